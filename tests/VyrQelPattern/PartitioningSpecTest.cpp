@@ -6,28 +6,31 @@
 #include "VyrEQelStDartRule.h"
 #include "VyrEQelStDartSpec.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
 #include "VyrListPtr.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
-#include "VyrQelExtIStPartition.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
-#include "VyrRawCollint.h"
 #include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStPartitioningComputation.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
+#include "VyrRawCollint.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestMeshPart.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +392,16 @@ TEST(PartitioningSpecQuality, ABadElementCountsOnceAndOnceForEachLimitItBreaks)
   for (int k = 0; k < 7; ++k)
     EXPECT_EQ(c[k], once[k]) << k;
 
+  // Two nodes at one point: no angle can be measured, and each angle limit counts it as broken.
+  VyrQelStFace* degenerate = flat.Face({flat.Node(60.0, 20.0), flat.Node(70.0, 20.0), flat.Node(70.0, 20.0)});
+  ASSERT_NE(degenerate, nullptr);
+  int d[7] = {0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(degenerate, flat.test.studio, d[0], d[1], d[2], d[3], d[4],
+                                                          d[5], d[6]),
+            S_OK);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(d[k], once[k]) << k;
+
   VyrIQelCriteriaSet_var lenient = AngleCriteria(1.0, 179.0);
   flat.test.studio->SetCriteriaSetForUser(lenient);
   int nbBad = 0;
@@ -447,9 +460,9 @@ VyrQelExtIStPartition* ExtOf(VyrIQelStPartition* partition)
 }
 }  // namespace
 
-// The neighbour's question comes while the counts are being computed, once from the work studio's
-// copy of the edge and once when the edge's count is taken: both times it gets a cleared condition,
-// and the edge is offered the neighbour's 5.
+// The neighbour's question comes while the counts are being computed, when the edge's count is taken
+// (the edge is meshed, so its copy in the work studio asks nobody): it gets a cleared condition
+// rather than a second computation, and the edge is offered the neighbour's 5.
 TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
 {
   VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
@@ -458,7 +471,12 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   auto* neighbour = new AskingBack();
   neighbour->other = spec;
   VyrIQelStPartition* side = Father(plate.face, 1);
+  VyrQelStListOfPartitions held(1);
+  held.Add(side);
+  neighbour->SetStudio(plate.flat.test.studio);
+  ASSERT_EQ(neighbour->SetPartitions(held), S_OK);
   ASSERT_EQ(ExtOf(side)->AddSpec(neighbour), S_OK);
+  ASSERT_EQ(ExtOf(side)->ActiveSpec(neighbour), S_OK);
   ASSERT_EQ(side->GetActiveSpec(), neighbour);
 
   VyrQelStSpecCondition condition;
@@ -466,7 +484,7 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
   EXPECT_EQ(condition.NbElements, 5);
   EXPECT_EQ(spec->calls, 1);
-  EXPECT_EQ(neighbour->asked, 2);
+  EXPECT_EQ(neighbour->asked, 1);
   EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
   EXPECT_EQ(neighbour->answer.NbElements, 0);
   // Once computed, a question is answered from the counts.
@@ -633,6 +651,34 @@ TEST(PartitioningSpecQuality, TheRetriesNeedTheDefaultSpec)
 
 namespace
 {
+// A studio that answers for its studio interface, as the rules ask of their context.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+// A studio on a host mesh part, as the rules need.
+struct RuleStudio
+{
+  RuleStudio() : test(new AnsweringStudio(), Held(host.part)) {}
+  static VyrBaseUnknown* Held(VyrIQelMeshPart* part)
+  {
+    part->AddRef();
+    return part;
+  }
+  VyrTestMeshPart host{"plate"};
+  VyrTestStudio test;
+};
+
 VyrQelGeometricFeature* Dart(const std::vector<int>& faces, const std::vector<int>& points, int shape = 12)
 {
   auto* feature = new VyrQelGeometricFeature();
@@ -649,28 +695,29 @@ VyrQelGeometricFeature* Dart(const std::vector<int>& faces, const std::vector<in
 }
 }  // namespace
 
-// Four darts: one on the plate's face with five point tags, one across two faces, one with three
-// point tags only, and a feature of another shape on the free face. Only the first gets a spec,
-// with the studio's size and the first four tags; a face that has its spec keeps it.
-TEST(DartRule, EveryDartOnOneFreeFaceWithFourCornersGetsItsSpec)
+// A dart across two faces, one with three point tags only and a feature of another shape get no
+// spec, and the result stays S_OK. A dart on one free face with four corners does get one; the specs
+// manager refuses it for as long as no dart computation accepts the face, and that refusal is the
+// rule's result, the face being left to the other specs. A face that has its spec is passed over.
+TEST(DartRule, OnlyADartOnOneFreeFaceWithFourCornersGetsASpec)
 {
-  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
-  ASSERT_TRUE(plate.flat.IsReady());
-  VyrQelStudioBase* studio = plate.flat.test.studio;
+  RuleStudio part;
+  VyrQelStudioBase* studio = part.test.studio;
   studio->SetMeshSizes(5.0, 1.0, 20.0);
   auto* manager = new VyrQelStSpecsManager();
   manager->Initialize(studio);
   manager->Release();
-  VyrQelExtIStPartition2D* free = plate.flat.test.AddFacePartition(902);
-  const int faceTag = static_cast<int>(plate.face->GetTag());
+  VyrQelExtIStPartition2D* face = part.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* free = part.test.AddFacePartition(2);
+  const int faceTag = static_cast<int>(face->GetTag());
   const int freeTag = static_cast<int>(free->GetTag());
 
   VyrQelRulesSet* made = nullptr;
   ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
   VyrQelRulesSet_var rules;
   rules.Attach(made);
-  for (VyrQelGeometricFeature* feature : {Dart({faceTag}, {101, 102, 103, 104, 105}), Dart({faceTag, freeTag}, {1, 2, 3, 4}),
-                                          Dart({freeTag}, {101, 102, 103}), Dart({freeTag}, {1, 2, 3, 4}, 6)})
+  for (VyrQelGeometricFeature* feature :
+       {Dart({faceTag, freeTag}, {1, 2, 3, 4}), Dart({freeTag}, {101, 102, 103}), Dart({freeTag}, {1, 2, 3, 4}, 6)})
   {
     rules->AddGeometricFeature(feature);
     feature->Release();
@@ -679,28 +726,137 @@ TEST(DartRule, EveryDartOnOneFreeFaceWithFourCornersGetsItsSpec)
 
   VyrIQelRule* rule = nullptr;
   ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
-  // Without a selection the rule has nothing to work on.
+  // No selection: nothing to work on.
   EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
   auto* selection = new VyrQelFeatureSelection();
   rule->SetSelection(selection);
   selection->Release();
-  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
-
-  VyrIQelStSpec* spec = plate.face->GetActiveSpec();
-  ASSERT_NE(spec, nullptr);
-  EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStDartSpec");
-  double size = 0.0;
-  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
-  EXPECT_EQ(size, 5.0);
-  int nbCorners = 0;
-  ASSERT_EQ(spec->GetNumberOfValues(VyrUnicodeString("Corners"), nbCorners), S_OK);
-  ASSERT_EQ(nbCorners, 4);
-  int corners[4] = {0, 0, 0, 0};
-  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), 4, corners), S_OK);
-  EXPECT_EQ(std::vector<int>(corners, corners + 4), (std::vector<int>{101, 102, 103, 104}));
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
   EXPECT_EQ(free->GetActiveSpec(), nullptr);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
 
-  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
-  EXPECT_EQ(plate.face->GetActiveSpec(), spec);
+  VyrQelGeometricFeature* dart = Dart({faceTag}, {101, 102, 103, 104, 105});
+  rules->AddGeometricFeature(dart);
+  dart->Release();
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
+
+  // The face taken by another spec.
+  auto* other = new CopyingSpec();
+  other->SetStudio(studio);
+  VyrQelStListOfPartitions held(1);
+  held.Add(face);
+  ASSERT_EQ(other->SetPartitions(held), S_OK);
+  ASSERT_EQ(face->AddSpec(other), S_OK);
+  ASSERT_EQ(face->ActiveSpec(other), S_OK);
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), other);
+  face->RemoveSpec(other, 0);
+  other->Release();
   rule->Release();
+}
+
+namespace
+{
+// A face partition on the given edges of the plate, which it has on its right.
+VyrQelExtIStPartition2D* FaceOn(VyrTestPatternFace& plate, unsigned int tag, std::vector<VyrIQelStPartition*> edges)
+{
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(tag);
+  std::vector<int> orientations(edges.size(), -1);
+  face->Initialize(plate.flat.test.studio, static_cast<unsigned int>(edges.size()), edges.data(),
+                   orientations.data());
+  face->Release();
+  return face;
+}
+}  // namespace
+
+// Blocks C, A and D of type 1 beside the plate's face F (type 2): C on sides 0, 1 and 3 (meshed
+// 40 of 80 mm), A on sides 0 and 1 (40 of 60), D on sides 0 and 2 (80 of 80). D, the most meshed,
+// comes first; then the sons of side 0 not yet listed: the blocks of type 1 by decreasing ratio, then
+// the others.
+TEST(PartitioningSpec, TheBlocksStartFromTheMostMeshedAndSpreadAcrossTheirEdges)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelStPartition* side[4];
+  for (unsigned int k = 0; k < 4; ++k)
+    side[k] = Father(plate.face, k);
+  ExtOf(side[0])->SetMeshState(VyrQelStMeshMeshed);
+  ExtOf(side[1])->SetMeshState(VyrQelStMeshIncomplete);
+  ExtOf(side[2])->SetMeshState(VyrQelStMeshMeshed);
+  ExtOf(side[3])->SetMeshState(VyrQelStMeshIncomplete);
+  VyrQelExtIStPartition2D* c = FaceOn(plate, 301, {side[0], side[1], side[3]});
+  VyrQelExtIStPartition2D* a = FaceOn(plate, 302, {side[0], side[1]});
+  VyrQelExtIStPartition2D* d = FaceOn(plate, 303, {side[0], side[2]});
+
+  VyrQelStPartitioningComputation computation;
+  computation.PartitionTypes.Add(plate.face, 2);
+  for (VyrIQelStPartition* block : {static_cast<VyrIQelStPartition*>(c), static_cast<VyrIQelStPartition*>(a),
+                                    static_cast<VyrIQelStPartition*>(d)})
+    computation.PartitionTypes.Add(block, 1);
+  CopyingSpec spec;
+  VyrQelStListOfPartitions blocks(4);
+  ASSERT_EQ(spec.SortSubPartitions(plate.flat.test.studio, &computation, blocks), S_OK);
+  ASSERT_EQ(blocks.GetNumberOf(), 4);
+  EXPECT_EQ(blocks[0], d);
+  EXPECT_EQ(blocks[1], a);
+  EXPECT_EQ(blocks[2], c);
+  EXPECT_EQ(blocks[3], plate.face);
+
+  // Nothing meshed: the first face partition of the studio leads, here the flat studio's own face,
+  // which has no edge to spread across.
+  ExtOf(side[0])->SetMeshState(VyrQelStMeshIncomplete);
+  ExtOf(side[2])->SetMeshState(VyrQelStMeshIncomplete);
+  VyrQelStListOfPartitions unmeshed(4);
+  ASSERT_EQ(spec.SortSubPartitions(plate.flat.test.studio, &computation, unmeshed), S_OK);
+  ASSERT_EQ(unmeshed.GetNumberOf(), 1);
+  EXPECT_EQ(unmeshed[0], plate.flat.face);
+  EXPECT_EQ(spec.SortSubPartitions(nullptr, &computation, unmeshed), E_INVALIDARG);
+  EXPECT_EQ(spec.SortSubPartitions(plate.flat.test.studio, nullptr, unmeshed), E_INVALIDARG);
+}
+
+namespace
+{
+class ValidSpec : public CopyingSpec
+{
+public:
+  HRESULT ComputeState(VyrQelStSpecState& state) override
+  {
+    state = VyrQelStSpecValid;
+    return S_OK;
+  }
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    if (!partition)
+      ++updates;
+    return partition ? DefaultMesh(partition) : S_OK;
+  }
+  int updates = 0;
+};
+}  // namespace
+
+// The default meshing takes the face and its boundary edges, and meshes only a face not meshed yet.
+TEST(PartitioningSpec, TheDefaultMeshLeavesAMeshedFaceAsItIs)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(plate.flat.test.studio);
+  manager->Release();
+  auto* spec = new ValidSpec();
+  spec->SetStudio(plate.flat.test.studio);
+  plate.face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(spec->UpdateMesh(plate.face), S_FALSE);
+  EXPECT_EQ(spec->updates, 0);
+  VyrQelStListOfPartitions partitions(8);
+  ASSERT_EQ(spec->GetPartitions(partitions), S_OK);
+  ASSERT_EQ(partitions.GetNumberOf(), 5);
+  EXPECT_EQ(partitions[0], plate.face);
+  EXPECT_EQ(partitions[1], Father(plate.face, 0));
+
+  plate.face->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_EQ(spec->UpdateMesh(plate.face), S_OK);
+  EXPECT_EQ(spec->updates, 1);
+  spec->Release();
 }

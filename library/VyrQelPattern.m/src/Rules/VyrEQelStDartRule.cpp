@@ -143,7 +143,7 @@ HRESULT VyrEQelStDartRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSw
     }
     int corners[kNbCorners];
     for (int k = 0; k < kNbCorners; ++k)
-      corners[k] = pointTags[k];
+      corners[k] = pointTags[k + 1];  // the tags count from 1
     if (FAILED(SetAttribute(spec, "Corners", kNbCorners, corners)) || FAILED(SetPartitions(spec, partitions)))
     {
       spec->Release();

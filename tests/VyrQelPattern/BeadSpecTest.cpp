@@ -185,6 +185,20 @@ TEST(BeadSpec, MeshesALensShapedBeadWhole)
   const VyrTestCensus census = VyrTestTakeCensus(bead.polygon.face, bead.polygon.flat.NormalIsUp());
   EXPECT_NEAR(census.area, 120.0, 1e-6);
   EXPECT_GT(census.smallest, 0.0);
+
+  // Its statistics: no element above the flat studio's 150 degrees, in every column.
+  VyrQelStatsTraces stats;
+  stats.SetState(1);
+  VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
+  VyrQelTraceServices::_Stats = &stats;
+  EXPECT_EQ(bead.spec->DumpStatistics(), S_OK);
+  VyrQelTraceServices::_Stats = saved;
+  for (const int column : {5, 7, 8, 9, 10, 11, 12})
+  {
+    double value = -1.0;
+    EXPECT_EQ(stats.GetColumnValue("RECOGNIZE_BEAD", column, value), S_OK) << column;
+    EXPECT_EQ(value, 0.0) << column;
+  }
 }
 
 TEST(HalfBeadSpec, PutsTheLayersOnTheOpenEndAndOneTargetOnTheLongSides)
@@ -295,6 +309,17 @@ TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
     double two[2] = {0.0, 1.0};
     EXPECT_EQ(bead->AdjustPropagation(0, nodes, 2, two, nullptr), S_OK);
     EXPECT_EQ(two[1], 1.0);
+
+    // Edge 0 (40 long) ends at corner 1, which is no tip: the opposite nodes 8 apart, its last
+    // segment of 0.4 is too small, and the nodes after the last good segment are spread evenly.
+    for (int k = 0; k < 6; ++k)
+      nodes.Add(face.test.AddNode(face.face, 8.0 * k, 20.0));
+    double t[6] = {0.0, 0.25, 0.5, 0.75, 0.99, 1.0};
+    ASSERT_EQ(bead->AdjustPropagation(0, nodes, 6, t, nullptr), S_OK);
+    const double spread[6] = {0.0, 0.25, 0.5, 0.75, 0.875, 1.0};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(t[k], spread[k], 1e-12) << k;
+    EXPECT_EQ(bead->AdjustPropagation(4, nodes, 6, t, nullptr), E_INVALIDARG);  // no edge of the sides
     spec->Release();
   }
 }

@@ -4,7 +4,9 @@
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStBeadSpec.h"
+#include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
@@ -351,4 +353,47 @@ TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)
     for (VyrQelStObject* edge = edges[k]->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
       EXPECT_TRUE(edge->IsFrozen());
   advanced->Release();
+}
+
+TEST(BeadSpec, EveryLateTypeOfTheBeadAndDiscSpecsAndRulesIsAnswered)
+{
+  VyrTestStudio test;
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(test.studio);
+  manager->Release();
+  const struct
+  {
+    const char* lateType;
+    const char* kind;
+  } specs[] = {{"VyrQelStudioBeadSpec", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioBeadSpec_Memory", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioBeadSpecObj", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioHalfBeadSpec", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioHalfBeadSpec_Memory", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioHalfBeadSpecObj", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioBeadAdvSpec", "VyrQelStudioBeadAdvSpec"},
+               {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioBeadAdvSpec"},
+               {"VyrQelStudioHalfBeadAdvSpec", "VyrQelStudioHalfBeadAdvSpec"},
+               {"VyrQelStudioHalfBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpec"},
+               {"VyrQelStudioDiscSpec", "VyrQelStudioDiscSpec"},
+               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"},
+               {"VyrQelStudioDiscSpec_Memory", "VyrQelStudioDiscSpec"}};
+  for (const auto& [lateType, kind] : specs)
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec(lateType, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf(kind));
+    spec->Release();
+  }
+  for (const char* lateType : {"VyrQelStBeadRule", "VyrQelStBeadRule_Default", "VyrQelStDiscRule",
+                               "VyrQelStDiscRule_Volatile"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    rule->Release();
+  }
 }

@@ -139,6 +139,97 @@ HRESULT SmoothFace(VyrIQelStPartition* face, VyrQelStSmooth::SmoothMode mode)
   return VyrQelStSmooth::Smooth(face, attempted, executed, kSmoothPasses, mode, 1, nullptr,
                                 VyrQelStSmooth::SupportMode::NoSupport);
 }
+
+// The cut lines of the work studio take the counts the computation chose, as isometric distributions.
+HRESULT SpecifyCutLines(VyrQelStPartitioningSpec& owner, VyrIQelStudio* work, VyrQelStBeadComputation& computation)
+{
+  VyrQelStListOfPartitions none(1);
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    if (p->GetDimension() != 1)
+      continue;
+    int nbElements = 0;
+    computation.GetNbElements(p, nbElements);
+    if (nbElements == 0)
+      continue;
+    VyrQelStListOfPartitions on(1);
+    on.Add(p);
+    VyrIQelStSpec* spec = nullptr;
+    int incompatible = 0;
+    VYR_TRY(owner.CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec, incompatible,
+                                none, 0));
+  }
+  return S_OK;
+}
+
+// Each block by its type: the part pattern, nothing, or a mapped-free spec (asked twice when the
+// first is not compatible).
+HRESULT SpecifyBlocks(VyrQelStPartitioningSpec& owner, VyrIQelStudio* work, VyrQelStBeadComputation& computation,
+                      double meshSize)
+{
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    if (p->GetDimension() != 2)
+      continue;
+    int type = 0;
+    computation.GetPartitionType(p, type);
+    VyrQelStListOfPartitions blockCorners(4);
+    computation.GetSubPartitions(p, blockCorners);
+    if (type == VyrQelStBeadComputation::ThreeSided)
+    {
+      Print("Status : %s\n", "Dart");
+      VYR_TRY(owner.MeshPart(p, blockCorners));
+      continue;
+    }
+    if (type == kNoSpecBlock)
+    {
+      Print("Status : %s\n", "NoSpec");
+      continue;
+    }
+    VyrQelStListOfPartitions on(1);
+    on.Add(p);
+    const int propagation = type == 1 || type == 2 ? 1 : 0;
+    const int forceMapped = type == 1 ? 1 : 0;
+    VyrIQelStSpec* spec = nullptr;
+    int incompatible = 0;
+    HRESULT made = owner.CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, 0, 0, 0,
+                                       spec, incompatible, blockCorners, 0);
+    if (SUCCEEDED(made) && incompatible)
+      made = owner.CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, 0, 0, 0, spec,
+                                 incompatible, blockCorners, 0);
+    Print("Status : %s\n", spec ? kMappedFreeType : "NoSpec");
+    VYR_TRY(made);
+  }
+  return S_OK;
+}
+
+// Freezes the mesh edges of the frozen edge partitions of the work studio, which go to `frozen`.
+void FreezeMeshedEdges(VyrIQelStudio* work, VyrQelStListOfPartitions& frozen)
+{
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 1 && p->IsFrozen())
+    {
+      frozen.Add(p);
+      for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+        edge->Freeze(0);
+    }
+}
+
+// Lets the edges go again; one that did not stay frozen was changed by the work studio's mesh.
+HRESULT ReleaseMeshedEdges(VyrQelStListOfPartitions& frozen)
+{
+  for (VyrIQelStPartition* p : frozen)
+  {
+    for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    {
+      if (!edge->IsFrozen())
+        return VYR_FAIL("a frozen boundary edge was changed by the work studio's mesh");
+      edge->UnFreeze();
+    }
+    p->UnFreeze();
+  }
+  return S_OK;
+}
 }  // namespace
 
 VyrEQelStBeadAdvSpec::VyrEQelStBeadAdvSpec()
@@ -222,62 +313,10 @@ HRESULT VyrEQelStBeadAdvSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, V
   if (const HRESULT computed = computation->Compute(); FAILED(computed))
     return failure(computed);
 
-  // The cut lines take the counts the computation chose.
-  VyrQelStListOfPartitions none(1);
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-  {
-    if (p->GetDimension() != 1)
-      continue;
-    int nbElements = 0;
-    computation->GetNbElements(p, nbElements);
-    if (nbElements == 0)
-      continue;
-    VyrQelStListOfPartitions on(1);
-    on.Add(p);
-    VyrIQelStSpec* spec = nullptr;
-    int incompatible = 0;
-    if (const HRESULT made = CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec,
-                                           incompatible, none, 0);
-        FAILED(made))
-      return failure(made);
-  }
-
-  // The blocks.
-  const double meshSize = studio->GetMeshSize();
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-  {
-    if (p->GetDimension() != 2)
-      continue;
-    int type = 0;
-    computation->GetPartitionType(p, type);
-    VyrQelStListOfPartitions blockCorners(4);
-    computation->GetSubPartitions(p, blockCorners);
-    if (type == VyrQelStBeadComputation::ThreeSided)
-    {
-      Print("Status : %s\n", "Dart");
-      if (const HRESULT meshed = MeshPart(p, blockCorners); FAILED(meshed))
-        return failure(meshed);
-    }
-    else if (type == kNoSpecBlock)
-      Print("Status : %s\n", "NoSpec");
-    else
-    {
-      VyrQelStListOfPartitions on(1);
-      on.Add(p);
-      const int propagation = type == 1 || type == 2 ? 1 : 0;
-      const int forceMapped = type == 1 ? 1 : 0;
-      VyrIQelStSpec* spec = nullptr;
-      int incompatible = 0;
-      HRESULT made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, 0, 0, 0,
-                                   spec, incompatible, blockCorners, 0);
-      if (SUCCEEDED(made) && incompatible)
-        made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, 0, 0, 0, spec,
-                             incompatible, blockCorners, 0);
-      Print("Status : %s\n", spec ? kMappedFreeType : "NoSpec");
-      if (FAILED(made))
-        return failure(made);
-    }
-  }
+  if (const HRESULT specified = SpecifyCutLines(*this, work, *computation); FAILED(specified))
+    return failure(specified);
+  if (const HRESULT specified = SpecifyBlocks(*this, work, *computation, studio->GetMeshSize()); FAILED(specified))
+    return failure(specified);
 
   face->ResetAttributes();
   face->SetSmoothable(0, 0);
@@ -285,30 +324,15 @@ HRESULT VyrEQelStBeadAdvSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, V
 
   // The boundary edges already meshed stay as they are while the work studio meshes.
   VyrQelStListOfPartitions frozen(10);
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-    if (p->GetDimension() == 1 && p->IsFrozen())
-    {
-      frozen.Add(p);
-      for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
-        edge->Freeze(0);
-    }
-
+  FreezeMeshedEdges(work, frozen);
   VyrQelStSpecsManager* specs = work->GetSpecManager();
   if (!specs)
     return failure(VYR_FAIL("the work studio has no specs manager"));
   if (const HRESULT meshed = specs->UpdateMesh(nullptr, 1); FAILED(meshed))
     return failure(meshed);
   computation->GetPeakNodes(_MainCurveNodeA, _MainCurveNodeB);
-  for (VyrIQelStPartition* p : frozen)
-  {
-    for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
-    {
-      if (!edge->IsFrozen())
-        return failure(VYR_FAIL("a frozen boundary edge was changed by the work studio's mesh"));
-      edge->UnFreeze();
-    }
-    p->UnFreeze();
-  }
+  if (const HRESULT released = ReleaseMeshedEdges(frozen); FAILED(released))
+    return failure(released);
   workStudio = work;
   return S_OK;
 }

@@ -1,5 +1,5 @@
 // The bead and half-bead specifications on polygon faces of the flat plate: the counts they put on
-// the edges of their sides so that the patterns close, the open end they choose, what they refuse,
+// the edges of their sides so that the patterns close, the layers of the open end, what they refuse,
 // and a bead meshed whole; the advanced specifications while the bead computation is missing.
 #include "PatternSpecFace.h"
 
@@ -14,7 +14,6 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPolygonFace.h"
-#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -48,7 +48,6 @@ constexpr int kSteps = 10;              // candidates each way
 constexpr double kMovedRatio = 0.01;    // of h: an end that moved less has stayed
 
 double Tolerance(VyrQelTessSupport* support) { return Curves::Scale(support) * kPositionTolerance; }
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // A split-line end on its own loop.

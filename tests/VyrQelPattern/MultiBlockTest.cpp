@@ -12,6 +12,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitPoint.h"
@@ -291,6 +292,77 @@ TEST(LoopMeasures, WalksCrossElementsAgainstTheirCurvesAndWrapRoundTheLoop)
             E_FAIL);
   EXPECT_EQ(back, -1);
   EXPECT_EQ(ahead, -1);
+}
+
+TEST(LoopMeasures, OnAMeshedEdgePositionsSnapToItsNodes)
+{
+  // The bottom's first edge meshed with nodes every 5 from (0, 0) to (20, 0).
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(sheet.edge(0)->GetImpl());
+  std::vector<VyrQelStNode*> nodes;
+  // The vertices hold the nodes of their sources already.
+  nodes.push_back(static_cast<VyrQelStNode*>(sheet.work.vertices[0]->GetFirst(VyrQelStTypeNode)));
+  for (const double x : {5.0, 10.0, 15.0})
+  {
+    // A point of the edge's own kind, so that the edge orders its nodes along its curve.
+    std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+    const double xyz[3] = {x, 0.0, 0.0};
+    point->SetCoordinates(xyz);
+    point->LocateOnSupport(nullptr, 1);
+    VyrQelStNode* node = nullptr;
+    edge->CreateNode(point.get(), node);
+    nodes.push_back(node);
+  }
+  nodes.push_back(static_cast<VyrQelStNode*>(sheet.work.vertices[1]->GetFirst(VyrQelStTypeNode)));
+  ASSERT_NE(nodes.front(), nullptr);
+  ASSERT_NE(nodes.back(), nullptr);
+  for (std::size_t k = 1; k < nodes.size(); ++k)
+    sheet.work.test.EdgeBetween(edge, nodes[k - 1], nodes[k]);
+  edge->SetMeshState(VyrQelStMeshMeshed);
+
+  double at = 6.9;
+  VyrQelStNode* node = nullptr;
+  ASSERT_EQ(VyrQelStMultiBlockComputation::SnapToNearestNode(sheet.edge(0), at, node), S_OK);
+  EXPECT_EQ(node, nodes[1]);
+  EXPECT_NEAR(at, 5.0, 1e-6);
+  at = 20.5;
+  EXPECT_EQ(VyrQelStMultiBlockComputation::SnapToNearestNode(sheet.edge(0), at, node), E_FAIL);
+  EXPECT_EQ(node, nullptr);
+
+  // From 6.9 by 4: the start snaps to 5, the ends reached (1 and 9) to the nodes at 0 and 10.
+  VyrQelStListOfPartitions loop;
+  VyrRawCollint orientations;
+  sheet.Loop(0, loop, orientations);
+  at = 6.9;
+  int back = -1, ahead = -1;
+  double backAt = -1.0, aheadAt = -1.0;
+  VyrQelStNode* backNode = nullptr;
+  VyrQelStNode* aheadNode = nullptr;
+  ASSERT_EQ(VyrQelStMultiBlockComputation::WalkAlongLoop(loop, orientations, 0, at, 4.0, 1, node, back, backAt,
+                                                         backNode, ahead, aheadAt, aheadNode),
+            S_OK);
+  EXPECT_EQ(node, nodes[1]);
+  EXPECT_NEAR(at, 5.0, 1e-6);
+  EXPECT_EQ(backNode, nodes[0]);
+  EXPECT_NEAR(backAt, 0.0, 1e-6);
+  EXPECT_EQ(aheadNode, nodes[2]);
+  EXPECT_NEAR(aheadAt, 10.0, 1e-6);
+
+  // The nearest curve to (11, 1) is the meshed edge: its answer is the node at 10, at the
+  // projection's distance.
+  VyrQelStListOfPartitions bottom;
+  bottom.Add(sheet.edge(0));
+  const double point[3] = {11.0, 1.0, 0.0};
+  int index = -1;
+  double abscissa = -1.0;
+  double distance = -1.0;
+  VyrIQelStPartition* partition = nullptr;
+  ASSERT_EQ(VyrQelStMultiBlockComputation::FindClosestCurve(point, bottom, index, abscissa, distance, node, partition),
+            S_OK);
+  EXPECT_EQ(node, nodes[2]);
+  EXPECT_NEAR(abscissa, 10.0, 1e-6);
+  EXPECT_NEAR(distance, 1.0, 1e-6);
 }
 
 TEST(LoopMeasures, LengthsAlongAChainAndPositionsAtALength)

@@ -771,6 +771,14 @@ TEST(SplitPointAdjustment, TheEndRuleBesideCornersAndStraightRuns)
               S_OK);
     EXPECT_NEAR(a, c.expected, 1e-9);
   }
+  // On an edge shorter than h there is no corner or line test: beside an end, the point is the end.
+  {
+    VyrQelStMultiBlockComputation coarse;
+    ASSERT_EQ(coarse.Init(sheet.studio(), sheet.face(), 12.0), S_OK);
+    double a = 0.6;
+    ASSERT_EQ(coarse.AdjustSplitAbscissa(sheet.edge(2), a, sheet.face(), support, nullptr, flat, 0), S_OK);
+    EXPECT_EQ(a, 0.0);
+  }
   // With the distribution, a point kept inside the edge lies on an inner node of the 1D mesh.
   double length = 0.0;
   int n = 0;

@@ -84,7 +84,12 @@ struct Layout
     double to[3];
     vertices[a]->EstimateCenter(from);
     vertices[b]->EstimateCenter(to);
-    VyrQelTessCurve* curve = Polyline({from[0], from[1]}, {to[0], to[1]});
+    return Edge(a, b, Polyline({from[0], from[1]}, {to[0], to[1]}));
+  }
+
+  // An edge from vertex a to vertex b over the given curve (its reference is taken over).
+  VyrQelExtIStPartition1D* Edge(int a, int b, VyrQelTessCurve* curve)
+  {
     auto* edge = new VyrQelExtIStPartition1D();
     edge->SetTag(++tag);
     VyrIQelStPartition* fathers[2] = {vertices[a], vertices[b]};
@@ -118,6 +123,34 @@ struct Layout
         fathers.push_back(Edge(5 + k, 5 + (k + 1) % 4));
       orientations.insert(orientations.end(), {1, 1, 1, 1});
     }
+    Face(fathers, orientations);
+  }
+
+  // The disc of radius 10 about (30, 25): its lower half from (20, 25) to (40, 25), then its upper
+  // half back, a point every 0.05 radian.
+  struct DiscShape
+  {
+  };
+  Layout(DiscShape, bool withNodes)
+  {
+    Vertex({20, 25}, withNodes);
+    Vertex({40, 25}, withNodes);
+    for (const int half : {0, 1})
+    {
+      std::vector<double> xyz;
+      constexpr int kPoints = 63;
+      for (int k = 0; k <= kPoints; ++k)
+      {
+        const double angle = std::acos(-1.0) * (1.0 + half + static_cast<double>(k) / kPoints);
+        xyz.insert(xyz.end(), {30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle), 0.0});
+      }
+      Edge(half, 1 - half, new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr));
+    }
+    Face({edges[0], edges[1]}, {1, 1});
+  }
+
+  void Face(std::vector<VyrIQelStPartition*> fathers, std::vector<int> orientations)
+  {
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
     face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
@@ -130,6 +163,16 @@ struct Sheet
 {
   explicit Sheet(bool withHole = false)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(withHole, true), work(withHole, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::DiscShape disc)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(disc, true), work(disc, false)
+  {
+    Connect();
+  }
+
+  void Connect()
   {
     std::vector<VyrIQelStPartition*> from;
     std::vector<VyrIQelStPartition*> to;
@@ -848,4 +891,46 @@ TEST(SplitPointAdjustment, EachEndIsMeasuredOnItsOwnLoop)
   EXPECT_EQ(B->Partition, sheet.edge(0));
   EXPECT_NEAR(B->Point[0], 15.0, 1e-3);
   EXPECT_NEAR(B->Point[1], 0.0, 1e-9);
+}
+
+TEST(SplitPointAdjustment, BetweenTwoCurvedEndsTheLineIsCastAlongTheDirection)
+{
+  Sheet sheet(Layout::DiscShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  EXPECT_FALSE(computation.IsStraightCurve(sheet.edge(0)));
+
+  // From the bottom of the disc to a point of its top at x = 32: squaring changes neither curved end.
+  VyrQelStListOfPartitions loop;
+  VyrRawCollint orientations;
+  sheet.Loop(0, loop, orientations);
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), 5.0 * std::acos(-1.0)));
+  double foot[3];
+  double at = 0.0;
+  double gap = 0.0;
+  const double top[3] = {32.0, 35.0, 0.0};
+  dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(1)->GetImpl())->GetCurve()->ClosestPoint(top, foot, at, gap);
+  std::unique_ptr<VyrQelStSplitPoint> B(Record(sheet.edge(1), at));
+  EXPECT_FALSE(computation.IsOnStraightSegment(A.get()));
+  const VyrQelStSplitPoint before = *B;
+  ASSERT_EQ(computation.SquareSplitLine(A.get(), B.get(), sheet.face(), sheet.support.get()), S_OK);
+  EXPECT_EQ(B->Abscissa, before.Abscissa);
+
+  // Cast down from B, the direction given up: it comes back reversed, and A is where the vertical
+  // through B meets the bottom half.
+  VyrQelArrayOfPtr loops;
+  loops.Append(&loop);
+  double direction[3] = {0.0, 1.0, 0.0};
+  ASSERT_EQ(computation.ImproveSplitLine(A.get(), B.get(), loops, sheet.face(), sheet.support.get(), direction, 0, 0,
+                                         1),
+            S_OK);
+  EXPECT_EQ(direction[1], -1.0);
+  EXPECT_EQ(A->Partition, sheet.edge(0));
+  EXPECT_EQ(A->SplitType, VyrQelStSplitPoint::SkeletonStart);
+  EXPECT_NEAR(A->Point[0], B->Point[0], 1e-3);
+  EXPECT_NEAR(A->Point[1], 25.0 - std::sqrt(100.0 - (B->Point[0] - 30.0) * (B->Point[0] - 30.0)), 0.02);
+  EXPECT_EQ(A->LoopIndex, 0);
+  EXPECT_EQ(A->LoopPosition, 0);
 }

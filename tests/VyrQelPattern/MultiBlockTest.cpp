@@ -3,8 +3,13 @@
 // perhaps a square hole. Work partitions stand for source partitions, as in a work studio. The
 // expected values come from the rectangle's geometry: lengths along the loop, corner angles, feet
 // of perpendiculars.
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -149,6 +154,19 @@ struct Layout
     Face({edges[0], edges[1]}, {1, 1});
   }
 
+  // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
+  struct LShape
+  {
+  };
+  Layout(LShape, bool withNodes)
+  {
+    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 10}, Xy{20, 10}, Xy{20, 30}, Xy{0, 30}})
+      Vertex(p, withNodes);
+    for (int k = 0; k < 6; ++k)
+      Edge(k, (k + 1) % 6);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(6, 1));
+  }
+
   void Face(std::vector<VyrIQelStPartition*> fathers, std::vector<int> orientations)
   {
     face = new VyrQelExtIStPartition2D();
@@ -163,6 +181,11 @@ struct Sheet
 {
   explicit Sheet(bool withHole = false)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(withHole, true), work(withHole, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::LShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(shape, true), work(shape, false)
   {
     Connect();
   }
@@ -933,4 +956,38 @@ TEST(SplitPointAdjustment, BetweenTwoCurvedEndsTheLineIsCastAlongTheDirection)
   EXPECT_NEAR(A->Point[1], 25.0 - std::sqrt(100.0 - (B->Point[0] - 30.0) * (B->Point[0] - 30.0)), 0.02);
   EXPECT_EQ(A->LoopIndex, 0);
   EXPECT_EQ(A->LoopPosition, 0);
+}
+
+TEST(SplitPointAdjustment, ACornerLineLeavesTheCornerStraightOnAndMeetsTheFarSideSquare)
+{
+  Sheet sheet(Layout::LShape{});
+  ASSERT_TRUE(sheet.support);
+  // Quadrangle angles between 30 and 150 degrees.
+  VyrIQelCriterion* criteria[2] = {VyrQelCriterionServices::GetCriterion("MinAngle"),
+                                   VyrQelCriterionServices::GetCriterion("MaxAngle")};
+  VyrIQelConnectivity* connectivities[2] = {VyrQelConnectivityServices::GetConnectivity("QD4"),
+                                            VyrQelConnectivityServices::GetConnectivity("TR3")};
+  const double limits[4] = {30.0, 20.0, 150.0, 120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 2, connectivities, limits, limits, set),
+            S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  sheet.studio()->SetCriteriaSet(set);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.MinAngleQD4Value, 30.0);
+  ASSERT_EQ(computation.MaxAngleQD4Value, 150.0);
+
+  // From (20.1, 10), beside the concave corner, to (21, 0): the best line continues the side x = 20
+  // down to (20, 0). The end rule moves its corner end off the corner, half a size up that side,
+  // and as the line would leave the side there at no angle, to three quarters of a size.
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(2), 19.9));
+  std::unique_ptr<VyrQelStSplitPoint> B(Record(sheet.edge(0), 21.0));
+  ASSERT_EQ(computation.OptimizeCornerSplitLine(A.get(), B.get(), sheet.face(), sheet.support.get()), S_OK);
+  EXPECT_EQ(B->Partition, sheet.edge(0));
+  EXPECT_NEAR(B->Point[0], 20.0, 1e-3);
+  EXPECT_EQ(A->Partition, sheet.edge(3));
+  EXPECT_NEAR(A->Point[0], 20.0, 1e-6);
+  EXPECT_NEAR(A->Point[1], 10.0 + 0.75 * kSize, 1e-3);
 }

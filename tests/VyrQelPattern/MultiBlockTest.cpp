@@ -991,3 +991,43 @@ TEST(SplitPointAdjustment, ACornerLineLeavesTheCornerStraightOnAndMeetsTheFarSid
   EXPECT_NEAR(A->Point[0], 20.0, 1e-6);
   EXPECT_NEAR(A->Point[1], 10.0 + 0.75 * kSize, 1e-3);
 }
+
+TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
+{
+  // Split points at (20, 0) through its node, at (10, 0) and at (10, 10); the same twice.
+  auto run = [](std::vector<unsigned int>& tags) {
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    auto* endNode = static_cast<VyrQelStNode*>(sheet.work.vertices[1]->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(endNode, nullptr);
+    ASSERT_NE(endNode->GetExported(), nullptr);
+    VyrQelStSplitPoint* onNode = Record(sheet.edge(0), 19.0);
+    onNode->Node = endNode;
+    VyrQelArrayOfPtr points;
+    points.Append(onNode);
+    points.Append(Record(sheet.edge(0), 10.0));
+    points.Append(Record(sheet.edge(3), 10.0));
+    VyrQelMapPtrToPtr vertices;
+    ASSERT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), S_OK);
+    void* vertex = nullptr;
+    ASSERT_GE(vertices.Lookup(onNode, vertex), 0);
+    EXPECT_EQ(vertex, sheet.work.vertices[1]);
+    EXPECT_EQ(onNode->Node, endNode);
+    EXPECT_EQ(vertices.Count(), 3);
+    EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 5u + 2u);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    for (const auto& entry : vertices)
+      tags.push_back(static_cast<VyrIQelStPartition*>(entry.value)->GetTag());
+    for (VyrIQelStPartition* p = sheet.studio()->GetFirstPartition(); p; p = p->GetNext())
+      tags.push_back(p->GetTag());
+    DeleteAll(points);
+  };
+  std::vector<unsigned int> first;
+  std::vector<unsigned int> second;
+  run(first);
+  run(second);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}

@@ -112,6 +112,165 @@ void DeleteRecords(VyrQelArrayOfPtr& records)
 }
 
 void Trace(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text); }
+
+// The steps of CreatePartitionsFromSplitPoints, over the state they share.
+class VertexMaker
+{
+public:
+  VertexMaker(VyrQelStMultiBlockComputation& computation, VyrIQelStudio* studio, VyrQelArrayOfPtr& points,
+              VyrQelMapPtrToPtr& vertices, double tolerance)
+      : _computation(computation), _studio(studio), _points(points), _vertices(vertices), _tolerance(tolerance),
+        _visu(computation.Studio->GetVisu())
+  {
+  }
+
+  HRESULT Make()
+  {
+    VYR_TRY(NoteNodeIdentities());
+    for (int i = 1; i <= _points.Size(); ++i)
+      VYR_TRY(Place(i));
+    return _result;
+  }
+
+private:
+  // Splits rebuild the nodes of an edge: a node is found again from its exported entity.
+  HRESULT NoteNodeIdentities()
+  {
+    for (void* entry : _points)
+    {
+      const auto* point = static_cast<const VyrQelStSplitPoint*>(entry);
+      if (!point || !point->Node)
+        continue;
+      void* exported = point->Node->GetExported();
+      if (!exported)
+        return LogExported("\"CreatePartitionsFromSplitPoints::!exported\"");
+      int index = 0;
+      _identities.FindOrAdd(point->Node, exported, index);
+    }
+    return S_OK;
+  }
+
+  // The vertex of the record at i: its own when it is one, an end of its edge when it sits on it,
+  // else the vertex of a split of the edge.
+  HRESULT Place(int i)
+  {
+    auto* point = static_cast<VyrQelStSplitPoint*>(_points[i]);
+    if (!point || !point->Partition)
+      return S_OK;
+    VyrIQelStPartition* edge = point->Partition;
+    if (edge->GetDimension() == 0)
+    {
+      Take(point, edge, kExistingColour);
+      return S_OK;
+    }
+    if (edge->GetDimension() != 1)
+      return S_OK;
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
+    if (point == _last && nbEnds != 0)
+    {
+      // Met again right after: the vertex it has already.
+      void* vertex = nullptr;
+      if (_vertices.Lookup(point, vertex) >= 0 && vertex)
+        Show(_visu, static_cast<VyrIQelStPartition*>(vertex), kExistingColour);
+      return S_OK;
+    }
+    const bool bounded = nbEnds == 2;
+    if (bounded && (!ends || !ends[0] || !ends[1]))
+      return VYR_FAIL("a split edge has lost an end vertex");
+    _colour = VertexColour(point->SplitType, _colour);
+    _createdNodes.Reset();
+    const VyrQelTessCurve* curve = Curves::Curve(edge);
+    if (!curve)
+      return S_OK;
+    const double length = Curves::Length(curve);
+
+    bool placed = false;
+    VYR_TRY(TakeEndOfNode(point, bounded ? ends : nullptr, placed));
+    if (placed)
+      return S_OK;
+
+    // Within the tolerance of an end the point is that end; a closed edge is split off its seam.
+    if (point->Abscissa < _tolerance || point->Abscissa > length - _tolerance)
+    {
+      if (bounded)
+      {
+        VyrIQelStPartition* vertex = point->Abscissa < _tolerance ? ends[0] : ends[1];
+        if (vertex->GetDimension() == 0)
+          Take(point, vertex, _colour);
+        return S_OK;
+      }
+      point->Abscissa = length < _tolerance           ? length / 2.0
+                        : point->Abscissa < _tolerance ? _tolerance
+                                                       : length - _tolerance;
+    }
+    Split(i, point, edge);
+    return S_OK;
+  }
+
+  // A record on a node: the node is found again, and when it ends the edge, that end is the vertex.
+  HRESULT TakeEndOfNode(VyrQelStSplitPoint* point, VyrIQelStPartition** ends, bool& placed)
+  {
+    placed = false;
+    if (!point->Node)
+      return S_OK;
+    void* exported = nullptr;
+    VyrQelStNode* found = nullptr;
+    if (_identities.Lookup(point->Node, exported) >= 0)
+      found = _studio->FindStNode(exported);
+    point->Node = found;
+    if (!found)
+      return LogExported("\"CreatePartitionsFromSplitPoints::!exported || !splitPoint->node\"");
+    if (!ends)
+      return S_OK;
+    VyrIQelStPartition* vertex = nullptr;
+    if (found == static_cast<VyrQelStNode*>(ends[0]->GetFirst(0)))
+      vertex = ends[0];
+    else if (found == static_cast<VyrQelStNode*>(ends[1]->GetFirst(0)))
+      vertex = ends[1];
+    if (vertex && vertex->GetDimension() == 0)
+    {
+      Take(point, vertex, _colour);
+      placed = true;
+    }
+    return S_OK;
+  }
+
+  // A failed split leaves the record without vertex, so that its line is not connected.
+  void Split(int i, VyrQelStSplitPoint* point, VyrIQelStPartition* edge)
+  {
+    VyrQelStListOfPartitions parts(10);
+    _result = VyrQelStPartitioningServices::Split1D(edge, point->Abscissa, point->Node, _computation.ObjectNumber,
+                                                    parts, _createdNodes, kSplitMode);
+    if (FAILED(_result))
+    {
+      _result = S_OK;
+      return;
+    }
+    MoveOntoPieces(_points, i, edge, parts);
+    if (parts.GetNumberOf() > 0 && parts[0]->GetDimension() == 0)
+      Take(point, parts[0], _colour);
+    _last = point;
+  }
+
+  void Take(VyrQelStSplitPoint* point, VyrIQelStPartition* vertex, int colour)
+  {
+    MapVertex(_vertices, point, vertex);
+    Show(_visu, vertex, colour);
+  }
+
+  VyrQelStMultiBlockComputation& _computation;
+  VyrIQelStudio* _studio;
+  VyrQelArrayOfPtr& _points;
+  VyrQelMapPtrToPtr& _vertices;
+  const double _tolerance;
+  VyrQelStVisu* _visu;
+  VyrQelMapPtrToPtr _identities{112, 100};
+  VyrQelMapPtrToPtr _createdNodes{16, 100};
+  HRESULT _result = S_OK;
+  int _colour = kStartColour;
+  const VyrQelStSplitPoint* _last = nullptr;
+};
 }  // namespace
 
 HRESULT VyrQelStMultiBlockComputation::CreatePartitionsFromSplitPoints(VyrIQelStudio* studio,
@@ -123,126 +282,10 @@ HRESULT VyrQelStMultiBlockComputation::CreatePartitionsFromSplitPoints(VyrIQelSt
   VyrQelTessSupport* support = studio->GetGeomSupport();
   if (!support)
     return VYR_FAIL("the studio has no geometric support");
-  const double tolerance = Curves::Scale(support) * kVertexTolerance;
   if (!Studio)
     return E_UNEXPECTED;
-  VyrQelStVisu* visu = Studio->GetVisu();
-
-  // Splits rebuild the nodes of an edge: a node is found again from its exported entity.
-  VyrQelMapPtrToPtr identities(112, 100);
-  for (void* entry : splitPoints)
-  {
-    const auto* point = static_cast<const VyrQelStSplitPoint*>(entry);
-    if (!point || !point->Node)
-      continue;
-    void* exported = point->Node->GetExported();
-    if (!exported)
-      return LogExported("\"CreatePartitionsFromSplitPoints::!exported\"");
-    int index = 0;
-    identities.FindOrAdd(point->Node, exported, index);
-  }
-
-  HRESULT result = S_OK;
-  int colour = kStartColour;
-  const VyrQelStSplitPoint* last = nullptr;
-  VyrQelMapPtrToPtr createdNodes(16, 100);
-  for (int i = 1; i <= splitPoints.Size(); ++i)
-  {
-    auto* point = static_cast<VyrQelStSplitPoint*>(splitPoints[i]);
-    if (!point || !point->Partition)
-      continue;
-    VyrIQelStPartition* edge = point->Partition;
-    if (edge->GetDimension() == 0)
-    {
-      MapVertex(vertices, point, edge);
-      Show(visu, edge, kExistingColour);
-      continue;
-    }
-    if (edge->GetDimension() != 1)
-      continue;
-    unsigned int nbEnds = 0;
-    VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
-    if (point == last && nbEnds != 0)
-    {
-      void* vertex = nullptr;
-      if (vertices.Lookup(point, vertex) >= 0 && vertex)
-        Show(visu, static_cast<VyrIQelStPartition*>(vertex), kExistingColour);
-      continue;
-    }
-    VyrQelStNode* startNode = nullptr;
-    VyrQelStNode* endNode = nullptr;
-    const bool bounded = nbEnds == 2;
-    if (bounded)
-    {
-      if (!ends || !ends[0] || !ends[1])
-        return VYR_FAIL("a split edge has lost an end vertex");
-      startNode = static_cast<VyrQelStNode*>(ends[0]->GetFirst(0));
-      endNode = static_cast<VyrQelStNode*>(ends[1]->GetFirst(0));
-    }
-    colour = VertexColour(point->SplitType, colour);
-    createdNodes.Reset();
-    const VyrQelTessCurve* curve = Curves::Curve(edge);
-    if (!curve)
-      continue;
-    const double length = Curves::Length(curve);
-
-    // On an end node of its edge, the point is that end's vertex.
-    if (point->Node)
-    {
-      void* exported = nullptr;
-      VyrQelStNode* found = nullptr;
-      if (identities.Lookup(point->Node, exported) >= 0)
-        found = studio->FindStNode(exported);
-      point->Node = found;
-      if (!found)
-        return LogExported("\"CreatePartitionsFromSplitPoints::!exported || !splitPoint->node\"");
-      VyrIQelStPartition* vertex = nullptr;
-      if (bounded && found == startNode)
-        vertex = ends[0];
-      else if (bounded && found == endNode)
-        vertex = ends[1];
-      if (vertex && vertex->GetDimension() == 0)
-      {
-        MapVertex(vertices, point, vertex);
-        Show(visu, vertex, colour);
-        continue;
-      }
-    }
-
-    // Within the tolerance of an end the point is that end; a closed edge is split off its seam.
-    if (point->Abscissa < tolerance || point->Abscissa > length - tolerance)
-    {
-      if (bounded)
-      {
-        VyrIQelStPartition* vertex = point->Abscissa < tolerance ? ends[0] : ends[1];
-        if (vertex->GetDimension() == 0)
-        {
-          MapVertex(vertices, point, vertex);
-          Show(visu, vertex, colour);
-        }
-        continue;
-      }
-      point->Abscissa = length < tolerance ? length / 2.0 : point->Abscissa < tolerance ? tolerance : length - tolerance;
-    }
-
-    VyrQelStListOfPartitions parts(10);
-    result = VyrQelStPartitioningServices::Split1D(edge, point->Abscissa, point->Node, ObjectNumber, parts,
-                                                   createdNodes, kSplitMode);
-    if (FAILED(result))
-    {
-      // The point gets no vertex; its line is then not connected.
-      result = S_OK;
-      continue;
-    }
-    MoveOntoPieces(splitPoints, i, edge, parts);
-    if (parts.GetNumberOf() > 0 && parts[0]->GetDimension() == 0)
-    {
-      Show(visu, parts[0], colour);
-      MapVertex(vertices, point, parts[0]);
-    }
-    last = point;
-  }
-  return result;
+  VertexMaker maker(*this, studio, splitPoints, vertices, Curves::Scale(support) * kVertexTolerance);
+  return maker.Make();
 }
 
 HRESULT VyrQelStMultiBlockComputation::CreateSplitLines(VyrIQelStPartition* face, VyrRawCollint& types,

@@ -99,6 +99,38 @@ const VyrQelTessCurve* ChainCurve(VyrIQelStPartition* element)
 {
   return element && element->GetDimension() == 1 ? Curves::Curve(element) : nullptr;
 }
+// Walking the loop from element index one way (step -1 backwards, +1 forwards), the first element
+// at whose vertex that way (its start vertex backwards, its end vertex forwards) the loop turns by
+// more than the tolerance; distance grows by the length of every element passed. corner stays -1
+// when no vertex of the loop turns.
+HRESULT FirstCorner(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations, VyrQelTessSupport* support,
+                    int index, int step, double tolerance, double walk, int& corner, double& angle,
+                    double& distance)
+{
+  const int n = loop.GetNumberOf();
+  for (int passed = 0, k = index; passed < n; ++passed)
+  {
+    const VyrQelTessCurve* curve = Curves::Curve(loop[k]);
+    if (!curve)
+      return VYR_FAIL("a loop element has no curve");
+    const bool atStart = (step < 0) == Curves::Along(orientations, k);
+    double turn = -1.0;
+    VYR_TRY(VyrQelStMultiBlockComputation::ComputeLoopAngle(loop, orientations, support, k,
+                                                             atStart ? 0.0 : Curves::Length(curve), walk, turn));
+    if (std::abs(Curves::kStraight - turn) > tolerance)
+    {
+      corner = k;
+      angle = turn;
+      return S_OK;
+    }
+    k = ((k + step) % n + n) % n;
+    const VyrQelTessCurve* next = Curves::Curve(loop[k]);
+    if (!next)
+      return VYR_FAIL("a loop element has no curve");
+    distance += Curves::Length(next);
+  }
+  return S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStMultiBlockComputation::SnapToNearestNode(VyrIQelStPartition* edge, double& abscissa,
@@ -436,55 +468,15 @@ HRESULT VyrQelStMultiBlockComputation::FindStraightSide(VyrQelStListOfPartitions
   const double length = Curves::Length(Curves::Curve(loop[index]));
   const bool along = Curves::Along(orientations, index);
 
-  // Backwards: the start vertex of each element in loop direction, until the loop turns there.
-  double behind = along ? abscissa : length - abscissa;
+  // The corners behind and ahead: the first vertex of each way where the loop turns.
   int back = -1;
   double backAngle = -1.0;
-  for (int step = 0, k = index; step < n; ++step)
-  {
-    const VyrQelTessCurve* curve = Curves::Curve(loop[k]);
-    if (!curve)
-      return VYR_FAIL("a loop element has no curve");
-    const double vertexAt = Curves::Along(orientations, k) ? 0.0 : Curves::Length(curve);
-    double angle = -1.0;
-    VYR_TRY(ComputeLoopAngle(loop, orientations, support, k, vertexAt, walk, angle));
-    if (std::abs(Curves::kStraight - angle) > angleTolerance)
-    {
-      back = k;
-      backAngle = angle;
-      break;
-    }
-    k = (k - 1 + n) % n;
-    const VyrQelTessCurve* previous = Curves::Curve(loop[k]);
-    if (!previous)
-      return VYR_FAIL("a loop element has no curve");
-    behind += Curves::Length(previous);
-  }
-
-  // Forwards: the end vertex of each element.
-  double ahead = along ? length - abscissa : abscissa;
+  double behind = along ? abscissa : length - abscissa;
+  VYR_TRY(FirstCorner(loop, orientations, support, index, -1, angleTolerance, walk, back, backAngle, behind));
   int front = -1;
   double frontAngle = -1.0;
-  for (int step = 0, k = index; step < n; ++step)
-  {
-    const VyrQelTessCurve* curve = Curves::Curve(loop[k]);
-    if (!curve)
-      return VYR_FAIL("a loop element has no curve");
-    const double vertexAt = Curves::Along(orientations, k) ? Curves::Length(curve) : 0.0;
-    double angle = -1.0;
-    VYR_TRY(ComputeLoopAngle(loop, orientations, support, k, vertexAt, walk, angle));
-    if (std::abs(Curves::kStraight - angle) > angleTolerance)
-    {
-      front = k;
-      frontAngle = angle;
-      break;
-    }
-    k = (k + 1) % n;
-    const VyrQelTessCurve* next = Curves::Curve(loop[k]);
-    if (!next)
-      return VYR_FAIL("a loop element has no curve");
-    ahead += Curves::Length(next);
-  }
+  double ahead = along ? length - abscissa : abscissa;
+  VYR_TRY(FirstCorner(loop, orientations, support, index, 1, angleTolerance, walk, front, frontAngle, ahead));
 
   if (back < 0 || front < 0)
     return VYR_FAIL("the loop has no corner on one side of the position");

@@ -925,6 +925,24 @@ TEST(SplitPointAdjustment, BetweenTwoCurvedEndsTheLineIsCastAlongTheDirection)
   ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
   EXPECT_FALSE(computation.IsStraightCurve(sheet.edge(0)));
 
+  // A round loop has no corner: the search fails with empty answers.
+  {
+    VyrQelStListOfPartitions round;
+    VyrRawCollint ways;
+    sheet.Loop(0, round, ways);
+    int back = 0, front = 0;
+    VyrIQelStPartition* backVertex = nullptr;
+    VyrIQelStPartition* frontVertex = nullptr;
+    double behind = 0.0, ahead = 0.0, backAngle = 0.0, frontAngle = 0.0;
+    EXPECT_EQ(VyrQelStMultiBlockComputation::FindStraightSide(round, ways, sheet.support.get(), 0, 3.0, 55.0, 1.5, back,
+                                                              backVertex, behind, backAngle, front, frontVertex,
+                                                              ahead, frontAngle),
+              E_FAIL);
+    EXPECT_EQ(back, -1);
+    EXPECT_EQ(front, -1);
+    EXPECT_EQ(behind, -1.0);
+  }
+
   // From the bottom of the disc to a point of its top at x = 32: squaring changes neither curved end.
   VyrQelStListOfPartitions loop;
   VyrRawCollint orientations;

@@ -64,6 +64,27 @@ HRESULT LoopOf(VyrIQelStPartition* edge, VyrIQelStPartition* face, End& end)
   return Computation::GetLoopOfCurve(edge, face, end.position, end.loopIndex, &end.loop, &end.orientations);
 }
 
+// A point of a loop and the points a walk of the given length reaches either way, unsnapped.
+struct Around
+{
+  VyrMathPoint P, behind, before;
+};
+
+HRESULT AroundPoint(End& end, double at, double walk, Around& out)
+{
+  VyrQelStNode* node = nullptr;
+  int back = -1, ahead = -1;
+  double backAt = -1.0, aheadAt = -1.0;
+  VyrQelStNode* backNode = nullptr;
+  VyrQelStNode* aheadNode = nullptr;
+  VYR_TRY(Computation::WalkAlongLoop(end.loop, end.orientations, end.position, at, walk, 0, node, back, backAt,
+                                     backNode, ahead, aheadAt, aheadNode));
+  out.P = Curves::PointAt(Curves::Curve(end.loop[end.position]), at);
+  out.behind = Curves::PointAt(Curves::Curve(end.loop[back]), backAt);
+  out.before = Curves::PointAt(Curves::Curve(end.loop[ahead]), aheadAt);
+  return S_OK;
+}
+
 // A position on a loop that a record may take.
 struct Candidate
 {
@@ -272,28 +293,9 @@ HRESULT VyrQelStMultiBlockComputation::AdjustSplitAbscissa(VyrIQelStPartition* e
   }
   const bool atStart = e == 0.0;
 
-  // The points a short walk either way from the end.
-  struct Around
-  {
-    VyrMathPoint P, behind, before;
-  };
-  auto around = [&](double at, Around& out) -> HRESULT {
-    VyrQelStNode* atNode = nullptr;
-    int back = -1, ahead = -1;
-    double backAt = -1.0, aheadAt = -1.0;
-    VyrQelStNode* backNode = nullptr;
-    VyrQelStNode* aheadNode = nullptr;
-    VYR_TRY(WalkAlongLoop(end.loop, end.orientations, end.position, at, kEndWalk * h, 0, atNode, back, backAt,
-                          backNode, ahead, aheadAt, aheadNode));
-    out.P = Curves::PointAt(curve, at);
-    out.behind = Curves::PointAt(Curves::Curve(end.loop[back]), backAt);
-    out.before = Curves::PointAt(Curves::Curve(end.loop[ahead]), aheadAt);
-    return S_OK;
-  };
-
   // A real corner at the end keeps the point half a size off it; a straight run puts it on the end.
   Around corner;
-  VYR_TRY(around(e, corner));
+  VYR_TRY(AroundPoint(end, e, kEndWalk * h, corner));
   VYR_TRY(Curves::CheckDirections(corner.P, corner.behind, corner.before));
   if (length > h && std::abs(Curves::Angle(support, corner.P, corner.before, corner.behind) - Curves::kStraight) >
                         kCornerAngle)
@@ -303,7 +305,7 @@ HRESULT VyrQelStMultiBlockComputation::AdjustSplitAbscissa(VyrIQelStPartition* e
   if (length > h && target)
   {
     Around line;
-    VYR_TRY(around(e, line));
+    VYR_TRY(AroundPoint(end, e, kEndWalk * h, line));
     VyrMathVector toward = VyrMathPoint(target) - line.P;
     VYR_TRY(VyrQelMath::Normalize(toward.Data()));
     const VyrMathPoint goal(target);

@@ -113,6 +113,42 @@ void DeleteRecords(VyrQelArrayOfPtr& records)
 
 void Trace(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text); }
 
+// The one face of which both vertices are parts, or null; false when there are several.
+bool FaceOf(VyrIQelStPartition* A, VyrIQelStPartition* B, VyrIQelStPartition*& face)
+{
+  face = nullptr;
+  VyrQelStListOfPartitions sons(10);
+  A->GetAllSons(sons);
+  for (VyrIQelStPartition* son : sons)
+  {
+    if (!son || son->GetDimension() != 2 || !son->IsAnAncestor(B))
+      continue;
+    if (face)
+      return false;
+    face = son;
+  }
+  return true;
+}
+
+// A path on the support between two points (one reference for the caller), in the second mode when
+// the first one's path is much longer than the chord; null when there is none.
+VyrQelTessCurve* PathBetween(VyrQelTessSupport* support, const VyrMathPoint& a, const VyrMathPoint& b)
+{
+  VyrQel2DPointOnSupport pointA(support, a.Data());
+  VyrQel2DPointOnSupport pointB(support, b.Data());
+  pointA.LocateOnSupport(nullptr, 0);
+  pointB.LocateOnSupport(nullptr, 0);
+  VyrQelTessCurve* curve = nullptr;
+  VyrQelTessCurveServices::ComputeCurveBetween(support, &pointA, &pointB, curve, 0);
+  if (curve && Curves::Length(curve) / a.DistanceTo(b) > kDetourRatio)
+  {
+    curve->Release();
+    curve = nullptr;
+    VyrQelTessCurveServices::ComputeCurveBetween(support, &pointA, &pointB, curve, 1);
+  }
+  return curve;
+}
+
 // The steps of CreatePartitionsFromSplitPoints, over the state they share.
 class VertexMaker
 {
@@ -353,19 +389,11 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
       continue;
     for (VyrIQelStPartition* B : *ends)
     {
-      VyrQelStListOfPartitions sons(10);
-      A->GetAllSons(sons);
       VyrIQelStPartition* face = nullptr;
-      for (VyrIQelStPartition* son : sons)
+      if (!FaceOf(A, B, face))
       {
-        if (!son || son->GetDimension() != 2 || !son->IsAnAncestor(B))
-          continue;
-        if (face)
-        {
-          Trace("VyrQelStMultiBlockComputation::Split2D: More than one partition found\n");
-          return E_FAIL;
-        }
-        face = son;
+        Trace("VyrQelStMultiBlockComputation::Split2D: More than one partition found\n");
+        return E_FAIL;
       }
       if (!face)
         continue;
@@ -380,18 +408,7 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
         Trace("VyrQelStMultiBlockComputation::Split2D: Compute geometric path failed\n");
         continue;
       }
-      VyrQel2DPointOnSupport pointA(support, centres[0].Data());
-      VyrQel2DPointOnSupport pointB(support, centres[1].Data());
-      pointA.LocateOnSupport(nullptr, 0);
-      pointB.LocateOnSupport(nullptr, 0);
-      VyrQelTessCurve* curve = nullptr;
-      VyrQelTessCurveServices::ComputeCurveBetween(support, &pointA, &pointB, curve, 0);
-      if (curve && Curves::Length(curve) / chord > kDetourRatio)
-      {
-        curve->Release();
-        curve = nullptr;
-        VyrQelTessCurveServices::ComputeCurveBetween(support, &pointA, &pointB, curve, 1);
-      }
+      VyrQelTessCurve* curve = PathBetween(support, centres[0], centres[1]);
       if (!curve)
       {
         Trace("VyrQelStMultiBlockComputation::Split2D: Compute geometric path failed\n");

@@ -15,6 +15,8 @@
 #include "VyrRawCollint.h"
 #include "VyrTolerance.h"
 
+class VyrQelStListOfPartitions;
+
 class VyrQelStLoopCurves
 {
 public:
@@ -67,6 +69,14 @@ public:
       return one;
     return VyrQelMath::Normalize(second.Data());
   }
+
+  // The two angles that the line from X = (index, abscissa) of the loop to the point at farAbscissa
+  // of the edge `far` makes with the loop at X: from the line back to the boundary behind X, and
+  // from the boundary ahead of X to the line; the walk that finds the boundary around X snaps, and
+  // so does the far end on a meshed edge. The far end may lie on another loop.
+  static HRESULT SplitAngles(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations,
+                             VyrQelTessSupport* support, int index, double abscissa, VyrIQelStPartition* far,
+                             double farAbscissa, double distance, double& angle1, double& angle2);
 
   // The length scale of the support, from which the tolerances derive.
   static double Scale(const VyrQelTessSupport* support)

@@ -93,40 +93,13 @@ struct Candidate
   VyrQelStNode* node = nullptr;
 };
 
-// The two angles that the line from X = (position, abscissa) on its loop to the far point at
-// (far, farAbscissa) makes with that loop: from the line back to the boundary behind X, and from
-// the boundary ahead of X to the line. The far end may lie on another loop.
+// The two angles of the line from a position of an end's loop to the far end, which may lie on
+// another loop.
 HRESULT AnglesToward(End& at, int position, double abscissa, VyrIQelStPartition* far, double farAbscissa,
                      VyrQelTessSupport* support, double distance, double& angle1, double& angle2)
 {
-  angle1 = angle2 = -1.0;
-  const VyrQelTessCurve* farCurve = Curves::Curve(far);
-  if (!farCurve)
-    return VYR_FAIL("the far end of the line has no curve");
-  VyrQelStNode* node = nullptr;
-  int back = -1, ahead = -1;
-  double backAt = -1.0, aheadAt = -1.0;
-  VyrQelStNode* backNode = nullptr;
-  VyrQelStNode* aheadNode = nullptr;
-  VYR_TRY(Computation::WalkAlongLoop(at.loop, at.orientations, position, abscissa, distance, 1, node, back, backAt,
-                                     backNode, ahead, aheadAt, aheadNode));
-  if (Curves::IsMeshed(far))
-  {
-    VyrQelStNode* farNode = nullptr;
-    VYR_TRY(Computation::SnapToNearestNode(far, farAbscissa, farNode));
-    if (!farNode)
-      return VYR_FAIL("the far end's meshed edge has no node");
-  }
-  const VyrMathPoint P = Curves::PointAt(Curves::Curve(at.loop[position]), abscissa);
-  const VyrMathPoint R = Curves::PointAt(farCurve, farAbscissa);
-  const VyrMathPoint behind = Curves::PointAt(Curves::Curve(at.loop[back]), backAt);
-  const VyrMathPoint before = Curves::PointAt(Curves::Curve(at.loop[ahead]), aheadAt);
-  VYR_TRY(Curves::CheckDirections(P, behind, before));
-  VYR_TRY(Curves::CheckDirections(P, R, R));
-  const VyrMathVector normal = Curves::NormalAt(support, P);
-  angle1 = VyrQelMath::GetAngle(P.Data(), R.Data(), behind.Data(), normal.Data(), Curves::kAngleTolerance);
-  angle2 = VyrQelMath::GetAngle(P.Data(), before.Data(), R.Data(), normal.Data(), Curves::kAngleTolerance);
-  return S_OK;
+  return Curves::SplitAngles(at.loop, at.orientations, support, position, abscissa, far, farAbscissa, distance,
+                             angle1, angle2);
 }
 
 // The record itself, then the positions k·step backwards and forwards along its loop, snapped.

@@ -532,28 +532,39 @@ HRESULT VyrQelStMultiBlockComputation::ComputeSplitAngles(VyrQelStListOfPartitio
   const int n = loop.GetNumberOf();
   if (i < 0 || i >= n || j < 0 || j >= n || !Curves::Curve(loop[i]) || !Curves::Curve(loop[j]))
     return VYR_FAIL("a line end has no curve");
+  return Curves::SplitAngles(loop, orientations, support, i, a, loop[j], b, distance, angle1, angle2);
+}
+
+HRESULT VyrQelStLoopCurves::SplitAngles(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations,
+                                        VyrQelTessSupport* support, int index, double abscissa,
+                                        VyrIQelStPartition* far, double farAbscissa, double distance,
+                                        double& angle1, double& angle2)
+{
+  angle1 = angle2 = -1.0;
+  const VyrQelTessCurve* farCurve = Curve(far);
+  if (!support || !farCurve)
+    return VYR_FAIL("the far end of the line has no curve");
   VyrQelStNode* node = nullptr;
   int back = -1, ahead = -1;
   double backAt = -1.0, aheadAt = -1.0;
   VyrQelStNode* backNode = nullptr;
   VyrQelStNode* aheadNode = nullptr;
-  VYR_TRY(WalkAlongLoop(loop, orientations, i, a, distance, 1, node, back, backAt, backNode, ahead, aheadAt,
-                        aheadNode));
-  if (Curves::IsMeshed(loop[j]))
+  VYR_TRY(VyrQelStMultiBlockComputation::WalkAlongLoop(loop, orientations, index, abscissa, distance, 1, node, back,
+                                                       backAt, backNode, ahead, aheadAt, aheadNode));
+  if (IsMeshed(far))
   {
-    VyrQelStNode* far = nullptr;
-    VYR_TRY(SnapRequired(loop[j], b, far));
+    VyrQelStNode* farNode = nullptr;
+    VYR_TRY(SnapRequired(far, farAbscissa, farNode));
   }
-  const VyrMathPoint P = PointOf(loop, i, a);
-  const VyrMathPoint R = PointOf(loop, j, b);
+  const VyrMathPoint P = PointOf(loop, index, abscissa);
+  const VyrMathPoint R = PointAt(farCurve, farAbscissa);
   const VyrMathPoint behind = PointOf(loop, back, backAt);
   const VyrMathPoint before = PointOf(loop, ahead, aheadAt);
-  VYR_TRY(Curves::CheckDirections(P, behind, before));
-  VYR_TRY(Curves::CheckDirections(P, R, R));
-  // From the line back to the boundary behind X, and from the boundary ahead of X to the line.
-  const VyrMathVector normal = Curves::NormalAt(support, P);
-  angle1 = VyrQelMath::GetAngle(P.Data(), R.Data(), behind.Data(), normal.Data(), Curves::kAngleTolerance);
-  angle2 = VyrQelMath::GetAngle(P.Data(), before.Data(), R.Data(), normal.Data(), Curves::kAngleTolerance);
+  VYR_TRY(CheckDirections(P, behind, before));
+  VYR_TRY(CheckDirections(P, R, R));
+  const VyrMathVector normal = NormalAt(support, P);
+  angle1 = VyrQelMath::GetAngle(P.Data(), R.Data(), behind.Data(), normal.Data(), kAngleTolerance);
+  angle2 = VyrQelMath::GetAngle(P.Data(), before.Data(), R.Data(), normal.Data(), kAngleTolerance);
   return S_OK;
 }
 

@@ -389,6 +389,13 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
       continue;
     for (VyrIQelStPartition* B : *ends)
     {
+      // Both ends on one vertex make no cut: the studio would refuse it and end the whole
+      // computation. Such a vertex may already bound several blocks, so this comes first.
+      if (A == B)
+      {
+        Trace("VyrQelStMultiBlockComputation::Split2D: Compute geometric path failed\n");
+        continue;
+      }
       VyrIQelStPartition* face = nullptr;
       if (!FaceOf(A, B, face))
       {
@@ -401,9 +408,7 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
       VyrMathPoint centres[2];
       A->EstimateCenter(centres[0].Data());
       B->EstimateCenter(centres[1].Data());
-      const double chord = centres[0].DistanceTo(centres[1]);
-      // Both ends on one vertex make no cut: the studio would refuse it and end the whole computation.
-      if (A == B || chord <= 0.0)
+      if (centres[0].DistanceTo(centres[1]) <= 0.0)
       {
         Trace("VyrQelStMultiBlockComputation::Split2D: Compute geometric path failed\n");
         continue;

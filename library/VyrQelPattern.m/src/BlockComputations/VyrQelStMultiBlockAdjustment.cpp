@@ -525,6 +525,8 @@ HRESULT VyrQelStMultiBlockComputation::ImproveSplitLine(VyrQelStSplitPoint* A, V
   const VyrQelTessCurve* curve = Curves::Curve(edge);
   if (!curve)
     return VYR_FAIL("the ray meets a partition without curve");
+  // The record keeps the crossing itself as its point; only its abscissa goes onto a node.
+  const VyrMathPoint crossing = Curves::PointAt(curve, abscissa);
   VyrQelStNode* node = nullptr;
   if (Curves::IsMeshed(edge))
   {
@@ -537,7 +539,7 @@ HRESULT VyrQelStMultiBlockComputation::ImproveSplitLine(VyrQelStSplitPoint* A, V
   VYR_TRY(GetLoopOfCurve(edge, face, position, loopIndex, nullptr, nullptr));
   moved->Partition = edge;
   moved->Abscissa = abscissa;
-  Curves::PointAt(curve, abscissa).GetCoord(moved->Point);
+  crossing.GetCoord(moved->Point);
   moved->LoopPosition = position;
   moved->LoopIndex = loopIndex;
   moved->Node = node;

@@ -216,6 +216,34 @@ struct Sheet
   }
   ~Sheet() { studio()->SetGeomSupport(nullptr); }
 
+  // Meshes edge i with nodes at the given points between the nodes of its two vertices; the
+  // nodes in order along the edge.
+  std::vector<VyrQelStNode*> Mesh(int i, const std::vector<Xy>& inner)
+  {
+    auto* line = dynamic_cast<VyrQelExtIStPartition*>(edge(i)->GetImpl());
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = edge(i)->GetFathers(nbEnds);
+    std::vector<VyrQelStNode*> nodes;
+    // The vertices hold the nodes of their sources already.
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode)));
+    for (const Xy p : inner)
+    {
+      // A point of the edge's own kind, so that the edge orders its nodes along its curve.
+      std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
+      const double xyz[3] = {p[0], p[1], 0.0};
+      point->SetCoordinates(xyz);
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      line->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      work.test.EdgeBetween(line, nodes[k - 1], nodes[k]);
+    line->SetMeshState(VyrQelStMeshMeshed);
+    return nodes;
+  }
+
   VyrQelStudioBase* studio() { return work.test.studio; }
   VyrIQelStPartition* edge(int i) { return work.edges[static_cast<std::size_t>(i)]; }
   VyrIQelStPartition* face() { return work.face; }
@@ -365,27 +393,10 @@ TEST(LoopMeasures, OnAMeshedEdgePositionsSnapToItsNodes)
   // The bottom's first edge meshed with nodes every 5 from (0, 0) to (20, 0).
   Sheet sheet;
   ASSERT_TRUE(sheet.support);
-  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(sheet.edge(0)->GetImpl());
-  std::vector<VyrQelStNode*> nodes;
-  // The vertices hold the nodes of their sources already.
-  nodes.push_back(static_cast<VyrQelStNode*>(sheet.work.vertices[0]->GetFirst(VyrQelStTypeNode)));
-  for (const double x : {5.0, 10.0, 15.0})
-  {
-    // A point of the edge's own kind, so that the edge orders its nodes along its curve.
-    std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
-    const double xyz[3] = {x, 0.0, 0.0};
-    point->SetCoordinates(xyz);
-    point->LocateOnSupport(nullptr, 1);
-    VyrQelStNode* node = nullptr;
-    edge->CreateNode(point.get(), node);
-    nodes.push_back(node);
-  }
-  nodes.push_back(static_cast<VyrQelStNode*>(sheet.work.vertices[1]->GetFirst(VyrQelStTypeNode)));
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(0, {Xy{5, 0}, Xy{10, 0}, Xy{15, 0}});
+  ASSERT_EQ(nodes.size(), 5u);
   ASSERT_NE(nodes.front(), nullptr);
   ASSERT_NE(nodes.back(), nullptr);
-  for (std::size_t k = 1; k < nodes.size(); ++k)
-    sheet.work.test.EdgeBetween(edge, nodes[k - 1], nodes[k]);
-  edge->SetMeshState(VyrQelStMeshMeshed);
 
   double at = 6.9;
   VyrQelStNode* node = nullptr;
@@ -600,6 +611,35 @@ TEST(LoopMeasures, RaysAndNearestCurves)
   EXPECT_NEAR(abscissa, 2.5, 1e-4);
 }
 
+TEST(LoopMeasures, TheAngleOfACurveBetweenTwoChordsOnACircle)
+{
+  // At the bottom of the disc of radius 10, chords of 2 either way meet at 180 - 2 asin(0.1) on the
+  // inside; the other sense measures the outside.
+  Sheet sheet(Layout::DiscShape{});
+  ASSERT_TRUE(sheet.support);
+  const double inside = 180.0 - 2.0 * std::asin(0.1) * 180.0 / std::acos(-1.0);
+  for (const auto& [sense, expected] : {std::pair{1, inside}, std::pair{-1, 360.0 - inside}})
+  {
+    double at = 5.0 * std::acos(-1.0);
+    double angle = -1.0;
+    VyrQelStNode* node = nullptr;
+    ASSERT_EQ(VyrQelStMultiBlockComputation::ComputeCurveAngle(sheet.edge(0), sense, sheet.support.get(), at, kSize,
+                                                               angle, node),
+              S_OK);
+    EXPECT_NEAR(angle, expected, 0.05) << sense;
+    EXPECT_EQ(node, nullptr);
+  }
+  double off = 40.0;
+  double angle = 0.0;
+  VyrQelStNode* node = nullptr;
+  EXPECT_EQ(VyrQelStMultiBlockComputation::ComputeCurveAngle(sheet.edge(0), 1, sheet.support.get(), off, kSize, angle,
+                                                             node),
+            E_FAIL);
+  EXPECT_EQ(angle, -1.0);
+  EXPECT_EQ(VyrQelStMultiBlockComputation::ComputeCurveAngle(nullptr, 1, sheet.support.get(), off, kSize, angle, node),
+            E_INVALIDARG);
+}
+
 TEST(LoopMeasures, SnapsToTheOneDimensionalDistribution)
 {
   Sheet sheet;
@@ -696,6 +736,16 @@ TEST(MultiBlockSplitting, SplitPointsBecomeVerticesAndConnectedVerticesCutTheFac
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 5u + 5u);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(1), 5u + 5u);
 
+  // The specifications read counts where the computation recorded one and keep their own elsewhere.
+  computation.NbElements.Add(sheet.edge(2), 5);
+  int count = 0;
+  EXPECT_EQ(computation.GetNbElements(sheet.edge(2), count), S_OK);
+  EXPECT_EQ(count, 5);
+  count = 0;
+  EXPECT_EQ(computation.GetNbElements(sheet.edge(4), count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(computation.GetNbElements(nullptr, count), E_INVALIDARG);
+
   VyrQelStListOfPartitions created;
   ASSERT_EQ(computation.Split2D(connections, types, created), S_OK);
   // Three cuts across the sheet: four blocks.
@@ -727,6 +777,24 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   VyrQelMapPtrToPtr none;
   EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), E_NOTIMPL);
   EXPECT_EQ(none.Count(), 0);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+
+  // Once a diagonal from (0, 0) to (40, 10) has cut the sheet, the corner bounds both halves; a
+  // line from it to itself is still only skipped.
+  VyrQelStListOfPartitions diagonal(10);
+  diagonal.Add(sheet.work.vertices[3]);
+  VyrQelMapPtrToPtr cut;
+  cut.Add(sheet.work.vertices[0], &diagonal);
+  ASSERT_EQ(computation.Split2D(cut, types, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 1);
+  ASSERT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
+  VyrQelStListOfPartitions itself(10);
+  itself.Add(sheet.work.vertices[0]);
+  VyrQelMapPtrToPtr loop;
+  loop.Add(sheet.work.vertices[0], &itself);
+  EXPECT_EQ(computation.Split2D(loop, types, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 0);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 }
 
@@ -887,6 +955,25 @@ TEST(SplitPointAdjustment, SquaringMovesTheFreeEndToTheFootOfThePerpendicular)
   EXPECT_NEAR(B->Point[1], 0.0, 1e-9);
   EXPECT_NEAR(A->Point[0], 10.0, 1e-9);  // the fixed end stays
 
+  // A line from (10, 0) to (10.4, 10) slides its bottom end under the top one, where it stands square.
+  {
+    std::unique_ptr<VyrQelStSplitPoint> low(Record(sheet.edge(0), 10.0));
+    std::unique_ptr<VyrQelStSplitPoint> high(Record(sheet.edge(3), 10.4));
+    ASSERT_EQ(computation.SlideSplitPoint(low.get(), high.get(), sheet.face(), sheet.support.get()), S_OK);
+    EXPECT_EQ(low->Partition, sheet.edge(0));
+    EXPECT_NEAR(low->Point[0], 10.4, 1e-6);
+    EXPECT_NEAR(low->Abscissa, 10.4, 1e-6);
+    EXPECT_NEAR(high->Point[0], 10.4, 1e-6);  // the fixed end stays
+  }
+
+  // The sheet's edges bound one face each: free, so a squared end is not snapped to a distribution.
+  unsigned char shared = 7;
+  EXPECT_EQ(VyrQelStMultiBlockComputation::IsSharedCurve(sheet.edge(0), shared), S_OK);
+  EXPECT_EQ(shared, 0);
+  Layout alone(false, false);
+  EXPECT_EQ(VyrQelStMultiBlockComputation::IsSharedCurve(alone.edges[0], shared), E_FAIL);
+  EXPECT_EQ(shared, 1);
+
   // A square line stays as it is under every adjustment.
   VyrQelStSplitPoint before = *B;
   ASSERT_EQ(computation.SlideSplitPoint(B.get(), A.get(), sheet.face(), sheet.support.get()), S_OK);
@@ -974,6 +1061,54 @@ TEST(SplitPointAdjustment, BetweenTwoCurvedEndsTheLineIsCastAlongTheDirection)
   EXPECT_NEAR(A->Point[1], 25.0 - std::sqrt(100.0 - (B->Point[0] - 30.0) * (B->Point[0] - 30.0)), 0.02);
   EXPECT_EQ(A->LoopIndex, 0);
   EXPECT_EQ(A->LoopPosition, 0);
+}
+
+TEST(SplitPointAdjustment, AnEndCastOntoAMeshedCurveKeepsTheCrossingAndTakesTheNearestNode)
+{
+  // The bottom half of the disc meshed every 9 degrees; the vertical through x = 32 meets it
+  // between the nodes at 279 and 288 degrees, nearer the first.
+  Sheet sheet(Layout::DiscShape{});
+  ASSERT_TRUE(sheet.support);
+  const double degree = std::acos(-1.0) / 180.0;
+  std::vector<Xy> inner;
+  for (int k = 1; k < 20; ++k)
+  {
+    const double angle = (180.0 + 9.0 * k) * degree;
+    inner.push_back({30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)});
+  }
+  const std::vector<VyrQelStNode*> nodes = sheet.Mesh(0, inner);
+  ASSERT_EQ(nodes.size(), 21u);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+
+  VyrQelStListOfPartitions loop;
+  VyrRawCollint orientations;
+  sheet.Loop(0, loop, orientations);
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), 5.0 * std::acos(-1.0)));
+  double foot[3];
+  double at = 0.0;
+  double gap = 0.0;
+  const double top[3] = {32.0, 35.0, 0.0};
+  dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(1)->GetImpl())->GetCurve()->ClosestPoint(top, foot, at, gap);
+  std::unique_ptr<VyrQelStSplitPoint> B(Record(sheet.edge(1), at));
+  VyrQelArrayOfPtr loops;
+  loops.Append(&loop);
+  double direction[3] = {0.0, 1.0, 0.0};
+  ASSERT_EQ(computation.ImproveSplitLine(A.get(), B.get(), loops, sheet.face(), sheet.support.get(), direction, 0, 0,
+                                         1),
+            S_OK);
+  EXPECT_EQ(A->Partition, sheet.edge(0));
+  EXPECT_NEAR(A->Point[0], B->Point[0], 1e-3);
+  EXPECT_NEAR(A->Point[1], 25.0 - std::sqrt(100.0 - (B->Point[0] - 30.0) * (B->Point[0] - 30.0)), 0.02);
+  ASSERT_EQ(A->Node, nodes[11]);
+  const double* nodeAt = A->Node->GetCoordinates();
+  const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve();
+  double onCurve[3];
+  int segment = 0;
+  curve->GetCoorOnTess(A->Abscissa, segment, onCurve);
+  EXPECT_NEAR(onCurve[0], nodeAt[0], 1e-4);
+  EXPECT_NEAR(onCurve[1], nodeAt[1], 1e-4);
 }
 
 TEST(SplitPointAdjustment, ACornerLineLeavesTheCornerStraightOnAndMeetsTheFarSideSquare)

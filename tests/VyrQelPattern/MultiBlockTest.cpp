@@ -795,6 +795,9 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   EXPECT_EQ(computation.Split2D(loop, types, created), S_OK);
   EXPECT_EQ(created.GetNumberOf(), 0);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
+  // The two ends of the diagonal now bound both halves: which one to cut is not known.
+  EXPECT_EQ(computation.Split2D(cut, types, created), E_FAIL);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 }
 
@@ -1161,7 +1164,9 @@ TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
     VyrQelArrayOfPtr points;
     points.Append(onNode);
     points.Append(Record(sheet.edge(0), 10.0));
-    points.Append(Record(sheet.edge(3), 10.0));
+    VyrQelStSplitPoint* top = Record(sheet.edge(3), 10.0);
+    points.Append(top);
+    points.Append(top);  // met again at once: the vertex it has, no second split
     VyrQelMapPtrToPtr vertices;
     ASSERT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), S_OK);
     void* vertex = nullptr;
@@ -1175,6 +1180,7 @@ TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
       tags.push_back(static_cast<VyrIQelStPartition*>(entry.value)->GetTag());
     for (VyrIQelStPartition* p = sheet.studio()->GetFirstPartition(); p; p = p->GetNext())
       tags.push_back(p->GetTag());
+    points.RemovePosition(points.Size());
     DeleteAll(points);
   };
   std::vector<unsigned int> first;

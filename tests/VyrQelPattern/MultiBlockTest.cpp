@@ -29,6 +29,7 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
+#include "VyrTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,32 @@ struct Layout
     Face({edges[0], edges[1]}, {1, 1});
   }
 
+  // The disc of radius 10 about (30, 25) bounded by one closed edge, without vertex, from (40, 25)
+  // round counterclockwise, a point every 0.05 radian.
+  struct RingShape
+  {
+  };
+  Layout(RingShape, bool)
+  {
+    std::vector<double> xyz;
+    constexpr int kPoints = 126;
+    for (int k = 0; k <= kPoints; ++k)
+    {
+      const double angle = k == kPoints ? 0.0 : 2.0 * std::acos(-1.0) * k / kPoints;
+      xyz.insert(xyz.end(), {30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr);
+    curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    edges.push_back(edge);
+    Face({edge}, {1});
+  }
+
   // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
   struct LShape
   {
@@ -186,6 +213,11 @@ struct Sheet
   }
   explicit Sheet(Layout::LShape shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(shape, true), work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::RingShape ring)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(ring, true), work(ring, false)
   {
     Connect();
   }
@@ -1189,4 +1221,31 @@ TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
   run(second);
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)
+{
+  Sheet sheet(Layout::RingShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  const double tolerance =
+      VyrTolerance::ConvertScaleCategoryToScale(sheet.support->GetScale()) * 0.0001;  // of the scale
+  VyrQelStSplitPoint* seam = Record(sheet.edge(0), 0.0);
+  VyrQelArrayOfPtr points;
+  points.Append(seam);
+  VyrQelMapPtrToPtr vertices;
+  ASSERT_EQ(computation.CreatePartitionsFromSplitPoints(sheet.studio(), points, vertices), S_OK);
+  EXPECT_DOUBLE_EQ(seam->Abscissa, tolerance);
+  void* vertex = nullptr;
+  ASSERT_GE(vertices.Lookup(seam, vertex), 0);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_EQ(static_cast<VyrIQelStPartition*>(vertex)->GetDimension(), 0);
+  double at[3];
+  static_cast<VyrIQelStPartition*>(vertex)->EstimateCenter(at);
+  EXPECT_NEAR(at[0], 40.0, 1e-3);
+  EXPECT_NEAR(at[1], 25.0, 1e-3);
+  EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  DeleteAll(points);
 }

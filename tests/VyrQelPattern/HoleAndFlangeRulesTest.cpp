@@ -1,0 +1,628 @@
+// The flange, flange-hole and mesh-around-3D-hole rules on features built in the test: which
+// partition gets which specification with which attributes, what their checks and warnings say, and
+// their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
+// and flange specifications where their block computations refuse a face.
+#include "PatternSpecFace.h"
+
+#include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStFlangeSpec.h"
+#include "VyrEQelStMesh3DHoleRule.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelMath.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrSysPreferenceRepository.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kFlangeShape = 5;
+constexpr int k3DHoleShape = 7;
+constexpr int kFlangeHoleShape = 9;
+constexpr double kMaxMeshSize = 8.0;
+
+// The rectangle of the pattern tests in a studio with a specs manager and a rule set, on which the
+// test lays features; and a closed edge (a circle of radius 4 about the rectangle's middle, no
+// vertex) for the hole rules.
+struct FeatureStudio
+{
+  FeatureStudio()
+  {
+    VyrIQelStudio* studio = face.test.studio;
+    studio->SetMeshSizes(PatternSpecFace::kMeshSize, PatternSpecFace::kMinMeshSize, kMaxMeshSize);
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(studio);
+    manager->Release();
+    VyrQelRulesSet* made = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+    rules.Attach(made);
+    studio->SetRulesSet(rules);
+
+    circle = new VyrQelExtIStPartition1D();
+    circle->SetTag(500);
+    circle->Initialize(studio, 0, nullptr, nullptr);
+    circle->Release();
+    std::vector<double> xyz;
+    for (int k = 0; k <= 32; ++k)
+    {
+      const double a = 2.0 * std::numbers::pi * k / 32;
+      xyz.insert(xyz.end(), {20.0 + 4.0 * std::cos(a), 10.0 + 4.0 * std::sin(a), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(33, xyz.data(), 1, nullptr);
+    curve->SetClose();
+    circle->SetGeometry(curve);
+    curve->Release();
+  }
+  ~FeatureStudio()
+  {
+    for (VyrIQelRule* rule : made)
+      rule->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+  FeatureStudio(const FeatureStudio&) = delete;
+  FeatureStudio& operator=(const FeatureStudio&) = delete;
+
+  // A feature of the shape on the partitions of the tags, with the given point values and pairs.
+  void Feature(int shape, std::vector<unsigned int> supports, std::vector<double> pairs = {1.0, 1.0},
+               std::vector<int> pointValues = {})
+  {
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(shape);
+    feature->SetGeometricParameters(static_cast<int>(pairs.size() / 2), pairs.data());
+    VyrRawCollint tags;
+    for (unsigned int tag : supports)
+      tags.Append(static_cast<int>(tag));
+    feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    VyrRawCollint values;
+    for (int value : pointValues)
+      values.Append(value);
+    feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), values, 1);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  }
+
+  // A rule of the late type whose selection takes features of the shape with the given ranges.
+  VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 10.0, 0.0, 10.0})
+  {
+    VyrIQelRule* rule = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    if (!rule)
+      return nullptr;
+    made.push_back(rule);
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(shape);
+    const unsigned char flags[2] = {1, 1};
+    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
+      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
+    rule->SetSelection(selection);
+    selection->Release();
+    return rule;
+  }
+
+  // The rule's own object, for the operations that the rule interface does not offer.
+  static VyrEQelStMesh3DHoleRule* HoleRule(VyrIQelRule* rule)
+  {
+    return dynamic_cast<VyrEQelStMesh3DHoleRule*>(rule->GetImplementation());
+  }
+
+  VyrIQelStudio* Studio() const { return face.test.studio; }
+  VyrIQelStPartition* Edge(int k) const { return face.edges[static_cast<std::size_t>(k)]; }
+
+  PatternSpecFace face;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrQelRulesSet_var rules;
+  VyrQelExtIStPartition1D* circle = nullptr;
+  std::vector<VyrIQelRule*> made;
+};
+
+std::vector<double> Reals(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  if (FAILED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) || count < 1)
+    return {};
+  std::vector<double> values(static_cast<std::size_t>(count));
+  spec->GetLocalSpecification(VyrUnicodeString(name), count, values.data());
+  return values;
+}
+
+// The integer attribute, or -1 when the specification has none.
+int Integer(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  int value = -1;
+  if (SUCCEEDED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) && count == 1)
+    spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value);
+  return value;
+}
+
+int IntegerParameter(VyrIQelRule* rule, const char* name)
+{
+  int value = -1;
+  rule->GetParameter(name, 1, &value);
+  return value;
+}
+
+std::string Key(VyrQelError* error)
+{
+  if (!error)
+    return "";
+  const std::string key = error->GetKey();
+  error->Release();
+  return key;
+}
+
+std::string Help(VyrIQelRule* rule)
+{
+  VyrUnicodeString help;
+  EXPECT_EQ(rule->BuildShortHelp(help, nullptr), S_OK);
+  return help.Str();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+}  // namespace
+
+TEST(Mesh3DHoleRule, TakesItsDefaultsFromThePreferencesAndDescribesItsRows)
+{
+  FeatureStudio s;
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {1.0, 2.0});
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("Mesh3DHoleRuleTest")), S_OK);
+
+  EXPECT_EQ(IntegerParameter(rule, "NbRows"), 1);
+  EXPECT_EQ(IntegerParameter(rule, "ThicknessMinLayer"), 1);
+  for (const char* row : {"Heigth1", "Heigth2", "Heigth3", "Diameter1", "Diameter2", "Diameter3"})
+  {
+    SCOPED_TRACE(row);
+    double value = 0.0;
+    ASSERT_EQ(rule->GetParameter(row, 1, &value), S_OK);
+    EXPECT_EQ(value, 3.9);
+    unsigned char on = 2;
+    ASSERT_EQ(rule->IsSwitchOn(row, on), S_OK);
+    EXPECT_EQ(on, row[0] == 'H' ? 1 : 0);
+  }
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  unsigned char flags[2] = {};
+  double range[2] = {-1.0, -1.0};
+  ASSERT_EQ(selection->GetParameterRange(0, flags, range), S_OK);
+  EXPECT_EQ(range[0], 0.0);
+  EXPECT_EQ(range[1], 10.0);
+
+  // Two rows given by their heights, and the thickness layers.
+  const int rows = 2;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetParameterUse("Heigth1", 1);
+  rule->SetParameterUse("Heigth2", 1);
+  const std::string help = Help(rule);
+  EXPECT_EQ(help.find("Mesh around hole: Diameter=["), 0u) << help;
+  EXPECT_TRUE(Contains(help, ", layer height 1=")) << help;
+  EXPECT_TRUE(Contains(help, ", layer height 2=")) << help;
+  EXPECT_FALSE(Contains(help, ", layer height 3")) << help;
+  EXPECT_TRUE(Contains(help, ", Thickness minimum number of edges=1")) << help;
+}
+
+TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    const char* name;
+    int nbMinElements;
+    int nbElements;
+    std::vector<double> diameters;  // rows given by their diameter
+    std::vector<double> range;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a minimum of 2", 2, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
+      {"no count", 0, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
+      {"a minimum beside a count", 6, 8, {}, {0.0, 10.0}, ""},
+      {"diameters 10 then 10", 6, 0, {10.0, 10.0}, {0.0, 5.0}, "RuleERR_0046"},
+      {"a diameter at the smallest hole", 6, 0, {4.0}, {4.0, 5.0}, "RuleERR_0045"},
+      {"a negative range", 6, 0, {}, {-1.0, 10.0}, "RuleERR_0014"},
+      {"an upside-down range", 6, 0, {}, {12.0, 10.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, c.range);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
+    rule->SetParameter("NbElements", 1, &c.nbElements);
+    const char* names[] = {"Diameter1", "Diameter2", "Diameter3"};
+    for (std::size_t i = 0; i < c.diameters.size(); ++i)
+    {
+      rule->SetParameter(names[i], 1, &c.diameters[i]);
+      const unsigned char byDiameter = 1;
+      rule->SetParameter(names[i], 1, &byDiameter);
+      rule->SetSwitchPosition(names[i], 1);
+    }
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+    if (c.nbMinElements > 0)
+      EXPECT_EQ(IntegerParameter(rule, "NbElements"), 0);
+  }
+}
+
+TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
+{
+  FeatureStudio s;
+  const unsigned int edge0 = s.Edge(0)->GetTag();
+  const unsigned int edge1 = s.Edge(1)->GetTag();
+  // A hole of diameter 8 on edge 0 with the face after it, and one of 50, out of scope, on edge 1.
+  s.Feature(k3DHoleShape, {edge0, s.face.face->GetTag()}, {8.0, 8.0});
+  s.Feature(k3DHoleShape, {edge1}, {50.0, 50.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(rule, nullptr);
+  const int rows = 2;
+  const int exact = 5;
+  const double diameter = 12.0;
+  const double height = 1.5;
+  const unsigned char byDiameter = 1;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetSwitchPosition("NbRows", 1);
+  rule->SetParameter("NbElements", 1, &exact);
+  rule->SetParameter("Diameter1", 1, &diameter);
+  rule->SetParameter("Diameter1", 1, &byDiameter);
+  rule->SetSwitchPosition("Diameter1", 1);
+  rule->SetParameter("Heigth2", 1, &height);
+  rule->SetSwitchPosition("Heigth2", 1);
+
+  EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
+  EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+
+  VyrIQelStSpec* washer = s.Edge(0)->GetActiveSpec();
+  ASSERT_NE(washer, nullptr);
+  EXPECT_TRUE(washer->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
+  EXPECT_EQ(Integer(washer, "NbElements"), 5);
+  EXPECT_EQ(Integer(washer, "NbMinEdges"), 6);
+  EXPECT_EQ(Reals(washer, "SizeValue"), std::vector<double>{0.0});
+  // The first row reaches diameter 12 from the hole's 8; the second has its own height.
+  EXPECT_EQ(Reals(washer, "SizeLayers"), (std::vector<double>{VyrQelMath::DiameterToHeight(8.0, 12.0), 1.5}));
+  EXPECT_EQ(IntegerParameter(rule, "NbMinElements"), 0);
+  // The face that follows the hole's edge is neither a wall nor a ring.
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(s.Edge(1)->GetActiveSpec(), nullptr);
+
+  // An edge that has its spec gets no second one.
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.Edge(0)->GetActiveSpec(), washer);
+}
+
+TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
+{
+  FeatureStudio s;
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  EXPECT_EQ(rule->PropagateOnGroup(nullptr, inputs), E_INVALIDARG);
+  VyrQelStListOfPartitions rectangle(1);
+  rectangle.Add(s.face.face);
+  // One contour: no ring, and nothing to group.
+  EXPECT_EQ(rule->PropagateOnGroup(&rectangle, inputs), E_FAIL);
+  VyrQelList<VyrQelStListOfPartitions> groups;
+  EXPECT_EQ(rule->GroupRingFaces(&rectangle, groups), S_OK);
+  EXPECT_EQ(groups.Size(), 0);
+  EXPECT_EQ(rule->GroupRingFaces(nullptr, groups), E_INVALIDARG);
+  EXPECT_EQ(rule->SplitRingGroup(nullptr, groups), E_INVALIDARG);
+  // Without the rule's context the measures have no studio.
+  VyrMathVector direction;
+  VyrMathPoint origin;
+  EXPECT_EQ(rule->ComputeHoleAxis(s.face.face, direction, origin), E_INVALIDARG);
+  int nbLayers = -1;
+  EXPECT_EQ(rule->ComputeNbLayers(s.face.face, nbLayers), E_INVALIDARG);
+  EXPECT_EQ(nbLayers, 0);
+  int mostly = -1;
+  EXPECT_EQ(rule->IsMostlyType5Face(nullptr, mostly), E_INVALIDARG);
+  EXPECT_EQ(rule->IsMostlyType5Face(s.face.face, mostly), E_FAIL);
+}
+
+namespace
+{
+// A face partition over every face of a body's tessellation, without fathers, in a studio on that
+// support.
+struct BodyFace
+{
+  explicit BodyFace(VyrBody_var body) : support(VyrTestSupportOf(body))
+  {
+    test.studio->SetGeomSupport(support.get());
+    test.studio->SetMeshSizes(2.0, 0.5, 8.0);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(7);
+    face->Initialize(test.studio, 0, nullptr, nullptr);
+    face->Release();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+  }
+  ~BodyFace() { test.studio->SetGeomSupport(nullptr); }
+  BodyFace(const BodyFace&) = delete;
+  BodyFace& operator=(const BodyFace&) = delete;
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+TEST(Mesh3DHoleRule, FindsTheTubesAxisAndTellsAPlateFromIt)
+{
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", made), S_OK);
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(made);
+  ASSERT_NE(rule, nullptr);
+  {
+    BodyFace tube(VyrTestBodies::Tube());
+    ASSERT_TRUE(tube.support);
+    ASSERT_EQ(rule->SetContext(tube.test.studio), S_OK);
+    VyrMathVector direction;
+    VyrMathPoint origin;
+    ASSERT_EQ(rule->ComputeHoleAxis(tube.face, direction, origin), S_OK);
+    // The tube stands about z through the origin.
+    EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-9);
+    EXPECT_NEAR(std::hypot(origin[0], origin[1]), 0.0, 1e-9);
+    int mostly = -1;
+    EXPECT_EQ(rule->IsMostlyType5Face(tube.face, mostly), S_OK);
+    EXPECT_EQ(mostly, 0);
+    rule->ResetContext();
+  }
+  {
+    BodyFace plate(VyrTestBodies::Plate());
+    ASSERT_TRUE(plate.support);
+    ASSERT_EQ(rule->SetContext(plate.test.studio), S_OK);
+    VyrMathVector direction;
+    VyrMathPoint origin;
+    EXPECT_EQ(rule->ComputeHoleAxis(plate.face, direction, origin), E_FAIL);
+    int mostly = -1;
+    EXPECT_EQ(rule->IsMostlyType5Face(plate.face, mostly), S_OK);
+    EXPECT_EQ(mostly, 1);
+    int nbContours = -1;
+    EXPECT_FALSE(rule->IsThicknessFace(plate.face, nbContours));
+    rule->ResetContext();
+  }
+  made->Release();
+}
+
+TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    const char* name;
+    int nbMinRows;
+    int nbRows;
+    std::vector<double> range;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"the preferences' 1 and 1", 1, 1, {0.0, 10.0}, "RuleERR_0017"},
+      {"no rows", 0, 0, {0.0, 10.0}, "RuleERR_0017"},
+      {"a minimum", 2, 0, {0.0, 10.0}, ""},
+      {"imposed rows", 0, 3, {0.0, 10.0}, ""},
+      {"a negative width", 2, 0, {-1.0, 10.0}, "RuleERR_0014"},
+      {"an upside-down range", 2, 0, {12.0, 10.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape, c.range);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinRows", 1, &c.nbMinRows);
+    rule->SetParameter("NbRows", 1, &c.nbRows);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+  }
+
+  // Imposed rows warn without an upper width, and of flanges too wide for them (the rule set names
+  // no size).
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+  ASSERT_NE(rule, nullptr);
+  const int none = 0;
+  const int two = 2;
+  rule->SetParameter("NbMinRows", 1, &none);
+  rule->SetParameter("NbRows", 1, &two);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(rule->CheckWarnings(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0036");
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  const unsigned char lowerOnly[2] = {1, 0};
+  const double bounds[2] = {0.0, 10.0};
+  selection->SetParameterRange(0, lowerOnly, bounds);
+  ASSERT_EQ(rule->CheckWarnings(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0037");
+  rule->SetParameter("NbRows", 1, &none);
+  EXPECT_EQ(rule->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+}
+
+TEST(FlangeRule, PutsAFlangeSpecOnEveryFlangeFaceAndDescribesItsRows)
+{
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles);
+    FeatureStudio s;
+    if (triangles)
+    {
+      VyrIQelStSpec* tria = nullptr;
+      ASSERT_EQ(s.manager->CreateSpec("VyrQelStBestMeshSpecTriaObj", tria), S_OK);
+      s.manager->SetDefaultSpec(tria);
+      tria->Release();
+    }
+    // Out of the width range still: the rule meshes every flange.
+    s.Feature(kFlangeShape, {s.face.face->GetTag()}, {50.0, 50.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_INVALIDARG);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelFlangeLocalSpecObj"));
+    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{PatternSpecFace::kMeshSize});
+    EXPECT_EQ(Integer(spec, "SplitMode"), triangles ? 1 : -1);
+  }
+
+  FeatureStudio s;
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+  ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeRuleTest")), S_OK);
+  EXPECT_EQ(IntegerParameter(rule, "NbMinRows"), 1);
+  EXPECT_EQ(IntegerParameter(rule, "NbRows"), 1);
+  const std::string help = Help(rule);
+  EXPECT_EQ(help.find("N-Layers: width=["), 0u) << help;
+  EXPECT_EQ(help.substr(help.size() - std::string(", number of layers=1").size()), ", number of layers=1") << help;
+}
+
+TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    int nbMinElements;
+    int nbElements;
+    const char* key;
+  };
+  for (const Case& c : {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
+  {
+    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements));
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
+    rule->SetParameter("NbElements", 1, &c.nbElements);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+    EXPECT_EQ(IntegerParameter(rule, "NbElements"), c.nbMinElements > 0 ? 0 : c.nbElements);
+  }
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+  rule->SetParameterUse("NbLayers", 0);
+  EXPECT_TRUE(Contains(Help(rule), ", number of layers=automatic"));
+}
+
+TEST(FlangeHoleRule, PutsAnIsometricDistributionOnTheClosedEdgeOfEachHoleInScope)
+{
+  struct Case
+  {
+    const char* name;
+    int nbElements;
+    int nbMinEdges;
+    double size;
+  };
+  for (const Case& c : {Case{"an imposed count", 12, 4, 0.0}, Case{"the preferences", 0, 6, PatternSpecFace::kMeshSize}})
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    // The hole's circle, with an open edge of the rectangle that gets nothing.
+    s.Feature(kFlangeHoleShape, {s.Edge(0)->GetTag(), s.circle->GetTag()}, {8.0, 8.0, 2.0, 2.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeHoleRuleTest")), S_OK);
+    if (c.nbElements > 0)
+      rule->SetParameter("NbElements", 1, &c.nbElements);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    EXPECT_EQ(s.Edge(0)->GetActiveSpec(), nullptr);
+    VyrIQelStSpec* spec = s.circle->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioDistributionSpecObj"));
+    EXPECT_EQ(Integer(spec, "NbElements"), c.nbElements > 0 ? c.nbElements : -1);
+    EXPECT_EQ(Integer(spec, "NbMinEdges"), c.nbMinEdges);
+    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{c.size});
+  }
+  // A hole out of the diameter range gets nothing.
+  FeatureStudio s;
+  s.Feature(kFlangeHoleShape, {s.circle->GetTag()}, {20.0, 20.0, 2.0, 2.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.circle->GetActiveSpec(), nullptr);
+}
+
+TEST(HoleAndFlangeSpecs, LeaveAFaceTheirComputationRefusesToTheOtherPasses)
+{
+  for (const char* type : {"VyrQelStudio3DHoleSpecObj", "VyrQelFlangeLocalSpecObj"})
+  {
+    SCOPED_TRACE(type);
+    FeatureStudio s;
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(s.manager->CreateSpec(type, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions on(1);
+    on.Add(s.face.face);
+    const double size = PatternSpecFace::kMeshSize;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecMeshed;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    // The rectangle is no hole wall, and no flange the computation accepts: nothing is meshed.
+    EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_TRUE(s.face.face->IsEmpty());
+    if (std::string(type) == VyrEQelStFlangeSpec::kObjLateType)
+      EXPECT_EQ(spec->OptimizeMesh(0), S_OK);
+    spec->Release();
+  }
+}
+
+TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
+{
+  VyrTestHostPart part(VyrTestBodies::Plate(), "flange");
+  VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);
+  VyrIQelLocalSpecification* local = part.Create(VyrEQelStFlangeSpec::kLateType);
+  ASSERT_NE(local, nullptr);
+  local->SetAttribute("SizeValue", 0.0);
+  local->SetAttribute("NbRows", 3);
+  local->SetAttribute("NbMinRows", 2);
+
+  PatternSpecFace face;
+  auto* spec = new VyrEQelStFlangeSpec();
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->LoadAttributes(local), E_UNEXPECTED);
+  spec->SetStudio(face.test.studio);
+  ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+  double size = 0.0;
+  int rows = -1;
+  int minRows = -1;
+  spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  spec->GetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows);
+  spec->GetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &minRows);
+  // A size of 0 takes the studio's.
+  EXPECT_EQ(size, PatternSpecFace::kMeshSize);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(minRows, 0);
+  // A host specification without geometry gives no partitions.
+  EXPECT_EQ(spec->ComputePartitions(), E_FAIL);
+  spec->Release();
+}

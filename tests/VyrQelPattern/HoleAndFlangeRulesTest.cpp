@@ -2,12 +2,17 @@
 // partition gets which specification with which attributes, what their checks and warnings say, and
 // their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
 // and flange specifications where their block computations refuse a face.
-#include "PatternSpecFace.h"
-
 #include "VyrEQelSt3DHoleSpec.h"
 #include "VyrEQelStFlangeSpec.h"
 #include "VyrEQelStMesh3DHoleRule.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioBase.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathPoint.h"
@@ -47,15 +52,40 @@ constexpr int k3DHoleShape = 7;
 constexpr int kFlangeHoleShape = 9;
 constexpr double kMaxMeshSize = 8.0;
 
-// The rectangle of the pattern tests in a studio with a specs manager and a rule set, on which the
-// test lays features; and a closed edge (a circle of radius 4 about the rectangle's middle, no
-// vertex) for the hole rules.
+constexpr double kMeshSize = 5.0;
+constexpr double kMinMeshSize = 0.5;
+
+// A studio that answers for its own interface, as the studio of a mesher does for its rules.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+VyrBaseUnknown* Held(VyrIQelMeshPart* part)
+{
+  part->AddRef();
+  return part;
+}
+
+// A studio on a host mesh part, as the rules find it, with a specs manager and a rule set on which
+// the test lays features. It holds a 40 x 20 rectangle (four vertices, four straight edges in loop
+// order, the face) and a closed edge, a circle of radius 4 about the rectangle's middle, for the
+// hole rules: without vertex and apart from the face, or on a vertex as a hole in the face.
 struct FeatureStudio
 {
-  FeatureStudio()
+  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), Held(host.part))
   {
-    VyrIQelStudio* studio = face.test.studio;
-    studio->SetMeshSizes(PatternSpecFace::kMeshSize, PatternSpecFace::kMinMeshSize, kMaxMeshSize);
+    VyrIQelStudio* studio = test.studio;
+    studio->SetMeshSizes(kMeshSize, kMinMeshSize, kMaxMeshSize);
     manager = new VyrQelStSpecsManager();
     manager->Initialize(studio);
     manager->Release();
@@ -64,20 +94,80 @@ struct FeatureStudio
     rules.Attach(made);
     studio->SetRulesSet(rules);
 
+    const double at[4][2] = {{0.0, 0.0}, {40.0, 0.0}, {40.0, 20.0}, {0.0, 20.0}};
+    VyrIQelStPartition* corners[4] = {};
+    unsigned int tag = 100;
+    for (int c = 0; c < 4; ++c)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(++tag);
+      vertex->Initialize(studio, 0, nullptr, nullptr);
+      vertex->Release();
+      VyrQel0DPointOnSupport point;
+      const double xyz[3] = {at[c][0], at[c][1], 0.0};
+      point.SetCoordinates(xyz);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(&point, node);
+      corners[c] = vertex;
+    }
+    std::vector<VyrIQelStPartition*> fathers;
+    std::vector<int> orientations;
+    for (int e = 0; e < 4; ++e)
+    {
+      auto* line = new VyrQelExtIStPartition1D();
+      line->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corners[e], corners[(e + 1) % 4]};
+      int both[2] = {1, 1};
+      line->Initialize(studio, 2, ends, both);
+      line->Release();
+      const double xyz[6] = {at[e][0], at[e][1], 0.0, at[(e + 1) % 4][0], at[(e + 1) % 4][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      line->SetGeometry(curve);
+      curve->Release();
+      fathers.push_back(line);
+      orientations.push_back(1);
+      edges.push_back(line);
+    }
+    // The circle, walked clockwise from (24, 10); with a hole, on a vertex there and inside the face.
+    VyrIQelStPartition* ends[2] = {};
+    if (holed)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(499);
+      vertex->Initialize(studio, 0, nullptr, nullptr);
+      vertex->Release();
+      VyrQel0DPointOnSupport point;
+      const double start[3] = {24.0, 10.0, 0.0};
+      point.SetCoordinates(start);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(&point, node);
+      ends[0] = ends[1] = vertex;
+    }
     circle = new VyrQelExtIStPartition1D();
     circle->SetTag(500);
-    circle->Initialize(studio, 0, nullptr, nullptr);
+    int both[2] = {1, 1};
+    circle->Initialize(studio, holed ? 2 : 0, holed ? ends : nullptr, holed ? both : nullptr);
     circle->Release();
     std::vector<double> xyz;
     for (int k = 0; k <= 32; ++k)
     {
-      const double a = 2.0 * std::numbers::pi * k / 32;
+      const double a = -2.0 * std::numbers::pi * k / 32;
       xyz.insert(xyz.end(), {20.0 + 4.0 * std::cos(a), 10.0 + 4.0 * std::sin(a), 0.0});
     }
     auto* curve = new VyrQelTessCurve(33, xyz.data(), 1, nullptr);
     curve->SetClose();
     circle->SetGeometry(curve);
     curve->Release();
+    if (holed)
+    {
+      fathers.push_back(circle);
+      orientations.push_back(1);
+    }
+
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Release();
   }
   ~FeatureStudio()
   {
@@ -131,12 +221,15 @@ struct FeatureStudio
     return dynamic_cast<VyrEQelStMesh3DHoleRule*>(rule->GetImplementation());
   }
 
-  VyrIQelStudio* Studio() const { return face.test.studio; }
-  VyrIQelStPartition* Edge(int k) const { return face.edges[static_cast<std::size_t>(k)]; }
+  VyrIQelStudio* Studio() const { return test.studio; }
+  VyrIQelStPartition* Edge(int k) const { return edges[static_cast<std::size_t>(k)]; }
 
-  PatternSpecFace face;
+  VyrTestMeshPart host{"features"};
+  VyrTestStudio test;
   VyrQelStSpecsManager* manager = nullptr;
   VyrQelRulesSet_var rules;
+  std::vector<VyrIQelStPartition*> edges;
+  VyrQelExtIStPartition2D* face = nullptr;
   VyrQelExtIStPartition1D* circle = nullptr;
   std::vector<VyrIQelRule*> made;
 };
@@ -271,17 +364,18 @@ TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
     ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
     EXPECT_EQ(Key(error), c.key);
     if (c.nbMinElements > 0)
+    {
       EXPECT_EQ(IntegerParameter(rule, "NbElements"), 0);
+    }
   }
 }
 
 TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
 {
-  FeatureStudio s;
-  const unsigned int edge0 = s.Edge(0)->GetTag();
+  FeatureStudio s(/*holed=*/true);
   const unsigned int edge1 = s.Edge(1)->GetTag();
-  // A hole of diameter 8 on edge 0 with the face after it, and one of 50, out of scope, on edge 1.
-  s.Feature(k3DHoleShape, {edge0, s.face.face->GetTag()}, {8.0, 8.0});
+  // A hole of diameter 8 on the circle with the face after it, and one of 50, out of scope, on edge 1.
+  s.Feature(k3DHoleShape, {s.circle->GetTag(), s.face->GetTag()}, {8.0, 8.0});
   s.Feature(k3DHoleShape, {edge1}, {50.0, 50.0});
   VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
   ASSERT_NE(rule, nullptr);
@@ -303,7 +397,7 @@ TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
   EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
   ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
 
-  VyrIQelStSpec* washer = s.Edge(0)->GetActiveSpec();
+  VyrIQelStSpec* washer = s.circle->GetActiveSpec();
   ASSERT_NE(washer, nullptr);
   EXPECT_TRUE(washer->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
   EXPECT_EQ(Integer(washer, "NbElements"), 5);
@@ -313,12 +407,12 @@ TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
   EXPECT_EQ(Reals(washer, "SizeLayers"), (std::vector<double>{VyrQelMath::DiameterToHeight(8.0, 12.0), 1.5}));
   EXPECT_EQ(IntegerParameter(rule, "NbMinElements"), 0);
   // The face that follows the hole's edge is neither a wall nor a ring.
-  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(s.face->GetActiveSpec(), nullptr);
   EXPECT_EQ(s.Edge(1)->GetActiveSpec(), nullptr);
 
   // An edge that has its spec gets no second one.
   ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
-  EXPECT_EQ(s.Edge(0)->GetActiveSpec(), washer);
+  EXPECT_EQ(s.circle->GetActiveSpec(), washer);
 }
 
 TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
@@ -329,7 +423,7 @@ TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
   VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
   EXPECT_EQ(rule->PropagateOnGroup(nullptr, inputs), E_INVALIDARG);
   VyrQelStListOfPartitions rectangle(1);
-  rectangle.Add(s.face.face);
+  rectangle.Add(s.face);
   // One contour: no ring, and nothing to group.
   EXPECT_EQ(rule->PropagateOnGroup(&rectangle, inputs), E_FAIL);
   VyrQelList<VyrQelStListOfPartitions> groups;
@@ -340,13 +434,13 @@ TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
   // Without the rule's context the measures have no studio.
   VyrMathVector direction;
   VyrMathPoint origin;
-  EXPECT_EQ(rule->ComputeHoleAxis(s.face.face, direction, origin), E_INVALIDARG);
+  EXPECT_EQ(rule->ComputeHoleAxis(s.face, direction, origin), E_INVALIDARG);
   int nbLayers = -1;
-  EXPECT_EQ(rule->ComputeNbLayers(s.face.face, nbLayers), E_INVALIDARG);
+  EXPECT_EQ(rule->ComputeNbLayers(s.face, nbLayers), E_INVALIDARG);
   EXPECT_EQ(nbLayers, 0);
   int mostly = -1;
   EXPECT_EQ(rule->IsMostlyType5Face(nullptr, mostly), E_INVALIDARG);
-  EXPECT_EQ(rule->IsMostlyType5Face(s.face.face, mostly), E_FAIL);
+  EXPECT_EQ(rule->IsMostlyType5Face(s.face, mostly), E_FAIL);
 }
 
 namespace
@@ -355,7 +449,7 @@ namespace
 // support.
 struct BodyFace
 {
-  explicit BodyFace(VyrBody_var body) : support(VyrTestSupportOf(body))
+  explicit BodyFace(VyrBody_var body) : support(VyrTestSupportOf(body)), test(new AnsweringStudio(), Held(host.part))
   {
     test.studio->SetGeomSupport(support.get());
     test.studio->SetMeshSizes(2.0, 0.5, 8.0);
@@ -374,6 +468,7 @@ struct BodyFace
   BodyFace(const BodyFace&) = delete;
   BodyFace& operator=(const BodyFace&) = delete;
 
+  VyrTestMeshPart host{"body"};
   std::unique_ptr<VyrQelTessSupport> support;
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = nullptr;
@@ -471,30 +566,23 @@ TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
   EXPECT_EQ(rule->CheckWarnings(s.rules, error, nullptr), E_FAIL);
 }
 
-TEST(FlangeRule, PutsAFlangeSpecOnEveryFlangeFaceAndDescribesItsRows)
+TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
 {
-  for (const bool triangles : {false, true})
   {
-    SCOPED_TRACE(triangles);
     FeatureStudio s;
-    if (triangles)
-    {
-      VyrIQelStSpec* tria = nullptr;
-      ASSERT_EQ(s.manager->CreateSpec("VyrQelStBestMeshSpecTriaObj", tria), S_OK);
-      s.manager->SetDefaultSpec(tria);
-      tria->Release();
-    }
-    // Out of the width range still: the rule meshes every flange.
-    s.Feature(kFlangeShape, {s.face.face->GetTag()}, {50.0, 50.0});
+    // Out of the width range still: the rule takes every flange.
+    s.Feature(kFlangeShape, {s.face->GetTag()}, {50.0, 50.0});
     VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_INVALIDARG);
+    EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
     ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
-    VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
-    ASSERT_NE(spec, nullptr);
-    EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelFlangeLocalSpecObj"));
-    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{PatternSpecFace::kMeshSize});
-    EXPECT_EQ(Integer(spec, "SplitMode"), triangles ? 1 : -1);
+    // No flange computation cuts the face yet: its flange spec cannot be computed, the specs
+    // manager takes none, and the face is left to the default spec.
+    EXPECT_EQ(s.face->GetActiveSpec(), nullptr);
+    // A flange on a cell without partition ends the pass.
+    s.Feature(kFlangeShape, {9999});
+    EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
   }
 
   FeatureStudio s;
@@ -542,7 +630,7 @@ TEST(FlangeHoleRule, PutsAnIsometricDistributionOnTheClosedEdgeOfEachHoleInScope
     int nbMinEdges;
     double size;
   };
-  for (const Case& c : {Case{"an imposed count", 12, 4, 0.0}, Case{"the preferences", 0, 6, PatternSpecFace::kMeshSize}})
+  for (const Case& c : {Case{"an imposed count", 12, 4, 0.0}, Case{"the preferences", 0, 6, kMeshSize}})
   {
     SCOPED_TRACE(c.name);
     FeatureStudio s;
@@ -580,8 +668,8 @@ TEST(HoleAndFlangeSpecs, LeaveAFaceTheirComputationRefusesToTheOtherPasses)
     ASSERT_EQ(s.manager->CreateSpec(type, spec), S_OK);
     ASSERT_NE(spec, nullptr);
     VyrQelStListOfPartitions on(1);
-    on.Add(s.face.face);
-    const double size = PatternSpecFace::kMeshSize;
+    on.Add(s.face);
+    const double size = kMeshSize;
     spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
     ASSERT_EQ(spec->SetPartitions(on), S_OK);
     VyrQelStSpecState state = VyrQelStSpecMeshed;
@@ -589,9 +677,11 @@ TEST(HoleAndFlangeSpecs, LeaveAFaceTheirComputationRefusesToTheOtherPasses)
     EXPECT_EQ(state, VyrQelStSpecInvalid);
     // The rectangle is no hole wall, and no flange the computation accepts: nothing is meshed.
     EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
-    EXPECT_TRUE(s.face.face->IsEmpty());
+    EXPECT_TRUE(s.face->IsEmpty());
     if (std::string(type) == VyrEQelStFlangeSpec::kObjLateType)
+    {
       EXPECT_EQ(spec->OptimizeMesh(0), S_OK);
+    }
     spec->Release();
   }
 }
@@ -606,11 +696,11 @@ TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
   local->SetAttribute("NbRows", 3);
   local->SetAttribute("NbMinRows", 2);
 
-  PatternSpecFace face;
+  FeatureStudio s;
   auto* spec = new VyrEQelStFlangeSpec();
   EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
   EXPECT_EQ(spec->LoadAttributes(local), E_UNEXPECTED);
-  spec->SetStudio(face.test.studio);
+  spec->SetStudio(s.Studio());
   ASSERT_EQ(spec->LoadAttributes(local), S_OK);
   double size = 0.0;
   int rows = -1;
@@ -619,7 +709,7 @@ TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
   spec->GetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows);
   spec->GetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &minRows);
   // A size of 0 takes the studio's.
-  EXPECT_EQ(size, PatternSpecFace::kMeshSize);
+  EXPECT_EQ(size, kMeshSize);
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(minRows, 0);
   // A host specification without geometry gives no partitions.

@@ -413,6 +413,20 @@ TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
   // An edge that has its spec gets no second one.
   ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
   EXPECT_EQ(s.circle->GetActiveSpec(), washer);
+
+  // Five rows asked of a rule of three: three heights, each the studio's minimum size when the row
+  // gives none.
+  FeatureStudio five(/*holed=*/true);
+  five.Feature(k3DHoleShape, {five.circle->GetTag()}, {8.0, 8.0});
+  VyrIQelRule* many = five.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(many, nullptr);
+  const int nbRows = 5;
+  many->SetParameter("NbRows", 1, &nbRows);
+  many->SetSwitchPosition("NbRows", 1);
+  many->SetParameter("NbElements", 1, &exact);
+  ASSERT_EQ(many->Execute(five.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(five.circle->GetActiveSpec(), nullptr);
+  EXPECT_EQ(Reals(five.circle->GetActiveSpec(), "SizeLayers"), std::vector<double>(3, kMinMeshSize));
 }
 
 TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)

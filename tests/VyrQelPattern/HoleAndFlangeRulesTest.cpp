@@ -7,18 +7,14 @@
 #include "VyrEQelStMesh3DHoleRule.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrQel0DPointOnSupport.h"
-#include "VyrQelExtIStPartition0D.h"
-#include "VyrQelStNode.h"
-#include "VyrQelStudioBase.h"
-#include "VyrTestMeshPart.h"
-#include "VyrTestStudio.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
@@ -27,7 +23,9 @@
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
@@ -36,10 +34,11 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -90,7 +89,9 @@ struct FeatureStudio
     manager->Initialize(studio);
     manager->Release();
     VyrQelRulesSet* made = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+    EXPECT_EQ(
+        VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made),
+        S_OK);
     rules.Attach(made);
     studio->SetRulesSet(rules);
 
@@ -463,7 +464,9 @@ namespace
 // support.
 struct BodyFace
 {
-  explicit BodyFace(VyrBody_var body) : support(VyrTestSupportOf(body)), test(new AnsweringStudio(), Held(host.part))
+  explicit BodyFace(VyrBody_var body)
+      : support(VyrTestSupportOf(body)),
+        test(new AnsweringStudio(), Held(host.part))
   {
     test.studio->SetGeomSupport(support.get());
     test.studio->SetMeshSizes(2.0, 0.5, 8.0);
@@ -606,7 +609,8 @@ TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
   EXPECT_EQ(IntegerParameter(rule, "NbRows"), 1);
   const std::string help = Help(rule);
   EXPECT_EQ(help.find("N-Layers: width=["), 0u) << help;
-  EXPECT_EQ(help.substr(help.size() - std::string(", number of layers=1").size()), ", number of layers=1") << help;
+  EXPECT_EQ(help.substr(help.size() - std::string(", number of layers=1").size()), ", number of layers=1")
+      << help;
 }
 
 TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
@@ -618,7 +622,8 @@ TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
     int nbElements;
     const char* key;
   };
-  for (const Case& c : {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
+  for (const Case& c :
+       {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
   {
     SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements));
     VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);

@@ -3,8 +3,8 @@
 // the texts of catalog "VyrIQelRule" with their defaults.
 #pragma once
 
-#include "VyrIQelStudio.h"
 #include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
@@ -42,7 +42,8 @@ inline bool DefaultSpecMakesTriangles(VyrQelStSpecsManager* manager)
 {
   VyrIQelStSpec* defaultSpec = manager ? manager->GetDefaultSpec() : nullptr;
   VyrBaseUnknown* impl = defaultSpec ? defaultSpec->GetImpl() : nullptr;
-  return impl && (impl->IsAKindOf("VyrQelStudioFrontTriaSpecObj") || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
+  return impl &&
+         (impl->IsAKindOf("VyrQelStudioFrontTriaSpecObj") || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
 }
 
 // An error of catalog "VyrQelRulesError", registered; the caller holds one reference.

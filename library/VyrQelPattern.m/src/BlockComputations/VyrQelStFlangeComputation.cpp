@@ -27,19 +27,18 @@ HRESULT VyrQelStFlangeComputation::Init(VyrIQelStudio*, VyrIQelStPartition*, dou
   return VYR_NOT_YET("flange computation: rows from a local specification");
 }
 
-HRESULT VyrQelStFlangeComputation::InitFromRules(VyrIQelStudio*, VyrIQelStPartition*, double, int* usedDefaultRules)
+HRESULT VyrQelStFlangeComputation::InitFromRules(VyrIQelStudio*, VyrIQelStPartition*, double,
+                                                 int* usedDefaultRules)
 {
   if (usedDefaultRules)
     *usedDefaultRules = 0;
   return VYR_NOT_YET("flange computation: rows from the flange rules");
 }
 
-HRESULT VyrQelStFlangeComputation::Compute()
-{
-  return VYR_NOT_YET("flange computation: blocks of a flange");
-}
+HRESULT VyrQelStFlangeComputation::Compute() { return VYR_NOT_YET("flange computation: blocks of a flange"); }
 
-HRESULT VyrQelStFlangeComputation::ComputeSplitLinePoints(VyrIQelStPartition*, VyrQelArrayOfPtr&, VyrQelArrayOfPtr&)
+HRESULT VyrQelStFlangeComputation::ComputeSplitLinePoints(VyrIQelStPartition*, VyrQelArrayOfPtr&,
+                                                          VyrQelArrayOfPtr&)
 {
   return VYR_NOT_YET("flange computation: split lines");
 }

@@ -49,11 +49,16 @@ struct ParameterRow
 
 // The table of the parameters, in the order the rule base lists them.
 constexpr ParameterRow kParameters[VyrEQelStMesh3DHoleRule::kNbParameters] = {
-    {kNbMinElements, kIntegerType, false, false}, {kNbRows, kIntegerType, true, false},
-    {kHeights[0], kLengthType, true, true},       {kHeights[1], kLengthType, true, true},
-    {kHeights[2], kLengthType, true, true},       {kNbElements, kIntegerType, false, false},
-    {kDiameters[0], kLengthType, true, true},     {kDiameters[1], kLengthType, true, true},
-    {kDiameters[2], kLengthType, true, true},     {kThicknessMinLayer, kIntegerType, false, false},
+    {kNbMinElements, kIntegerType, false, false},
+    {kNbRows, kIntegerType, true, false},
+    {kHeights[0], kLengthType, true, true},
+    {kHeights[1], kLengthType, true, true},
+    {kHeights[2], kLengthType, true, true},
+    {kNbElements, kIntegerType, false, false},
+    {kDiameters[0], kLengthType, true, true},
+    {kDiameters[1], kLengthType, true, true},
+    {kDiameters[2], kLengthType, true, true},
+    {kThicknessMinLayer, kIntegerType, false, false},
     {kThicknessMaxAspectRatio, kLengthType, false, false}};
 
 bool IsOn(const VyrQelExtIRule& rule, const char* name)
@@ -238,7 +243,8 @@ HRESULT VyrEQelStMesh3DHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
   double smallestHole = 0.0;
   for (int i = 0; i < VyrQelGeometricFeature::GetNumberOfParameters(kFeatureShape); ++i)
   {
-    const VyrQelGeometricFeature::ParameterInfos* infos = VyrQelGeometricFeature::GetParameterInfos(kFeatureShape, i);
+    const VyrQelGeometricFeature::ParameterInfos* infos =
+        VyrQelGeometricFeature::GetParameterInfos(kFeatureShape, i);
     if (!infos)
       continue;
     const VyrUnicodeString parameter =
@@ -249,12 +255,15 @@ HRESULT VyrEQelStMesh3DHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
     const double lower = flags[0] ? bounds[0] : 0.0;
     const double upper = flags[1] ? bounds[1] : 0.0;
     if (flags[0] && lower < 0.0)
-      error = MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value(infos->Magnitude, lower, units)});
+      error = MakeError("RuleERR_0014", kDefinitionError,
+                        {name, parameter, Value(infos->Magnitude, lower, units)});
     else if (flags[1] && upper < 0.0)
-      error = MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value(infos->Magnitude, upper, units)});
+      error = MakeError("RuleERR_0014", kDefinitionError,
+                        {name, parameter, Value(infos->Magnitude, upper, units)});
     else if (flags[0] && flags[1] && lower > upper)
-      error = MakeError("RuleERR_0015", kDefinitionError,
-                        {name, parameter, Value(infos->Magnitude, lower, units), Value(infos->Magnitude, upper, units)});
+      error = MakeError(
+          "RuleERR_0015", kDefinitionError,
+          {name, parameter, Value(infos->Magnitude, lower, units), Value(infos->Magnitude, upper, units)});
     if (error)
       return S_OK;
     if (i == kDiameterRange)
@@ -269,9 +278,11 @@ HRESULT VyrEQelStMesh3DHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
       continue;
     const double diameter = diameters[i];
     if (diameter > 0.0 && diameter <= smallestHole)
-      error = MakeError("RuleERR_0045", kWarning, {Value("Length", diameter, units), Value("Length", smallestHole, units)});
+      error = MakeError("RuleERR_0045", kWarning,
+                        {Value("Length", diameter, units), Value("Length", smallestHole, units)});
     else if (previous > 0.0 && previous >= diameter)
-      error = MakeError("RuleERR_0046", kWarning, {Value("Length", diameter, units), Value("Length", previous, units)});
+      error = MakeError("RuleERR_0046", kWarning,
+                        {Value("Length", diameter, units), Value("Length", previous, units)});
     if (error)
       return S_OK;
     previous = diameter;
@@ -279,7 +290,8 @@ HRESULT VyrEQelStMesh3DHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
   return S_OK;
 }
 
-HRESULT VyrEQelStMesh3DHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* units)
+HRESULT VyrEQelStMesh3DHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error,
+                                               VyrBaseUnknown* units)
 {
   VYR_TRY(VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units));
   return VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
@@ -322,12 +334,12 @@ HRESULT VyrEQelStMesh3DHoleRule::BuildShortHelp(VyrUnicodeString& text, VyrBaseU
     GetParameter(kNbRows, 1, &nbRows);
   if (nbRows == 0)
     text += ", no layer";
-  static constexpr const char* kDiameterTexts[kMaxRows] = {", layer diameter 1=", ", layer diameter 2=",
-                                                           ", layer diameter 3="};
+  static constexpr const char* kDiameterTexts[kMaxRows] = {
+      ", layer diameter 1=", ", layer diameter 2=", ", layer diameter 3="};
   static constexpr const char* kNoHeightTexts[kMaxRows] = {
       ", layer height 1=no height", ", layer height 2=no height", ", layer height 3=no height"};
-  static constexpr const char* kHeightTexts[kMaxRows] = {", layer height 1=", ", layer height 2=",
-                                                         ", layer height 3="};
+  static constexpr const char* kHeightTexts[kMaxRows] = {
+      ", layer height 1=", ", layer height 2=", ", layer height 3="};
   for (int i = 0; i < std::min(nbRows, kMaxRows); ++i)
   {
     const std::string row = std::to_string(i + 1);

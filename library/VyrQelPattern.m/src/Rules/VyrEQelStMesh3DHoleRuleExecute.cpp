@@ -2,7 +2,6 @@
 // partitions into boundary edges, hole walls and ring faces, puts the hole specs ("washers") on the
 // boundary edges, walks the chains of ring faces, and at the end gives every hole wall a 3D-hole spec.
 #include "VyrEQelStMesh3DHoleRule.h"
-
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -59,7 +58,8 @@ bool IsHoleWall(VyrIQelStPartition* face, VyrQelSt3DHoleComputation& computation
   VyrIQelStudio* studio = face->GetStudio();
   VyrQelTessSupport* support = studio ? studio->GetGeomSupport() : nullptr;
   const double tolerance =
-      support ? VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) * kWallTolerance : kWallTolerance;
+      support ? VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) * kWallTolerance
+              : kWallTolerance;
   double direction[3] = {};
   double origin[3] = {};
   if (FAILED(VyrQelSt3DHoleComputation::ComputeAxis(face, direction, origin)) ||
@@ -67,7 +67,8 @@ bool IsHoleWall(VyrIQelStPartition* face, VyrQelSt3DHoleComputation& computation
     return false;
   int status = VyrQelSt3DHoleComputation::ClassifyOnly;
   VyrQelArrayOfPtr marks;
-  VyrQelSt3DHoleComputation::ComputeCircularCurves(face, direction, origin, meshSize, tolerance, status, marks);
+  VyrQelSt3DHoleComputation::ComputeCircularCurves(face, direction, origin, meshSize, tolerance, status,
+                                                   marks);
   for (void* mark : marks)
     delete static_cast<VyrQel3DHoleCutMark*>(mark);
   return status == VyrQelSt3DHoleComputation::NotPlainRims;
@@ -270,11 +271,12 @@ HRESULT VyrEQelStMesh3DHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
   ResetContext();
   if (trace)
   {
-    Print(VyrQelTraceServices::_Print,
-          "VyrEQelStMesh3DHoleRule::Execute: Nb3DHoles=%d NbWashers=%d NbDistributionSpecs=%d NbMappedSpecs=%d "
-          "NbMappedFreeSpecs=%d HR:%d\n",
-          nb3DHoles, nbWashers, inputs.nbDistributionSpecs, inputs.nbMappedSpecs, inputs.nbMappedFreeSpecs,
-          static_cast<int>(result));
+    Print(
+        VyrQelTraceServices::_Print,
+        "VyrEQelStMesh3DHoleRule::Execute: Nb3DHoles=%d NbWashers=%d NbDistributionSpecs=%d NbMappedSpecs=%d "
+        "NbMappedFreeSpecs=%d HR:%d\n",
+        nb3DHoles, nbWashers, inputs.nbDistributionSpecs, inputs.nbMappedSpecs, inputs.nbMappedFreeSpecs,
+        static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMesh3DHoleRule::Execute HRESULT:%d Cpu: %f\n",
           static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
   }

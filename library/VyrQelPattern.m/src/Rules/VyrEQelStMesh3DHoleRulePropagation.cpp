@@ -4,7 +4,6 @@
 // one end is walked from that end; one constrained at both ends from both ends towards middle faces
 // that take mapped-free specs.
 #include "VyrEQelStMesh3DHoleRule.h"
-
 #include "VyrFace.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -13,8 +12,8 @@
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelMath.h"
 #include "VyrQelMapPtrToInt.h"
+#include "VyrQelMath.h"
 #include "VyrQelSt3DHoleComputation.h"
 #include "VyrQelStFaceContours.h"
 #include "VyrQelStFeatureRuleTexts.h"
@@ -44,16 +43,16 @@ constexpr double kMaxSizeRatio = 1.5;      // r(x) above it: a plane face would 
 constexpr double kMostlyPlaneShare = 0.8;  // of the face's area on planes
 constexpr double kThicknessLengthRatio = 0.95;
 constexpr double kMaxMiddleSizeRatio = 5.0;
-constexpr double kLayerEdgeRatio = 4.0;    // h above this many shortest edges: layers along the axis
+constexpr double kLayerEdgeRatio = 4.0;  // h above this many shortest edges: layers along the axis
 constexpr int kMinSamples = 10;
 constexpr std::uint16_t kLeftOutFace = 0x1;  // the first flag bit of a tess face
 
 struct Contour
 {
-  int nbEdges = 0;     // e
-  int nbElements = 0;  // n
-  double length = 0.0; // L
-  int constrained = 0; // S: 2 all edges carry a spec, 1 some, 0 none
+  int nbEdges = 0;      // e
+  int nbElements = 0;   // n
+  double length = 0.0;  // L
+  int constrained = 0;  // S: 2 all edges carry a spec, 1 some, 0 none
   double smallestSize = std::numeric_limits<double>::max();
 };
 
@@ -150,8 +149,7 @@ double CurveLength(VyrIQelStPartition* edge)
 }
 
 // What decides a face's spec.
-enum class Choice
-{
+enum class Choice {
   NotMappable,
   Mapped,
   DistributionThenMapped,
@@ -174,7 +172,8 @@ HRESULT VyrEQelStMesh3DHoleRule::PropagateOnGroup(VyrQelStListOfPartitions* chai
     return VYR_FAIL("a ring chain's last face has other than two contours");
 
   const auto anySpec = [](const VyrQelStListOfPartitions& edges) {
-    return std::any_of(edges.begin(), edges.end(), [](VyrIQelStPartition* edge) { return edge && edge->GetActiveSpec(); });
+    return std::any_of(edges.begin(), edges.end(),
+                       [](VyrIQelStPartition* edge) { return edge && edge->GetActiveSpec(); });
   };
   bool nearEnd = false;
   bool farEnd = false;
@@ -210,7 +209,10 @@ class RingFaceSpec
 public:
   RingFaceSpec(VyrEQelStMesh3DHoleRule& rule, VyrEQelStMesh3DHoleRule::PropagationInputs& inputs, double h,
                int trace)
-      : _rule(rule), _inputs(inputs), _h(h), _trace(trace)
+      : _rule(rule),
+        _inputs(inputs),
+        _h(h),
+        _trace(trace)
   {}
 
   // A mapped or mapped-free spec on the face; `caller` names the walk in the trace.
@@ -300,8 +302,9 @@ private:
     ++counter;
     if (_trace)
     {
-      VyrQelTraceServices::_Print->TraPrint("VyrEQelStMesh3DHoleRule::%s: %s n°%d created on Partition %u\n", caller,
-                                            mapped ? "MappedSpec    " : "MappedFreeSpec", counter, face->GetTag());
+      VyrQelTraceServices::_Print->TraPrint("VyrEQelStMesh3DHoleRule::%s: %s n°%d created on Partition %u\n",
+                                            caller, mapped ? "MappedSpec    " : "MappedFreeSpec", counter,
+                                            face->GetTag());
       spec->Dump(1, VyrQelTraceServices::_Print);
     }
     return S_OK;
@@ -315,7 +318,8 @@ private:
 
 // The "KeepDefaultCorners" value of a ring face: the hole's point value when each contour has a
 // single edge (1 when the face has none), else 0.
-int KeepCorners(const VyrQelStFaceContours& contours, VyrIQelStPartition* face, const VyrQelMapPtrToInt& ringFaces)
+int KeepCorners(const VyrQelStFaceContours& contours, VyrIQelStPartition* face,
+                const VyrQelMapPtrToInt& ringFaces)
 {
   if (contours.contours[0].GetNumberOf() != 1 || contours.contours[1].GetNumberOf() != 1)
     return 0;
@@ -361,7 +365,8 @@ HRESULT VyrEQelStMesh3DHoleRule::PropagateToEnd(VyrQelStListOfPartitions* chain,
           (x < sizes.min && n > K) || x > sizes.max || n < K || (plane && sizes.Ratio(x) > kMaxSizeRatio);
       return refused ? Choice::NotMappable : Choice::Mapped;
     };
-    if ((c1.constrained && c2.constrained) || (c1.constrained && !c2.constrained && c1.nbElements < c2.nbEdges) ||
+    if ((c1.constrained && c2.constrained) ||
+        (c1.constrained && !c2.constrained && c1.nbElements < c2.nbEdges) ||
         (!c1.constrained && c2.constrained && c2.nbElements < c1.nbEdges))
       choice = Choice::NotMappable;
     else if (!inputs.exact && c1.nbElements == c2.nbElements && c1.nbEdges <= c1.nbElements &&
@@ -386,12 +391,14 @@ HRESULT VyrEQelStMesh3DHoleRule::PropagateToEnd(VyrQelStListOfPartitions* chain,
         choice = Choice::NotMappable;
       else if (!sizes.Inside(a))
       {
-        choice = plane && sizes.Ratio(b) > kMaxSizeRatio ? Choice::NotMappable : Choice::DistributionThenMapped;
+        choice =
+            plane && sizes.Ratio(b) > kMaxSizeRatio ? Choice::NotMappable : Choice::DistributionThenMapped;
         distributed = c1.nbElements;
       }
       else if (!sizes.Inside(b))
       {
-        choice = plane && sizes.Ratio(a) > kMaxSizeRatio ? Choice::NotMappable : Choice::DistributionThenMapped;
+        choice =
+            plane && sizes.Ratio(a) > kMaxSizeRatio ? Choice::NotMappable : Choice::DistributionThenMapped;
         distributed = c2.nbElements;
       }
       else if (plane && (sizes.Ratio(c1.length / c1.nbElements) > kMaxSizeRatio ||
@@ -400,7 +407,8 @@ HRESULT VyrEQelStMesh3DHoleRule::PropagateToEnd(VyrQelStListOfPartitions* chain,
       else
       {
         const double y = c2.length / c2.nbElements;
-        choice = sizes.Inside(y) || (y < sizes.min && c2.nbElements == K) ? Choice::Mapped : Choice::NotMappable;
+        choice =
+            sizes.Inside(y) || (y < sizes.min && c2.nbElements == K) ? Choice::Mapped : Choice::NotMappable;
       }
     }
 
@@ -459,10 +467,10 @@ HRESULT VyrEQelStMesh3DHoleRule::PropagateToMiddleWithMeshSize(VyrQelStListOfPar
     if (c1.smallestSize > kMaxMiddleSizeRatio * c2.smallestSize ||
         c2.smallestSize > kMaxMiddleSizeRatio * c1.smallestSize)
     {
-      VyrQelTraceServices::_Print->TraPrint(
-          "VyrEQelStMesh3DHoleRule::PropagateToMiddleWithMeshSize: MappedFreeSpec not applicable on Partition %u, "
-          "sizes = %f, %f  \n",
-          face->GetTag(), c1.smallestSize, c2.smallestSize);
+      VyrQelTraceServices::_Print->TraPrint("VyrEQelStMesh3DHoleRule::PropagateToMiddleWithMeshSize: "
+                                            "MappedFreeSpec not applicable on Partition %u, "
+                                            "sizes = %f, %f  \n",
+                                            face->GetTag(), c1.smallestSize, c2.smallestSize);
       return S_OK;
     }
     return specs.Create(face, false, thickness, KeepCorners(contours, face, _RingFaces), kCaller);

@@ -49,15 +49,15 @@ struct RangeKeys
   const char* maxValue;
 };
 
-constexpr RangeKeys kDiameterKeys{"VyrQelStMeshFlangeHoleRuleMinDiameter", "VyrQelStMeshFlangeHoleRuleMaxDiameter",
-                                  "VyrQelStMeshFlangeHoleRuleMinDiameterValue",
-                                  "VyrQelStMeshFlangeHoleRuleMaxDiameterValue"};
+constexpr RangeKeys kDiameterKeys{
+    "VyrQelStMeshFlangeHoleRuleMinDiameter", "VyrQelStMeshFlangeHoleRuleMaxDiameter",
+    "VyrQelStMeshFlangeHoleRuleMinDiameterValue", "VyrQelStMeshFlangeHoleRuleMaxDiameterValue"};
 constexpr RangeKeys kHeightKeys{"VyrQelStMeshFlangeHoleRuleMinHeight", "VyrQelStMeshFlangeHoleRuleMaxHeight",
                                 "VyrQelStMeshFlangeHoleRuleMinHeightValue",
                                 "VyrQelStMeshFlangeHoleRuleMaxHeightValue"};
 
-void ReadRange(VyrSysPreferenceRepository& repository, const RangeKeys& keys, VyrQelFeatureSelection& selection,
-               int index)
+void ReadRange(VyrSysPreferenceRepository& repository, const RangeKeys& keys,
+               VyrQelFeatureSelection& selection, int index)
 {
   int minFlag = 1;
   int maxFlag = 1;
@@ -110,10 +110,7 @@ VyrEQelStMeshFlangeHoleRule::~VyrEQelStMeshFlangeHoleRule()
   VyrQelTraceServices::RegisterObject(2, this, kCensusName);
 }
 
-HRESULT VyrEQelStMeshFlangeHoleRule::Initialize()
-{
-  return S_OK;
-}
+HRESULT VyrEQelStMeshFlangeHoleRule::Initialize() { return S_OK; }
 
 HRESULT VyrEQelStMeshFlangeHoleRule::InitializeFromSetting(VyrSysPreferenceRepository* repository)
 {
@@ -192,7 +189,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::BuildShortHelp(VyrUnicodeString& text, VyrB
   return S_OK;
 }
 
-HRESULT VyrEQelStMeshFlangeHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& error, VyrBaseUnknown* units)
+HRESULT VyrEQelStMeshFlangeHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& error,
+                                                     VyrBaseUnknown* units)
 {
   error = nullptr;
   const VyrUnicodeString name = RuleDisplayName();
@@ -251,7 +249,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
   {
     if (!selection || scopeError)
       break;
-    const VyrQelGeometricFeature::ParameterInfos* infos = VyrQelGeometricFeature::GetParameterInfos(kFeatureShape, index);
+    const VyrQelGeometricFeature::ParameterInfos* infos =
+        VyrQelGeometricFeature::GetParameterInfos(kFeatureShape, index);
     const VyrUnicodeString parameter = VyrMsgCatalog::BuildMessage(
         "VyrQelServantModel", infos ? infos->Name : (index == kDiameterRange ? "Diameter" : "Height"), {},
         VyrUnicodeString());
@@ -259,12 +258,15 @@ HRESULT VyrEQelStMeshFlangeHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
     double bounds[2] = {};
     VYR_TRY(selection->GetParameterRange(index, flags, bounds));
     if (flags[0] && bounds[0] < 0.0)
-      scopeError = MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value("Length", bounds[0], units)});
+      scopeError =
+          MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value("Length", bounds[0], units)});
     else if (flags[1] && bounds[1] < 0.0)
-      scopeError = MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value("Length", bounds[1], units)});
+      scopeError =
+          MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value("Length", bounds[1], units)});
     else if (flags[0] && flags[1] && bounds[0] > bounds[1])
-      scopeError = MakeError("RuleERR_0015", kDefinitionError,
-                             {name, parameter, Value("Length", bounds[0], units), Value("Length", bounds[1], units)});
+      scopeError =
+          MakeError("RuleERR_0015", kDefinitionError,
+                    {name, parameter, Value("Length", bounds[0], units), Value("Length", bounds[1], units)});
   }
   if (scopeError)
   {
@@ -276,7 +278,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
   return S_OK;
 }
 
-HRESULT VyrEQelStMeshFlangeHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* units)
+HRESULT VyrEQelStMeshFlangeHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error,
+                                                   VyrBaseUnknown* units)
 {
   return VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units);
 }
@@ -380,8 +383,9 @@ HRESULT VyrEQelStMeshFlangeHoleRule::Execute(VyrBaseUnknown* context, VyrQelRule
   ResetContext();
   if (trace)
   {
-    Print(VyrQelTraceServices::_Print, "VyrEQelStMeshFlangeHoleRule::Execute NbFlangeHoles:%d NbSpec:%d HR:%d \n",
-          nbHoles, nbMapped, static_cast<int>(result));
+    Print(VyrQelTraceServices::_Print,
+          "VyrEQelStMeshFlangeHoleRule::Execute NbFlangeHoles:%d NbSpec:%d HR:%d \n", nbHoles, nbMapped,
+          static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMeshFlangeHoleRule::Execute HRESULT:%d Cpu: %f\n",
           static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
   }
@@ -427,9 +431,9 @@ HRESULT VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs(VyrQelStListOfPart
       ++counter;
       if (TraceSwitch(GetStudio()))
       {
-        VyrQelTraceServices::_Print->TraPrint(
-            "VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs: DistributionSpec n°%d created on Partition %u\n",
-            counter, edge->GetTag());
+        VyrQelTraceServices::_Print->TraPrint("VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs: "
+                                              "DistributionSpec n°%d created on Partition %u\n",
+                                              counter, edge->GetTag());
         spec->Dump(1, VyrQelTraceServices::_Print);
       }
     }
@@ -440,8 +444,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::ComputeDistributionSpecs(VyrQelStListOfPart
   return S_OK;
 }
 
-HRESULT VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs(VyrQelStListOfPartitions& faces, int splitMode, int nbLayers,
-                                                        int keepDefaultCorners, int& counter)
+HRESULT VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs(VyrQelStListOfPartitions& faces, int splitMode,
+                                                        int nbLayers, int keepDefaultCorners, int& counter)
 {
   if (faces.GetNumberOf() == 0)
     return S_OK;
@@ -474,8 +478,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs(VyrQelStListOfPartitions
         if (trace)
         {
           VyrQelTraceServices::_Print->TraPrint(
-              "VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs: MappedSpec n°%d created on Partition %u\n", counter,
-              face->GetTag());
+              "VyrEQelStMeshFlangeHoleRule::ComputeMappedSpecs: MappedSpec n°%d created on Partition %u\n",
+              counter, face->GetTag());
           spec->Dump(1, VyrQelTraceServices::_Print);
         }
       }

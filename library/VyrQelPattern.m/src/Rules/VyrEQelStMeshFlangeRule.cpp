@@ -80,7 +80,8 @@ std::vector<VyrIQelStPartition*> GroupFaces(VyrQelStListOfPartitions& partitions
   {
     unsigned int n = 0;
     VyrIQelStPartition** sons = edge->GetSons(n);
-    if (!sons || n != 2 || !sons[0] || !sons[1] || sons[0]->GetDimension() != 2 || sons[1]->GetDimension() != 2)
+    if (!sons || n != 2 || !sons[0] || !sons[1] || sons[0]->GetDimension() != 2 ||
+        sons[1]->GetDimension() != 2)
       continue;
     const auto first = groupOf.find(sons[0]);
     const auto second = groupOf.find(sons[1]);
@@ -117,10 +118,7 @@ VyrEQelStMeshFlangeRule::~VyrEQelStMeshFlangeRule()
   VyrQelTraceServices::RegisterObject(2, this, kCensusName);
 }
 
-HRESULT VyrEQelStMeshFlangeRule::Initialize()
-{
-  return S_OK;
-}
+HRESULT VyrEQelStMeshFlangeRule::Initialize() { return S_OK; }
 
 HRESULT VyrEQelStMeshFlangeRule::InitializeFromSetting(VyrSysPreferenceRepository* repository)
 {
@@ -206,7 +204,8 @@ HRESULT VyrEQelStMeshFlangeRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
   // A minimum or an imposed number of rows, not both.
   if ((minRows >= 1) == (rows >= 1))
   {
-    error = MakeError("RuleERR_0017", kDefinitionError, {name, VyrUnicodeString(minRows >= 1 ? "" : kNbRows)});
+    error =
+        MakeError("RuleERR_0017", kDefinitionError, {name, VyrUnicodeString(minRows >= 1 ? "" : kNbRows)});
     return S_OK;
   }
 
@@ -219,8 +218,8 @@ HRESULT VyrEQelStMeshFlangeRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
   }
   const VyrQelGeometricFeature::ParameterInfos* infos =
       VyrQelGeometricFeature::GetParameterInfos(kFeatureShape, kWidthRange);
-  const VyrUnicodeString parameter =
-      VyrMsgCatalog::BuildMessage("VyrQelServantModel", infos ? infos->Name : "Width", {}, VyrUnicodeString());
+  const VyrUnicodeString parameter = VyrMsgCatalog::BuildMessage(
+      "VyrQelServantModel", infos ? infos->Name : "Width", {}, VyrUnicodeString());
   unsigned char flags[2] = {};
   double bounds[2] = {};
   VYR_TRY(selection->GetParameterRange(kWidthRange, flags, bounds));
@@ -229,12 +228,14 @@ HRESULT VyrEQelStMeshFlangeRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& 
   else if (flags[1] && bounds[1] < 0.0)
     error = MakeError("RuleERR_0014", kDefinitionError, {name, parameter, Value("Length", bounds[1], units)});
   else if (flags[0] && flags[1] && bounds[0] > bounds[1])
-    error = MakeError("RuleERR_0015", kDefinitionError,
-                      {name, parameter, Value("Length", bounds[0], units), Value("Length", bounds[1], units)});
+    error =
+        MakeError("RuleERR_0015", kDefinitionError,
+                  {name, parameter, Value("Length", bounds[0], units), Value("Length", bounds[1], units)});
   return S_OK;
 }
 
-HRESULT VyrEQelStMeshFlangeRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* units)
+HRESULT VyrEQelStMeshFlangeRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error,
+                                               VyrBaseUnknown* units)
 {
   error = nullptr;
   int minRows = 0;
@@ -362,8 +363,8 @@ HRESULT VyrEQelStMeshFlangeRule::Execute(VyrBaseUnknown* context, VyrQelRuleProc
   ResetContext();
   if (trace)
   {
-    Print(VyrQelTraceServices::_Print, "VyrEQelStMeshFlangeRule::Execute NbFlanges:%d NbSpec:%d HR:%d \n", nbLooked,
-          nbSpecs, static_cast<int>(result));
+    Print(VyrQelTraceServices::_Print, "VyrEQelStMeshFlangeRule::Execute NbFlanges:%d NbSpec:%d HR:%d \n",
+          nbLooked, nbSpecs, static_cast<int>(result));
     Print(VyrQelTraceServices::_Perfo, "VyrEQelStMeshFlangeRule::Execute HRESULT:%d Cpu: %f\n",
           static_cast<int>(result), (VyrQelTimer(0) - start) / 1000.0);
   }

@@ -48,7 +48,8 @@ bool MakesTriangles(VyrQelStSpecsManager* manager)
 {
   VyrIQelStSpec* defaultSpec = manager ? manager->GetDefaultSpec() : nullptr;
   VyrBaseUnknown* impl = defaultSpec ? defaultSpec->GetImpl() : nullptr;
-  return impl && (impl->IsAKindOf("VyrQelStudioFrontTriaSpecObj") || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
+  return impl &&
+         (impl->IsAKindOf("VyrQelStudioFrontTriaSpecObj") || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
 }
 
 // One pass of smoothing of the block in the mode.
@@ -56,20 +57,14 @@ HRESULT SmoothOnce(VyrIQelStPartition* block, int mode)
 {
   int attempted = 0;
   int executed = 0;
-  return VyrQelStSmooth::Smooth(block, attempted, executed, 1, static_cast<VyrQelStSmooth::SmoothMode>(mode), 1,
-                                nullptr, static_cast<VyrQelStSmooth::SupportMode>(0));
+  return VyrQelStSmooth::Smooth(block, attempted, executed, 1, static_cast<VyrQelStSmooth::SmoothMode>(mode),
+                                1, nullptr, static_cast<VyrQelStSmooth::SupportMode>(0));
 }
 }  // namespace
 
-VyrEQelSt3DHoleSpec::VyrEQelSt3DHoleSpec()
-{
-  VyrQelTraceServices::RegisterObject(1, this, kCensusName);
-}
+VyrEQelSt3DHoleSpec::VyrEQelSt3DHoleSpec() { VyrQelTraceServices::RegisterObject(1, this, kCensusName); }
 
-VyrEQelSt3DHoleSpec::~VyrEQelSt3DHoleSpec()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kCensusName);
-}
+VyrEQelSt3DHoleSpec::~VyrEQelSt3DHoleSpec() { VyrQelTraceServices::RegisterObject(2, this, kCensusName); }
 
 HRESULT VyrEQelSt3DHoleSpec::ComputeState(VyrQelStSpecState& state)
 {
@@ -218,11 +213,13 @@ HRESULT VyrEQelSt3DHoleSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
     const char* lateType = blockType == VyrQelSt3DHoleComputation::MappedBand ? kMappedType : kMappedFreeType;
     VyrIQelStSpec* spec = nullptr;
     int incompatible = 0;
-    HRESULT made = CreateSubSpec(work, lateType, on, h, 0, triangles, 0, 0, 0, 0, 1, spec, incompatible, noCorners, 0);
+    HRESULT made =
+        CreateSubSpec(work, lateType, on, h, 0, triangles, 0, 0, 0, 0, 1, spec, incompatible, noCorners, 0);
     if (SUCCEEDED(made) && incompatible == 1)
     {
       lateType = kMappedFreeType;
-      made = CreateSubSpec(work, lateType, on, h, 0, triangles, 0, 0, 0, 0, 1, spec, incompatible, noCorners, 0);
+      made =
+          CreateSubSpec(work, lateType, on, h, 0, triangles, 0, 0, 0, 0, 1, spec, incompatible, noCorners, 0);
     }
     if (FAILED(made))
       return failure(made);

@@ -54,17 +54,14 @@ VyrIQelStPartition* SingleFace(VyrQelStListOfPartitions& partitions)
   return face;
 }
 
-void PrintStatus(const char* status)
-{
-  VyrQelTraceServices::_Print->TraPrint("Status : %s\n", status);
-}
+void PrintStatus(const char* status) { VyrQelTraceServices::_Print->TraPrint("Status : %s\n", status); }
 
 HRESULT SmoothOnce(VyrIQelStPartition* face, int mode)
 {
   int attempted = 0;
   int executed = 0;
-  return VyrQelStSmooth::Smooth(face, attempted, executed, 1, static_cast<VyrQelStSmooth::SmoothMode>(mode), 1,
-                                nullptr, static_cast<VyrQelStSmooth::SupportMode>(0));
+  return VyrQelStSmooth::Smooth(face, attempted, executed, 1, static_cast<VyrQelStSmooth::SmoothMode>(mode),
+                                1, nullptr, static_cast<VyrQelStSmooth::SupportMode>(0));
 }
 
 // How the blocks of a decomposition are meshed, counted by type.
@@ -300,8 +297,8 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
       on.Add(father);
       VyrIQelStSpec* spec = nullptr;
       int incompatible = 0;
-      VYR_TRY(CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec, incompatible,
-                            none, 0));
+      VYR_TRY(CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec,
+                            incompatible, none, 0));
     }
     return S_OK;
   };
@@ -394,11 +391,11 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
     on.Add(block);
     VyrIQelStSpec* spec = nullptr;
     int incompatible = 0;
-    HRESULT made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, minRows, rows,
-                                 0, spec, incompatible, corners, 1);
+    HRESULT made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, minRows,
+                                 rows, 0, spec, incompatible, corners, 1);
     if (SUCCEEDED(made) && incompatible)
-      made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, minRows, rows, 0,
-                           spec, incompatible, corners, 1);
+      made = CreateSubSpec(work, kMappedFreeType, on, meshSize, 0, 0, propagation, forceMapped, minRows, rows,
+                           0, spec, incompatible, corners, 1);
     if (FAILED(made))
       return failure(made);
     if (spec)
@@ -506,8 +503,8 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
     }
     const int column = stats->GetMaxColumnNumber(kStatisticsTable);
     stats->SumColumnAttrValue(kStatisticsTable, column + 1, "FlangeMeshArea", meshArea, "SUM", "", 1);
-    stats->SumColumnAttrValue(kStatisticsTable, column + 2, "UFlangeMeshArea", uShape ? meshArea : 0.0, "SUM", "",
-                              1);
+    stats->SumColumnAttrValue(kStatisticsTable, column + 2, "UFlangeMeshArea", uShape ? meshArea : 0.0, "SUM",
+                              "", 1);
     stats->SumColumnAttrValue(kStatisticsTable, column + 3, "FlangeSpecArea", specArea, "SUM", "", 1);
   }
   workStudio = work;
@@ -540,7 +537,8 @@ HRESULT VyrEQelStFlangeSpec::SortSubPartitions(VyrIQelStudio* workStudio,
   if (faces.empty())
     return S_FALSE;
   std::vector<int> order(faces.size());
-  VYR_TRY(VyrQelSort::SortTab(static_cast<int>(faces.size()), keys.data(), order.data(), VyrQelSort::Descending));
+  VYR_TRY(
+      VyrQelSort::SortTab(static_cast<int>(faces.size()), keys.data(), order.data(), VyrQelSort::Descending));
   for (int index : order)
     blocks.Add(faces[static_cast<std::size_t>(index)]);
   return S_OK;

@@ -23,6 +23,7 @@
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStFaceContours.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
@@ -734,4 +735,96 @@ TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
   // A host specification without geometry gives no partitions.
   EXPECT_EQ(spec->ComputePartitions(), E_FAIL);
   spec->Release();
+}
+
+namespace
+{
+// A flat ring face between two closed edges without vertex: circles about (60, 10) of radii r1 and
+// r2, the first reported first.
+struct RingFace
+{
+  RingFace(FeatureStudio& s, double r1, double r2)
+  {
+    unsigned int tag = 600;
+    VyrIQelStPartition* fathers[2] = {};
+    const double radii[2] = {r1, r2};
+    for (int c = 0; c < 2; ++c)
+    {
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      edge->Initialize(s.Studio(), 0, nullptr, nullptr);
+      edge->Release();
+      std::vector<double> xyz;
+      for (int k = 0; k <= 64; ++k)
+      {
+        const double a = (c == 0 ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / 64;
+        xyz.insert(xyz.end(), {60.0 + radii[c] * std::cos(a), 10.0 + radii[c] * std::sin(a), 0.0});
+      }
+      auto* curve = new VyrQelTessCurve(65, xyz.data(), 1, nullptr);
+      curve->SetClose();
+      edge->SetGeometry(curve);
+      curve->Release();
+      fathers[c] = edge;
+    }
+    int orientations[2] = {1, 1};
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(s.Studio(), 2, fathers, orientations);
+    face->Release();
+    const VyrQelStFaceContours contours(face);
+    if (contours.Count() == 2)
+      for (int c = 0; c < 2; ++c)
+        edges[c] = contours.FirstEdge(c);
+  }
+
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrIQelStPartition* edges[2] = {};  // the first edge of each contour, as the face reports them
+};
+}  // namespace
+
+TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
+{
+  // At h = 5 in the band [0.5, 8]: circles of radii 4, 8 and 4.2 have 5, 10 and 5 edges.
+  struct Case
+  {
+    const char* name;
+    double r2;
+    int K;
+    int exact;
+    int distributed;  // on the first contour's edge; 0: none
+  };
+  const Case cases[] = {
+      {"an exact count", 8.0, 12, 1, 12},
+      // Both counts reach K; across the ring, 2 pi 4 / 10 lies in the band and 2 pi 8 / 5 does not.
+      {"a minimum, the inner count too coarse for the outer contour", 8.0, 4, 0, 10},
+      {"equal counts map as they are", 4.2, 4, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    RingFace ring(s, 4.0, c.r2);
+    ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+    VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+    VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+    inputs.nbElements = c.K;
+    inputs.exact = c.exact;
+    VyrQelStListOfPartitions chain(1);
+    chain.Add(ring.face);
+    // The face's own spec waits for the mapped specifications; the distribution comes first.
+    rule->PropagateToEnd(&chain, inputs);
+    rule->ResetContext();
+    VyrIQelStSpec* first = ring.edges[0]->GetActiveSpec();
+    EXPECT_EQ(ring.edges[1]->GetActiveSpec(), nullptr);
+    EXPECT_EQ(inputs.nbDistributionSpecs, c.distributed ? 1 : 0);
+    if (c.distributed == 0)
+    {
+      EXPECT_EQ(first, nullptr);
+      continue;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Integer(first, "NbElements"), c.distributed);
+  }
 }

@@ -828,3 +828,42 @@ TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
     EXPECT_EQ(Integer(first, "NbElements"), c.distributed);
   }
 }
+
+TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
+{
+  FeatureStudio s;
+  RingFace ring(s, 4.0, 8.0);
+  ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+  // 25 elements on the circle of 8 pi and 9 on the one of 16 pi: sizes of about 1.0 and 5.6.
+  const int counts[2] = {25, 9};
+  for (int c = 0; c < 2; ++c)
+  {
+    VyrIQelStPartition* edge = ring.edges[c];
+    // The inner circle is the ring's edge of tag 601.
+    const int count = edge->GetTag() == 601 ? counts[0] : counts[1];
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(rule->CreateSpec("VyrQelStudioDistributionSpec", 0, spec), S_OK);
+    const VyrUnicodeString isometric("Isometric");
+    rule->SetAttribute(spec, "DistributionType", 1, &isometric);
+    rule->SetAttribute(spec, "NbElements", 1, &count);
+    VyrQelStListOfPartitions only(1);
+    only.Add(edge);
+    rule->SetPartitions(spec, only);
+    int registered = 0;
+    rule->RegisterSpec(spec, registered);
+    spec->Release();
+    ASSERT_EQ(registered, 1);
+  }
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  inputs.nbElements = 4;
+  VyrQelStListOfPartitions chain(1);
+  chain.Add(ring.face);
+  EXPECT_EQ(rule->PropagateOnGroup(&chain, inputs), S_OK);
+  EXPECT_EQ(rule->PropagateToMiddleWithMeshSize(&chain, inputs), S_OK);
+  rule->ResetContext();
+  EXPECT_EQ(ring.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(inputs.nbMappedFreeSpecs + inputs.nbMappedSpecs + inputs.nbDistributionSpecs, 0);
+}

@@ -963,3 +963,41 @@ TEST(DartSpecEnds, AChainOfOneEdgeIsLeftAndALongEndNeedsTwoTriangles)
     EXPECT_NEAR(dart.X(1), 20.2, 1e-9);
   }
 }
+
+// The work studio holds a copy of the face and of its boundary: the meshed boundary edges come with
+// their segments and are frozen there.
+TEST(PartitioningSpec, TheWorkStudioCopiesTheFaceAndItsBoundary)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(spec->CreateWorkStudio(plate.face, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  VyrIQelStPartition* workFace = work->FindStPartition(plate.face);
+  ASSERT_NE(workFace, nullptr);
+  const int expected[4] = {4, 2, 4, 2};
+  for (unsigned int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrIQelStPartition* side = Father(plate.face, k);
+    VyrIQelStPartition* copy = work->FindStPartition(side);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumberOf(VyrQelStTypeEdge), expected[k]);
+    EXPECT_EQ(copy->IsFrozen() != 0, side->GetMeshState() >= VyrQelStMeshMeshed);
+  }
+
+  VyrQelStListOfPartitions onFace(1);
+  onFace.Add(workFace);
+  VyrQelStListOfPartitions noCorners(1);
+  VyrIQelStSpec* made = nullptr;
+  int incompatible = -1;
+  EXPECT_EQ(spec->CreateSubSpec(nullptr, "VyrQelStudioFrontQuadSpecObj", onFace, 3.0, 0, 0, 0, 0, 0, 0, 0, made,
+                                incompatible, noCorners, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
+  spec->Release();
+}

@@ -431,6 +431,39 @@ TEST(PartitioningSpecQuality, NoRuleSetMeansNoNodalDeviation)
   EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(nullptr, switches, values), E_UNEXPECTED);
 }
 
+// Of the nodal deviation rule, a limit counts only when switched on: here the one from the surface.
+TEST(PartitioningSpecQuality, TheNodalDeviationTakesTheLimitsSwitchedOn)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStNodalDeviationRule", rule), S_OK);
+  const char* names[3] = {"MaxDeviationFromConstraint", "MaxDeviationFromSurface", "MaxDeviationFromBoundary"};
+  const double limits[3] = {0.5, 0.02, 0.3};
+  for (int k = 0; k < 3; ++k)
+  {
+    ASSERT_EQ(rule->SetParameter(names[k], 1, &limits[k]), S_OK);
+    ASSERT_EQ(rule->SetSwitchPosition(names[k], k == 1 ? 1 : 0), S_OK);
+  }
+  ASSERT_EQ(rules->AddRule(rule), S_OK);
+  rule->Release();
+  flat.test.studio->SetRulesSet(rules);
+
+  unsigned char switches[3] = {1, 1, 1};
+  double values[3] = {1.0, 1.0, 1.0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(flat.test.studio, switches, values), S_OK);
+  EXPECT_EQ(switches[0], 0);
+  EXPECT_EQ(switches[1], 1);
+  EXPECT_EQ(switches[2], 0);
+  EXPECT_EQ(values[0], 0.0);
+  EXPECT_EQ(values[1], 0.02);
+  EXPECT_EQ(values[2], 0.0);
+}
+
 namespace
 {
 // A spec that holds one boundary edge of another spec's face and, like a neighbouring partitioning

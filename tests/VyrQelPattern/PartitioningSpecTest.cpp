@@ -525,6 +525,15 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   neighbour->other->ComputeMeshCondition(side, neighbour->answer);
   EXPECT_EQ(neighbour->answer.NbElements, 5);
 
+  // The edge not meshed: the work studio asks for its copy too, and gets a cleared condition as well.
+  ExtOf(side)->SetMeshState(VyrQelStMeshIncomplete);
+  ASSERT_EQ(spec->ResetComputation(), S_OK);
+  neighbour->asked = 0;
+  ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+  EXPECT_EQ(condition.NbElements, 5);
+  EXPECT_EQ(neighbour->asked, 2);
+  EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
+
   ExtOf(side)->RemoveSpec(neighbour, 0);
   neighbour->Release();
   spec->Release();

@@ -14,6 +14,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
+#include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureBead.h"
 #include "VyrQelTopFeatureDart.h"
@@ -24,13 +25,16 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -385,4 +389,101 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     EXPECT_EQ(registered[0]->GetTag(), c.tag);
     panel.part.topology->SetRulesSet(nullptr);
   }
+}
+
+// A 3D hole that rests on a removed bead goes with it, and so do the revolutes it is made of, even
+// one whose faces lie elsewhere.
+TEST(BeadRemoval, AHoleOnTheRemovedFacesTakesItsRevolutesWithIt)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_NE(bead, nullptr);
+  VyrQelTopSkin beadSkin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(bead->GetAllFaces(&beadSkin), S_OK);
+  VyrQelTopFace* elsewhere = nullptr;
+  for (VyrQelTopFace* face = panel.part.Manager()->GetFirstFace(); face && !elsewhere;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    if (face->IsActive() && !beadSkin.GetFaceList().Contains(face))
+      elsewhere = face;
+  ASSERT_NE(elsewhere, nullptr);
+
+  // Two revolutes, one on a bead face and one elsewhere, and the hole made of them.
+  const auto revoluteOn = [&](VyrQelTopFace* face) {
+    VyrQelTopFeature* revolute = panel.features->CreateFeature(VyrQelTopFeatureTypeRevolute);
+    VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+    skin.AddFace(face);
+    revolute->SetBaseSkin(&skin);
+    return revolute;
+  };
+  VyrQelList<VyrQelTopFeature> elements;
+  elements.Append(revoluteOn(beadSkin.GetFace(0)));
+  elements.Append(revoluteOn(elsewhere));
+  auto* hole = static_cast<VyrQelTopFeature3DHole*>(panel.features->CreateFeature(VyrQelTopFeatureType3DHole));
+  VyrQelTopSkin holeSkin(panel.part.Algorithms(), 1);
+  holeSkin.AddFace(beadSkin.GetFace(0));
+  holeSkin.AddFace(elsewhere);
+  hole->SetBaseSkin(&holeSkin);
+  hole->SetElementaryFeatures(&elements);
+  ASSERT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeRevolute), 2);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeadsRemoval(panel.part.Algorithms()), S_OK);
+  EXPECT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureType3DHole), 0);
+  EXPECT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeRevolute), 0);
+  EXPECT_TRUE(elsewhere->IsActive());  // only the bead's faces went
+  panel.part.topology->SetRulesSet(nullptr);
+}
+
+// The suppression feature that the bead rule hands out is written on the print channel: its shape,
+// its three ranges under their names and the CAD faces it rests on.
+TEST(BeadRule, TheSuppressionFeatureIsDumpedWithItsRangesAndFaces)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  int count = 0;
+  const HRESULT created = VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeatures(
+      rules.Get(), panel.part.Algorithms(), panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead),
+      VyrQelShapeBead, count);
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  ASSERT_EQ(created, S_OK);
+  ASSERT_EQ(count, 1);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+  ASSERT_EQ(registered.Size(), 1);
+  VyrRawCollint first;
+  VyrRawCollint second;
+  ASSERT_EQ(registered[0]->GetSupports(first, second, nullptr, 0), S_OK);
+
+  const std::string head = std::string("Geometric feature ") + VyrQelGeometricFeature::GetShapeName(VyrQelShapeBead) +
+                           " (shape " + std::to_string(static_cast<int>(VyrQelShapeBead)) + ")";
+  EXPECT_NE(text.find(head), std::string::npos) << text;
+  for (int index = 0; index < 3; ++index)
+  {
+    const auto* infos = VyrQelGeometricFeature::GetParameterInfos(VyrQelShapeBead, index);
+    ASSERT_NE(infos, nullptr);
+    EXPECT_NE(text.find(std::string("  ") + infos->Name + ": ["), std::string::npos) << infos->Name;
+  }
+  EXPECT_NE(text.find("  Supports (0):\n"), std::string::npos) << text;
+  std::string faces = "  Second supports (" + std::to_string(second.Size()) + "):";
+  for (const int tag : second)
+    faces += " " + std::to_string(tag);
+  EXPECT_NE(text.find(faces + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Points: 0\n"), std::string::npos) << text;
+  panel.part.topology->SetRulesSet(nullptr);
 }

@@ -24,6 +24,9 @@
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature3DHole.h"
@@ -752,4 +755,93 @@ TEST(DrilledHoles, AnEmptyHoleTestNeedsTheHoleSkinsAlgorithms)
   EXPECT_EQ(VyrQelTopFeature3DHole::IsEmptyHole(&orphan, static_cast<Revolute*>(element), point, direction, empty),
             E_UNEXPECTED);
   EXPECT_EQ(empty, 1);
+}
+
+// The rims of the Ø10 through hole are circles that reading cut in two halves, joined at the ends of
+// the wall's seams. While the halves stand apart a rim is no washer rim; once the seams and the rim
+// vertices are inactivated each rim is one closed edge of two components: a circle of radius 5 (its
+// length is that of both halves) whose washer side is the block's face around it, not the wall.
+TEST(DrilledHoles, TheThroughHolesJoinedRimsCanCarryAWasherOnTheBlocksFaces)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  const VyrQelList<VyrQelTopWire>& rims = holes.at(10)->GetBoundaryWires();
+  ASSERT_EQ(rims.Size(), 2);
+  const std::vector<VyrQelTopFace*> wall = FacesOf(part.Algorithms(), holes.at(10));
+  const auto onWall = [&wall](const VyrQelTopFace* face) {
+    return std::find(wall.begin(), wall.end(), face) != wall.end();
+  };
+  struct Answer
+  {
+    unsigned char valid = 0;
+    VyrQelTopEdge* edge = nullptr;
+    VyrQelTopDomain* domain = nullptr;
+    double radius = 0.0;
+  };
+  const auto ask = [](const VyrQelTopWire* rim) {
+    Answer answer;
+    EXPECT_EQ(VyrQelTopFeatureServices::IsValidForWasher(rim, 0.01, answer.valid, answer.edge, answer.domain,
+                                                          answer.radius),
+              S_OK);
+    return answer;
+  };
+  for (const VyrQelTopWire* rim : rims)
+    EXPECT_EQ(ask(rim).valid, 0);
+
+  // The seams: edges between two faces of the wall; then the rim vertices at their ends.
+  std::vector<VyrQelTopEdge*> seams;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    bool inside = edge->IsActive() && edge->GetFirstUse();
+    for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use && inside; use = use->GetNextRadial())
+      inside = onWall(use->GetFace());
+    if (inside)
+      seams.push_back(edge);
+  }
+  ASSERT_FALSE(seams.empty());
+  VyrQelTopModifier* modifier = part.Algorithms()->GetModifier();
+  std::vector<VyrQelTopVertex*> ends;
+  for (VyrQelTopEdge* seam : seams)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    seam->GetCurrentVertices(a, b);
+    ends.push_back(a);
+    ends.push_back(b);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(modifier->InactivateEdge(seam, merged, 0, 0, nullptr), S_OK);
+  }
+  // One vertex a rim joins its halves; the other is then the closed edge's own vertex and stays.
+  int joins = 0;
+  for (VyrQelTopVertex* end : ends)
+  {
+    VyrQelTopEdgeWire* joined = nullptr;
+    joins += modifier->InactivateVertex(end, joined, 1, nullptr) == S_OK ? 1 : 0;
+  }
+  EXPECT_EQ(joins, 2);
+
+  for (const VyrQelTopWire* rim : rims)
+  {
+    const Answer answer = ask(rim);
+    EXPECT_EQ(answer.valid, 1);
+    ASSERT_NE(answer.edge, nullptr);
+    EXPECT_EQ(answer.edge->GetNumberOfComponents(), 2);
+    EXPECT_NEAR(answer.radius, 5.0, 0.05);
+    ASSERT_NE(answer.domain, nullptr);
+    ASSERT_GE(answer.domain->GetNumberOfFaces(1), 1);
+    const VyrQelTopFace* face = answer.domain->GetIemeFace(0);
+    EXPECT_TRUE(face->IsPlane(0.001));
+    EXPECT_FALSE(onWall(face));
+  }
+  Answer none;
+  none.valid = 1;
+  none.radius = 1.0;
+  EXPECT_EQ(VyrQelTopFeatureServices::IsValidForWasher(nullptr, 0.01, none.valid, none.edge, none.domain, none.radius),
+            E_INVALIDARG);
+  EXPECT_EQ(none.valid, 0);
+  EXPECT_EQ(none.radius, 0.0);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
 }

@@ -288,6 +288,39 @@ TEST(InternalContours, ThePressedPanelHasTheBeadAndTheCollarAsIslands)
   EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 2);
 }
 
+// With the simplification asked and no rule, the load asks for darts and for the simplification's
+// two families (internal contours and fillet loops), exactly, and the build for nothing. The load's
+// recognition finds the bead and the collar as islands, each with its work feature, and as the
+// insides of two closed fillets, which win over the islands.
+TEST(FeatureRequest, TheSimplificationAsksForItsFamiliesBesideDarts)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(2.0);
+  ASSERT_TRUE(part.Manager()->IsSimplificationRequested());
+  std::uint32_t mask = 0;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 0, mask), S_OK);
+  EXPECT_EQ(mask, 0x20Cu);
+  std::uint32_t build = 1;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 1, build), S_OK);
+  EXPECT_EQ(build, 0u);
+
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, mask), S_OK);
+  ASSERT_EQ(driver.ComputeFeatures(), S_OK);
+  // The bead and the collar are islands inside closed fillets: the fillet loops win the conflict,
+  // the islands' work features stay; the panel has no dart.
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletLoop), 2);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeDart), 0);
+  int works = 0;
+  for (VyrQelTopFeature* work = features.GetFirstFeature(VyrQelTopFeatureTypeWork); work; work = work->GetNext())
+    works += work->IsContext(0x4) && work->IsType(0x8) ? 1 : 0;
+  EXPECT_EQ(works, 2);
+}
+
 // Identical features of two families: the internal contour loses to the fillet loop, whichever
 // comes first; by inclusion the smaller one goes; equal ones survive an inclusion pass.
 TEST(FeatureConflicts, IdentityAndInclusionDecideTheLoser)

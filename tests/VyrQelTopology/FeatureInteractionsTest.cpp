@@ -23,12 +23,14 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTopFillet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -369,6 +371,60 @@ TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
   VyrTestBuiltTopology solid(VyrBodyBuilder::Box(20, 20, 20), kMeshSize);
   ASSERT_EQ(solid.built, S_OK);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&solid.algorithms, &skip), S_FALSE);
+}
+
+// The bead and the collar of the pressed panel stand inside closed fillets. At a topology size of a
+// quarter of a ring's outer diameter or more, everything inside the ring's outer wire becomes one
+// domain: the edges between the ring's faces and those inside go, the outer wire stays. At a size
+// for which the outlines are more than four sizes across, nothing changes.
+TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
+{
+  // The rings' outer wires are 50 mm across (the collar's bend, from radius 25 to its 40 mm hole)
+  // and 163 mm (the bead's feet, 140 between the centres of its round ends): within four sizes of
+  // 60, not of 10.
+  for (const auto& [size, treated] : {std::pair{60.0, true}, std::pair{10.0, false}})
+  {
+    SCOPED_TRACE(size);
+    BuiltPart part("pressed-panel.step", 2.5);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(size);
+    const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+    VyrQelTopFillet* ring = nullptr;
+    for (VyrQelTopFillet* fillet : fillets)
+      if (fillet->IsLoop(0) && fillet->GetNbBoundaryWires() == 2 && fillet->GetNbFaces() > 2)
+        ring = ring && ring->GetNbFaces() >= fillet->GetNbFaces() ? ring : fillet;
+    ASSERT_NE(ring, nullptr);
+    const VyrQelArrayOfPtr* wires = ring->GetBoundaryWires();
+    ASSERT_TRUE(wires && wires->Size() == 2);
+    auto* first = static_cast<VyrQelTopWire*>(wires->GetAt(1));
+    auto* second = static_cast<VyrQelTopWire*>(wires->GetAt(2));
+    VyrQelTopWire* outer = first->GetLength() > second->GetLength() ? first : second;
+    const int domains = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+    const int edges = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+    VyrQelListOfTopologicalObject skip;
+    ASSERT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(part.Algorithms(), &skip), S_OK);
+    const int domainsAfter = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+    const int edgesAfter = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+    if (!treated)
+    {
+      EXPECT_EQ(domainsAfter, domains);
+      EXPECT_EQ(edgesAfter, edges);
+    }
+    else
+    {
+      EXPECT_LT(domainsAfter, domains);
+      EXPECT_LT(edgesAfter, edges);
+      // The ring's faces and the faces inside it share one domain; the outer wire bounds it.
+      VyrQelTopDomain* domain = ring->GetFace(0)->GetIemeDomain(0);
+      ASSERT_NE(domain, nullptr);
+      for (int k = 0; k < ring->GetNbFaces(); ++k)
+        EXPECT_EQ(ring->GetFace(k)->GetIemeDomain(0), domain);
+      EXPECT_GT(domain->GetNumberOfFaces(1), ring->GetNbFaces());
+      for (VyrQelTopologicalObject* edge : outer->GetEdges())
+        EXPECT_TRUE(edge->IsActive());
+    }
+    ExpectTopologySound(*part.Manager());
+  }
 }
 
 // The locks a step's fifth parameter asks for: 8 locks the main sides of every fillet propagation of

@@ -28,10 +28,11 @@ public:
   VyrQelPointOnSupport* CreatePoint() const override;
 
   // Orders the source's boundary loop from its corners and fills nodes (new pattern nodes linked to
-  // the source's nodes, loop order) and tags (1 at a corner); both arrays are the caller's, sized
-  // for every boundary node of the loop.
-  HRESULT OrderLoop(VyrQelStListOfPartitions& corners, VyrQelStNode** nodes, int* tags);
-  // A pattern node that stands for the studio node, or null.
+  // the source's nodes, loop order) and tags (1 at a corner); both arrays are the caller's, with
+  // room for `capacity` entries: a loop of more nodes is E_FAIL before anything is written past them.
+  HRESULT OrderLoop(VyrQelStListOfPartitions& corners, VyrQelStNode** nodes, int* tags, int capacity);
+  // A pattern node that stands for the studio node (its exported object), or null. It is frozen
+  // unless the studio node is free in a smoothable partition.
   VyrQelPatStNode* CreateNode(VyrQelStNode* studioNode);
   using VyrQelExtIStPartition::CreateNode;
   // A pattern node at the position (none when null), tag 1 when linked; null when out of memory.
@@ -47,6 +48,9 @@ protected:
   void ActivateSupport() override;
 
 private:
+  // A node of the partition's own, or null after telling the studio that memory ran out.
+  VyrQelPatStNode* NewNode();
+
   VyrQelStListOfPartitions _OrderedEdges{10};   // the source loop's edges in loop order
   VyrQelStListOfObjects _WorkNodes{10};         // the nodes of the edge being read
   VyrIQelStPartition* _Source = nullptr;        // borrowed; also the exported object

@@ -10,7 +10,8 @@
 // right to left) and column 0 side 3 (read downwards).
 //
 // A corner array holds the contour segments that start at corners 0, 1, 2 and 3 of contour 0, then
-// the first of them again, so that side s runs from entry s to entry s + 1; the caller frees it.
+// the first of them again, so that side s runs from entry s to entry s + 1; the caller frees it
+// with delete[]. A grid that ComputeGrid hands out is freed with std::free.
 //
 // Construct on the pattern partition, SetBoundary, Mesh, read GetAbscissas, delete.
 #pragma once
@@ -45,7 +46,8 @@ public:
   virtual bool IsConstantSectionSweep(int N, int M, const double* boundary);
 
   // One contour per loop from the ordered boundary nodes and their tags (1 marks a corner); nbNodes
-  // is the total over the loops. Activates the support first.
+  // is the total over the loops. Activates the support first. No contour is made unless every loop
+  // size is at least 1 and they add up to nbNodes.
   void SetBoundary(int nbNodes, VyrQelStNode* const* nodes, const int* tags, int nbLoops,
                    const int* loopSizes);
   // The row lengths of the last ComputeAbscissas, still owned by the pattern.
@@ -72,7 +74,8 @@ public:
   // pool[offset + (rows + j) * N + i].
   void InterpolateSubGrid(VyrQelStNode** grid, int N, int M, VyrQelStNode* const* pool, int offset, int rows,
                           char mode);
-  // 2 N M doubles, (u, v) of each node in grid order: 0; 1 without grid; 2 at a missing node.
+  // 2 N M doubles (delete[]), (u, v) of each node in grid order: 0; 1 without grid; 2 at a missing
+  // node (uv null then).
   int GetParameters(VyrQelStNode* const* grid, int N, int M, double*& uv);
   int SetParameters(VyrQelStNode* const* grid, int N, int M, const double* uv);
   // The largest edge ratio of the cells, and the largest departure from a right angle (radians)

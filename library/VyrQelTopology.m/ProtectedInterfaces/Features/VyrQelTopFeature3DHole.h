@@ -37,6 +37,9 @@ public:
   int GetNbElementaryFeatures() const { return _ElementaryFeatures.Size(); }
   HRESULT GetElementaryFeature(const int& index, VyrQelTopFeature*& feature) const;
   const VyrQelList<VyrQelTopFeature>& GetElementaryFeatures() const { return _ElementaryFeatures; }
+  // Deletes the revolutes the hole is made of from the feature manager, which comes before the
+  // hole's own deletion wherever its faces go; the list is left empty.
+  void DeleteElementaryFeatures();
   // The largest maximum diameter of the revolutes; -DBL_MAX without any.
   double GetLargestDiameter() const;
 

@@ -184,6 +184,18 @@ void VyrQelTopFeature3DHole::SetElementaryFeatures(const VyrQelList<VyrQelTopFea
   _ElementaryFeatures = *features;
 }
 
+void VyrQelTopFeature3DHole::DeleteElementaryFeatures()
+{
+  VyrQelTopFeatureManager* features = GetFeatureManager();
+  const VyrQelList<VyrQelTopFeature> elementary = _ElementaryFeatures;
+  _ElementaryFeatures.RemoveAll();
+  if (!features)
+    return;
+  for (VyrQelTopFeature* element : elementary)
+    if (element)
+      features->DeleteFeature(element);
+}
+
 HRESULT VyrQelTopFeature3DHole::GetElementaryFeature(const int& index, VyrQelTopFeature*& feature) const
 {
   feature = nullptr;

@@ -158,10 +158,7 @@ HRESULT VyrQelTopFeatureServices::Process3DHolesRemoval(VyrQelTopManagerAlgorith
     if (!hole)
       break;
     CreateGeometricFeatureFor3DHoleVisu(algorithms, hole, holeRules[index]);
-    const VyrQelList<VyrQelTopFeature> elementary = hole->GetElementaryFeatures();
-    for (VyrQelTopFeature* feature : elementary)
-      if (feature)
-        features->DeleteFeature(feature);
+    hole->DeleteElementaryFeatures();
     VyrQelTopFeature* gone = hole;
     features->DeleteFeature(gone);
   }
@@ -360,15 +357,15 @@ HRESULT VyrQelTopFeatureServices::IsValidForWasher(const VyrQelTopWire* wire, do
   edge = rim;
   const double scaleFactor = manager->GetMeshSpecs()->GetScaleFactor();
 
-  // The length of the rim on the CAD where its pieces have a CAD edge.
+  // The length of the rim on the CAD where its pieces have a CAD edge. Components count from 0: a
+  // rim merged from the two halves of its circle measures both.
   double length = 0.0;
-  const int components = rim->GetNumberOfComponents();
-  for (int k = 1; k <= std::max(components, 1); ++k)
+  for (int k = 0; k < rim->GetNumberOfComponents(); ++k)
   {
-    VyrQelTopEdge* component = rim;
+    VyrQelTopEdge* component = nullptr;
     VyrQelTopVertex *first = nullptr, *second = nullptr;
     int orientation = 1;
-    if (components > 0 && (FAILED(rim->GetComponentAt(k, component, first, second, orientation)) || !component))
+    if (FAILED(rim->GetComponentAt(k, component, first, second, orientation)) || !component)
       continue;
     auto* cad = dynamic_cast<VyrEdge*>(component->GetVyrCell(0.0));
     if (cad)

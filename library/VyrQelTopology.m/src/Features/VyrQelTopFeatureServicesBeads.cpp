@@ -19,6 +19,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
+#include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -412,6 +413,8 @@ HRESULT VyrQelTopFeatureServices::ProcessBeadsRemoval(VyrQelTopManagerAlgorithms
           {
             if (!feature)
               break;
+            if (type == VyrQelTopFeatureType3DHole)
+              static_cast<VyrQelTopFeature3DHole*>(feature)->DeleteElementaryFeatures();
             featureManager->DeleteFeature(feature);
           }
         }

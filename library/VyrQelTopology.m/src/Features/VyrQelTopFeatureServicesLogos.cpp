@@ -43,10 +43,7 @@ void DeleteListedHoles(VyrQelTopFeatureManager* features, VyrQelList<VyrQelTopFe
   {
     if (!feature)
       break;
-    const VyrQelList<VyrQelTopFeature> elementary = static_cast<VyrQelTopFeature3DHole*>(feature)->GetElementaryFeatures();
-    for (VyrQelTopFeature* element : elementary)
-      if (element)
-        features->DeleteFeature(element);
+    static_cast<VyrQelTopFeature3DHole*>(feature)->DeleteElementaryFeatures();
     VyrQelTopFeature* doomed = feature;
     features->DeleteFeature(doomed);
   }

@@ -342,7 +342,10 @@ VyrQelGeometricFeature* VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeature(V
   VyrQelGeometricFeature* feature = VyrQelTopOperCreateGeometricFeature::CreateFeature(
       shape, kPairs, values, &none, &cadFaces, nullptr, &points, &integers, nullptr, nullptr, nullptr);
   if (feature)
+  {
     feature->SetRulesSet(nullptr);
+    feature->Dump();
+  }
   return feature;
 }
 

@@ -220,7 +220,9 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality: dart %u too close from dart %u \n",
           dart->GetTag(), other->GetTag());
-      otherList->erase(found);
+      // Every entry of the pair goes: darts joined by several short edges are one conflict, solved
+      // by freeing the first of them.
+      std::erase(*otherList, dart);
       if (otherList->empty())
         conflicts.ModifyValue(other, nullptr);
     }

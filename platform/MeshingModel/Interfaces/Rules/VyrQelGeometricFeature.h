@@ -19,6 +19,7 @@
 class VyrQelFeatureSelection;
 class VyrQelPointOnSupport;
 class VyrQelRulesSet;
+class VyrTrace;
 
 class VyrQelGeometricFeature : public VyrBaseUnknown
 {
@@ -98,6 +99,11 @@ public:
 
   // Whether the feature rests on exactly these tags (compared as sets, zeros left out).
   bool IsOnGeometry(const VyrRawCollint& tags, const VyrRawCollint& secondTags) const;
+
+  // Writes the feature on `trace`, or on the print channel without one: its shape, tag, variant and
+  // identifier, each parameter pair under its name, the supports and the point tags. Nothing when
+  // the channel is off.
+  void Dump(VyrTrace* trace = nullptr) const;
 
 private:
   void ClearPoints();

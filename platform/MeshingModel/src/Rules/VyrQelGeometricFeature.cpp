@@ -4,6 +4,8 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -227,4 +229,44 @@ unsigned char VyrQelGeometricFeature::IsInScope(const VyrQelFeatureSelection* se
 bool VyrQelGeometricFeature::IsOnGeometry(const VyrRawCollint& tags, const VyrRawCollint& secondTags) const
 {
   return _hasSupports && NonZero(_tags) == NonZero(tags) && NonZero(_secondTags) == NonZero(secondTags);
+}
+
+namespace
+{
+void DumpTags(VyrTrace& trace, const char* title, const VyrRawCollint& tags)
+{
+  trace.TraPrint("%s (%d):", title, tags.Size());
+  for (const int tag : tags)
+    trace.TraPrint(" %d", tag);
+  trace.TraPrint("\n");
+}
+}  // namespace
+
+void VyrQelGeometricFeature::Dump(VyrTrace* trace) const
+{
+  VyrTrace* out = trace ? trace : VyrQelTraceServices::_Print;
+  if (!out || !out->IsActive())
+    return;
+  out->TraPrint("Geometric feature %s (shape %d): tag %d, variant %d, identifier %d\n", GetShapeName(_shape), _shape,
+                _tag, _variant, _identifier);
+  for (int index = 0; index < _parameterCount; ++index)
+  {
+    const ParameterInfos* infos = GetParameterInfos(_shape, index);
+    out->TraPrint("  %s: [%g, %g]\n", infos ? infos->Name : "Parameter", _parameters[2 * index],
+                  _parameters[2 * index + 1]);
+  }
+  if (_hasSupports)
+  {
+    DumpTags(*out, "  Supports", _tags);
+    DumpTags(*out, "  Second supports", _secondTags);
+  }
+  else
+    out->TraPrint("  No supports\n");
+  if (_hasSupportValues)
+    out->TraPrint("  Support values: %g %g %g\n", _supportValues[0], _supportValues[1], _supportValues[2]);
+  out->TraPrint("  Points: %d\n", static_cast<int>(_points.size()));
+  if (_pointTags.Size() > 0)
+    DumpTags(*out, "  Point tags", _pointTags);
+  if (!_curves.empty())
+    out->TraPrint("  Curves: %d\n", static_cast<int>(_curves.size()));
 }

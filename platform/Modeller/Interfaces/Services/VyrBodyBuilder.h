@@ -39,6 +39,9 @@ public:
   // The rectangle with a perRow × perRow grid of round holes of `diameter`, their centres at
   // `pitch` from each other and half a pitch from the sides: a square plate of side perRow × pitch.
   static VyrBody_var RectangleWithHoleGrid(int perRow, double pitch, double diameter);
+  // The same plate with a disc face filling each hole: the circles are edges that the plate and a
+  // disc share.
+  static VyrBody_var RectangleWithDiscGrid(int perRow, double pitch, double diameter);
   // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,
@@ -58,6 +61,14 @@ public:
   // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner
   // radius `bendRadius` about an axis along y, then leg 2 rising along z; all `width` wide in y.
   static VyrBody_var BentSheet(double leg1, double leg2, double width, double bendRadius);
+  // The same sheet with darts pressed across its bend, each centred at one of `centres` along y.
+  // A dart is two plane faces meeting along its ridge, from (leg1 - dartDepth, centre, 0) on leg 1
+  // to (leg1 + r, centre, r + dartDepth) on leg 2, each through the points of the bend's lines
+  // dartWidth / 2 to its side. The bend is cut into pieces along the curves where those planes meet
+  // it, and each leg keeps a V notch of two straight edges from those points to the ridge's end.
+  // A dart that does not fit within the width gives a null body.
+  static VyrBody_var BentSheetWithDarts(double leg1, double leg2, double width, double bendRadius, double dartWidth,
+                                        double dartDepth, const std::vector<double>& centres);
   // The same sheet with its bend cut along the axis into strips faces, each turning through a
   // quarter turn divided by strips.
   static VyrBody_var BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips);

@@ -18,6 +18,10 @@
 #include <BRep_Builder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeCircle.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <TopExp_Explorer.hxx>
 #include <Geom_Circle.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
@@ -28,6 +32,7 @@
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -159,23 +164,47 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
   });
 }
 
+namespace
+{
+// The square plate of side perRow x pitch with its grid of holes; each hole's circle, in the order
+// of the holes, goes to `circles` when given.
+TopoDS_Face HoleGridPlate(int perRow, double pitch, double diameter, std::vector<TopoDS_Wire>* circles)
+{
+  const double side = perRow * pitch;
+  TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(side, 0, 0), gp_Pnt(side, side, 0), gp_Pnt(0, side, 0)});
+  BRepBuilderAPI_MakeFace face(outer);
+  for (int i = 0; i < perRow; ++i)
+    for (int j = 0; j < perRow; ++j)
+    {
+      const gp_Circ circle(gp_Ax2(gp_Pnt(pitch * (i + 0.5), pitch * (j + 0.5), 0), gp_Dir(0, 0, 1)), 0.5 * diameter);
+      TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+      if (circles)
+        circles->push_back(wire);
+      TopoDS_Wire hole = wire;
+      hole.Reverse();  // a hole turns against the outer boundary
+      face.Add(hole);
+    }
+  return face.Face();
+}
+}  // namespace
+
 VyrBody_var VyrBodyBuilder::RectangleWithHoleGrid(int perRow, double pitch, double diameter)
 {
   if (!(perRow > 0 && pitch > 0.0 && diameter > 0.0 && diameter < pitch))
     return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return HoleGridPlate(perRow, pitch, diameter, nullptr); });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithDiscGrid(int perRow, double pitch, double diameter)
+{
+  if (!(perRow > 0 && pitch > 0.0 && diameter > 0.0 && diameter < pitch))
+    return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    const double side = perRow * pitch;
-    TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(side, 0, 0), gp_Pnt(side, side, 0), gp_Pnt(0, side, 0)});
-    BRepBuilderAPI_MakeFace face(outer);
-    for (int i = 0; i < perRow; ++i)
-      for (int j = 0; j < perRow; ++j)
-      {
-        const gp_Circ circle(gp_Ax2(gp_Pnt(pitch * (i + 0.5), pitch * (j + 0.5), 0), gp_Dir(0, 0, 1)), 0.5 * diameter);
-        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
-        hole.Reverse();  // a hole turns against the outer boundary
-        face.Add(hole);
-      }
-    return face.Face();
+    std::vector<TopoDS_Wire> circles;
+    std::vector<TopoDS_Shape> faces{HoleGridPlate(perRow, pitch, diameter, &circles)};
+    for (const TopoDS_Wire& circle : circles)
+      faces.push_back(BRepBuilderAPI_MakeFace(circle, /*onlyPlane=*/true).Face());
+    return Together(faces);
   });
 }
 
@@ -375,6 +404,78 @@ VyrBody_var VyrBodyBuilder::BentSheet(double leg1, double leg2, double width, do
     const TopoDS_Face second = Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2),
                                         gp_Pnt(leg1 + r, width, r + leg2), gp_Pnt(leg1 + r, width, r)});
     return Together({first, bend, second});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::BentSheetWithDarts(double leg1, double leg2, double width, double bendRadius,
+                                               double dartWidth, double dartDepth, const std::vector<double>& centres)
+{
+  if (!(leg1 > dartDepth && leg2 > dartDepth && dartDepth > 0.0 && bendRadius > 0.0 && dartWidth > 0.0) ||
+      centres.empty())
+    return nullptr;
+  for (const double centre : centres)
+    if (!(centre - 0.5 * dartWidth > 0.0 && centre + 0.5 * dartWidth < width))
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = bendRadius;
+    const double x2 = leg1 + r;  // the plane of leg 2
+    const double margin = 10.0;
+    const TopoDS_Shape box =
+        BRepPrimAPI_MakeBox(gp_Pnt(-margin, -margin, -margin), gp_Pnt(x2 + margin, width + margin, r + leg2 + margin))
+            .Shape();
+    // The region inside the bend: within the legs, and on the axis side of the cylinder.
+    const TopoDS_Shape outside =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(leg1, -margin, 0), gp_Pnt(x2, width + margin, r)).Shape(),
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(leg1, -margin, r), gp_Dir(0, 1, 0)), r,
+                                                 width + 2 * margin)
+                            .Shape())
+            .Shape();
+    const TopoDS_Shape inside =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, -margin, 0), gp_Pnt(x2, width + margin, r + leg2)).Shape(), outside)
+            .Shape();
+
+    // The bent sheet of BentSheet; the cylinder's own normal points away from its axis, against the
+    // legs' normals: turned over, the sheet has one side.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
+    TopoDS_Shape sheet = Together(
+        {Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)}),
+         BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, -width, 0.0).Face().Reversed(),
+         Polygon({gp_Pnt(x2, 0, r), gp_Pnt(x2, 0, r + leg2), gp_Pnt(x2, width, r + leg2), gp_Pnt(x2, width, r)})});
+    std::vector<TopoDS_Shape> darts;
+    for (const double middle : centres)
+    {
+      const gp_Pnt tip1(leg1 - dartDepth, middle, 0.0);
+      const gp_Pnt tip2(x2, middle, r + dartDepth);
+      const gp_Vec ridge(tip1, tip2);
+      const gp_Pnt bendMiddle(leg1 + r * M_SQRT1_2, middle, r * (1.0 - M_SQRT1_2));
+      // Each of the dart's planes holds the ridge and the point of leg 1's bend line at one side.
+      const auto halfSpace = [&](double side) {
+        const gp_Pnt corner(leg1, middle + side * 0.5 * dartWidth, 0.0);
+        const gp_Pln plane(tip1, gp_Dir(ridge.Crossed(gp_Vec(tip1, corner))));
+        return BRepPrimAPI_MakeHalfSpace(BRepBuilderAPI_MakeFace(plane).Face(), bendMiddle).Solid();
+      };
+      const TopoDS_Shape wedge =
+          BRepAlgoAPI_Common(BRepAlgoAPI_Common(box, halfSpace(-1.0)).Shape(), halfSpace(1.0)).Shape();
+      // The legs lose a V notch, the bend the piece between the planes.
+      sheet = BRepAlgoAPI_Cut(sheet, wedge).Shape();
+      darts.push_back(BRepAlgoAPI_Common(wedge, inside).Shape());
+    }
+
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer face(sheet, TopAbs_FACE); face.More(); face.Next())
+      faces.push_back(face.Current());
+    // Each dart's faces on its two planes; the solid's other faces lie on the legs and the bend.
+    for (const TopoDS_Shape& dart : darts)
+      for (TopExp_Explorer face(dart, TopAbs_FACE); face.More(); face.Next())
+      {
+        const BRepAdaptor_Surface surface(TopoDS::Face(face.Current()));
+        if (surface.GetType() != GeomAbs_Plane)
+          continue;
+        const double across = std::fabs(surface.Plane().Axis().Direction().Y());
+        if (across > 1e-6 && across < 1.0 - 1e-6)
+          faces.push_back(face.Current());
+      }
+    return Together(faces);
   });
 }
 

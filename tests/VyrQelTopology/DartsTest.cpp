@@ -1,0 +1,376 @@
+// Darts pressed across the bend of a bent sheet: recognised from the two fillet pieces they cut and
+// the two straight legs they leave on the walls, meshed as their own domain by a dart rule, and
+// freed of their constraints by the simplification when two of them lie too close together.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathVector.h"
+#include "VyrMetaClass.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureDart.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerServices.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The sheet: a 40 leg in z = 0, a bend of radius 3 about the line x = 40, z = 3, a 30 leg rising in
+// x = 43; 40 wide. A dart is 10 wide at the bend's lines and reaches 6 into each leg.
+constexpr double kLeg1 = 40.0;
+constexpr double kLeg2 = 30.0;
+constexpr double kWidth = 40.0;
+constexpr double kRadius = 3.0;
+constexpr double kDartWidth = 10.0;
+constexpr double kDartDepth = 6.0;
+constexpr double kMeshSize = 2.5;
+constexpr double kSize = 8.0;  // the topology size
+constexpr std::uint32_t kTakenByDart = 0x80;
+constexpr int kConstrained = 0x10;
+
+struct DartedSheet
+{
+  explicit DartedSheet(const std::vector<double>& centres)
+      : part(BuiltPart::FromBody(
+            VyrBodyBuilder::BentSheetWithDarts(kLeg1, kLeg2, kWidth, kRadius, kDartWidth, kDartDepth, centres),
+            kMeshSize))
+  {
+    if (FAILED(part.built))
+      return;
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(kSize);
+    features = part.Algorithms()->GetFeatureManager();
+  }
+
+  // The two plane faces of the dart centred at y = centre.
+  std::vector<VyrQelTopFace*> DartFaces(double centre) const
+  {
+    std::vector<VyrQelTopFace*> faces;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (face->IsPlane(0.001) && x0 > kLeg1 - kDartDepth - 0.1 && z1 < kRadius + kDartDepth + 0.1 &&
+          y0 > centre - kDartWidth && y1 < centre + kDartWidth)
+        faces.push_back(face);
+    }
+    return faces;
+  }
+
+  // A work feature on the dart's faces, as the recognition of closed regions makes them.
+  VyrQelTopFeature* WorkFeature(const std::vector<VyrQelTopFace*>& faces) const
+  {
+    VyrQelTopFeature* work = features->CreateFeature(VyrQelTopFeatureTypeWork);
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    for (VyrQelTopFace* face : faces)
+      skin.AddFace(face);
+    work->SetSummitSkin(&skin);
+    return work;
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureManager* features = nullptr;
+};
+
+VyrMathVector Coordinates(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  return VyrMathVector(xyz);
+}
+
+VyrMathVector Coordinates(const VyrQelPointOnSupport* point) { return VyrMathVector(point->GetCoordinates()); }
+
+// A dart meshing rule for every dart (a late type of an existing rule class, with a selection of
+// the dart shape and no range).
+void AddDartRule(VyrQelRulesSet& rules)
+{
+  VyrMetaClass::LateType("VyrQelStDartRule", "VyrQelTopRuleSuppress3DHole");
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStDartRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeDart);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+std::string Captured(const std::function<void()>& run)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  run();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return text;
+}
+}  // namespace
+
+// The dart's outline runs along its two legs and the cut ends of the two bend pieces: one dart,
+// its corners the four ends of the bend lines it cuts, its points the tips of its legs and the
+// middles of its cuts; the work feature is marked as taken. Neither flag is set: its legs are
+// long and no bend piece ends near it on a free edge.
+TEST(Darts, ADartAcrossABendIsFoundWithItsCornersTipsAndCuts)
+{
+  const double centre = 0.5 * kWidth;
+  DartedSheet sheet({centre});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.part.AllFillets().size(), 2u);
+  const std::vector<VyrQelTopFace*> faces = sheet.DartFaces(centre);
+  ASSERT_EQ(faces.size(), 2u);
+  VyrQelTopFeature* work = sheet.WorkFeature(faces);
+
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(sheet.features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Dart)), S_OK);
+  ASSERT_EQ(driver.ComputeDarts(), S_OK);
+  ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeDart), 1);
+  EXPECT_TRUE(work->IsContext(0x200));
+  EXPECT_TRUE(work->IsType(kTakenByDart));
+  auto* dart = static_cast<VyrQelTopFeatureDart*>(sheet.features->GetFirstFeature(VyrQelTopFeatureTypeDart));
+  EXPECT_FALSE(dart->IsCloseToFreeEdge());
+  EXPECT_FALSE(dart->IsNarrowDart());
+
+  // Corners: the ends of the bend's two lines on either side of the dart.
+  const double y1 = centre - 0.5 * kDartWidth;
+  const double y2 = centre + 0.5 * kDartWidth;
+  const std::vector<VyrMathVector> corners = {{kLeg1, y1, 0.0}, {kLeg1, y2, 0.0}, {kLeg1 + kRadius, y1, kRadius},
+                                              {kLeg1 + kRadius, y2, kRadius}};
+  ASSERT_EQ(dart->GetNbVertices(), 4);
+  std::set<std::uint32_t> tags;
+  for (int k = 0; k < 4; ++k)
+  {
+    const std::uint32_t tag = dart->GetTagVertices()[k];
+    tags.insert(tag);
+    auto* vertex = static_cast<VyrQelTopVertex*>(sheet.part.Manager()->GetObjectFromStreamNumber(tag));
+    ASSERT_NE(vertex, nullptr);
+    double nearest = 1e9;
+    for (const VyrMathVector& corner : corners)
+      nearest = std::min(nearest, (Coordinates(vertex) - corner).Norm());
+    EXPECT_LT(nearest, 1e-6);
+  }
+  EXPECT_EQ(tags.size(), 4u);
+
+  // Points: the tip of the leg on leg 1, the middle of a cut, the tip on leg 2, the middle of the
+  // other cut; the cuts' middles lie on the bend's cylinder, one on each side of the ridge.
+  VyrQelList<VyrQelPointOnSupport> points;
+  dart->GetPoints(points);
+  ASSERT_EQ(points.Size(), 4);
+  const VyrMathVector tip1(kLeg1 - kDartDepth, centre, 0.0);
+  const VyrMathVector tip2(kLeg1 + kRadius, centre, kRadius + kDartDepth);
+  EXPECT_LT((Coordinates(points[0]) - tip1).Norm(), 0.05);
+  EXPECT_LT((Coordinates(points[2]) - tip2).Norm(), 0.05);
+  double sides = 1.0;
+  for (int k : {1, 3})
+  {
+    const VyrMathVector middle = Coordinates(points[k]);
+    EXPECT_NEAR(std::hypot(middle[0] - kLeg1, middle[2] - kRadius), kRadius, 0.05);
+    sides *= middle[1] - centre;
+  }
+  EXPECT_LT(sides, 0.0);
+  ExpectTopologySound(*sheet.part.Manager());
+}
+
+// One face of the dart alone is bounded by one bend piece only: no dart, and no corner handed out.
+// A work feature that the dart step has not tested is passed over.
+TEST(Darts, HalfADartTouchesOneFilletAndIsNoDart)
+{
+  const double centre = 0.5 * kWidth;
+  DartedSheet sheet({centre});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  const std::vector<VyrQelTopFace*> faces = sheet.DartFaces(centre);
+  ASSERT_EQ(faces.size(), 2u);
+  VyrQelTopFeature* half = sheet.WorkFeature({faces[0]});
+  unsigned char valid = 1, close = 1, narrow = 1;
+  std::uint32_t tags[4] = {1, 1, 1, 1};
+  EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(half, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+  EXPECT_EQ(valid, 0);  // untested: not a dart, and nothing else looked at
+
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(sheet.features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Dart)), S_OK);
+  ASSERT_EQ(driver.ComputeDarts(), S_OK);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeDart), 0);
+  EXPECT_TRUE(half->IsContext(0x200));
+  EXPECT_FALSE(half->IsType(kTakenByDart));
+  EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(half, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+  EXPECT_EQ(valid, 0);
+  EXPECT_EQ(close | narrow, 0);
+  EXPECT_EQ(tags[0] | tags[1] | tags[2] | tags[3], 0u);
+}
+
+namespace
+{
+// The darts of the sheet recognised, and meshed by a dart rule; the rule set stays with the sheet.
+struct MeshedDarts : DartedSheet
+{
+  explicit MeshedDarts(const std::vector<double>& centres) : DartedSheet(centres)
+  {
+    if (FAILED(part.built))
+      return;
+    for (const double centre : centres)
+      WorkFeature(DartFaces(centre));
+    rules.Attach(new VyrQelRulesSet);
+    AddDartRule(*rules);
+    part.topology->SetRulesSet(rules.Get());
+    VyrQelTopFeatureAlgorithms driver;
+    if (SUCCEEDED(driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Dart))) &&
+        SUCCEEDED(driver.ComputeDarts()))
+      processed = VyrQelTopFeatureServices::ProcessDarts(part.Algorithms());
+  }
+  ~MeshedDarts()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+
+  std::vector<VyrQelTopFeatureDart*> Darts() const
+  {
+    std::vector<VyrQelTopFeatureDart*> darts;
+    for (VyrQelTopFeature* dart = features->GetFirstFeature(VyrQelTopFeatureTypeDart); dart; dart = dart->GetNext())
+      darts.push_back(static_cast<VyrQelTopFeatureDart*>(dart));
+    return darts;
+  }
+
+  // The domain made of exactly the dart's faces, and the current edges of its one active contour.
+  VyrQelTopDomain* DomainOf(const VyrQelTopFeature* dart) const
+  {
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    dart->GetAllFaces(&skin);
+    return VyrQelTopManagerServices::IdentifyDomain(part.Manager(), &skin.GetFaceList());
+  }
+  std::vector<VyrQelTopEdge*> ContourEdges(const VyrQelTopFeature* dart) const
+  {
+    std::vector<VyrQelTopEdge*> edges;
+    VyrQelTopDomain* domain = DomainOf(dart);
+    if (!domain)
+      return edges;
+    VyrQelListOfTopologicalObject contours;
+    domain->GetActiveContours(contours);
+    if (contours.Size() != 1)
+      return edges;
+    VyrQelListOfTopologicalObject current;
+    static_cast<VyrQelTopContour*>(contours.GetAt(0))->GetCurrentEdges(3, current);
+    for (VyrQelTopologicalObject* edge : current)
+      edges.push_back(static_cast<VyrQelTopEdge*>(edge));
+    return edges;
+  }
+
+  VyrQelRulesSet_var rules;
+  HRESULT processed = E_FAIL;
+};
+
+int ConstrainedEdges(const std::vector<VyrQelTopEdge*>& edges)
+{
+  int count = 0;
+  for (const VyrQelTopEdge* edge : edges)
+    count += (edge->GetStatus() & kConstrained) ? 1 : 0;
+  return count;
+}
+}  // namespace
+
+// A dart rule takes the dart: the dart is its own domain, bounded by one contour whose edges are
+// all constrained (each leg is one edge of the domain), and keeps the dimensions its rule was
+// given: its length is the ridge's, from tip to tip.
+TEST(DartMeshing, ADartRuleMakesTheDartItsOwnConstrainedDomain)
+{
+  MeshedDarts sheet({0.5 * kWidth});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 1u);
+  VyrQelTopDomain* domain = sheet.DomainOf(darts[0]);
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(darts[0]->GetTagDomain(), domain->GetTag());
+  const std::vector<VyrQelTopEdge*> edges = sheet.ContourEdges(darts[0]);
+  EXPECT_EQ(edges.size(), 4u);
+  EXPECT_EQ(ConstrainedEdges(edges), static_cast<int>(edges.size()));
+
+  double length[2];
+  double width[2];
+  double height[2];
+  darts[0]->GetDimensions(length, width, height);
+  const double ridge = std::sqrt(2.0) * (kRadius + kDartDepth);
+  EXPECT_NEAR(length[0], ridge, 0.01 * ridge);
+  EXPECT_NEAR(length[1], ridge, 0.01 * ridge);
+  ExpectTopologySound(*sheet.part.Manager());
+}
+
+// Two darts whose corners are joined along both bend lines by edges shorter than half the topology
+// size are too close: the first of the pair loses the constraint of its contour, one trace names
+// both, and the second keeps its contour constrained.
+TEST(DartConstraints, OfTwoDartsTooCloseTheFirstIsFreed)
+{
+  const double first = 14.0;
+  const double second = first + kDartWidth + 3.0;  // 3 between their corners
+  MeshedDarts sheet({first, second});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 2u);
+  std::vector<std::vector<VyrQelTopEdge*>> contours;
+  for (const VyrQelTopFeatureDart* dart : darts)
+  {
+    contours.push_back(sheet.ContourEdges(dart));
+    ASSERT_EQ(contours.back().size(), 4u);
+    ASSERT_EQ(ConstrainedEdges(contours.back()), 4);
+  }
+
+  HRESULT result = E_FAIL;
+  const std::string text = Captured(
+      [&] { result = VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(sheet.part.Algorithms()); });
+  ASSERT_EQ(result, S_OK);
+  const int freed = ConstrainedEdges(contours[0]) == 0 ? 0 : 1;
+  const int kept = 1 - freed;
+  EXPECT_EQ(ConstrainedEdges(contours[freed]), 0);
+  EXPECT_EQ(ConstrainedEdges(contours[kept]), 4);
+  const std::string trace = "ManageDartConstraintForMeshQuality: dart " + std::to_string(darts[freed]->GetTag()) +
+                            " too close from dart " + std::to_string(darts[kept]->GetTag());
+  EXPECT_NE(text.find(trace), std::string::npos) << text;
+  EXPECT_EQ(text.find("too close", text.find("too close") + 1), std::string::npos) << text;
+  EXPECT_EQ(text.find("too small"), std::string::npos);
+  ExpectTopologySound(*sheet.part.Manager());
+}
+
+// Darts far apart, or a single dart with long legs, are neither too close nor too small.
+TEST(DartConstraints, DartsFarApartKeepTheirConstraints)
+{
+  MeshedDarts sheet({10.0, 30.0});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 2u);
+  const std::string text = Captured(
+      [&] { EXPECT_EQ(VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(sheet.part.Algorithms()), S_OK); });
+  for (const VyrQelTopFeatureDart* dart : darts)
+    EXPECT_EQ(ConstrainedEdges(sheet.ContourEdges(dart)), 4);
+  EXPECT_EQ(text.find("ManageDartConstraintForMeshQuality"), std::string::npos);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(nullptr), E_FAIL);
+}

@@ -596,7 +596,9 @@ HRESULT VyrEQelStMappedFreeSpec::DefaultMesh(VyrIQelStPartition* face)
     VYR_TRY(CheckDomain(face, 0, corners, exactCorners));
     if (corners.GetNumberOf() == 0)
       return S_FALSE;
+    // The corners found decide the sides, also for the state that the compatibility test computes.
     _NbCorners = corners.GetNumberOf();
+    _SideCorners = _NbCorners;
     VYR_TRY(SetLocalSpecification(VyrUnicodeString("Corners"), corners));
     for (VyrIQelStPartition* father : fathers)
     {

@@ -1,12 +1,14 @@
 // The mapped-free specification on a rectangle of 40 by 20 whose corners are its four vertices: the
 // number of mesh edges each side gets from the size, the requested layers or the minimum layers, a
 // second count at a smaller size when the sides' element lengths are too unequal, the refusal of
-// corners that do not cut the loop into four sides, the size-free minimal variant, and the test of
-// excessive transitions between opposite sides.
+// corners that do not cut the loop into four sides, the size-free minimal variant, the test of
+// excessive transitions between opposite sides, and the refusal of a face with a crack.
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStMappedFreeSpec.h"
+#include "VyrError.h"
 #include "VyrObject.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStSpecCondition.h"
@@ -191,4 +193,38 @@ TEST(MappedFreeTransitions, OppositeSidesTooUnequalAreExcessive)
     }
     EXPECT_EQ(on.spec->HasExcessiveTransitions(c.ratio), c.excessive);
   }
+}
+
+TEST(MappedFreeDomain, AFaceWithACrackIsRefusedAndTheErrorRegisteredWhenAsked)
+{
+  // The rectangle with a slit from corner 0 to (10, 5): the slit's edge bounds the face on both sides.
+  for (const int report : {0, 1})
+  {
+    SCOPED_TRACE(report ? "reported" : "silent");
+    VyrQelErrorServices::ClearReportedErrors();
+    PatternSpecFace fixture;
+    VyrQelExtIStPartition0D* tip = fixture.Vertex(200, {10.0, 5.0});
+    VyrQelExtIStPartition1D* slit = fixture.Line(201, fixture.corners[0], tip, {0.0, 0.0}, {10.0, 5.0});
+    std::vector<VyrIQelStPartition*> fathers(fixture.edges.begin(), fixture.edges.end());
+    std::vector<int> orientations(fathers.size(), 1);
+    fathers.insert(fathers.begin(), {slit, slit});
+    orientations.insert(orientations.begin(), {1, -1});
+    auto* cracked = new VyrQelExtIStPartition2D();
+    cracked->SetTag(202);
+    cracked->Initialize(fixture.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                        orientations.data());
+    cracked->Release();
+
+    MappedFreeOnFace on(fixture, VyrEQelStMappedFreeSpec::kObjLateType);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStListOfPartitions corners(10);
+    int exact = -1;
+    EXPECT_EQ(on.spec->CheckDomain(cracked, report, corners, exact), E_FAIL);
+    EXPECT_EQ(corners.GetNumberOf(), 0);
+    bool reported = false;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      reported = reported || error->GetKey() == "DomainMesherERR_0002";
+    EXPECT_EQ(reported, report == 1);
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }

@@ -9,11 +9,13 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
@@ -133,6 +135,33 @@ struct EmptiedStrip
   VyrQelStListOfPartitions corners{10};
   int frozen = 0;
 };
+
+// The corners turned, when they start on a short side, so that side 0 of the loop they cut is one
+// of the strip's long sides.
+void StartOnALongSide(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners)
+{
+  VyrQelStListOfPartitions edges(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  double first = 0.0;
+  if (SUCCEEDED(VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, sideStart, orientation)) &&
+      nbSides == 4)
+    for (int i = sideStart[0]; i < sideStart[1]; ++i)
+    {
+      double length = 0.0;
+      VyrQelStServices::ComputeLength(edges[i], length);
+      first += length;
+    }
+  delete[] sideStart;
+  delete[] orientation;
+  if (first > 0.5 * (kLength + kWidth))
+    return;
+  VyrQelStListOfPartitions turned(10);
+  for (int k = 1; k <= 4; ++k)
+    turned.Add(corners[k % 4]);
+  corners = turned;
+}
 }  // namespace
 
 TEST(MappedFreeMeshing, AFailureFallsBackToAFrontalSpecificationThatMeshesTheWholeFace)
@@ -258,4 +287,44 @@ TEST(MappedFreeMeshing, OptimisingOnlySetsTheOptimisedFlagUnlessLayersAreCondens
   EXPECT_TRUE(SUCCEEDED(spec->UpdateMesh(nullptr)));
   EXPECT_EQ(spec->IsOptimized(), 0);
   spec->Release();
+}
+
+TEST(MappedFreeMeshing, LayersBeyondTheRequestedOnesAreCondensedOneAtATime)
+{
+  // The host meshes the 40 by 20 strip at 5 as a grid of 8 by 4 quadrangles; sides 0 and 2 carry 8
+  // mesh edges each. Asking 3 layers condenses one layer across the strip (7 by 4 left); asking 8
+  // or more leaves the grid.
+  struct Case
+  {
+    int layers;
+    int quadrangles;
+  };
+  for (const Case& c : {Case{3, 7 * 4}, Case{8, 8 * 4}, Case{10, 8 * 4}})
+  {
+    SCOPED_TRACE(c.layers);
+    const VyrBody_var body = VyrTestBodies::Strip(kLength, kWidth);
+    VyrTestOpenStudio meshed(body.Get(), Quads(kSize));
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    auto* face = dynamic_cast<VyrQelExtIStPartition*>(meshed.faces[0]);
+    ASSERT_EQ(VyrTestCountFaces(face, 4), 8 * 4);
+    ASSERT_EQ(VyrTestCountFaces(face, 3), 0);
+    VyrQelStListOfPartitions corners(10);
+    unsigned char isRectangle = 0;
+    ASSERT_TRUE(SUCCEEDED(VyrQelExtIStPartition2D::RecognizeRectangle(face, kSize, 30.0, isRectangle, corners)));
+    ASSERT_EQ(corners.GetNumberOf(), 4);
+    StartOnALongSide(face, corners);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, kSize, VyrEQelStMappedFreeSpec::kObjLateType);
+    ASSERT_NE(spec, nullptr);
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &kSize);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    auto* mappedFree = dynamic_cast<VyrEQelStMappedFreeSpec*>(spec->GetImpl());
+    ASSERT_NE(mappedFree, nullptr);
+    ASSERT_EQ(mappedFree->ComputeNumberOfEdges(), S_OK);
+    const double rows[5] = {40.0, 40.0, 40.0, 40.0, 40.0};
+    EXPECT_EQ(mappedFree->CondenseExtraLayers(5, rows, c.layers, 0), S_OK);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), c.quadrangles);
+    EXPECT_NEAR(VyrTestArea(face), kLength * kWidth, 1e-6 * kLength * kWidth);
+    EXPECT_TRUE(StudioIsSound(*meshed.studio));
+    spec->Release();
+  }
 }

@@ -2,18 +2,24 @@
 // smallest distance between a node of each, at least the radial 10 and at most that of the worst
 // placed node against its neighbours on the other loop; the start nodes found for the loops are a
 // pair that close; and the mapped-free specification counts each loop on its own, the shorter
-// refined towards the longer within its size limits.
+// refined towards the longer within its size limits. Meshed, the ring takes as many layers across
+// its gap as the size, the requested layers or the aspect ratio give.
 #include "VyrBodyBuilder.h"
 #include "VyrEQelStMappedFreeSpec.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +187,92 @@ TEST(MappedCircularLoops, TheMappedFreeSpecificationCountsEachLoopOfTheRing)
   }
   EXPECT_EQ(counts[0], own[0]);
   EXPECT_EQ(counts[1], std::min(own[0], finest[1]));
+}
+
+namespace
+{
+// The ring's face emptied, each circle meshed again with `perLoop` segments spread evenly over its
+// edges and frozen, so that both loops are imposed and their nodes face each other radially.
+bool FreezeLoops(VyrIQelStPartition* face, int perLoop)
+{
+  face->Empty(0);
+  VyrQelStListOfPartitions fathers(10);
+  face->GetFathers(fathers);
+  std::array<std::vector<VyrIQelStPartition*>, 2> loops;
+  for (VyrIQelStPartition* edge : fathers)
+  {
+    VyrQelStObject* first = edge->GetFirst(VyrQelStTypeNode);
+    if (!first)
+      return false;
+    std::array<double, 3> xyz{};
+    static_cast<VyrQelStNode*>(first)->GetCoordinates(xyz.data());
+    loops[std::hypot(xyz[0], xyz[1]) > 0.5 * (kOuter + kInner) ? 0 : 1].push_back(edge);
+  }
+  for (const auto& loop : loops)
+  {
+    if (loop.empty() || perLoop % static_cast<int>(loop.size()) != 0)
+      return false;
+    for (VyrIQelStPartition* edge : loop)
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = perLoop / static_cast<int>(loop.size());
+      edge->Empty(0);
+      if (FAILED(VyrQelStMesher1D::Mesh(edge, distribution, 0)) || edge->GetNumberOf(1) != distribution.NbEdges)
+        return false;
+      edge->Freeze();
+    }
+  }
+  return true;
+}
+}  // namespace
+
+TEST(MappedCircularLoops, TheLayersAcrossTheGapComeFromTheSizeTheRequestOrTheAspectRatio)
+{
+  // Both circles frozen at 32 segments: the gap is the radial 10 and the shortest boundary edge the
+  // inner chord m = 20 sin(pi / 32) = 1.960. The ring is meshed as 32 quadrangles a layer.
+  // - size 2: round(10 / 2) = 5 layers, 2 high, m / h about 1;
+  // - size 0.5 alone: round(10 / 0.5) = 20 layers;
+  // - size 0.5 under an aspect ratio of 3: 20 layers would be m / h = 3.9 elongated; the target
+  //   height m / 3 = 0.653 is closer to 0.5 than 3 m is, giving round(10 / 0.653) = 15 layers; of 15,
+  //   14 and 16 (m / h = 2.94, 2.74, 3.14) the flattest is 14;
+  // - "Layers" 3 with "SwitchSide" 0: 3 layers, the aspect ratio not consulted.
+  constexpr int kPerLoop = 32;
+  struct Case
+  {
+    const char* name;
+    double size;
+    double aspectRatio;
+    int layers;
+    int expectedLayers;
+  };
+  for (const Case& c : {Case{"from the size", 2.0, 0.0, 0, 5}, Case{"fine size", 0.5, 0.0, 0, 20},
+                        Case{"within the aspect ratio", 0.5, 3.0, 0, 14}, Case{"requested", 0.5, 3.0, 3, 3}})
+  {
+    SCOPED_TRACE(c.name);
+    Ring ring(2.0);
+    ASSERT_NE(ring.spec, nullptr);
+    ASSERT_TRUE(FreezeLoops(ring.face, kPerLoop));
+    ring.spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &c.size);
+    if (c.aspectRatio > 0.0)
+      ring.spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &c.aspectRatio);
+    if (c.layers > 0)
+    {
+      const int switchSide = 0;
+      ring.spec->SetLocalSpecification(VyrUnicodeString("SwitchSide"), 1, &switchSide);
+      ring.spec->SetLocalSpecification(VyrUnicodeString("Layers"), 1, &c.layers);
+    }
+    ring.spec->SetKeepOnFailure(1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ring.spec->ComputeState(state);
+
+    EXPECT_EQ(ring.spec->UpdateMesh(nullptr), S_OK);
+    auto* face = dynamic_cast<VyrQelExtIStPartition*>(ring.face);
+    EXPECT_EQ(ring.face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), kPerLoop * c.expectedLayers);
+    EXPECT_EQ(VyrTestCountFaces(face, 3), 0);
+    const auto loops = Loops(ring.face);
+    EXPECT_EQ(loops[0].size(), static_cast<std::size_t>(kPerLoop));
+    EXPECT_EQ(loops[1].size(), static_cast<std::size_t>(kPerLoop));
+    EXPECT_TRUE(StudioIsSound(*ring.meshed.studio));
+  }
 }

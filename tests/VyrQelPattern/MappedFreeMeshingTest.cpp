@@ -4,7 +4,8 @@
 // side frozen at 6 makes it fail whatever its pattern would do, and the frontal fall-back takes the
 // face: whole, with the boundary it asks for, in triangles when the split is asked, and nothing of
 // it left registered. The default mesh that the quadrangle meshers' dedicated specification puts on
-// a face without specification never leaves a bad element behind.
+// a face without specification never leaves a bad element behind. With its pattern and nothing
+// against it, the specification meshes the strip as the grid its sides ask for.
 #include "VyrEQelStMappedFreeSpec.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -12,6 +13,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -324,6 +327,85 @@ TEST(MappedFreeMeshing, LayersBeyondTheRequestedOnesAreCondensedOneAtATime)
     EXPECT_EQ(mappedFree->CondenseExtraLayers(5, rows, c.layers, 0), S_OK);
     EXPECT_EQ(VyrTestCountFaces(face, 4), c.quadrangles);
     EXPECT_NEAR(VyrTestArea(face), kLength * kWidth, 1e-6 * kLength * kWidth);
+    EXPECT_TRUE(StudioIsSound(*meshed.studio));
+    spec->Release();
+  }
+}
+
+namespace
+{
+// The number of face elements around each node of the face.
+std::map<VyrQelStObject*, int> ElementsAroundNodes(VyrIQelStPartition* face)
+{
+  std::map<VyrQelStObject*, int> around;
+  VyrQelStListOfObjects elements(10);
+  face->GetComposition(VyrQelStTypeFace, elements);
+  for (VyrQelStObject* element : elements)
+  {
+    VyrQelStListOfObjects nodes(4);
+    element->GetComposition(nodes);
+    for (VyrQelStObject* node : nodes)
+      ++around[node];
+  }
+  return around;
+}
+}  // namespace
+
+TEST(MappedFreeMeshing, ThePatternMeshesARectangleAsAGridAndMeshOnlyLeavesTheFlagsAlone)
+{
+  // The 40 by 20 strip at 5, its face emptied with the host's boundary kept: with its four vertices
+  // as corners the sides take round(40 / 5) = 8 and round(20 / 5) = 4, and the pattern fills the
+  // face with the 8 by 4 grid, every inner node in four quadrangles. Checked and cleaned, a mapped
+  // mesh of a lasting specification is left not smoothable; "MeshOnly" leaves the flag as it was.
+  for (const int meshOnly : {0, 1})
+  {
+    SCOPED_TRACE(meshOnly ? "mesh only" : "checked and cleaned");
+    const VyrBody_var body = VyrTestBodies::Strip(kLength, kWidth);
+    VyrTestOpenStudio meshed(body.Get(), Quads(kSize));
+    ASSERT_EQ(meshed.faces.size(), 1u);
+    VyrIQelStPartition* face = meshed.faces[0];
+    face->Empty(0);
+    ASSERT_EQ(face->GetNumberOf(2), 0);
+    face->SetSmoothable(1, 0);
+    VyrQelStListOfPartitions corners(10);
+    VyrQelStListOfPartitions fathers(10);
+    face->GetFathers(fathers);
+    for (VyrIQelStPartition* edge : fathers)
+    {
+      unsigned int nbEnds = 0;
+      VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
+      for (unsigned int k = 0; k < nbEnds; ++k)
+        if (!corners.IsIn(ends[k]))
+          corners.Add(ends[k]);
+    }
+    ASSERT_EQ(corners.GetNumberOf(), 4);
+
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, kSize, VyrEQelStMappedFreeSpec::kObjLateType);
+    ASSERT_NE(spec, nullptr);
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &kSize);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    spec->SetLocalSpecification(VyrUnicodeString("MeshOnly"), 1, &meshOnly);
+    spec->SetKeepOnFailure(1);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    spec->ComputeState(state);
+
+    EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    auto* face2D = dynamic_cast<VyrQelExtIStPartition*>(face);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(VyrTestCountFaces(face2D, 4), 8 * 4);
+    EXPECT_EQ(VyrTestCountFaces(face2D, 3), 0);
+    EXPECT_NEAR(VyrTestArea(face2D), kLength * kWidth, 1e-6 * kLength * kWidth);
+    const std::set<VyrQelStObject*> boundary = meshed.BoundaryNodes(face);
+    EXPECT_EQ(boundary.size(), 2u * (8 + 4));
+    int inner = 0;
+    for (const auto& [node, count] : ElementsAroundNodes(face))
+      if (!boundary.count(node))
+      {
+        ++inner;
+        EXPECT_EQ(count, 4);
+      }
+    EXPECT_EQ(inner, 7 * 3);
+    EXPECT_EQ(face->IsSmoothable(), meshOnly ? 1 : 0);
     EXPECT_TRUE(StudioIsSound(*meshed.studio));
     spec->Release();
   }

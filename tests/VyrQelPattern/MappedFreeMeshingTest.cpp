@@ -410,3 +410,37 @@ TEST(MappedFreeMeshing, ThePatternMeshesARectangleAsAGridAndMeshOnlyLeavesTheFla
     spec->Release();
   }
 }
+
+TEST(MappedFreeMeshing, TheDefaultMeshFindsTheCornersOfARectangleAndMeshesItAsAGrid)
+{
+  // The dedicated specification given the strip's emptied face: the rectangle's four vertices
+  // become its "Corners", the face its partitions with the boundary, and the pattern meshes the
+  // 8 by 4 grid that the sides ask for at 5, with no bad element.
+  const VyrBody_var body = VyrTestBodies::Strip(kLength, kWidth);
+  VyrTestOpenStudio meshed(body.Get(), Quads(kSize));
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  face->Empty(0);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, kSize, VyrEQelStMappedFreeSpec::kObjLateType);
+  ASSERT_NE(spec, nullptr);
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &kSize);
+  spec->SetKeepOnFailure(1);
+  VyrQelStListOfPartitions none(10);
+  spec->SetPartitions(none);
+
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners), S_OK);
+  EXPECT_EQ(corners.GetNumberOf(), 4);
+  for (VyrIQelStPartition* corner : corners)
+    EXPECT_EQ(corner->GetDimension(), 0);
+  auto* face2D = dynamic_cast<VyrQelExtIStPartition*>(face);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(VyrTestCountFaces(face2D, 4), 8 * 4);
+  EXPECT_EQ(VyrTestCountFaces(face2D, 3), 0);
+  int bad = 1;
+  ASSERT_EQ(VyrEQelStMappedFreeSpec::HasBadElement(face, bad), S_OK);
+  EXPECT_EQ(bad, 0);
+  EXPECT_TRUE(StudioIsSound(*meshed.studio));
+  spec->Release();
+}

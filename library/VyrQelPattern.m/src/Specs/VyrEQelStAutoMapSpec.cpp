@@ -63,15 +63,9 @@ using Values = VyrQelStPatternValues;
 
 const char* const kMethodNames[VyrEQelStAutoMapSpec::kNbWays] = {"Frontal", "Mapped", "MappedFree"};
 
-std::size_t Index(Way way)
-{
-  return static_cast<std::size_t>(way);
-}
+std::size_t Index(Way way) { return static_cast<std::size_t>(way); }
 
-VyrTrace* Print()
-{
-  return VyrQelTraceServices::_Print;
-}
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
 
 // The specification's one face partition, or null.
 VyrIQelStPartition* SingleFace(VyrIQelStSpec* spec)
@@ -111,7 +105,7 @@ public:
   std::array<Trial, VyrEQelStAutoMapSpec::kNbWays> trials{};
   std::array<bool, VyrEQelStAutoMapSpec::kNbWays> succeeded{};
   std::array<bool, VyrEQelStAutoMapSpec::kNbWays> valid{};
-  int early = -1;  // the way chosen by a perfect trial
+  int early = -1;       // the way chosen by a perfect trial
   HRESULT last = S_OK;  // the last trial's result
 
   HRESULT RunTrials(VyrEQelStAutoMapSpec& spec, VyrIQelStPartition* face, bool split)
@@ -179,7 +173,8 @@ public:
     for (std::size_t k = 0; k < trials.size(); ++k)
     {
       const Trial& trial = trials[k];
-      const double score = kScoreSizeWeight * trial.sizeDeviation + kScoreIrregularityWeight * trial.irregularity;
+      const double score =
+          kScoreSizeWeight * trial.sizeDeviation + kScoreIrregularityWeight * trial.irregularity;
       const bool candidate = hourGlass.IsOn() ? score < bestScore : trial.irregularity < bestIrregularity;
       if (candidate)
       {
@@ -206,8 +201,9 @@ public:
       return Way::MappedFree;
     if (!mappedFree)
       return Way::Mapped;
-    return trials[Index(Way::Mapped)].meanQuality < trials[Index(Way::MappedFree)].meanQuality ? Way::Mapped
-                                                                                                : Way::MappedFree;
+    return trials[Index(Way::Mapped)].meanQuality < trials[Index(Way::MappedFree)].meanQuality
+               ? Way::Mapped
+               : Way::MappedFree;
   }
 
 private:
@@ -219,7 +215,8 @@ private:
     if (k == Index(Way::Mapped) && trial.conformity < kMinMappedConformity)
       return false;
     for (std::size_t other = 0; other < trials.size(); ++other)
-      if (other != k && valid[other] && trial.sizeDeviation > kMaxSizeDeviationRatio * trials[other].sizeDeviation)
+      if (other != k && valid[other] &&
+          trial.sizeDeviation > kMaxSizeDeviationRatio * trials[other].sizeDeviation)
         return false;
     return true;
   }
@@ -474,7 +471,8 @@ HRESULT VyrEQelStAutoMapSpec::EvaluateMesh(VyrIQelStPartition* face, int split, 
     for (VyrQelStObject* element = face->GetFirst(2); element; element = element->GetNext())
     {
       bool good = true;
-      if (FAILED(CheckElement(static_cast<VyrQelStFace*>(element), maxLength, minLength, maxAngle, good)) || !good)
+      if (FAILED(CheckElement(static_cast<VyrQelStFace*>(element), maxLength, minLength, maxAngle, good)) ||
+          !good)
         ++record.badElements;
     }
   }
@@ -552,9 +550,10 @@ HRESULT VyrEQelStAutoMapSpec::Mesh(VyrIQelStPartition* face, int nbBoundaryEdges
   {
     int nbAlong = 0;
     int nbAcross = 0;
-    mapped = Values::IntOr(this, "Layers", 0) >= 1
-                 ? VyrQelExtIStPartition2D::IsMappedMesh(face, _Edges, _NbSides, _SideStart, nbAlong, nbAcross)
-                 : VyrQelExtIStPartition2D::IsMappedMesh(face) != 0;
+    mapped =
+        Values::IntOr(this, "Layers", 0) >= 1
+            ? VyrQelExtIStPartition2D::IsMappedMesh(face, _Edges, _NbSides, _SideStart, nbAlong, nbAcross)
+            : VyrQelExtIStPartition2D::IsMappedMesh(face) != 0;
   }
   if (!smooth)
   {

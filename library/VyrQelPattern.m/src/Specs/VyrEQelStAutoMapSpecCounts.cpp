@@ -4,7 +4,6 @@
 // totals edge by edge, or the mapped-free way, which hands the totals to the pattern base's
 // distribution; the parity correction and the size conformity of the result come last.
 #include "VyrEQelStAutoMapSpec.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelMath.h"
@@ -29,16 +28,10 @@ constexpr double kMeanShare = 0.5;  // the mean of two opposite totals
 
 using Values = VyrQelStPatternValues;
 
-std::size_t At(int i)
-{
-  return static_cast<std::size_t>(i);
-}
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 // Size conformity of an element length q with the size: 1 at the size, lower further away.
-double Conform(double q, double size)
-{
-  return q > size ? size / q : q / size;
-}
+double Conform(double q, double size) { return q > size ? size / q : q / size; }
 }  // namespace
 
 // Counts of the loop ----------------------------------------------------------------------------
@@ -360,7 +353,9 @@ HRESULT VyrEQelStAutoMapSpec::BalanceOppositeSides(int sideA, int sideB, SideDat
   if (!_NbEdges || !_SideStart)
     return VYR_FAIL("opposite sides of the auto-map loop are balanced without counts");
   // A distribution may stop at the edges' minimums short of its total: equal only when the sums are.
-  const auto equalSums = [&] { return SideSum(_NbEdges, _SideStart, sideA) == SideSum(_NbEdges, _SideStart, sideB); };
+  const auto equalSums = [&] {
+    return SideSum(_NbEdges, _SideStart, sideA) == SideSum(_NbEdges, _SideStart, sideB);
+  };
   const int totalA = data.totals[At(sideA)];
   const int totalB = data.totals[At(sideB)];
   if (totalA == totalB)

@@ -4,6 +4,10 @@
 // the mapped and the mapped-free ways with the conformity of the result to the size.
 #include "PatternSpecFace.h"
 #include "VyrEQelStAutoMapSpec.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTraceServices.h"
+#include "VyrString.h"
+#include "VyrTestStudio.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -237,5 +241,82 @@ TEST(AutoMapCounts, EvenCountsWhenParityIsForced)
     const std::vector<int> counts = on.spec->AllCounts();
     EXPECT_EQ(counts[0], counts[2]);
     EXPECT_EQ(counts[1], counts[3]);
+  }
+}
+
+TEST(AutoMapSpec, ItsStatisticsCountTheChosenWayAndTheCheckedArea)
+{
+  // A face meshed with 4 by 2 unit quadrangles: an area of 8.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 4, 2);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* spec = new TestAutoMap();
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions partitions(10);
+  partitions.Add(face);
+  spec->SetPartitions(partitions);
+
+  const auto column = [](int number) {
+    double value = 0.0;
+    return SUCCEEDED(VyrQelTraceServices::_Stats->GetColumnValue("AUTOMAP", number, value)) ? value : -1.0;
+  };
+  struct Case
+  {
+    const char* name;
+    const char* method;
+    bool good;  // of the quality check
+    std::vector<double> update;  // columns 2 to 5 after an update, empty: none written
+    std::vector<double> check;   // columns 6 and 7 after a check
+  };
+  for (const Case& c : {Case{"mapped, good", "Mapped", true, {1, 8, 0, 0}, {0, 8}},
+                        Case{"mapped, bad", "Mapped", false, {1, 8, 0, 0}, {1, 0}},
+                        Case{"mapped-free, good", "MappedFree", true, {0, 0, 1, 8}, {0, 8}},
+                        Case{"frontal", "Frontal", true, {}, {0, 0}}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTraceServices::SetStatisticsActive(true);
+    ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+    VyrQelTraceServices::_Stats->Reset();
+    spec->SetMeshMethod(VyrString(c.method));
+    EXPECT_EQ(spec->RecordStatistics(1, 0), S_OK);
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(column(static_cast<int>(k) + 2), c.update.empty() ? -1.0 : c.update[k]) << k + 2;
+    bool good = c.good;
+    EXPECT_EQ(spec->CheckMeshQuality(nullptr, good, 1), S_OK);
+    EXPECT_EQ(column(6), c.check[0]);
+    EXPECT_EQ(column(7), c.check[1]);
+    VyrQelTraceServices::_Stats->Reset();
+    VyrQelTraceServices::SetStatisticsActive(false);
+  }
+  spec->Release();
+}
+
+TEST(AutoMapSpec, AnUpdateNeedsOneFaceAndFindsItsLoopAgainAfterAReset)
+{
+  // The update of a spec without a face fails before any trial.
+  {
+    PatternSpecFace fixture;
+    auto* spec = new TestAutoMap();
+    spec->SetStudio(fixture.test.studio);
+    EXPECT_TRUE(FAILED(spec->UpdateMesh(nullptr)));
+    spec->Release();
+  }
+
+  // On the rectangle, whatever way meshes or fails, the loop is ordered into its four sides again
+  // after the computation is reset, and the counts of the last trial are those of the size.
+  PatternSpecFace fixture;
+  AutoMapOnFace on(fixture);
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    SCOPED_TRACE(pass == 0 ? "first update" : "after a reset");
+    const HRESULT updated = on.spec->UpdateMesh(nullptr);
+    (void)updated;
+    on.spec->ForgetCounts();
+    bool balanced = false;
+    double conformity = 1.0;
+    ASSERT_EQ(on.spec->ComputeSideEdgeCounts(true, balanced, conformity), S_OK);
+    EXPECT_EQ(on.spec->AllCounts(), (std::vector<int>{8, 4, 8, 4}));
+    on.spec->ResetComputation();
   }
 }

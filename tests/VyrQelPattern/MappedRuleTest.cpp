@@ -39,6 +39,7 @@ TEST(MappedRule, AFreshRuleAsksTwoLayersAtLeastAndNoImposedNumber)
   ASSERT_TRUE(rule);
   EXPECT_EQ(Read(rule, "NbMinLayers"), 2);
   EXPECT_EQ(Read(rule, "NbLayers"), 0);
+  EXPECT_EQ(Read(rule, "Layers"), std::nullopt);
   EXPECT_GE(rule->GetParameterNumber("Criteria"), 0);
 }
 

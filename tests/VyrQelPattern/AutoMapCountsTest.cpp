@@ -265,7 +265,7 @@ TEST(AutoMapSpec, ItsStatisticsCountTheChosenWayAndTheCheckedArea)
   {
     const char* name;
     const char* method;
-    bool good;  // of the quality check
+    bool good;                   // of the quality check
     std::vector<double> update;  // columns 2 to 5 after an update, empty: none written
     std::vector<double> check;   // columns 6 and 7 after a check
   };

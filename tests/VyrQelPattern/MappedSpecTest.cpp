@@ -10,8 +10,11 @@
 #include "VyrEQelStMappedSpec.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrObject.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -121,6 +124,12 @@ public:
     return cells;
   }
 
+  bool Meshed(VyrIQelLocalSpecification* spec) const
+  {
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    return state && state->IsMeshed() != 0;
+  }
+
   VyrIQelLocalSpecification* AddMapped(const std::vector<VyrCell*>& faces, double size)
   {
     VyrTestDeclareSavedSpecificationType(kMapped);
@@ -213,6 +222,7 @@ TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
       EXPECT_EQ(count, 4) << p[0] << " " << p[1];
     }
     EXPECT_EQ(inner, 79 * 39);
+    EXPECT_TRUE(part.Meshed(part.Specifications()[0]));
     return mesh.nodes;
   };
 
@@ -234,6 +244,71 @@ TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
     return rounded;
   };
   EXPECT_EQ(microns(request(*part)), microns(first));
+}
+
+TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
+{
+  // Legs of 40 joined by a quarter bend of radius 5, 20 wide, at 2: the bend's arc of 5 pi / 2 takes
+  // round(7.85 / 2) = 4 rows of 20 / 2 = 10 quadrangles, and both of its straight edges carry 10
+  // segments for the legs too.
+  constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
+  MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
+  std::vector<VyrCell*> bend;
+  for (VyrCell* face : part.Cells(2))
+  {
+    VyrMathBox box;
+    face->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[0] - kLeg) < kNear && std::fabs(box.GetHigh()[0] - kLeg - kRadius) < kNear)
+      bend.push_back(face);
+  }
+  ASSERT_EQ(bend.size(), 1u);
+  // Its corners in turn round its loop: along the first straight edge, up the far end of the arc,
+  // back along the second straight edge.
+  std::array<VyrCell*, 4> corners{};
+  for (VyrCell* cell : part.Cells(0))
+  {
+    double p[3] = {0, 0, 0};
+    static_cast<VyrVertex*>(cell)->GetPoint(p);
+    const bool low = std::fabs(p[0] - kLeg) < kNear && std::fabs(p[2]) < kNear;
+    const bool high = std::fabs(p[0] - kLeg - kRadius) < kNear && std::fabs(p[2] - kRadius) < kNear;
+    const bool near = std::fabs(p[1]) < kNear;
+    if (low)
+      corners[near ? 0 : 1] = cell;
+    else if (high)
+      corners[near ? 3 : 2] = cell;
+  }
+  for (VyrCell* corner : corners)
+    ASSERT_NE(corner, nullptr);
+  VyrIQelLocalSpecification* spec = part.AddMapped(bend, 2.0);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "Corners", {corners.begin(), corners.end()}, false);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+
+  int onBend = 0;
+  int quadranglesOnBend = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    double x = 0.0, z = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+      x += element->GetNode(k)->GetCoordinates()[0] / n;
+      z += element->GetNode(k)->GetCoordinates()[2] / n;
+    }
+    if (x > kLeg + kNear && x < kLeg + kRadius - kNear && z > kNear && z < kRadius - kNear)
+    {
+      ++onBend;
+      quadranglesOnBend += n == 4 ? 1 : 0;
+    }
+  }
+  EXPECT_TRUE(part.Meshed(spec));
+  EXPECT_EQ(onBend, 4 * 10);
+  EXPECT_EQ(quadranglesOnBend, 4 * 10);
+  EXPECT_EQ(part.NodesAlong({kLeg, 0.0, 0.0}, {kLeg, kWidth, 0.0}).size(), 9u);
+  EXPECT_EQ(part.NodesAlong({kLeg + kRadius, 0.0, kRadius}, {kLeg + kRadius, kWidth, kRadius}).size(), 9u);
 }
 
 TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)

@@ -1,8 +1,10 @@
 // The mapped specification: through a whole request of the surface mesher, a user's specification
 // on one face with its four vertices as corners lays a structured grid of quadrangles at its size,
-// the same on every request, and one on two faces where no fillet is found leaves both to the
-// frontal fall-back; on a face of the test studio, its counts over four sides, the refusal of corners
-// that do not cut the loop into four sides, and the checks of its attributes over several faces.
+// the same on every request, and on a bracket's bend gives its neighbours its counts; one on a whole
+// bracket grids the bend of its recognised fillet, and one on two faces where no fillet is found
+// leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides,
+// the refusal of corners that do not cut the loop into four sides, and the checks of its attributes
+// over several faces.
 #include "PatternSpecFace.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -59,15 +61,21 @@ Mesh Read(VyrIQelMeshPart* part)
       continue;
     const int n = connectivity->GetNumberOfCornerNodes();
     (n == 3 ? mesh.triangles : mesh.quadrangles) += 1;
-    double twice = 0.0;
+    // Fanned from the first corner, in space.
+    const double* o = element->GetNode(0)->GetCoordinates();
     for (int k = 0; k < n; ++k)
     {
-      const double* p = element->GetNode(k)->GetCoordinates();
-      const double* q = element->GetNode((k + 1) % n)->GetCoordinates();
-      twice += p[0] * q[1] - q[0] * p[1];
       ++mesh.uses[element->GetNode(k)];
+      if (k == 0 || k + 1 == n)
+        continue;
+      const double* p = element->GetNode(k)->GetCoordinates();
+      const double* q = element->GetNode(k + 1)->GetCoordinates();
+      const double u[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+      const double v[3] = {q[0] - o[0], q[1] - o[1], q[2] - o[2]};
+      mesh.area +=
+          0.5 * std::sqrt(std::pow(u[1] * v[2] - u[2] * v[1], 2) + std::pow(u[2] * v[0] - u[0] * v[2], 2) +
+                          std::pow(u[0] * v[1] - u[1] * v[0], 2));
     }
-    mesh.area += 0.5 * std::fabs(twice);
   }
   for (const auto& [node, count] : mesh.uses)
   {
@@ -309,6 +317,47 @@ TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
   EXPECT_EQ(quadranglesOnBend, 4 * 10);
   EXPECT_EQ(part.NodesAlong({kLeg, 0.0, 0.0}, {kLeg, kWidth, 0.0}).size(), 9u);
   EXPECT_EQ(part.NodesAlong({kLeg + kRadius, 0.0, kRadius}, {kLeg + kRadius, kWidth, kRadius}).size(), 9u);
+}
+
+TEST(MappedSpec, ABracketAsAWholeHasTheBendOfItsFilletGridded)
+{
+  // The same bracket with one specification on its three faces: the recognised fillet of the bend
+  // gets its mapped grid of 4 rows of 10 in the work studio, the legs the frontal fall-back, all in
+  // quadrangles, the two legs of 40 by 20 and the bend of 5 pi / 2 by 20 covered (the bend's
+  // quadrangles follow chords of its arc: 4 x 2 x 5 sin(pi / 16) = 7.80 against 7.85).
+  constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
+  MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+
+  int onBend = 0;
+  int quadranglesOnBend = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    double x = 0.0, z = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+      x += element->GetNode(k)->GetCoordinates()[0] / n;
+      z += element->GetNode(k)->GetCoordinates()[2] / n;
+    }
+    if (x > kLeg + kNear && x < kLeg + kRadius - kNear && z > kNear && z < kRadius - kNear)
+    {
+      ++onBend;
+      quadranglesOnBend += n == 4 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(onBend, 4 * 10);
+  EXPECT_EQ(quadranglesOnBend, 4 * 10);
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.triangles, 0);
+  const double area = 2.0 * kLeg * kWidth + kWidth * kRadius * std::numbers::pi / 2.0;
+  EXPECT_NEAR(mesh.area, area, 0.005 * area);
 }
 
 TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)

@@ -32,7 +32,82 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 // Size conformity of an element length q with the size: 1 at the size, lower further away.
 double Conform(double q, double size) { return q > size ? size / q : q / size; }
+
+// The counts a free edge may take: its ideal count at the size, and the bounds that keep its
+// elements within the studio's extreme sizes (which parity widens to the ideal element lengths).
+struct EdgeBounds
+{
+  int ideal = 1;
+  int minimum = 1;
+  int maximum = 1;
+};
+
+EdgeBounds BoundsOf(VyrIQelStPartition* edge, double length, double size, int parity, double& minSize,
+                    double& maxSize)
+{
+  EdgeBounds bounds;
+  int ideal = VyrQelMath::ComputeNumberOfNode(length, size) + 1;
+  if (parity != 0)
+  {
+    ideal = VyrQelMath::Parity(ideal, length, size, parity);
+    if (ideal > 0)
+    {
+      minSize = std::min(minSize, length / ideal);
+      maxSize = std::max(maxSize, length / ideal);
+    }
+  }
+  bounds.ideal = ideal;
+
+  // At least as many elements as keep them within the largest size.
+  int minimum = 1;
+  VyrQelStMesher1D::ComputeMinMeshEdge(edge, minimum);
+  if (minimum < ideal && maxSize > 0.0 && size < maxSize)
+  {
+    int k = VyrQelMath::ComputeNumberOfNode(length, maxSize) + 1;
+    while (k < ideal && length / k > maxSize)
+      ++k;
+    minimum = k >= ideal ? ideal : std::max(minimum, k);
+  }
+  if (parity != 0 && minimum % 2 != 0 && minimum < ideal)
+    ++minimum;
+  bounds.minimum = minimum;
+
+  // At most as many as keep them above the smallest size.
+  int maximum = ideal;
+  if (minSize > 0.0 && minSize < size)
+  {
+    int k = VyrQelMath::ComputeNumberOfNode(length, minSize) + 1;
+    if (k > ideal)
+    {
+      while (k > ideal && length / k < minSize)
+        --k;
+      maximum = k;
+    }
+  }
+  if (parity != 0 && maximum % 2 != 0 && maximum > ideal)
+    --maximum;
+  bounds.maximum = maximum;
+  return bounds;
+}
 }  // namespace
+
+// The number of mesh edges imposed on a boundary edge from outside: its own mesh where that holds,
+// else the condition of another specification active on it.
+int VyrEQelStAutoMapSpec::ImposedCount(VyrIQelStPartition* edge, int impact)
+{
+  if (edge->GetMeshState() == kMeshed && (edge->IsFrozen() || (impact == 0 && !edge->IsSonsEmpty())))
+    if (const int meshEdges = edge->GetNumberOf(1); meshEdges != 0)
+      return meshEdges;
+  VyrIQelStSpec* active = edge->GetActiveSpec();
+  if (!active || edge->IsActiveSpec(this))
+    return 0;
+  VyrQelStSpecCondition condition;
+  active->ComputeMeshCondition(edge, condition);
+  // A condition of no count imposes nothing: the edge stays free.
+  if ((condition.Kind == VyrQelStConditionExclusive || impact == 0) && condition.NbElements > 0)
+    return condition.NbElements;
+  return 0;
+}
 
 // Counts of the loop ----------------------------------------------------------------------------
 
@@ -172,76 +247,20 @@ HRESULT VyrEQelStAutoMapSpec::CollectSideData(SideData& data)
       double length = 0.0;
       VYR_TRY(VyrQelStServices::ComputeLength(edge, length));
       data.lengths[e] = length;
-      int ideal = VyrQelMath::ComputeNumberOfNode(length, size) + 1;
-      if (parity != 0)
-      {
-        ideal = VyrQelMath::Parity(ideal, length, size, parity);
-        if (ideal > 0)
-        {
-          minSize = std::min(minSize, length / ideal);
-          maxSize = std::max(maxSize, length / ideal);
-        }
-      }
-
-      // At least as many elements as keep them within the largest size.
-      int minimum = 1;
-      VyrQelStMesher1D::ComputeMinMeshEdge(edge, minimum);
-      if (minimum < ideal && maxSize > 0.0 && size < maxSize)
-      {
-        int k = VyrQelMath::ComputeNumberOfNode(length, maxSize) + 1;
-        while (k < ideal && length / k > maxSize)
-          ++k;
-        minimum = k >= ideal ? ideal : std::max(minimum, k);
-      }
-      if (parity != 0 && minimum % 2 != 0 && minimum < ideal)
-        ++minimum;
-      data.minCounts[e] = minimum;
-
-      // At most as many as keep them above the smallest size.
-      int maximum = ideal;
-      if (minSize > 0.0 && minSize < size)
-      {
-        int k = VyrQelMath::ComputeNumberOfNode(length, minSize) + 1;
-        if (k > ideal)
-        {
-          while (k > ideal && length / k < minSize)
-            --k;
-          maximum = k;
-        }
-      }
-      if (parity != 0 && maximum % 2 != 0 && maximum > ideal)
-        --maximum;
-      data.maxCounts[e] = maximum;
-
+      const EdgeBounds bounds = BoundsOf(edge, length, size, parity, minSize, maxSize);
+      data.minCounts[e] = bounds.minimum;
+      data.maxCounts[e] = bounds.maximum;
       if (_NbBridges != 0 && !_Bridges.IsIn(edge))
         floor = std::max(floor, kBridgeFloor);
       data.sideLengths[k] += length;
 
-      const bool frozen = edge->IsFrozen() != 0;
-      if (edge->GetMeshState() == kMeshed && (frozen || (impact == 0 && !edge->IsSonsEmpty())))
+      if (const int imposed = ImposedCount(edge, impact); imposed != 0)
       {
-        const int meshEdges = edge->GetNumberOf(1);
-        if (meshEdges != 0)
-        {
-          data.fixedCounts[e] = meshEdges;
-          data.fixedSums[k] += meshEdges;
-          continue;
-        }
+        data.fixedCounts[e] = imposed;
+        data.fixedSums[k] += imposed;
+        continue;
       }
-      VyrIQelStSpec* active = edge->GetActiveSpec();
-      if (active && !edge->IsActiveSpec(this))
-      {
-        VyrQelStSpecCondition condition;
-        active->ComputeMeshCondition(edge, condition);
-        // A condition of no count imposes nothing: the edge stays free.
-        if ((condition.Kind == VyrQelStConditionExclusive || impact == 0) && condition.NbElements > 0)
-        {
-          data.fixedCounts[e] = condition.NbElements;
-          data.fixedSums[k] += condition.NbElements;
-          continue;
-        }
-      }
-      freeSum += std::max(ideal, minimum);
+      freeSum += std::max(bounds.ideal, bounds.minimum);
       ++data.freeEdgeCounts[k];
       _Propagated[i] = propagate ? 1 : 0;
     }

@@ -35,22 +35,20 @@ namespace
 {
 constexpr const char* kCensusName = "VyrQelStMappedSpec";
 constexpr int kSides = 4;
-constexpr int kMeshed = 4;                  // a partition's mesh state once it is fully meshed
+constexpr int kMeshed = 4;                      // a partition's mesh state once it is fully meshed
 constexpr double kImposedPointSizeRatio = 3.0;  // of the size: the reach of the imposed points' placement
-constexpr double kElongation = 3.0;         // side length ratio above which a face is elongated
+constexpr double kElongation = 3.0;             // side length ratio above which a face is elongated
 constexpr double kRatioEpsilon = 2.220446049250313e-16;
-constexpr double kRatioDropLimit = 0.33;    // a smoothed ratio may not fall below this share of the old
+constexpr double kRatioDropLimit = 0.33;  // a smoothed ratio may not fall below this share of the old
 
 using Values = VyrQelStMappedAttributes;
 
-VyrTrace* Print()
-{
-  return VyrQelTraceServices::_Print;
-}
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
 
 std::int32_t* HeapInts(int n)
 {
-  return static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), sizeof(std::int32_t)));
+  return static_cast<std::int32_t*>(
+      std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), sizeof(std::int32_t)));
 }
 
 void Free(std::int32_t*& array)
@@ -82,11 +80,11 @@ VyrQelStObject* FirstNode(VyrIQelStPartition* partition)
 // The per-side sums of the four-sided counts.
 struct SideSums
 {
-  std::array<int, kSides> fixed{};     // F: imposed on the side's edges
-  std::array<int, kSides> free{};      // S: computed counts of the free edges
-  std::array<int, kSides> nbFree{};    // K: free edges
-  std::array<int, kSides> minimum{};   // M: imposed points (and the bridge floor)
-  std::array<int, kSides> target{};    // T
+  std::array<int, kSides> fixed{};    // F: imposed on the side's edges
+  std::array<int, kSides> free{};     // S: computed counts of the free edges
+  std::array<int, kSides> nbFree{};   // K: free edges
+  std::array<int, kSides> minimum{};  // M: imposed points (and the bridge floor)
+  std::array<int, kSides> target{};   // T
 };
 }  // namespace
 
@@ -95,10 +93,7 @@ VyrQelStMappedSpec::VyrQelStMappedSpec() : VyrQelStMappedCircularSpec(4, 1, 0, 1
   VyrQelTraceServices::RegisterObject(1, this, kCensusName);
 }
 
-VyrQelStMappedSpec::~VyrQelStMappedSpec()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kCensusName);
-}
+VyrQelStMappedSpec::~VyrQelStMappedSpec() { VyrQelTraceServices::RegisterObject(2, this, kCensusName); }
 
 // State ------------------------------------------------------------------------------------------
 
@@ -138,8 +133,8 @@ HRESULT VyrQelStMappedSpec::ComputeState(VyrQelStSpecState& state)
 namespace
 {
 // A side released from what its edges imposed: all its edges become free.
-void ReleaseSide(int s, const std::int32_t* sideStart, const std::vector<int>& computed, std::vector<int>& imposed,
-                 SideSums& sums)
+void ReleaseSide(int s, const std::int32_t* sideStart, const std::vector<int>& computed,
+                 std::vector<int>& imposed, SideSums& sums)
 {
   const auto k = static_cast<std::size_t>(s);
   sums.fixed[k] = 0;
@@ -190,6 +185,71 @@ void BalancePair(int a, int b, const std::int32_t* sideStart, const std::vector<
   sums.target[ka] = target;
   sums.target[kb] = target;
 }
+
+// The points imposed inside the face (its vertex partitions among its fathers) placed on its sides:
+// side s must carry at least as many nodes as it has points.
+HRESULT ReadImposedPoints(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, double size,
+                          std::array<int, kSides>& minimum)
+{
+  unsigned int nbFathers = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(nbFathers);
+  int nbInnerVertices = 0;
+  for (unsigned int f = 0; fathers && f < nbFathers; ++f)
+    if (fathers[f] && fathers[f]->GetDimension() == 0)
+      ++nbInnerVertices;
+  if (nbInnerVertices == 0)
+    return S_OK;
+
+  double* points = nullptr;
+  int counts[kSides] = {0, 0, 0, 0};
+  const HRESULT placed = VyrQelPatternMesher::ComputePositionOnBoundary(
+      face, corners, size / kImposedPointSizeRatio, points, counts);
+  const VyrScopeExit freePoints([&points] { std::free(points); });
+  VYR_TRY(placed);
+  int offset = 0;
+  for (int s = 0; s < kSides; ++s)
+  {
+    minimum[static_cast<std::size_t>(s)] = counts[s];
+    if (counts[s] <= 0)
+      continue;
+    VyrTrace* print = Print();
+    if (print)
+      print->TraPrint("Side: %d NbImposedPoints: %d\n", s, counts[s]);
+    for (int p = 0; p < counts[s]; ++p, ++offset)
+      if (print && points)
+      {
+        const double* xyz = points + 12 * offset;
+        print->TraPrint("ImposedPoints coordinates = %.3f %.3f %.3f \n", xyz[0], xyz[1], xyz[2]);
+      }
+  }
+  return S_OK;
+}
+
+// Whether a boundary edge's count is imposed, and by how much: by its own mesh when that mesh holds
+// (in a 3D studio, for a frozen edge, while loading, or without impact when another face already
+// uses it), else by another specification active on it.
+bool ImposedOnEdge(VyrIQelStSpec* spec, VyrIQelStPartition* face, VyrIQelStPartition* edge, bool meshHolds,
+                   int impactMode, int& count)
+{
+  const bool meshed = edge->GetMeshState() == kMeshed;
+  const int nb1D = edge->GetNumberOf(1);
+  if (meshed && (meshHolds || edge->IsFrozen() || (impactMode == 0 && !edge->IsSonsEmpty(face))) && nb1D != 0)
+  {
+    count = nb1D;
+    return true;
+  }
+  VyrIQelStSpec* active = edge->GetActiveSpec();
+  if (!active || edge->IsActiveSpec(spec))
+    return false;
+  count = nb1D;
+  if (!meshed)
+  {
+    VyrQelStSpecCondition condition;
+    active->ComputeMeshCondition(edge, condition);
+    count = condition.NbElements;
+  }
+  return true;
+}
 }  // namespace
 
 HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
@@ -219,7 +279,8 @@ HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
   VyrQelStListOfPartitions pinched(10);
   if (FAILED(VyrQelExtIStPartition2D::ComputeCracksAndBridges(face, _NbBridges, cracks, _Bridges, pinched)))
     return VYR_FAIL("the cracks and bridges of the mapped face could not be computed");
-  if (cracks.GetNumberOf() > 0 || pinched.GetNumberOf() > 0 || _NbBridges > 1 || (_NbBridges > 0 && _NbCorners != 4))
+  if (cracks.GetNumberOf() > 0 || pinched.GetNumberOf() > 0 || _NbBridges > 1 ||
+      (_NbBridges > 0 && _NbCorners != 4))
     return VYR_FAIL("the mapped face has a crack, a pinched vertex or bridges it cannot take");
 
   double size = 0.0;
@@ -227,38 +288,8 @@ HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
     return VYR_FAIL("the mapped specification has no size");
 
   SideSums sums;
-  unsigned int nbFathers = 0;
-  VyrIQelStPartition** fathers = face->GetFathers(nbFathers);
-  int nbInnerVertices = 0;
-  for (unsigned int f = 0; fathers && f < nbFathers; ++f)
-    if (fathers[f] && fathers[f]->GetDimension() == 0)
-      ++nbInnerVertices;
-  if (nbInnerVertices > 0)
-  {
-    double* points = nullptr;
-    int counts[kSides] = {0, 0, 0, 0};
-    const HRESULT placed =
-        VyrQelPatternMesher::ComputePositionOnBoundary(face, _Corners, size / kImposedPointSizeRatio, points, counts);
-    const VyrScopeExit freePoints([&points] { std::free(points); });
-    if (FAILED(placed))
-      return VYR_FAIL("the points imposed inside the mapped face could not be placed on its sides");
-    int offset = 0;
-    for (int s = 0; s < kSides; ++s)
-    {
-      sums.minimum[static_cast<std::size_t>(s)] = counts[s];
-      if (counts[s] <= 0)
-        continue;
-      VyrTrace* print = Print();
-      if (print)
-        print->TraPrint("Side: %d NbImposedPoints: %d\n", s, counts[s]);
-      for (int p = 0; p < counts[s]; ++p, ++offset)
-        if (print && points)
-        {
-          const double* xyz = points + 12 * offset;
-          print->TraPrint("ImposedPoints coordinates = %.3f %.3f %.3f \n", xyz[0], xyz[1], xyz[2]);
-        }
-    }
-  }
+  if (FAILED(ReadImposedPoints(face, _Corners, size, sums.minimum)))
+    return VYR_FAIL("the points imposed inside the mapped face could not be placed on its sides");
 
   int nbPropagation = 0;
   const bool propagation =
@@ -298,29 +329,8 @@ HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
       if (_NbBridges > 0 && !_Bridges.IsIn(edge))
         sums.minimum[k] = std::max(sums.minimum[k], 2);
 
-      const bool meshed = edge->GetMeshState() == kMeshed;
-      const int nb1D = edge->GetNumberOf(1);
-      VyrIQelStSpec* active = edge->GetActiveSpec();
-      if (meshed &&
-          (studio->GetDimension() > 2 || edge->IsFrozen() || (impactMode == 0 && !edge->IsSonsEmpty(face)) ||
-           loading) &&
-          nb1D != 0)
-      {
-        imposed[e] = nb1D;
-        sums.fixed[k] += nb1D;
-      }
-      else if (active && !edge->IsActiveSpec(this))
-      {
-        int count = nb1D;
-        if (!meshed)
-        {
-          VyrQelStSpecCondition condition;
-          active->ComputeMeshCondition(edge, condition);
-          count = condition.NbElements;
-        }
-        imposed[e] = count;
-        sums.fixed[k] += count;
-      }
+      if (ImposedOnEdge(this, face, edge, studio->GetDimension() > 2 || loading, impactMode, imposed[e]))
+        sums.fixed[k] += imposed[e];
       else
       {
         sums.free[k] += computed[e];
@@ -344,7 +354,8 @@ HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
     if (!newPropagation.IsOn())
     {
       for (int s = 0; s < _NbCorners; ++s)
-        if (sums.nbFree[static_cast<std::size_t>(s)] == 1 && sums.nbFree[static_cast<std::size_t>((s + 2) % kSides)] == 0)
+        if (sums.nbFree[static_cast<std::size_t>(s)] == 1 &&
+            sums.nbFree[static_cast<std::size_t>((s + 2) % kSides)] == 0)
         {
           _Propagated[_SideStart[s]] = 1;
           _Marked[_SideStart[s]] = 0;
@@ -352,7 +363,8 @@ HRESULT VyrQelStMappedSpec::ComputeNumberOfEdges()
     }
     else
     {
-      VYR_TRY(MarkFixedSides(_NbSides, _SideStart, lengths.data(), sums.target.data(), sums.nbFree.data(), _Propagated));
+      VYR_TRY(MarkFixedSides(_NbSides, _SideStart, lengths.data(), sums.target.data(), sums.nbFree.data(),
+                             _Propagated));
       if (std::any_of(_Propagated, _Propagated + n, [](std::int32_t flag) { return flag != 0; }))
         std::fill(_Marked, _Marked + n, 0);
     }
@@ -459,15 +471,16 @@ HRESULT VyrQelStMappedSpec::Mesh2D(VyrIQelStPartition* face, int nbBoundaryNodes
   Values::ReadPresent(this, "ApplyControlledSmoothing", controlledSmoothing);
   pattern->ControlledSmoothing = controlledSmoothing == 1;
 
-  const HRESULT ordered = _PatPartition->OrderLoop(_Corners, nodes.data(), cornerFlags.data(), nbBoundaryNodes);
+  const HRESULT ordered =
+      _PatPartition->OrderLoop(_Corners, nodes.data(), cornerFlags.data(), nbBoundaryNodes);
   if (FAILED(ordered))
     return traceFailure(ordered);
 
   const int loopSize = nbBoundaryNodes;
   pattern->SetBoundary(nbBoundaryNodes, nodes.data(), cornerFlags.data(), 1, &loopSize);
-  const bool collapsed = _Corners.GetNumberOf() == kSides &&
-                         ((_Corners[0] == _Corners[1] && _Corners[2] == _Corners[3]) ||
-                          (_Corners[0] == _Corners[3] && _Corners[1] == _Corners[2]));
+  const bool collapsed =
+      _Corners.GetNumberOf() == kSides && ((_Corners[0] == _Corners[1] && _Corners[2] == _Corners[3]) ||
+                                           (_Corners[0] == _Corners[3] && _Corners[1] == _Corners[2]));
   int answer = 0;
   if (collapsed)
     answer = pattern->MeshCircular(0);

@@ -366,6 +366,101 @@ int SideSum(const std::int32_t* counts, const std::int32_t* sideStart, int side)
 }
 }  // namespace
 
+namespace
+{
+// The last resort of BalanceOppositeSides: X, the side of the larger total, loses elements or Y
+// gains them one at a time, the move chosen by which brings the element lengths nearer the size,
+// until the totals meet or neither move is allowed. A move that leaves its side short of the total
+// asked (either flag raised) is refused from then on, and the side goes back to the total it had.
+class OneByOne
+{
+public:
+  using SideData = VyrEQelStAutoMapSpec::SideData;
+
+  OneByOne(VyrEQelStAutoMapSpec& spec, SideData& data, int x, int y, int nX, int nY)
+      : _Spec(spec),
+        _Data(data),
+        _X(x),
+        _Y(y),
+        _NX(nX),
+        _NY(nY)
+  {}
+
+  // met: the totals are equal.
+  HRESULT Run(double size, bool& met)
+  {
+    met = false;
+    for (;;)
+    {
+      if (_NX < 1 || _NY < 1)
+        return VYR_FAIL("a side of the auto-map loop fell below one element");
+      if (_MayRemove != _MayAdd)
+      {
+        // Only one move is left: once it is refused too, the sides stay as they are.
+        const HRESULT result = _MayRemove ? Move(_X, _NX, -1, _MayRemove) : Move(_Y, _NY, +1, _MayAdd);
+        if (FAILED(result) && (_CannotDecrease || _CannotIncrease))
+          return S_OK;
+        VYR_TRY(result);
+      }
+      else if (AddsNext(size))
+        Move(_Y, _NY, +1, _MayAdd);
+      else
+        Move(_X, _NX, -1, _MayRemove);
+      if (_NX == _NY)
+      {
+        met = true;
+        return S_OK;
+      }
+      if (!_MayRemove && !_MayAdd)
+        return S_OK;
+    }
+  }
+
+private:
+  // Adding to Y when both sides' elements are at least the size, removing from X when both are
+  // below it, otherwise the move towards the side further from the size.
+  bool AddsNext(double size) const
+  {
+    const double eX = _Data.sideLengths[At(_X)] / _NX;
+    const double eY = _Data.sideLengths[At(_Y)] / _NY;
+    if (eX >= size && eY >= size)
+      return true;
+    if (size > eX && size > eY)
+      return false;
+    if (eY > size)
+      return eY - size > size - eX;
+    return eX - size > size - eY;
+  }
+
+  HRESULT Move(int side, int& total, int step, bool& allowed)
+  {
+    const HRESULT result =
+        _Spec.DistributeOnSide(side, total + step, _Data, _CannotDecrease, _CannotIncrease);
+    if (FAILED(result) || _CannotDecrease || _CannotIncrease)
+    {
+      allowed = false;
+      bool decrease = false;
+      bool increase = false;
+      _Spec.DistributeOnSide(side, total, _Data, decrease, increase);
+    }
+    else
+      total += step;
+    return result;
+  }
+
+  VyrEQelStAutoMapSpec& _Spec;
+  SideData& _Data;
+  const int _X;
+  const int _Y;
+  int _NX;
+  int _NY;
+  bool _MayRemove = true;
+  bool _MayAdd = true;
+  bool _CannotDecrease = false;
+  bool _CannotIncrease = false;
+};
+}  // namespace
+
 HRESULT VyrEQelStAutoMapSpec::BalanceOppositeSides(int sideA, int sideB, SideData& data, bool& balanced)
 {
   balanced = false;
@@ -397,8 +492,8 @@ HRESULT VyrEQelStAutoMapSpec::BalanceOppositeSides(int sideA, int sideB, SideDat
 
   const int x = totalA >= totalB ? sideA : sideB;
   const int y = x == sideA ? sideB : sideA;
-  int nX = data.totals[At(x)];
-  int nY = data.totals[At(y)];
+  const int nX = data.totals[At(x)];
+  const int nY = data.totals[At(y)];
   if (!GetStudio())
     return E_UNEXPECTED;
   double size = 0.0;
@@ -409,81 +504,9 @@ HRESULT VyrEQelStAutoMapSpec::BalanceOppositeSides(int sideA, int sideB, SideDat
   if (size <= 0.0)
     return E_UNEXPECTED;
 
-  // A move that leaves its side short of the asked total (either flag) is refused from then on, and
-  // the side goes back to the total it had.
-  bool mayRemove = true;
-  bool mayAdd = true;
-  const auto restore = [&](int side, int sideTotal) {
-    bool decrease = false;
-    bool increase = false;
-    DistributeOnSide(side, sideTotal, data, decrease, increase);
-  };
-  const auto removeFromX = [&]() -> HRESULT {
-    const HRESULT result = DistributeOnSide(x, nX - 1, data, cannotDecrease, cannotIncrease);
-    if (FAILED(result) || cannotDecrease || cannotIncrease)
-    {
-      mayRemove = false;
-      restore(x, nX);
-    }
-    else
-      --nX;
-    return result;
-  };
-  const auto addToY = [&]() -> HRESULT {
-    const HRESULT result = DistributeOnSide(y, nY + 1, data, cannotDecrease, cannotIncrease);
-    if (FAILED(result) || cannotDecrease || cannotIncrease)
-    {
-      mayAdd = false;
-      restore(y, nY);
-    }
-    else
-      ++nY;
-    return result;
-  };
-  const double lengthX = data.sideLengths[At(x)];
-  const double lengthY = data.sideLengths[At(y)];
-  for (;;)
-  {
-    if (nX < 1 || nY < 1)
-      return VYR_FAIL("a side of the auto-map loop fell below one element");
-    if (mayRemove && !mayAdd)
-    {
-      const HRESULT result = removeFromX();
-      if (FAILED(result) && (cannotDecrease || cannotIncrease))
-        return S_OK;
-      VYR_TRY(result);
-    }
-    else if (mayAdd && !mayRemove)
-    {
-      const HRESULT result = addToY();
-      if (FAILED(result) && (cannotDecrease || cannotIncrease))
-        return S_OK;
-      VYR_TRY(result);
-    }
-    else
-    {
-      const double eX = lengthX / nX;
-      const double eY = lengthY / nY;
-      bool add = false;
-      if (eX >= size && eY >= size)
-        add = true;
-      else if (size > eX && size > eY)
-        add = false;
-      else if (eY > size)
-        add = eY - size > size - eX;
-      else
-        add = eX - size > size - eY;
-      if (add)
-        addToY();
-      else
-        removeFromX();
-    }
-    if (nX == nY)
-    {
-      balanced = equalSums();
-      return S_OK;
-    }
-    if (!mayRemove && !mayAdd)
-      return S_OK;
-  }
+  OneByOne steps(*this, data, x, y, nX, nY);
+  bool met = false;
+  VYR_TRY(steps.Run(size, met));
+  balanced = met && equalSums();
+  return S_OK;
 }

@@ -1,8 +1,8 @@
 // Sharing a side's total among its edges: m edges of mixed lengths receive t segments one at a
 // time, each going to the edge with the longest segment. The cost is m × t by construction; the
 // counter reports the time per edge and segment, which should stay flat from (10, 100) to
-// (1000, 100000). And the fold test of a face's tessellation, which compares every pair of its
-// triangle normals, on each half wall of the tube alone.
+// (1000, 100000). And the fold test of a face's tessellation on a half turn of a tube and on the
+// L-bracket, coarse and fine: two linear tests settle both, without comparing every pair.
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStPatternSpec.h"
 #include "VyrQelTessFace.h"
@@ -53,34 +53,43 @@ public:
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
 };
 
-void FoldTestOnATubeFace(benchmark::State& state)
+// range(0): 0 for one half wall of the tube (a half turn: folded), 1 for the whole L-bracket (legs
+// and bend turn by a quarter: not folded); range(1): the tessellation step in tenths, 0 for the
+// default.
+void FoldTest(benchmark::State& state)
 {
-  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Tube());
+  const bool tube = state.range(0) == 0;
+  const double step = 0.1 * static_cast<double>(state.range(1));
+  const std::unique_ptr<VyrQelTessSupport> support =
+      VyrTestSupportOf(tube ? VyrTestBodies::Tube() : VyrTestBodies::LBracket(), step);
   int count = 0;
   VyrQelTessFace** faces = support ? support->GetAllFaces(count) : nullptr;
-  const int which = static_cast<int>(state.range(0));
-  if (!faces || which >= count)
+  if (!faces || count < 1)
   {
-    state.SkipWithError("the tube has no such face");
+    state.SkipWithError("the body has no face");
     return;
   }
+  const int used = tube ? 1 : count;
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   auto* surface = new VyrQelTessSurface(support.get());
-  surface->SetTessFaces(1, faces + which);
+  surface->SetTessFaces(used, faces);
   face->SetGeometry(surface);
   surface->Release();
   auto* spec = new IdleSpec();
   bool folded = false;
   for (auto _ : state)
     folded = spec->HasFoldedTessellation(face, VyrQelStPatternSpec::kFoldedNormalThreshold);
-  state.counters["triangles"] = faces[which]->GetNumberOfTriangles();
+  int triangles = 0;
+  for (int f = 0; f < used; ++f)
+    triangles += faces[f]->GetNumberOfTriangles();
+  state.counters["triangles"] = triangles;
   state.counters["folded"] = folded ? 1 : 0;
   spec->Release();
 }
 }  // namespace
 
-BENCHMARK(FoldTestOnATubeFace)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FoldTest)->ArgsProduct({{0, 1}, {0, 5}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(DistributeOneSide)
     ->Args({10, 100})

@@ -54,6 +54,18 @@ TEST(PatternEdgeCounts, EachSideReachesItsTargetOnItsLongestSegmentsFirstOnTies)
   ASSERT_EQ(VyrQelStPatternSpec::DistributeEdgeCounts(equal, oneSide, 1, three, none, two, free2, tie), S_OK);
   const Counts tieCounts = Take(tie);
   EXPECT_EQ(Values(tie, 2), (std::vector<int>{2, 1}));
+
+  // Three equal edges and two segments: the first takes one (its segment halves), then the second
+  // and the third tie and the second wins.
+  const double three4[] = {4.0, 4.0, 4.0};
+  const int side3[] = {0, 3};
+  const int five[] = {5};
+  const int reserve3[] = {3};
+  const int free3[] = {0, 0, 0};
+  int* ties = nullptr;
+  ASSERT_EQ(VyrQelStPatternSpec::DistributeEdgeCounts(three4, side3, 1, five, none, reserve3, free3, ties), S_OK);
+  const Counts tiesCounts = Take(ties);
+  EXPECT_EQ(Values(ties, 3), (std::vector<int>{2, 2, 1}));
 }
 
 TEST(PatternEdgeCounts, ReservesAboveTheTargetFailAndAFrozenSideNeedsNothing)

@@ -176,6 +176,41 @@ TEST(PatternChecks, AFaceAroundABoxCornerIsFoldedAndOneSideIsNot)
   spec->Release();
 }
 
+// The fold is a matter of directions: fine triangles on a half turn of a tube are as folded as
+// coarse ones, while the L-bracket's legs and bend turn by a quarter only.
+TEST(PatternChecks, AHalfTurnIsFoldedWhateverItsTrianglesAndAQuarterTurnIsNot)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double step;
+    bool folded;
+  };
+  for (const Case& c : {Case{"half tube, fine triangles", VyrTestBodies::Tube(), 0.5, true},
+                        Case{"half tube, coarse triangles", VyrTestBodies::Tube(), 0.0, true},
+                        Case{"L-bracket, legs and bend", VyrTestBodies::LBracket(), 0.0, false}})
+  {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(c.body, c.step);
+    ASSERT_TRUE(support);
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_GE(count, 1);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    auto* surface = new VyrQelTessSurface(support.get());
+    // The tube's closed wall is split in two on reading: one half alone; the bracket whole.
+    surface->SetTessFaces(c.folded ? 1 : count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+    TestPatternSpec* spec = NewSpec(test.studio, face);
+    EXPECT_EQ(spec->HasFoldedTessellation(face, VyrQelStPatternSpec::kFoldedNormalThreshold), c.folded);
+    spec->Release();
+  }
+}
+
 TEST(PatternChecks, AnElementIsJudgedByItsLengthsAngleAndHeight)
 {
   VyrTestFlatStudio flat;

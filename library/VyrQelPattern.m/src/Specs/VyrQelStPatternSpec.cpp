@@ -22,7 +22,6 @@
 #include "VyrResult.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 

@@ -108,6 +108,40 @@ HRESULT AngleLimits(VyrIQelCriteriaSet* set, VyrIQelCriterion* criterion,
   }
   return S_OK;
 }
+
+constexpr double kFoldBoundMargin = 1e-9;  // of a dot product: a bound this close decides nothing
+
+// Whether two of the unit vectors have a dot product below threshold. All pairs are compared only
+// when two linear tests leave it open: when every vector lies within an angle a of their mean axis,
+// no pair is further apart than 2a; and the vector furthest from the axis with the vector furthest
+// from it is a real pair.
+bool HasPairBelow(const std::vector<VyrMathVector>& units, const VyrMathVector& sum, double threshold)
+{
+  if (units.size() < 2)
+    return false;
+  VyrMathVector axis = sum;
+  if (axis.Normalize() == 0)
+  {
+    std::size_t outermost = 0;
+    double closest = 2.0;
+    for (std::size_t i = 0; i < units.size(); ++i)
+      if (units[i] * axis < closest)
+      {
+        closest = units[i] * axis;
+        outermost = i;
+      }
+    if (closest >= 0.0 && 2.0 * closest * closest - 1.0 >= threshold + kFoldBoundMargin)
+      return false;
+    for (const VyrMathVector& unit : units)
+      if (unit * units[outermost] < threshold)
+        return true;
+  }
+  for (std::size_t a = 0; a < units.size(); ++a)
+    for (std::size_t b = a + 1; b < units.size(); ++b)
+      if (units[a] * units[b] < threshold)
+        return true;
+  return false;
+}
 }  // namespace
 
 // Size map ---------------------------------------------------------------------------------------
@@ -116,24 +150,22 @@ bool VyrQelStPatternSpec::HasFoldedTessellation(VyrIQelStPartition* facePartitio
 {
   if (!facePartition || facePartition->GetDimension() != 2)
     return false;
-  std::vector<double> normals;
+  // The triangles give their normals unnormalised (twice their area long): the fold is a matter of
+  // directions, so each is made a unit vector, and a triangle without area has none.
+  std::vector<VyrMathVector> normals;
+  VyrMathVector sum(0.0, 0.0, 0.0);
   for (VyrQelTessFace* face : TessFacesOf(facePartition))
     for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
     {
       double normal[3];
       face->GetTriangles()[t].GetNormal(normal);
-      normals.insert(normals.end(), normal, normal + 3);
+      VyrMathVector unit(normal[0], normal[1], normal[2]);
+      if (unit.Normalize() != 0)
+        continue;
+      normals.push_back(unit);
+      sum += unit;
     }
-  const std::size_t count = normals.size() / 3;
-  for (std::size_t a = 0; a < count; ++a)
-    for (std::size_t b = a + 1; b < count; ++b)
-    {
-      const double dot = normals[3 * a] * normals[3 * b] + normals[3 * a + 1] * normals[3 * b + 1] +
-                         normals[3 * a + 2] * normals[3 * b + 2];
-      if (dot < threshold)
-        return true;
-    }
-  return false;
+  return HasPairBelow(normals, sum, threshold);
 }
 
 HRESULT VyrQelStPatternSpec::ComputeMeanNormal(VyrIQelStPartition* facePartition, VyrMathVector& normal)

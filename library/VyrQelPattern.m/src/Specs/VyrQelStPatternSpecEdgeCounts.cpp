@@ -51,14 +51,39 @@ std::int32_t* NewCounts(int n)
   return static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(n > 0 ? n : 1)));
 }
 
-// Hands out `amount` segments on the side, one at a time, to its longest-segment edge.
+// Hands out `amount` segments on the side, one at a time, to its longest-segment edge. The scan
+// runs over two interleaved halves at once, so that the comparisons of one do not wait for the
+// other's; of two equal halves' bests the first edge wins, as in a single scan.
 void HandOut(int first, int last, int amount, const double* lengths, const int* fixed, std::int32_t* counts,
              std::vector<double>& segment)
 {
+  const double* const segments = segment.data();
   for (int a = 0; a < amount; ++a)
   {
-    double best = 0.0;
-    const int e = Longest(first, last, fixed, segment, best, kNoCandidate);
+    double bestEven = 0.0;
+    double bestOdd = 0.0;
+    int even = kNoCandidate;
+    int odd = kNoCandidate;
+    int k = first;
+    for (; k + 1 < last; k += 2)
+    {
+      if (!fixed[k] && segments[k] > bestEven)
+      {
+        bestEven = segments[k];
+        even = k;
+      }
+      if (!fixed[k + 1] && segments[k + 1] > bestOdd)
+      {
+        bestOdd = segments[k + 1];
+        odd = k + 1;
+      }
+    }
+    if (k < last && !fixed[k] && segments[k] > bestEven)
+    {
+      bestEven = segments[k];
+      even = k;
+    }
+    const int e = odd != kNoCandidate && (bestOdd > bestEven || (bestOdd == bestEven && odd < even)) ? odd : even;
     if (e == kNoCandidate)
       return;
     ++counts[e];

@@ -24,17 +24,23 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -197,6 +203,69 @@ struct MappedOnFace
   VyrIQelStSpec* handle = nullptr;
   VyrEQelStMappedSpec* spec = nullptr;
 };
+
+// Gives a straight edge of the rectangle a frozen mesh of n segments, as a mesh that the face must
+// take stands.
+void FreezeMesh(PatternSpecFace& fixture, VyrQelExtIStPartition1D* edge, int n)
+{
+  unsigned int nbEnds = 0;
+  VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
+  ASSERT_EQ(nbEnds, 2u);
+  auto* a = static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode));
+  auto* b = static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const double* p = a->GetCoordinates();
+  const double* q = b->GetCoordinates();
+  VyrQelStNode* previous = a;
+  for (int k = 1; k <= n; ++k)
+  {
+    const double t = static_cast<double>(k) / n;
+    VyrQelStNode* next =
+        k == n ? b : fixture.test.AddNode(edge, p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]));
+    fixture.test.EdgeBetween(edge, previous, next);
+    previous = next;
+  }
+  edge->SetMeshState(VyrQelStMeshMeshed);
+  edge->Freeze();
+}
+
+// A face over the rectangle's edges with vertices inside it among its fathers (points imposed
+// inside the face).
+VyrQelExtIStPartition2D* FaceWithInnerVertices(PatternSpecFace& fixture,
+                                               const std::vector<std::array<double, 2>>& places)
+{
+  std::vector<VyrIQelStPartition*> fathers(fixture.edges.begin(), fixture.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  unsigned int tag = 300;
+  for (const auto& v : places)
+  {
+    VyrQelExtIStPartition0D* vertex = fixture.Vertex(++tag, v);
+    const double xyz[3] = {v[0], v[1], 0.0};
+    vertex->SetGeometry(xyz, nullptr);
+    fathers.push_back(vertex);
+    orientations.push_back(1);
+  }
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(++tag);
+  face->Initialize(fixture.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                   orientations.data());
+  face->Release();
+  return face;
+}
+
+std::string Captured(const std::function<void()>& run)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  run();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return text;
+}
 }  // namespace
 
 TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
@@ -360,6 +429,30 @@ TEST(MappedSpec, ABracketAsAWholeHasTheBendOfItsFilletGridded)
   EXPECT_NEAR(mesh.area, area, 0.005 * area);
 }
 
+TEST(MappedSpec, AnElongatedPlateKeepsEvenDistributionsOnItsLongSides)
+{
+  // 100 by 10 at 2.5: long sides ten times the short ones, whose distributions may be evened out
+  // before the grid is made; on straight sides they stay 40 segments of 2.5, across 4 of 2.5.
+  MappedPart part(VyrBodyBuilder::Rectangle(100.0, 10.0), 2.5);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.5);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "Corners", part.CornersInTurn(), false);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.quadrangles, 40 * 4);
+  EXPECT_EQ(mesh.triangles, 0);
+  for (const double y : {0.0, 10.0})
+  {
+    SCOPED_TRACE(y);
+    std::vector<double> along = part.NodesAlong({0.0, y, 0.0}, {100.0, y, 0.0});
+    ASSERT_EQ(along.size(), 39u);
+    std::sort(along.begin(), along.end());
+    for (std::size_t k = 0; k < along.size(); ++k)
+      EXPECT_NEAR(along[k], 2.5 * static_cast<double>(k + 1), 1e-6);
+  }
+}
+
 TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)
 {
   // Two squares of 50 side by side at 5: no fillet is found on them, so no sub-specification is made
@@ -418,6 +511,87 @@ TEST(MappedSpec, FourSidesGetEqualOppositeTotalsAndOtherCornersAreRefused)
     VyrQelStSpecCondition condition;
     EXPECT_TRUE(FAILED(on.spec->ComputeMeshCondition(fixture.edges[0], condition)));
   }
+}
+
+TEST(MappedSpec, MeshesImposedOnSidesMakeOppositeTotalsMeetOrAreReleased)
+{
+  // 40 by 20 at 5: 8 along and 4 across when nothing is imposed. Side 2 cut 10 from corner 2 holds
+  // edges of 10 and 30 in loop order.
+  struct Case
+  {
+    const char* name;
+    double split;
+    std::vector<std::pair<int, int>> frozen;  // edge in loop order, its segments
+    std::vector<int> counts;
+  };
+  for (const Case& c : {
+           // Both imposed alike: the grid takes them.
+           Case{"sides 0 and 2 imposed with 6 and 6", 0.0, {{0, 6}, {2, 6}}, {6, 4, 6, 4}},
+           // Imposed apart: both are released and take their counts at the size.
+           Case{"sides 0 and 2 imposed with 6 and 7", 0.0, {{0, 6}, {2, 7}}, {8, 4, 8, 4}},
+           // One imposed side that its free opposite can reach: both carry it.
+           Case{"side 0 imposed with 10", 0.0, {{0, 10}}, {10, 4, 10, 4}},
+           // One imposed segment against two free edges: side 0 is released and the pair takes
+           // the least its free edges can carry, one each.
+           Case{"side 0 imposed with 1 against two free edges", 10.0, {{0, 1}}, {2, 4, 1, 1, 4}},
+       })
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecLayout layout;
+    layout.split = c.split;
+    PatternSpecFace fixture(layout);
+    for (const auto& [edge, segments] : c.frozen)
+      FreezeMesh(fixture, fixture.edges[static_cast<std::size_t>(edge)], segments);
+    MappedOnFace on(fixture, fixture.cornerList);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(on.EdgeCounts(fixture.edges), c.counts);
+  }
+}
+
+TEST(MappedSpec, PointsImposedInsideTheFaceRaiseTheCountsOfTheSidesTheyProjectOn)
+{
+  // 40 by 20 at a size of 30: one segment a side without points. Two vertices inside on nearly one
+  // vertical line project once on sides 0 and 2 (their projections lie closer than the placement's
+  // reach, 30 / 3) and twice on sides 1 and 3: those sides need 2 and 3 segments.
+  PatternSpecFace fixture;
+  {
+    MappedOnFace on(fixture, fixture.cornerList, 30.0);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(on.EdgeCounts(fixture.edges), (std::vector<int>{1, 1, 1, 1}));
+  }
+  const std::vector<std::array<double, 2>> inside = {{15.0, 3.0}, {15.5, 17.0}};
+  fixture.face = FaceWithInnerVertices(fixture, inside);
+  MappedOnFace on(fixture, fixture.cornerList, 30.0);
+  ASSERT_NE(on.spec, nullptr);
+  std::vector<int> counts;
+  const std::string trace = Captured([&] {
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    counts = on.EdgeCounts(fixture.edges);
+  });
+  EXPECT_EQ(counts, (std::vector<int>{2, 3, 2, 3}));
+
+  // The trace lists each side's points: side 0 at the first vertex's x, side 1 on x = 40 at both
+  // vertices' y, side 2 on y = 20, side 3 on x = 0.
+  const std::vector<std::array<double, 3>> expected = {
+      {15.0, 0.0, 0.0}, {40.0, 3.0, 0.0}, {40.0, 17.0, 0.0}, {15.0, 20.0, 0.0}, {0.0, 3.0, 0.0}, {0.0, 17.0, 0.0}};
+  std::vector<std::array<double, 3>> traced;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);)
+  {
+    std::array<double, 3> p{};
+    if (std::sscanf(line.c_str(), "ImposedPoints coordinates = %lf %lf %lf", &p[0], &p[1], &p[2]) == 3)
+      traced.push_back(p);
+  }
+  ASSERT_EQ(traced.size(), expected.size()) << trace;
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    for (std::size_t d = 0; d < 3; ++d)
+      EXPECT_NEAR(traced[k][d], expected[k][d], 2e-3) << "point " << k;
+  EXPECT_NE(trace.find("Side: 1 NbImposedPoints: 2\n"), std::string::npos) << trace;
 }
 
 TEST(MappedSpec, OnSeveralFacesASizeAndASplitModeOfZeroOrOneAreNeeded)

@@ -204,8 +204,9 @@ HRESULT ReadImposedPoints(VyrIQelStPartition* face, VyrQelStListOfPartitions& co
   int counts[kSides] = {0, 0, 0, 0};
   const HRESULT placed = VyrQelPatternMesher::ComputePositionOnBoundary(
       face, corners, size / kImposedPointSizeRatio, points, counts);
-  const VyrScopeExit freePoints([&points] { std::free(points); });
+  const std::unique_ptr<double[]> ownPoints(points);
   VYR_TRY(placed);
+  // Side after side, one x, y, z triple a point.
   int offset = 0;
   for (int s = 0; s < kSides; ++s)
   {
@@ -218,7 +219,7 @@ HRESULT ReadImposedPoints(VyrIQelStPartition* face, VyrQelStListOfPartitions& co
     for (int p = 0; p < counts[s]; ++p, ++offset)
       if (print && points)
       {
-        const double* xyz = points + 12 * offset;
+        const double* xyz = points + 3 * offset;
         print->TraPrint("ImposedPoints coordinates = %.3f %.3f %.3f \n", xyz[0], xyz[1], xyz[2]);
       }
   }

@@ -83,15 +83,16 @@ int ConditionCount(VyrIQelStSpec* spec, VyrIQelStPartition* edge)
 }
 
 // Registers a sub-specification when the work studio's manager finds it compatible; false when it
-// could not be tested or registered.
-bool RegisterIfCompatible(VyrQelStSpecsManager* specs, VyrIQelStSpec* spec, bool& compatible)
+// could not be tested or, unless a refused registration is to be let pass, not registered.
+bool RegisterIfCompatible(VyrQelStSpecsManager* specs, VyrIQelStSpec* spec, bool& compatible,
+                          bool registrationMayFail = false)
 {
   int conflicts = 0;
   compatible = false;
   if (FAILED(specs->ComputeCompatibility(spec, conflicts)))
     return false;
   compatible = conflicts == 0;
-  return !compatible || SUCCEEDED(specs->AddSpec(spec));
+  return !compatible || SUCCEEDED(specs->AddSpec(spec)) || registrationMayFail;
 }
 }  // namespace
 
@@ -370,8 +371,9 @@ void MappedWorkStudio::SetDistributions()
     VyrQelStListOfPartitions support(10);
     support.Add(w);
     distribution->SetPartitions(support);
+    // A distribution that the manager takes but cannot register is not told.
     bool compatible = false;
-    if (!RegisterIfCompatible(specs, distribution, compatible))
+    if (!RegisterIfCompatible(specs, distribution, compatible, /*registrationMayFail=*/true))
       Trace("Failed to set distribution spec!!! \n");
     distribution->Release();
   }
@@ -594,7 +596,7 @@ HRESULT VyrEQelStMappedSpec::MeshFeatureSets()
   if (!specs)
     return VYR_FAIL("the mapped specification has no studio or no specs manager");
 
-  const VyrQelStListOfPartitions faces = FacesOf(this);
+  VyrQelStListOfPartitions faces = FacesOf(this);
   VyrQelStListOfPartitions boundary(10);
   for (VyrIQelStPartition* face : faces)
   {
@@ -615,6 +617,15 @@ HRESULT VyrEQelStMappedSpec::MeshFeatureSets()
 
   // What the work studio could not mesh is meshed below.
   MeshInWorkStudio(1);
+
+  // The set starts index the faces as the grouping into sets reordered them.
+  if (_SetStarts && faces.GetNumberOf() > 0)
+  {
+    int nbSets = 0;
+    int* starts = nullptr;
+    VyrQelExtIStPartition::ComputeSetOfPartition(faces, nbSets, starts);
+    delete[] starts;
+  }
 
   for (int k = 0; _SetStarts && k < _NbSets; ++k)
   {

@@ -1,12 +1,15 @@
 // The counts of the auto-map specification's sides: one side given a total edge by edge (the longest
 // element first, first on ties, within each edge's bounds), opposite sides brought to equal totals
 // (their mean, else one element at a time towards the size), and the counts of a whole rectangle by
-// the mapped and the mapped-free ways with the conformity of the result to the size.
+// the mapped and the mapped-free ways with the conformity of the result to the size; and the update
+// of a rectangle, whose first mapped-free trial is a perfect grid.
 #include "PatternSpecFace.h"
 #include "VyrEQelStAutoMapSpec.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrString.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -318,5 +321,62 @@ TEST(AutoMapSpec, AnUpdateNeedsOneFaceAndFindsItsLoopAgainAfterAReset)
     ASSERT_EQ(on.spec->ComputeSideEdgeCounts(true, balanced, conformity), S_OK);
     EXPECT_EQ(on.spec->AllCounts(), (std::vector<int>{8, 4, 8, 4}));
     on.spec->ResetComputation();
+  }
+}
+
+TEST(AutoMapSpec, ARectangleKeepsItsPerfectMappedFreeGridOrItsTrianglesInSplitMode)
+{
+  // 40 by 20 at 5: 8 by 4 squares, fully regular and of the size, so the first mapped-free trial
+  // ends the trials; in split mode it is the only way, and each square becomes two triangles of a
+  // face left to triangles.
+  struct Case
+  {
+    const char* name;
+    int splitMode;
+    int triangles;
+    int quadrangles;
+  };
+  for (const Case& c : {Case{"quadrangles", 0, 0, 8 * 4}, Case{"split", 1, 2 * 8 * 4, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecFace fixture;
+    // The corners keep their places when the face and its boundary are emptied.
+    for (VyrQelExtIStPartition0D* corner : fixture.corners)
+    {
+      double xyz[3];
+      static_cast<VyrQelStNode*>(corner->GetFirst(VyrQelStTypeNode))->GetCoordinates(xyz);
+      corner->SetGeometry(xyz, nullptr);
+    }
+    fixture.test.studio->SetMeshSizes(5.0, 0.5, 10.0);
+    AutoMapOnFace on(fixture);
+    on.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &c.splitMode);
+
+    EXPECT_EQ(on.spec->UpdateMesh(nullptr), S_OK);
+    VyrString method;
+    on.spec->GetMeshMethod(method);
+    EXPECT_EQ(method, VyrString("MappedFree"));
+    int triangles = 0;
+    int quadrangles = 0;
+    double area = 0.0;  // fanned from each element's first node, counterclockwise in the plane
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* element = fixture.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      nodes.Reset();
+      element->GetComposition(nodes);
+      const int n = nodes.GetNumberOf();
+      (n == 3 ? triangles : quadrangles) += 1;
+      const double* a = static_cast<VyrQelStNode*>(nodes[0])->GetCoordinates();
+      for (int k = 1; k + 1 < n; ++k)
+      {
+        const double* b = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+        const double* d = static_cast<VyrQelStNode*>(nodes[k + 1])->GetCoordinates();
+        area += 0.5 * std::fabs((b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]));
+      }
+    }
+    EXPECT_EQ(triangles, c.triangles);
+    EXPECT_EQ(quadrangles, c.quadrangles);
+    EXPECT_NEAR(area, 40.0 * 20.0, 1e-9 * 800.0);
+    EXPECT_EQ(fixture.face->IsSimplexOnly() != 0, c.splitMode == 1);
+    EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
   }
 }

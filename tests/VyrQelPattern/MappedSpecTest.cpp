@@ -24,6 +24,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrStudioValidator.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
@@ -617,6 +618,34 @@ TEST(MappedSpec, PointsImposedInsideTheFaceRaiseTheCountsOfTheSidesTheyProjectOn
     for (std::size_t d = 0; d < 3; ++d)
       EXPECT_NEAR(traced[k][d], expected[k][d], 2e-3) << "point " << k;
   EXPECT_NE(trace.find("Side: 1 NbImposedPoints: 2\n"), std::string::npos) << trace;
+}
+
+TEST(MappedSpec, OnItsFaceTheGridIsMadeOrSplitIntoTriangles)
+{
+  // 40 by 20 at 5: 8 by 4 quadrangles, or twice as many triangles in split mode.
+  const auto elements = [](VyrIQelStPartition* face) {
+    std::array<int, 2> counts{};  // triangles, quadrangles
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      nodes.Reset();
+      element->GetComposition(nodes);
+      ++counts[nodes.GetNumberOf() == 3 ? 0 : 1];
+    }
+    return counts;
+  };
+  for (const int splitMode : {0, 1})
+  {
+    SCOPED_TRACE(splitMode);
+    PatternSpecFace fixture;
+    MappedOnFace on(fixture, fixture.cornerList);
+    ASSERT_NE(on.spec, nullptr);
+    on.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &splitMode);
+    EXPECT_TRUE(FAILED(on.spec->UpdateMesh(fixture.edges[0])));
+    ASSERT_EQ(on.spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_EQ(elements(fixture.face), (splitMode ? std::array<int, 2>{2 * 8 * 4, 0} : std::array<int, 2>{0, 8 * 4}));
+    EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
+  }
 }
 
 TEST(MappedSpec, OnSeveralFacesASizeAndASplitModeOfZeroOrOneAreNeeded)

@@ -1,10 +1,12 @@
 // The mapped specification: through a whole request of the surface mesher, a user's specification
 // on one face with its four vertices as corners lays a structured grid of quadrangles at its size,
-// the same on every request, and on a bracket's bend gives its neighbours its counts; one on a whole
+// the same on every request, keeps the long sides of an elongated plate even, meshes a ring in
+// layers across its gap, and on a bracket's bend gives its neighbours its counts; one on a whole
 // bracket grids the bend of its recognised fillet, and one on two faces where no fillet is found
-// leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides,
-// the refusal of corners that do not cut the loop into four sides, and the checks of its attributes
-// over several faces.
+// leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides
+// (free, imposed by frozen meshes, raised by points imposed inside), the refusal of corners that do
+// not cut the loop into four sides, its grid or triangles, and the checks of its attributes over
+// several faces.
 #include "PatternSpecFace.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"

@@ -359,7 +359,8 @@ TEST(AutoMapSpec, ARectangleKeepsItsPerfectMappedFreeGridOrItsTrianglesInSplitMo
     int quadrangles = 0;
     double area = 0.0;  // fanned from each element's first node, counterclockwise in the plane
     VyrQelStListOfObjects nodes(10);
-    for (VyrQelStObject* element = fixture.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    for (VyrQelStObject* element = fixture.face->GetFirst(VyrQelStTypeFace); element;
+         element = element->GetNext())
     {
       nodes.Reset();
       element->GetComposition(nodes);

@@ -24,10 +24,10 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelTraceServices.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
-#include "VyrStudioValidator.h"
-#include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -605,8 +605,8 @@ TEST(MappedSpec, PointsImposedInsideTheFaceRaiseTheCountsOfTheSidesTheyProjectOn
 
   // The trace lists each side's points: side 0 at the first vertex's x, side 1 on x = 40 at both
   // vertices' y, side 2 on y = 20, side 3 on x = 0.
-  const std::vector<std::array<double, 3>> expected = {
-      {15.0, 0.0, 0.0}, {40.0, 3.0, 0.0}, {40.0, 17.0, 0.0}, {15.0, 20.0, 0.0}, {0.0, 3.0, 0.0}, {0.0, 17.0, 0.0}};
+  const std::vector<std::array<double, 3>> expected = {{15.0, 0.0, 0.0},  {40.0, 3.0, 0.0}, {40.0, 17.0, 0.0},
+                                                       {15.0, 20.0, 0.0}, {0.0, 3.0, 0.0},  {0.0, 17.0, 0.0}};
   std::vector<std::array<double, 3>> traced;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);)
@@ -645,7 +645,8 @@ TEST(MappedSpec, OnItsFaceTheGridIsMadeOrSplitIntoTriangles)
     on.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &splitMode);
     EXPECT_TRUE(FAILED(on.spec->UpdateMesh(fixture.edges[0])));
     ASSERT_EQ(on.spec->UpdateMesh(nullptr), S_OK);
-    EXPECT_EQ(elements(fixture.face), (splitMode ? std::array<int, 2>{2 * 8 * 4, 0} : std::array<int, 2>{0, 8 * 4}));
+    EXPECT_EQ(elements(fixture.face),
+              (splitMode ? std::array<int, 2>{2 * 8 * 4, 0} : std::array<int, 2>{0, 8 * 4}));
     EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
   }
 }

@@ -152,7 +152,8 @@ TEST(LUMatrix, SolvesWithPivotingAndFactorisesOnce)
   ASSERT_TRUE(matrix.Solve(rhs, solution));
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(solution[i], x[i], 1e-12);
-  EXPECT_EQ(matrix.GetParity(), -1);
+  // The factors and the parity give the determinant, −5.
+  EXPECT_NEAR(matrix.GetParity() * rows[0][0] * rows[1][1] * rows[2][2], -5.0, 1e-12);
   EXPECT_FALSE(matrix.IsSingular());
   // The rows now hold the factors; a second solve uses them as they are.
   ASSERT_TRUE(matrix.Solve(rhs, solution));

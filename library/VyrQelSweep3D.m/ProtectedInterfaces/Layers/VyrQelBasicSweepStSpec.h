@@ -74,7 +74,8 @@ public:
                                    VyrQelSweep3DLayerQuality& quality, bool& accepted);
   // Second pass over the inner layers once the target layer is final.
   HRESULT BlendWithTarget(VyrQelSweep3DLeastSqr& leastSquares, VyrQelSweep3DLayerQuality& quality);
-  bool CheckLayerProgression(const double* positions);
+  // Also projects the target interior of `positions` on the target support, once a pass.
+  bool CheckLayerProgression(double* positions);
   bool HasIrregularInteriorSteps(const double* positions);
   bool CheckBoundaryDirections();
   bool IsBetterQuality(double maxAngle1, double maxAngle2, double warp1, double warp2);

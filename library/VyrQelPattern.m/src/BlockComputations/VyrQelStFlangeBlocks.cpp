@@ -698,7 +698,7 @@ HRESULT FindCap(VyrQelStListOfPartitions& blocks, VyrQelStListOfPartitions& stra
   if (!base)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelStFlangeComputation::CreateDataForMeshSpecifications Probleme pas "
-                                          "de part2d Arc trouv\xc3\xa9 pr maillage en dart");
+                                          "de part2d Arc trouv\xe9"" pr maillage en dart");
     return E_FAIL;
   }
   cap = blocks[0] == base ? blocks[1] : blocks[0];

@@ -510,10 +510,12 @@ HRESULT VyrQelStFlangeComputation::CreateUSplitPoint(VyrQelStSplitPoint** record
       return VYR_FAIL("an edge of the bent side lacks an end vertex");
     // An end this near a vertex of the side takes the vertex.
     const VyrQelTessCurve* curve = Curves::Curve(edge);
+    if (!curve)
+      return VYR_FAIL("an edge of the bent side has no curve");
     const double reach = kSnapReach * MeshSize + MinMeshSize;
-    for (const double end : {0.0, Curves::Length(curve)})
+    const VyrMathPoint endPoints[2] = {Curves::PointAt(curve, 0.0), Curves::PointAt(curve, Curves::Length(curve))};
+    for (const VyrMathPoint& vertex : endPoints)
     {
-      const VyrMathPoint vertex = Curves::PointAt(curve, end);
       if (vertex.DistanceTo(X) >= reach)
         continue;
       X = vertex;
@@ -522,7 +524,6 @@ HRESULT VyrQelStFlangeComputation::CreateUSplitPoint(VyrQelStSplitPoint** record
         return searched;
       if (!edge)
         return VYR_FAIL("no edge of the bent side lies near the split point");
-      curve = Curves::Curve(edge);
     }
   }
 

@@ -410,7 +410,7 @@ TEST(FlangeComputation, ATabWithARoundEndIsAUShapeWhoseCapIsCutBelowItsApex)
   delete end;
 }
 
-TEST(FlangeComputation, AHalfDiscIsNoUShapeAndTheSwitchOfTheMethodIsReadOnce)
+TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
 {
   // Chord 20 and depth 10: the chord is wider than 1.8 depths.
   constexpr double h = 2.0;
@@ -470,4 +470,59 @@ TEST(FlangeComputation, AUShapedFlangeIsCutIntoItsCapAndABlockOfRows)
     EXPECT_EQ(nbCounted, 2);
   }
   EXPECT_EQ(nbCaps, 1);
+}
+
+TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsSharedSide)
+{
+  // Attached along the bottom (0, 0)-(40, 0); free up the sides and over the roof (40, 10)-(20, 20)-
+  // (0, 10), which bends by 53 degrees at its ridge: too little for a corner.
+  constexpr double h = 5.0;
+  Flange roof({{0, 0}, {40, 0}, {40, 10}, {20, 20}, {0, 10}},
+              {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 0, {}}}, {0}, h);
+  ASSERT_TRUE(roof.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(roof.Init(flange, h, {}), S_OK);
+
+  // From (20, 0) square to each roof edge: the feet (28, 16) and (12, 16).
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(flange.ComputeFanSplitPoints(roof.face(), A, B), S_OK);
+  ASSERT_EQ(A.Size(), 2);
+  ASSERT_EQ(B.Size(), 2);
+  EXPECT_EQ(A[1], A[2]);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  EXPECT_EQ(start->SplitType, 17);
+  EXPECT_NEAR(PointOf(start).DistanceTo(VyrMathPoint(20, 0, 0)), 0.0, 1e-6);
+  const VyrMathPoint feet[2] = {VyrMathPoint(28, 16, 0), VyrMathPoint(12, 16, 0)};
+  for (int j = 0; j < 2; ++j)
+  {
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[j + 1]);
+    EXPECT_EQ(end->SplitType, 18);
+    EXPECT_EQ(end->Partition, roof.edge(2 + j));
+    EXPECT_NEAR(PointOf(end).DistanceTo(feet[j]), 0.0, 1e-3);
+    delete end;
+  }
+  delete start;
+
+  // The whole cut: one vertex at each end, two lines from the first, three blocks.
+  VyrRawCollint types;
+  VyrQelMapPtrToPtr connections;
+  ASSERT_EQ(flange.CreateFanSplitLines(roof.studio(), types, connections), S_OK);
+  ASSERT_EQ(types.Size(), 2);
+  EXPECT_EQ(connections.Count(), 1);
+  VyrQelStListOfPartitions created(10);
+  ASSERT_EQ(flange.Split2D(connections, types, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 2);
+  EXPECT_EQ(roof.studio()->GetNumberOfPartitions(2), 3u);
+  EXPECT_TRUE(VyrValidateStudio(*roof.studio()).empty());
+  flange.ClearConnections(connections);
+  EXPECT_EQ(connections.Count(), 0);
+
+  // A single free edge gets no fan.
+  Flange strip = Strip(h);
+  VyrQelStFlangeComputation straight;
+  ASSERT_EQ(strip.Init(straight, h, {}), S_OK);
+  VyrQelArrayOfPtr none[2];
+  EXPECT_EQ(straight.ComputeFanSplitPoints(strip.face(), none[0], none[1]), S_OK);
+  EXPECT_EQ(none[0].Size() + none[1].Size(), 0);
 }

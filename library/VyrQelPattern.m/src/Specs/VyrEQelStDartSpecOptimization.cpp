@@ -6,6 +6,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
@@ -87,7 +88,7 @@ double Distance(VyrQelStNode* a, VyrQelStNode* b)
   double q[3];
   a->GetCoordinates(p);
   b->GetCoordinates(q);
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+  return VyrMathPoint(p).DistanceTo(q);
 }
 
 // The smallest height of a triangle face.
@@ -271,10 +272,7 @@ HRESULT VyrEQelStDartSpec::RelocateEndNode(VyrQelStNode* nodeO, VyrQelStNode* en
   }
   double now[3];
   nodeO->GetCoordinates(now);
-  const double travelled = std::sqrt((now[0] - pointO[0]) * (now[0] - pointO[0]) +
-                                     (now[1] - pointO[1]) * (now[1] - pointO[1]) +
-                                     (now[2] - pointO[2]) * (now[2] - pointO[2]));
-  if (travelled >= allowedDisplacement)
+  if (VyrMathPoint(now).DistanceTo(pointO) >= allowedDisplacement)
   {
     nodeO->SetPosition(start.get());
     height = smallest();

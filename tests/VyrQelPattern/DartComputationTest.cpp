@@ -37,7 +37,6 @@ namespace
 {
 constexpr double kSize = 5.0;  // h
 constexpr double kMinSize = 2.5;
-constexpr double kMaxSize = 10.0;
 using Xy = std::array<double, 2>;
 using Dart = VyrQelStDartComputation;
 
@@ -111,7 +110,7 @@ struct Layout
 // A work layout whose partitions stand for those of a source layout, on the plate's support.
 struct Sheet
 {
-  Sheet(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through)
+  Sheet(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, double maxSize)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(corners, through, true),
         work(corners, through, false)
   {
@@ -128,7 +127,7 @@ struct Sheet
         dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
     }
     studio()->SetGeomSupport(support.get());
-    studio()->SetMeshSizes(kSize, kMinSize, kMaxSize);
+    studio()->SetMeshSizes(kSize, kMinSize, maxSize);
     criteria = VyrTestMaxAngleCriteria();
     studio()->SetCriteriaSet(criteria);
   }
@@ -151,12 +150,30 @@ struct Sheet
   VyrIQelCriteriaSet_var criteria;
 };
 
-// The lens: corners (70, 30) and (30, 30), its sides peaking at (50, 40) and (50, 20).
-Sheet Lens() { return Sheet({{70, 30}, {30, 30}}, {{{50, 40}}, {{50, 20}}}); }
+// The lower half of the circle of radius 10 about (50, 30), from (40, 30) to (60, 30), a point every
+// 0.05 radian.
+std::vector<Xy> LowerHalfCircle()
+{
+  std::vector<Xy> points;
+  constexpr int kPoints = 63;
+  for (int k = 1; k < kPoints; ++k)
+  {
+    const double angle = std::acos(-1.0) * (1.0 + static_cast<double>(k) / kPoints);
+    points.push_back({50.0 + 10.0 * std::cos(angle), 30.0 + 10.0 * std::sin(angle)});
+  }
+  return points;
+}
+
+// The lens: corners (60, 30) and (40, 30), its top side peaking at `peak`, its bottom the half
+// circle (smooth: no corner is added on it). Sizes 2.5 to 12.
+Sheet Lens(Xy peak = {50, 35}) { return Sheet({{60, 30}, {40, 30}}, {{peak}, LowerHalfCircle()}, 12.0); }
 
 // The hexagon: top corners (65, 40) and (35, 40) below a peak at (50, 50), bottom corners (35, 20)
-// and (65, 20) above a peak at (50, 10); its lateral sides 20 long.
-Sheet Hexagon() { return Sheet({{65, 40}, {35, 40}, {35, 20}, {65, 20}}, {{{50, 50}}, {}, {{50, 10}}, {}}); }
+// and (65, 20) above a peak at (50, 10); its lateral sides 20 long. Sizes 2.5 to 10.
+Sheet Hexagon()
+{
+  return Sheet({{65, 40}, {35, 40}, {35, 20}, {65, 20}}, {{{50, 50}}, {}, {{50, 10}}, {}}, 10.0);
+}
 
 VyrMathPoint CentreOf(VyrIQelStPartition* vertex)
 {
@@ -221,7 +238,7 @@ TEST(DartComputation, ALensOfTwoCornersBecomesFourTrianglesAroundItsCentre)
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 
   // The vertical line joins the peaks; the centre lies on it at the corners' height.
-  ExpectAt(dart, Dart::VerticalTop, {50, 40}, 0.05);
+  ExpectAt(dart, Dart::VerticalTop, {50, 35}, 0.05);
   ExpectAt(dart, Dart::VerticalBottom, {50, 20}, 0.05);
   ExpectAt(dart, Dart::Centre, {50, 30}, 0.05);
   VyrIQelStPartition* none = sheet.face();
@@ -244,17 +261,17 @@ TEST(DartComputation, ALensOfTwoCornersBecomesFourTrianglesAroundItsCentre)
     EXPECT_TRUE(corners.IsIn(centre));
   }
 
-  // Half sides 22.4 long, vertical parts 10 and lines to the corners 20: with sizes 2.5 to 10 the
-  // first row whose edges all fit is 3, 3, 3, 3 on the half sides, 1, 1 on the vertical parts and
-  // 3, 3 on the lines.
-  EXPECT_EQ(dart.Configuration, 5);
+  // Top halves 11.2 long, bottom quarter circles 15.7, vertical parts 5 and 10, lines to the
+  // corners 10: with sizes 2.5 to 12 no row of single edges fits (a quarter circle's chord is 14.1)
+  // and the first that does is two edges on the halves and lines, one on the vertical parts.
+  EXPECT_EQ(dart.Configuration, 1);
   for (int i = 0; i < 8; ++i)
   {
     const auto type = static_cast<unsigned int>(Dart::kTwoCornerTypes[i]);
     SCOPED_TRACE(type);
     int nbEdges = 0;
     int least = 0;
-    EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kTwoCornerConfigurations[5][i]);
+    EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kTwoCornerConfigurations[1][i]);
     EXPECT_GE(nbEdges, 1);
     EXPECT_GE(least, 1);
   }
@@ -314,14 +331,18 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
     EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
     EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
   }
-  // Three corners of the hexagon: the lateral side the fourth closes would be as long as the other
-  // (20), which the side holding it (20) is not longer than: refused.
+  // Three corners of the hexagon: the fourth goes where the lateral side it closes is as long as
+  // the other (20), which is the hexagon's own corner: its vertex is reused, and the dart is whole.
   {
     Sheet sheet = Hexagon();
     Dart dart;
     ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, -1})), S_OK);
-    EXPECT_EQ(dart.Compute(), E_FAIL);
-    EXPECT_EQ(dart.NbCorners, 3);
+    EXPECT_EQ(dart.Compute(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    VyrIQelStPartition* vertex = nullptr;
+    dart.GetPartition(Dart::BottomEnd, vertex);
+    EXPECT_EQ(vertex, sheet.work.vertices[3]);
+    EXPECT_EQ(Faces(sheet.studio()).size(), 6u);
     EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
   }
   // The bottom pair only: it moves onto the top types.
@@ -353,8 +374,8 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
 
 TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
 {
-  // The top side peaks 1 from its start: the vertical line would cut off less than the minimum size.
-  Sheet sheet({{70, 30}, {30, 30}}, {{{69, 38}}, {{50, 20}}});
+  // The top side peaks 2 from its start: the vertical line would cut off less than the minimum size.
+  Sheet sheet = Lens({59.5, 32});
   Dart dart;
   ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
   EXPECT_EQ(dart.Compute(), S_OK);

@@ -243,7 +243,7 @@ HRESULT VyrQelStDartComputation::ComputeVerticalCurves()
     VyrMathPoint farthest;
     double abscissa = 0.0;
     double distance = 0.0;
-    if (FAILED(side->MostDistantPointOnCurve(main, farthest.Data(), abscissa, distance)))
+    if (FAILED(main->MostDistantPointOnCurve(side, farthest.Data(), abscissa, distance)))
       continue;
     const double length = Curves::Length(side);
     const double ratio = length > 0.0 ? abscissa / length : 0.0;

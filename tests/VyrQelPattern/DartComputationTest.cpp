@@ -133,6 +133,39 @@ struct Sheet
   }
   ~Sheet() { studio()->SetGeomSupport(nullptr); }
 
+  // Meshes edge i with n equal edges between the nodes of its vertices, which hold those of their
+  // sources.
+  void Mesh(int i, int n)
+  {
+    VyrQelExtIStPartition1D* line = work.edges[static_cast<std::size_t>(i)];
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = line->GetFathers(nbEnds);
+    const VyrMathPoint from = CentreOf(ends[0]);
+    const VyrMathPoint to = CentreOf(ends[1]);
+    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
+    for (int k = 1; k < n; ++k)
+    {
+      std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
+      const VyrMathPoint at = from + (to - from) * (static_cast<double>(k) / n);
+      point->SetCoordinates(at.Data());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      line->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      work.test.EdgeBetween(line, nodes[k - 1], nodes[k]);
+    line->SetMeshState(VyrQelStMeshMeshed);
+  }
+
+  static VyrMathPoint CentreOf(VyrIQelStPartition* vertex)
+  {
+    VyrMathPoint centre;
+    vertex->EstimateCenter(centre.Data());
+    return centre;
+  }
+
   VyrQelStudioBase* studio() { return work.test.studio; }
   VyrIQelStPartition* face() { return work.face; }
   // The tags of the corner vertices, 0 for a corner not given.
@@ -317,6 +350,26 @@ TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles
     int least = 0;
     EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kFourCornerConfigurations[1][i]);
   }
+}
+
+TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLateralSides)
+{
+  // Lateral sides meshed with 5 and 6 edges: they keep them, and the part of the vertical line
+  // between the centres, parallel to them, gets their mean rounded down.
+  Sheet sheet = Hexagon();
+  sheet.Mesh(1, 5);
+  sheet.Mesh(3, 6);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_EQ(dart.NbEdges[Dart::VerticalMiddle], 5);
+  int nbEdges = 0;
+  int least = 0;
+  EXPECT_EQ(CountOn(dart, Dart::Side1, nbEdges, least), 5);
+  EXPECT_EQ(CountOn(dart, Dart::Side3, nbEdges, least), 6);
+  EXPECT_EQ(CountOn(dart, Dart::VerticalMiddle, nbEdges, least), 5);
+  EXPECT_EQ(nbEdges, 1);
 }
 
 TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)

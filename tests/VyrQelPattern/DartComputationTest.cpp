@@ -11,6 +11,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStDartComputation.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -31,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -225,6 +227,13 @@ void ExpectAt(Dart& dart, unsigned int type, Xy expected, double tolerance)
   EXPECT_NEAR(at[1], expected[1], tolerance) << type;
 }
 
+VyrIQelStPartition* VertexOf(Dart& dart, unsigned int type)
+{
+  VyrIQelStPartition* vertex = nullptr;
+  dart.GetPartition(type, vertex);
+  return vertex;
+}
+
 // The faces of the studio.
 std::vector<VyrIQelStPartition*> Faces(VyrIQelStudio* studio)
 {
@@ -308,6 +317,77 @@ TEST(DartComputation, ALensOfTwoCornersBecomesFourTrianglesAroundItsCentre)
     EXPECT_GE(nbEdges, 1);
     EXPECT_GE(least, 1);
   }
+}
+
+TEST(DartComputation, TheMeshDataFollowTheVerticalLineFromItsTopNodeToItsBottomNode)
+{
+  Sheet sheet = Lens();
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+
+  // Mesh the two parts of the vertical line as the dart specification would, two edges each.
+  std::map<unsigned int, VyrQelStNode*> ends;
+  for (const unsigned int type : {Dart::VerticalTop, Dart::Centre, Dart::VerticalBottom})
+  {
+    VyrIQelStPartition* vertex = VertexOf(dart, type);
+    ASSERT_NE(vertex, nullptr);
+    auto* node = static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode));
+    if (!node)
+    {
+      VyrMathPoint at = Sheet::CentreOf(vertex);
+      vertex->CreateNode(at.Data(), node, 0);
+    }
+    ASSERT_NE(node, nullptr);
+    ends[type] = node;
+  }
+  for (const auto& [type, from, to] : {std::tuple{Dart::VerticalUpper, Dart::VerticalTop, Dart::Centre},
+                                       std::tuple{Dart::VerticalLower, Dart::Centre, Dart::VerticalBottom}})
+  {
+    void* tags = nullptr;
+    ASSERT_GE(dart.CurvePartitionTags.Lookup(type, tags), 0);
+    ASSERT_EQ(static_cast<VyrRawCollint*>(tags)->Size(), 1);
+    auto* line = dynamic_cast<VyrQelExtIStPartition*>(
+        sheet.studio()->GetPartition(static_cast<unsigned int>((*static_cast<VyrRawCollint*>(tags))[1])));
+    ASSERT_NE(line, nullptr);
+    const VyrMathPoint a = Sheet::CentreOf(VertexOf(dart, from));
+    const VyrMathPoint b = Sheet::CentreOf(VertexOf(dart, to));
+    VyrMathPoint middle = a + (b - a) * 0.5;
+    VyrQelStNode* inner = nullptr;
+    line->CreateNode(middle.Data(), inner, 0);
+    ASSERT_NE(inner, nullptr);
+    sheet.work.test.EdgeBetween(line, ends[from], inner);
+    sheet.work.test.EdgeBetween(line, inner, ends[to]);
+  }
+
+  VyrQelTessCurve* curve = nullptr;
+  VyrQelStListOfObjects edges(10);
+  VyrQelStObject* start = nullptr;
+  VyrQelStObject* end = nullptr;
+  ASSERT_EQ(dart.GetMeshData(curve, edges, start, end), S_OK);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(start, ends[Dart::VerticalTop]);
+  EXPECT_EQ(end, ends[Dart::VerticalBottom]);
+  // The curve runs from the top peak down to the bottom of the half circle.
+  double xyz[3];
+  curve->GetCoordinatesAt(0, xyz);
+  EXPECT_NEAR(xyz[1], 35.0, 0.05);
+  curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, xyz);
+  EXPECT_NEAR(xyz[1], 20.0, 0.05);
+  // Four edges in a chain: the end nodes in one, every other node in two.
+  ASSERT_EQ(edges.GetNumberOf(), 4);
+  std::map<VyrQelStObject*, int> uses;
+  for (int k = 0; k < edges.GetNumberOf(); ++k)
+  {
+    VyrQelStListOfObjects nodes(2);
+    static_cast<VyrQelStEdge*>(edges[k])->GetComposition(nodes);
+    ASSERT_EQ(nodes.GetNumberOf(), 2);
+    for (int n = 0; n < 2; ++n)
+      ++uses[nodes[n]];
+  }
+  EXPECT_EQ(uses.size(), 5u);
+  for (const auto& [node, count] : uses)
+    EXPECT_EQ(count, node == start || node == end ? 1 : 2);
 }
 
 TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles)

@@ -551,10 +551,7 @@ HRESULT VyrQelStDartComputation::CreateMissingCorners()
       BoundaryEdges(Partition, boundary);
     }
     else
-    {
-      Partition = nullptr;
-      break;
-    }
+      Partition = nullptr;  // the steps after this one then fail
   }
   return S_OK;
 }

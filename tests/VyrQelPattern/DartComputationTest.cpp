@@ -25,10 +25,9 @@
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -113,7 +112,8 @@ struct Layout
 struct Sheet
 {
   Sheet(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, double maxSize)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(corners, through, true),
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(corners, through, true),
         work(corners, through, false)
   {
     std::vector<VyrIQelStPartition*> from;

@@ -66,10 +66,7 @@ T* Entry(const VyrQelMapUIntToPtr& map, unsigned int key)
 }
 }  // namespace
 
-VyrQelStDartComputation::VyrQelStDartComputation()
-    : Verbose(VerboseFromEnvironment() ? 1 : 0)
-{
-}
+VyrQelStDartComputation::VyrQelStDartComputation() : Verbose(VerboseFromEnvironment() ? 1 : 0) {}
 
 VyrQelStDartComputation::~VyrQelStDartComputation()
 {

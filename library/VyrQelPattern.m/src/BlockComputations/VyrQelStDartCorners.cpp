@@ -29,16 +29,16 @@ namespace
 using Curves = VyrQelStLoopCurves;
 using Dart = VyrQelStDartComputation;
 
-constexpr double kRayToleranceRatio = 0.05;    // of the studio's mesh size: a ray hit nearer is the origin
-constexpr double kTangentWindow = 0.001;       // averaging length of the tangents
-constexpr double kStepRatio = 0.01;            // of the far side: the step of the bend search
-constexpr int kBendSteps = 49;                 // up to 49 % of the side on either side of its middle
+constexpr double kRayToleranceRatio = 0.05;  // of the studio's mesh size: a ray hit nearer is the origin
+constexpr double kTangentWindow = 0.001;     // averaging length of the tangents
+constexpr double kStepRatio = 0.01;          // of the far side: the step of the bend search
+constexpr int kBendSteps = 49;               // up to 49 % of the side on either side of its middle
 constexpr int kRefinePasses = 9;
-constexpr double kBendMarginDegrees = 10.0;    // a bend turns this much more than the side's ends
-constexpr double kBendDistanceRatio = 1.2;     // of minSize: a new top or bottom corner this far from the old
+constexpr double kBendMarginDegrees = 10.0;  // a bend turns this much more than the side's ends
+constexpr double kBendDistanceRatio = 1.2;   // of minSize: a new top or bottom corner this far from the old
 constexpr double kOppositeDistanceRatio = 1.1;  // of minSize
-constexpr double kOppositeBalance = 0.9;       // the two offsets this alike in length and direction
-constexpr double kCornerVertexRatio = 0.5;     // of minSize: a new corner this near an edge end takes it
+constexpr double kOppositeBalance = 0.9;        // the two offsets this alike in length and direction
+constexpr double kCornerVertexRatio = 0.5;      // of minSize: a new corner this near an edge end takes it
 constexpr int kVertexMapSize = 64;
 constexpr int kMapGrowth = 100;
 constexpr int kListStep = 10;
@@ -182,7 +182,8 @@ HRESULT VyrQelStDartComputation::ComputeCorners()
   VyrTrace* print = VyrQelTraceServices::_Print;
   if (Verbose)
   {
-    print->TraPrint("\nVyrQelStDartComputation::ComputeCorners TopStart, TopEnd, BottomStart, BottomEnd config is ");
+    print->TraPrint(
+        "\nVyrQelStDartComputation::ComputeCorners TopStart, TopEnd, BottomStart, BottomEnd config is ");
     for (int i = 1; i <= CornerTags.Size(); ++i)
       print->TraPrint("%u", WorkStudio->GetPartition(static_cast<unsigned int>(CornerTags[i])) ? 1u : 0u);
     print->TraPrint("\n\n");
@@ -197,52 +198,52 @@ HRESULT VyrQelStDartComputation::ComputeCorners()
 
   switch (NbCorners)
   {
-    case 2:
-    {
-      const bool has19 = Entry<VyrIQelStPartition>(PointPartitions, TopStart) != nullptr;
-      const bool has20 = Entry<VyrIQelStPartition>(PointPartitions, TopEnd) != nullptr;
-      const bool has21 = Entry<VyrIQelStPartition>(PointPartitions, BottomStart) != nullptr;
-      const bool has22 = Entry<VyrIQelStPartition>(PointPartitions, BottomEnd) != nullptr;
-      // Moves point and vertex of one type to another and leaves the old entries null.
-      const auto move = [this](unsigned int from, unsigned int to) {
-        SetEntry(Points, to, Entry<void>(Points, from));
-        SetEntry(PointPartitions, to, Entry<void>(PointPartitions, from));
-        SetEntry(Points, from, nullptr);
-        SetEntry(PointPartitions, from, nullptr);
-      };
-      if (has19 && has20)
-        TopSplit = true;
-      else if (has21 && has22)
-      {
-        TopSplit = true;
-        move(BottomStart, TopStart);
-        move(BottomEnd, TopEnd);
-      }
-      else if (has19 && has21)
-      {
-        TopSplit = true;
-        move(BottomStart, TopEnd);
-      }
-      else if (has20 && has22)
-      {
-        TopSplit = true;
-        move(BottomEnd, TopStart);
-      }
-      else
-      {
-        print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for 2 corners\n");
-        return E_FAIL;
-      }
-      break;
-    }
-    case 4:
+  case 2:
+  {
+    const bool has19 = Entry<VyrIQelStPartition>(PointPartitions, TopStart) != nullptr;
+    const bool has20 = Entry<VyrIQelStPartition>(PointPartitions, TopEnd) != nullptr;
+    const bool has21 = Entry<VyrIQelStPartition>(PointPartitions, BottomStart) != nullptr;
+    const bool has22 = Entry<VyrIQelStPartition>(PointPartitions, BottomEnd) != nullptr;
+    // Moves point and vertex of one type to another and leaves the old entries null.
+    const auto move = [this](unsigned int from, unsigned int to) {
+      SetEntry(Points, to, Entry<void>(Points, from));
+      SetEntry(PointPartitions, to, Entry<void>(PointPartitions, from));
+      SetEntry(Points, from, nullptr);
+      SetEntry(PointPartitions, from, nullptr);
+    };
+    if (has19 && has20)
       TopSplit = true;
-      BottomSplit = true;
-      break;
-    default:
-      print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for %d corners\n",
-                      NbCorners);
+    else if (has21 && has22)
+    {
+      TopSplit = true;
+      move(BottomStart, TopStart);
+      move(BottomEnd, TopEnd);
+    }
+    else if (has19 && has21)
+    {
+      TopSplit = true;
+      move(BottomStart, TopEnd);
+    }
+    else if (has20 && has22)
+    {
+      TopSplit = true;
+      move(BottomEnd, TopStart);
+    }
+    else
+    {
+      print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for 2 corners\n");
       return E_FAIL;
+    }
+    break;
+  }
+  case 4:
+    TopSplit = true;
+    BottomSplit = true;
+    break;
+  default:
+    print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for %d corners\n",
+                    NbCorners);
+    return E_FAIL;
   }
   return S_OK;
 }
@@ -254,12 +255,17 @@ namespace
 class CornerPlacement
 {
 public:
-  CornerPlacement(VyrQelStDartComputation& dart, VyrQelTessSupport* support, VyrQelStListOfPartitions& boundary,
-                  const SideCurves& sides, const std::vector<unsigned int>& missing, double rayTolerance)
-      : _dart(dart), _support(support), _boundary(boundary), _sides(sides), _missing(missing),
-        _rayTolerance(rayTolerance), _minSize(dart.MinMeshSize)
-  {
-  }
+  CornerPlacement(VyrQelStDartComputation& dart, VyrQelTessSupport* support,
+                  VyrQelStListOfPartitions& boundary, const SideCurves& sides,
+                  const std::vector<unsigned int>& missing, double rayTolerance)
+      : _dart(dart),
+        _support(support),
+        _boundary(boundary),
+        _sides(sides),
+        _missing(missing),
+        _rayTolerance(rayTolerance),
+        _minSize(dart.MinMeshSize)
+  {}
 
   bool Place(std::vector<NewCorner>& corners)
   {
@@ -298,24 +304,24 @@ private:
     double at = -1.0;
     switch (_missing.front())
     {
-      case Dart::TopStart:
-        if (L0 > 0.0 && L2 > 0.0 && L2 > L0)
-          side = 2, at = L0;
-        break;
-      case Dart::TopEnd:
-        if (L0 > 0.0 && L2 > 0.0 && L0 > L2)
-          side = 0, at = L0 - L2;
-        break;
-      case Dart::BottomStart:
-        if (L1 > 0.0 && L2 > 0.0 && L1 > L2)
-          side = 1, at = L2;
-        break;
-      case Dart::BottomEnd:
-        if (L1 > 0.0 && L2 > 0.0 && L2 > L1)
-          side = 2, at = L2 - L1;
-        break;
-      default:
-        break;
+    case Dart::TopStart:
+      if (L0 > 0.0 && L2 > 0.0 && L2 > L0)
+        side = 2, at = L0;
+      break;
+    case Dart::TopEnd:
+      if (L0 > 0.0 && L2 > 0.0 && L0 > L2)
+        side = 0, at = L0 - L2;
+      break;
+    case Dart::BottomStart:
+      if (L1 > 0.0 && L2 > 0.0 && L1 > L2)
+        side = 1, at = L2;
+      break;
+    case Dart::BottomEnd:
+      if (L1 > 0.0 && L2 > 0.0 && L2 > L1)
+        side = 2, at = L2 - L1;
+      break;
+    default:
+      break;
     }
     if (side < 0 || !_sides.Has(side) || !(at > 0.0))
       return false;
@@ -414,8 +420,10 @@ private:
     {
       const VyrMathPoint& Q0 = *hits[0];
       const VyrMathPoint& Q1 = *hits[1];
-      const VyrMathPoint A = CoordinatesOf(_dart.Points, startAndBottomStart ? Dart::TopStart : Dart::BottomEnd);
-      const VyrMathPoint B = CoordinatesOf(_dart.Points, startAndBottomStart ? Dart::BottomStart : Dart::TopEnd);
+      const VyrMathPoint A =
+          CoordinatesOf(_dart.Points, startAndBottomStart ? Dart::TopStart : Dart::BottomEnd);
+      const VyrMathPoint B =
+          CoordinatesOf(_dart.Points, startAndBottomStart ? Dart::BottomStart : Dart::TopEnd);
       VyrMathVector V0 = A - Q0;
       VyrMathVector V1 = Q1 - B;
       const double d0 = V0.Norm();
@@ -517,15 +525,18 @@ HRESULT VyrQelStDartComputation::CreateMissingCorners()
   if (!placement.Place(corners))
   {
     if (placement.bendTraced)
-      print->TraPrint("VyrQelStDartComputation::CreateMissingCorners: Failed to add %d corners for partition %u, "
-                      "distd=%f, distf=%f, tol=%f\n",
-                      m, faceTag, placement.distanceA, placement.distanceB, kBendDistanceRatio * MinMeshSize);
-    print->TraPrint("VyrQelStDartComputation::CreateMissingCorners: Failed to add %d corners for partition %u\n", m,
-                    faceTag);
+      print->TraPrint(
+          "VyrQelStDartComputation::CreateMissingCorners: Failed to add %d corners for partition %u, "
+          "distd=%f, distf=%f, tol=%f\n",
+          m, faceTag, placement.distanceA, placement.distanceB, kBendDistanceRatio * MinMeshSize);
+    print->TraPrint(
+        "VyrQelStDartComputation::CreateMissingCorners: Failed to add %d corners for partition %u\n", m,
+        faceTag);
     return S_OK;
   }
 
-  print->TraPrint("VyrQelStDartComputation::CreateMissingCorners: Add %d corners for partition %u\n", m, faceTag);
+  print->TraPrint("VyrQelStDartComputation::CreateMissingCorners: Add %d corners for partition %u\n", m,
+                  faceTag);
   for (const NewCorner& corner : corners)
   {
     VyrIQelStPartition* vertex = nullptr;
@@ -533,8 +544,8 @@ HRESULT VyrQelStDartComputation::CreateMissingCorners()
     if (!vertex || vertex->GetDimension() != 0 || present.IsIn(vertex))
       continue;
     auto* point = new VyrQel2DPointOnSupport(support, corner.point.Data());
-    print->TraPrint("VyrQelStDartComputation::CreateMissingCorners; Add corner (%f,%f,%f) \n", corner.point[0],
-                    corner.point[1], corner.point[2]);
+    print->TraPrint("VyrQelStDartComputation::CreateMissingCorners; Add corner (%f,%f,%f) \n",
+                    corner.point[0], corner.point[1], corner.point[2]);
     point->LocateOnSupport(nullptr, 0);
     SetEntry(Points, corner.type, point);
     SetEntry(PointPartitions, corner.type, vertex);
@@ -556,8 +567,9 @@ HRESULT VyrQelStDartComputation::CreateMissingCorners()
   return S_OK;
 }
 
-HRESULT VyrQelStDartComputation::FindOrCreateCornerVertex(const double point[3], VyrQelStListOfPartitions& edges,
-                                                          double tolerance, VyrIQelStPartition*& vertex)
+HRESULT VyrQelStDartComputation::FindOrCreateCornerVertex(const double point[3],
+                                                          VyrQelStListOfPartitions& edges, double tolerance,
+                                                          VyrIQelStPartition*& vertex)
 {
   vertex = nullptr;
   if (!WorkStudio)

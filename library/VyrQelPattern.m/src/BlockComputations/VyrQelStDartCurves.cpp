@@ -73,7 +73,8 @@ VyrQel2DPointOnSupport* AddPoint(VyrQelMapUIntToPtr& points, unsigned int type, 
   return point;
 }
 
-VyrQelTessCurve* CurveBetween(VyrQelTessSupport* support, VyrQel2DPointOnSupport* a, VyrQel2DPointOnSupport* b)
+VyrQelTessCurve* CurveBetween(VyrQelTessSupport* support, VyrQel2DPointOnSupport* a,
+                              VyrQel2DPointOnSupport* b)
 {
   VyrQelTessCurve* curve = nullptr;
   if (a && b)
@@ -84,8 +85,10 @@ VyrQelTessCurve* CurveBetween(VyrQelTessSupport* support, VyrQel2DPointOnSupport
 void Trace(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text); }
 }  // namespace
 
-HRESULT VyrQelStDartComputation::ComputeContourCurves(VyrIQelStPartition* face, VyrQelStListOfPartitions& edges,
-                                                      VyrQelStListOfPartitions& corners, VyrQelArrayOfPtr& curves)
+HRESULT VyrQelStDartComputation::ComputeContourCurves(VyrIQelStPartition* face,
+                                                      VyrQelStListOfPartitions& edges,
+                                                      VyrQelStListOfPartitions& corners,
+                                                      VyrQelArrayOfPtr& curves)
 {
   curves.RemoveAll();
   if (!face)
@@ -93,7 +96,8 @@ HRESULT VyrQelStDartComputation::ComputeContourCurves(VyrIQelStPartition* face, 
   int nbSides = 0;
   int* bounds = nullptr;
   int* orientations = nullptr;
-  const HRESULT ordered = VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, bounds, orientations);
+  const HRESULT ordered =
+      VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, bounds, orientations);
   const std::unique_ptr<int[]> releaseBounds(bounds);
   const std::unique_ptr<int[]> releaseOrientations(orientations);
   if (ordered != S_OK || !bounds || !orientations)
@@ -256,7 +260,8 @@ HRESULT VyrQelStDartComputation::ComputeVerticalCurves()
     owned.back()->LocateOnSupport(nullptr, 0);
     ends.push_back({type, abscissa, owned.back().get()});
   }
-  VyrQelTessCurve* vertical = ends.size() == 2 ? CurveBetween(support, ends[0].point, ends[1].point) : nullptr;
+  VyrQelTessCurve* vertical =
+      ends.size() == 2 ? CurveBetween(support, ends[0].point, ends[1].point) : nullptr;
   if (!vertical)
   {
     Trace("VyrQelStDartComputation::ComputeVerticalCurves: mainVerticalCurve = NULL\n");

@@ -24,8 +24,8 @@ namespace
 {
 using Curves = VyrQelStLoopCurves;
 
-constexpr double kSymmetryRatio = 0.8;       // two lengths this alike are symmetric
-constexpr double kVerticalAllowance = 1.2;   // of maxSize: one edge on a vertical part of four corners
+constexpr double kSymmetryRatio = 0.8;      // two lengths this alike are symmetric
+constexpr double kVerticalAllowance = 1.2;  // of maxSize: one edge on a vertical part of four corners
 constexpr int kListStep = 10;
 
 template <typename T>
@@ -119,7 +119,8 @@ bool Accepts(const VyrQelTessCurve* curve, int n, double L, int type, double min
   {
     if (L <= minSize)
       return true;
-    if (fourCorners && (type == VyrQelStDartComputation::VerticalUpper || type == VyrQelStDartComputation::VerticalLower) &&
+    if (fourCorners &&
+        (type == VyrQelStDartComputation::VerticalUpper || type == VyrQelStDartComputation::VerticalLower) &&
         maxSize <= L && L <= kVerticalAllowance * maxSize)
       return true;
   }
@@ -147,7 +148,8 @@ HRESULT VyrQelStDartComputation::CheckNbEdges(int count, VyrQelTessCurve* const*
   if (count == 0 || !curves || !numbers || !lengths)
     return E_INVALIDARG;
   for (int i = 0; i < count; ++i)
-    if (!Accepts(curves[i], numbers[i], lengths[i], types ? types[i] : -1, MinMeshSize, MaxMeshSize, NbCorners == 4))
+    if (!Accepts(curves[i], numbers[i], lengths[i], types ? types[i] : -1, MinMeshSize, MaxMeshSize,
+                 NbCorners == 4))
     {
       if (Verbose)
         Print(" failed\n");
@@ -215,7 +217,8 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
     {
       if (!four && c == 4 && !across && !along)
       {
-        print->TraPrint("VyrQelStDartComputation::ComputeEdgeDistribution: Skip configuration %i not symmetric\n", c);
+        print->TraPrint(
+            "VyrQelStDartComputation::ComputeEdgeDistribution: Skip configuration %i not symmetric\n", c);
         continue;
       }
       const int* sums = four ? kFourCornerSums[c] : kTwoCornerSums[c];
@@ -228,8 +231,9 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
 
   if (matched >= 0)
   {
-    print->TraPrint("VyrQelStDartComputation::ComputeEdgeDistribution: Configuration %i is matching for %d corners \n",
-                    matched, NbCorners);
+    print->TraPrint(
+        "VyrQelStDartComputation::ComputeEdgeDistribution: Configuration %i is matching for %d corners \n",
+        matched, NbCorners);
     Configuration = matched;
   }
   else
@@ -237,15 +241,16 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
     for (int i = 0; i < count; ++i)
       numbers[i] = VyrQelMath::ComputeNumberOfNode(L[i], MeshSize) + 1;
     if (four)
-      print->TraPrint("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: No matching distribution "
-                      "found =%i, %i, %i, %i, %i, %i, %i, %i, %i, %i\n",
-                      numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6],
-                      numbers[7], numbers[8], numbers[9]);
+      print->TraPrint(
+          "VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: No matching distribution "
+          "found =%i, %i, %i, %i, %i, %i, %i, %i, %i, %i\n",
+          numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7],
+          numbers[8], numbers[9]);
     else
-      print->TraPrint("VyrQelStDartComputation::ComputeEdgeDistribution for 2 Corners: No matching distribution "
-                      "found =%i, %i, %i, %i, %i, %i, %i, %i\n",
-                      numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6],
-                      numbers[7]);
+      print->TraPrint(
+          "VyrQelStDartComputation::ComputeEdgeDistribution for 2 Corners: No matching distribution "
+          "found =%i, %i, %i, %i, %i, %i, %i, %i\n",
+          numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]);
   }
   for (int i = 0; i < count; ++i)
     NbEdges[types[i]] = numbers[i];
@@ -270,7 +275,8 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
   VyrRawCollint countsB;
   if (FAILED(ComputeImposedNumberOfEdges(A, countsA)) || FAILED(ComputeImposedNumberOfEdges(B, countsB)))
   {
-    Print("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: ComputeImposedNumberOfEdges Failed\n");
+    Print("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: ComputeImposedNumberOfEdges "
+          "Failed\n");
     return E_FAIL;
   }
   int sumA = 0;

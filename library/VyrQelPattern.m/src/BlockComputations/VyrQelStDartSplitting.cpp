@@ -79,8 +79,8 @@ HRESULT VyrQelStDartComputation::CreateSplitPoint(int pointType, VyrQelStListOfP
   made->LoopIndex = -1;
   made->SplitType = pointType;
   double distance = -1.0;
-  const HRESULT located = FindClosestCurve(made->Point, partitions, made->LoopPosition, made->Abscissa, distance,
-                                           made->Node, made->Partition);
+  const HRESULT located = FindClosestCurve(made->Point, partitions, made->LoopPosition, made->Abscissa,
+                                           distance, made->Node, made->Partition);
   VyrIQelStPartition* edge = made->Partition;
   double length = 0.0;
   if (FAILED(located) || !edge || FAILED(VyrQelStServices::ComputeLength(edge, length)) || !(length > 0.0))
@@ -103,7 +103,8 @@ HRESULT VyrQelStDartComputation::CreateSplitPoint(int pointType, VyrQelStListOfP
   return S_OK;
 }
 
-HRESULT VyrQelStDartComputation::CollectSplitPoints(VyrQelArrayOfPtr& starts, VyrQelArrayOfPtr& ends, int step)
+HRESULT VyrQelStDartComputation::CollectSplitPoints(VyrQelArrayOfPtr& starts, VyrQelArrayOfPtr& ends,
+                                                    int step)
 {
   if (!WorkStudio || !Partition)
     return VYR_FAIL("the dart's split points need the work studio and the face");
@@ -117,20 +118,20 @@ HRESULT VyrQelStDartComputation::CollectSplitPoints(VyrQelArrayOfPtr& starts, Vy
   std::vector<int> types;
   switch (step)
   {
-    case VerticalStep:
-      if (VerticalSplit)
-        types = {VerticalTop, VerticalBottom};
-      break;
-    case TopStep:
-      if (TopSplit)
-        types = {Centre, TopStart, TopEnd};
-      break;
-    case BottomStep:
-      if (BottomSplit)
-        types = {LowerCentre, BottomStart, BottomEnd};
-      break;
-    default:
-      break;
+  case VerticalStep:
+    if (VerticalSplit)
+      types = {VerticalTop, VerticalBottom};
+    break;
+  case TopStep:
+    if (TopSplit)
+      types = {Centre, TopStart, TopEnd};
+    break;
+  case BottomStep:
+    if (BottomSplit)
+      types = {LowerCentre, BottomStart, BottomEnd};
+    break;
+  default:
+    break;
   }
   std::vector<VyrQelStSplitPoint*> records;
   for (const int type : types)
@@ -161,8 +162,8 @@ HRESULT VyrQelStDartComputation::CollectSplitPoints(VyrQelArrayOfPtr& starts, Vy
   return S_OK;
 }
 
-HRESULT VyrQelStDartComputation::CreateSplitVertices(VyrRawCollint& splitTypes, VyrQelMapPtrToPtr& connections,
-                                                     int step)
+HRESULT VyrQelStDartComputation::CreateSplitVertices(VyrRawCollint& splitTypes,
+                                                     VyrQelMapPtrToPtr& connections, int step)
 {
   if (!WorkStudio)
     return VYR_FAIL("the dart's split vertices need the work studio");
@@ -185,8 +186,8 @@ HRESULT VyrQelStDartComputation::CreateSplitVertices(VyrRawCollint& splitTypes, 
   {
     void* start = nullptr;
     void* end = nullptr;
-    if (!starts[i] || !ends[i] || vertices.Lookup(starts[i], start) < 0 || vertices.Lookup(ends[i], end) < 0 ||
-        !start || !end)
+    if (!starts[i] || !ends[i] || vertices.Lookup(starts[i], start) < 0 ||
+        vertices.Lookup(ends[i], end) < 0 || !start || !end)
       continue;
     void* list = nullptr;
     if (connections.Lookup(start, list) < 0 || !list)
@@ -265,7 +266,8 @@ HRESULT VyrQelStDartComputation::RecordCurvePartitions(int step)
     int nbSides = 0;
     int* bounds = nullptr;
     int* orientations = nullptr;
-    const HRESULT ordered = VyrQelExtIStPartition2D::OrderLoop(face, corners, boundary, nbSides, bounds, orientations);
+    const HRESULT ordered =
+        VyrQelExtIStPartition2D::OrderLoop(face, corners, boundary, nbSides, bounds, orientations);
     const std::unique_ptr<int[]> releaseBounds(bounds);
     const std::unique_ptr<int[]> releaseOrientations(orientations);
     if (ordered != S_OK || !bounds)

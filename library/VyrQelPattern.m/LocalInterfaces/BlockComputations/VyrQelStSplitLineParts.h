@@ -64,7 +64,8 @@ public:
   }
 
   // A new zero-filled record on an edge with a curve, with the curve's point at the abscissa.
-  static VyrQelStSplitPoint* NewRecord(VyrIQelStPartition* edge, double abscissa, VyrQelStNode* node, int type)
+  static VyrQelStSplitPoint* NewRecord(VyrIQelStPartition* edge, double abscissa, VyrQelStNode* node,
+                                       int type)
   {
     auto* record = new VyrQelStSplitPoint();
     record->Partition = edge;

@@ -70,12 +70,6 @@ HRESULT VyrQelStMultiBlockComputation::Init(VyrIQelStudio* studio, VyrIQelStPart
   return VyrQelStPartitioningComputation::Init(studio, partition, meshSize);
 }
 
-HRESULT VyrQelStMultiBlockComputation::ComputeSplitLinePoints(VyrIQelStPartition*, VyrQelArrayOfPtr&,
-                                                              VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("generic split lines of a multi-block face");
-}
-
 HRESULT VyrQelStMultiBlockComputation::ComputeCurveShapes(VyrIQelStPartition* face, double meshSize)
 {
   VyrIQelStudio* studio = nullptr;

@@ -2,10 +2,9 @@
 // edges that can be reached across the face and that the line leaves at workable angles, or the
 // crossing of a ray cast from A toward the medial skeleton. Both measure the angles of the line at
 // each end on that end's own loop, so that a face with holes reads no element of the wrong loop.
-#include "VyrQelStMultiBlockComputation.h"
-
 #include "VyrQelMedialSkeleton.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitLineParts.h"
 
 #include <cmath>
@@ -52,7 +51,8 @@ bool PassesFilter(VyrIQelStPartition* edge, int filter)
 
 // A meshed edge takes its nearest node; on another, a point within the minimum size of an end goes
 // onto that end.
-HRESULT PlaceOnEdge(VyrIQelStPartition* edge, double length, double minSize, double& abscissa, VyrQelStNode*& node)
+HRESULT PlaceOnEdge(VyrIQelStPartition* edge, double length, double minSize, double& abscissa,
+                    VyrQelStNode*& node)
 {
   node = nullptr;
   if (Curves::IsMeshed(edge))
@@ -84,11 +84,11 @@ bool LeavesSquarely(VyrQelStSplitPoint* A, LoopEnd& atA, VyrIQelStPartition* edg
   if (FAILED(FindLoop(edge, face, atFar)))
     return false;
   double angles[4] = {-1.0, -1.0, -1.0, -1.0};
-  if (FAILED(Curves::SplitAngles(atFar.loop, atFar.orientations, support, atFar.position, abscissa, A->Partition,
-                                 A->Abscissa, walk, angles[0], angles[1])))
+  if (FAILED(Curves::SplitAngles(atFar.loop, atFar.orientations, support, atFar.position, abscissa,
+                                 A->Partition, A->Abscissa, walk, angles[0], angles[1])))
     return false;
-  if (FAILED(Curves::SplitAngles(atA.loop, atA.orientations, support, atA.position, A->Abscissa, edge, abscissa,
-                                 walk, angles[2], angles[3])))
+  if (FAILED(Curves::SplitAngles(atA.loop, atA.orientations, support, atA.position, A->Abscissa, edge,
+                                 abscissa, walk, angles[2], angles[3])))
     return false;
   for (const double angle : angles)
     if (angle < 0.0 || angle < kMinLeaveAngle)
@@ -133,8 +133,8 @@ struct Best
 HRESULT VyrQelStMultiBlockComputation::ComputeClosestOppositeSplitPoint(VyrQelStSplitPoint* A,
                                                                         VyrQelStListOfPartitions& candidates,
                                                                         VyrIQelStPartition* face,
-                                                                        VyrQelTessSupport* support, int filter,
-                                                                        VyrQelStSplitPoint*& B)
+                                                                        VyrQelTessSupport* support,
+                                                                        int filter, VyrQelStSplitPoint*& B)
 {
   B = nullptr;
   VYR_TRY(CheckStart(A, face, support));
@@ -183,7 +183,8 @@ HRESULT VyrQelStMultiBlockComputation::ComputeClosestOppositeSplitPoint(VyrQelSt
   AdjustSplitAbscissa(best.edge, best.abscissa, face, support, best.node, A->Point, 0);
   if (!Curves::Curve(best.edge))
     return VYR_FAIL("the opposite edge has lost its curve");
-  B = Parts::NewRecord(best.edge, best.abscissa, best.node, OppositeType(A->SplitType, /*withBeadBorder=*/false));
+  B = Parts::NewRecord(best.edge, best.abscissa, best.node,
+                       OppositeType(A->SplitType, /*withBeadBorder=*/false));
   return S_OK;
 }
 
@@ -265,6 +266,7 @@ HRESULT VyrQelStMultiBlockComputation::ComputeOppositeSplitPoint(VyrQelStSplitPo
     return VYR_FAIL("the opposite edge has no exported edge");
   AdjustSplitAbscissa(best.edge, best.abscissa, face, support, best.node, A->Point,
                       exported->GetNumberOfSons() > 1 ? 1 : 0);
-  B = Parts::NewRecord(best.edge, best.abscissa, best.node, OppositeType(A->SplitType, /*withBeadBorder=*/true));
+  B = Parts::NewRecord(best.edge, best.abscissa, best.node,
+                       OppositeType(A->SplitType, /*withBeadBorder=*/true));
   return S_OK;
 }

@@ -2,11 +2,10 @@
 // of a part that turns inward, the most concave point of a part that bulges into the face, and the
 // points where the boundary leaves the border of a neighbouring bead. Each operation walks
 // CurveShapes in the map's own order and appends new records to the caller's array.
-#include "VyrQelStMultiBlockComputation.h"
-
 #include "VyrIQelStSpec.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitLineParts.h"
 
 #include <cmath>
@@ -18,10 +17,10 @@ namespace
 using Curves = VyrQelStLoopCurves;
 using Parts = VyrQelStSplitLineParts;
 
-constexpr double kTurnLimit = 30.0;        // degrees off straight: the boundary turns noticeably
-constexpr double kMiddleSlack = 2.0;       // degrees: the middle of a concave part wins this near the best
-constexpr double kBorderLengthGap = 2.0;   // model units between the lengths of two bead borders
-constexpr double kNoAngle = 360.0;         // start of the search for the smallest angle
+constexpr double kTurnLimit = 30.0;       // degrees off straight: the boundary turns noticeably
+constexpr double kMiddleSlack = 2.0;      // degrees: the middle of a concave part wins this near the best
+constexpr double kBorderLengthGap = 2.0;  // model units between the lengths of two bead borders
+constexpr double kNoAngle = 360.0;        // start of the search for the smallest angle
 
 const char* const kBeadSpecTypes[] = {"VyrQelStudioBeadSpec",        "VyrQelStudioBeadSpecObj",
                                       "VyrQelStudioBeadSpec_Memory", "VyrQelStudioHalfBeadSpec",
@@ -80,7 +79,10 @@ bool FarFromEnds(const Parts::Shape& shape, double s, double minimum)
   return std::abs(s - shape.First()) >= minimum && std::abs(s - shape.Last()) >= minimum;
 }
 
-VyrQelStSplitPoint* At(const VyrQelArrayOfPtr& points, int i) { return static_cast<VyrQelStSplitPoint*>(points[i]); }
+VyrQelStSplitPoint* At(const VyrQelArrayOfPtr& points, int i)
+{
+  return static_cast<VyrQelStSplitPoint*>(points[i]);
+}
 
 bool AnyAbscissaNear(const VyrQelArrayOfPtr& R, double s, double reach)
 {
@@ -93,7 +95,8 @@ bool AnyAbscissaNear(const VyrQelArrayOfPtr& R, double s, double reach)
 bool AnyPointNear(const VyrQelArrayOfPtr& R, const VyrMathPoint& point, double reach)
 {
   for (int i = 1; i <= R.Size(); ++i)
-    if (const VyrQelStSplitPoint* record = At(R, i); record && point.DistanceTo(VyrMathPoint(record->Point)) < reach)
+    if (const VyrQelStSplitPoint* record = At(R, i);
+        record && point.DistanceTo(VyrMathPoint(record->Point)) < reach)
       return true;
   return false;
 }
@@ -150,7 +153,8 @@ bool BordersABead(VyrIQelStPartition* edge)
 }  // namespace
 
 HRESULT VyrQelStMultiBlockComputation::ComputeCornerSplitPoints(VyrIQelStPartition* face,
-                                                                VyrQelTessSupport* support, VyrQelArrayOfPtr& R)
+                                                                VyrQelTessSupport* support,
+                                                                VyrQelArrayOfPtr& R)
 {
   VYR_TRY(CheckArguments(face, support));
   const double h = MeshSize;
@@ -172,8 +176,8 @@ HRESULT VyrQelStMultiBlockComputation::ComputeCornerSplitPoints(VyrIQelStPartiti
       if (FAILED(GetLoopOfCurve(entry.edge, face, position, loopIndex, &loop, &orientations)))
         continue;
       double loopAngle = -1.0;
-      if (FAILED(ComputeLoopAngle(loop, orientations, support, position, (shape.t[k] + shape.t[k + 1]) / 2.0, h,
-                                  loopAngle)))
+      if (FAILED(ComputeLoopAngle(loop, orientations, support, position, (shape.t[k] + shape.t[k + 1]) / 2.0,
+                                  h, loopAngle)))
         continue;
       if (!(Curves::kStraight - loopAngle > kTurnLimit))
         continue;
@@ -203,7 +207,8 @@ HRESULT VyrQelStMultiBlockComputation::ComputeCornerSplitPoints(VyrIQelStPartiti
 }
 
 HRESULT VyrQelStMultiBlockComputation::ComputeConcaveSplitPoints(VyrIQelStPartition* face,
-                                                                 VyrQelTessSupport* support, VyrQelArrayOfPtr& R)
+                                                                 VyrQelTessSupport* support,
+                                                                 VyrQelArrayOfPtr& R)
 {
   VYR_TRY(CheckArguments(face, support));
   const double h = MeshSize;

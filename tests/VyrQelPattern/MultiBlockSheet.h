@@ -45,7 +45,7 @@ namespace
 constexpr double kSize = 2.0;  // h
 using Xy = std::array<double, 2>;
 
-VyrQelTessCurve* Polyline(Xy from, Xy to)
+inline VyrQelTessCurve* Polyline(Xy from, Xy to)
 {
   // A point every millimetre, so that projections and walks see a real polyline.
   const int n = std::max(1, static_cast<int>(std::lround(std::hypot(to[0] - from[0], to[1] - from[1]))));
@@ -334,7 +334,7 @@ struct Sheet
 };
 
 // A record on an edge at an abscissa, with its point.
-VyrQelStSplitPoint* Record(VyrIQelStPartition* edge, double abscissa, int type = 0)
+inline VyrQelStSplitPoint* Record(VyrIQelStPartition* edge, double abscissa, int type = 0)
 {
   auto* point = new VyrQelStSplitPoint();
   point->Partition = edge;
@@ -346,7 +346,7 @@ VyrQelStSplitPoint* Record(VyrIQelStPartition* edge, double abscissa, int type =
   return point;
 }
 
-void ExpectAt(VyrQelStListOfPartitions& loop, int index, double abscissa, Xy expected)
+inline void ExpectAt(VyrQelStListOfPartitions& loop, int index, double abscissa, Xy expected)
 {
   ASSERT_GE(index, 0);
   const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(loop[index]->GetImpl())->GetCurve();
@@ -357,7 +357,7 @@ void ExpectAt(VyrQelStListOfPartitions& loop, int index, double abscissa, Xy exp
   EXPECT_NEAR(xyz[1], expected[1], 1e-4);
 }
 
-void DeleteAll(VyrQelArrayOfPtr& points)
+inline void DeleteAll(VyrQelArrayOfPtr& points)
 {
   for (int i = 1; i <= points.Size(); ++i)
     delete static_cast<VyrQelStSplitPoint*>(points[i]);

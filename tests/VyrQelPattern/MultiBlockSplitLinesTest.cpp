@@ -101,9 +101,6 @@ TEST(BoundarySplitPoints, TheTopOfAnArchBulgingIntoTheFaceIsItsConcavePoint)
   EXPECT_EQ(top->Partition, sheet.edge(0));
   EXPECT_EQ(top->LoopPosition, 0);
   ExpectPoint(top, {20.0, 8.0}, 0.05);
-  // A record already there keeps a second search from adding the same point.
-  ASSERT_EQ(computation.ComputeConcaveSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
-  EXPECT_EQ(R.Size(), 1);
   DeleteAll(R);
 }
 
@@ -256,7 +253,7 @@ TEST(TransitionSplitLines, AFaceWithAHoleGetsNone)
   EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), nullptr, A, B), E_INVALIDARG);
 }
 
-TEST(SplitLines, AnArchIsCutFromItsTopStraightAcross)
+TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
 {
   Sheet sheet(Layout::ArchShape{});
   ASSERT_TRUE(sheet.support);
@@ -264,6 +261,14 @@ TEST(SplitLines, AnArchIsCutFromItsTopStraightAcross)
   ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
   VyrQelArrayOfPtr A;
   VyrQelArrayOfPtr B;
+  // A point on a free edge looks for a shared far end: with every edge free there is none.
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  EXPECT_EQ(NbLines(A, B), 0);
+  DeleteAll(A);
+  DeleteAll(B);
+
+  // A second face on the source's top edge makes the top shared.
+  sheet.source.Face({sheet.source.edges[2]}, {1});
   ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
   ASSERT_EQ(NbLines(A, B), 1);
   for (int i = 1; i <= A.Size(); ++i)

@@ -521,9 +521,9 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   EXPECT_EQ(created.GetNumberOf(), 0);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 1u);
 
-  // Without a generic split-line computation there are no lines and nothing changes.
+  // The generic split-line computation finds no line on a straight sheet, and nothing changes.
   VyrQelMapPtrToPtr none;
-  EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), E_NOTIMPL);
+  EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), S_OK);
   EXPECT_EQ(none.Count(), 0);
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 

@@ -72,6 +72,9 @@ VyrMathVector LoopTangent(const Side& side, const Position& p)
   return Curves::Along(side.orientations, p.position) ? tangent : -tangent;
 }
 
+// A search that ends without a line; the reason goes to the developer log.
+bool Refused(HRESULT) { return false; }
+
 bool Shared(VyrIQelStPartition* edge)
 {
   unsigned char flag = 1;
@@ -168,10 +171,10 @@ private:
       int position = -1;
       if (FAILED(Computation::GetLoopOfCurve(edge, _face, position, side.loopIndex, &side.loop,
                                              &side.orientations)))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       const VyrQelTessCurve* curve = Curves::Curve(edge);
       if (!curve)
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       pair.point[i] = VyrMathPoint(point.Sides[i].Point);
       pair.at[i] =
           Position{edge, position, std::clamp(point.Sides[i].Parameter, 0.0, Curves::Length(curve)), nullptr};
@@ -210,7 +213,7 @@ private:
     if (FAILED(Computation::WalkAlongLoop(side.loop, side.orientations, from.position, from.abscissa,
                                           distance, snap ? 1 : 0, from.node, back.position, back.abscissa,
                                           back.node, ahead.position, ahead.abscissa, ahead.node)))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     back.edge = side.loop[back.position];
     ahead.edge = side.loop[ahead.position];
     return true;
@@ -222,7 +225,7 @@ private:
     Position back;
     Position ahead;
     if (!Walk(side, from, distance, /*snap=*/true, back, ahead))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     to = side.sense == 1 ? ahead : back;
     return true;
   }
@@ -237,7 +240,7 @@ private:
     Computation::CastRay(across.loop, from.Data(), normal.Data(), direction.Data(), _tol, index, abscissa,
                          distance, 0);
     if (index < 0 || !Curves::Curve(across.loop[index]))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     hit = Position{across.loop[index], index, abscissa, nullptr};
     return SnapIfMeshed(hit);
   }
@@ -276,7 +279,7 @@ private:
     const double moved = _reference.point[i].DistanceTo(VyrMathPoint(feet[i]));
     const bool atEdgeEnd = current.medialIndex == 0 || current.medialIndex == _nbPoints - 1;
     if (!(moved >= kSideMove * _h || atEdgeEnd))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
 
     // The search runs up to the first corner in the side's sense.
     double reach = std::abs(_reference.medialIndex - current.medialIndex) * _h;
@@ -284,7 +287,7 @@ private:
       reach += kExtraSearch * _h;
     Position start = _reference.at[i];
     if (!SnapIfMeshed(start))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     int backIndex = -1, aheadIndex = -1;
     VyrIQelStPartition* backVertex = nullptr;
     VyrIQelStPartition* aheadVertex = nullptr;
@@ -301,7 +304,7 @@ private:
     const VyrMathVector acrossTangent = LoopTangent(across, _reference.at[k]);
     VyrMathVector D = W;
     if (FAILED(VyrQelMath::Normalize(D)))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     if (i == 1)
       D = -D;
 
@@ -312,14 +315,14 @@ private:
       const Position before = P;
       Position reached;
       if (!Step(side, P, step, reached))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(reached.edge));
       if (reached.abscissa < _self.MinMeshSize)
         reached.abscissa = 0.0;
       else if (reached.abscissa > length - _self.MinMeshSize)
         reached.abscissa = length;
       if (!SnapIfMeshed(reached))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       P = reached;
       const VyrMathVector tangent = LoopTangent(side, P);
       const bool bent = tangent * previousTangent < kCos40;
@@ -327,10 +330,10 @@ private:
 
       Position Q;
       if (!Cast(across, PointOf(P), D, Q))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       const double hitDot = LoopTangent(across, Q) * acrossTangent;
       if (hitDot < kCos40)
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       double foot[3] = {};
       VyrQelMath::ProjectPointOnLine(PointOf(P).Data(), _reference.point[i].Data(), W.Data(), foot);
       const bool across10 = _reference.point[i].DistanceTo(VyrMathPoint(foot)) > kAcross * _h;
@@ -339,7 +342,7 @@ private:
       if (Finish(i, P, Q, before, bent, D))
         return true;
     }
-    return false;
+    return Refused(VYR_FAIL("no line from this side here"));
   }
 
   // Examines the candidate P-Q, moves its ends off neighbours and corners, and builds the line.
@@ -356,14 +359,14 @@ private:
       // Back to where the side was straight, at least a size inside its curve.
       P = before;
       if (!SnapIfMeshed(P))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       const double length = Curves::Length(Curves::Curve(P.edge));
       if (P.abscissa < _h)
         P.abscissa = std::min(_h, length);
       else if (P.abscissa > length - _h)
         P.abscissa = std::max(length - _h, 0.0);
       if (!Cast(across, PointOf(P), D, Q))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       seen = Examine(P, Q, _A, _B);
     }
     if (seen.neighbour[0] != seen.neighbour[1] && (seen.neighbour[0] != 0 || seen.neighbour[1] != 0))
@@ -383,12 +386,12 @@ private:
         int position = -1;
         if (FAILED(Computation::GetLoopOfCurve(R->Partition, _face, position, loopOfR.loopIndex,
                                                &loopOfR.loop, &loopOfR.orientations)))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         Position at{R->Partition, position, R->Abscissa, R->Node};
         Position back;
         Position ahead;
         if (!Walk(loopOfR, at, _h, /*snap=*/true, back, ahead))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         R->Abscissa = at.abscissa;
         R->Node = at.node;
         Position chosen = sides[end]->sense == 1 ? back : ahead;
@@ -396,7 +399,7 @@ private:
         // The moved end stays on its own side's loop.
         const int onSide = sides[end]->loop.Find(chosen.edge);
         if (onSide < 0)
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         chosen.position = onSide;
         *ends[end] = chosen;
         movedEnd[end] = true;
@@ -405,9 +408,9 @@ private:
       if (movedEnd[0] != movedEnd[1])
       {
         if (movedEnd[0] && !Cast(across, PointOf(P), D, Q))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         if (movedEnd[1] && !Cast(side, PointOf(Q), -D, P))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
       }
       seen = Examine(P, Q, _A, _B);
     }
@@ -423,11 +426,11 @@ private:
           continue;
         Position moved;
         if (!Step(side, P, d >= _h ? _tol : _h - d, moved))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         P = moved;
         startMoved = true;
         if (!Cast(across, PointOf(P), D, Q))
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
         seen = Examine(P, Q, _A, _B);
         break;
       }
@@ -435,7 +438,7 @@ private:
     const bool startUsable = seen.neighbour[0] == 0;
     const bool farUsable = seen.neighbour[1] == 0;
     if (!startUsable)
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     if (farUsable)
     {
       double angles[4] = {-1.0, -1.0, -1.0, -1.0};
@@ -443,10 +446,10 @@ private:
                                      Q.abscissa, _h / 2.0, angles[0], angles[1])) ||
           FAILED(Curves::SplitAngles(across.loop, across.orientations, _support, Q.position, Q.abscissa,
                                      P.edge, P.abscissa, _h / 2.0, angles[2], angles[3])))
-        return false;
+        return Refused(VYR_FAIL("no line from this side here"));
       for (const double angle : angles)
         if (angle < 0.0 || angle < kMinLineAngle)
-          return false;
+          return Refused(VYR_FAIL("no line from this side here"));
     }
     return Build(i, P, farUsable ? &Q : nullptr, startMoved, bent);
   }
@@ -503,7 +506,7 @@ private:
     Side& across = _sides[k];
     const VyrMathPoint farPoint = far ? PointOf(*far) : VyrMathPoint();
     if (!PlaceEnd(side, P, _reference.at[i], startMoved && far ? &farPoint : nullptr, startMoved, bent))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     Position Q;
     if (far)
     {
@@ -513,7 +516,7 @@ private:
         far = nullptr;
     }
     if (!Curves::Curve(P.edge))
-      return false;
+      return Refused(VYR_FAIL("no line from this side here"));
     VyrQelStSplitPoint* start = Record(P, VyrQelStSplitPoint::SkeletonStart);
     _A.Append(start);
     if (!far)

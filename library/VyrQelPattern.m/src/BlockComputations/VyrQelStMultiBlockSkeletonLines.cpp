@@ -424,10 +424,12 @@ private:
         const double d = PointOf(end == 0 ? P : Q).DistanceTo(VyrMathPoint(center));
         if (!(d < kCornerReach * _h))
           continue;
-        Position moved;
-        if (!Step(side, P, d >= _h ? _tol : _h - d, moved))
-          return Refused(VYR_FAIL("no line from this side here"));
-        P = moved;
+        // Away from the corner: back along the side, against its sense.
+        Position back;
+        Position ahead;
+        if (!Walk(side, P, d >= _h ? _tol : _h - d, /*snap=*/true, back, ahead))
+          return Refused(VYR_FAIL("the start cannot leave the corner"));
+        P = side.sense == 1 ? back : ahead;
         startMoved = true;
         if (!Cast(across, PointOf(P), D, Q))
           return Refused(VYR_FAIL("no line from this side here"));

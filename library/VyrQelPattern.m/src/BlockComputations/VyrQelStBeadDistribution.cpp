@@ -18,7 +18,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -141,7 +140,7 @@ HRESULT VyrQelStBeadComputation::ComputeEdgeDistribution()
   int nbLoops = 0;
   int* starts = nullptr;
   const HRESULT composed = surface->ComputeBoundaryComposition(VyrQelStTypeEdge, boundary, nbLoops, starts);
-  std::free(starts);
+  delete[] starts;
   if (FAILED(composed))
     return composed;
   const bool boundaryMeshed = boundary.GetNumberOf() >= 1;

@@ -42,6 +42,7 @@ constexpr int kDepthIterations = 3;
 constexpr double kOptimizeStep = 0.02;  // of the boundary length
 constexpr double kCutOffset = 0.8;      // of h: where the odd pattern's cut points lie on the cut
 constexpr double kRayMinDistance = 0.5;  // of hmin
+constexpr double kUnset = -1.0;          // every coordinate of a peak slot not filled
 
 void Trace(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text); }
 
@@ -186,7 +187,7 @@ private:
 
   HRESULT ComputePeaks()
   {
-    double peaks[6] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    double peaks[6] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
     HRESULT found = S_OK;
     if (_bead.Name == "Bead")
     {
@@ -197,6 +198,11 @@ private:
     }
     else
       found = HalfBeadPeak(peaks);
+    // A search that finds no peak leaves its slot as it was: that is a failure too.
+    const int nbPeaks = _bead.Name == "Bead" ? 2 : 1;
+    for (int k = 0; k < nbPeaks && SUCCEEDED(found); ++k)
+      if (peaks[3 * k] == kUnset && peaks[3 * k + 1] == kUnset && peaks[3 * k + 2] == kUnset)
+        found = VYR_FAIL("the peak of a bead end was not found");
     if (FAILED(found))
     {
       Trace("VyrQelStBeadComputation::ComputePointsAndTessCurves: Medial Axis catch-up failed\n");

@@ -4,6 +4,7 @@
 // for source partitions, as in a work studio. The expected values come from the stadium's geometry:
 // where its ends lie, the blocks a cap must fall into, and cuts that agree across the bead.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrMathPoint.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -154,10 +156,14 @@ struct Layout
 // A work layout on the plate's support whose partitions stand for those of a source layout.
 struct Stadium
 {
-  explicit Stadium(bool half) : support(VyrTestSupportOf(VyrTestBodies::Plate()))
+  // With meshedBoundary each source edge carries a mesh edge between its end nodes.
+  explicit Stadium(bool half, bool meshedBoundary = false) : support(VyrTestSupportOf(VyrTestBodies::Plate()))
   {
     for (Layout* layout : {&source, &work})
       half ? layout->HalfBead(layout == &source) : layout->Bead(layout == &source);
+    if (meshedBoundary)
+      for (VyrQelExtIStPartition1D* edge : source.edges)
+        MeshEdge(edge);
     std::vector<VyrIQelStPartition*> from;
     std::vector<VyrIQelStPartition*> to;
     for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
@@ -176,6 +182,33 @@ struct Stadium
     studio()->SetCriteriaSet(criteria);
   }
   ~Stadium() { studio()->SetGeomSupport(nullptr); }
+
+  // Nodes about every h along the source edge between the nodes of its vertices, joined by edges.
+  void MeshEdge(VyrQelExtIStPartition1D* edge)
+  {
+    unsigned int n = 0;
+    VyrIQelStPartition** ends = edge->GetFathers(n);
+    const VyrQelTessCurve* curve = edge->GetCurve();
+    const double length = curve->GetLength(-1);
+    const int nbEdges = std::max(1, static_cast<int>(std::lround(length / kSize)));
+    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
+    for (int k = 1; k < nbEdges; ++k)
+    {
+      double xyz[3] = {};
+      int segment = 0;
+      curve->GetCoorOnTess(length * k / nbEdges, segment, xyz);
+      std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+      point->SetCoordinates(xyz);
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      edge->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      source.test.EdgeBetween(edge, nodes[k - 1], nodes[k]);
+    edge->SetMeshState(VyrQelStMeshMeshed);
+  }
 
   VyrQelStudioBase* studio() { return work.test.studio; }
   VyrIQelStPartition* face() { return work.face; }
@@ -222,6 +255,8 @@ std::map<int, int> Blocks(VyrQelStBeadComputation& bead)
   std::map<int, int> blocks;
   for (const auto& entry : bead.PartitionTypes)
   {
+    if (entry.value == 0)
+      continue;  // the face before it was cut
     ++blocks[entry.value];
     auto* face = static_cast<VyrIQelStPartition*>(entry.key);
     VyrQelStListOfPartitions corners(10);
@@ -253,42 +288,76 @@ VyrMathPoint NodeAt(VyrQelStNode* node)
 }
 }  // namespace
 
-TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTwoTriangularBlocksAtEachCap)
+// The cap arc between the hooks is the half circle and the short runs to hooks a little inside the
+// straight sides: between 3 h and 3.5 h, so 3 layers, the odd pattern, unless a meshed boundary lets
+// both caps take the smallest even number they accept, 2.
+TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTheBlocksOfItsCaps)
 {
-  Stadium stadium(false);
-  ASSERT_TRUE(stadium.support);
-  VyrQelStBeadComputation bead;
-  VyrQelStListOfPartitions none(10);
-  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
-  EXPECT_EQ(bead.NbEnds, 2);
-  ASSERT_EQ(bead.Compute(), S_OK);
-  EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+  for (const bool meshed : {false, true})
+  {
+    SCOPED_TRACE(meshed);
+    Stadium stadium(false, meshed);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    EXPECT_EQ(bead.NbEnds, 2);
+    ASSERT_EQ(bead.Compute(), S_OK);
+    EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+    for (const unsigned int arc : {VyrQelStBeadComputation::CapArc0, VyrQelStBeadComputation::CapArc1})
+    {
+      void* curve = nullptr;
+      bead.Curves.Lookup(arc, curve);
+      ASSERT_NE(curve, nullptr);
+      const double length = static_cast<VyrQelTessCurve*>(curve)->GetLength(-1);
+      EXPECT_GT(length, std::numbers::pi * kRadius);
+      EXPECT_LT(length, 3.5 * kSize);
+    }
 
-  const std::map<int, int> blocks = Blocks(bead);
-  EXPECT_EQ(blocks, (std::map<int, int>{{VyrQelStBeadComputation::FourSided, 1}, {VyrQelStBeadComputation::ThreeSided, 4}}));
-  EXPECT_EQ(stadium.studio()->GetNumberOfPartitions(2), 5u);
-  EXPECT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftEven);
-  EXPECT_EQ(bead.Steps[3], VyrQelStBeadComputation::RightEven);
+    const std::map<int, int> blocks = Blocks(bead);
+    const int threeSided = blocks.count(VyrQelStBeadComputation::ThreeSided) ? blocks.at(VyrQelStBeadComputation::ThreeSided) : 0;
+    const int fourSided = blocks.count(VyrQelStBeadComputation::FourSided) ? blocks.at(VyrQelStBeadComputation::FourSided) : 0;
+    EXPECT_EQ(threeSided, 4);
+    EXPECT_EQ(fourSided, meshed ? 1 : 3);
+    EXPECT_EQ(stadium.studio()->GetNumberOfPartitions(2), static_cast<unsigned int>(threeSided + fourSided));
+    EXPECT_EQ(bead.Steps[2], meshed ? VyrQelStBeadComputation::LeftEven : VyrQelStBeadComputation::LeftOdd);
+    EXPECT_EQ(bead.Steps[3], meshed ? VyrQelStBeadComputation::RightEven : VyrQelStBeadComputation::RightOdd);
 
-  // The peaks are the stadium's ends, (30, 25) and (70, 25), in either order.
-  VyrQelStNode* peaks[2] = {nullptr, nullptr};
-  ASSERT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);
-  ASSERT_NE(peaks[0], nullptr);
-  ASSERT_NE(peaks[1], nullptr);
-  const VyrMathPoint ends[2] = {VyrMathPoint(kLeft - kRadius, kMiddleY, 0.0), VyrMathPoint(kRight + kRadius, kMiddleY, 0.0)};
-  const VyrMathPoint P = NodeAt(peaks[0]);
-  const VyrMathPoint Q = NodeAt(peaks[1]);
-  EXPECT_LT(std::min(P.DistanceTo(ends[0]) + Q.DistanceTo(ends[1]), P.DistanceTo(ends[1]) + Q.DistanceTo(ends[0])),
-            kSize);
-  EXPECT_NEAR(P.DistanceTo(Q), (kRight - kLeft) + 2.0 * kRadius, kSize);
+    // The cuts across the bead carry as many elements at both ends, and every piece of a cut and every
+    // line inside a cap bounds two blocks.
+    const int left = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                       VyrQelStBeadComputation::CutMiddle0});
+    const int right = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart1, VyrQelStBeadComputation::BottomCutPart1,
+                                        VyrQelStBeadComputation::CutMiddle1});
+    EXPECT_EQ(left, meshed ? 2 : 3);
+    EXPECT_EQ(left, right);
+    ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                  VyrQelStBeadComputation::TopCutPart1, VyrQelStBeadComputation::BottomCutPart1});
+    if (!meshed)
+      ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::CutMiddle0, VyrQelStBeadComputation::CutMiddle1,
+                                    VyrQelStBeadComputation::TopInner0, VyrQelStBeadComputation::BottomInner0,
+                                    VyrQelStBeadComputation::TopInner1, VyrQelStBeadComputation::BottomInner1});
 
-  // The cuts across the bead carry as many elements at both ends, and every cut bounds two blocks.
-  const int left = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0});
-  const int right = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart1, VyrQelStBeadComputation::BottomCutPart1});
-  EXPECT_GT(left, 0);
-  EXPECT_EQ(left, right);
-  ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::Cut0, VyrQelStBeadComputation::Cut1,
-                                VyrQelStBeadComputation::MidToPeak0, VyrQelStBeadComputation::MidToPeak1});
+    // The peaks are the stadium's ends, (30, 25) and (70, 25); an odd cap has no peak vertex.
+    VyrQelStNode* peaks[2] = {nullptr, nullptr};
+    ASSERT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);
+    if (!meshed)
+    {
+      EXPECT_EQ(peaks[0], nullptr);
+      EXPECT_EQ(peaks[1], nullptr);
+      continue;
+    }
+    ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::MidToPeak0, VyrQelStBeadComputation::MidToPeak1});
+    ASSERT_NE(peaks[0], nullptr);
+    ASSERT_NE(peaks[1], nullptr);
+    const VyrMathPoint ends[2] = {VyrMathPoint(kLeft - kRadius, kMiddleY, 0.0),
+                                  VyrMathPoint(kRight + kRadius, kMiddleY, 0.0)};
+    const VyrMathPoint P = NodeAt(peaks[0]);
+    const VyrMathPoint Q = NodeAt(peaks[1]);
+    EXPECT_LT(std::min(P.DistanceTo(ends[0]) + Q.DistanceTo(ends[1]), P.DistanceTo(ends[1]) + Q.DistanceTo(ends[0])),
+              kSize);
+    EXPECT_NEAR(P.DistanceTo(Q), (kRight - kLeft) + 2.0 * kRadius, kSize);
+  }
 }
 
 TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
@@ -303,14 +372,17 @@ TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
   EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
   EXPECT_EQ(bead.Steps[3], VyrQelStBeadComputation::NoStep);
 
-  const std::map<int, int> blocks = Blocks(bead);
-  EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 1);
-  EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided] + blocks[VyrQelStBeadComputation::FourSided], 3 + (bead.Steps[2] == VyrQelStBeadComputation::LeftOdd ? 1 : 0));
+  // One cap, odd as the bead's: the middle block, the cap's four-sided block and two triangles.
+  std::map<int, int> blocks = Blocks(bead);
+  EXPECT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftOdd);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 2);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided], 2);
   const int cut = bead.NbEdges[VyrQelStBeadComputation::TopCutPart0] + bead.NbEdges[VyrQelStBeadComputation::BottomCutPart0] +
                   (bead.Steps[2] == VyrQelStBeadComputation::LeftOdd ? bead.NbEdges[VyrQelStBeadComputation::CutMiddle0] : 0);
   EXPECT_EQ(bead.NbEdges[VyrQelStBeadComputation::Cut1], cut);
   EXPECT_EQ(ElementsOn(bead, {VyrQelStBeadComputation::Cut1}), cut);
-  ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::Cut0});
+  ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                VyrQelStBeadComputation::CutMiddle0});
   // The one peak is the cap's end; the other end has none.
   VyrQelStNode* peaks[2] = {nullptr, nullptr};
   ASSERT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);

@@ -2,6 +2,10 @@
 // of the width limit (n = 5, 10 and 20): the thin areas computed, then the steps run on them. The
 // time per strip removed should grow at most 2x from n = 5 to 20. Each iteration works on a freshly
 // built plate, since the steps edit it.
+//
+// Each hole is filled by a disc face, so that the circles are edges the steps may take out: the
+// ligaments of a plate with bare holes lie between free edges, which no step can change, and the
+// computation drops them as unusable.
 #include "../tests/VyrQelTopology/BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -24,6 +28,8 @@ std::unique_ptr<VyrTestBuiltTopology> Built(VyrBody_var body)
   auto built = std::make_unique<VyrTestBuiltTopology>(body, kMeshSize);
   if (built->built != S_OK || !built->Manager().GetMeshSpecs())
     return nullptr;
+  // The cuts and inactivations of the steps reach the modifier through the manager's topology.
+  built->base.topology.SetAlgorithms(&built->algorithms);
   built->Manager().GetMeshSpecs()->SetSimplificationSize(kSimplificationSize);
   return built;
 }
@@ -62,7 +68,7 @@ void SimplifyPerforatedPlate(benchmark::State& state)
   for (auto _ : state)
   {
     state.PauseTiming();
-    std::unique_ptr<VyrTestBuiltTopology> plate = Built(VyrBodyBuilder::RectangleWithHoleGrid(perRow, kPitch, diameter));
+    std::unique_ptr<VyrTestBuiltTopology> plate = Built(VyrBodyBuilder::RectangleWithDiscGrid(perRow, kPitch, diameter));
     if (!plate)
     {
       state.ResumeTiming();
@@ -79,7 +85,8 @@ void SimplifyPerforatedPlate(benchmark::State& state)
         return;
       }
       live = LiveAreas(areas);
-      if (FAILED(areas.RunSteps(&VyrQelTopAreaManagerSimplification::BuildSteps)))
+      if (FAILED(areas.RunSteps(areas.IsClosedSurface() ? &VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps
+                                                        : &VyrQelTopAreaManagerSimplification::BuildSteps)))
       {
         state.SkipWithError("the simplification failed");
         return;

@@ -17,6 +17,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStreamServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,36 @@ std::size_t StoredSize(VyrIQelMeshPart* part, const char* component)
     length = 0;
   stream->Release();
   return length;
+}
+
+// The bytes the part stores for one of its components.
+std::vector<unsigned char> StoredBytes(VyrIQelMeshPart* part, const char* component)
+{
+  std::vector<unsigned char> bytes;
+  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, component, 0);
+  if (!stream)
+    return bytes;
+  std::uint32_t length = 0;
+  const unsigned char* buffer = nullptr;
+  if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
+    bytes.assign(buffer, buffer + length);
+  stream->Release();
+  return bytes;
+}
+
+// A request with the mesh-reference trace captured; the text it wrote goes to `traced`.
+HRESULT TracedRequest(VyrTestHostPart& part, std::string& traced)
+{
+  VyrTrace* reference = VyrQelTraceServices::_MshRef;
+  const bool wasActive = reference->IsActive();
+  reference->SetActive(true);
+  reference->StartCapture();
+  const HRESULT result = part.Mesh();
+  traced = reference->GetCapture();
+  reference->ClearCapture();
+  reference->WriteToStandardOutput();
+  reference->SetActive(wasActive);
+  return result;
 }
 
 // The node coordinates of the part, rounded and sorted.
@@ -213,4 +244,34 @@ TEST(SurfaceRequestLife, WhatCannotBeMeshedIsRefusedWithItsError)
       EXPECT_EQ(plate.ReportedKeys(), "");
     EXPECT_EQ(plate.Elements(), 0);
   }
+}
+
+// A sheet with a 0.4 wide sliver between two wide faces, meshed at size 5 (details under 1 are
+// simplified): the first request runs the simplification, which takes one long side of the sliver
+// out; the second replays the stored topology, which holds the simplification done, so the
+// simplification does not run again, and gives the same mesh and the same stored topology.
+TEST(SurfaceRequestLife, ASecondRequestReplaysTheSimplifiedTopologyWithoutSimplifyingAgain)
+{
+  VyrTestHostPart sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                       {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                       {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                        "sliver", 5.0);
+  // The simplification driver reports the domains it takes on the mesh-reference trace.
+  constexpr const char* kDriverRan = "Number of domains to Simplify";
+  std::string first;
+  ASSERT_TRUE(SUCCEEDED(TracedRequest(sheet, first))) << sheet.ReportedKeys();
+  EXPECT_NE(first.find(kDriverRan), std::string::npos);
+  const auto nodes = NodesOf(sheet);
+  const int elements = sheet.Elements();
+  ASSERT_GT(elements, 0);
+  const std::vector<unsigned char> topology = StoredBytes(sheet.Part(), "Topology");
+  ASSERT_FALSE(topology.empty());
+
+  std::string second;
+  ASSERT_TRUE(SUCCEEDED(TracedRequest(sheet, second))) << sheet.ReportedKeys();
+  EXPECT_NE(second.find("Unstream Topology ENDED"), std::string::npos);
+  EXPECT_EQ(second.find(kDriverRan), std::string::npos);
+  EXPECT_EQ(NodesOf(sheet), nodes);
+  EXPECT_EQ(sheet.Elements(), elements);
+  EXPECT_EQ(StoredBytes(sheet.Part(), "Topology"), topology);
 }

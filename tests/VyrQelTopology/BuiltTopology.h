@@ -31,9 +31,10 @@ public:
 
 struct VyrTestBuiltTopology
 {
+  // The tessellation's sag and step default to those of the small test bodies.
   explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0, VyrIQelMeshPart* meshPart = nullptr,
-                                bool holeContours = false)
-      : base(body, 0.05, 5.0, true, meshPart)
+                                bool holeContours = false, double sag = 0.05, double step = 5.0)
+      : base(body, sag, step, true, meshPart)
   {
     if (FAILED(base.initialized))
       return;

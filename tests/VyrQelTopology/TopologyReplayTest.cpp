@@ -5,8 +5,10 @@
 #include "VyrEQelTopologyStream.h"
 #include "VyrMarshal.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
@@ -191,4 +193,67 @@ TEST(TopologyReplay, ARecordNamingAnObjectThatTheReplayDidNotMakeStopsIt)
   stream.Attach(new VyrEQelTopologyStream());
   EXPECT_LT(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, 0, edited.count), 0);
   EXPECT_EQ(fresh.base.manager->GetOperatorManager()->GetReplayTable(), nullptr);
+}
+
+// The records of a whole simplification (a 0.4 wide sliver between two wide faces, minimum size
+// 0.5: one long side of the sliver goes) replayed on a fresh load rebuild the simplified topology
+// and store the same bytes again.
+TEST(TopologyReplay, TheRecordsOfASimplificationReplayToTheSameTopologyAndBytes)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                    {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                    {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  EditedPlate simplified;
+  {
+    VyrTestBuiltTopology sheet(body, kMeshSize);
+    ASSERT_EQ(sheet.built, S_OK);
+    sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+    VyrQelTopManager& manager = sheet.Manager();
+    manager.GetMeshSpecs()->SetDebugSimplificationSize(0.5);
+    const std::uint32_t loaded = manager.GetOperatorManager()->GetRecordCount();
+    {
+      VyrQelTopAreaManagerSimplification areas(&sheet.algorithms);
+      ASSERT_EQ(areas.Initialize(), S_OK);
+      VyrQelListOfTopologicalObject excluded(1);
+      ASSERT_EQ(areas.Simplify(&excluded, 0), S_OK);
+    }
+    ExpectTopologySound(manager);
+    ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+    VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+    ASSERT_GT(store->GetRecordCount(), loaded);
+    simplified.records = RecordBytes(*store);
+    simplified.highest = store->GetMaxStreamNumber();
+    simplified.count = store->GetRecordCount();
+    simplified.states = Snapshot(manager);
+  }
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  fresh.base.topology.SetAlgorithms(&fresh.algorithms);
+  fresh.base.manager->GetMeshSpecs()->SetDebugSimplificationSize(0.5);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(simplified.records.data(), static_cast<std::int64_t>(simplified.records.size())),
+            S_OK);
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, simplified.highest, simplified.count),
+            S_OK);
+  VyrQelTopManager& manager = *fresh.base.manager;
+  ExpectTopologySound(manager);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+
+  const std::vector<ObjectState> replayed = Snapshot(manager);
+  ASSERT_EQ(replayed.size(), simplified.states.size());
+  for (std::size_t i = 0; i < replayed.size(); ++i)
+  {
+    SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << simplified.states[i].dimension
+                                    << ", number " << simplified.states[i].tag);
+    EXPECT_EQ(replayed[i].Key(), simplified.states[i].Key());
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(replayed[i].where[k], simplified.states[i].where[k], 1e-9);
+  }
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  EXPECT_EQ(store->GetRecordCount(), simplified.count);
+  EXPECT_EQ(store->GetMaxStreamNumber(), simplified.highest);
+  EXPECT_EQ(RecordBytes(*store), simplified.records);
 }

@@ -9,10 +9,14 @@
 #include "VyrIQelMementoFactory.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMementoServices.h"
+#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopModifier.h"
@@ -34,8 +38,9 @@
 namespace
 {
 // What a topology is made of, object by object: the status word (without the bit that marks an
-// object as touched by an edit) of every chained vertex, edge and domain, by stream number; and the
-// operator store's record count, last record and highest stream number.
+// object as touched by an edit, and on edges without the bit that says their tangency angles are
+// cached, which depend on the faces alone) of every chained vertex, edge and domain, by stream
+// number; and the operator store's record count, last record and highest stream number.
 struct Snapshot
 {
   std::map<std::tuple<int, unsigned>, int> statuses;
@@ -47,18 +52,18 @@ struct Snapshot
 };
 
 template <class Object>
-void Take(Snapshot& snapshot, int kind, Object* first)
+void Take(Snapshot& snapshot, int kind, Object* first, int cached = 0)
 {
   constexpr int kModified = 0x4;
   for (VyrQelTopologicalObject* object = first; object; object = object->GetNext())
-    snapshot.statuses[{kind, *object->GetStreamNumber()}] = object->GetStatus() & ~kModified;
+    snapshot.statuses[{kind, *object->GetStreamNumber()}] = object->GetStatus() & ~(kModified | cached);
 }
 
 Snapshot Take(VyrQelTopManager& manager)
 {
   Snapshot snapshot;
   Take(snapshot, 0, manager.GetFirstVertex());
-  Take(snapshot, 1, manager.GetFirstEdge());
+  Take(snapshot, 1, manager.GetFirstEdge(), static_cast<int>(VyrQelTopEdgeTopoStatus::TangencyAnglesComputed));
   Take(snapshot, 2, manager.GetFirstDomain());
   if (VyrQelTopOperatorManager* store = manager.GetOperatorManager())
   {
@@ -362,4 +367,50 @@ TEST(TopologyUndo, RemovingTheManagerGivesBackEveryObject)
     if (object->Release() != 0)
       ++kept;
   EXPECT_EQ(kept, 0);
+}
+
+// The whole simplification of a sheet with a 0.4 wide sliver between two wide faces (minimum size
+// 0.5), run as one undo step: one long side of the sliver goes and its domain with it. Undo gives
+// back every object's status and the operator store as they were before, redo the simplified
+// topology.
+TEST(TopologyUndo, ASimplificationRunInAStepIsUndoneAndRedoneWhole)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology sheet(sliver, 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  sheet.base.topology.SetAlgorithms(&sheet.algorithms);
+  VyrQelTopManager& manager = sheet.Manager();
+  manager.GetMeshSpecs()->SetDebugSimplificationSize(0.5);
+  const VyrTestUndoScope undo(manager, &sheet.topology);
+  const Snapshot before = Take(manager);
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+  ASSERT_EQ(domains, 3);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  {
+    VyrQelTopAreaManagerSimplification areas(&sheet.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    ASSERT_EQ(areas.Simplify(&excluded, 0), S_OK);
+  }
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  const Snapshot after = Take(manager);
+  ASSERT_NE(after, before);
+
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(Take(manager), before);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(Take(manager), after);
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  }
 }

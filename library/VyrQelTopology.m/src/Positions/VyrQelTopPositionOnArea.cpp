@@ -417,14 +417,16 @@ VyrQelTessCurve* VyrQelTopPositionOnArea::ComputeTess(const VyrQelTopPositionOnA
   if (!path)
     return nullptr;
   length = path->GetLength(-1);
-  VyrQelTessSupport* support = _Edge->GetTopManager()->GetTessSupport();
   const double at[2] = {ratio * length, (1.0 - ratio) * length};
   for (int k = 0; k < 2; ++k)
   {
     int segment = 0;
     double xyz[3];
     path->GetCoorOnTess(at[k], segment, xyz);
-    VyrQel2DPointOnSupport located(support, xyz);
+    // The search starts from the nearer end of the path, already located: on a face with many holes
+    // a walk from the support's first triangle rarely arrives and ends in a search of every triangle.
+    VyrQel2DPointOnSupport located(k == 0 ? from : to);
+    located.SetCoordinates(xyz);
     located.LocateOnSupport(nullptr, 0);
     located.GetCoordinates(points[k]);
   }

@@ -16,9 +16,13 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace VyrQelTopAreaWalk;
@@ -51,6 +55,159 @@ bool StrictlyInside(double x, double low, double high)
 {
   return std::fmin(low, high) < x && x < std::fmax(low, high);
 }
+
+// The segment across an area at the sample t of one of its sides: from the sample point to its
+// equivalent point on the other side. None when the equivalent point cannot be computed.
+struct Chord
+{
+  VyrMathPoint from;
+  VyrMathPoint to;
+};
+
+std::optional<Chord> ChordAt(VyrQelTopArea* area, int side, double t)
+{
+  VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
+  VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
+  if (!start || !end)
+    return std::nullopt;
+  const double a = start->GetAbscissa();
+  const double b = end->GetAbscissa();
+  const double abscissa = std::fabs(b - a) < kTouchLength ? a : (1.0 - t) * b + t * a;
+  VyrQelTopPositionOnArea on(start->GetEdgeUse(), abscissa, nullptr, 0);
+  std::unique_ptr<VyrQelTopPositionOnArea> across(area->ComputeEquivalentPoint(on, nullptr, kEquivalentAngle));
+  if (!across)
+    return std::nullopt;
+  return Chord{Coordinates(on), Coordinates(*across)};
+}
+
+// The pairs of (area, side) entries of a domain's contour lists that the overlap test may answer 1
+// for: those it decides by the order along one contour (the first area having both sides on that
+// contour), and those whose chords may cross. Two chords that cross come closer than half the shorter
+// one's length (the foot of the common perpendicular lies on both), so chords whose boxes, each grown
+// by its chord's length, do not meet cannot cross; a sweep along the widest axis finds the boxes that
+// meet. The test answers 0 for every other pair, so skipping them changes nothing.
+class OverlapCandidates
+{
+public:
+  struct Entry
+  {
+    int list = 0;   // its contour list
+    int index = 0;  // its place in that list
+    VyrQelTopArea* area = nullptr;
+    bool testable = false;    // live, neither closed nor pointed, both sides on single edge uses
+    int contour = -1;         // the contour of its side's edge use, numbered here
+    bool oneContour = false;  // its area's other side lies on that contour too
+    int nextOfArea = 0;       // the place of its area's next entry in the same list, or the list's count
+    VyrMathBox reach;         // where its chords can meet another's; empty when it has none
+  };
+
+  explicit OverlapCandidates(const std::vector<const AreaPairs*>& lists)
+  {
+    std::unordered_map<const VyrQelTopDomainContour*, int> contourNumbers;  // a lookup only
+    for (int list = 0; list < static_cast<int>(lists.size()); ++list)
+    {
+      const AreaPairs& pairs = *lists[list];
+      std::unordered_map<const VyrQelTopArea*, int> nextPlace;  // a lookup only
+      const std::size_t first = _entries.size();
+      _entries.resize(first + pairs.count);
+      for (int index = pairs.count - 1; index >= 0; --index)
+      {
+        Entry& entry = _entries[first + index];
+        entry.list = list;
+        entry.index = index;
+        entry.area = pairs.areas[index];
+        const auto [next, added] = nextPlace.try_emplace(entry.area, index);
+        entry.nextOfArea = added ? pairs.count : std::exchange(next->second, index);
+        Describe(entry, pairs.sides[index], contourNumbers);
+      }
+    }
+    _meeting.resize(_entries.size());
+    Sweep();
+  }
+
+  const std::vector<Entry>& Entries() const { return _entries; }
+
+  // The entries after `e` in the lists' order, up to its area's next entry in its own list, that the
+  // test must see for it.
+  std::vector<int> After(int e) const
+  {
+    const Entry& entry = _entries[e];
+    std::vector<int> after = _meeting[e];
+    if (entry.oneContour)
+      after.insert(after.end(), _byContour[entry.contour].begin(), _byContour[entry.contour].end());
+    std::sort(after.begin(), after.end());
+    after.erase(std::unique(after.begin(), after.end()), after.end());
+    std::erase_if(after, [&](int f) {
+      return f <= e || (_entries[f].list == entry.list && _entries[f].index >= entry.nextOfArea);
+    });
+    return after;
+  }
+
+private:
+  void Describe(Entry& entry, int side, std::unordered_map<const VyrQelTopDomainContour*, int>& contourNumbers)
+  {
+    VyrQelTopArea* area = entry.area;
+    if (!IsLive(area) || area->Is(kHalfClosedOrClosed | kPointedEnds))
+      return;
+    VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+    VyrQelTopEdgeUse* other = area->GetEdgeUse(3 - side);
+    if (!use || !other)
+      return;
+    entry.testable = true;
+    const auto [number, added] =
+        contourNumbers.try_emplace(use->GetContour(), static_cast<int>(_byContour.size()));
+    if (added)
+      _byContour.emplace_back();
+    entry.contour = number->second;
+    entry.oneContour = use->GetContour() == other->GetContour();
+    for (const double t : kSamples)
+      if (const std::optional<Chord> chord = ChordAt(area, side, t))
+      {
+        VyrMathBox box(chord->from, chord->to);
+        box.Inflate(chord->from.DistanceTo(chord->to));
+        entry.reach.AddInside(box);
+      }
+  }
+
+  void Sweep()
+  {
+    std::vector<int> order;
+    VyrMathBox all;
+    for (int e = 0; e < static_cast<int>(_entries.size()); ++e)
+    {
+      if (!_entries[e].testable)
+        continue;
+      _byContour[_entries[e].contour].push_back(e);
+      if (_entries[e].reach.IsEmpty())
+        continue;
+      order.push_back(e);
+      all.AddInside(_entries[e].reach);
+    }
+    int axis = 0;
+    for (int i = 1; i < 3; ++i)
+      if (all.GetSize(i) > all.GetSize(axis))
+        axis = i;
+    auto low = [&](int e) { return _entries[e].reach.GetLow()[axis]; };
+    auto high = [&](int e) { return _entries[e].reach.GetHigh()[axis]; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return low(a) < low(b); });
+    std::vector<int> open;
+    for (const int e : order)
+    {
+      std::erase_if(open, [&](int o) { return high(o) < low(e); });
+      for (const int o : open)
+        if (_entries[o].reach.IsIntersecting(_entries[e].reach))
+        {
+          _meeting[o].push_back(e);
+          _meeting[e].push_back(o);
+        }
+      open.push_back(e);
+    }
+  }
+
+  std::vector<Entry> _entries;              // list by list, each in its order
+  std::vector<std::vector<int>> _byContour;  // the testable entries of each contour
+  std::vector<std::vector<int>> _meeting;    // the entries whose reach meets each one's
+};
 }  // namespace
 
 int VyrQelTopAreaManager::AreInCollision(VyrQelTopArea* old, int oldSide, VyrQelTopPositionOnArea& start1,
@@ -238,30 +395,20 @@ int VyrQelTopAreaManager::CheckAreasOverlapping(VyrQelTopArea** areas1, int* sid
 
   // Geometric test: do the segments across the two areas at the samples cross?
   ++_OverlapsByGeometry;
-  auto sample = [](VyrQelTopArea* area, int side, double t) {
-    VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
-    VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
-    const double a = start->GetAbscissa();
-    const double b = end->GetAbscissa();
-    const double abscissa = std::fabs(b - a) < kTouchLength ? a : (1.0 - t) * b + t * a;
-    return std::make_unique<VyrQelTopPositionOnArea>(start->GetEdgeUse(), abscissa, nullptr, 0);
-  };
   for (const double t1 : kSamples)
   {
-    std::unique_ptr<VyrQelTopPositionOnArea> onA = sample(A, sA, t1);
-    std::unique_ptr<VyrQelTopPositionOnArea> acrossA(A->ComputeEquivalentPoint(*onA, nullptr, kEquivalentAngle));
-    if (!acrossA)
+    const std::optional<Chord> chordA = ChordAt(A, sA, t1);
+    if (!chordA)
       continue;
-    const VyrMathPoint PA = Coordinates(*onA);
-    const VyrMathPoint QA = Coordinates(*acrossA);
+    const VyrMathPoint& PA = chordA->from;
+    const VyrMathPoint& QA = chordA->to;
     for (const double t2 : kSamples)
     {
-      std::unique_ptr<VyrQelTopPositionOnArea> onB = sample(B, sB, t2);
-      std::unique_ptr<VyrQelTopPositionOnArea> acrossB(B->ComputeEquivalentPoint(*onB, nullptr, kEquivalentAngle));
-      if (!acrossB)
+      const std::optional<Chord> chordB = ChordAt(B, sB, t2);
+      if (!chordB)
         continue;
-      const VyrMathPoint PB = Coordinates(*onB);
-      const VyrMathPoint QB = Coordinates(*acrossB);
+      const VyrMathPoint& PB = chordB->from;
+      const VyrMathPoint& QB = chordB->to;
       const VyrMathVector U = QA - PA;
       const double first = (U ^ (PB - PA)) * (U ^ (QB - PA));
       const VyrMathVector W = QB - PB;
@@ -299,45 +446,45 @@ void VyrQelTopAreaManager::DetectOverlappingAreas(VyrQelTopDomain* domain)
 {
   if (!domain)
     return;
-  struct ContourList
-  {
-    AreaPairs pairs;
-  };
   // The area list of every active domain contour, in the domain's order.
-  std::vector<std::unique_ptr<ContourList>> lists;
+  std::vector<std::unique_ptr<AreaPairs>> lists;
   for (int i = 0; i < domain->GetNumberOfParents(); ++i)
   {
     VyrQelTopDomainContour* contour = domain->GetDomainContour(i);
     if (!contour || !contour->IsActive())
       continue;
-    auto list = std::make_unique<ContourList>();
-    list->pairs.areas = GetAreasOnContour(contour, list->pairs.count, list->pairs.sides);
+    auto list = std::make_unique<AreaPairs>();
+    list->areas = GetAreasOnContour(contour, list->count, list->sides);
     lists.push_back(std::move(list));
   }
-  for (std::size_t i = 0; i < lists.size(); ++i)
+  std::vector<const AreaPairs*> views;
+  for (const std::unique_ptr<AreaPairs>& list : lists)
+    views.push_back(list.get());
+
+  // Each entry against those after it, in the lists' order, while its area stays live; a later entry
+  // of its own area ends its own list's part.
+  const OverlapCandidates candidates(views);
+  const std::vector<OverlapCandidates::Entry>& entries = candidates.Entries();
+  for (int e = 0; e < static_cast<int>(entries.size()); ++e)
   {
-    AreaPairs& Li = lists[i]->pairs;
-    for (int k = 0; k < Li.count; ++k)
+    const OverlapCandidates::Entry& a = entries[e];
+    if (!a.testable || !IsLive(a.area))
+      continue;
+    for (const int f : candidates.After(e))
     {
-      VyrQelTopArea* A = Li.areas[k];
-      for (std::size_t j = i; j < lists.size() && IsLive(A); ++j)
+      if (!IsLive(a.area))
+        break;
+      const OverlapCandidates::Entry& b = entries[f];
+      if (!IsLive(b.area))
+        continue;
+      const AreaPairs& Li = *lists[a.list];
+      const AreaPairs& Lj = *lists[b.list];
+      if (CheckAreasOverlapping(Li.areas, Li.sides, Li.count, a.index, Lj.areas, Lj.sides, Lj.count, b.index) & 1)
       {
-        AreaPairs& Lj = lists[j]->pairs;
-        for (int m = j == i ? k + 1 : 0; m < Lj.count && IsLive(A); ++m)
-        {
-          VyrQelTopArea* B = Lj.areas[m];
-          if (!IsLive(B))
-            continue;
-          if (B == A && j == i)
-            break;
-          if (CheckAreasOverlapping(Li.areas, Li.sides, Li.count, k, Lj.areas, Lj.sides, Lj.count, m) & 1)
-          {
-            VyrQelTopArea* first = A;
-            VyrQelTopArea* second = B;
-            VyrQelTopArea* removed = nullptr;
-            RemoveOverlappingAreas(first, second, removed);
-          }
-        }
+        VyrQelTopArea* first = a.area;
+        VyrQelTopArea* second = b.area;
+        VyrQelTopArea* removed = nullptr;
+        RemoveOverlappingAreas(first, second, removed);
       }
     }
   }

@@ -39,6 +39,9 @@ public:
   // The rectangle with a perRow × perRow grid of round holes of `diameter`, their centres at
   // `pitch` from each other and half a pitch from the sides: a square plate of side perRow × pitch.
   static VyrBody_var RectangleWithHoleGrid(int perRow, double pitch, double diameter);
+  // The same plate with a disc face filling each hole: the circles are edges that the plate and a
+  // disc share.
+  static VyrBody_var RectangleWithDiscGrid(int perRow, double pitch, double diameter);
   // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,

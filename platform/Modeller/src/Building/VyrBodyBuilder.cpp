@@ -32,6 +32,7 @@
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -163,23 +164,47 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
   });
 }
 
+namespace
+{
+// The square plate of side perRow x pitch with its grid of holes; each hole's circle, in the order
+// of the holes, goes to `circles` when given.
+TopoDS_Face HoleGridPlate(int perRow, double pitch, double diameter, std::vector<TopoDS_Wire>* circles)
+{
+  const double side = perRow * pitch;
+  TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(side, 0, 0), gp_Pnt(side, side, 0), gp_Pnt(0, side, 0)});
+  BRepBuilderAPI_MakeFace face(outer);
+  for (int i = 0; i < perRow; ++i)
+    for (int j = 0; j < perRow; ++j)
+    {
+      const gp_Circ circle(gp_Ax2(gp_Pnt(pitch * (i + 0.5), pitch * (j + 0.5), 0), gp_Dir(0, 0, 1)), 0.5 * diameter);
+      TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+      if (circles)
+        circles->push_back(wire);
+      TopoDS_Wire hole = wire;
+      hole.Reverse();  // a hole turns against the outer boundary
+      face.Add(hole);
+    }
+  return face.Face();
+}
+}  // namespace
+
 VyrBody_var VyrBodyBuilder::RectangleWithHoleGrid(int perRow, double pitch, double diameter)
 {
   if (!(perRow > 0 && pitch > 0.0 && diameter > 0.0 && diameter < pitch))
     return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return HoleGridPlate(perRow, pitch, diameter, nullptr); });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithDiscGrid(int perRow, double pitch, double diameter)
+{
+  if (!(perRow > 0 && pitch > 0.0 && diameter > 0.0 && diameter < pitch))
+    return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    const double side = perRow * pitch;
-    TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(side, 0, 0), gp_Pnt(side, side, 0), gp_Pnt(0, side, 0)});
-    BRepBuilderAPI_MakeFace face(outer);
-    for (int i = 0; i < perRow; ++i)
-      for (int j = 0; j < perRow; ++j)
-      {
-        const gp_Circ circle(gp_Ax2(gp_Pnt(pitch * (i + 0.5), pitch * (j + 0.5), 0), gp_Dir(0, 0, 1)), 0.5 * diameter);
-        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
-        hole.Reverse();  // a hole turns against the outer boundary
-        face.Add(hole);
-      }
-    return face.Face();
+    std::vector<TopoDS_Wire> circles;
+    std::vector<TopoDS_Shape> faces{HoleGridPlate(perRow, pitch, diameter, &circles)};
+    for (const TopoDS_Wire& circle : circles)
+      faces.push_back(BRepBuilderAPI_MakeFace(circle, /*onlyPlane=*/true).Face());
+    return Together(faces);
   });
 }
 

@@ -22,6 +22,7 @@ class VyrQelFeatureSelection;
 class VyrQelGeometricFeature;
 class VyrQelRulesSet;
 class VyrQelStListOfPartitions;
+class VyrSysPreferenceRepository;
 
 namespace VyrQelStFeatureRuleFrame
 {
@@ -98,6 +99,19 @@ void WriteStatistics(const char* table, int firstColumn, const char* specsCounte
 // The auto-map order of rectangle features: the four-cornered single faces walked from neighbour to
 // neighbour after the others. A failure of the face sort leaves the list as it is (E_FAIL).
 HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& features, int globalStudio);
+
+// The scope bounds that the preferences give, for the listed parameters of the selection's shape:
+// the integer keys `mainLateType` + "Min" or "Max" + the parameter's name say whether that bound is
+// used, the real keys with "Value" appended give it. A missing key keeps what the selection has.
+// E_FAIL without selection.
+HRESULT ReadScopePreferences(const VyrQelExtIRule& rule, const VyrSysPreferenceRepository& repository,
+                             const char* mainLateType, std::initializer_list<int> indices);
+
+// One range of the scope as a rule describes it: the parameter's name from the catalog, "=[", the
+// bounds in the parameter's magnitude ("-" for a bound not used), and the closing text. The failure
+// of the range query is returned.
+HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index, const char* key,
+                    const char* defaultName, const VyrUnicodeString& closing, VyrBaseUnknown* units);
 
 // Texts: a message of catalog "VyrIQelRule", a value in the user's unit of the magnitude, and a
 // registered error of catalog "VyrQelRulesError" of the type (2 error, 3 warning).

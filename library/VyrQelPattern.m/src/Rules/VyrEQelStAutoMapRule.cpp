@@ -84,10 +84,10 @@ HRESULT VyrEQelStAutoMapRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int trac
     return E_INVALIDARG;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the auto-map rule runs without a studio");
   VyrQelFeatureSelection* selection = nullptr;
   if (FAILED(GetSelection(selection)) || !selection)
-    return E_FAIL;
+    return VYR_FAIL("the auto-map rule has no feature selection");
 
   const double size = studio->GetMeshSize();
   int minLayers = 0;

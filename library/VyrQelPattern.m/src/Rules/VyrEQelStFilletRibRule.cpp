@@ -115,10 +115,10 @@ HRESULT VyrEQelStFilletRibRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int gl
     return E_INVALIDARG;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the rib-fillet rule runs without a studio");
   VyrQelFeatureSelection* selection = nullptr;
   if (FAILED(GetSelection(selection)) || !selection)
-    return E_FAIL;
+    return VYR_FAIL("the rib-fillet rule has no feature selection");
 
   RibValues v;
   v.meshSize = studio->GetMeshSize();

@@ -70,12 +70,6 @@ double FilletSize(double w0, double w1, int n, double s, double A)
     size = kSmallestSizeRatio * s;
   return size;
 }
-
-// A range bound as the texts show it, "-" when the selection has none.
-VyrUnicodeString Bound(bool present, double value, VyrBaseUnknown* units)
-{
-  return present ? Frame::ShowValue(value, "Length", units) : VyrUnicodeString("-");
-}
 }  // namespace
 
 VyrEQelStFilletRule::VyrEQelStFilletRule()
@@ -163,10 +157,10 @@ HRESULT VyrEQelStFilletRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int globa
     return E_INVALIDARG;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the fillet rule runs without a studio");
   VyrQelFeatureSelection* selection = nullptr;
   if (FAILED(GetSelection(selection)) || !selection)
-    return E_FAIL;
+    return VYR_FAIL("the fillet rule has no feature selection");
 
   const double meshSize = studio->GetMeshSize();
   int nbLayers = 0;
@@ -337,17 +331,17 @@ HRESULT VyrEQelStFilletRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& 
 {
   error = nullptr;
   if (!Frame::HasValue(*this, "NbMinLayers"))
-    return E_FAIL;
+    return VYR_FAIL("the fillet rule has no minimum layer count");
   int nbMinLayers = 0;
   VYR_TRY(GetParameter("NbMinLayers", 1, &nbMinLayers));
   int nbLayers = 0;
   if (nbMinLayers < 1)
   {
     if (!Frame::HasValue(*this, "NbLayers"))
-      return E_FAIL;
+      return VYR_FAIL("the fillet rule has neither a minimum nor a fixed layer count");
     VYR_TRY(GetParameter("NbLayers", 1, &nbLayers));
     if (nbLayers < 1)
-      return E_FAIL;
+      return VYR_FAIL("the fillet rule's fixed layer count is below 1");
   }
   const int used = nbMinLayers >= 1 ? nbMinLayers : nbLayers;
   const int fixed = nbMinLayers < 1 ? nbLayers : 0;
@@ -355,7 +349,7 @@ HRESULT VyrEQelStFilletRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& 
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
   if (!selection)
-    return E_FAIL;
+    return VYR_FAIL("the fillet rule has no feature selection");
   unsigned char flags[2] = {};
   double range[2] = {};
   VYR_TRY(selection->GetParameterRange(kWidthParameter, flags, range));
@@ -385,25 +379,11 @@ HRESULT VyrEQelStFilletRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown*
   VyrQelFeatureSelection* selection = nullptr;
   VYR_TRY(GetSelection(selection));
   if (!selection)
-    return E_FAIL;
-  unsigned char flags[2] = {};
-  double range[2] = {};
-  VYR_TRY(selection->GetParameterRange(kWidthParameter, flags, range));
-  text += Frame::Message("Width", "width");
-  text += "=[";
-  text += Bound(flags[0], range[0], units);
-  text += ", ";
-  text += Bound(flags[1], range[1], units);
-  text += Frame::Message("RightOpenInterval", ")");
-  text += ", ";
-  VYR_TRY(selection->GetParameterRange(kRadiusParameter, flags, range));
-  text += Frame::Message("Radius", "radius");
-  text += "=[";
-  text += Bound(flags[0], range[0], units);
-  text += ", ";
-  text += Bound(flags[1], range[1], units);
-  text += "]";
-  return S_OK;
+    return VYR_FAIL("a fillet rule without selection has no scope to describe");
+  VyrUnicodeString closing = Frame::Message("RightOpenInterval", ")");
+  closing += ", ";
+  VYR_TRY(Frame::AppendRange(text, *selection, kWidthParameter, "Width", "width", closing, units));
+  return Frame::AppendRange(text, *selection, kRadiusParameter, "Radius", "radius", VyrUnicodeString("]"), units);
 }
 
 HRESULT VyrEQelStFilletRule::BuildShortHelp(VyrUnicodeString& text, VyrBaseUnknown* units) const

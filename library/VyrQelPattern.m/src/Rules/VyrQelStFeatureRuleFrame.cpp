@@ -24,10 +24,12 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelUnitsServices.h"
 #include "VyrRawCollint.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTrace.h"
 
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace
@@ -185,16 +187,16 @@ HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessP
     return S_FALSE;
   double start = options.header ? 0.0 : VyrQelTimer(0);
   if (FAILED(rule.SetContext(context)))
-    return E_FAIL;
+    return VYR_FAIL("the rule refuses its execution context");
   VyrIQelStudio_var studio;
   studio.CastTo(context, IID_VyrIQelStudio);
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the rule's execution context is no studio");
   VyrQelRulesSet* rules = studio->GetRulesSet();
   if (!rules)
   {
     rule.ResetContext();
-    return E_FAIL;
+    return VYR_FAIL("the studio of the rule has no rule set");
   }
   if (options.header)
   {
@@ -373,7 +375,7 @@ void WriteStatistics(const char* table, int firstColumn, const char* specsCounte
 HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& features, int globalStudio)
 {
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("rectangles ordered without a studio");
   VyrQelStListOfPartitions faces(10);
   VyrQelStListOfPartitions corners(40);
   VyrRawCollint cornerStart{0};
@@ -414,6 +416,57 @@ HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature
     features.Remove(feature);
   for (VyrQelGeometricFeature* feature : ordered)
     features.Append(feature);
+  return S_OK;
+}
+
+HRESULT ReadScopePreferences(const VyrQelExtIRule& rule, const VyrSysPreferenceRepository& repository,
+                             const char* mainLateType, std::initializer_list<int> indices)
+{
+  VyrQelFeatureSelection* selection = nullptr;
+  if (FAILED(rule.GetSelection(selection)) || !selection)
+    return VYR_FAIL("a rule without selection has no scope to read preferences for");
+  const std::string prefix = mainLateType ? mainLateType : "";
+  for (const int index : indices)
+  {
+    const VyrQelGeometricFeature::ParameterInfos* infos =
+        VyrQelGeometricFeature::GetParameterInfos(selection->GetType(), index);
+    if (!infos)
+      continue;
+    unsigned char flags[2] = {};
+    double bounds[2] = {};
+    VYR_TRY(selection->GetParameterRange(index, flags, bounds));
+    const char* sides[2] = {"Min", "Max"};
+    for (int side = 0; side < 2; ++side)
+    {
+      const std::string key = prefix + sides[side] + infos->Name;
+      int used = flags[side];
+      repository.ReadPreference(key.c_str(), used);  // a missing key keeps the selection's
+      flags[side] = used != 0 ? 1 : 0;
+      repository.ReadPreference((key + "Value").c_str(), bounds[side]);
+    }
+    VYR_TRY(selection->SetParameterRange(index, flags, bounds));
+  }
+  return S_OK;
+}
+
+HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index, const char* key,
+                    const char* defaultName, const VyrUnicodeString& closing, VyrBaseUnknown* units)
+{
+  unsigned char flags[2] = {};
+  double bounds[2] = {};
+  VYR_TRY(selection.GetParameterRange(index, flags, bounds));
+  const VyrQelGeometricFeature::ParameterInfos* infos =
+      VyrQelGeometricFeature::GetParameterInfos(selection.GetType(), index);
+  const char* magnitude = infos && infos->Magnitude ? infos->Magnitude : "Length";
+  const auto bound = [&](int side) {
+    return flags[side] ? ShowValue(bounds[side], magnitude, units) : VyrUnicodeString("-");
+  };
+  text += Message(key, defaultName);
+  text += "=[";
+  text += bound(0);
+  text += ", ";
+  text += bound(1);
+  text += closing;
   return S_OK;
 }
 

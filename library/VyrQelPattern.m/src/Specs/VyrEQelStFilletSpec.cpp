@@ -199,7 +199,7 @@ HRESULT VyrEQelStFilletSpec::ComputeFeatureSets()
   if (_SetFaces.GetNumberOf() == 0)
     return S_FALSE;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("fillet feature sets without a studio");
   int count = 0;
   int* starts = nullptr;
   VyrQelExtIStPartition::ComputeSetOfPartition(_SetFaces, count, starts);
@@ -207,7 +207,7 @@ HRESULT VyrEQelStFilletSpec::ComputeFeatureSets()
   if (count <= 0 || !_SetStarts)
   {
     FreeFeatureSets();
-    return E_FAIL;
+    return VYR_FAIL("the faces of a fillet spec make no connected set");
   }
   _NbSets = count;
   _SetFeatureOffsets = new std::int32_t[static_cast<std::size_t>(_NbSets) + 1]();
@@ -226,16 +226,16 @@ HRESULT VyrEQelStFilletSpec::ComputeFeatureSets()
 HRESULT VyrEQelStFilletSpec::CollectSetFeatures(VyrQelStListOfPartitions& faces)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("fillet features collected without a studio");
   if (faces.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("fillet features collected on no face");
   VyrRawCollint tags;
   for (VyrIQelStPartition* face : faces)
     if (face && face->GetTag() != 0)
       tags.Append(static_cast<int>(face->GetTag()));
   VyrQelStudioSubsetManager* subsets = SubsetsOf(_Studio);
   if (!subsets)
-    return E_FAIL;
+    return VYR_FAIL("fillet features need the studio's subset manager");
   VYR_TRY(subsets->GetGeometricFeatures(tags, _Features, kFilletShape));
   // The fillets that recognition found unmappable go after the others; the walk is on a copy.
   const VyrQelList<VyrQelGeometricFeature> walked(_Features);
@@ -296,12 +296,12 @@ void VyrEQelStFilletSpec::ComputeLayerParameters(double width, FeatureParameters
 HRESULT VyrEQelStFilletSpec::BuildSubSpecs(VyrQelList<VyrIQelStSpec>& subSpecs)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("fillet sub-specs without a studio");
   VYR_TRY(ComputeFeatureSets());
   VyrQelStudioSubsetManager* subsets = SubsetsOf(_Studio);
   VyrIQelStudio* work = subsets ? subsets->GetWorkStudio() : nullptr;
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("fillet sub-specs need the work studio of the subset manager");
   for (int set = 0; set < _NbSets; ++set)
     for (int k = _SetFeatureOffsets[set]; k < _SetFeatureOffsets[set + 1]; ++k)
     {
@@ -352,10 +352,10 @@ HRESULT VyrEQelStFilletSpec::CreateFrontalSubSpec(VyrIQelStudio* workStudio, con
   spec = nullptr;
   VyrQelStSpecsManager* manager = workStudio ? workStudio->GetSpecManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no specs manager for a frontal fillet sub-spec");
   const char* type = parameters.splitMode ? "VyrQelStudioFrontTriaSpecObj" : "VyrQelStudioFrontQuadSpecObj";
   if (FAILED(manager->CreateSpec(type, spec)) || !spec)
-    return E_FAIL;
+    return VYR_FAIL("no frontal spec for a fillet sub-spec");
   spec->SetStudio(workStudio);
   spec->SetMeshMethod(VyrString("Frontal"));
   spec->SetKeepOnFailure(0);
@@ -374,9 +374,9 @@ HRESULT VyrEQelStFilletSpec::CreateMappedFreeSubSpec(VyrIQelStudio* workStudio, 
   spec = nullptr;
   VyrQelStSpecsManager* manager = workStudio ? workStudio->GetSpecManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no specs manager for a mapped-free fillet sub-spec");
   if (FAILED(manager->CreateSpec("VyrQelStudioMappedFreeSpecObj", spec)) || !spec)
-    return E_FAIL;
+    return VYR_FAIL("no mapped-free spec for a fillet sub-spec");
   spec->SetStudio(workStudio);
   spec->SetMeshMethod(VyrString(kMeshMethod));
   spec->SetKeepOnFailure(0);
@@ -521,7 +521,7 @@ HRESULT VyrEQelStFilletSpec::ComputeState(VyrQelStSpecState& state)
 HRESULT VyrEQelStFilletSpec::MeshFeatureSets()
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("a fillet spec meshed without a studio");
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
     return S_OK;
@@ -548,7 +548,7 @@ HRESULT VyrEQelStFilletSpec::MeshFeatureSets()
 
   VyrQelStudioSubsetManager* subsets = SubsetsOf(_Studio);
   if (!subsets)
-    return E_FAIL;
+    return VYR_FAIL("a fillet spec meshes through the studio's subset manager");
   subsets->Mesh(&faces);
 
   // What the fillets left empty is meshed whole by a frontal spec that is never registered.
@@ -600,8 +600,10 @@ HRESULT VyrEQelStFilletSpec::MeshFeatureSets()
 
 HRESULT VyrEQelStFilletSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
-  if (partition || !_Studio)
-    return E_FAIL;  // the spec meshes all its faces at once
+  if (partition)
+    return VYR_FAIL("a fillet spec meshes all its faces at once, not one partition");
+  if (!_Studio)
+    return VYR_FAIL("a fillet spec meshed without a studio");
   VYR_TRY(MeshFeatureSets());
   VyrQelStListOfPartitions partitions(10);
   GetPartitions(partitions);
@@ -619,7 +621,7 @@ HRESULT VyrEQelStFilletSpec::UpdateMesh(VyrIQelStPartition* partition)
 HRESULT VyrEQelStFilletSpec::RemoveSubSpecs()
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("fillet sub-specs removed without a studio");
   if (_NbSubSpecs < 1)
     return S_FALSE;
   if (FAILED(ComputeFeatureSets()))
@@ -628,7 +630,7 @@ HRESULT VyrEQelStFilletSpec::RemoveSubSpecs()
   VyrIQelStudio* work = subsets ? subsets->GetWorkStudio() : nullptr;
   VyrQelStSpecsManager* manager = work ? work->GetSpecManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("fillet sub-specs removed without the work studio's specs manager");
   VyrQelList<VyrIQelStSpec> actives;
   for (VyrQelGeometricFeature* feature : _Features)
   {

@@ -1,0 +1,151 @@
+// The fillet specification of a user: what it loads from the host, when it is applicable, what it
+// demands of its faces and edges, and the frontal mesh of a face on which no fillet was recognised.
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBoundaryMesh.h"
+#include "VyrQelStudioSubsetManager.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestPatternFace.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The edges that bound a face.
+VyrQelStListOfPartitions EdgesOf(VyrIQelStPartition* face)
+{
+  VyrQelStListOfPartitions edges(4);
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(n);
+  for (unsigned int i = 0; i < n; ++i)
+    if (fathers[i]->GetDimension() == 1)
+      edges.Add(fathers[i]);
+  return edges;
+}
+
+int Integer(VyrIQelStSpec* spec, const char* name)
+{
+  int value = -99;
+  spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value);
+  return value;
+}
+}  // namespace
+
+TEST(FilletSpec, LoadsTheUsersLayersRatioAndCondensationAndIsApplicableOnlyWithSoundOnes)
+{
+  struct Case
+  {
+    int layers;
+    double ratio;
+    int condense;  // the host's "CondenseLayers"
+    VyrQelStSpecState state;
+  };
+  // The spec condenses by "CondenseLayers" - 1, which must be 0 or 1.
+  const Case cases[] = {{3, 5.0, 1, VyrQelStSpecValid},   {3, 5.0, 2, VyrQelStSpecValid},
+                        {3, 5.0, 3, VyrQelStSpecInvalid}, {3, 5.0, 0, VyrQelStSpecInvalid},
+                        {3, 0.5, 1, VyrQelStSpecInvalid}, {0, 5.0, 1, VyrQelStSpecInvalid}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.layers << " " << c.ratio << " " << c.condense);
+    VyrTestMeshPart host("fillets");
+    VyrTestStudio test;
+    VyrIQelStPartition* face = test.AddFacePartition(1);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioFilletSpec", nullptr, "Mesh", "fillet", host.part,
+                                                       local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    local->SetAttribute("NbLayers", c.layers);
+    local->SetAttribute("AspectRatio", c.ratio);
+    local->SetAttribute("CondenseLayers", c.condense);
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(test.studio);
+    ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+    EXPECT_EQ(Integer(spec, "NbLayers"), c.layers);
+    EXPECT_EQ(Integer(spec, "CondenseForQuality"), c.condense - 1);
+    EXPECT_EQ(spec->GetImpactMode(), 1);
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_STREQ(method.c_str(), "Fillet");
+
+    VyrQelStListOfPartitions faces(1);
+    faces.Add(face);
+    ASSERT_EQ(spec->SetPartitions(faces), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+  }
+}
+
+TEST(FilletSpec, AFaceWithoutFilletsIsMeshedWholeByAFrontalSpecThatIsNeverRegistered)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(8, 4));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrTestStudio& test = plate.flat.test;
+  test.studio->SetMeshSizes(5.0, 1.0, 20.0);
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(test.studio);
+  manager->Release();
+  auto* boundary = new VyrQelStudioBoundaryMesh();  // what the frontal fall-back meshes from
+  ASSERT_EQ(manager->SetBoundaryMesh(boundary), S_OK);
+  boundary->Release();
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();
+
+  VyrIQelStSpec* made = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFilletSpecObj", made), S_OK);
+  VyrIQelStSpec_var spec;
+  spec.Attach(made);
+  spec->SetStudio(test.studio);
+  const int layers = 3;
+  const double ratio = 5.0;
+  const int condense = 1;
+  spec->SetLocalSpecification(VyrUnicodeString("NbLayers"), 1, &layers);
+  spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &ratio);
+  spec->SetLocalSpecification(VyrUnicodeString("CondenseForQuality"), 1, &condense);
+  VyrQelStListOfPartitions partitions = EdgesOf(plate.face);
+  partitions.Add(plate.face);
+  ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  // No fillet: the face is the spec's alone and its edges carry no imposed count.
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(plate.face, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);
+  for (VyrIQelStPartition* edge : EdgesOf(plate.face))
+  {
+    ASSERT_EQ(spec->ComputeMeshCondition(edge, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, 0);
+  }
+  EXPECT_EQ(spec->ComputeMeshCondition(nullptr, condition), E_INVALIDARG);
+
+  const std::vector<std::string> faultsBefore = VyrValidateStudio(*test.studio);  // of the fixture's edges
+  EXPECT_EQ(spec->UpdateMesh(plate.face), E_FAIL);  // all faces at once, or none
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(plate.face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_GT(plate.face->GetNumberOf(2), 0);
+  EXPECT_NEAR(VyrTestArea(plate.face), 40.0 * 20.0, 1e-6 * 800.0);
+  EXPECT_GT(VyrTestSmallestArea(plate.face), 0.0);
+  EXPECT_EQ(VyrValidateStudio(*test.studio), faultsBefore);  // the mesh adds no fault
+  EXPECT_EQ(manager->GetNumberOfRegisteredSpecs(), 0u);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+}

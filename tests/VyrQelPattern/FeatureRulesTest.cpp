@@ -9,7 +9,9 @@
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIRule.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
@@ -18,8 +20,10 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStFeatureRuleFrame.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTestMeshPart.h"
@@ -96,16 +100,53 @@ protected:
     VyrQelErrorServices::ClearReportedErrors();
   }
 
-  unsigned int Face() { return test.AddFacePartition(++tag)->GetTag(); }
+  // A 40 x 20 rectangle bounded by four corner vertices and four straight edges, each face apart
+  // from the others, as a face stands before its boundary is meshed.
+  unsigned int Face()
+  {
+    const double x0 = 100.0 * nbFaces++;
+    const double at[4][2] = {{x0, 0.0}, {x0 + 40.0, 0.0}, {x0 + 40.0, 20.0}, {x0, 20.0}};
+    VyrIQelStPartition* corners[4] = {};
+    lastCorners.clear();
+    for (int c = 0; c < 4; ++c)
+    {
+      lastCorners.push_back(static_cast<int>(Vertex(at[c][0], at[c][1])));
+      corners[c] = test.studio->GetPartition(static_cast<unsigned int>(lastCorners.back()));
+    }
+    VyrIQelStPartition* fathers[4] = {};
+    int orientations[4] = {1, 1, 1, 1};
+    for (int s = 0; s < 4; ++s)
+    {
+      auto* line = new VyrQelExtIStPartition1D();
+      line->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corners[s], corners[(s + 1) % 4]};
+      int both[2] = {1, 1};
+      line->Initialize(test.studio, 2, ends, both);
+      line->Release();
+      const double xyz[6] = {at[s][0], at[s][1], 0.0, at[(s + 1) % 4][0], at[(s + 1) % 4][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      line->SetGeometry(curve);
+      curve->Release();
+      fathers[s] = line;
+    }
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, 4, fathers, orientations);
+    face->Release();
+    return tag;
+  }
 
-  unsigned int Vertex()
+  unsigned int Vertex(double x = 0.0, double y = -10.0)
   {
     auto* vertex = new VyrQelExtIStPartition0D();
-    const double xyz[3] = {static_cast<double>(tag), 0.0, 0.0};
-    vertex->SetGeometry(xyz, nullptr);
     vertex->SetTag(++tag);
     vertex->Initialize(test.studio, 0, nullptr, nullptr);
     vertex->Release();
+    VyrQel0DPointOnSupport point;
+    const double xyz[3] = {x, y, 0.0};
+    point.SetCoordinates(xyz);
+    VyrQelStNode* node = nullptr;
+    vertex->CreateNode(&point, node);
     return tag;
   }
 
@@ -206,6 +247,8 @@ protected:
   VyrQelRulesSet_var rules;
   std::vector<VyrIQelRule*> made;
   unsigned int tag = 0;
+  int nbFaces = 0;
+  std::vector<int> lastCorners;  // of the last face made
 };
 }  // namespace
 
@@ -328,10 +371,9 @@ TEST_F(RuleStudio, AQuadrangleDefaultSizesFilletsByTheMeshSizeAndChecksTheirFlow
     GTEST_SKIP() << "no mapped-free spec in this build";
   TriangleDefault(false);
   const unsigned int face = Face();
-  const unsigned int corner = Vertex();
   AddFeature({kFillet, {static_cast<int>(face)}, {0}, {4.0, 4.0}, 1});
   const unsigned int other = Face();
-  AddFeature({kFillet, {static_cast<int>(other)}, {static_cast<int>(corner)}, {4.0, 4.0}});
+  AddFeature({kFillet, {static_cast<int>(other)}, lastCorners, {4.0, 4.0}});
   VyrIQelRule* rule = Rule("VyrQelStFilletRule", kFillet);
   const int nbLayers = 4;
   rule->SetParameter("NbLayers", 1, &nbLayers);
@@ -344,14 +386,15 @@ TEST_F(RuleStudio, AQuadrangleDefaultSizesFilletsByTheMeshSizeAndChecksTheirFlow
   EXPECT_EQ(Integer(spec, "SplitMode"), -99);
   EXPECT_EQ(Integer(spec, "SwitchSide"), 1);  // the single point tag 0
   EXPECT_EQ(Integer(spec, "ForceMapped"), 1);
-  int nbCorners = 0;
-  EXPECT_TRUE(FAILED(spec->GetNumberOfValues(VyrUnicodeString("Corners"), nbCorners)) || nbCorners == 0);
+  // The rectangle's own corners, in the order the feature gives them.
   VyrQelStListOfPartitions corners;
   ASSERT_NE(SpecOn(other), nullptr);
   EXPECT_EQ(Integer(SpecOn(other), "SwitchSide"), 0);
   ASSERT_EQ(SpecOn(other)->GetLocalSpecification(VyrUnicodeString("Corners"), corners), S_OK);
-  ASSERT_EQ(corners.GetNumberOf(), 1);
-  EXPECT_EQ(corners[0]->GetTag(), corner);
+  std::vector<int> tags;
+  for (VyrIQelStPartition* partition : corners)
+    tags.push_back(static_cast<int>(partition->GetTag()));
+  EXPECT_EQ(tags, lastCorners);
 
   // No layer count at all: every fillet is refused.
   const unsigned int third = Face();

@@ -157,88 +157,123 @@ TEST(FilletSpec, AFaceWithoutFilletsIsMeshedWholeByAFrontalSpecThatIsNeverRegist
   EXPECT_EQ(state, VyrQelStSpecMeshed);
 }
 
+namespace
+{
+// A 10 x 10 square on four corners and four straight sides, in a studio of size 2 and minimum size
+// 0.5, with its subset manager, one fillet feature on it, and a fillet specification over the
+// square and its sides.
+struct FilletSquare
+{
+  FilletSquare(int variant, double width, int layers)
+  {
+    test.studio->SetMeshSizes(2.0, 0.5, 4.0);
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(test.studio);
+    manager->Release();
+    const double xy[4][2] = {{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}};
+    unsigned int tag = 0;
+    VyrQelExtIStPartition0D* corners[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+      corners[i] = new VyrQelExtIStPartition0D();
+      const double xyz[3] = {xy[i][0], xy[i][1], 0.0};
+      corners[i]->SetGeometry(xyz, nullptr);
+      corners[i]->SetTag(++tag);
+      corners[i]->Initialize(test.studio, 0, nullptr, nullptr);
+      corners[i]->Release();
+      std::unique_ptr<VyrQelPointOnSupport> point(corners[i]->CreatePoint());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      corners[i]->CreateNode(point.get(), node);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+      const int j = (i + 1) % 4;
+      const double xyz[6] = {xy[i][0], xy[i][1], 0.0, xy[j][0], xy[j][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      auto* side = new VyrQelExtIStPartition1D();
+      side->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corners[i], corners[j]};
+      int orientations[2] = {-1, 1};
+      side->Initialize(test.studio, 2, ends, orientations);
+      side->Release();
+      side->SetGeometry(curve);
+      curve->Release();
+      sides[i] = side;
+      partitions.Add(side);
+    }
+    square = new VyrQelExtIStPartition2D();
+    square->SetTag(++tag);
+    int orientations[4] = {1, 1, 1, 1};
+    square->Initialize(test.studio, 4, sides, orientations);
+    square->Release();
+    partitions.Add(square);
+
+    subsets = new VyrQelStudioSubsetManager();
+    subsets->Initialize(test.studio);
+    subsets->Release();
+    auto* fillet = new VyrQelGeometricFeature();
+    fillet->SetShape(6);
+    fillet->SetVariant(variant);
+    const double widths[2] = {width, width};
+    fillet->SetGeometricParameters(1, widths);
+    const double reference[3] = {5.0, 5.0, 0.0};
+    fillet->SetSupports(VyrRawCollint{static_cast<int>(square->GetTag())}, VyrRawCollint{}, reference, 1);
+    subsets->AddGeometricFeature(fillet);
+    fillet->Release();
+    updated = subsets->Update();
+
+    VyrIQelStSpec* made = nullptr;
+    manager->CreateSpec("VyrQelStudioFilletSpecObj", made);
+    spec.Attach(made);
+    const double ratio = 5.0;
+    const int condense = 1;
+    spec->SetLocalSpecification(VyrUnicodeString("NbLayers"), 1, &layers);
+    spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &ratio);
+    spec->SetLocalSpecification(VyrUnicodeString("CondenseForQuality"), 1, &condense);
+    spec->SetPartitions(partitions);
+  }
+
+  // Whether the library makes specs of that late type.
+  bool Makes(const char* lateType) const
+  {
+    VyrIQelStSpec* made = nullptr;
+    const bool answered = SUCCEEDED(manager->CreateSpec(lateType, made)) && made;
+    if (made)
+      made->Release();
+    return answered;
+  }
+
+  // The specs registered in the work studio.
+  VyrQelList<VyrIQelStSpec> SubSpecs() const
+  {
+    VyrQelList<VyrIQelStSpec> specs;
+    subsets->GetWorkStudio()->GetSpecManager()->GetSpecs(specs, nullptr);
+    return specs;
+  }
+
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrIQelStPartition* sides[4] = {};
+  VyrQelExtIStPartition2D* square = nullptr;
+  VyrQelStListOfPartitions partitions{5};
+  VyrQelStudioSubsetManager* subsets = nullptr;
+  HRESULT updated = E_FAIL;
+  VyrIQelStSpec_var spec;
+};
+}  // namespace
+
 TEST(FilletSpec, AnUnmappableFilletGetsAFrontalSubSpecWhoseCountsTheSpecImposesOnItsEdges)
 {
-  // A 10 x 10 square on four corners and four straight sides, in a studio of size 2, with its
-  // subset manager and a fillet on it that recognition marked as not mappable.
-  VyrTestStudio test;
-  test.studio->SetMeshSizes(2.0, 0.5, 4.0);
-  auto* manager = new VyrQelStSpecsManager();
-  manager->Initialize(test.studio);
-  manager->Release();
-  const double xy[4][2] = {{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}};
-  unsigned int tag = 0;
-  VyrQelExtIStPartition0D* corners[4] = {};
-  for (int i = 0; i < 4; ++i)
-  {
-    corners[i] = new VyrQelExtIStPartition0D();
-    const double xyz[3] = {xy[i][0], xy[i][1], 0.0};
-    corners[i]->SetGeometry(xyz, nullptr);
-    corners[i]->SetTag(++tag);
-    corners[i]->Initialize(test.studio, 0, nullptr, nullptr);
-    corners[i]->Release();
-    std::unique_ptr<VyrQelPointOnSupport> point(corners[i]->CreatePoint());
-    point->LocateOnSupport(nullptr, 1);
-    VyrQelStNode* node = nullptr;
-    corners[i]->CreateNode(point.get(), node);
-  }
-  VyrQelStListOfPartitions partitions(5);
-  VyrIQelStPartition* sides[4] = {};
-  for (int i = 0; i < 4; ++i)
-  {
-    const int j = (i + 1) % 4;
-    const double xyz[6] = {xy[i][0], xy[i][1], 0.0, xy[j][0], xy[j][1], 0.0};
-    auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
-    auto* side = new VyrQelExtIStPartition1D();
-    side->SetTag(++tag);
-    VyrIQelStPartition* ends[2] = {corners[i], corners[j]};
-    int orientations[2] = {-1, 1};
-    side->Initialize(test.studio, 2, ends, orientations);
-    side->Release();
-    side->SetGeometry(curve);
-    curve->Release();
-    sides[i] = side;
-    partitions.Add(side);
-  }
-  auto* square = new VyrQelExtIStPartition2D();
-  square->SetTag(++tag);
-  int orientations[4] = {1, 1, 1, 1};
-  square->Initialize(test.studio, 4, sides, orientations);
-  square->Release();
-  partitions.Add(square);
-
-  auto* subsets = new VyrQelStudioSubsetManager();
-  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
-  subsets->Release();
-  auto* fillet = new VyrQelGeometricFeature();
-  fillet->SetShape(6);
-  fillet->SetVariant(-1);
-  const double reference[3] = {5.0, 5.0, 0.0};
-  fillet->SetSupports(VyrRawCollint{static_cast<int>(square->GetTag())}, VyrRawCollint{}, reference, 1);
-  ASSERT_EQ(subsets->AddGeometricFeature(fillet), S_OK);
-  fillet->Release();
-  ASSERT_EQ(subsets->Update(), S_OK);
-  VyrQelStSpecsManager* workSpecs = subsets->GetWorkStudio()->GetSpecManager();
-  ASSERT_NE(workSpecs, nullptr);
-
-  VyrIQelStSpec* made = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFilletSpecObj", made), S_OK);
-  VyrIQelStSpec_var spec;
-  spec.Attach(made);
-  const int layers = 3;
-  const double ratio = 5.0;
-  const int condense = 1;
-  spec->SetLocalSpecification(VyrUnicodeString("NbLayers"), 1, &layers);
-  spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &ratio);
-  spec->SetLocalSpecification(VyrUnicodeString("CondenseForQuality"), 1, &condense);
-  ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+  FilletSquare square(/*variant=*/-1, /*width=*/0.0, /*layers=*/3);
+  ASSERT_EQ(square.updated, S_OK);
+  ASSERT_TRUE(square.spec);
 
   VyrQelStSpecState state = VyrQelStSpecUndetermined;
-  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(square.spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecValid);
   // The work studio holds the fillet's frontal sub-spec, at the studio's sizes.
-  VyrQelList<VyrIQelStSpec> subSpecs;
-  workSpecs->GetSpecs(subSpecs, nullptr);
+  VyrQelList<VyrIQelStSpec> subSpecs = square.SubSpecs();
   ASSERT_EQ(subSpecs.Size(), 1);
   VyrString method;
   subSpecs[0]->GetMeshMethod(method);
@@ -247,17 +282,49 @@ TEST(FilletSpec, AnUnmappableFilletGetsAFrontalSubSpecWhoseCountsTheSpecImposesO
   subSpecs[0]->GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
   EXPECT_EQ(size, 2.0);
   // Each side of 10 at size 2 takes 5 edges, which the spec imposes on the side of the main studio.
-  for (VyrIQelStPartition* side : sides)
+  for (VyrIQelStPartition* side : square.sides)
   {
     VyrQelStSpecCondition condition;
-    ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+    ASSERT_EQ(square.spec->ComputeMeshCondition(side, condition), S_OK);
     EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
     EXPECT_EQ(condition.NbElements, 5);
   }
 
   // A reset of the computation takes the sub-spec back out of the work studio.
-  ASSERT_EQ(spec->ResetComputation(), S_OK);
-  subSpecs.RemoveAll();
-  workSpecs->GetSpecs(subSpecs, nullptr);
-  EXPECT_EQ(subSpecs.Size(), 0);
+  ASSERT_EQ(square.spec->ResetComputation(), S_OK);
+  EXPECT_EQ(square.SubSpecs().Size(), 0);
+}
+
+TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAllows)
+{
+  if (!FilletSquare(-1, 0.0, 3).Makes("VyrQelStudioMappedFreeSpecObj"))
+    GTEST_SKIP() << "no mapped-free spec in this build";
+  struct Case
+  {
+    double width;
+    int layers;    // of the spec
+    int expected;  // of the sub-spec
+  };
+  // At the minimum size 0.5, three layers across a width of 3 stay; across a width of 1 they would
+  // be 1/3 high, so the count becomes the integer part of 1 / (1.1 x 0.5), one layer.
+  const Case cases[] = {{3.0, 3, 3}, {1.0, 3, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.width);
+    FilletSquare square(/*variant=*/0, c.width, c.layers);
+    ASSERT_EQ(square.updated, S_OK);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(square.spec->ComputeState(state), S_OK);
+    VyrQelList<VyrIQelStSpec> subSpecs = square.SubSpecs();
+    ASSERT_EQ(subSpecs.Size(), 1);
+    VyrIQelStSpec* sub = subSpecs[0];
+    VyrString method;
+    sub->GetMeshMethod(method);
+    EXPECT_STREQ(method.c_str(), "Fillet");
+    EXPECT_EQ(Integer(sub, "Layers"), c.expected);
+    EXPECT_EQ(Integer(sub, "PropagationMode"), 2);
+    EXPECT_EQ(Integer(sub, "ForceMapped"), 1);
+    EXPECT_EQ(Integer(sub, "IncrementalMode"), 1);
+    EXPECT_EQ(Integer(sub, "CondenseForQuality"), 1);
+  }
 }

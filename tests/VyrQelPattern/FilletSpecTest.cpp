@@ -219,6 +219,10 @@ struct FilletSquare
     fillet->SetGeometricParameters(1, widths);
     const double reference[3] = {5.0, 5.0, 0.0};
     fillet->SetSupports(VyrRawCollint{static_cast<int>(square->GetTag())}, VyrRawCollint{}, reference, 1);
+    VyrRawCollint cornerTags;
+    for (VyrQelExtIStPartition0D* corner : corners)
+      cornerTags.Append(static_cast<int>(corner->GetTag()));
+    fillet->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), cornerTags, 1);
     subsets->AddGeometricFeature(fillet);
     fillet->Release();
     updated = subsets->Update();

@@ -93,16 +93,21 @@ static_assert(!std::is_base_of_v<VyrQelStPatternSpec, VyrEQelStFilletSpec>);
 
 // The variants of a mapped spec come from its late type: every mapped-free late type holds "Free"
 // (each loop its own count), exactly the minimal ones hold "Minimal", and the mapped one neither.
-constexpr bool Holds(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
-static_assert(Holds(VyrEQelStMappedFreeSpec::kLateType, VyrQelStMappedCircularSpec::kFreeMark));
-static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalObjLateType, VyrQelStMappedCircularSpec::kFreeMark));
-static_assert(!Holds(VyrEQelStMappedFreeSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
-static_assert(!Holds(VyrEQelStMappedFreeSpec::kMemoryLateType, VyrQelStMappedCircularSpec::kMinimalMark));
-static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalLateType, VyrQelStMappedCircularSpec::kMinimalMark));
-static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalMemoryLateType,
-                    VyrQelStMappedCircularSpec::kMinimalMark));
-static_assert(!Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kFreeMark));
-static_assert(!Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+bool Holds(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
+// Checked at run time: a search through a string constant is not a constant expression under the
+// sanitizers' pointer checks.
+TEST(SpecHeaders, AMappedSpecTellsItsVariantsFromItsLateType)
+{
+  EXPECT_TRUE(Holds(VyrEQelStMappedFreeSpec::kLateType, VyrQelStMappedCircularSpec::kFreeMark));
+  EXPECT_TRUE(Holds(VyrEQelStMappedFreeSpec::kMinimalObjLateType, VyrQelStMappedCircularSpec::kFreeMark));
+  EXPECT_FALSE(Holds(VyrEQelStMappedFreeSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+  EXPECT_FALSE(Holds(VyrEQelStMappedFreeSpec::kMemoryLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+  EXPECT_TRUE(Holds(VyrEQelStMappedFreeSpec::kMinimalLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+  EXPECT_TRUE(
+      Holds(VyrEQelStMappedFreeSpec::kMinimalMemoryLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+  EXPECT_FALSE(Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kFreeMark));
+  EXPECT_FALSE(Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+}
 
 // The shapes the rules ask the rule set for.
 static_assert(VyrEQelStAutoMapRule::kFeatureShape == 4);

@@ -49,9 +49,11 @@ public:
   HRESULT Compute();
 
   HRESULT GetSurfaceType(VyrIQelStPartition* partition, int& type);
-  // The canonical form of a surface, or null.
+  // The canonical form of a surface (a new surface for the caller to delete), or null when the
+  // modeller finds none or cannot analyse the surface.
   static VyrSurface* GetCanonicSurface(VyrSurface* surface, VyrSoftwareConfiguration* configuration);
-  // The axis of the first cylinder (else the last cone) among the partition's faces.
+  // The axis of the first cylinder (else the last cone) among the partition's faces; the outputs
+  // are left as they were when there is none, so callers zero them first.
   static HRESULT ComputeAxis(VyrIQelStPartition* partition, double direction[3], double origin[3]);
   // One closed composite curve over a boundary loop.
   static HRESULT CreateLoopCurve(VyrQelStListOfPartitions& edges, VyrRawCollint orientations,

@@ -22,7 +22,9 @@ public:
   VyrQelStPartitioningComputation& operator=(const VyrQelStPartitioningComputation&) = delete;
 
   // Keeps the studio (one reference) and the face (type 0), reads the studio's sizes and the "QD4"
-  // angle limits, and notes the highest partition tag.
+  // angle limits, and notes the highest partition tag. E_INVALIDARG for a null studio or partition
+  // or a mesh size that is not a positive number; E_UNEXPECTED without criteria set; E_FAIL when the
+  // partition has no studio.
   HRESULT Init(VyrIQelStudio* studio, VyrIQelStPartition* partition, double meshSize);
   // The block type of a partition; type is left as it was for a partition not recorded.
   // E_INVALIDARG for a null partition.

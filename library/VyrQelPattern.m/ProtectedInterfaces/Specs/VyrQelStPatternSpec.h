@@ -8,7 +8,8 @@
 // (`MeshBoundary`), builds the work partition, runs its pattern and releases the partition. The per
 // edge arrays are indexed like `_Edges`; side k holds the edges `_SideStart`[k] to
 // `_SideStart`[k + 1] - 1. The arrays are plain heap blocks (malloc and free): the services below
-// hand them out so, and `ResetComputation` and the destructor free them.
+// hand them out so, and `ResetComputation` and the destructor free them. The studio's loop ordering
+// hands out new[] arrays: order the loop with `OrderBoundaryLoop`, which copies them into heap blocks.
 #pragma once
 
 #include "VyrQelExtIStSpec.h"
@@ -28,6 +29,8 @@ class VyrQelStListOfObjects;
 struct VyrQelStQualityFilter;
 class VyrQelStSpecCondition;
 class VyrQelTessCurve;
+template <class T>
+class VyrQelList;
 
 class VyrQelStPatternSpec : public VyrQelExtIStSpec
 {
@@ -108,8 +111,10 @@ public:
   // Flags (in the caller's per-edge array) the edges of the sides meshed by propagation.
   static HRESULT MarkFixedSides(int nbSides, const int* sideStart, const double* lengths, const int* target,
                                 const int* reserveB, int* flags);
-  // Writes `_NbEdges` (and keeps a second set in `_NbEdgesAlt`).
-  HRESULT ComputeEdgeCounts(const int* target, double size, const double* lengths, const int* reserveA,
+  // Writes `_NbEdges` over the `_NbCorners` sides (and keeps a copy in `_NbEdgesAlt`). With the
+  // balancing of opposite sides on, each target becomes its side's new total. E_FAIL unless the loop
+  // has one side per corner.
+  HRESULT ComputeEdgeCounts(int* target, double size, const double* lengths, const int* reserveA,
                             const int* reserveB, const int* fixed, const int* initial);
   // The boundary points of a four-cornered face at the size: points gets x, y, z triples (malloc'd,
   // for the caller), sideFirstPoint[k] the index of side k's first point.
@@ -137,6 +142,22 @@ public:
   bool HasFoldedTessellation(VyrIQelStPartition* facePartition, double threshold);
 
 protected:
+  // Orders the face's outer loop from the corners into `_Edges`, `_NbSides`, `_SideStart` and
+  // `_Orientation` (plain heap blocks, as the rest of the per-edge arrays). With expectedSides above 0,
+  // a loop of another number of sides is E_FAIL: the side arrays are read for that many sides.
+  HRESULT OrderBoundaryLoop(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, int expectedSides);
+  // The abscissas of the positions offset towards the face by "MaxHeight" (or twice "SizeValue"),
+  // and the start point of a closed edge when `point` is given; `computed` is made with new[].
+  HRESULT ComputeOffsetAbscissas(VyrQelTessCurve* curve, VyrQelList<VyrQelPointOnSupport>& positions,
+                                 VyrQelPointOnSupport* point, int& nbAbscissas, double*& computed);
+  // The opposite side's nodes for propagated edge edgeIndex, in its order, and their edges.
+  HRESULT CollectOppositeNodes(int edgeIndex, VyrQelStListOfObjects& nodes, VyrQelStListOfPartitions& chain);
+  // Frees the per-edge and side arrays.
+  void FreeArrays();
+  // The first boundary edge whose active specification forbids the pattern; kind tells which.
+  VyrIQelStPartition* FindConflictingEdge(VyrIQelStPartition* face, const VyrQelStListOfPartitions& contours,
+                                          int& kind);
+
   VyrQelStListOfPartitions _Edges{10};
   VyrQelStListOfPartitions _Corners{10};
   VyrQelStListOfPartitions _Bridges{10};

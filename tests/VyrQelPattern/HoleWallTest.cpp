@@ -1,0 +1,553 @@
+// The block computations' frame and the hole wall: a computation reads the studio's sizes and the
+// quadrangle angle limits of its criteria set; a cylinder wall (the tube of radius 10 and length 40
+// about z) bounded by two rims and perhaps a hole through it is classified, given its cut marks
+// from the heights of what it holds, and cut by closed curves around the axis into bands and
+// blocks typed in height order.
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQel3DHoleCutMark.h"
+#include "VyrQel3DHoleLoopGroup.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMath.h"
+#include "VyrQelSt3DHoleComputation.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStPartitioningComputation.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
+#include "VyrSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kRadius = 10.0;
+constexpr double kLength = 40.0;
+constexpr double kSize = 2.0;  // h
+constexpr int kRimPoints = 64;
+
+using Polyline = std::vector<std::array<double, 3>>;
+
+// A rim of the tube: the circle at height z, tilted about the x axis by `tilt` radians (heights
+// z + R tan(tilt) sin(angle)), counterclockwise about +z when `up`.
+Polyline Rim(double z, bool up, double tilt = 0.0)
+{
+  Polyline points;
+  for (int k = 0; k < kRimPoints; ++k)
+  {
+    const double a = (up ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / kRimPoints;
+    points.push_back(
+        {kRadius * std::cos(a), kRadius * std::sin(a), z + kRadius * std::tan(tilt) * std::sin(a)});
+  }
+  return points;
+}
+
+// A round hole through the wall, of radius r in the unrolled wall, about the generator at angle
+// `at` and the height z; turned against the wall's outer loops.
+Polyline Hole(double z, double r, double at = 0.0)
+{
+  Polyline points;
+  for (int k = 0; k < 24; ++k)
+  {
+    const double t = -2.0 * std::numbers::pi * k / 24;
+    const double a = at + r * std::cos(t) / kRadius;
+    points.push_back({kRadius * std::cos(a), kRadius * std::sin(a), z + r * std::sin(t)});
+  }
+  return points;
+}
+
+// A wall face partition over both halves of the tube, bounded by closed edge partitions whose
+// curves are the loops given; it stands for a face of a source studio, as a work face does.
+struct Wall
+{
+  explicit Wall(const std::vector<Polyline>& loops, VyrBody_var body = VyrTestBodies::Tube())
+      : support(VyrTestSupportOf(body))
+  {
+    if (!support)
+      return;
+    test.studio->SetGeomSupport(support.get());
+    test.studio->SetMeshSizes(kSize, 0.5, 8.0);
+    criteria = VyrTestMaxAngleCriteria();
+    test.studio->SetCriteriaSet(criteria);
+    unsigned int tag = 10;
+    std::vector<VyrIQelStPartition*> fathers;
+    std::vector<int> orientations;
+    for (const Polyline& loop : loops)
+    {
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      edge->Initialize(test.studio, 0, nullptr, nullptr);
+      edge->Release();
+      std::vector<double> xyz;
+      for (std::size_t k = 0; k <= loop.size(); ++k)
+      {
+        const auto& p = loop[k % loop.size()];
+        xyz.insert(xyz.end(), {p[0], p[1], p[2]});
+      }
+      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+      curve->SetClose();
+      edge->SetGeometry(curve);
+      curve->Release();
+      fathers.push_back(edge);
+      orientations.push_back(1);
+      edges.push_back(edge);
+    }
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
+    face->Release();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+    face->SetExported(source.AddFacePartition(1));
+  }
+  ~Wall() { test.studio->SetGeomSupport(nullptr); }
+
+  // The face partitions of the studio, lowest first by the mean height of their boundary curves.
+  std::vector<std::pair<double, VyrIQelStPartition*>> FacesByHeight() const
+  {
+    std::vector<std::pair<double, VyrIQelStPartition*>> faces;
+    for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+    {
+      if (p->GetDimension() != 2)
+        continue;
+      double sum = 0.0;
+      int count = 0;
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = p->GetFathers(n);
+      for (unsigned int i = 0; i < n; ++i)
+      {
+        auto* line = dynamic_cast<VyrQelExtIStPartition1D*>(fathers[i]->GetImpl());
+        const VyrQelTessCurve* curve = line ? line->GetCurve() : nullptr;
+        for (int k = 0; curve && k < curve->GetNumberOfPoints(); ++k)
+        {
+          double xyz[3];
+          curve->GetCoordinatesAt(k, xyz);
+          sum += xyz[2];
+          ++count;
+        }
+      }
+      faces.emplace_back(count ? sum / count : 0.0, p);
+    }
+    std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return faces;
+  }
+
+  // The edge partitions made by the cuts: those that bound faces and are none of the wall's loops.
+  std::vector<const VyrQelTessCurve*> Cuts() const
+  {
+    std::vector<const VyrQelTessCurve*> cuts;
+    for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 1 && std::find(edges.begin(), edges.end(), p) == edges.end())
+        if (auto* line = dynamic_cast<VyrQelExtIStPartition1D*>(p->GetImpl()); line && line->GetCurve())
+          cuts.push_back(line->GetCurve());
+    return cuts;
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrTestStudio source;
+  VyrIQelCriteriaSet_var criteria;
+  VyrQelExtIStPartition2D* face = nullptr;
+  std::vector<VyrIQelStPartition*> edges;
+};
+
+const double kUp[3] = {0.0, 0.0, 1.0};
+const double kOrigin[3] = {0.0, 0.0, 0.0};
+
+struct Marks
+{
+  HRESULT result = E_FAIL;
+  int status = 0;
+  std::vector<VyrQel3DHoleCutMark> marks;
+};
+
+Marks ComputeMarks(VyrIQelStPartition* face, int status)
+{
+  Marks out;
+  out.status = status;
+  VyrQelArrayOfPtr marks;
+  out.result =
+      VyrQelSt3DHoleComputation::ComputeCircularCurves(face, kUp, kOrigin, kSize, 1e-6, out.status, marks);
+  for (void* mark : marks)
+  {
+    out.marks.push_back(*static_cast<VyrQel3DHoleCutMark*>(mark));
+    delete static_cast<VyrQel3DHoleCutMark*>(mark);
+  }
+  return out;
+}
+}  // namespace
+
+TEST(PartitioningComputation, InitReadsTheStudioAndRefusesWhatCannotServe)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(7);
+  test.AddFacePartition(3);
+  test.studio->SetMeshSizes(4.0, 1.5, 9.0);
+  {
+    VyrQelStPartitioningComputation computation;
+    EXPECT_EQ(computation.Init(nullptr, face, 4.0), E_INVALIDARG);
+    EXPECT_EQ(computation.Init(test.studio, nullptr, 4.0), E_INVALIDARG);
+    for (const double h :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+      EXPECT_EQ(computation.Init(test.studio, face, h), E_INVALIDARG);
+    EXPECT_EQ(computation.Studio, nullptr);
+    // Without a criteria set nothing can give the angle limits.
+    EXPECT_EQ(computation.Init(test.studio, face, 4.0), E_UNEXPECTED);
+  }
+
+  // Angle limits of the quadrangles from a set that answers for two element types, in both orders.
+  VyrIQelCriterion* criteria[2] = {VyrQelCriterionServices::GetCriterion("MinAngle"),
+                                   VyrQelCriterionServices::GetCriterion("MaxAngle")};
+  ASSERT_NE(criteria[0], nullptr);
+  ASSERT_NE(criteria[1], nullptr);
+  VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(9);
+  for (const bool quadrangleFirst : {true, false})
+  {
+    SCOPED_TRACE(quadrangleFirst);
+    VyrIQelConnectivity* connectivities[2] = {quadrangleFirst ? quadrangle : triangle,
+                                              quadrangleFirst ? triangle : quadrangle};
+    // Criterion-major: MinAngle for both types, then MaxAngle.
+    const double quadMin = 40.0, quadMax = 140.0, triMin = 20.0, triMax = 120.0;
+    const double first[4] = {quadrangleFirst ? quadMin : triMin, quadrangleFirst ? triMin : quadMin,
+                             quadrangleFirst ? quadMax : triMax, quadrangleFirst ? triMax : quadMax};
+    VyrIQelCriteriaSet* set = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 2, connectivities, first,
+                                                                  first, set),
+              S_OK);
+    VyrIQelCriteriaSet_var held;
+    held.Attach(set);
+    test.studio->SetCriteriaSet(set);
+    VyrQelStPartitioningComputation computation;
+    ASSERT_EQ(computation.Init(test.studio, face, 4.0), S_OK);
+    EXPECT_EQ(computation.MinMeshSize, 1.5);
+    EXPECT_EQ(computation.MaxMeshSize, 9.0);
+    EXPECT_EQ(computation.MeshSize, 4.0);
+    EXPECT_EQ(computation.MinAngleQD4Value, quadMin);
+    EXPECT_EQ(computation.MaxAngleQD4Value, quadMax);
+    EXPECT_EQ(computation.ObjectNumber, 9u);
+    int type = -1;
+    EXPECT_EQ(computation.GetPartitionType(face, type), S_OK);
+    EXPECT_EQ(type, 0);
+    type = -1;
+    EXPECT_EQ(computation.GetPartitionType(other, type), S_OK);
+    EXPECT_EQ(type, -1);
+    EXPECT_EQ(computation.GetPartitionType(nullptr, type), E_INVALIDARG);
+    test.studio->SetCriteriaSet(nullptr);
+  }
+  // A set of one record a criterion gives no limit.
+  VyrIQelCriteriaSet_var single = VyrTestMaxAngleCriteria();
+  test.studio->SetCriteriaSet(single);
+  VyrQelStPartitioningComputation computation;
+  ASSERT_EQ(computation.Init(test.studio, face, 4.0), S_OK);
+  EXPECT_EQ(computation.MaxAngleQD4Value, 0.0);
+  test.studio->SetCriteriaSet(nullptr);
+}
+
+TEST(HoleWall, TheTubeIsACylinderAboutZ)
+{
+  Wall wall({Rim(0.0, true), Rim(kLength, false)});
+  ASSERT_NE(wall.face, nullptr);
+  VyrQelSt3DHoleComputation computation;
+  int type = -1;
+  ASSERT_EQ(computation.GetSurfaceType(wall.face, type), S_OK);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::Cylinder);
+  double direction[3] = {};
+  double origin[3] = {};
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall.face, direction, origin), S_OK);
+  EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-9);
+  EXPECT_NEAR(origin[0], 0.0, 1e-9);
+  EXPECT_NEAR(origin[1], 0.0, 1e-9);
+  double minimum = 0.0;
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeRimDistances(wall.face, minimum), S_OK);
+  EXPECT_NEAR(minimum, kLength, 1e-4);
+
+  type = -1;
+  EXPECT_EQ(computation.GetSurfaceType(nullptr, type), E_INVALIDARG);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(computation.GetSurfaceType(wall.edges[0], type), E_UNEXPECTED);
+}
+
+TEST(HoleWall, APlainWallGetsNoMarkAndStaysOneFreeBlock)
+{
+  Wall wall({Rim(0.0, true), Rim(kLength, false)});
+  ASSERT_NE(wall.face, nullptr);
+  for (const int status : {0, 1})
+  {
+    const Marks marks = ComputeMarks(wall.face, status);
+    EXPECT_EQ(marks.result, S_OK);
+    EXPECT_EQ(marks.status, status);
+    EXPECT_TRUE(marks.marks.empty());
+  }
+  int refused = 2;
+  VyrQelArrayOfPtr none;
+  EXPECT_EQ(
+      VyrQelSt3DHoleComputation::ComputeCircularCurves(wall.face, kUp, kOrigin, kSize, 1e-6, refused, none),
+      E_INVALIDARG);
+
+  VyrQelSt3DHoleComputation computation;
+  ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+  EXPECT_EQ(computation.Compute(), S_OK);
+  int type = -1;
+  computation.GetPartitionType(wall.face, type);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::FreeBlock);
+  EXPECT_EQ(wall.FacesByHeight().size(), 1u);
+}
+
+TEST(HoleWall, AHoleThroughTheWallIsFencedByTwoMarks)
+{
+  // A hole of radius 3 at mid-height, regular rims: marks h below and h above the hole.
+  Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)});
+  ASSERT_NE(wall.face, nullptr);
+  const Marks marks = ComputeMarks(wall.face, 0);
+  EXPECT_EQ(marks.result, S_OK);
+  ASSERT_EQ(marks.marks.size(), 2u);
+  EXPECT_NEAR(marks.marks[0].Point[2], 17.0 - kSize, 1e-6);
+  EXPECT_EQ(marks.marks[0].LowerType, VyrQelSt3DHoleComputation::MappedBand);
+  EXPECT_EQ(marks.marks[0].UpperType, VyrQelSt3DHoleComputation::FreeBlock);
+  EXPECT_NEAR(marks.marks[1].Point[2], 23.0 + kSize, 1e-6);
+  EXPECT_EQ(marks.marks[1].LowerType, VyrQelSt3DHoleComputation::FreeBlock);
+  EXPECT_EQ(marks.marks[1].UpperType, VyrQelSt3DHoleComputation::MappedBand);
+
+  // Classifying only, the hole tells that the wall is no plain one.
+  const Marks classified = ComputeMarks(wall.face, 1);
+  EXPECT_EQ(classified.status, VyrQelSt3DHoleComputation::NotPlainRims);
+  EXPECT_TRUE(classified.marks.empty());
+}
+
+TEST(HoleWall, TwoHolesAtNearlyOneHeightMakeOneGroup)
+{
+  Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0, 0.0), Hole(21.0, 3.0, std::numbers::pi)});
+  ASSERT_NE(wall.face, nullptr);
+  const Marks marks = ComputeMarks(wall.face, 0);
+  EXPECT_EQ(marks.result, S_OK);
+  ASSERT_EQ(marks.marks.size(), 2u);
+  EXPECT_NEAR(marks.marks[0].Point[2], 17.0 - kSize, 1e-6);
+  EXPECT_NEAR(marks.marks[1].Point[2], 24.0 + kSize, 1e-6);
+
+  // Groups far apart stay apart and are merged only when they overlap or nearly touch.
+  VyrQel3DHoleLoopGroup a, b, c;
+  int curves[3] = {};
+  a.Curves.Append(&curves[0]);
+  b.Curves.Append(&curves[1]);
+  c.Curves.Append(&curves[2]);
+  a.LowestHeight = 10.0, a.HighestHeight = 14.0;
+  b.LowestHeight = 30.0, b.HighestHeight = 34.0;
+  c.LowestHeight = 14.5, c.HighestHeight = 18.0;
+  EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, &b, kSize), S_OK);
+  EXPECT_EQ(a.Curves.Size(), 1);
+  EXPECT_EQ(b.Curves.Size(), 1);
+  EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, &c, kSize), S_OK);  // 0.5 apart, below 3 h
+  EXPECT_EQ(a.Curves.Size(), 2);
+  EXPECT_EQ(c.Curves.Size(), 0);
+  EXPECT_EQ(a.HighestHeight, 18.0);
+  EXPECT_EQ(a.LowestHeight, 10.0);
+  EXPECT_EQ(VyrQelSt3DHoleComputation::MergeGroup(&a, nullptr, kSize), E_UNEXPECTED);
+}
+
+TEST(HoleWall, ATiltedRimIsIrregularAndGetsAMarkOfItsOwn)
+{
+  // The top rim leans by 35 degrees: heights 30 ± 7. With no hole and one irregular rim, one mark
+  // h below the rim's lowest point opens a free block along it.
+  const double tilt = 35.0 * std::numbers::pi / 180.0;
+  Wall wall({Rim(0.0, true), Rim(30.0, false, tilt)});
+  ASSERT_NE(wall.face, nullptr);
+  const Marks marks = ComputeMarks(wall.face, 0);
+  EXPECT_EQ(marks.result, S_OK);
+  ASSERT_EQ(marks.marks.size(), 1u);
+  const double lowest = 30.0 - kRadius * std::tan(tilt);
+  // The rim's points sample the circle: its lowest point is within a step of the true lowest.
+  EXPECT_NEAR(marks.marks[0].Point[2], lowest - kSize, 0.05);
+  EXPECT_EQ(marks.marks[0].LowerType, VyrQelSt3DHoleComputation::MappedBand);
+  EXPECT_EQ(marks.marks[0].UpperType, VyrQelSt3DHoleComputation::FreeBlock);
+  const Marks classified = ComputeMarks(wall.face, 1);
+  EXPECT_EQ(classified.status, VyrQelSt3DHoleComputation::NotPlainRims);
+
+  // Leaning by 20 degrees it is still a regular rim: no mark.
+  Wall slight({Rim(0.0, true), Rim(30.0, false, 20.0 * std::numbers::pi / 180.0)});
+  EXPECT_TRUE(ComputeMarks(slight.face, 0).marks.empty());
+}
+
+TEST(HoleWall, ComputeCutsTheWallIntoABandABlockAndABand)
+{
+  // A hole at mid-height, and one at three quarters of the height, which tells whether the parts
+  // are typed by where they lie rather than by the order the studio lists them in.
+  for (const double z : {20.0, 30.0})
+  {
+    SCOPED_TRACE(z);
+    Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(z, 3.0)});
+    ASSERT_NE(wall.face, nullptr);
+    VyrQelSt3DHoleComputation computation;
+    ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+    EXPECT_EQ(computation.Compute(), S_OK);
+    const auto faces = wall.FacesByHeight();
+    ASSERT_EQ(faces.size(), 3u);
+    const int expected[3] = {VyrQelSt3DHoleComputation::MappedBand, VyrQelSt3DHoleComputation::FreeBlock,
+                             VyrQelSt3DHoleComputation::MappedBand};
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+      int type = -1;
+      computation.GetPartitionType(faces[k].second, type);
+      EXPECT_EQ(type, expected[k]) << "face " << k;
+    }
+    // Each cut goes around the axis at its mark's height.
+    const auto cuts = wall.Cuts();
+    ASSERT_EQ(cuts.size(), 2u);
+    const double heights[2] = {z - 3.0 - kSize, z + 3.0 + kSize};
+    for (const VyrQelTessCurve* cut : cuts)
+    {
+      double* xyz = nullptr;
+      const int n = cut->GetCoordinates(xyz);
+      std::vector<double> points(xyz, xyz + 3 * n);
+      delete[] xyz;
+      ASSERT_GT(n, 2);
+      std::vector<double> flat;
+      for (int k = 0; k < n; ++k)
+        flat.insert(flat.end(), {points[3 * k], points[3 * k + 1], points[3 * k + 2]});
+      EXPECT_TRUE(VyrQelMath::IsAMainBoundary(n, flat.data(), kOrigin, kUp, 1e-6));
+      const double first = points[2];
+      const double mark =
+          std::fabs(first - heights[0]) < std::fabs(first - heights[1]) ? heights[0] : heights[1];
+      for (int k = 0; k < n; ++k)
+        EXPECT_NEAR(points[3 * k + 2], mark, 0.1 * kSize);
+    }
+    EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
+  }
+}
+
+TEST(HoleWall, ARimThatKinksSharplyIsIrregular)
+{
+  // A rim of two edges between vertices at angles 0 and pi, rising to a crest z = 20 |sin(a / 2)|:
+  // at angle 0 the two edges meet at a tooth that turns by about 90 degrees about the wall's
+  // normal; at pi they meet smoothly. A rim of gentle slopes has no sharp corner.
+  for (const double rise : {20.0, 4.0})
+  {
+    SCOPED_TRACE(rise);
+    VyrTestStudio test;
+    VyrQelExtIStPartition0D* vertices[2] = {};
+    for (auto*& vertex : vertices)
+    {
+      vertex = new VyrQelExtIStPartition0D();
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+    }
+    VyrQelStListOfPartitions edges(2);
+    VyrRawCollint orientations;
+    for (int half = 0; half < 2; ++half)
+    {
+      std::vector<double> xyz;
+      for (int k = 0; k <= 32; ++k)
+      {
+        const double a = std::numbers::pi * (half + k / 32.0);
+        xyz.insert(xyz.end(),
+                   {kRadius * std::cos(a), kRadius * std::sin(a), rise * std::fabs(std::sin(a / 2.0))});
+      }
+      auto* edge = new VyrQelExtIStPartition1D();
+      VyrIQelStPartition* ends[2] = {vertices[half], vertices[1 - half]};
+      int both[2] = {1, 1};
+      edge->Initialize(test.studio, 2, ends, both);
+      edge->Release();
+      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+      edge->SetGeometry(curve);
+      curve->Release();
+      edges.Add(edge);
+      orientations.Append(1);
+    }
+    int count = -1;
+    ASSERT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, orientations, kUp, kOrigin, kSize, count),
+              S_OK);
+    EXPECT_EQ(count, rise > 10.0 ? 1 : 0);
+    VyrRawCollint wrong{1};
+    EXPECT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, wrong, kUp, kOrigin, kSize, count),
+              E_INVALIDARG);
+  }
+}
+
+TEST(HoleWall, TwoRunsOnOneWallAgreeAndAFailedCutLeavesASoundStudio)
+{
+  // The same wall twice: the same tags and types in the same order.
+  std::vector<std::vector<std::pair<unsigned int, int>>> runs;
+  for (int run = 0; run < 2; ++run)
+  {
+    Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)});
+    ASSERT_NE(wall.face, nullptr);
+    VyrQelSt3DHoleComputation computation;
+    ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+    ASSERT_EQ(computation.Compute(), S_OK);
+    std::vector<std::pair<unsigned int, int>> typed;
+    for (const auto& [height, face] : wall.FacesByHeight())
+    {
+      int type = -1;
+      computation.GetPartitionType(face, type);
+      typed.emplace_back(face->GetTag(), type);
+    }
+    runs.push_back(typed);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+
+  // A wall that stands for no source face cannot be cut: the failure is told and the studio is
+  // left as sound as it was, the wall in place.
+  Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)});
+  ASSERT_NE(wall.face, nullptr);
+  wall.face->SetExported(nullptr);
+  VyrQelSt3DHoleComputation computation;
+  ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+  EXPECT_EQ(computation.Compute(), E_FAIL);
+  EXPECT_EQ(wall.FacesByHeight().size(), 1u);
+  EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
+}
+
+TEST(HoleWall, AFreeFormTubeIsRecognisedAsTheCylinderItIs)
+{
+  // The same tube with its surface made a B-spline: its canonical form is a cylinder about z.
+  Wall wall({Rim(0.0, true), Rim(kLength, false)}, VyrBodyBuilder::NurbsTube(kRadius, kLength));
+  ASSERT_NE(wall.face, nullptr);
+  int count = 0;
+  VyrQelTessFace** faces = wall.support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  VyrSurface* surface = faces[0]->GetFace()->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_FALSE(surface->IsAKindOf("VyrElementarySurface"));
+  const std::unique_ptr<VyrSurface> canonic(VyrQelSt3DHoleComputation::GetCanonicSurface(surface, nullptr));
+  ASSERT_NE(canonic, nullptr);
+  EXPECT_TRUE(canonic->IsATypeOf(kVyrCylinderType));
+  EXPECT_EQ(VyrQelSt3DHoleComputation::GetCanonicSurface(nullptr, nullptr), nullptr);
+
+  VyrQelSt3DHoleComputation computation;
+  int type = -1;
+  ASSERT_EQ(computation.GetSurfaceType(wall.face, type), S_OK);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::Cylinder);
+  double direction[3] = {};
+  double origin[3] = {};
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall.face, direction, origin), S_OK);
+  EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-6);
+  EXPECT_NEAR(std::hypot(origin[0], origin[1]), 0.0, 1e-6);
+}

@@ -6,10 +6,10 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIRule.h"
-#include "VyrQel0DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -17,10 +17,10 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStListOfPartitions.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrQelStFeatureRuleFrame.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
@@ -85,7 +85,9 @@ protected:
     manager->Initialize(test.studio);
     manager->Release();
     VyrQelRulesSet* made = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+    EXPECT_EQ(
+        VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made),
+        S_OK);
     rules.Attach(made);
     test.studio->SetRulesSet(rules);
   }
@@ -191,7 +193,8 @@ protected:
   void TriangleDefault(bool triangles)
   {
     VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(manager->CreateSpec(triangles ? "VyrQelStudioFrontTriaSpecObj" : "VyrQelStudioFrontQuadSpecObj", spec),
+    ASSERT_EQ(manager->CreateSpec(triangles ? "VyrQelStudioFrontTriaSpecObj" : "VyrQelStudioFrontQuadSpecObj",
+                                  spec),
               S_OK);
     manager->SetDefaultSpec(spec);
     spec->Release();
@@ -345,8 +348,10 @@ TEST_F(RuleStudio, TheFilletSizeFollowsTheLayerHeightAndStaysDefinedForAnyRatio)
   };
   // h = 1 at size 10: the ratio 5 gives sqrt(24), the layers lie at 11.5 degrees, so 2.925, raised
   // to half the mesh size. A ratio limit below 1 or a fillet of no width leaves the mesh size.
-  const Case cases[] = {{2.0, 10.0, 5.0, 5.0}, {4.0, 8.0, 5.0, std::sqrt(8.554083177024001) * 2.0},
-                        {40.0, 8.0, 5.0, 8.0}, {4.0, 8.0, 0.5, std::sqrt(8.554083177024001) * 2.0},
+  const Case cases[] = {{2.0, 10.0, 5.0, 5.0},
+                        {4.0, 8.0, 5.0, std::sqrt(8.554083177024001) * 2.0},
+                        {40.0, 8.0, 5.0, 8.0},
+                        {4.0, 8.0, 0.5, std::sqrt(8.554083177024001) * 2.0},
                         {0.0, 8.0, 5.0, 8.0}};
   TriangleDefault(true);
   for (const Case& c : cases)
@@ -418,7 +423,8 @@ TEST_F(RuleStudio, AnUnmappableRibFilletGetsTheFrontalSpecOfTheDefaultElement)
     rules->ResetGeometricFeatures();
     const unsigned int face = Face();
     AddFeature({kRibFillet, {static_cast<int>(face)}, {}, {3.0, 3.0}, -1});
-    ASSERT_EQ(Rule("VyrQelStFilletRibRule", kRibFillet)->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    ASSERT_EQ(Rule("VyrQelStFilletRibRule", kRibFillet)->Execute(test.studio, VyrQelRulePhaseBeforeMesh),
+              S_OK);
     VyrIQelStSpec* spec = SpecOn(face);
     ASSERT_NE(spec, nullptr);
     EXPECT_TRUE(spec->GetImpl()->IsAKindOf(triangles ? "VyrQelStudioFrontTriaSpecObj"
@@ -499,7 +505,8 @@ TEST_F(RuleStudio, TheAutoMapRuleMeshesAnAnnulusMappedFreeWithLayersFromItsWidth
     TriangleDefault(c.triangles);
     rules->ResetGeometricFeatures();
     const unsigned int face = Face();
-    AddFeature({kRectangle, {static_cast<int>(face)}, {0}, {50.0, 50.0, c.widths[0], c.widths[1], 1.0, 1.0}, 1});
+    AddFeature(
+        {kRectangle, {static_cast<int>(face)}, {0}, {50.0, 50.0, c.widths[0], c.widths[1], 1.0, 1.0}, 1});
     VyrIQelRule* rule = Rule("VyrQelStAutoMapRule", kRectangle, {0.0, 100.0});
     rule->SetParameter("NbMinLayers", 1, &c.minLayers);
     ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
@@ -583,8 +590,9 @@ TEST_F(RuleStudio, TheRulesSayWhatTheyDo)
   rib->SetParameter("CondenseForQuality", 1, &off);
   text.Clear();
   ASSERT_EQ(rib->BuildShortHelp(text, nullptr), S_OK);
-  EXPECT_EQ(text.Str(), "Rib Fillet: automatic rib detection, number of layers=3, maximum aspect ratio=2, do not "
-                        "allow layers condensation");
+  EXPECT_EQ(text.Str(),
+            "Rib Fillet: automatic rib detection, number of layers=3, maximum aspect ratio=2, do not "
+            "allow layers condensation");
 
   VyrIQelRule* autoMap = Rule("VyrQelStAutoMapRule", kRectangle);
   text.Clear();
@@ -624,12 +632,13 @@ TEST_F(RuleStudio, ScopePreferencesSetTheBoundsTheyNameAndKeepTheOthers)
 
   VyrSysPreferenceRepository* repository = VyrSysPreferenceRepository::Create("FilletScopePreferences");
   repository->WritePreference("VyrQelStFilletRuleMinWidthValue", 2.5);  // the lower bound moves
-  repository->WritePreference("VyrQelStFilletRuleMaxWidth", 0);        // the upper one is dropped
-  repository->WritePreference("VyrQelStFilletRuleMaxRadius", 1);       // a new upper bound
+  repository->WritePreference("VyrQelStFilletRuleMaxWidth", 0);         // the upper one is dropped
+  repository->WritePreference("VyrQelStFilletRuleMaxRadius", 1);        // a new upper bound
   repository->WritePreference("VyrQelStFilletRuleMaxRadiusValue", 6.0);
   const auto* base = dynamic_cast<const VyrQelExtIRule*>(rule);
   ASSERT_NE(base, nullptr);
-  ASSERT_EQ(VyrQelStFeatureRuleFrame::ReadScopePreferences(*base, *repository, "VyrQelStFilletRule", {0, 2}), S_OK);
+  ASSERT_EQ(VyrQelStFeatureRuleFrame::ReadScopePreferences(*base, *repository, "VyrQelStFilletRule", {0, 2}),
+            S_OK);
 
   unsigned char flags[2] = {};
   double range[2] = {};
@@ -652,5 +661,6 @@ TEST_F(RuleStudio, ScopePreferencesSetTheBoundsTheyNameAndKeepTheOthers)
   EXPECT_NE(shown.find(", -), radius=[1"), std::string::npos) << shown;
 
   rule->SetSelection(nullptr);
-  EXPECT_EQ(VyrQelStFeatureRuleFrame::ReadScopePreferences(*base, *repository, "VyrQelStFilletRule", {0}), E_FAIL);
+  EXPECT_EQ(VyrQelStFeatureRuleFrame::ReadScopePreferences(*base, *repository, "VyrQelStFilletRule", {0}),
+            E_FAIL);
 }

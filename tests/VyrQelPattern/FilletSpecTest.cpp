@@ -68,8 +68,8 @@ TEST(FilletSpec, LoadsTheUsersLayersRatioAndCondensationAndIsApplicableOnlyWithS
     VyrTestStudio test;
     VyrIQelStPartition* face = test.AddFacePartition(1);
     VyrIQelLocalSpecification* local = nullptr;
-    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioFilletSpec", nullptr, "Mesh", "fillet", host.part,
-                                                       local),
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioFilletSpec", nullptr, "Mesh", "fillet",
+                                                       host.part, local),
               S_OK);
     VyrIQelLocalSpecification_var held;
     held.Attach(local);

@@ -27,11 +27,10 @@ class VyrSysPreferenceRepository;
 namespace VyrQelStFeatureRuleFrame
 {
 // What a rule writes once its worker has run, besides the two trace lines.
-enum class EndRecord
-{
-  None,            // the worker writes its own
-  Statistics,      // three columns of the rule's statistics table
-  MeshReference,   // one line on the mesh-reference channel
+enum class EndRecord {
+  None,           // the worker writes its own
+  Statistics,     // three columns of the rule's statistics table
+  MeshReference,  // one line on the mesh-reference channel
 };
 
 // How a rule's `Execute` differs from the common frame.
@@ -53,13 +52,13 @@ struct Options
 };
 
 // The worker: rule set, global studio flag, trace switch and the three counters it sets.
-using Worker = std::function<HRESULT(VyrQelRulesSet* rules, int globalStudio, int traceSwitch, int& nbFeatures,
-                                     int& nbInScope, int& nbSpecs)>;
+using Worker = std::function<HRESULT(VyrQelRulesSet* rules, int globalStudio, int traceSwitch,
+                                     int& nbFeatures, int& nbInScope, int& nbSpecs)>;
 
 // The frame of `Execute`: E_UNEXPECTED without context, S_FALSE at another phase than 1, E_FAIL
 // when the context is refused or carries no studio or rule set, else the worker's result.
-HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessPhase phase, const Options& options,
-                const Worker& worker);
+HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessPhase phase,
+                const Options& options, const Worker& worker);
 
 // The rule-trace switch of the studio's debugger; off without a debugger.
 bool TraceSwitch(VyrIQelStudio* studio);
@@ -93,12 +92,13 @@ HRESULT RegisterSpec(VyrEQelStRule& rule, VyrIQelStSpec* spec, const char* failu
 
 // The statistics columns of a rule: "nbStFeature", "nbStFeatInScope" and the specs counter, from
 // the first column on, when the statistics are active.
-void WriteStatistics(const char* table, int firstColumn, const char* specsCounter, int nbFeatures, int nbInScope,
-                     int nbSpecs);
+void WriteStatistics(const char* table, int firstColumn, const char* specsCounter, int nbFeatures,
+                     int nbInScope, int nbSpecs);
 
 // The auto-map order of rectangle features: the four-cornered single faces walked from neighbour to
 // neighbour after the others. A failure of the face sort leaves the list as it is (E_FAIL).
-HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& features, int globalStudio);
+HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& features,
+                        int globalStudio);
 
 // The scope bounds that the preferences give, for the listed parameters of the selection's shape:
 // the integer keys `mainLateType` + "Min" or "Max" + the parameter's name say whether that bound is
@@ -110,12 +110,14 @@ HRESULT ReadScopePreferences(const VyrQelExtIRule& rule, const VyrSysPreferenceR
 // One range of the scope as a rule describes it: the parameter's name from the catalog, "=[", the
 // bounds in the parameter's magnitude ("-" for a bound not used), and the closing text. The failure
 // of the range query is returned.
-HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index, const char* key,
-                    const char* defaultName, const VyrUnicodeString& closing, VyrBaseUnknown* units);
+HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index,
+                    const char* key, const char* defaultName, const VyrUnicodeString& closing,
+                    VyrBaseUnknown* units);
 
 // Texts: a message of catalog "VyrIQelRule", a value in the user's unit of the magnitude, and a
 // registered error of catalog "VyrQelRulesError" of the type (2 error, 3 warning).
 VyrUnicodeString Message(const char* key, const char* defaultText);
 VyrUnicodeString ShowValue(double value, const char* magnitude, VyrBaseUnknown* units);
-HRESULT MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters, VyrQelError*& error);
+HRESULT MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters,
+                  VyrQelError*& error);
 }  // namespace VyrQelStFeatureRuleFrame

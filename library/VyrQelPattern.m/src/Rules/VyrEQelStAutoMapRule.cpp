@@ -24,7 +24,7 @@ using Type = VyrQelRuleParameterType;
 
 constexpr const char* kClassName = "VyrEQelStAutoMapRule";
 constexpr int kRectangleVariant = 0;
-constexpr int kWidthsParameter = 1;  // the pair of the rectangle's two widths, as recognition stores it
+constexpr int kWidthsParameter = 1;   // the pair of the rectangle's two widths, as recognition stores it
 constexpr int kMaxAdaptedLayers = 3;  // minimum layer counts up to this one follow the widths
 constexpr int kRectangleCorners = 4;
 constexpr int kOneFace = 1;
@@ -54,24 +54,23 @@ VyrEQelStAutoMapRule::VyrEQelStAutoMapRule()
   AddParameterInfos(ParameterInfos(1), "NbMinLayers", Type::Integer, true, false, 0, nullptr);
 }
 
-VyrEQelStAutoMapRule::~VyrEQelStAutoMapRule()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kClassName);
-}
+VyrEQelStAutoMapRule::~VyrEQelStAutoMapRule() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
 HRESULT VyrEQelStAutoMapRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
   Frame::Options options;
-  options.countersText = "VyrEQelStAutoMapRule::Execute nbFeaures:%d, NbRectanglesInScope:%d, NbSpecs:%d HR:%d \n";
+  options.countersText =
+      "VyrEQelStAutoMapRule::Execute nbFeaures:%d, NbRectanglesInScope:%d, NbSpecs:%d HR:%d \n";
   options.cpuText = "VyrEQelStAutoMapRule::Execute HRESULT:%d Cpu: %f\n";
   options.endRecord = Frame::EndRecord::Statistics;
   options.statisticsTable = kStatisticsTable;
   options.firstColumn = 6;
   options.specsCounter = "NbStRectangleSpecs";
-  return Frame::Execute(*this, context, phase, options,
-                        [this](VyrQelRulesSet* rules, int, int trace, int& features, int& inScope, int& specs) {
-                          return CreateFeatureSpecs(rules, trace, features, inScope, specs);
-                        });
+  return Frame::Execute(
+      *this, context, phase, options,
+      [this](VyrQelRulesSet* rules, int, int trace, int& features, int& inScope, int& specs) {
+        return CreateFeatureSpecs(rules, trace, features, inScope, specs);
+      });
 }
 
 HRESULT VyrEQelStAutoMapRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures,
@@ -174,15 +173,9 @@ HRESULT VyrEQelStAutoMapRule::CheckWarnings(VyrQelRulesSet*, VyrQelError*& error
   return S_OK;
 }
 
-HRESULT VyrEQelStAutoMapRule::DisplayText(VyrUnicodeString&, VyrBaseUnknown*) const
-{
-  return S_OK;
-}
+HRESULT VyrEQelStAutoMapRule::DisplayText(VyrUnicodeString&, VyrBaseUnknown*) const { return S_OK; }
 
-HRESULT VyrEQelStAutoMapRule::BuildShortHelp(VyrUnicodeString&, VyrBaseUnknown*) const
-{
-  return S_OK;
-}
+HRESULT VyrEQelStAutoMapRule::BuildShortHelp(VyrUnicodeString&, VyrBaseUnknown*) const { return S_OK; }
 
 HRESULT VyrEQelStAutoMapRule::InitializeFromSetting(VyrSysPreferenceRepository* repository)
 {

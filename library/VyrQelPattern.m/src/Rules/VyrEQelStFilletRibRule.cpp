@@ -71,8 +71,8 @@ void MappedLayers(const RibValues& v, double w, int& n, double& size)
 void AddStatistic(const char* name, int column, int value)
 {
   if (VyrQelTraceServices::_Stats && VyrQelTraceServices::_Stats->IsActive())
-    VyrQelTraceServices::_Stats->AddColumnAttrValue(VyrEQelStFilletRibRule::kStatisticsTable, column, name, value,
-                                                    "SUM", "", 1, true);
+    VyrQelTraceServices::_Stats->AddColumnAttrValue(VyrEQelStFilletRibRule::kStatisticsTable, column, name,
+                                                    value, "SUM", "", 1, true);
 }
 }  // namespace
 
@@ -93,16 +93,18 @@ VyrEQelStFilletRibRule::~VyrEQelStFilletRibRule()
 HRESULT VyrEQelStFilletRibRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
   Frame::Options options;
-  options.countersText = "VyrEQelStFilletRibRule::Execute nbFeatures:%d, NbFilletsInScope:%d, NbSpecs:%d HR:%d \n";
+  options.countersText =
+      "VyrEQelStFilletRibRule::Execute nbFeatures:%d, NbFilletsInScope:%d, NbSpecs:%d HR:%d \n";
   options.cpuText = "VyrEQelStFilletRibRule::Execute HRESULT:%d Cpu: %f\n";
   options.globalStudio = true;
   options.globalStudioFirst = true;
   options.header = "\nFillets rib mesh:\n-----------------\n";
   options.closingText = "\nEnd fillets rib mesh CPU: %f (ms)\n\n";
-  return Frame::Execute(*this, context, phase, options,
-                        [this](VyrQelRulesSet* rules, int global, int trace, int& features, int& inScope, int& specs) {
-                          return CreateFeatureSpecs(rules, global, trace, features, inScope, specs);
-                        });
+  return Frame::Execute(
+      *this, context, phase, options,
+      [this](VyrQelRulesSet* rules, int global, int trace, int& features, int& inScope, int& specs) {
+        return CreateFeatureSpecs(rules, global, trace, features, inScope, specs);
+      });
 }
 
 HRESULT VyrEQelStFilletRibRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int globalStudio, int traceSwitch,
@@ -147,7 +149,8 @@ HRESULT VyrEQelStFilletRibRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int gl
   for (VyrQelGeometricFeature* feature : kept)
   {
     VyrQelStListOfPartitions faces(kOneFace);
-    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, faces)) || faces.GetNumberOf() != kOneFace)
+    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, faces)) ||
+        faces.GetNumberOf() != kOneFace)
       continue;
     VyrIQelStPartition* face = faces[0];
     if (!face || face->GetActiveSpec())
@@ -184,7 +187,8 @@ HRESULT VyrEQelStFilletRibRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int gl
       VyrQelStListOfPartitions corners(4);
       VyrListPtr<VyrQelPointOnSupport> points;
       VyrRawCollint tags;
-      if (SUCCEEDED(feature->GetPoints(points, tags, static_cast<unsigned char>(globalStudio))) && tags.Size() > 0)
+      if (SUCCEEDED(feature->GetPoints(points, tags, static_cast<unsigned char>(globalStudio))) &&
+          tags.Size() > 0)
         corners.Add(studio, tags, 0);
       if (FAILED(CreateSpec("VyrQelStudioMappedFreeSpec", GetSpecMode(), spec)) || !spec)
         continue;
@@ -230,7 +234,8 @@ HRESULT VyrEQelStFilletRibRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int gl
     ++nbSpecs;
     if (traceSwitch)
     {
-      VyrQelTraceServices::_Print->TraPrint("Spec %d on GeometricFeature:%d\n", nbSpecs, feature->GetIdentifier());
+      VyrQelTraceServices::_Print->TraPrint("Spec %d on GeometricFeature:%d\n", nbSpecs,
+                                            feature->GetIdentifier());
       spec->Dump(1, VyrQelTraceServices::_Print);
     }
   }
@@ -292,7 +297,8 @@ HRESULT VyrEQelStFilletRibRule::BuildShortHelp(VyrUnicodeString& text, VyrBaseUn
     text += number;
   }
   unsigned char condense = 0;
-  if (Frame::HasValue(*this, "CondenseForQuality") && SUCCEEDED(GetParameter("CondenseForQuality", 1, &condense)))
+  if (Frame::HasValue(*this, "CondenseForQuality") &&
+      SUCCEEDED(GetParameter("CondenseForQuality", 1, &condense)))
   {
     text += ", ";
     if (!condense)

@@ -38,12 +38,12 @@ using Type = VyrQelRuleParameterType;
 constexpr const char* kClassName = "VyrEQelStFilletRule";
 constexpr int kFilletCorners = 4;
 constexpr double kRadianToDegree = 180.0 / 3.14159265358979323846;
-constexpr double kMinLayerAngle = 20.0;           // degrees: flatter layers get the fixed ratio below
+constexpr double kMinLayerAngle = 20.0;                 // degrees: flatter layers get the fixed ratio below
 constexpr double kFlatLayerSquare = 8.554083177024001;  // the square of size / layer height then
-constexpr double kKeepMeshSizeRatio = 0.9;        // of the mesh size: closer sizes take it
-constexpr double kSmallestSizeRatio = 0.5;        // of the mesh size: the smallest size given
-constexpr double kMaxWidthRatio = 1.3;            // of the maximum size: widest layer without warning
-constexpr double kMinWidthRatio = 0.7;            // of the minimum size: narrowest layer without warning
+constexpr double kKeepMeshSizeRatio = 0.9;              // of the mesh size: closer sizes take it
+constexpr double kSmallestSizeRatio = 0.5;              // of the mesh size: the smallest size given
+constexpr double kMaxWidthRatio = 1.3;                  // of the maximum size: widest layer without warning
+constexpr double kMinWidthRatio = 0.7;  // of the minimum size: narrowest layer without warning
 
 // The element size across a fillet of mean width (w0 + w1) / 2 in n layers at mesh size s, with the
 // largest aspect ratio A. A layer of no height, or a ratio limit of 1 or below, gives no reduction by
@@ -82,25 +82,24 @@ VyrEQelStFilletRule::VyrEQelStFilletRule()
   AddParameterInfos(ParameterInfos(3), "CondenseForQuality", Type::Boolean, true, false, 0, nullptr);
 }
 
-VyrEQelStFilletRule::~VyrEQelStFilletRule()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kClassName);
-}
+VyrEQelStFilletRule::~VyrEQelStFilletRule() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
 HRESULT VyrEQelStFilletRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
   Frame::Options options;
-  options.countersText = "VyrEQelStFilletRule::Execute nbFeaures:%d, NbFilletsInScope:%d, NbSpecs:%d HR:%d \n";
+  options.countersText =
+      "VyrEQelStFilletRule::Execute nbFeaures:%d, NbFilletsInScope:%d, NbSpecs:%d HR:%d \n";
   options.cpuText = "VyrEQelStFilletRule::Execute HRESULT:%d Cpu: %f\n";
   options.globalStudio = true;
   options.endRecord = Frame::EndRecord::Statistics;
   options.statisticsTable = kStatisticsTable;
   options.firstColumn = 7;
   options.specsCounter = "NbStFilletSpecs";
-  return Frame::Execute(*this, context, phase, options,
-                        [this](VyrQelRulesSet* rules, int global, int trace, int& features, int& inScope, int& specs) {
-                          return CreateFeatureSpecs(rules, global, trace, features, inScope, specs);
-                        });
+  return Frame::Execute(
+      *this, context, phase, options,
+      [this](VyrQelRulesSet* rules, int global, int trace, int& features, int& inScope, int& specs) {
+        return CreateFeatureSpecs(rules, global, trace, features, inScope, specs);
+      });
 }
 
 namespace
@@ -116,7 +115,8 @@ void OrderFillets(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& kep
   for (VyrQelGeometricFeature* feature : kept)
   {
     VyrQelStListOfPartitions supports(2);
-    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, supports)) || supports.GetNumberOf() != 1)
+    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, supports)) ||
+        supports.GetNumberOf() != 1)
       continue;
     VyrQelStListOfPartitions vertices(kFilletCorners);
     bool switchSide = false;
@@ -192,7 +192,8 @@ HRESULT VyrEQelStFilletRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int globa
   for (VyrQelGeometricFeature* feature : kept)
   {
     VyrQelStListOfPartitions supports(2);
-    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, supports)) || supports.GetNumberOf() != 1)
+    if (FAILED(Frame::SupportPartitions(studio, *feature, globalStudio, supports)) ||
+        supports.GetNumberOf() != 1)
       continue;
     VyrIQelStPartition* face = supports[0];
     if (!face || face->GetActiveSpec())
@@ -383,7 +384,8 @@ HRESULT VyrEQelStFilletRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown*
   VyrUnicodeString closing = Frame::Message("RightOpenInterval", ")");
   closing += ", ";
   VYR_TRY(Frame::AppendRange(text, *selection, kWidthParameter, "Width", "width", closing, units));
-  return Frame::AppendRange(text, *selection, kRadiusParameter, "Radius", "radius", VyrUnicodeString("]"), units);
+  return Frame::AppendRange(text, *selection, kRadiusParameter, "Radius", "radius", VyrUnicodeString("]"),
+                            units);
 }
 
 HRESULT VyrEQelStFilletRule::BuildShortHelp(VyrUnicodeString& text, VyrBaseUnknown* units) const

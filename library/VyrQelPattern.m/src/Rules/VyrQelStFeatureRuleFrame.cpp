@@ -41,10 +41,7 @@ constexpr int kRectangleCorners = 4;
 constexpr int kSidesWithCorners = 4;
 constexpr int kSidesOfARing = 2;
 
-bool StatisticsActive()
-{
-  return VyrQelTraceServices::_Stats && VyrQelTraceServices::_Stats->IsActive();
-}
+bool StatisticsActive() { return VyrQelTraceServices::_Stats && VyrQelTraceServices::_Stats->IsActive(); }
 
 // The global studio is the work studio of the studio's subset manager.
 VyrIQelStudio* GlobalStudioOf(VyrIQelStudio* studio)
@@ -74,9 +71,11 @@ public:
   // `sorted` the faces in their walk order, `faces` as they were gathered with their corners.
   RectangleWalk(const VyrQelStListOfPartitions& sorted, const VyrQelStListOfPartitions& faces,
                 const VyrRawCollint& cornerStart, const VyrQelStListOfPartitions& corners)
-      : _sorted(sorted), _faces(faces), _cornerStart(cornerStart), _corners(corners)
-  {
-  }
+      : _sorted(sorted),
+        _faces(faces),
+        _cornerStart(cornerStart),
+        _corners(corners)
+  {}
 
   VyrQelStListOfPartitions Walk()
   {
@@ -119,7 +118,8 @@ private:
     return corners;
   }
 
-  bool IsCandidate(VyrIQelStPartition* face, const std::deque<VyrIQelStPartition*>& queue, bool notQueued) const
+  bool IsCandidate(VyrIQelStPartition* face, const std::deque<VyrIQelStPartition*>& queue,
+                   bool notQueued) const
   {
     if (!face || face->GetDimension() != 2 || !_faces.IsIn(face) || _visited.IsIn(face))
       return false;
@@ -148,7 +148,8 @@ private:
     int nbSides = 0;
     int* sideStart = nullptr;
     int* orientation = nullptr;
-    const HRESULT ordered = VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, sideStart, orientation);
+    const HRESULT ordered =
+        VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, sideStart, orientation);
     std::free(sideStart);
     std::free(orientation);
     const int expected = corners.GetNumberOf() == 0 ? kSidesOfARing : kSidesWithCorners;
@@ -178,8 +179,8 @@ private:
 
 namespace VyrQelStFeatureRuleFrame
 {
-HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessPhase phase, const Options& options,
-                const Worker& worker)
+HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessPhase phase,
+                const Options& options, const Worker& worker)
 {
   if (!context)
     return E_UNEXPECTED;
@@ -246,7 +247,8 @@ HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessP
   case EndRecord::MeshReference:
     if (VyrQelTraceServices::_MshRef)
       VyrQelTraceServices::_MshRef->TraPrint("Rule:%s NbFeature:%d NbInScope:%d NbRegister:%d\n",
-                                             rule.GetLateType().ConvertToChar(), nbFeatures, nbInScope, nbSpecs);
+                                             rule.GetLateType().ConvertToChar(), nbFeatures, nbInScope,
+                                             nbSpecs);
     break;
   case EndRecord::None:
     break;
@@ -348,28 +350,29 @@ HRESULT RegisterSpec(VyrEQelStRule& rule, VyrIQelStSpec* spec, const char* failu
     ++nbSpecs;
     if (traceSwitch)
     {
-      VyrQelTraceServices::_Print->TraPrint("Spec %d on GeometricFeature:%d\n", nbSpecs, feature.GetIdentifier());
+      VyrQelTraceServices::_Print->TraPrint("Spec %d on GeometricFeature:%d\n", nbSpecs,
+                                            feature.GetIdentifier());
       spec->Dump(1, VyrQelTraceServices::_Print);
     }
   }
   return result;
 }
 
-void WriteStatistics(const char* table, int firstColumn, const char* specsCounter, int nbFeatures, int nbInScope,
-                     int nbSpecs)
+void WriteStatistics(const char* table, int firstColumn, const char* specsCounter, int nbFeatures,
+                     int nbInScope, int nbSpecs)
 {
   if (!table || !StatisticsActive())
     return;
-  VyrQelTraceServices::_Stats->AddColumnAttrValue(table, firstColumn, "nbStFeature", nbFeatures, kStatsAggregate,
-                                                  kNoUnit, kStatsWeight, true);
+  VyrQelTraceServices::_Stats->AddColumnAttrValue(table, firstColumn, "nbStFeature", nbFeatures,
+                                                  kStatsAggregate, kNoUnit, kStatsWeight, true);
   if (!StatisticsActive())
     return;
   VyrQelTraceServices::_Stats->SumColumnAttrValue(table, firstColumn + 1, "nbStFeatInScope", nbInScope,
                                                   kStatsAggregate, kNoUnit, kStatsWeight);
   if (!StatisticsActive())
     return;
-  VyrQelTraceServices::_Stats->SumColumnAttrValue(table, firstColumn + 2, specsCounter, nbSpecs, kStatsAggregate,
-                                                  kNoUnit, kStatsWeight);
+  VyrQelTraceServices::_Stats->SumColumnAttrValue(table, firstColumn + 2, specsCounter, nbSpecs,
+                                                  kStatsAggregate, kNoUnit, kStatsWeight);
 }
 
 HRESULT OrderRectangles(VyrIQelStudio* studio, VyrQelList<VyrQelGeometricFeature>& features, int globalStudio)
@@ -449,8 +452,9 @@ HRESULT ReadScopePreferences(const VyrQelExtIRule& rule, const VyrSysPreferenceR
   return S_OK;
 }
 
-HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index, const char* key,
-                    const char* defaultName, const VyrUnicodeString& closing, VyrBaseUnknown* units)
+HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& selection, int index,
+                    const char* key, const char* defaultName, const VyrUnicodeString& closing,
+                    VyrBaseUnknown* units)
 {
   unsigned char flags[2] = {};
   double bounds[2] = {};
@@ -483,7 +487,8 @@ VyrUnicodeString ShowValue(double value, const char* magnitude, VyrBaseUnknown* 
   return text;
 }
 
-HRESULT MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters, VyrQelError*& error)
+HRESULT MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters,
+                  VyrQelError*& error)
 {
   auto* made = new VyrQelError(key, "VyrQelRulesError");
   const std::vector<VyrUnicodeString> texts(parameters);

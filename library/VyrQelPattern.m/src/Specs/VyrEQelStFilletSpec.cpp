@@ -38,10 +38,7 @@ constexpr double kMinSizeMargin = 1.1;  // a layer is at least this many minimum
 constexpr unsigned char kWorkStudioTags = 1;
 constexpr double kNoWidth = -1.0;
 
-VyrUnicodeString Name(const char* name)
-{
-  return VyrUnicodeString(name);
-}
+VyrUnicodeString Name(const char* name) { return VyrUnicodeString(name); }
 
 VyrQelStudioSubsetManager* SubsetsOf(VyrIQelStudio* studio)
 {
@@ -166,7 +163,8 @@ HRESULT VyrEQelStFilletSpec::ComputePartitions()
   return read;
 }
 
-HRESULT VyrEQelStFilletSpec::ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition)
+HRESULT VyrEQelStFilletSpec::ComputeMeshCondition(VyrIQelStPartition* partition,
+                                                  VyrQelStSpecCondition& condition)
 {
   if (!partition)
     return E_INVALIDARG;
@@ -346,7 +344,8 @@ HRESULT VyrEQelStFilletSpec::BuildSubSpecs(VyrQelList<VyrIQelStSpec>& subSpecs)
   return S_OK;
 }
 
-HRESULT VyrEQelStFilletSpec::CreateFrontalSubSpec(VyrIQelStudio* workStudio, const FeatureParameters& parameters,
+HRESULT VyrEQelStFilletSpec::CreateFrontalSubSpec(VyrIQelStudio* workStudio,
+                                                  const FeatureParameters& parameters,
                                                   VyrIQelStPartition* face, VyrIQelStSpec*& spec)
 {
   spec = nullptr;
@@ -368,8 +367,8 @@ HRESULT VyrEQelStFilletSpec::CreateFrontalSubSpec(VyrIQelStudio* workStudio, con
 }
 
 HRESULT VyrEQelStFilletSpec::CreateMappedFreeSubSpec(VyrIQelStudio* workStudio, const FeatureParameters& p,
-                                                     VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
-                                                     VyrIQelStSpec*& spec)
+                                                     VyrIQelStPartition* face,
+                                                     VyrQelStListOfPartitions& corners, VyrIQelStSpec*& spec)
 {
   spec = nullptr;
   VyrQelStSpecsManager* manager = workStudio ? workStudio->GetSpecManager() : nullptr;
@@ -384,7 +383,9 @@ HRESULT VyrEQelStFilletSpec::CreateMappedFreeSubSpec(VyrIQelStudio* workStudio, 
     const int v = value;
     return spec->SetLocalSpecification(Name(name), 1, &v);
   };
-  const auto real = [&](const char* name, double value) { return spec->SetLocalSpecification(Name(name), 1, &value); };
+  const auto real = [&](const char* name, double value) {
+    return spec->SetLocalSpecification(Name(name), 1, &value);
+  };
   VYR_TRY(integer("Layers", p.layers));
   VYR_TRY(real("MaxAspectRatio", p.maxAspectRatio));
   VYR_TRY(integer("CondenseForQuality", p.condensation));

@@ -40,6 +40,30 @@ TEST(MathVector, AnglesAndOrthogonalVectors)
   }
 }
 
+TEST(MathVector, ArrayFormsAgreeWithThePointForms)
+{
+  // 3-4-12 sides give a diagonal of 13, exactly in doubles.
+  const double a[3] = {1.0, 2.0, 3.0};
+  const double b[3] = {4.0, 6.0, 15.0};
+  const VyrMathPoint p(a);
+  EXPECT_EQ(p.DistanceTo(b), 13.0);
+  EXPECT_EQ(p.SquareDistanceTo(b), 169.0);
+  EXPECT_EQ(VyrMathVector(a).Dot(b), 4.0 + 12.0 + 45.0);
+
+  // Arbitrary coordinates: the same bits as the forms over points and vectors.
+  const double c[3] = {0.1, -7.3, 2.9};
+  const double d[3] = {-4.4, 0.7, 1e-3};
+  EXPECT_EQ(VyrMathPoint(c).DistanceTo(d), VyrMathPoint(c).DistanceTo(VyrMathPoint(d)));
+  EXPECT_EQ(VyrMathPoint(c).SquareDistanceTo(d), VyrMathPoint(c).SquareDistanceTo(VyrMathPoint(d)));
+  EXPECT_EQ(VyrMathVector(c).Dot(d), VyrMathVector(c) * VyrMathVector(d));
+
+  // The hypot norm survives squares that overflow.
+  const VyrMathVector huge(3e200, 4e200, 0.0);
+  EXPECT_TRUE(std::isinf(huge.Norm()));
+  EXPECT_DOUBLE_EQ(huge.HypotNorm(), 5e200);
+  EXPECT_DOUBLE_EQ(VyrMathVector(c).HypotNorm(), VyrMathVector(c).Norm());
+}
+
 TEST(MathTransformation, RotationInverseAndCoefficients)
 {
   // A quarter turn about the vertical line through (1, 0, 0) takes (2, 0, 5) to (1, 1, 5).

@@ -406,6 +406,46 @@ TEST(RulesSet, KeepsTheFeaturesThatRecognitionFinds)
   EXPECT_EQ(VyrQelGeometricFeature::GetNumberOfParameters(VyrQelShapeFlange), 1);
 }
 
+// The feature on a geometry is the first one added that rests on it, tags compared as sets with
+// zeros left out, whatever was looked up before: a feature added after a lookup, and a held feature
+// whose supports change, are found from then on.
+TEST(RulesSet, FindsTheFirstFeatureOnAGeometryAfterAdditionsAndChangedSupports)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  auto make = [&](std::initializer_list<int> tags, std::initializer_list<int> second) {
+    VyrQelGeometricFeature_var feature;
+    feature.Attach(new VyrQelGeometricFeature());
+    feature->SetShape(VyrQelShapeHole);
+    feature->SetSupports(VyrRawCollint(tags), VyrRawCollint(second), nullptr, 0);
+    EXPECT_EQ(rules->AddGeometricFeature(feature), S_OK);
+    return feature;
+  };
+  VyrQelGeometricFeature_var unsupported;
+  unsupported.Attach(new VyrQelGeometricFeature());
+  ASSERT_EQ(rules->AddGeometricFeature(unsupported), S_OK);
+  const VyrQelGeometricFeature_var first = make({5, 0, 2}, {});
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{2, 5}, VyrRawCollint()), first.Get());
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{2, 5}, VyrRawCollint{1}), nullptr);
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint(), VyrRawCollint()), nullptr);
+
+  const VyrQelGeometricFeature_var twin = make({2, 5}, {});
+  const VyrQelGeometricFeature_var paired = make({2, 5}, {9, 0});
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{5, 2}, VyrRawCollint()), first.Get());
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{5, 2}, VyrRawCollint{9}), paired.Get());
+
+  first->SetSupports(VyrRawCollint{8}, VyrRawCollint(), nullptr, 0);
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{5, 2}, VyrRawCollint()), twin.Get());
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{8}, VyrRawCollint()), first.Get());
+  unsupported->SetSupports(VyrRawCollint{8}, VyrRawCollint(), nullptr, 0);
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{8}, VyrRawCollint()), unsupported.Get());
+
+  rules->ResetGeometricFeatures();
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{8}, VyrRawCollint()), nullptr);
+  const VyrQelGeometricFeature_var again = make({8}, {});
+  EXPECT_EQ(rules->GetFeatureOnGeometry(VyrRawCollint{8}, VyrRawCollint()), again.Get());
+}
+
 TEST(RulesSet, IsBuiltFromATemplateInTheReferenceFolders)
 {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "VyrQelRulesTemplates";

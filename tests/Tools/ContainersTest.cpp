@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -57,6 +58,54 @@ TEST(ArrayOfPtr, OneBasedUniqueAndGuarded)
   EXPECT_EQ(plain[2], items.at(5));
   ASSERT_EQ(plain.SetSize(4), S_OK);
   EXPECT_EQ(plain[4], nullptr);
+}
+
+// A unique array refuses exactly what it holds after every kind of edit: removal, a write through
+// an index, a swap, emptying, growing with null entries, a copy and a move.
+TEST(ArrayOfPtr, AUniqueArrayRefusesWhatItHoldsAfterEveryEdit)
+{
+  Items items;
+  VyrQelArrayOfPtr array(0, /*unique=*/1);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(array.Append(items.at(i)), S_OK);
+
+  array.RemovePosition(2);  // items 0, 2, 3
+  EXPECT_EQ(array.Append(items.at(1)), S_OK);
+  EXPECT_EQ(array.Append(items.at(1)), S_FALSE);
+  ASSERT_EQ(array.RemoveValue(items.at(3)), S_OK);  // 0, 2, 1
+  EXPECT_FALSE(array.Contains(items.at(3)));
+  EXPECT_EQ(array.InsertAt(1, items.at(3)), S_OK);  // 3, 0, 2, 1
+  EXPECT_EQ(array.InsertAt(2, items.at(2)), S_FALSE);
+
+  array[1] = items.at(4);  // 4, 0, 2, 1
+  EXPECT_EQ(array.Append(items.at(3)), S_OK);
+  EXPECT_EQ(array.Append(items.at(4)), S_FALSE);
+  for (void*& entry : array)
+    if (entry == items.at(0))
+      entry = items.at(5);  // 4, 5, 2, 1, 3
+  EXPECT_TRUE(array.Contains(items.at(5)));
+  EXPECT_EQ(array.Append(items.at(0)), S_OK);
+  array.Swap(1, 6);
+  EXPECT_EQ(array.Append(items.at(4)), S_FALSE);
+  const std::vector<void*> expected = {items.at(0), items.at(5), items.at(2), items.at(1), items.at(3), items.at(4)};
+  EXPECT_EQ(std::vector<void*>(array.begin(), array.end()), expected);
+
+  VyrQelArrayOfPtr copy = array;
+  EXPECT_EQ(copy.Append(items.at(2)), S_FALSE);
+  EXPECT_EQ(copy.Append(items.at(6)), S_OK);
+  EXPECT_EQ(array.Append(items.at(6)), S_OK);  // the copy's count is its own
+  VyrQelArrayOfPtr moved = std::move(copy);
+  EXPECT_EQ(moved.Append(items.at(6)), S_FALSE);
+  EXPECT_EQ(moved.Size(), 7);
+
+  array.RemoveAll();
+  EXPECT_EQ(array.Append(items.at(2)), S_OK);
+  ASSERT_EQ(array.SetSize(3), S_OK);  // 2, null, null
+  EXPECT_EQ(array.Append(nullptr), S_FALSE);
+  array.RemovePosition(3);
+  EXPECT_EQ(array.Append(nullptr), S_FALSE);  // one null entry is left
+  array.RemovePosition(2);
+  EXPECT_EQ(array.Append(nullptr), S_OK);
 }
 
 TEST(OrderedMaps, InsertionOrderIndicesAndRemoval)

@@ -290,6 +290,57 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
   EXPECT_EQ(walked, 4);
 }
 
+// A new recognition frees the fillets that the propagations chained, so they go with them, and the
+// propagation run after it finds the same four bends again. Deleting a fillet through its faces
+// takes its propagation too.
+TEST(FilletPropagation, RecognisingAgainDropsThePropagationsOfTheFreedFillets)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(4.0);
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+
+  ASSERT_EQ(manager.Initialize(), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 0);
+  EXPECT_EQ(propagations.GetFirstFilletPropagation(), nullptr);
+  manager.Compute(1);
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  std::vector<std::uint32_t> tags;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+  {
+    tags.push_back(propagation->GetTag());
+    VyrQelTopWire* side1 = nullptr;
+    VyrQelTopWire* side2 = nullptr;
+    ASSERT_EQ(propagation->GetMainSides(side1, side2), S_OK);
+    EXPECT_NEAR(side1->GetLength(), 400.0, 4.0);
+    EXPECT_NEAR(side2->GetLength(), 400.0, 4.0);
+    delete side1;
+    delete side2;
+  }
+
+  // One bend deleted through one of its faces: three propagations are left, with their tags.
+  VyrQelTopFillet* first = nullptr;
+  propagations.GetFirstFilletPropagation()->GetFilletAt(0, first);
+  ASSERT_NE(first, nullptr);
+  ASSERT_GT(first->GetNbFaces(), 0);
+  VyrQelListOfTopologicalObject one;
+  one.Append(first->GetFace(0));
+  int deleted = 0;
+  ASSERT_EQ(manager.RemoveFrom(one, deleted), S_OK);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 3);
+  std::vector<std::uint32_t> left;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+    left.push_back(propagation->GetTag());
+  EXPECT_EQ(left, std::vector<std::uint32_t>(tags.begin() + 1, tags.end()));
+}
+
 // Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the
 // width across it is the quarter arc, its radius 6 and its normals turn by a right angle.
 TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)

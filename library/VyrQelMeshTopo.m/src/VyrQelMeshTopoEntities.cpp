@@ -1,5 +1,6 @@
 #include "VyrQelMeshTopo.h"
 
+#include "VyrMathVector.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -26,11 +27,6 @@ void Difference(const double* a, const double* b, double out[3])
     out[k] = a[k] - b[k];
 }
 
-double Length(const double v[3])
-{
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
-
 // The normal of a face from its first three nodes, unit when long enough.
 void FaceNormal(const VyrQelMeshTopoFace* face, double n[3])
 {
@@ -40,7 +36,7 @@ void FaceNormal(const VyrQelMeshTopoFace* face, double n[3])
   n[0] = u[1] * v[2] - u[2] * v[1];
   n[1] = u[2] * v[0] - u[0] * v[2];
   n[2] = u[0] * v[1] - u[1] * v[0];
-  const double l = Length(n);
+  const double l = VyrMathVector(n).Norm();
   if (l >= kTiny)
     for (int k = 0; k < 3; ++k)
       n[k] /= l;
@@ -93,7 +89,7 @@ double VyrQelMeshTopoNode::EdgesAngle() const
   double pa[3], pb[3];
   Difference(a->GetCoor(), _Coor, pa);
   Difference(b->GetCoor(), _Coor, pb);
-  if (Length(pa) < kTiny || Length(pb) < kTiny)
+  if (VyrMathVector(pa).Norm() < kTiny || VyrMathVector(pb).Norm() < kTiny)
     return 0.0;
   return 180.0 - AngleBetween(pa, pb);
 }
@@ -118,7 +114,7 @@ HRESULT VyrQelMeshTopoNode::EdgeSelection(double angle, VyrQelMeshTopoEdge* edge
       return E_FAIL;
     double pg[3];
     Difference(g->GetCoor(), _Coor, pg);
-    if (Length(pf) < kTiny || Length(pg) < kTiny)
+    if (VyrMathVector(pf).Norm() < kTiny || VyrMathVector(pg).Norm() < kTiny)
     {
       selected = nullptr;
       return S_FALSE;

@@ -38,6 +38,12 @@ public:
 
   constexpr double SquareDistanceTo(const VyrMathPoint& p) const { return (_v - p._v).SquareNorm(); }
   double DistanceTo(const VyrMathPoint& p) const { return (_v - p._v).Norm(); }
+  // The same to a point given by its three coordinates, for the routines that keep points in arrays.
+  double SquareDistanceTo(const double coordinates[3]) const
+  {
+    return SquareDistanceTo(VyrMathPoint(coordinates));
+  }
+  double DistanceTo(const double coordinates[3]) const { return DistanceTo(VyrMathPoint(coordinates)); }
 
   // The midpoint of two points.
   static constexpr VyrMathPoint Middle(const VyrMathPoint& a, const VyrMathPoint& b)

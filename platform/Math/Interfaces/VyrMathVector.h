@@ -48,6 +48,7 @@ public:
   // Scalar product.
   constexpr double operator*(const VyrMathVector& v) const { return _c[0] * v._c[0] + _c[1] * v._c[1] + _c[2] * v._c[2]; }
   constexpr double Dot(const VyrMathVector& v) const { return *this * v; }
+  double Dot(const double coordinates[3]) const { return *this * VyrMathVector(coordinates); }
   // Vector product.
   constexpr VyrMathVector operator^(const VyrMathVector& v) const
   {
@@ -58,6 +59,9 @@ public:
 
   constexpr double SquareNorm() const { return *this * *this; }
   double Norm() const { return std::sqrt(SquareNorm()); }
+  // The norm through std::hypot, whose squares neither overflow nor underflow; its last bit may differ
+  // from that of Norm(), so a computation keeps the one it was tuned with.
+  double HypotNorm() const { return std::hypot(_c[0], _c[1], _c[2]); }
 
   // Makes the vector unit length. A zero vector is left as it is and the result is -1; else 0.
   int Normalize()

@@ -4,10 +4,15 @@
 // unique refuses a pointer it already holds. Appending an array to itself is refused with "Cannot
 // Append itself", and growing beyond INT_MAX entries with "Cannot allocate more than INT_MAX
 // elements"; both are logged to the developer log, leave the array unchanged and give E_FAIL.
+//
+// A unique array counts its entries, so that appending tests whether it holds a pointer in constant
+// time; the count is built on the first append that needs it, kept up to date by appending, inserting
+// and removing, and dropped when an entry is handed out for writing, to be built again when needed.
 #pragma once
 
 #include "VyrResult.h"
 
+#include <unordered_map>
 #include <vector>
 
 class VyrQelArrayOfPtr
@@ -17,8 +22,8 @@ public:
   explicit VyrQelArrayOfPtr(int initialSize = 0, int unique = 0);
   VyrQelArrayOfPtr(const VyrQelArrayOfPtr&) = default;
   VyrQelArrayOfPtr& operator=(const VyrQelArrayOfPtr&) = default;
-  VyrQelArrayOfPtr(VyrQelArrayOfPtr&&) noexcept = default;
-  VyrQelArrayOfPtr& operator=(VyrQelArrayOfPtr&&) noexcept = default;
+  VyrQelArrayOfPtr(VyrQelArrayOfPtr&& other) noexcept;
+  VyrQelArrayOfPtr& operator=(VyrQelArrayOfPtr&& other) noexcept;
   virtual ~VyrQelArrayOfPtr() = default;
 
   int Size() const { return static_cast<int>(_items.size()); }
@@ -45,13 +50,17 @@ public:
 
   // The one-based position of the first entry equal to the pointer, 0 when absent.
   int Locate(const void* pointer) const;
-  bool Contains(const void* pointer) const { return Locate(pointer) > 0; }
+  bool Contains(const void* pointer) const { return _unique ? Counts().contains(pointer) : Locate(pointer) > 0; }
 
   // Removes the entry at a one-based index (fatal outside 1..Size()).
   void RemovePosition(int index);
   // Removes the first entry equal to the pointer; S_FALSE when absent.
   HRESULT RemoveValue(const void* pointer);
-  void RemoveAll() { _items.clear(); }
+  void RemoveAll()
+  {
+    _items.clear();
+    Forget();
+  }
   // Keeps the first occurrence of every pointer, in order.
   HRESULT RemoveDuplicate();
   // Grows with null entries or shrinks to `size` entries.
@@ -60,14 +69,31 @@ public:
   void Swap(int first, int second);
   void Reverse();
 
-  void** begin() { return _items.data(); }
-  void** end() { return _items.data() + _items.size(); }
+  // Writable entries: the count of a unique array is dropped, since any of them may change.
+  void** begin()
+  {
+    Forget();
+    return _items.data();
+  }
+  void** end()
+  {
+    Forget();
+    return _items.data() + _items.size();
+  }
   void* const* begin() const { return _items.data(); }
   void* const* end() const { return _items.data() + _items.size(); }
 
   bool operator==(const VyrQelArrayOfPtr& other) const { return _items == other._items; }
 
 private:
+  // The count of a unique array, built when missing.
+  const std::unordered_map<const void*, int>& Counts() const;
+  void Forget();
+  void Counted(const void* pointer, int change);
+
   std::vector<void*> _items;
   bool _unique = false;
+  // How often each pointer is held, valid only while `_counted`.
+  mutable std::unordered_map<const void*, int> _counts;
+  mutable bool _counted = false;
 };

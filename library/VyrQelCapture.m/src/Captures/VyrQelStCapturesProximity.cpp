@@ -6,6 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
@@ -30,14 +31,6 @@ const double* CoordinatesOf(VyrQelStObject* node)
 {
   const double* xyz = node ? static_cast<VyrQelStNode*>(node)->GetCoordinates() : nullptr;
   return xyz ? xyz : kOrigin;
-}
-
-double Distance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // Whether a mesh edge joins the two nodes, in any partition.
@@ -143,7 +136,7 @@ HRESULT VyrQelStCaptures::CaptureNodes()
       double distance = 0.0;
       if (FAILED(point->LocateOnSupport(&distance, 0)) || distance > _Tolerance)
         continue;
-      if (dimension == 0 && Distance(xyz, point->GetCoordinates()) > _Tolerance)
+      if (dimension == 0 && VyrMathPoint(xyz).DistanceTo(point->GetCoordinates()) > _Tolerance)
         continue;
       VYR_TRY(result = AddCapturedNode(node, partition, point));
     }
@@ -267,7 +260,7 @@ HRESULT VyrQelStCaptures::CaptureNodesOn2D(VyrIQelStPartition* partition)
       if (distance > _Tolerance)
       {
         point->ProjectOnGeometry(_ProjectionDistance, nullptr);
-        distance = Distance(xyz, point->GetCoordinates());
+        distance = VyrMathPoint(xyz).DistanceTo(point->GetCoordinates());
         if (distance > _Tolerance)
           continue;
       }

@@ -6,6 +6,8 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQelCaptureEdgeView.h"
 #include "VyrQelCapturePartition.h"
 #include "VyrQelEdge.h"
@@ -58,23 +60,12 @@ void Trace(const char* format, Args... args)
     VyrQelTraceServices::_Print->TraPrint(format, args...);
 }
 
-double Dot(const double* a, const double* b)
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-double Distance(const double* a, const double* b)
-{
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(Dot(d, d));
-}
-
 // The unit direction from a to b; false for a squared length of at most 1e-10.
 bool Direction(const double* a, const double* b, double* u)
 {
   for (int k = 0; k < 3; ++k)
     u[k] = b[k] - a[k];
-  const double squared = Dot(u, u);
+  const double squared = VyrMathVector(u).SquareNorm();
   if (squared <= kEpsilon)
     return false;
   const double length = std::sqrt(squared);
@@ -306,7 +297,7 @@ bool VyrQelCaptureData::IsMeshEdgeCaptured(const double* p1, const double* p2, d
   c = Criterion();
   const double total = _Lengths[_NbCurves];
   const double* points[2] = {p1, p2};
-  c.Length = Distance(p1, p2);
+  c.Length = VyrMathPoint(p1).DistanceTo(p2);
   const double radius = 2.0 * std::max(t, c.Length);
   double middle[3];
   for (int k = 0; k < 3; ++k)
@@ -370,8 +361,8 @@ bool VyrQelCaptureData::IsMeshEdgeCaptured(const double* p1, const double* p2, d
   }
   else
   {
-    const double cosine = Dot(u, v);
-    const double projection = Distance(closest[0], closest[1]);
+    const double cosine = VyrMathVector(u).Dot(v);
+    const double projection = VyrMathPoint(closest[0]).DistanceTo(closest[1]);
     c.Ratio = projection / (c.Length * std::fabs(cosine));
     if (std::fabs(cosine) <= kStraightCosine || c.Ratio <= kGoodRatio)
     {
@@ -510,7 +501,7 @@ HRESULT VyrQelCaptureData::ComputeMeshEdge(double t)
     VyrQelNode* a = nullptr;
     VyrQelNode* b = nullptr;
     if (SUCCEEDED(GetLinkMeshEdgeNodes(i, a, b)))
-      longest = std::max(longest, Distance(a->GetCoordinates(), b->GetCoordinates()));
+      longest = std::max(longest, VyrMathPoint(a->GetCoordinates()).DistanceTo(b->GetCoordinates()));
   }
   const double working = std::max(t, 0.5 * longest);
   if (_ChainBox.IsEmpty())

@@ -2,6 +2,7 @@
 // node; its abscissas are those of its nodes.
 #pragma once
 
+#include "VyrMathPoint.h"
 #include "VyrQelCaptureEdge.h"
 #include "VyrQelCaptureNode.h"
 #include "VyrQelEdge.h"
@@ -36,7 +37,7 @@ struct VyrQelCaptureEdgeView
       return -1.0;
     const double* p = a->GetCoordinates();
     const double* q = b->GetCoordinates();
-    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return VyrMathPoint(p).DistanceTo(q);
   }
   // The two abscissas in chain order; a positive side means the node order is the chain order.
   void SetAbscissas(double start, double end, int side)

@@ -11,6 +11,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelCaptureMeshTools.h"
 #include "VyrQelCaptureResult.h"
 #include "VyrQelCaptureSpecServices.h"
@@ -80,14 +81,6 @@ VyrIQelStPartition* FirstOfDimension(const VyrQelStListOfPartitions& partitions,
 bool HasDimension(const VyrQelStListOfPartitions& partitions, int dimension)
 {
   return FirstOfDimension(partitions, dimension) != nullptr;
-}
-
-double SquaredDistance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
 }
 
 // A node of modes 1 and 2 loses its link to the captured mesh node, so that the export makes a new
@@ -609,7 +602,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
         if (!node)
           continue;
         const double* at = source->GetCoordinates();
-        if (SquaredDistance(node->GetCoordinates(), at) > tolerance * tolerance)
+        if (VyrMathPoint(node->GetCoordinates()).SquareDistanceTo(at) > tolerance * tolerance)
         {
           point->Copy(node->GetPosition());
           point->SetCoordinates(at);

@@ -6,6 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelCaptureData.h"
 #include "VyrQelCaptureSpecServices.h"
 #include "VyrQelEdge.h"
@@ -39,11 +40,6 @@ void Trace(const char* format, Args... args)
 {
   if (VyrQelTraceServices::_Print)
     VyrQelTraceServices::_Print->TraPrint(format, args...);
-}
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 bool TwoFathers(VyrIQelStPartition* edge, VyrIQelStPartition*& v0, VyrIQelStPartition*& v1)
@@ -94,7 +90,7 @@ HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
       double c1[3] = {0.0, 0.0, 0.0};
       v0->EstimateCenter(c0);
       v1->EstimateCenter(c1);
-      double reference = Distance(c0, c1);
+      double reference = VyrMathPoint(c0).DistanceTo(c1);
       if (reference < std::numeric_limits<double>::epsilon())
         reference = std::numeric_limits<double>::max();
       VyrQelNode* a = heldBy(v0);
@@ -105,17 +101,17 @@ HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
       std::vector<VyrQelNode*> used;
       if (bValid && !a)
       {
-        d = Distance(b->GetCoordinates(), c0);
+        d = VyrMathPoint(b->GetCoordinates()).DistanceTo(c0);
         used = {b};
       }
       else if (aValid && !b)
       {
-        d = Distance(a->GetCoordinates(), c1);
+        d = VyrMathPoint(a->GetCoordinates()).DistanceTo(c1);
         used = {a};
       }
       else if (aValid && bValid)
       {
-        d = Distance(a->GetCoordinates(), b->GetCoordinates());
+        d = VyrMathPoint(a->GetCoordinates()).DistanceTo(b->GetCoordinates());
         used = {a, b};
       }
       else
@@ -152,8 +148,8 @@ HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
       held->GetCoordinates(e1);
     else
       v1->EstimateCenter(e1);
-    const double d0 = Distance(node->GetCoordinates(), e0);
-    const double d1 = Distance(node->GetCoordinates(), e1);
+    const double d0 = VyrMathPoint(node->GetCoordinates()).DistanceTo(e0);
+    const double d1 = VyrMathPoint(node->GetCoordinates()).DistanceTo(e1);
     if (d0 < kEndRatio * distance || d1 < kEndRatio * distance)
     {
       _InvalidCaptureNodes->FindOrAdd(node);

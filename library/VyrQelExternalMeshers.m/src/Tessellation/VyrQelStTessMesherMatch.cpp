@@ -8,6 +8,8 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -58,16 +60,6 @@ Point At(const VyrQelStNode* node)
 {
   const double* xyz = node->GetCoordinates();
   return {xyz[0], xyz[1], xyz[2]};
-}
-
-double Distance(const Point& a, const Point& b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-double Dot(const Point& a, const Point& b)
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 constexpr auto* FacesOf = &VyrQelTessMesherTools::FacesOf;
@@ -142,7 +134,7 @@ double WorstNormalPairOf(const std::vector<VyrQelStObject*>& triangles, const Vy
   double worst = 1.0;
   for (std::size_t i = 0; i < normals.size(); ++i)
     for (std::size_t j = i + 1; j < normals.size(); ++j)
-      worst = std::min(worst, Dot(normals[i], normals[j]));
+      worst = std::min(worst, VyrMathVector(normals[i].data()).Dot(normals[j].data()));
   return std::clamp(worst, -1.0, 1.0);
 }
 }  // namespace
@@ -433,7 +425,9 @@ void SplitRun(const std::vector<VyrQelStNode*>& run, VyrQelStNode* a, VyrQelStNo
               std::vector<VyrQelStNode*>& sideA, std::vector<VyrQelStNode*>& sideB)
 {
   std::size_t i = 0;
-  for (; i < run.size() && !(Distance(At(run[i]), At(b)) < Distance(At(run[i]), At(a))); ++i)
+  for (; i < run.size() && !(VyrMathPoint(At(run[i]).data()).DistanceTo(At(b).data()) <
+                             VyrMathPoint(At(run[i]).data()).DistanceTo(At(a).data()));
+       ++i)
     sideA.push_back(run[i]);
   for (std::size_t j = run.size(); j > i; --j)
     sideB.push_back(run[j - 1]);
@@ -497,7 +491,7 @@ int VyrQelStTessMesher::MatchContour(std::vector<VyrQelStNode*>& m, const std::v
         ++count;
         break;
       }
-      if (Distance(At(m[i]), At(b)) >= scale * kCoincidence)
+      if (VyrMathPoint(At(m[i]).data()).DistanceTo(At(b).data()) >= scale * kCoincidence)
         continue;
       if (merged.count(b))
       {
@@ -689,7 +683,7 @@ void VyrQelStTessMesher::CollectRing(const std::vector<Contour>& boundary, const
         {
           if (x->GetPartition() != _partition || meshNodes.count(x) || entered.count(x))
             continue;
-          double d = Distance(At(b), At(x));
+          double d = VyrMathPoint(At(b).data()).DistanceTo(At(x).data());
           if (d < _size)
             d = 2.0 * _size;
           const Point p = At(x);
@@ -809,14 +803,15 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
       Point own{};
       ComputeNormal(corners[0]->GetCoordinates(), corners[1]->GetCoordinates(), corners[2]->GetCoordinates(),
                     own.data());
-      if (Dot(own, up) >= 0.0)
+      if (VyrMathVector(own.data()).Dot(up.data()) >= 0.0)
         continue;
       // The longest side (s, e) and the apex o across it.
       int longest = 0;
       double best = -1.0;
       for (int i = 0; i < 3; ++i)
       {
-        const double side = Distance(At(corners[static_cast<std::size_t>(i)]), At(corners[static_cast<std::size_t>((i + 1) % 3)]));
+        const double side = VyrMathPoint(At(corners[static_cast<std::size_t>(i)]).data())
+                                .DistanceTo(At(corners[static_cast<std::size_t>((i + 1) % 3)]).data());
         if (side > best)
         {
           best = side;
@@ -837,7 +832,8 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
       bool repaired = false;
       if (meshNodes.count(s) && meshNodes.count(e))
       {
-        const bool sNearer = Distance(At(o), At(s)) <= Distance(At(o), At(e));
+        const bool sNearer = VyrMathPoint(At(o).data()).DistanceTo(At(s).data()) <=
+                             VyrMathPoint(At(o).data()).DistanceTo(At(e).data());
         for (VyrQelStNode* end : {sNearer ? s : e, sNearer ? e : s})
         {
           VyrQelStNode* inner = nullptr;
@@ -873,7 +869,7 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
           const std::array<Point, 3> moved = Corners(triangle, o, &candidate);
           Point turned{};
           ComputeNormal(moved[0].data(), moved[1].data(), moved[2].data(), turned.data());
-          if (CheckNodeMove(o, candidate.data(), angle) && Dot(turned, up) > 0.0)
+          if (CheckNodeMove(o, candidate.data(), angle) && VyrMathVector(turned.data()).Dot(up.data()) > 0.0)
           {
             MoveNode(o, candidate.data());
             repaired = true;
@@ -977,7 +973,7 @@ int VyrQelStTessMesher::MatchMeshWithBoundary(VyrIQelBoundaryMesh* boundary)
         double s = 0.0;
         double d = 0.0;
         work.boundary[j].curve->ClosestPoint(start.data(), closest, s, d);
-        const double score = Distance({centreI[0], centreI[1], centreI[2]}, {centreJ[0], centreJ[1], centreJ[2]}) + d;
+        const double score = VyrMathPoint(centreI).DistanceTo(centreJ) + d;
         if (chosen == work.boundary.size() || score < best)
         {
           chosen = j;

@@ -6,6 +6,7 @@
 #include "VyrCurve.h"
 #include "VyrFace.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrPCurve.h"
 #include "VyrPvqTopTools.h"
 #include "VyrPvqTopologicalOperator.h"
@@ -42,8 +43,6 @@ const VyrCurve* CurveOf(const Attrb* record) { return static_cast<const VyrCurve
 const VyrSurface* SurfaceOf(const Attrb* record) { return static_cast<const VyrSurface*>(record->geometry); }
 
 void Copy(const double from[3], VyrQelXYZ& to) { to = {from[0], from[1], from[2]}; }
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The arc-length operator of an edge's curve, released on every way out.
 struct ArcLength
@@ -157,15 +156,15 @@ void VyrQelGeomOperators::EvalCurvat(Attrb* record, const VyrQelUV& uv, double* 
     block->work = VyrCrvParam(block->CurveParameter(uv.u), CurveOf(record));
     double point[3], d1[3], d2[3];
     CurveOf(record)->Eval(block->work, _evalCommand, point, d1, d2);
-    const double d1d1 = Dot(d1, d1);
+    const double d1d1 = VyrMathVector(d1).SquareNorm();
     if (d1d1 <= 0.0)
     {
       curvatures[0] = 0.0;
       return;
     }
-    const double along = Dot(d1, d2) / d1d1;
+    const double along = VyrMathVector(d1).Dot(d2) / d1d1;
     const double normal[3] = {d2[0] - d1[0] * along, d2[1] - d1[1] * along, d2[2] - d1[2] * along};
-    curvatures[0] = std::sqrt(Dot(normal, normal)) / d1d1;
+    curvatures[0] = VyrMathVector(normal).Norm() / d1d1;
     return;
   }
   if (TypeOf(record) != VyrQelGeomFace)
@@ -180,12 +179,14 @@ void VyrQelGeomOperators::EvalCurvat(Attrb* record, const VyrQelUV& uv, double* 
   const double* su = local.du;
   const double* sv = local.dv;
   const double cross[3] = {su[1] * sv[2] - su[2] * sv[1], su[2] * sv[0] - su[0] * sv[2], su[0] * sv[1] - su[1] * sv[0]};
-  const double length = std::sqrt(Dot(cross, cross));
+  const double length = VyrMathVector(cross).Norm();
   if (length < kDegenerateNormal)
     return;
   const double n[3] = {cross[0] / length, cross[1] / length, cross[2] / length};
-  const double e = Dot(su, su), f = Dot(su, sv), g = Dot(sv, sv);
-  const double l = Dot(n, local.duu), m = Dot(n, local.duv), p = Dot(n, local.dvv);
+  const double e = VyrMathVector(su).SquareNorm(), f = VyrMathVector(su).Dot(sv),
+               g = VyrMathVector(sv).SquareNorm();
+  const double l = VyrMathVector(n).Dot(local.duu), m = VyrMathVector(n).Dot(local.duv),
+               p = VyrMathVector(n).Dot(local.dvv);
   const double h = (l * g + p * e) / 2.0 - m * f;
   const double d = e * g - f * f;
   const double q = h * h - (l * p - m * m) * d;

@@ -1,6 +1,7 @@
 // A curve on the support through a chain of coordinates.
 #include "VyrQelTessCurveServices.h"
 
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
@@ -11,13 +12,6 @@
 namespace
 {
 constexpr double kCoincident2 = DBL_EPSILON * DBL_EPSILON;
-
-double SquareDistance(const VyrQel2DPointOnSupport& a, const VyrQel2DPointOnSupport& b)
-{
-  const double* p = a.GetCoordinates();
-  const double* q = b.GetCoordinates();
-  return (VyrMathVector(p[0], p[1], p[2]) - VyrMathVector(q[0], q[1], q[2])).SquareNorm();
-}
 
 // The piece from `from` to `to` on the support, or against it when only the other way is found.
 void AppendPiece(const VyrQel2DPointOnSupport& from, const VyrQel2DPointOnSupport& to,
@@ -51,13 +45,13 @@ VyrQelTessCurve* VyrQelTessCurveServices::CreateCurveFromCoordinates(VyrQel2DPoi
   {
     const double xyz[3] = {coordinates[i], coordinates[i + 1], coordinates[i + 2]};
     a.SetCoordinates(xyz);
-    if (SquareDistance(a, b) < kCoincident2)
+    if (VyrMathPoint(a.GetCoordinates()).SquareDistanceTo(b.GetCoordinates()) < kCoincident2)
       continue;
     a.LocateOnSupport(nullptr, 0, 0, nullptr);
     AppendPiece(b, a, pieces, orientations);
     b = a;
   }
-  if (SquareDistance(*p2, b) > kCoincident2)
+  if (VyrMathPoint(p2->GetCoordinates()).SquareDistanceTo(b.GetCoordinates()) > kCoincident2)
     AppendPiece(b, *p2, pieces, orientations);
   if (pieces.empty())
     return nullptr;

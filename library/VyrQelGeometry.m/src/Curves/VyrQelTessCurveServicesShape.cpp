@@ -1,5 +1,6 @@
 // The shape of a curve on the support: cut into straight parts and parts that turn one way.
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrMathVector.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveServices.h"
@@ -25,11 +26,6 @@ constexpr double kGentle = 80.0;          // degrees: curved parts below this tu
 constexpr double kTangentWindow = 0.001;  // averaging length of the tangents
 constexpr double kAngleTolerance = 1e-6;
 
-double Dot(const double a[3], const double b[3])
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 struct Analysis
 {
   const VyrQelTessCurve* work = nullptr;
@@ -48,7 +44,7 @@ struct Analysis
     double b[3];
     Tangent(s0, a);
     Tangent(s1, b);
-    return Dot(a, b);
+    return VyrMathVector(a).Dot(b);
   }
   // Sum of the turning angles of the kept points from s0 to s1, both ends included.
   double Turning(double s0, double s1) const
@@ -72,9 +68,9 @@ struct Analysis
       {
         double t[3];
         Tangent(s, t);
-        inner = std::min(inner, Dot(ta, t));
+        inner = std::min(inner, VyrMathVector(ta).Dot(t));
       }
-    const double d = std::min(Dot(ta, tb), inner);
+    const double d = std::min(VyrMathVector(ta).Dot(tb), inner);
     if (d > kCurved)
       return 0;
     return Turning(s0, s1) > 0.0 ? 1 : -1;

@@ -83,10 +83,7 @@ void ToGlobalFrame(const double local[3], const VyrQelPath* path, const VyrMathT
     transformation->ApplyToPoint(local, global);
 }
 
-double DistanceBetween(const VyrMathPoint& point, const double xyz[3])
-{
-  return (VyrMathVector(xyz) - VyrMathVector(point[0], point[1], point[2])).Norm();
-}
+double DistanceBetween(const VyrMathPoint& point, const double xyz[3]) { return point.DistanceTo(xyz); }
 
 // Runs a minimum-distance operator under the support's configuration. A failed run, an error the
 // modeller raises during it or a run that finds nothing releases the operator and gives false.

@@ -3,6 +3,7 @@
 #include "VyrQelTessSupport.h"
 
 #include "VyrEdge.h"
+#include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelPath.h"
@@ -43,10 +44,6 @@ VyrTrace* Print()
   return print && print->IsActive() ? print : nullptr;
 }
 
-double Length(const double* a, const double* b)
-{
-  return (ToVector(b) - ToVector(a)).Norm();
-}
 }  // namespace
 
 // -- Vertices ------------------------------------------------------------------------------------------
@@ -213,7 +210,7 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
   std::vector<VyrQelProjectCurve> work(static_cast<std::size_t>(n));
   const double scale = VyrTolerance::ConvertScaleCategoryToScale(_scaleCategory);
   const double loopTolerance = 0.001 * scale;
-  const bool closed = Length(points, points + 3 * (n - 1)) < loopTolerance;
+  const bool closed = VyrMathPoint(points).DistanceTo(points + 3 * (n - 1)) < loopTolerance;
   const double reach2 = maxDistance * maxDistance;
   const double tolerance2 = tolerance * tolerance;
   const double near2 = 7.5 * _repairTolerance2;
@@ -247,11 +244,12 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
       record.location = location;
       delta2 = (ToVector(record.projection) - ToVector(P(i))).SquareNorm();
     }
-    if (closed && i == n - 1 && Length(work[0].projection, record.projection) > loopTolerance)
+    if (closed && i == n - 1 &&
+        VyrMathPoint(work[0].projection).DistanceTo(record.projection) > loopTolerance)
     {
       if (VyrTrace* print = Print())
         print->TraPrint("VyrQelTessSupport::UnitProject: Correction sur courbe en boucle dist:%f\n",
-                        Length(work[0].projection, record.projection));
+                        VyrMathPoint(work[0].projection).DistanceTo(record.projection));
       std::copy(work[0].projection, work[0].projection + 3, record.projection);
       record.location = work[0].location;
       location = record.location;
@@ -413,11 +411,15 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
           VyrQelProjectCurve& a = work[static_cast<std::size_t>(k - 1)];
           VyrQelProjectCurve& b = work[static_cast<std::size_t>(k)];
           bool failed = !a.location.triangle || !b.location.triangle;
-          if (!failed && mode == 1 && Length(b.projection, a.projection) > 10.0 * Length(P(k), P(k - 1)))
+          if (!failed && mode == 1 &&
+              VyrMathPoint(b.projection).DistanceTo(a.projection) >
+                  10.0 * VyrMathPoint(P(k)).DistanceTo(P(k - 1)))
           {
             if (VyrTrace* print = Print())
-              print->TraPrint("VyrQelTessSupport::UnitProject: ComputePathInternal0 not done distc:%f, distp:%f\n",
-                              Length(P(k), P(k - 1)), Length(b.projection, a.projection));
+              print->TraPrint(
+                  "VyrQelTessSupport::UnitProject: ComputePathInternal0 not done distc:%f, distp:%f\n",
+                  VyrMathPoint(P(k)).DistanceTo(P(k - 1)),
+                  VyrMathPoint(b.projection).DistanceTo(a.projection));
             failed = true;
           }
           if (!failed)
@@ -449,11 +451,13 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
       VyrQelProjectCurve& a = work[static_cast<std::size_t>(k - 1)];
       VyrQelProjectCurve& b = work[static_cast<std::size_t>(k)];
       _numberOfPathPoints = 0;
-      if (mode == 1 && Length(b.projection, a.projection) > 10.0 * Length(P(k), P(k - 1)))
+      if (mode == 1 && VyrMathPoint(b.projection).DistanceTo(a.projection) >
+                           10.0 * VyrMathPoint(P(k)).DistanceTo(P(k - 1)))
       {
         if (VyrTrace* print = Print())
-          print->TraPrint("VyrQelTessSupport::UnitProject: ComputePathInternal1 not done distc:%f, distp:%f\n",
-                          Length(P(k), P(k - 1)), Length(b.projection, a.projection));
+          print->TraPrint(
+              "VyrQelTessSupport::UnitProject: ComputePathInternal1 not done distc:%f, distp:%f\n",
+              VyrMathPoint(P(k)).DistanceTo(P(k - 1)), VyrMathPoint(b.projection).DistanceTo(a.projection));
       }
       else if (a.location.triangle && b.location.triangle)
         ComputePathInternal(&b.location, b.projection, &a.location, a.projection, nullptr, 0, 1, scale);
@@ -480,10 +484,10 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
 
   double inputLength = 0.0;
   for (int k = firstTooFar; k < chunkEnd && k + 1 < n; ++k)
-    inputLength += Length(P(k), P(k + 1));
+    inputLength += VyrMathPoint(P(k)).DistanceTo(P(k + 1));
   double projectedLength = 0.0;
   for (int k = runStart; k < runEnd && k + 1 < n; ++k)
-    projectedLength += Length(P(k), P(k + 1));
+    projectedLength += VyrMathPoint(P(k)).DistanceTo(P(k + 1));
   if (curve)
   {
     double stats[2] = {inputLength, projectedLength};

@@ -1,5 +1,6 @@
 // Placing a point on the studio's support at the centroid of a few points on support.
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStTools.h"
@@ -13,12 +14,6 @@ namespace
 constexpr double kDirectionAccepted = 0.99;  // |u . direction| that ends the search at once
 constexpr double kDirectionPoor = 0.5;  // below it the best-ratio point is dropped for the best direction
 constexpr double kTinySquare = 2.220446049250313e-16;
-
-double SquareDistance(const double a[3], const double b[3])
-{
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
 
 // A surface point must still lie on a face of the tessellation.
 bool StillOnItsFace(const VyrQelPointOnSupport* point)
@@ -70,9 +65,9 @@ bool VyrQelStComputePosition(VyrIQelStudio* studio, int nbPoints, VyrQelPointOnS
       return true;
 
     const double* located = result->GetCoordinates();
-    const double spread = SquareDistance(centroid, candidate->GetCoordinates());
+    const double spread = VyrMathPoint(centroid).SquareDistanceTo(candidate->GetCoordinates());
     const double ratio = spread < kTinySquare ? std::numeric_limits<double>::max()
-                                              : SquareDistance(centroid, located) / spread;
+                                              : VyrMathPoint(centroid).SquareDistanceTo(located) / spread;
 
     double alignment = 1.0;
     if (direction)

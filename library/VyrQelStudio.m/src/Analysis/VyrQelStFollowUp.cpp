@@ -4,6 +4,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelError.h"
@@ -35,8 +36,6 @@ namespace
 constexpr double kSmallestMeasure = DBL_EPSILON * DBL_EPSILON;
 constexpr double kNoAngle = 360.0;
 constexpr const char* kSeparator = "-----------------------\n";
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The support normal at a node's position, through the partition's work point.
 HRESULT SupportNormalAtNode(VyrQelPointOnSupport* work, const VyrQelStNode* node, double normal[3])
@@ -81,7 +80,8 @@ struct LoadedFace
       return E_UNEXPECTED;
     normal = engine->GetNormals(1);
     const double* areas = engine->GetMainAreas();
-    if (!normal || std::sqrt(Dot(normal, normal)) < kSmallestMeasure || !areas || areas[0] < kSmallestMeasure)
+    if (!normal || VyrMathVector(normal).Norm() < kSmallestMeasure || !areas ||
+        areas[0] < kSmallestMeasure)
       return E_FAIL;
     VyrIQelStPartition* partition = face->GetPartition();
     VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
@@ -105,7 +105,7 @@ HRESULT NodeNormalsValue(VyrQelStFace* face, VyrQelStListOfObjects& nodes, doubl
     if (!static_cast<VyrQelStNode*>(node)->GetPosition())
       continue;
     VYR_TRY(SupportNormalAtNode(loaded.work, static_cast<VyrQelStNode*>(node), support));
-    sum += 0.5 - 0.5 * Dot(faceNormal, support);
+    sum += 0.5 - 0.5 * VyrMathVector(faceNormal).Dot(support);
   }
   value = nodes.GetNumberOf() > 0 ? sum / nodes.GetNumberOf() : 0.0;
   return S_OK;
@@ -134,7 +134,8 @@ HRESULT EdgeNormalsValue(VyrQelStFace* face, VyrQelStListOfObjects& nodes, doubl
     VYR_TRY(neighbour.Load(other, otherNodes));
     double otherSupport[3] = {0.0, 0.0, 0.0};
     VYR_TRY(SupportNormalAtCentre(neighbour.work, other, otherSupport));
-    sum += 0.5 * std::fabs(Dot(own, neighbour.normal) - Dot(ownSupport, otherSupport));
+    sum += 0.5 *
+           std::fabs(VyrMathVector(own).Dot(neighbour.normal) - VyrMathVector(ownSupport).Dot(otherSupport));
     ++counted;
   }
   value = counted > 0 ? sum / counted : 0.0;
@@ -148,7 +149,7 @@ HRESULT CentreNormalValue(VyrQelStFace* face, VyrQelStListOfObjects& nodes, doub
   const double own[3] = {loaded.normal[0], loaded.normal[1], loaded.normal[2]};
   double support[3] = {0.0, 0.0, 0.0};
   VYR_TRY(SupportNormalAtCentre(loaded.work, face, support));
-  value = 0.5 - 0.5 * Dot(own, support);
+  value = 0.5 - 0.5 * VyrMathVector(own).Dot(support);
   return S_OK;
 }
 
@@ -187,7 +188,7 @@ HRESULT QuadFoldValue(VyrQelStFace* face, VyrQelStListOfObjects& nodes, double& 
     {
       const double* points[3] = {corners[tria[0]], corners[tria[1]], corners[tria[2]]};
       const double* normal = SUCCEEDED(triangle->Init(points)) ? triangle->GetNormals(1) : nullptr;
-      smallest = std::min(smallest, normal ? Dot(normal, support) : -1.0);
+      smallest = std::min(smallest, normal ? VyrMathVector(normal).Dot(support) : -1.0);
     }
     best = std::min(best, 0.5 - 0.5 * smallest);
   }

@@ -5,6 +5,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
@@ -19,12 +20,6 @@ namespace
 {
 constexpr double kLowestParameter = 1e-6;
 constexpr double kHighestParameter = 0.999999;
-
-double Distance(const double* a, const double* b)
-{
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
 
 double Clamp(double t)
 {
@@ -93,7 +88,7 @@ void VyrQelStStructuredDomain::ComputeGrid()
     const int end = side < 3 ? _Corners[side + 1] : n;
     double length = 0.0;
     for (int k = first; k < end; ++k)
-      length += Distance(at(k), at((k + 1) % n));
+      length += VyrMathPoint(at(k)).DistanceTo(at((k + 1) % n));
     double walked = 0.0;
     for (int k = first; k < end; ++k)
     {
@@ -113,7 +108,7 @@ void VyrQelStStructuredDomain::ComputeGrid()
         _U[k] = 0.0, _V[k] = 1.0 - t;
         break;
       }
-      walked += Distance(at(k), at((k + 1) % n));
+      walked += VyrMathPoint(at(k)).DistanceTo(at((k + 1) % n));
     }
   }
 
@@ -327,7 +322,7 @@ HRESULT VyrQelStStructuredDomain::TraceLinesAndColumns(VyrIQelStPartition* parti
       const auto [a, b] = ends(k);
       if (a == b)
         continue;
-      sum += Distance(a->GetCoordinates(), b->GetCoordinates());
+      sum += VyrMathPoint(a->GetCoordinates()).DistanceTo(b->GetCoordinates());
       ++kept;
     }
     return kept > 0 ? sum / kept : 0.0;

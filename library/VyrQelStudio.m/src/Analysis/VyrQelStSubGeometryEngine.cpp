@@ -5,6 +5,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
@@ -49,12 +50,6 @@ enum ShapeTypeValue : int
   RectangleShape = 4,
 };
 
-double Distance(const double* a, const double* b)
-{
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
 bool IsIncreasing(const VyrQelStSubGeometryEngine::Criterion& criterion)
 {
   return criterion._Bound > criterion._Threshold;
@@ -73,7 +68,7 @@ double Percent(int part, int whole) { return whole > 0 ? part * 100.0 / whole : 
 // coincide.
 double Width(const double* a, const double* b, VyrIQelStPartition* side)
 {
-  const double width = Distance(a, b);
+  const double width = VyrMathPoint(a).DistanceTo(b);
   if (width >= DBL_EPSILON)
     return width;
   unsigned int n = 0;
@@ -264,8 +259,8 @@ HRESULT VyrQelStSubGeometryEngine::ComputeLengthCriteria(VyrIQelStPartition* fir
   lengthRatio = minWidth = maxHeight = 0.0;
   if (!first || !third)
     return E_INVALIDARG;
-  const double d12 = Distance(_Corners[1], _Corners[2]);
-  const double d30 = Distance(_Corners[3], _Corners[0]);
+  const double d12 = VyrMathPoint(_Corners[1]).DistanceTo(_Corners[2]);
+  const double d30 = VyrMathPoint(_Corners[3]).DistanceTo(_Corners[0]);
   lengthRatio = std::max(d30 / std::max(_MeshSize, d12), d12 / std::max(_MeshSize, d30));
   const double width0 = Width(_Corners[0], _Corners[1], first);
   const double width2 = Width(_Corners[2], _Corners[3], third);

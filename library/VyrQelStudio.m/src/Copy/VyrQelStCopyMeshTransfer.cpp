@@ -6,6 +6,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
@@ -25,13 +26,6 @@ constexpr int kDisplacementSweeps = 10;
 constexpr int kPlacementSweeps = 15;
 constexpr int kMaxFaceNodes = 4;
 
-float Length(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-}
 }  // namespace
 
 HRESULT VyrQelStCopyMesh::ComputeCopy()
@@ -115,7 +109,10 @@ HRESULT VyrQelStCopyMesh::GetLinkedNodes()
         if (j < 0)
           return E_UNEXPECTED;
         const float w =
-            1.0f / std::max(Length(node->GetCoordinates(), static_cast<VyrQelStNode*>(corner)->GetCoordinates()), tol);
+            1.0f / std::max(static_cast<float>(
+                                VyrMathPoint(node->GetCoordinates())
+                                    .DistanceTo(static_cast<VyrQelStNode*>(corner)->GetCoordinates())),
+                            tol);
         const auto found = std::find(_Neighbours.begin() + start, _Neighbours.end(), j);
         if (found != _Neighbours.end())
           _Weights[static_cast<std::size_t>(found - _Neighbours.begin())] += w;

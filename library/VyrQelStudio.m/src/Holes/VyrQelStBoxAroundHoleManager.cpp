@@ -65,14 +65,9 @@ bool Collinear(double angle)
   return angle < 1.5 || (angle > 178.5 && angle < 181.5) || (angle > 358.5 && angle < 361.5);
 }
 
-double Norm(const double v[3])
-{
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
-
 void Normalise(double v[3])
 {
-  const double n = Norm(v);
+  const double n = VyrMathVector(v).Norm();
   if (n > 0.0)
     for (int k = 0; k < 3; ++k)
       v[k] /= n;
@@ -417,8 +412,8 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeConstraintProximity(double distance
 
 double VyrQelStBoxAroundHoleManager::ComputeAngle(const double u[3], const double v[3])
 {
-  const double nu = Norm(u);
-  const double nv = Norm(v);
+  const double nu = VyrMathVector(u).Norm();
+  const double nv = VyrMathVector(v).Norm();
   if (nu == 0.0 || nv == 0.0)
     return DBL_MAX;
   double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (nu * nv);
@@ -452,7 +447,7 @@ HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPa
   const auto point = [xyz](int i) { return xyz + 3 * i; };
   const double* a = point(0);
   double d[3] = {point(1)[0] - a[0], point(1)[1] - a[1], point(1)[2] - a[2]};
-  partitionLength += Norm(d);
+  partitionLength += VyrMathVector(d).Norm();
   const auto setDirection = [&]() {
     for (int k = 0; k < 3; ++k)
       direction[k] = d[k];
@@ -462,18 +457,18 @@ HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPa
     setDirection();
   if (n == 2)
   {
-    if (Norm(d) > threshold || threshold == 0.0)
+    if (VyrMathVector(d).Norm() > threshold || threshold == 0.0)
     {
       found = true;
-      portionLength = Norm(d);
+      portionLength = VyrMathVector(d).Norm();
       setDirection();
     }
     return S_OK;
   }
 
   double reference = threshold == 0.0 ? 1.0 : SegmentGap(a, point(1), center);
-  portionLength = Norm(d);
-  double run = Norm(d);
+  portionLength = VyrMathVector(d).Norm();
+  double run = VyrMathVector(d).Norm();
   double best = run;
   const double* previous = point(1);
   VyrIQelStPartition* son = FirstSon(partition);
@@ -489,14 +484,14 @@ HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPa
         ShowPoint(partition, shown[k], 245 + k);
     }
     const double step[3] = {p[0] - previous[0], p[1] - previous[1], p[2] - previous[2]};
-    partitionLength += Norm(step);
+    partitionLength += VyrMathVector(step).Norm();
     const double angle = std::fabs(ComputeAngle(step, d));
     if (_Mode == 1)
       VyrQelTraceServices::_Print->TraPrint(" L'angle est de : %f \n", angle);
     const bool last = i + 1 == n;
     if (Collinear(angle))
     {
-      run += Norm(step);
+      run += VyrMathVector(step).Norm();
       const double gap = threshold != 0.0 ? SegmentGap(a, p, center) : 0.0;
       if (gap <= reference || last)
       {
@@ -550,7 +545,7 @@ HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPa
       a = previous;
       for (int k = 0; k < 3; ++k)
         d[k] = p[k] - previous[k];
-      run = Norm(d);
+      run = VyrMathVector(d).Norm();
       previous = p;
     }
   }
@@ -593,7 +588,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeDirectionNotCircularHole(VyrIQelStP
   {
     double axis[3];
     box.GetAxis(i).GetCoord(axis);
-    size = std::max(size, Norm(axis));
+    size = std::max(size, VyrMathVector(axis).Norm());
   }
   return S_OK;
 }
@@ -609,9 +604,9 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxPoints(double size, const double
     return E_OUTOFMEMORY;
   double u[3] = {d1[0], d1[1], d1[2]};
   double v[3] = {d2[0], d2[1], d2[2]};
-  if (Norm(u) > kUnitTolerance)
+  if (VyrMathVector(u).Norm() > kUnitTolerance)
     Normalise(u);
-  if (Norm(v) > kUnitTolerance)
+  if (VyrMathVector(v).Norm() > kUnitTolerance)
     Normalise(v);
   const double half = size / 2.0;
   const double signs[kBoxCorners][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -642,7 +637,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxPoints(double size, int co
   plane.GetNormal().GetCoord(normal);
   double first[3];
   double second[3];
-  if (Norm(direction) == 0.0)
+  if (VyrMathVector(direction).Norm() == 0.0)
   {
     VyrMathVector u;
     VyrMathVector v;

@@ -5,6 +5,8 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
@@ -40,29 +42,6 @@ constexpr double kMinCorner = 80.0;
 constexpr double kMaxCorner = 100.0;
 constexpr double kPerimeterMargin = 0.05;
 constexpr double kZeroComponent = 0.05;
-
-double Norm(const double v[3])
-{
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
-
-double Distance(const double a[3], const double b[3])
-{
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return Norm(d);
-}
-
-void Cross(const double a[3], const double b[3], double c[3])
-{
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-double Dot(const double a[3], const double b[3])
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 bool NearFlat(double angle, double within)
 {
@@ -119,7 +98,7 @@ HRESULT VyrQelStBoxAroundHoleManager::GetHoleDirections(VyrQelStHoleBox* box, do
       d2[k] = 0.0;
   }
   for (double* d : {d1, d2})
-    if (const double n = Norm(d); n > 0.0)
+    if (const double n = VyrMathVector(d).Norm(); n > 0.0)
       for (int k = 0; k < 3; ++k)
         d[k] /= n;
   return S_OK;
@@ -137,22 +116,22 @@ double VyrQelStBoxAroundHoleManager::DistanceSegmentToSegment(const double a1[3]
   if (_Mode == 1)
     VyrQelTraceServices::_Print->TraPrint(" L'angle est de : %f \n", theta);
   double uv[3];
-  Cross(u, v, uv);
-  const double cross = Dot(uv, uv);
+  (VyrMathVector(u) ^ VyrMathVector(v)).GetCoord(uv);
+  const double cross = VyrMathVector(uv).SquareNorm();
   if (!(NearFlat(theta, kParallel) || cross <= kCrossEpsilon))
   {
     double wv[3];
     double wu[3];
-    Cross(w, v, wv);
-    Cross(w, u, wu);
-    const double s = Dot(wv, uv) / cross;
-    const double t = Dot(wu, uv) / cross;
+    (VyrMathVector(w) ^ VyrMathVector(v)).GetCoord(wv);
+    (VyrMathVector(w) ^ VyrMathVector(u)).GetCoord(wu);
+    const double s = VyrMathVector(wv).Dot(uv) / cross;
+    const double t = VyrMathVector(wu).Dot(uv) / cross;
     for (int k = 0; k < 3; ++k)
     {
       c1[k] = s > kSLow && s < kSHigh ? a1[k] + s * u[k] : (s >= 0.0 ? b1[k] : a1[k]);
       c2[k] = t > kSLow && t < kSHigh ? a2[k] + t * v[k] : (t >= 0.0 ? b2[k] : a2[k]);
     }
-    return Distance(c1, c2);
+    return VyrMathPoint(c1).DistanceTo(c2);
   }
 
   // Parallel sides meet only when they lie on one line and overlap.
@@ -162,12 +141,13 @@ double VyrQelStBoxAroundHoleManager::DistanceSegmentToSegment(const double a1[3]
     VyrQelTraceServices::_Print->TraPrint(" L'angle est de : %f \n", theta2);
   if (!NearFlat(theta2, kCollinear))
     return DBL_MAX;
-  const double reach = Norm(u) + Norm(v);
-  if (Distance(a1, a2) > reach || Distance(b1, a2) > reach || Distance(b1, b2) > reach || Distance(a1, b2) > reach)
+  const double reach = VyrMathVector(u).Norm() + VyrMathVector(v).Norm();
+  if (VyrMathPoint(a1).DistanceTo(a2) > reach || VyrMathPoint(b1).DistanceTo(a2) > reach ||
+      VyrMathPoint(b1).DistanceTo(b2) > reach || VyrMathPoint(a1).DistanceTo(b2) > reach)
     return DBL_MAX;
   const double fromStart[3] = {a2[0] - a1[0], a2[1] - a1[1], a2[2] - a1[2]};
   const double toEnd[3] = {b1[0] - a2[0], b1[1] - a2[1], b1[2] - a2[2]};
-  if (Norm(fromStart) == 0.0 || Norm(toEnd) == 0.0)
+  if (VyrMathVector(fromStart).Norm() == 0.0 || VyrMathVector(toEnd).Norm() == 0.0)
     return DBL_MAX;
   int k1 = 0;
   while (k1 < 3 && fromStart[k1] == 0.0)
@@ -440,7 +420,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ReshapeSegment(double size, int side, VyrQ
   double* p = box->Points[side];
   double* q = box->Points[(side + 1) % box->NbPoints];
   double n[3] = {(p[0] + q[0]) / 2.0 - center[0], (p[1] + q[1]) / 2.0 - center[1], (p[2] + q[2]) / 2.0 - center[2]};
-  const double length = Norm(n);
+  const double length = VyrMathVector(n).Norm();
   if (length <= 0.0)
     return S_OK;
   const double move = -(box->GlobalSize - size) / 2.0 / length;
@@ -603,7 +583,8 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeSegmentType(const VyrQelStListOfPar
   double nearest = DBL_MAX;
   for (VyrQelPointOnSupport* end : {ends[0], ends[1]})
     if (end)
-      nearest = std::min(nearest, Distance(end->GetCoordinates(), onConstraint->GetCoordinates()));
+      nearest =
+          std::min(nearest, VyrMathPoint(end->GetCoordinates()).DistanceTo(onConstraint->GetCoordinates()));
   if (nearest < kVertexSnap * _Studio->GetMeshSize())
     type = 0;
   return S_OK;
@@ -622,7 +603,7 @@ HRESULT VyrQelStBoxAroundHoleManager::CheckValidityBox(VyrQelStHoleBox* box)
     const double* after = box->Points[(k + 1) % n];
     const double a[3] = {at[0] - before[0], at[1] - before[1], at[2] - before[2]};
     const double b[3] = {after[0] - at[0], after[1] - at[1], after[2] - at[2]};
-    perimeter += Norm(a);
+    perimeter += VyrMathVector(a).Norm();
     const double angle = ComputeAngle(a, b);
     if (_Mode == 2)
       VyrQelTraceServices::_Print->TraPrint(" L'angle est de : %f entre les point %d, %d et %d \n", angle,
@@ -713,10 +694,10 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
             Copy(corner, located);
             double nearest = kVertexSnap * _Studio->GetMeshSize();
             for (int e = 0; e < 2; ++e)
-              if (ends[e] && Distance(ends[e]->GetCoordinates(), located) < nearest &&
+              if (ends[e] && VyrMathPoint(ends[e]->GetCoordinates()).DistanceTo(located) < nearest &&
                   static_cast<unsigned int>(e) < nbEnds)
               {
-                nearest = Distance(ends[e]->GetCoordinates(), located);
+                nearest = VyrMathPoint(ends[e]->GetCoordinates()).DistanceTo(located);
                 on = endPartitions[e];
                 Copy(ends[e]->GetCoordinates(), corner);
               }

@@ -38,11 +38,6 @@ constexpr double kExtensionSeedCosine = 0.75;  // and at a seed beyond the ends
 constexpr double kCloserAlong = 0.9;          // a length along the offset, not a cosine
 constexpr double kClearance = 0.75;           // of a seed's size
 
-double Distance(const double a[3], const double b[3])
-{
-  return (VyrMathVector(b) - VyrMathVector(a)).Norm();
-}
-
 double DistanceAlong(const VyrQelPointOnSupport* from, const VyrQelPointOnSupport* to)
 {
   double distance = 0.0;
@@ -270,7 +265,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
       facePoint->LocateOnSupport(nullptr, 0);
       sidePoint->SetCoordinates(facePoint->GetCoordinates());
       sidePoint->LocateOnSupport(nullptr, 1);
-      double delta = Distance(p, sidePoint->GetCoordinates());
+      double delta = VyrMathPoint(p).DistanceTo(sidePoint->GetCoordinates());
       if (delta >= onEdge)
       {
         facePoint->Displace(u, distance, nullptr, VyrQelPointOnSupport::Straight);
@@ -281,7 +276,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
           sidePoint->LocateOnSupport(&gap, 1);
           if (gap > minSize)
             continue;
-          delta = Distance(p, sidePoint->GetCoordinates());
+          delta = VyrMathPoint(p).DistanceTo(sidePoint->GetCoordinates());
           if (delta > distance)
             continue;
         }
@@ -298,7 +293,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
           sidePoint->LocateNearsSegments(segmentA, segmentB, gap);
           if (gap > span)
             continue;
-          delta = Distance(p, sidePoint->GetCoordinates());
+          delta = VyrMathPoint(p).DistanceTo(sidePoint->GetCoordinates());
           if (delta > distance)
             continue;
           // A closer edge with a specification of its own may take the seed.
@@ -314,7 +309,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
             otherPoint->LocateNearsSegments(segmentA, segmentB, otherGap);
             if (otherGap > span)
               continue;
-            const double otherDelta = Distance(p, otherPoint->GetCoordinates());
+            const double otherDelta = VyrMathPoint(p).DistanceTo(otherPoint->GetCoordinates());
             if (otherDelta > distance || otherDelta <= kEpsilon || otherDelta > delta)
               continue;
             if (std::fabs((VyrMathVector(otherPoint->GetCoordinates()) - origin) * along) < kCloserAlong)

@@ -6,6 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathConstants.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
@@ -82,11 +83,6 @@ void SideCorners(VyrIQelStPartition* face, const Strip& strip, bool sideA, VyrQe
   const int first = sideA ? 0 : 2;
   corners[0] = strip.Corners[o < 0 ? first : first + 1];
   corners[1] = strip.Corners[o < 0 ? first + 1 : first];
-}
-
-double Distance(const VyrQelPointOnSupport* a, const VyrQelPointOnSupport* b)
-{
-  return (VyrMathVector(b->GetCoordinates()) - VyrMathVector(a->GetCoordinates())).Norm();
 }
 
 // A corner inside a side must stand at least the minimum size away from that side's end.
@@ -166,7 +162,8 @@ void AlignOnFirstSide(VyrIQelStPartition* face, const Strip& strip, const std::v
   chain.push_back(corners[1]);
   bool degenerated = false;
   for (std::size_t i = 0; i + 1 < chain.size() && !degenerated; ++i)
-    degenerated = Distance(chain[i], chain[i + 1]) < degenerate;
+    degenerated =
+        VyrMathPoint(chain[i]->GetCoordinates()).DistanceTo(chain[i + 1]->GetCoordinates()) < degenerate;
   if (!degenerated)
     return;
   Print("VyrQelSt1DMesherManager::MeshStrips: Ar\352te d\351g\351n\351r\351e \n");

@@ -6,6 +6,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIStPartition.h"
@@ -68,11 +69,6 @@ void Ends(VyrIQelStPartition* edge, VyrIQelStPartition*& first, VyrIQelStPartiti
   second = n > 1 && fathers ? fathers[1] : first;
 }
 
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 // The unit vector from the first end of a chain to its second (zero for a closed chain).
 void EndToEnd(VyrIQelStPartition* const ends[2], double direction[3])
 {
@@ -83,7 +79,7 @@ void EndToEnd(VyrIQelStPartition* const ends[2], double direction[3])
   double b[3] = {};
   ends[0]->EstimateCenter(a);
   ends[1]->EstimateCenter(b);
-  const double length = Distance(a, b);
+  const double length = VyrMathPoint(a).DistanceTo(b);
   if (length <= 0.0)
     return;
   for (int k = 0; k < 3; ++k)
@@ -290,7 +286,7 @@ HRESULT VyrQelStMapping1D::ComputeCurvesDistance(VyrQelTessCurve* curve, double&
       upper[k] = std::max(upper[k], box.GetHigh()[k]);
     }
   }
-  distance = static_cast<float>(Distance(lower, upper));
+  distance = static_cast<float>(VyrMathPoint(lower).DistanceTo(upper));
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathConstants.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelError.h"
 #include "VyrQelMath.h"
@@ -38,11 +39,6 @@ constexpr double kSingleEdgeSagRatio = 0.2;
 constexpr double kSingleEdgeLengthRatio = 0.8;
 constexpr double kSingleEdgeMinSizes = 3.0;
 constexpr double kLoopSagLimit = 0.1;
-
-double Distance(const VyrQelPointOnSupport* a, const VyrQelPointOnSupport* b)
-{
-  return (VyrMathVector(b->GetCoordinates()) - VyrMathVector(a->GetCoordinates())).Norm();
-}
 
 // The turning angle in degrees at `p` between the edges a -> p and p -> b; 0 when straight on.
 double TurningAngle(const VyrQelPointOnSupport* a, const VyrQelPointOnSupport* p, const VyrQelPointOnSupport* b)
@@ -250,7 +246,7 @@ HRESULT VyrQelStMesher1D::ComputePoints(int n, EdgeStatistics& statistics)
 
   double sum = 0.0;
   auto measure = [&](const VyrQelPointOnSupport* from, const VyrQelPointOnSupport* to) {
-    const double straight = Distance(from, to);
+    const double straight = VyrMathPoint(from->GetCoordinates()).DistanceTo(to->GetCoordinates());
     sum += straight;
     statistics.Smallest = std::min(statistics.Smallest, straight);
     statistics.Largest = std::max(statistics.Largest, straight);
@@ -418,7 +414,7 @@ HRESULT VyrQelStMesher1D::CheckMesh(double sagLimit, double minSize)
   {
     if (sagLimit > 0.0)
     {
-      const double straight = Distance(_start, _end);
+      const double straight = VyrMathPoint(_start->GetCoordinates()).DistanceTo(_end->GetCoordinates());
       const double sag = _length > 0.0 ? (_length - straight) / _length : 0.0;
       if (sag > sagLimit && (minSize <= 0.0 || straight > 2.0 * minSize))
       {
@@ -540,10 +536,10 @@ HRESULT VyrQelStMesher1D::GetEdgesLength(int& n, double*& lengths)
   const VyrQelPointOnSupport* previous = _start;
   for (int i = 0; i < _count; ++i)
   {
-    lengths[i] = Distance(previous, _points[i]);
+    lengths[i] = VyrMathPoint(previous->GetCoordinates()).DistanceTo(_points[i]->GetCoordinates());
     previous = _points[i];
   }
-  lengths[_count] = Distance(previous, _end);
+  lengths[_count] = VyrMathPoint(previous->GetCoordinates()).DistanceTo(_end->GetCoordinates());
   n = _count + 1;
   return S_OK;
 }
@@ -578,12 +574,12 @@ void VyrQelStMesher1D::GetMeshSizes(double& mean, double& minimum, double& maxim
   if (_count < 1)
     return;
   double sum = 0.0;
-  minimum = Distance(_start, _points[0]);
+  minimum = VyrMathPoint(_start->GetCoordinates()).DistanceTo(_points[0]->GetCoordinates());
   const VyrQelPointOnSupport* previous = _start;
   for (int i = 0; i <= _count; ++i)
   {
     const VyrQelPointOnSupport* next = i < _count ? _points[i] : _end;
-    const double length = Distance(previous, next);
+    const double length = VyrMathPoint(previous->GetCoordinates()).DistanceTo(next->GetCoordinates());
     sum += length;
     minimum = std::min(minimum, length);
     maximum = std::max(maximum, length);

@@ -6,6 +6,7 @@
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -31,8 +32,6 @@ const char* const kClassName = "VyrQelStMoveNode";
 constexpr double kSmallestStepShare = 0.01;  // of the displacement length
 constexpr double kTinyNorm = 2.220446049250313e-16;
 constexpr int kSwapOfTwoQuads = 6;  // polygon nodes of two quadrangles
-
-double Norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 const VyrQelStQualityFilter& BadFilter()
 {
@@ -232,7 +231,7 @@ void VyrQelStMoveNode::SetObject(VyrQelStNode* node)
 
 void VyrQelStMoveNode::SetDisplacement(const double displacement[3])
 {
-  _Length = Norm(displacement);
+  _Length = VyrMathVector(displacement).Norm();
   for (int k = 0; k < 3; ++k)
     _Direction[k] = _Length > 0.0 ? displacement[k] / _Length : 0.0;
   _Moved = 0.0;
@@ -503,7 +502,7 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
   double along[3] = {0.0, 0.0, 0.0};
   if (FAILED(position->EvalDirection(along)))
     return E_UNEXPECTED;
-  const double norm = Norm(along);
+  const double norm = VyrMathVector(along).Norm();
   if (norm < kTinyNorm)
     return S_FALSE;
   double signedLength = 0.0;
@@ -520,7 +519,7 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
     double tangent[3] = {0.0, 0.0, 0.0};
     if (!point || FAILED(point->EvalDirection(tangent)))
       continue;
-    const double length = Norm(tangent);
+    const double length = VyrMathVector(tangent).Norm();
     if (length < kTinyNorm)
       continue;
     moves.push_back({contourNode, {signedLength * tangent[0] / length, signedLength * tangent[1] / length,

@@ -2,6 +2,7 @@
 // that come too close to another boundary edge or to an isolated boundary node.
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -29,10 +30,7 @@ double Length(const VyrQelStEdge* edge)
     return 0.0;
   const double* a = start->GetCoordinates();
   const double* b = end->GetCoordinates();
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return VyrMathPoint(a).DistanceTo(b);
 }
 
 // Splits an edge with the operator; 1 when it was split.

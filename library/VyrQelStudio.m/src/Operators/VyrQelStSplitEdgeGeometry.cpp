@@ -3,6 +3,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -81,7 +82,7 @@ double Length(const VyrQelStEdge* edge)
     return 0.0;
   const double* a = start->GetCoordinates();
   const double* b = end->GetCoordinates();
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return VyrMathPoint(a).DistanceTo(b);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "VyrIQelCriterion.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelStCondensation.h"
@@ -36,7 +37,7 @@ double Length(const VyrQelStEdge* edge)
     return 0.0;
   const double* a = start->GetCoordinates();
   const double* b = end->GetCoordinates();
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return VyrMathPoint(a).DistanceTo(b);
 }
 
 // The shape factor of a studio face, on an engine of its connectivity.

@@ -2,6 +2,7 @@
 // boundary partition even and every contour of at least six edges.
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -23,7 +24,7 @@ double Length(const VyrQelStEdge* edge)
     return 0.0;
   const double* a = start->GetCoordinates();
   const double* b = end->GetCoordinates();
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return VyrMathPoint(a).DistanceTo(b);
 }
 
 // The edge's partition bounds only unmeshed partitions of higher dimension.

@@ -7,6 +7,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
@@ -103,13 +104,6 @@ int PositionIn(VyrQelStNode* const* polygon, int nbNodes, const VyrQelStNode* no
   return -1;
 }
 
-double Distance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 }  // namespace
 
 VyrQelStSwap::VyrQelStSwap(VyrIQelStudio* studio, VyrQelStOperatorMode mode)
@@ -213,7 +207,7 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
     VyrQelStNode* first = _Edge->GetStartNode();
     if (!first)
       return VYR_FAIL("the edge to swap has no start node");
-    const double d = Distance(point, first->GetCoordinates());
+    const double d = VyrMathPoint(point).DistanceTo(first->GetCoordinates());
     _Imposed = d < 0.5 * length ? _Infos._Polygon[1] : _Infos._Polygon[2];
   }
   else
@@ -221,7 +215,7 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
     VyrQelStNode* reference = _Edge->GetStartNode() == p[1] ? _Edge->GetStartNode() : _Edge->GetEndNode();
     if (!reference)
       return VYR_FAIL("the edge to swap has lost a node");
-    const double d = Distance(point, reference->GetCoordinates());
+    const double d = VyrMathPoint(point).DistanceTo(reference->GetCoordinates());
     if (d < 0.25 * length)
       _Imposed = _Infos._Polygon[1];
     else if (d < 0.5 * length)

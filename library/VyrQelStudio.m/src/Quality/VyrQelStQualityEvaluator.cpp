@@ -8,6 +8,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelCriterionServices.h"
@@ -47,10 +48,6 @@ constexpr int kEdgeStep = 10;
 constexpr int kAdjacencyStep = 10;
 constexpr double kDegenerate = 1e-12;
 constexpr double kFoldedQuadrangle = 0.95;
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
 
 bool SamePair(const VyrQelStQualityEvaluator::QEEdge& edge, const VyrQelStNode* first,
               const VyrQelStNode* second)
@@ -914,7 +911,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeQuadOrientation(VyrQelGeometricalEngine
         std::copy(normal, normal + 3, normals[t]);
     }
     // A split with a collapsed triangle is as bad as a fold.
-    const double fold = defined ? 0.5 - 0.5 * Dot(normals[0], normals[1]) : 1.0;
+    const double fold = defined ? 0.5 - 0.5 * VyrMathVector(normals[0]).Dot(normals[1]) : 1.0;
     value = std::min(value, fold);
   }
   return S_OK;
@@ -950,7 +947,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
       }
     }
     const double* normal = element._Engine->GetNormals(1);
-    if (!normal || Norm(normal) < kDegenerate)
+    if (!normal || VyrMathVector(normal).Norm() < kDegenerate)
       return E_FAIL;
 
     double support[3] = {0.0, 0.0, 0.0};
@@ -980,9 +977,9 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
         return E_FAIL;
       VYR_TRY(point->EvalDirection(support));
     }
-    if (Norm(support) < kDegenerate)
+    if (VyrMathVector(support).Norm() < kDegenerate)
       return E_FAIL;
-    largest = std::max(largest, 0.5 - 0.5 * Dot(normal, support));
+    largest = std::max(largest, 0.5 - 0.5 * VyrMathVector(normal).Dot(support));
   }
   worst = largest;
   oriented = worst <= 0.5 ? 1 : 0;
@@ -999,7 +996,7 @@ double VyrQelStQualityEvaluator::ComputeOrientation(const QENode* node, const do
     const int e = node->_Elements[k];
     if (e < 0)
       continue;
-    smallest = std::min(smallest, Dot(&_ElementNormals[3 * e], vectors[k]));
+    smallest = std::min(smallest, VyrMathVector(&_ElementNormals[3 * e]).Dot(vectors[k]));
   }
   return smallest;
 }
@@ -1161,7 +1158,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeLambda()
     if (!position(edge._Nodes[0], a) || !position(edge._Nodes[1], b))
       continue;
     const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double length = Norm(d);
+    const double length = VyrMathVector(d).Norm();
     const double t = edge._Size;
     const double r = (length > t ? t / length : length / t) - 1.0;
     sumSquares += r * r;

@@ -3,6 +3,7 @@
 // node under one or two margins, of a whole loaded set, and the stacking of nodes to smooth.
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelMapPtrToInt.h"
@@ -30,10 +31,6 @@ constexpr double kKeptForOffset = 0.9;
 constexpr double kLargestGradientStep = 0.1;  // of h
 constexpr double kToleranceFactor = 100.0;
 constexpr double kAcceptanceRatio = 10.0;
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
 
 bool AllFinite(const double a[3])
 {
@@ -259,11 +256,11 @@ HRESULT VyrQelStQualityEvaluator::ComputeLaplacian(QENode* node, double directio
   const int dimension = node->_Point->GetSupportDimension();
   if ((dimension == 1 || dimension == 2) && SUCCEEDED(node->_Point->EvalDirection(axis)))
   {
-    const double projection = Dot(axis, v);
+    const double projection = VyrMathVector(axis).Dot(v);
     for (int i = 0; i < 3; ++i)
       v[i] = dimension == 1 ? axis[i] * projection : v[i] - axis[i] * projection;
   }
-  const double norm = Norm(v);
+  const double norm = VyrMathVector(v).Norm();
   if (_Studio->GetGeometricTolerance() * _EspilonLength * kToleranceFactor > norm || !std::isfinite(norm))
     return S_OK;
   for (int i = 0; i < 3; ++i)
@@ -363,7 +360,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeGradient(QENode* node, double direction
         g[axis] = (f0 - TrialQuality(*this, node, _Elements.data(), trial)) / delta;
       }
     }
-    slope = Norm(g);
+    slope = VyrMathVector(g).Norm();
     if (slope > 0.0)
       for (double& c : g)
         c /= slope;
@@ -403,7 +400,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeGradient3D(QENode* node, double directi
     g[axis] = (f0 - TrialQuality(*this, node, _Elements.data(), trial)) / delta;
   }
   MoveNode(node->_Point, node);
-  slope = Norm(g);
+  slope = VyrMathVector(g).Norm();
   if (std::isfinite(slope) && slope * h >= _EspilonShape)
   {
     for (int i = 0; i < 3; ++i)
@@ -572,7 +569,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeMargin(QENode* node, double& tangential
   normal = std::sqrt(squared);
   const double* o = own->GetCoordinates();
   const double d3[3] = {foot[0] - o[0], foot[1] - o[1], foot[2] - o[2]};
-  tangential = Norm(d3);
+  tangential = VyrMathVector(d3).Norm();
   return S_OK;
 }
 
@@ -696,7 +693,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
       if (!ComputeNormals(node))
         break;
       for (int k = 0; k < node->_NbElements && !reject; ++k)
-        if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], stored.At(k)) < 0.0)
+        if (node->_Elements[k] >= 0 &&
+            VyrMathVector(&_ElementNormals[3 * node->_Elements[k]]).Dot(stored.At(k)) < 0.0)
           reject = true;
     }
     if (!reject)
@@ -802,9 +800,9 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
     VYR_TRY(ComputeNormal(partition->GetStudio(), partition, node->_Point->GetCoordinates(), n, node));
     if (FAILED(VyrQelMath::ComputePlaneDirectionsFromNormal(n, u, w)))
       return E_FAIL;
-    const double gu = Dot(g, u);
-    const double gw = Dot(g, w);
-    const double gn = Dot(g, n);
+    const double gu = VyrMathVector(g).Dot(u);
+    const double gw = VyrMathVector(g).Dot(w);
+    const double gn = VyrMathVector(g).Dot(n);
     for (int i = 0; i < 3; ++i)
     {
       d1[i] = gu * u[i] + gw * w[i];
@@ -818,8 +816,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   if (mode >= Gradient)
     T = 1.0 + _EspilonShape;
   const double firstSlope = slope;
-  const double n1 = std::max(Norm(d1), std::numeric_limits<double>::min());
-  const double n2 = std::max(Norm(d2), std::numeric_limits<double>::min());
+  const double n1 = std::max(VyrMathVector(d1).Norm(), std::numeric_limits<double>::min());
+  const double n2 = std::max(VyrMathVector(d2).Norm(), std::numeric_limits<double>::min());
 
   StoredNormals stored(_OrientationCheck == 1 ? node->_NbElements : 0);
   if (_OrientationCheck == 1)
@@ -1000,7 +998,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
         if (!ComputeNormals(node))
           break;
         for (int k = 0; k < node->_NbElements && !reject; ++k)
-          if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], stored.At(k)) < 0.0)
+          if (node->_Elements[k] >= 0 &&
+              VyrMathVector(&_ElementNormals[3 * node->_Elements[k]]).Dot(stored.At(k)) < 0.0)
             reject = true;
       }
       if (!reject && AllFinite(node->_Point->GetCoordinates()))

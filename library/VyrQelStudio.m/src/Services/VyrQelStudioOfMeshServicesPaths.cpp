@@ -269,11 +269,6 @@ private:
   std::size_t _count = 0;
 };
 
-double Distance(const double* a, const double* b)
-{
-  return VyrMathPoint(a).DistanceTo(VyrMathPoint(b));
-}
-
 void AddSons(const VyrQelStObject* object, int dimension, VyrQelStListOfObjects& list)
 {
   short n = 0;
@@ -449,7 +444,7 @@ public:
         known.broken = true;
         break;
       }
-      _steps.push_back(Step{other, Distance(from, xyz), StepPasses(steps, node, other)});
+      _steps.push_back(Step{other, VyrMathPoint(from).DistanceTo(xyz), StepPasses(steps, node, other)});
     }
     known.links = static_cast<int>(_steps.size()) - known.firstLink;
     return known;
@@ -583,7 +578,7 @@ HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObject
     return E_FAIL;
   const auto estimate = [&](VyrQelStObject* object) {
     const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
-    return heuristic && xyz ? Distance(xyz, target) : 0.0;
+    return heuristic && xyz ? VyrMathPoint(xyz).DistanceTo(target) : 0.0;
   };
 
   VyrQelStNode* current = start;
@@ -667,7 +662,9 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
       const double* xyz = node ? node->GetCoordinates() : nullptr;
       if (!xyz)
         return false;
-      visit(node, [&] { return Distance(from, xyz); }, [&] { return StepPasses(*filter, current, node); });
+      visit(
+          node, [&] { return VyrMathPoint(from).DistanceTo(xyz); },
+          [&] { return StepPasses(*filter, current, node); });
     }
     return true;
   };
@@ -827,7 +824,8 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start,
         continue;
       double other[3];
       edge->GetCenter(other);
-      const double step = Distance(centre, other) * (turns.IsIn(edge) ? kQuadrangleTurnFactor : 1.0);
+      const double step =
+          VyrMathPoint(centre).DistanceTo(other) * (turns.IsIn(edge) ? kQuadrangleTurnFactor : 1.0);
       state.Offer(edge, current, reached + step);
     }
     state.Settle(current);

@@ -11,6 +11,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathLine.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfPath.h"
@@ -46,12 +47,6 @@ constexpr double kLargestCorner = 120.0;
 constexpr double kSmallestFlat = 150.0;    // the other boundary vertices
 constexpr double kLargestFlat = 210.0;
 
-double Distance(const VyrQelPointOnSupport* a, const VyrQelPointOnSupport* b)
-{
-  const double* p = a->GetCoordinates();
-  const double* q = b->GetCoordinates();
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
-}
 }  // namespace
 
 VyrEQelStMapping1DSpec::VyrEQelStMapping1DSpec()
@@ -427,7 +422,7 @@ HRESULT VyrEQelStMapping1DSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelSt
     {
       if (p[0] && p[1])
       {
-        const double d = Distance(p[0], p[1]);
+        const double d = VyrMathPoint(p[0]->GetCoordinates()).DistanceTo(p[1]->GetCoordinates());
         if (d > kEpsilon)
         {
           setSize(p[0], d);
@@ -440,7 +435,7 @@ HRESULT VyrEQelStMapping1DSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelSt
     {
       if (!p[j - 1] || !p[j + 1])
         continue;
-      const double d = Distance(p[j - 1], p[j + 1]);
+      const double d = VyrMathPoint(p[j - 1]->GetCoordinates()).DistanceTo(p[j + 1]->GetCoordinates());
       if (d <= kEpsilon)
         continue;
       if (p[j])

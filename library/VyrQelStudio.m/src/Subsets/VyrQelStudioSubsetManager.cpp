@@ -5,6 +5,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelGeometricFeature.h"
@@ -28,12 +29,6 @@ namespace
 {
 constexpr double kToleranceOfScale = 0.0001;
 constexpr int kMinPolygonPoints = 3;
-
-double Distance(const double a[3], const double b[3])
-{
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
 
 VyrQelStSpecsManager* WorkSpecs(VyrIQelStudio* work)
 {
@@ -200,7 +195,7 @@ HRESULT VyrQelStudioSubsetManager::FindPartition(VyrIQelStPartition* main, VyrIQ
     located->LocateOnSupport(nullptr, 1);
     if (candidate->GetDimension() != 2)
     {
-      if (Distance(located->GetCoordinates(), point) < _Tolerance)
+      if (VyrMathPoint(located->GetCoordinates()).DistanceTo(point) < _Tolerance)
       {
         work = candidate;
         return S_OK;

@@ -5,6 +5,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -62,12 +63,6 @@ double LengthOf(const VyrQelTessCurve* curve)
 {
   const int n = curve->GetNumberOfPoints();
   return n > 0 && curve->GetAbscissa() ? curve->GetAbscissa()[n - 1] : 0.0;
-}
-
-double Distance(const double a[3], const double b[3])
-{
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
 void DumpFeature(const VyrQelGeometricFeature* feature)
@@ -377,7 +372,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
         candidate->EstimateCenter(centre);
         bool nearCorner = false;
         for (int k = 1; k <= points.Size() && !nearCorner; ++k)
-          nearCorner = points[k] && Distance(points[k]->GetCoordinates(), centre) < _Tolerance;
+          nearCorner = points[k] && VyrMathPoint(points[k]->GetCoordinates()).DistanceTo(centre) < _Tolerance;
         if (nearCorner)
         {
           if (_Verbosity > 0)
@@ -473,7 +468,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       double atEnd[3];
       split->GetCoorOnTess(0.0, segment, atStart);
       split->GetCoorOnTess(LengthOf(split), segment, atEnd);
-      swap = Distance(first, atStart) > Distance(first, atEnd);
+      swap = VyrMathPoint(first).DistanceTo(atStart) > VyrMathPoint(first).DistanceTo(atEnd);
     }
     if (swap)
     {

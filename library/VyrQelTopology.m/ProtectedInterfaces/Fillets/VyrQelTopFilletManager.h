@@ -116,6 +116,8 @@ private:
   HRESULT BuildFillets();
   void AddFilletToTable(VyrQelTopFillet* fillet);
   void DeleteFillet(VyrQelTopFillet* fillet);
+  // The propagations that hold fillets about to be freed go first, so that none points at them.
+  void DeletePropagationsOf(const VyrQelHashPTab& fillets) const;
   VyrQelTopFillet* FilletOfShape(const VyrQelTopShape* shape) const;
   void SetFilletOfShape(const VyrQelTopShape* shape, VyrQelTopFillet* fillet);
   void ComputeFilletData(VyrQelTopFillet* fillet);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class VyrQelArrayOfPtr;
+class VyrQelHashPTab;
 class VyrQelMapPtrToPtr;
 class VyrQelTopEdgeUse;
 class VyrQelTopFace;
@@ -30,6 +31,9 @@ public:
   HRESULT SolveConflicts();
   VyrQelTopFilletPropagation* CreateFilletPropagation();
   HRESULT DeleteFilletPropagation(VyrQelTopFilletPropagation*& propagation);
+  // Deletes every propagation that holds one of the fillets, which are about to be freed; the
+  // others keep their tags and order. Answers how many went.
+  int DeleteFilletPropagationsOf(const VyrQelHashPTab& fillets);
   // Appends the propagations that hold the use's face; result is not emptied first.
   HRESULT GetConnectedFilletPropagations(VyrQelTopEdgeUse* use, VyrQelArrayOfPtr* result) const;
   VyrQelTopFilletPropagation* IsInFilletProp(const VyrQelTopFace* face) const;

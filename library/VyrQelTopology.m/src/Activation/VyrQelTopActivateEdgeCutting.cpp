@@ -2,6 +2,7 @@
 // cuts one in two, and a sub-face cut in two is replaced by two new ones.
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -105,14 +106,6 @@ bool DirectionAway(const VyrQelTessCurve* curve, bool vertexAtStart, double step
   return true;
 }
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double* a, const double* b, double* c)
-{
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
 }  // namespace
 
 long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
@@ -408,10 +401,10 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
     // A candidate without a direction at the vertex cannot be measured and is passed over.
     if (!curve || !DirectionAway(curve, f->IsPositive() == 0, step, u))
       continue;
-    double angle = std::acos(std::clamp(Dot(t, u), -1.0, 1.0));
+    double angle = std::acos(std::clamp(VyrMathVector(t).Dot(u), -1.0, 1.0));
     double cross[3];
-    Cross(t, u, cross);
-    if (Dot(normal, cross) < -1e-12)
+    (VyrMathVector(t) ^ VyrMathVector(u)).GetCoord(cross);
+    if (VyrMathVector(normal).Dot(cross) < -1e-12)
       angle = 2.0 * std::numbers::pi - angle;
     if (angle < best)
     {

@@ -1,5 +1,6 @@
 #include "VyrQelTopInternalCracks.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopContour.h"
@@ -80,14 +81,6 @@ VyrQelTopDomain* CrackDomain(const VyrQelTopEdge* edge, const VyrQelTopFace* fac
     return nullptr;
   VyrQelTopologicalObject* owner = contour->GetChildrenAt(0);
   return owner ? static_cast<VyrQelTopDomain*>(owner) : nullptr;
-}
-
-double SquaredDistance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
 }
 
 double CurveLength(const VyrQelTessCurve* curve)
@@ -403,9 +396,9 @@ short VyrQelTopInternalCracks::ComputeSewStep(VyrQelTopFace* holeFace, VyrQelTop
   tip->GetCurrentCoor(tipXyz);
   far1->GetCurrentCoor(far1Xyz);
   far2->GetCurrentCoor(far2Xyz);
-  const double d12 = SquaredDistance(far1Xyz, far2Xyz);
-  const double d1 = SquaredDistance(tipXyz, far1Xyz);
-  const double d2 = SquaredDistance(tipXyz, far2Xyz);
+  const double d12 = VyrMathPoint(far1Xyz).SquareDistanceTo(far2Xyz);
+  const double d1 = VyrMathPoint(tipXyz).SquareDistanceTo(far1Xyz);
+  const double d2 = VyrMathPoint(tipXyz).SquareDistanceTo(far2Xyz);
   const double t2 = lengthTolerance * lengthTolerance;
   if (d1 > d12 && d2 > d12 && t2 > d12)
     return MergeFarEnds;

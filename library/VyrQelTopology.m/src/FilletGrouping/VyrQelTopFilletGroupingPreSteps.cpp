@@ -55,7 +55,6 @@ struct Wires
   }
 };
 
-double Distance(const double* a, const double* b) { return (VyrMathPoint(a) - VyrMathPoint(b)).Norm(); }
 }  // namespace
 
 void VyrQelTopFilletGrouping::LockTriangularDomainSides(VyrQelTopDomain* domain)
@@ -302,7 +301,7 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
       const VyrQelListOfTopologicalObject edges = internalEdgesAt(vertex);
       if (edges.Size() != 1)
         continue;
-      const double distance = Distance(vertex->GetPointOnSupport()->GetCoordinates(), far[k]);
+      const double distance = VyrMathPoint(vertex->GetPointOnSupport()->GetCoordinates()).DistanceTo(far[k]);
       if (distance < nearest)
       {
         nearest = distance;

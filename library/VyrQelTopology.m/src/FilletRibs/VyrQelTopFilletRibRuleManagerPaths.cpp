@@ -35,11 +35,6 @@ constexpr double kSearchRatio = 1.5;       // of the mesh size: how far from the
 constexpr int kPathColour = 243;
 constexpr int kCurveColour = 247;
 
-double Distance(const double a[3], const double b[3])
-{
-  return (VyrMathPoint(a) - VyrMathPoint(b)).Norm();
-}
-
 void Middle(const VyrQelTessCurve* path, double xyz[3])
 {
   int segment = 0;
@@ -161,7 +156,7 @@ HRESULT VyrQelTopFilletRibRuleManager::SuppressNearestPathFromExtremity(const do
     double middle[3];
     Middle(set.paths[k], middle);
     const double limit = kNearTipRatio * _MinMeshSize;
-    if (Distance(middle, point) >= limit && set.paths[k]->GetLength(-1) >= limit)
+    if (VyrMathPoint(middle).DistanceTo(point) >= limit && set.paths[k]->GetLength(-1) >= limit)
       break;
     delete set.starts[k];
     delete set.ends[k];
@@ -237,8 +232,8 @@ int VyrQelTopFilletRibRuleManager::CheckProximities(VyrQelTopDomainContour* cont
     use->GetCurrentVertices(from, to);
     if (!from || !to)
       continue;
-    const double ds = Distance(from->GetPointOnSupport()->GetCoordinates(), xyz);
-    const double de = Distance(to->GetPointOnSupport()->GetCoordinates(), xyz);
+    const double ds = VyrMathPoint(from->GetPointOnSupport()->GetCoordinates()).DistanceTo(xyz);
+    const double de = VyrMathPoint(to->GetPointOnSupport()->GetCoordinates()).DistanceTo(xyz);
     if (ds < bound)
     {
       firstVertices[k] = from;
@@ -313,7 +308,7 @@ HRESULT VyrQelTopFilletRibRuleManager::OptimizeSplitPath(VyrQelTopDomainContour*
       }
     double middle[3];
     Middle(set.paths[k], middle);
-    if (Distance(middle, point) > kSearchRatio * _MeshSize)
+    if (VyrMathPoint(middle).DistanceTo(point) > kSearchRatio * _MeshSize)
       break;
   }
 

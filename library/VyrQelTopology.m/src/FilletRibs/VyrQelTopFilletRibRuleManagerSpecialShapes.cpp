@@ -41,11 +41,6 @@ constexpr double kSharpAngle = 60.0;      // degrees
 constexpr double kOrientScaleRatio = 0.001;
 constexpr int kMinMedialPoints = 10;
 
-double Distance(const double a[3], const double b[3])
-{
-  return (VyrMathPoint(a) - VyrMathPoint(b)).Norm();
-}
-
 void PointAt(const VyrQelTessCurve* curve, double s, double xyz[3])
 {
   int segment = 0;
@@ -270,15 +265,16 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   ReleaseSkeleton(skeleton);
   const auto axis = [&](int i) { return records[static_cast<std::size_t>(i)].AxisPoint; };
   const auto between = [&](int i) { return reached[static_cast<std::size_t>(i)] == 2; };
-  if (Distance(axis(0), axis(M - 1)) < _MeshSize)
+  if (VyrMathPoint(axis(0)).DistanceTo(axis(M - 1)) < _MeshSize)
     return E_FAIL;
 
   // The walks stay inside the branch: an axis that hugs its end all along gives no cut there.
   int at0 = 2;
-  while (at0 < M - 1 && between(at0) && Distance(axis(at0), axis(0)) < kStartCutRatio * _MinMeshSize)
+  while (at0 < M - 1 && between(at0) &&
+         VyrMathPoint(axis(at0)).DistanceTo(axis(0)) < kStartCutRatio * _MinMeshSize)
     ++at0;
   int at1 = M - 2;
-  while (at1 > 0 && between(at1) && Distance(axis(at1), axis(M - 1)) < _MinMeshSize)
+  while (at1 > 0 && between(at1) && VyrMathPoint(axis(at1)).DistanceTo(axis(M - 1)) < _MinMeshSize)
     --at1;
   Cut cuts[3];
   const int at[3] = {at0, at1, M / 2};
@@ -399,8 +395,10 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
     {
       double xyz[3];
       position->GetCoordinates(xyz);
-      const double d0 = cuts[0].Exists() ? Distance(cuts[0].start->GetCoordinates(), xyz) : -1.0;
-      const double d1 = cuts[1].Exists() ? Distance(cuts[1].start->GetCoordinates(), xyz) : -1.0;
+      const double d0 =
+          cuts[0].Exists() ? VyrMathPoint(cuts[0].start->GetCoordinates()).DistanceTo(xyz) : -1.0;
+      const double d1 =
+          cuts[1].Exists() ? VyrMathPoint(cuts[1].start->GetCoordinates()).DistanceTo(xyz) : -1.0;
       if (d0 < 0.0 && d1 < 0.0)
         continue;
       Cut& nearer = d1 < 0.0 || (d0 >= 0.0 && d0 < d1) ? cuts[0] : cuts[1];
@@ -444,7 +442,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
       releaseCorners();
       return E_FAIL;
     }
-    const bool firstNearer = Distance(cutStart, p0) <= Distance(cutStart, p1);
+    const bool firstNearer = VyrMathPoint(cutStart).DistanceTo(p0) <= VyrMathPoint(cutStart).DistanceTo(p1);
     firstSide = sides[firstNearer ? main[0] : main[1]];
     secondSide = sides[firstNearer ? main[1] : main[0]];
   }
@@ -463,7 +461,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
     }
     s0->GetCoordinates(p0);
     s1->GetCoordinates(p1);
-    if (Distance(cutStart, p0) < Distance(cutStart, p1))
+    if (VyrMathPoint(cutStart).DistanceTo(p0) < VyrMathPoint(cutStart).DistanceTo(p1))
     {
       firstSide = sides[main[1]];
       secondSide = sides[main[0]];

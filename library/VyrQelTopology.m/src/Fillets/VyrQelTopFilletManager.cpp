@@ -19,6 +19,7 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletPropagationManager.h"
 #include "VyrQelTopFilletTools.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopKeyReservation.h"
@@ -129,6 +130,8 @@ void VyrQelTopFilletManager::Remove()
       delete static_cast<const VyrQelTopSkin*>(ribbon);
   _Ribbons.reset();
   if (_Fillets)
+    DeletePropagationsOf(*_Fillets);
+  if (_Fillets)
     for (const void* fillet : *_Fillets)
       delete static_cast<const VyrQelTopFillet*>(fillet);
   _Fillets.reset();
@@ -238,9 +241,19 @@ void VyrQelTopFilletManager::DeleteFillet(VyrQelTopFillet* fillet)
 {
   if (!fillet)
     return;
+  VyrQelHashPTab doomed(1, 1);
+  doomed.FindOrAdd(fillet);
+  DeletePropagationsOf(doomed);
   if (_Fillets)
     _Fillets->Remove(fillet);
   delete fillet;
+}
+
+void VyrQelTopFilletManager::DeletePropagationsOf(const VyrQelHashPTab& fillets) const
+{
+  VyrQelTopFilletPropagationManager* propagations = _Algorithms ? _Algorithms->GetFilletPropagationManager() : nullptr;
+  if (propagations)
+    propagations->DeleteFilletPropagationsOf(fillets);
 }
 
 void VyrQelTopFilletManager::ComputeFilletData(VyrQelTopFillet* fillet)

@@ -77,6 +77,30 @@ HRESULT VyrQelTopFilletPropagationManager::DeleteFilletPropagation(VyrQelTopFill
   return S_OK;
 }
 
+int VyrQelTopFilletPropagationManager::DeleteFilletPropagationsOf(const VyrQelHashPTab& fillets)
+{
+  int deleted = 0;
+  VyrQelTopFilletPropagation* propagation = _First;
+  while (propagation)
+  {
+    VyrQelTopFilletPropagation* next = propagation->GetNext();
+    bool holds = false;
+    for (int k = 0; k < propagation->GetNumberOfFillets() && !holds; ++k)
+    {
+      VyrQelTopFillet* fillet = nullptr;
+      propagation->GetFilletAt(k, fillet);
+      holds = fillet && fillets.Find(fillet) >= 0;
+    }
+    if (holds)
+    {
+      DeleteFilletPropagation(propagation);
+      ++deleted;
+    }
+    propagation = next;
+  }
+  return deleted;
+}
+
 HRESULT VyrQelTopFilletPropagationManager::FilterFillets(double minAngle, int& count, VyrQelTopFillet**& fillets) const
 {
   count = 0;

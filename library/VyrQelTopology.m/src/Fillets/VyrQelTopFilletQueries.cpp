@@ -564,6 +564,10 @@ HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject& 
     if (std::find(fillets.begin(), fillets.end(), fillet) == fillets.end())
       fillets.push_back(fillet);
   }
+  VyrQelHashPTab doomed(static_cast<int>(fillets.size()), 1);
+  for (VyrQelTopFillet* fillet : fillets)
+    doomed.FindOrAdd(fillet);
+  DeletePropagationsOf(doomed);
   for (VyrQelTopShape* shape : shapes)
     delete shape;
   for (VyrQelTopFillet* fillet : fillets)

@@ -40,11 +40,6 @@ constexpr double kStraightCorner = 160.0;  // degrees: a corner where the curve 
 
 VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
 
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 bool IsCurved(const Record* record)
 {
   return record && (record->type == VyrQelTop2DHoleProperties::CurvedSide ||
@@ -182,7 +177,7 @@ HRESULT VyrQelTop2DHoleProperties::RemoveCornersNearVertices(VyrQelMapOfObject& 
           break;
         double xyz[3];
         vertex->GetCurrentCoor(xyz);
-        const double distance = Distance(corner->point, xyz);
+        const double distance = VyrMathPoint(corner->point).DistanceTo(xyz);
         if (distance < 1.2 * m)
         {
           Print().TraPrint("VyrQelTop2DHoleProperties::RemoveCornersNearVertices: Check proximity Edge=%u, dist=%f < "
@@ -262,7 +257,7 @@ HRESULT VyrQelTop2DHoleProperties::RemoveExtremitiesNearCurveCorners(VyrQelMapOf
         const Record* extremity = CornerAt(array, j);
         if (!extremity || extremity->type != CornerPoint)
           continue;
-        const double distance = Distance(curved->point, extremity->point);
+        const double distance = VyrMathPoint(curved->point).DistanceTo(extremity->point);
         if (distance >= 1.1 * m)
           continue;
         Print().TraPrint("VyrQelTop2DHoleProperties::RemoveExtremitiesNearCurveCorners: Edge=%u, dist=%f < %f, "
@@ -331,7 +326,7 @@ HRESULT VyrQelTop2DHoleProperties::RemoveCurveCornersProximity(VyrQelMapOfObject
         const Record* following = CornerAt(array, next);
         if (!IsCurved(corner) || !IsCurved(following))
           continue;
-        const double distance = Distance(corner->point, following->point);
+        const double distance = VyrMathPoint(corner->point).DistanceTo(following->point);
         if (distance >= 1.1 * m)
           continue;
         Print().TraPrint("VyrQelTop2DHoleProperties::RemoveCurveCornersProximity: Edge=%u, dist=%f < %f, suppress "
@@ -630,8 +625,10 @@ HRESULT VyrQelTop2DHoleProperties::MoveCornersForOblongHoles(VyrQelMapOfObject& 
         !GetMinCurveSidePosition(side, endRecords[static_cast<std::size_t>(e)], middles[e], 1))
       return S_FALSE;
   }
-  const double* middle = Distance(middles[0], junctions[0]) <= Distance(middles[1], junctions[0]) ? middles[0]
-                                                                                                   : middles[1];
+  const double* middle =
+      VyrMathPoint(middles[0]).DistanceTo(junctions[0]) <= VyrMathPoint(middles[1]).DistanceTo(junctions[0])
+          ? middles[0]
+          : middles[1];
 
   // The corners tied to the junctions.
   struct Tie
@@ -654,7 +651,7 @@ HRESULT VyrQelTop2DHoleProperties::MoveCornersForOblongHoles(VyrQelMapOfObject& 
       double best = 0.001 * s;
       for (int j = 0; j < 4; ++j)
       {
-        const double distance = Distance(corner->point, junctions[j]);
+        const double distance = VyrMathPoint(corner->point).DistanceTo(junctions[j]);
         if (distance < best)
         {
           best = distance;
@@ -703,8 +700,10 @@ HRESULT VyrQelTop2DHoleProperties::MoveCornersForOblongHoles(VyrQelMapOfObject& 
       PointAt(contourCurve, at, moved[j]);
     }
     const bool acceptable = VyrQelMath::ComputeNumberOfNode(round, s) == 0 &&
-                            Distance(moved[0], moved[2]) > threshold && Distance(moved[1], moved[3]) > threshold &&
-                            Distance(middle, moved[0]) < threshold && Distance(middle, moved[2]) < threshold;
+                            VyrMathPoint(moved[0]).DistanceTo(moved[2]) > threshold &&
+                            VyrMathPoint(moved[1]).DistanceTo(moved[3]) > threshold &&
+                            VyrMathPoint(middle).DistanceTo(moved[0]) < threshold &&
+                            VyrMathPoint(middle).DistanceTo(moved[2]) < threshold;
     if (!acceptable)
       continue;
     const int nodes = VyrQelMath::ComputeNumberOfNode(straight, s);

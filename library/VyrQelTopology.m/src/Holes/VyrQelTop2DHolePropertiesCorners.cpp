@@ -2,6 +2,7 @@
 
 #include "VyrIQelStSpec.h"
 #include "VyrIQelTopologyVisuDebug.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -50,11 +51,6 @@ bool IsCurvedRecord(const Record* record)
 {
   return record && (record->type == VyrQelTop2DHoleProperties::CurvedSide ||
                     record->type == VyrQelTop2DHoleProperties::MergedCurvedSide);
-}
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 VyrQelArrayOfPtr* CornersOf(VyrQelMapOfObject& corners, const VyrQelTopEdgeUse* use, bool create)
@@ -221,7 +217,7 @@ void VyrQelTop2DHoleProperties::CheckCharacteristicsPoints(const VyrQelMapOfObje
         const auto* b = static_cast<const Record*>((*array)[i]);
         if (!a || !b)
           continue;
-        const double distance = Distance(a->point, b->point);
+        const double distance = VyrMathPoint(a->point).DistanceTo(b->point);
         if (distance >= 1e-6)
           continue;
         ++confused;
@@ -259,7 +255,7 @@ HRESULT VyrQelTop2DHoleProperties::AddCornerToWireExtremity()
     vertex->GetCurrentCoor(xyz);
     bool present = false;
     for (void* entry : *records)
-      if (entry && Distance(static_cast<const Record*>(entry)->point, xyz) < 1e-6 * _Scale)
+      if (entry && VyrMathPoint(static_cast<const Record*>(entry)->point).DistanceTo(xyz) < 1e-6 * _Scale)
         present = true;
     if (present)
       continue;

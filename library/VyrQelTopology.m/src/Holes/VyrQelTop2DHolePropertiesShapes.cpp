@@ -2,6 +2,7 @@
 
 #include "VyrCurve.h"
 #include "VyrEdge.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -31,11 +32,6 @@ constexpr double kEvenRadii = 0.94;         // smallest over largest radius of a
 constexpr double kGeomCircleLimit = 2000.0;  // a larger CAD circle counts as no circle
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 bool Negligible(double length) { return length + 1.0 == 1.0; }
 
@@ -420,7 +416,7 @@ unsigned char VyrQelTop2DHoleProperties::IsOblongRoundSides(VyrQelTopWire* const
       double point[3];
       int segment = 0;
       curve->GetCoorOnTess(fractions[f] * length, segment, point);
-      distances[f] = Distance(point, chordMiddle);
+      distances[f] = VyrMathPoint(point).DistanceTo(chordMiddle);
       if (f == 1)
         std::copy(point, point + 3, middles[k]);
     }
@@ -436,7 +432,7 @@ unsigned char VyrQelTop2DHoleProperties::IsOblongRoundSides(VyrQelTopWire* const
   }
   if (std::min(halfDistances[0], halfDistances[1]) / std::max(halfDistances[0], halfDistances[1]) < kEvenRadii)
     return 0;
-  const double span = Distance(middles[0], middles[1]);
+  const double span = VyrMathPoint(middles[0]).DistanceTo(middles[1]);
   const double diameter = _Contour->GetDiameterOnTess();
   if (span <= 0.0 || diameter <= 0.0)
     return 0;
@@ -469,8 +465,8 @@ unsigned char VyrQelTop2DHoleProperties::ComputeRectangularShape()
   if (FAILED(ComputeRectangleCorners(nbCorners, corners)) || nbCorners != 4)
     return 0;
   const double* c = &corners[1];
-  const double first = Distance(c, c + 6);
-  const double second = Distance(c + 3, c + 9);
+  const double first = VyrMathPoint(c).DistanceTo(c + 6);
+  const double second = VyrMathPoint(c + 3).DistanceTo(c + 9);
   if (first < 1.1920928955078125e-07 || second < 1.1920928955078125e-07)
   {
     VYR_QEL_LOG_ERROR("Invalid Square diagonal", E_FAIL);

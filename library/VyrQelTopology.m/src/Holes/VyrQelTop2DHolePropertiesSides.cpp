@@ -1,5 +1,6 @@
 #include "VyrQelTop2DHoleProperties.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -48,11 +49,6 @@ VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
 bool Negligible(double length) { return length + 1.0 == 1.0; }
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 Record* RecordOf(const VyrQelMapOfTopologicalObject& edges, const VyrQelTopEdge* edge)
 {
@@ -420,7 +416,7 @@ void VyrQelTop2DHoleProperties::IgnoreConfusionPoints(VyrQelMapOfTopologicalObje
     auto* following = static_cast<Record*>(nextValue);
     if (!current || !following || current == following)
       continue;
-    const double distance = Distance(current->point, following->point);
+    const double distance = VyrMathPoint(current->point).DistanceTo(following->point);
     if (distance >= 1e-8 * _Scale)
       continue;
     Record* dropped = std::fabs(following->radius) > std::fabs(current->radius) ? following : current;
@@ -1070,7 +1066,7 @@ void VyrQelTop2DHoleProperties::CheckMapOfEdges(int mode, VyrQelMapOfTopological
         Print().TraPrint("CheckMapOfEdges: Hole: %u, nbEdges = %d, curvature inversion:  i= %d, edgei= %u, j= %d, "
                          "edgej= %u, radiusi= %f, radiusj= %f\n",
                          tag, count, positions[i], ea, positions[j], eb, a->radius, b->radius);
-      const double distance = Distance(a->point, b->point);
+      const double distance = VyrMathPoint(a->point).DistanceTo(b->point);
       if (distance < 1e-6)
       {
         ++confused;
@@ -1099,7 +1095,7 @@ void VyrQelTop2DHoleProperties::CheckMapOfSides(int)
   int confused = 0;
   for (std::size_t i = 0; i < firsts.size(); ++i)
     for (std::size_t j = i + 1; j < firsts.size(); ++j)
-      if (Distance(firsts[i]->point, firsts[j]->point) < 1e-6)
+      if (VyrMathPoint(firsts[i]->point).DistanceTo(firsts[j]->point) < 1e-6)
         ++confused;
   Print().TraPrint("CheckMapOfSides: Number of confused points: %d\n", confused);
   if (confused > 0)

@@ -3,6 +3,7 @@
 // regions by their domains.
 #include "VyrQelTopologyStreamResult.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelGrid.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -44,11 +45,6 @@ VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
 bool ActiveAndExternal(const VyrQelTopologicalObject* object)
 {
   return (object->GetStatus() & kActiveExternal) == kActiveExternal;
-}
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // The mean distance of the record's points to a curve.
@@ -224,7 +220,7 @@ std::uint32_t VyrQelTopologyStreamResult::GetVertex(const VyrQelTopObjectStreamt
     const auto* vertex = static_cast<const VyrQelTopVertex*>(object);
     double xyz[3];
     vertex->GetCurrentCoor(xyz);
-    const double d = Distance(xyz, point);
+    const double d = VyrMathPoint(xyz).DistanceTo(point);
     if (d < closestDistance)
     {
       closestDistance = d;

@@ -4,6 +4,7 @@
 #include "VyrQelTopOperActivateEdge.h"
 
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -62,8 +63,6 @@ struct FreeDeleter
 using FreedArray = std::unique_ptr<double, FreeDeleter>;
 
 unsigned TagOf(const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; }
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The faces around the point of an edge at abscissa: those of the vertex when there is one, else
 // the active faces that the edge's uses bound there; each once.
@@ -271,8 +270,9 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
     VyrQelTopEdge* referenceEdge = reference.use->GetEdge();
     double tangent[3] = {0.0, 0.0, 0.0};
     if (referenceEdge &&
-        SUCCEEDED(referenceEdge->GetTangentOnTess(reference.abscissa, tangent, kReferenceStepRatio * tolerance, 0)) &&
-        std::fabs(Dot(leaving, tangent)) > kTangentCosine)
+        SUCCEEDED(referenceEdge->GetTangentOnTess(reference.abscissa, tangent,
+                                                  kReferenceStepRatio * tolerance, 0)) &&
+        std::fabs(VyrMathVector(leaving).Dot(tangent)) > kTangentCosine)
     {
       PrintIf("VyrQelTopOperActivateEdge::IsPointInside : Path tangent au d\xe9part pour l'edge %u dans Domain %u, "
               "ps = %f \n",
@@ -281,9 +281,9 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
     }
     double material[3] = {0.0, 0.0, 0.0};
     if (freeBorder &&
-        SUCCEEDED(reference.use->GetMatDirOnTess(reference.abscissa, kReferenceStepRatio * tolerance, material,
-                                                 nullptr)) &&
-        Dot(leaving, material) < kOutwardsCosine)
+        SUCCEEDED(reference.use->GetMatDirOnTess(reference.abscissa, kReferenceStepRatio * tolerance,
+                                                 material, nullptr)) &&
+        VyrMathVector(leaving).Dot(material) < kOutwardsCosine)
     {
       PrintIf("VyrQelTopOperActivateEdge::IsPointInside : Path part d'un bord libre %u \xe0 l'ext\xe9rieur du Domain "
               "%u : (ps = %f )\n",

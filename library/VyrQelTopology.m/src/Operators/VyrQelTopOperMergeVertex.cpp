@@ -2,6 +2,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelTopology.h"
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
@@ -52,13 +53,6 @@ short Orientation(const VyrQelTopEdgeUse* use)
   return use->IsPositive() ? 1 : -1;
 }
 
-double SquaredDistance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
 }  // namespace
 
 VyrQelTopOperMergeVertex::VyrQelTopOperMergeVertex() : VyrQelTopOperator(51)
@@ -443,7 +437,7 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
         return E_FAIL;
       if (use1->GetEdge() != use2->GetEdge() || std::fabs(ratio1 - ratio2) >= 0.001)
       {
-        if (SquaredDistance(closest1, closest2) > 1e-10)
+        if (VyrMathPoint(closest1).SquareDistanceTo(closest2) > 1e-10)
         {
           owner = distance1 < distance2 ? first : second;
           break;

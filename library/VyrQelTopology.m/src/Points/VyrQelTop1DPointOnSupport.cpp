@@ -171,10 +171,6 @@ VyrQelTessFace* StartFace(VyrQelTopEdge& edge, double abscissa)
   return nullptr;
 }
 
-double Distance(const double a[3], const double b[3])
-{
-  return (VyrMathVector(a) - VyrMathVector(b)).Norm();
-}
 }  // namespace
 
 VyrQelTopManager* VyrQelTop1DPointOnSupport::Manager() const { return _Edge ? _Edge->GetTopManager() : nullptr; }
@@ -268,7 +264,7 @@ HRESULT VyrQelTop1DPointOnSupport::LocateNearsSegments(const double p1[3], const
   std::vector<double> points(static_cast<std::size_t>(3 * n));
   for (int i = 0; i < n; ++i)
     curve->GetCoordinatesAt(i, &points[static_cast<std::size_t>(3 * i)]);
-  const double segment = Distance(p1, p2);
+  const double segment = VyrMathPoint(p1).DistanceTo(p2);
   const HRESULT found = VyrQelMath::EdgeCurveDistance(p1, p2, n, points.data(), 0.0, CurveLength(*curve), segment,
                                                       _Abscissa, distance);
   if (FAILED(found))
@@ -370,7 +366,8 @@ int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, c
     int segment = 0;
     curve->GetCoorOnTess(_Abscissa, segment, chosenPoint);
     curve->GetCoorOnTess(other, segment, otherPoint);
-    if (Distance(otherPoint, straight.Data()) < Distance(chosenPoint, straight.Data()))
+    if (VyrMathPoint(otherPoint).DistanceTo(straight.Data()) <
+        VyrMathPoint(chosenPoint).DistanceTo(straight.Data()))
     {
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTop1DPointOnSupport::PositionBetween Support=%d Inversion d'abscisse= %f %f , coef=%f, "
@@ -454,14 +451,14 @@ double VyrQelTop1DPointOnSupport::Displace(const double direction[3], double dis
   if (support && support->IsOutsideGeometry())
     return VyrQel2DPointOnSupport::Displace(direction, distance, out, mode);
   MoveToCurve();
-  double chord = Distance(before, GetCoordinates());
+  double chord = VyrMathPoint(before).DistanceTo(GetCoordinates());
   if (mode == VyrQelPointOnSupport::Straight)
     for (int pass = 0; pass < kChordMatchPasses && std::fabs(moved - chord * cosine) > kChordMatchRatio * reference;
          ++pass)
     {
       _Abscissa += moved - chord * cosine;
       MoveToCurve();
-      chord = Distance(before, GetCoordinates());
+      chord = VyrMathPoint(before).DistanceTo(GetCoordinates());
     }
   LocateAtAbscissa(nullptr);
   return mode == VyrQelPointOnSupport::Straight ? chord : moved;

@@ -3,6 +3,7 @@
 
 #include "VyrQelTopPositionOnArea.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopContour.h"
@@ -31,11 +32,6 @@ HRESULT Log(int line, const char* text)
 }
 
 bool IsPositive(const VyrQelTopEdgeUse* use) { return use->IsPositive() != 0; }
-
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 bool HasPendingUpdate(VyrQelTopPositionOnArea::ParamKind kind)
 {
@@ -368,14 +364,14 @@ short VyrQelTopPositionOnArea::ComputeNextPoint(VyrQelTopPositionOnArea* next, d
   double there[3] = {0.0, 0.0, 0.0};
   GetCoord(here);
   next->GetCoord(there);
-  double chord = Distance(here, there);
+  double chord = VyrMathPoint(here).DistanceTo(there);
   double divisor = factor;
   for (int pass = 0; pass < kMaxShortenings && chord > chordLimit && std::fabs(GetDistance(next)) > factor * chord;
        ++pass)
   {
     result = next->Move(-moved / divisor, tolerance, nullptr, nullptr);
     next->GetCoord(there);
-    chord = Distance(here, there);
+    chord = VyrMathPoint(here).DistanceTo(there);
     divisor *= factor;
   }
   return result;

@@ -2,6 +2,7 @@
 
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -77,8 +78,6 @@ bool IsActiveExternal(const VyrQelTopologicalObject* object)
 {
   return object && object->HasStatus(Mask(VyrQelTopStatus::Active) | Mask(VyrQelTopStatus::External));
 }
-
-double Distance(const double a[3], const double b[3]) { return (VyrMathVector(a) - VyrMathVector(b)).Norm(); }
 
 // The tangent of edge at one of its current vertices, in the edge's sense; false when it cannot be
 // computed.
@@ -553,7 +552,9 @@ HRESULT VyrQelTopMath::GetVerticesInBox(VyrQelTopVertex* vertex, const double di
       double qo[3];
       w->GetCurrentCoor(qw);
       other->GetCurrentCoor(qo);
-      removed.push_back(Distance(p, qo) > Distance(p, qw) ? static_cast<VyrQelTopologicalObject*>(other) : w);
+      removed.push_back(VyrMathPoint(p).DistanceTo(qo) > VyrMathPoint(p).DistanceTo(qw)
+                            ? static_cast<VyrQelTopologicalObject*>(other)
+                            : w);
     }
   }
   for (VyrQelTopologicalObject* gone : removed)
@@ -749,7 +750,7 @@ void VyrQelTopMath::SearchProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
     if (e && e->IsExternal() && (!shortest || e->GetLengthOnTess() < shortest->GetLengthOnTess()))
       shortest = e;
   }
-  if (shortest && kCommonEdgeRatio * Distance(p, q) > shortest->GetLengthOnTess())
+  if (shortest && kCommonEdgeRatio * VyrMathPoint(p).DistanceTo(q) > shortest->GetLengthOnTess())
     result.Append(shortest);
   result.Append(f);
   w->SetCurrentKey();
@@ -902,7 +903,7 @@ double VyrQelTopMath::IsALens(const VyrQelTopDomain* domain)
 
   const double* longFirst = longPoints;
   const double* longLast = longPoints + 3 * (nLong - 1);
-  const double chord = Distance(longFirst, longLast);
+  const double chord = VyrMathPoint(longFirst).DistanceTo(longLast);
   const double ratio = chord / lMin;
   if (ratio > 0.5)
     Trace("\ndist=%f, ratio > 0.5  : ratio = %f\n", chord, ratio);

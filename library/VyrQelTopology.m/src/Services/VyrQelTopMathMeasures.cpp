@@ -2,7 +2,9 @@
 #include "VyrCrvParam.h"
 #include "VyrCurve.h"
 #include "VyrEdge.h"
+#include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -25,34 +27,18 @@ constexpr double kAngleTolerance = 1e-6;
 constexpr double kSquareDeviation = 80.0;  // degrees a thin-area side may leave square
 constexpr double kVertexAngleTolerance = 0.0087266463;  // radians: edges this close to straight go on
 
-struct Vec
-{
-  double x = 0.0;
-  double y = 0.0;
-  double z = 0.0;
-};
-
-Vec Of(const double* p) { return {p[0], p[1], p[2]}; }
-Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(double s, const Vec& a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(const Vec& a, const Vec& b)
-{
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Norm(const Vec& a) { return std::sqrt(Dot(a, a)); }
 // The unit vector, or the vector as it is when it is too short to normalise.
-Vec Unit(const Vec& a)
+VyrMathVector Unit(const VyrMathVector& a)
 {
-  const double n = Norm(a);
+  const double n = a.Norm();
   return n < kEpsilon ? a : (1.0 / n) * a;
 }
 
 // Angle of (a, b) seen from origin against the reference q, folded into (-180, 180].
-double SignedAngle(const Vec& origin, const Vec& a, const Vec& q, const Vec& normal)
+double SignedAngle(const VyrMathVector& origin, const VyrMathVector& a, const VyrMathVector& q,
+                   const VyrMathVector& normal)
 {
-  double angle = VyrQelMath::GetAngle(&origin.x, &q.x, &a.x, &normal.x, kAngleTolerance);
+  double angle = VyrQelMath::GetAngle(origin.Data(), q.Data(), a.Data(), normal.Data(), kAngleTolerance);
   if (angle > 180.0)
     angle -= 360.0;
   return angle;
@@ -89,8 +75,8 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
     sizes.push_back(count);
   }
 
-  std::vector<Vec> normals(static_cast<std::size_t>(count));
-  std::vector<Vec> bisectors(static_cast<std::size_t>(count));
+  std::vector<VyrMathVector> normals(static_cast<std::size_t>(count));
+  std::vector<VyrMathVector> bisectors(static_cast<std::size_t>(count));
   std::vector<double> angles(static_cast<std::size_t>(count), 0.0);
   for (int i = 0; i < count; ++i)
   {
@@ -99,7 +85,7 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
     point.LocateOnSupport(nullptr, 0);
     double direction[3] = {0.0, 0.0, 1.0};
     point.EvalDirection(direction);
-    normals[static_cast<std::size_t>(i)] = Of(direction);
+    normals[static_cast<std::size_t>(i)] = VyrMathVector(direction);
   }
   for (std::size_t c = 0; c < starts.size(); ++c)
   {
@@ -110,18 +96,18 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
       const int i = start + k;
       const int previous = start + (k + size - 1) % size;
       const int next = start + (k + 1) % size;
-      const Vec p = Of(coordinates + 3 * i);
-      const Vec before = Of(coordinates + 3 * previous);
-      const Vec after = Of(coordinates + 3 * next);
-      const Vec& n = normals[static_cast<std::size_t>(i)];
+      const VyrMathVector p(coordinates + 3 * i);
+      const VyrMathVector before(coordinates + 3 * previous);
+      const VyrMathVector after(coordinates + 3 * next);
+      const VyrMathVector& n = normals[static_cast<std::size_t>(i)];
       angles[static_cast<std::size_t>(i)] =
-          VyrQelMath::GetAngle(&p.x, &after.x, &before.x, &n.x, kAngleTolerance);
-      const Vec a = p - before;
-      const Vec b = after - p;
+          VyrQelMath::GetAngle(p.Data(), after.Data(), before.Data(), n.Data(), kAngleTolerance);
+      const VyrMathVector a = p - before;
+      const VyrMathVector b = after - p;
       // Contours run with their material on the left about the support normal: the normal crossed
       // with the way in and the way out points into the domain, as the point chains take it.
-      Vec bisector = Unit(Cross(n, a)) + Unit(Cross(n, b));
-      if (Norm(bisector) < kEpsilon)
+      VyrMathVector bisector = Unit(n.Cross(a)) + Unit(n.Cross(b));
+      if (bisector.Norm() < kEpsilon)
         bisector = a;
       bisectors[static_cast<std::size_t>(i)] = Unit(bisector);
     }
@@ -132,9 +118,9 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
     const double angle = angles[static_cast<std::size_t>(i)];
     if (angle < 90.0)
       continue;
-    const Vec p = Of(coordinates + 3 * i);
-    const Vec q = p + bisectors[static_cast<std::size_t>(i)];
-    const Vec& n = normals[static_cast<std::size_t>(i)];
+    const VyrMathVector p(coordinates + 3 * i);
+    const VyrMathVector q = p + bisectors[static_cast<std::size_t>(i)];
+    const VyrMathVector& n = normals[static_cast<std::size_t>(i)];
     const double threshold = angle > 180.0 ? (angle - 180.0) / 2.0 : 1.0;
     for (std::size_t c = 0; c < starts.size(); ++c)
     {
@@ -146,15 +132,18 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
         const int j1 = start + (k + 1) % size;
         if (j == i || j1 == i)
           continue;
-        const Vec a = Of(coordinates + 3 * j);
-        const Vec b = Of(coordinates + 3 * j1);
+        const VyrMathVector a(coordinates + 3 * j);
+        const VyrMathVector b(coordinates + 3 * j1);
         const double grow = widths[static_cast<std::size_t>(i)];
         // The segment's box grown by the width found so far must hold the point.
         if (grow < kLargest)
         {
-          const bool outside = p.x < std::min(a.x, b.x) - grow || p.x > std::max(a.x, b.x) + grow ||
-                               p.y < std::min(a.y, b.y) - grow || p.y > std::max(a.y, b.y) + grow ||
-                               p.z < std::min(a.z, b.z) - grow || p.z > std::max(a.z, b.z) + grow;
+          const bool outside = p.GetX() < std::min(a.GetX(), b.GetX()) - grow ||
+                               p.GetX() > std::max(a.GetX(), b.GetX()) + grow ||
+                               p.GetY() < std::min(a.GetY(), b.GetY()) - grow ||
+                               p.GetY() > std::max(a.GetY(), b.GetY()) + grow ||
+                               p.GetZ() < std::min(a.GetZ(), b.GetZ()) - grow ||
+                               p.GetZ() > std::max(a.GetZ(), b.GetZ()) + grow;
           if (outside)
             continue;
         }
@@ -162,9 +151,10 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
         double t = 0.0;
         double u = 0.0;
         double squared = 0.0;
-        if (VyrQelMath::ProjectPointOnSegment(&a.x, &b.x, &p.x, 0.0, t, u, projection, squared) != 0)
+        if (VyrQelMath::ProjectPointOnSegment(a.Data(), b.Data(), p.Data(), 0.0, t, u, projection, squared) !=
+            0)
           continue;
-        const Vec proj = Of(projection);
+        const VyrMathVector proj(projection);
         if (squared < kEpsilon)
           continue;
         const double distance = std::sqrt(squared);
@@ -178,9 +168,9 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
         if (e1 * e2 > 0.0 && seen > threshold)
           continue;
         widths[static_cast<std::size_t>(i)] = distance;
-        opposite[3 * i] = proj.x;
-        opposite[3 * i + 1] = proj.y;
-        opposite[3 * i + 2] = proj.z;
+        opposite[3 * i] = proj.GetX();
+        opposite[3 * i + 1] = proj.GetY();
+        opposite[3 * i + 2] = proj.GetZ();
       }
     }
   }
@@ -200,7 +190,7 @@ HRESULT VyrQelTopMath::Heights(int count, const double* coordinates, VyrQelTessS
     if (p[0] == kLargest || p[1] == kLargest || p[2] == kLargest || o[0] == kLargest || o[1] == kLargest ||
         o[2] == kLargest)
       continue;
-    const double distance = Norm(Of(p) - Of(o));
+    const double distance = VyrMathPoint(p).DistanceTo(o);
     VyrQel2DPointOnSupport from(support, o);
     VyrQel2DPointOnSupport to(support, p);
     from.LocateOnSupport(nullptr, 0);
@@ -252,17 +242,18 @@ HRESULT VyrQelTopMath::FilterThinArea(int count, const double points[][3], const
   double angles[4] = {0.0, 0.0, 0.0, 0.0};
   for (int corner = 0; corner < 4; ++corner)
   {
-    const Vec side =
-        corner == 0 || corner == 3 ? Of(points[3]) - Of(points[0]) : Of(points[2]) - Of(points[1]);
-    const Vec direction = Of(directions[corner]);
-    const double sideNorm = Norm(side);
-    const double directionNorm = Norm(direction);
+    const VyrMathVector side = corner == 0 || corner == 3
+                                   ? VyrMathVector(points[3]) - VyrMathVector(points[0])
+                                   : VyrMathVector(points[2]) - VyrMathVector(points[1]);
+    const VyrMathVector direction(directions[corner]);
+    const double sideNorm = side.Norm();
+    const double directionNorm = direction.Norm();
     if (sideNorm < kEpsilon || directionNorm < kEpsilon)
     {
       keep = 0;
       return S_OK;
     }
-    const double cosine = std::clamp(Dot(side, direction) / (sideNorm * directionNorm), -1.0, 1.0);
+    const double cosine = std::clamp(side.Dot(direction) / (sideNorm * directionNorm), -1.0, 1.0);
     angles[corner] = std::acos(cosine) * 180.0 / std::numbers::pi;
   }
   VyrQelTraceServices::_Print->TraPrint("    angles = %f %f %f %f\n", angles[0], angles[1], angles[2],
@@ -286,10 +277,10 @@ HRESULT VyrQelTopMath::ComputeCurvature(VyrEdge* edge, const VyrMathTransformati
   double d1[3] = {0.0, 0.0, 0.0};
   double d2[3] = {0.0, 0.0, 0.0};
   curve->Eval(parameter, VyrCrvEvalCommand::EvalUpToSecondDerivative, p, d1, d2);
-  const double speed = Norm(Of(d1));
+  const double speed = VyrMathVector(d1).Norm();
   if (speed < kEpsilon || speed * speed * speed < kEpsilon)
     return E_FAIL;
-  curvature = Norm(Cross(Of(d1), Of(d2))) / (speed * speed * speed);
+  curvature = (VyrMathVector(d1).Cross(VyrMathVector(d2))).Norm() / (speed * speed * speed);
   if (point)
   {
     if (transformation->IsIdentity())
@@ -343,36 +334,36 @@ HRESULT VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(double ratio, double max
   if (!curves[0] || !curves[1])
     return E_FAIL;
   const int at[2] = {atFirst, atSecond};
-  Vec points[2];
-  Vec firstDerivatives[2];
-  Vec secondDerivatives[2];
-  Vec tangents[2];
+  VyrMathVector points[2];
+  VyrMathVector firstDerivatives[2];
+  VyrMathVector secondDerivatives[2];
+  VyrMathVector tangents[2];
   for (int e = 0; e < 2; ++e)
   {
-    curves[e]->Eval(parameters[e][at[e]], VyrCrvEvalCommand::EvalUpToSecondDerivative, &points[e].x,
-                    &firstDerivatives[e].x, &secondDerivatives[e].x);
-    const Vec t = Unit(firstDerivatives[e]);
+    curves[e]->Eval(parameters[e][at[e]], VyrCrvEvalCommand::EvalUpToSecondDerivative, points[e].Data(),
+                    firstDerivatives[e].Data(), secondDerivatives[e].Data());
+    const VyrMathVector t = Unit(firstDerivatives[e]);
     tangents[e] = at[e] == 0 ? t : -1.0 * t;
   }
-  const double cosine = std::clamp(Dot(tangents[0], tangents[1]), -1.0, 1.0);
+  const double cosine = std::clamp(tangents[0].Dot(tangents[1]), -1.0, 1.0);
   double deviation = std::numbers::pi - std::acos(cosine);
   if (deviation < kVertexAngleTolerance)
     deviation = 0.0;
   if (deviation > maxAngle)
     return S_OK;  // a corner: neither curvature is measured
 
-  Vec curvatureVectors[2];
+  VyrMathVector curvatureVectors[2];
   double curvatures[2] = {0.0, 0.0};
   for (int e = 0; e < 2; ++e)
   {
     VYR_TRY(ComputeCurvature(e == 0 ? first : second, transformation, parameters[e][at[e]], curvatures[e],
                              nullptr));
-    const Vec binormal = Unit(Cross(firstDerivatives[e], secondDerivatives[e]));
-    curvatureVectors[e] = curvatures[e] * Cross(Unit(firstDerivatives[e]), binormal);
+    const VyrMathVector binormal = Unit(firstDerivatives[e].Cross(secondDerivatives[e]));
+    curvatureVectors[e] = curvatures[e] * Unit(firstDerivatives[e]).Cross(binormal);
   }
   firstCurvature = curvatures[0];
   secondCurvature = curvatures[1];
-  const double difference = Norm(curvatureVectors[0] - curvatureVectors[1]);
-  continuous = difference <= ratio * std::max(Norm(curvatureVectors[0]), Norm(curvatureVectors[1])) ? 1 : 0;
+  const double difference = (curvatureVectors[0] - curvatureVectors[1]).Norm();
+  continuous = difference <= ratio * std::max(curvatureVectors[0].Norm(), curvatureVectors[1].Norm()) ? 1 : 0;
   return S_OK;
 }

@@ -1,6 +1,7 @@
 #include "VyrQelTopSimplificationOperator.h"
 
 #include "VyrIQelTopology.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
@@ -100,7 +101,7 @@ double Distance(const VyrQelTopVertex* first, const VyrQelTopVertex* second)
   double b[3];
   first->GetCurrentCoor(a);
   second->GetCurrentCoor(b);
-  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  return (VyrMathPoint(a) - VyrMathPoint(b)).HypotNorm();
 }
 
 // The end of an edge that is not the given vertex; null when the vertex is neither end.

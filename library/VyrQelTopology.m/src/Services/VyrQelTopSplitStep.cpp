@@ -1,6 +1,7 @@
 #include "VyrQelTopSplitStep.h"
 
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -75,8 +76,6 @@ void PointAt(const VyrQelTessCurve* curve, double abscissa, double xyz[3])
   int segment = 0;
   curve->GetCoorOnTess(abscissa, segment, xyz);
 }
-
-double Distance(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
 double LengthOf(const VyrQelTessCurve* curve) { return curve ? curve->GetLength(-1) : 0.0; }
 
@@ -362,8 +361,8 @@ HRESULT VyrQelTopSplitStep::ComputePath(VyrQelTopDomain* domain, double toleranc
         const double length = LengthOf(_Curve);
         double point[3];
         PointAt(_Curve, t, point);
-        const double fromStart = Distance(point, start);
-        const double fromEnd = Distance(point, end);
+        const double fromStart = (VyrMathPoint(point) - VyrMathPoint(start)).HypotNorm();
+        const double fromEnd = (VyrMathPoint(point) - VyrMathPoint(end)).HypotNorm();
         if ((fromStart < half || fromEnd < half) && (fromStart < startSkip || fromEnd < endSkip))
           continue;
         if (record >= 2 && (t < eps || t > length - eps))
@@ -533,7 +532,8 @@ double StretchEnd(const VyrQelTessCurve* curve, const VyrQelTessCurve* edgeCurve
   PointAt(curve, curveStart, reference);
   PointAt(edgeCurve, first, a);
   PointAt(edgeCurve, last, b);
-  const bool firstIsNearer = Distance(a, reference) < Distance(b, reference);
+  const bool firstIsNearer = (VyrMathPoint(a) - VyrMathPoint(reference)).HypotNorm() <
+                             (VyrMathPoint(b) - VyrMathPoint(reference)).HypotNorm();
   return nearer == firstIsNearer ? first : last;
 }
 }  // namespace
@@ -932,7 +932,8 @@ bool VyrQelTopSplitStep::RecutAlongEdge(VyrQelTopEdge* edge, int configuration, 
     if (nu <= kTiny || nv <= kTiny)
       return false;
     const double cosine = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (nu * nv);
-    if (cosine < kAlignedCosine || Distance(alongCurve, alongEdge) > 2.0 * tolerance)
+    if (cosine < kAlignedCosine ||
+        (VyrMathPoint(alongCurve) - VyrMathPoint(alongEdge)).HypotNorm() > 2.0 * tolerance)
       return false;
   }
   Print("Confusion totale non topologique  TRAITEMENT edge %u configuration = %d traitement geometrique: %d dit "

@@ -2,6 +2,7 @@
 // sides of the inner vertices of a wire, and the thickness of a lens between two curves.
 #include "VyrQelTopologyServices.h"
 
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -28,8 +29,6 @@ constexpr double kSmallestDistance = 1e-12;
 constexpr double kLongerLimit = 5.0;   // a lens whose sides differ more than this is none
 constexpr double kTriangleChord = 1.2;  // of the size: below, the lens is measured as a triangle
 constexpr double kFarChord = 2.2;       // of the size: from it on, by projections
-
-double Distance(const double a[3], const double b[3]) { return (VyrMathVector(a) - VyrMathVector(b)).Norm(); }
 
 // The distance from a point to the wire's edges, on their CAD geometry where it can be measured,
 // else on their tessellation; E_FAIL when an edge answers neither way.
@@ -254,7 +253,7 @@ double VyrQelTopologyServices::GetLensMaxDistance(const VyrQelTessCurve* first, 
   double end[3];
   longer.GetCoordinatesAt(0, start);
   longer.GetCoordinatesAt(nLong - 1, end);
-  const double chord = Distance(start, end);
+  const double chord = VyrMathPoint(start).DistanceTo(end);
   const double bound = std::fabs(limit);
   if (chord < bound)
     return chord;

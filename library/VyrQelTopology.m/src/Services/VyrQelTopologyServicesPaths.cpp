@@ -4,6 +4,7 @@
 #include "VyrQelTopologyServices.h"
 
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -41,8 +42,6 @@ void PointAt(const VyrQelTessCurve& curve, double abscissa, double xyz[3])
   int segment = 0;
   curve.GetCoorOnTess(std::clamp(abscissa, 0.0, LengthOf(curve)), segment, xyz);
 }
-
-double Distance(const double a[3], const double b[3]) { return (VyrMathVector(a) - VyrMathVector(b)).Norm(); }
 
 void DeleteAll(VyrQelList<VyrQelTessCurveInt>& list)
 {
@@ -225,9 +224,9 @@ private:
     const bool forward = item.sense > 0;
     if (ends[0] && ends[1])
     {
-      if (Distance(a, forward ? p1 : p2) < _Tolerance)
+      if (VyrMathPoint(a).DistanceTo(forward ? p1 : p2) < _Tolerance)
         item.startVertex = forward ? ends[0] : ends[1];
-      if (Distance(b, forward ? p2 : p1) < _Tolerance)
+      if (VyrMathPoint(b).DistanceTo(forward ? p2 : p1) < _Tolerance)
         item.endVertex = forward ? ends[1] : ends[0];
     }
     item.score = GapScore(_Path, item);

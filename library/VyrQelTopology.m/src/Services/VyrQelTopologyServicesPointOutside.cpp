@@ -4,6 +4,7 @@
 #include "VyrQelTopologyServices.h"
 
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -74,8 +75,6 @@ void Print(bool on, const char* format, Args... args)
   if (on && VyrQelTraceServices::_Print)
     VyrQelTraceServices::_Print->TraPrint(format, args...);
 }
-
-double Distance(const double a[3], const double b[3]) { return (VyrMathVector(a) - VyrMathVector(b)).Norm(); }
 
 // The curve's length.
 double LengthOf(const VyrQelTessCurve& curve) { return curve.GetLength(curve.GetNumberOfPoints() - 1); }
@@ -494,8 +493,10 @@ short VyrQelTopologyServices::IsPointOutsideNew(const VyrQelTopDomain* domain, c
   if (!path.curve)
   {
     Print(trace,
-          "IsPointOutsideNew :ComputePath KO dist = %f ds Domain %u: ptDeb ( %f, %f ,%f) ptFin ( %f, %f ,%f) \n",
-          Distance(xyz, target), domain->GetTag(), xyz[0], xyz[1], xyz[2], target[0], target[1], target[2]);
+          "IsPointOutsideNew :ComputePath KO dist = %f ds Domain %u: ptDeb ( %f, %f ,%f) ptFin ( %f, %f ,%f) "
+          "\n",
+          VyrMathPoint(xyz).DistanceTo(target), domain->GetTag(), xyz[0], xyz[1], xyz[2], target[0],
+          target[1], target[2]);
     return kNoPath;
   }
   if (LengthOf(*path.curve) < kShortPath * tolerance)

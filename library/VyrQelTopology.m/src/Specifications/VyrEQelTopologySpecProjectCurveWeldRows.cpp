@@ -6,6 +6,8 @@
 #include "VyrEQelTopologySpecProjectCurve.h"
 
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -63,13 +65,6 @@ VyrTrace* Print()
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
   return print && print->IsActive() ? print : nullptr;
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 bool Unit(const double from[3], const double to[3], double u[3])
@@ -405,7 +400,7 @@ private:
     curve->ClosestPoint(q, closest, t, d);
     curve->GetTangent(t, T, 0.0, 0);
     VyrQelMath::Normalize(T);
-    const bool displaced = Distance(q, p) > kDisplacedRatio * S_;
+    const bool displaced = VyrMathPoint(q).DistanceTo(p) > kDisplacedRatio * S_;
 
     VyrQelListOfTopologicalObject connected;
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 1, 3);
@@ -465,7 +460,8 @@ private:
       edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, point);
       double onWeld[3], s2 = 0.0, distance = 0.0;
       curve->ClosestPoint(point, onWeld, s2, distance);
-      crosses = (std::fabs(Dot(T, Te)) > kAcrossCosine || ratio_ < kThinRowsRatio) && distance < reach_;
+      crosses = (std::fabs(VyrMathVector(T).Dot(Te)) > kAcrossCosine || ratio_ < kThinRowsRatio) &&
+                distance < reach_;
     }
     return crosses;
   }
@@ -482,7 +478,7 @@ private:
       double there[3];
       if (candidate == edge || !IsFreeDouble(candidate) || !TangentAt(candidate, next, there))
         continue;
-      const double cosine = std::fabs(Dot(here, there));
+      const double cosine = std::fabs(VyrMathVector(here).Dot(there));
       if (cosine > bestCosine)
       {
         bestCosine = cosine;
@@ -706,7 +702,8 @@ private:
     int segment = 0;
     curve->GetCoorOnTess(t0, segment, a);
     curve->GetCoorOnTess(t1, segment, b);
-    const double turn = Unit(a, p, u) && Unit(p, b, w) ? std::acos(std::clamp(Dot(u, w), -1.0, 1.0)) : 0.0;
+    const double turn =
+        Unit(a, p, u) && Unit(p, b, w) ? std::acos(std::clamp(VyrMathVector(u).Dot(w), -1.0, 1.0)) : 0.0;
     if (!(turn > angle_))
       return false;
     bool endsSmall = false;
@@ -801,7 +798,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
   double first[3], last[3];
   curve->GetCoordinatesAt(0, first);
   curve->GetCoordinatesAt(n - 1, last);
-  const bool closed = Distance(first, last) < endTolerance;
+  const bool closed = VyrMathPoint(first).DistanceTo(last) < endTolerance;
   if (closed)
     --count;
   double* parameters = nullptr;
@@ -848,7 +845,8 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
     if (t < endTolerance || t > L - endTolerance)
       continue;
     double u[3], Te[3];
-    if (!Unit(closest, p, u) || !TangentAt(edge, vertex, Te) || std::fabs(Dot(u, Te)) < kReconnectAcrossCosine)
+    if (!Unit(closest, p, u) || !TangentAt(edge, vertex, Te) ||
+        std::fabs(VyrMathVector(u).Dot(Te)) < kReconnectAcrossCosine)
       continue;
 
     // The two node parameters around t, the nearer first.
@@ -896,12 +894,12 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
           continue;
         const double cross[3] = {normal[1] * D[2] - normal[2] * D[1], normal[2] * D[0] - normal[0] * D[2],
                                  normal[0] * D[1] - normal[1] * D[0]};
-        const double side = std::fabs(Dot(cross, u));
+        const double side = std::fabs(VyrMathVector(cross).Dot(u));
         if (side > bestSide)
         {
           bestSide = side;
           best = onUse;
-          const double sign = Dot(cross, u) < 0.0 ? -1.0 : 1.0;
+          const double sign = VyrMathVector(cross).Dot(u) < 0.0 ? -1.0 : 1.0;
           for (int q = 0; q < 3; ++q)
             X[q] = sign * cross[q];
         }
@@ -927,8 +925,8 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
         edge->GetCurveOnSupport()->GetCoorOnTess(nextAbscissa, segment, e1);
         if (!Unit(P, e0, w1) || !Unit(e0, e1, w2))
           continue;
-        const double a1 = std::acos(std::clamp(Dot(N, w1), -1.0, 1.0));
-        const double a2 = std::acos(std::clamp(Dot(w2, w1), -1.0, 1.0));
+        const double a1 = std::acos(std::clamp(VyrMathVector(N).Dot(w1), -1.0, 1.0));
+        const double a2 = std::acos(std::clamp(VyrMathVector(w2).Dot(w1), -1.0, 1.0));
         if (a1 <= angle && a2 <= angle)
         {
           found = a1 < angle && a2 < angle;

@@ -2,6 +2,7 @@
 // hole areas and curvature radii along the wire.
 
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
@@ -33,15 +34,6 @@ constexpr double kZeroCurvature = 1e-6;  // times the scale
 constexpr double kFlatCurvature = 1e-15;  // over the scale
 constexpr double kInfiniteRadius = 1e15;  // times the scale
 
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
-
 double ClippedAcos(double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)); }
 
 // The wire point at about `step` from a reference point, searched by trial abscissas start + step,
@@ -69,7 +61,7 @@ bool FindChordPoint(const VyrQelTopWire& wire, double start, double step, int si
     double trial[3];
     if (FAILED(wire.GetCoor(abscissa, trial)))
       return false;
-    const double error = std::fabs(Distance(trial, reference) - step);
+    const double error = std::fabs(VyrMathPoint(trial).DistanceTo(reference) - step);
     if (error < best)
     {
       best = error;
@@ -185,7 +177,7 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
     double trial[3];
     int segment = 0;
     edge->GetCurveOnSupport()->GetCoorOnTess(edgeAbscissa, segment, trial);
-    const double error = std::fabs(Distance(trial, origin) - wanted);
+    const double error = std::fabs(VyrMathPoint(trial).DistanceTo(origin) - wanted);
     if (error < best)
     {
       best = error;
@@ -201,7 +193,7 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
   }
   for (int c = 0; c < 3; ++c)
     tangent[c] = target[c] - origin[c];
-  const double norm = Norm(tangent);
+  const double norm = VyrMathVector(tangent).Norm();
   if (norm <= DBL_EPSILON)
     return E_FAIL;
   for (int c = 0; c < 3; ++c)
@@ -246,7 +238,7 @@ double VyrQelTopWire::GetAngle(const VyrQelTopWire* other, double distance) cons
                                              : other->GetTangent(0.0, d, otherTangent);
   if (FAILED(otherHr))
     return -1.0;
-  double angle = ClippedAcos(Dot(tangent, otherTangent));
+  double angle = ClippedAcos(VyrMathVector(tangent).Dot(otherTangent));
   if (angle > std::numbers::pi)
     angle = 2.0 * std::numbers::pi - angle;
   return angle;
@@ -320,11 +312,11 @@ double VyrQelTopWire::GetAngle(const VyrQelTopVertex* vertex, double distance, u
     u[c] = backward[c] - k[c];
     w[c] = forward[c] - k[c];
   }
-  const double nu = Norm(u);
-  const double nw = Norm(w);
+  const double nu = VyrMathVector(u).Norm();
+  const double nw = VyrMathVector(w).Norm();
   if (nu <= DBL_EPSILON || nw <= DBL_EPSILON)
     return -1.0;
-  return ClippedAcos(Dot(u, w) / (nu * nw));
+  return ClippedAcos(VyrMathVector(u).Dot(w) / (nu * nw));
 }
 
 double VyrQelTopWire::GetTurningAngle(double fromAbscissa, double toAbscissa, double step, double tolerance) const
@@ -364,11 +356,11 @@ double VyrQelTopWire::GetTurningAngle(double fromAbscissa, double toAbscissa, do
     }
     if (FAILED(VyrQelMath::Normalize(u)) || FAILED(VyrQelMath::Normalize(w)))
       continue;
-    sum += ClippedAcos(Dot(u, w));
+    sum += ClippedAcos(VyrMathVector(u).Dot(w));
   }
   const double* first = points;
   const double* last = points + 3 * (count - 1);
-  if (IsLoop() && Distance(first, last) < tolerance * 1e-8)
+  if (IsLoop() && VyrMathPoint(first).DistanceTo(last) < tolerance * 1e-8)
   {
     double u[3];
     double w[3];
@@ -378,7 +370,7 @@ double VyrQelTopWire::GetTurningAngle(double fromAbscissa, double toAbscissa, do
       w[c] = points[3 + c] - first[c];
     }
     if (SUCCEEDED(VyrQelMath::Normalize(u)) && SUCCEEDED(VyrQelMath::Normalize(w)))
-      sum += ClippedAcos(Dot(u, w));
+      sum += ClippedAcos(VyrMathVector(u).Dot(w));
   }
   return sum;
 }
@@ -526,7 +518,7 @@ double VyrQelTopWire::GetDistanceBetweenExtremities() const
   double b[3];
   start->GetCurrentCoor(a);
   end->GetCurrentCoor(b);
-  return Distance(a, b);
+  return VyrMathPoint(a).DistanceTo(b);
 }
 
 HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) const
@@ -727,7 +719,7 @@ HRESULT VyrQelTopWire::GetRadiusAnglesWidthOnRectangle(VyrQelTopDomainContour*, 
       double n2[3] = {0.0, 0.0, 0.0};
       atP.EvalDirection(n1);
       atQ.EvalDirection(n2);
-      angles[produced] = ClippedAcos(Dot(n1, n2));
+      angles[produced] = ClippedAcos(VyrMathVector(n1).Dot(n2));
     }
     widths[produced] = distance;
     ++produced;

@@ -45,18 +45,9 @@ constexpr double kSmall = 1e-10;
 constexpr double kAngleTolerance = 1e-6;
 constexpr double kFlatSagRadius = 100000.0;
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double* a, const double* b, double* c)
-{
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 bool Normalize(double* v)
 {
-  const double squared = Dot(v, v);
+  const double squared = VyrMathVector(v).SquareNorm();
   if (squared + 1.0 == 1.0)
     return false;
   const double norm = std::sqrt(squared);
@@ -179,7 +170,7 @@ HRESULT VyrQelTopEdgeUse::GetMatDirOnTess(double abscissa, double step, double* 
   Scale(tangent, (IsPositive() ? 1.0 : -1.0) * sign);
   double normal[3];
   VYR_TRY(GetNormalOnTess(abscissa, normal, object));
-  Cross(normal, tangent, direction);
+  (VyrMathVector(normal) ^ VyrMathVector(tangent)).GetCoord(direction);
   return Normalize(direction) ? S_OK : E_FAIL;
 }
 
@@ -229,7 +220,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
     face->GetTopFaceOrientation(faceOrientation);
     if (faceOrientation * orientation == -1)
       Scale(normal, -1.0);
-    const double norm = std::sqrt(Dot(normal, normal));
+    const double norm = VyrMathVector(normal).Norm();
     if (norm > kSmall)
       Scale(normal, 1.0 / norm);
     return S_OK;
@@ -288,7 +279,7 @@ HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQe
   Scale(tangent, (IsPositive() ? 1.0 : -1.0) * SignFrom(object, GetFace(), GetDomain()));
   double normal[3];
   VYR_TRY(GetNormalOnGeom(ratio, normal, object));
-  Cross(normal, tangent, direction);
+  (VyrMathVector(normal) ^ VyrMathVector(tangent)).GetCoord(direction);
   return Normalize(direction) ? S_OK : E_FAIL;
 }
 
@@ -456,7 +447,7 @@ double VyrQelTopEdgeUse::IsGeometricallyIn(const double* point, double ratio, do
   int segment = 0;
   curve->GetCoorOnTess(abscissa, segment, q);
   double d[3] = {point[0] - q[0], point[1] - q[1], point[2] - q[2]};
-  if (Dot(d, d) <= kSmall)
+  if (VyrMathVector(d).SquareNorm() <= kSmall)
     return 0.0;
   double direction[3];
   if (FAILED(GetMatDirOnTess(abscissa, step, direction, nullptr)))
@@ -465,7 +456,7 @@ double VyrQelTopEdgeUse::IsGeometricallyIn(const double* point, double ratio, do
     return 0.0;
   }
   Normalize(d);
-  const double side = Dot(d, direction);
+  const double side = VyrMathVector(d).Dot(direction);
   return std::fabs(side) > kSmall ? side : 0.0;
 }
 
@@ -489,10 +480,10 @@ double VyrQelTopEdgeUse::GetOrientedAngle(VyrQelTopVertex* vertex, VyrQelTopEdge
       FAILED(next->GetNormalOnTess(current, normal, nullptr)) || FAILED(GetTangentOnTess(current, t1, step, 0, nullptr)))
     return -1.0;
   const double back[3] = {-t1[0], -t1[1], -t1[2]};
-  const double angle = std::acos(std::clamp(Dot(t2, back), -1.0, 1.0));
+  const double angle = std::acos(std::clamp(VyrMathVector(t2).Dot(back), -1.0, 1.0));
   double turn[3];
-  Cross(t2, back, turn);
-  return Dot(normal, turn) < -1e-12 ? 2.0 * std::numbers::pi - angle : angle;
+  (VyrMathVector(t2) ^ VyrMathVector(back)).GetCoord(turn);
+  return VyrMathVector(normal).Dot(turn) < -1e-12 ? 2.0 * std::numbers::pi - angle : angle;
 }
 
 namespace
@@ -501,15 +492,15 @@ namespace
 // directions stand well off it, their plain angle otherwise.
 double AngleAbout(const double* point, const double* towards, const double* back, const double* normal)
 {
-  const double offNormal1 = Degrees(std::acos(std::clamp(Dot(normal, back), -1.0, 1.0)));
-  const double offNormal2 = Degrees(std::acos(std::clamp(Dot(normal, towards), -1.0, 1.0)));
+  const double offNormal1 = Degrees(std::acos(std::clamp(VyrMathVector(normal).Dot(back), -1.0, 1.0)));
+  const double offNormal2 = Degrees(std::acos(std::clamp(VyrMathVector(normal).Dot(towards), -1.0, 1.0)));
   if (offNormal1 >= 20.0 && offNormal1 <= 160.0 && offNormal2 >= 20.0 && offNormal2 <= 160.0)
   {
     const double a[3] = {point[0] + towards[0], point[1] + towards[1], point[2] + towards[2]};
     const double b[3] = {point[0] + back[0], point[1] + back[1], point[2] + back[2]};
     return VyrQelMath::GetAngle(point, a, b, normal, kAngleTolerance);
   }
-  return Degrees(std::acos(std::clamp(Dot(back, towards), -1.0, 1.0)));
+  return Degrees(std::acos(std::clamp(VyrMathVector(back).Dot(towards), -1.0, 1.0)));
 }
 }  // namespace
 
@@ -587,15 +578,15 @@ double VyrQelTopEdgeUse::GetOriented3DAngle(VyrQelTopEdgeUse* next, unsigned cha
   double n2[3] = {0.0, 0.0, 0.0};
   GetNormalOnTess(end, n1, nullptr);
   next->GetNormalOnTess(end, n2, nullptr);
-  const bool has1 = std::sqrt(Dot(n1, n1)) > kSmall;
-  const bool has2 = std::sqrt(Dot(n2, n2)) > kSmall;
+  const bool has1 = VyrMathVector(n1).Norm() > kSmall;
+  const bool has2 = VyrMathVector(n2).Norm() > kSmall;
   double normal[3] = {n1[0] + n2[0], n1[1] + n2[1], n1[2] + n2[2]};
   if (has1 && !has2)
     std::copy(n1, n1 + 3, normal);
   else if (!has1 && has2)
     std::copy(n2, n2 + 3, normal);
   if (!(has1 || has2) || !Normalize(normal))
-    return Degrees(std::acos(std::clamp(Dot(back, towards), -1.0, 1.0)));
+    return Degrees(std::acos(std::clamp(VyrMathVector(back).Dot(towards), -1.0, 1.0)));
   double point[3];
   end->GetCurrentCoor(point);
   return AngleAbout(point, towards, back, normal);

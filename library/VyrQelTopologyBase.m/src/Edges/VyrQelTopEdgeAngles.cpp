@@ -3,6 +3,7 @@
 
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyVisuDebug.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -33,26 +34,25 @@ constexpr double kShortWindowOfScale = 1e-6;  // a window shorter than this frac
 constexpr int kFewestSamples = 3;
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // The material angle from the two material directions and the tangent, in (-pi, pi]; false when
 // the cross product has no length.
 bool MaterialAngle(const double* m1, const double* m2, const double* tangent, double& angle)
 {
   double c[3] = {tangent[1] * m2[2] - tangent[2] * m2[1], tangent[2] * m2[0] - tangent[0] * m2[2],
                  tangent[0] * m2[1] - tangent[1] * m2[0]};
-  const double length = std::sqrt(Dot(c, c));
+  const double length = VyrMathVector(c).Norm();
   if (length + 1.0 == 1.0)
     return false;
   for (double& component : c)
     component /= length;
-  angle = std::atan2(std::clamp(Dot(m1, c), -1.0, 1.0), std::clamp(Dot(m1, m2), -1.0, 1.0));
+  angle = std::atan2(std::clamp(VyrMathVector(m1).Dot(c), -1.0, 1.0),
+                     std::clamp(VyrMathVector(m1).Dot(m2), -1.0, 1.0));
   return true;
 }
 
 bool Normalise(double* v)
 {
-  const double length = std::sqrt(Dot(v, v));
+  const double length = VyrMathVector(v).Norm();
   if (length + 1.0 == 1.0)
     return false;
   for (int i = 0; i < 3; ++i)
@@ -115,7 +115,7 @@ double VyrQelTopEdge::GetAngleBetweenFaces()
     double n2[3];
     first->GetNormalOnTess(k * length / 4.0, n1, nullptr);
     second->GetNormalOnTess(k * length / 4.0, n2, nullptr);
-    sum += std::acos(std::clamp(Dot(n1, n2), -1.0, 1.0));
+    sum += std::acos(std::clamp(VyrMathVector(n1).Dot(n2), -1.0, 1.0));
   }
   return sum / 3.0;
 }
@@ -306,7 +306,7 @@ HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* 
   double located[3];
   point.GetCoordinates(located);
   double d[3] = {located[0] - q[0], located[1] - q[1], located[2] - q[2]};
-  const double distance = std::sqrt(Dot(d, d));
+  const double distance = VyrMathVector(d).Norm();
   if (distance + 1.0 == 1.0)
     return E_FAIL;
   for (int i = 0; i < 3; ++i)
@@ -466,7 +466,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
       double material[3] = {sign * (tangent[1] * normal[2] - tangent[2] * normal[1]),
                             sign * (tangent[2] * normal[0] - tangent[0] * normal[2]),
                             sign * (tangent[0] * normal[1] - tangent[1] * normal[0])};
-      const double norm = std::sqrt(Dot(material, material));
+      const double norm = VyrMathVector(material).Norm();
       if (norm + 1.0 == 1.0)
       {
         measured = false;
@@ -489,7 +489,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
       }
       const double* moved = point.GetCoordinates();
       double towards[3] = {moved[0] - p[0], moved[1] - p[1], moved[2] - p[2]};
-      const double away = std::sqrt(Dot(towards, towards));
+      const double away = VyrMathVector(towards).Norm();
       if (away + 1.0 == 1.0)
       {
         measured = false;
@@ -511,7 +511,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
         print.TraPrint(formats[side], k, origins[side][0], origins[side][1], origins[side][2]);
       }
     }
-    const double angle = std::acos(std::clamp(Dot(vectors[0], vectors[1]), -1.0, 1.0));
+    const double angle = std::acos(std::clamp(VyrMathVector(vectors[0]).Dot(vectors[1]), -1.0, 1.0));
     minimum = std::min(minimum, angle);
     maximum = std::max(maximum, angle);
     sum += angle;
@@ -614,11 +614,12 @@ HRESULT VyrQelTopEdge::GetAngleBetweenNormals(int samples, double displacement, 
     }
     double average[3] = {normals[0][0] + normals[1][0], normals[0][1] + normals[1][1], normals[0][2] + normals[1][2]};
     const bool averaged = Normalise(average);
-    const double cosine = std::clamp(Dot(sides[0], sides[1]), -1.0, 1.0);
+    const double cosine = std::clamp(VyrMathVector(sides[0]).Dot(sides[1]), -1.0, 1.0);
     const double degrees = std::acos(cosine) * kDegreesPerRadian;
     bool isSharp = cosine < thresholdCosine;
     if (!isSharp && degrees > kFoldDegrees && averaged)
-      isSharp = Dot(sides[0], average) < deviationCosine && Dot(sides[1], average) < deviationCosine;
+      isSharp = VyrMathVector(sides[0]).Dot(average) < deviationCosine &&
+                VyrMathVector(sides[1]).Dot(average) < deviationCosine;
     if (isSharp)
       ++sharp;
     if (angles)
@@ -665,10 +666,10 @@ HRESULT VyrQelTopEdge::GetInnerAngleBetweenFaces(double& minimum, double& maximu
     if (FAILED(first->GetMatDirOnTess(abscissa, step, m1, nullptr)) ||
         FAILED(second->GetMatDirOnTess(abscissa, step, m2, nullptr)))
       continue;
-    double angle = std::acos(std::clamp(Dot(m1, m2), -1.0, 1.0));
+    double angle = std::acos(std::clamp(VyrMathVector(m1).Dot(m2), -1.0, 1.0));
     const double materials[3] = {m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]};
     const double normals[3] = {n1[0] + n2[0], n1[1] + n2[1], n1[2] + n2[2]};
-    if (Dot(materials, normals) > 0.0)
+    if (VyrMathVector(materials).Dot(normals) > 0.0)
       angle = kTwoPi - angle;
     minimum = std::min(minimum, angle);
     maximum = std::max(maximum, angle);
@@ -723,7 +724,7 @@ HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, 
       point.Displace(sides[side], distance, nullptr, VyrQelPointOnSupport::Geodesic);
       const double* to = point.GetCoordinates();
       double towards[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-      const double away = std::sqrt(Dot(towards, towards));
+      const double away = VyrMathVector(towards).Norm();
       if (away <= kNoDisplacement)
       {
         measured = false;
@@ -734,7 +735,8 @@ HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, 
     }
     if (!measured)
       continue;
-    const double degrees = std::acos(std::clamp(Dot(sides[0], sides[1]), -1.0, 1.0)) * kDegreesPerRadian;
+    const double degrees =
+        std::acos(std::clamp(VyrMathVector(sides[0]).Dot(sides[1]), -1.0, 1.0)) * kDegreesPerRadian;
     minimum = std::min(minimum, degrees);
     maximum = std::max(maximum, degrees);
     sum += degrees;

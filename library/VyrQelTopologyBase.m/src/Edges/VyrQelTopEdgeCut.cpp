@@ -5,6 +5,7 @@
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
@@ -40,11 +41,6 @@ constexpr int kInsertedPerEnd = 3;
 constexpr double kInsertedFractions[kInsertedPerEnd] = {0.25, 0.5, 0.75};
 constexpr int kRecordsOfCoordinates = 3;
 constexpr int kBothEnds = 3;
-
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 void Push(std::vector<double>& points, const double xyz[3]) { points.insert(points.end(), xyz, xyz + 3); }
 
@@ -593,7 +589,7 @@ VyrQelTessCurve* VyrQelTopEdgeCut::ComputeTessellation(unsigned char)
   double startPoint[3];
   EndPoint(start, external, startPoint);
   Push(points, startPoint);
-  const double startGap = Distance(startPoint, storedStart);
+  const double startGap = VyrMathPoint(startPoint).DistanceTo(storedStart);
   if (startGap > minimumGap && hasFace)
     PushBetween(points, startPoint, storedStart);
   Push(points, storedStart);
@@ -604,7 +600,7 @@ VyrQelTessCurve* VyrQelTopEdgeCut::ComputeTessellation(unsigned char)
   {
     const double a[3] = {coordinates[3 * i - 3], coordinates[3 * i - 2], coordinates[3 * i - 1]};
     const double b[3] = {coordinates[3 * i], coordinates[3 * i + 1], coordinates[3 * i + 2]};
-    walked += Distance(a, b);
+    walked += VyrMathPoint(a).DistanceTo(b);
     if (walked > rangeEnd)
       break;
     if (walked > rangeStart)
@@ -614,7 +610,7 @@ VyrQelTessCurve* VyrQelTopEdgeCut::ComputeTessellation(unsigned char)
   const int lastCadNode = static_cast<int>(points.size() / 3);
   double endPoint[3];
   EndPoint(end, external, endPoint);
-  const double endGap = Distance(endPoint, storedEnd);
+  const double endGap = VyrMathPoint(endPoint).DistanceTo(storedEnd);
   if (endGap > minimumGap && hasFace)
     PushBetween(points, storedEnd, endPoint);
   Push(points, endPoint);

@@ -4,6 +4,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
@@ -42,11 +43,6 @@ constexpr int kMissingParent = -10;
 using Point = std::vector<double>;  // three coordinates
 
 bool Has(std::uint32_t status, VyrQelTopEdgeMergeStatus bit) { return (status & static_cast<std::uint32_t>(bit)) != 0; }
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 void Push(std::vector<double>& points, const double* xyz) { points.insert(points.end(), xyz, xyz + 3); }
 
@@ -101,7 +97,7 @@ struct Polyline
     const int count = Count();
     lengths.assign(static_cast<std::size_t>(count), 0.0);
     for (int i = 1; i < count; ++i)
-      lengths[i] = lengths[i - 1] + Distance(At(i - 1), At(i));
+      lengths[i] = lengths[i - 1] + VyrMathPoint(At(i - 1)).DistanceTo(At(i));
   }
   int Count() const { return static_cast<int>(points.size() / 3); }
   const double* At(int i) const { return points.data() + 3 * static_cast<std::size_t>(i); }
@@ -195,7 +191,7 @@ void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, 
   {
     const double* a = p + 3 * i;
     const double* b = p + 3 * (i + step);
-    const double segment = Distance(a, b);
+    const double segment = VyrMathPoint(a).DistanceTo(b);
     const double before = sum;
     sum += segment;
     if (reachedMinimum < 0 && sum > minimumGap)
@@ -249,7 +245,7 @@ void LocateAll(std::vector<double>& located, const std::vector<double>& raw, con
     walker.LocateOnSupport(nullptr, 0);
     double xyz[3];
     walker.GetCoordinates(xyz);
-    const double moved = Distance(xyz, raw.data() + 3 * i);
+    const double moved = VyrMathPoint(xyz).DistanceTo(raw.data() + 3 * i);
     if (moved * moved > limitSquared)
       movedTooFar = true;
     std::copy(xyz, xyz + 3, located.begin() + 3 * i);
@@ -720,7 +716,7 @@ VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
     std::vector<double> points;
     points.reserve(all.size() + 3 * (2 * kInsertedPerEnd + 2));
     Push(points, from);
-    const double startGap = Distance(from, all.data());
+    const double startGap = VyrMathPoint(from).DistanceTo(all.data());
     if (startGap > minimumGap)
       PushBetween(points, from, all.data());
     const int firstInner = static_cast<int>(points.size() / 3) + 1;
@@ -728,7 +724,7 @@ VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
       Push(points, all.data() + 3 * i);
     const int lastInner = static_cast<int>(points.size() / 3);
     const double* last = points.data() + points.size() - 3;
-    const double endGap = Distance(last, to);
+    const double endGap = VyrMathPoint(last).DistanceTo(to);
     if (endGap > minimumGap)
     {
       const double lastInnerPoint[3] = {last[0], last[1], last[2]};
@@ -753,7 +749,7 @@ VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
   double middle[3];
   for (int k = 0; k < 3; ++k)
     middle[k] = 0.5 * (a.At(0)[k] + b.At(0)[k]);
-  const double startGap = Distance(startPoint, middle);
+  const double startGap = VyrMathPoint(startPoint).DistanceTo(middle);
   if (startGap > minimumGap)
     PushBetween(points, startPoint, middle);
   const int firstBody = static_cast<int>(points.size() / 3);
@@ -763,7 +759,7 @@ VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
     middle[k] = 0.5 * (a.At(a.Count() - 1)[k] + b.At(b.Count() - 1)[k]);
   Push(points, middle);
   const int lastBody = static_cast<int>(points.size() / 3) - 1;
-  const double endGap = Distance(middle, endPoint);
+  const double endGap = VyrMathPoint(middle).DistanceTo(endPoint);
   if (endGap > minimumGap)
     PushBetween(points, middle, endPoint);
   Push(points, endPoint);

@@ -1,6 +1,7 @@
 // The edge's predicates, display code and reports.
 #include "VyrQelTopEdge.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -513,16 +514,11 @@ constexpr double kSnappingCosine = -0.2;  // with a positive tolerance
 constexpr double kLowestCosine = -2.0;
 constexpr double kEndRatio = 1e-5;        // a relative abscissa this near an end is the end
 
-double Distance3(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 // The cosine at p between p->current and p->native; kLowestCosine when p lies on the current vertex.
 double CosineAt(const double* p, const double* current, const double* native, double tolerance)
 {
-  const double toCurrent = Distance3(p, current);
-  const double toNative = Distance3(p, native);
+  const double toCurrent = VyrMathPoint(p).DistanceTo(current);
+  const double toNative = VyrMathPoint(p).DistanceTo(native);
   if (toCurrent <= tolerance || toCurrent == 0.0 || toNative == 0.0)
     return kLowestCosine;
   double dot = 0.0;
@@ -612,8 +608,8 @@ short VyrQelTopEdge::IsCutEdgeOrBetterPossible(VyrQelTopEdge* edge, double ratio
       double b[3];
       start->GetCoor(a);
       end->GetCoor(b);
-      const double d1 = Distance3(p, a);
-      const double d2 = Distance3(p, b);
+      const double d1 = VyrMathPoint(p).DistanceTo(a);
+      const double d2 = VyrMathPoint(p).DistanceTo(b);
       const bool nearStart = d1 <= tolerance;
       const bool nearEnd = d2 <= tolerance;
       short answer = 0;

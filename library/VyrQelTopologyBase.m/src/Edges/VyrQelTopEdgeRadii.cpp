@@ -1,6 +1,7 @@
 // Radii of curvature of the edge's polyline, its nodes, and the smoothing of a new polyline's ends.
 #include "VyrQelTopEdge.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeUse.h"
@@ -22,11 +23,6 @@ namespace
 constexpr double kRadiusToleranceOfScale = 1e-6;
 constexpr double kTinyOfScale = 1e-10;
 constexpr int kRadiusRetries = 5;
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 template <class T>
 T* Allocate(std::size_t count)
@@ -67,7 +63,7 @@ HRESULT RadiiOfPolyline(const std::vector<double>& xyz, double length, double to
     const double radius = VyrQelMath::ComputeRadius(p - 3, p, p + 3, tolerance, nullptr);
     if (radius < 0.0)
       continue;
-    running += Distance(p - 3, p);
+    running += VyrMathPoint(p - 3).DistanceTo(p);
     radii[count] = radius;
     ratios[count] = running / length;
     std::copy(p, p + 3, points + 3 * count);
@@ -351,7 +347,7 @@ HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, doub
   double running = 0.0;
   for (int i = 0; i < n; ++i)
   {
-    const double step = i == 0 ? 0.0 : std::max(0.0, Distance(&xyz[3 * i - 3], &xyz[3 * i]));
+    const double step = i == 0 ? 0.0 : std::max(0.0, VyrMathPoint(&xyz[3 * i - 3]).DistanceTo(&xyz[3 * i]));
     running += step;
     if (i > 0 && step < DBL_EPSILON)
       continue;
@@ -377,7 +373,7 @@ bool FindTarget(const double* polyline, int count, int from, int step, double ga
   {
     const double* a = polyline + 3 * i;
     const double* b = polyline + 3 * (i + step);
-    const double segment = Distance(a, b);
+    const double segment = VyrMathPoint(a).DistanceTo(b);
     const double before = sum;
     sum += segment;
     if (reachedMinimum < 0 && sum > minimumGap)
@@ -417,7 +413,7 @@ bool Relocate(double* polyline, const VyrQelTopVertex& vertex, int first, int la
     point.LocateOnSupport(nullptr, locateMode, 0, nullptr);
     double located[3];
     point.GetCoordinates(located);
-    if (locateMode == 1 && Distance(located, p) > 2.0 * gap)
+    if (locateMode == 1 && VyrMathPoint(located).DistanceTo(p) > 2.0 * gap)
       return false;
     std::copy(located, located + 3, p);
   }

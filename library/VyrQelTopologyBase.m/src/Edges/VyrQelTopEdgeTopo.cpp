@@ -4,6 +4,7 @@
 #include "VyrBody.h"
 #include "VyrEdge.h"
 #include "VyrFillDictionary.h"
+#include "VyrMathPoint.h"
 #include "VyrQelTopBuildCurveBetweenVertices.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelListOfPath.h"
@@ -34,11 +35,6 @@ namespace
 constexpr double kGapOfScale = 0.001;  // gaps to the vertices below this fraction of the scale are kept
 constexpr int kInsertedPerEnd = 3;
 constexpr double kInsertedFractions[kInsertedPerEnd] = {0.25, 0.5, 0.75};
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 void Push(std::vector<double>& points, const double* xyz) { points.insert(points.end(), xyz, xyz + 3); }
 
@@ -89,7 +85,7 @@ VyrQelTessCurve* VyrQelTopBuildCurveBetweenVertices(VyrQelTopEdge& edge, const V
   EndCoordinates(start, external, startPoint);
   Push(points, startPoint);
   const double first[3] = {coordinates[0], coordinates[1], coordinates[2]};
-  const double startGap = Distance(startPoint, first);
+  const double startGap = VyrMathPoint(startPoint).DistanceTo(first);
   int firstCadNode = 2;
   if (startGap > minimumGap && hasFace)
   {
@@ -105,7 +101,7 @@ VyrQelTessCurve* VyrQelTopBuildCurveBetweenVertices(VyrQelTopEdge& edge, const V
   double endPoint[3];
   EndCoordinates(end, external, endPoint);
   const double last[3] = {coordinates[3 * count - 3], coordinates[3 * count - 2], coordinates[3 * count - 1]};
-  const double endGap = Distance(last, endPoint);
+  const double endGap = VyrMathPoint(last).DistanceTo(endPoint);
   if (endGap > minimumGap && hasFace)
     PushBetween(points, last, endPoint);
   Push(points, endPoint);

@@ -2,6 +2,7 @@
 // of the material around one of its vertices.
 #include "VyrQelTopEdge.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
@@ -17,11 +18,6 @@ namespace
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kNarrowShare = 0.1;  // of the length: the widest half-width of a narrow angle
 constexpr int kTurningSteps = 6;      // the CAD edge is looked at in this many steps
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 // The cosine of the angle between u and v; false when one of them is null.
 bool Cosine(const double* u, const double* v, double& cosine)
@@ -124,9 +120,9 @@ double VyrQelTopEdge::GetTurningAngleUseGeom(double minimumSquaredDistance) cons
   int turns = 0;
   for (;;)
   {
-    if (Distance(previous, current) < closest)
+    if (VyrMathPoint(previous).DistanceTo(current) < closest)
       std::copy(next, next + 3, current);  // the current point is dropped
-    else if (Distance(current, next) >= closest)
+    else if (VyrMathPoint(current).DistanceTo(next) >= closest)
     {
       const double turn = TurnAt(previous, current, next);
       sum += turns == 0 ? 1.5 * turn : turn;

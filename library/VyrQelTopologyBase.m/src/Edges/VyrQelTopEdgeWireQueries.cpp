@@ -3,6 +3,7 @@
 #include "VyrQelTopEdgeWire.h"
 
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
@@ -51,11 +52,6 @@ Component ComponentOf(const VyrQelTopEdgeWire& wire, int i)
 }
 
 double LengthOf(const VyrQelTopEdge* edge) { return edge ? edge->GetLengthOnTess() : 0.0; }
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 void Push(std::vector<double>& points, const double* xyz) { points.insert(points.end(), xyz, xyz + 3); }
 
@@ -523,14 +519,14 @@ VyrQelTessCurve* VyrQelTopEdgeWire::ComputeTessellation(unsigned char)
   std::vector<double> points;
   points.reserve(body.size() + 3 * (2 * kInsertedPerEnd + 2));
   Push(points, startPoint);
-  const double startGap = Distance(startPoint, body.data());
+  const double startGap = VyrMathPoint(startPoint).DistanceTo(body.data());
   if (startGap > minimumGap && hasFace)
     PushBetween(points, startPoint, body.data());
   const int firstCadNode = static_cast<int>(points.size() / 3) + 1;
   points.insert(points.end(), body.begin(), body.end());
   const int lastCadNode = static_cast<int>(points.size() / 3);
   const double* last = body.data() + body.size() - 3;
-  const double endGap = Distance(last, endPoint);
+  const double endGap = VyrMathPoint(last).DistanceTo(endPoint);
   if (endGap > minimumGap && hasFace)
     PushBetween(points, last, endPoint);
   Push(points, endPoint);

@@ -28,12 +28,6 @@ double RadiusOrLargest(double curvature) { return std::fabs(curvature) > DBL_EPS
 
 VyrMathVector Vector(const double v[3]) { return VyrMathVector(v[0], v[1], v[2]); }
 
-VyrMathVector Cross(const VyrMathVector& a, const VyrMathVector& b)
-{
-  return VyrMathVector(a.GetY() * b.GetZ() - a.GetZ() * b.GetY(), a.GetZ() * b.GetX() - a.GetX() * b.GetZ(),
-                       a.GetX() * b.GetY() - a.GetY() * b.GetX());
-}
-
 // The unit normal n turned by the frame (nine doubles, the matrix by rows).
 void FramedNormal(const VyrMathVector& n, const double* frame, float* normal)
 {
@@ -152,7 +146,7 @@ HRESULT VyrQelTopFace::EvaluateCurvatures(const VyrSurface* surface, const short
   if (surface->IsPlane())
   {
     surface->Eval(parameter, VyrSurEvalCommand::EvalFirstDerivative, local);
-    const VyrMathVector n = Cross(Vector(local.du), Vector(local.dv));
+    const VyrMathVector n = VyrMathVector(Vector(local.du)).Cross(Vector(local.dv));
     const double length = n.Norm();
     if (length > 0.0)
       FramedNormal(n * (1.0 / length), frame, normal);
@@ -168,7 +162,7 @@ HRESULT VyrQelTopFace::EvaluateCurvatures(const VyrSurface* surface, const short
     const double det = e * g - f * f;
     if (det > kSingularForm)
     {
-      VyrMathVector n = Cross(su, sv);
+      VyrMathVector n = VyrMathVector(su).Cross(sv);
       n = n * (1.0 / n.Norm());
       FramedNormal(n, frame, normal);
       const double l = Vector(local.duu) * n;
@@ -189,7 +183,7 @@ HRESULT VyrQelTopFace::EvaluateCurvatures(const VyrSurface* surface, const short
       };
       const VyrMathVector w = Vector(direction);
       radiusAlong(w, radius1);
-      radiusAlong(Cross(w, n), radius2);
+      radiusAlong(VyrMathVector(w).Cross(n), radius2);
     }
     else
     {

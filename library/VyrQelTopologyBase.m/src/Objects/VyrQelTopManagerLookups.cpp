@@ -63,14 +63,6 @@ bool ProjectsEdge(const VyrQelTopProjectCurve* projection, const VyrEdge* cadEdg
          (!path || path->IsMatching(projection->GetPath()));
 }
 
-double SquaredDistance(const double a[3], const double b[3])
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
 // The CAD vertex's point placed by the transformation; false when the vertex has no point.
 bool PlacedPoint(const VyrVertex& cadVertex, const VyrMathTransformation& transformation, double xyz[3])
 {
@@ -167,7 +159,7 @@ VyrQelTopVertex* VyrQelTopManager::GetTopVertex(const VyrVertex* cadVertex, VyrQ
       const VyrQelPath* support = own ? vertex->GetSupport() : nullptr;
       double xyz[3];
       if (support && PlacedPoint(*own, support->GetTransformation(), xyz) &&
-          SquaredDistance(xyz, reference) < tolerance2)
+          VyrMathPoint(xyz).SquareDistanceTo(reference) < tolerance2)
         return vertex;
     }
   }
@@ -434,7 +426,7 @@ VyrQelTopVertex* VyrQelTopManager::RecoverTopVertexFromCoordinates(double* xyz, 
     vertex->GetCoor(coordinates);
     if (std::fabs(coordinates[0] - xyz[0]) > bestDistance)
       continue;
-    const double distance = std::sqrt(SquaredDistance(coordinates, xyz));
+    const double distance = VyrMathPoint(coordinates).DistanceTo(xyz);
     if (distance < bestDistance)
     {
       bestDistance = distance;
@@ -558,7 +550,7 @@ VyrQelTopVertex* VyrQelTopManager::RecoverTopVertexFromAbscissa(VyrQelTopEdge* e
     auto* vertex = static_cast<VyrQelTopVertex*>(object);
     double coordinates[3];
     vertex->GetCoor(coordinates);
-    const double distance = SquaredDistance(coordinates, point);
+    const double distance = VyrMathPoint(coordinates).SquareDistanceTo(point);
     if (distance < bestDistance)
     {
       bestDistance = distance;

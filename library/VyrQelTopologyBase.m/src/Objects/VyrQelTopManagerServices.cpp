@@ -29,11 +29,6 @@ namespace
 {
 constexpr double kParameterMargin = 1e-6;  // of the parameter range, and of the ratio along the edge
 
-double Distance(const double a[3], const double b[3])
-{
-  return (VyrMathVector(a) - VyrMathVector(b)).Norm();
-}
-
 // The CAD point of an external vertex in the global frame; false when it has none.
 bool CadPointOf(VyrQelTopManager& manager, const VyrQelTopVertex& vertex, double xyz[3])
 {
@@ -198,7 +193,7 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
       const auto* link = static_cast<const VyrQelTopVertex*>(object);
       double xyz[3];
       if (link && CadPointOf(*manager, *link, xyz))
-        distance = std::min(distance, Distance(p, xyz));
+        distance = std::min(distance, VyrMathPoint(p).DistanceTo(xyz));
     }
     return S_OK;
   }
@@ -249,7 +244,7 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
         const VyrMathVector middle = 0.5 * (VyrMathVector(a) + VyrMathVector(b));
         double xyz[3];
         middle.GetCoord(xyz);
-        distance = Distance(p, xyz);
+        distance = VyrMathPoint(p).DistanceTo(xyz);
         crossed = true;
       }
     }
@@ -261,7 +256,7 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
       double xyz[3];
       if (recordCell && recordCell->GetDimension() == 0 && !record->IsGeometryExternal() && record->GetSupport() &&
           SUCCEEDED(manager->GetVertexCoordinates(static_cast<VyrVertex*>(recordCell), record->GetSupport(), xyz)))
-        distance = std::min(distance, Distance(p, xyz));
+        distance = std::min(distance, VyrMathPoint(p).DistanceTo(xyz));
     }
   for (int i = 0; i < records.Size(); ++i)
     delete records[i];

@@ -5,6 +5,8 @@
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -55,18 +57,9 @@ constexpr int kEdgeDimension = 1;
 constexpr int kDomainContourDimension = 4;
 constexpr int kActiveExternalEdges = 3;
 
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Norm(const double* a) { return std::sqrt(Dot(a, a)); }
-
 bool Normalise(double* v)
 {
-  const double n = Norm(v);
+  const double n = VyrMathVector(v).Norm();
   if (n <= 0.0)
     return false;
   for (int k = 0; k < 3; ++k)
@@ -114,8 +107,8 @@ VyrQelTopVertex* SnappedEnd(const VyrQelTopEdge& edge, const double point[3], do
   double xb[3];
   a->GetCoor(xa);
   b->GetCoor(xb);
-  const double da = Distance(point, xa);
-  const double db = Distance(point, xb);
+  const double da = VyrMathPoint(point).DistanceTo(xa);
+  const double db = VyrMathPoint(point).DistanceTo(xb);
   if (db > da && da < tolerance)
     return a;
   if (da >= db && db < tolerance)
@@ -322,7 +315,7 @@ int VyrQelTopVertexExternal::GetGeometricDegree() const
         c = -c;
     bool known = false;
     for (const auto& d : directions)
-      known = known || Dot(t, d.data()) > kSameDirection;
+      known = known || VyrMathVector(t).Dot(d.data()) > kSameDirection;
     if (known)
       continue;
     directions.push_back({t[0], t[1], t[2]});
@@ -411,11 +404,11 @@ void VyrQelTopVertexExternal::AlignOnPreviousEdge(VyrQelTopEdge* previousEdge, V
     return;
   double p[3];
   GetPointOnSupport()->GetCoordinates(p);
-  const double d = Distance(coordinates, p);
+  const double d = VyrMathPoint(coordinates).DistanceTo(p);
   if (d < kSmallestShift)
     return;
   const double toX[3] = {(coordinates[0] - p[0]) / d, (coordinates[1] - p[1]) / d, (coordinates[2] - p[2]) / d};
-  double cosine = std::fabs(Dot(toX, t));
+  double cosine = std::fabs(VyrMathVector(toX).Dot(t));
   if (cosine > kAlignedCosine)
     return;
   const double step = d * 0.1;
@@ -427,11 +420,11 @@ void VyrQelTopVertexExternal::AlignOnPreviousEdge(VyrQelTopEdge* previousEdge, V
       double x[3];
       int segment = 0;
       curve->GetCoorOnTess(next, segment, x);
-      const double dx = Distance(x, p);
+      const double dx = VyrMathPoint(x).DistanceTo(p);
       if (dx >= *maximumDistance || dx <= 0.0)
         break;
       const double u[3] = {(x[0] - p[0]) / dx, (x[1] - p[1]) / dx, (x[2] - p[2]) / dx};
-      const double c = Dot(u, t);
+      const double c = VyrMathVector(u).Dot(t);
       if (!(c > cosine))
         break;
       *abscissa = next;
@@ -688,7 +681,7 @@ private:
     {
       double xyz[3];
       static_cast<VyrQelTopVertex*>(candidate)->GetCoor(xyz);
-      const double d = Distance(p_, xyz);
+      const double d = VyrMathPoint(p_).DistanceTo(xyz);
       if (d < dV_)
       {
         bestV_ = static_cast<VyrQelTopVertex*>(candidate);
@@ -765,7 +758,7 @@ private:
     bestE_->GetTangentOnTess(a_, tangent_, length * kTangentStepRatio, 0);
     near_ = length - a_ > a_ ? vertexA : vertexB;
     near_->GetCoor(atNear_);
-    dN_ = Distance(p_, atNear_);
+    dN_ = VyrMathPoint(p_).DistanceTo(atNear_);
     if (!notFromEdge_)
       return S_OK;
     double geometric = std::numeric_limits<double>::max();
@@ -806,7 +799,7 @@ private:
         otherEdge_ = ownEdge;
       double t[3] = {0.0, 0.0, 0.0};
       ownEdge->GetTangentOnTess(&vertex_, t, -1.0, 0);
-      const double c = std::fabs(Dot(tangent_, t));
+      const double c = std::fabs(VyrMathVector(tangent_).Dot(t));
       minCos_ = std::min(minCos_, c);
       maxCos_ = std::max(maxCos_, c);
       VyrQelTopVertex* ends[2] = {nullptr, nullptr};
@@ -817,7 +810,7 @@ private:
           continue;
         double xyz[3];
         end->GetCurrentCoor(xyz);
-        const double d = Distance(xyz, atNear_);
+        const double d = VyrMathPoint(xyz).DistanceTo(atNear_);
         if (d < dN_ && d < minDist_)
         {
           closeV_ = end;
@@ -903,13 +896,13 @@ private:
           externalOther->GetGeometricDegree() == 2))
       return;
     double u[3] = {q_[0] - p_[0], q_[1] - p_[1], q_[2] - p_[2]};
-    const double dQ = Norm(u);
+    const double dQ = VyrMathVector(u).Norm();
     double from[3];
     previousOther_->GetCoor(from);
     double w[3] = {p_[0] - from[0], p_[1] - from[1], p_[2] - from[2]};
     if (!(Normalise(u) && Normalise(w)))
       return;
-    const double c = std::clamp(Dot(u, w), -1.0, 1.0);
+    const double c = std::clamp(VyrMathVector(u).Dot(w), -1.0, 1.0);
     if (!(std::fabs(c) > kStraighteningCosine))
       return;
     const double z[3] = {p_[0] + dQ / c * w[0], p_[1] + dQ / c * w[1], p_[2] + dQ / c * w[2]};
@@ -925,7 +918,8 @@ private:
   void TruncateAlongPrevious()
   {
     if (!(object_ == bestE_ && !bestE_->HasStatus(VyrQelTopEdgeStatus::Free) &&
-          (degree_ == 1 || (degree_ == 2 && !bestE_->IsActive())) && previousEdge_ && Distance(p_, q_) > scale_->t002))
+          (degree_ == 1 || (degree_ == 2 && !bestE_->IsActive())) && previousEdge_ &&
+          VyrMathPoint(p_).DistanceTo(q_) > scale_->t002))
       return;
     VyrQelTopVertex* s = nullptr;
     VyrQelTopVertex* e = nullptr;
@@ -938,23 +932,24 @@ private:
       for (double& c : tp)
         c = -c;
     double u[3] = {q_[0] - p_[0], q_[1] - p_[1], q_[2] - p_[2]};
-    const double lu = Norm(u);
+    const double lu = VyrMathVector(u).Norm();
     if (!(lu > scale_->eps))
       return;
     for (double& c : u)
       c /= lu;
-    const double c = Dot(u, tp);
+    const double c = VyrMathVector(u).Dot(tp);
     if (!(c > kTruncationCosine))
       return;
     const double alpha = std::acos(std::min(1.0, c));
-    const double sign = Dot(tangent_, tp) > 0.0 ? 1.0 : -1.0;
+    const double sign = VyrMathVector(tangent_).Dot(tp) > 0.0 ? 1.0 : -1.0;
     double moved[3];
     int segment = 0;
-    curve_->GetCoorOnTess(a_ + Distance(p_, q_) * std::tan(alpha) * sign, segment, moved);
+    curve_->GetCoorOnTess(a_ + VyrMathPoint(p_).DistanceTo(q_) * std::tan(alpha) * sign, segment, moved);
     if (VyrQelTopPrint::Get())
-      VyrQelTraceServices::_Print->TraPrint("VyrQelTopVertexExternal::LocateOnFace : Troncature au vertex = %u "
-                                            "dist = %f\n",
-                                            vertex_.GetTag(), Distance(moved, q_));
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTopVertexExternal::LocateOnFace : Troncature au vertex = %u "
+          "dist = %f\n",
+          vertex_.GetTag(), VyrMathPoint(moved).DistanceTo(q_));
     std::copy(moved, moved + 3, q_);
   }
 

@@ -4,6 +4,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -31,8 +32,7 @@ double DistanceTo(const VyrQel2DPointOnSupport& point, const double target[3])
 {
   double xyz[3];
   point.GetCoordinates(xyz);
-  return std::sqrt((xyz[0] - target[0]) * (xyz[0] - target[0]) + (xyz[1] - target[1]) * (xyz[1] - target[1]) +
-                   (xyz[2] - target[2]) * (xyz[2] - target[2]));
+  return VyrMathPoint(xyz).DistanceTo(target);
 }
 }  // namespace
 

@@ -99,6 +99,15 @@ public:
 
   // Whether the feature rests on exactly these tags (compared as sets, zeros left out).
   bool IsOnGeometry(const VyrRawCollint& tags, const VyrRawCollint& secondTags) const;
+  // The geometry as IsOnGeometry compares it: the tags without zeros in increasing order, a 0, then
+  // the second tags the same way. Empty without supports.
+  std::vector<int> GeometryKey() const;
+  static std::vector<int> GeometryKey(const VyrRawCollint& tags, const VyrRawCollint& secondTags);
+
+  // The rule sets that hold the feature count themselves in, so that a change of its supports
+  // while it is held advances the edition that tells them to look their features up again.
+  void SetHeld(int change) { _heldBySets += change; }
+  static unsigned long long SupportsEdition();
 
   // Writes the feature on `trace`, or on the print channel without one: its shape, tag, variant and
   // identifier, each parameter pair under its name, the supports and the point tags. Nothing when
@@ -127,6 +136,7 @@ private:
   int _identifier = 0;
   int _washerMarker = 0;
   VyrQelRulesSet* _rulesSet = nullptr;
+  int _heldBySets = 0;
 };
 
 using VyrQelGeometricFeature_var = VyrHandle<VyrQelGeometricFeature>;

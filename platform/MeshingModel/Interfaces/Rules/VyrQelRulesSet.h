@@ -12,6 +12,7 @@
 #include "VyrRawCollint.h"
 #include "VyrUnicodeString.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,13 @@ private:
   std::vector<VyrIQelRule*> _rules;
   std::vector<std::pair<VyrUnicodeString, VyrIQelCriteriaSet*>> _criteriaSets;
   std::vector<VyrQelGeometricFeature*> _features;
+  // The features by the geometry they rest on, each list in the order of _features, so that a
+  // lookup by geometry does not compare every feature; built again when a held feature's supports
+  // changed since.
+  void IndexFeature(VyrQelGeometricFeature* feature) const;
+  mutable std::map<std::vector<int>, std::vector<VyrQelGeometricFeature*>> _featuresByGeometry;
+  mutable bool _indexed = false;
+  mutable unsigned long long _indexedEdition = 0;
 };
 
 using VyrQelRulesSet_var = VyrHandle<VyrQelRulesSet>;

@@ -55,6 +55,9 @@ const ShapeRow* RowOf(int shape)
   return nullptr;
 }
 
+// Changes of supports of features that a rule set holds.
+unsigned long long supportsEdition = 0;
+
 std::multiset<int> NonZero(const VyrRawCollint& tags)
 {
   std::multiset<int> kept;
@@ -122,6 +125,8 @@ HRESULT VyrQelGeometricFeature::GetGeometricParameter(int index, double pair[2])
 HRESULT VyrQelGeometricFeature::SetSupports(const VyrRawCollint& tags, const VyrRawCollint& secondTags,
                                             const double* values, unsigned char inGlobalStudio)
 {
+  if (_heldBySets > 0)
+    ++supportsEdition;
   _tags = tags;
   _secondTags = secondTags;
   _hasSupportValues = values != nullptr;
@@ -230,6 +235,24 @@ bool VyrQelGeometricFeature::IsOnGeometry(const VyrRawCollint& tags, const VyrRa
 {
   return _hasSupports && NonZero(_tags) == NonZero(tags) && NonZero(_secondTags) == NonZero(secondTags);
 }
+
+std::vector<int> VyrQelGeometricFeature::GeometryKey(const VyrRawCollint& tags, const VyrRawCollint& secondTags)
+{
+  std::vector<int> key;
+  for (const int tag : NonZero(tags))
+    key.push_back(tag);
+  key.push_back(0);  // no tag is 0 on either side
+  for (const int tag : NonZero(secondTags))
+    key.push_back(tag);
+  return key;
+}
+
+std::vector<int> VyrQelGeometricFeature::GeometryKey() const
+{
+  return _hasSupports ? GeometryKey(_tags, _secondTags) : std::vector<int>();
+}
+
+unsigned long long VyrQelGeometricFeature::SupportsEdition() { return supportsEdition; }
 
 namespace
 {

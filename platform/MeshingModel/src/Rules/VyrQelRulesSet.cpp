@@ -125,8 +125,18 @@ HRESULT VyrQelRulesSet::AddGeometricFeature(VyrQelGeometricFeature* feature)
     return S_FALSE;
   feature->AddRef();
   feature->SetRulesSet(this);
+  feature->SetHeld(1);
   _features.push_back(feature);
+  if (_indexed && _indexedEdition == VyrQelGeometricFeature::SupportsEdition())
+    IndexFeature(feature);  // the last one, so its list keeps the order of the features
   return S_OK;
+}
+
+void VyrQelRulesSet::IndexFeature(VyrQelGeometricFeature* feature) const
+{
+  std::vector<int> key = feature->GeometryKey();
+  if (!key.empty())
+    _featuresByGeometry[std::move(key)].push_back(feature);
 }
 
 bool VyrQelRulesSet::HasShape(const VyrQelGeometricFeature* feature, int shape)
@@ -136,10 +146,16 @@ bool VyrQelRulesSet::HasShape(const VyrQelGeometricFeature* feature, int shape)
 
 VyrQelGeometricFeature* VyrQelRulesSet::GetFeatureOnGeometry(const VyrRawCollint& tags, const VyrRawCollint& secondTags) const
 {
-  for (VyrQelGeometricFeature* feature : _features)
-    if (feature->IsOnGeometry(tags, secondTags))
-      return feature;
-  return nullptr;
+  if (!_indexed || _indexedEdition != VyrQelGeometricFeature::SupportsEdition())
+  {
+    _featuresByGeometry.clear();
+    for (VyrQelGeometricFeature* feature : _features)
+      IndexFeature(feature);
+    _indexed = true;
+    _indexedEdition = VyrQelGeometricFeature::SupportsEdition();
+  }
+  const auto found = _featuresByGeometry.find(VyrQelGeometricFeature::GeometryKey(tags, secondTags));
+  return found == _featuresByGeometry.end() || found->second.empty() ? nullptr : found->second.front();
 }
 
 void VyrQelRulesSet::ResetGeometricFeatures()
@@ -148,9 +164,12 @@ void VyrQelRulesSet::ResetGeometricFeatures()
   {
     if (feature->GetRulesSet() == this)
       feature->SetRulesSet(nullptr);
+    feature->SetHeld(-1);
     feature->Release();
   }
   _features.clear();
+  _featuresByGeometry.clear();
+  _indexed = false;
 }
 
 bool VyrQelRulesSet::IsEqual(const VyrQelRulesSet& other) const

@@ -1,0 +1,127 @@
+// The two hole recognition rules, round holes and slots, run as the topology build runs them after
+// its rules phase, on a square plate with a grid of 10 x 10, 20 x 20 and 40 x 40 round holes (100,
+// 400 and 1,600): four times the holes should cost at most five times the time. The plate has no
+// slot, so the slot rule only walks the contours and turns each hole down.
+#include "../tests/VyrQelTopology/MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kPitch = 20.0;  // between hole centres
+constexpr double kDiameter = 6.0;
+constexpr double kMeshSize = 2.5;
+
+// The modeller splits every circle in two edges; a hole is recognised on one current edge, as the
+// topology build of a request leaves it, so the two vertices of each circle go.
+int JoinHoleHalves(VyrQelTopManager& manager, VyrQelTopModifier& modifier)
+{
+  std::vector<VyrQelTopVertex*> joints;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    if (!vertex->IsActive() || vertex->GetDegree(0) != 2)
+      continue;
+    VyrQelListOfTopologicalObject edges;
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0x1, 0);
+    bool inHoles = edges.Size() == 2;
+    for (VyrQelTopologicalObject* edge : edges)
+      inHoles = inHoles && static_cast<VyrQelTopEdge*>(edge)->GetHoleContourContaining();
+    if (inHoles)
+      joints.push_back(vertex);
+  }
+  int joined = 0;
+  for (VyrQelTopVertex* vertex : joints)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    joined += SUCCEEDED(modifier.InactivateVertex(vertex, wire, 1, nullptr)) ? 1 : 0;
+  }
+  return joined;
+}
+
+// Counts the features that the rule set hands out.
+struct FeatureCount
+{
+  int count = 0;
+  void Append(VyrQelGeometricFeature*) { ++count; }
+};
+
+void RecogniseHoles(benchmark::State& state)
+{
+  const int perRow = static_cast<int>(state.range(0));
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHoleGrid(perRow, kPitch, kDiameter), kMeshSize);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  if (FAILED(part.built) || !part.topology || FAILED(part.topology->SetRulesSet(rules.Get())))
+  {
+    state.SkipWithError("the plate with holes could not be built");
+    return;
+  }
+  // The washer conditions that both rules test hold only under a simplification size.
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(kMeshSize);
+  if (JoinHoleHalves(*part.Manager(), *part.Algorithms()->GetModifier()) < perRow * perRow)
+  {
+    state.SkipWithError("the halves of the holes could not be joined");
+    return;
+  }
+  std::vector<VyrIQelRule*> recognition;
+  for (const char* lateType : {"VyrQelTopRuleRecognizeHole", "VyrQelTopRuleRecognizeOblongHole"})
+  {
+    VyrIQelRule* rule = nullptr;
+    if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule)) || !rule)
+    {
+      state.SkipWithError((std::string("no rule ") + lateType).c_str());
+      return;
+    }
+    rule->Initialize();
+    rule->SetActivity(1);
+    recognition.push_back(rule);
+  }
+  int holes = 0;
+  int slots = 0;
+  for (auto _ : state)
+  {
+    // Each run starts from no feature, as a first request does.
+    state.PauseTiming();
+    rules->ResetGeometricFeatures();
+    state.ResumeTiming();
+    for (VyrIQelRule* rule : recognition)
+      if (FAILED(rule->Execute(part.topology, VyrQelRulePhaseAfterMeshUpdate)))
+      {
+        state.SkipWithError("a hole rule failed");
+        break;
+      }
+    FeatureCount round;
+    FeatureCount oblong;
+    rules->GetGeometricFeatures(round, VyrQelShapeHole);
+    rules->GetGeometricFeatures(oblong, VyrQelShapeOblongHole);
+    holes = round.count;
+    slots = oblong.count;
+  }
+  for (VyrIQelRule* rule : recognition)
+    rule->Release();
+  part.topology->SetRulesSet(nullptr);
+  state.counters["holes"] = holes;
+  state.counters["slots"] = slots;
+  state.counters["per hole"] = benchmark::Counter(perRow * perRow, benchmark::Counter::kIsIterationInvariantRate |
+                                                                       benchmark::Counter::kInvert);
+}
+}  // namespace
+
+BENCHMARK(RecogniseHoles)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);

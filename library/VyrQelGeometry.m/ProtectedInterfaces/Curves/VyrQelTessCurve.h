@@ -88,6 +88,8 @@ public:
   int GetCoordinates(double s0, double s1, double*& xyz, double scale, double step) const;
   // The point at abscissa s; segment is a lower-bound hint on input and the segment found on output.
   void GetCoorOnTess(double s, int& segment, double* xyz) const;
+  // Puts a 2D point at abscissa s and locates it on the support.
+  void LocatePoint(VyrQel2DPointOnSupport* point, double s, VyrQelTessFace* face) const;
   void ClosestPoint(const double* p, double* closest, double& s, double& d) const;
   void ClosestPoint(const double* p, double s0, double s1, double* closest, double& s, double& d) const;
   // The orthogonal foot of p nearest to a reference point; returns a count > 0 when one is found.
@@ -140,8 +142,6 @@ public:
   void GetAllOwners(int& count, void**& owners, double*& abscissas, int faces) const;
   // The owner of the face of the longest run.
   void* GetMainOwner() const;
-  // Puts a 2D point at abscissa s and locates it on the support.
-  void LocatePoint(VyrQel2DPointOnSupport* point, double s, VyrQelTessFace* face) const;
 
   // Face definitions of a curve of a CAD edge (the tessellation provider and the support).
   int GetNumberOfDefinition() const;

@@ -5,8 +5,12 @@
 
 #include "VyrQelPatternMesher.h"
 
+#include <vector>
+
 class VyrQelPatContour;
 class VyrQelPatContourSegment;
+class VyrQelPatStPartition;
+class VyrQelStNode;
 
 class VyrQelPatBead : public VyrQelPatternMesher
 {
@@ -25,4 +29,15 @@ public:
                                 VyrQelPatContourSegment* start);
 
   int NbLayers = 2;  // segments of every cross line
+
+protected:
+  // The n + 1 nodes of a line across the bead from p to q, its n - 1 inner nodes new free nodes of
+  // the partition spread evenly along the shortest path on the support (along the chord without
+  // one); the ends are located with `locateMode`. Empty when a node cannot be made.
+  std::vector<VyrQelStNode*> CrossLine(VyrQelPatStPartition* partition, VyrQelStNode* p, VyrQelStNode* q,
+                                       int n, int locateMode);
+  // A bead of four nodes: two fans from the opposite nodes c0 and b2 onto the diagonal b1 - b3.
+  int MeshFourNodes(VyrQelPatStPartition* partition, VyrQelPatContour* contour);
+  // n triangles from the apex over n consecutive segments from `from`, turning with the contour.
+  void Fan(VyrQelPatStPartition* partition, VyrQelStNode* apex, VyrQelPatContourSegment* from, int n);
 };

@@ -11,6 +11,9 @@
 
 #include "VyrQelPatternMesher.h"
 
+class VyrQelPatContourSegment;
+class VyrQelPatContourVertex;
+
 class VyrQelPatMappedFree : public VyrQelPatternMesher
 {
 public:
@@ -46,6 +49,10 @@ public:
   unsigned char SizeDriven = 1;  // layer depths along each side derived from the sizes
 
 private:
+  // A zero-length segment of the vertex after `after` (in front when null), or null.
+  VyrQelPatContourSegment* InsertDuplicate(VyrQelPatContourVertex* vertex, VyrQelPatContourSegment* after);
+  // SideCounts from the corner segments.
+  void CountSides();
   // Duplicates into side k where a node has no partner on the opposite side.
   int BalanceSide(int side);
   // Merges neighbouring grid entries whose (u, v) coincide.
@@ -56,4 +63,8 @@ private:
   int ResolveCollapses(VyrQelStNode** grid, int N, int M);
   // Merges grid entries a and b; a node tagged 1 is never the one removed.
   int CondensePair(VyrQelStNode** grid, int N, int M, int a, int b);
+
+  // The segments that start sides 0 to 3, then side 0's again; a duplicate of a corner vertex may
+  // take over a corner, so they are kept here rather than read from the vertex kinds.
+  VyrQelPatContourSegment* _Corners[5] = {};
 };

@@ -98,7 +98,8 @@ public:
   int SmoothGridRow(VyrQelStNode** grid, int row, int N, int M, double* sum, int passes);
 
   // Where grid lines must start on the four sides so that they pass through the isolated vertices
-  // of a mapped face: points (12 doubles a vertex, the caller's) side after side, counts per side.
+  // of a mapped face: points (room for 12 doubles a vertex, the caller frees them with delete[]) side
+  // after side, 3 doubles a point, counts per side. S_FALSE without isolated vertex.
   static HRESULT ComputePositionOnBoundary(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
                                            double size, double*& points, int counts[4]);
   // After meshing: a mesh node brought onto each isolated vertex and condensed with a node there.

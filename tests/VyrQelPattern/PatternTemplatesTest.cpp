@@ -1,0 +1,184 @@
+// The quadrilateral templates on small polygonal faces of the flat plate, bounded by edge partitions
+// between their corner vertices: each row of side counts gives its own triangles and quadrangles,
+// the face closes, and the rows that cannot be built make nothing.
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelPart.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestPolygonFace.h"
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Points = VyrTestPolygonFace::Points;
+using PolygonFace = VyrTestPolygonFace;
+
+// n points of a regular polygon about (50, 25), counterclockwise.
+Points Regular(int n, double radius = 10.0)
+{
+  Points points;
+  for (int k = 0; k < n; ++k)
+  {
+    const double a = 2.0 * std::numbers::pi * k / n;
+    points.push_back({50.0 + radius * std::cos(a), 25.0 + radius * std::sin(a)});
+  }
+  return points;
+}
+
+double PolygonArea(const Points& points)
+{
+  double area = 0.0;
+  for (std::size_t k = 0; k < points.size(); ++k)
+  {
+    const auto& p = points[k];
+    const auto& q = points[(k + 1) % points.size()];
+    area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+  }
+  return area;
+}
+
+}  // namespace
+
+TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
+{
+  // Seven points of a regular nine-sided polygon: 140 degrees at every inner point.
+  Points ninth;
+  for (int k = 0; k < 7; ++k)
+  {
+    const double a = 2.0 * std::numbers::pi * k / 9;
+    ninth.push_back({50.0 + 10.0 * std::cos(a), 25.0 + 10.0 * std::sin(a)});
+  }
+  // Right angles at points 2 and 3.
+  const Points square = {{40, 20}, {45, 20}, {50, 20}, {50, 30}, {46, 31}, {40, 30}, {37, 25}};
+  struct Row
+  {
+    const char* name;
+    Points points;
+    std::vector<int> corners;
+    int triangles;
+    int quadrangles;
+    int newNodes;
+  };
+  const Row rows[] = {
+      {"111", Regular(3), {0, 1, 2}, 1, 0, 0},
+      {"211", Regular(4), {0, 2, 3}, 2, 0, 0},
+      {"311", Regular(5), {0, 3, 4}, 3, 0, 0},
+      {"321", Regular(6), {0, 3, 5}, 2, 1, 0},
+      {"312", Regular(6), {0, 3, 4}, 2, 1, 0},
+      {"421 at 90", square, {0, 4, 6}, 1, 2, 0},
+      {"421 at 140", ninth, {0, 4, 6}, 3, 1, 0},
+      {"412", Regular(7), {0, 4, 5}, 1, 2, 0},
+      {"222", Regular(6), {0, 2, 4}, 2, 1, 0},
+      {"322", Regular(7), {0, 3, 5}, 1, 3, 1},
+      {"332", Regular(8), {0, 3, 6}, 2, 2, 0},
+      {"221 as NN1", Regular(5), {0, 2, 4}, 1, 1, 0},
+      {"two corners 3 4", Regular(7), {0, 3}, 1, 2, 0},
+      {"two corners 2 2", Regular(4), {0, 2}, 2, 0, 0},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    PolygonFace polygon(row.points, row.corners);
+    ASSERT_TRUE(polygon.flat.IsReady());
+    VyrQelStListOfObjects before(10);
+    polygon.face->GetComposition(VyrQelStTypeNode, before);
+    // The plate's free-coordinate lines do not measure their own edges: only what meshing adds counts.
+    const std::vector<std::string> known = VyrValidateStudio(*polygon.flat.test.studio);
+    VyrQelPart part;
+    ASSERT_EQ(part.Mesh(polygon.face, polygon.corners), 0);
+    const VyrTestCensus census = VyrTestTakeCensus(polygon.face, polygon.flat.NormalIsUp());
+    EXPECT_EQ(census.triangles, row.triangles);
+    EXPECT_EQ(census.quadrangles, row.quadrangles);
+    // The nodes stand on the plate's tessellation, within its float precision of the points.
+    EXPECT_NEAR(census.area, PolygonArea(row.points), 1e-6 * PolygonArea(row.points));
+    EXPECT_GT(census.smallest, 0.0);
+    VyrQelStListOfObjects after(10);
+    polygon.face->GetComposition(VyrQelStTypeNode, after);
+    EXPECT_EQ(after.GetNumberOf() - before.GetNumberOf(), row.newNodes);
+    if (row.newNodes == 1)
+    {
+      // The centre node stands at the mean of the boundary nodes.
+      double x = 0.0;
+      double y = 0.0;
+      VyrQelStListOfObjects boundary(10);
+      int loops = 0;
+      int* starts = nullptr;
+      ASSERT_EQ(polygon.face->ComputeBoundaryComposition(VyrQelStTypeNode, boundary, loops, starts), S_OK);
+      delete[] starts;
+      ASSERT_EQ(boundary.GetNumberOf(), 7);
+      for (int k = 0; k < boundary.GetNumberOf(); ++k)
+      {
+        x += static_cast<VyrQelStNode*>(boundary[k])->GetCoordinates()[0] / boundary.GetNumberOf();
+        y += static_cast<VyrQelStNode*>(boundary[k])->GetCoordinates()[1] / boundary.GetNumberOf();
+      }
+      bool found = false;
+      for (int k = 0; k < after.GetNumberOf(); ++k)
+      {
+        const double* p = static_cast<VyrQelStNode*>(after[k])->GetCoordinates();
+        found = found || std::hypot(p[0] - x, p[1] - y) < 1e-9;
+      }
+      EXPECT_TRUE(found);
+    }
+    for (const std::string& fault : VyrValidateStudio(*polygon.flat.test.studio))
+      if (std::find(known.begin(), known.end(), fault) == known.end())
+        ADD_FAILURE() << fault;
+    EXPECT_TRUE(VyrTestCloses(polygon.face, static_cast<int>(row.points.size())));
+  }
+}
+
+TEST(PatternTemplates, RowsThatCannotBeBuiltMakeNothing)
+{
+  struct Row
+  {
+    const char* name;
+    Points points;
+    std::vector<int> corners;
+  };
+  const Row rows[] = {
+      {"333", Regular(9), {0, 3, 6}},
+      {"511", Regular(7), {0, 5, 6}},
+      {"against the loop", Regular(6), {0, 5, 3}},
+      {"one corner", Regular(6), {0}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    PolygonFace polygon(row.points, row.corners);
+    ASSERT_TRUE(polygon.flat.IsReady());
+    VyrQelPart part;
+    EXPECT_EQ(part.Mesh(polygon.face, polygon.corners), -1);
+    EXPECT_EQ(polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+  }
+  VyrQelStListOfPartitions none(10);
+  VyrQelPart part;
+  EXPECT_EQ(part.Mesh(nullptr, none), -1);
+}
+
+TEST(PatternTemplates, TheAngleAtAPointOfAPolygon)
+{
+  const double xyz[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  VyrQelPart part;
+  double angle = 0.0;
+  EXPECT_EQ(part.ComputeAngle(1, 4, xyz, angle), 0);
+  EXPECT_NEAR(angle, std::numbers::pi / 2.0, 1e-12);
+  EXPECT_EQ(part.ComputeAngle(4, 4, xyz, angle), -1);
+  EXPECT_EQ(angle, -1.0);
+  const double repeated[] = {0, 0, 0, 0, 0, 0, 1, 1, 0};
+  EXPECT_EQ(part.ComputeAngle(1, 3, repeated, angle), -1);
+}

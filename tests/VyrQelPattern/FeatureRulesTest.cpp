@@ -449,8 +449,10 @@ TEST_F(RuleStudio, AMappedRibFilletTakesItsLayersFromTheWidthAndTheMinimumSize)
     int layers;    // -1: no spec
   };
   // Width 3 in 3 layers is below the minimum size 2: 3 / 2.2 gives one layer; 1.5 gives none. No
-  // layer count and no minimum size leave nothing to derive a count from.
-  const Case cases[] = {{3.0, 2.0, 3, 1}, {1.5, 2.0, 3, 0}, {6.0, 1.0, 3, 3}, {3.0, 0.0, -1, -1}};
+  // layer count takes the count of the minimum size; a count of 0 has no layer height to compare
+  // and stays; no layer count and no minimum size leave nothing to derive a count from.
+  const Case cases[] = {{3.0, 2.0, 3, 1},  {1.5, 2.0, 3, 0}, {6.0, 1.0, 3, 3},
+                        {3.0, 2.0, -1, 1}, {3.0, 2.0, 0, 0}, {3.0, 0.0, -1, -1}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.width);
@@ -616,9 +618,10 @@ TEST_F(RuleStudio, EveryLateTypeOfTheseRulesAndOfTheFilletSpecIsMade)
     ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK);
     rule->Release();
   }
-  // The user's "VyrQelStudioFilletSpec" is a local specification of the host: its own test makes it.
-  for (const char* type : {"VyrQelStudioFilletSpecObj", "VyrQelStudioFilletSpec_Memory"})
-    EXPECT_TRUE(Makes(type)) << type;
+  // The user's "VyrQelStudioFilletSpec" and its "_Memory" kind are local specifications of the host,
+  // which the fillet specification's whole-request test makes; making one here through the specs
+  // manager would give that late type the wrong parent for the rest of the process.
+  EXPECT_TRUE(Makes("VyrQelStudioFilletSpecObj"));
 }
 
 TEST_F(RuleStudio, ScopePreferencesSetTheBoundsTheyNameAndKeepTheOthers)

@@ -1,6 +1,9 @@
 // The fillet specification of a user: what it loads from the host, when it is applicable, what it
 // demands of its faces and edges, and the frontal mesh of a face on which no fillet was recognised.
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -16,11 +19,16 @@
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPatternFace.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -331,4 +339,46 @@ TEST(FilletSpec, AMappableFilletGetsAMappedFreeSubSpecWithLayersTheMinimumSizeAl
     EXPECT_EQ(Integer(sub, "IncrementalMode"), 1);
     EXPECT_EQ(Integer(sub, "CondenseForQuality"), 1);
   }
+}
+
+TEST(FilletSpec, AUsersFilletSpecOnABendWithoutRecognisedFilletStillMeshesItInAWholeRequest)
+{
+  // A sheet bent about the line x = 40, z = 5 with an inner radius of 5, meshed at 2: the user's
+  // fillet specification holds the bend; no fillet was recognised, so the bend is meshed whole by
+  // the frontal fall-back, nodes inside it as well as on its two straight edges.
+  VyrTestHostPart part(VyrBodyBuilder::BentSheet(40.0, 30.0, 20.0, 5.0), "bent", 2.0);
+  std::vector<VyrCell*> bend;
+  for (int i = 1; i <= part.Body()->GetNumberOfCells(2); ++i)
+  {
+    VyrCell* face = part.Body()->GetCell(2, i);
+    VyrMathBox box;
+    face->GetBoundingBox(box);
+    if (box.GetLow()[0] > 39.0 && box.GetHigh()[2] < 6.0)
+      bend.push_back(face);
+  }
+  ASSERT_EQ(bend.size(), 1u);
+  VyrTestDeclareSavedSpecificationType("VyrQelStudioFilletSpec");
+  VyrIQelLocalSpecification* spec = part.Create("VyrQelStudioFilletSpec");
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "ConnectorList", bend);
+  spec->SetAttribute("NbLayers", 3);
+  spec->SetAttribute("AspectRatio", 5.0);
+  spec->SetAttribute("CondenseLayers", 1);
+
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_GT(part.Elements(), 0);
+  int onBend = 0;
+  for (const VyrTestHostPart::Point& p : part.Nodes())
+  {
+    const bool inside = p[0] > 40.0 + 1e-3 && p[2] > 1e-3 && p[2] < 5.0 - 1e-3 && p[1] > 1e-3 && p[1] < 20.0 - 1e-3;
+    if (inside)
+    {
+      EXPECT_NEAR(std::hypot(p[0] - 40.0, p[2] - 5.0), 5.0, 0.05);
+      ++onBend;
+    }
+  }
+  EXPECT_GT(onBend, 0);
+  const VyrIQelLocalSpecificationPrivate_var state(spec);
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->IsMeshed(), 0);
 }

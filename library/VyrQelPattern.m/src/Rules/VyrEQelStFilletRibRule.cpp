@@ -48,21 +48,20 @@ struct RibValues
   int propagation = 2;
 };
 
-// The layer count and size of a mapped rib fillet of width w. A layer count below 1 leaves the
-// layer height at 0, which takes no reduction by the aspect ratio; neither does a ratio limit of 1
-// or below.
+// The layer count and size of a mapped rib fillet of width w. Layers lower than the minimum size,
+// or no layer count at all (-1), give way to as many layers as the minimum size allows; a count of
+// 0 stays, its layers having no height to compare. Without a minimum size no count is derived, and
+// a count below 1 or a ratio limit of 1 or below leaves the mesh size.
 void MappedLayers(const RibValues& v, double w, int& n, double& size)
 {
   n = v.nbLayers;
-  double h = n >= 1 ? w / n : 0.0;
   size = v.meshSize;
-  if (v.minSize > 0.0 && v.minSize > h)
-  {
+  const bool belowMinimum = n < 0 || (n >= 1 && v.minSize > w / n);
+  if (v.minSize > 0.0 && belowMinimum)
     n = static_cast<int>(w / (kMinSizeMargin * v.minSize));
-    h = n >= 1 ? w / n : 0.0;
-  }
-  if (h <= 0.0 || v.maxAspectRatio <= 1.0)
+  if (n < 1 || w <= 0.0 || v.maxAspectRatio <= 1.0)
     return;
+  const double h = w / n;
   const double ratio = std::sqrt(h * h + v.meshSize * v.meshSize) / h;
   if (ratio > v.maxAspectRatio)
     size = std::sqrt(v.maxAspectRatio * v.maxAspectRatio - 1.0) * h;

@@ -27,7 +27,6 @@
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTrace.h"
 
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -150,8 +149,8 @@ private:
     int* orientation = nullptr;
     const HRESULT ordered =
         VyrQelExtIStPartition2D::OrderLoop(face, corners, edges, nbSides, sideStart, orientation);
-    std::free(sideStart);
-    std::free(orientation);
+    delete[] sideStart;
+    delete[] orientation;
     const int expected = corners.GetNumberOf() == 0 ? kSidesOfARing : kSidesWithCorners;
     if (FAILED(ordered) || nbSides != expected)
       return;

@@ -29,7 +29,9 @@
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -136,6 +138,56 @@ protected:
     face->Initialize(test.studio, 4, fathers, orientations);
     face->Release();
     return tag;
+  }
+
+  // A row of n 10 x 10 squares side by side along x from x0, each sharing its right side with the
+  // next one; their tags, and the four corners of each in `rowCorners`.
+  std::vector<unsigned int> Row(int n, double x0)
+  {
+    struct Corner
+    {
+      VyrIQelStPartition* vertex;
+      double x, y;
+    };
+    std::vector<Corner> bottom, top;
+    for (int i = 0; i <= n; ++i)
+    {
+      const double x = x0 + 10.0 * i;
+      bottom.push_back({test.studio->GetPartition(Vertex(x, 0.0)), x, 0.0});
+      top.push_back({test.studio->GetPartition(Vertex(x, 10.0)), x, 10.0});
+    }
+    const auto line = [&](const Corner& from, const Corner& to) {
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {from.vertex, to.vertex};
+      int both[2] = {1, 1};
+      edge->Initialize(test.studio, 2, ends, both);
+      edge->Release();
+      const double xyz[6] = {from.x, from.y, 0.0, to.x, to.y, 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      edge->SetGeometry(curve);
+      curve->Release();
+      return static_cast<VyrIQelStPartition*>(edge);
+    };
+    std::vector<VyrIQelStPartition*> verticals;
+    for (int i = 0; i <= n; ++i)
+      verticals.push_back(line(bottom[i], top[i]));
+    std::vector<unsigned int> faces;
+    rowCorners.clear();
+    for (int i = 0; i < n; ++i)
+    {
+      VyrIQelStPartition* fathers[4] = {line(bottom[i], bottom[i + 1]), verticals[i + 1], line(top[i + 1], top[i]),
+                                        verticals[i]};
+      int orientations[4] = {1, 1, 1, -1};
+      auto* face = new VyrQelExtIStPartition2D();
+      face->SetTag(++tag);
+      face->Initialize(test.studio, 4, fathers, orientations);
+      face->Release();
+      faces.push_back(tag);
+      rowCorners.push_back({static_cast<int>(bottom[i].vertex->GetTag()), static_cast<int>(bottom[i + 1].vertex->GetTag()),
+                            static_cast<int>(top[i + 1].vertex->GetTag()), static_cast<int>(top[i].vertex->GetTag())});
+    }
+    return faces;
   }
 
   unsigned int Vertex(double x = 0.0, double y = -10.0)
@@ -252,6 +304,7 @@ protected:
   unsigned int tag = 0;
   int nbFaces = 0;
   std::vector<int> lastCorners;  // of the last face made
+  std::vector<std::vector<int>> rowCorners;  // of the faces of the last row made
 };
 }  // namespace
 
@@ -522,6 +575,101 @@ TEST_F(RuleStudio, TheAutoMapRuleMeshesAnAnnulusMappedFreeWithLayersFromItsWidth
     EXPECT_EQ(Integer(spec, "PropagationMode"), c.propagation);
     EXPECT_EQ(Integer(spec, "SplitMode"), c.split);
     EXPECT_EQ(Integer(spec, "ForceParity"), 1);
+  }
+}
+
+TEST_F(RuleStudio, TheAutoMapRulePutsAnAutoMapSpecOnEachRectangleOfOneFreeFace)
+{
+  if (!Makes("VyrQelStAutoMapSpecObj"))
+    GTEST_SKIP() << "no auto-map spec in this build";
+  TriangleDefault(false);
+  test.studio->SetParityMode(1);
+  // A rectangle on one face, one on two faces, and one on a face that already has a spec.
+  const unsigned int single = Face();
+  const std::vector<int> corners = lastCorners;
+  AddFeature({kRectangle, {static_cast<int>(single)}, corners, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
+  const unsigned int a = Face();
+  const unsigned int b = Face();
+  AddFeature({kRectangle, {static_cast<int>(a), static_cast<int>(b)}, {}, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
+  const unsigned int taken = Face();
+  AddFeature({kRectangle, {static_cast<int>(taken)}, {}, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
+  VyrIQelStSpec* made = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", made), S_OK);
+  VyrQelStListOfPartitions faces(1);
+  faces.Add(test.studio->GetPartition(taken));
+  made->SetPartitions(faces);
+  ASSERT_EQ(manager->AddSpec(made), S_OK);
+  made->Release();
+  VyrIQelStSpec* before = SpecOn(taken);
+
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelTraceServices::_Stats->Reset();
+  VyrIQelRule* rule = Rule("VyrQelStAutoMapRule", kRectangle, {0.0, 100.0});
+  ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 6), 3.0);
+  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 7), 3.0);  // all in scope, one spec made
+  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 8), 1.0);
+
+  VyrIQelStSpec* spec = SpecOn(single);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStAutoMapSpecObj"));
+  EXPECT_TRUE(spec->IsVolatile());
+  EXPECT_EQ(Integer(spec, "NbMinLayers"), 2);  // no width rule without triangles
+  EXPECT_EQ(Integer(spec, "AllowMap"), 1);
+  EXPECT_EQ(Integer(spec, "SwitchSide"), 0);
+  EXPECT_EQ(Integer(spec, "PropagationMode"), -99);  // never on a rectangle
+  EXPECT_EQ(Integer(spec, "SplitMode"), -99);
+  EXPECT_EQ(Integer(spec, "ForceParity"), -99);  // parity mode 1
+  VyrQelStListOfPartitions given;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), given), S_OK);
+  EXPECT_EQ(given.GetNumberOf(), 4);
+  EXPECT_EQ(SpecOn(a), nullptr);
+  EXPECT_EQ(SpecOn(b), nullptr);
+  EXPECT_EQ(SpecOn(taken), before);
+}
+
+TEST_F(RuleStudio, TheAutoMapOrderWalksNeighbouringRectanglesAfterTheOthers)
+{
+  // A row of three squares and a square apart; a rectangle feature without corners stays in front.
+  const std::vector<unsigned int> row = Row(3, 0.0);
+  const std::vector<std::vector<int>> rowOfThree = rowCorners;
+  const std::vector<unsigned int> apart = Row(1, 100.0);
+  const unsigned int plain = Face();
+  AddFeature({kRectangle, {static_cast<int>(row[2])}, rowOfThree[2], {}});
+  AddFeature({kRectangle, {static_cast<int>(apart[0])}, rowCorners[0], {}});
+  AddFeature({kRectangle, {static_cast<int>(plain)}, {}, {}});
+  AddFeature({kRectangle, {static_cast<int>(row[0])}, rowOfThree[0], {}});
+  AddFeature({kRectangle, {static_cast<int>(row[1])}, rowOfThree[1], {}});
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, kRectangle);
+  ASSERT_EQ(features.Size(), 5);
+  ASSERT_EQ(VyrQelStFeatureRuleFrame::OrderRectangles(test.studio, features, 0), S_OK);
+
+  std::vector<int> order;  // the column of each square, 100 for the one apart, -1 for the plain face
+  for (VyrQelGeometricFeature* feature : features)
+  {
+    VyrRawCollint tags, edges;
+    feature->GetSupports(tags, edges, nullptr, 1);
+    const unsigned int face = static_cast<unsigned int>(tags[1]);
+    order.push_back(face == plain ? -1 : face == apart[0] ? 100
+                                        : static_cast<int>(std::find(row.begin(), row.end(), face) - row.begin()));
+  }
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0], -1);
+  // The row is walked from neighbour to neighbour: its squares come together, each one beside a
+  // square walked before it; the square apart comes before or after them.
+  const auto first = order[1] == 100 ? order.begin() + 2 : order.begin() + 1;
+  std::vector<int> walked(first, first + 3);
+  EXPECT_EQ(std::count(order.begin(), order.end(), 100), 1);
+  std::vector<int> sorted = walked;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2}));
+  for (std::size_t k = 1; k < walked.size(); ++k)
+  {
+    bool beside = false;
+    for (std::size_t j = 0; j < k; ++j)
+      beside = beside || std::abs(walked[k] - walked[j]) == 1;
+    EXPECT_TRUE(beside) << k;
   }
 }
 

@@ -584,30 +584,20 @@ TEST_F(RuleStudio, TheAutoMapRulePutsAnAutoMapSpecOnEachRectangleOfOneFreeFace)
     GTEST_SKIP() << "no auto-map spec in this build";
   TriangleDefault(false);
   test.studio->SetParityMode(1);
-  // A rectangle on one face, one on two faces, and one on a face that already has a spec.
+  // A rectangle on one face and one on two faces.
   const unsigned int single = Face();
   const std::vector<int> corners = lastCorners;
   AddFeature({kRectangle, {static_cast<int>(single)}, corners, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
   const unsigned int a = Face();
   const unsigned int b = Face();
   AddFeature({kRectangle, {static_cast<int>(a), static_cast<int>(b)}, {}, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
-  const unsigned int taken = Face();
-  AddFeature({kRectangle, {static_cast<int>(taken)}, {}, {50.0, 50.0, 9.0, 9.0, 1.0, 1.0}});
-  VyrIQelStSpec* made = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", made), S_OK);
-  VyrQelStListOfPartitions faces(1);
-  faces.Add(test.studio->GetPartition(taken));
-  made->SetPartitions(faces);
-  ASSERT_EQ(manager->AddSpec(made), S_OK);
-  made->Release();
-  VyrIQelStSpec* before = SpecOn(taken);
 
   VyrQelTraceServices::SetStatisticsActive(true);
   VyrQelTraceServices::_Stats->Reset();
   VyrIQelRule* rule = Rule("VyrQelStAutoMapRule", kRectangle, {0.0, 100.0});
   ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
-  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 6), 3.0);
-  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 7), 3.0);  // all in scope, one spec made
+  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 6), 2.0);
+  EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 7), 2.0);  // both in scope, one spec made
   EXPECT_EQ(Column("RECOGNIZE_RECTANGLE", 8), 1.0);
 
   VyrIQelStSpec* spec = SpecOn(single);
@@ -625,7 +615,12 @@ TEST_F(RuleStudio, TheAutoMapRulePutsAnAutoMapSpecOnEachRectangleOfOneFreeFace)
   EXPECT_EQ(given.GetNumberOf(), 4);
   EXPECT_EQ(SpecOn(a), nullptr);
   EXPECT_EQ(SpecOn(b), nullptr);
-  EXPECT_EQ(SpecOn(taken), before);
+
+  // Run again, the rule leaves the face that now has a spec alone.
+  const unsigned int registered = manager->GetNumberOfRegisteredSpecs();
+  ASSERT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(SpecOn(single), spec);
+  EXPECT_EQ(manager->GetNumberOfRegisteredSpecs(), registered);
 }
 
 TEST_F(RuleStudio, TheAutoMapOrderWalksNeighbouringRectanglesAfterTheOthers)

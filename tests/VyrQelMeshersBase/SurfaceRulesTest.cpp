@@ -131,7 +131,7 @@ VyrIQelRule* MakeRule(const char* lateType, int shape = 0)
 }  // namespace
 
 VYR_DEFINE_EXTENSION(VyrEQelTestFeatureRule, VyrQelExtIRule, "VyrQelTopRuleRecognizeBead_Default",
-                     "VyrQelStBeadRule_Default", "VyrQelStMeshFlangesRule_Default");
+                     "VyrQelStMeshFlangesRule_Default");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestFeatureRule);
 
 TEST(SurfaceRules, TheQuadMeshSizeMustFitTheQualityAndTopologyRules)

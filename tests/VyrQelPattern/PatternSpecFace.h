@@ -79,7 +79,15 @@ struct PatternSpecFace
   static constexpr double kMinMeshSize = 0.5;
 
   PatternSpecFace() : PatternSpecFace(PatternSpecLayout()) {}
-  explicit PatternSpecFace(const PatternSpecLayout& layout) : layout(layout)
+  explicit PatternSpecFace(const PatternSpecLayout& layout) : layout(layout) { Build(); }
+  // The same rectangle in a studio of another kind made on `base`; the test studio takes both.
+  PatternSpecFace(const PatternSpecLayout& layout, VyrQelStudioBase* made, VyrBaseUnknown* base)
+      : layout(layout), test(made, base)
+  {
+    Build();
+  }
+
+  void Build()
   {
     test.studio->SetMeshSize(kMeshSize);
     test.studio->SetMinMeshSize(kMinMeshSize);

@@ -264,14 +264,6 @@ TEST(BeadRule, ASuppressionFeatureForEachBeadWithFacesInTheRuleScope)
   panel.part.topology->SetRulesSet(nullptr);
 }
 
-// The studio's bead rule, as far as the bead services read it: its selection.
-class VyrEQelTestBeadRule : public VyrQelExtIRule
-{
-  VYR_DECLARE_CLASS(VyrEQelTestBeadRule)
-};
-VYR_DEFINE_EXTENSION(VyrEQelTestBeadRule, VyrQelExtIRule, "VyrQelStBeadRule");
-VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestBeadRule);
-
 // A bead rule meshes the bead as its own domain and keeps its dimensions on it; a half-bead that
 // locates fewer than the two ends of its free arc gets its domain but no vertex and no tag.
 TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)

@@ -5,7 +5,6 @@
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
-#include "VyrMetaClass.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -105,11 +104,9 @@ VyrMathVector Coordinates(const VyrQelTopVertex* vertex)
 
 VyrMathVector Coordinates(const VyrQelPointOnSupport* point) { return VyrMathVector(point->GetCoordinates()); }
 
-// A dart meshing rule for every dart (a late type of an existing rule class, with a selection of
-// the dart shape and no range).
+// A dart meshing rule for every dart (with a selection of the dart shape and no range).
 void AddDartRule(VyrQelRulesSet& rules)
 {
-  VyrMetaClass::LateType("VyrQelStDartRule", "VyrQelTopRuleSuppress3DHole");
   VyrIQelRule* rule = nullptr;
   ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStDartRule", rule), S_OK);
   rule->SetActivity(1);

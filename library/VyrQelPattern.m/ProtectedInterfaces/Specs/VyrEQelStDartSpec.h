@@ -65,6 +65,11 @@ public:
   HRESULT InitQualityLimits(VyrIQelStudio* studio);
 
 private:
+  // The end treatment of configuration 0 at pass 0, and the collapse of a short boundary edge of a
+  // face of two elements (configuration -1 at pass 3).
+  HRESULT TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* studio);
+  HRESULT CondenseTwoElements(VyrIQelStPartition* face, VyrIQelStudio* studio);
+
   double _LengthThreshold = kNoThreshold;
   std::int32_t _RefNbFaces = 0;  // the reference counts of the face and its boundary
   std::int32_t _RefNbQuads = 0;

@@ -48,7 +48,9 @@ public:
 
 private:
   HRESULT ReadSizes(double& meshSize, double& minSize, double& maxSize);
-  HRESULT MeshBoundary();
+  // The boundary edges meshed with their counts; total: the number of boundary elements (S_FALSE
+  // when odd).
+  HRESULT MeshBoundary(VyrIQelStPartition* face, int& total);
   // The face meshed with the pattern; total: the number of boundary elements.
   HRESULT MeshDisc(VyrIQelStPartition* face, int total);
 

@@ -98,7 +98,8 @@ protected:
   VyrQelStListOfPartitions _BoundaryEdges{10};  // the face's fathers, in their order
   std::int32_t* _BoundaryNbEdges = nullptr;     // owned, one count an edge of _BoundaryEdges
   std::int32_t _Computed = 0;                   // 1 once _BoundaryNbEdges holds
-  // Set while the boundary counts are computed: a condition asked meanwhile (through a neighbour's
-  // work studio) gets a cleared condition instead of a second computation.
+  // Set while the boundary counts are computed: a condition asked meanwhile (by a neighbour that
+  // this computation questions, or through a neighbour's work studio) gets a cleared condition
+  // instead of a second computation.
   bool _ComputingBoundary = false;
 };

@@ -1,0 +1,398 @@
+// The bead and half-bead specifications on polygon faces of the flat plate: the counts they put on
+// the edges of their sides so that the patterns close, the layers of the open end, what they refuse,
+// and a bead meshed whole; the advanced specifications while the bead computation is missing.
+#include "PatternSpecFace.h"
+
+#include "VyrEQelStBeadSpec.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestPolygonFace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kSize = 5.0;
+using Points = VyrTestPolygonFace::Points;
+
+// A polygon face of the plate, moved to (10, 20), and a spec of the late type on it whose corners
+// are the polygon vertices listed.
+struct SpecOnPolygon
+{
+  SpecOnPolygon(const char* lateType, Points points, const std::vector<int>& vertices,
+                const std::vector<int>& specCorners)
+      : polygon(Moved(std::move(points)), vertices)
+  {
+    if (!polygon.face)
+      return;
+    polygon.flat.test.studio->SetMeshSizes(kSize, 0.5, 8.0);
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(polygon.flat.test.studio);
+    manager->Release();
+    EXPECT_EQ(manager->CreateSpec(lateType, spec), S_OK);
+    if (!spec)
+      return;
+    spec->SetStudio(polygon.flat.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(polygon.face);
+    EXPECT_EQ(spec->SetPartitions(on), S_OK);
+    const double size = kSize;
+    EXPECT_EQ(spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+    VyrQelStListOfPartitions corners;
+    for (int k : specCorners)
+      corners.Add(polygon.corners[k]);
+    EXPECT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners), S_OK);
+  }
+  ~SpecOnPolygon()
+  {
+    if (spec)
+      spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+  SpecOnPolygon(const SpecOnPolygon&) = delete;
+  SpecOnPolygon& operator=(const SpecOnPolygon&) = delete;
+
+  static Points Moved(Points points)
+  {
+    for (auto& p : points)
+      p = {p[0] + 10.0, p[1] + 20.0};
+    return points;
+  }
+
+  void Int(const char* name, int value)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+  }
+
+  VyrIQelStPartition* Edge(unsigned int k)
+  {
+    unsigned int n = 0;
+    VyrIQelStPartition** edges = polygon.face->GetFathers(n);
+    return k < n ? edges[k] : nullptr;
+  }
+
+  // The count the spec imposes on each polygon edge, edge k running from vertex k to vertex k + 1.
+  std::vector<int> Counts()
+  {
+    std::vector<int> counts;
+    unsigned int n = 0;
+    VyrIQelStPartition** edges = polygon.face->GetFathers(n);
+    for (unsigned int k = 0; k < n; ++k)
+    {
+      VyrQelStSpecCondition condition;
+      EXPECT_EQ(spec->ComputeMeshCondition(edges[k], condition), S_OK);
+      counts.push_back(condition.NbElements);
+    }
+    return counts;
+  }
+
+  VyrTestPolygonFace polygon;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrIQelStSpec* spec = nullptr;
+};
+
+// The rhombus of diagonals 40 and 6, a point every 5 along its long diagonal.
+Points Rhombus()
+{
+  Points points;
+  for (int k = 0; k < 16; ++k)
+  {
+    const double x = k <= 8 ? 5.0 * k : 5.0 * (16 - k);
+    const double y = 3.0 * (1.0 - std::fabs(x - 20.0) / 20.0);
+    points.push_back({x, k <= 8 ? -y : y});
+  }
+  return points;
+}
+
+struct CountCase
+{
+  const char* name;
+  Points points;
+  std::vector<int> vertices;  // polygon points that are vertices
+  std::vector<int> corners;   // vertices that are the bead's tips
+  std::vector<int> expected;  // one count a polygon edge
+};
+}  // namespace
+
+TEST(BeadSpec, ChoosesCountsThatCloseThePatternOnBothSides)
+{
+  // Lengths at size 5 give the counts: 15 and 25 make 3 and 5 on a loop of two edges.
+  const std::vector<CountCase> cases = {
+      // A loop of two edges drops its small odd counts by one: 2 and 4, then the common target 4.
+      {"two edges 3 and 5", {{0.0, 0.0}, {15.0, 0.0}, {7.5, 10.0}}, {0, 1}, {0, 1}, {4, 4}},
+      // 1 and 1: the target of 1 is raised to 2.
+      {"target raised to 2", {{0.0, 0.0}, {4.0, 0.0}, {2.0, std::sqrt(5.0)}}, {0, 1}, {0, 1}, {2, 2}},
+      // A kite of edges 5, 15, 15, 5 (counts 1, 3, 3, 1) lowers its long edges: 1, 2, 2, 1.
+      {"four edges, case 1",
+       {{0.0, 0.0}, {3.0, -4.0}, {3.0 + std::sqrt(209.0), 0.0}, {3.0, 4.0}},
+       {0, 1, 2, 3},
+       {0, 2},
+       {1, 2, 2, 1}},
+      // Edges 15, 5, 5, 15 (counts 3, 1, 1, 3) lower the first and the last: 2, 1, 1, 2.
+      {"four edges, case 2",
+       {{0.0, 0.0}, {std::sqrt(216.0), -3.0}, {std::sqrt(216.0) + 4.0, 0.0}, {std::sqrt(216.0), 3.0}},
+       {0, 1, 2, 3},
+       {0, 2},
+       {2, 1, 1, 2}},
+  };
+  for (const CountCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecOnPolygon bead("VyrQelStudioBeadSpecObj", c.points, c.vertices, c.corners);
+    ASSERT_NE(bead.spec, nullptr);
+    EXPECT_EQ(bead.Counts(), c.expected);
+  }
+}
+
+TEST(BeadSpec, RefusesCornersThatDoNotCutTheLoopInTwoSides)
+{
+  // Three tips make three sides, which the bead pattern cannot read.
+  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", {{0.0, 0.0}, {30.0, 0.0}, {30.0, 10.0}, {0.0, 10.0}}, {0, 1, 2, 3},
+                     {0, 1, 2});
+  ASSERT_NE(bead.spec, nullptr);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(bead.spec->ComputeMeshCondition(bead.Edge(0), condition), E_FAIL);
+  EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+}
+
+TEST(BeadSpec, MeshesALensShapedBeadWhole)
+{
+  // A bead 40 long and 6 wide, a rhombus with its tips at both ends, its sides meshed already
+  // with the 8 elements that their length of 40.45 takes.
+  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+  EXPECT_EQ(bead.spec->UpdateMesh(bead.polygon.face), E_FAIL);  // only its own face
+  EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+
+  ASSERT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
+  const std::vector<int> counts = bead.Counts();
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0], counts[1]);
+  EXPECT_EQ(bead.polygon.face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_TRUE(VyrTestCloses(bead.polygon.face, counts[0] + counts[1]));
+  const VyrTestCensus census = VyrTestTakeCensus(bead.polygon.face, bead.polygon.flat.NormalIsUp());
+  EXPECT_NEAR(census.area, 120.0, 1e-6);
+  EXPECT_GT(census.smallest, 0.0);
+
+  // Its statistics: no element above the flat studio's 150 degrees, in every column.
+  VyrQelStatsTraces stats;
+  stats.SetState(1);
+  VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
+  VyrQelTraceServices::_Stats = &stats;
+  EXPECT_EQ(bead.spec->DumpStatistics(), S_OK);
+  VyrQelTraceServices::_Stats = saved;
+  for (const int column : {5, 7, 8, 9, 10, 11, 12})
+  {
+    double value = -1.0;
+    EXPECT_EQ(stats.GetColumnValue("RECOGNIZE_BEAD", column, value), S_OK) << column;
+    EXPECT_EQ(value, 0.0) << column;
+  }
+}
+
+TEST(HalfBeadSpec, PutsTheLayersOnTheOpenEndAndOneTargetOnTheLongSides)
+{
+  // A strip 30 long, closed at the tip (0, 0), open between (30, -2) and (30, 2): the long sides
+  // share one target (30.07 / 5 gives 6), the open end takes the layers.
+  const Points strip = {{0.0, 0.0}, {30.0, -2.0}, {30.0, 2.0}};
+  SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, {0, 1, 2});
+  ASSERT_NE(half.spec, nullptr);
+  half.Int("NbLayers", 3);
+  EXPECT_EQ(half.Counts(), (std::vector<int>{6, 3, 6}));
+  EXPECT_EQ(half.spec->UpdateMesh(half.polygon.face), E_FAIL);  // only its own face
+}
+
+TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
+{
+  // The open end from (30, -2) to (30, 2) cut twice: three edges for two layers.
+  const Points strip = {{0.0, 0.0}, {30.0, -2.0}, {30.0, -0.5}, {30.0, 0.5}, {30.0, 2.0}};
+  SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2, 3, 4}, {0, 1, 4});
+  ASSERT_NE(half.spec, nullptr);
+  half.Int("NbLayers", 2);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(half.spec->ComputeMeshCondition(half.Edge(0), condition), E_FAIL);
+  EXPECT_EQ(half.spec->UpdateMesh(nullptr), E_FAIL);
+}
+
+TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)
+{
+  for (const char* lateType : {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+    SpecOnPolygon bead(lateType, lens, {0, 3}, {0, 1});
+    ASSERT_NE(bead.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+
+    VyrQelStatsTraces stats;
+    stats.SetState(1);
+    VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
+    VyrQelTraceServices::_Stats = &stats;
+    // The bead's blocks cannot be computed yet: the failure is counted, the update still succeeds
+    // and the face is left unmeshed for the studio's default spec.
+    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
+    VyrQelTraceServices::_Stats = saved;
+    double failed = 0.0;
+    EXPECT_EQ(stats.GetColumnValue("RECOGNIZE_BEAD", 4, failed), S_OK);
+    EXPECT_EQ(failed, 1.0);
+    EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+
+    // Two faces are not one bead.
+    VyrQelStListOfPartitions two;
+    two.Add(bead.polygon.face);
+    two.Add(bead.polygon.flat.face);
+    ASSERT_EQ(bead.spec->SetPartitions(two), S_OK);
+    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
+    EXPECT_EQ(bead.spec->OptimizeMesh(0), E_FAIL);
+  }
+}
+
+TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
+{
+  // The 40 x 20 rectangle cut at corners 0 and 2; at corner 2, edge 1 (going up) ends and edge 2
+  // (along -x) starts, running either way. With 4 and 8 elements the nodes beside the tip are 5
+  // below and 5 left of it: their midpoint is 2.5 from it both ways.
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed);
+    PatternSpecLayout layout;
+    layout.reverseSide2 = reversed;
+    PatternSpecFace face(layout);
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(face.test.studio);
+    manager->Release();
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+    spec->SetStudio(face.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(face.face);
+    spec->SetPartitions(on);
+    const double size = PatternSpecFace::kMeshSize;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    VyrQelStListOfPartitions corners;
+    corners.Add(face.corners[0]);
+    corners.Add(face.corners[2]);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+    ASSERT_NE(bead, nullptr);
+    ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+
+    double height = -1.0;
+    double t1 = -1.0;
+    double t2 = -1.0;
+    ASSERT_EQ(bead->ComputeCornerHeight(1, 2, 4, 8, height, &t1, &t2), S_OK);
+    EXPECT_NEAR(height, std::sqrt(2.0) * 2.5, 1e-9);
+    EXPECT_NEAR(t1, 15.0, 1e-9);
+    EXPECT_NEAR(t2, reversed ? 35.0 : 5.0, 1e-9);
+    EXPECT_EQ(bead->ComputeCornerHeight(1, 2, 0, 8, height, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(height, -1.0);
+
+    // Fewer than three abscissas are left as they are.
+    VyrQelStListOfObjects nodes;
+    double two[2] = {0.0, 1.0};
+    EXPECT_EQ(bead->AdjustPropagation(0, nodes, 2, two, nullptr), S_OK);
+    EXPECT_EQ(two[1], 1.0);
+
+    // Edge 0 (40 long) ends at corner 1, which is no tip: the opposite nodes 8 apart, its last
+    // segment of 0.4 is too small, and the nodes after the last good segment are spread evenly.
+    for (int k = 0; k < 6; ++k)
+      nodes.Add(face.test.AddNode(face.face, 8.0 * k, 20.0));
+    double t[6] = {0.0, 0.25, 0.5, 0.75, 0.99, 1.0};
+    ASSERT_EQ(bead->AdjustPropagation(0, nodes, 6, t, nullptr), S_OK);
+    const double spread[6] = {0.0, 0.25, 0.5, 0.75, 0.875, 1.0};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(t[k], spread[k], 1e-12) << k;
+    EXPECT_EQ(bead->AdjustPropagation(4, nodes, 6, t, nullptr), E_INVALIDARG);  // no edge of the sides
+    spec->Release();
+  }
+}
+
+TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)
+{
+  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+  ASSERT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
+  VyrIQelStSpec* advanced = nullptr;
+  ASSERT_EQ(bead.manager->CreateSpec("VyrQelStudioBeadAdvSpecObj", advanced), S_OK);
+  advanced->SetStudio(bead.polygon.flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(bead.polygon.face);
+  ASSERT_EQ(advanced->SetPartitions(on), S_OK);
+
+  // The flat studio rates only angles above 150 degrees bad: the bead has none.
+  ASSERT_EQ(advanced->OptimizeMesh(0), S_OK);
+  int elements = 0;
+  for (VyrQelStObject* element = bead.polygon.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+  {
+    EXPECT_TRUE(element->IsFrozen());
+    ++elements;
+  }
+  EXPECT_GT(elements, 0);
+  unsigned int n = 0;
+  VyrIQelStPartition** edges = bead.polygon.face->GetFathers(n);
+  for (unsigned int k = 0; k < n; ++k)
+    for (VyrQelStObject* edge = edges[k]->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      EXPECT_TRUE(edge->IsFrozen());
+  advanced->Release();
+}
+
+TEST(BeadSpec, EveryLateTypeOfTheBeadAndDiscSpecsAndRulesIsAnswered)
+{
+  VyrTestStudio test;
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(test.studio);
+  manager->Release();
+  const struct
+  {
+    const char* lateType;
+    const char* kind;
+  } specs[] = {{"VyrQelStudioBeadSpec", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioBeadSpec_Memory", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioBeadSpecObj", "VyrQelStudioBeadSpec"},
+               {"VyrQelStudioHalfBeadSpec", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioHalfBeadSpec_Memory", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioHalfBeadSpecObj", "VyrQelStudioHalfBeadSpec"},
+               {"VyrQelStudioBeadAdvSpec", "VyrQelStudioBeadAdvSpec"},
+               {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioBeadAdvSpec"},
+               {"VyrQelStudioHalfBeadAdvSpec", "VyrQelStudioHalfBeadAdvSpec"},
+               {"VyrQelStudioHalfBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpec"},
+               {"VyrQelStudioDiscSpec", "VyrQelStudioDiscSpec"},
+               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"},
+               {"VyrQelStudioDiscSpec_Memory", "VyrQelStudioDiscSpec"}};
+  for (const auto& [lateType, kind] : specs)
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec(lateType, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf(kind));
+    spec->Release();
+  }
+  for (const char* lateType : {"VyrQelStBeadRule", "VyrQelStBeadRule_Default", "VyrQelStDiscRule",
+                               "VyrQelStDiscRule_Volatile"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    rule->Release();
+  }
+}

@@ -1,0 +1,121 @@
+// The disc specification on a face of four straight edges: the boundary counts it chooses so that
+// their total suits the disc pattern, the counts it keeps, and what it refuses.
+#include "PatternSpecFace.h"
+
+#include "VyrIQelStSpec.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStSpecsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// A 35 × 10 rectangle at mesh size 5: its sides take 7, 2, 7 and 2 elements, 18 in all.
+struct DiscOnRectangle
+{
+  DiscOnRectangle() : face(Layout())
+  {
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(face.test.studio);
+    manager->Release();
+    EXPECT_EQ(manager->CreateSpec("VyrQelStudioDiscSpecObj", spec), S_OK);
+    if (!spec)
+      return;
+    spec->SetStudio(face.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(face.face);
+    EXPECT_EQ(spec->SetPartitions(on), S_OK);
+    Real("MeshSize", PatternSpecFace::kMeshSize);
+    Real("MinSize", 0.0);
+    Real("MaxSize", 0.0);
+  }
+  ~DiscOnRectangle()
+  {
+    if (spec)
+      spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+  DiscOnRectangle(const DiscOnRectangle&) = delete;
+  DiscOnRectangle& operator=(const DiscOnRectangle&) = delete;
+
+  static PatternSpecLayout Layout()
+  {
+    PatternSpecLayout layout;
+    layout.width = 35.0;
+    layout.height = 10.0;
+    return layout;
+  }
+  void Real(const char* name, double value)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+  }
+  // The number of mesh edges of each boundary edge, in loop order.
+  std::vector<int> Counts() const
+  {
+    std::vector<int> counts;
+    for (VyrQelExtIStPartition1D* edge : face.edges)
+      counts.push_back(edge->GetNumberOf(1));
+    return counts;
+  }
+
+  PatternSpecFace face;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrIQelStSpec* spec = nullptr;
+};
+}  // namespace
+
+TEST(DiscSpec, RaisesTheBoundaryTotalToAMultipleOfFourOnTheEdgesNearestTheSize)
+{
+  // 18 needs two more elements: the first goes to the first long side (4.375 against 3.33 on a
+  // short one), the second to the other long side, whose elements then stay nearer 5 than a third
+  // on the first would (4.375 against 3.89).
+  DiscOnRectangle disc;
+  ASSERT_NE(disc.spec, nullptr);
+  disc.spec->UpdateMesh(nullptr);
+  EXPECT_EQ(disc.Counts(), (std::vector<int>{8, 2, 8, 2}));
+}
+
+TEST(DiscSpec, KeepsTheCountOfAMeshedEdgeAndCorrectsTheOthers)
+{
+  // Side 0 meshed with 7 keeps them: both elements go to the other long side, 7 + 2 + 9 + 2 = 20.
+  DiscOnRectangle disc;
+  ASSERT_NE(disc.spec, nullptr);
+  ASSERT_EQ(VyrQelStServices::Mesh1D(disc.face.edges[0], 7), S_OK);
+  disc.spec->UpdateMesh(nullptr);
+  EXPECT_EQ(disc.Counts(), (std::vector<int>{7, 2, 9, 2}));
+
+  // When every edge is meshed already, nothing can change and the odd total stands.
+  DiscOnRectangle fixed;
+  ASSERT_NE(fixed.spec, nullptr);
+  const std::vector<int> given = {7, 2, 7, 1};
+  for (std::size_t e = 0; e < given.size(); ++e)
+    ASSERT_EQ(VyrQelStServices::Mesh1D(fixed.face.edges[e], given[e]), S_OK);
+  fixed.spec->UpdateMesh(nullptr);
+  EXPECT_EQ(fixed.Counts(), given);
+}
+
+TEST(DiscSpec, MeshesOnlyItsOwnFaceAndSetsConditionsOnFacesOnly)
+{
+  DiscOnRectangle disc;
+  ASSERT_NE(disc.spec, nullptr);
+  EXPECT_EQ(disc.spec->UpdateMesh(disc.face.face), E_FAIL);
+  EXPECT_EQ(disc.Counts(), (std::vector<int>{0, 0, 0, 0}));
+
+  VyrQelStSpecCondition condition;
+  condition.NbElements = 3;
+  ASSERT_EQ(disc.spec->ComputeMeshCondition(disc.face.face, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);
+  EXPECT_EQ(condition.NbElements, 0);
+  EXPECT_EQ(disc.spec->ComputeMeshCondition(disc.face.edges[0], condition), E_FAIL);
+  EXPECT_EQ(disc.spec->ComputeMeshCondition(nullptr, condition), E_INVALIDARG);
+
+  // A rectangle is no disc: the specification cannot mesh it.
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  ASSERT_EQ(disc.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+}

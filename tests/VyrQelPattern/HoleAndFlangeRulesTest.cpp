@@ -1,0 +1,869 @@
+// The flange, flange-hole and mesh-around-3D-hole rules on features built in the test: which
+// partition gets which specification with which attributes, what their checks and warnings say, and
+// their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
+// and flange specifications where their block computations refuse a face.
+#include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStFlangeSpec.h"
+#include "VyrEQelStMesh3DHoleRule.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelMath.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStFaceContours.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrSysPreferenceRepository.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kFlangeShape = 5;
+constexpr int k3DHoleShape = 7;
+constexpr int kFlangeHoleShape = 9;
+constexpr double kMaxMeshSize = 8.0;
+
+constexpr double kMeshSize = 5.0;
+constexpr double kMinMeshSize = 0.5;
+
+// A studio that answers for its own interface, as the studio of a mesher does for its rules.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+VyrBaseUnknown* Held(VyrIQelMeshPart* part)
+{
+  part->AddRef();
+  return part;
+}
+
+// A studio on a host mesh part, as the rules find it, with a specs manager and a rule set on which
+// the test lays features. It holds a 40 x 20 rectangle (four vertices, four straight edges in loop
+// order, the face) and a closed edge, a circle of radius 4 about the rectangle's middle, for the
+// hole rules: without vertex and apart from the face, or on a vertex as a hole in the face.
+struct FeatureStudio
+{
+  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), Held(host.part))
+  {
+    VyrIQelStudio* studio = test.studio;
+    studio->SetMeshSizes(kMeshSize, kMinMeshSize, kMaxMeshSize);
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(studio);
+    manager->Release();
+    VyrQelRulesSet* made = nullptr;
+    EXPECT_EQ(
+        VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made),
+        S_OK);
+    rules.Attach(made);
+    studio->SetRulesSet(rules);
+
+    const double at[4][2] = {{0.0, 0.0}, {40.0, 0.0}, {40.0, 20.0}, {0.0, 20.0}};
+    VyrIQelStPartition* corners[4] = {};
+    unsigned int tag = 100;
+    for (int c = 0; c < 4; ++c)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(++tag);
+      vertex->Initialize(studio, 0, nullptr, nullptr);
+      vertex->Release();
+      VyrQel0DPointOnSupport point;
+      const double xyz[3] = {at[c][0], at[c][1], 0.0};
+      point.SetCoordinates(xyz);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(&point, node);
+      corners[c] = vertex;
+    }
+    std::vector<VyrIQelStPartition*> fathers;
+    std::vector<int> orientations;
+    for (int e = 0; e < 4; ++e)
+    {
+      auto* line = new VyrQelExtIStPartition1D();
+      line->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corners[e], corners[(e + 1) % 4]};
+      int both[2] = {1, 1};
+      line->Initialize(studio, 2, ends, both);
+      line->Release();
+      const double xyz[6] = {at[e][0], at[e][1], 0.0, at[(e + 1) % 4][0], at[(e + 1) % 4][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      line->SetGeometry(curve);
+      curve->Release();
+      fathers.push_back(line);
+      orientations.push_back(1);
+      edges.push_back(line);
+    }
+    // The circle, walked clockwise from (24, 10); with a hole, on a vertex there and inside the face.
+    VyrIQelStPartition* ends[2] = {};
+    if (holed)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(499);
+      vertex->Initialize(studio, 0, nullptr, nullptr);
+      vertex->Release();
+      VyrQel0DPointOnSupport point;
+      const double start[3] = {24.0, 10.0, 0.0};
+      point.SetCoordinates(start);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(&point, node);
+      ends[0] = ends[1] = vertex;
+    }
+    circle = new VyrQelExtIStPartition1D();
+    circle->SetTag(500);
+    int both[2] = {1, 1};
+    circle->Initialize(studio, holed ? 2 : 0, holed ? ends : nullptr, holed ? both : nullptr);
+    circle->Release();
+    std::vector<double> xyz;
+    for (int k = 0; k <= 32; ++k)
+    {
+      const double a = -2.0 * std::numbers::pi * k / 32;
+      xyz.insert(xyz.end(), {20.0 + 4.0 * std::cos(a), 10.0 + 4.0 * std::sin(a), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(33, xyz.data(), 1, nullptr);
+    curve->SetClose();
+    circle->SetGeometry(curve);
+    curve->Release();
+    if (holed)
+    {
+      fathers.push_back(circle);
+      orientations.push_back(1);
+    }
+
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Release();
+  }
+  ~FeatureStudio()
+  {
+    for (VyrIQelRule* rule : made)
+      rule->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+  FeatureStudio(const FeatureStudio&) = delete;
+  FeatureStudio& operator=(const FeatureStudio&) = delete;
+
+  // A feature of the shape on the partitions of the tags, with the given point values and pairs.
+  void Feature(int shape, std::vector<unsigned int> supports, std::vector<double> pairs = {1.0, 1.0},
+               std::vector<int> pointValues = {})
+  {
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(shape);
+    feature->SetGeometricParameters(static_cast<int>(pairs.size() / 2), pairs.data());
+    VyrRawCollint tags;
+    for (unsigned int tag : supports)
+      tags.Append(static_cast<int>(tag));
+    feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    VyrRawCollint values;
+    for (int value : pointValues)
+      values.Append(value);
+    feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), values, 1);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  }
+
+  // A rule of the late type whose selection takes features of the shape with the given ranges.
+  VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 10.0, 0.0, 10.0})
+  {
+    VyrIQelRule* rule = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    if (!rule)
+      return nullptr;
+    made.push_back(rule);
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(shape);
+    const unsigned char flags[2] = {1, 1};
+    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
+      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
+    rule->SetSelection(selection);
+    selection->Release();
+    return rule;
+  }
+
+  // The rule's own object, for the operations that the rule interface does not offer.
+  static VyrEQelStMesh3DHoleRule* HoleRule(VyrIQelRule* rule)
+  {
+    return dynamic_cast<VyrEQelStMesh3DHoleRule*>(rule->GetImplementation());
+  }
+
+  VyrIQelStudio* Studio() const { return test.studio; }
+  VyrIQelStPartition* Edge(int k) const { return edges[static_cast<std::size_t>(k)]; }
+
+  VyrTestMeshPart host{"features"};
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrQelRulesSet_var rules;
+  std::vector<VyrIQelStPartition*> edges;
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrQelExtIStPartition1D* circle = nullptr;
+  std::vector<VyrIQelRule*> made;
+};
+
+std::vector<double> Reals(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  if (FAILED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) || count < 1)
+    return {};
+  std::vector<double> values(static_cast<std::size_t>(count));
+  spec->GetLocalSpecification(VyrUnicodeString(name), count, values.data());
+  return values;
+}
+
+// The integer attribute, or -1 when the specification has none.
+int Integer(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  int value = -1;
+  if (SUCCEEDED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) && count == 1)
+    spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value);
+  return value;
+}
+
+int IntegerParameter(VyrIQelRule* rule, const char* name)
+{
+  int value = -1;
+  rule->GetParameter(name, 1, &value);
+  return value;
+}
+
+std::string Key(VyrQelError* error)
+{
+  if (!error)
+    return "";
+  const std::string key = error->GetKey();
+  error->Release();
+  return key;
+}
+
+std::string Help(VyrIQelRule* rule)
+{
+  VyrUnicodeString help;
+  EXPECT_EQ(rule->BuildShortHelp(help, nullptr), S_OK);
+  return help.Str();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+}  // namespace
+
+TEST(Mesh3DHoleRule, TakesItsDefaultsFromThePreferencesAndDescribesItsRows)
+{
+  FeatureStudio s;
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {1.0, 2.0});
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("Mesh3DHoleRuleTest")), S_OK);
+
+  EXPECT_EQ(IntegerParameter(rule, "NbRows"), 1);
+  EXPECT_EQ(IntegerParameter(rule, "ThicknessMinLayer"), 1);
+  for (const char* row : {"Heigth1", "Heigth2", "Heigth3", "Diameter1", "Diameter2", "Diameter3"})
+  {
+    SCOPED_TRACE(row);
+    double value = 0.0;
+    ASSERT_EQ(rule->GetParameter(row, 1, &value), S_OK);
+    EXPECT_EQ(value, 3.9);
+    unsigned char on = 2;
+    ASSERT_EQ(rule->IsSwitchOn(row, on), S_OK);
+    EXPECT_EQ(on, row[0] == 'H' ? 1 : 0);
+  }
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  unsigned char flags[2] = {};
+  double range[2] = {-1.0, -1.0};
+  ASSERT_EQ(selection->GetParameterRange(0, flags, range), S_OK);
+  EXPECT_EQ(range[0], 0.0);
+  EXPECT_EQ(range[1], 10.0);
+
+  // Two rows given by their heights, and the thickness layers.
+  const int rows = 2;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetParameterUse("Heigth1", 1);
+  rule->SetParameterUse("Heigth2", 1);
+  const std::string help = Help(rule);
+  EXPECT_EQ(help.find("Mesh around hole: Diameter=["), 0u) << help;
+  EXPECT_TRUE(Contains(help, ", layer height 1=")) << help;
+  EXPECT_TRUE(Contains(help, ", layer height 2=")) << help;
+  EXPECT_FALSE(Contains(help, ", layer height 3")) << help;
+  EXPECT_TRUE(Contains(help, ", Thickness minimum number of edges=1")) << help;
+}
+
+TEST(Mesh3DHoleRule, ChecksItsCountsRowsAndDiameterRange)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    const char* name;
+    int nbMinElements;
+    int nbElements;
+    std::vector<double> diameters;  // rows given by their diameter
+    std::vector<double> range;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a minimum of 2", 2, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
+      {"no count", 0, 0, {}, {0.0, 10.0}, "RuleERR_0017"},
+      {"a minimum beside a count", 6, 8, {}, {0.0, 10.0}, ""},
+      {"diameters 10 then 10", 6, 0, {10.0, 10.0}, {0.0, 5.0}, "RuleERR_0046"},
+      {"a diameter at the smallest hole", 6, 0, {4.0}, {4.0, 5.0}, "RuleERR_0045"},
+      {"a negative range", 6, 0, {}, {-1.0, 10.0}, "RuleERR_0014"},
+      {"an upside-down range", 6, 0, {}, {12.0, 10.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, c.range);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
+    rule->SetParameter("NbElements", 1, &c.nbElements);
+    const char* names[] = {"Diameter1", "Diameter2", "Diameter3"};
+    for (std::size_t i = 0; i < c.diameters.size(); ++i)
+    {
+      rule->SetParameter(names[i], 1, &c.diameters[i]);
+      const unsigned char byDiameter = 1;
+      rule->SetParameter(names[i], 1, &byDiameter);
+      rule->SetSwitchPosition(names[i], 1);
+    }
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+    if (c.nbMinElements > 0)
+    {
+      EXPECT_EQ(IntegerParameter(rule, "NbElements"), 0);
+    }
+  }
+}
+
+TEST(Mesh3DHoleRule, PutsWashersWithTheirRowHeightsOnTheEdgesOfHolesInScope)
+{
+  FeatureStudio s(/*holed=*/true);
+  const unsigned int edge1 = s.Edge(1)->GetTag();
+  // A hole of diameter 8 on the circle with the face after it, and one of 50, out of scope, on edge 1.
+  s.Feature(k3DHoleShape, {s.circle->GetTag(), s.face->GetTag()}, {8.0, 8.0});
+  s.Feature(k3DHoleShape, {edge1}, {50.0, 50.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(rule, nullptr);
+  const int rows = 2;
+  const int exact = 5;
+  const double diameter = 12.0;
+  const double height = 1.5;
+  const unsigned char byDiameter = 1;
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetSwitchPosition("NbRows", 1);
+  rule->SetParameter("NbElements", 1, &exact);
+  rule->SetParameter("Diameter1", 1, &diameter);
+  rule->SetParameter("Diameter1", 1, &byDiameter);
+  rule->SetSwitchPosition("Diameter1", 1);
+  rule->SetParameter("Heigth2", 1, &height);
+  rule->SetSwitchPosition("Heigth2", 1);
+
+  EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
+  EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+
+  VyrIQelStSpec* washer = s.circle->GetActiveSpec();
+  ASSERT_NE(washer, nullptr);
+  EXPECT_TRUE(washer->GetImpl()->IsAKindOf("VyrQelStudioHoleSpecObj"));
+  EXPECT_EQ(Integer(washer, "NbElements"), 5);
+  EXPECT_EQ(Integer(washer, "NbMinEdges"), 6);
+  EXPECT_EQ(Reals(washer, "SizeValue"), std::vector<double>{0.0});
+  // The first row reaches diameter 12 from the hole's 8; the second has its own height.
+  EXPECT_EQ(Reals(washer, "SizeLayers"), (std::vector<double>{VyrQelMath::DiameterToHeight(8.0, 12.0), 1.5}));
+  EXPECT_EQ(IntegerParameter(rule, "NbMinElements"), 0);
+  // The face that follows the hole's edge is neither a wall nor a ring.
+  EXPECT_EQ(s.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(s.Edge(1)->GetActiveSpec(), nullptr);
+
+  // An edge that has its spec gets no second one.
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.circle->GetActiveSpec(), washer);
+
+  // Five rows asked of a rule of three: three heights, each the studio's minimum size when the row
+  // gives none.
+  FeatureStudio five(/*holed=*/true);
+  five.Feature(k3DHoleShape, {five.circle->GetTag()}, {8.0, 8.0});
+  VyrIQelRule* many = five.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+  ASSERT_NE(many, nullptr);
+  const int nbRows = 5;
+  many->SetParameter("NbRows", 1, &nbRows);
+  many->SetSwitchPosition("NbRows", 1);
+  many->SetParameter("NbElements", 1, &exact);
+  ASSERT_EQ(many->Execute(five.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(five.circle->GetActiveSpec(), nullptr);
+  EXPECT_EQ(Reals(five.circle->GetActiveSpec(), "SizeLayers"), std::vector<double>(3, kMinMeshSize));
+}
+
+TEST(Mesh3DHoleRule, RingWalksRefuseWhatIsNoRingAndMeasureAHoleWall)
+{
+  FeatureStudio s;
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  EXPECT_EQ(rule->PropagateOnGroup(nullptr, inputs), E_INVALIDARG);
+  VyrQelStListOfPartitions rectangle(1);
+  rectangle.Add(s.face);
+  // One contour: no ring, and nothing to group.
+  EXPECT_EQ(rule->PropagateOnGroup(&rectangle, inputs), E_FAIL);
+  VyrQelList<VyrQelStListOfPartitions> groups;
+  EXPECT_EQ(rule->GroupRingFaces(&rectangle, groups), S_OK);
+  EXPECT_EQ(groups.Size(), 0);
+  EXPECT_EQ(rule->GroupRingFaces(nullptr, groups), E_INVALIDARG);
+  EXPECT_EQ(rule->SplitRingGroup(nullptr, groups), E_INVALIDARG);
+  // Without the rule's context the measures have no studio.
+  VyrMathVector direction;
+  VyrMathPoint origin;
+  EXPECT_EQ(rule->ComputeHoleAxis(s.face, direction, origin), E_INVALIDARG);
+  int nbLayers = -1;
+  EXPECT_EQ(rule->ComputeNbLayers(s.face, nbLayers), E_INVALIDARG);
+  EXPECT_EQ(nbLayers, 0);
+  int mostly = -1;
+  EXPECT_EQ(rule->IsMostlyType5Face(nullptr, mostly), E_INVALIDARG);
+  EXPECT_EQ(rule->IsMostlyType5Face(s.face, mostly), E_FAIL);
+}
+
+namespace
+{
+// A face partition over every face of a body's tessellation, without fathers, in a studio on that
+// support.
+struct BodyFace
+{
+  explicit BodyFace(VyrBody_var body)
+      : support(VyrTestSupportOf(body)),
+        test(new AnsweringStudio(), Held(host.part))
+  {
+    test.studio->SetGeomSupport(support.get());
+    test.studio->SetMeshSizes(2.0, 0.5, 8.0);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(7);
+    face->Initialize(test.studio, 0, nullptr, nullptr);
+    face->Release();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    face->SetGeometry(surface);
+    surface->Release();
+  }
+  ~BodyFace() { test.studio->SetGeomSupport(nullptr); }
+  BodyFace(const BodyFace&) = delete;
+  BodyFace& operator=(const BodyFace&) = delete;
+
+  VyrTestMeshPart host{"body"};
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+TEST(Mesh3DHoleRule, FindsTheTubesAxisAndTellsAPlateFromIt)
+{
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", made), S_OK);
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(made);
+  ASSERT_NE(rule, nullptr);
+  {
+    BodyFace tube(VyrTestBodies::Tube());
+    ASSERT_TRUE(tube.support);
+    ASSERT_EQ(rule->SetContext(tube.test.studio), S_OK);
+    VyrMathVector direction;
+    VyrMathPoint origin;
+    ASSERT_EQ(rule->ComputeHoleAxis(tube.face, direction, origin), S_OK);
+    // The tube stands about z through the origin.
+    EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-9);
+    EXPECT_NEAR(std::hypot(origin[0], origin[1]), 0.0, 1e-9);
+    int mostly = -1;
+    EXPECT_EQ(rule->IsMostlyType5Face(tube.face, mostly), S_OK);
+    EXPECT_EQ(mostly, 0);
+    rule->ResetContext();
+  }
+  {
+    BodyFace plate(VyrTestBodies::Plate());
+    ASSERT_TRUE(plate.support);
+    ASSERT_EQ(rule->SetContext(plate.test.studio), S_OK);
+    VyrMathVector direction;
+    VyrMathPoint origin;
+    EXPECT_EQ(rule->ComputeHoleAxis(plate.face, direction, origin), E_FAIL);
+    int mostly = -1;
+    EXPECT_EQ(rule->IsMostlyType5Face(plate.face, mostly), S_OK);
+    EXPECT_EQ(mostly, 1);
+    int nbContours = -1;
+    EXPECT_FALSE(rule->IsThicknessFace(plate.face, nbContours));
+    rule->ResetContext();
+  }
+  made->Release();
+}
+
+TEST(FlangeRule, ChecksThatOneRowSettingHoldsAndItsWidthRange)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    const char* name;
+    int nbMinRows;
+    int nbRows;
+    std::vector<double> range;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"the preferences' 1 and 1", 1, 1, {0.0, 10.0}, "RuleERR_0017"},
+      {"no rows", 0, 0, {0.0, 10.0}, "RuleERR_0017"},
+      {"a minimum", 2, 0, {0.0, 10.0}, ""},
+      {"imposed rows", 0, 3, {0.0, 10.0}, ""},
+      {"a negative width", 2, 0, {-1.0, 10.0}, "RuleERR_0014"},
+      {"an upside-down range", 2, 0, {12.0, 10.0}, "RuleERR_0015"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape, c.range);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinRows", 1, &c.nbMinRows);
+    rule->SetParameter("NbRows", 1, &c.nbRows);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+  }
+
+  // Imposed rows warn without an upper width, and of flanges too wide for them (the rule set names
+  // no size).
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+  ASSERT_NE(rule, nullptr);
+  const int none = 0;
+  const int two = 2;
+  rule->SetParameter("NbMinRows", 1, &none);
+  rule->SetParameter("NbRows", 1, &two);
+  VyrQelError* error = nullptr;
+  ASSERT_EQ(rule->CheckWarnings(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0036");
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  const unsigned char lowerOnly[2] = {1, 0};
+  const double bounds[2] = {0.0, 10.0};
+  selection->SetParameterRange(0, lowerOnly, bounds);
+  ASSERT_EQ(rule->CheckWarnings(s.rules, error, nullptr), S_OK);
+  EXPECT_EQ(Key(error), "RuleERR_0037");
+  rule->SetParameter("NbRows", 1, &none);
+  EXPECT_EQ(rule->CheckWarnings(s.rules, error, nullptr), E_FAIL);
+}
+
+TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
+{
+  {
+    FeatureStudio s;
+    // Out of the width range still: the rule takes every flange.
+    s.Feature(kFlangeShape, {s.face->GetTag()}, {50.0, 50.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_INVALIDARG);
+    EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    // No flange computation cuts the face yet: its flange spec cannot be computed, the specs
+    // manager takes none, and the face is left to the default spec.
+    EXPECT_EQ(s.face->GetActiveSpec(), nullptr);
+    // A flange on a cell without partition ends the pass.
+    s.Feature(kFlangeShape, {9999});
+    EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  }
+
+  FeatureStudio s;
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangesRule", kFlangeShape);
+  ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeRuleTest")), S_OK);
+  EXPECT_EQ(IntegerParameter(rule, "NbMinRows"), 1);
+  EXPECT_EQ(IntegerParameter(rule, "NbRows"), 1);
+  const std::string help = Help(rule);
+  EXPECT_EQ(help.find("N-Layers: width=["), 0u) << help;
+  EXPECT_EQ(help.substr(help.size() - std::string(", number of layers=1").size()), ", number of layers=1")
+      << help;
+}
+
+TEST(FlangeHoleRule, ChecksItsCountsAndPrefersTheMinimum)
+{
+  FeatureStudio s;
+  struct Case
+  {
+    int nbMinElements;
+    int nbElements;
+    const char* key;
+  };
+  for (const Case& c :
+       {Case{2, 0, "RuleERR_0017"}, Case{8, 12, ""}, Case{0, 12, ""}, Case{0, 0, "RuleERR_0017"}})
+  {
+    SCOPED_TRACE(std::to_string(c.nbMinElements) + " " + std::to_string(c.nbElements));
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    rule->SetParameter("NbMinElements", 1, &c.nbMinElements);
+    rule->SetParameter("NbElements", 1, &c.nbElements);
+    VyrQelError* error = nullptr;
+    ASSERT_EQ(rule->CheckDefinition(s.rules, error, nullptr), S_OK);
+    EXPECT_EQ(Key(error), c.key);
+    EXPECT_EQ(IntegerParameter(rule, "NbElements"), c.nbMinElements > 0 ? 0 : c.nbElements);
+  }
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+  rule->SetParameterUse("NbLayers", 0);
+  EXPECT_TRUE(Contains(Help(rule), ", number of layers=automatic"));
+}
+
+TEST(FlangeHoleRule, PutsAnIsometricDistributionOnTheClosedEdgeOfEachHoleInScope)
+{
+  struct Case
+  {
+    const char* name;
+    int nbElements;
+    int nbMinEdges;
+    double size;
+  };
+  for (const Case& c : {Case{"an imposed count", 12, 4, 0.0}, Case{"the preferences", 0, 6, kMeshSize}})
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    // The hole's circle, with an open edge of the rectangle that gets nothing.
+    s.Feature(kFlangeHoleShape, {s.Edge(0)->GetTag(), s.circle->GetTag()}, {8.0, 8.0, 2.0, 2.0});
+    VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->InitializeFromSetting(VyrSysPreferenceRepository::Create("FlangeHoleRuleTest")), S_OK);
+    if (c.nbElements > 0)
+      rule->SetParameter("NbElements", 1, &c.nbElements);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    EXPECT_EQ(s.Edge(0)->GetActiveSpec(), nullptr);
+    VyrIQelStSpec* spec = s.circle->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioDistributionSpecObj"));
+    EXPECT_EQ(Integer(spec, "NbElements"), c.nbElements > 0 ? c.nbElements : -1);
+    EXPECT_EQ(Integer(spec, "NbMinEdges"), c.nbMinEdges);
+    EXPECT_EQ(Reals(spec, "SizeValue"), std::vector<double>{c.size});
+  }
+  // A hole out of the diameter range gets nothing.
+  FeatureStudio s;
+  s.Feature(kFlangeHoleShape, {s.circle->GetTag()}, {20.0, 20.0, 2.0, 2.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStMeshFlangeHoleRule", kFlangeHoleShape);
+  ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.circle->GetActiveSpec(), nullptr);
+}
+
+TEST(HoleAndFlangeSpecs, LeaveAFaceTheirComputationRefusesToTheOtherPasses)
+{
+  for (const char* type : {"VyrQelStudio3DHoleSpecObj", "VyrQelFlangeLocalSpecObj"})
+  {
+    SCOPED_TRACE(type);
+    FeatureStudio s;
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(s.manager->CreateSpec(type, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions on(1);
+    on.Add(s.face);
+    const double size = kMeshSize;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecMeshed;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    // The rectangle is no hole wall, and no flange the computation accepts: nothing is meshed.
+    EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_TRUE(s.face->IsEmpty());
+    if (std::string(type) == VyrEQelStFlangeSpec::kObjLateType)
+    {
+      EXPECT_EQ(spec->OptimizeMesh(0), S_OK);
+    }
+    spec->Release();
+  }
+}
+
+TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
+{
+  VyrTestHostPart part(VyrTestBodies::Plate(), "flange");
+  VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);
+  VyrIQelLocalSpecification* local = part.Create(VyrEQelStFlangeSpec::kLateType);
+  ASSERT_NE(local, nullptr);
+  local->SetAttribute("SizeValue", 0.0);
+  local->SetAttribute("NbRows", 3);
+  local->SetAttribute("NbMinRows", 2);
+
+  FeatureStudio s;
+  auto* spec = new VyrEQelStFlangeSpec();
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->LoadAttributes(local), E_UNEXPECTED);
+  spec->SetStudio(s.Studio());
+  ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+  double size = 0.0;
+  int rows = -1;
+  int minRows = -1;
+  spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  spec->GetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows);
+  spec->GetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &minRows);
+  // A size of 0 takes the studio's.
+  EXPECT_EQ(size, kMeshSize);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(minRows, 0);
+  // A host specification without geometry gives no partitions.
+  EXPECT_EQ(spec->ComputePartitions(), E_FAIL);
+  spec->Release();
+}
+
+namespace
+{
+// A flat ring face between two closed edges without vertex: circles about (60, 10) of radii r1 and
+// r2, the first reported first.
+struct RingFace
+{
+  RingFace(FeatureStudio& s, double r1, double r2)
+  {
+    unsigned int tag = 600;
+    VyrIQelStPartition* fathers[2] = {};
+    const double radii[2] = {r1, r2};
+    for (int c = 0; c < 2; ++c)
+    {
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      edge->Initialize(s.Studio(), 0, nullptr, nullptr);
+      edge->Release();
+      std::vector<double> xyz;
+      for (int k = 0; k <= 64; ++k)
+      {
+        const double a = (c == 0 ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / 64;
+        xyz.insert(xyz.end(), {60.0 + radii[c] * std::cos(a), 10.0 + radii[c] * std::sin(a), 0.0});
+      }
+      auto* curve = new VyrQelTessCurve(65, xyz.data(), 1, nullptr);
+      curve->SetClose();
+      edge->SetGeometry(curve);
+      curve->Release();
+      fathers[c] = edge;
+    }
+    int orientations[2] = {1, 1};
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(s.Studio(), 2, fathers, orientations);
+    face->Release();
+    const VyrQelStFaceContours contours(face);
+    if (contours.Count() == 2)
+      for (int c = 0; c < 2; ++c)
+        edges[c] = contours.FirstEdge(c);
+  }
+
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrIQelStPartition* edges[2] = {};  // the first edge of each contour, as the face reports them
+};
+}  // namespace
+
+TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
+{
+  // At h = 5 in the band [0.5, 8]: circles of radii 4, 8 and 4.2 have 5, 10 and 5 edges.
+  struct Case
+  {
+    const char* name;
+    double r2;
+    int K;
+    int exact;
+    int distributed;  // on the first contour's edge; 0: none
+  };
+  const Case cases[] = {
+      {"an exact count", 8.0, 12, 1, 12},
+      // Both counts reach K; across the ring, 2 pi 4 / 10 lies in the band and 2 pi 8 / 5 does not.
+      {"a minimum, the inner count too coarse for the outer contour", 8.0, 4, 0, 10},
+      {"equal counts map as they are", 4.2, 4, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    RingFace ring(s, 4.0, c.r2);
+    ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+    VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+    VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+    inputs.nbElements = c.K;
+    inputs.exact = c.exact;
+    VyrQelStListOfPartitions chain(1);
+    chain.Add(ring.face);
+    // The face's own spec waits for the mapped specifications; the distribution comes first.
+    rule->PropagateToEnd(&chain, inputs);
+    rule->ResetContext();
+    VyrIQelStSpec* first = ring.edges[0]->GetActiveSpec();
+    EXPECT_EQ(ring.edges[1]->GetActiveSpec(), nullptr);
+    EXPECT_EQ(inputs.nbDistributionSpecs, c.distributed ? 1 : 0);
+    if (c.distributed == 0)
+    {
+      EXPECT_EQ(first, nullptr);
+      continue;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Integer(first, "NbElements"), c.distributed);
+  }
+}
+
+TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
+{
+  FeatureStudio s;
+  RingFace ring(s, 4.0, 8.0);
+  ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+  VyrEQelStMesh3DHoleRule* rule = FeatureStudio::HoleRule(s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape));
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->SetContext(s.Studio()), S_OK);
+  // 25 elements on the circle of 8 pi and 9 on the one of 16 pi: sizes of about 1.0 and 5.6.
+  const int counts[2] = {25, 9};
+  for (int c = 0; c < 2; ++c)
+  {
+    VyrIQelStPartition* edge = ring.edges[c];
+    // The inner circle is the ring's edge of tag 601.
+    const int count = edge->GetTag() == 601 ? counts[0] : counts[1];
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(rule->CreateSpec("VyrQelStudioDistributionSpec", 0, spec), S_OK);
+    const VyrUnicodeString isometric("Isometric");
+    rule->SetAttribute(spec, "DistributionType", 1, &isometric);
+    rule->SetAttribute(spec, "NbElements", 1, &count);
+    VyrQelStListOfPartitions only(1);
+    only.Add(edge);
+    rule->SetPartitions(spec, only);
+    int registered = 0;
+    rule->RegisterSpec(spec, registered);
+    spec->Release();
+    ASSERT_EQ(registered, 1);
+  }
+  VyrEQelStMesh3DHoleRule::PropagationInputs inputs;
+  inputs.nbElements = 4;
+  VyrQelStListOfPartitions chain(1);
+  chain.Add(ring.face);
+  EXPECT_EQ(rule->PropagateOnGroup(&chain, inputs), S_OK);
+  EXPECT_EQ(rule->PropagateToMiddleWithMeshSize(&chain, inputs), S_OK);
+  rule->ResetContext();
+  EXPECT_EQ(ring.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(inputs.nbMappedFreeSpecs + inputs.nbMappedSpecs + inputs.nbDistributionSpecs, 0);
+}

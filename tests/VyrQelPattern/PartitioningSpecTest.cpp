@@ -1,0 +1,862 @@
+// The partitioning specification base (work studio, boundary counts offered to the neighbours, mesh
+// counts, argument checks), the dart specification while its computation is not there to cut the
+// face, and the dart rule's late types.
+#include "VyrTestPatternFace.h"
+
+#include "VyrEQelStDartRule.h"
+#include "VyrEQelStDartSpec.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrListPtr.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStPartitioningSpec.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStPartitioningComputation.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
+#include "VyrRawCollint.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestMeshPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A partitioning spec whose work studio is the plain copy of its face: the counts it offers are
+// then those of the copied boundary.
+class CopyingSpec : public VyrQelStPartitioningSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT UpdateMeshInWorkStudio(VyrIQelStPartition* face, VyrIQelStudio*& workStudio) override
+  {
+    ++calls;
+    return CreateWorkStudio(face, workStudio);
+  }
+  int calls = 0;
+};
+
+template <class Spec>
+Spec* NewSpecOn(VyrTestPatternFace& plate, VyrIQelStPartition* second = nullptr)
+{
+  auto* spec = new Spec();
+  spec->SetStudio(plate.flat.test.studio);
+  VyrQelStListOfPartitions partitions(4);
+  partitions.Add(plate.face);
+  if (second)
+    partitions.Add(second);
+  spec->SetPartitions(partitions);
+  return spec;
+}
+
+VyrIQelStPartition* Father(VyrIQelStPartition* face, unsigned int i)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(n);
+  return i < n ? fathers[i] : nullptr;
+}
+}  // namespace
+
+// Sides of 4, 2, 4 and 2 segments: each boundary edge is offered with its own count, the face is
+// exclusive, and one work studio serves every query until the counts are reset.
+TEST(PartitioningSpec, EachBoundaryEdgeIsOfferedTheCountItsCopyCarries)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+
+  const int expected[4] = {4, 2, 4, 2};
+  for (unsigned int side = 0; side < 4; ++side)
+  {
+    SCOPED_TRACE(side);
+    VyrQelStSpecCondition condition;
+    ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, side), condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, expected[side]);
+  }
+  EXPECT_EQ(spec->calls, 1);
+
+  VyrQelStSpecCondition onFace;
+  onFace.NbElements = 9;
+  ASSERT_EQ(spec->ComputeMeshCondition(plate.face, onFace), S_OK);
+  EXPECT_EQ(onFace.Kind, VyrQelStConditionExclusive);
+  EXPECT_EQ(onFace.NbElements, 0);
+  VyrQelStSpecCondition onVertex;
+  ASSERT_EQ(spec->ComputeMeshCondition(plate.corners[0], onVertex), S_OK);
+  EXPECT_EQ(onVertex.Kind, VyrQelStConditionNone);
+
+  ASSERT_EQ(spec->ResetComputation(), S_OK);
+  VyrQelStSpecCondition again;
+  ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 1), again), S_OK);
+  EXPECT_EQ(again.NbElements, 2);
+  EXPECT_EQ(spec->calls, 2);
+  EXPECT_EQ(spec->ComputeMeshCondition(nullptr, again), E_INVALIDARG);
+  spec->Release();
+}
+
+TEST(PartitioningSpec, ASpecOnTwoFacesOffersNoCount)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(900);
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate, other);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(spec->ComputeMeshCondition(Father(plate.face, 0), condition), E_FAIL);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionNone);
+  EXPECT_EQ(spec->calls, 0);
+  spec->Release();
+}
+
+// The face has no element yet; its boundary of 12 segments closes on 12 nodes.
+TEST(PartitioningSpec, TheCountsOfAFaceTakeItsBoundaryIn)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  int faces = -1;
+  int quads = -1;
+  int triangles = -1;
+  int edges = -1;
+  int nodes = -1;
+  ASSERT_EQ(spec->ComputeMeshCounts(plate.face, faces, quads, triangles, edges, nodes), S_OK);
+  EXPECT_EQ(faces, 0);
+  EXPECT_EQ(quads, 0);
+  EXPECT_EQ(triangles, 0);
+  EXPECT_EQ(edges, 12);
+  EXPECT_EQ(nodes, 12);
+  EXPECT_EQ(spec->ComputeMeshCounts(Father(plate.face, 0), faces, quads, triangles, edges, nodes), E_INVALIDARG);
+  EXPECT_EQ(edges, 0);
+  spec->Release();
+}
+
+TEST(PartitioningSpec, ArgumentsItCannotServe)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  VyrQelStListOfPartitions one(4);
+  one.Add(plate.corners[0]);
+  EXPECT_EQ(spec->MeshPart(plate.face, one), E_INVALIDARG);
+  EXPECT_EQ(spec->MeshPart(plate.face, plate.cornerList), E_INVALIDARG);  // four corners
+  EXPECT_EQ(spec->DefaultMesh(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->MeshBlockBoundary(nullptr), E_INVALIDARG);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(spec->CreateWorkStudio(nullptr, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  bool good = false;
+  EXPECT_EQ(spec->CheckMeshQuality(nullptr, good, 0), S_OK);
+  EXPECT_TRUE(good);
+  VyrQelStSpecState state = VyrQelStSpecValid;
+  EXPECT_EQ(spec->VyrQelStPartitioningSpec::ComputeState(state), E_NOTIMPL);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->Release();
+}
+
+// Without the dart computation no face is a dart: the spec leaves the face to the others.
+TEST(DartSpec, AFaceTheComputationDoesNotAcceptStaysUnmeshed)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrEQelStDartSpec* spec = NewSpecOn<VyrEQelStDartSpec>(plate);
+  const double size = 5.0;
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(spec->UpdateMeshInWorkStudio(plate.face, work), S_OK);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_TRUE(SUCCEEDED(spec->UpdateMesh(nullptr)));
+  EXPECT_EQ(plate.face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(spec->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  double height = 0.0;
+  EXPECT_EQ(spec->RelocateEndNode(nullptr, nullptr, nullptr, nullptr, 1.0, 1.0, height), E_INVALIDARG);
+  EXPECT_EQ(spec->InitQualityLimits(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->OptimizeMeshConfiguration(nullptr, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(spec->ResetComputation(), S_OK);
+  spec->Release();
+}
+
+TEST(DartSpec, ASpecWithoutStudioOrWithTwoFacesRefusesToMesh)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(901);
+  VyrEQelStDartSpec* two = NewSpecOn<VyrEQelStDartSpec>(plate, other);
+  EXPECT_EQ(two->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(two->AfterUpdate(), E_FAIL);
+  EXPECT_EQ(two->DumpStatistics(), E_FAIL);
+  EXPECT_EQ(two->OptimizeMesh(0), E_FAIL);
+  two->Release();
+  auto* alone = new VyrEQelStDartSpec();
+  EXPECT_EQ(alone->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(alone->OptimizeMesh(0), E_FAIL);
+  alone->Release();
+}
+
+// The late types of the dart rule and spec give the dart classes.
+TEST(DartRule, TheLateTypesGiveTheDartClasses)
+{
+  for (const char* type : {VyrEQelStDartRule::kLateType, VyrEQelStDartRule::kVolatileLateType})
+  {
+    SCOPED_TRACE(type);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(std::string(rule->GetImpl()->IsA()), "VyrEQelStDartRule");
+    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
+    rule->Release();
+  }
+  for (const char* type : {VyrEQelStDartSpec::kLateType, VyrEQelStDartSpec::kObjLateType,
+                           VyrEQelStDartSpec::kMemoryLateType})
+  {
+    SCOPED_TRACE(type);
+    auto* host = new VyrObject(type);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStDartSpec");
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_EQ(method.Str(), "Dart");
+    spec->Release();
+  }
+}
+
+TEST(DartRule, OnlyTheFirstPhaseRuns)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
+  EXPECT_EQ(rule->Execute(plate.flat.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  // A studio without rule set.
+  EXPECT_EQ(rule->Execute(plate.flat.test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  rule->Release();
+}
+
+namespace
+{
+// Two triangles on the end edge (O, E) of a dart running along +x from E: O at E + (1, 0), apexes
+// half-way along the edge at one unit on either side.
+struct EndEdge
+{
+  EndEdge()
+  {
+    if (!flat.IsReady())
+      return;
+    E = flat.Node(10.0, 10.0);
+    O = flat.Node(11.0, 10.0);
+    VyrQelStNode* above = flat.Node(10.5, 11.0);
+    VyrQelStNode* below = flat.Node(10.5, 9.0);
+    flat.Face({E, O, above});
+    flat.Face({O, E, below});
+    VyrQelStObject* ends[2] = {E, O};
+    edge = VyrQelStEdge::Find(2, ends, nullptr);
+    const double xyz[6] = {10.0, 10.0, 0.0, 30.0, 10.0, 0.0};
+    curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  }
+  ~EndEdge()
+  {
+    if (curve)
+      curve->Release();
+  }
+  double X() const { return O->GetCoordinates()[0] - 10.0; }
+
+  VyrTestFlatStudio flat;
+  VyrQelStNode* E = nullptr;
+  VyrQelStNode* O = nullptr;
+  VyrQelStEdge* edge = nullptr;
+  VyrQelTessCurve* curve = nullptr;
+};
+}  // namespace
+
+// With O at distance x from E the smallest height of each triangle is x / sqrt((x - 1/2)^2 + 1)
+// (twice the area over the longest side): 0.894 at x = 1, 0.9 at the root of
+// 0.19 x^2 + 0.81 x - 1.0125, x = 1.01052.
+TEST(DartSpec, TheNodeNextToAnEndMovesAlongTheCurveUntilTheTrianglesAreHighEnough)
+{
+  const double root = (-0.81 + std::sqrt(0.81 * 0.81 + 4.0 * 0.19 * 1.0125)) / (2.0 * 0.19);
+  {
+    EndEdge end;
+    ASSERT_TRUE(end.flat.IsReady());
+    ASSERT_NE(end.edge, nullptr);
+    VyrEQelStDartSpec spec;
+    double height = 0.0;
+    ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_OK);
+    EXPECT_NEAR(end.X(), root, 1e-5);
+    EXPECT_NEAR(end.O->GetCoordinates()[1], 10.0, 1e-9);
+    EXPECT_NEAR(height, 0.9, 1e-5);
+    EXPECT_LE(height, 0.9);
+  }
+  {
+    // A move longer than allowed is undone.
+    EndEdge end;
+    VyrEQelStDartSpec spec;
+    double height = 0.0;
+    ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 0.005, height), S_OK);
+    EXPECT_NEAR(end.X(), 1.0, 1e-9);
+    EXPECT_NEAR(height, 1.0 / std::sqrt(1.25), 1e-9);
+  }
+  {
+    // A frozen node stays.
+    EndEdge end;
+    VyrEQelStDartSpec spec;
+    end.O->Freeze(0);
+    double height = 0.0;
+    EXPECT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_FALSE);
+    EXPECT_NEAR(end.X(), 1.0, 1e-9);
+  }
+}
+
+// Near the far end of the curve the node stops at the curve's end rather than beyond it.
+TEST(DartSpec, TheMovedNodeStaysOnTheCurve)
+{
+  EndEdge end;
+  ASSERT_TRUE(end.flat.IsReady());
+  end.curve->Release();
+  const double shortCurve[6] = {10.0, 10.0, 0.0, 11.002, 10.0, 0.0};
+  end.curve = new VyrQelTessCurve(2, shortCurve, 1, nullptr);
+  VyrEQelStDartSpec spec;
+  double height = 0.0;
+  ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_OK);
+  EXPECT_NEAR(end.X(), 1.002, 1e-6);
+}
+
+namespace
+{
+VyrIQelCriteriaSet_var AngleCriteria(double minAngle, double maxAngle)
+{
+  const char* names[] = {"MinAngle", "MaxAngle"};
+  const double errors[] = {minAngle, maxAngle};
+  const double warnings[] = {minAngle + 10.0, maxAngle - 10.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+}  // namespace
+
+// A flat triangle of base 10 and height 0.5 has angles of 5.7, 5.7 and 168.6 degrees: it is one bad
+// element that breaks both angle limits; an equilateral one breaks none. A user set, when the
+// studio has one, is the judge.
+TEST(PartitioningSpecQuality, ABadElementCountsOnceAndOnceForEachLimitItBreaks)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrIQelCriteriaSet_var angles = AngleCriteria(15.0, 150.0);
+  flat.test.studio->SetCriteriaSet(angles);
+  VyrQelStFace* good = flat.Face({flat.Node(20.0, 20.0), flat.Node(30.0, 20.0), flat.Node(25.0, 28.660254)});
+  VyrQelStFace* bad = flat.Face({flat.Node(40.0, 20.0), flat.Node(50.0, 20.0), flat.Node(45.0, 20.5)});
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(bad, nullptr);
+
+  int c[7] = {0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckPartitionQuality(flat.test.studio, flat.face, c[0], c[1], c[2], c[3],
+                                                            c[4], c[5], c[6]),
+            S_OK);
+  const int once[7] = {1, 0, 0, 1, 1, 0, 0};  // bad, height, length, min angle, max angle, warp, jacobian
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(c[k], once[k]) << k;
+  // The partition count adds to what the counters hold; the list count starts from zero.
+  VyrQelStPartitioningSpec::CheckPartitionQuality(flat.test.studio, flat.face, c[0], c[1], c[2], c[3], c[4], c[5],
+                                                  c[6]);
+  EXPECT_EQ(c[0], 2);
+  VyrQelStListOfObjects both(2);
+  both.Add(good);
+  both.Add(bad);
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementsQuality(flat.test.studio, both, c[0], c[1], c[2], c[3], c[4],
+                                                           c[5], c[6]),
+            S_OK);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(c[k], once[k]) << k;
+
+  // Two nodes at one point: no angle can be measured, and each angle limit counts it as broken.
+  VyrQelStFace* degenerate = flat.Face({flat.Node(60.0, 20.0), flat.Node(70.0, 20.0), flat.Node(70.0, 20.0)});
+  ASSERT_NE(degenerate, nullptr);
+  int d[7] = {0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(degenerate, flat.test.studio, d[0], d[1], d[2], d[3], d[4],
+                                                          d[5], d[6]),
+            S_OK);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(d[k], once[k]) << k;
+
+  VyrIQelCriteriaSet_var lenient = AngleCriteria(1.0, 179.0);
+  flat.test.studio->SetCriteriaSetForUser(lenient);
+  int nbBad = 0;
+  int unused[6] = {0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(bad, flat.test.studio, nbBad, unused[0], unused[1],
+                                                          unused[2], unused[3], unused[4], unused[5]),
+            S_OK);
+  EXPECT_EQ(nbBad, 0);
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(nullptr, flat.test.studio, nbBad, unused[0], unused[1],
+                                                          unused[2], unused[3], unused[4], unused[5]),
+            E_INVALIDARG);
+}
+
+// A studio without rule set has no nodal deviation to read: every switch stays off.
+TEST(PartitioningSpecQuality, NoRuleSetMeansNoNodalDeviation)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  unsigned char switches[3] = {1, 1, 1};
+  double values[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(flat.test.studio, switches, values), E_FAIL);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(switches[k], 0);
+    EXPECT_EQ(values[k], 0.0);
+  }
+  EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(nullptr, switches, values), E_UNEXPECTED);
+}
+
+namespace
+{
+// A spec that holds one boundary edge of another spec's face and, like a neighbouring partitioning
+// spec computing its own counts, asks that spec back for the edge before it imposes 5 elements.
+class AskingBack : public CopyingSpec
+{
+public:
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    ++asked;
+    answer.Kind = VyrQelStConditionWait;
+    if (other)
+      other->ComputeMeshCondition(partition, answer);
+    condition.Remove();
+    condition.Kind = VyrQelStConditionExclusive;
+    condition.NbElements = 5;
+    return S_OK;
+  }
+  VyrQelStPartitioningSpec* other = nullptr;
+  VyrQelStSpecCondition answer;
+  int asked = 0;
+};
+
+VyrQelExtIStPartition* ExtOf(VyrIQelStPartition* partition)
+{
+  return dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl());
+}
+}  // namespace
+
+// The neighbour's question comes while the counts are being computed, when the edge's count is taken
+// (the edge is meshed, so its copy in the work studio asks nobody): it gets a cleared condition
+// rather than a second computation, and the edge is offered the neighbour's 5.
+TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  auto* neighbour = new AskingBack();
+  neighbour->other = spec;
+  VyrIQelStPartition* side = Father(plate.face, 1);
+  VyrQelStListOfPartitions held(1);
+  held.Add(side);
+  neighbour->SetStudio(plate.flat.test.studio);
+  ASSERT_EQ(neighbour->SetPartitions(held), S_OK);
+  ASSERT_EQ(ExtOf(side)->AddSpec(neighbour), S_OK);
+  ASSERT_EQ(ExtOf(side)->ActiveSpec(neighbour), S_OK);
+  ASSERT_EQ(side->GetActiveSpec(), neighbour);
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+  EXPECT_EQ(condition.NbElements, 5);
+  EXPECT_EQ(spec->calls, 1);
+  EXPECT_EQ(neighbour->asked, 1);
+  EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
+  EXPECT_EQ(neighbour->answer.NbElements, 0);
+  // Once computed, a question is answered from the counts.
+  neighbour->answer.Kind = VyrQelStConditionWait;
+  neighbour->other->ComputeMeshCondition(side, neighbour->answer);
+  EXPECT_EQ(neighbour->answer.NbElements, 5);
+
+  ExtOf(side)->RemoveSpec(neighbour, 0);
+  neighbour->Release();
+  spec->Release();
+}
+
+namespace
+{
+// The boundary node of the plate's face at (x, y).
+VyrQelStNode* BoundaryNode(VyrTestPatternFace& plate, double x, double y)
+{
+  VyrQelStListOfPartitions fathers(10);
+  plate.face->GetAllFathers(fathers);
+  for (VyrIQelStPartition* father : fathers)
+    for (VyrQelStObject* node = father->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      if (std::abs(xyz[0] - x) < 1e-9 && std::abs(xyz[1] - y) < 1e-9)
+        return static_cast<VyrQelStNode*>(node);
+    }
+  return nullptr;
+}
+}  // namespace
+
+// Below side 0 of the face, a flat triangle on two of its boundary nodes (angles of 5.7, 5.7 and
+// 168.6 degrees, past the studio's 150): it counts only once frozen; a face without one boundary loop
+// has no boundary to look across.
+TEST(PartitioningSpecQuality, OnlyBadFrozenElementsOutsideTheFaceConflict)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelStudio* studio = plate.flat.test.studio;
+  VyrQelStNode* a = BoundaryNode(plate, 10.0, 10.0);
+  VyrQelStNode* b = BoundaryNode(plate, 20.0, 10.0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  VyrQelStFace* outside = plate.flat.Face({a, plate.flat.Node(15.0, 9.5), b});
+  ASSERT_NE(outside, nullptr);
+
+  int count = -1;
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.face, studio, count), S_OK);
+  EXPECT_EQ(count, 0);
+  outside->Freeze(0);
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.face, studio, count), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(nullptr, studio, count), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  // The flat studio's own face has no boundary at all.
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.flat.face, studio, count), E_FAIL);
+}
+
+namespace
+{
+// A spec whose meshing lays `nbBad` flat triangles (frozen, so that no optimisation mends them) on
+// the flat studio's face, and a default spec that only counts its calls.
+class RemeshingSpec : public CopyingSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    ++remeshes;
+    if (partition)
+      return S_OK;
+    for (int k = 0; k < nbBad; ++k)
+      LayBad(*flat, k);
+    return S_OK;
+  }
+  static void LayBad(VyrTestFlatStudio& flat, int k)
+  {
+    const double x = 10.0 + 15.0 * k;
+    VyrQelStNode* nodes[3] = {flat.Node(x, 40.0), flat.Node(x + 10.0, 40.0), flat.Node(x + 5.0, 40.5)};
+    VyrQelStFace* face = flat.Face({nodes[0], nodes[1], nodes[2]});
+    for (VyrQelStNode* node : nodes)
+      node->Freeze(0);
+    if (face)
+      face->Freeze(0);
+  }
+  VyrTestFlatStudio* flat = nullptr;
+  int nbBad = 0;
+  int remeshes = 0;
+};
+}  // namespace
+
+// The retries after an update: a face with nothing bad is left alone; one bad element that the
+// local optimisation cannot mend stays when only this spec may remesh and the count did not grow
+// by 4; allowed the default spec, the face is remeshed by this spec, and by the default spec only
+// when more than one bad element is left.
+TEST(PartitioningSpecQuality, TheRetriesRemeshOnlyAsTheCountsAsk)
+{
+  struct Case
+  {
+    const char* name;
+    int allowDefaultSpec;
+    int badAtStart;  // -1: one good element
+    int badRemeshed;
+    int remeshes;
+    int defaultRemeshes;
+    int before;
+    int after;
+  };
+  const Case cases[] = {
+      {"all good", 1, -1, 0, 0, 0, 0, 0},
+      {"no default spec", 0, 1, 1, 0, 0, 1, 1},
+      {"one left after the remesh", 1, 1, 1, 1, 0, 1, 1},
+      {"two left after the remesh", 1, 1, 2, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrIQelStudio* studio = flat.test.studio;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(studio);
+    manager->Release();
+    auto* fallback = new RemeshingSpec();
+    ASSERT_EQ(studio->GetSpecManager()->SetDefaultSpec(fallback), S_OK);
+    auto* spec = new RemeshingSpec();
+    spec->flat = &flat;
+    spec->nbBad = c.badRemeshed;
+    spec->SetStudio(studio);
+    if (c.badAtStart < 0)
+      flat.Face({flat.Node(20.0, 20.0), flat.Node(30.0, 20.0), flat.Node(25.0, 28.660254)});
+    else
+      for (int k = 0; k < c.badAtStart; ++k)
+        RemeshingSpec::LayBad(flat, k);
+
+    int counts[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(spec->OptimizeElements(flat.face, studio, c.allowDefaultSpec, counts[0], counts[1], counts[2],
+                                     counts[3]),
+              S_OK);
+    EXPECT_EQ(spec->remeshes, c.remeshes);
+    EXPECT_EQ(fallback->remeshes, c.defaultRemeshes);
+    EXPECT_EQ(counts[0], c.before);
+    EXPECT_EQ(counts[1], c.after);
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(counts[3], 0);
+    if (c.badAtStart < 0)
+    {
+      EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+    }
+    spec->Release();
+    fallback->Release();
+  }
+}
+
+TEST(PartitioningSpecQuality, TheRetriesNeedTheDefaultSpec)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  CopyingSpec spec;
+  int counts[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(spec.OptimizeElements(flat.face, flat.test.studio, 0, counts[0], counts[1], counts[2], counts[3]), E_FAIL);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(spec.OptimizeElements(nullptr, flat.test.studio, 0, counts[0], counts[1], counts[2], counts[3]),
+            E_UNEXPECTED);
+}
+
+namespace
+{
+// A studio that answers for its studio interface, as the rules ask of their context.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+// A studio on a host mesh part, as the rules need.
+struct RuleStudio
+{
+  RuleStudio() : test(new AnsweringStudio(), Held(host.part)) {}
+  static VyrBaseUnknown* Held(VyrIQelMeshPart* part)
+  {
+    part->AddRef();
+    return part;
+  }
+  VyrTestMeshPart host{"plate"};
+  VyrTestStudio test;
+};
+
+VyrQelGeometricFeature* Dart(const std::vector<int>& faces, const std::vector<int>& points, int shape = 12)
+{
+  auto* feature = new VyrQelGeometricFeature();
+  feature->SetShape(shape);
+  VyrRawCollint supports;
+  for (int tag : faces)
+    supports.Append(tag);
+  feature->SetSupports(supports, VyrRawCollint(), nullptr, 1);
+  VyrRawCollint tags;
+  for (int tag : points)
+    tags.Append(tag);
+  feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), tags, 1);
+  return feature;
+}
+}  // namespace
+
+// A dart across two faces, one with three point tags only and a feature of another shape get no
+// spec, and the result stays S_OK. A dart on one free face with four corners does get one; the specs
+// manager refuses it for as long as no dart computation accepts the face, and that refusal is the
+// rule's result, the face being left to the other specs. A face that has its spec is passed over.
+TEST(DartRule, OnlyADartOnOneFreeFaceWithFourCornersGetsASpec)
+{
+  RuleStudio part;
+  VyrQelStudioBase* studio = part.test.studio;
+  studio->SetMeshSizes(5.0, 1.0, 20.0);
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(studio);
+  manager->Release();
+  VyrQelExtIStPartition2D* face = part.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* free = part.test.AddFacePartition(2);
+  const int faceTag = static_cast<int>(face->GetTag());
+  const int freeTag = static_cast<int>(free->GetTag());
+
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  for (VyrQelGeometricFeature* feature :
+       {Dart({faceTag, freeTag}, {1, 2, 3, 4}), Dart({freeTag}, {101, 102, 103}), Dart({freeTag}, {1, 2, 3, 4}, 6)})
+  {
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  }
+  studio->SetRulesSet(rules);
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
+  // No selection: nothing to work on.
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  auto* selection = new VyrQelFeatureSelection();
+  rule->SetSelection(selection);
+  selection->Release();
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(free->GetActiveSpec(), nullptr);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
+
+  VyrQelGeometricFeature* dart = Dart({faceTag}, {101, 102, 103, 104, 105});
+  rules->AddGeometricFeature(dart);
+  dart->Release();
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
+
+  // The face taken by another spec.
+  auto* other = new CopyingSpec();
+  other->SetStudio(studio);
+  VyrQelStListOfPartitions held(1);
+  held.Add(face);
+  ASSERT_EQ(other->SetPartitions(held), S_OK);
+  ASSERT_EQ(face->AddSpec(other), S_OK);
+  ASSERT_EQ(face->ActiveSpec(other), S_OK);
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), other);
+  face->RemoveSpec(other, 0);
+  other->Release();
+  rule->Release();
+}
+
+namespace
+{
+// A face partition on the given edges of the plate, which it has on its right.
+VyrQelExtIStPartition2D* FaceOn(VyrTestPatternFace& plate, unsigned int tag, std::vector<VyrIQelStPartition*> edges)
+{
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(tag);
+  std::vector<int> orientations(edges.size(), -1);
+  face->Initialize(plate.flat.test.studio, static_cast<unsigned int>(edges.size()), edges.data(),
+                   orientations.data());
+  face->Release();
+  return face;
+}
+}  // namespace
+
+// Blocks C, A and D of type 1 beside the plate's face F (type 2): C on sides 0, 1 and 3 (meshed
+// 40 of 80 mm), A on sides 0 and 1 (40 of 60), D on sides 0 and 2 (80 of 80). D, the most meshed,
+// comes first; then the sons of side 0 not yet listed: the blocks of type 1 by decreasing ratio, then
+// the others.
+TEST(PartitioningSpec, TheBlocksStartFromTheMostMeshedAndSpreadAcrossTheirEdges)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelStPartition* side[4];
+  for (unsigned int k = 0; k < 4; ++k)
+    side[k] = Father(plate.face, k);
+  ExtOf(side[0])->SetMeshState(VyrQelStMeshMeshed);
+  ExtOf(side[1])->SetMeshState(VyrQelStMeshIncomplete);
+  ExtOf(side[2])->SetMeshState(VyrQelStMeshMeshed);
+  ExtOf(side[3])->SetMeshState(VyrQelStMeshIncomplete);
+  VyrQelExtIStPartition2D* c = FaceOn(plate, 301, {side[0], side[1], side[3]});
+  VyrQelExtIStPartition2D* a = FaceOn(plate, 302, {side[0], side[1]});
+  VyrQelExtIStPartition2D* d = FaceOn(plate, 303, {side[0], side[2]});
+
+  VyrQelStPartitioningComputation computation;
+  computation.PartitionTypes.Add(plate.face, 2);
+  for (VyrIQelStPartition* block : {static_cast<VyrIQelStPartition*>(c), static_cast<VyrIQelStPartition*>(a),
+                                    static_cast<VyrIQelStPartition*>(d)})
+    computation.PartitionTypes.Add(block, 1);
+  CopyingSpec spec;
+  VyrQelStListOfPartitions blocks(4);
+  ASSERT_EQ(spec.SortSubPartitions(plate.flat.test.studio, &computation, blocks), S_OK);
+  ASSERT_EQ(blocks.GetNumberOf(), 4);
+  EXPECT_EQ(blocks[0], d);
+  EXPECT_EQ(blocks[1], a);
+  EXPECT_EQ(blocks[2], c);
+  EXPECT_EQ(blocks[3], plate.face);
+
+  // Nothing meshed: the first face partition of the studio leads, here the flat studio's own face,
+  // which has no edge to spread across.
+  ExtOf(side[0])->SetMeshState(VyrQelStMeshIncomplete);
+  ExtOf(side[2])->SetMeshState(VyrQelStMeshIncomplete);
+  VyrQelStListOfPartitions unmeshed(4);
+  ASSERT_EQ(spec.SortSubPartitions(plate.flat.test.studio, &computation, unmeshed), S_OK);
+  ASSERT_EQ(unmeshed.GetNumberOf(), 1);
+  EXPECT_EQ(unmeshed[0], plate.flat.face);
+  EXPECT_EQ(spec.SortSubPartitions(nullptr, &computation, unmeshed), E_INVALIDARG);
+  EXPECT_EQ(spec.SortSubPartitions(plate.flat.test.studio, nullptr, unmeshed), E_INVALIDARG);
+}
+
+namespace
+{
+class ValidSpec : public CopyingSpec
+{
+public:
+  HRESULT ComputeState(VyrQelStSpecState& state) override
+  {
+    state = VyrQelStSpecValid;
+    return S_OK;
+  }
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    if (!partition)
+      ++updates;
+    return partition ? DefaultMesh(partition) : S_OK;
+  }
+  int updates = 0;
+};
+}  // namespace
+
+// The default meshing takes the face and its boundary edges, and meshes only a face not meshed yet.
+TEST(PartitioningSpec, TheDefaultMeshLeavesAMeshedFaceAsItIs)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(plate.flat.test.studio);
+  manager->Release();
+  auto* spec = new ValidSpec();
+  spec->SetStudio(plate.flat.test.studio);
+  plate.face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(spec->UpdateMesh(plate.face), S_FALSE);
+  EXPECT_EQ(spec->updates, 0);
+  VyrQelStListOfPartitions partitions(8);
+  ASSERT_EQ(spec->GetPartitions(partitions), S_OK);
+  ASSERT_EQ(partitions.GetNumberOf(), 5);
+  EXPECT_EQ(partitions[0], plate.face);
+  EXPECT_EQ(partitions[1], Father(plate.face, 0));
+
+  plate.face->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_EQ(spec->UpdateMesh(plate.face), S_OK);
+  EXPECT_EQ(spec->updates, 1);
+  spec->Release();
+}

@@ -6,9 +6,6 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrMsgCatalog.h"
-#include "VyrQelDebugOptions.h"
-#include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -16,13 +13,13 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelStFeatureRuleTexts.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
-#include "VyrQelUnitsServices.h"
 #include "VyrRawCollint.h"
 #include "VyrSysPreferenceRepository.h"
 #include "VyrTrace.h"
@@ -255,20 +252,11 @@ HRESULT Execute(VyrEQelStRule& rule, VyrBaseUnknown* context, VyrQelRuleProcessP
   return result;
 }
 
-bool TraceSwitch(VyrIQelStudio* studio)
-{
-  VyrQelDebugger* debugger = studio ? studio->GetDebugger() : nullptr;
-  VyrQelDebugOptions settings;
-  return debugger && SUCCEEDED(debugger->GetOptions(settings)) && settings.Trace != 0;
-}
+bool TraceSwitch(VyrIQelStudio* studio) { return VyrQelStFeatureRuleTexts::TraceSwitch(studio) != 0; }
 
 bool IsTriangleDefault(VyrIQelStudio* studio)
 {
-  VyrQelStSpecsManager* manager = studio ? studio->GetSpecManager() : nullptr;
-  VyrIQelStSpec* spec = manager ? manager->GetDefaultSpec() : nullptr;
-  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
-  return implementation && (implementation->IsAKindOf("VyrQelStudioFrontTriaSpecObj") ||
-                            implementation->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
+  return VyrQelStFeatureRuleTexts::DefaultSpecMakesTriangles(studio ? studio->GetSpecManager() : nullptr);
 }
 
 HRESULT ReadParameter(const VyrQelExtIRule& rule, const char* name, int& value)
@@ -475,26 +463,18 @@ HRESULT AppendRange(VyrUnicodeString& text, const VyrQelFeatureSelection& select
 
 VyrUnicodeString Message(const char* key, const char* defaultText)
 {
-  return VyrMsgCatalog::BuildMessage("VyrIQelRule", key, {}, VyrUnicodeString(defaultText));
+  return VyrQelStFeatureRuleTexts::Message(key, defaultText);
 }
 
 VyrUnicodeString ShowValue(double value, const char* magnitude, VyrBaseUnknown* units)
 {
-  VyrUnicodeString text;
-  if (FAILED(VyrQelUnitsServices::ShowValueWithMagnitude(magnitude, value, 1, text, units, -1)))
-    text.BuildFromNum(value);
-  return text;
+  return VyrQelStFeatureRuleTexts::Value(magnitude, value, units);
 }
 
 HRESULT MakeError(const char* key, int type, std::initializer_list<VyrUnicodeString> parameters,
                   VyrQelError*& error)
 {
-  auto* made = new VyrQelError(key, "VyrQelRulesError");
-  const std::vector<VyrUnicodeString> texts(parameters);
-  made->SetNLSDiagnosticParams(static_cast<int>(texts.size()), texts.data());
-  made->SetInformationOnErrorType(type);
-  made->Register(nullptr);
-  error = made;
+  error = VyrQelStFeatureRuleTexts::MakeError(key, type, parameters);
   return S_OK;
 }
 }  // namespace VyrQelStFeatureRuleFrame

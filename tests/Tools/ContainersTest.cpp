@@ -7,6 +7,7 @@
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelSort.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,74 @@ TEST(ArrayOfPtr, AUniqueArrayRefusesWhatItHoldsAfterEveryEdit)
   EXPECT_EQ(array.Append(nullptr), S_FALSE);  // one null entry is left
   array.RemovePosition(2);
   EXPECT_EQ(array.Append(nullptr), S_OK);
+}
+
+namespace
+{
+// Two bases, so that the second sits at an offset in the derived object: a view over a list of
+// the second base must convert through it, not reinterpret the address.
+struct Named
+{
+  int name = 0;
+};
+struct Shape
+{
+  virtual ~Shape() = default;
+  double size = 0.0;
+};
+struct Disc : Named, Shape
+{
+};
+
+// A list that hands out its entries as the base they were stored as.
+struct ListOfShapes
+{
+  std::vector<Shape*> shapes;
+  Shape* const* begin() const { return shapes.data(); }
+  Shape* const* end() const { return shapes.data() + shapes.size(); }
+};
+
+template <class Array>
+concept TypedViewAccepts = requires(Array&& array) { VyrTyped<int>(std::forward<Array>(array)); };
+}  // namespace
+
+TEST(TypedView, YieldsEachEntryAsItsTypeInOrder)
+{
+  Items items;
+  VyrQelArrayOfPtr array;
+  for (int i = 0; i < 3; ++i)
+    array.Append(items.at(i));
+  array.Append(nullptr);
+  std::vector<const int*> seen;
+  for (const int* value : VyrTyped<const int>(array))
+    seen.push_back(value);
+  ASSERT_EQ(seen.size(), 4u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(seen[i], items.at(i));
+  EXPECT_EQ(seen[3], nullptr);
+  const VyrQelArrayOfPtr none;
+  EXPECT_TRUE(VyrTyped<int>(none).empty());
+
+  // Writing through the view changes the objects the array points to.
+  for (int* value : VyrTyped<int>(array))
+    if (value)
+      *value = 7;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(*static_cast<int*>(items.at(i)), 7);
+
+  Disc discs[2];
+  discs[0].size = 1.5;
+  discs[1].size = 2.5;
+  const ListOfShapes list{{&discs[0], &discs[1]}};
+  double total = 0.0;
+  for (const Disc* disc : VyrTyped<const Disc>(list))
+    total += disc->size;
+  EXPECT_EQ(total, 4.0);
+  EXPECT_EQ(*VyrTyped<Disc>(list).begin(), &discs[0]);
+
+  static_assert(TypedViewAccepts<const VyrQelArrayOfPtr&>);
+  static_assert(TypedViewAccepts<VyrQelArrayOfPtr&>);
+  static_assert(!TypedViewAccepts<VyrQelArrayOfPtr>, "a view of a temporary would dangle");
 }
 
 TEST(OrderedMaps, InsertionOrderIndicesAndRemoval)

@@ -11,6 +11,7 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessTriangle.h"
+#include "VyrSupportValidator.h"
 
 #include <array>
 #include <memory>
@@ -18,7 +19,8 @@
 
 namespace GeometryFixtures
 {
-// A support built from a body: defined by its path, tessellated at the sag, curves updated.
+// A support built from a body: defined by its path, tessellated at the sag, curves updated, and
+// checked: a build that succeeds leaves a sound support.
 struct BuiltSupport
 {
   VyrBody_var body;
@@ -42,6 +44,10 @@ inline BuiltSupport Build(VyrBody_var body, double sag, double step = 0.0)
   definition->Release();
   result.built = result.support->SetParameters(0.0, sag, sag * 10.0, 0, step, 3.14159265358979323846 / 4.0);
   result.support->UpdateEdges();
+  if (SUCCEEDED(result.built))
+  {
+    ExpectSupportSound(*result.support);
+  }
   return result;
 }
 

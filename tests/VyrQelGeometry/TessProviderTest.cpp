@@ -9,6 +9,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ std::unique_ptr<VyrQelTessSupport> Tessellated(VyrBody_var& body, int mode, cons
   support->SetSupport(definition);
   definition->Release();
   result = support->SetParameters(0.0, 0.05, 0.5, curvatureOption, 0.0, std::atan(1.0));
+  if (SUCCEEDED(result))
+  {
+    ExpectSupportSound(*support);
+  }
   return support;
 }
 

@@ -813,11 +813,23 @@ TEST(Mesh3DHoleRule, AFreeRingFaceGetsTheDistributionThatItsCountsCall)
     inputs.exact = c.exact;
     VyrQelStListOfPartitions chain(1);
     chain.Add(ring.face);
-    // The face's own spec waits for the mapped specifications; the distribution comes first.
     rule->PropagateToEnd(&chain, inputs);
     rule->ResetContext();
-    VyrIQelStSpec* first = ring.edges[0]->GetActiveSpec();
-    EXPECT_EQ(ring.edges[1]->GetActiveSpec(), nullptr);
+    // The ring face takes a mapped specification, which its boundary edges carry too; the
+    // distribution, when there is one, is the other specification of the first contour's edge.
+    VyrIQelStSpec* faceSpec = ring.face->GetActiveSpec();
+    EXPECT_NE(faceSpec, nullptr);
+    EXPECT_EQ(inputs.nbMappedSpecs + inputs.nbMappedFreeSpecs, 1);
+    const auto distribution = [faceSpec](VyrIQelStPartition* edge) -> VyrIQelStSpec* {
+      unsigned int n = 0;
+      VyrIQelStSpec** specs = edge->GetSpecs(n);
+      for (unsigned int i = 0; specs && i < n; ++i)
+        if (specs[i] && specs[i] != faceSpec)
+          return specs[i];
+      return nullptr;
+    };
+    VyrIQelStSpec* first = distribution(ring.edges[0]);
+    EXPECT_EQ(distribution(ring.edges[1]), nullptr);
     EXPECT_EQ(inputs.nbDistributionSpecs, c.distributed ? 1 : 0);
     if (c.distributed == 0)
     {

@@ -431,6 +431,39 @@ TEST(PartitioningSpecQuality, NoRuleSetMeansNoNodalDeviation)
   EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(nullptr, switches, values), E_UNEXPECTED);
 }
 
+// Of the nodal deviation rule, a limit counts only when switched on: here the one from the surface.
+TEST(PartitioningSpecQuality, TheNodalDeviationTakesTheLimitsSwitchedOn)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStNodalDeviationRule", rule), S_OK);
+  const char* names[3] = {"MaxDeviationFromConstraint", "MaxDeviationFromSurface", "MaxDeviationFromBoundary"};
+  const double limits[3] = {0.5, 0.02, 0.3};
+  for (int k = 0; k < 3; ++k)
+  {
+    ASSERT_EQ(rule->SetParameter(names[k], 1, &limits[k]), S_OK);
+    ASSERT_EQ(rule->SetSwitchPosition(names[k], k == 1 ? 1 : 0), S_OK);
+  }
+  ASSERT_EQ(rules->AddRule(rule), S_OK);
+  rule->Release();
+  flat.test.studio->SetRulesSet(rules);
+
+  unsigned char switches[3] = {1, 1, 1};
+  double values[3] = {1.0, 1.0, 1.0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(flat.test.studio, switches, values), S_OK);
+  EXPECT_EQ(switches[0], 0);
+  EXPECT_EQ(switches[1], 1);
+  EXPECT_EQ(switches[2], 0);
+  EXPECT_EQ(values[0], 0.0);
+  EXPECT_EQ(values[1], 0.02);
+  EXPECT_EQ(values[2], 0.0);
+}
+
 namespace
 {
 // A spec that holds one boundary edge of another spec's face and, like a neighbouring partitioning
@@ -491,6 +524,15 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   neighbour->answer.Kind = VyrQelStConditionWait;
   neighbour->other->ComputeMeshCondition(side, neighbour->answer);
   EXPECT_EQ(neighbour->answer.NbElements, 5);
+
+  // The edge not meshed: the work studio asks for its copy too, and gets a cleared condition as well.
+  ExtOf(side)->SetMeshState(VyrQelStMeshIncomplete);
+  ASSERT_EQ(spec->ResetComputation(), S_OK);
+  neighbour->asked = 0;
+  ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+  EXPECT_EQ(condition.NbElements, 5);
+  EXPECT_EQ(neighbour->asked, 2);
+  EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
 
   ExtOf(side)->RemoveSpec(neighbour, 0);
   neighbour->Release();
@@ -858,5 +900,146 @@ TEST(PartitioningSpec, TheDefaultMeshLeavesAMeshedFaceAsItIs)
   plate.face->SetMeshState(VyrQelStMeshEmpty);
   EXPECT_EQ(spec->UpdateMesh(plate.face), S_OK);
   EXPECT_EQ(spec->updates, 1);
+  spec->Release();
+}
+
+namespace
+{
+// A dart chain along y = 25 from its end A at x = 20, through the given abscissas, with a triangle on
+// either side of each chain edge, its apex 1.5 away above or below the edge's middle. Every node but
+// the one next to A is frozen, so that what moves is the end treatment's doing. The studio's minimum
+// size, 1, is the length threshold; an angle below 20 degrees is bad.
+struct DartChain
+{
+  explicit DartChain(const std::vector<double>& xs, bool lastEdgeOneSided = false)
+  {
+    if (!flat.IsReady())
+      return;
+    flat.test.studio->SetMeshSizes(5.0, 1.0, 20.0);
+    angles = AngleCriteria(20.0, 150.0);
+    flat.test.studio->SetCriteriaSet(angles);
+    for (double x : xs)
+      nodes.push_back(flat.Node(x, 25.0));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+    {
+      const double middle = (xs[i] + xs[i + 1]) / 2.0;
+      VyrQelStNode* above = flat.Node(middle, 26.5);
+      flat.Face({nodes[i], nodes[i + 1], above});
+      above->Freeze(0);
+      if (!(lastEdgeOneSided && i + 2 == nodes.size()))
+      {
+        VyrQelStNode* below = flat.Node(middle, 23.5);
+        flat.Face({nodes[i + 1], nodes[i], below});
+        below->Freeze(0);
+      }
+      VyrQelStObject* ends[2] = {nodes[i], nodes[i + 1]};
+      spec._DartChain.Add(VyrQelStEdge::Find(2, ends, nullptr));
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (i != 1)
+        nodes[i]->Freeze(0);
+    spec._EndA = nodes.front();
+    spec._EndB = nodes.back();
+    spec._NeighbourA = nodes[1];
+    spec._NeighbourB = nodes[nodes.size() - 2];
+    spec._Configuration = 0;
+    spec._DartCurvePoints = {xs.front(), 25.0, 0.0, xs.back(), 25.0, 0.0};
+  }
+  struct Spec : VyrEQelStDartSpec
+  {
+    using VyrEQelStDartSpec::_Configuration;
+    using VyrEQelStDartSpec::_DartChain;
+    using VyrEQelStDartSpec::_DartCurvePoints;
+    using VyrEQelStDartSpec::_EndA;
+    using VyrEQelStDartSpec::_EndB;
+    using VyrEQelStDartSpec::_NeighbourA;
+    using VyrEQelStDartSpec::_NeighbourB;
+  };
+  int Bad()
+  {
+    int c[7] = {0, 0, 0, 0, 0, 0, 0};
+    VyrQelStPartitioningSpec::CheckPartitionQuality(flat.test.studio, flat.face, c[0], c[1], c[2], c[3], c[4], c[5],
+                                                    c[6]);
+    return c[0];
+  }
+  double X(int i) const { return nodes[static_cast<std::size_t>(i)]->GetCoordinates()[0]; }
+
+  VyrTestFlatStudio flat;
+  VyrIQelCriteriaSet_var angles;
+  std::vector<VyrQelStNode*> nodes;
+  Spec spec;
+};
+}  // namespace
+
+// Chain edges of 0.2, 2 and 2: the first end edge is short (its triangles have an apex angle of
+// 7.6 degrees), the last is long (its triangles are at least 1.5 high). The node next to A moves
+// away from A along the dart until the triangles at the first edge are higher than the threshold,
+// by less than the 1.5 the next edge allows, and the face is left without bad element.
+TEST(DartSpecEnds, TheNodeNextToAShortEndMovesAlongTheDart)
+{
+  DartChain dart({20.0, 20.2, 22.2, 24.2});
+  ASSERT_TRUE(dart.flat.IsReady());
+  ASSERT_GT(dart.Bad(), 0);
+  ASSERT_EQ(dart.spec.OptimizeMeshConfiguration(dart.flat.face, dart.flat.test.studio, 0), S_OK);
+  EXPECT_GT(dart.X(1), 21.0);
+  EXPECT_LT(dart.X(1), 20.2 + 1.5);
+  EXPECT_NEAR(dart.nodes[1]->GetCoordinates()[1], 25.0, 1e-9);
+  EXPECT_EQ(dart.Bad(), 0);
+}
+
+// Too short a chain to have an inner neighbour is left as it is; an end edge at least the threshold
+// long must have a triangle on either side.
+TEST(DartSpecEnds, AChainOfOneEdgeIsLeftAndALongEndNeedsTwoTriangles)
+{
+  {
+    DartChain dart({20.0, 20.2});
+    ASSERT_TRUE(dart.flat.IsReady());
+    ASSERT_GT(dart.Bad(), 0);
+    EXPECT_EQ(dart.spec.OptimizeMeshConfiguration(dart.flat.face, dart.flat.test.studio, 0), S_OK);
+    EXPECT_NEAR(dart.X(1), 20.2, 1e-9);
+  }
+  {
+    DartChain dart({20.0, 20.2, 22.2}, /*lastEdgeOneSided=*/true);
+    ASSERT_TRUE(dart.flat.IsReady());
+    EXPECT_EQ(dart.spec.OptimizeMeshConfiguration(dart.flat.face, dart.flat.test.studio, 0), E_FAIL);
+    EXPECT_NEAR(dart.X(1), 20.2, 1e-9);
+  }
+}
+
+// The work studio holds a copy of the face and of its boundary: the meshed boundary edges come with
+// their segments and are frozen there.
+TEST(PartitioningSpec, TheWorkStudioCopiesTheFaceAndItsBoundary)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(spec->CreateWorkStudio(plate.face, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  VyrIQelStPartition* workFace = work->FindStPartition(plate.face);
+  ASSERT_NE(workFace, nullptr);
+  const int expected[4] = {4, 2, 4, 2};
+  for (unsigned int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrIQelStPartition* side = Father(plate.face, k);
+    VyrIQelStPartition* copy = work->FindStPartition(side);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNumberOf(VyrQelStTypeEdge), expected[k]);
+    EXPECT_EQ(copy->IsFrozen() != 0, side->GetMeshState() >= VyrQelStMeshMeshed);
+  }
+
+  VyrQelStListOfPartitions onFace(1);
+  onFace.Add(workFace);
+  VyrQelStListOfPartitions noCorners(1);
+  VyrIQelStSpec* made = nullptr;
+  int incompatible = -1;
+  EXPECT_EQ(spec->CreateSubSpec(nullptr, "VyrQelStudioFrontQuadSpecObj", onFace, 3.0, 0, 0, 0, 0, 0, 0, 0, made,
+                                incompatible, noCorners, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_EQ(spec->ReleaseWorkStudio(work), S_OK);
   spec->Release();
 }

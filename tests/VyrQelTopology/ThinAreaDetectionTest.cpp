@@ -12,6 +12,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
+#include "VyrThinAreaValidator.h"
 #include "VyrTopologyValidator.h"
 
 #include <algorithm>
@@ -85,13 +86,6 @@ private:
   double _reference;
 };
 
-// Every live area passes its own consistency check.
-void ExpectAreasSound(const TestAreaManager& manager)
-{
-  for (VyrQelTopArea* area : manager.Live())
-    EXPECT_EQ(area->Check(0), S_OK) << "area " << area->GetTag();
-}
-
 // The covered share of an edge: the union of the live areas' sides on it over its length.
 double CoveredShare(const TestAreaManager& manager, VyrQelTopEdge* edge)
 {
@@ -128,7 +122,7 @@ TEST(ThinAreaDetection, AStraightStripNarrowerThanTheLimitIsCoveredEndToEndAtIts
     TestAreaManager manager(&strip.algorithms, kWidth, kReference);
     ASSERT_EQ(manager.Compute(), S_OK);
     ExpectTopologySound(strip.Manager());
-    ExpectAreasSound(manager);
+    ExpectThinAreasSound(manager);
     const std::vector<VyrQelTopArea*> live = manager.Live();
     if (ratio > 1.0)
     {
@@ -166,7 +160,7 @@ TEST(ThinAreaDetection, AWideningStripEndsWhereItReachesTheLimit)
   TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
   ASSERT_EQ(manager.Compute(), S_OK);
   ExpectTopologySound(trapezoid.Manager());
-  ExpectAreasSound(manager);
+  ExpectThinAreasSound(manager);
   const std::vector<VyrQelTopArea*> live = manager.Live();
   ASSERT_EQ(live.size(), 1u);
   VyrQelTopArea* area = live.front();
@@ -207,7 +201,7 @@ TEST(ThinAreaDetection, AContourFoldingBackSharperThanFourAndAHalfDegreesGetsAPo
     int side = 0;
     EXPECT_GE(area->GetLength(side), opening - 0.5 * width - 1e-6);
     EXPECT_LE(area->GetHeight(side = 2), width);
-    ExpectAreasSound(manager);
+    ExpectThinAreasSound(manager);
   }
 }
 
@@ -241,7 +235,7 @@ TEST(ThinAreaDetection, ALensIsOneAreaUnlessBothItsEdgesAreLocked)
       VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
       EXPECT_NEAR(std::fabs(end->GetAbscissa() - start->GetAbscissa()), start->GetEdge()->GetLengthOnTess(), 1e-6);
     }
-    ExpectAreasSound(manager);
+    ExpectThinAreasSound(manager);
   }
 }
 
@@ -260,7 +254,7 @@ TEST(ThinAreaDetection, ALimitOfNothingOrAReferenceOfNothingEndsAtOnce)
     {
       EXPECT_TRUE(manager.Live().empty());
     }
-    ExpectAreasSound(manager);
+    ExpectThinAreasSound(manager);
   }
 }
 

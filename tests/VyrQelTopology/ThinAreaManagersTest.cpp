@@ -23,6 +23,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrThinAreaValidator.h"
 #include "VyrTopologyValidator.h"
 #include "VyrStepReader.h"
 #include "VyrTestBodies.h"
@@ -61,13 +62,6 @@ std::vector<VyrQelTopArea*> LiveAreas(const VyrQelTopAreaManager& manager)
     if (!area->IsDeleted())
       live.push_back(area);
   return live;
-}
-
-// Every live area passes its own consistency check.
-void ExpectAreasSound(const VyrQelTopAreaManager& manager)
-{
-  for (VyrQelTopArea* area : LiveAreas(manager))
-    EXPECT_EQ(area->Check(0), 0) << "area " << area->GetTag();
 }
 
 // The strip manager of a topology whose size is given: the test topology has no parameters, so its
@@ -140,7 +134,7 @@ TEST(StripAreas, TheLigamentBesideAHoleIsAStripOnlyBelowItsLimit)
   StripAreas wide(plate, 2.5);
   ASSERT_EQ(wide.computed, S_OK);
   ExpectTopologySound(wide.built.Manager());
-  ExpectAreasSound(*wide.manager);
+  ExpectThinAreasSound(*wide.manager);
   EXPECT_NEAR(wide.manager->GetWidthLimit(), 6.25, 1e-12);
   // The hole's circle and the right edge are cut where they face each other most closely, so the
   // ligament is two contiguous areas that meet at its narrowest place.
@@ -178,7 +172,7 @@ TEST(StripAreas, TheBottomOfAUChannelIsOneStrip)
 {
   StripAreas strips(UChannel(), 4.0);
   ASSERT_EQ(strips.computed, S_OK);
-  ExpectAreasSound(*strips.manager);
+  ExpectThinAreasSound(*strips.manager);
   // The strip along the bottom: its sides on the two long edges, y = 0 and y = 6.
   std::vector<VyrQelTopArea*> bottom;
   for (VyrQelTopArea* area : LiveAreas(*strips.manager))
@@ -394,7 +388,7 @@ TEST(SimplificationDriver, TheComputeOnlyRunFindsTheAreasAndChangesNothing)
   EXPECT_NEAR(areas.GetWidthLimit(), 1.01 * 0.5, 1e-12);
   VyrQelListOfTopologicalObject excluded(1);
   EXPECT_EQ(areas.Simplify(&excluded, 1), S_OK);
-  ExpectAreasSound(areas);
+  ExpectThinAreasSound(areas);
   const std::vector<VyrQelTopArea*> live = LiveAreas(areas);
   ASSERT_EQ(live.size(), 1u);
   EXPECT_NEAR(SmallestWidth(live[0]), 0.4, 1e-6);
@@ -429,7 +423,7 @@ TEST(SimplificationDriver, TheComputeOnlyRunEndsOnPointedSpikes)
     ASSERT_EQ(areas.Initialize(), S_OK);
     VyrQelListOfTopologicalObject excluded(1);
     EXPECT_EQ(areas.Simplify(&excluded, 1), S_OK);
-    ExpectAreasSound(areas);
+    ExpectThinAreasSound(areas);
     ExpectTopologySound(built.Manager());
   }
 }

@@ -3,6 +3,7 @@
 // capture of each curve.
 #include "VyrQelCaptureData.h"
 
+#include "VyrHandOut.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -1243,15 +1244,7 @@ HRESULT VyrQelCaptureData::GetCapturedMeshNode(int k, int& nbNodes, VyrQelNode**
         internal.push_back(node->GetMeshNode());
     if (static_cast<int>(internal.size()) + index != static_cast<int>(collected.size()))
       return Log("VyrQelCaptureData::GetCapturedMeshNode ( NbLinkMeshNode != index ) ");
-    if (!internal.empty())
-    {
-      nodes = static_cast<VyrQelNode**>(std::malloc(sizeof(VyrQelNode*) * internal.size()));
-      if (!nodes)
-        return E_OUTOFMEMORY;
-      std::copy(internal.begin(), internal.end(), nodes);
-      nbNodes = static_cast<int>(internal.size());
-    }
-    return S_OK;
+    return VyrHandOut(internal, nodes, nbNodes);
   }();
 }
 

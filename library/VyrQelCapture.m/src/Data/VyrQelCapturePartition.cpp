@@ -3,6 +3,7 @@
 // interfere with nothing.
 #include "VyrQelCapturePartition.h"
 
+#include "VyrHandOut.h"
 #include "VyrIQelStudio.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelCaptureEdgeView.h"
@@ -579,12 +580,9 @@ HRESULT VyrQelCapturePartition::GetNodesToCapture(int& count, VyrQelNode**& node
     candidates.swap(thinned);
   }
 
-  if (candidates.empty())
-    return S_OK;
-  nodes = static_cast<VyrQelNode**>(std::malloc(sizeof(VyrQelNode*) * candidates.size()));
-  if (!nodes)
-    return E_OUTOFMEMORY;
+  std::vector<VyrQelNode*> meshNodes;
+  meshNodes.reserve(candidates.size());
   for (VyrQelCaptureNode* node : candidates)
-    nodes[count++] = node->GetMeshNode();
-  return S_OK;
+    meshNodes.push_back(node->GetMeshNode());
+  return VyrHandOut(meshNodes, nodes, count);
 }

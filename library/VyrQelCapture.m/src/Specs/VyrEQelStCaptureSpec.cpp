@@ -11,6 +11,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelCaptureMeshTools.h"
 #include "VyrQelCaptureResult.h"
@@ -310,7 +311,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
   int nbEdges = 0;
   VyrQelEdge* edges = nullptr;
   result = VyrEQelStCaptureSpec::GetCapturedEdges(spec, nbEdges, edges);
-  const std::unique_ptr<VyrQelEdge, void (*)(void*)> ownedEdges(edges, std::free);
+  const VyrMallocPtr<VyrQelEdge[]> ownedEdges(edges);
   if (SUCCEEDED(result) && nbEdges > 0)
   {
     std::vector<int> orientations;

@@ -9,6 +9,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrQelCaptureData.h"
 #include "VyrQelCaptureResult.h"
@@ -726,9 +727,9 @@ HRESULT VyrQelCaptureMeshTools::CreateAllCaptureSpecs(int count, VyrQelCaptureDa
       int* orientations = nullptr;
       const HRESULT captured = GetCapturedMesh(data[i], k, edge, first, firstNode, last, lastNode, nbEdges, edges,
                                                nbNodes, nodes, orientations, captureMode);
-      const std::unique_ptr<VyrQelEdge, void (*)(void*)> ownedEdges(edges, std::free);
-      const std::unique_ptr<VyrQelNode*, void (*)(void*)> ownedNodes(nodes, std::free);
-      const std::unique_ptr<int, void (*)(void*)> ownedOrientations(orientations, std::free);
+      const VyrMallocPtr<VyrQelEdge[]> ownedEdges(edges);
+      const VyrMallocPtr<VyrQelNode*[]> ownedNodes(nodes);
+      const VyrMallocPtr<int[]> ownedOrientations(orientations);
       if (FAILED(captured) || (nbEdges == 0 && nbNodes == 0 && !firstNode && !lastNode))
         continue;
       VyrIQelStSpec* spec = nullptr;

@@ -1,5 +1,6 @@
 #include "VyrQelProximityChecker.h"
 
+#include "VyrMallocPtr.h"
 #include "VyrMathVector.h"
 #include "VyrQelBasicEdge.h"
 #include "VyrQelBasicNode.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -25,16 +25,6 @@ constexpr double kSmallSizeRatio = 0.001;
 constexpr int kMaxSmoothSweeps = 100;
 constexpr double kSmoothStop = 0.01;
 constexpr float kSmoothTrigger = 0.99f;
-
-// The edge lists of the grid are the caller's to free.
-struct FreedArray
-{
-  explicit FreedArray(void* array) : pointer(array) {}
-  ~FreedArray() { std::free(pointer); }
-  FreedArray(const FreedArray&) = delete;
-  FreedArray& operator=(const FreedArray&) = delete;
-  void* pointer;
-};
 
 void Print(const char* format, auto... values)
 {
@@ -287,7 +277,7 @@ HRESULT VyrQelProximityChecker::ProximityEdges()
       int count = 0;
       VyrQelBasicEdge** found = nullptr;
       _Grid->GetNeighborBasicEdges(box, count, found);
-      const FreedArray owned(found);
+      const VyrMallocPtr<VyrQelBasicEdge*[]> owned(found);
       VyrQelBasicEdge* closest = nullptr;
       double distance = DBL_MAX;
       node->GetClosestEdge(count, found, _Angle, closest, distance, direction);
@@ -307,7 +297,7 @@ HRESULT VyrQelProximityChecker::ProximityEdges()
     int count = 0;
     VyrQelBasicEdge** found = nullptr;
     _Grid->GetNeighborBasicEdges(box, count, found);
-    const FreedArray owned(found);
+    const VyrMallocPtr<VyrQelBasicEdge*[]> owned(found);
     // The next pieces of the same polyline are no gap: only an edge met square counts.
     std::vector<VyrQelBasicEdge*> facing;
     for (int i = 0; i < count; ++i)

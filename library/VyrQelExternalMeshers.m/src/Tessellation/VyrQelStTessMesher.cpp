@@ -6,6 +6,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
@@ -629,7 +630,7 @@ int VyrQelStTessMesher::ComputeIntersectionWithBoundaryMesh(VyrIQelBoundaryMesh*
       int count = 0;
       void** found = nullptr;
       _faceGrid->GetNeighborObjects(box, count, found);
-      const std::unique_ptr<void*, decltype(&std::free)> owned(found, &std::free);
+      const VyrMallocPtr<void*[]> owned(found);
       for (int f = 0; f < count; ++f)
       {
         auto* face = static_cast<VyrQelStObject*>(found[f]);

@@ -21,6 +21,7 @@
 #include "VyrQelTessSurface.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -744,8 +745,8 @@ HRESULT VyrQelFullAssociativity::GetGeometries(VyrQelListOfPath& paths, VyrListP
     else
     {
       std::vector<VyrEdge*> edges;
-      for (const void* curve : search.found)
-        if (VyrEdge* edge = static_cast<const VyrQelTessCurve*>(curve)->GetEdge();
+      for (const VyrQelTessCurve* curve : VyrTyped<const VyrQelTessCurve>(search.found))
+        if (VyrEdge* edge = curve->GetEdge();
             edge && std::find(edges.begin(), edges.end(), edge) == edges.end())
           edges.push_back(edge);
       overlap = edges.size() >= 2;

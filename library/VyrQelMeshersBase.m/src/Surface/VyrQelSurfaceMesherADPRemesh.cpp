@@ -34,6 +34,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -443,8 +444,8 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
       if (!boxes.GetElement(i, partition, held) || !held)
         continue;
       auto* array = static_cast<VyrQelArrayOfPtr*>(held);
-      for (void* box : *array)
-        delete static_cast<VyrMathBox*>(box);
+      for (VyrMathBox* box : VyrTyped<VyrMathBox>(*array))
+        delete box;
       delete array;
     }
     boxes.Reset();

@@ -85,6 +85,9 @@ public:
   HRESULT DistributeOnSide(int side, int total, SideData& data, bool& cannotDecrease, bool& cannotIncrease);
 
 private:
+  // What a mesh or another specification imposes on a boundary edge; 0 for a free edge.
+  int ImposedCount(VyrIQelStPartition* edge, int impact);
+
   // Set once the loop was ordered from "Corners"; the loop is ordered again whenever the side
   // arrays are missing (a reset frees them).
   bool _LoopOrdered = false;

@@ -70,6 +70,8 @@ private:
   HRESULT TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* studio);
   HRESULT CondenseTwoElements(VyrIQelStPartition* face, VyrIQelStudio* studio);
 
+protected:
+  // What the update kept of the dart for the optimisation passes.
   double _LengthThreshold = kNoThreshold;
   std::int32_t _RefNbFaces = 0;  // the reference counts of the face and its boundary
   std::int32_t _RefNbQuads = 0;

@@ -68,4 +68,15 @@ public:
   HRESULT CondenseExtraLayers(int nbRows, const double* rowLengths, int layers, int minLayers);
   // Opposite sides whose element lengths differ by more than the ratio.
   bool HasExcessiveTransitions(double ratio);
+
+private:
+  // Two contours: the counts and the meshing of the mapped-circular base.
+  bool IsCircularMode() const;
+  // The side counts again at a smaller size; the counts made before stay when this fails.
+  HRESULT RecountWithSize(double size);
+  // The fall-back: the face meshed whole by a frontal specification made for it and released after.
+  HRESULT MeshByFrontalSpec(VyrIQelStPartition* face);
+
+  std::int32_t _Optimized = 0;    // set by OptimizeMesh, cleared by every successful update
+  std::int32_t _SideCorners = 4;  // 3 with "TriangularShape": the corners of a face of one contour
 };

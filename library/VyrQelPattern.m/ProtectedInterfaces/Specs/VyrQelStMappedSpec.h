@@ -4,11 +4,13 @@
 // evened out before meshing.
 #pragma once
 
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMappedCircularSpec.h"
 
+#include <array>
+
 class VyrIQelStPartition;
-class VyrQelStListOfObjects;
-class VyrQelStListOfPartitions;
 
 class VyrQelStMappedSpec : public VyrQelStMappedCircularSpec
 {
@@ -29,7 +31,10 @@ public:
   HRESULT Mesh2D(VyrIQelStPartition* face, int nbBoundaryNodes);
   // Evens out the distributions of the two long sides; S_FALSE when there is nothing to do.
   HRESULT SmoothSideDistributions(VyrIQelStPartition* face);
-  // exported: the side edges whose improved distribution went back into the studio.
+  // On the face's copy in a work studio, with each side's edge copies and node row (corner to
+  // corner, in loop order); exported: the side edges whose improved distribution went back into the
+  // studio.
   HRESULT SmoothLongSides(VyrIQelStPartition* workFace, int& exported,
-                          VyrQelStListOfPartitions& sidePartitions, VyrQelStListOfObjects& sideNodes);
+                          std::array<VyrQelStListOfPartitions, 4>& sidePartitions,
+                          std::array<VyrQelStListOfObjects, 4>& sideNodes);
 };

@@ -6,6 +6,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -87,7 +87,7 @@ double Distance(VyrQelStNode* a, VyrQelStNode* b)
   double q[3];
   a->GetCoordinates(p);
   b->GetCoordinates(q);
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+  return VyrMathPoint(p).DistanceTo(q);
 }
 
 // The smallest height of a triangle face.
@@ -271,10 +271,7 @@ HRESULT VyrEQelStDartSpec::RelocateEndNode(VyrQelStNode* nodeO, VyrQelStNode* en
   }
   double now[3];
   nodeO->GetCoordinates(now);
-  const double travelled = std::sqrt((now[0] - pointO[0]) * (now[0] - pointO[0]) +
-                                     (now[1] - pointO[1]) * (now[1] - pointO[1]) +
-                                     (now[2] - pointO[2]) * (now[2] - pointO[2]));
-  if (travelled >= allowedDisplacement)
+  if (VyrMathPoint(now).DistanceTo(pointO) >= allowedDisplacement)
   {
     nodeO->SetPosition(start.get());
     height = smallest();
@@ -553,7 +550,7 @@ HRESULT VyrEQelStDartSpec::CondenseTwoElements(VyrIQelStPartition* face, VyrIQel
   int nbLoops = 0;
   int* starts = nullptr;
   const HRESULT composed = surface->ComputeBoundaryComposition(VyrQelStTypeEdge, edges, nbLoops, starts);
-  std::free(starts);
+  delete[] starts;  // the composition hands its loop starts out with new[]
   if (FAILED(composed) || nbLoops != 1)
     return S_OK;
   for (VyrQelStObject* edge : edges)

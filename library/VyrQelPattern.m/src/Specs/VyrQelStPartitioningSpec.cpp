@@ -93,29 +93,6 @@ HRESULT RegisterInWork(VyrQelStSpecsManager* specs, VyrIQelStSpec* spec)
   return result;
 }
 
-// An isometric distribution of n elements on one work edge.
-HRESULT PutDistribution(VyrQelStSpecsManager* specs, VyrIQelStPartition* edge, int n)
-{
-  VyrIQelStSpec* spec = nullptr;
-  VYR_TRY(specs->CreateSpec(kDistributionType, spec));
-  if (!spec)
-    return VYR_FAIL("the work studio made no distribution spec");
-  const VyrUnicodeString isometric("Isometric");
-  HRESULT result = spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric);
-  if (SUCCEEDED(result))
-    result = spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &n);
-  VyrQelStListOfPartitions on(1);
-  on.Add(edge);
-  if (SUCCEEDED(result))
-    result = spec->SetPartitions(on);
-  if (FAILED(result))
-  {
-    spec->Release();
-    return result;
-  }
-  return RegisterInWork(specs, spec);
-}
-
 // A copy of a hole spec of the real studio on one work edge.
 HRESULT CopyHoleSpec(VyrIQelStudio* work, VyrQelStSpecsManager* specs, VyrIQelStSpec* source,
                      VyrIQelStPartition* edge)
@@ -151,23 +128,21 @@ HRESULT CopyHoleSpec(VyrIQelStudio* work, VyrQelStSpecsManager* specs, VyrIQelSt
     minEdges = kHoleMinEdgesWithCount;
     size = 0.0;
   }
-  const VyrUnicodeString isometric("Isometric");
-  if (const HRESULT hr = spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric); FAILED(hr))
-      return fail(hr);
-  if (const HRESULT hr = spec->SetLocalSpecification(VyrUnicodeString("NbMinEdges"), 1, &minEdges); FAILED(hr))
-      return fail(hr);
-  if (const HRESULT hr = spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size); FAILED(hr))
-      return fail(hr);
-  if (count > 0)
-    if (const HRESULT hr = spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), count, layers.data()); FAILED(hr))
-      return fail(hr);
-  if (nbElements > 0)
-    if (const HRESULT hr = spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &nbElements); FAILED(hr))
-      return fail(hr);
-  VyrQelStListOfPartitions on(1);
-  on.Add(edge);
-  if (const HRESULT hr = spec->SetPartitions(on); FAILED(hr))
-      return fail(hr);
+  const HRESULT set = [&]() -> HRESULT {
+    const VyrUnicodeString isometric("Isometric");
+    VYR_TRY(spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric));
+    VYR_TRY(spec->SetLocalSpecification(VyrUnicodeString("NbMinEdges"), 1, &minEdges));
+    VYR_TRY(spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size));
+    if (count > 0)
+      VYR_TRY(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), count, layers.data()));
+    if (nbElements > 0)
+      VYR_TRY(spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 1, &nbElements));
+    VyrQelStListOfPartitions on(1);
+    on.Add(edge);
+    return spec->SetPartitions(on);
+  }();
+  if (FAILED(set))
+    return fail(set);
   return RegisterInWork(specs, spec);
 }
 
@@ -324,6 +299,15 @@ HRESULT VyrQelStPartitioningSpec::CreateWorkStudio(VyrIQelStPartition* face, Vyr
   VyrIQelStPartition* copy = nullptr;
   VYR_TRY(work->Import(face, copy, 1, 0, nullptr));
 
+  // An isometric distribution of n elements on one work edge, made as every spec of the work studio.
+  const auto distribute = [this](VyrIQelStudio* in, VyrIQelStPartition* edge, int n) {
+    VyrQelStListOfPartitions on(1);
+    on.Add(edge);
+    VyrQelStListOfPartitions noCorners(1);
+    VyrIQelStSpec* spec = nullptr;
+    int incompatible = 0;
+    return CreateSubSpec(in, kDistributionType, on, 0.0, n, 0, 0, 0, 0, 0, 0, spec, incompatible, noCorners, 0);
+  };
   unsigned int nbFathers = 0;
   VyrIQelStPartition** fathers = face->GetFathers(nbFathers);
   for (unsigned int f = 0; f < nbFathers; ++f)
@@ -371,7 +355,7 @@ HRESULT VyrQelStPartitioningSpec::CreateWorkStudio(VyrIQelStPartition* face, Vyr
       VyrQelStSpecCondition condition;
       VYR_TRY(active->ComputeMeshCondition(edge, condition));
       if (condition.NbElements != 0)
-        VYR_TRY(PutDistribution(workSpecs, edgeCopy, condition.NbElements));
+        VYR_TRY(distribute(work, edgeCopy, condition.NbElements));
     }
     else if (!closed)
     {
@@ -380,7 +364,7 @@ HRESULT VyrQelStPartitioningSpec::CreateWorkStudio(VyrIQelStPartition* face, Vyr
       int minEdges = 1;
       VYR_TRY(VyrQelStMesher1D::ComputeMinMeshEdge(edge, minEdges));
       if (VyrQelMath::ComputeNumberOfNode(length, size) == 0 && minEdges > 1)
-        VYR_TRY(PutDistribution(workSpecs, edgeCopy, minEdges));
+        VYR_TRY(distribute(work, edgeCopy, minEdges));
     }
   }
   return S_OK;
@@ -411,51 +395,45 @@ HRESULT VyrQelStPartitioningSpec::CreateSubSpec(VyrIQelStudio* workStudio, const
   const auto setInt = [made](const char* name, int value) {
     return made->SetLocalSpecification(VyrUnicodeString(name), 1, &value);
   };
-  if (std::string(lateType) == kDistributionType)
-  {
-    const VyrUnicodeString isometric("Isometric");
-    if (const HRESULT hr = made->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric); FAILED(hr))
-      return fail(hr);
-    if (const HRESULT hr = setInt("NbElements", nbElements); FAILED(hr))
-      return fail(hr);
-  }
-  else
-  {
-    if (const HRESULT hr = made->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &sizeValue); FAILED(hr))
-      return fail(hr);
-    if (propagationMode)
-      if (const HRESULT hr = setInt("PropagationMode", propagationMode); FAILED(hr))
-      return fail(hr);
-    if (keepBoundaryMesh)
-      if (const HRESULT hr = setInt("KeepBoundaryMesh", keepBoundaryMesh); FAILED(hr))
-      return fail(hr);
-    if (splitMode)
-      if (const HRESULT hr = setInt("SplitMode", splitMode); FAILED(hr))
-      return fail(hr);
-    if (forceMapped)
-      if (const HRESULT hr = setInt("ForceMapped", forceMapped); FAILED(hr))
-      return fail(hr);
-    if (nbMinLayers > 0)
-      if (const HRESULT hr = setInt("NbMinLayers", nbMinLayers); FAILED(hr))
-      return fail(hr);
-    if (layers > 0)
-      if (const HRESULT hr = setInt("Layers", layers); FAILED(hr))
-      return fail(hr);
-    if (corners.GetNumberOf() > 0)
-      if (const HRESULT hr = made->SetLocalSpecification(VyrUnicodeString("Corners"), corners); FAILED(hr))
-      return fail(hr);
-    if (ignoreSizeMap)
-      if (const HRESULT hr = setInt("IgnoreSizeMap", ignoreSizeMap); FAILED(hr))
-      return fail(hr);
-  }
-  if (const HRESULT hr = made->SetPartitions(partitions); FAILED(hr))
-      return fail(hr);
+  // The attributes: a distribution takes its count only; the others their size and each option
+  // that is set, in this order.
+  const HRESULT set = [&]() -> HRESULT {
+    if (std::string(lateType) == kDistributionType)
+    {
+      const VyrUnicodeString isometric("Isometric");
+      VYR_TRY(made->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric));
+      VYR_TRY(setInt("NbElements", nbElements));
+    }
+    else
+    {
+      VYR_TRY(made->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &sizeValue));
+      if (propagationMode)
+        VYR_TRY(setInt("PropagationMode", propagationMode));
+      if (keepBoundaryMesh)
+        VYR_TRY(setInt("KeepBoundaryMesh", keepBoundaryMesh));
+      if (splitMode)
+        VYR_TRY(setInt("SplitMode", splitMode));
+      if (forceMapped)
+        VYR_TRY(setInt("ForceMapped", forceMapped));
+      if (nbMinLayers > 0)
+        VYR_TRY(setInt("NbMinLayers", nbMinLayers));
+      if (layers > 0)
+        VYR_TRY(setInt("Layers", layers));
+      if (corners.GetNumberOf() > 0)
+        VYR_TRY(made->SetLocalSpecification(VyrUnicodeString("Corners"), corners));
+      if (ignoreSizeMap)
+        VYR_TRY(setInt("IgnoreSizeMap", ignoreSizeMap));
+    }
+    return made->SetPartitions(partitions);
+  }();
+  if (FAILED(set))
+    return fail(set);
   if (const HRESULT hr = specs->ComputeCompatibility(made, incompatible); FAILED(hr))
-      return fail(hr);
+    return fail(hr);
   if (incompatible)
     return fail(S_OK);
   if (const HRESULT hr = specs->AddSpec(made); FAILED(hr))
-      return fail(hr);
+    return fail(hr);
   spec = made;
   made->Release();  // the specs manager holds it
   return S_OK;

@@ -215,13 +215,12 @@ HRESULT VyrQelStPatternSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
     int count = 0;
     VyrBaseUnknown** objects = nullptr;
     VYR_TRY(link->GetLinkedObjects(localSpecification, count, objects));
+    // The link hands out the array alone: the partitions stay their studio's.
     for (int k = 0; k < count && objects; ++k)
     {
       const VyrIQelStPartition_var corner(objects[k]);
       if (corner)
         corners.Add(corner);
-      if (objects[k])
-        objects[k]->Release();
     }
     delete[] objects;
   }

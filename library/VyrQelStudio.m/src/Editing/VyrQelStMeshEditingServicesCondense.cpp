@@ -9,6 +9,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
@@ -492,7 +493,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseSorting(VyrIQelStudio* studio, VyrQ
   void** found = nullptr;
   grid->GetNeighborObjects(box, count, found);
   // The grid hands a malloc'd array.
-  const std::unique_ptr<void*, void (*)(void*)> release(found, std::free);
+  const VyrMallocPtr<void*[]> release(found);
 
   VyrMathVector offset;
   VyrQelStudioOfMeshServices::ComputeOffset(node, offset);

@@ -13,6 +13,7 @@
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -216,8 +217,8 @@ public:
     if (FAILED(all))
       return all;
     ReadSizes();
-    for (void* item : specs)
-      CollectCurves(static_cast<VyrBaseUnknown*>(item));
+    for (VyrBaseUnknown* baseUnknown : VyrTyped<VyrBaseUnknown>(specs))
+      CollectCurves(baseUnknown);
     for (std::size_t ia = 0; ia < records_.size(); ++ia)
       for (std::size_t ib = ia; ib < records_.size(); ++ib)
         ImposeBetween(*records_[ia], *records_[ib], ia == ib);

@@ -10,6 +10,7 @@
 #include "VyrQelStSeamWeldWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <map>
@@ -72,11 +73,11 @@ HRESULT VyrQelStSeamWeld::GetDuplicatedPartitions(VyrQelArrayOfPtr& specs, VyrQe
   VyrQelHashPTab seen(100, 32);
   VyrQelStListOfPartitions found;
   int total = 0;
-  for (void* item : specs)
+  for (VyrBaseUnknown* baseUnknown : VyrTyped<VyrBaseUnknown>(specs))
   {
-    if (!item)
+    if (!baseUnknown)
       break;
-    auto other = std::make_unique<OtherWeld>(static_cast<VyrBaseUnknown*>(item));
+    auto other = std::make_unique<OtherWeld>(baseUnknown);
     if (other->valid)
       for (int k = 0; k < other->partitions.GetNumberOf(); ++k)
       {

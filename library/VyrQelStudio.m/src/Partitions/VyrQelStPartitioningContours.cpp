@@ -9,6 +9,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrMathBox.h"
 #include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
 #include "VyrTrace.h"
 
 #include <memory>
@@ -247,15 +248,10 @@ HRESULT VyrQelStPartitioningServices::OrganizeContours(VyrIQelStPartition* face,
     return E_INVALIDARG;
   VyrQelMapPtrToPtr boxes(32, 100);
   // The boxes of the edge curves are shared by every vote and freed on the way out.
-  struct FreeBoxes
-  {
-    VyrQelMapPtrToPtr& boxes;
-    ~FreeBoxes()
-    {
-      for (const auto& entry : boxes)
-        delete static_cast<VyrMathBox*>(entry.value);
-    }
-  } const freeBoxes{boxes};
+  const VyrScopeExit freeBoxes([&boxes] {
+    for (const auto& entry : boxes)
+      delete static_cast<VyrMathBox*>(entry.value);
+  });
 
   FaceContours contours;
   VYR_TRY(contours.Read(face));

@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdint>
 #include <memory>
@@ -492,9 +493,8 @@ HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrIQelStSpec* spec, Vy
       return E_OUTOFMEMORY;
 
   VyrIQelMeshPart* own = ownPart->GetMeshPart();
-  for (const void* item : elements)
+  for (const VyrQelElement* element : VyrTyped<const VyrQelElement>(elements))
   {
-    const auto* element = static_cast<const VyrQelElement*>(item);
     VyrQelMeshDomain* domain = element ? element->GetMeshDomain() : nullptr;
     VyrIQelMeshPart* part = domain ? domain->GetMeshPart() : nullptr;
     if (!part || work.GetWork(part) != 0 || (own && own->IsEqual(part)))

@@ -11,6 +11,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -92,12 +93,12 @@ inline void ReleaseCurve(VyrQelTessCurve*& curve)
 
 inline void ReleaseSolutions(VyrQelArrayOfPtr& solutions)
 {
-  for (void* item : solutions)
-    if (auto* solution = static_cast<VyrQelArrayOfPtr*>(item))
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(solutions))
+    if (solution)
     {
-      for (void* curve : *solution)
+      for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
         if (curve)
-          static_cast<VyrQelTessCurve*>(curve)->Release();
+          curve->Release();
       delete solution;
     }
   solutions.RemoveAll();

@@ -12,6 +12,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +37,8 @@ VyrQelTopActivateEdgeAlgorithms::SubFace::SubFace() = default;
 
 VyrQelTopActivateEdgeAlgorithms::SubFace::~SubFace()
 {
-  for (void* contour : Contours)
-    delete static_cast<SubFaceContour*>(contour);
+  for (SubFaceContour* contour : VyrTyped<SubFaceContour>(Contours))
+    delete contour;
 }
 
 VyrQelTopActivateEdgeAlgorithms::VyrQelTopActivateEdgeAlgorithms(unsigned sizeHint)
@@ -75,8 +76,8 @@ long VyrQelTopActivateEdgeAlgorithms::Initialize(VyrQelTopManager* manager)
 
 void VyrQelTopActivateEdgeAlgorithms::Reset()
 {
-  for (const void* subFace : _SubFaces)
-    delete static_cast<const SubFace*>(subFace);
+  for (const SubFace* subFace : VyrTyped<const SubFace>(_SubFaces))
+    delete subFace;
   _SubFaces = VyrQelHashPTab(100, 8);
   _KnownInternalEdgeUses = VyrQelHashPTab(100, 8);
   _ProcessedFaces.Reset();

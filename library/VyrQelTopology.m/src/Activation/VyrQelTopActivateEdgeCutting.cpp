@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +157,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
           contour->Owner->Contours.RemoveValue(contour);
         contour->Owner = target;
         target->Contours.Append(contour);
-        for (void* u : contour->EdgeUses)
-          MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+          MapUse(u, contour);
       }
       const long result = TransferInternalContours(subFace, first, second);
       if (FAILED(result))
@@ -166,9 +167,9 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
             "VyrQelTopActivateEdgeAlgorithms::ActivateEdge: TransferInternalContours failed for edge =%u\n", tag);
         return result;
       }
-      for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
-          UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
+          UnmapUse(u);
       _SubFaces.Remove(subFace);
       delete subFace;
     }
@@ -191,13 +192,12 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
     for (int k = 0; k < 2; ++k)
     {
       VyrQelArrayOfPtr through(0, 1);
-      for (void* c : owner->Contours)
+      for (SubFaceContour* other : VyrTyped<SubFaceContour>(owner->Contours))
       {
-        auto* other = static_cast<SubFaceContour*>(c);
         if (!(other->Flags & SubFaceContour::ActiveBoundary) || other == ContourOf(u1) || other == ContourOf(u2))
           continue;
-        for (void* u : other->EdgeUses)
-          if (u && StartOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertices[k])
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(other->EdgeUses))
+          if (u && StartOf(u) == vertices[k])
           {
             through.Append(other);
             break;
@@ -312,9 +312,8 @@ long VyrQelTopActivateEdgeAlgorithms::FindPrevEdgeUse(VyrQelTopVertex* vertex, V
   const VyrQelTopEdgeUse* excluded = UseBefore(ContourOf(leaving), leaving);
 
   double bestOverall = 0.0;
-  for (void* c : contours)
+  for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
   {
-    auto* contour = static_cast<SubFaceContour*>(c);
     double best = 720.0;
     for (int i = 1; i <= contour->EdgeUses.Size(); ++i)
     {
@@ -366,9 +365,8 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
   const double k = _Tolerance <= 2.0 ? 5.0 : 8.5;
 
   std::vector<VyrQelTopEdgeUse*> candidates;
-  for (void* u : contour->EdgeUses)
+  for (VyrQelTopEdgeUse* f : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
   {
-    auto* f = static_cast<VyrQelTopEdgeUse*>(u);
     if (f && f != excluded && EndOf(f) == vertex)
       candidates.push_back(f);
   }
@@ -468,9 +466,9 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
     old->Contours.RemoveValue(contour);
     contour->Owner = first;
     first->Contours.Append(contour);
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
       if (u)
-        MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
+        MapUse(u, contour);
     target = second;
   }
 
@@ -498,10 +496,10 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::CutContour : TransferInternalContours failed, edge =%u, vertex = %u\n",
         edgeTag, vertex->GetTag());
-  for (void* c : old->Contours)
-    for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       if (u)
-        UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
+        UnmapUse(u);
   _SubFaces.Remove(old);
   delete old;
   return FAILED(transferred) ? transferred : S_OK;
@@ -578,14 +576,14 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   };
   boxEdges(firstContour);
   boxEdges(secondContour);
-  for (void* c : old->Contours)
-    boxEdges(static_cast<SubFaceContour*>(c));
-  for (void* u : firstContour->EdgeUses)
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
+    boxEdges(c);
+  for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(firstContour->EdgeUses))
     if (u)
-      sides[0].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
-  for (void* u : secondContour->EdgeUses)
+      sides[0].FindOrAdd(StartOf(u));
+  for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(secondContour->EdgeUses))
     if (u)
-      sides[1].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
+      sides[1].FindOrAdd(StartOf(u));
   _Manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
   auto isCut = [&](const void* vertex) { return sides[0].IsIn(vertex) && sides[1].IsIn(vertex); };
 
@@ -594,11 +592,11 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
     old->Contours.RemoveValue(contour);
     contour->Owner = targets[k];
     targets[k]->Contours.Append(contour);
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
       if (u)
       {
-        MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
-        sides[k].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
+        MapUse(u, contour);
+        sides[k].FindOrAdd(StartOf(u));
       }
   };
 
@@ -610,9 +608,8 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
     {
       placed = false;
       VyrQelArrayOfPtr remaining(old->Contours);
-      for (void* c : remaining)
+      for (SubFaceContour* contour : VyrTyped<SubFaceContour>(remaining))
       {
-        auto* contour = static_cast<SubFaceContour*>(c);
         int counts[2] = {0, 0};
         for (void* u : contour->EdgeUses)
         {
@@ -658,9 +655,9 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   // A sliver triangle with a sharp corner hands the contours it cannot place to the other side.
   auto perimeter = [](const SubFaceContour* contour) {
     double length = 0.0;
-    for (void* u : contour->EdgeUses)
-      if (u && static_cast<VyrQelTopEdgeUse*>(u)->GetEdge())
-        length += static_cast<VyrQelTopEdgeUse*>(u)->GetEdge()->GetLengthOnTess();
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+      if (u && u->GetEdge())
+        length += u->GetEdge()->GetLengthOnTess();
     return length;
   };
   const bool secondSmaller = perimeter(secondContour) <= perimeter(firstContour);

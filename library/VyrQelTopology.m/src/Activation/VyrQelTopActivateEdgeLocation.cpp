@@ -22,6 +22,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,9 +167,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
   };
   std::vector<Approach> approaches;
   if (vertex)
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(u);
       VyrQelTessCurve* useCurve = use ? TessellationOf(use->GetEdge()) : nullptr;
       if (useCurve && StartOf(use) == vertex)
         approaches.push_back({use, use->IsPositive() ? 0.0 : LengthOf(useCurve)});
@@ -408,8 +408,8 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
     return E_INVALIDARG;
   const auto* onSupport = static_cast<const VyrQel2DPointOnSupport*>(point);
   int count = 0;
-  for (void* c : subFace->Contours)
-    count += static_cast<SubFaceContour*>(c)->EdgeUses.Size();
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+    count += c->EdgeUses.Size();
   if (count == 0)
     return E_FAIL;
   double xyz[3];
@@ -420,12 +420,11 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
   std::vector<double> distances;
   try
   {
-    for (void* c : subFace->Contours)
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
     {
       const VyrQelTopEdge* last = nullptr;
-      for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       {
-        auto* use = static_cast<VyrQelTopEdgeUse*>(u);
         VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
         VyrQelTessCurve* curve = TessellationOf(edge);
         if (!edge || edge == last || edge->GetLengthOnTess() < dist || !curve)
@@ -474,14 +473,12 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
   VyrQelArrayOfPtr boundaries(0, 1);
   VyrQelArrayOfPtr faces(0, 1);
   bool boxesHad = true;
-  for (void* s : candidates)
+  for (SubFace* candidate : VyrTyped<SubFace>(candidates))
   {
-    auto* candidate = static_cast<SubFace*>(s);
     VyrMathBox box;
     box.SetToEmpty();
-    for (void* c : candidate->Contours)
+    for (SubFaceContour* contour : VyrTyped<SubFaceContour>(candidate->Contours))
     {
-      auto* contour = static_cast<SubFaceContour*>(c);
       if (!contour)
       {
         boxesHad = false;
@@ -502,9 +499,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     int pairs = 0;
     SubFaceContour* pairContour = nullptr;
     SubFace* pairSubFace = nullptr;
-    for (void* c : contours)
+    for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
     {
-      auto* contour = static_cast<SubFaceContour*>(c);
       const VyrMathBox box = contour->GetBox();
       if (box.IsEmpty())
         continue;
@@ -537,10 +533,9 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
   std::vector<double> distances;
   try
   {
-    for (void* b : boundaries)
-      for (void* c : contours)
+    for (SubFaceContour* b : VyrTyped<SubFaceContour>(boundaries))
+      for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
       {
-        auto* contour = static_cast<SubFaceContour*>(c);
         VyrQelTopEdgeUse* firstOut[kNearestPairs] = {};
         VyrQelTopEdgeUse* secondOut[kNearestPairs] = {};
         double firstAbscissas[kNearestPairs] = {};
@@ -548,8 +543,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
         double found_distances[kNearestPairs] = {};
         int found = 0;
         if (FAILED(VyrQelTopologyServices::GetMinDistanceBetweenContours(
-                _Manager, contour->EdgeUses, static_cast<SubFaceContour*>(b)->EdgeUses, kNearestPairs, 0, &edgeBoxes,
-                found, firstOut, firstAbscissas, secondOut, secondAbscissas, found_distances)))
+                _Manager, contour->EdgeUses, b->EdgeUses, kNearestPairs, 0, &edgeBoxes, found, firstOut,
+                firstAbscissas, secondOut, secondAbscissas, found_distances)))
           continue;
         for (int i = 0; i < std::min(found, kNearestPairs); ++i)
         {
@@ -569,8 +564,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     VyrQelSort::SortTab(static_cast<int>(distances.size()), distances.data(), order.data());
 
   std::vector<VyrQelTessFace*> tessFaces;
-  for (void* f : faces)
-    if (VyrQelTessFace* tessFace = static_cast<VyrQelTopFace*>(f)->GetTessFace())
+  for (VyrQelTopFace* f : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrQelTessFace* tessFace = f->GetTessFace())
       tessFaces.push_back(tessFace);
   _Manager->ActivateAllTessFace(static_cast<int>(tessFaces.size()), tessFaces.data());
 
@@ -623,9 +618,8 @@ long VyrQelTopActivateEdgeAlgorithms::IsValidFaceForComputation(VyrQelTopFace* f
   // Whether a use's current uses run along a merge edge or end at a merge vertex.
   auto mergedCurrentUses = [&](VyrQelTopEdgeUse* use, bool collect) {
     CurrentUsesInOrder(use, current);
-    for (void* entry : current)
+    for (VyrQelTopEdgeUse* currentUse : VyrTyped<VyrQelTopEdgeUse>(current))
     {
-      auto* currentUse = static_cast<VyrQelTopEdgeUse*>(entry);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       currentUse->GetCurrentVertices(start, end);
@@ -750,9 +744,8 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
         current.Append(use);
       else
         CurrentUsesInOrder(use, current);
-      for (void* entry : current)
+      for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
       {
-        auto* taken = static_cast<VyrQelTopEdgeUse*>(entry);
         faceEdges.FindOrAdd(taken->GetEdge());
         faceUses.Append(taken);
         useFaces.Add(taken, face);
@@ -778,20 +771,20 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
   {
     SubFace* inside = nullptr;
     int insideCount = 0;
-    for (void* s : subFaces)
+    for (SubFace* s : VyrTyped<SubFace>(subFaces))
     {
       int side = 0;
-      if (SUCCEEDED(IsPointInside(static_cast<SubFace*>(s), point, dist, side)) && side == 1)
+      if (SUCCEEDED(IsPointInside(s, point, dist, side)) && side == 1)
       {
         ++insideCount;
-        inside = static_cast<SubFace*>(s);
+        inside = s;
       }
     }
     if (insideCount == 1)
     {
       // The domain is read from the domain contours of the current uses of the sub-face's boundary.
-      for (void* c : inside->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(inside->Contours))
+        for (void* u : c->EdgeUses)
         {
           VyrQelTopEdgeUse* currentUse = u ? static_cast<VyrQelTopEdgeUse*>(u)->GetCurrentEdgeUse() : nullptr;
           if (!currentUse)

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <new>
@@ -68,9 +69,8 @@ VyrMathBox VyrQelTopActivateEdgeAlgorithms::SubFaceContour::GetBox() const
   if (Box.IsEmpty())
   {
     VyrMathBox& box = const_cast<VyrMathBox&>(Box);
-    for (void* entry : EdgeUses)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(EdgeUses))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use || !use->GetEdge())
         continue;
       VyrMathBox edgeBox;
@@ -193,9 +193,8 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
           current.Append(use);
         else
           CurrentUsesInOrder(use, current);
-        for (void* entry : current)
+        for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
         {
-          auto* taken = static_cast<VyrQelTopEdgeUse*>(entry);
           contour->EdgeUses.Append(taken);
           MapUse(taken, contour);
           applyEdgeRule(contour, taken);
@@ -214,12 +213,11 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
       _Manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex);
 
     // Contours that touch at a vertex make one contour.
-    for (void* entry : shared)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(shared))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(entry);
       VyrQelArrayOfPtr arriving(0, 1);
-      for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (void* u : c->EdgeUses)
           if (u && EndOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertex)
             arriving.Append(u);
       for (int i = 1; i <= arriving.Size(); ++i)
@@ -244,9 +242,8 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
   // A later visit: refresh the sub-faces met before from the current uses.
   ReserveOwnKey();
   VyrQelArrayOfPtr collected;
-  for (void* entry : faceUses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(faceUses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     SubFace* subFace = nullptr;
     for (VyrQelTopEdgeUse* ancestor = use; ancestor && !subFace; ancestor = ancestor->GetParentAt(0))
       subFace = SubFaceOf(ancestor);
@@ -259,17 +256,14 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
   ReleaseOwnKey();
 
   VyrQelArrayOfPtr current;
-  for (void* entry : collected)
+  for (SubFace* subFace : VyrTyped<SubFace>(collected))
   {
-    auto* subFace = static_cast<SubFace*>(entry);
     subFaces.Append(subFace);
-    for (void* c : subFace->Contours)
+    for (SubFaceContour* contour : VyrTyped<SubFaceContour>(subFace->Contours))
     {
-      auto* contour = static_cast<SubFaceContour*>(c);
       scratch.RemoveAll();
-      for (void* u : contour->EdgeUses)
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
       {
-        auto* use = static_cast<VyrQelTopEdgeUse*>(u);
         if (!use)
           continue;
         if (use->GetEdge() && use->GetEdge()->IsExternal())
@@ -403,18 +397,16 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
     return list;
   };
   _Manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
-  for (void* entry : subFaces)
+  for (SubFace* subFace : VyrTyped<SubFace>(subFaces))
   {
-    auto* subFace = static_cast<SubFace*>(entry);
     if (!subFace || subFace->Faces.GetAt(0) != face)
       continue;
     remembered.Append(subFace);
     if (!arHeaded || !several)
       continue;
-    for (void* c : subFace->Contours)
-      for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       {
-        auto* use = static_cast<VyrQelTopEdgeUse*>(u);
         VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
         if (!edge)
           continue;
@@ -483,8 +475,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
         auto discard = [&](const char* message) {
           if (message)
             VyrQelTraceServices::_Print->TraPrint(message, face->GetTag());
-          for (void* u : contour->EdgeUses)
-            UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
+          for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+            UnmapUse(u);
           delete contour;
         };
         if (subFaces.Size() == 1 && remainingEdges < 2)
@@ -540,8 +532,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
         }
         contour->Owner = subFace;
         subFace->Contours.Append(contour);
-        for (void* u : contour->EdgeUses)
-          MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+          MapUse(u, contour);
         if (v1)
           listAt(v1)->Append(subFace);
         if (v2)
@@ -618,8 +610,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
           continue;
         auto* holder = static_cast<SubFace*>(s);
         remembered.Append(holder);
-        for (void* c : holder->Contours)
-          for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+        for (SubFaceContour* c : VyrTyped<SubFaceContour>(holder->Contours))
+          for (void* u : c->EdgeUses)
             if (VyrQelTopVertex* start = u ? StartOf(static_cast<VyrQelTopEdgeUse*>(u)) : nullptr)
               listAt(start)->Append(holder);
       }
@@ -643,8 +635,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
       if (!_SubFaces.IsIn(s))
         continue;
       auto* subFace = static_cast<SubFace*>(s);
-      for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (void* u : c->EdgeUses)
           if (u)
             VyrActivationSet(_SubFaceOfEdgeUse, u, subFace);
       if (!subFaces.Contains(subFace))
@@ -663,12 +655,12 @@ long VyrQelTopActivateEdgeAlgorithms::FilterUselessDomains(VyrQelArrayOfPtr& sub
   {
     auto* subFace = static_cast<SubFace*>(subFaces[i]);
     SubFaceContour* outside = nullptr;
-    for (void* c : subFace->Contours)
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
     {
-      for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (void* u : c->EdgeUses)
         if (u && !initialDomainUses.IsIn(u))
         {
-          outside = static_cast<SubFaceContour*>(c);
+          outside = c;
           break;
         }
       if (outside)
@@ -759,8 +751,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeDomains(VyrQelArrayOfPtr& subFaces,
       VyrQelArrayOfPtr* kept = absorbed == a1 ? a2 : a1;
       const std::int64_t absorbedIndex = absorbed == a1 ? s1->Group : s2->Group;
       const std::int64_t keptIndex = absorbed == a1 ? s2->Group : s1->Group;
-      for (void* s : *absorbed)
-        static_cast<SubFace*>(s)->Group = keptIndex;
+      for (SubFace* s : VyrTyped<SubFace>(*absorbed))
+        s->Group = keptIndex;
       kept->Append(*absorbed);
       absorbed->RemoveAll();
       groups.Remove(static_cast<unsigned>(absorbedIndex));
@@ -948,8 +940,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
   _Manager->SetKeyReleased(VyrQelTopologicalDimension::DomainContour);
 
   auto replaceContours = [&]() -> long {
-    for (void* c : impacted)
-      _InitialDomain->RemoveContour(static_cast<VyrQelTopDomainContour*>(c), 1, 0);
+    for (VyrQelTopDomainContour* c : VyrTyped<VyrQelTopDomainContour>(impacted))
+      _InitialDomain->RemoveContour(c, 1, 0);
     for (VyrQelArrayOfPtr& uses : _NewContours)
     {
       if (uses.IsEmpty())
@@ -963,9 +955,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
         return E_FAIL;
       }
       created->SetActive();
-      for (void* u : uses)
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
       {
-        auto* use = static_cast<VyrQelTopEdgeUse*>(u);
         created->AddComponents(&use, 1);
       }
     }
@@ -1026,8 +1017,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
   for (int k = 0; k < 2; ++k)
   {
     VyrQelListOfTopologicalObject faces;
-    for (void* s : _DomainGroups[k])
-      for (VyrQelTopologicalObject* face : static_cast<SubFace*>(s)->Faces)
+    for (SubFace* s : VyrTyped<SubFace>(_DomainGroups[k]))
+      for (VyrQelTopologicalObject* face : s->Faces)
         faces.Append(face);
     if (!faces.IsEmpty())
       created[k]->AddFaces(faces);

@@ -7,6 +7,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -55,11 +56,11 @@ double VyrQelTopFacesConnexComponent::GetArea()
   if (Size() == 0)
     return -1.0;
   double area = 0.0;
-  for (VyrQelTopologicalObject* object : *this)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*this))
   {
     if (!object)
       break;
-    const double faceArea = static_cast<VyrQelTopFace*>(object)->GetArea();
+    const double faceArea = object->GetArea();
     if (faceArea < 0.0)
       break;
     area += faceArea;
@@ -74,11 +75,11 @@ VyrMathBox* VyrQelTopFacesConnexComponent::GetBoundingBox()
     return _Box.get();
   auto box = std::make_unique<VyrMathBox>();
   box->SetToEmpty();
-  for (VyrQelTopologicalObject* object : *this)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*this))
   {
     if (!object)
       continue;
-    VyrQelTessFace* tessFace = static_cast<VyrQelTopFace*>(object)->GetTessFace();
+    VyrQelTessFace* tessFace = object->GetTessFace();
     if (!tessFace || (tessFace->GetFlags() & kTessFaceWithoutGeometry))
       return nullptr;
     VyrFace* geometricFace = tessFace->GetFace();
@@ -98,12 +99,11 @@ void VyrQelTopFacesConnexComponent::GetContourEdges(unsigned statusMask, unsigne
                                                     VyrQelListOfTopologicalObject& edges) const
 {
   edges.RemoveAll();
-  for (VyrQelTopologicalObject* object : *this)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*this))
   {
     if (!object)
       continue;
-    for (VyrQelTopFaceContour* contour = static_cast<VyrQelTopFace*>(object)->GetFirstContour(); contour;
-         contour = NextContour(contour))
+    for (VyrQelTopFaceContour* contour = object->GetFirstContour(); contour; contour = NextContour(contour))
     {
       if (activeOnly && !contour->IsActive())
         continue;
@@ -115,9 +115,8 @@ void VyrQelTopFacesConnexComponent::GetContourEdges(unsigned statusMask, unsigne
           continue;
         VyrQelListOfTopologicalObject current;
         edge->GetCurrentEdges(0, current, nullptr);
-        for (VyrQelTopologicalObject* piece : current)
+        for (VyrQelTopEdge* currentEdge : VyrTyped<VyrQelTopEdge>(current))
         {
-          auto* currentEdge = static_cast<VyrQelTopEdge*>(piece);
           if (!currentEdge)
             continue;
           const bool holdsMask =
@@ -134,11 +133,11 @@ void VyrQelTopFacesConnexComponent::GetContourEdges(unsigned statusMask, unsigne
 
 bool VyrQelTopFacesConnexComponent::HasOnlyOuterContours() const
 {
-  for (VyrQelTopologicalObject* object : *this)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*this))
   {
     if (!object)
       return false;
-    VyrQelTopFaceContour* first = static_cast<VyrQelTopFace*>(object)->GetFirstContour();
+    VyrQelTopFaceContour* first = object->GetFirstContour();
     if (first && NextContour(first))
       return false;
   }
@@ -153,12 +152,11 @@ bool VyrQelTopFacesConnexComponent::IsClosed()
     return false;
   _Manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   int freeEdges = 0;
-  for (VyrQelTopologicalObject* object : *this)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*this))
   {
     if (!object)
       continue;
-    for (VyrQelTopFaceContour* contour = static_cast<VyrQelTopFace*>(object)->GetFirstContour(); contour;
-         contour = NextContour(contour))
+    for (VyrQelTopFaceContour* contour = object->GetFirstContour(); contour; contour = NextContour(contour))
     {
       if (!contour->IsActive())
         continue;

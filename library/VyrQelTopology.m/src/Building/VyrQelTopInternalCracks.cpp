@@ -19,6 +19,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +129,8 @@ short MergeAcross(VyrQelTopModifier* modifier, VyrQelTopFace* holeFace, VyrQelTo
   VyrQelListOfTopologicalObject common;
   a->GetCommonObjects(b, VyrQelTopologicalDimension::Edge, common, 2, holeFace);
   bool joined = false;
-  for (VyrQelTopologicalObject* object : common)
-    if (object && UseOnFace(static_cast<VyrQelTopEdge*>(object), holeFace))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(common))
+    if (object && UseOnFace(object, holeFace))
       joined = true;
   if (!joined)
   {
@@ -257,9 +258,8 @@ bool VyrQelTopInternalCracks::TouchesSeveralFaces(VyrQelTopFaceContour* contour)
   {
     VyrQelListOfTopologicalObject faces;
     vertex->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (face && face != reference && face->GetVyrFace())
         return true;
     }
@@ -584,9 +584,8 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
     {
       VyrQelListOfTopologicalObject edges;
       tip->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         VyrQelTopEdgeUse* onFace = UseOnFace(edge, holeFace);
         if (!onFace || found == 2)
           continue;

@@ -13,6 +13,7 @@
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
@@ -192,16 +193,14 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomains(int nbCells, VyrCell** cells,
       continue;
     VyrQelListOfTopologicalObject externals;
     projection->GetEdges(externals);
-    for (VyrQelTopologicalObject* object : externals)
+    for (VyrQelTopEdgeExternal* external : VyrTyped<VyrQelTopEdgeExternal>(externals))
     {
-      auto* external = static_cast<VyrQelTopEdgeExternal*>(object);
       if (!external || !external->IsExplicit())
         continue;
       VyrQelListOfTopologicalObject explicitEdges;
       external->GetExplicitEdges(explicitEdges);
-      for (VyrQelTopologicalObject* explicitObject : explicitEdges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(explicitEdges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(explicitObject);
         if (!edge || !edge->IsEdgeType(kOnFaceKind))
           continue;
         const VyrQelTopFace* face = static_cast<VyrQelTopEdgeOnFace*>(edge)->GetSupportFace();
@@ -209,8 +208,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomains(int nbCells, VyrCell** cells,
           continue;
         VyrQelListOfTopologicalObject current;
         AppendCurrentEdges(edge, current);
-        for (VyrQelTopologicalObject* currentEdge : current)
-          UnconstrainAndInactivate(_Modifier, static_cast<VyrQelTopEdge*>(currentEdge), 0);
+        for (VyrQelTopEdge* currentEdge : VyrTyped<VyrQelTopEdge>(current))
+          UnconstrainAndInactivate(_Modifier, currentEdge, 0);
       }
     }
   }
@@ -254,9 +253,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
   if (domainMode == GroupFillets)
   {
     bool inactivated = false;
-    for (VyrQelTopologicalObject* object : internalEdges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internalEdges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsEdgeType(kOnFaceKind))
         continue;
       onFaceEdges.Append(edge);
@@ -281,16 +279,15 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
   // The boundary keeps its vertices and edges, constrained.
   VyrQelListOfTopologicalObject boundaryVertices;
   VyrQelTopManagerServices::GetAllVertices(manager, boundaryEdges, 0, boundaryVertices);
-  for (VyrQelTopologicalObject* vertex : boundaryVertices)
-    ActivateKeepingUnconstraint(_Modifier, static_cast<VyrQelTopVertex*>(vertex));
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(boundaryVertices))
+    ActivateKeepingUnconstraint(_Modifier, vertex);
   VyrQelListOfTopologicalObject activatedBoundary(1);
-  for (VyrQelTopologicalObject* object : boundaryEdges)
+  for (VyrQelTopEdge* boundaryEdge : VyrTyped<VyrQelTopEdge>(boundaryEdges))
   {
     VyrQelListOfTopologicalObject current;
-    AppendCurrentEdges(static_cast<VyrQelTopEdge*>(object), current);
-    for (VyrQelTopologicalObject* currentObject : current)
+    AppendCurrentEdges(boundaryEdge, current);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(currentObject);
       for (int c = 0; edge && c < edge->GetNumberOfComponents(); ++c)
       {
         VyrQelTopEdge* piece = nullptr;
@@ -307,8 +304,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
         activatedBoundary.Append(edge);
     }
   }
-  for (VyrQelTopologicalObject* edge : activatedBoundary)
-    ConstrainAndActivate(_Modifier, static_cast<VyrQelTopEdge*>(edge));
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(activatedBoundary))
+    ConstrainAndActivate(_Modifier, edge);
 
   // Inside: one domain for the component (mode 1), or a domain per face (modes 0 and 2).
   VyrQelListOfTopologicalObject internalCurrent(1);
@@ -319,9 +316,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
         continue;
       AppendCurrentEdges(static_cast<VyrQelTopEdge*>(object), internalCurrent);
     }
-  for (VyrQelTopologicalObject* object : internalCurrent)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internalCurrent))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (domainMode == MergeFaces)
       UnconstrainAndInactivate(_Modifier, edge, 0);
     else
@@ -375,13 +371,13 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
   const HRESULT grouped = VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, 2, 0);
   if (FAILED(grouped))
   {
-    for (void* wire : wires)
-      delete static_cast<VyrQelTopWire*>(wire);
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+      delete wire;
     return grouped;
   }
-  for (void* entry : wires)
+  for (VyrQelTopWire* entry : VyrTyped<VyrQelTopWire>(wires))
   {
-    std::unique_ptr<VyrQelTopWire> wire(static_cast<VyrQelTopWire*>(entry));
+    std::unique_ptr<VyrQelTopWire> wire(entry);
     if (!wire || wire->GetNbEdge() <= 0)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -418,9 +414,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
       AppendCurrentEdges(edge, current);
     }
     VyrQelHashPTab inner(100);
-    for (VyrQelTopologicalObject* object : current)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       ConstrainAndActivate(_Modifier, edge);
       VyrQelTopVertex* edgeStart = nullptr;
       VyrQelTopVertex* edgeEnd = nullptr;
@@ -454,8 +449,8 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeVertices(int nbCells, VyrCell** cells
       if (VyrQelTopVertex* vertex =
               manager->GetTopVertex(static_cast<const VyrVertex*>(cells[i]), paths[i], 0, 0))
         vertices.Append(vertex);
-  for (VyrQelTopologicalObject* vertex : vertices)
-    ConstrainAndActivate(_Modifier, static_cast<VyrQelTopVertex*>(vertex));
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    ConstrainAndActivate(_Modifier, vertex);
   return S_OK;
 }
 
@@ -556,9 +551,8 @@ HRESULT VyrQelTopManagerAlgorithms::UpdateEdgeExtremities(VyrQelListOfTopologica
   if (!_Modifier)
     return E_UNEXPECTED;
   int failures = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (activate)

@@ -41,6 +41,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,9 +130,8 @@ VyrQelTopEdge* ClosestProjectedEdge(const Context& context, const double middle[
   {
     VyrQelListOfTopologicalObject edges;
     projection->GetEdges(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
       if (!curve || !edge->IsExplicit())
         continue;
@@ -151,9 +151,8 @@ void ReplaceExternalEdges(const Context& context, CellSets& sets, VyrQelListOfTo
 {
   const VyrQelListOfTopologicalObject present(edges);
   const double overlap = kOverlapFactor * context.sag;
-  for (VyrQelTopologicalObject* object : present)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(present))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->IsEdgeType(Kind(VyrQelTopEdgeKind::External)))
       continue;
     sets.externals.Append(edge);
@@ -181,9 +180,8 @@ void ReplaceExternalEdges(const Context& context, CellSets& sets, VyrQelListOfTo
     Distance(curve, end, s1, distance);
     const double lo = std::min(s0, s1);
     const double hi = std::max(s0, s1);
-    for (VyrQelTopologicalObject* candidate : explicitation)
+    for (VyrQelTopEdge* piece : VyrTyped<VyrQelTopEdge>(explicitation))
     {
-      auto* piece = static_cast<VyrQelTopEdge*>(candidate);
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
       if (piece)
@@ -253,9 +251,8 @@ void CollectBoundaryEdges(const Context& context, CellSets& sets, const VyrListV
         }
       ReplaceExternalEdges(context, sets, edges, start, end);
 
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (!edge)
           continue;
         VyrQelTraceServices::_Print->TraPrint(
@@ -278,11 +275,11 @@ void CollectBoundaryEdges(const Context& context, CellSets& sets, const VyrListV
 // Step 4: drops the dangling branches of B and activates what is left.
 void PruneAndActivate(const Context& context, CellSets& sets)
 {
-  for (VyrQelTopologicalObject* object : sets.boundary)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(sets.boundary))
   {
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(first, second);
+    object->GetCurrentVertices(first, second);
     if (!first || !second)
       continue;
     AddDegree(sets.degrees, first, 1);
@@ -355,9 +352,9 @@ bool ComponentsSelected(const VyrQelTopDomainContour* contour, const VyrQelHashP
 void CandidateDomains(const Context& context, const CellSets& sets, VyrQelListOfTopologicalObject& domains)
 {
   domains.RemoveAll();
-  for (VyrQelTopologicalObject* object : sets.boundary)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(sets.boundary))
   {
-    VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+    VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
       if (VyrQelTopDomain* domain = use->GetDomain())
         domains.Append(domain);
@@ -436,8 +433,8 @@ void ChooseCandidate(const CellSets& sets, int numberOfObjects, VyrQelListOfTopo
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 
@@ -454,12 +451,11 @@ VyrQelTopWire* BoundaryWire(CellSets& sets, VyrQelArrayOfPtr& wires)
   if (wires.Size() != 1)
   {
     TraceInconsistentWires(wires.Size());
-    for (void* pointer : wires)
+    for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(wires))
     {
-      const auto* wire = static_cast<VyrQelTopWire*>(pointer);
       bool free = true;
-      for (VyrQelTopologicalObject* object : wire->GetEdges())
-        free = free && object && static_cast<VyrQelTopEdge*>(object)->GetNumberOfEdgeUse() == 1;
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+        free = free && object && object->GetNumberOfEdgeUse() == 1;
       if (free)
         for (VyrQelTopologicalObject* object : wire->GetEdges())
           sets.boundary.RemoveValue(object);
@@ -590,14 +586,12 @@ void MergeInside(const Context& context, const VyrQelTopWire* wire, int side, Vy
     while (seeds.Size() > 0)
     {
       VyrQelListOfTopologicalObject collected;
-      for (VyrQelTopologicalObject* object : seeds)
+      for (VyrQelTopDomain* seed : VyrTyped<VyrQelTopDomain>(seeds))
       {
-        auto* seed = static_cast<VyrQelTopDomain*>(object);
         VyrQelListOfTopologicalObject contours;
         seed->GetActiveContours(contours);
-        for (VyrQelTopologicalObject* contourObject : contours)
+        for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
         {
-          const auto* contour = static_cast<VyrQelTopDomainContour*>(contourObject);
           for (int j = 0; contour && j < contour->GetNumberOfComponents(); ++j)
             if (VyrQelTopEdge* edge = contour->GetEdgeAt(j); edge && edge->IsActive() && !edge->HasCurrentKey())
               collected.Append(edge);
@@ -607,9 +601,8 @@ void MergeInside(const Context& context, const VyrQelTopWire* wire, int side, Vy
       collected.RemoveDuplicate();
       inside.Append(collected);
       seeds.RemoveAll();
-      for (VyrQelTopologicalObject* object : collected)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(collected))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (!edge->IsActive() || edge->HasCurrentKey())
           continue;
         edge->SetCurrentKey();
@@ -622,18 +615,16 @@ void MergeInside(const Context& context, const VyrQelTopWire* wire, int side, Vy
     }
   }
   inside.RemoveDuplicate();
-  for (VyrQelTopologicalObject* object : inside)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(inside))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge->IsActive())
       continue;
     VyrQelTopDomain* domain = nullptr;
     context.modifier->InactivateEdge(edge, domain, 0, 1, nullptr);
   }
   domains.RemoveAll();
-  for (VyrQelTopologicalObject* object : inside)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(inside))
   {
-    const auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->IsActive() || !edge->GetFirstUse())
       continue;
     if (VyrQelTopDomain* domain = edge->GetFirstUse()->GetDomain())

@@ -41,6 +41,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -131,9 +132,8 @@ VyrQelTopEdge* FindClosingEdge(const VyrQelTopEdge* edge, const VyrQelTopVertex*
       continue;
     VyrQelListOfTopologicalObject around;
     w->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
-    for (VyrQelTopologicalObject* object : around)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || candidate->IsActive())
         continue;
       VyrQelTopVertex* a = nullptr;
@@ -152,9 +152,8 @@ VyrQelTopEdge* FindClosingEdge(const VyrQelTopEdge* edge, const VyrQelTopVertex*
 void ActivateEdges(VyrQelTopModifier* modifier, VyrQelListOfTopologicalObject& edges, const char* trace)
 {
   edges.RemoveDuplicate();
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsActive())
       continue;
     modifier->ActivateEdge(edge, 0);
@@ -218,9 +217,9 @@ HRESULT VyrQelTopManagerAlgorithms::TriTangentDomainTreatment()
     VyrQelListOfTopologicalObject boundary;
     FeatureEdges(this, feature, inner, boundary);
     AddAll(inner, internal);
-    for (VyrQelTopologicalObject* edge : boundary)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
       if (edge)
-        AddComponentVertices(static_cast<VyrQelTopEdge*>(edge), vertices);
+        AddComponentVertices(edge, vertices);
   }
 
   // Only the internal edges that run from boundary to boundary stay.
@@ -270,9 +269,9 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
     FeatureEdges(this, feature, inner, boundary);
     AddAll(boundary, biBoundary);
     AddAll(inner, biInternal);
-    for (VyrQelTopologicalObject* edge : boundary)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
       if (edge)
-        AddComponentVertices(static_cast<VyrQelTopEdge*>(edge), biVertices);
+        AddComponentVertices(edge, biVertices);
   }
 
   VyrQelListOfTopologicalObject toActivate;
@@ -289,9 +288,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
         shared.Append(edge);
     VyrQelArrayOfPtr wires;
     VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(shared, wires, 0, 1);
-    for (void* item : wires)
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
     {
-      auto* wire = static_cast<VyrQelTopWire*>(item);
       VyrQelTopVertex* ends[2] = {nullptr, nullptr};
       if (wire)
         wire->GetCurrentVertices(ends[0], ends[1]);
@@ -304,9 +302,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
         around.RemoveDuplicate();
         std::vector<VyrQelTopEdge*> biActive;
         int inBiInternal = 0;
-        for (VyrQelTopologicalObject* object : around)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if (!edge)
             continue;
           if (biBoundary.Locate(edge) && edge->IsActive())
@@ -365,9 +362,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateSuitcaseFacesEdgesInFilletExtremity(
         domains.Append(domain);
 
   VyrQelListOfTopologicalObject toActivate;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     for (int i = 0; i < domain->GetNumberOfFaces(1); ++i)
     {
       VyrQelTopFace* face = domain->GetIemeFace(i);
@@ -441,9 +437,9 @@ void VyrQelTopManagerAlgorithms::IsInFilletSide(VyrQelTopEdge* edge, int side, V
     VyrQelListOfTopologicalObject faces;
     use->GetConnectedFaces(faces, 0, 0);
     faces.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
     {
-      VyrQelTopFillet* fillet = _FilletManager->GetFilletFromFace(static_cast<VyrQelTopFace*>(object));
+      VyrQelTopFillet* fillet = _FilletManager->GetFilletFromFace(object);
       if (!fillet)
         continue;
       if (withoutEndVertices && (fillet->GetStartVertex() || fillet->GetEndVertex()))
@@ -573,9 +569,8 @@ HRESULT VyrQelTopManagerAlgorithms::GetMedialAxis(VyrQelTopDomain* domain, VyrQe
   std::vector<const void*> vertices;
   std::vector<double> coordinates;
   if (mode == 0)
-    for (VyrQelTopologicalObject* object : contours)
+    for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
     {
-      auto* contour = static_cast<VyrQelTopDomainContour*>(object);
       if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
         continue;
       int contourPoints = 0;

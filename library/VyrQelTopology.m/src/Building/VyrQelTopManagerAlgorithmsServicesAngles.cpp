@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -145,9 +146,8 @@ public:
 private:
   void CollectCandidates()
   {
-    for (VyrQelTopologicalObject* object : _External)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_External))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || edge->IsActive() || IsClosedEdge(edge))
         continue;
       const double a1 = AngleAt(_Vertex, edge, _First);
@@ -342,9 +342,8 @@ VyrQelTopEdge* VyrQelTopManagerAlgorithmsServices::GetAlignedEdge(VyrQelTopEdge*
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, connectionMask, 0);
   VyrQelTopEdge* best = nullptr;
   double bestAngle = 0.0;
-  for (VyrQelTopologicalObject* object : connected)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == edge || other->IsActive())
       continue;
     const double angle = AngleAt(vertex, edge, other);

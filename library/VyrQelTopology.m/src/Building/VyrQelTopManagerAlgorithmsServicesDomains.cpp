@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,9 +194,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
     if (const auto* boxes = static_cast<const VyrQelArrayOfPtr*>(value))
     {
       entry.whole = false;
-      for (void* box : *boxes)
+      for (const VyrMathBox* box : VyrTyped<const VyrMathBox>(*boxes))
         if (box)
-          entry.zones.push_back(*static_cast<const VyrMathBox*>(box));
+          entry.zones.push_back(*box);
     }
     domains.push_back(std::move(entry));
   }
@@ -361,12 +362,11 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   {
     again = false;
     VyrQelListOfTopologicalObject current(1);
-    for (VyrQelTopologicalObject* object : activatedEdges)
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(
-          Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), current, nullptr);
-    for (VyrQelTopologicalObject* object : current)
+    for (VyrQelTopEdge* activatedEdge : VyrTyped<VyrQelTopEdge>(activatedEdges))
+      activatedEdge->GetCurrentEdges(Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), current,
+                                     nullptr);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);
@@ -430,9 +430,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::ValidateAndActivateEdges(
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
   std::vector<VyrQelTopEdge*> twins;
   const double length = edge->GetLengthOnTess();
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (other && other != edge && std::fabs(other->GetLengthOnTess() - length) <= kSameLengthRatio * other->GetLengthOnTess())
       twins.push_back(other);
   }

@@ -4,6 +4,7 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 
 #include "VyrIQelStPartition.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
@@ -20,8 +21,8 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrTyped.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -85,9 +86,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(VyrQe
     return S_OK;
   curves = new VyrQelTessCurve*[wires.Size()]();
 
-  for (void* item : wires)
+  for (VyrQelTopWire* item : VyrTyped<VyrQelTopWire>(wires))
   {
-    std::unique_ptr<VyrQelTopWire> wire(static_cast<VyrQelTopWire*>(item));
+    std::unique_ptr<VyrQelTopWire> wire(item);
     if (!wire || wire->GetNbEdge() == 0)
       continue;
     VyrQelListOfTopologicalObject ordered;
@@ -239,7 +240,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(VyrQelTopVerte
   int count = 0;
   void** objects = nullptr;
   grid->GetNeighborObjects(box, count, objects);
-  const std::unique_ptr<void*, decltype(&std::free)> ownObjects(objects, &std::free);
+  const VyrMallocPtr<void*[]> ownObjects(objects);
   const VyrMathPoint from(center[0], center[1], center[2]);
   for (int i = 0; i < count; ++i)
   {

@@ -16,6 +16,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,8 +256,8 @@ VyrQelTopContour* VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(c
       taken = &candidates[1];
   }
   double listedLength = 0.0;
-  for (VyrQelTopologicalObject* edge : edges)
-    listedLength += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    listedLength += edge->GetLengthOnTess();
   if (taken->offsetLength < 0.0 || taken->offsetLength < listedLength)
     return nullptr;
   return taken->contour;

@@ -8,6 +8,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -79,9 +80,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OrderEdges(VyrQelTopEdge* firstEdge,
   copy.reserve(static_cast<std::size_t>(n));
   bool firstEdgeListed = false;
   bool firstVertexTouched = false;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     Entry entry{edge, nullptr, nullptr};
     if (edge)
       edge->GetCurrentVertices(entry.first, entry.second);

@@ -13,6 +13,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <vector>
@@ -179,9 +180,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(const VyrQelListOfT
   const double angleTolerance = specifications->GetScaleFactor() * 0.001;
 
   EdgeSet set;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || (activeOnly && !edge->IsActive()))
       continue;
     set.edges.FindOrAdd(edge);
@@ -193,9 +193,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(const VyrQelListOfT
   }
 
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* seed : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* seed = static_cast<VyrQelTopEdge*>(object);
     if (!seed || Marked(seed))
       continue;
     VyrQelListOfTopologicalObject chain;

@@ -34,6 +34,7 @@
 #include "VyrQelTopWireData.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <map>
@@ -354,12 +355,12 @@ HRESULT VyrQelTopCaptureEdgeTools::RemoveCurvesOnBoundaryCurves(int count, VyrQe
     if (!record->IsValid())
       continue;
     std::vector<VyrQelTessCurve*> alongBoundary;
-    for (void* item : *record)
-      if (auto* projected = static_cast<VyrQelArrayOfPtr*>(item))
-        for (void* curve : *projected)
-          if (curve && VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(static_cast<VyrQelTessCurve*>(curve),
-                                                                               count, curves, tolerance, step))
-            alongBoundary.push_back(static_cast<VyrQelTessCurve*>(curve));
+    for (VyrQelArrayOfPtr* projected : VyrTyped<VyrQelArrayOfPtr>(*record))
+      if (projected)
+        for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*projected))
+          if (curve &&
+              VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(curve, count, curves, tolerance, step))
+            alongBoundary.push_back(curve);
     for (VyrQelTessCurve* curve : alongBoundary)
       record->RemoveCurve(curve);
     removed += static_cast<int>(alongBoundary.size());

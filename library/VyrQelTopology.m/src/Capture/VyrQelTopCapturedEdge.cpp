@@ -6,6 +6,7 @@
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VyrQelTopCapturedEdge::~VyrQelTopCapturedEdge()
 {
@@ -20,14 +21,13 @@ VyrQelTopCapturedEdge::~VyrQelTopCapturedEdge()
 
 void VyrQelTopCapturedEdge::DeleteArrays()
 {
-  for (void* item : *this)
+  for (VyrQelArrayOfPtr* curves : VyrTyped<VyrQelArrayOfPtr>(*this))
   {
-    auto* curves = static_cast<VyrQelArrayOfPtr*>(item);
     if (!curves)
       continue;
-    for (void* curve : *curves)
+    for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*curves))
       if (curve)
-        static_cast<VyrQelTessCurve*>(curve)->Release();
+        curve->Release();
     delete curves;
   }
   RemoveAll();
@@ -71,9 +71,8 @@ void VyrQelTopCapturedEdge::RemoveCurve(VyrQelTessCurve* curve)
 {
   if (!curve)
     return;
-  for (void* item : *this)
+  for (VyrQelArrayOfPtr* curves : VyrTyped<VyrQelArrayOfPtr>(*this))
   {
-    auto* curves = static_cast<VyrQelArrayOfPtr*>(item);
     for (int i = 1; curves && i <= curves->Size(); ++i)
       if ((*curves)[i] == curve)
       {
@@ -87,9 +86,8 @@ void VyrQelTopCapturedEdge::RemoveCurve(VyrQelTessCurve* curve)
 void VyrQelTopCapturedEdge::Compact()
 {
   int left = 0;
-  for (void* item : *this)
+  for (VyrQelArrayOfPtr* curves : VyrTyped<VyrQelArrayOfPtr>(*this))
   {
-    auto* curves = static_cast<VyrQelArrayOfPtr*>(item);
     if (!curves)
       continue;
     for (int i = curves->Size(); i >= 1; --i)

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -36,8 +37,8 @@ constexpr double kNarrowConfusionRatio = 0.35;
 // Deletes every intersection object of the array and empties it.
 void DeleteIntersections(VyrQelArrayOfPtr& intersections)
 {
-  for (void* item : intersections)
-    delete static_cast<VyrQelTessCurveInt*>(item);
+  for (VyrQelTessCurveInt* item : VyrTyped<VyrQelTessCurveInt>(intersections))
+    delete item;
   intersections.RemoveAll();
 }
 
@@ -184,9 +185,8 @@ HRESULT VyrQelTopCurveExplicitation::CollectMeetings(unsigned char externalPath,
   _Path->Get3DBoundingBox(pathBox);
   const bool pathStraight = Geometry::IsStraight(_Path);
 
-  for (VyrQelTopologicalObject* object : _CandidateEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_CandidateEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->IsExplicit())
       continue;
     VyrQelTessCurve* curve = edge->GetCurveOnSupport();
@@ -241,9 +241,9 @@ HRESULT VyrQelTopCurveExplicitation::CollectMeetings(unsigned char externalPath,
     }
   }
 
-  for (VyrQelTopologicalObject* object : isolated)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(isolated))
   {
-    VyrQelTopVertex* current = static_cast<VyrQelTopVertex*>(object)->GetCurrentVertex();
+    VyrQelTopVertex* current = object->GetCurrentVertex();
     if (!current || !current->IsActive())
       continue;
     double xyz[3];

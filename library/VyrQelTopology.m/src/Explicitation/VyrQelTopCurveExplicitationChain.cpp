@@ -24,6 +24,7 @@
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -86,8 +87,8 @@ VyrQelTopEdge* CommonExplicitEdge(VyrQelTopVertex* first, VyrQelTopVertex* secon
 {
   VyrQelListOfTopologicalObject edges;
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, edges, 0, nullptr);
-  for (VyrQelTopologicalObject* object : edges)
-    if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && edge->IsExplicit())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    if (edge && edge->IsExplicit())
       return edge;
   return nullptr;
 }
@@ -566,9 +567,8 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
     VyrQelTopVertex* best = nullptr;
     double bestLength = DBL_MAX;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsExplicit())
         continue;
       const double length = edge->GetLength(0);
@@ -717,9 +717,8 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllEdges(VyrQelTopManager* manager, V
     {
       VyrQelListOfTopologicalObject common;
       from->GetCommonObjects(to, VyrQelTopologicalDimension::Edge, common, 0, nullptr);
-      for (VyrQelTopologicalObject* object : common)
+      for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
       {
-        auto* candidate = static_cast<VyrQelTopEdge*>(object);
         if (candidate && candidate->IsExplicit() && candidate->GetCurveOnSupport() &&
             candidate->GetCurveOnSupport()->IsEqual(curve, confusionTolerance))
         {
@@ -742,9 +741,8 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllEdges(VyrQelTopManager* manager, V
       {
         VyrQel2DPointOnSupport middle;
         curve->LocatePoint(&middle, 0.5 * Geometry::Length(curve), nullptr);
-        for (VyrQelTopologicalObject* object : domains)
+        for (VyrQelTopDomain* candidate : VyrTyped<VyrQelTopDomain>(domains))
         {
-          auto* candidate = static_cast<VyrQelTopDomain*>(object);
           double distance = 0.0;
           if (candidate->IsActive() && candidate->IsOutside(&middle, distance, 0) == -1)
           {

@@ -16,6 +16,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -192,8 +193,8 @@ public:
     try
     {
       ClassifyRecords();
-      for (void* item : intersections_)
-        delete static_cast<VyrQelTessCurveInt*>(item);
+      for (VyrQelTessCurveInt* item : VyrTyped<VyrQelTessCurveInt>(intersections_))
+        delete item;
       intersections_.RemoveAll();
       if (filter_.confusions > 0)
         VYR_TRY(SettleConfusions());
@@ -213,8 +214,8 @@ private:
   bool AnyRecord() const
   {
     bool anyRecord = false;
-    for (void* item : intersections_)
-      if (item && static_cast<VyrQelTessCurveInt*>(item)->GetNbInt() > 0)
+    for (VyrQelTessCurveInt* tessCurveInt : VyrTyped<VyrQelTessCurveInt>(intersections_))
+      if (tessCurveInt && tessCurveInt->GetNbInt() > 0)
         anyRecord = true;
     return anyRecord;
   }
@@ -235,9 +236,8 @@ private:
   // Classification of every record.
   void ClassifyRecords()
   {
-    for (void* item : intersections_)
+    for (VyrQelTessCurveInt* meeting : VyrTyped<VyrQelTessCurveInt>(intersections_))
     {
-      auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
       VyrQelTessCurve* first = nullptr;
       met_ = nullptr;
       void* support = nullptr;

@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -161,8 +162,8 @@ HRESULT VyrQelTopCurveExplicitation::ExplicitPath()
         chain->GetCurve()->Release();
       delete chain;
     }
-    for (void* item : intersections)
-      delete static_cast<VyrQelTessCurveInt*>(item);
+    for (VyrQelTessCurveInt* item : VyrTyped<VyrQelTessCurveInt>(intersections))
+      delete item;
   });
 
   if (FAILED(ComputeIntersections(start, end, external ? 1 : 0, external ? 0 : 1, intersections)))
@@ -219,11 +220,11 @@ bool VyrQelTopCurveExplicitation::ExplicitEnds(VyrQelArrayOfPtr& intersections,
   const auto settled = [&] {
     return (externalEnds[0]->IsExplicit() || startHint) && (externalEnds[1]->IsExplicit() || endHint);
   };
-  for (void* item : intersections)
+  for (VyrQelTessCurveInt* intersection : VyrTyped<VyrQelTessCurveInt>(intersections))
   {
     if (settled())
       break;
-    const MeetingRecord record = Read(static_cast<VyrQelTessCurveInt*>(item));
+    const MeetingRecord record = Read(intersection);
     if (record.type != TessCurveConfusion)
       continue;
     const bool atStart = !startHint && record.a[0] <= endTolerance;
@@ -363,9 +364,8 @@ bool VyrQelTopCurveExplicitation::ExplicitVertex(VyrQelTopVertexExternal* extern
 
 bool VyrQelTopCurveExplicitation::MoveToCurrentEdges(VyrQelArrayOfPtr& intersections)
 {
-  for (void* item : intersections)
+  for (VyrQelTessCurveInt* meeting : VyrTyped<VyrQelTessCurveInt>(intersections))
   {
-    auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
     MeetingRecord record = Read(meeting);
     VyrQelTopEdge* edge = AsEdge(record.object);
     if (!edge || (edge->IsExternal() && edge->IsFlagged(VyrQelTopStatus::Removed) <= 0))

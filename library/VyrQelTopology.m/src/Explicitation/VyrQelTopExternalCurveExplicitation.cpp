@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawColldouble.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -153,9 +154,8 @@ HRESULT VyrQelTopExternalCurveExplicitation::ExplicitExternalEdges(VyrQelListOfT
       found.VyrQelArrayOfPtr::Append(projected);
     }
   VyrQelListOfTopologicalObject candidates;
-  for (VyrQelTopologicalObject* object : found)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(found))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->GetDimension() != VyrQelTopologicalDimension::Edge ||
         !edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
       continue;
@@ -170,9 +170,8 @@ HRESULT VyrQelTopExternalCurveExplicitation::ExplicitExternalEdges(VyrQelListOfT
 
   // Edges with both ends connected first, longest first; then the edges that end free, shortest first.
   std::vector<double> keys;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
     edge->GetVertices(ends[0], ends[1]);
     const double length = Geometry::Length(edge->GetGeomTessellation());
@@ -275,20 +274,18 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
   {
     VyrQelListOfTopologicalObject externals;
     projection->GetEdges(externals);
-    for (VyrQelTopologicalObject* object : externals)
+    for (VyrQelTopEdgeExternal* external : VyrTyped<VyrQelTopEdgeExternal>(externals))
     {
-      auto* external = static_cast<VyrQelTopEdgeExternal*>(object);
       if (!external || !external->IsExplicit())
         continue;
       VyrQelListOfTopologicalObject explicitation;
       external->GetExplicitEdges(explicitation);
-      for (VyrQelTopologicalObject* explicitEdge : explicitation)
+      for (VyrQelTopEdge* explicitEdge : VyrTyped<VyrQelTopEdge>(explicitation))
       {
         VyrQelListOfTopologicalObject currents;
-        static_cast<VyrQelTopEdge*>(explicitEdge)->GetCurrentEdges(3, currents, nullptr);
-        for (VyrQelTopologicalObject* item : currents)
+        explicitEdge->GetCurrentEdges(3, currents, nullptr);
+        for (VyrQelTopEdge* current : VyrTyped<VyrQelTopEdge>(currents))
         {
-          auto* current = static_cast<VyrQelTopEdge*>(item);
           VyrQelTopVertex* ends[2] = {nullptr, nullptr};
           current->GetCurrentVertices(ends[0], ends[1]);
           if (!current->IsExternal() || !ends[0] || !ends[1])
@@ -323,9 +320,8 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
   }
 
   // Dangling ends just short of another edge are extended onto it.
-  for (VyrQelTopologicalObject* object : dangling)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(dangling))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex->IsActive() || !vertex->IsExternal() || vertex->GetDegree(0) != 1)
       continue;
     VyrQelListOfTopologicalObject own;
@@ -346,14 +342,13 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
     VyrQelListOfTopologicalObject domains(1);
     edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
     VyrQelListOfTopologicalObject around(1);
-    for (VyrQelTopologicalObject* domain : domains)
-      static_cast<VyrQelTopDomain*>(domain)->GetEdges(around, 0, 0);
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+      domain->GetEdges(around, 0, 0);
     VyrQelTopEdge* target = nullptr;
     double best = DBL_MAX;
     VyrMathVector nearest;
-    for (VyrQelTopologicalObject* item : around)
+    for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(around))
     {
-      auto* other = static_cast<VyrQelTopEdge*>(item);
       VyrMathBox box;
       if (other == edge || !other->GetCurveOnSupport() || FAILED(other->Get3DBoundingBox(box, 0.0)) ||
           !box.IsContaining(xyz, tolerance))

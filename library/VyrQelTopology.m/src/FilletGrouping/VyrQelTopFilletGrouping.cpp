@@ -28,6 +28,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -170,9 +171,8 @@ HRESULT VyrQelTopFilletGrouping::GetDomains(int mode, VyrQelListOfTopologicalObj
 {
   domains.RemoveAll();
   VyrQelListOfTopologicalObject all(1);
-  for (VyrQelTopologicalObject* object : _Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(_Faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face || !face->IsActive())
       continue;
     for (int i = 0; i < face->GetNumberOfDomain(); ++i)
@@ -191,15 +191,13 @@ HRESULT VyrQelTopFilletGrouping::GetDomains(int mode, VyrQelListOfTopologicalObj
   const VyrQelListOfTopologicalObject boundary = GetCurrentEdges(1);
   for (VyrQelTopologicalObject* edge : boundary)
     edge->SetCurrentKey();
-  for (VyrQelTopologicalObject* object : all)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(all))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelListOfTopologicalObject contours;
     domain->GetActiveContours(contours);
     bool touching = false;
-    for (VyrQelTopologicalObject* contourObject : contours)
+    for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
     {
-      auto* contour = static_cast<VyrQelTopDomainContour*>(contourObject);
       for (int i = 0; !touching && i < contour->GetNumberOfComponents(); ++i)
       {
         VyrQelTopEdge* edge = contour->GetEdgeAt(i);
@@ -289,9 +287,8 @@ bool VyrQelTopFilletGrouping::IsInCurvatureInversion(VyrQelTopEdge* edge) const
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0x1, 0);
     VyrQelTopEdge* widest = nullptr;
     double widestAngle = 0.0;
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* other = static_cast<VyrQelTopEdge*>(object);
       if (!other || other == edge)
         continue;
       const double angle = Degrees(vertex->GetAngle(edge, other, -1.0, 0, 0, 0));
@@ -321,9 +318,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateEdges(const VyrQelListOfTopologicalOb
   if (edges.Size() == 0)
     return S_OK;
   VyrQelListOfTopologicalObject ends(1);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->HasStatus(kActiveExternalDouble))
     {
       VYR_FILLET_GROUPING_TRACE("curEdge=%u to inactivate with invalid status\n", edge ? edge->GetTag() : 0U);
@@ -353,9 +349,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateEdges(const VyrQelListOfTopologicalOb
 
   // The degree-2 vertices left beside a short edge go too.
   VyrQelListOfTopologicalObject vertices(1);
-  for (VyrQelTopologicalObject* object : ends)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(ends))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex->HasStatus(kActiveExternal) || vertex->GetDegree(0) != 2)
       continue;
     VyrQelListOfTopologicalObject connected;
@@ -378,9 +373,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateDegreeTwoVertices(const VyrQelListOfT
     return VYR_FAIL("no topology modifier");
   const double cosineLimit = angle > 0.0 ? std::cos(angle * std::numbers::pi / 180.0) : kNoAngleCosine;
   const double tolerance = kVertexLengthRatio * _TopologySize;
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex || !vertex->HasStatus(kActiveExternal) || vertex->GetDegree(0) != 2)
       continue;
     VyrQelTopEdgeWire* wire = nullptr;
@@ -425,9 +419,8 @@ HRESULT VyrQelTopFilletGrouping::RemoveIsolatedEdges(Counts& counts)
   counts = {};
   const VyrQelListOfTopologicalObject internal = GetCurrentEdges(2);
   VyrQelListOfTopologicalObject taken(1);
-  for (VyrQelTopologicalObject* object : internal)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelListOfTopologicalObject domains;
     GetDomainsOfEdge(edge, 0, domains);
     if (domains.Size() != 1)
@@ -462,9 +455,8 @@ void VyrQelTopFilletGrouping::RestoreInactivatedEdges()
 {
   if (!_Modifier)
     return;
-  for (VyrQelTopologicalObject* object : _EdgesToRestore)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_EdgesToRestore))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsActive())
       continue;
     if (SUCCEEDED(_Modifier->ActivateEdge(edge, 1)))
@@ -495,8 +487,8 @@ HRESULT VyrQelTopFilletGrouping::Execute()
   InactivateVertices(_MaxVertexTangencyAngle, vertexTotal);
   VyrQelListOfTopologicalObject domains;
   GetDomains(0, domains);
-  for (VyrQelTopologicalObject* domain : domains)
-    LockTriangularDomainSides(static_cast<VyrQelTopDomain*>(domain));
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    LockTriangularDomainSides(domain);
 
   // Boundary, then internal edges; the same again without the curvature-ratio criterion.
   static const char* const kBanners[] = {
@@ -570,9 +562,8 @@ HRESULT VyrQelTopFilletGrouping::SearchFilletsInRules(VyrQelTopManagerAlgorithms
   if (domains)
   {
     faceKey.emplace(manager, VyrQelTopologicalDimension::Face);
-    for (VyrQelTopologicalObject* object : *domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       for (int i = 0; domain && i < domain->GetNumberOfFaces(1); ++i)
         if (VyrQelTopFace* face = domain->GetIemeFace(i))
         {

@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrMathPoint.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -95,18 +96,16 @@ HRESULT VyrQelTopFilletGrouping::ComputeEdgesOfDomains()
   const VyrQelTopKeyReservation edgeKey(_TopManager, VyrQelTopologicalDimension::Edge);
   const VyrQelTopKeyReservation domainKey(_TopManager, VyrQelTopologicalDimension::Domain);
   VyrQelListOfTopologicalObject marked;
-  for (VyrQelTopologicalObject* object : _Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(_Domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive())
       continue;
     for (int i = 0; i < domain->GetNumberOfFaces(1); ++i)
       _Faces.Append(domain->GetIemeFace(i));
     domain->SetCurrentKey();
   }
-  for (VyrQelTopologicalObject* object : _Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(_Domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelTopDomainContour* contour = domain && domain->IsActive() ? domain->HasMonoContourActive() : nullptr;
     for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
     {
@@ -139,8 +138,8 @@ HRESULT VyrQelTopFilletGrouping::ComputeDomainsData(int flag)
 {
   if (!_TopManager)
     return VYR_FAIL("no topology manager");
-  for (VyrQelTopologicalObject* domain : _Domains)
-    ComputeDomainData(static_cast<VyrQelTopDomain*>(domain), flag);
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(_Domains))
+    ComputeDomainData(domain, flag);
   return S_OK;
 }
 
@@ -222,12 +221,12 @@ HRESULT VyrQelTopFilletGrouping::ComputeEdgeMinimumRadius(VyrQelTopEdge* edge, i
   }
   double smallest = DBL_MAX;
   double largest = -DBL_MAX;
-  for (VyrQelTopologicalObject* object : components)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(components))
   {
     double small = DBL_MAX;
     double large = -DBL_MAX;
     double at[3] = {0.0, 0.0, 0.0};
-    PartitionEdges(static_cast<VyrQelTopEdge*>(object), option, small, large, at);
+    PartitionEdges(object, option, small, large, at);
     if (small > 0.5 * DBL_MAX)
       continue;
     if (small < smallest)

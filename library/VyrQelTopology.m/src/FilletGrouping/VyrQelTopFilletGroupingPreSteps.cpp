@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrMathPoint.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -130,9 +131,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateBoundaryEdgesOfPlanarFaces(Counts& co
   VyrQelListOfTopologicalObject collected(1);
   {
     const VyrQelTopKeyReservation key(_TopManager, VyrQelTopologicalDimension::Edge);
-    for (VyrQelTopologicalObject* object : internal)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge->HasStatus(0x1000))
         continue;
       edge->SetCurrentKey();
@@ -295,9 +295,9 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
   for (int k = 0; k < 2; ++k)
   {
     double nearest = DBL_MAX;
-    for (VyrQelTopologicalObject* object : GetCurrentVertices(1))
+    const VyrQelListOfTopologicalObject vertices = GetCurrentVertices(1);
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       const VyrQelListOfTopologicalObject edges = internalEdgesAt(vertex);
       if (edges.Size() != 1)
         continue;
@@ -331,9 +331,9 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
       break;
     VyrQelTopEdge* straightest = nullptr;
     double deviation = DBL_MAX;
-    for (VyrQelTopologicalObject* object : internalEdgesAt(at))
+    const VyrQelListOfTopologicalObject candidates = internalEdgesAt(at);
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(candidates))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (candidate == last)
         continue;
       const double off = std::fabs(180.0 - Degrees(at->GetAngle(last, candidate, -1.0, 0, 0, 0)));

@@ -11,6 +11,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <vector>
@@ -97,9 +98,8 @@ HRESULT VyrQelTopFilletGrouping::SearchMicroDomains(int mode, const VyrQelListOf
     VyrQelTopVertex* tipB;
   };
   std::vector<Lens> lenses;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
     if (!contour)
       continue;
@@ -171,9 +171,8 @@ HRESULT VyrQelTopFilletGrouping::SearchMicroEdge(int mode, const VyrQelListOfTop
 
   VyrQelTopEdge* micro = nullptr;
   double shortest = DBL_MAX;
-  for (VyrQelTopologicalObject* object : looked)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(looked))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->HasStatus(kActiveExternal) || _ExcludedEdges.Contains(edge))
       continue;
     if (mode == 0 && _Step != 4)
@@ -238,15 +237,13 @@ HRESULT VyrQelTopFilletGrouping::GetEdgesAroundEdge(VyrQelTopEdge* edge, const V
     int index;
   };
   std::vector<Position> positions;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelListOfTopologicalObject contours;
     domain->GetActiveContours(contours);
     int uses = 0;
-    for (VyrQelTopologicalObject* contourObject : contours)
+    for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
     {
-      auto* contour = static_cast<VyrQelTopDomainContour*>(contourObject);
       for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
         if (contour->GetEdgeAt(i) == edge)
         {
@@ -275,9 +272,8 @@ HRESULT VyrQelTopFilletGrouping::GetEdgesAroundEdge(VyrQelTopEdge* edge, const V
       around.Append(next);
   }
 
-  for (VyrQelTopologicalObject* object : around)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (_ExcludedEdges.Contains(candidate) || boundary.Contains(candidate))
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -328,9 +324,8 @@ HRESULT VyrQelTopFilletGrouping::SearchBestConfiguration(const VyrQelListOfTopol
   std::vector<Configuration> accepted;
   int best = -1;
   double bestQuality = -1.0;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     const VyrQelListOfTopologicalObject domains = DomainsAround(candidate);
     if (domains.Size() == 2)
     {
@@ -359,9 +354,8 @@ HRESULT VyrQelTopFilletGrouping::SearchBestConfiguration(const VyrQelListOfTopol
           quality);
       bool rejected = false;
       bool oneTouching = false;
-      for (VyrQelTopologicalObject* common : edges)
+      for (VyrQelTopEdge* commonEdge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* commonEdge = static_cast<VyrQelTopEdge*>(common);
         const bool touching = touches(commonEdge);
         if (boundary.Contains(commonEdge) || !IsInactivableEdge(commonEdge) ||
             (!touching && IsInCurvatureInversion(commonEdge)))
@@ -427,9 +421,8 @@ HRESULT VyrQelTopFilletGrouping::SearchBestConfiguration(const VyrQelListOfTopol
       for (VyrQelTopologicalObject* other : candidates)
         if (other != candidate && HasEndOfDegree(static_cast<VyrQelTopEdge*>(other), 1))
           return alone(other);
-      for (VyrQelTopologicalObject* other : candidates)
+      for (VyrQelTopEdge* first : VyrTyped<VyrQelTopEdge>(candidates))
       {
-        auto* first = static_cast<VyrQelTopEdge*>(other);
         VyrQelTopVertex* ends[2] = {nullptr, nullptr};
         first->GetCurrentVertices(ends[0], ends[1]);
         for (VyrQelTopVertex* vertex : ends)
@@ -445,9 +438,8 @@ HRESULT VyrQelTopFilletGrouping::SearchBestConfiguration(const VyrQelListOfTopol
             vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
             VyrQelTopEdge* onward = nullptr;
             VyrQelTopVertex* onwardEnd = nullptr;
-            for (VyrQelTopologicalObject* next : connected)
+            for (VyrQelTopEdge* nextEdge : VyrTyped<VyrQelTopEdge>(connected))
             {
-              auto* nextEdge = static_cast<VyrQelTopEdge*>(next);
               if (!nextEdge || nextEdge == current)
                 continue;
               if (HasEndOfDegree(nextEdge, 1))

@@ -28,6 +28,7 @@
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +74,8 @@ double ScaleOf(const VyrQelTessSupport* support)
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 

@@ -1,5 +1,6 @@
 #include "VyrQelTopFillet.h"
 
+#include "VyrHandOut.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -212,17 +213,7 @@ void VyrQelTopFillet::SetEndSide(VyrQelTopWire* side) { _EndSide = Copy(side); }
 
 void VyrQelTopFillet::GetShapes(VyrQelTopShape**& shapes, int& count) const
 {
-  count = static_cast<int>(_Shapes.size());
-  shapes = nullptr;
-  if (count == 0)
-    return;
-  shapes = static_cast<VyrQelTopShape**>(std::malloc(sizeof(VyrQelTopShape*) * static_cast<std::size_t>(count)));
-  if (!shapes)
-  {
-    count = 0;
-    return;
-  }
-  std::copy(_Shapes.begin(), _Shapes.end(), shapes);
+  VyrHandOut(_Shapes, shapes, count);
 }
 
 void VyrQelTopFillet::GetInternalSides(VyrQelArrayOfPtr& sides) const

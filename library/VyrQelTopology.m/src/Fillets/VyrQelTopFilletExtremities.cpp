@@ -13,6 +13,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -39,9 +40,8 @@ bool IsDartSide(const VyrQelTopWire* side, const VyrQelTopWire* boundary)
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   side->GetCurrentVertices(start, end);
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex || vertex == start || vertex == end)
       continue;
     if (Degrees(AngleInWire(side, vertex)) <= kStraightVertexAngle)

@@ -32,6 +32,7 @@
 #include "VyrSurface.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -126,14 +127,14 @@ void VyrQelTopFilletManager::Remove()
   }
   _RibbonPointMap.Reset();
   if (_Ribbons)
-    for (const void* ribbon : *_Ribbons)
-      delete static_cast<const VyrQelTopSkin*>(ribbon);
+    for (const VyrQelTopSkin* ribbon : VyrTyped<const VyrQelTopSkin>(*_Ribbons))
+      delete ribbon;
   _Ribbons.reset();
   if (_Fillets)
     DeletePropagationsOf(*_Fillets);
   if (_Fillets)
-    for (const void* fillet : *_Fillets)
-      delete static_cast<const VyrQelTopFillet*>(fillet);
+    for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*_Fillets))
+      delete fillet;
   _Fillets.reset();
   _FilletEntries = 0;
   _SmallRadii.Reset();
@@ -470,13 +471,12 @@ HRESULT VyrQelTopFilletManager::GetNeighbor(VyrQelTopShape* shape, VyrQelTopWire
   if (!shape || !side || !manager || !manager->GetMeshSpecs())
     return VYR_FILLET_FAIL("no shape, side or specifications for the neighbour");
   const double limit = manager->GetMeshSpecs()->GetMaxEdgeTangencyAngle();
-  for (VyrQelTopologicalObject* object : side->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(side->GetEdges()))
   {
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;
-    if (object && SUCCEEDED(static_cast<VyrQelTopEdge*>(object)->GetTangencyAngle(minimum, maximum, mean)) &&
-        minimum > limit)
+    if (edge && SUCCEEDED(edge->GetTangencyAngle(minimum, maximum, mean)) && minimum > limit)
       return S_OK;
   }
   VyrQelListOfTopologicalObject faces;
@@ -486,9 +486,8 @@ HRESULT VyrQelTopFilletManager::GetNeighbor(VyrQelTopShape* shape, VyrQelTopWire
     return S_OK;
   VyrQelTopShape* found = nullptr;
   bool seen = false;
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face || shape->IsIn(face) >= 0)
       continue;
     VyrQelTopShape* other = nullptr;
@@ -517,13 +516,12 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
   if (!shape || !side || !manager || !manager->GetMeshSpecs())
     return VYR_FILLET_FAIL("no shape, side or specifications for the neighbour");
   const double limit = manager->GetMeshSpecs()->GetMaxEdgeTangencyAngle();
-  for (VyrQelTopologicalObject* object : side->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(side->GetEdges()))
   {
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;
-    if (object && SUCCEEDED(static_cast<VyrQelTopEdge*>(object)->GetTangencyAngle(minimum, maximum, mean)) &&
-        minimum > limit)
+    if (object && SUCCEEDED(object->GetTangencyAngle(minimum, maximum, mean)) && minimum > limit)
       return S_OK;
   }
   double meshSize = 0.0;
@@ -532,9 +530,8 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
   manager->GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
   double total = 0.0;
   std::vector<std::pair<VyrQelTopShape*, double>> accounts;
-  for (VyrQelTopologicalObject* object : side->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(side->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const double length = edge->GetLength(0);
@@ -543,10 +540,10 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
     VyrQelListOfTopologicalObject faces;
     single.GetConnectedFaces(faces);
     faces.RemoveDuplicate();
-    for (VyrQelTopologicalObject* faceObject : faces)
+    for (VyrQelTopFace* faceObject : VyrTyped<VyrQelTopFace>(faces))
     {
       VyrQelTopShape* other = nullptr;
-      GetShapeFromFace(static_cast<VyrQelTopFace*>(faceObject), other);
+      GetShapeFromFace(faceObject, other);
       if (!other || other == shape)
         continue;
       auto account = std::find_if(accounts.begin(), accounts.end(), [other](const auto& a) { return a.first == other; });
@@ -590,9 +587,8 @@ void VyrQelTopFilletManager::Traces() const
   int startVertices = 0;
   int endSides = 0;
   int endVertices = 0;
-  for (const void* pointer : *_Fillets)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*_Fillets))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     if (!fillet)
       continue;
     VyrQelTopWire* start = fillet->GetStartSide();

@@ -25,6 +25,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <limits>
@@ -67,9 +68,8 @@ HRESULT VyrQelTopFilletPartitioning::Initialize(VyrQelTopManagerAlgorithms* algo
     _MinSize = 0.5 * _TopologySize;
   if (domains)
   {
-    for (VyrQelTopologicalObject* object : *domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       for (int i = 0; domain && i < domain->GetNumberOfFaces(1); ++i)
         _Faces.Append(domain->GetIemeFace(i));
     }
@@ -164,9 +164,9 @@ bool VyrQelTopFilletPartitioning::IsFilletToPartition(VyrQelTopFillet* fillet)
     VyrQelListOfTopologicalObject edges;
     side->GetCurrentEdges(2, &edges);
     double free = 0.0;
-    for (VyrQelTopologicalObject* edge : edges)
-      if (VyrQelTopOperInactivateEdge::IsInactivable(static_cast<VyrQelTopEdge*>(edge)))
-        free += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+      if (VyrQelTopOperInactivateEdge::IsInactivable(edge))
+        free += edge->GetLengthOnTess();
     const double length = side->GetLength();
     if (length > kNoSimplificationSize && free / length > kMaxFreeRatio)
       return false;
@@ -231,9 +231,8 @@ HRESULT VyrQelTopFilletPartitioning::MeasureBetweenWires(VyrQelTopFillet* fillet
         edges.Append(edge);
     double sum = 0.0;
     double smallest = kUnbounded;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       // Every edge counts in the length; a straight one, whose radius fails, not in the radius.
       const double edgeLength = edge->GetLengthOnTess();
       sum += edgeLength;

@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -132,9 +133,8 @@ int VyrQelTopFilletPropagation::IsIn(const VyrQelTopFace* face) const
 {
   if (!face)
     return -1;
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     for (int i = 0; fillet && i < fillet->GetNbFaces(); ++i)
       if (fillet->GetFace(i) == face)
         return i;
@@ -178,9 +178,9 @@ VyrQelTopWire* VyrQelTopFilletPropagation::GetNewExitSide(VyrQelTopWire* side, V
     commonEdges = common;
   else
   {
-    for (VyrQelTopologicalObject* edge : common)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
       if (edge)
-        static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(kExternalEdges, commonEdges, nullptr);
+        edge->GetCurrentEdges(kExternalEdges, commonEdges, nullptr);
     commonEdges.RemoveDuplicate();
   }
   return exit;
@@ -194,9 +194,9 @@ VyrQelTopWire* VyrQelTopFilletPropagation::SearchNextExitSide(VyrQelTopWire* sid
   if (!exit || !entry)
     return nullptr;
   double shared = 0.0;
-  for (VyrQelTopologicalObject* edge : common)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
     if (edge)
-      shared += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+      shared += edge->GetLengthOnTess();
   return shared > kSharedLengthRatio * side->GetLength() && shared > kSharedLengthRatio * entry->GetLength() ? exit
                                                                                                               : nullptr;
 }
@@ -214,9 +214,8 @@ void VyrQelTopFilletPropagation::SearchProlong(VyrQelTopFillet* current, VyrQelT
     void* held = nullptr;
     if (!edge || edgeFillets.Lookup(edge, held) < 0 || !held)
       continue;
-    for (void* pointer : *static_cast<VyrQelArrayOfPtr*>(held))
+    for (VyrQelTopFillet* candidate : VyrTyped<VyrQelTopFillet>(*static_cast<VyrQelArrayOfPtr*>(held)))
     {
-      auto* candidate = static_cast<VyrQelTopFillet*>(pointer);
       if (candidate == current)
         continue;
       if (VyrQelTopWire* exit = SearchNextExitSide(side, candidate))
@@ -320,18 +319,17 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
       continue;
     }
     VyrQelListOfTopologicalObject current(1);
-    for (VyrQelTopologicalObject* edge : common)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
       if (edge)
-        static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(kExternalEdges, current, nullptr);
+        edge->GetCurrentEdges(kExternalEdges, current, nullptr);
     for (VyrQelTopologicalObject* edge : current)
       junctions.FindOrAdd(edge);
     exit = other;
   }
 
   VyrQelListOfTopologicalObject boundary(1);
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     VyrQelListOfTopologicalObject internal;
     VyrQelListOfTopologicalObject edges;
     if (fillet)
@@ -350,8 +348,8 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
     return S_OK;
   }
   VyrQelTraceServices::_Print->TraPrint("Mauvais nombre de side: %u \n", static_cast<unsigned>(wires.Size()));
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   return E_FAIL;
 }
 
@@ -377,17 +375,16 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, Vyr
   const std::unique_ptr<VyrQelTopWire> first(side1);
   const std::unique_ptr<VyrQelTopWire> second(side2);
   const VyrQelTopKeyReservation faceKey(manager, VyrQelTopologicalDimension::Face);
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     for (int i = 0; fillet && i < fillet->GetNbFaces(); ++i)
       if (VyrQelTopFace* face = fillet->GetFace(i))
         face->SetCurrentKey();
   }
   const auto collect = [outer](const VyrQelTopWire* side, VyrQelArrayOfPtr& uses) {
-    for (VyrQelTopologicalObject* object : CurrentEdges(side, kExternalEdges))
+    const VyrQelListOfTopologicalObject edges = CurrentEdges(side, kExternalEdges);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge)
         continue;
       VyrQelTopEdgeUseIterator iterator(edge, 0, nullptr);
@@ -418,11 +415,11 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesFace(VyrQelListOfTopologicalObje
   VyrQelArrayOfPtr uses1;
   VyrQelArrayOfPtr uses2;
   VYR_TRY(GetMainSidesUse(uses1, uses2, outer));
-  for (void* use : uses1)
-    if (VyrQelTopFace* face = OwnFace(static_cast<VyrQelTopEdgeUse*>(use)))
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses1))
+    if (VyrQelTopFace* face = OwnFace(use))
       faces1.Append(face);
-  for (void* use : uses2)
-    if (VyrQelTopFace* face = OwnFace(static_cast<VyrQelTopEdgeUse*>(use)))
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses2))
+    if (VyrQelTopFace* face = OwnFace(use))
       faces2.Append(face);
   faces1.RemoveDuplicate();
   faces2.RemoveDuplicate();
@@ -454,9 +451,8 @@ HRESULT VyrQelTopFilletPropagation::ActivateSides()
   }
   int failures = 0;
   int activations = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsFlagged(ActiveBit))
       continue;
     const HRESULT activated = modifier->ActivateEdge(edge, 1);
@@ -558,8 +554,8 @@ void VyrQelTopFilletPropagation::Dump(unsigned char withFillets) const
   print.TraPrint(" Tag du filletpropagation = %i \n", static_cast<int>(_Tag));
   print.TraPrint(" Nbre de fillets = %i \n", Size());
   if (withFillets)
-    for (const void* fillet : *this)
+    for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
       if (fillet)
-        static_cast<const VyrQelTopFillet*>(fillet)->Dump();
+        fillet->Dump();
   print.TraPrint(" \n******* Fin du Dump FilletPropagation  ***********\n");
 }

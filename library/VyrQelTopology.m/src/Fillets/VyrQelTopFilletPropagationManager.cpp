@@ -22,6 +22,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -280,8 +281,8 @@ HRESULT VyrQelTopFilletPropagationManager::GetConnectedFilletPropagations(VyrQel
   VyrQelListOfTopologicalObject faces;
   use->GetConnectedFaces(faces, 0, 1);
   faces.RemoveDuplicate();
-  for (VyrQelTopologicalObject* face : faces)
-    if (VyrQelTopFilletPropagation* propagation = IsInFilletProp(static_cast<VyrQelTopFace*>(face));
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrQelTopFilletPropagation* propagation = IsInFilletProp(face);
         propagation && !result->Contains(propagation))
       result->Append(propagation);
   result->RemoveDuplicate();

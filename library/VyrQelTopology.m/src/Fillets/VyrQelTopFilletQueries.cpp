@@ -1,6 +1,7 @@
 // The fillet manager's answers about the fillets it found, its pass key and the deletion of the
 // fillets of given faces.
 #include "VyrFace.h"
+#include "VyrHandOut.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -23,6 +24,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSurface.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -175,8 +177,8 @@ HRESULT VyrQelTopFilletManager::GetConnectedFillets(VyrQelTopEdgeUse* use, VyrQe
   VyrQelListOfTopologicalObject faces;
   use->GetConnectedFaces(faces, 0, 1);
   faces.RemoveDuplicate();
-  for (VyrQelTopologicalObject* face : faces)
-    if (VyrQelTopFillet* fillet = GetFilletFromFace(static_cast<VyrQelTopFace*>(face)))
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrQelTopFillet* fillet = GetFilletFromFace(face))
       fillets->Append(fillet);
   fillets->RemoveDuplicate();
   return S_OK;
@@ -239,23 +241,12 @@ HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges
         }
     delete[] wires;
   }
-  if (found.empty())
+  if (SUCCEEDED(VyrHandOut(found, edges, count)) && SUCCEEDED(VyrHandOut(values, angles)))
     return S_OK;
-  count = static_cast<int>(found.size());
-  edges = static_cast<VyrQelTopEdge**>(std::malloc(sizeof(VyrQelTopEdge*) * found.size()));
-  angles = static_cast<double*>(std::malloc(sizeof(double) * found.size()));
-  if (!edges || !angles)
-  {
-    std::free(edges);
-    std::free(angles);
-    edges = nullptr;
-    angles = nullptr;
-    count = 0;
-    return E_OUTOFMEMORY;
-  }
-  std::copy(found.begin(), found.end(), edges);
-  std::copy(values.begin(), values.end(), angles);
-  return S_OK;
+  std::free(edges);
+  edges = nullptr;
+  count = 0;
+  return E_OUTOFMEMORY;
 }
 
 void VyrQelTopFilletManager::GetCommonSides(int mode, VyrQelArrayOfPtr& wires) const
@@ -536,10 +527,10 @@ HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject& 
         face->Release();
       }
   };
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
   {
     VyrQelTopShape* shape = nullptr;
-    GetShapeFromFace(static_cast<VyrQelTopFace*>(object), shape);
+    GetShapeFromFace(object, shape);
     if (!shape)
       continue;
     VyrQelTopFillet* fillet = FilletOfShape(shape);

@@ -19,6 +19,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -38,11 +39,11 @@ VyrQelTopFilletRemoval::ShapeRecord::~ShapeRecord()
   delete positions[1];
   if (middle)
     middle->Release();
-  for (void* position : connectionPositions)
-    delete static_cast<VyrQelTopPositionOnEdge*>(position);
-  for (void* curve : connectionCurves)
+  for (VyrQelTopPositionOnEdge* position : VyrTyped<VyrQelTopPositionOnEdge>(connectionPositions))
+    delete position;
+  for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(connectionCurves))
     if (curve)
-      static_cast<VyrQelTessCurve*>(curve)->Release();
+      curve->Release();
 }
 
 const VyrQelTopFilletRemoval::SideEdgeRecord::Slot*

@@ -13,6 +13,7 @@
 #include "VyrQelTopShape.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -195,16 +196,14 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurve(VyrQelTopShape* shape, Vyr
     side->GetAllVertices(inside, kActiveExternal);
     VyrQelListOfTopologicalObject sideEdges;
     side->GetCurrentEdges(kCurrentEdges, &sideEdges);
-    for (VyrQelTopologicalObject* object : inside)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(inside))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if (!vertex || vertex == start || vertex == end)
         continue;
       VyrQelListOfTopologicalObject around;
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, kActiveExternal, 0);
-      for (VyrQelTopologicalObject* item : around)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(item);
         if (!edge || sideEdges.Contains(edge))
           continue;
         VyrQelTopVertex* first = nullptr;
@@ -257,10 +256,10 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurves()
         record->AddSide(sides[i]);
       continue;
     }
-    for (void* curve : curves)
-      static_cast<VyrQelTessCurve*>(curve)->Release();
-    for (void* position : positions)
-      delete static_cast<VyrQelTopPositionOnEdge*>(position);
+    for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(curves))
+      curve->Release();
+    for (VyrQelTopPositionOnEdge* position : VyrTyped<VyrQelTopPositionOnEdge>(positions))
+      delete position;
   }
   return S_OK;
 }

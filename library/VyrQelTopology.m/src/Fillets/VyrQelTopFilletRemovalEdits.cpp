@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <cfloat>
@@ -205,15 +206,15 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopology()
   InactivateSideWires();
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
   if (modifier)
-    for (VyrQelTopologicalObject* object : _BoundaryEdges)
+    for (VyrQelTopEdge* boundaryEdge : VyrTyped<VyrQelTopEdge>(_BoundaryEdges))
     {
-      const SideEdgeRecord* record = SideEdgeOf(static_cast<VyrQelTopEdge*>(object));
+      const SideEdgeRecord* record = SideEdgeOf(boundaryEdge);
       if (!record || !record->slots[0].shape || !record->slots[0].side || record->slots[0].kind != CrossSide)
         continue;
       VyrQelListOfTopologicalObject current;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(kCurrent, current, nullptr);
-      for (VyrQelTopologicalObject* edge : current)
-        modifier->ActivateEdge(static_cast<VyrQelTopEdge*>(edge), 0);
+      boundaryEdge->GetCurrentEdges(kCurrent, current, nullptr);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
+        modifier->ActivateEdge(edge, 0);
     }
   TrimCrossSides();
   ModifyTopologySecondaryEdges();
@@ -232,9 +233,9 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopologyMiddleEdges()
     return S_FALSE;
   EditContext context;
   VYR_TRY(MakeContext(_Algorithms, context));
-  for (const void* item : _Shapes)
+  for (const VyrQelTopShape* item : VyrTyped<const VyrQelTopShape>(_Shapes))
   {
-    ShapeRecord* record = RecordOf(static_cast<const VyrQelTopShape*>(item));
+    ShapeRecord* record = RecordOf(item);
     if (!record || !record->positions[0] || !record->positions[1] || !record->middle)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -273,9 +274,9 @@ HRESULT VyrQelTopFilletRemoval::InactivateSideWires()
           VyrQelTopEdge* second = nullptr;
           modifier->ActivateVertex(vertex, first, second);
         }
-      for (VyrQelTopologicalObject* object : CurrentEdgesOf(side, kCurrentActive))
+      const VyrQelListOfTopologicalObject edges = CurrentEdgesOf(side, kCurrentActive);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         VyrQelTopDomain* domain = nullptr;
         modifier->InactivateEdge(edge, domain, 0, 1, nullptr);
         modifier->StreamTopologicalFlag(edge, kFlagInactivated, 0);
@@ -301,11 +302,11 @@ HRESULT VyrQelTopFilletRemoval::TrimCrossSides()
     if (!record || !record->middle || (sides.size() != 3 && sides.size() != 4))
       continue;
     VyrQelHashPTab kept;
-    for (VyrQelTopologicalObject* object : record->createdEdges)
+    for (VyrQelTopEdge* createdEdge : VyrTyped<VyrQelTopEdge>(record->createdEdges))
     {
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* last = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(first, last);
+      createdEdge->GetCurrentVertices(first, last);
       kept.FindOrAdd(first);
       kept.FindOrAdd(last);
     }
@@ -332,9 +333,8 @@ HRESULT VyrQelTopFilletRemoval::TrimCrossSides()
       for (int pass = 0; pass < edges.Size(); ++pass)
       {
         bool changed = false;
-        for (VyrQelTopologicalObject* object : edges)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if ((edge->IsActive() != 0) != inactivate)
             continue;
           VyrQelTopVertex* first = nullptr;
@@ -422,9 +422,8 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopologySecondaryEdges()
         VyrQelTopEdge* nearestEdge = nullptr;
         double nearestAbscissa = 0.0;
         double best = DBL_MAX;
-        for (VyrQelTopologicalObject* object : record->createdEdges)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(record->createdEdges))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if (!edge->GetCurveOnSupport())
             continue;
           double closest[3] = {0.0, 0.0, 0.0};

@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "WdnTkCompatCtx.h"
 
 #include <algorithm>
@@ -383,9 +384,8 @@ HRESULT VyrQelTopFilletManager::ComputeShapeForClosedRibbons(VyrQelTopFace**& fa
     VyrQelListOfTopologicalObject connected;
     side->GetConnectedFaces(connected);
     connected.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopFace* candidate : VyrTyped<VyrQelTopFace>(connected))
     {
-      auto* candidate = static_cast<VyrQelTopFace*>(object);
       if (!candidate || !RibbonOf(candidate) || std::find(members.begin(), members.end(), candidate) != members.end())
         continue;
       std::vector<VyrQelTopFace*> trial(faces, faces + count);
@@ -473,9 +473,8 @@ public:
     {
       VyrQelListOfTopologicalObject around;
       corner->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
-      for (VyrQelTopologicalObject* object : around)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (edge && Contains(_Edges.internal, edge))
           Walk(corner, edge);
       }
@@ -499,9 +498,8 @@ public:
       const auto at = std::find(order.begin(), order.end(), member);
       return at == order.end() ? -1 : static_cast<int>(at - order.begin());
     };
-    for (VyrQelTopologicalObject* object : _Edges.internal)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Edges.internal))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || Contains(_Cuts, edge))
         continue;
       VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
@@ -557,9 +555,8 @@ private:
       next->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
       VyrQelTopEdge* best = nullptr;
       double deviation = 360.0;
-      for (VyrQelTopologicalObject* object : around)
+      for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* candidate = static_cast<VyrQelTopEdge*>(object);
         if (!candidate || candidate == edge || Contains(_Edges.boundary, candidate) ||
             !Contains(_Edges.internal, candidate))
           continue;

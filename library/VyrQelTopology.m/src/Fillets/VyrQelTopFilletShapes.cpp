@@ -20,6 +20,7 @@
 #include "VyrSurface.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,9 +151,8 @@ HRESULT VyrQelTopFilletManager::GroupFacesWithKey(const VyrQelTopFace* face, int
 
   HRESULT result = S_OK;
   const bool solid = manager->GetSupportDimension() >= 3;
-  for (VyrQelTopologicalObject* object : borders)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(borders))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->GetDegree(0) > 2)
       continue;
     unsigned char continuous = 0;

@@ -6,6 +6,7 @@
 #include "VyrQelTopGraphNode.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <limits>
 
@@ -111,9 +112,8 @@ HRESULT VyrQelTopGraph::Build(VyrQelListOfTopologicalObject* edges)
   for (const VyrQelTopologicalObject* object : *edges)
     if (object && object->GetDimension() != VyrQelTopologicalDimension::Edge)
       return E_FAIL;
-  for (VyrQelTopologicalObject* object : *edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (!_Manager)

@@ -14,6 +14,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,8 +169,8 @@ bool VyrQelTopFacesClustering::HasBorderEdge(VyrQelTopVertex* vertex)
 {
   VyrQelListOfTopologicalObject edges;
   GetVertexEdges(vertex, edges);
-  for (VyrQelTopologicalObject* object : edges)
-    if (object && IsBorder(static_cast<VyrQelTopEdge*>(object)))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
+    if (object && IsBorder(object))
       return true;
   return false;
 }
@@ -190,9 +191,8 @@ bool VyrQelTopFacesClustering::MarkedExternalEdges(VyrQelTopVertex* vertex, VyrQ
   VyrQelListOfTopologicalObject external;
   if (FAILED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, external, Mask(VyrQelTopStatus::External), 0)))
     return false;
-  for (VyrQelTopologicalObject* object : external)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(external))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge && IsMarked(edge) && IsVisible(edge))
       edges.Append(edge);
   }
@@ -547,9 +547,8 @@ void VyrQelTopFacesClustering::ProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdg
     mark = true;
   if (!mark)
     return;
-  for (VyrQelTopologicalObject* object : chain)
+  for (VyrQelTopEdge* link : VyrTyped<VyrQelTopEdge>(chain))
   {
-    auto* link = static_cast<VyrQelTopEdge*>(object);
     SetBits(link, Mask(VyrQelTopEdgeStatus::CurvatureCut), true);
     if (mode != 3 && CurvatureOf(link) < _MaxFaceCurvatureAngle)
       link->SetCurrentKey();
@@ -569,9 +568,8 @@ HRESULT VyrQelTopFacesClustering::ActivateMicroEdges()
     VyrQelListOfTopologicalObject external;
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, external, Mask(VyrQelTopStatus::External), 0);
     int found = 0;
-    for (VyrQelTopologicalObject* object : external)
+    for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(external))
     {
-      auto* other = static_cast<VyrQelTopEdge*>(object);
       if (!other || other == edge || !IsVisible(other) || !(IsMarked(other) || IsBorder(other)))
         continue;
       if (found == 2)
@@ -646,16 +644,14 @@ HRESULT VyrQelTopFacesClustering::ProlongEdgesFromBorders()
     GetVertexEdges(current, edges);
     // On an open sheet, a seam between two border uses is no border to start from.
     bool seam = false;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       seam = seam || (edge && IsBorder(edge) && edge->GetNumberOfEdgeUse() == 2);
     }
     if (!closed && seam)
       continue;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (edge && !IsBorder(edge) && FaceDegree(edge) == 2)
         ProlongEdge(current, edge, kProlongCosine, 2);
     }
@@ -711,9 +707,8 @@ HRESULT VyrQelTopFacesClustering::RemoveDegreeOneVertices()
       VyrQelListOfTopologicalObject edges;
       GetVertexEdges(current, edges);
       VyrQelTopEdge* cut = nullptr;
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (edge && FaceDegree(edge) == 2 && (IsMarked(edge) || IsBorder(edge)))
           cut = edge;
       }
@@ -777,9 +772,8 @@ HRESULT VyrQelTopFacesClustering::ManageEdgeProlonged()
       next = nullptr;
       VyrQelListOfTopologicalObject edges;
       GetVertexEdges(from, edges);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* other = static_cast<VyrQelTopEdge*>(object);
         if (other && other != current && IsMarked(other))
         {
           next = other;
@@ -805,8 +799,8 @@ HRESULT VyrQelTopFacesClustering::ManageEdgeProlonged()
     if (count > 2 && next && FaceDegree(next) == 2 && HasAlignedCutEdges(next, far))
     {
       SetBits(next, kCutBits, false);
-      for (VyrQelTopologicalObject* object : chain)
-        SetBits(static_cast<VyrQelTopEdge*>(object), kCutBits, false);
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(chain))
+        SetBits(object, kCutBits, false);
     }
   };
 

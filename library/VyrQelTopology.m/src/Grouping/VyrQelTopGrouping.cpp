@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopVertex.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <numbers>
 #include <unordered_set>
@@ -490,9 +491,8 @@ HRESULT VyrQelTopGrouping::ExecuteBestSimulation(int iteration, unsigned char re
     VyrQelListOfTopologicalObject bestEdges;
     VyrQelListOfTopologicalObject bestContours;
     bool found = false;
-    for (VyrQelTopologicalObject* object : candidates)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelListOfTopologicalObject edges;
       VyrQelListOfTopologicalObject sharing;
       VyrQelListOfTopologicalObject impacted;
@@ -615,9 +615,8 @@ VyrQelTopDomain* VyrQelTopGrouping::GetWorstDomain(unsigned char fromQueue)
 
   VyrQelTopDomain* worst = nullptr;
   double smallest = kTreatableQuality;
-  for (VyrQelTopologicalObject* object : _DomainsToTreat)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(_DomainsToTreat))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive())
       continue;
     const double quality = domain->GetDbleQuality();
@@ -713,9 +712,8 @@ HRESULT VyrQelTopGrouping::ActivateTessFaces(VyrQelListOfTopologicalObject* doma
     return S_OK;
   }
   std::vector<VyrQelTessFace*> faces;
-  for (VyrQelTopologicalObject* object : *domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive())
       continue;
     VyrQelArrayOfPtr tessFaces;

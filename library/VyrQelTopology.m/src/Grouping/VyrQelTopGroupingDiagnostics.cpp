@@ -18,6 +18,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -329,8 +330,8 @@ void VyrQelTopGrouping::VisualizeGuideEdges(VyrQelTopManager* manager, int colou
 
 void VyrQelTopGrouping::VisualizeInactivatedEdgesForDebug()
 {
-  for (VyrQelTopologicalObject* object : _EdgesToBrowse)
-    VisualizeEdge(static_cast<VyrQelTopEdge*>(object), kCurrentColour, kBrowsedWidth, _Bag);
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_EdgesToBrowse))
+    VisualizeEdge(object, kCurrentColour, kBrowsedWidth, _Bag);
 }
 
 void VyrQelTopGrouping::VisualizeSortedDomainsForDebug()

@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,9 +58,8 @@ void ForEachEdgeOfActiveContours(VyrQelTopDomain* domain, Visit visit)
 {
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
       if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))
         visit(edge);
@@ -365,9 +365,8 @@ HRESULT VyrQelTopGrouping::LockFilletsSides(unsigned char onlyInRules, unsigned 
     }
 
   if (noPropagationOnComplexFace)
-    for (VyrQelTopologicalObject* object : extremityEdges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(extremityEdges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge)
         continue;
       VyrQelMapOfObject onSides;

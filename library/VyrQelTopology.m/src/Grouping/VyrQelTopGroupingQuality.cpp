@@ -18,6 +18,7 @@
 #include "VyrTrace.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -334,9 +335,8 @@ HRESULT VyrQelTopGrouping::ComputeDomainQualityBis(VyrQelTopDomain* domain, int&
   double sumA = 0.0;
   double sumB = 0.0;
   int middles = 0;
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
       continue;
     int p = 0;
@@ -458,8 +458,8 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
 
 void VyrQelTopGrouping::ResetImpactedContourQuality(VyrQelListOfTopologicalObject& contours)
 {
-  for (VyrQelTopologicalObject* object : contours)
-    if (auto* contour = static_cast<VyrQelTopDomainContour*>(object))
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
+    if (contour)
       contour->ResetQuality();
   contours.RemoveAll();
 }
@@ -476,9 +476,8 @@ HRESULT VyrQelTopGrouping::UpdateDomainsQuality(VyrQelListOfTopologicalObject& n
       while (_DomainsToTreat.RemoveValue(domain) == S_OK)
         ;
 
-  for (VyrQelTopologicalObject* object : newDomains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(newDomains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain)
       continue;
     if (!domain->IsActive())
@@ -502,9 +501,8 @@ HRESULT VyrQelTopGrouping::UpdateDomainsQuality(VyrQelListOfTopologicalObject& n
                      domain->GetTag(), old, quality);
   }
 
-  for (VyrQelTopologicalObject* object : impactedDomains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(impactedDomains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive())
       continue;
     const double old = domain->GetDbleQuality();

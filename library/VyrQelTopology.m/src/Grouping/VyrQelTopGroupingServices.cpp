@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,9 +182,8 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   }
 
   VyrQelListOfTopologicalObject kept;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const double angle = edge->GetAngleBetweenFaces();
@@ -208,9 +208,8 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   VyrQelListOfTopologicalObject smooth;
   {
     const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
-    for (VyrQelTopologicalObject* object : kept)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(kept))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);

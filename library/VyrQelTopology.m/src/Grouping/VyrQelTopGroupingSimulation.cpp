@@ -24,6 +24,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -72,9 +73,8 @@ void CollectInactivableVertices(VyrQelTopManager* manager, const VyrQelListOfTop
                                 VyrQelListOfTopologicalObject& vertices)
 {
   const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     if (edge)
@@ -118,9 +118,8 @@ VyrQelTopEdgeUse* VyrQelTopGrouping::FindNextUse(VyrQelTopEdgeUse* use, VyrQelTo
     return nullptr;
   scratch.RemoveAll();
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, scratch, 0, 0);
-  for (VyrQelTopologicalObject* object : scratch)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(scratch))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->HasCurrentKey(static_cast<unsigned>(key)))
       continue;
     for (VyrQelTopEdgeUse* candidate = edge->GetFirstUse(); candidate; candidate = candidate->GetNextRadial())
@@ -173,9 +172,8 @@ VyrQelTopGroupingDomain* VyrQelTopGrouping::ComputeSimulatedConfiguration(
 
   const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
   VyrQelArrayOfPtr remaining;
-  for (void* item : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(item);
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     if (!edge)
       continue;
@@ -193,9 +191,8 @@ VyrQelTopGroupingDomain* VyrQelTopGrouping::ComputeSimulatedConfiguration(
   VyrQelArrayOfPtr pool;
   {
     const VyrQelTopKeyReservation contourKey(manager, VyrQelTopologicalDimension::DomainContour);
-    for (void* item : remaining)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(remaining))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(item);
       VyrQelTopDomainContour* contour = use->GetContour();
       if (contour && touchedContours.Locate(contour) > 0)
       {
@@ -261,9 +258,8 @@ void VyrQelTopGrouping::SearchAllInactivableEdgesOfDomain(VyrQelTopDomain* domai
   }
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
     {
       VyrQelTopEdge* edge = contour->GetEdgeAt(i);
@@ -310,9 +306,8 @@ HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTo
       return VYR_QEL_LOG_ERROR("\"None Connected edges between domains\"", E_FAIL);
     }
     bool found = false;
-    for (VyrQelTopologicalObject* object : common)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate)
         continue;
       if (candidate == edge)
@@ -429,9 +424,8 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
       impactedDomains.Append(domain);
   const bool useImpacted = HasCStatus(VyrQelTopGroupingOption::UseImpactedDomains);
   if (useImpacted)
-    for (VyrQelTopologicalObject* object : impactedDomains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(impactedDomains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       if (!domain->IsActive())
         continue;
       if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
@@ -483,9 +477,8 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
   if (useImpacted)
   {
     VyrQelListOfTopologicalObject kept;
-    for (VyrQelTopologicalObject* object : impactedDomains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(impactedDomains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       if (!domain->IsActive())
         continue;
       kept.Append(domain);
@@ -658,9 +651,8 @@ HRESULT VyrQelTopGrouping::SimulateBestQuality(const VyrQelListOfTopologicalObje
   sharingDomains.RemoveAll();
   impactedDomains.RemoveAll();
   impactedContours.RemoveAll();
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (!edge->HasStatus(kProperEdge) || IsLocked(edge))
@@ -753,9 +745,8 @@ HRESULT VyrQelTopGrouping::CheckLocalConfiguration(const VyrQelListOfTopological
   const bool useRatio = HasCStatus(VyrQelTopGroupingOption::UseCurvatureDiscontinuity) ||
                         HasCStatus(VyrQelTopGroupingOption::LockCurvatureInversion) ||
                         HasCStatus(VyrQelTopGroupingOption::LockSmallCurvatureRadius);
-  for (VyrQelTopologicalObject* object : twoEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(twoEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->IsActive())
       continue;
     const int reason = IsNeededToLock(edge, _MeshSize, faceAngleLimit, useRatio ? _CurvatureRatio : -1.0, 1);
@@ -782,9 +773,8 @@ HRESULT VyrQelTopGrouping::CheckLocalConfiguration(const VyrQelListOfTopological
     if (reasons[0] == VyrQelLockCurvatureDiscontinuity && reasons[1] == VyrQelLockCurvatureDiscontinuity)
       RemoveCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseCurvatureDiscontinuity));
     bool allLocked = true;
-    for (VyrQelTopologicalObject* object : twoEdges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(twoEdges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsActive())
         continue;
       int reason = 0;
@@ -878,9 +868,8 @@ HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& 
   if (_Verbose == 1)
     print.TraPrint("Number of connected edges to inactivate       : %d\n", edges.Size());
   int toGo = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (!edge->HasStatus(kProperEdge))
@@ -947,9 +936,8 @@ HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObje
   VyrTrace& print = *VyrQelTraceServices::_Print;
   int failures = 0;
   VyrQelListOfTopologicalObject vertices;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -979,9 +967,8 @@ HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObje
   // the cosine of the angle between curves.
   const double cosLimit = std::cos(_AngleBetweenCurves * VyrPI / 180.0);
   int vertexCount = 0;
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 0, 1) ||
         VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, cosLimit, 0.0) <= 0)
       continue;

@@ -26,6 +26,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,9 +195,8 @@ int VyrQelTopGrouping::InactivateInternalContours(int& nbEdges, unsigned char up
     }
   }
 
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge->IsActive())
       continue;
     VyrQelTopDomain* domain = nullptr;
@@ -237,9 +237,8 @@ bool VyrQelTopGrouping::InactivateFlatEdge(VyrQelTopEdge* edge)
   edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
   if (domains.Size() >= 3)
     return false;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || IsLocked(domain) || !domain->IsOnPlane())
       return false;
   }
@@ -296,9 +295,8 @@ int VyrQelTopGrouping::Is1DCurved(VyrQelTopEdge* edge)
   edge->GetConnected(VyrQelTopologicalDimension::Domain, bounding, 0, 0);
   VyrQelTopDomain* domains[2] = {nullptr, nullptr};
   int count = 0;
-  for (VyrQelTopologicalObject* object : bounding)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(bounding))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive() || IsLocked(domain))
       continue;
     if (count < 2)
@@ -337,9 +335,8 @@ double VyrQelTopGrouping::Get1DCurvatureRatio(VyrQelTopVertex* vertex, VyrQelTop
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
   VyrQelTopEdge* edges[2] = {nullptr, nullptr};
   int found = 0;
-  for (VyrQelTopologicalObject* object : connected)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const bool inFirst = contours[0]->IsEdgeIn(edge, 0) >= 0;
@@ -399,9 +396,8 @@ int VyrQelTopGrouping::FollowingEdges(VyrQelTopEdge* edge, VyrQelTopVertex* vert
     at->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
     VyrQelTopEdge* straightest = nullptr;
     double deviation = 0.0;
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || candidate == current)
         continue;
       const double angle = at->GetAngle(current, candidate, -1.0, 0, 0, 0);
@@ -435,9 +431,8 @@ int VyrQelTopGrouping::Activate1DCurveEdges()
     return 0;
   int nbEdges = 0;
   int nbVertices = 0;
-  for (VyrQelTopologicalObject* object : _CurvedEdges1D)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_CurvedEdges1D))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsActive() || edge->HasStatus(kGuiding))
       continue;
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
@@ -456,9 +451,8 @@ int VyrQelTopGrouping::Activate1DCurveEdges()
           ends[1] ? ends[1]->GetTag() : 0u);
       continue;
     }
-    for (VyrQelTopologicalObject* link : chain)
+    for (VyrQelTopEdge* guide : VyrTyped<VyrQelTopEdge>(chain))
     {
-      auto* guide = static_cast<VyrQelTopEdge*>(link);
       modifier->StreamTopologicalFlag(guide, kGuiding, 0);
       if (SUCCEEDED(modifier->ActivateEdge(guide, 0)))
         ++nbEdges;
@@ -544,9 +538,8 @@ int VyrQelTopGrouping::SlantedEdges(VyrQelTopEdge* edge)
   edge->GetConnected(VyrQelTopologicalDimension::Domain, bounding, 0, 0);
   VyrQelTopDomain* first = nullptr;
   VyrQelTopDomain* last = nullptr;
-  for (VyrQelTopologicalObject* object : bounding)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(bounding))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive() || IsLocked(domain))
       continue;
     if (!first)
@@ -788,9 +781,8 @@ HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
     domain->GetActiveContours(contours);
     VyrQelTopDomainContour* outer = nullptr;
     int others = 0;
-    for (VyrQelTopologicalObject* object : contours)
+    for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
     {
-      auto* contour = static_cast<VyrQelTopDomainContour*>(object);
       if (!contour || contour->IsEdgeIn(hole, 0) >= 0 || IsHoleDomainContour(contour))
         continue;
       outer = contour;
@@ -833,9 +825,8 @@ HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
       VyrQelTopEdge* alongContour[2] = {nullptr, nullptr};
       VyrQelTopEdge* radial = nullptr;
       int along = 0;
-      for (VyrQelTopologicalObject* object : connected)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (edge->HasCurrentKey() && along < 2)
           alongContour[along++] = edge;
         else
@@ -888,9 +879,8 @@ HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
   ResetExludedDomains();
   bool failed = false;
   int total = 0;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* radial : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* radial = static_cast<VyrQelTopEdge*>(object);
     if (!radial->HasStatus(kActiveExternalDouble))
       continue;
     VyrQelListOfTopologicalObject single;
@@ -975,9 +965,8 @@ HRESULT VyrQelTopGrouping::InactivateEdgesLinkedToWashers()
         if (edge && !own.Contains(edge))
           edges.Append(edge);
     }
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       int reason = 0;
       if (ApplyLockTest(edge, reason) == 1)
         continue;

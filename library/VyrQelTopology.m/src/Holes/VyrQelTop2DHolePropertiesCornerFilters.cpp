@@ -21,6 +21,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,9 +212,8 @@ unsigned char VyrQelTop2DHoleProperties::CheckAngleNearVertex(VyrQelTopVertex* v
   VyrQelListOfTopologicalObject connected;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected,
                        Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
-  for (VyrQelTopologicalObject* object : connected)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == edge || other->IsFree())
       continue;
     bool inDomain = false;
@@ -351,12 +351,11 @@ HRESULT VyrQelTop2DHoleProperties::GetEdgesBoundingBox(VyrQelTopEdge* edge, VyrQ
   VyrQelListOfTopologicalObject domains;
   edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
   VyrQelListOfTopologicalObject edges(1);
-  for (VyrQelTopologicalObject* domain : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
     if (domain)
-      static_cast<VyrQelTopDomain*>(domain)->GetEdges(edges, 0, 0);
-  for (VyrQelTopologicalObject* object : edges)
+      domain->GetEdges(edges, 0, 0);
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == edge || !other->GetCurveOnSupport())
       continue;
     void* box = nullptr;
@@ -642,9 +641,8 @@ HRESULT VyrQelTop2DHoleProperties::MoveCornersForOblongHoles(VyrQelMapOfObject& 
     const Entry entry = EntryAt(corners, k);
     if (!entry.corners)
       continue;
-    for (void* slot : *entry.corners)
+    for (Record* corner : VyrTyped<Record>(*entry.corners))
     {
-      auto* corner = static_cast<Record*>(slot);
       if (!corner)
         continue;
       int nearest = -1;

@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -74,8 +75,8 @@ void ReleaseCorner(Record* record)
 
 void ReleaseCorners(VyrQelArrayOfPtr& corners)
 {
-  for (void* record : corners)
-    ReleaseCorner(static_cast<Record*>(record));
+  for (Record* record : VyrTyped<Record>(corners))
+    ReleaseCorner(record);
   corners.RemoveAll();
 }
 }  // namespace
@@ -115,9 +116,8 @@ HRESULT VyrQelTop2DHoleProperties::CreateContourSubGeometries(double m, double s
     }
     const bool dropCurved = array->Size() >= 5 && narrowOblong;
     std::vector<double> points;
-    for (void* entry : *array)
+    for (const Record* record : VyrTyped<const Record>(*array))
     {
-      const auto* record = static_cast<const Record*>(entry);
       if (!record || (dropCurved && record->type == CurvedSide))
         continue;
       points.insert(points.end(), record->point, record->point + 3);
@@ -144,9 +144,8 @@ HRESULT VyrQelTop2DHoleProperties::GetCharacteristicPoints(VyrQelMapOfObject& co
     return E_FAIL;
   VyrQelArrayOfPtr found;
   VYR_TRY(ComputeCornersFromSides(found, m, s, 0));
-  for (void* entry : found)
+  for (Record* corner : VyrTyped<Record>(found))
   {
-    auto* corner = static_cast<Record*>(entry);
     VyrQelTopEdgeUse* use = nullptr;
     double closest[3];
     double ratio = 0.0;
@@ -254,8 +253,8 @@ HRESULT VyrQelTop2DHoleProperties::AddCornerToWireExtremity()
     double xyz[3];
     vertex->GetCurrentCoor(xyz);
     bool present = false;
-    for (void* entry : *records)
-      if (entry && VyrMathPoint(static_cast<const Record*>(entry)->point).DistanceTo(xyz) < 1e-6 * _Scale)
+    for (const Record* record : VyrTyped<const Record>(*records))
+      if (record && VyrMathPoint(record->point).DistanceTo(xyz) < 1e-6 * _Scale)
         present = true;
     if (present)
       continue;
@@ -334,9 +333,8 @@ HRESULT VyrQelTop2DHoleProperties::ComputeCornersFromSides(VyrQelArrayOfPtr& cor
         std::vector<Record*> candidates;
         Record* smallest = nullptr;
         double largest = 0.0;
-        for (void* entry : *records)
+        for (Record* record : VyrTyped<Record>(*records))
         {
-          auto* record = static_cast<Record*>(entry);
           if (!record)
             continue;
           if (_DebugMode == 1)
@@ -437,9 +435,8 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRectangleCorners(int& nbCorners, VyrRa
       const Record* smallest = nullptr;
       double largest = 0.0;
       bool allCurved = true;
-      for (void* entry : *records)
+      for (const Record* record : VyrTyped<const Record>(*records))
       {
-        const auto* record = static_cast<const Record*>(entry);
         if (!IsCurvedRecord(record))
         {
           allCurved = false;
@@ -507,9 +504,8 @@ HRESULT VyrQelTop2DHoleProperties::ComputeOblongCorners(int& nbCorners, VyrRawCo
         continue;
       const Record* smallest = nullptr;
       bool allCurved = true;
-      for (void* entry : *records)
+      for (const Record* record : VyrTyped<const Record>(*records))
       {
-        const auto* record = static_cast<const Record*>(entry);
         if (!IsCurvedRecord(record))
         {
           allCurved = false;
@@ -654,9 +650,8 @@ int VyrQelTop2DHoleProperties::ViualizeContourCorners(const VyrQelMapOfObject& c
     void* value = nullptr;
     if (!corners.GetElement(k, key, value) || !value)
       continue;
-    for (void* entry : *static_cast<const VyrQelArrayOfPtr*>(value))
+    for (const Record* record : VyrTyped<const Record>(*static_cast<const VyrQelArrayOfPtr*>(value)))
     {
-      const auto* record = static_cast<const Record*>(entry);
       if (!record)
         continue;
       const auto colour =

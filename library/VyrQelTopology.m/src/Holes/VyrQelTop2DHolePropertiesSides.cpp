@@ -1,5 +1,7 @@
 #include "VyrQelTop2DHoleProperties.h"
 
+#include "VyrHandOut.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -16,11 +18,11 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -74,15 +76,15 @@ VyrQelTopVertex* CommonVertex(const VyrQelTopEdge* first, const VyrQelTopEdge* s
 std::vector<VyrQelTopEdge*> EdgesOf(const VyrQelTopWire* wire)
 {
   std::vector<VyrQelTopEdge*> edges;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
-    edges.push_back(static_cast<VyrQelTopEdge*>(object));
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+    edges.push_back(object);
   return edges;
 }
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 
@@ -98,8 +100,8 @@ void DeleteSides(VyrQelMapOfObject& sides)
     delete static_cast<VyrQelTopWire*>(const_cast<void*>(key));
     if (auto* records = static_cast<VyrQelArrayOfPtr*>(value))
     {
-      for (void* record : *records)
-        delete static_cast<Record*>(record);
+      for (Record* record : VyrTyped<Record>(*records))
+        delete record;
       delete records;
     }
   }
@@ -134,6 +136,8 @@ bool RadiusAtRatio(const VyrQelTopEdge* edge, double ratio, double& radius, doub
   double* points = nullptr;
   double* ratioArray = ratios;
   const HRESULT computed = edge->ComputeRadiiFromAbs(count, ratioArray, radii, points, 0);
+  const VyrMallocPtr<double[]> ownedRadii(radii);
+  const VyrMallocPtr<double[]> ownedPoints(points);
   const bool found = SUCCEEDED(computed) && count == 1 && radii && points;
   if (found)
   {
@@ -141,8 +145,6 @@ bool RadiusAtRatio(const VyrQelTopEdge* edge, double ratio, double& radius, doub
     keptRatio = ratio;
     std::copy(points, points + 3, point);
   }
-  std::free(radii);
-  std::free(points);
   return found;
 }
 
@@ -202,7 +204,11 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
   double* sampleRadii = nullptr;
   double* sampleRatios = nullptr;
   double* samplePoints = nullptr;
-  if (FAILED(edge->ComputeRadii(n, sampleRadii, sampleRatios, samplePoints, 0)))
+  const HRESULT computed = edge->ComputeRadii(n, sampleRadii, sampleRatios, samplePoints, 0);
+  const VyrMallocPtr<double[]> ownedRadii(sampleRadii);
+  const VyrMallocPtr<double[]> ownedRatios(sampleRatios);
+  const VyrMallocPtr<double[]> ownedPoints(samplePoints);
+  if (FAILED(computed))
   {
     Print().TraPrint("Failed to compute radii on edge : %u\n", edge->GetTag());
     return VYR_QEL_LOG_ERROR("Failed to compute radii on edge", E_FAIL);
@@ -212,9 +218,6 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
   if (ownSampling)
     for (int k = 0; k < n; ++k)
       samples.Add(sampleRadii[k], sampleRatios[k], samplePoints + 3 * k);
-  std::free(sampleRadii);
-  std::free(sampleRatios);
-  std::free(samplePoints);
   if (!ownSampling)
     for (const double ratio : {0.1, 0.25, 0.5, 0.75, 0.9})
     {
@@ -256,18 +259,7 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
     Print().TraPrint("PartitionEdges: Hybrid edge: Ratio MinMax curvature: %e ( %e/%e ) for edge= %u\n",
                      maximum / minimum, maximum, minimum, edge->GetTag());
   }
-  count = static_cast<int>(samples.Size());
-  if (count > 0)
-  {
-    radii = static_cast<double*>(std::malloc(samples.Size() * sizeof(double)));
-    if (!radii)
-    {
-      count = 0;
-      return E_OUTOFMEMORY;
-    }
-    std::copy(samples.radii.begin(), samples.radii.end(), radii);
-  }
-  return S_OK;
+  return VyrHandOut(samples.radii, radii, count);
 }
 
 // ---- Partition of the edges -------------------------------------------------------------------------
@@ -326,6 +318,7 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
       RemoveMapOfEdges(edges);
       return E_FAIL;
     }
+    const VyrMallocPtr<double[]> ownedRadii(radii);
     double parMinimum = 0.0;
     double parMaximum = 0.0;
     double parAverage = 0.0;
@@ -344,7 +337,6 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
       else if (!(geometryRadius > 100.0 * r || (0.95 * geometryRadius < r && r < 1.05 * geometryRadius)))
         ++counted;
     }
-    std::free(radii);
 
     const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     bool curved = 2 * counted > n;
@@ -441,10 +433,9 @@ int VyrQelTop2DHoleProperties::CheckConcavityOnContour(int first, int last)
   float* points = nullptr;
   float* abscissas = nullptr;
   const HRESULT read = _Contour->GetCoordinates(first, end, count, points, abscissas, 0);
-  const int result = SUCCEEDED(read) && count >= 3 ? CheckTurning(count, points, false) : -1;
-  std::free(points);
-  std::free(abscissas);
-  return result;
+  const VyrMallocPtr<float[]> ownedPoints(points);
+  const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
+  return SUCCEEDED(read) && count >= 3 ? CheckTurning(count, points, false) : -1;
 }
 
 // ---- Sides ------------------------------------------------------------------------------------------
@@ -472,9 +463,8 @@ HRESULT VyrQelTop2DHoleProperties::GetArrayOfSides(SideType type, VyrQelMapOfTop
   }
   if (chains.Size() == 0)
     return E_FAIL;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelTopWire* current = nullptr;
     const Record* previous = nullptr;
     for (VyrQelTopEdge* edge : EdgesOf(chain))
@@ -643,9 +633,8 @@ HRESULT VyrQelTop2DHoleProperties::SplitCurvedSide(VyrQelTopWire* wire, VyrQelMa
 void VyrQelTop2DHoleProperties::TransfertSidesInMap(SideType, VyrQelArrayOfPtr& wires,
                                                     VyrQelMapOfTopologicalObject& edges, VyrQelMapOfObject& sides)
 {
-  for (void* entry : wires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
   {
-    auto* wire = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr* records = nullptr;
     for (VyrQelTopEdge* edge : EdgesOf(wire))
     {
@@ -676,9 +665,8 @@ HRESULT VyrQelTop2DHoleProperties::IdentifyLineSides(int nbLineEdges, int, VyrQe
   VyrQelArrayOfPtr chains;
   VYR_TRY(GetArrayOfSides(LineSide, edges, chains));
   HRESULT result = S_OK;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr pieces;
     if (SUCCEEDED(result))
       result = CheckInternalAngleOfSide(chain, kLineAngle, kUnevenLineAngle, pieces);
@@ -700,9 +688,8 @@ HRESULT VyrQelTop2DHoleProperties::IdentifyCurvedSides(int, int nbCurvedEdges, V
   VyrQelArrayOfPtr chains;
   VYR_TRY(GetArrayOfSides(CurvedSide, edges, chains));
   HRESULT result = S_OK;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr pieces;
     if (SUCCEEDED(result))
       result = SplitCurvedSide(chain, edges, pieces);
@@ -818,8 +805,8 @@ HRESULT VyrQelTop2DHoleProperties::MergeCurveLineCurveSides()
         delete nextSide;
         delete nextRecords;
       }
-      for (void* record : *previousRecords)
-        static_cast<Record*>(record)->type = MergedCurvedSide;
+      for (Record* record : VyrTyped<Record>(*previousRecords))
+        record->type = MergedCurvedSide;
       merged = true;
       break;
     }
@@ -995,9 +982,8 @@ int VyrQelTop2DHoleProperties::GetMinCurveSidePosition(const VyrQelTopWire* side
     return 0;
   const Record* smallest = nullptr;
   double largest = 0.0;
-  for (void* entry : *records)
+  for (const Record* record : VyrTyped<const Record>(*records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->type != CurvedSide && record->type != MergedCurvedSide))
       return 0;
     if (!smallest || std::fabs(record->radius) < std::fabs(smallest->radius))

@@ -22,6 +22,7 @@
 #include "VyrQelTopologicalObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <limits>
@@ -117,9 +118,8 @@ HRESULT VyrEQelFeatureRecognitionServices::GetDomainHoleContours(unsigned int do
   const VyrQelTopDomainContour* external = owner->GetExternalActiveContour();
   VyrQelListOfTopologicalObject active;
   VYR_TRY(owner->GetActiveContours(active));
-  for (VyrQelTopologicalObject* item : active)
+  for (VyrQelTopContour* contour : VyrTyped<VyrQelTopContour>(active))
   {
-    auto* contour = static_cast<VyrQelTopContour*>(item);
     if (!contour || contour == external)
       continue;
     VyrQelListOfTopologicalObject edges;

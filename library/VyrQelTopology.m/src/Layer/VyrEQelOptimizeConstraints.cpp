@@ -23,6 +23,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <initializer_list>
 
@@ -301,9 +302,8 @@ HRESULT VyrEQelOptimizeConstraints::InactivateInputEdges(VyrQelTopManagerAlgorit
     return S_OK;
 
   StatusMap map;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     int& status = StatusOf(map, edge);
     status = Verdict(modifier->CheckEdgeForInactivation(edge, 1, (mask & EdgeGeometryCheckBit) ? 1 : 0), invalid);
     if (status == ForTreatment && (mask & FilletSideCheckBit))
@@ -363,9 +363,8 @@ HRESULT VyrEQelOptimizeConstraints::InactivateInputVertices(VyrQelTopManagerAlgo
     return S_OK;
 
   StatusMap map;
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     int& status = StatusOf(map, vertex);
     VyrQelTopEdge* first = nullptr;
     VyrQelTopEdge* second = nullptr;
@@ -430,9 +429,8 @@ HRESULT VyrEQelOptimizeConstraints::RemoveGuides()
     return object->HasASpec(spec, 0) != VyrQelSpecOfType::None;
   };
   int removed = 0;
-  for (VyrQelTopologicalObject* object : guides)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(guides))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!VyrQelTopModifier::IsTopologicallyInactivable(edge) || edge->GetNumberOfParents() < 2)
       continue;
     auto* first = static_cast<VyrQelTopVertex*>(edge->GetParentAt(0));

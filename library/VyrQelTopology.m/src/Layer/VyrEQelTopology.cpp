@@ -31,6 +31,7 @@
 #include "VyrSwitch.h"
 #include "VyrTieForwardVyrIQelTopologyEdit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -620,9 +621,8 @@ bool VyrEQelTopology::IsMergeable(VyrQelTopEdge* first, VyrQelTopEdge* second)
     return false;
   VyrQelListOfTopologicalObject common;
   start->GetCommonObjects(end, VyrQelTopologicalDimension::Edge, common, 3, nullptr);
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge && (firstUsable || edge->GetDegree(0) != 0) && MergeTest(first, edge))
       return true;
   }

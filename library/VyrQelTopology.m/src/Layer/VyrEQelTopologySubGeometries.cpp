@@ -43,6 +43,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -441,9 +442,8 @@ HRESULT VyrEQelTopology::Build1DSubGeometries()
     const VyrQelListOfTopologicalObject* contours = manager->GetExternalContours();
     if (!contours)
       return S_OK;
-    for (VyrQelTopologicalObject* object : *contours)
+    for (VyrQelTopFaceContour* contour : VyrTyped<VyrQelTopFaceContour>(*contours))
     {
-      auto* contour = static_cast<VyrQelTopFaceContour*>(object);
       VyrQelTop2DHoleProperties* properties =
           contour ? VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(contour) : nullptr;
       if (!properties)

@@ -20,6 +20,7 @@
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
@@ -464,9 +465,8 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
     if (mode == 2 || mode == 3)
     {
       for (VyrQelTopFace* face : faces)
-        for (VyrQelTopologicalObject* object : face->Domains())
+        for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(face->Domains()))
         {
-          auto* domain = static_cast<VyrQelTopDomain*>(object);
           if (!domain || !domain->IsActive())
             continue;
           if (mode == 3 && domain->GetNumberOfActiveContour() > 1)
@@ -474,9 +474,8 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
             // A domain with holes that is mostly plane does not carry a fillet.
             double plane = 0.0;
             double all = 0.0;
-            for (VyrQelTopologicalObject* domainFace : domain->GetFaces())
+            for (VyrQelTopFace* topFace : VyrTyped<VyrQelTopFace>(domain->GetFaces()))
             {
-              auto* topFace = static_cast<VyrQelTopFace*>(domainFace);
               VyrQelTessFace* tessFace = topFace ? topFace->GetTessFace() : nullptr;
               if (!tessFace || !topFace->GetVyrFace())
                 continue;

@@ -32,6 +32,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,8 +309,8 @@ HRESULT VyrQelExtITopology::ConstrainComplexPolyhedralDomainsBoundaries()
     VyrQelArrayOfPtr tessFaces;
     domain->GetTessFaces(tessFaces);
     std::vector<VyrQelTessFace*> current;
-    for (void* item : tessFaces)
-      if (auto* tessFace = static_cast<VyrQelTessFace*>(item); tessFace && tessFace->IsActive())
+    for (VyrQelTessFace* tessFace : VyrTyped<VyrQelTessFace>(tessFaces))
+      if (tessFace && tessFace->IsActive())
         current.push_back(tessFace);
     if (current.empty())
       continue;
@@ -368,9 +369,8 @@ void ReactivateAround(VyrQelTopVertex* vertex, VyrQelTopModifier* modifier, doub
 {
   VyrQelListOfTopologicalObject edges;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 2, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     if (!edge)
@@ -488,9 +488,8 @@ std::vector<VyrQelTopVertex*> RimVertices(const VyrQelTopFaceContour* contour)
   VyrQelListOfTopologicalObject edges(1);
   contour->GetCurrentEdges(3, edges);
   std::vector<VyrQelTopVertex*> vertices;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -613,9 +612,8 @@ HRESULT VyrQelExtITopology::InactivateEdgesConnectedToInternalCracks()
   {
     VyrQelListOfTopologicalObject borders;
     face->GetBorderEdges(borders, 1);
-    for (VyrQelTopologicalObject* object : borders)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(borders))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsFlagged(kDoubleEdge))
         continue;
       VyrQelTopDomain* domain = nullptr;

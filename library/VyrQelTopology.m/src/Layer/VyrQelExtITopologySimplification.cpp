@@ -32,6 +32,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -171,9 +172,8 @@ void InactivateThinDomain(VyrQelTopDomain* domain, const std::vector<VyrQelTopDo
   for (VyrQelTopDomainContour* contour : contours)
     contour->SetNotActive();
   std::vector<VyrQelTopVertex*> vertices;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || (freeOnly && !edge->IsFlagged(kFreeEdge)))
       continue;
     edge->SetNotActive();

@@ -22,6 +22,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -103,9 +104,8 @@ void VyrQelTopologyStreamResult::Reset()
 {
   for (std::uint32_t& count : _Counts)
     count = 0;
-  for (void* object : _Records)
+  for (VyrQelTopObjectStreamtData* record : VyrTyped<VyrQelTopObjectStreamtData>(_Records))
   {
-    auto* record = static_cast<VyrQelTopObjectStreamtData*>(object);
     if (!record)
       continue;
     delete[] record->boundingTags;
@@ -149,9 +149,8 @@ HRESULT VyrQelTopologyStreamResult::UpdateMap()
   _TagMap->Reset();
   std::uint32_t total[kKinds] = {0, 0, 0, 0};
   std::uint32_t notRestored[kKinds] = {0, 0, 0, 0};
-  for (void* object : _Records)
+  for (const VyrQelTopObjectStreamtData* record : VyrTyped<const VyrQelTopObjectStreamtData>(_Records))
   {
-    const auto* record = static_cast<const VyrQelTopObjectStreamtData*>(object);
     if (!record || record->oldTag == 0)
       continue;
     std::uint32_t tag = 0;
@@ -280,9 +279,8 @@ std::uint32_t VyrQelTopologyStreamResult::GetEdge(const VyrQelTopObjectStreamtDa
     }
   const VyrQelTopEdge* best = nullptr;
   double bestMean = _Tolerance;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(candidates))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve)
       continue;
@@ -343,9 +341,8 @@ std::uint32_t VyrQelTopologyStreamResult::GetDomain(const VyrQelTopObjectStreamt
   candidates.RemoveDuplicate();
 
   std::vector<VyrQelTopDomain*> survivors;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(candidates))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     int matching = 0;
     if (std::unique_ptr<VyrQelTopBoundaryIterator> boundary{domain->CreateTopBoundaryIterator(kBoundaryEdgesAndLoneVertices)})
       while (VyrQelTopologicalObject* bound = boundary->Next(nullptr, nullptr))
@@ -406,9 +403,8 @@ std::uint32_t VyrQelTopologyStreamResult::GetRegion(const VyrQelTopObjectStreamt
   candidates.RemoveDuplicate();
   const VyrQelTopRegion* survivor = nullptr;
   int survivors = 0;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (const VyrQelTopRegion* region : VyrTyped<const VyrQelTopRegion>(candidates))
   {
-    const auto* region = static_cast<const VyrQelTopRegion*>(object);
     int count = 0;
     bool all = true;
     short orientation = 0;

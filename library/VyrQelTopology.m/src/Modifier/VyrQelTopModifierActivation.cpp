@@ -34,6 +34,7 @@
 #include "VyrResult.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <cmath>
@@ -363,9 +364,8 @@ HRESULT VyrQelTopModifier::ActivateComponents(VyrQelTopFaceContour* contour, std
       continue;
     VyrQelListOfTopologicalObject current;
     component->GetCurrentEdges(0, current, nullptr);
-    for (VyrQelTopologicalObject* object : current)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || edge->HasStatus(VyrQelTopEdgeStatus::Collapsed))
         continue;
       HRESULT result = S_OK;

@@ -30,6 +30,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopSplitStep.h"
 #include "VyrQelTopCurveExplicitation.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdint>
@@ -124,9 +125,8 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
   {
     VyrQelListOfTopologicalObject common;
     first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
-    for (VyrQelTopologicalObject* object : common)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || !candidate->GetFirstUse())
         continue;
       const VyrQelTessCurve* own = candidate->GetCurveOnSupport();
@@ -306,9 +306,8 @@ HRESULT AssemblePath(VyrQelTopModifier& modifier, const std::vector<VyrQelTopEdg
   {
     VyrQelListOfTopologicalObject common;
     edges[i]->GetCommonObjects(edges[i + 1], VyrQelTopologicalDimension::Vertex, common);
-    for (VyrQelTopologicalObject* object : common)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(common))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if (!vertex)
         continue;
       if (common.Size() == 1)
@@ -503,8 +502,8 @@ HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain* domain, Vy
     return made;
   }
   std::vector<VyrQelTopEdge*> edges;
-  for (VyrQelTopologicalObject* object : createdMap)
-    edges.push_back(static_cast<VyrQelTopEdge*>(object));
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(createdMap))
+    edges.push_back(object);
   if (edges.empty())
     return VYR_FAIL("no edge was made along the path");
   if (edges.size() == 1)
@@ -720,9 +719,8 @@ HRESULT VyrQelTopModifier::CreateEdgesFromVertices(VyrQelTopVertex* first, VyrQe
       std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
   VyrQelTopCurveExplicitation explicitation(manager, 0);
   bool tried = false;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopDomain* candidate : VyrTyped<VyrQelTopDomain>(candidates))
   {
-    auto* candidate = static_cast<VyrQelTopDomain*>(object);
     if (!candidate || !candidate->IsActive())
       continue;
     VyrQelTessCurve* curve = nullptr;

@@ -27,6 +27,7 @@
 #include "VyrResult.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -476,9 +477,8 @@ private:
       first_->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates);
     const int n = internals_.Size();
     // Only the first active domain with a single active contour is searched.
-    for (VyrQelTopologicalObject* object : candidates)
+    for (VyrQelTopDomain* candidate : VyrTyped<VyrQelTopDomain>(candidates))
     {
-      auto* candidate = static_cast<VyrQelTopDomain*>(object);
       if (!candidate || !candidate->IsActive() || candidate->GetNumberOfActiveContour() != 1)
         continue;
       for (int c = 0; c < candidate->GetNumberOfContour() && !contour_; ++c)
@@ -874,9 +874,8 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
     Print()->TraPrint("New Merge Vertices %u et %u : %i CommonEdge(s) \n", first->GetTag(), second->GetTag(),
                       common.Size());
     double lightest = -1.0;
-    for (VyrQelTopologicalObject* object : common)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !CountsForMerge(edge, domain) || edge->IsInCleanedHole())
         continue;
       const bool free = edge->GetDegree(0) == 1;
@@ -980,9 +979,8 @@ HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex* first, VyrQelTop
   const double geometrySize = manager->GetMeshSpecs()->GetMaxSize();
   bool collapse = false;
   bool counted = false;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !CountsForMerge(edge, domain))
       continue;
     counted = true;

@@ -28,6 +28,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -145,9 +146,8 @@ void GrowAcrossFaces(const VyrQelHashPTab& domainFaces, int iterations, unsigned
       object->GetConnected(VyrQelTopologicalDimension::Face, reached, 0, 1);
     }
     frontier.RemoveAll();
-    for (VyrQelTopologicalObject* object : reached)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(reached))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (!domainFaces.IsIn(face) || face->HasCurrentKey(faceKey))
         continue;
       face->SetCurrentKey(faceKey);
@@ -242,9 +242,8 @@ int ChildByFaces(const Work& work, const VyrQelTopDomainContour* contour)
   bool in2 = true;
   if (work.step == kStepSimplification)
   {
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (face->GetNumberOfEdgeOnFace(0) != 0)
         continue;
       in1 = work.first->IsIn(face) >= 0;
@@ -254,9 +253,8 @@ int ChildByFaces(const Work& work, const VyrQelTopDomainContour* contour)
     }
   }
   else
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       in1 = in1 && work.first->IsIn(face) >= 0;
       in2 = in2 && work.second->IsIn(face) >= 0;
     }
@@ -427,9 +425,8 @@ private:
                                        "Fill Child2 by Contour Propagation %u ier=%i \n"};
     for (int child = 0; child < 2; ++child)
     {
-      for (VyrQelTopologicalObject* object : work_.toPropagate[child])
+      for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(work_.toPropagate[child]))
       {
-        auto* contour = static_cast<VyrQelTopDomainContour*>(object);
         const short filled = children[child]->FillByContourPropagation(
             work_.old, children[1 - child], contour, &work_.forbidden, work_.neighbours, work_.vertices);
         if (filled != 0)
@@ -644,8 +641,8 @@ private:
       if (boxes_.GetElement(i, key, box))
         delete static_cast<VyrMathBox*>(box);
     }
-    for (void* skin : static_cast<VyrQelArrayOfPtr&>(work_.skins))
-      delete static_cast<VyrQelTopSkin*>(skin);
+    for (VyrQelTopSkin* skin : VyrTyped<VyrQelTopSkin>(static_cast<VyrQelArrayOfPtr&>(work_.skins)))
+      delete skin;
     work_.skins.RemoveAll();
     if (work_.tessFacesActivated)
       work_.manager->ActivateAllTessFace(0, nullptr);
@@ -872,9 +869,8 @@ VyrQelTopFace* VyrQelTopOperActivateEdge::GetReferenceFace(VyrQelTopDomainContou
   {
     VyrQelTopFace* best = nullptr;
     int bestValue = 0;
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (skipCollapsed && face->HasStatus(kFaceCollapsed))
         continue;
       if (first->IsIn(face) >= 0 || second->IsIn(face) >= 0)
@@ -904,9 +900,8 @@ HRESULT VyrQelTopOperActivateEdge::BuildSideSkins(VyrQelTopManagerAlgorithms* al
   const int iterations = 2 * old->GetNumberOfFaces(1);
   auto& skinArray = static_cast<VyrQelArrayOfPtr&>(skins);
 
-  for (VyrQelTopologicalObject* object : old->GetFaces())
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(old->GetFaces()))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (face->HasStatus(kFaceInHole))
       continue;
     std::vector<VyrQelTopContour*> contours;
@@ -987,8 +982,8 @@ HRESULT VyrQelTopOperActivateEdge::BuildSideSkins(VyrQelTopManagerAlgorithms* al
       {
         // Side skins that overlap separate nothing reliably: none is kept.
         skinArray.Append(skin.release());
-        for (void* kept : skinArray)
-          delete static_cast<VyrQelTopSkin*>(kept);
+        for (VyrQelTopSkin* kept : VyrTyped<VyrQelTopSkin>(skinArray))
+          delete kept;
         skinArray.RemoveAll();
         faceToSkin.Reset();
         return S_OK;
@@ -1078,9 +1073,8 @@ HRESULT VyrQelTopOperActivateEdge::GetCandidateContours(VyrQelTopDomain* old, Vy
     for (VyrQelTopologicalObject* edge : reachedEdges)
       edge->SetCurrentKey(edgeKey.Key());
     VyrQelListOfTopologicalObject frontier(1);
-    for (VyrQelTopologicalObject* object : reachedFaces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(reachedFaces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (!domainFaces.IsIn(face))
         continue;
       face->SetCurrentKey(faceKey.Key());

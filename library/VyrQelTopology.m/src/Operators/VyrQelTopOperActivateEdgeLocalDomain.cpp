@@ -3,6 +3,7 @@
 // whether the path crosses the domain's boundary on its way.
 #include "VyrQelTopOperActivateEdge.h"
 
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -25,10 +26,10 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -55,13 +56,6 @@ void PrintIf(const char* format, Args... args)
     VyrQelTraceServices::_Print->TraPrint(format, args...);
 }
 
-// The abscissas that the ordered uses of a face come with are freed with free.
-struct FreeDeleter
-{
-  void operator()(double* array) const { std::free(array); }
-};
-using FreedArray = std::unique_ptr<double, FreeDeleter>;
-
 unsigned TagOf(const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; }
 
 // The faces around the point of an edge at abscissa: those of the vertex when there is one, else
@@ -77,8 +71,8 @@ void FacesAround(VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex* vertex, 
   {
     VyrQelListOfTopologicalObject connected;
     vertex->GetConnected(VyrQelTopologicalDimension::Face, connected, 0, 0);
-    for (VyrQelTopologicalObject* object : connected)
-      add(static_cast<VyrQelTopFace*>(object));
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(connected))
+      add(object);
     return;
   }
   VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
@@ -148,7 +142,7 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
         unsigned char nextClosed = 0;
         const HRESULT ordered = next->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas,
                                                              nextClosed, nullptr, nullptr, 0.0, nullptr);
-        const FreedArray owned(abscissas);
+        const VyrMallocPtr<double[]> owned(abscissas);
         if (!abscissas)
           return E_FAIL;
         if (FAILED(ordered))
@@ -357,9 +351,9 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
     {
       VyrQelListOfTopologicalObject edges;
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
       {
-        VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+        VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
         while (VyrQelTopEdgeUse* around = uses.Next())
           if (!around->GetContour() || around->GetContour()->GetDomain() != domain)
             allInDomain = false;
@@ -380,9 +374,8 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
   path->Get3DBoundingBox(pathBox);
   VyrQelListOfTopologicalObject edges;
   domain->GetEdges(edges, 1, 2);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = other->GetCurveOnSupport();
     VyrMathBox box;
     if (other->IsMonoDomain() != 0 || !curve)
@@ -479,7 +472,7 @@ HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge* edge, double ab
   int position = -1;
   const HRESULT ordered = face->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas, closed,
                                                        point, pointUse, pointAbscissa, &position);
-  const FreedArray owned(abscissas);
+  const VyrMallocPtr<double[]> owned(abscissas);
   if (!abscissas || position < 0)
     return E_FAIL;
   if (FAILED(ordered))

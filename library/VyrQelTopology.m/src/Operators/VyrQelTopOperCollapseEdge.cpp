@@ -28,6 +28,7 @@
 #include "VyrQelTopVertexMerge.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -113,9 +114,9 @@ Verdict JudgeVertex(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, unsigned char 
   int nonManifold = 0;
   int specified = 0;
   int freeSides = 0;
-  for (VyrQelTopologicalObject* object : ExternalEdgesOf(vertex))
+  const VyrQelListOfTopologicalObject externals = ExternalEdgesOf(vertex);
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(externals))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (other->IsFrozen())
       return Verdict::NotMergeable;
     constraints += other->HasStatus(VyrQelTopStatus::Constraint) ? 1 : 0;
@@ -480,8 +481,8 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   VyrQelListOfTopologicalObject internal;
   if (FAILED(_Edge->GetInternalVertices(internal, 1)))
     VyrQelTraceServices::_Print->TraPrint("GetInternalVertices edge %u : KO\n", _Edge->GetTag());
-  for (VyrQelTopologicalObject* object : internal)
-    if (VyrQelTopVertex* current = static_cast<VyrQelTopVertex*>(object)->GetCurrentVertex())
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(internal))
+    if (VyrQelTopVertex* current = vertex->GetCurrentVertex())
       current->SetHChild(_ResultVertex);
   if (_UndoFlag == 1)
     for (VyrQelTopologicalObject* edge : ExternalEdgesOf(_ResultVertex))
@@ -489,8 +490,8 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
 
   VyrQelListOfTopologicalObject faces(1);
   _Edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 1);
-  for (VyrQelTopologicalObject* domain : domains)
-    static_cast<VyrQelTopDomain*>(domain)->AddFaces(faces);
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    domain->AddFaces(faces);
 
   std::vector<VyrQelTopEdgeUse*> uses;
   for (VyrQelTopEdgeUse* use = _Edge->GetFirstUse(); use; use = use->GetNextRadial())
@@ -531,9 +532,8 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   _ResultVertex->UpdateTessOfConnectedEdges(1);
 
   const VyrQelListOfTopologicalObject around = DomainsAround(_ResultVertex);
-  for (VyrQelTopologicalObject* object : around)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(around))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     for (int i = domain->GetNumberOfParents() - 1; i >= 0; --i)
     {
       VyrQelTopologicalObject* parent = domain->GetParentAt(i);
@@ -546,9 +546,8 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
       domain->RemoveIsolatedVertex(vertex);
       VyrQelTraceServices::_Print->TraPrint("Supression du vertex: %u lors du collapse edge: %u du domaine: %u \n",
                                             vertex->GetTag(), _Edge->GetTag(), domain->GetTag());
-      for (VyrQelTopologicalObject* candidate : around)
+      for (VyrQelTopDomain* target : VyrTyped<VyrQelTopDomain>(around))
       {
-        auto* target = static_cast<VyrQelTopDomain*>(candidate);
         if (target->IsOutside(vertex->GetPointOnSupport(), distance, 1) != -1)
           continue;
         target->AddIsolatedVertex(vertex);

@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,12 @@ void ReleaseSolutions(VyrQelArrayOfPtr* solutions)
 {
   if (!solutions)
     return;
-  for (void* item : *solutions)
-    if (auto* solution = static_cast<VyrQelArrayOfPtr*>(item))
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(*solutions))
+    if (solution)
     {
-      for (void* curve : *solution)
+      for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
         if (curve)
-          static_cast<VyrQelTessCurve*>(curve)->Release();
+          curve->Release();
       delete solution;
     }
   delete solutions;
@@ -105,8 +106,8 @@ void VyrQelTopOperCreateExtEdgesFromBoundaries::ClearInputs()
   _WireOffsets.RemoveAll();
   _WireCount = 0;
   _WireCellCount = 0;
-  for (void* group : _CellGroups)
-    ReleaseSolutions(static_cast<VyrQelArrayOfPtr*>(group));
+  for (VyrQelArrayOfPtr* group : VyrTyped<VyrQelArrayOfPtr>(_CellGroups))
+    ReleaseSolutions(group);
   _CellGroups.RemoveAll();
   for (VyrBody*& body : _SupportBodies)
   {
@@ -184,8 +185,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::InternalCheck()
 
 HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
 {
-  for (void* group : _CellGroups)
-    ReleaseSolutions(static_cast<VyrQelArrayOfPtr*>(group));
+  for (VyrQelArrayOfPtr* group : VyrTyped<VyrQelArrayOfPtr>(_CellGroups))
+    ReleaseSolutions(group);
   _CellGroups.RemoveAll();
   if (!_GlobalSpecifications)
     return E_UNEXPECTED;
@@ -359,14 +360,14 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
       auto* group = new VyrQelArrayOfPtr();
       if (_Options[1] == 1)
       {
-        for (void* item : solutions)
+        for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *static_cast<VyrQelArrayOfPtr*>(item))
+          for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
           {
             if (!curve)
               continue;
-            VyrQelTessCurve* piece = static_cast<VyrQelTessCurve*>(curve)->Clone();
+            VyrQelTessCurve* piece = curve->Clone();
             if (!piece)
               continue;
             if (VyrQelTessCurve* cut = VyrQelTopOperCreateExtEdgesFromGuide::ExtractGuidePortion(
@@ -382,12 +383,12 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
       }
       else
       {
-        for (void* item : solutions)
+        for (VyrQelArrayOfPtr* arrayOfPtr : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *static_cast<VyrQelArrayOfPtr*>(item))
+          for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*arrayOfPtr))
             if (curve)
-              copy->Append(static_cast<VyrQelTessCurve*>(curve)->Clone());
+              copy->Append(curve->Clone());
           group->Append(copy);
         }
         VyrQelTopOperCreateExtEdgesFromGuide::SplitSettings settings;
@@ -451,10 +452,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::Run()
       auto* cell = static_cast<VyrEdge*>(_WireCells[i]);
       VyrQelPath* path = i <= _CellPaths.Size() ? _CellPaths[i] : nullptr;
       int counter = 0;
-      for (void* solution : *group)
+      for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(*group))
         result = VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
-            GetTopologyManager(), static_cast<VyrQelArrayOfPtr*>(solution), group->Size(), _ProjectionTolerance,
-            cell, path, _Identifier, false, GetRecordVersion(), projection, counter, *_CreatedEdges);
+            GetTopologyManager(), solution, group->Size(), _ProjectionTolerance, cell, path, _Identifier,
+            false, GetRecordVersion(), projection, counter, *_CreatedEdges);
     }
     _Projections.Append(projection);
   }

@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
@@ -79,9 +80,9 @@ void ReleaseSolution(VyrQelArrayOfPtr* solution)
 {
   if (!solution)
     return;
-  for (void* curve : *solution)
+  for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
     if (curve)
-      static_cast<VyrQelTessCurve*>(curve)->Release();
+      curve->Release();
   delete solution;
 }
 
@@ -152,8 +153,8 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::ClearInputs()
   _WireCellShapeTags.RemoveAll();
   _WireCellTags.RemoveAll();
   _WireCellCount = 0;
-  for (void* solution : _Projections)
-    ReleaseSolution(static_cast<VyrQelArrayOfPtr*>(solution));
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
+    ReleaseSolution(solution);
   _Projections.RemoveAll();
 }
 
@@ -171,9 +172,8 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::SetOperands(VyrEdge* edge, VyrQelPa
   _Edge = edge;
   _Path = path;
   if (projections)
-    for (void* item : *projections)
+    for (VyrQelArrayOfPtr* given : VyrTyped<VyrQelArrayOfPtr>(*projections))
     {
-      auto* given = static_cast<VyrQelArrayOfPtr*>(item);
       if (!given || given->Size() == 0)
         continue;
       auto* copy = new VyrQelArrayOfPtr(given->Size(), 1);
@@ -280,9 +280,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck()
   }
   const bool keepSingle = IsUnStreamActive() && _Projections.Size() == 1 &&
                           static_cast<VyrQelArrayOfPtr*>(_Projections[1])->Size() == 1;
-  for (void* item : _Projections)
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
   {
-    auto* solution = static_cast<VyrQelArrayOfPtr*>(item);
     if (!solution || keepSingle)
       continue;
     for (int i = solution->Size(); i >= 1; --i)
@@ -310,10 +309,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::Run()
 {
   HRESULT result = S_OK;
   int counter = 0;
-  for (void* solution : _Projections)
-    result = CreateExternalEdges(GetTopologyManager(), static_cast<VyrQelArrayOfPtr*>(solution), _Projections.Size(),
-                                 _ProjectionTolerance, _Edge, _Path, _Identifier, _Captured > 0, GetRecordVersion(),
-                                 _ProjectCurve, counter, *_CreatedEdges);
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
+    result = CreateExternalEdges(GetTopologyManager(), solution, _Projections.Size(), _ProjectionTolerance,
+                                 _Edge, _Path, _Identifier, _Captured > 0, GetRecordVersion(), _ProjectCurve,
+                                 counter, *_CreatedEdges);
   return result;
 }
 
@@ -493,9 +492,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
   if (created.Size() == 0)
     return E_FAIL;
 
-  for (VyrQelTopologicalObject* object : created)
+  for (VyrQelTopEdge* made : VyrTyped<VyrQelTopEdge>(created))
   {
-    auto* made = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = made->GetCurveOnSupport();
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
@@ -575,11 +573,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
       continue;
     VyrQelListOfTopologicalObject edges;
     projection->GetEdges(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
     {
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+      object->GetVertices(first, second);
       if (!first || !second)
         continue;
       auto pick = [&](VyrVertex* cad, const VyrMathVector& at, VyrQelTopVertexExternal*& found) {
@@ -625,11 +623,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
 
   const bool hadStart = startVertex != nullptr;
   const bool hadEnd = endVertex != nullptr;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(candidates))
   {
     if (startVertex && endVertex)
       break;
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
       continue;
     auto match = [&](VyrVertex* cad, const double* cadXyz, const VyrMathVector& at) {

@@ -26,6 +26,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -343,9 +344,8 @@ VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge*
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, atVertex, 2, 0);
     std::vector<VyrQelTopEdge*> candidates;
     std::vector<VyrQelTopEdge*> sharedAgain;
-    for (VyrQelTopologicalObject* object : atVertex)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(atVertex))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || usedEdges.Locate(edge) || !candidateEdges.Locate(edge))
         continue;
       const int uses = UsesOfComponent(edge, faces);
@@ -921,8 +921,8 @@ HRESULT VyrQelTopOperCreateHoleContours::RunPerComponent()
     const int first = holes.Size();
 
     std::vector<VyrQelTopEdge*> work;
-    for (VyrQelTopologicalObject* edge : edges)
-      work.push_back(static_cast<VyrQelTopEdge*>(edge));
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+      work.push_back(edge);
     std::size_t next = 0;
     while (next < work.size())
     {

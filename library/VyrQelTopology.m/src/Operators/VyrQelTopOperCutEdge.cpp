@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <utility>
@@ -570,9 +571,8 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
     }
   }
 
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     const short after = contour->Check();
     if (after != 0)
       Print().TraPrint(" CUT : check ap contour %u ->Replace ier =%i\n", contour->GetTag(), static_cast<int>(after));

@@ -13,6 +13,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperDeleteEdge, VyrQelTopOperator, "VyrQelTopOperator045");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperDeleteEdge);
@@ -22,9 +23,8 @@ namespace
 // Takes use out of the first contour of the faces that lets it go; a contour left empty goes too.
 void RemoveUseFromFaceContours(VyrQelTopEdgeUse* use, const VyrQelListOfTopologicalObject& faces)
 {
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face)
       continue;
     VyrQelTopFaceContour* contour = face->GetFirstContour();

@@ -7,6 +7,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,9 +79,8 @@ HRESULT VyrQelTopOperExplicitEdgeExternal::Run()
       edge->AddRef();
     }
 
-  for (VyrQelTopologicalObject* object : *_Edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_Edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     edge->SetNotFlag(VyrQelTopStatus::Unconstraint);
     edge->SetFlag(VyrQelTopStatus::Constraint);
     manager->InvalidatePartitionManager();

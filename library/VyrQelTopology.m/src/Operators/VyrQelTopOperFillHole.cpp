@@ -28,6 +28,7 @@
 #include "VyrResult.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <limits>
 #include <utility>
@@ -45,16 +46,16 @@ constexpr int kCachedFaceAngles = 0x400000;  // an edge has measured the angles 
 double WireLength(const VyrQelTopWire* wire)
 {
   double length = 0.0;
-  for (VyrQelTopologicalObject* edge : wire->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
     if (edge)
-      length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+      length += edge->GetLengthOnTess();
   return length;
 }
 
 bool IsFreeWire(const VyrQelTopWire* wire)
 {
-  for (VyrQelTopologicalObject* edge : wire->GetEdges())
-    if (edge && static_cast<VyrQelTopEdge*>(edge)->GetNumberOfEdgeUse() > 1)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+    if (edge && edge->GetNumberOfEdgeUse() > 1)
       return false;
   return true;
 }
@@ -167,9 +168,8 @@ HRESULT BuildOuterContour(VyrQelTopManager* manager, VyrQelTopSkin& skin, VyrQel
   if (!contour)
     return E_FAIL;
   bool numbered = false;
-  for (VyrQelTopologicalObject* object : outer->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(outer->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopEdgeUse* skinUse = edge ? skin.GetEdgeUse(edge, 1, 0) : nullptr;
     if (!skinUse)
       return E_FAIL;
@@ -211,9 +211,8 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
       mapped.emplace_back(old, created);
     return created;
   };
-  for (VyrQelTopologicalObject* object : rim->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(rim->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       return E_FAIL;
     VyrQelTopVertex* start = nullptr;
@@ -368,8 +367,8 @@ HRESULT VyrQelTopOperFillHole::Run()
     return support->FillZip(xyz, fill, kRingFillMode) == kFilled && fill ? S_OK : E_FAIL;
   };
   VYR_TRY(fillAt(rim, fill1));
-  for (VyrQelTopologicalObject* face : *_Faces)
-    static_cast<VyrQelTopFace*>(face)->ActivateTessFace(0);
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
+    face->ActivateTessFace(0);
   // With the faces switched off, the hole spans the ring and its hole.
   VYR_TRY(fillAt(outer, fill2));
   return BuildFaceWithHole(skin, rim, outer, fill1, fill2);
@@ -392,9 +391,8 @@ HRESULT VyrQelTopOperFillHole::BuildFaceWithHole(VyrQelTopSkin& skin, VyrQelTopW
 
   // The ring between the two boundaries becomes one new tess face.
   support->SetFaceActivity(fill2, 0);
-  for (VyrQelTopologicalObject* object : *_Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (VyrQelTessFace* tessFace = face->GetTessFace())
       support->SuppressFace(tessFace);
     face->SetTessFace(nullptr);

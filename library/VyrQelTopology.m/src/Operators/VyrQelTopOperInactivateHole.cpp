@@ -13,6 +13,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperInactivateHole, VyrQelTopOperator, "VyrQelTopOperator035");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperInactivateHole);
@@ -61,9 +62,8 @@ namespace
   {
     VyrQelListOfTopologicalObject edges;
     face->GetCurrentEdges(static_cast<int>(VyrQelTopStatus::External), edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge)
         continue;
       VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);

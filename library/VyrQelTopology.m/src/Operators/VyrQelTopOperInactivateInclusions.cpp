@@ -17,6 +17,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,9 +200,9 @@ HRESULT VyrQelTopOperInactivateInclusions::Run()
     {
       VyrQelListOfTopologicalObject edges;
       component->GetContourEdges(0, 1, 0, edges);
-      for (VyrQelTopologicalObject* edge : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
         if (edge)
-          static_cast<VyrQelTopEdge*>(edge)->SetConnexComponent(static_cast<unsigned short>(component->GetNumber()));
+          edge->SetConnexComponent(static_cast<unsigned short>(component->GetNumber()));
     }
   }
 
@@ -349,9 +350,8 @@ HRESULT VyrQelTopOperInactivateInclusions::DeleteFaces(VyrQelListOfTopologicalOb
   unique.RemoveDuplicate();
 
   VyrQelListOfTopologicalObject orphanEdges;
-  for (VyrQelTopologicalObject* object : unique)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(unique))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face)
       continue;
     if (face->IsActive())
@@ -397,9 +397,8 @@ HRESULT VyrQelTopOperInactivateInclusions::DeleteFaces(VyrQelListOfTopologicalOb
 
   orphanEdges.RemoveDuplicate();
   VyrQelListOfTopologicalObject vertices;
-  for (VyrQelTopologicalObject* object : orphanEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(orphanEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);

@@ -15,6 +15,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <string>
 #include <vector>
@@ -188,9 +189,8 @@ std::int16_t VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(VyrQelTopEdge* moth
   mother->GetCommonObjects(father, VyrQelTopologicalDimension::DomainContour, common);
   VyrQelTopDomain* lens = nullptr;
   bool found = false;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(common))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour || contour->GetNumberOfComponents() != 2)
       continue;
     VyrQelTopDomain* owner = contour->GetDomain();
@@ -288,9 +288,8 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
     _Mother->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
     _Father->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
     domains.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       unsigned char removed = 0;
       VyrQelTopDomain* copy = domain->CreateDomainFrom(removed);
       if (domain == _Domain && copy)
@@ -373,9 +372,8 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
     }
     VyrQelListOfTopologicalObject faces;
     contour->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (undo)
         manager->RegisterObjectModification(face, -1);
       face->SetFlag(VyrQelTopFaceStatus::Collapsed);

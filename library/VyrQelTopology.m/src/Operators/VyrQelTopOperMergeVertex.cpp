@@ -21,6 +21,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <array>
 #include <cmath>
@@ -492,9 +493,8 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
       VyrQelListOfTopologicalObject edges;
       if (end)
         end->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (!edge || edge->IsActive())
           continue;
         for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use && !owner; use = use->GetNextRadial())
@@ -523,9 +523,8 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
       contour->GetConnectedContours(connected, vertices);
       int inFirst = 0;
       int inSecond = 0;
-      for (VyrQelTopologicalObject* object : connected)
+      for (VyrQelTopDomainContour* other : VyrTyped<VyrQelTopDomainContour>(connected))
       {
-        auto* other = static_cast<VyrQelTopDomainContour*>(object);
         if (other && other->GetDomain() == first)
           ++inFirst;
         else if (other && other->GetDomain() == second)
@@ -536,12 +535,12 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
     owner->AddContour(contour);
   }
 
-  for (VyrQelTopologicalObject* face : old->GetFaces())
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(old->GetFaces()))
   {
     if (!face)
       continue;
-    first->AddFace(static_cast<VyrQelTopFace*>(face));
-    second->AddFace(static_cast<VyrQelTopFace*>(face));
+    first->AddFace(face);
+    second->AddFace(face);
   }
 
   // The domain lists its isolated vertices among its parents.

@@ -13,6 +13,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperModifyDomainActivity, VyrQelTopOperator, "VyrQelTopOperator048");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperModifyDomainActivity);
@@ -70,9 +71,8 @@ HRESULT VyrQelTopOperModifyDomainActivity::Run()
   VyrQelListOfTopologicalObject edges;
   _Domain->GetEdges(edges, 0, 0);
   edges.RemoveDuplicate();
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     int activeUses = 0;
     VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
@@ -113,9 +113,8 @@ HRESULT VyrQelTopOperModifyDomainActivity::Run()
     vertex->SetModified(1);
   }
 
-  for (VyrQelTopologicalObject* object : _Domain->GetFaces())
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(_Domain->GetFaces()))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (face && face->GetNbDomain(0) == 1 && face->GetIemeDomain(0) == _Domain && face->GetTessFace())
       face->GetTessFace()->SetState(0);
   }

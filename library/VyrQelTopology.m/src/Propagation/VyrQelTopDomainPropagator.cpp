@@ -9,6 +9,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelWdnServices.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -37,9 +38,8 @@ VyrQelTopDomainPropagator::VyrQelTopDomainPropagator(VyrQelTopDomain* domain, un
       continue;
     VyrQelListOfTopologicalObject edges;
     current->GetEdges(edges, 1, kExternal);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || _CrossedEdges.Contains(edge))
         continue;
       _CrossedEdges.Append(edge);
@@ -119,9 +119,8 @@ HRESULT VyrQelTopDomainPropagator::ComputeDomainCurvature(VyrQelTopDomain* domai
   if (support->GetCurvatureComputation() == 0)
   {
     // A support of CAD faces: the curvature of each CAD face under the domain.
-    for (VyrQelTopologicalObject* object : domain->GetFaces())
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(domain->GetFaces()))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       const VyrFace* cadFace = face ? face->GetVyrFace() : nullptr;
       double value = 0.0;
       if (cadFace && SUCCEEDED(VyrQelWdnServices::ComputeFaceCurvature(cadFace, value)))
@@ -134,9 +133,8 @@ HRESULT VyrQelTopDomainPropagator::ComputeDomainCurvature(VyrQelTopDomain* domai
   else
   {
     // A support of a polyhedral body: the curvature its points carry.
-    for (void* item : tessFaces)
+    for (const VyrQelTessFace* tessFace : VyrTyped<const VyrQelTessFace>(tessFaces))
     {
-      const auto* tessFace = static_cast<const VyrQelTessFace*>(item);
       if (!tessFace || !tessFace->IsActive())
         continue;
       const VyrQelTessNode* nodes = tessFace->GetNodes();

@@ -3,6 +3,7 @@
 #include "VyrMathVector.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 
@@ -87,9 +88,8 @@ HRESULT VyrQelTopEdgePropagator::BuildPath(VyrQelTopEdge* /*edge*/, VyrQelTopVer
     VyrQelTopEdge* accepted = nullptr;
     VyrQelTopVertex* next = nullptr;
     VyrMathVector nextDirection;
-    for (VyrQelTopologicalObject* object : candidates)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(candidates))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || _Edges.Contains(candidate) || !IsEdgeValid(candidate) ||
           (freeOnly && !candidate->IsFree()))
         continue;

@@ -32,6 +32,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <cfloat>
@@ -881,9 +882,8 @@ HRESULT VyrQelTopSeamWeld::ComputeWires(VyrQelArrayOfPtr& groups, VyrQelListOfTo
     VyrQelArrayOfPtr wireGroups;
     if (FAILED(ComputeGroupOfEdges(w, wireGroups, basicEdgeMap)))
       continue;
-    for (void* item : wireGroups)
+    for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(wireGroups))
     {
-      auto* group = static_cast<VyrQelTopWire*>(item);
       if (!group)
         continue;
       groups.Append(group);
@@ -925,22 +925,21 @@ HRESULT VyrQelTopSeamWeld::ComputeWires(int& wireCount, VyrQelStListOfPartitions
   VyrQelListOfTopologicalObject vertices;
   if (FAILED(ComputeWires(groups, vertices)) || groups.IsEmpty())
   {
-    for (void* group : groups)
-      delete static_cast<VyrQelTopWire*>(group);
+    for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(groups))
+      delete group;
     return E_FAIL;
   }
   starts = new (std::nothrow) int[static_cast<std::size_t>(groups.Size()) + 1];
   if (!starts)
   {
-    for (void* group : groups)
-      delete static_cast<VyrQelTopWire*>(group);
+    for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(groups))
+      delete group;
     return E_OUTOFMEMORY;
   }
   starts[0] = 0;
   partitions.Reset();
-  for (void* item : groups)
+  for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(groups))
   {
-    auto* group = static_cast<VyrQelTopWire*>(item);
     int n = 0;
     for (int e = 0; group && e < group->GetNbEdge(); ++e)
     {
@@ -1021,8 +1020,8 @@ HRESULT VyrQelTopSeamWeld::GetNumWire(VyrQelArrayOfPtr& objects, int mode, int& 
         n = group->GetNbEdge();
       }
     }
-    for (void* group : groups)
-      delete static_cast<VyrQelTopWire*>(group);
+    for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(groups))
+      delete group;
     if (!matched)
       continue;
     const int difference = std::abs(objects.Size() - n);

@@ -22,6 +22,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cstring>
@@ -172,9 +173,8 @@ VyrQelTopEdge* VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VyrQelTo
   VyrQelListOfTopologicalObject common(1);
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Domain, common, 0, nullptr);
   VyrQelTopDomain* domain = nullptr;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopDomain* candidate : VyrTyped<VyrQelTopDomain>(common))
   {
-    auto* candidate = static_cast<VyrQelTopDomain*>(object);
     if (candidate && candidate->IsActive() && candidate->IsIn(face) >= 0)
     {
       domain = candidate;
@@ -222,9 +222,8 @@ HRESULT VyrQelTopManagerServices::ClosestPointOnEdge(VyrQelTopManager* manager, 
   {
     if (projection->IsDead())
       continue;
-    for (VyrQelTopologicalObject* object : projection->Edges())
+    for (VyrQelTopEdgeExternal* external : VyrTyped<VyrQelTopEdgeExternal>(projection->Edges()))
     {
-      auto* external = static_cast<VyrQelTopEdgeExternal*>(object);
       if (!external || external->IsExplicit())
         continue;
       VyrQelTopVertex* start = nullptr;

@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <new>
@@ -180,9 +181,8 @@ HRESULT VyrQelTopManagerServices::GetAllVertices(VyrQelTopManager* manager, VyrQ
 
   vertices.SetSize(2 * edges.Size(), -1);
   const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
-  for (VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
@@ -347,9 +347,8 @@ VyrQelTopDomain* VyrQelTopManagerServices::IdentifyDomain(VyrQelTopManager* mana
       continue;
     currentEdges.RemoveAll();
     edge->GetCurrentEdges(0, currentEdges, nullptr);
-    for (VyrQelTopologicalObject* object : currentEdges)
+    for (const VyrQelTopEdge* current : VyrTyped<const VyrQelTopEdge>(currentEdges))
     {
-      const auto* current = static_cast<const VyrQelTopEdge*>(object);
       if (!current || current->GetDegree(0) >= 3)
         continue;
       const VyrQelTopEdgeUse* firstUse = current->GetFirstUse();
@@ -386,17 +385,17 @@ VyrQelTopDomain* VyrQelTopManagerServices::IdentifyDomain(VyrQelTopManager* mana
 
   // Every face of the list must lie in the candidate.
   for (VyrQelTopDomain*& candidate : candidates)
-    for (const VyrQelTopologicalObject* object : *faces)
-      if (candidate && (!object || static_cast<const VyrQelTopFace*>(object)->IsIn(candidate) < 0))
+    for (const VyrQelTopFace* object : VyrTyped<const VyrQelTopFace>(*faces))
+      if (candidate && (!object || object->IsIn(candidate) < 0))
         candidate = nullptr;
   if (!candidates[0] && !candidates[1])
     return nullptr;
 
   // The candidate's boundary must be exactly the faces' current external edges.
   VyrQelListOfTopologicalObject faceEdges(1);
-  for (const VyrQelTopologicalObject* object : *faces)
+  for (const VyrQelTopFace* object : VyrTyped<const VyrQelTopFace>(*faces))
     if (object)
-      static_cast<const VyrQelTopFace*>(object)->GetCurrentEdges(kExternalBit, faceEdges);
+      object->GetCurrentEdges(kExternalBit, faceEdges);
   {
     const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
     for (VyrQelTopologicalObject* edge : faceEdges)

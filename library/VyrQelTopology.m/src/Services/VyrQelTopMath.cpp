@@ -33,6 +33,7 @@
 #include "VyrResult.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -232,10 +233,10 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   int total = 0;
-  for (const VyrQelTopologicalObject* contour : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     int points = 0;
-    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), points);
+    GetContourNbPoints(contour, points);
     total += points;
   }
   if (total < 1)
@@ -289,10 +290,10 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, 
   if (!support || contours.IsEmpty())
     return E_FAIL;
   int total = 0;
-  for (const VyrQelTopologicalObject* contour : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     int n = 0;
-    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), n);
+    GetContourNbPoints(contour, n);
     total += n;
   }
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(std::max(total, 1))]();
@@ -306,9 +307,8 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, 
     return E_OUTOFMEMORY;
   }
   std::vector<int> perContour;
-  for (const VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
     int n = 0;
     GetContourNbPoints(contour, n);
     std::vector<double> work(3 * static_cast<std::size_t>(std::max(n, 1)));
@@ -346,9 +346,9 @@ HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, doub
   if (edges.Size() < 1)
     return E_FAIL;
   std::vector<double> points;
-  for (const VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const VyrQelTessCurve* curve = static_cast<const VyrQelTopEdge*>(object)->GetCurveOnSupport();
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     if (!curve || !curve->GetCoordinates())
       continue;
     const float* xyz = curve->GetCoordinates();
@@ -532,14 +532,12 @@ HRESULT VyrQelTopMath::GetVerticesInBox(VyrQelTopVertex* vertex, const double di
         return true;
     return false;
   };
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* w : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* w = static_cast<VyrQelTopVertex*>(object);
     VyrQelListOfTopologicalObject edges;
     w->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
-    for (const VyrQelTopologicalObject* edgeObject : edges)
+    for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
     {
-      const auto* edge = static_cast<const VyrQelTopEdge*>(edgeObject);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);
@@ -591,9 +589,8 @@ HRESULT VyrQelTopMath::GetAlignedEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
   double p[3];
   vertex->GetCurrentCoor(p);
   double best = DBL_MAX;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopVertex* w : VyrTyped<VyrQelTopVertex>(candidates))
   {
-    auto* w = static_cast<VyrQelTopVertex*>(object);
     double q[3];
     w->GetCurrentCoor(q);
     const VyrMathVector pq = VyrMathVector(q) - VyrMathVector(p);
@@ -602,9 +599,8 @@ HRESULT VyrQelTopMath::GetAlignedEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
       continue;
     VyrQelListOfTopologicalObject edges;
     w->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
-    for (VyrQelTopologicalObject* edgeObject : edges)
+    for (VyrQelTopEdge* f : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* f = static_cast<VyrQelTopEdge*>(edgeObject);
       VyrQelTopVertex* fs = nullptr;
       VyrQelTopVertex* fe = nullptr;
       f->GetCurrentVertices(fs, fe);
@@ -644,9 +640,8 @@ void VyrQelTopMath::SearchProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
   VyrQelTopEdge* second = nullptr;
   double bestAngle = -1.0;
   double secondAngle = -1.0;
-  for (VyrQelTopologicalObject* object : work)
+  for (VyrQelTopEdge* f : VyrTyped<VyrQelTopEdge>(work))
   {
-    auto* f = static_cast<VyrQelTopEdge*>(object);
     if (!f || f == edge || !f->IsExternal() || inResult(f) || !(f->GetLengthOnTess() > 0.0))
       continue;
     const double a = vertex->GetAngle(f, edge, -1.0, 0, 0, 0);
@@ -744,9 +739,8 @@ void VyrQelTopMath::SearchProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
   VyrQelListOfTopologicalObject common;
   vertex->GetCommonObjects(w, VyrQelTopologicalDimension::Edge, common, connectionMode, nullptr);
   VyrQelTopEdge* shortest = nullptr;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* e : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* e = static_cast<VyrQelTopEdge*>(object);
     if (e && e->IsExternal() && (!shortest || e->GetLengthOnTess() < shortest->GetLengthOnTess()))
       shortest = e;
   }
@@ -767,9 +761,8 @@ HRESULT VyrQelTopMath::GetProjectionPlaneNormal(VyrQelTopEdge* first, VyrQelTopE
     return E_FAIL;
   // The last edge square to both: the plane of the two edges lies across it.
   VyrQelTopEdge* across = nullptr;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate)
       return E_FAIL;
     if (candidate == first || candidate == second)

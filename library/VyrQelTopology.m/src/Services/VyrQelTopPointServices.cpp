@@ -26,6 +26,7 @@
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,10 +304,10 @@ HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, in
   if (contours.Size() < 1)
     return E_FAIL;
   int total = 0;
-  for (const VyrQelTopologicalObject* contour : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     int points = 0;
-    VyrQelTopMath::GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), points);
+    VyrQelTopMath::GetContourNbPoints(contour, points);
     total += points;
   }
   if (total < 1)

@@ -27,6 +27,7 @@
 #include "VyrRawColl.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,9 +147,8 @@ VyrQelTopEdge* Shortest(const VyrQelListOfTopologicalObject& edges)
 {
   VyrQelTopEdge* shortest = nullptr;
   double length = std::numeric_limits<double>::max();
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge && edge->GetLengthOnTess() < length)
     {
       length = edge->GetLengthOnTess();
@@ -377,9 +377,8 @@ void VyrQelTopSimplificationOperator::SearchCommonEdge(VyrQelTopVertex* first, V
   VyrQelTopEdge* bestSecond = nullptr;
   VyrQelTopVertex* middle = nullptr;
   double bestLength = std::numeric_limits<double>::max();
-  for (VyrQelTopologicalObject* object : around)
+  for (VyrQelTopEdge* e1 : VyrTyped<VyrQelTopEdge>(around))
   {
-    auto* e1 = static_cast<VyrQelTopEdge*>(object);
     if (!e1 || e1 == excluded)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -419,9 +418,8 @@ VyrQelTopEdge* ReferenceEdge(VyrQelTopVertex* vertex, const VyrQelListOfTopologi
                              const VyrQelListOfTopologicalObject& contours, const VyrQelTopDomain* first,
                              const VyrQelTopDomain* second, const double tangent[3])
 {
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour || !contour->IsActive())
       continue;
     const VyrQelTopDomain* domain = contour->GetDomain();
@@ -429,9 +427,8 @@ VyrQelTopEdge* ReferenceEdge(VyrQelTopVertex* vertex, const VyrQelListOfTopologi
       continue;
     VyrQelTopEdge* best = nullptr;
     double bestCosine = 2.0;
-    for (VyrQelTopologicalObject* candidate : edgesAt)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesAt))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(candidate);
       if (!edge || edge->GetLengthOnTess() <= kReferenceEdgeMinLength || !contour->IsEdgeIn(edge, 0))
         continue;
       double direction[3];
@@ -780,9 +777,8 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
     }
     VyrQelListOfTopologicalObject components;
     edge->GetCurrentEdges(0, components, nullptr);
-    for (VyrQelTopologicalObject* object : components)
+    for (VyrQelTopEdge* component : VyrTyped<VyrQelTopEdge>(components))
     {
-      auto* component = static_cast<VyrQelTopEdge*>(object);
       int componentCode = -1;
       if (!component || report.Lookup(component, componentCode) < 0)
         continue;

@@ -25,6 +25,7 @@
 #include "VyrResult.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdint>
@@ -555,9 +556,8 @@ short VyrQelTopSplitStep::IsValidCurveOnSupport(VyrQelTopDomain* domain, VyrQelT
   VyrMathBox curveBox;
   curve->Get3DBoundingBox(curveBox);
 
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate)
       continue;
     const bool active = candidate->IsActive() > 0;
@@ -713,9 +713,9 @@ short VyrQelTopSplitStep::ValidateStep(VyrQelTopDomain* domain, VyrQelListOfTopo
       curve->Get3DBoundingBox(box);
       VyrQelTopVertex* nearest = nullptr;
       double nearestAbscissa = std::numeric_limits<double>::max();
-      for (VyrQelTopologicalObject* object : vertices)
+      for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(vertices))
       {
-        VyrQelTopVertex* vertex = CurrentOf(static_cast<VyrQelTopVertex*>(object));
+        VyrQelTopVertex* vertex = CurrentOf(object);
         if (!vertex || !vertex->IsActive() || vertex == own || vertex == next)
           continue;
         double xyz[3];

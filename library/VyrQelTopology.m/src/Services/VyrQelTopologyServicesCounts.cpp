@@ -24,6 +24,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <vector>
@@ -175,9 +176,8 @@ void VyrQelTopologyServices::BuildTopSkinFromDomains(VyrQelTopSkin& skin, const 
   if (!domains)
     return;
   VyrQelListOfTopologicalObject& faces = skin.GetFaceList();
-  for (const VyrQelTopologicalObject* object : *domains)
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(*domains))
   {
-    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
     if (!domain)
       continue;
     const int count = domain->GetNumberOfFaces(1);

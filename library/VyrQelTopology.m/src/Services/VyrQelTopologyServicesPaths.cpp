@@ -21,6 +21,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -429,9 +430,8 @@ HRESULT VyrQelTopologyServices::ComputePathIntersections(VyrQelTessCurve* path, 
   VyrMathBox pathBox;
   path->Get3DBoundingBox(pathBox);
   const double pathLength = LengthOf(*path);
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve || !edge->IsExplicit())
       continue;

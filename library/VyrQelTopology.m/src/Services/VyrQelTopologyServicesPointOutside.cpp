@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,9 +200,8 @@ short CountCrossings(const VyrQelTopDomain& domain, VyrQelTessCurve& path, const
   path.Get3DBoundingBox(pathBox);
   const double pathLength = LengthOf(path);
   const double from = std::min(kIntersectionStart * tolerance, 0.5 * pathLength);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve)
       continue;

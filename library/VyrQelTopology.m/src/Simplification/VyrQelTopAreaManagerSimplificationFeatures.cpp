@@ -36,6 +36,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <cfloat>
@@ -114,9 +115,8 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
       continue;
     VyrQelListOfTopologicalObject edges;
     contour->GetCurrentEdges(3, edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* a = nullptr;
       VyrQelTopVertex* b = nullptr;
       if (edge)
@@ -184,9 +184,8 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(V
     {
       VyrQelListOfTopologicalObject edges;
       contour->GetCurrentEdges(3, edges);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (!edge)
           continue;
         for (int k = 0; k < edge->GetNumberOfComponents(); ++k)
@@ -258,8 +257,8 @@ public:
     VyrMathBox holeBox;
     hole->Get3DBoundingBox(holeBox, 0.0);
     VyrQelListOfTopologicalObject kept(1);
-    for (VyrQelTopologicalObject* object : candidates)
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && edge != hole && Keep(edge, hole, domain, holeBox, height))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
+      if (edge && edge != hole && Keep(edge, hole, domain, holeBox, height))
         kept.Append(edge);
     if (kept.Size() == 0)
       return 0;

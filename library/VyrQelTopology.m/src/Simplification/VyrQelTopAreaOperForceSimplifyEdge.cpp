@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <limits>
@@ -159,9 +160,8 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::ComputeSides(VyrQelTopEdge* edge)
     VyrQelTopArea* best[2] = {nullptr, nullptr};
     int bestSide[2] = {0, 0}, bestEnd[2] = {0, 0};
     double bestDistance[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted() || !area->Is(VyrQelTopAreaIsClosed | VyrQelTopAreaIsOpen))
         continue;
       VyrQelTopEdgeUse* use1 = area->GetEdgeUse(1);
@@ -211,14 +211,13 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideWidth(const VyrQelListOfTopolo
   if (!manager)
     return 0.0;
   double sum = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
   {
     double meanMaximum = 0.0, meanMinimum = 0.0, mean = 0.0, smallest = 0.0;
     int count = 0;
     unsigned char pointed = 0;
     if (FAILED(VyrQelTopAreaSimplificationCriteria::GetAverageWidthsOnEdge(
-            static_cast<VyrQelTopEdge*>(object), manager, meanMaximum, meanMinimum, mean, count, pointed,
-            smallest)))
+            object, manager, meanMaximum, meanMinimum, mean, count, pointed, smallest)))
       continue;
     if (mean > kTiny)
       sum += mean;
@@ -232,9 +231,8 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideAngle(const VyrQelListOfTopolo
 {
   const double minSize = GetMinSize();
   double total = 0.0, sum = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsFree() || edge->GetDegree(0) >= 3)
       continue;
     const double length = edge->GetLengthOnTess();
@@ -262,9 +260,8 @@ int VyrQelTopAreaOperForceSimplifyEdge::ChooseSide(double angles[2], double fixe
   for (int i = 0; i < 2; ++i)
   {
     const Side& side = _Sides[i];
-    for (VyrQelTopologicalObject* object : side.facing)
+    for (VyrQelTopEdge* facing : VyrTyped<VyrQelTopEdge>(side.facing))
     {
-      auto* facing = static_cast<VyrQelTopEdge*>(object);
       if (!facing)
         continue;
       // What lies beyond the positions across from the edge's ends is not along the edge.
@@ -346,9 +343,8 @@ int VyrQelTopAreaOperForceSimplifyEdge::CompareChains(const VyrQelListOfTopologi
   // Each chain with what continues it at both ends: its length and whether it holds a run lock.
   auto measure = [simplifyEdge](const VyrQelListOfTopologicalObject& edges, double& sum, bool& locked) {
     VyrQelListOfTopologicalObject chain(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       if (edge)
@@ -361,9 +357,8 @@ int VyrQelTopAreaOperForceSimplifyEdge::CompareChains(const VyrQelListOfTopologi
     chain.RemoveDuplicate();
     sum = 0.0;
     locked = false;
-    for (VyrQelTopologicalObject* object : chain)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(chain))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || (edge->GetStatus() & 3) != 3)
         continue;
       sum += edge->GetLengthOnTess();
@@ -458,9 +453,8 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, _WorkList, 3, 0);
       VyrQelTopEdge* free[2] = {nullptr, nullptr};
       int count = 0;
-      for (VyrQelTopologicalObject* object : _WorkList)
+      for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(_WorkList))
       {
-        auto* other = static_cast<VyrQelTopEdge*>(object);
         if (!other || other == edge || !other->IsFree())
           continue;
         if (count < 2)
@@ -540,9 +534,8 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
     limit = kSolidAngle;
   HRESULT last = E_FAIL;
   bool attempted = false;
-  for (VyrQelTopologicalObject* object : toInactivate)
+  for (VyrQelTopEdge* x : VyrTyped<VyrQelTopEdge>(toInactivate))
   {
-    auto* x = static_cast<VyrQelTopEdge*>(object);
     if (!x || !IsInactivable(x))
       continue;
     double ratio = -1.0;

@@ -22,6 +22,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +112,8 @@ void Measure(VyrQelTopAreaManagerSimplification& areas, VyrQelTopManager* manage
   double doubleLength = 0.0;
   double curvature = 0.0;
   double inverted = 0.0;
-  for (VyrQelTopologicalObject* object : list)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const double length = edge->GetLengthOnTess();

@@ -21,6 +21,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -241,9 +242,8 @@ HRESULT VyrQelTopAreaOperSimplifyFilletProp::Simplify()
   const auto collectable = [&](VyrQelTopVertex* vertex) {
     return vertex->HasStatus(kCurrentBits) && vertex != start && vertex != finish;
   };
-  for (VyrQelTopologicalObject* object : list)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* a = nullptr;
     VyrQelTopVertex* b = nullptr;
     if (edge)

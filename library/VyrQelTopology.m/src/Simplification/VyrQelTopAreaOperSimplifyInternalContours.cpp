@@ -33,6 +33,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,9 +271,8 @@ VyrQelTopAreaOperSimplifyInternalContours::IsValidContour(VyrQelTopFaceContour* 
 {
   VyrQelTopAreaInternalContour::GetCurrentBoundaryEdges(contour, 2, work);
   bool active = false;
-  for (VyrQelTopologicalObject* object : work)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(work))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const int status = edge->GetStatus();
@@ -311,9 +311,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::ActivateFacesInternalContours
       if (object && (object->GetStatus() & kExternal) && !(object->GetStatus() & kActive))
         candidates.Append(object);
   int activated = 0;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (VyrQelTopOperActivateEdge::IsTopologicallyActivable(edge) &&
         SUCCEEDED(modifier->ActivateEdge(edge, 0)))
       ++activated;
@@ -329,9 +328,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::ActivateFacesInternalContours
   for (VyrQelTopAreaInternalContour* record = _First; record; record = record->GetNext())
   {
     VyrQelListOfTopologicalObject& boundary = record->GetListOfBoundaryEdges(0);
-    for (VyrQelTopologicalObject* object : boundary)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || lenses.Locate(edge) > 0)
         continue;
       VyrQelTopVertex* start = nullptr;
@@ -357,9 +355,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::ActivateFacesInternalContours
   }
   lenses.RemoveDuplicate();
   int inactivated = 0;
-  for (VyrQelTopologicalObject* object : lenses)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(lenses))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !edge->IsActive() || !VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0))
       continue;
     VyrQelTopDomain* domain = nullptr;
@@ -474,11 +471,11 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
 
     // A vertex met more than twice along the contour: the contour touches itself.
     VyrQelListOfTopologicalObject vertices;
-    for (VyrQelTopologicalObject* object : boundary)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(boundary))
     {
       VyrQelTopVertex* a = nullptr;
       VyrQelTopVertex* b = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(a, b);
+      object->GetCurrentVertices(a, b);
       vertices.Append(a);
       vertices.Append(b);
     }
@@ -518,8 +515,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
       ++_FlatAngle;
       if (properties.meanAngle <= kVeryFlatContour || !_Manager->CheckFacesBoundaryEdges(record))
       {
-        for (VyrQelTopologicalObject* object : boundary)
-          LockEdge(static_cast<VyrQelTopEdge*>(object), kLockedForRun, kLockedForGood, false);
+        for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(boundary))
+          LockEdge(object, kLockedForRun, kLockedForGood, false);
         if (VyrTrace* print = TopologyPrint())
           print->TraPrint("Contour numero %u locke temporairement \n", tag);
       }
@@ -555,9 +552,8 @@ void VyrQelTopAreaOperSimplifyInternalContours::LockContour(VyrQelTopAreaInterna
 {
   if (properties.lockStatus == 0)
     return;
-  for (VyrQelTopologicalObject* object : record->GetListOfBoundaryEdges(0))
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(record->GetListOfBoundaryEdges(0)))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     TraceLockTarget(edge, true);
@@ -611,9 +607,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(
     VyrQelTopEdgeUse* other;
   };
   std::vector<Split> splits;
-  for (VyrQelTopologicalObject* object : boundary)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopEdgeUse* faceSide = nullptr;
     VyrQelTopEdgeUse* other = nullptr;
     bool found = false;
@@ -634,9 +629,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(
   {
     VyrQelArrayOfPtr areas;
     _Manager->GetAreasOnEdgeUse(split.faceSide, &areas, 1);
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area)
         continue;
       const int side = area->GetEdgeUse(1) == split.faceSide ? 1 : 2;
@@ -679,9 +673,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(
       break;
     VyrQelArrayOfPtr connected;
     fillets->GetConnectedFillets(split.other, &connected);
-    for (void* entry : connected)
+    for (VyrQelTopFillet* fillet : VyrTyped<VyrQelTopFillet>(connected))
     {
-      auto* fillet = static_cast<VyrQelTopFillet*>(entry);
       VyrQelTopWire* sides[2] = {nullptr, nullptr};
       int orientations[2] = {0, 0};
       if (!fillet || FAILED(fillet->GetMainSides(sides, orientations)))
@@ -732,9 +725,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(
   VyrQelListOfTopologicalObject ownEdges;
   sides[mine]->GetCurrentEdges(3, &ownEdges);
   properties.lockStatus = 1;
-  for (VyrQelTopologicalObject* object : ownEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(ownEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopEdgeUse* faceSide = nullptr;
     VyrQelTopEdgeUse* other = nullptr;
     bool found = false;

@@ -22,6 +22,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrRawColldouble.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,9 +196,8 @@ private:
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, kActiveFilter, 0);
     VyrQelTopEdge* free[2] = {nullptr, nullptr};
     int count = 0;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || edge == own || !edge->IsFree())
         continue;
       if (count < 2)

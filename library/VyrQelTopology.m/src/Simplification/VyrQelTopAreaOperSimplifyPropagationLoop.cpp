@@ -25,6 +25,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,8 @@ VyrQelTopEdgeUse* PartnerUse(VyrQelTopEdgeUse* use)
 std::unique_ptr<VyrQelTopWire> WireFromUses(const VyrQelArrayOfPtr& uses)
 {
   std::unique_ptr<VyrQelTopWire> wire;
-  for (void* entry : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     if (!edge)
       continue;
@@ -204,8 +204,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
     if (FAILED(ring.chain->GetEdgeUseSide(k + 1, _SideUses[k])))
       continue;
     ring.wires[k] = WireFromUses(_SideUses[k]);
-    for (void* entry : _SideUses[k])
-      if (auto* use = static_cast<VyrQelTopEdgeUse*>(entry); use && use->GetEdge())
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[k]))
+      if (use && use->GetEdge())
       {
         if (use->GetEdge()->IsFree())
           ring.holes[k] = use->GetEdge()->IsInHoleContour(0);
@@ -259,9 +259,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
   else if (chosen && (bits & kAnalysis))
   {
     // The ring is treated once: the other chains of its areas leave the queue.
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area == first)
         continue;
       VyrQelTopAreaPropagation* chain = manager->GetPropagation(area);
@@ -306,9 +305,9 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
       continue;
     ring.wires[k] = std::move(wire);
     _SideUses[k].RemoveAll();
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+      VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
         if (use->GetDomain() && (use->GetDomain()->GetStatus() & 0x1))
           _SideUses[k].Append(use);
@@ -325,11 +324,11 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
   if (!ring.wires[other] || hole->GetNbEdge() < 1 || !ClosesOnOneVertex(hole) || ring.wires[other]->IsLoop())
     return;
   VyrQelTopDomain* domain = nullptr;
-  for (VyrQelTopologicalObject* object : hole->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(hole->GetEdges()))
   {
     VyrQelTopDomain* found = nullptr;
     int active = 0;
-    VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+    VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
       if (use->GetDomain() && (use->GetDomain()->GetStatus() & 0x1))
       {
@@ -348,14 +347,13 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
   if (FAILED(domain->GetActiveContours(contours)) || contours.Size() != 2)
     return;
   VyrQelTopDomainContour* outer = nullptr;
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
       continue;
     bool holdsHole = false;
-    for (VyrQelTopologicalObject* edge : hole->GetEdges())
-      holdsHole = holdsHole || contour->IsEdgeIn(static_cast<VyrQelTopEdge*>(edge), 1);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(hole->GetEdges()))
+      holdsHole = holdsHole || contour->IsEdgeIn(edge, 1);
     if (!holdsHole)
       outer = contour;
   }
@@ -366,9 +364,9 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
     if (VyrQelTopEdgeUse* use = outer->GetComponentAt(i))
       uses.Append(use);
   std::unique_ptr<VyrQelTopWire> wire;
-  for (void* entry : uses)
+  for (VyrQelTopEdgeUse* edgeUse : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    VyrQelTopEdge* edge = static_cast<VyrQelTopEdgeUse*>(entry)->GetEdge();
+    VyrQelTopEdge* edge = edgeUse->GetEdge();
     if (!edge)
       continue;
     if (!wire)
@@ -402,9 +400,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetAreasOfLoop(VyrQelTopAreaPr
   }
   std::vector<VyrQelTopDomain*> domains;
   for (const VyrQelArrayOfPtr& side : _SideUses)
-    for (void* entry : side)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(side))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use)
         continue;
       if (VyrQelTopDomain* domain = use->GetDomain();
@@ -445,9 +442,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelT
   ratio.activeEdges = active.Size();
 
   double total = 0.0, covered = 0.0, partnerCovered = 0.0;
-  for (void* entry : _SideUses[side - 1])
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[side - 1]))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     if (!edge || !edge->IsActive())
       continue;
@@ -471,9 +467,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelT
   }
 
   double angleSum = 0.0, boundedSum = 0.0, notInactivable = 0.0, length = 0.0;
-  for (VyrQelTopologicalObject* object : active)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(active))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const double le = edge->GetLengthOnTess();
@@ -667,9 +662,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
     double t = 0.0;
     if (FAILED(wire->GetAbscissa(s, edge, t)) || !edge)
       continue;
-    for (void* entry : _SideUses[sampled])
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[sampled]))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use || use->GetEdge() != edge || !edge->GetCurveOnSupport())
         continue;
       int segment = 0;
@@ -711,9 +705,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
                 opposite.Append(across);
         }
         double best = -1.0;
-        for (void* candidate : opposite)
+        for (VyrQelTopEdgeUse* across : VyrTyped<VyrQelTopEdgeUse>(opposite))
         {
-          auto* across = static_cast<VyrQelTopEdgeUse*>(candidate);
           VyrQelTessCurve* curve = across->GetEdge() ? across->GetEdge()->GetCurveOnSupport() : nullptr;
           if (!curve)
             continue;

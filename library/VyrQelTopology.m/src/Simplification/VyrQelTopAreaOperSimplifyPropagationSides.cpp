@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,8 +313,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::CanClosePointeArea(VyrQelTopArea* are
   VyrQelListOfTopologicalObject near;
   VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(tip, kNear * meshSize, 3, near);
   const VyrMathPoint freePoint = PointOf(droppedFree);
-  for (VyrQelTopologicalObject* object : near)
-    if (object && PointOf(static_cast<VyrQelTopVertex*>(object)).DistanceTo(freePoint) < kNear * meshSize)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(near))
+    if (object && PointOf(object).DistanceTo(freePoint) < kNear * meshSize)
       return false;
 
   VyrQelTopAreaPropagation chain;
@@ -353,9 +354,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::CanClosePointeArea(VyrQelTopArea* are
   VyrQelListOfTopologicalObject& edges = _WorkList;
   edges.RemoveAll();
   far->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == shorter)
       continue;
     bool inBeyond = false;

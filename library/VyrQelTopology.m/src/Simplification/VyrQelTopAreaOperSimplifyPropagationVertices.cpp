@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,9 +216,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::GoesOnSmoothly(VyrQelTopEdge* edge, V
     return false;
   if (edge->IsLoop() && edges.Size() == 1)
     return true;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == edge)
       continue;
     const double angle = vertex->GetAngle(other, edge, -1.0, 0, 0, 0);

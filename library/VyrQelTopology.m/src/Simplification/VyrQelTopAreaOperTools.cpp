@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -105,8 +106,8 @@ private:
 void RestoreAfterRefusedCut(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge)
 {
   if (const VyrQelArrayOfPtr* list = manager->GetAreasOnEdge(edge))
-    for (void* entry : *list)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted() && area->GetDomain())
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
+      if (area && !area->IsDeleted() && area->GetDomain())
         manager->InsertInList(area, nullptr, area->GetDomain());
 }
 
@@ -260,9 +261,8 @@ HRESULT JoinVertices(VyrQelTopModifier* modifier, const VyrQelTopGlobalSpecifica
   if (FAILED(found))
     return found;
   VyrQelTopEdge* reused = nullptr;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate || candidate->GetLengthOnTess() >= maxReuseLength || !HasUseInDomain(candidate, domain))
       continue;
     if (!reused || candidate->GetLengthOnTess() < reused->GetLengthOnTess())
@@ -292,9 +292,8 @@ HRESULT JoinVertices(VyrQelTopModifier* modifier, const VyrQelTopGlobalSpecifica
   if (SUCCEEDED(made) && created.Size() == 1)
     candidate = static_cast<VyrQelTopEdge*>(created.GetAt(0));
   else if (SUCCEEDED(made) && created.Size() >= 2)
-    for (VyrQelTopologicalObject* object : created)
+    for (VyrQelTopEdge* piece : VyrTyped<VyrQelTopEdge>(created))
     {
-      auto* piece = static_cast<VyrQelTopEdge*>(object);
       if (!piece)
         continue;
       if (!candidate && Joins(piece, a, b))

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -183,13 +184,12 @@ public:
     if (!_Manager->GetAreasOnDomain(_Domain, areas) || !areas)
       return VYR_FAIL("the domain of an edge to activate has no list of thin areas");
     const VyrQelArrayOfPtr snapshot = *areas;
-    for (void* entry : snapshot)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted())
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(snapshot))
+      if (area && !area->IsDeleted())
         area->SetWorkingValue(0);
     std::vector<VyrQelTopArea*> atVertices;
-    for (void* entry : snapshot)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(snapshot))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted() || area->GetWorkingValue() == kVisited ||
           !(area->GetStatus() & (kReducedSide1 | kReducedSide2)))
         continue;
@@ -449,15 +449,14 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnDomainModification(boo
     const VyrQelArrayOfPtr taken = *list;
     if (areas)
       areas->Append(taken);
-    for (void* area : taken)
-      manager->RemoveThinAreaInDomainMap(domain, static_cast<VyrQelTopArea*>(area));
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(taken))
+      manager->RemoveThinAreaInDomainMap(domain, area);
     return S_OK;
   }
   if (!areas)
     return E_UNEXPECTED;
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted())
       continue;
     if (VyrQelTopDomain* own = area->GetDomain())
@@ -512,8 +511,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeCut(bool before, V
     VyrQelArrayOfPtr copy = *list;
     if (before)
     {
-      for (void* entry : copy)
-        if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted())
+      for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(copy))
+        if (area && !area->IsDeleted())
           manager->RemoveInList(area, nullptr, area->GetDomain());
       return S_OK;
     }
@@ -549,12 +548,11 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
     treated = false;
     VyrQelArrayOfPtr active;
     manager->GetActiveAreasOnEdge(edge, active, 0);
-    for (void* entry : active)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && (area->GetStatus() & kPoint))
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(active))
+      if (area && (area->GetStatus() & kPoint))
         area->SetDeleted();
-    for (void* entry : active)
+    for (VyrQelTopArea* x : VyrTyped<VyrQelTopArea>(active))
     {
-      auto* x = static_cast<VyrQelTopArea*>(entry);
       if (!x || x->IsDeleted() || x->HasCurrentKey(kAreaKey))
         continue;
       x->SetCurrentKey(kAreaKey);
@@ -634,9 +632,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnVertexInactivation(boo
     if (!list)
       continue;
     const VyrQelArrayOfPtr copy = *list;
-    for (void* entry : copy)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(copy))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted())
         continue;
       if (before)

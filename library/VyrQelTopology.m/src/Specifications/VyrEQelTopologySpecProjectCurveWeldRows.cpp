@@ -35,6 +35,7 @@
 #include "VyrSwitch.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -117,8 +118,8 @@ struct WeldWires
 {
   ~WeldWires()
   {
-    for (void* wire : wires)
-      delete static_cast<VyrQelTopWire*>(wire);
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+      delete wire;
   }
   VyrQelArrayOfPtr wires;
   VyrQelListOfTopologicalObject vertices;
@@ -327,8 +328,8 @@ public:
     if (FAILED(result_))
       return result_;
     FindSafeChains();
-    for (void* item : wires_.wires)
-      RemoveInsideBand(static_cast<VyrQelTopWire*>(item));
+    for (VyrQelTopWire* item : VyrTyped<VyrQelTopWire>(wires_.wires))
+      RemoveInsideBand(item);
     InactivateStraightWeldVertices();
     algorithms_->ConcateEdge(nullptr);
     return result_;
@@ -363,9 +364,8 @@ private:
   // Chains of edges leaving the weld: safe when they reach past the rows without entering their band.
   void FindSafeChains()
   {
-    for (void* item : wires_.wires)
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires_.wires))
     {
-      auto* wire = static_cast<VyrQelTopWire*>(item);
       if (!wire)
         continue;
       weld_.ComputeVerticesLocation(wire, S_, seed_, located_);

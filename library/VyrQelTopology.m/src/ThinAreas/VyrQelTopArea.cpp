@@ -12,6 +12,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -553,14 +554,12 @@ int VyrQelTopArea::IsPotentiallyClosedArea(int end) const
   else
     contour->GetListEdgeUseBetweenEdgeUses(use1, use2, uses);
   VyrQelArrayOfPtr areas;
-  for (void* entry : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     if (FAILED(_Manager->GetAreasOnEdgeUse(use, &areas, 1)))
       continue;
-    for (void* item : areas)
+    for (const VyrQelTopArea* area : VyrTyped<const VyrQelTopArea>(areas))
     {
-      const auto* area = static_cast<const VyrQelTopArea*>(item);
       if (area != this && !area->IsDeleted() && !area->Is(VyrQelTopAreaIsPoint) &&
           area->IsLocatedOnClosedDebFin(from, to, use) != 0)
         return 0;

@@ -17,6 +17,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <limits>
@@ -143,9 +144,8 @@ HRESULT VyrQelTopAreaManager::Initialize(const VyrQelListOfTopologicalObject* do
     constexpr VyrQelTopologicalDimension kDomain = VyrQelTopologicalDimension::Domain;
     manager->SetKeyReserved(kDomain);
     const VyrScopeExit release([manager] { manager->SetKeyReleased(kDomain); });
-    for (void* entry : *domainsToExclude)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*domainsToExclude))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(entry);
       if (!domain || !domain->IsActive())
         return VYR_QEL_LOG_ERROR("\"Domain to exclude is not active\"", E_FAIL);
       domain->SetCurrentKey();
@@ -371,9 +371,8 @@ HRESULT VyrQelTopAreaManager::RemoveBadAreas(VyrQelTopDomain* domain)
     return E_FAIL;
   }
   if (VyrQelArrayOfPtr* list = DomainList(_Domains, domain))
-    for (void* entry : *list)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (area && !area->IsDeleted() && IsAreaBad(area))
         area->SetDeleted();
     }
@@ -409,9 +408,8 @@ void VyrQelTopAreaManager::GetActiveAreasOnEdge(VyrQelTopEdge* edge, VyrQelArray
   VyrQelArrayOfPtr* list = GetAreasOnEdge(edge);
   if (!list)
     return;
-  for (void* entry : *list)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted())
       continue;
     if (check == 1 && FAILED(area->Check(0)))
@@ -433,9 +431,8 @@ HRESULT VyrQelTopAreaManager::GetAreasOnEdgeUse(VyrQelTopEdgeUse* edgeUse, VyrQe
   VyrQelArrayOfPtr* list = GetAreasOnEdge(edgeUse->GetEdge());
   if (!list)
     return E_FAIL;
-  for (void* entry : *list)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (area && !area->IsDeleted() && (area->GetEdgeUse(1) == edgeUse || area->GetEdgeUse(2) == edgeUse))
       out->Append(area);
   }
@@ -480,9 +477,8 @@ VyrQelTopArea** VyrQelTopAreaManager::GetAreasOnEdgeUse(VyrQelTopEdgeUse* edgeUs
     return nullptr;
   std::vector<SidePair> pairs;
   bool complete = true;
-  for (void* entry : *list)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area)
     {
       VyrSysLogAbend("Null Pointer");
@@ -636,9 +632,8 @@ VyrQelTopArea* VyrQelTopAreaManager::GetBoundaryArea(VyrQelTopEdgeUse* edgeUse, 
   VyrQelTopArea* found = nullptr;
   int foundEnd = 0;
   int count = 0;
-  for (void* entry : list)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(list))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted())
       continue;
     const int answer = area->IsEdgeUseExtremity(edgeUse);

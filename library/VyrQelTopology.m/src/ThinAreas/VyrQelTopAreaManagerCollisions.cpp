@@ -14,6 +14,7 @@
 #include "VyrQelTopPrint.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <numbers>
@@ -360,9 +361,8 @@ void VyrQelTopAreaManager::VerifyPresenceCollision(VyrQelTopDomain* domain, int)
     return;
   VyrQelArrayOfPtr uses;
   domain->GetListOfEdgeUse(uses, 1);
-  for (void* item : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(item);
     if (!use)
       continue;
     AreaPairs pairs(*this, use, 1, 0.5);

@@ -14,6 +14,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -162,9 +163,8 @@ VyrQelArrayOfPtr* VyrQelTopAreaManager::GetAreasRadiallyConnected(VyrQelTopArea*
     delete result;
     return nullptr;
   };
-  for (void* entry : *onEdge)
+  for (VyrQelTopArea* other : VyrTyped<VyrQelTopArea>(*onEdge))
   {
-    auto* other = static_cast<VyrQelTopArea*>(entry);
     if (!other)
       return fail();
     if (other == area || other->IsDeleted())
@@ -393,9 +393,8 @@ HRESULT VyrQelTopAreaManager::GetAreaLongitudinallyContiguous(VyrQelTopArea* are
       VyrQelArrayOfPtr candidates;
       if (FAILED(GetAreasOnEdgeUse(use, &candidates, 1)))
         continue;
-      for (void* entry : candidates)
+      for (VyrQelTopArea* other : VyrTyped<VyrQelTopArea>(candidates))
       {
-        auto* other = static_cast<VyrQelTopArea*>(entry);
         if (!other)
         {
           VyrSysLogAbend("Null Pointer");
@@ -452,9 +451,8 @@ HRESULT VyrQelTopAreaManager::GetAreasLongitudinallyConnected(VyrQelTopArea* are
   {
     if (!use || FAILED(GetAreasOnEdgeUse(use, &work, 1)))
       continue;
-    for (void* entry : work)
+    for (VyrQelTopArea* other : VyrTyped<VyrQelTopArea>(work))
     {
-      auto* other = static_cast<VyrQelTopArea*>(entry);
       if (!IsLive(other) || other == area)
         continue;
       if (!withRepeats && areas->Contains(other))
@@ -488,9 +486,8 @@ HRESULT VyrQelTopAreaManager::FixePtAndLongitudinalyConnected(VyrQelTopArea* are
   GetAreasLongitudinallyConnected(area, position, &positions, &areas, work, 1);
   // SetFixed clears the two low bits first when the state touches them.
   position->SetFixed(state);
-  for (void* entry : positions)
+  for (VyrQelTopPositionOnArea* found : VyrTyped<VyrQelTopPositionOnArea>(positions))
   {
-    auto* found = static_cast<VyrQelTopPositionOnArea*>(entry);
     if (!found)
     {
       VyrSysLogAbend("Null Pointer");
@@ -583,9 +580,8 @@ HRESULT VyrQelTopAreaManager::GetEdgeUseBoundingRatio(VyrQelTopEdgeUse* edgeUse,
   VyrQelArrayOfPtr areas;
   GetAreasOnEdgeUse(edgeUse, &areas, 1);
   double covered = 0.0;
-  for (void* entry : areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!IsLive(area))
       continue;
     ++count;
@@ -612,9 +608,8 @@ HRESULT VyrQelTopAreaManager::GetEdgeBoundingRatio(VyrQelTopEdge* edge, double& 
   if (!onEdge)
     return S_OK;
   std::vector<std::pair<double, double>> intervals;
-  for (void* entry : *onEdge)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*onEdge))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!IsLive(area) || !SideUse(area, 1) || !SideUse(area, 2))
       continue;
     for (int side = 1; side <= 2; ++side)

@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <limits>
@@ -483,9 +484,8 @@ HRESULT VyrQelTopAreaManager::DefineThinAreaInCrack(VyrQelTopDomainContour* cont
       VyrQelArrayOfPtr areas;
       GetAreasOnEdgeUse(use, &areas, 1);
       int found = 0;
-      for (void* item : areas)
+      for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
       {
-        auto* area = static_cast<VyrQelTopArea*>(item);
         if (!IsLive(area))
           continue;
         const bool isSpike = (area->GetEdgeUse(1) == use && area->GetEdgeUse(2) == other) ||

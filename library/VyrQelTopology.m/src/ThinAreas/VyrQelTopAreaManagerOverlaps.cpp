@@ -15,6 +15,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -496,9 +497,8 @@ void VyrQelTopAreaManager::CleanSimplificationAreas(VyrQelTopDomain* domain)
     return;
   VyrQelArrayOfPtr uses;
   domain->GetListOfEdgeUse(uses, 1);
-  for (void* item : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(item);
     if (!use)
       continue;
     // A treatment that made a new area starts the use again; the new areas are bounded by the pairs.

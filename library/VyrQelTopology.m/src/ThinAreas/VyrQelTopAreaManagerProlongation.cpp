@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
+#include "VyrTyped.h"
 
 #include <array>
 #include <cmath>
@@ -622,9 +623,8 @@ int VyrQelTopAreaManager::IsPtOnArea(VyrQelTopPositionOnArea* position)
     return 0;
   const double tol = Tolerance(*this);
   int count = 0;
-  for (void* item : *list)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
   {
-    auto* area = static_cast<VyrQelTopArea*>(item);
     if (!area)
     {
       VyrSysLogAbend("NULL Pointer on Object");

@@ -13,6 +13,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,8 @@ private:
     area->SetNotCurrentKey(kRadialPassKey);
     if (!modified)
       return;
-    for (void* entry : *modified)
-      if (auto* other = static_cast<VyrQelTopArea*>(entry))
+    for (VyrQelTopArea* other : VyrTyped<VyrQelTopArea>(*modified))
+      if (other)
         other->SetNotCurrentKey(kRadialPassKey);
     if (_impacted)
       _impacted->Append(*modified);

@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,9 +122,8 @@ HRESULT VyrQelTopAreaManagerMesh::ComputeAreas(const VyrQelListOfTopologicalObje
     VyrQelArrayOfPtr* areas = nullptr;
     if (!GetAreasOnDomain(domain, areas) || !areas)
       continue;
-    for (void* entry : *areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (IsLive(area) && area->Is(VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsHalfPoint2))
         area->SetDeleted();
     }
@@ -279,9 +279,8 @@ HRESULT VyrQelTopAreaManagerMesh::ImproveEndIsPointAreas(VyrQelTopDomain* domain
     return S_OK;
   const double tol = kPositionTolerance * GetScaleFactor();
   const double size = GetReferenceSize();
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area)
     {
       VyrSysLogAbend("NULL Pointer on Object");
@@ -430,9 +429,8 @@ HRESULT VyrQelTopAreaManager::SetAllWorkingValues(int value, VyrQelArrayOfPtr* a
 {
   if (!areas)
     return S_OK;
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area)
     {
       VyrSysLogAbend("Null Pointer");

@@ -41,6 +41,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -376,9 +377,8 @@ HRESULT VyrQelTopAreaManagerSimplification::ComputeThinAreas(const VyrQelListOfT
   ForEachDomain(domains, [&](VyrQelTopDomain* domain, VyrQelArrayOfPtr* areas) {
     if (!areas || !domain->IsActive())
       return;
-    for (void* entry : *areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted())
         continue;
       if (area->HasSidesCrossingEdge())

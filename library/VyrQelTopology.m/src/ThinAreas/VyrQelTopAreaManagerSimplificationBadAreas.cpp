@@ -24,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -671,9 +672,8 @@ HRESULT VyrQelTopAreaManagerSimplification::RemoveBadAreasOfDomains(VyrQelMapPtr
     VyrQelArrayOfPtr* areas = nullptr;
     if (!GetAreasOnDomain(static_cast<VyrQelTopDomain*>(key), areas) || !areas)
       continue;
-    for (void* entry : *areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area)
       {
         VYR_QEL_LOG_ERROR("NULL Pointer on Object", E_FAIL);

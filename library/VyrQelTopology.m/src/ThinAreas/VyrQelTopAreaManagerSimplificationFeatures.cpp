@@ -20,6 +20,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <numbers>
 #include <vector>
@@ -72,8 +73,8 @@ std::vector<VyrQelTopFilletPropagation*> FilletPropagations(const VyrQelTopFille
 // Appends the current edges of each edge of edges, with the status mask.
 void AppendCurrentEdges(const VyrQelListOfTopologicalObject& edges, int mask, VyrQelListOfTopologicalObject& into)
 {
-  for (VyrQelTopologicalObject* object : edges)
-    if (auto* edge = static_cast<VyrQelTopEdge*>(object))
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    if (edge)
       edge->GetCurrentEdges(mask, into, nullptr);
 }
 }  // namespace
@@ -123,9 +124,8 @@ HRESULT VyrQelTopAreaManagerSimplification::SuppressInactiveFeatures()
       AppendCurrentEdges(boundaryEdges, 3, edges);
       AppendCurrentEdges(internalEdges, 3, edges);
       edges.RemoveDuplicate();
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         VyrQelTopDomain* domain = nullptr;
         if (FAILED(modifier->InactivateEdge(edge, domain, 0, 1, nullptr)))
           Trace("SuppressInactiveFeature:  Failed to inactivate edge : %u\n", edge->GetTag());

@@ -16,6 +16,7 @@
 #include "VyrSurface.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -85,9 +86,8 @@ bool VyrQelTopAreaManagerSimplification::CheckFacesBoundaryEdges(VyrQelTopAreaIn
   if (boundary.Size() == 0)
     return false;
   VyrQelListOfTopologicalObject components(1);
-  for (VyrQelTopologicalObject* object : boundary)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     for (int i = 0; edge && i < edge->GetNumberOfComponents(); ++i)
     {
       VyrQelTopEdge* component = nullptr;
@@ -99,9 +99,8 @@ bool VyrQelTopAreaManagerSimplification::CheckFacesBoundaryEdges(VyrQelTopAreaIn
     }
   }
   VyrQelListOfTopologicalObject faces(1);
-  for (VyrQelTopologicalObject* object : components)
+  for (VyrQelTopEdge* component : VyrTyped<VyrQelTopEdge>(components))
   {
-    auto* component = static_cast<VyrQelTopEdge*>(object);
     const double middle = 0.5 * component->GetLengthOnTess();
     VyrQelTopEdgeUseIterator uses(component, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
@@ -112,10 +111,10 @@ bool VyrQelTopAreaManagerSimplification::CheckFacesBoundaryEdges(VyrQelTopAreaIn
         faces.Append(face);
     }
   }
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
   {
     bool plane = false;
-    if (IsOnPlane(static_cast<VyrQelTopFace*>(object), plane) && !plane)
+    if (IsOnPlane(object, plane) && !plane)
       return false;
   }
   return true;

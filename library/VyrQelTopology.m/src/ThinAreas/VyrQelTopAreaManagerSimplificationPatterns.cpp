@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -94,8 +95,8 @@ public:
     faces.RemoveDuplicate();
     if (faces.Size() != 3)
       return false;
-    for (VyrQelTopologicalObject* face : faces)
-      if (static_cast<VyrQelTopFace*>(face)->IsPlane(kPlaneTolerance))
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+      if (face->IsPlane(kPlaneTolerance))
         return false;
     for (VyrQelTopEdge* edge : pattern.edges)
       if (edge->IsCurvatureInverted(_Inversion) > 0)
@@ -124,9 +125,8 @@ private:
     if (domains.Size() != 2)
       return false;
     VyrQelListOfTopologicalObject continuing;
-    for (VyrQelTopologicalObject* object : domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       if (!domain || Contains(_Skip, domain))
         return false;
       VyrQelTopDomainContour* contour = SingleActiveContour(domain);
@@ -262,9 +262,8 @@ HRESULT VyrQelTopAreaManagerSimplification::InactivateSmallMonoContourDomain(
         edges.Append(edge);
     }
     edges.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsActive())
         continue;
       VyrQelTopDomain* merged = nullptr;

@@ -25,6 +25,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -362,9 +363,8 @@ HRESULT VyrQelTopAreaManagerSimplification::DefineAreasInModifiedLenses(VyrQelAr
 {
   if (!impacted)
     return E_FAIL;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain || !domain->IsActive())
       continue;
     VyrQelTopDomainContour* contour = domain->HasMonoContourActive();

@@ -27,6 +27,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <array>
 #include <cmath>
@@ -290,9 +291,8 @@ HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelSt
   for (VyrQelStObject* element : candidates)
     records.push_back(Sample(element));
 
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted() ||
         area->Is(VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2 | VyrQelTopAreaIsHalfClosed2HalfPoint1))
       continue;

@@ -7,6 +7,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -37,9 +38,8 @@ HRESULT VyrQelTopAreaManagerSimplification::AdjustRadialConnections(VyrQelTopEdg
     bool treated = false;
     // A copy: the adjustments may change the edge's list.
     const VyrQelArrayOfPtr areas = *onEdge;
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted() || area->HasCurrentKey(AreaKey))
         continue;
       area->SetCurrentKey(AreaKey);

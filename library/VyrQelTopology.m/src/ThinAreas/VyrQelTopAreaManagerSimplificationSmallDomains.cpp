@@ -22,6 +22,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -257,9 +258,9 @@ int VyrQelTopAreaManagerSimplification::CleanSmallDomains()
     }
     bool sharp = false;
     if (solid && !equal)
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
       {
-        const double angle = static_cast<VyrQelTopEdge*>(object)->GetAngleBetweenFaces();
+        const double angle = object->GetAngleBetweenFaces();
         if ((angle > 0.0 ? Degrees(angle) : angle) > kSharpFold)
           sharp = true;
       }
@@ -269,9 +270,8 @@ int VyrQelTopAreaManagerSimplification::CleanSmallDomains()
       continue;
     }
     bool any = false;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       const unsigned tag = edge->GetTag();
       VyrQelTopDomain* joined = nullptr;
       if (SUCCEEDED(modifier->InactivateInternalEdge(edge, this, 1, joined, 0.0)))

@@ -27,6 +27,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -131,8 +132,8 @@ private:
   {
     const double curvatureDistance = kCurvatureDistanceRatio * _Size;
     double inverted = 0.0;
-    for (VyrQelTopologicalObject* object : _Outer->GetEdges())
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Outer->GetEdges()))
+      if (edge)
       {
         if (edge->IsCurvatureInverted(curvatureDistance) > 0)
           inverted += edge->GetLengthOnTess();
@@ -148,9 +149,8 @@ private:
   // of the outer wire itself.
   bool OuterEdgesStandForOuterWire() const
   {
-    for (VyrQelTopologicalObject* object : _OuterEdges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_OuterEdges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge->IsActive())
         return false;
       for (int i = 0; i < edge->GetNumberOfComponents(); ++i)
@@ -203,9 +203,8 @@ private:
           edge->GetConnected(Dim::Face, faces, 0, 0);
         }
       crossing = VyrQelListOfTopologicalObject(1);
-      for (VyrQelTopologicalObject* object : faces)
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
       {
-        auto* face = static_cast<VyrQelTopFace*>(object);
         if (face->HasCurrentKey())
           continue;
         face->SetCurrentKey();
@@ -229,9 +228,8 @@ private:
       for (VyrQelTopologicalObject* domain : *_Skip)
         if (domain)
           domain->SetCurrentKey();
-    for (VyrQelTopologicalObject* object : _Region)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(_Region))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       const VyrQelTessFace* tess = face->GetTessFace();
       if (!tess || (tess->GetFlags() & 0x1) || !tess->GetSupport())
         return false;
@@ -275,9 +273,8 @@ private:
       const VyrQelTopKeyReservation edgeKey(_Manager, Dim::Edge);
       for (VyrQelTopologicalObject* edge : _OuterEdges)
         edge->SetCurrentKey();
-      for (VyrQelTopologicalObject* object : _ToInactivate)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_ToInactivate))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (edge->HasCurrentKey() || (edge->GetStatus() & kActiveExternal) != kActiveExternal)
           continue;
         VyrQelTopVertex* start = nullptr;
@@ -291,9 +288,8 @@ private:
       }
     }
     vertices.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : vertices)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if ((vertex->GetStatus() & kActiveExternal) == kActiveExternal && vertex->GetDegree(0) == 2)
       {
         VyrQelTopEdgeWire* wire = nullptr;

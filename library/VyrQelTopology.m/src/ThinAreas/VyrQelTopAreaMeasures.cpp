@@ -10,6 +10,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -99,9 +100,8 @@ HRESULT VyrQelTopArea::GetAreaBoundingRatio(double& ratio1, double& ratio2) cons
     if (SUCCEEDED(_Manager->GetAreasOnEdgeUse(use, &others, 1)))
     {
       bool complete = true;
-      for (void* entry : others)
+      for (const VyrQelTopArea* other : VyrTyped<const VyrQelTopArea>(others))
       {
-        const auto* other = static_cast<const VyrQelTopArea*>(entry);
         if (!other || other == this || other->IsDeleted())
           continue;
         for (int otherSide = 1; otherSide <= 2 && complete; ++otherSide)

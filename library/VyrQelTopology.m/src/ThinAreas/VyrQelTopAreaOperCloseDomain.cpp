@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,11 +188,11 @@ double VyrQelTopAreaOperCloseDomain::GetMetric(VyrQelTopologicalObject* object)
   else if (n < 2)
     return -1.0;
   double longest = 0.0;
-  for (VyrQelTopologicalObject* each : *_WorkList)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(*_WorkList))
   {
     if (!each)
       return -1.0;
-    longest = std::max(longest, static_cast<VyrQelTopEdge*>(each)->GetLengthOnTess());
+    longest = std::max(longest, each->GetLengthOnTess());
   }
   return longest;
 }
@@ -360,9 +361,8 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
       VyrQelListOfTopologicalObject contours;
       domain->GetActiveContours(contours);
       int counted = 0;
-      for (VyrQelTopologicalObject* object : contours)
+      for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
       {
-        auto* contour = static_cast<VyrQelTopDomainContour*>(object);
         if (contour->IsVertexIn(snap))
           counted += ContourMadeOfEdgesOf(contour, snap) ? 1 : 0;
         else if (contour->IsVertexIn(vertex))
@@ -546,11 +546,10 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
       VyrQelMapOfObject onFacing;
       _Algorithms->IsInFilletSide(edge, VyrQelTopManagerAlgorithms::MainSide, onFacing, 0, 0, 0);
       if (onFacing.Size() > 0)
-        for (VyrQelTopologicalObject* object : _Edges)
+        for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_Edges))
         {
           VyrQelMapOfObject onOwn;
-          _Algorithms->IsInFilletSide(static_cast<VyrQelTopEdge*>(object), VyrQelTopManagerAlgorithms::MainSide, onOwn,
-                                      0, 0, 0);
+          _Algorithms->IsInFilletSide(object, VyrQelTopManagerAlgorithms::MainSide, onOwn, 0, 0, 0);
           if (onOwn.Size() == 0)
             continue;
           VyrQelArrayOfPtr common(0, 1);
@@ -650,9 +649,8 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
     return S_OK;
   }
   const VyrQelListOfTopologicalObject edges = *_WorkList;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* each = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     each->GetCurrentVertices(start, end);
@@ -697,12 +695,11 @@ double VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex(VyrQelTopVertex* 
   if (faces.Size() == 1)
     return 0.0;
   std::vector<VyrMathVector> normals;
-  for (VyrQelTopologicalObject* face : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
     VyrQel2DPointOnSupport point;
     double normal[3];
-    if (SUCCEEDED(vertex->GetPointOnSupport(static_cast<VyrQelTopFace*>(face), point, 0)) &&
-        SUCCEEDED(point.EvalDirection(normal)))
+    if (SUCCEEDED(vertex->GetPointOnSupport(face, point, 0)) && SUCCEEDED(point.EvalDirection(normal)))
       normals.emplace_back(normal[0], normal[1], normal[2]);
   }
   double largest = -1.0;
@@ -721,9 +718,8 @@ bool VyrQelTopAreaOperCloseDomain::HasShortFoldedEdge(VyrQelTopVertex* vertex) c
   Services::ActiveEdgesOf(vertex, edges);
   if (edges.Size() != 2)
     return false;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->GetLengthOnTess() >= kFoldedEdgeRatio * _MinSize)
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,9 +200,8 @@ VyrQelTopEdge* VyrQelTopAreaOperCloseDomain::TryCutAndSplit(VyrQelTopDomain* dom
   ++_Executed;
   VyrQelListOfTopologicalObject atTarget;
   Services::ActiveEdgesOf(target, atTarget);
-  for (VyrQelTopologicalObject* object : atTarget)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(atTarget))
   {
-    auto* each = static_cast<VyrQelTopEdge*>(object);
     if (each->GetLengthOnTess() >= _MeshSize)
       continue;
     VyrQelTopVertex* far = Services::OtherEnd(each, target);

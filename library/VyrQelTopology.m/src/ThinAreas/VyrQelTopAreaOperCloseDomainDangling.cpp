@@ -24,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,9 +177,8 @@ bool VyrQelTopAreaOperCloseDomain::ExecuteForDanglingVertex(VyrQelTopEdge* edge,
   if (_WorkList->Size() > 0)
   {
     const VyrQelListOfTopologicalObject edges = *_WorkList;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* each = static_cast<VyrQelTopEdge*>(object);
       if (SUCCEEDED(Inactivate(each, true)))
         ++_Executed;
       else
@@ -480,9 +480,8 @@ bool VyrQelTopAreaOperCloseDomain::HasEdgeBeyondVertex(VyrQelTopVertex* end, Vyr
     return false;
   VyrQelListOfTopologicalObject edges;
   Services::ActiveEdgesOf(end, edges);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* each = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* a = nullptr;
     VyrQelTopVertex* b = nullptr;
     each->GetCurrentVertices(a, b);

@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +48,8 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 // The domains of the edge uses of the vertex's active edges, once each.
 void DomainsOfEdges(const VyrQelListOfTopologicalObject& edges, VyrQelListOfTopologicalObject& domains)
 {
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
@@ -339,9 +339,8 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
     return Services::LogError(__LINE__, "None or More than two domains\n");
 
   std::vector<VyrQelTopCloseDomainProximity*> records;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (excluded && excluded->Locate(domain))
       continue;
     const HRESULT searched = SearchProximityInDomain(domain, vertex, edges, distance, keepSecond, records);

@@ -19,6 +19,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,9 +111,8 @@ bool VyrQelTopAreaOperCloseDomain::CheckVisibility(VyrQelTopDomain* domain, VyrQ
     return false;
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (contour->GetNumberOfComponents() < 2)
       continue;
     bool met = false;
@@ -159,9 +159,8 @@ bool VyrQelTopAreaOperCloseDomain::CheckVisibility(VyrQelTopDomain* domain, VyrQ
       around.RemoveDuplicate();
       VyrQelTopEdge* inactive = nullptr;
       int found = 0;
-      for (VyrQelTopologicalObject* each : around)
+      for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* candidate = static_cast<VyrQelTopEdge*>(each);
         if (candidate->IsActive() || !candidate->GetFirstUse() || candidate->GetFirstUse()->GetDomain() != domain)
           continue;
         inactive = candidate;
@@ -378,9 +377,8 @@ VyrQelTopEdge* VyrQelTopAreaOperCloseDomain::SearchInactiveEdgeOnPath(VyrQelTopD
   around.RemoveDuplicate();
   VyrQelTopEdge* best = nullptr;
   double smallest = std::numeric_limits<double>::max();
-  for (VyrQelTopologicalObject* object : around)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->IsActive() || edge == directional)
       continue;
     if (Services::OtherEnd(edge, vertex) == target)

@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,8 +51,8 @@ bool AreasOn(VyrQelTopAreaManagerSimplification& manager, VyrQelTopEdgeUse* use,
   if (FAILED(manager.GetAreasOnEdgeUse(use, &found, 1)))
     return false;
   found.RemoveDuplicate();
-  for (void* entry : found)
-    areas.push_back(static_cast<VyrQelTopArea*>(entry));
+  for (VyrQelTopArea* entry : VyrTyped<VyrQelTopArea>(found))
+    areas.push_back(entry);
   return !areas.empty();
 }
 

@@ -23,6 +23,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,9 +171,8 @@ void VyrQelTopAreaOperOnEdge::GetAreasAlongEdge(VyrQelTopEdge* edge, VyrQelTopAr
       return;
     VyrQelArrayOfPtr areas;
     manager->GetAreasOnEdgeUse(use, &areas, 1);
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted())
         continue;
       VyrQelTopEdge* e1 = EdgeOfSide(*area, 1);
@@ -216,9 +216,8 @@ void VyrQelTopAreaOperOnEdge::SearchProlongingEdge(VyrQelTopVertex* vertex, VyrQ
 
   // The straightest continuations above the reference angle.
   Continuation found;
-  for (VyrQelTopologicalObject* object : connected)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate || candidate == edge || edges.Contains(candidate) || !(candidate->GetLengthOnTess() > 0.0))
       continue;
     const double angle = vertex->GetAngle(candidate, edge, -1.0, 0, 0, 0);
@@ -271,9 +270,8 @@ void VyrQelTopAreaOperOnEdge::SearchProlongingEdge(VyrQelTopVertex* vertex, VyrQ
 
   // Without one, the edge whose projection continues the edge best.
   if (!found.best)
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || edges.Contains(candidate) || !(candidate->GetLengthOnTess() > 0.0))
         continue;
       double angle = VyrQelTopMath::GetProjectedEdgesAngle(edge, candidate, vertex, this,
@@ -345,9 +343,8 @@ void VyrQelTopAreaOperOnEdge::SearchProlongingEdge(VyrQelTopVertex* vertex, VyrQ
   VyrQelListOfTopologicalObject joining;
   vertex->GetCommonObjects(farVertex, VyrQelTopologicalDimension::Edge, joining, 0, nullptr);
   VyrQelTopEdge* shortest = nullptr;
-  for (VyrQelTopologicalObject* object : joining)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(joining))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (candidate && (!shortest || candidate->GetLengthOnTess() < shortest->GetLengthOnTess()))
       shortest = candidate;
   }
@@ -419,14 +416,14 @@ void VyrQelTopAreaOperOnEdge::ProlongInactivation(VyrQelTopEdge* edge, std::uint
   {
     if (VyrTrace* print = Print())
       print->TraPrint(" >>>>>>> ProlongInactivation : GroupEdgesInWire fail\n");
-    for (void* wire : grouped)
-      delete static_cast<VyrQelTopWire*>(wire);
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(grouped))
+      delete wire;
     return;
   }
   MarkedWires chain;
-  for (void* wire : grouped)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(grouped))
   {
-    chain.wires.emplace_back(static_cast<VyrQelTopWire*>(wire));
+    chain.wires.emplace_back(wire);
     chain.marks.push_back(0);
   }
 

@@ -20,6 +20,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -71,9 +72,8 @@ bool SidesRunSmoothly(VyrQelTopAreaOperOnPropagation& oper, VyrQelTopAreaPropaga
   VyrQelListOfTopologicalObject vertices;
   oper.GetSideVertices(&strip, 1, 1, vertices);
   oper.GetSideVertices(&strip, 2, 1, vertices);
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex)
       continue;
     work.RemoveAll();
@@ -230,9 +230,8 @@ HRESULT VyrQelTopAreaOperOnPropagation::InactivateWireEdges(VyrQelTopWire* wire,
 
   // The inactivations change the work list's neighbours, not the list: walk a copy all the same.
   const std::vector<VyrQelTopologicalObject*> edges(_WorkList.begin(), _WorkList.end());
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -287,9 +286,8 @@ HRESULT VyrQelTopAreaOperOnPropagation::GetSideVertices(VyrQelTopAreaPropagation
     return E_INVALIDARG;
   VyrQelListOfTopologicalObject edges(1);
   propagation->GetSide(side, edges);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!IsCurrent(edge))
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -317,9 +318,8 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()
     VyrQelArrayOfPtr areas;
     _Manager->GetAreasOnEdgeUse(use, &areas, 1);
     VyrQelTopArea* along = nullptr;
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       int side = 0;
       if (area && !area->IsDeleted() && area->Is(VyrQelTopAreaIsOpen) && area->GetLength(side) > 0.0)
         along = area;
@@ -467,18 +467,18 @@ ChainMeasures Measure(const VyrQelListOfTopologicalObject& chain)
 
   // Once more over the faces behind the inactive border edges of those faces.
   const std::vector<VyrQelTopologicalObject*> first(faces.begin(), faces.end());
-  for (VyrQelTopologicalObject* object : first)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(first))
   {
     VyrQelListOfTopologicalObject border;
-    static_cast<VyrQelTopFace*>(object)->GetBorderEdges(border, 1);
+    face->GetBorderEdges(border, 1);
     for (VyrQelTopologicalObject* edge : border)
       if (edge && !edge->IsActive() && edge->IsFlagged(0x2) > 0)
         edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
   }
   faces.RemoveDuplicate();
-  for (VyrQelTopologicalObject* face : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     if (face)
-      measures.area += static_cast<VyrQelTopFace*>(face)->GetArea();
+      measures.area += face->GetArea();
   return measures;
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -157,9 +158,8 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
     for (int k = 0; k < 2; ++k)
     {
       directions[k] = {0.0, 0.0, 0.0};
-      for (void* entry : areas[k])
+      for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas[k]))
       {
-        auto* area = static_cast<VyrQelTopArea*>(entry);
         if (!area || area->IsDeleted() || !area->Is(VyrQelTopAreaIsOpen))
           continue;
         const int side = SideOn(*area, uses[k]);
@@ -207,15 +207,13 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
 
   // The stretch of each facing edge that faces the fold.
   std::vector<VyrQelTopologicalObject*> kept;
-  for (VyrQelTopologicalObject* object : _FacingEdges)
+  for (VyrQelTopEdge* facing : VyrTyped<VyrQelTopEdge>(_FacingEdges))
   {
-    auto* facing = static_cast<VyrQelTopEdge*>(object);
     double lo = DBL_MAX;
     double hi = -DBL_MAX;
     if (VyrQelArrayOfPtr* onFacing = _Manager->GetAreasOnEdge(facing))
-      for (void* entry : *onFacing)
+      for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*onFacing))
       {
-        auto* area = static_cast<VyrQelTopArea*>(entry);
         if (!area || area->IsDeleted())
           continue;
         int side = 0;

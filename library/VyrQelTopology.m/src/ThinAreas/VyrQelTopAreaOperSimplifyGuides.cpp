@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -178,9 +179,8 @@ HRESULT VyrQelTopAreaOperSimplifyGuides::InactivateEdges(int& edges, int& vertic
     return E_UNEXPECTED;
   const std::vector<VyrQelTopologicalObject*> guides(_WorkList.begin(), _WorkList.end());
   VyrQelListOfTopologicalObject ends;
-  for (VyrQelTopologicalObject* object : guides)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(guides))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* a = nullptr;

@@ -14,6 +14,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -89,9 +90,8 @@ void VyrQelTopAreaOperSimplifyMicroEdgeGuides::InitListToSimplify(VyrQelTopAreaS
         continue;
       VyrQelListOfTopologicalObject around;
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, kCurrentDouble, 0);
-      for (VyrQelTopologicalObject* object : around)
+      for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* other = static_cast<VyrQelTopEdge*>(object);
         if (!other || !IsMicroGuideEdge(other))
           continue;
         if ((other->GetStatus() & kGuideEdge) == 0 && vertex->GetDegree(0) > 3)

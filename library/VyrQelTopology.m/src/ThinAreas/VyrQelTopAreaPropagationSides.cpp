@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -263,9 +264,8 @@ bool VyrQelTopAreaPropagation::IsPropagationIsolated(VyrQelTopAreaManagerSimplif
     if (!onEdge)
       continue;
     const VyrQelArrayOfPtr areas = *onEdge;
-    for (void* entry : areas)
+    for (VyrQelTopArea* other : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* other = static_cast<VyrQelTopArea*>(entry);
       if (!other || other->IsDeleted() || other->HasCurrentKey(kAreaKey))
         continue;
       if (MinDistanceBetweenAreas(other, first) >= distance && MinDistanceBetweenAreas(other, last) >= distance)

@@ -12,6 +12,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -207,8 +208,8 @@ public:
     VyrQelArrayOfPtr wires;
     const HRESULT grouped = VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(_Doubled, wires, 0, 1);
     std::vector<std::unique_ptr<VyrQelTopWire>> owned;
-    for (void* wire : wires)
-      owned.emplace_back(static_cast<VyrQelTopWire*>(wire));
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+      owned.emplace_back(wire);
     if (FAILED(grouped) || owned.size() != 1 || !owned.front())
       return false;
     VyrQelTopVertex* start = nullptr;

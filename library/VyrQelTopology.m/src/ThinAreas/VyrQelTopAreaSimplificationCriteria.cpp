@@ -8,6 +8,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -38,9 +39,8 @@ Widths MeasureWidths(const VyrQelArrayOfPtr* areas)
   Widths widths;
   if (!areas)
     return widths;
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted())
       continue;
     if (area->GetStatus() & kPointedEnds)

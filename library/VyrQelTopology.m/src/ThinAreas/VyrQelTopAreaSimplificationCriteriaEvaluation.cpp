@@ -18,6 +18,7 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,9 +141,9 @@ std::vector<VyrQelTopFillet*> FilletsAt(VyrQelTopFilletManager* fillets, VyrQelT
   std::vector<VyrQelTopFillet*> found;
   VyrQelArrayOfPtr connected;
   if (fillets && use && SUCCEEDED(fillets->GetConnectedFillets(use, &connected)))
-    for (void* fillet : connected)
+    for (VyrQelTopFillet* fillet : VyrTyped<VyrQelTopFillet>(connected))
       if (fillet)
-        found.push_back(static_cast<VyrQelTopFillet*>(fillet));
+        found.push_back(fillet);
   return found;
 }
 

@@ -41,6 +41,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -502,9 +503,9 @@ void VyrEQelTopologyPartitionManager::CollectTessFaces(VyrQelTopologicalObject* 
 {
   _WorkList.RemoveAll();
   object->GetConnected(VyrQelTopologicalDimension::Domain, _WorkList, kActive, 0);
-  for (VyrQelTopologicalObject* domain : _WorkList)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(_WorkList))
     if (domain)
-      static_cast<VyrQelTopDomain*>(domain)->GetTessFaces(faces);
+      domain->GetTessFaces(faces);
 }
 
 HRESULT VyrEQelTopologyPartitionManager::SetFathersSupportFaces(VyrIQelStPartition* partition)

@@ -17,6 +17,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <climits>
 #include <memory>
@@ -174,20 +175,20 @@ unsigned char VyrQelTopSkin::IsEqual(const VyrQelTopSkin* other) const
 double VyrQelTopSkin::GetArea() const
 {
   double area = 0.0;
-  for (VyrQelTopologicalObject* face : *_Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
     if (face)
-      area += static_cast<VyrQelTopFace*>(face)->GetArea();
+      area += face->GetArea();
   return area;
 }
 
 void VyrQelTopSkin::GetVolumes(VyrQelListOfTopologicalObject& volumes) const
 {
-  for (VyrQelTopologicalObject* face : *_Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
   {
     if (!face)
       continue;
     VyrQelTopVolume* found[2] = {nullptr, nullptr};
-    const int count = static_cast<VyrQelTopFace*>(face)->GetVolumes(found);
+    const int count = face->GetVolumes(found);
     for (int i = 0; i < count && i < 2; ++i)
       if (found[i] && !volumes.Contains(found[i]))
         volumes.VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(found[i]));
@@ -211,12 +212,12 @@ HRESULT VyrQelTopSkin::GetAllEdges(VyrQelListOfTopologicalObject& internalEdges,
   VyrQelListOfTopologicalObject once(0);
   VyrQelListOfTopologicalObject again(0);
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
-  for (VyrQelTopologicalObject* face : *_Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
   {
     if (!face)
       continue;
     VyrQelListOfTopologicalObject border(0);
-    static_cast<VyrQelTopFace*>(face)->GetBorderEdges(border, 0);
+    face->GetBorderEdges(border, 0);
     for (VyrQelTopologicalObject* object : border)
     {
       auto* edge = static_cast<VyrQelTopEdge*>(object);
@@ -261,8 +262,8 @@ HRESULT VyrQelTopSkin::GetAllEdges(VyrQelListOfTopologicalObject& internalEdges,
 
 void VyrQelTopSkin::ResetBoundaries()
 {
-  for (void* wire : _BoundaryWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
+    delete wire;
   _BoundaryWires.RemoveAll();
   _Flags &= ~kBoundaryUpToDate;
 }
@@ -351,9 +352,9 @@ int VyrQelTopSkin::GetNbBoundaryEdges()
 {
   Compute();
   int count = 0;
-  for (void* wire : _BoundaryWires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
     if (wire)
-      count += static_cast<VyrQelTopWire*>(wire)->GetNbEdge();
+      count += wire->GetNbEdge();
   return count;
 }
 
@@ -377,8 +378,8 @@ unsigned char VyrQelTopSkin::IsBoundary(const VyrQelTopEdge* edge) const
 {
   if (!edge)
     return 0;
-  for (void* wire : _BoundaryWires)
-    if (wire && static_cast<VyrQelTopWire*>(wire)->IsIn(edge) >= 0)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
+    if (wire && wire->IsIn(edge) >= 0)
       return 1;
   return 0;
 }
@@ -387,9 +388,8 @@ int VyrQelTopSkin::ComputeNumberOfCorners(double angle)
 {
   Compute();
   int corners = 0;
-  for (void* object : _BoundaryWires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
   {
-    auto* wire = static_cast<VyrQelTopWire*>(object);
     if (!wire)
       continue;
     const int count = wire->GetNbEdge();

@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -106,11 +107,10 @@ VyrQelTopWire::~VyrQelTopWire() = default;
 VyrQelTopWire* VyrQelTopWire::CreateWire(const VyrQelListOfTopologicalObject& edges)
 {
   VyrQelTopWire* wire = nullptr;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    if (!object)
+    if (!edge)
       continue;
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!wire)
     {
       wire = new VyrQelTopWire(edge, edges.Size(), edges.IsUnique() ? 1 : 0);
@@ -310,9 +310,9 @@ HRESULT VyrQelTopWire::GetCurrentEdges(int statusMask, VyrQelListOfTopologicalOb
 {
   if (!edges)
     return E_INVALIDARG;
-  for (const VyrQelTopologicalObject* object : *_Edges)
+  for (const VyrQelTopEdge* object : VyrTyped<const VyrQelTopEdge>(*_Edges))
     if (object)
-      static_cast<const VyrQelTopEdge*>(object)->GetCurrentEdges(statusMask, *edges, nullptr);
+      object->GetCurrentEdges(statusMask, *edges, nullptr);
   edges->RemoveDuplicate();
   return S_OK;
 }
@@ -494,9 +494,9 @@ HRESULT VyrQelTopWire::GetPrevNext(const VyrQelTopVertex* vertex, VyrQelTopEdge*
 double VyrQelTopWire::GetLengthUseGeom() const
 {
   double length = 0.0;
-  for (const VyrQelTopologicalObject* edge : *_Edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(*_Edges))
     if (edge)
-      length += static_cast<const VyrQelTopEdge*>(edge)->GetLength(1);
+      length += edge->GetLength(1);
   return length;
 }
 
@@ -750,8 +750,8 @@ unsigned char VyrQelTopWire::IsHole(unsigned char checkUses) const
 
 unsigned char VyrQelTopWire::IsNonManifold() const
 {
-  for (const VyrQelTopologicalObject* edge : *_Edges)
-    if (!edge || static_cast<const VyrQelTopEdge*>(edge)->GetDegree(0) <= 2)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(*_Edges))
+    if (!edge || edge->GetDegree(0) <= 2)
       return 0;
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrResult.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -91,9 +92,8 @@ bool ClosestOnWire(const VyrQelTopWire& wire, const double point[3], double clos
 {
   distance = DBL_MAX;
   bool found = false;
-  for (const VyrQelTopologicalObject* object : wire.GetEdges())
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(wire.GetEdges()))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve)
       continue;

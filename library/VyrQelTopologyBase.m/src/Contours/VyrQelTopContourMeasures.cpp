@@ -1,6 +1,7 @@
 // The measures of a contour: its length, points, diameter, steps along it and its closest point.
 #include "VyrQelTopContour.h"
 
+#include "VyrMallocPtr.h"
 #include "VyrMathPlane.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -16,6 +17,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,15 +120,12 @@ double VyrQelTopContour::GetDiameterOnTess()
   int count = 0;
   float* points = nullptr;
   float* abscissas = nullptr;
-  if (GetNumberOfComponents() == 0 || FAILED(GetCoordinates(count, points, abscissas, 0)) || count < 2)
-  {
-    std::free(points);
-    std::free(abscissas);
+  const bool read = GetNumberOfComponents() != 0 && SUCCEEDED(GetCoordinates(count, points, abscissas, 0));
+  const VyrMallocPtr<float[]> ownedPoints(points);
+  const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
+  if (!read || count < 2)
     return -1.0;
-  }
   std::vector<double> xyz(points, points + 3 * count);
-  std::free(points);
-  std::free(abscissas);
   double diameter = -1.0;
   if (FAILED(VyrQelMath::ContourDiameter(count, xyz.data(), diameter, kDiameterTolerance)))
     return -1.0;
@@ -285,9 +284,9 @@ double VyrQelTopContour::ComputePerimeter(unsigned char useGeometry) const
   GetCurrentEdges(2, edges);
   edges.RemoveDuplicate();
   double sum = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* object : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const double length = static_cast<const VyrQelTopEdge*>(object)->GetLengthOnTess();
+    const double length = object->GetLengthOnTess();
     if (length < 0.0)
       return -1.0;
     sum += length;
@@ -334,12 +333,10 @@ HRESULT VyrQelTopContour::ComputeDimensions(double& first, double& second, doubl
   int count = 0;
   float* points = nullptr;
   float* abscissas = nullptr;
-  HRESULT result = GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, 0);
-  if (SUCCEEDED(result))
-    result = VyrQelMath::GetContourDimensions(count, points, first, second, third);
-  std::free(points);
-  std::free(abscissas);
-  return result;
+  const HRESULT read = GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, 0);
+  const VyrMallocPtr<float[]> ownedPoints(points);
+  const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
+  return SUCCEEDED(read) ? VyrQelMath::GetContourDimensions(count, points, first, second, third) : read;
 }
 
 HRESULT VyrQelTopContour::GetMeanPlane(VyrMathPlane& plane, double& maxDistance) const
@@ -351,9 +348,9 @@ HRESULT VyrQelTopContour::GetMeanPlane(VyrMathPlane& plane, double& maxDistance)
   float* points = nullptr;
   float* abscissas = nullptr;
   const HRESULT read = GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, 1);
+  const VyrMallocPtr<float[]> ownedPoints(points);
+  const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
   std::vector<double> xyz(points ? points : nullptr, points ? points + 3 * count : nullptr);
-  std::free(points);
-  std::free(abscissas);
   if (FAILED(read))
     return read;
   double centre[3];

@@ -11,6 +11,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_CLASS(VyrQelTopDomainContour, VyrQelTopContour);
 VYR_DEFINE_POOL(VyrQelTopDomainContour);
@@ -177,9 +178,8 @@ short VyrQelTopDomainContour::Check() const
     return chaining;
   if (!domain->IsActive() || GetNumberOfComponents() == 0)
     return 0;
-  for (void* entry : GetComponents())
+  for (const VyrQelTopEdgeUse* use : VyrTyped<const VyrQelTopEdgeUse>(GetComponents()))
   {
-    const auto* use = static_cast<const VyrQelTopEdgeUse*>(entry);
     if (!use || use->GetContour() != this)
       return 5;
     const VyrQelTopEdge* edge = use->GetEdge();

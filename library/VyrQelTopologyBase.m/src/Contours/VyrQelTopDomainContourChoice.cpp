@@ -29,6 +29,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,12 +174,11 @@ HRESULT FacesAround(VyrQelTopVertex& current, AroundVertex& around)
     return listed;
   around.faces.RemoveDuplicate();
   VyrMathVector sum;
-  for (VyrQelTopologicalObject* object : around.faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(around.faces))
   {
     VyrQel2DPointOnSupport point;
     double direction[3];
-    if (SUCCEEDED(current.GetPointOnSupport(static_cast<VyrQelTopFace*>(object), point, 0)) &&
-        SUCCEEDED(point.EvalDirection(direction)))
+    if (SUCCEEDED(current.GetPointOnSupport(object, point, 0)) && SUCCEEDED(point.EvalDirection(direction)))
     {
       sum += VyrMathVector(direction[0], direction[1], direction[2]);
       ++around.normals;
@@ -728,9 +728,8 @@ HRESULT VyrQelTopDomainContour::GroupBoundingFaces(VyrQelTopManager* manager, Vy
           continue;
         VyrQelListOfTopologicalObject current(1);
         edge->GetCurrentEdges(2, current, nullptr);
-        for (VyrQelTopologicalObject* object : current)
+        for (VyrQelTopEdge* currentEdge : VyrTyped<VyrQelTopEdge>(current))
         {
-          auto* currentEdge = static_cast<VyrQelTopEdge*>(object);
           VyrQelTopVertex* start = nullptr;
           VyrQelTopVertex* end = nullptr;
           currentEdge->GetCurrentVertices(start, end);

@@ -1,6 +1,7 @@
 // Walks along a domain contour: the lens test with its two sides, the uses, lengths and objects
 // between two uses, the start of a path at a vertex, the vertices and edges of the contour, and
 // moving or copying its uses into another contour.
+#include "VyrHandOut.h"
 #include "VyrMathConstants.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -15,10 +16,12 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -207,8 +210,8 @@ double VyrQelTopDomainContour::GetLengthOnTessBetweenVertex(VyrQelTopEdgeUse* fi
   VyrQelArrayOfPtr uses;
   GetListEdgeUseBetweenEdgeUses(first, last, uses);
   double length = 0.0;
-  for (void* entry : uses)
-    if (const VyrQelTopEdge* edge = static_cast<const VyrQelTopEdgeUse*>(entry)->GetEdge())
+  for (const VyrQelTopEdgeUse* edgeUse : VyrTyped<const VyrQelTopEdgeUse>(uses))
+    if (const VyrQelTopEdge* edge = edgeUse->GetEdge())
       length += edge->GetLengthOnTess();
   return length;
 }
@@ -339,24 +342,20 @@ HRESULT VyrQelTopDomainContour::GetListOfEdges(int& count, VyrQelTopEdge**& edge
   const int total = GetNumberOfComponents();
   if (total == 0)
     return E_FAIL;
-  edges = static_cast<VyrQelTopEdge**>(std::malloc(static_cast<std::size_t>(total) * sizeof(VyrQelTopEdge*)));
-  orientations = static_cast<int*>(std::malloc(static_cast<std::size_t>(total) * sizeof(int)));
-  if (!edges || !orientations)
-  {
-    std::free(edges);
-    std::free(orientations);
-    edges = nullptr;
-    orientations = nullptr;
-    return E_FAIL;
-  }
+  std::vector<VyrQelTopEdge*> found;
+  std::vector<int> signs;
   for (int i = 0; i < total; ++i)
     if (const VyrQelTopEdgeUse* use = GetComponentAt(i))
     {
-      edges[count] = use->GetEdge();
-      orientations[count] = use->IsPositive() ? 1 : -1;
-      ++count;
+      found.push_back(use->GetEdge());
+      signs.push_back(use->IsPositive() ? 1 : -1);
     }
-  return S_OK;
+  if (SUCCEEDED(VyrHandOut(found, edges, count)) && SUCCEEDED(VyrHandOut(signs, orientations)))
+    return S_OK;
+  std::free(edges);
+  edges = nullptr;
+  count = 0;
+  return E_FAIL;
 }
 
 VyrQelTopEdge* VyrQelTopDomainContour::IsMonoEdge() const

@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <climits>
 #include <utility>
@@ -630,9 +631,8 @@ int VyrQelTopDomain::CheckValidity(unsigned char trace) const
           if (wire && wire->HasStatus(VyrQelTopEdgeStatus::Free))
             edges.Append(wire);
         }
-        for (VyrQelTopologicalObject* object : edges)
+        for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
         {
-          auto* other = static_cast<VyrQelTopEdge*>(object);
           if (!other || other == edge)
             continue;
           for (const VyrQelTopEdgeUse* use = other->GetFirstUse(); use; use = use->GetNextRadial())

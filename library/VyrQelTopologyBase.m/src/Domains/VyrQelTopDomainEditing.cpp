@@ -14,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -77,9 +78,8 @@ HRESULT VyrQelTopDomain::Include(VyrQelTopDomain* other, int keepRegions)
     for (VyrQelTopologicalObject* face : *_Faces)
       face->SetCurrentKey();
     const std::vector<VyrQelTopologicalObject*> faces(other->_Faces->begin(), other->_Faces->end());
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (face->IsIn(other) < 0)
         VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
       // Keep the face alive while it changes hands.
@@ -128,9 +128,8 @@ void VyrQelTopDomain::CopyAllFaces(VyrQelTopDomain* from)
   manager->SetKeyReserved(VyrQelTopologicalDimension::Face);
   for (VyrQelTopologicalObject* face : *_Faces)
     face->SetCurrentKey();
-  for (VyrQelTopologicalObject* object : *from->_Faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*from->_Faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (face->HasCurrentKey() > 0)
       continue;
     face->AddDomain(this);
@@ -241,8 +240,8 @@ short VyrQelTopDomain::FillByContourPropagation(VyrQelTopDomain* source, VyrQelT
     contour->GetConnected(VyrQelTopologicalDimension::Face, *_Faces, 0, 1);
     ConnectedOf(contour, connectedContours, connectedVertices, contours, vertices);
   }
-  for (VyrQelTopologicalObject* face : *_Faces)
-    static_cast<VyrQelTopFace*>(face)->AddDomain(this);
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_Faces))
+    face->AddDomain(this);
   return 0;
 }
 
@@ -263,9 +262,8 @@ HRESULT VyrQelTopDomain::BuildForbiddenVerticesList(VyrQelTopDomain* domain,
     if (contour->GetAllVertices(vertices, 1))
       return E_FAIL;
     vertices.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : vertices)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       VyrQelListOfTopologicalObject edges(1);
       const bool external = vertex->IsFlagged(VyrQelTopStatus::External) > 0;
       if (!external && vertex->IsInWire() > 0)
@@ -280,9 +278,9 @@ HRESULT VyrQelTopDomain::BuildForbiddenVerticesList(VyrQelTopDomain* domain,
         vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
 
       bool isForbidden = false;
-      for (VyrQelTopologicalObject* edgeObject : edges)
+      for (VyrQelTopEdge* edgeObject : VyrTyped<VyrQelTopEdge>(edges))
       {
-        VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(edgeObject), 0, nullptr);
+        VyrQelTopEdgeUseIterator uses(edgeObject, 0, nullptr);
         const VyrQelTopDomainContour* firstOfDomain = nullptr;
         while (VyrQelTopEdgeUse* use = uses.Next())
         {

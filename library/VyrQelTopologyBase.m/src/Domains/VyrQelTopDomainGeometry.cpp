@@ -19,6 +19,7 @@
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +112,8 @@ unsigned char VyrQelTopDomain::IsOnPlane(const VyrQelListOfTopologicalObject* fa
 {
   if (!faces || faces->IsEmpty())
     return 0;
-  for (const VyrQelTopologicalObject* face : *faces)
-    if (face && !static_cast<const VyrQelTopFace*>(face)->IsPlane(kPlaneTolerance))
+  for (const VyrQelTopFace* face : VyrTyped<const VyrQelTopFace>(*faces))
+    if (face && !face->IsPlane(kPlaneTolerance))
       return 0;
   if (faces->Size() == 1)
     return 1;

@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,9 +343,8 @@ VyrQelTessCurve* VyrQelTopDomain::ComputePath(const VyrQelTopVertex* from, const
       VyrQelListOfTopologicalObject around(1);
       only->GetConnected(VyrQelTopologicalDimension::Face, around, 0, 0);
       VyrQelArrayOfPtr neighbours;
-      for (const VyrQelTopologicalObject* object : around)
-        if (const auto* neighbour = static_cast<const VyrQelTopFace*>(object);
-            neighbour->IsActive() > 0 && neighbour->GetTessFace())
+      for (const VyrQelTopFace* neighbour : VyrTyped<const VyrQelTopFace>(around))
+        if (neighbour->IsActive() > 0 && neighbour->GetTessFace())
           neighbours.Append(neighbour->GetTessFace());
       if (!neighbours.IsEmpty())
         activation.Activate(neighbours);

@@ -5,6 +5,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -52,8 +53,8 @@ HRESULT VyrQelTopDomain::GetCommonObjects(const VyrQelTopologicalObject* other, 
   {
     VyrQelListOfTopologicalObject mine;
     GetEdges(mine, 1, mask);
-    for (VyrQelTopologicalObject* object : mine)
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && !UsedByAnotherDomain(edge, this))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(mine))
+      if (edge && !UsedByAnotherDomain(edge, this))
         AppendOnce(objects, edge);
   }
   objects.RemoveDuplicate();
@@ -65,9 +66,8 @@ HRESULT VyrQelTopDomain::GetConnectedActiveDomains(VyrQelListOfTopologicalObject
   VyrQelListOfTopologicalObject edges(1);
   VyrQelListOfTopologicalObject own;
   GetEdges(own, 1, 0);
-  for (VyrQelTopologicalObject* object : own)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(own))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || !(edge->IsActive() || edge->IsExternal()))
       continue;
     edges.Append(edge);
@@ -78,9 +78,8 @@ HRESULT VyrQelTopDomain::GetConnectedActiveDomains(VyrQelListOfTopologicalObject
       if (vertex)
         vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
   }
-  for (VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     const VyrQelTopEdgeUse* first = edge ? edge->GetFirstUse() : nullptr;
     for (const VyrQelTopEdgeUse* use = first; use; use = use->GetNextRadial())
     {

@@ -9,6 +9,7 @@
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <unordered_set>
 
@@ -233,9 +234,8 @@ HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUses(VyrQelArrayOfPtr& current, VyrQelAr
     work.RemoveAll();
     work.Append(current);
     current.RemoveAll();
-    for (void* entry : work)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(work))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use || !use->_Edge || use->_Edge->IsCollapsed())
         continue;
       if (use->_FirstChild && !use->IsInWire())

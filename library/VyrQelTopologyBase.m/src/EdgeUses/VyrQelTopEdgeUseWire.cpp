@@ -8,6 +8,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,9 +84,8 @@ int VyrQelTopEdgeUseWire::Check()
 {
   if (!GetParents())
     return -1;
-  for (void* entry : *GetParents())
+  for (VyrQelTopEdgeUse* component : VyrTyped<VyrQelTopEdgeUse>(*GetParents()))
   {
-    auto* component = static_cast<VyrQelTopEdgeUse*>(entry);
     if (!component)
       continue;
     if (component->GetEdgeUseWire() != this)

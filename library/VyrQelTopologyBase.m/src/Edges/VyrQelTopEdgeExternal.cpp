@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -167,9 +168,8 @@ HRESULT VyrQelTopEdgeExternal::GetCurrentEdges(int mask, VyrQelListOfTopological
   if (!IsExplicit())
     return VyrQelTopEdge::GetCurrentEdges(mask, edges, others);
   HRESULT result = S_OK;
-  for (VyrQelTopologicalObject* object : *_ExplicitationEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExplicitationEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (others && !edge->IsExternal())

@@ -4,6 +4,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -21,9 +22,8 @@ VyrQelTopVertex* VyrQelTopEdge::SearchNearestInternalVertex(double abscissa, dou
   VyrQelListOfTopologicalObject vertices;
   GetInternalVertices(vertices, 1);
   VyrQelTopVertex* found = nullptr;
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex)
       continue;
     double xyz[3];

@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -223,9 +224,8 @@ HRESULT VyrQelTopEdgeOnFace::GetExternalEdgeAbscissa(double abscissa, VyrQelTopE
   {
     VyrQelListOfTopologicalObject edges(0);
     projection->GetEdges(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (edge && edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)) &&
           Explicits(static_cast<VyrQelTopEdgeExternal*>(edge), this))
       {

@@ -24,6 +24,7 @@
 #include "VyrQelWdnServices.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -504,11 +505,11 @@ VyrQelTopDomain* VyrQelTopFace::GetEquivalentDomain() const
       kept.Append(edge);
     }
     const int count = kept.Size();
-    for (VyrQelTopologicalObject* object : kept)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(kept))
     {
       // Every use is looked at, not only the active ones: an inactive face (a filled hole) has an
       // inactive domain, which the comparison of the active bits below lets through.
-      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+      VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
       {
         VyrQelTopDomainContour* useContour = use->GetContour();

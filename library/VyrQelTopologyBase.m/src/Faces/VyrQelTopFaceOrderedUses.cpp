@@ -24,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -282,9 +283,8 @@ private:
       return S_FALSE;
     manager_->SetKeyReserved(VyrQelTopologicalDimension::Edge);
     lastAdded_ = nullptr;
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* connectedEdge : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* connectedEdge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       Ends(connectedEdge, start, end);
@@ -676,11 +676,11 @@ private:
             TagOf(edge_), TagOf(vertex_));
       return Fail(VYR_FAIL("an odd number of uses around the point"));
     }
-    for (void* entry : currentUses_)
+    for (const VyrQelTopEdgeUse* entry : VyrTyped<const VyrQelTopEdgeUse>(currentUses_))
     {
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
-      static_cast<const VyrQelTopEdgeUse*>(entry)->GetCurrentVertices(start, end);
+      entry->GetCurrentVertices(start, end);
       if (!start || !end)
         return Fail(VYR_FAIL("a current use around the point has lost a current vertex"));
     }

@@ -20,6 +20,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -203,8 +204,8 @@ void VyrQelTopDomain::Dump() const
   VyrQelArrayOfPtr tessFaces(0, 1);
   GetTessFaces(tessFaces);
   int activeTessFaces = 0;
-  for (const void* entry : tessFaces)
-    activeTessFaces += static_cast<const VyrQelTessFace*>(entry)->IsActive() ? 1 : 0;
+  for (const VyrQelTessFace* entry : VyrTyped<const VyrQelTessFace>(tessFaces))
+    activeTessFaces += entry->IsActive() ? 1 : 0;
   print.TraPrint("Number of active tessFaces: %d/%d\n", activeTessFaces, tessFaces.Size());
   print.TraPrint(IsOnPlane() ? "Domain on plane\n" : "Domain not on plane\n");
   print.TraPrint("Area of faces: %f, estimated area: %f\n", GetArea(), EstimateArea());

@@ -11,6 +11,7 @@
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTopManager.h"
 #include "VyrRawCollint.h"
+#include "VyrTyped.h"
 
 #include <unordered_set>
 
@@ -59,9 +60,9 @@ void Empty(VyrQelMapUIntToPtr& map)
     if (!map.GetElement(i, tag, value))
       continue;
     auto* list = static_cast<VyrQelArrayOfPtr*>(value);
-    for (void* feature : *list)
+    for (VyrQelGeometricFeature* feature : VyrTyped<VyrQelGeometricFeature>(*list))
       if (feature)
-        static_cast<VyrQelGeometricFeature*>(feature)->Release();
+        feature->Release();
     delete list;
   }
   map.Reset();
@@ -123,9 +124,9 @@ void VyrQelTopManager::GetStreamedGeometricFeatures(VyrQelGeometricFeatureShape 
       void* value = nullptr;
       if (!map->GetElement(i, tag, value))
         continue;
-      for (void* entry : *static_cast<VyrQelArrayOfPtr*>(value))
+      for (VyrQelGeometricFeature* feature :
+           VyrTyped<VyrQelGeometricFeature>(*static_cast<VyrQelArrayOfPtr*>(value)))
       {
-        auto* feature = static_cast<VyrQelGeometricFeature*>(entry);
         if (feature && feature->GetShape() == shape && collected.insert(feature).second)
           features.Append(feature);
       }

@@ -29,6 +29,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
@@ -543,11 +544,10 @@ VyrQelTopVertex* VyrQelTopManager::RecoverTopVertexFromAbscissa(VyrQelTopEdge* e
 
   VyrQelTopVertex* best = nullptr;
   double bestDistance = DBL_MAX;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(candidates))
   {
-    if (!object)
+    if (!vertex)
       continue;
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     double coordinates[3];
     vertex->GetCoor(coordinates);
     const double distance = VyrMathPoint(coordinates).SquareDistanceTo(point);

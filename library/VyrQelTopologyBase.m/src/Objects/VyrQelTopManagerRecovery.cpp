@@ -7,6 +7,7 @@
 #include "VyrCell.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
+#include "VyrHandOut.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -33,6 +34,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
@@ -55,8 +57,8 @@ bool IsUsable(const Record* record)
 
 bool AllUsable(const VyrQelArrayOfPtr& records)
 {
-  for (void* record : records)
-    if (!IsUsable(static_cast<const Record*>(record)))
+  for (const Record* record : VyrTyped<const Record>(records))
+    if (!IsUsable(record))
       return false;
   return true;
 }
@@ -77,22 +79,6 @@ bool IsVertex(const VyrQelTopologicalObject* object)
 bool IsEdge(const VyrQelTopologicalObject* object)
 {
   return object && object->GetDimension() == VyrQelTopologicalDimension::Edge;
-}
-
-// Copies the objects into a new array from the runtime heap; the caller frees it.
-void Hand(const std::vector<VyrQelTopologicalObject*>& found, int& count, VyrQelTopologicalObject**& objects)
-{
-  count = 0;
-  objects = nullptr;
-  if (found.empty())
-    return;
-  objects =
-      static_cast<VyrQelTopologicalObject**>(std::malloc(found.size() * sizeof(VyrQelTopologicalObject*)));
-  if (!objects)
-    return;
-  for (std::size_t i = 0; i < found.size(); ++i)
-    objects[i] = found[i];
-  count = static_cast<int>(found.size());
 }
 
 std::vector<VyrQelTopologicalObject*> Objects(const VyrQelListOfTopologicalObject& list)
@@ -117,8 +103,8 @@ void KeepExternalId(VyrQelListOfTopologicalObject& edges, int id)
 
 void Destroy(VyrQelArrayOfPtr& records)
 {
-  for (void* record : records)
-    delete static_cast<Record*>(record);
+  for (Record* record : VyrTyped<Record>(records))
+    delete record;
   records.RemoveAll();
 }
 
@@ -221,9 +207,8 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelArrayOfPtr& records, VyrQelLis
 {
   objects.RemoveAll();
   bool setAside = false;
-  for (void* entry : records)
+  for (Record* record : VyrTyped<Record>(records))
   {
-    auto* record = static_cast<Record*>(entry);
     if (record && (record->IsAReference() || record->IsReferenced()))
     {
       setAside = true;
@@ -355,9 +340,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
 
   VyrQelMapPtrToPtr resolved(records.Size());
   int references = 0;  // reference records that are not base records
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (record->IsAReference() && !record->IsReferenced())
       ++references;
   }
@@ -376,9 +360,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
   int resolvedReferences = 0;
   for (int pass = 0; pass < records.Size() && resolvedReferences < references; ++pass)
   {
-    for (void* entry : records)
+    for (Record* record : VyrTyped<Record>(records))
     {
-      auto* record = static_cast<Record*>(entry);
       if (resolved.IsIn(record))
         continue;
       if (record->IsAReference())
@@ -427,17 +410,15 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
   objects = nullptr;
   if (records.IsEmpty())
     return E_FAIL;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->GetCell() ? CellDimension(*record) != 2 : !record->GetTopologyTag()))
       return E_FAIL;
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> faces;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     VyrQelTopologicalObject* face = nullptr;
     if (record->GetCell() && record->GetSupport())
     {
@@ -462,7 +443,7 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
       return E_FAIL;
     faces.push_back(face);
   }
-  Hand(faces, count, objects);
+  VyrHandOut(faces, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -473,17 +454,15 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
   objects = nullptr;
   if (records.IsEmpty())
     return E_FAIL;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->GetCell() ? CellDimension(*record) != 3 : !record->GetTopologyTag()))
       return E_FAIL;
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> regions;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     VyrQelTopologicalObject* volume = nullptr;
     if (record->GetCell() && record->GetSupport())
       volume = self->GetTopVolume(static_cast<const VyrVolume*>(record->GetCell()), record->GetSupport());
@@ -501,7 +480,7 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
       return E_FAIL;
     regions.push_back(region);
   }
-  Hand(regions, count, objects);
+  VyrHandOut(regions, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -538,7 +517,7 @@ HRESULT VyrQelTopManager::GetTopDomain(VyrQelArrayOfPtr& records, int faceMode, 
   std::free(faces);
   if (!domain)
     return E_FAIL;
-  Hand({domain}, count, objects);
+  VyrHandOut({domain}, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -558,7 +537,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
     if (object && (object->GetDimension() == VyrQelTopologicalDimension::DomainContour ||
                    object->GetDimension() == VyrQelTopologicalDimension::FaceContour))
     {
-      Hand({object}, count, objects);
+      VyrHandOut({object}, objects, count);
       return count ? S_OK : E_FAIL;
     }
   }
@@ -629,7 +608,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
     Print(" Probleme GetTopContour : on n'a pas retrouve le contour \n");
     return E_FAIL;
   }
-  Hand(Objects(candidates), count, objects);
+  VyrHandOut(Objects(candidates), objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -652,9 +631,8 @@ void SideVertices(VyrQelTopManager& manager, const VyrQelListOfTopologicalObject
       for (VyrQelTopologicalObject* edge : current)
         VyrQelTopLists::Append(edges, edge);
     }
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);
@@ -700,9 +678,8 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   const int n = records.Size();
   VyrQelTopologicalObject* single = nullptr;
   bool resolvedSingle = false;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (mode < 3 && record->GetCell() && record->GetSupport() && record->GetDimension() != n - 1)
       return E_FAIL;
     if (mode >= 3 && record->IsAReference())
@@ -730,7 +707,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     if (!hint || hint == vertex)
     {
       index = 0;
-      Hand({vertex}, count, objects);
+      VyrHandOut({vertex}, objects, count);
       return count ? S_OK : E_FAIL;
     }
   }
@@ -777,7 +754,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     }
     if (!hint && number == index)
     {
-      Hand({vertex}, count, objects);
+      VyrHandOut({vertex}, objects, count);
       return count ? S_OK : E_FAIL;
     }
     if (hint && vertex == hint)
@@ -785,7 +762,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   }
   if (solutions.size() == 1)
   {
-    Hand({solutions.front()}, count, objects);
+    VyrHandOut({solutions.front()}, objects, count);
     return count ? S_OK : E_FAIL;
   }
   if (solutions.empty())
@@ -796,7 +773,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   if (nearest && nearestDistance < ScaleTolerance(_TessSupport))
   {
     Print(" Probleme GetTopVertex : Rattrap de la solution non unique \n");
-    Hand({nearest}, count, objects);
+    VyrHandOut({nearest}, objects, count);
     return count ? S_OK : E_FAIL;
   }
   Print(" Probleme GetTopVertex : la solution n'est pas unique \n");
@@ -896,11 +873,11 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
       VyrQelTopLists::Append(recorded, object);
   VyrQelListOfTopologicalObject current(1);  // CE
   VyrQelListOfTopologicalObject crossed(1);
-  for (VyrQelTopologicalObject* object : recorded)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(recorded))
   {
     VyrQelListOfTopologicalObject edges;
     VyrQelListOfTopologicalObject others;
-    static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(2, edges, &others);
+    object->GetCurrentEdges(2, edges, &others);
     for (VyrQelTopologicalObject* edge : edges)
       VyrQelTopLists::Append(current, edge);
     for (VyrQelTopologicalObject* edge : others)
@@ -978,12 +955,11 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
     {
       // Every support must be one of the edge records; the first candidate may carry tag records.
       int tagged = 0;
-      for (void* entry : supports)
+      for (const Record* support : VyrTyped<const Record>(supports))
       {
-        const auto* support = static_cast<const Record*>(entry);
         bool matched = false;
-        for (void* recordEntry : edgeRecords)
-          if (support && support->IsEqual(static_cast<const Record*>(recordEntry), tolerance))
+        for (const Record* recordEntry : VyrTyped<const Record>(edgeRecords))
+          if (support && support->IsEqual(recordEntry, tolerance))
           {
             matched = true;
             break;
@@ -1046,7 +1022,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
 
   if (accepted.Size() == 1)
   {
-    Hand(Objects(accepted), count, objects);
+    VyrHandOut(Objects(accepted), objects, count);
     return count ? S_OK : E_FAIL;
   }
   if (accepted.IsEmpty())
@@ -1075,7 +1051,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
     Print(" Probleme GetTopEdge : la solution n'est pas unique \n");
     return E_FAIL;
   }
-  Hand({result}, count, objects);
+  VyrHandOut({result}, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -1131,9 +1107,8 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
       return E_FAIL;
     if (orientations[i] == -1)
       own.Reverse();
-    for (void* entry : own)
+    for (Record* support : VyrTyped<Record>(own))
     {
-      auto* support = static_cast<Record*>(entry);
       const auto* previous = static_cast<const Record*>(supports.GetLast());
       if (!support->IsAReference() && !support->IsReferenced() && previous &&
           support->IsEqual(previous, tolerance))
@@ -1184,8 +1159,8 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
     vertex->GetSupports(mode, own, vertexLimits, vertexFlag, 0);
     auto* reference = static_cast<Record*>(end == 0 ? supports.GetFirst() : supports.GetLast());
     bool plain = IsPlainEdgeSupport(reference);
-    for (void* entry : own)
-      plain = plain && IsPlainEdgeSupport(static_cast<const Record*>(entry));
+    for (const Record* entry : VyrTyped<const Record>(own))
+      plain = plain && IsPlainEdgeSupport(entry);
     if (mode < 3 || plain)
     {
       if (own.Size() == 2 && !static_cast<const Record*>(own[2])->IsEqual(reference, tolerance))

@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
@@ -129,9 +130,8 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
   }
   candidates.RemoveDuplicate();
 
-  for (VyrQelTopologicalObject* object : candidates)
+  for (const VyrQelTopEdge* candidate : VyrTyped<const VyrQelTopEdge>(candidates))
   {
-    const auto* candidate = static_cast<const VyrQelTopEdge*>(object);
     if (!candidate || !(candidate->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Topo)) ||
                         candidate->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External))))
       continue;
@@ -188,9 +188,8 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
   // The vertex stands for outside vertices: their CAD points answer.
   if (const VyrQelListOfTopologicalObject* links = target->GetExternalLink())
   {
-    for (const VyrQelTopologicalObject* object : *links)
+    for (const VyrQelTopVertex* link : VyrTyped<const VyrQelTopVertex>(*links))
     {
-      const auto* link = static_cast<const VyrQelTopVertex*>(object);
       double xyz[3];
       if (link && CadPointOf(*manager, *link, xyz))
         distance = std::min(distance, VyrMathPoint(p).DistanceTo(xyz));

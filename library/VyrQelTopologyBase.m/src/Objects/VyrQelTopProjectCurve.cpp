@@ -21,6 +21,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -134,9 +135,8 @@ void SwitchOffCovered(const VyrQelTessCurve& solution, double tolerance, Switche
       VyrQelTopLists::Append(*faces, static_cast<VyrQelTopFace*>(owners[i]));
   delete[] owners;
   delete[] abscissas;
-  for (VyrQelTopologicalObject* object : *faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     switched.SwitchOff(face);
     if (!algorithms)
       algorithms = AlgorithmsOf(face);
@@ -150,9 +150,8 @@ void SwitchOffCovered(const VyrQelTessCurve& solution, double tolerance, Switche
   VyrQelListOfTopologicalObject internal(1);
   VyrQelListOfTopologicalObject boundary(1);
   skin.GetAllEdges(internal, boundary, 0);
-  for (VyrQelTopologicalObject* object : boundary)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->GetLengthOnTess() <= DBL_EPSILON)
       continue;

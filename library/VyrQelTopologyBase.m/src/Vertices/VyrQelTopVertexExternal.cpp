@@ -27,6 +27,7 @@
 #include "VyrQelTopPrint.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
@@ -297,9 +298,8 @@ int VyrQelTopVertexExternal::GetGeometricDegree() const
   GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
   std::vector<std::array<double, 3>> directions;
   int count = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     if (!edge)
@@ -496,9 +496,8 @@ void GatherCandidates(VyrQelTopManager& manager, const VyrQelTopVertexExternal& 
     {
       VyrQelListOfTopologicalObject current(0);
       static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(0, current, nullptr);
-      for (VyrQelTopologicalObject* currentObject : current)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(currentObject);
         if (!edge || edge->HasCurrentKey())
           continue;
         edge->SetCurrentKey();
@@ -522,9 +521,8 @@ void GatherCandidates(VyrQelTopManager& manager, const VyrQelTopVertexExternal& 
   manager.SetKeyReleased(VyrQelTopologicalDimension::Edge);
 
   manager.SetKeyReserved(VyrQelTopologicalDimension::Edge);
-  for (VyrQelTopologicalObject* object : domains)
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(domains))
   {
-    const auto* domain = static_cast<VyrQelTopDomain*>(object);
     for (int i = 0; i < domain->GetNumberOfParents(); ++i)
     {
       VyrQelTopologicalObject* parent = domain->GetParentAt(i);
@@ -790,9 +788,8 @@ private:
   {
     VyrQelListOfTopologicalObject own(1);
     vertex_.GetConnected(VyrQelTopologicalDimension::Edge, own, kActiveExternalEdges, 0);
-    for (VyrQelTopologicalObject* ownObject : own)
+    for (VyrQelTopEdge* ownEdge : VyrTyped<VyrQelTopEdge>(own))
     {
-      auto* ownEdge = static_cast<VyrQelTopEdge*>(ownObject);
       if (!ownEdge)
         continue;
       if (previousEdge_ && ownEdge != previousEdge_)

@@ -6,6 +6,7 @@
 #include "VyrQelTopDomainUse.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_CLASS(VyrQelTopRegion, VyrQelTopologicalObject);
 VYR_DEFINE_POOL(VyrQelTopRegion);
@@ -71,8 +72,8 @@ VyrQelTopDomain* VyrQelTopRegion::GetDomain(int i, short& orientation) const
 
 void VyrQelTopRegion::Remove(unsigned char fromMap)
 {
-  for (void* entry : _DomainUses)
-    if (auto* use = static_cast<VyrQelTopDomainUse*>(entry))
+  for (VyrQelTopDomainUse* use : VyrTyped<VyrQelTopDomainUse>(_DomainUses))
+    if (use)
     {
       use->Remove();
       use->Release();
@@ -87,9 +88,8 @@ void VyrQelTopRegion::Dump() const
   print.TraPrint(" \n******* Begin TopRegion dump ***********\n");
   VyrQelTopologicalObject::Dump();
   print.TraPrint("Number of domains: %i\n", GetNumberOfDomains());
-  for (void* entry : _DomainUses)
+  for (const VyrQelTopDomainUse* use : VyrTyped<const VyrQelTopDomainUse>(_DomainUses))
   {
-    const auto* use = static_cast<const VyrQelTopDomainUse*>(entry);
     if (use && use->GetDomain())
       print.TraPrint(" domain = %u, orient = %i \n", use->GetDomain()->GetTag(), use->GetDomainOrientation());
     else

@@ -1,0 +1,722 @@
+// The mapped specification: through a whole request of the surface mesher, a user's specification
+// on one face with its four vertices as corners lays a structured grid of quadrangles at its size,
+// the same on every request, keeps the long sides of an elongated plate even, meshes a ring in
+// layers across its gap, and on a bracket's bend gives its neighbours its counts; one on a whole
+// bracket grids the bend of its recognised fillet, and one on two faces where no fillet is found
+// leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides
+// (free, imposed by frozen meshes, raised by points imposed inside), the refusal of corners that do
+// not cut the loop into four sides, its grid or triangles, and the checks of its attributes over
+// several faces.
+#include "PatternSpecFace.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrEQelStAutoMapSpec.h"
+#include "VyrEQelStMappedSpec.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrObject.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelTraceServices.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+#include "VyrTrace.h"
+#include "VyrVertex.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kMapped = "VyrQelStudioMappedSpec";
+constexpr double kNear = 1e-3;
+
+struct Mesh
+{
+  int triangles = 0;
+  int quadrangles = 0;
+  double area = 0.0;
+  std::map<VyrQelNode*, int> uses;  // elements at each node
+  std::vector<std::array<double, 3>> nodes;
+};
+
+Mesh Read(VyrIQelMeshPart* part)
+{
+  Mesh mesh;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    (n == 3 ? mesh.triangles : mesh.quadrangles) += 1;
+    // Fanned from the first corner, in space.
+    const double* o = element->GetNode(0)->GetCoordinates();
+    for (int k = 0; k < n; ++k)
+    {
+      ++mesh.uses[element->GetNode(k)];
+      if (k == 0 || k + 1 == n)
+        continue;
+      const double* p = element->GetNode(k)->GetCoordinates();
+      const double* q = element->GetNode(k + 1)->GetCoordinates();
+      const double u[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+      const double v[3] = {q[0] - o[0], q[1] - o[1], q[2] - o[2]};
+      mesh.area +=
+          0.5 * std::sqrt(std::pow(u[1] * v[2] - u[2] * v[1], 2) + std::pow(u[2] * v[0] - u[0] * v[2], 2) +
+                          std::pow(u[0] * v[1] - u[1] * v[0], 2));
+    }
+  }
+  for (const auto& [node, count] : mesh.uses)
+  {
+    const double* p = node->GetCoordinates();
+    mesh.nodes.push_back({p[0], p[1], p[2]});
+  }
+  std::sort(mesh.nodes.begin(), mesh.nodes.end());
+  return mesh;
+}
+
+// A plate meshed by the host's surface mesher with a mapped specification on the given faces.
+class MappedPart : public VyrTestHostPart
+{
+public:
+  MappedPart(VyrBody_var body, double size) : VyrTestHostPart(body, "mapped", size) {}
+
+  std::vector<VyrCell*> Cells(int dimension) const
+  {
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= Body()->GetNumberOfCells(dimension); ++i)
+      cells.push_back(Body()->GetCell(dimension, i));
+    return cells;
+  }
+
+  // The vertices of the body counterclockwise about their centre, from the one nearest the origin.
+  std::vector<VyrCell*> CornersInTurn() const
+  {
+    struct At
+    {
+      VyrCell* cell;
+      double x, y;
+    };
+    std::vector<At> at;
+    double cx = 0.0, cy = 0.0;
+    for (VyrCell* cell : Cells(0))
+    {
+      double xyz[3] = {0, 0, 0};
+      static_cast<VyrVertex*>(cell)->GetPoint(xyz);
+      at.push_back({cell, xyz[0], xyz[1]});
+      cx += xyz[0];
+      cy += xyz[1];
+    }
+    cx /= static_cast<double>(at.size());
+    cy /= static_cast<double>(at.size());
+    // From the lower left corner, which is the first at angle -3 pi / 4 about the centre.
+    const auto angle = [&](const At& a) {
+      double t = std::atan2(a.y - cy, a.x - cx) + 0.75 * std::numbers::pi;
+      return t < 0.0 ? t + 2.0 * std::numbers::pi : t;
+    };
+    std::stable_sort(at.begin(), at.end(), [&](const At& a, const At& b) { return angle(a) < angle(b); });
+    std::vector<VyrCell*> cells;
+    for (const At& a : at)
+      cells.push_back(a.cell);
+    return cells;
+  }
+
+  bool Meshed(VyrIQelLocalSpecification* spec) const
+  {
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    return state && state->IsMeshed() != 0;
+  }
+
+  VyrIQelLocalSpecification* AddMapped(const std::vector<VyrCell*>& faces, double size)
+  {
+    VyrTestDeclareSavedSpecificationType(kMapped);
+    VyrIQelLocalSpecification* spec = Create(kMapped);
+    if (!spec)
+      return nullptr;
+    AddSupport(spec, "ConnectorList", faces);
+    spec->SetAttribute("SizeValue", size);
+    return spec;
+  }
+};
+
+// A mapped spec made by the object model on a host object of its late type, on the test face.
+struct MappedOnFace
+{
+  explicit MappedOnFace(PatternSpecFace& fixture, const VyrQelStListOfPartitions& corners,
+                        std::optional<double> size = 5.0)
+  {
+    auto* host = new VyrObject(VyrEQelStMappedSpec::kObjLateType);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    handle = static_cast<VyrIQelStSpec*>(found);
+    spec = handle ? dynamic_cast<VyrEQelStMappedSpec*>(handle->GetImpl()) : nullptr;
+    if (!spec)
+      return;
+    spec->SetStudio(fixture.test.studio);
+    VyrQelStListOfPartitions partitions(10);
+    partitions.Add(fixture.face);
+    spec->SetPartitions(partitions);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    if (size)
+      spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &*size);
+  }
+  ~MappedOnFace()
+  {
+    if (handle)
+      handle->Release();
+  }
+  MappedOnFace(const MappedOnFace&) = delete;
+  MappedOnFace& operator=(const MappedOnFace&) = delete;
+
+  // The counts over the loop's edges, or empty when the spec refuses.
+  std::vector<int> EdgeCounts(const std::vector<VyrQelExtIStPartition1D*>& edges)
+  {
+    std::vector<int> counts;
+    for (VyrQelExtIStPartition1D* edge : edges)
+    {
+      VyrQelStSpecCondition condition;
+      if (FAILED(spec->ComputeMeshCondition(edge, condition)) || condition.Kind != VyrQelStConditionShared)
+        return {};
+      counts.push_back(condition.NbElements);
+    }
+    return counts;
+  }
+
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelStMappedSpec* spec = nullptr;
+};
+
+// Gives a straight edge of the rectangle a frozen mesh of n segments, as a mesh that the face must
+// take stands.
+void FreezeMesh(PatternSpecFace& fixture, VyrQelExtIStPartition1D* edge, int n)
+{
+  unsigned int nbEnds = 0;
+  VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
+  ASSERT_EQ(nbEnds, 2u);
+  auto* a = static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode));
+  auto* b = static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const double* p = a->GetCoordinates();
+  const double* q = b->GetCoordinates();
+  VyrQelStNode* previous = a;
+  for (int k = 1; k <= n; ++k)
+  {
+    const double t = static_cast<double>(k) / n;
+    VyrQelStNode* next =
+        k == n ? b : fixture.test.AddNode(edge, p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]));
+    fixture.test.EdgeBetween(edge, previous, next);
+    previous = next;
+  }
+  edge->SetMeshState(VyrQelStMeshMeshed);
+  edge->Freeze();
+}
+
+// A face over the rectangle's edges with vertices inside it among its fathers (points imposed
+// inside the face).
+VyrQelExtIStPartition2D* FaceWithInnerVertices(PatternSpecFace& fixture,
+                                               const std::vector<std::array<double, 2>>& places)
+{
+  std::vector<VyrIQelStPartition*> fathers(fixture.edges.begin(), fixture.edges.end());
+  std::vector<int> orientations(fathers.size(), 1);
+  unsigned int tag = 300;
+  for (const auto& v : places)
+  {
+    VyrQelExtIStPartition0D* vertex = fixture.Vertex(++tag, v);
+    const double xyz[3] = {v[0], v[1], 0.0};
+    vertex->SetGeometry(xyz, nullptr);
+    fathers.push_back(vertex);
+    orientations.push_back(1);
+  }
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(++tag);
+  face->Initialize(fixture.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                   orientations.data());
+  face->Release();
+  return face;
+}
+
+std::string Captured(const std::function<void()>& run)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  run();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return text;
+}
+}  // namespace
+
+TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
+{
+  // 200 by 100 at 2.5: 80 by 40 quadrangles, and every inner node in four of them. A second part
+  // made the same way gets the same bytes; the next request on the first part, which replays its
+  // streams, the same nodes.
+  const auto make = [] {
+    auto part = std::make_unique<MappedPart>(VyrBodyBuilder::Rectangle(200.0, 100.0), 2.5);
+    VyrIQelLocalSpecification* spec = part->AddMapped(part->Cells(2), 2.5);
+    if (spec)
+      part->AddSupport(spec, "Corners", part->CornersInTurn(), false);
+    return part;
+  };
+  const auto request = [](MappedPart& part) {
+    std::vector<std::array<double, 3>> nodes;
+    EXPECT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    const Mesh mesh = Read(part.Part());
+    EXPECT_EQ(mesh.quadrangles, 80 * 40);
+    EXPECT_EQ(mesh.triangles, 0);
+    EXPECT_NEAR(mesh.area, 200.0 * 100.0, 1e-6 * 200.0 * 100.0);
+    int inner = 0;
+    for (const auto& [node, count] : mesh.uses)
+    {
+      const double* p = node->GetCoordinates();
+      const bool onBoundary = std::fabs(p[0]) < kNear || std::fabs(p[0] - 200.0) < kNear ||
+                              std::fabs(p[1]) < kNear || std::fabs(p[1] - 100.0) < kNear;
+      if (onBoundary)
+        continue;
+      ++inner;
+      EXPECT_EQ(count, 4) << p[0] << " " << p[1];
+    }
+    EXPECT_EQ(inner, 79 * 39);
+    EXPECT_TRUE(part.Meshed(part.Specifications()[0]));
+    return mesh.nodes;
+  };
+
+  const std::unique_ptr<MappedPart> part = make();
+  ASSERT_EQ(part->Specifications().size(), 1u);
+  const std::vector<std::array<double, 3>> first = request(*part);
+  {
+    SCOPED_TRACE("a second part");
+    const std::unique_ptr<MappedPart> other = make();
+    EXPECT_EQ(request(*other), first);
+  }
+  // The replayed topology may move a node by a rounding error: the nodes are compared to a micron.
+  SCOPED_TRACE("the next request");
+  const auto microns = [](const std::vector<std::array<double, 3>>& nodes) {
+    std::vector<std::array<long, 3>> rounded;
+    for (const auto& p : nodes)
+      rounded.push_back({std::lround(p[0] * 1e3), std::lround(p[1] * 1e3), std::lround(p[2] * 1e3)});
+    std::sort(rounded.begin(), rounded.end());
+    return rounded;
+  };
+  EXPECT_EQ(microns(request(*part)), microns(first));
+}
+
+TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
+{
+  // Legs of 40 joined by a quarter bend of radius 5, 20 wide, at 2: the bend's arc of 5 pi / 2 takes
+  // round(7.85 / 2) = 4 rows of 20 / 2 = 10 quadrangles, and both of its straight edges carry 10
+  // segments for the legs too.
+  constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
+  MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
+  std::vector<VyrCell*> bend;
+  for (VyrCell* face : part.Cells(2))
+  {
+    VyrMathBox box;
+    face->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[0] - kLeg) < kNear && std::fabs(box.GetHigh()[0] - kLeg - kRadius) < kNear)
+      bend.push_back(face);
+  }
+  ASSERT_EQ(bend.size(), 1u);
+  // Its corners in turn round its loop: along the first straight edge, up the far end of the arc,
+  // back along the second straight edge.
+  std::array<VyrCell*, 4> corners{};
+  for (VyrCell* cell : part.Cells(0))
+  {
+    double p[3] = {0, 0, 0};
+    static_cast<VyrVertex*>(cell)->GetPoint(p);
+    const bool low = std::fabs(p[0] - kLeg) < kNear && std::fabs(p[2]) < kNear;
+    const bool high = std::fabs(p[0] - kLeg - kRadius) < kNear && std::fabs(p[2] - kRadius) < kNear;
+    const bool near = std::fabs(p[1]) < kNear;
+    if (low)
+      corners[near ? 0 : 1] = cell;
+    else if (high)
+      corners[near ? 3 : 2] = cell;
+  }
+  for (VyrCell* corner : corners)
+    ASSERT_NE(corner, nullptr);
+  VyrIQelLocalSpecification* spec = part.AddMapped(bend, 2.0);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "Corners", {corners.begin(), corners.end()}, false);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+
+  int onBend = 0;
+  int quadranglesOnBend = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    double x = 0.0, z = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+      x += element->GetNode(k)->GetCoordinates()[0] / n;
+      z += element->GetNode(k)->GetCoordinates()[2] / n;
+    }
+    if (x > kLeg + kNear && x < kLeg + kRadius - kNear && z > kNear && z < kRadius - kNear)
+    {
+      ++onBend;
+      quadranglesOnBend += n == 4 ? 1 : 0;
+    }
+  }
+  EXPECT_TRUE(part.Meshed(spec));
+  EXPECT_EQ(onBend, 4 * 10);
+  EXPECT_EQ(quadranglesOnBend, 4 * 10);
+  EXPECT_EQ(part.NodesAlong({kLeg, 0.0, 0.0}, {kLeg, kWidth, 0.0}).size(), 9u);
+  EXPECT_EQ(part.NodesAlong({kLeg + kRadius, 0.0, kRadius}, {kLeg + kRadius, kWidth, kRadius}).size(), 9u);
+}
+
+TEST(MappedSpec, ABracketAsAWholeHasTheBendOfItsFilletGridded)
+{
+  // The same bracket with one specification on its three faces: the recognised fillet of the bend
+  // gets its mapped grid of 4 rows of 10 in the work studio, the legs the frontal fall-back, all in
+  // quadrangles, the two legs of 40 by 20 and the bend of 5 pi / 2 by 20 covered (the bend's
+  // quadrangles follow chords of its arc: 4 x 2 x 5 sin(pi / 16) = 7.80 against 7.85).
+  constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
+  MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+
+  int onBend = 0;
+  int quadranglesOnBend = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    double x = 0.0, z = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+      x += element->GetNode(k)->GetCoordinates()[0] / n;
+      z += element->GetNode(k)->GetCoordinates()[2] / n;
+    }
+    if (x > kLeg + kNear && x < kLeg + kRadius - kNear && z > kNear && z < kRadius - kNear)
+    {
+      ++onBend;
+      quadranglesOnBend += n == 4 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(onBend, 4 * 10);
+  EXPECT_EQ(quadranglesOnBend, 4 * 10);
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.triangles, 0);
+  const double area = 2.0 * kLeg * kWidth + kWidth * kRadius * std::numbers::pi / 2.0;
+  EXPECT_NEAR(mesh.area, area, 0.005 * area);
+}
+
+TEST(MappedSpec, AnElongatedPlateKeepsEvenDistributionsOnItsLongSides)
+{
+  // 100 by 10 at 2.5: long sides ten times the short ones, whose distributions may be evened out
+  // before the grid is made; on straight sides they stay 40 segments of 2.5, across 4 of 2.5.
+  MappedPart part(VyrBodyBuilder::Rectangle(100.0, 10.0), 2.5);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.5);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "Corners", part.CornersInTurn(), false);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.quadrangles, 40 * 4);
+  EXPECT_EQ(mesh.triangles, 0);
+  for (const double y : {0.0, 10.0})
+  {
+    SCOPED_TRACE(y);
+    std::vector<double> along = part.NodesAlong({0.0, y, 0.0}, {100.0, y, 0.0});
+    ASSERT_EQ(along.size(), 39u);
+    std::sort(along.begin(), along.end());
+    for (std::size_t k = 0; k < along.size(); ++k)
+      EXPECT_NEAR(along[k], 2.5 * static_cast<double>(k + 1), 1e-6);
+  }
+}
+
+TEST(MappedSpec, ARingIsMeshedInCircularLayersAcrossItsGap)
+{
+  // Radii 20 and 10 at 2: the outer circle of 40 pi takes round(62.8) = 63 segments, and the inner
+  // one as many, so that the layers run straight across; the gap of 10 takes 5 layers of 63
+  // quadrangles.
+  MappedPart part(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+  const Mesh mesh = Read(part.Part());
+  EXPECT_EQ(mesh.quadrangles, 63 * 5);
+  EXPECT_EQ(mesh.triangles, 0);
+  for (const double radius : {20.0, 10.0})
+  {
+    const auto onCircle = std::count_if(mesh.nodes.begin(), mesh.nodes.end(), [&](const auto& p) {
+      return std::fabs(std::hypot(p[0], p[1]) - radius) < kNear;
+    });
+    EXPECT_EQ(onCircle, 63) << radius;
+  }
+  // The quadrangles fill the ring between the two polygons of the circles' nodes.
+  const double between = 0.5 * 63.0 * std::sin(2.0 * std::numbers::pi / 63.0) * (20.0 * 20.0 - 10.0 * 10.0);
+  EXPECT_NEAR(mesh.area, between, 1e-6 * between);
+}
+
+TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)
+{
+  // Two squares of 50 side by side at 5: no fillet is found on them, so no sub-specification is made
+  // and both faces are meshed by the frontal fall-back, the whole plate covered.
+  MappedPart part(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 2, 1), 5.0);
+  ASSERT_EQ(part.Cells(2).size(), 2u);
+  ASSERT_NE(part.AddMapped(part.Cells(2), 5.0), nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  const Mesh mesh = Read(part.Part());
+  EXPECT_GT(mesh.quadrangles, 0);
+  EXPECT_NEAR(mesh.area, 100.0 * 50.0, 1e-6 * 100.0 * 50.0);
+}
+
+TEST(MappedSpec, FourSidesGetEqualOppositeTotalsAndOtherCornersAreRefused)
+{
+  // 40 by 20 at 5: 8 along and 4 across; side 2 cut 10 from corner 2 shares its 8 as 2 and 6.
+  struct Case
+  {
+    const char* name;
+    double split;
+    std::vector<int> counts;
+  };
+  for (const Case& c :
+       {Case{"one edge a side", 0.0, {8, 4, 8, 4}}, Case{"side 2 in two edges", 10.0, {8, 4, 2, 6, 4}}})
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecLayout layout;
+    layout.split = c.split;
+    PatternSpecFace fixture(layout);
+    MappedOnFace on(fixture, fixture.cornerList);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(on.EdgeCounts(fixture.edges), c.counts);
+  }
+
+  // Three corners make three sides, five corners five: neither is read as four (the counts are asked
+  // before any state, which would find the face's own corners).
+  PatternSpecLayout layout;
+  layout.split = 10.0;
+  PatternSpecFace fixture(layout);
+  VyrQelStListOfPartitions three(10);
+  for (int c = 0; c < 3; ++c)
+    three.Add(fixture.corners[static_cast<std::size_t>(c)]);
+  VyrQelStListOfPartitions five(10);
+  for (int c = 0; c < 4; ++c)
+  {
+    five.Add(fixture.corners[static_cast<std::size_t>(c)]);
+    if (c == 2)
+      five.Add(fixture.splitVertex);
+  }
+  for (VyrQelStListOfPartitions* corners : {&three, &five})
+  {
+    MappedOnFace on(fixture, *corners);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecCondition condition;
+    EXPECT_TRUE(FAILED(on.spec->ComputeMeshCondition(fixture.edges[0], condition)));
+  }
+}
+
+TEST(MappedSpec, MeshesImposedOnSidesMakeOppositeTotalsMeetOrAreReleased)
+{
+  // 40 by 20 at 5: 8 along and 4 across when nothing is imposed. Side 2 cut 10 from corner 2 holds
+  // edges of 10 and 30 in loop order.
+  struct Case
+  {
+    const char* name;
+    double split;
+    std::vector<std::pair<int, int>> frozen;  // edge in loop order, its segments
+    std::vector<int> counts;
+  };
+  for (const Case& c : {
+           // Both imposed alike: the grid takes them.
+           Case{"sides 0 and 2 imposed with 6 and 6", 0.0, {{0, 6}, {2, 6}}, {6, 4, 6, 4}},
+           // Imposed apart: both are released and take their counts at the size.
+           Case{"sides 0 and 2 imposed with 6 and 7", 0.0, {{0, 6}, {2, 7}}, {8, 4, 8, 4}},
+           // One imposed side that its free opposite can reach: both carry it.
+           Case{"side 0 imposed with 10", 0.0, {{0, 10}}, {10, 4, 10, 4}},
+           // One imposed segment against two free edges: side 0 is released and the pair takes
+           // the least its free edges can carry, one each.
+           Case{"side 0 imposed with 1 against two free edges", 10.0, {{0, 1}}, {2, 4, 1, 1, 4}},
+       })
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecLayout layout;
+    layout.split = c.split;
+    PatternSpecFace fixture(layout);
+    for (const auto& [edge, segments] : c.frozen)
+      FreezeMesh(fixture, fixture.edges[static_cast<std::size_t>(edge)], segments);
+    MappedOnFace on(fixture, fixture.cornerList);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(on.EdgeCounts(fixture.edges), c.counts);
+  }
+}
+
+TEST(MappedSpec, PointsImposedInsideTheFaceRaiseTheCountsOfTheSidesTheyProjectOn)
+{
+  // 40 by 20 at a size of 30: one segment a side without points. Two vertices inside on nearly one
+  // vertical line project once on sides 0 and 2 (their projections lie closer than the placement's
+  // reach, 30 / 3) and twice on sides 1 and 3: those sides need 2 and 3 segments.
+  PatternSpecFace fixture;
+  {
+    MappedOnFace on(fixture, fixture.cornerList, 30.0);
+    ASSERT_NE(on.spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(on.EdgeCounts(fixture.edges), (std::vector<int>{1, 1, 1, 1}));
+  }
+  const std::vector<std::array<double, 2>> inside = {{15.0, 3.0}, {15.5, 17.0}};
+  fixture.face = FaceWithInnerVertices(fixture, inside);
+  MappedOnFace on(fixture, fixture.cornerList, 30.0);
+  ASSERT_NE(on.spec, nullptr);
+  std::vector<int> counts;
+  const std::string trace = Captured([&] {
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(on.spec->ComputeState(state), S_OK);
+    counts = on.EdgeCounts(fixture.edges);
+  });
+  EXPECT_EQ(counts, (std::vector<int>{2, 3, 2, 3}));
+
+  // The trace lists each side's points: side 0 at the first vertex's x, side 1 on x = 40 at both
+  // vertices' y, side 2 on y = 20, side 3 on x = 0.
+  const std::vector<std::array<double, 3>> expected = {{15.0, 0.0, 0.0},  {40.0, 3.0, 0.0}, {40.0, 17.0, 0.0},
+                                                       {15.0, 20.0, 0.0}, {0.0, 3.0, 0.0},  {0.0, 17.0, 0.0}};
+  std::vector<std::array<double, 3>> traced;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);)
+  {
+    std::array<double, 3> p{};
+    if (std::sscanf(line.c_str(), "ImposedPoints coordinates = %lf %lf %lf", &p[0], &p[1], &p[2]) == 3)
+      traced.push_back(p);
+  }
+  ASSERT_EQ(traced.size(), expected.size()) << trace;
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    for (std::size_t d = 0; d < 3; ++d)
+      EXPECT_NEAR(traced[k][d], expected[k][d], 2e-3) << "point " << k;
+  EXPECT_NE(trace.find("Side: 1 NbImposedPoints: 2\n"), std::string::npos) << trace;
+}
+
+TEST(MappedSpec, OnItsFaceTheGridIsMadeOrSplitIntoTriangles)
+{
+  // 40 by 20 at 5: 8 by 4 quadrangles, or twice as many triangles in split mode.
+  const auto elements = [](VyrIQelStPartition* face) {
+    std::array<int, 2> counts{};  // triangles, quadrangles
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      nodes.Reset();
+      element->GetComposition(nodes);
+      ++counts[nodes.GetNumberOf() == 3 ? 0 : 1];
+    }
+    return counts;
+  };
+  for (const int splitMode : {0, 1})
+  {
+    SCOPED_TRACE(splitMode);
+    PatternSpecFace fixture;
+    MappedOnFace on(fixture, fixture.cornerList);
+    ASSERT_NE(on.spec, nullptr);
+    on.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &splitMode);
+    EXPECT_TRUE(FAILED(on.spec->UpdateMesh(fixture.edges[0])));
+    ASSERT_EQ(on.spec->UpdateMesh(nullptr), S_OK);
+    EXPECT_EQ(elements(fixture.face),
+              (splitMode ? std::array<int, 2>{2 * 8 * 4, 0} : std::array<int, 2>{0, 8 * 4}));
+    EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
+  }
+}
+
+TEST(MappedSpec, OnSeveralFacesASizeAndASplitModeOfZeroOrOneAreNeeded)
+{
+  // A second face on the same loop makes the spec one of several faces; its attributes are checked
+  // before anything is computed.
+  struct Case
+  {
+    const char* name;
+    std::optional<double> size;
+    std::optional<int> splitMode;
+  };
+  for (const Case& c : {Case{"no size", std::nullopt, 0}, Case{"a size of zero", 0.0, 0},
+                        Case{"no split mode", 5.0, std::nullopt}, Case{"split mode 2", 5.0, 2},
+                        Case{"split mode -1", 5.0, -1}})
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecFace fixture;
+    MappedOnFace on(fixture, fixture.cornerList, c.size);
+    ASSERT_NE(on.spec, nullptr);
+    auto* second = new VyrQelExtIStPartition2D();
+    std::vector<VyrIQelStPartition*> fathers(fixture.edges.begin(), fixture.edges.end());
+    std::vector<int> orientations(fathers.size(), 1);
+    second->SetTag(999);
+    second->Initialize(fixture.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                       orientations.data());
+    second->Release();
+    VyrQelStListOfPartitions faces(10);
+    faces.Add(fixture.face);
+    faces.Add(second);
+    on.spec->SetPartitions(faces);
+    if (c.splitMode)
+      on.spec->SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &*c.splitMode);
+    VyrQelStSpecState state = VyrQelStSpecMeshed;
+    EXPECT_EQ(on.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    EXPECT_EQ(on.spec->IsMultiSupports(), 1);
+  }
+}
+
+TEST(MappedSpec, ItsLateTypesAndTheAutoMapSpecificationsReachTheirClasses)
+{
+  struct Case
+  {
+    const char* lateType;
+    bool autoMap;
+  };
+  for (const Case& c :
+       {Case{VyrEQelStMappedSpec::kLateType, false}, Case{VyrEQelStMappedSpec::kObjLateType, false},
+        Case{VyrEQelStMappedSpec::kMemoryLateType, false}, Case{VyrEQelStAutoMapSpec::kLateType, true}})
+  {
+    SCOPED_TRACE(c.lateType);
+    auto* host = new VyrObject(c.lateType);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(spec, nullptr);
+    if (c.autoMap)
+      EXPECT_NE(dynamic_cast<VyrEQelStAutoMapSpec*>(spec->GetImpl()), nullptr);
+    else
+    {
+      auto* mapped = dynamic_cast<VyrEQelStMappedSpec*>(spec->GetImpl());
+      ASSERT_NE(mapped, nullptr);
+      VyrString method;
+      mapped->GetMeshMethod(method);
+      EXPECT_EQ(method, VyrString("Mapped"));
+    }
+    spec->Release();
+  }
+}

@@ -24,7 +24,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -106,7 +105,7 @@ HRESULT BoundaryOf(VyrIQelStPartition* face, VyrQelStTypeOfObject type, VyrQelSt
     return VYR_FAIL("the bead face is no surface partition");
   int* starts = nullptr;
   const HRESULT composed = surface->ComputeBoundaryComposition(type, objects, nbLoops, starts);
-  std::free(starts);
+  delete[] starts;  // the composition hands its loop starts out with new[]
   return composed;
 }
 

@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -551,7 +550,7 @@ HRESULT VyrEQelStDartSpec::CondenseTwoElements(VyrIQelStPartition* face, VyrIQel
   int nbLoops = 0;
   int* starts = nullptr;
   const HRESULT composed = surface->ComputeBoundaryComposition(VyrQelStTypeEdge, edges, nbLoops, starts);
-  std::free(starts);
+  delete[] starts;  // the composition hands its loop starts out with new[]
   if (FAILED(composed) || nbLoops != 1)
     return S_OK;
   for (VyrQelStObject* edge : edges)

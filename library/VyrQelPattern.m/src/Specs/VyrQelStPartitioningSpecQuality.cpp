@@ -28,7 +28,6 @@
 #include "VyrResult.h"
 #include "VyrTrace.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -55,7 +54,7 @@ HRESULT BoundaryNodes(VyrIQelStPartition* partition, VyrQelStListOfObjects& node
     return VYR_FAIL("the partition has no boundary composition");
   int* starts = nullptr;
   const HRESULT result = face->ComputeBoundaryComposition(VyrQelStTypeNode, nodes, nbLoops, starts);
-  std::free(starts);
+  delete[] starts;  // the composition hands its loop starts out with new[]
   return result;
 }
 

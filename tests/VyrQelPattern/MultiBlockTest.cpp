@@ -730,7 +730,7 @@ TEST(MultiBlockComputation, NeighboursOfANewLineAreRecordedEndsOfItsLoopAndCorne
   ASSERT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(5), 1.0, 1.0, sheet.face(),
                                                 sheet.support.get(), A, B, neighbour, corner, distance),
             S_OK);
-  EXPECT_EQ(neighbour[0], -1);
+  EXPECT_EQ(neighbour[0], 0);  // no recorded end on its loop
   EXPECT_EQ(neighbour[1], 1);
   EXPECT_EQ(corner[0], sheet.work.vertices[0]);
   EXPECT_EQ(corner[1], sheet.work.vertices[5]);

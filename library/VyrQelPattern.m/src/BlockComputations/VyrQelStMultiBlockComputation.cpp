@@ -175,7 +175,7 @@ HRESULT VyrQelStMultiBlockComputation::FindSplitLineNeighbours(
     ends[k].point = Curves::PointAt(curve, abscissas[k]);
   }
 
-  int found[2] = {-1, -1};
+  int found[2] = {0, 0};  // no recorded end near either end
   double gaps[2] = {-1.0, -1.0};
   VyrQelArrayOfPtr* arrays[2] = {&A, &B};
   for (int side = 0; side < 2; ++side)

@@ -1,0 +1,134 @@
+// The parts of the layer machinery that are not written yet: the weighted-distance smoothing, the
+// source faces, target layer and sweep elements, the revolution sweep and the thin-sweep target.
+#include "VyrMathLine.h"
+#include "VyrQelBasicSweepStSpec.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToInt.h"
+#include "VyrQelPointOnSupport.h"
+
+HRESULT VyrQelBasicSweepStSpec::ComputeWeights() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::SweepLayer(const double* /*from*/, double* /*to*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::SmoothLayerWeightedDistance(const double* /*from*/, double* /*to*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::SmoothTargetWeightedDistance(VyrQelSweep3DLayerQuality& /*quality*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::BuildSourceFaces() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::LoadBoundaryLayers() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::LoadTargetBoundary() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::InitializeTargetLayer(VyrQelStListOfPartitions& /*targetPartitions*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::ProjectTargetLayer(bool& /*failed*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+bool VyrQelBasicSweepStSpec::IsProjectionAcceptable(int /*i*/, const double* /*previous*/,
+                                                    const double* /*computed*/, const double* /*projected*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+HRESULT VyrQelBasicSweepStSpec::CreateTargetMesh(VyrIQelStPartition* /*target*/,
+                                                 VyrQelPointOnSupport** /*points*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::CreateVolumeMesh(VyrIQelStPartition* /*volume*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::ComputeSourceArea(double& /*area*/) { return VYR_NOT_YET("layer machinery"); }
+
+bool VyrQelBasicSweepStSpec::IsRevolution()
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+HRESULT VyrQelBasicSweepStSpec::SweepByRevolution() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::RotateLayers(const VyrMathLine& /*axis*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+bool VyrQelBasicSweepStSpec::CheckRotatedLayers(const VyrMathLine& /*axis*/,
+                                                const double* /*minimumDistances*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+bool VyrQelBasicSweepStSpec::IsRotationAcceptable(VyrQelStNode* /*node*/, const double* /*rotated*/,
+                                                  int /*layer*/, int /*index*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+bool VyrQelBasicSweepStSpec::CheckLayerEdgeAngles()
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+bool VyrQelBasicSweepStSpec::CheckCornerAngles(VyrQelMapPtrToInt& /*sourceIndex*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return false;
+}
+
+HRESULT VyrQelBasicSweepStSpec::ComputeAngle(const double* /*apex*/, const double* /*p1*/,
+                                             const double* /*p2*/, double& /*angle*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+void VyrQelBasicSweepStSpec::RestorePartitionNodes(VyrQelHashPTab& /*partitions*/, const double* /*saved*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+}
+
+void VyrQelBasicSweepStSpec::RestoreBoundaryNodes(const double* /*saved*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+}
+
+HRESULT VyrQelBasicSweepStSpec::PlaceThinTarget() { return VYR_NOT_YET("layer machinery"); }
+
+HRESULT VyrQelBasicSweepStSpec::ComputePropagationOrder(int* /*order*/, int* /*parent*/)
+{
+  return VYR_NOT_YET("layer machinery");
+}
+
+double VyrQelBasicSweepStSpec::ComputeBoundaryDeviation(const double* /*sourceLayer*/,
+                                                        const double* /*targetLayer*/, int /*index*/)
+{
+  (void)VYR_NOT_YET("layer machinery");
+  return 0;
+}
+
+HRESULT VyrQelBasicSweepStSpec::ComputeSourceNormal(int /*index*/, double /*normal*/[3])
+{
+  return VYR_NOT_YET("layer machinery");
+}

@@ -136,40 +136,6 @@ bool VyrQelTopSweepRegion3D::AcceptableLateralSide(VyrQelTopSideSweep3D* /*side*
   return false;
 }
 
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::GetSourceTargetSidesFromTopology() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSidesFromConnTable()
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::BreakSidesIncreaseFlatCnvxTol(bool& /*changed*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::VerifySourceTargtGeometry() { return VYR_NOT_YET("sweep region"); }
-
-bool VyrQelTopSweepRegion3D::SelectSourceTargetFromMeshedFaces()
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-void VyrQelTopSweepRegion3D::FlipSourceTargetIfBetter() { (void)VYR_NOT_YET("sweep region"); }
-
-void VyrQelTopSweepRegion3D::ValidateMeshedSides(unsigned char* /*candidates*/, int /*count*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-}
-
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides() { return VYR_NOT_YET("sweep region"); }
 
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides() { return VYR_NOT_YET("sweep region"); }

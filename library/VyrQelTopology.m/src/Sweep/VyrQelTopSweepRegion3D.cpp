@@ -136,15 +136,7 @@ bool VyrQelTopSweepRegion3D::AcceptableLateralSide(VyrQelTopSideSweep3D* /*side*
   return false;
 }
 
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget5Sides() { return VYR_NOT_YET("sweep region"); }
-
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetNSides() { return VYR_NOT_YET("sweep region"); }
 
 bool VyrQelTopSweepRegion3D::Acceptable6SidedLateralSideGeom(VyrQelTopSideSweep3D* /*side*/)
 {

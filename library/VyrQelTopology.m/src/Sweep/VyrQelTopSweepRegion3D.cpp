@@ -136,19 +136,6 @@ bool VyrQelTopSweepRegion3D::AcceptableLateralSide(VyrQelTopSideSweep3D* /*side*
   return false;
 }
 
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides() { return VYR_NOT_YET("sweep region"); }
-
-bool VyrQelTopSweepRegion3D::Acceptable6SidedLateralSideGeom(VyrQelTopSideSweep3D* /*side*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int /*index*/, double& /*min*/, double& /*max*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
 bool VyrQelTopSweepRegion3D::SweepTubeAcrossThickness(int /*p*/, int /*q*/, int /*r*/, int /*s*/)
 {
   (void)VYR_NOT_YET("sweep region");

@@ -136,18 +136,6 @@ bool VyrQelTopSweepRegion3D::AcceptableLateralSide(VyrQelTopSideSweep3D* /*side*
   return false;
 }
 
-bool VyrQelTopSweepRegion3D::SweepTubeAcrossThickness(int /*p*/, int /*q*/, int /*r*/, int /*s*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-bool VyrQelTopSweepRegion3D::TubeWithMultiBraches(int /*p*/, int /*q*/, int /*r*/, int /*s*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
 HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* /*wall*/,
                                                   VyrQelTopSideSweep3D* /*end*/,
                                                   VyrQelListOfTopologicalObject& /*front*/,
@@ -155,32 +143,6 @@ HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* /*wall*/
                                                   bool& /*reachedEnd*/) const
 {
   return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::GetSharedEdges(VyrQelTopSideSweep3D* /*first*/,
-                                               VyrQelTopSideSweep3D* /*second*/,
-                                               VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-int VyrQelTopSweepRegion3D::GetNumLoops(VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return -1;
-}
-
-void VyrQelTopSweepRegion3D::BuildEdgeLoop(VyrQelTopEdge* /*start*/, VyrQelListOfTopologicalObject& /*edges*/,
-                                           VyrQelListOfTopologicalObject& /*loop*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-}
-
-VyrQelTopEdge* VyrQelTopSweepRegion3D::GetNextEdge(VyrQelTopVertex* /*vertex*/,
-                                                   VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return nullptr;
 }
 
 HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& /*thin*/, int /*genericSource*/,

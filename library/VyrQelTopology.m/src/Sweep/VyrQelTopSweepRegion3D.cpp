@@ -136,73 +136,6 @@ bool VyrQelTopSweepRegion3D::AcceptableLateralSide(VyrQelTopSideSweep3D* /*side*
   return false;
 }
 
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::GetSourceTargetSidesFromTopology() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSidesFromConnTable()
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::BreakSidesIncreaseFlatCnvxTol(bool& /*changed*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::VerifySourceTargtGeometry() { return VYR_NOT_YET("sweep region"); }
-
-bool VyrQelTopSweepRegion3D::SelectSourceTargetFromMeshedFaces()
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-void VyrQelTopSweepRegion3D::FlipSourceTargetIfBetter() { (void)VYR_NOT_YET("sweep region"); }
-
-void VyrQelTopSweepRegion3D::ValidateMeshedSides(unsigned char* /*candidates*/, int /*count*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget5Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides() { return VYR_NOT_YET("sweep region"); }
-
-HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetNSides() { return VYR_NOT_YET("sweep region"); }
-
-bool VyrQelTopSweepRegion3D::Acceptable6SidedLateralSideGeom(VyrQelTopSideSweep3D* /*side*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int /*index*/, double& /*min*/, double& /*max*/)
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-bool VyrQelTopSweepRegion3D::SweepTubeAcrossThickness(int /*p*/, int /*q*/, int /*r*/, int /*s*/)
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
-bool VyrQelTopSweepRegion3D::TubeWithMultiBraches(int /*p*/, int /*q*/, int /*r*/, int /*s*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return false;
-}
-
 HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* /*wall*/,
                                                   VyrQelTopSideSweep3D* /*end*/,
                                                   VyrQelListOfTopologicalObject& /*front*/,
@@ -210,32 +143,6 @@ HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* /*wall*/
                                                   bool& /*reachedEnd*/) const
 {
   return VYR_NOT_YET("sweep region");
-}
-
-HRESULT VyrQelTopSweepRegion3D::GetSharedEdges(VyrQelTopSideSweep3D* /*first*/,
-                                               VyrQelTopSideSweep3D* /*second*/,
-                                               VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  return VYR_NOT_YET("sweep region");
-}
-
-int VyrQelTopSweepRegion3D::GetNumLoops(VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return -1;
-}
-
-void VyrQelTopSweepRegion3D::BuildEdgeLoop(VyrQelTopEdge* /*start*/, VyrQelListOfTopologicalObject& /*edges*/,
-                                           VyrQelListOfTopologicalObject& /*loop*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-}
-
-VyrQelTopEdge* VyrQelTopSweepRegion3D::GetNextEdge(VyrQelTopVertex* /*vertex*/,
-                                                   VyrQelListOfTopologicalObject& /*edges*/) const
-{
-  (void)VYR_NOT_YET("sweep region");
-  return nullptr;
 }
 
 HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& /*thin*/, int /*genericSource*/,

@@ -19,40 +19,16 @@ VyrEQelSweep3DStSpec::~VyrEQelSweep3DStSpec()
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelSweep3DStSpec");
 }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeMeshCondition(VyrIQelStPartition* /*partition*/,
-                                                   VyrQelStSpecCondition& /*condition*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-int VyrEQelSweep3DStSpec::GetSupportDimension()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return -1;
-}
 
 HRESULT VyrEQelSweep3DStSpec::UpdateMesh(VyrIQelStPartition* /*partition*/)
 {
   return VYR_NOT_YET("sweep 3D spec");
 }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeState(VyrQelStSpecState& /*state*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ResetComputation() { return VYR_NOT_YET("sweep 3D spec"); }
 
-int VyrEQelSweep3DStSpec::GetSweepRole(VyrIQelStPartition* /*partition*/)
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return -1;
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputeLayerAbscissas(double*& /*abscissas*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
 bool VyrEQelSweep3DStSpec::IsThinSweep()
 {
@@ -77,11 +53,6 @@ HRESULT VyrEQelSweep3DStSpec::GetPartitionStatus(VyrIQelStPartition* /*partition
 
 HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes() { return VYR_NOT_YET("sweep 3D spec"); }
 
-double VyrEQelSweep3DStSpec::ComputeSweepHeight()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return 0;
-}
 
 HRESULT VyrEQelSweep3DStSpec::MeshLateralSides() { return VYR_NOT_YET("sweep 3D spec"); }
 

@@ -36,22 +36,9 @@ bool VyrEQelSweep3DStSpec::IsThinSweep()
   return false;
 }
 
-HRESULT VyrEQelSweep3DStSpec::GetMeshCaptureStatus(VyrQelHashPTab*& /*partitions*/,
-                                                   VyrQelStListOfPartitions& /*list*/,
-                                                   unsigned int*& /*codes*/, int& /*keptFaces*/,
-                                                   int& /*replacedFaces*/, int& /*otherFaces*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputePartitionStatuses() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::GetPartitionStatus(VyrIQelStPartition* /*partition*/, int& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes() { return VYR_NOT_YET("sweep 3D spec"); }
 
 
 HRESULT VyrEQelSweep3DStSpec::MeshLateralSides() { return VYR_NOT_YET("sweep 3D spec"); }

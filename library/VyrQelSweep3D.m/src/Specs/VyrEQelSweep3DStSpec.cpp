@@ -21,10 +21,6 @@ VyrEQelSweep3DStSpec::~VyrEQelSweep3DStSpec()
 
 
 
-HRESULT VyrEQelSweep3DStSpec::UpdateMesh(VyrIQelStPartition* /*partition*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
 
 
@@ -41,7 +37,6 @@ bool VyrEQelSweep3DStSpec::IsThinSweep()
 
 
 
-HRESULT VyrEQelSweep3DStSpec::MeshLateralSides() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns() { return VYR_NOT_YET("sweep 3D spec"); }
 

@@ -26,11 +26,6 @@ VyrEQelSweep3DStSpec::~VyrEQelSweep3DStSpec()
 
 
 
-bool VyrEQelSweep3DStSpec::IsThinSweep()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return false;
-}
 
 
 
@@ -38,22 +33,14 @@ bool VyrEQelSweep3DStSpec::IsThinSweep()
 
 
 
-HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeTarget() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::GetTargetEdges(VyrQelStListOfPartitions& /*edges*/,
-                                             VyrRawCollint& /*orientations*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
 HRESULT VyrEQelSweep3DStSpec::ComputeTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::TargetSmoothing() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeInnerLayers() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::SetTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }

@@ -11,7 +11,6 @@
 #include "VyrQelTraceServices.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -89,24 +88,8 @@ HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes()
     return E_FAIL;
   _NbBoundaryNodes = _RingStarts[1];
   _NbNodes = _RingStarts[static_cast<std::size_t>(_NbRings)];
-  // A large layer count times the node count must not wrap: the product is taken in 64 bits and
-  // refused when it cannot be held.
   _NbAllNodes = (static_cast<std::int64_t>(_NbLayers) + 1) * _NbNodes;
-  if (_NbAllNodes < 0 || static_cast<std::uint64_t>(_NbAllNodes) > _Positions.max_size() / 3 ||
-      static_cast<std::uint64_t>(_NbAllNodes) > _LayerNodes.max_size())
-    return E_OUTOFMEMORY;
-  try
-  {
-    _LayerNodes.assign(static_cast<std::size_t>(_NbAllNodes), nullptr);
-    _Positions.assign(3 * static_cast<std::size_t>(_NbAllNodes), 0.0);
-  }
-  catch (const std::bad_alloc&)
-  {
-    _LayerNodes = {};
-    _Positions = {};
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  return AllocateLayers();
 }
 
 HRESULT VyrEQelSweep3DStSpec::ComputePartitionStatuses()

@@ -54,9 +54,9 @@ struct Prism
           test, tag++, {sourceEdges[i], guides[(i + 1) % 3], targetEdges[i], guides[i]}));
     volume = MakePartition<VyrQelExtIStPartition3D>(test, tag++, {source, target, laterals[0], laterals[1], laterals[2]});
 
-    VyrIQelStSpec* created = nullptr;
-    EXPECT_EQ(test.studio->GetSpecManager()->CreateSpec("VyrQelSweep3DSpec", created), S_OK);
-    spec = dynamic_cast<VyrEQelSweep3DStSpec*>(created);
+    // The test studio has no specs manager: the spec is made and bound to the studio directly.
+    spec = new VyrEQelSweep3DStSpec();
+    spec->SetStudio(test.studio);
     VyrQelStListOfPartitions all;
     for (auto* list : {&vertices, &sourceEdges, &targetEdges, &guides})
       for (VyrIQelStPartition* p : *list)
@@ -201,8 +201,10 @@ TEST(Sweep3DSpec, GeometricAbscissasGrowByTheRatio)
   const std::unique_ptr<double[]> abscissas(raw);
   EXPECT_NEAR(abscissas[0], 0.0, 1e-12);
   EXPECT_NEAR(abscissas[5], 1.0, 1e-12);
+  // "Ratio21" is the last layer over the first; the layers between grow by one constant step.
+  EXPECT_NEAR((abscissas[5] - abscissas[4]) / (abscissas[1] - abscissas[0]), 1.2, 1e-9);
   for (int i = 1; i < 4; ++i)
-    EXPECT_NEAR((abscissas[i + 1] - abscissas[i]) / (abscissas[i] - abscissas[i - 1]), 1.2, 1e-9);
+    EXPECT_NEAR((abscissas[i + 1] - abscissas[i]) / (abscissas[i] - abscissas[i - 1]), std::pow(1.2, 0.25), 1e-9);
 }
 
 TEST(Sweep3DSpec, CaptureReportNeedsASource)

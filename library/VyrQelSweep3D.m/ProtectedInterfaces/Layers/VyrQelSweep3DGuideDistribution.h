@@ -41,6 +41,7 @@ public:
 
   void SetReferenceGuide(VyrIQelStPartition* guide) { _ReferenceGuide = guide; }
   int GetMode() const { return _Mode; }
+  void SetMode(int mode) { _Mode = mode; }
 
   // Orientation flag of a guide: 1 when its curve runs from the source to the target, else 0.
   HRESULT GetGuideOrientation(VyrIQelStPartition* guide, int& orientation);

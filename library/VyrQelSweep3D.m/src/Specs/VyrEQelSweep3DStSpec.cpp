@@ -19,88 +19,28 @@ VyrEQelSweep3DStSpec::~VyrEQelSweep3DStSpec()
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelSweep3DStSpec");
 }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeMeshCondition(VyrIQelStPartition* /*partition*/,
-                                                   VyrQelStSpecCondition& /*condition*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-int VyrEQelSweep3DStSpec::GetSupportDimension()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return -1;
-}
 
-HRESULT VyrEQelSweep3DStSpec::UpdateMesh(VyrIQelStPartition* /*partition*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputeState(VyrQelStSpecState& /*state*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ResetComputation() { return VYR_NOT_YET("sweep 3D spec"); }
 
-int VyrEQelSweep3DStSpec::GetSweepRole(VyrIQelStPartition* /*partition*/)
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return -1;
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputeLayerAbscissas(double*& /*abscissas*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-bool VyrEQelSweep3DStSpec::IsThinSweep()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return false;
-}
 
-HRESULT VyrEQelSweep3DStSpec::GetMeshCaptureStatus(VyrQelHashPTab*& /*partitions*/,
-                                                   VyrQelStListOfPartitions& /*list*/,
-                                                   unsigned int*& /*codes*/, int& /*keptFaces*/,
-                                                   int& /*replacedFaces*/, int& /*otherFaces*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputePartitionStatuses() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::GetPartitionStatus(VyrIQelStPartition* /*partition*/, int& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
-HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes() { return VYR_NOT_YET("sweep 3D spec"); }
 
-double VyrEQelSweep3DStSpec::ComputeSweepHeight()
-{
-  (void)VYR_NOT_YET("sweep 3D spec");
-  return 0;
-}
 
-HRESULT VyrEQelSweep3DStSpec::MeshLateralSides() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeTarget() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::GetTargetEdges(VyrQelStListOfPartitions& /*edges*/,
-                                             VyrRawCollint& /*orientations*/)
-{
-  return VYR_NOT_YET("sweep 3D spec");
-}
 
 HRESULT VyrEQelSweep3DStSpec::ComputeTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::TargetSmoothing() { return VYR_NOT_YET("sweep 3D spec"); }
 
-HRESULT VyrEQelSweep3DStSpec::ComputeInnerLayers() { return VYR_NOT_YET("sweep 3D spec"); }
 
 HRESULT VyrEQelSweep3DStSpec::SetTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }

@@ -16,28 +16,6 @@ VyrQelSweep3DMesherADP::~VyrQelSweep3DMesherADP()
   Remove();
 }
 
-HRESULT VyrQelSweep3DMesherADP::GetSourcePartitions(VyrQelStListOfPartitions& /*partitions*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetTargetPartitions(VyrQelStListOfPartitions& /*partitions*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetGuidePartitions(VyrQelStListOfPartitions& /*guides*/,
-                                                   VyrQelStListOfPartitions& /*imposed*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetComputedFaces(const VyrUnicodeString& /*name*/,
-                                                 VyrQelListOfPath& /*paths*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
 HRESULT VyrQelSweep3DMesherADP::GetMeshCaptureStatus(VyrQelHashPTab*& /*table*/,
                                                      VyrQelStListOfPartitions& /*partitions*/,
                                                      unsigned int*& /*codes*/)
@@ -49,29 +27,6 @@ HRESULT VyrQelSweep3DMesherADP::GetMeshCaptureNumber(int& /*kept*/, int& /*repla
 {
   return VYR_NOT_YET("sweep 3D mesher");
 }
-
-HRESULT VyrQelSweep3DMesherADP::ComputeFaces() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::ComputeMinMaxThickness(double& /*min*/, double& /*max*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::ComputeSourceTargetArea(double& /*source*/, double& /*target*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetMeshSupport(VyrIQelMeshPart* /*part*/, VyrQelPath*& /*path*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::VerifySingleConnVolume() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::VerifySingleVolume() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability() { return VYR_NOT_YET("sweep 3D mesher"); }
 
 HRESULT VyrQelSweep3DMesherADP::UpdateMeshFaceCapture() { return VYR_NOT_YET("sweep 3D mesher"); }
 

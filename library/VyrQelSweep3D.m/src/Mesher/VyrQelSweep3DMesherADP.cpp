@@ -85,6 +85,4 @@ void VyrQelSweep3DMesherADP::GetTargetNbLayers(unsigned char& /*imposed*/, int& 
   (void)VYR_NOT_YET("sweep 3D mesher");
 }
 
-HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec() { return VYR_NOT_YET("sweep 3D mesher"); }
-
 HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/) { return VYR_NOT_YET("sweep 3D mesher"); }

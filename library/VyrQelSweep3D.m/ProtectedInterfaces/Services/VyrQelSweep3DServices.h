@@ -3,12 +3,12 @@
 // the upgrade of old guide settings and the sweep errors ("Sweep3DERR_" of "VyrQelSweep3DError").
 #pragma once
 
+#include "VyrListPtrVyrCell.h"
 #include "VyrResult.h"
 
 class VyrEdge;
 class VyrIQelMeshPart;
 class VyrIQelMesher;
-class VyrListPtrVyrCell;
 class VyrQelHashPTab;
 class VyrQelListOfPath;
 class VyrQelStListOfPartitions;

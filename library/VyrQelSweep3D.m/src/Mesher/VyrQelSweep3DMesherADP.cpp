@@ -16,103 +16,6 @@ VyrQelSweep3DMesherADP::~VyrQelSweep3DMesherADP()
   Remove();
 }
 
-HRESULT VyrQelSweep3DMesherADP::Remove() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-VyrBaseUnknown* VyrQelSweep3DMesherADP::GetImplementation()
-{
-  (void)VYR_NOT_YET("sweep 3D mesher");
-  return nullptr;
-}
-
-int VyrQelSweep3DMesherADP::IsATypeOf(VyrIQelMeshPart* /*part*/, const VyrUnicodeString& /*type*/)
-{
-  (void)VYR_NOT_YET("sweep 3D mesher");
-  return -1;
-}
-
-HRESULT VyrQelSweep3DMesherADP::Mesh(VyrIQelMeshPart* /*part*/) { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::LoadInitTopology() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::BuildSupport(unsigned char /*replay*/, unsigned char /*withStudio*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GlobalMesh() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::Initialize() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::UpdateMeshCapture(int /*mode*/) { return VYR_NOT_YET("sweep 3D mesher"); }
-
-int VyrQelSweep3DMesherADP::GetDimension()
-{
-  (void)VYR_NOT_YET("sweep 3D mesher");
-  return -1;
-}
-
-int VyrQelSweep3DMesherADP::GetContextDimension()
-{
-  (void)VYR_NOT_YET("sweep 3D mesher");
-  return -1;
-}
-
-HRESULT VyrQelSweep3DMesherADP::InitializeStudio() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::UnstreamTopology(VyrQelStreamStatus& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::UnstreamStudio(VyrQelStreamStatus& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::StreamTopology(VyrQelStreamStatus& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::StreamStudio(VyrQelStreamStatus& /*status*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::UnconstrainInvalidMeshes(VyrQelStListOfPartitions& /*partitions*/,
-                                                         int& /*count*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::CheckMesh() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::AddDefaultRulesForMappedMeshing() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-void VyrQelSweep3DMesherADP::UpdatePartitioning() { (void)VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::GetSourcePartitions(VyrQelStListOfPartitions& /*partitions*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetTargetPartitions(VyrQelStListOfPartitions& /*partitions*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetGuidePartitions(VyrQelStListOfPartitions& /*guides*/,
-                                                   VyrQelStListOfPartitions& /*imposed*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetComputedFaces(const VyrUnicodeString& /*name*/,
-                                                 VyrQelListOfPath& /*paths*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
 HRESULT VyrQelSweep3DMesherADP::GetMeshCaptureStatus(VyrQelHashPTab*& /*table*/,
                                                      VyrQelStListOfPartitions& /*partitions*/,
                                                      unsigned int*& /*codes*/)
@@ -124,35 +27,6 @@ HRESULT VyrQelSweep3DMesherADP::GetMeshCaptureNumber(int& /*kept*/, int& /*repla
 {
   return VYR_NOT_YET("sweep 3D mesher");
 }
-
-HRESULT VyrQelSweep3DMesherADP::Mesh3D(VyrIQelMeshPart* /*part*/) { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::UpdateMeshSource() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::BuildCellPartition() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::ComputeFaces() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::ComputeMinMaxThickness(double& /*min*/, double& /*max*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::ComputeSourceTargetArea(double& /*source*/, double& /*target*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::GetMeshSupport(VyrIQelMeshPart* /*part*/, VyrQelPath*& /*path*/)
-{
-  return VYR_NOT_YET("sweep 3D mesher");
-}
-
-HRESULT VyrQelSweep3DMesherADP::VerifySingleConnVolume() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::VerifySingleVolume() { return VYR_NOT_YET("sweep 3D mesher"); }
-
-HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability() { return VYR_NOT_YET("sweep 3D mesher"); }
 
 HRESULT VyrQelSweep3DMesherADP::UpdateMeshFaceCapture() { return VYR_NOT_YET("sweep 3D mesher"); }
 
@@ -210,7 +84,5 @@ void VyrQelSweep3DMesherADP::GetTargetNbLayers(unsigned char& /*imposed*/, int& 
 {
   (void)VYR_NOT_YET("sweep 3D mesher");
 }
-
-HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec() { return VYR_NOT_YET("sweep 3D mesher"); }
 
 HRESULT VyrQelSweep3DMesherADP::DumpStatistics(int /*unused*/) { return VYR_NOT_YET("sweep 3D mesher"); }

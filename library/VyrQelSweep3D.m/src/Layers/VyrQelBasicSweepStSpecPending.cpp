@@ -6,59 +6,6 @@
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelPointOnSupport.h"
 
-HRESULT VyrQelBasicSweepStSpec::ComputeWeights() { return VYR_NOT_YET("layer machinery"); }
-
-HRESULT VyrQelBasicSweepStSpec::SweepLayer(const double* /*from*/, double* /*to*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::SmoothLayerWeightedDistance(const double* /*from*/, double* /*to*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::SmoothTargetWeightedDistance(VyrQelSweep3DLayerQuality& /*quality*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::BuildSourceFaces() { return VYR_NOT_YET("layer machinery"); }
-
-HRESULT VyrQelBasicSweepStSpec::LoadBoundaryLayers() { return VYR_NOT_YET("layer machinery"); }
-
-HRESULT VyrQelBasicSweepStSpec::LoadTargetBoundary() { return VYR_NOT_YET("layer machinery"); }
-
-HRESULT VyrQelBasicSweepStSpec::InitializeTargetLayer(VyrQelStListOfPartitions& /*targetPartitions*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::ProjectTargetLayer(bool& /*failed*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-bool VyrQelBasicSweepStSpec::IsProjectionAcceptable(int /*i*/, const double* /*previous*/,
-                                                    const double* /*computed*/, const double* /*projected*/)
-{
-  (void)VYR_NOT_YET("layer machinery");
-  return false;
-}
-
-HRESULT VyrQelBasicSweepStSpec::CreateTargetMesh(VyrIQelStPartition* /*target*/,
-                                                 VyrQelPointOnSupport** /*points*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::CreateVolumeMesh(VyrIQelStPartition* /*volume*/)
-{
-  return VYR_NOT_YET("layer machinery");
-}
-
-HRESULT VyrQelBasicSweepStSpec::ComputeSourceArea(double& /*area*/) { return VYR_NOT_YET("layer machinery"); }
-
 bool VyrQelBasicSweepStSpec::IsRevolution()
 {
   (void)VYR_NOT_YET("layer machinery");

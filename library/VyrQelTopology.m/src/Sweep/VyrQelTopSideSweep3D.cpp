@@ -33,89 +33,16 @@ HRESULT VyrQelTopSideSweep3D::AddFace(VyrQelTopFace* /*face*/, VyrQelMapPtrToDou
   return VYR_NOT_YET("sweep side");
 }
 
-int VyrQelTopSideSweep3D::GetNumberFaces() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-int VyrQelTopSideSweep3D::NumExteriorEdges() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-bool VyrQelTopSideSweep3D::IsFaceInSide(VyrQelTopFace* /*face*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-bool VyrQelTopSideSweep3D::IsIn(VyrQelTopFace* /*face*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-bool VyrQelTopSideSweep3D::IsInSide(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopFace* VyrQelTopSideSweep3D::GetFaceNotInSide(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
 bool VyrQelTopSideSweep3D::SideHasHole()
 {
   (void)VYR_NOT_YET("sweep side");
   return false;
 }
 
-double VyrQelTopSideSweep3D::GetArea() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return 0;
-}
-
 int VyrQelTopSideSweep3D::GetNumberEdges() const
 {
   (void)VYR_NOT_YET("sweep side");
   return -1;
-}
-
-bool VyrQelTopSideSweep3D::CommonEdge(const VyrQelTopSideSweep3D& /*other*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-bool VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* /*edge*/, VyrQelTopEdgeUse*& /*first*/,
-                                      VyrQelTopEdgeUse*& /*second*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetOtherEdgeUse(VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUse(VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
 }
 
 VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUseOnFace(VyrQelTopVertex* /*vertex*/,
@@ -150,19 +77,7 @@ VyrQelTopEdge* VyrQelTopSideSweep3D::GetNextExteriorEdge(VyrQelTopEdge* /*edge*/
   return nullptr;
 }
 
-HRESULT VyrQelTopSideSweep3D::GetMatAngle(VyrQelTopEdge* /*edge*/, double& /*angle*/,
-                                          VyrQelMapPtrToDouble& /*angles*/) const
-{
-  return VYR_NOT_YET("sweep side");
-}
-
 HRESULT VyrQelTopSideSweep3D::Build1DSides() { return VYR_NOT_YET("sweep side"); }
-
-VyrQelTopWire* VyrQelTopSideSweep3D::Get1DSide(int /*index*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
 
 int VyrQelTopSideSweep3D::Get1DSideIndex(VyrQelTopEdge* /*edge*/) const
 {
@@ -293,14 +208,6 @@ HRESULT VyrQelTopSideSweep3D::GetSideNormal(VyrQelTopEdge* /*edge*/, double /*pa
                                             double* /*normal*/)
 {
   return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::AllocateData() { return VYR_NOT_YET("sweep side"); }
-
-bool VyrQelTopSideSweep3D::ExteriorEdge(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
 }
 
 HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* /*face*/,

@@ -16,29 +16,6 @@ VyrQelTopSideSweep3D::VyrQelTopSideSweep3D(double minFlatAngle, double concavity
 
 VyrQelTopSideSweep3D::~VyrQelTopSideSweep3D() = default;
 
-HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* /*seed*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* /*seed*/,
-                                               VyrQelListOfTopologicalObject* /*excluded*/,
-                                               VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::AddFace(VyrQelTopFace* /*face*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-bool VyrQelTopSideSweep3D::SideHasHole()
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
 int VyrQelTopSideSweep3D::GetNumberEdges() const
 {
   (void)VYR_NOT_YET("sweep side");
@@ -47,31 +24,6 @@ int VyrQelTopSideSweep3D::GetNumberEdges() const
 
 VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUseOnFace(VyrQelTopVertex* /*vertex*/,
                                                              VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopVertex* VyrQelTopSideSweep3D::GetCommonVertex(VyrQelTopEdge* /*first*/,
-                                                       VyrQelTopEdge* /*second*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetExteriorEdge(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetNextExteriorEdge(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetNextExteriorEdge(VyrQelTopEdge* /*edge*/) const
 {
   (void)VYR_NOT_YET("sweep side");
   return nullptr;
@@ -208,35 +160,6 @@ HRESULT VyrQelTopSideSweep3D::GetSideNormal(VyrQelTopEdge* /*edge*/, double /*pa
                                             double* /*normal*/)
 {
   return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* /*face*/,
-                                                VyrQelListOfTopologicalObject* /*excluded*/,
-                                                VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::ResetExteriorEdges() { return VYR_NOT_YET("sweep side"); }
-
-HRESULT VyrQelTopSideSweep3D::SetExteriorEdges() { return VYR_NOT_YET("sweep side"); }
-
-HRESULT VyrQelTopSideSweep3D::IdentifyExteriorLoop(VyrQelTopEdge* /*start*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-void VyrQelTopSideSweep3D::CheckForConcaveEdge(VyrQelTopFace* /*face*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  (void)VYR_NOT_YET("sweep side");
-}
-
-void VyrQelTopSideSweep3D::SetHasNonManifioldVertex() { (void)VYR_NOT_YET("sweep side"); }
-
-bool VyrQelTopSideSweep3D::NonManifioldVertex(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
 }
 
 HRESULT VyrQelTopSideSweep3D::Build1DSidesOneLoop(double /*ratio*/) { return VYR_NOT_YET("sweep side"); }

@@ -171,18 +171,20 @@ TEST(PartitioningSpec, ArgumentsItCannotServe)
 }
 
 // Without the dart computation no face is a dart: the spec leaves the face to the others.
-TEST(DartSpec, AFaceTheComputationDoesNotAcceptStaysUnmeshed)
+TEST(DartSpec, AFaceWithoutItsFourCornersStaysUnmeshed)
 {
   VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
   ASSERT_TRUE(plate.flat.IsReady());
   VyrEQelStDartSpec* spec = NewSpecOn<VyrEQelStDartSpec>(plate);
   const double size = 5.0;
   spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  // A face of one loop passes the support test, but without its four corners the dart cannot be
+  // placed: no work studio is left and the face stays unmeshed.
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
   EXPECT_EQ(spec->ComputeState(state), S_OK);
-  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  EXPECT_NE(state, VyrQelStSpecInvalid);
   VyrIQelStudio* work = nullptr;
-  EXPECT_EQ(spec->UpdateMeshInWorkStudio(plate.face, work), S_OK);
+  EXPECT_EQ(spec->UpdateMeshInWorkStudio(plate.face, work), E_FAIL);
   EXPECT_EQ(work, nullptr);
   EXPECT_TRUE(SUCCEEDED(spec->UpdateMesh(nullptr)));
   EXPECT_EQ(plate.face->GetNumberOf(VyrQelStTypeFace), 0);

@@ -184,4 +184,8 @@ public:
   bool VerticalSplit = true;
   bool TopSplit = false;
   bool BottomSplit = false;
+
+private:
+  // The block types and corner lists of the faces once the splits are done.
+  HRESULT RecordBlocks(VyrQelStListOfPartitions& faces);
 };

@@ -1,0 +1,550 @@
+// The dart computation on flat faces of the plate's support: a lens of two corners whose sides peak
+// at their middles, and a hexagon of four corners whose top and bottom sides peak. Work partitions
+// stand for source partitions, as in the work studio of the dart specification. The expected values
+// come from the shapes (where the vertical line runs, which triangles and quadrangles it leaves) and
+// from the table of edge configurations.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrMathPoint.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStDartComputation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrRawCollint.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double kSize = 5.0;  // h
+constexpr double kMinSize = 2.5;
+using Xy = std::array<double, 2>;
+using Dart = VyrQelStDartComputation;
+
+// One face of the studio bounded by edges between its vertices; each edge is a polyline through its
+// waypoints with a point every millimetre.
+struct Layout
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  std::vector<VyrQelExtIStPartition0D*> vertices;
+  std::vector<VyrQelExtIStPartition1D*> edges;
+  VyrQelExtIStPartition2D* face = nullptr;
+
+  // The corners in loop order (counterclockwise) and, for each edge from corner k to corner k + 1,
+  // the points it passes through.
+  Layout(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, bool withNodes)
+  {
+    for (const Xy& p : corners)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      const double xyz[3] = {p[0], p[1], 0.0};
+      vertex->SetGeometry(xyz, nullptr);
+      vertex->SetTag(++tag);
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      if (withNodes)
+      {
+        std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+        point->LocateOnSupport(nullptr, 1);
+        VyrQelStNode* node = nullptr;
+        vertex->CreateNode(point.get(), node);
+      }
+      vertices.push_back(vertex);
+    }
+    const std::size_t n = corners.size();
+    std::vector<VyrIQelStPartition*> fathers;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+      std::vector<Xy> waypoints = {corners[k]};
+      waypoints.insert(waypoints.end(), through[k].begin(), through[k].end());
+      waypoints.push_back(corners[(k + 1) % n]);
+      std::vector<double> xyz;
+      for (std::size_t w = 0; w + 1 < waypoints.size(); ++w)
+      {
+        const Xy a = waypoints[w];
+        const Xy b = waypoints[w + 1];
+        const int steps = std::max(1, static_cast<int>(std::lround(std::hypot(b[0] - a[0], b[1] - a[1]))));
+        for (int s = w == 0 ? 0 : 1; s <= steps; ++s)
+          xyz.insert(xyz.end(), {a[0] + (b[0] - a[0]) * s / steps, a[1] + (b[1] - a[1]) * s / steps, 0.0});
+      }
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {vertices[k], vertices[(k + 1) % n]};
+      int orientations[2] = {-1, 1};
+      edge->Initialize(test.studio, 2, ends, orientations);
+      edge->Release();
+      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+      edge->SetGeometry(curve);
+      curve->Release();
+      edges.push_back(edge);
+      fathers.push_back(edge);
+    }
+    std::vector<int> orientations(n, 1);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, static_cast<unsigned int>(n), fathers.data(), orientations.data());
+    face->Release();
+  }
+};
+
+// A work layout whose partitions stand for those of a source layout, on the plate's support.
+struct Sheet
+{
+  Sheet(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, double maxSize)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(corners, through, true),
+        work(corners, through, false)
+  {
+    std::vector<VyrIQelStPartition*> from;
+    std::vector<VyrIQelStPartition*> to;
+    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      from.push_back(p);
+    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      to.push_back(p);
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+      to[i]->SetExported(from[i]);
+      if (from[i]->GetDimension() <= 1)
+        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
+    }
+    studio()->SetGeomSupport(support.get());
+    studio()->SetMeshSizes(kSize, kMinSize, maxSize);
+    criteria = VyrTestMaxAngleCriteria();
+    studio()->SetCriteriaSet(criteria);
+  }
+  ~Sheet() { studio()->SetGeomSupport(nullptr); }
+
+  // Meshes edge i with n equal edges between the nodes of its vertices, which hold those of their
+  // sources.
+  void Mesh(int i, int n)
+  {
+    VyrQelExtIStPartition1D* line = work.edges[static_cast<std::size_t>(i)];
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = line->GetFathers(nbEnds);
+    const VyrMathPoint from = CentreOf(ends[0]);
+    const VyrMathPoint to = CentreOf(ends[1]);
+    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
+    for (int k = 1; k < n; ++k)
+    {
+      std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
+      const VyrMathPoint at = from + (to - from) * (static_cast<double>(k) / n);
+      point->SetCoordinates(at.Data());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      line->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      work.test.EdgeBetween(line, nodes[k - 1], nodes[k]);
+    line->SetMeshState(VyrQelStMeshMeshed);
+  }
+
+  static VyrMathPoint CentreOf(VyrIQelStPartition* vertex)
+  {
+    VyrMathPoint centre;
+    vertex->EstimateCenter(centre.Data());
+    return centre;
+  }
+
+  VyrQelStudioBase* studio() { return work.test.studio; }
+  VyrIQelStPartition* face() { return work.face; }
+  // The tags of the corner vertices, 0 for a corner not given.
+  VyrRawCollint Tags(const std::vector<int>& corners)
+  {
+    VyrRawCollint tags;
+    for (const int c : corners)
+      tags.Append(c < 0 ? 0 : static_cast<int>(work.vertices[static_cast<std::size_t>(c)]->GetTag()));
+    return tags;
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  Layout source;
+  Layout work;
+  VyrIQelCriteriaSet_var criteria;
+};
+
+// The lower half of the circle of radius 10 about (50, 30), from (40, 30) to (60, 30), a point every
+// 0.05 radian.
+std::vector<Xy> LowerHalfCircle()
+{
+  std::vector<Xy> points;
+  constexpr int kPoints = 63;
+  for (int k = 1; k < kPoints; ++k)
+  {
+    const double angle = std::acos(-1.0) * (1.0 + static_cast<double>(k) / kPoints);
+    points.push_back({50.0 + 10.0 * std::cos(angle), 30.0 + 10.0 * std::sin(angle)});
+  }
+  return points;
+}
+
+// The lens: corners (60, 30) and (40, 30), its top side peaking at `peak`, its bottom the half
+// circle (smooth: no corner is added on it). Sizes 2.5 to 12.
+Sheet Lens(Xy peak = {50, 35}) { return Sheet({{60, 30}, {40, 30}}, {{peak}, LowerHalfCircle()}, 12.0); }
+
+// The hexagon: top corners (65, 40) and (35, 40) below a peak at (50, 50), bottom corners (35, 20)
+// and (65, 20) above a peak at (50, 10); its lateral sides 20 long. Sizes 2.5 to 10.
+Sheet Hexagon()
+{
+  return Sheet({{65, 40}, {35, 40}, {35, 20}, {65, 20}}, {{{50, 50}}, {}, {{50, 10}}, {}}, 10.0);
+}
+
+VyrMathPoint CentreOf(VyrIQelStPartition* vertex)
+{
+  VyrMathPoint centre;
+  vertex->EstimateCenter(centre.Data());
+  return centre;
+}
+
+void ExpectAt(Dart& dart, unsigned int type, Xy expected, double tolerance)
+{
+  VyrIQelStPartition* vertex = nullptr;
+  ASSERT_EQ(dart.GetPartition(type, vertex), S_OK);
+  ASSERT_NE(vertex, nullptr) << type;
+  const VyrMathPoint at = CentreOf(vertex);
+  EXPECT_NEAR(at[0], expected[0], tolerance) << type;
+  EXPECT_NEAR(at[1], expected[1], tolerance) << type;
+}
+
+VyrIQelStPartition* VertexOf(Dart& dart, unsigned int type)
+{
+  VyrIQelStPartition* vertex = nullptr;
+  dart.GetPartition(type, vertex);
+  return vertex;
+}
+
+// The faces of the studio.
+std::vector<VyrIQelStPartition*> Faces(VyrIQelStudio* studio)
+{
+  VyrQelStListOfPartitions all(10);
+  studio->GetAllPartitions(all);
+  all.FilterDimension(2);
+  return std::vector<VyrIQelStPartition*>(all.begin(), all.end());
+}
+
+// The sum of the element counts recorded on the edges of a curve type.
+int CountOn(Dart& dart, unsigned int type, int& nbEdges, int& least)
+{
+  void* value = nullptr;
+  nbEdges = 0;
+  least = 1 << 30;
+  if (dart.CurvePartitionTags.Lookup(type, value) < 0 || !value)
+    return -1;
+  int sum = 0;
+  for (const int tag : *static_cast<VyrRawCollint*>(value))
+  {
+    VyrIQelStPartition* edge = dart.WorkStudio->GetPartition(static_cast<unsigned int>(tag));
+    int count = 0;
+    EXPECT_EQ(dart.GetNbElements(edge, count), S_OK);
+    sum += count;
+    least = std::min(least, count);
+    ++nbEdges;
+  }
+  return sum;
+}
+}  // namespace
+
+TEST(DartComputation, ALensOfTwoCornersBecomesFourTrianglesAroundItsCentre)
+{
+  Sheet sheet = Lens();
+  ASSERT_TRUE(sheet.support);
+  bool valid = false;
+  EXPECT_EQ(Dart::CheckSupportValidity(sheet.face(), valid), S_OK);
+  EXPECT_TRUE(valid);
+
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+  EXPECT_EQ(dart.NbCorners, 2);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+
+  // The vertical line joins the peaks; the centre lies on it at the corners' height.
+  ExpectAt(dart, Dart::VerticalTop, {50, 35}, 0.05);
+  ExpectAt(dart, Dart::VerticalBottom, {50, 20}, 0.05);
+  ExpectAt(dart, Dart::Centre, {50, 30}, 0.05);
+  VyrIQelStPartition* none = sheet.face();
+  EXPECT_EQ(dart.GetPartition(Dart::LowerCentre, none), S_OK);
+  EXPECT_EQ(none, nullptr);
+
+  // Four three-sided blocks, each with the centre among its corners.
+  VyrIQelStPartition* centre = nullptr;
+  dart.GetPartition(Dart::Centre, centre);
+  const std::vector<VyrIQelStPartition*> faces = Faces(sheet.studio());
+  ASSERT_EQ(faces.size(), 4u);
+  for (VyrIQelStPartition* face : faces)
+  {
+    int type = -1;
+    EXPECT_EQ(dart.GetPartitionType(face, type), S_OK);
+    EXPECT_EQ(type, Dart::ThreeSided);
+    VyrQelStListOfPartitions corners(10);
+    EXPECT_EQ(dart.GetSubPartitions(face, corners), S_OK);
+    EXPECT_EQ(corners.GetNumberOf(), 3);
+    EXPECT_TRUE(corners.IsIn(centre));
+  }
+
+  // Top halves 11.2 long, bottom quarter circles 15.7, vertical parts 5 and 10, lines to the
+  // corners 10: with sizes 2.5 to 12 no row of single edges fits (a quarter circle's chord is 14.1)
+  // and the first that does is two edges on the halves and lines, one on the vertical parts.
+  EXPECT_EQ(dart.Configuration, 1);
+  for (int i = 0; i < 8; ++i)
+  {
+    const auto type = static_cast<unsigned int>(Dart::kTwoCornerTypes[i]);
+    SCOPED_TRACE(type);
+    int nbEdges = 0;
+    int least = 0;
+    EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kTwoCornerConfigurations[1][i]);
+    EXPECT_GE(nbEdges, 1);
+    EXPECT_GE(least, 1);
+  }
+}
+
+TEST(DartComputation, TheMeshDataFollowTheVerticalLineFromItsTopNodeToItsBottomNode)
+{
+  Sheet sheet = Lens();
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+
+  // Mesh the two parts of the vertical line as the dart specification would, two edges each.
+  std::map<unsigned int, VyrQelStNode*> ends;
+  for (const unsigned int type : {Dart::VerticalTop, Dart::Centre, Dart::VerticalBottom})
+  {
+    VyrIQelStPartition* vertex = VertexOf(dart, type);
+    ASSERT_NE(vertex, nullptr);
+    auto* node = static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode));
+    if (!node)
+    {
+      VyrMathPoint at = Sheet::CentreOf(vertex);
+      vertex->CreateNode(at.Data(), node, 0);
+    }
+    ASSERT_NE(node, nullptr);
+    ends[type] = node;
+  }
+  for (const auto& [type, from, to] : {std::tuple{Dart::VerticalUpper, Dart::VerticalTop, Dart::Centre},
+                                       std::tuple{Dart::VerticalLower, Dart::Centre, Dart::VerticalBottom}})
+  {
+    void* tags = nullptr;
+    ASSERT_GE(dart.CurvePartitionTags.Lookup(type, tags), 0);
+    ASSERT_EQ(static_cast<VyrRawCollint*>(tags)->Size(), 1);
+    auto* line = dynamic_cast<VyrQelExtIStPartition*>(
+        sheet.studio()->GetPartition(static_cast<unsigned int>((*static_cast<VyrRawCollint*>(tags))[1])));
+    ASSERT_NE(line, nullptr);
+    const VyrMathPoint a = Sheet::CentreOf(VertexOf(dart, from));
+    const VyrMathPoint b = Sheet::CentreOf(VertexOf(dart, to));
+    VyrMathPoint middle = a + (b - a) * 0.5;
+    VyrQelStNode* inner = nullptr;
+    line->CreateNode(middle.Data(), inner, 0);
+    ASSERT_NE(inner, nullptr);
+    sheet.work.test.EdgeBetween(line, ends[from], inner);
+    sheet.work.test.EdgeBetween(line, inner, ends[to]);
+  }
+
+  VyrQelTessCurve* curve = nullptr;
+  VyrQelStListOfObjects edges(10);
+  VyrQelStObject* start = nullptr;
+  VyrQelStObject* end = nullptr;
+  ASSERT_EQ(dart.GetMeshData(curve, edges, start, end), S_OK);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(start, ends[Dart::VerticalTop]);
+  EXPECT_EQ(end, ends[Dart::VerticalBottom]);
+  // The curve runs from the top peak down to the bottom of the half circle.
+  double xyz[3];
+  curve->GetCoordinatesAt(0, xyz);
+  EXPECT_NEAR(xyz[1], 35.0, 0.05);
+  curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, xyz);
+  EXPECT_NEAR(xyz[1], 20.0, 0.05);
+  // Four edges in a chain: the end nodes in one, every other node in two.
+  ASSERT_EQ(edges.GetNumberOf(), 4);
+  std::map<VyrQelStObject*, int> uses;
+  for (int k = 0; k < edges.GetNumberOf(); ++k)
+  {
+    VyrQelStListOfObjects nodes(2);
+    static_cast<VyrQelStEdge*>(edges[k])->GetComposition(nodes);
+    ASSERT_EQ(nodes.GetNumberOf(), 2);
+    for (int n = 0; n < 2; ++n)
+      ++uses[nodes[n]];
+  }
+  EXPECT_EQ(uses.size(), 5u);
+  for (const auto& [node, count] : uses)
+    EXPECT_EQ(count, node == start || node == end ? 1 : 2);
+}
+
+TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles)
+{
+  Sheet sheet = Hexagon();
+  ASSERT_TRUE(sheet.support);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+  EXPECT_EQ(dart.NbCorners, 4);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  ExpectAt(dart, Dart::VerticalTop, {50, 50}, 0.05);
+  ExpectAt(dart, Dart::VerticalBottom, {50, 10}, 0.05);
+  ExpectAt(dart, Dart::Centre, {50, 40}, 0.05);
+  ExpectAt(dart, Dart::LowerCentre, {50, 20}, 0.05);
+
+  const std::vector<VyrIQelStPartition*> faces = Faces(sheet.studio());
+  ASSERT_EQ(faces.size(), 6u);
+  std::map<int, int> byType;
+  for (VyrIQelStPartition* face : faces)
+  {
+    int type = -1;
+    dart.GetPartitionType(face, type);
+    ++byType[type];
+    VyrQelStListOfPartitions corners(10);
+    dart.GetSubPartitions(face, corners);
+    EXPECT_EQ(corners.GetNumberOf(), type == Dart::FourSided ? 4 : 3);
+  }
+  EXPECT_EQ(byType[Dart::ThreeSided], 4);
+  EXPECT_EQ(byType[Dart::FourSided], 2);
+
+  // Half sides 18 long, vertical parts 10 (one edge: at most 1.2 times the largest size), lines 15:
+  // the row of two edges on the half sides and lines, one on the vertical parts.
+  EXPECT_EQ(dart.Configuration, 1);
+  for (int i = 0; i < 10; ++i)
+  {
+    const auto type = static_cast<unsigned int>(Dart::kFourCornerTypes[i]);
+    SCOPED_TRACE(type);
+    int nbEdges = 0;
+    int least = 0;
+    EXPECT_EQ(CountOn(dart, type, nbEdges, least), Dart::kFourCornerConfigurations[1][i]);
+  }
+}
+
+TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLateralSides)
+{
+  // Lateral sides meshed with 5 and 6 edges: they keep them, and the part of the vertical line
+  // between the centres, parallel to them, gets their mean rounded down.
+  Sheet sheet = Hexagon();
+  sheet.Mesh(1, 5);
+  sheet.Mesh(3, 6);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+  ASSERT_EQ(dart.Compute(), S_OK);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_EQ(dart.NbEdges[Dart::VerticalMiddle], 5);
+  int nbEdges = 0;
+  int least = 0;
+  EXPECT_EQ(CountOn(dart, Dart::Side1, nbEdges, least), 5);
+  EXPECT_EQ(CountOn(dart, Dart::Side3, nbEdges, least), 6);
+  EXPECT_EQ(CountOn(dart, Dart::VerticalMiddle, nbEdges, least), 5);
+  EXPECT_EQ(nbEdges, 1);
+}
+
+TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
+{
+  // One corner only: nothing is added and the count is refused.
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, -1, -1})), S_OK);
+    EXPECT_EQ(dart.Compute(), E_FAIL);
+    EXPECT_EQ(dart.NbCorners, 1);
+    EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+  // Three corners of the hexagon: the fourth goes where the lateral side it closes is as long as
+  // the other (20), which is the hexagon's own corner: its vertex is reused, and the dart is whole.
+  {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, -1})), S_OK);
+    EXPECT_EQ(dart.Compute(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    VyrIQelStPartition* vertex = nullptr;
+    dart.GetPartition(Dart::BottomEnd, vertex);
+    EXPECT_EQ(vertex, sheet.work.vertices[3]);
+    EXPECT_EQ(Faces(sheet.studio()).size(), 6u);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+  // The bottom pair only: it moves onto the top types.
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({-1, -1, 0, 1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_TRUE(dart.TopSplit);
+    EXPECT_FALSE(dart.BottomSplit);
+    VyrIQelStPartition* vertex = nullptr;
+    dart.GetPartition(Dart::TopStart, vertex);
+    EXPECT_EQ(vertex, sheet.work.vertices[0]);
+    dart.GetPartition(Dart::BottomStart, vertex);
+    EXPECT_EQ(vertex, nullptr);
+  }
+  // Not a face, and a list that does not hold four tags.
+  {
+    Sheet sheet = Lens();
+    bool valid = true;
+    EXPECT_EQ(Dart::CheckSupportValidity(sheet.work.edges[0], valid), E_UNEXPECTED);
+    EXPECT_FALSE(valid);
+    Dart dart;
+    VyrRawCollint three = sheet.Tags({0, 1, -1});
+    EXPECT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, three), E_UNEXPECTED);
+  }
+}
+
+TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
+{
+  // The top side peaks 2 from its start: the vertical line would cut off less than the minimum size.
+  Sheet sheet = Lens({59.5, 32});
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  EXPECT_EQ(dart.Compute(), S_OK);
+  EXPECT_FALSE(dart.VerticalSplit);
+  const std::vector<VyrIQelStPartition*> faces = Faces(sheet.studio());
+  ASSERT_EQ(faces.size(), 1u);
+  int type = -1;
+  dart.GetPartitionType(faces[0], type);
+  EXPECT_EQ(type, Dart::NoPattern);
+  VyrQelTessCurve* curve = nullptr;
+  VyrQelStListOfObjects edges(10);
+  VyrQelStObject* start = nullptr;
+  VyrQelStObject* end = nullptr;
+  EXPECT_EQ(dart.GetMeshData(curve, edges, start, end), S_FALSE);
+  EXPECT_EQ(curve, nullptr);
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+}
+
+TEST(DartComputation, TwoRunsOnIdenticalStudiosAgree)
+{
+  const auto run = [] {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3}));
+    dart.Compute();
+    std::vector<int> outcome = {dart.Configuration};
+    for (VyrIQelStPartition* face : Faces(sheet.studio()))
+    {
+      int type = -1;
+      dart.GetPartitionType(face, type);
+      outcome.insert(outcome.end(), {static_cast<int>(face->GetTag()), type});
+    }
+    for (const int n : dart.NbEdges)
+      outcome.push_back(n);
+    return outcome;
+  };
+  EXPECT_EQ(run(), run());
+}

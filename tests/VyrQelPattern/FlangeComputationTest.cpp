@@ -1,0 +1,528 @@
+// The flange computation on flat faces of the plate's support: a strip whose bottom is attached to
+// the rest of the part (its edges bound a second face of the source studio) and whose other edges
+// are free, a trapezoid that widens across a rule's limit, and a tab with a rounded end. Work
+// partitions stand for source partitions, as in a work studio. Expected values come from the
+// faces' geometry: widths, corner angles, the height of the cap's section.
+#include "VyrMathPoint.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStFlangeComputation.h"
+#include "VyrQelStFlangeRowSetting.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSplitPoint.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrRawCollint.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using Xy = std::array<double, 2>;
+
+// A point every half millimetre along the given corners.
+VyrQelTessCurve* Polyline(const std::vector<Xy>& corners)
+{
+  std::vector<double> xyz;
+  for (std::size_t c = 0; c + 1 < corners.size(); ++c)
+  {
+    const Xy a = corners[c];
+    const Xy b = corners[c + 1];
+    const int n = std::max(1, static_cast<int>(std::lround(2.0 * std::hypot(b[0] - a[0], b[1] - a[1]))));
+    for (int k = c == 0 ? 0 : 1; k <= n; ++k)
+      xyz.insert(xyz.end(), {a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n, 0.0});
+  }
+  return new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+}
+
+// The polyline of an arc about c of radius r from angle a0 to a1 (radians), a point every 0.05.
+std::vector<Xy> Arc(Xy c, double r, double a0, double a1)
+{
+  std::vector<Xy> points;
+  const int n = std::max(2, static_cast<int>(std::lround(std::fabs(a1 - a0) / 0.05)));
+  for (int k = 0; k <= n; ++k)
+  {
+    const double a = a0 + (a1 - a0) * k / n;
+    points.push_back({c[0] + r * std::cos(a), c[1] + r * std::sin(a)});
+  }
+  return points;
+}
+
+// One face of vertices and edges; each edge runs from its first vertex to its second over the
+// polyline through the given points, and the face takes the edges in loop order, all along it.
+struct Layout
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  std::vector<VyrQelExtIStPartition0D*> vertices;
+  std::vector<VyrQelExtIStPartition1D*> edges;
+  VyrQelExtIStPartition2D* face = nullptr;
+
+  struct EdgeShape
+  {
+    int from;
+    int to;
+    std::vector<Xy> inner;  // points between the two vertices
+  };
+
+  Layout(const std::vector<Xy>& corners, const std::vector<EdgeShape>& shapes, bool withNodes)
+  {
+    for (const Xy p : corners)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      const double xyz[3] = {p[0], p[1], 0.0};
+      vertex->SetGeometry(xyz, nullptr);
+      vertex->SetTag(++tag);
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      if (withNodes)
+      {
+        std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+        point->LocateOnSupport(nullptr, 1);
+        VyrQelStNode* node = nullptr;
+        vertex->CreateNode(point.get(), node);
+      }
+      vertices.push_back(vertex);
+    }
+    std::vector<VyrIQelStPartition*> fathers;
+    for (const EdgeShape& shape : shapes)
+    {
+      std::vector<Xy> points{corners[static_cast<std::size_t>(shape.from)]};
+      points.insert(points.end(), shape.inner.begin(), shape.inner.end());
+      points.push_back(corners[static_cast<std::size_t>(shape.to)]);
+      auto* edge = new VyrQelExtIStPartition1D();
+      edge->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {vertices[static_cast<std::size_t>(shape.from)],
+                                     vertices[static_cast<std::size_t>(shape.to)]};
+      int orientations[2] = {-1, 1};
+      edge->Initialize(test.studio, 2, ends, orientations);
+      edge->Release();
+      VyrQelTessCurve* curve = Polyline(points);
+      edge->SetGeometry(curve);
+      curve->Release();
+      edges.push_back(edge);
+      fathers.push_back(edge);
+    }
+    std::vector<int> senses(fathers.size(), 1);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), senses.data());
+    face->Release();
+  }
+};
+
+// A work face on the plate's support over a source face; the source edges listed as attached bound
+// a second face of the part as well.
+struct Flange
+{
+  Flange(const std::vector<Xy>& corners, const std::vector<Layout::EdgeShape>& shapes,
+         const std::vector<int>& attached, double h)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(corners, shapes, true), work(corners, shapes, false)
+  {
+    std::vector<VyrIQelStPartition*> from;
+    std::vector<VyrIQelStPartition*> to;
+    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      from.push_back(p);
+    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      to.push_back(p);
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+      to[i]->SetExported(from[i]);
+      if (from[i]->GetDimension() <= 1)
+        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
+    }
+    // The rest of the part, beyond the attached edges.
+    std::vector<VyrIQelStPartition*> shared;
+    for (const int e : attached)
+      shared.push_back(source.edges[static_cast<std::size_t>(e)]);
+    std::vector<int> senses(shared.size(), -1);
+    neighbour = new VyrQelExtIStPartition2D();
+    neighbour->SetTag(1000);
+    neighbour->Initialize(rest.studio, static_cast<unsigned int>(shared.size()), shared.data(), senses.data());
+    neighbour->Release();
+
+    studio()->SetGeomSupport(support.get());
+    studio()->SetMeshSizes(h, 0.5, 8.0);
+    criteria = VyrTestMaxAngleCriteria();
+    studio()->SetCriteriaSet(criteria);
+  }
+  ~Flange() { studio()->SetGeomSupport(nullptr); }
+
+  // Initialised with the given row settings in place of the local one; the quadrangle angle
+  // window of 30 to 150 degrees.
+  HRESULT Init(VyrQelStFlangeComputation& flange, double h, const std::vector<VyrQelStFlangeRowSetting>& rules)
+  {
+    const HRESULT result = flange.Init(studio(), face(), h, 3, 1);
+    for (int i = 1; i <= flange.RowRules.Size(); ++i)
+      delete static_cast<VyrQelStFlangeRowSetting*>(flange.RowRules[i]);
+    flange.RowRules.RemoveAll();
+    for (const VyrQelStFlangeRowSetting& rule : rules)
+      flange.RowRules.Append(new VyrQelStFlangeRowSetting(rule));
+    flange.MinAngleQD4Value = 30.0;
+    flange.MaxAngleQD4Value = 150.0;
+    return result;
+  }
+
+  VyrQelStudioBase* studio() { return work.test.studio; }
+  VyrIQelStPartition* edge(int i) { return work.edges[static_cast<std::size_t>(i)]; }
+  VyrIQelStPartition* face() { return work.face; }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  Layout source;
+  VyrTestStudio rest;
+  VyrQelExtIStPartition2D* neighbour = nullptr;
+  Layout work;
+  VyrIQelCriteriaSet_var criteria;
+};
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// A 100 x 10 strip: bottom attached, right, top and left free.
+Flange Strip(double h)
+{
+  return Flange({{0, 0}, {100, 0}, {100, 10}, {0, 10}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0}, h);
+}
+
+VyrMathPoint PointOf(const VyrQelStSplitPoint* record) { return VyrMathPoint(record->Point); }
+
+VyrMathPoint VertexPoint(VyrIQelStPartition* vertex)
+{
+  double xyz[3] = {};
+  dynamic_cast<VyrQelExtIStPartition0D*>(vertex->GetImpl())->EstimateCenter(xyz);
+  return VyrMathPoint(xyz);
+}
+}  // namespace
+
+TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAcross)
+{
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  ASSERT_TRUE(strip.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {{0.0, 8.0, 2, false}, {8.0, kLargest, 3, false}}), S_OK);
+
+  // The strip's sides: the bottom attached, the top free, 10 apart.
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(strip.face(), &found, sides, orientations), S_OK);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(sides[0][0], strip.edge(0));
+  EXPECT_EQ(sides[1][0], strip.edge(2));
+  int rule = -1;
+  ASSERT_EQ(flange.SelectRowRule(sides, orientations, &rule), S_OK);
+  EXPECT_EQ(rule, 1);  // a width of 10 lies in [8, largest)
+
+  ASSERT_EQ(flange.CreateDataForMeshSpecifications(strip.studio()), S_OK);
+  int type = -1;
+  ASSERT_EQ(flange.GetPartitionType(strip.face(), type), S_OK);
+  EXPECT_EQ(type, VyrQelStFlangeComputation::ForcedMapped);
+  VyrQelStListOfPartitions corners(10);
+  ASSERT_EQ(flange.GetSubPartitions(strip.face(), corners), S_OK);
+  ASSERT_EQ(corners.GetNumberOf(), 4);
+  // The attached side runs between corners 1 and 2 or between corners 3 and 0.
+  const auto isBottom = [&](int a, int b) {
+    return VertexPoint(corners[a]).GetY() < 1e-9 && VertexPoint(corners[b]).GetY() < 1e-9;
+  };
+  EXPECT_TRUE(isBottom(1, 2) || isBottom(3, 0));
+  int minimum = -1;
+  int rows = -1;
+  ASSERT_EQ(flange.GetNbRows(strip.face(), &minimum, &rows), S_OK);
+  EXPECT_EQ(minimum, 0);
+  EXPECT_EQ(rows, 3);
+
+  // Nothing recorded for an edge; no block at all for a null one.
+  EXPECT_EQ(flange.GetNbRows(strip.edge(1), &minimum, &rows), S_OK);
+  EXPECT_EQ(minimum + rows, 0);
+  EXPECT_EQ(flange.GetNbRows(nullptr, &minimum, &rows), E_INVALIDARG);
+  VyrQelStListOfPartitions partitions(10);
+  int nbStraight = -1;
+  EXPECT_EQ(flange.GetPartitions(partitions, &nbStraight), S_OK);
+  EXPECT_EQ(partitions.GetNumberOf() + nbStraight, 0);
+  EXPECT_TRUE(VyrValidateStudio(*strip.studio()).empty());
+}
+
+TEST(FlangeComputation, ALocalNumberOfRowsIsImposedOnlyWhenFixed)
+{
+  constexpr double h = 5.0;
+  for (const int fixed : {1, 0})
+  {
+    SCOPED_TRACE(fixed);
+    Flange strip = Strip(h);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(flange.Init(strip.studio(), strip.face(), h, 4, fixed), S_OK);
+    flange.MinAngleQD4Value = 30.0;
+    flange.MaxAngleQD4Value = 150.0;
+    ASSERT_EQ(flange.CreateDataForMeshSpecifications(strip.studio()), S_OK);
+    int minimum = -1;
+    int rows = -1;
+    ASSERT_EQ(flange.GetNbRows(strip.face(), &minimum, &rows), S_OK);
+    EXPECT_EQ(minimum, fixed ? 0 : 4);
+    EXPECT_EQ(rows, fixed ? 4 : 0);
+    int type = -1;
+    flange.GetPartitionType(strip.face(), type);
+    EXPECT_EQ(type, fixed ? VyrQelStFlangeComputation::ForcedMapped : VyrQelStFlangeComputation::Mapped);
+  }
+}
+
+TEST(FlangeComputation, TheAngleAtAPointIsThatOfItsTwoDirections)
+{
+  VyrQelStFlangeComputation flange;
+  const double X[3] = {1, 1, 0};
+  const struct
+  {
+    std::array<double, 3> Y, Z;
+    double expected;
+  } cases[] = {
+      {{2, 1, 0}, {1, 3, 0}, std::numbers::pi / 2},
+      {{2, 1, 0}, {0, 1, 0}, std::numbers::pi},
+      {{3, 1, 0}, {5, 1, 0}, 0.0},
+      {{1, 1, 0}, {1, 3, 0}, -1.0},  // no direction toward Y
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(flange.ComputeAngleAtPoint(X, c.Y.data(), c.Z.data()), c.expected, 1e-12);
+}
+
+TEST(FlangeComputation, TheSupportCheckRefusesWhatIsNoFace)
+{
+  Flange strip = Strip(5.0);
+  bool valid = true;
+  EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(nullptr, &valid), E_INVALIDARG);
+  EXPECT_FALSE(valid);
+  valid = true;
+  EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.edge(0), &valid), E_UNEXPECTED);
+  EXPECT_FALSE(valid);
+}
+
+TEST(FlangeComputation, AWideningBlockIsCutOnceWhereItsWidthMeetsTheRuleLimit)
+{
+  // Attached along the bottom; the free top from (100, 25) back to (0, 15): 15 wide at the left,
+  // 25 at the right, so the distance across reaches 20 near x = 50.
+  constexpr double h = 5.0;
+  Flange trapezoid({{0, 0}, {100, 0}, {100, 25}, {0, 15}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0}, h);
+  ASSERT_TRUE(trapezoid.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(trapezoid.Init(flange, h, {{0.0, 20.0, 3, false}, {20.0, kLargest, 4, false}}), S_OK);
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(flange.ComputeWidthSplitPoints(trapezoid.face(), A, B), S_OK);
+  ASSERT_EQ(A.Size(), 1);
+  ASSERT_EQ(B.Size(), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::WidthStart);
+  EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::WidthEnd);
+  EXPECT_EQ(start->Partition, trapezoid.edge(0));
+  EXPECT_EQ(end->Partition, trapezoid.edge(2));
+  // The distance from (x, 0) to the top is (15 + x / 10) cos(atan 0.1): 20 at x = 51.
+  const double x20 = (20.0 / std::cos(std::atan(0.1)) - 15.0) * 10.0;
+  EXPECT_NEAR(PointOf(start).GetX(), x20, 0.6 * h);
+  delete start;
+  delete end;
+
+  // A block of constant width gets no line.
+  Flange strip = Strip(h);
+  VyrQelStFlangeComputation constant;
+  ASSERT_EQ(strip.Init(constant, h, {{0.0, 20.0, 3, false}, {20.0, kLargest, 4, false}}), S_OK);
+  VyrQelArrayOfPtr none[2];
+  EXPECT_EQ(constant.ComputeWidthSplitPoints(strip.face(), none[0], none[1]), S_OK);
+  EXPECT_EQ(none[0].Size() + none[1].Size(), 0);
+}
+
+namespace
+{
+// A tab 10 wide: the straight edge (0, 0)-(10, 0) attached, then the U from (10, 0) up to (10, 25),
+// round the half circle of radius 5 about (5, 25) and down to (0, 0).
+Flange Tab(double h)
+{
+  std::vector<Xy> u{{10, 25}};
+  const std::vector<Xy> arc = Arc({5, 25}, 5.0, 0.0, std::numbers::pi);
+  u.insert(u.end(), arc.begin() + 1, arc.end());
+  return Flange({{0, 0}, {10, 0}}, {{0, 1, {}}, {1, 0, u}}, {0}, h);
+}
+}  // namespace
+
+TEST(FlangeComputation, ATabWithARoundEndIsAUShapeWhoseCapIsCutBelowItsApex)
+{
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  ASSERT_TRUE(tab.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {}), S_OK);
+  ASSERT_EQ(flange.IsUShape(tab.face()), S_OK);
+  EXPECT_TRUE(flange.UShape);
+  VyrQelStListOfPartitions partitions(10);
+  int nbStraight = -1;
+  ASSERT_EQ(flange.GetPartitions(partitions, &nbStraight), S_OK);
+  ASSERT_EQ(partitions.GetNumberOf(), 2);
+  EXPECT_EQ(nbStraight, 1);
+  EXPECT_EQ(partitions[0], tab.edge(0));
+  EXPECT_EQ(partitions[1], tab.edge(1));
+
+  // The apex (5, 30) lies 30 above the middle of the straight side; the polyline's nearest point to
+  // it lies a quarter of its step to the side.
+  double depth = 0.0;
+  double t0 = -1.0;
+  double t1 = -1.0;
+  double apexAngle = 0.0;
+  ASSERT_EQ(flange.ComputeApexSection(tab.face(), h, &depth, &t0, &t1, &apexAngle), S_OK);
+  const double sag = 5.0 * (1.0 - std::cos(0.025));
+  EXPECT_NEAR(depth, 30.0, 2.0 * sag);
+  // At the middle of the straight side, between the apex straight above and the side's start.
+  EXPECT_NEAR(apexAngle, 90.0, std::atan(5.0 * 0.025 / 30.0) * 180.0 / std::numbers::pi + 1e-6);
+
+  // Rows of h fit below the cap (n = 14 of 2): the line lies h below the apex, where the half
+  // circle is 8 wide.
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(flange.ComputeUSplitPoints(tab.face(), A, B), S_OK);
+  ASSERT_EQ(A.Size(), 1);
+  ASSERT_EQ(B.Size(), 1);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+  EXPECT_EQ(start->SplitType, 4);
+  EXPECT_EQ(end->SplitType, 12);
+  for (const auto* record : {start, end})
+  {
+    EXPECT_NEAR(PointOf(record).GetY(), 28.0, 0.05);
+    EXPECT_NEAR(std::fabs(PointOf(record).GetX() - 5.0), 4.0, 0.05 + sag);
+    EXPECT_EQ(record->Partition, tab.edge(1));
+  }
+  delete start;
+  delete end;
+}
+
+TEST(FlangeComputation, AHalfDiscAndARectangleAreNoUShapes)
+{
+  // Chord 20 and depth 10: the chord is wider than 1.8 depths.
+  constexpr double h = 2.0;
+  std::vector<Xy> arc = Arc({10, 0}, 10.0, 0.0, std::numbers::pi);
+  arc.erase(arc.begin());
+  arc.pop_back();
+  Flange disc({{0, 0}, {20, 0}}, {{0, 1, {}}, {1, 0, arc}}, {0}, h);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(disc.Init(flange, h, {}), S_OK);
+  EXPECT_EQ(flange.IsUShape(disc.face()), S_OK);
+  EXPECT_FALSE(flange.UShape);
+
+  // Four right angles: no U at all, and nothing kept of the sides.
+  Flange strip = Strip(5.0);
+  VyrQelStFlangeComputation square;
+  ASSERT_EQ(strip.Init(square, 5.0, {}), S_OK);
+  EXPECT_EQ(square.IsUShape(strip.face()), S_OK);
+  EXPECT_FALSE(square.UShape);
+  EXPECT_EQ(square.StraightSide.GetNumberOf() + square.BentSide.GetNumberOf(), 0);
+}
+
+TEST(FlangeComputation, AUShapedFlangeIsCutIntoItsCapAndABlockOfRows)
+{
+  constexpr double h = 2.0;
+  Flange tab = Tab(h);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(tab.Init(flange, h, {{0.0, kLargest, 5, false}}), S_OK);
+  ASSERT_EQ(flange.Compute(), S_OK);
+  EXPECT_TRUE(flange.UShape);
+  EXPECT_TRUE(VyrValidateStudio(*tab.studio()).empty());
+
+  VyrQelStListOfPartitions faces(10);
+  tab.studio()->GetAllPartitions(faces);
+  faces.FilterDimension(2);
+  ASSERT_EQ(faces.GetNumberOf(), 2);
+  int nbCaps = 0;
+  for (VyrIQelStPartition* block : faces)
+  {
+    int type = -1;
+    flange.GetPartitionType(block, type);
+    if (type != VyrQelStFlangeComputation::UCap)
+      continue;
+    ++nbCaps;
+    VyrQelStListOfPartitions corners(10);
+    ASSERT_EQ(flange.GetSubPartitions(block, corners), S_OK);
+    EXPECT_EQ(corners.GetNumberOf(), 2);
+    // The cap's line and arc both take a number of elements.
+    unsigned int nbFathers = 0;
+    VyrIQelStPartition** fathers = block->GetFathers(nbFathers);
+    int nbCounted = 0;
+    for (unsigned int i = 0; i < nbFathers; ++i)
+    {
+      int count = 0;
+      if (fathers[i]->GetDimension() == 1 && SUCCEEDED(flange.GetNbElements(fathers[i], count)) && count > 0)
+        ++nbCounted;
+    }
+    EXPECT_EQ(nbCounted, 2);
+  }
+  EXPECT_EQ(nbCaps, 1);
+}
+
+TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsSharedSide)
+{
+  // Attached along the bottom (0, 0)-(40, 0); free up the sides and over the roof (40, 10)-(20, 20)-
+  // (0, 10), which bends by 53 degrees at its ridge: too little for a corner.
+  constexpr double h = 5.0;
+  Flange roof({{0, 0}, {40, 0}, {40, 10}, {20, 20}, {0, 10}},
+              {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 0, {}}}, {0}, h);
+  ASSERT_TRUE(roof.support);
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(roof.Init(flange, h, {}), S_OK);
+
+  // From (20, 0) square to each roof edge: the feet (28, 16) and (12, 16).
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  ASSERT_EQ(flange.ComputeFanSplitPoints(roof.face(), A, B), S_OK);
+  ASSERT_EQ(A.Size(), 2);
+  ASSERT_EQ(B.Size(), 2);
+  EXPECT_EQ(A[1], A[2]);
+  const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+  EXPECT_EQ(start->SplitType, 17);
+  EXPECT_NEAR(PointOf(start).DistanceTo(VyrMathPoint(20, 0, 0)), 0.0, 1e-6);
+  const VyrMathPoint feet[2] = {VyrMathPoint(28, 16, 0), VyrMathPoint(12, 16, 0)};
+  for (int j = 0; j < 2; ++j)
+  {
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[j + 1]);
+    EXPECT_EQ(end->SplitType, 18);
+    EXPECT_EQ(end->Partition, roof.edge(2 + j));
+    EXPECT_NEAR(PointOf(end).DistanceTo(feet[j]), 0.0, 1e-3);
+    delete end;
+  }
+  delete start;
+
+  // The whole cut: one vertex at each end, two lines from the first, three blocks.
+  VyrRawCollint types;
+  VyrQelMapPtrToPtr connections;
+  ASSERT_EQ(flange.CreateFanSplitLines(roof.studio(), types, connections), S_OK);
+  ASSERT_EQ(types.Size(), 2);
+  EXPECT_EQ(connections.Count(), 1);
+  VyrQelStListOfPartitions created(10);
+  ASSERT_EQ(flange.Split2D(connections, types, created), S_OK);
+  EXPECT_EQ(created.GetNumberOf(), 2);
+  EXPECT_EQ(roof.studio()->GetNumberOfPartitions(2), 3u);
+  EXPECT_TRUE(VyrValidateStudio(*roof.studio()).empty());
+  flange.ClearConnections(connections);
+  EXPECT_EQ(connections.Count(), 0);
+
+  // A single free edge gets no fan.
+  Flange strip = Strip(h);
+  VyrQelStFlangeComputation straight;
+  ASSERT_EQ(strip.Init(straight, h, {}), S_OK);
+  VyrQelArrayOfPtr none[2];
+  EXPECT_EQ(straight.ComputeFanSplitPoints(strip.face(), none[0], none[1]), S_OK);
+  EXPECT_EQ(none[0].Size() + none[1].Size(), 0);
+}

@@ -16,19 +16,6 @@ VyrQelTopSideSweep3D::VyrQelTopSideSweep3D(double minFlatAngle, double concavity
 
 VyrQelTopSideSweep3D::~VyrQelTopSideSweep3D() = default;
 
-int VyrQelTopSideSweep3D::GetNumberEdges() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUseOnFace(VyrQelTopVertex* /*vertex*/,
-                                                             VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
 HRESULT VyrQelTopSideSweep3D::Build1DSides() { return VYR_NOT_YET("sweep side"); }
 
 int VyrQelTopSideSweep3D::Get1DSideIndex(VyrQelTopEdge* /*edge*/) const
@@ -101,12 +88,6 @@ double VyrQelTopSideSweep3D::GetLengthExteriorEdges() const
   return 0;
 }
 
-double VyrQelTopSideSweep3D::GetLongestExteriorLoop() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return 0;
-}
-
 HRESULT VyrQelTopSideSweep3D::GetCornerAngle(VyrQelTopVertex* /*vertex*/, double& /*angle*/)
 {
   return VYR_NOT_YET("sweep side");
@@ -154,12 +135,6 @@ VyrQelTopWire* VyrQelTopSideSweep3D::CreateWireBetweenSidesTwoLoops()
 {
   (void)VYR_NOT_YET("sweep side");
   return nullptr;
-}
-
-HRESULT VyrQelTopSideSweep3D::GetSideNormal(VyrQelTopEdge* /*edge*/, double /*parameter*/, double /*step*/,
-                                            double* /*normal*/)
-{
-  return VYR_NOT_YET("sweep side");
 }
 
 HRESULT VyrQelTopSideSweep3D::Build1DSidesOneLoop(double /*ratio*/) { return VYR_NOT_YET("sweep side"); }

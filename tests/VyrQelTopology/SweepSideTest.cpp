@@ -52,6 +52,12 @@ TEST(SweepSide, BoxFaceIsOneSideBoundedByFourSharpEdges)
     EXPECT_FALSE(side.BoundedByConcaveEdge());
     EXPECT_FALSE(side.HasNonManifoldVertex());
     EXPECT_FALSE(side.SideHasHole());
+    EXPECT_EQ(side.GetNumberEdges(), 4);
+    // A rectangle of the box: its perimeter is twice the sum of two of 10, 20 and 30.
+    const double perimeter = side.GetLongestExteriorLoop();
+    EXPECT_TRUE(std::fabs(perimeter - 60.0) < 1e-6 || std::fabs(perimeter - 80.0) < 1e-6 ||
+                std::fabs(perimeter - 100.0) < 1e-6)
+        << perimeter;
     total += side.GetArea();
     for (VyrQelTopologicalObject* object : *side.GetExteriorEdges())
     {
@@ -80,6 +86,7 @@ TEST(SweepSide, LowFlatAngleJoinsTheWholeBoxAndLeavesNoBoundary)
   EXPECT_EQ(side.GetNumberFaces(), 6);
   EXPECT_EQ(side.NumExteriorEdges(), 0);
   EXPECT_EQ(side.GetNumLoops(), 0);
+  EXPECT_EQ(side.GetNumberEdges(), 12);
   EXPECT_NEAR(side.GetArea(), 2200.0, 1e-6);
   EXPECT_FALSE(side.SideHasHole());
 }

@@ -13,6 +13,7 @@
 #include "VyrResult.h"
 
 #include <memory>
+#include <vector>
 
 class VyrQelHashPTab;
 class VyrQelListOfTopologicalObject;
@@ -153,4 +154,5 @@ private:
   std::unique_ptr<VyrQelTopWire> _Sides1D[4];
   double _MinThickness;
   double _MaxThickness = -1.0;
+  std::vector<VyrQelTopFace*> _GrowthStack;  // faces still to extend from, while growing
 };

@@ -16,153 +16,7 @@ VyrQelTopSideSweep3D::VyrQelTopSideSweep3D(double minFlatAngle, double concavity
 
 VyrQelTopSideSweep3D::~VyrQelTopSideSweep3D() = default;
 
-HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* /*seed*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* /*seed*/,
-                                               VyrQelListOfTopologicalObject* /*excluded*/,
-                                               VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::AddFace(VyrQelTopFace* /*face*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-int VyrQelTopSideSweep3D::GetNumberFaces() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-int VyrQelTopSideSweep3D::NumExteriorEdges() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-bool VyrQelTopSideSweep3D::IsFaceInSide(VyrQelTopFace* /*face*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-bool VyrQelTopSideSweep3D::IsIn(VyrQelTopFace* /*face*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-bool VyrQelTopSideSweep3D::IsInSide(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopFace* VyrQelTopSideSweep3D::GetFaceNotInSide(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-bool VyrQelTopSideSweep3D::SideHasHole()
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-double VyrQelTopSideSweep3D::GetArea() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return 0;
-}
-
-int VyrQelTopSideSweep3D::GetNumberEdges() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return -1;
-}
-
-bool VyrQelTopSideSweep3D::CommonEdge(const VyrQelTopSideSweep3D& /*other*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-bool VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* /*edge*/, VyrQelTopEdgeUse*& /*first*/,
-                                      VyrQelTopEdgeUse*& /*second*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetOtherEdgeUse(VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUse(VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetNextEdgeUseOnFace(VyrQelTopVertex* /*vertex*/,
-                                                             VyrQelTopEdgeUse* /*use*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopVertex* VyrQelTopSideSweep3D::GetCommonVertex(VyrQelTopEdge* /*first*/,
-                                                       VyrQelTopEdge* /*second*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetExteriorEdge(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetNextExteriorEdge(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-VyrQelTopEdge* VyrQelTopSideSweep3D::GetNextExteriorEdge(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
-
-HRESULT VyrQelTopSideSweep3D::GetMatAngle(VyrQelTopEdge* /*edge*/, double& /*angle*/,
-                                          VyrQelMapPtrToDouble& /*angles*/) const
-{
-  return VYR_NOT_YET("sweep side");
-}
-
 HRESULT VyrQelTopSideSweep3D::Build1DSides() { return VYR_NOT_YET("sweep side"); }
-
-VyrQelTopWire* VyrQelTopSideSweep3D::Get1DSide(int /*index*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return nullptr;
-}
 
 int VyrQelTopSideSweep3D::Get1DSideIndex(VyrQelTopEdge* /*edge*/) const
 {
@@ -234,12 +88,6 @@ double VyrQelTopSideSweep3D::GetLengthExteriorEdges() const
   return 0;
 }
 
-double VyrQelTopSideSweep3D::GetLongestExteriorLoop() const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return 0;
-}
-
 HRESULT VyrQelTopSideSweep3D::GetCornerAngle(VyrQelTopVertex* /*vertex*/, double& /*angle*/)
 {
   return VYR_NOT_YET("sweep side");
@@ -287,49 +135,6 @@ VyrQelTopWire* VyrQelTopSideSweep3D::CreateWireBetweenSidesTwoLoops()
 {
   (void)VYR_NOT_YET("sweep side");
   return nullptr;
-}
-
-HRESULT VyrQelTopSideSweep3D::GetSideNormal(VyrQelTopEdge* /*edge*/, double /*parameter*/, double /*step*/,
-                                            double* /*normal*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::AllocateData() { return VYR_NOT_YET("sweep side"); }
-
-bool VyrQelTopSideSweep3D::ExteriorEdge(VyrQelTopEdge* /*edge*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
-}
-
-HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* /*face*/,
-                                                VyrQelListOfTopologicalObject* /*excluded*/,
-                                                VyrQelMapPtrToDouble& /*angles*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-HRESULT VyrQelTopSideSweep3D::ResetExteriorEdges() { return VYR_NOT_YET("sweep side"); }
-
-HRESULT VyrQelTopSideSweep3D::SetExteriorEdges() { return VYR_NOT_YET("sweep side"); }
-
-HRESULT VyrQelTopSideSweep3D::IdentifyExteriorLoop(VyrQelTopEdge* /*start*/)
-{
-  return VYR_NOT_YET("sweep side");
-}
-
-void VyrQelTopSideSweep3D::CheckForConcaveEdge(VyrQelTopFace* /*face*/, VyrQelMapPtrToDouble& /*angles*/)
-{
-  (void)VYR_NOT_YET("sweep side");
-}
-
-void VyrQelTopSideSweep3D::SetHasNonManifioldVertex() { (void)VYR_NOT_YET("sweep side"); }
-
-bool VyrQelTopSideSweep3D::NonManifioldVertex(VyrQelTopVertex* /*vertex*/) const
-{
-  (void)VYR_NOT_YET("sweep side");
-  return false;
 }
 
 HRESULT VyrQelTopSideSweep3D::Build1DSidesOneLoop(double /*ratio*/) { return VYR_NOT_YET("sweep side"); }

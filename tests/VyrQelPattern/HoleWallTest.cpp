@@ -296,6 +296,28 @@ TEST(HoleWall, TheTubeIsACylinderAboutZ)
   EXPECT_EQ(computation.GetSurfaceType(wall.edges[0], type), E_UNEXPECTED);
 }
 
+TEST(HoleWall, AWallWithoutCylinderOrConeHasNoAxisAndIsLeftAsItWas)
+{
+  // The same loops over the flat plate: the axis search finds nothing and says so by a zero
+  // direction, which the computation takes for no axis.
+  Wall wall({Rim(0.0, true), Rim(kLength, false)}, VyrTestBodies::Plate());
+  ASSERT_NE(wall.face, nullptr);
+  double direction[3] = {};
+  double origin[3] = {};
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall.face, direction, origin), S_OK);
+  EXPECT_EQ(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2], 0.0);
+  double minimum = -1.0;
+  EXPECT_EQ(VyrQelSt3DHoleComputation::ComputeRimDistances(wall.face, minimum), E_FAIL);
+
+  VyrQelSt3DHoleComputation computation;
+  ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+  EXPECT_EQ(computation.Compute(), E_FAIL);
+  int type = -1;
+  computation.GetPartitionType(wall.face, type);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(wall.FacesByHeight().size(), 1u);
+}
+
 TEST(HoleWall, APlainWallGetsNoMarkAndStaysOneFreeBlock)
 {
   Wall wall({Rim(0.0, true), Rim(kLength, false)});

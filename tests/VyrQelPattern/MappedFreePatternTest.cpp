@@ -207,6 +207,31 @@ TEST(MappedFreePattern, TheDefaultAndSizedDepthsLeaveASoundMeshWithOneTransition
   }
 }
 
+TEST(MappedFreePattern, ASideUsedUpAtCornerZeroTakesTheDuplicatesThere)
+{
+  // Side 2 of 4 segments whose middle nodes lie near corner 3, against side 0 of 2: walking side 2
+  // uses side 0 up before its end, so corner 0 stands again at the start of side 0.
+  VyrTestPatternFace plate(Sides(Even(40, 2), Even(20, 2), {0.0, 4.0, 32.0, 36.0, 40.0}, Even(20, 2)));
+  ASSERT_TRUE(plate.flat.IsReady());
+  const Loop loop(plate);
+  ASSERT_EQ(loop.result, S_OK);
+  VyrQelPatMappedFree free(plate.pattern, -1.0, 10.0, 1.0);
+  const int size = loop.Size();
+  free.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
+  ASSERT_EQ(free.Mesh(0), 0);
+
+  // Side 3 keeps its two segments; the duplicates all went to sides 0 and 2.
+  EXPECT_EQ(free.SideCounts[1], 2);
+  EXPECT_EQ(free.SideCounts[3], 2);
+  EXPECT_EQ(free.SideCounts[0], free.SideCounts[2]);
+  EXPECT_EQ(free.SideCounts[0] - free.DuplicateCounts[0], 2);
+  EXPECT_EQ(free.SideCounts[2] - free.DuplicateCounts[2], 4);
+  const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
+  EXPECT_GT(e.triangles + e.quadrangles, 0);
+  EXPECT_NEAR(e.area, 800.0, 1e-9);
+  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+}
+
 TEST(MappedFreePattern, ThreeCornersMeshAsAFanAndFiveCornersAreRefused)
 {
   {

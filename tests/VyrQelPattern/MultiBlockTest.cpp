@@ -3,6 +3,8 @@
 // perhaps a square hole. Work partitions stand for source partitions, as in a work studio. The
 // expected values come from the rectangle's geometry: lengths along the loop, corner angles, feet
 // of perpendiculars.
+#include "MultiBlockSheet.h"
+
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
@@ -42,292 +44,6 @@
 
 namespace
 {
-constexpr double kSize = 2.0;  // h
-using Xy = std::array<double, 2>;
-
-VyrQelTessCurve* Polyline(Xy from, Xy to)
-{
-  // A point every millimetre, so that projections and walks see a real polyline.
-  const int n = std::max(1, static_cast<int>(std::lround(std::hypot(to[0] - from[0], to[1] - from[1]))));
-  std::vector<double> xyz;
-  for (int k = 0; k <= n; ++k)
-    xyz.insert(xyz.end(), {from[0] + (to[0] - from[0]) * k / n, from[1] + (to[1] - from[1]) * k / n, 0.0});
-  return new VyrQelTessCurve(n + 1, xyz.data(), 1, nullptr);
-}
-
-// The partitions of one studio: vertices, edges (each from its first vertex to its second) and the
-// face bounded by the edges in loop order, with their orientations.
-struct Layout
-{
-  VyrTestStudio test;
-  unsigned int tag = 0;
-  std::vector<VyrQelExtIStPartition0D*> vertices;
-  std::vector<VyrQelExtIStPartition1D*> edges;
-  VyrQelExtIStPartition2D* face = nullptr;
-
-  VyrQelExtIStPartition0D* Vertex(Xy p, bool withNode)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    const double xyz[3] = {p[0], p[1], 0.0};
-    vertex->SetGeometry(xyz, nullptr);
-    vertex->SetTag(++tag);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    if (withNode)
-    {
-      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-      point->LocateOnSupport(nullptr, 1);
-      VyrQelStNode* node = nullptr;
-      vertex->CreateNode(point.get(), node);
-    }
-    vertices.push_back(vertex);
-    return vertex;
-  }
-
-  VyrQelExtIStPartition1D* Edge(int a, int b)
-  {
-    double from[3];
-    double to[3];
-    vertices[a]->EstimateCenter(from);
-    vertices[b]->EstimateCenter(to);
-    return Edge(a, b, Polyline({from[0], from[1]}, {to[0], to[1]}));
-  }
-
-  // An edge from vertex a to vertex b over the given curve (its reference is taken over).
-  VyrQelExtIStPartition1D* Edge(int a, int b, VyrQelTessCurve* curve)
-  {
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(++tag);
-    VyrIQelStPartition* fathers[2] = {vertices[a], vertices[b]};
-    int orientations[2] = {-1, 1};
-    edge->Initialize(test.studio, 2, fathers, orientations);
-    edge->Release();
-    edge->SetGeometry(curve);
-    curve->Release();
-    edges.push_back(edge);
-    return edge;
-  }
-
-  // Outer loop: bottom (0,0)-(20,0), (20,0)-(40,0), right (40,0)-(40,10), top stored from (0,10) to
-  // (40,10) and run against the loop, left (0,10)-(0,0). The hole: (15,3) (15,7) (25,7) (25,3).
-  Layout(bool withHole, bool withNodes)
-  {
-    for (const Xy p : {Xy{0, 0}, Xy{20, 0}, Xy{40, 0}, Xy{40, 10}, Xy{0, 10}})
-      Vertex(p, withNodes);
-    Edge(0, 1);
-    Edge(1, 2);
-    Edge(2, 3);
-    Edge(4, 3);
-    Edge(4, 0);
-    std::vector<VyrIQelStPartition*> fathers(edges.begin(), edges.end());
-    std::vector<int> orientations = {1, 1, 1, -1, 1};
-    if (withHole)
-    {
-      for (const Xy p : {Xy{15, 3}, Xy{15, 7}, Xy{25, 7}, Xy{25, 3}})
-        Vertex(p, withNodes);
-      for (int k = 0; k < 4; ++k)
-        fathers.push_back(Edge(5 + k, 5 + (k + 1) % 4));
-      orientations.insert(orientations.end(), {1, 1, 1, 1});
-    }
-    Face(fathers, orientations);
-  }
-
-  // The disc of radius 10 about (30, 25): its lower half from (20, 25) to (40, 25), then its upper
-  // half back, a point every 0.05 radian.
-  struct DiscShape
-  {
-  };
-  Layout(DiscShape, bool withNodes)
-  {
-    Vertex({20, 25}, withNodes);
-    Vertex({40, 25}, withNodes);
-    for (const int half : {0, 1})
-    {
-      std::vector<double> xyz;
-      constexpr int kPoints = 63;
-      for (int k = 0; k <= kPoints; ++k)
-      {
-        const double angle = std::acos(-1.0) * (1.0 + half + static_cast<double>(k) / kPoints);
-        xyz.insert(xyz.end(), {30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle), 0.0});
-      }
-      Edge(half, 1 - half, new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr));
-    }
-    Face({edges[0], edges[1]}, {1, 1});
-  }
-
-  // The disc of radius 10 about (30, 25) bounded by one closed edge, without vertex, from (40, 25)
-  // round counterclockwise, a point every 0.05 radian.
-  struct RingShape
-  {
-  };
-  Layout(RingShape, bool)
-  {
-    std::vector<double> xyz;
-    constexpr int kPoints = 126;
-    for (int k = 0; k <= kPoints; ++k)
-    {
-      const double angle = k == kPoints ? 0.0 : 2.0 * std::acos(-1.0) * k / kPoints;
-      xyz.insert(xyz.end(), {30.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle), 0.0});
-    }
-    auto* curve = new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr);
-    curve->SetClose();
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(++tag);
-    edge->Initialize(test.studio, 0, nullptr, nullptr);
-    edge->Release();
-    edge->SetGeometry(curve);
-    curve->Release();
-    edges.push_back(edge);
-    Face({edge}, {1});
-  }
-
-  // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
-  struct LShape
-  {
-  };
-  Layout(LShape, bool withNodes)
-  {
-    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 10}, Xy{20, 10}, Xy{20, 30}, Xy{0, 30}})
-      Vertex(p, withNodes);
-    for (int k = 0; k < 6; ++k)
-      Edge(k, (k + 1) % 6);
-    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(6, 1));
-  }
-
-  void Face(std::vector<VyrIQelStPartition*> fathers, std::vector<int> orientations)
-  {
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
-    face->Release();
-  }
-};
-
-// A work layout on the plate's support whose partitions stand for those of a source layout.
-struct Sheet
-{
-  explicit Sheet(bool withHole = false)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(withHole, true), work(withHole, false)
-  {
-    Connect();
-  }
-  explicit Sheet(Layout::LShape shape)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(shape, true), work(shape, false)
-  {
-    Connect();
-  }
-  explicit Sheet(Layout::RingShape ring)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(ring, true), work(ring, false)
-  {
-    Connect();
-  }
-  explicit Sheet(Layout::DiscShape disc)
-      : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(disc, true), work(disc, false)
-  {
-    Connect();
-  }
-
-  void Connect()
-  {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
-    studio()->SetGeomSupport(support.get());
-    studio()->SetMeshSizes(kSize, 0.5, 8.0);
-    criteria = VyrTestMaxAngleCriteria();
-    studio()->SetCriteriaSet(criteria);
-  }
-  ~Sheet() { studio()->SetGeomSupport(nullptr); }
-
-  // Meshes edge i with nodes at the given points between the nodes of its two vertices; the
-  // nodes in order along the edge.
-  std::vector<VyrQelStNode*> Mesh(int i, const std::vector<Xy>& inner)
-  {
-    auto* line = dynamic_cast<VyrQelExtIStPartition*>(edge(i)->GetImpl());
-    unsigned int nbEnds = 0;
-    VyrIQelStPartition** ends = edge(i)->GetFathers(nbEnds);
-    std::vector<VyrQelStNode*> nodes;
-    // The vertices hold the nodes of their sources already.
-    nodes.push_back(static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode)));
-    for (const Xy p : inner)
-    {
-      // A point of the edge's own kind, so that the edge orders its nodes along its curve.
-      std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
-      const double xyz[3] = {p[0], p[1], 0.0};
-      point->SetCoordinates(xyz);
-      point->LocateOnSupport(nullptr, 1);
-      VyrQelStNode* node = nullptr;
-      line->CreateNode(point.get(), node);
-      nodes.push_back(node);
-    }
-    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
-    for (std::size_t k = 1; k < nodes.size(); ++k)
-      work.test.EdgeBetween(line, nodes[k - 1], nodes[k]);
-    line->SetMeshState(VyrQelStMeshMeshed);
-    return nodes;
-  }
-
-  VyrQelStudioBase* studio() { return work.test.studio; }
-  VyrIQelStPartition* edge(int i) { return work.edges[static_cast<std::size_t>(i)]; }
-  VyrIQelStPartition* face() { return work.face; }
-
-  // The outer loop (index 0) with its orientations.
-  void Loop(int loopIndex, VyrQelStListOfPartitions& loop, VyrRawCollint& orientations)
-  {
-    int position = -1;
-    int found = -1;
-    ASSERT_EQ(VyrQelStMultiBlockComputation::GetLoopOfCurve(edge(loopIndex == 0 ? 0 : 5), face(), position, found,
-                                                             &loop, &orientations),
-              S_OK);
-    ASSERT_EQ(found, loopIndex);
-  }
-
-  std::unique_ptr<VyrQelTessSupport> support;
-  Layout source;
-  Layout work;
-  VyrIQelCriteriaSet_var criteria;
-};
-
-// A record on an edge at an abscissa, with its point.
-VyrQelStSplitPoint* Record(VyrIQelStPartition* edge, double abscissa, int type = 0)
-{
-  auto* point = new VyrQelStSplitPoint();
-  point->Partition = edge;
-  point->Abscissa = abscissa;
-  point->SplitType = type;
-  const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(edge->GetImpl())->GetCurve();
-  int segment = 0;
-  curve->GetCoorOnTess(abscissa, segment, point->Point);
-  return point;
-}
-
-void ExpectAt(VyrQelStListOfPartitions& loop, int index, double abscissa, Xy expected)
-{
-  ASSERT_GE(index, 0);
-  const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(loop[index]->GetImpl())->GetCurve();
-  double xyz[3];
-  int segment = 0;
-  curve->GetCoorOnTess(abscissa, segment, xyz);
-  EXPECT_NEAR(xyz[0], expected[0], 1e-4);
-  EXPECT_NEAR(xyz[1], expected[1], 1e-4);
-}
-
-void DeleteAll(VyrQelArrayOfPtr& points)
-{
-  for (int i = 1; i <= points.Size(); ++i)
-    delete static_cast<VyrQelStSplitPoint*>(points[i]);
-  points.RemoveAll();
-}
-
 // A computation whose split lines are given, to drive the steps after them.
 class GivenLines : public VyrQelStMultiBlockComputation
 {
@@ -730,7 +446,7 @@ TEST(MultiBlockComputation, NeighboursOfANewLineAreRecordedEndsOfItsLoopAndCorne
   ASSERT_EQ(computation.FindSplitLineNeighbours(sheet.edge(0), sheet.edge(5), 1.0, 1.0, sheet.face(),
                                                 sheet.support.get(), A, B, neighbour, corner, distance),
             S_OK);
-  EXPECT_EQ(neighbour[0], 0);  // no recorded end on its loop
+  EXPECT_EQ(neighbour[0], 0);
   EXPECT_EQ(neighbour[1], 1);
   EXPECT_EQ(corner[0], sheet.work.vertices[0]);
   EXPECT_EQ(corner[1], sheet.work.vertices[5]);
@@ -805,9 +521,9 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   EXPECT_EQ(created.GetNumberOf(), 0);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 1u);
 
-  // Without a generic split-line computation there are no lines and nothing changes.
+  // The generic split-line computation finds no line on a straight sheet, and nothing changes.
   VyrQelMapPtrToPtr none;
-  EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), E_NOTIMPL);
+  EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), S_OK);
   EXPECT_EQ(none.Count(), 0);
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 

@@ -82,14 +82,6 @@ private:
 VYR_DEFINE_CLASS(VyrTestRequestTopology, VyrIQelTopology);
 VYR_REGISTER_BOA(VyrIQelTopology, VyrTestRequestTopology);
 
-// The studio's automap rule, as far as the rectangle recognition reads it: its selection.
-class VyrEQelTestAutoMapRule : public VyrQelExtIRule
-{
-  VYR_DECLARE_CLASS(VyrEQelTestAutoMapRule)
-};
-VYR_DEFINE_EXTENSION(VyrEQelTestAutoMapRule, VyrQelExtIRule, "VyrQelStAutoMapRule");
-VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestAutoMapRule);
-
 namespace
 {
 using Manager = VyrQelTopFilletRulesDataManager;

@@ -15,22 +15,6 @@
 
 #include <gtest/gtest.h>
 
-// A fillet meshing rule as the studio declares it, enough for the queries.
-class VyrEQelTestFilletRule : public VyrQelExtIRule
-{
-  VYR_DECLARE_CLASS(VyrEQelTestFilletRule)
-
-public:
-  VyrEQelTestFilletRule()
-  {
-    SetParameterCount(2);
-    AddParameterInfos(ParameterInfos(0), "NbLayers", VyrQelRuleParameterType::Integer, false, false, 0,
-                      nullptr);
-    AddParameterInfos(ParameterInfos(1), "NbMinLayers", VyrQelRuleParameterType::Integer, false, false, 0,
-                      nullptr);
-  }
-};
-
 namespace
 {
 VyrIQelRule* AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth,
@@ -56,10 +40,6 @@ VyrIQelRule* AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double m
   return rule;
 }
 }  // namespace
-
-VYR_DEFINE_EXTENSION(VyrEQelTestFilletRule, VyrQelExtIRule, "VyrQelStFilletRule",
-                     "VyrQelStFilletRule_Volatile", "VyrQelStFilletRule_Default");
-VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestFilletRule);
 
 TEST(ManagerAlgorithmsRules, TakeUserAndVolatileFilletRulesElseTheDefaultOnes)
 {

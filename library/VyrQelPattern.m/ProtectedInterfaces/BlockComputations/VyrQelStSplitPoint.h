@@ -17,6 +17,7 @@ struct VyrQelStSplitPoint
     CornerLine = 3,  // a start that leaves a corner
     SkeletonStart = 4,
     TransitionStart = 5,
+    Type6 = 6,  // a start whose opposite end is of type 11
     WidthStart = 7,         // flange width lines
     OppositeOfConcave = 9,  // opposite ends of types 2, 3 and 6
     OppositeOfCornerLine = 10,
@@ -25,6 +26,7 @@ struct VyrQelStSplitPoint
     TransitionEnd = 13,
     WidthEnd = 14,
     BeadBorder = 15,  // where the boundary leaves a bead or half-bead face
+    OppositeOfBeadBorder = 16,  // found through the medial skeleton
   };
 
   double Abscissa = 0.0;  // on Partition, from 0 to its curve's length

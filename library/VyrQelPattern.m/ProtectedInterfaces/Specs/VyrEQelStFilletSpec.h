@@ -10,6 +10,7 @@
 
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
+#include "VyrQelStListOfPartitions.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,6 @@ class VyrIQelStSpec;
 class VyrIQelStudio;
 class VyrQelGeometricFeature;
 class VyrQelMapPtrToInt;
-class VyrQelStListOfPartitions;
 class VyrQelStSpecCondition;
 
 class VyrEQelStFilletSpec : public VyrQelExtIStSpec
@@ -82,11 +82,16 @@ public:
   HRESULT RemoveSubSpecs();
 
 private:
+  // The parameters of a fillet of that width (none: -1), from the spec's values and the studio.
+  void ComputeLayerParameters(double width, FeatureParameters& parameters) const;
+  void FreeFeatureSets();
+
   VyrQelList<VyrQelGeometricFeature> _Features;    // not owned
   std::unique_ptr<VyrQelMapPtrToInt> _EdgeCounts;  // edge partition -> imposed count
   std::int32_t* _SetFeatureOffsets = nullptr;      // owned, _NbSets + 1 entries
   std::int32_t* _SetStarts = nullptr;              // owned, as ComputeSetOfPartition gives them
   std::int32_t _NbSets = 0;
+  VyrQelStListOfPartitions _SetFaces{10};  // the faces in the order of their sets
   std::int32_t _EdgeConditionsComputed = 0;
   std::int32_t _NbSubSpecs = 0;  // of the last sub-spec list
 };

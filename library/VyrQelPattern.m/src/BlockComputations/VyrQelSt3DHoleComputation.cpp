@@ -358,7 +358,8 @@ HRESULT VyrQelSt3DHoleComputation::Compute()
 
   double direction[3] = {};
   double origin[3] = {};
-  if (FAILED(ComputeAxis(Partition, direction, origin)) && VyrMathVector(direction).SquareNorm() < kEpsilon)
+  // The search answers S_OK when no face is a cylinder or a cone, the direction left at zero.
+  if (FAILED(ComputeAxis(Partition, direction, origin)) || VyrMathVector(direction).SquareNorm() < kEpsilon)
     return VYR_FAIL("the wall has no axis");
 
   VyrQelArrayOfPtr marks;

@@ -408,7 +408,7 @@ HRESULT VyrQelSt3DHoleComputation::ComputeRimDistances(VyrIQelStPartition* parti
   const double tolerance = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) * kRimTolerance;
   double direction[3] = {};
   double origin[3] = {};
-  if (FAILED(ComputeAxis(partition, direction, origin)) && VyrMathVector(direction).SquareNorm() < kEpsilon)
+  if (FAILED(ComputeAxis(partition, direction, origin)) || VyrMathVector(direction).SquareNorm() < kEpsilon)
     return VYR_FAIL("the wall has no axis");
 
   std::vector<std::unique_ptr<Loop>> loops;

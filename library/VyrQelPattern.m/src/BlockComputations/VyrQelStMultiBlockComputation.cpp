@@ -70,12 +70,6 @@ HRESULT VyrQelStMultiBlockComputation::Init(VyrIQelStudio* studio, VyrIQelStPart
   return VyrQelStPartitioningComputation::Init(studio, partition, meshSize);
 }
 
-HRESULT VyrQelStMultiBlockComputation::ComputeSplitLinePoints(VyrIQelStPartition*, VyrQelArrayOfPtr&,
-                                                              VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("generic split lines of a multi-block face");
-}
-
 HRESULT VyrQelStMultiBlockComputation::ComputeCurveShapes(VyrIQelStPartition* face, double meshSize)
 {
   VyrIQelStudio* studio = nullptr;
@@ -175,7 +169,8 @@ HRESULT VyrQelStMultiBlockComputation::FindSplitLineNeighbours(
     ends[k].point = Curves::PointAt(curve, abscissas[k]);
   }
 
-  int found[2] = {0, 0};  // no recorded end near either end
+  // 0 for an end without a recorded end near it; -1 is left only by a failure.
+  int found[2] = {0, 0};
   double gaps[2] = {-1.0, -1.0};
   VyrQelArrayOfPtr* arrays[2] = {&A, &B};
   for (int side = 0; side < 2; ++side)

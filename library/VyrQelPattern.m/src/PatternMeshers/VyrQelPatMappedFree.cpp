@@ -184,6 +184,12 @@ int VyrQelPatMappedFree::BalanceSide(int k)
   // Where side o is used up: the segment that ends at corner o.
   VyrQelPatContourSegment* const exhausted = _Corners[o]->Previous();
   bool locked = false;
+  // The corner array repeats corner 0 at its end, where side 3 stops: both move together.
+  const auto moveCorner = [this](int c, VyrQelPatContourSegment* segment) {
+    _Corners[c] = segment;
+    if (c == 0)
+      _Corners[4] = segment;
+  };
   const auto lastOfSide = [this, k](VyrQelPatContourSegment* segment) { return segment->Next() == _Corners[k + 1]; };
 
   for (int m = 0; m < sk && K;)
@@ -208,7 +214,7 @@ int VyrQelPatMappedFree::BalanceSide(int k)
       {
         if (VyrQelPatContourSegment* duplicate = InsertDuplicate(O->End, O))
         {
-          _Corners[o] = duplicate;
+          moveCorner(o, duplicate);
           ++DuplicateCounts[o];
         }
         locked = true;
@@ -254,7 +260,7 @@ int VyrQelPatMappedFree::BalanceSide(int k)
             if (VyrQelPatContourSegment* duplicate = InsertDuplicate(K->Start, previous))
             {
               if (first)
-                _Corners[k] = duplicate;
+                moveCorner(k, duplicate);
               ++DuplicateCounts[k];
             }
           }

@@ -1,0 +1,482 @@
+// The bead computation on flat stadiums of the plate's support: a bead 40 long and 4 wide (20 h by
+// 2 h with h = 2), its boundary in two edges that meet at the middle of its long sides, and a half
+// bead, the same stadium cut square at x = 68 with its open side as one edge. Work partitions stand
+// for source partitions, as in a work studio. The expected values come from the stadium's geometry:
+// where its ends lie, the blocks a cap must fall into, and cuts that agree across the bead.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrMathPoint.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStBeadComputation.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double kSize = 2.0;  // h
+constexpr double kLeft = 32.0;   // the straight part of the stadium runs from kLeft to kRight
+constexpr double kRight = 68.0;
+constexpr double kMiddleY = 25.0;
+constexpr double kRadius = 2.0;  // the caps' radius: the bead is 2 h wide
+using Xy = std::array<double, 2>;
+
+// Points along a segment, about every half millimetre, without the last one.
+void Segment(Xy from, Xy to, std::vector<double>& xyz)
+{
+  const int n = std::max(1, static_cast<int>(std::lround(2.0 * std::hypot(to[0] - from[0], to[1] - from[1]))));
+  for (int k = 0; k < n; ++k)
+    xyz.insert(xyz.end(), {from[0] + (to[0] - from[0]) * k / n, from[1] + (to[1] - from[1]) * k / n, 0.0});
+}
+
+// Points along a cap, counterclockwise from angle a0 to a1 about (cx, kMiddleY), without the last one.
+void Cap(double cx, double a0, double a1, std::vector<double>& xyz)
+{
+  constexpr int kPoints = 32;
+  for (int k = 0; k < kPoints; ++k)
+  {
+    const double angle = a0 + (a1 - a0) * k / kPoints;
+    xyz.insert(xyz.end(), {cx + kRadius * std::cos(angle), kMiddleY + kRadius * std::sin(angle), 0.0});
+  }
+}
+
+void Close(Xy last, std::vector<double>& xyz) { xyz.insert(xyz.end(), {last[0], last[1], 0.0}); }
+
+struct Layout
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  std::vector<VyrQelExtIStPartition0D*> vertices;
+  std::vector<VyrQelExtIStPartition1D*> edges;
+  VyrQelExtIStPartition2D* face = nullptr;
+
+  void Vertex(Xy p, bool withNode)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    const double xyz[3] = {p[0], p[1], 0.0};
+    vertex->SetGeometry(xyz, nullptr);
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    if (withNode)
+    {
+      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(point.get(), node);
+    }
+    vertices.push_back(vertex);
+  }
+
+  void Edge(int a, int b, const std::vector<double>& xyz)
+  {
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {vertices[static_cast<std::size_t>(a)], vertices[static_cast<std::size_t>(b)]};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(test.studio, 2, fathers, orientations);
+    edge->Release();
+    auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+    edge->SetGeometry(curve);
+    curve->Release();
+    edges.push_back(edge);
+  }
+
+  void Face()
+  {
+    std::vector<VyrIQelStPartition*> fathers(edges.begin(), edges.end());
+    std::vector<int> orientations(edges.size(), 1);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Release();
+  }
+
+  // The bead, counterclockwise: from the middle of the bottom side round the right cap to the middle
+  // of the top side, then round the left cap back.
+  void Bead(bool withNodes)
+  {
+    const double middle = (kLeft + kRight) / 2.0;
+    const double pi = std::numbers::pi;
+    Vertex({middle, kMiddleY - kRadius}, withNodes);
+    Vertex({middle, kMiddleY + kRadius}, withNodes);
+    std::vector<double> right;
+    Segment({middle, kMiddleY - kRadius}, {kRight, kMiddleY - kRadius}, right);
+    Cap(kRight, -pi / 2.0, pi / 2.0, right);
+    Segment({kRight, kMiddleY + kRadius}, {middle, kMiddleY + kRadius}, right);
+    Close({middle, kMiddleY + kRadius}, right);
+    Edge(0, 1, right);
+    std::vector<double> left;
+    Segment({middle, kMiddleY + kRadius}, {kLeft, kMiddleY + kRadius}, left);
+    Cap(kLeft, pi / 2.0, 3.0 * pi / 2.0, left);
+    Segment({kLeft, kMiddleY - kRadius}, {middle, kMiddleY - kRadius}, left);
+    Close({middle, kMiddleY - kRadius}, left);
+    Edge(1, 0, left);
+    Face();
+  }
+
+  // The half bead: the open side from (kRight, bottom) to (kRight, top), then round the left cap.
+  void HalfBead(bool withNodes)
+  {
+    const double pi = std::numbers::pi;
+    Vertex({kRight, kMiddleY - kRadius}, withNodes);
+    Vertex({kRight, kMiddleY + kRadius}, withNodes);
+    std::vector<double> open;
+    Segment({kRight, kMiddleY - kRadius}, {kRight, kMiddleY + kRadius}, open);
+    Close({kRight, kMiddleY + kRadius}, open);
+    Edge(0, 1, open);
+    std::vector<double> rest;
+    Segment({kRight, kMiddleY + kRadius}, {kLeft, kMiddleY + kRadius}, rest);
+    Cap(kLeft, pi / 2.0, 3.0 * pi / 2.0, rest);
+    Segment({kLeft, kMiddleY - kRadius}, {kRight, kMiddleY - kRadius}, rest);
+    Close({kRight, kMiddleY - kRadius}, rest);
+    Edge(1, 0, rest);
+    Face();
+  }
+};
+
+// A work layout on the plate's support whose partitions stand for those of a source layout.
+struct Stadium
+{
+  // With meshedBoundary each source edge carries a mesh edge between its end nodes.
+  explicit Stadium(bool half, bool meshedBoundary = false) : support(VyrTestSupportOf(VyrTestBodies::Plate()))
+  {
+    for (Layout* layout : {&source, &work})
+      half ? layout->HalfBead(layout == &source) : layout->Bead(layout == &source);
+    if (meshedBoundary)
+      for (VyrQelExtIStPartition1D* edge : source.edges)
+        MeshEdge(edge);
+    std::vector<VyrIQelStPartition*> from;
+    std::vector<VyrIQelStPartition*> to;
+    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      from.push_back(p);
+    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      to.push_back(p);
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+      to[i]->SetExported(from[i]);
+      if (from[i]->GetDimension() <= 1)
+        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
+    }
+    studio()->SetGeomSupport(support.get());
+    studio()->SetMeshSizes(kSize, 0.5, 8.0);
+    criteria = VyrTestMaxAngleCriteria();
+    studio()->SetCriteriaSet(criteria);
+  }
+  ~Stadium() { studio()->SetGeomSupport(nullptr); }
+
+  // Nodes about every h along the source edge between the nodes of its vertices, joined by edges.
+  void MeshEdge(VyrQelExtIStPartition1D* edge)
+  {
+    unsigned int n = 0;
+    VyrIQelStPartition** ends = edge->GetFathers(n);
+    const VyrQelTessCurve* curve = edge->GetCurve();
+    const double length = curve->GetLength(-1);
+    const int nbEdges = std::max(1, static_cast<int>(std::lround(length / kSize)));
+    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
+    for (int k = 1; k < nbEdges; ++k)
+    {
+      double xyz[3] = {};
+      int segment = 0;
+      curve->GetCoorOnTess(length * k / nbEdges, segment, xyz);
+      std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
+      point->SetCoordinates(xyz);
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      edge->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      source.test.EdgeBetween(edge, nodes[k - 1], nodes[k]);
+    edge->SetMeshState(VyrQelStMeshMeshed);
+  }
+
+  VyrQelStudioBase* studio() { return work.test.studio; }
+  VyrIQelStPartition* face() { return work.face; }
+  // The corners of the half bead's open side.
+  VyrQelStListOfPartitions Corners()
+  {
+    VyrQelStListOfPartitions corners(10);
+    corners.Add(work.vertices[0]);
+    corners.Add(work.vertices[1]);
+    return corners;
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  Layout source;
+  Layout work;
+  VyrIQelCriteriaSet_var criteria;
+};
+
+VyrQelStListOfPartitions* Typed(const VyrQelStBeadComputation& bead, unsigned int type)
+{
+  void* list = nullptr;
+  bead.CurvePartitions.Lookup(type, list);
+  return static_cast<VyrQelStListOfPartitions*>(list);
+}
+
+// The elements recorded on the edges of the curve types.
+int ElementsOn(VyrQelStBeadComputation& bead, std::initializer_list<unsigned int> types)
+{
+  int total = 0;
+  for (const unsigned int type : types)
+    if (VyrQelStListOfPartitions* list = Typed(bead, type))
+      for (VyrIQelStPartition* edge : *list)
+      {
+        int count = 0;
+        bead.GetNbElements(edge, count);
+        total += count;
+      }
+  return total;
+}
+
+// Block type -> number of blocks, and every block's corners counted against its type.
+std::map<int, int> Blocks(VyrQelStBeadComputation& bead)
+{
+  std::map<int, int> blocks;
+  for (const auto& entry : bead.PartitionTypes)
+  {
+    if (entry.value == 0)
+      continue;  // the face before it was cut
+    ++blocks[entry.value];
+    auto* face = static_cast<VyrIQelStPartition*>(entry.key);
+    VyrQelStListOfPartitions corners(10);
+    bead.GetSubPartitions(face, corners);
+    EXPECT_EQ(corners.GetNumberOf(), entry.value == VyrQelStBeadComputation::FourSided ? 4 : 3);
+  }
+  return blocks;
+}
+
+// Every edge of the curve types bounds two blocks.
+void ExpectBetweenTwoBlocks(const VyrQelStBeadComputation& bead, std::initializer_list<unsigned int> types)
+{
+  for (const unsigned int type : types)
+  {
+    SCOPED_TRACE(type);
+    VyrQelStListOfPartitions* list = Typed(bead, type);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetNumberOf(), 0);
+    for (VyrIQelStPartition* edge : *list)
+      EXPECT_EQ(edge->GetNumberOfSons(), 2u);
+  }
+}
+
+VyrMathPoint NodeAt(VyrQelStNode* node)
+{
+  double xyz[3] = {};
+  node->GetCoordinates(xyz);
+  return VyrMathPoint(xyz);
+}
+}  // namespace
+
+// The cap arc between the hooks is the half circle and the short runs to hooks a little inside the
+// straight sides: between 3 h and 3.5 h, so 3 layers, the odd pattern, unless a meshed boundary lets
+// both caps take the smallest even number they accept, 2.
+TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTheBlocksOfItsCaps)
+{
+  for (const bool meshed : {false, true})
+  {
+    SCOPED_TRACE(meshed);
+    Stadium stadium(false, meshed);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    EXPECT_EQ(bead.NbEnds, 2);
+    ASSERT_EQ(bead.Compute(), S_OK);
+    EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+    for (const unsigned int arc : {VyrQelStBeadComputation::CapArc0, VyrQelStBeadComputation::CapArc1})
+    {
+      void* curve = nullptr;
+      bead.Curves.Lookup(arc, curve);
+      ASSERT_NE(curve, nullptr);
+      const double length = static_cast<VyrQelTessCurve*>(curve)->GetLength(-1);
+      EXPECT_GT(length, std::numbers::pi * kRadius);
+      EXPECT_LT(length, 3.5 * kSize);
+    }
+
+    const std::map<int, int> blocks = Blocks(bead);
+    const int threeSided = blocks.count(VyrQelStBeadComputation::ThreeSided) ? blocks.at(VyrQelStBeadComputation::ThreeSided) : 0;
+    const int fourSided = blocks.count(VyrQelStBeadComputation::FourSided) ? blocks.at(VyrQelStBeadComputation::FourSided) : 0;
+    EXPECT_EQ(threeSided, 4);
+    EXPECT_EQ(fourSided, meshed ? 1 : 3);
+    EXPECT_EQ(stadium.studio()->GetNumberOfPartitions(2), static_cast<unsigned int>(threeSided + fourSided));
+    EXPECT_EQ(bead.Steps[2], meshed ? VyrQelStBeadComputation::LeftEven : VyrQelStBeadComputation::LeftOdd);
+    EXPECT_EQ(bead.Steps[3], meshed ? VyrQelStBeadComputation::RightEven : VyrQelStBeadComputation::RightOdd);
+
+    // The cuts across the bead carry as many elements at both ends, and every piece of a cut and every
+    // line inside a cap bounds two blocks.
+    const int left = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                       VyrQelStBeadComputation::CutMiddle0});
+    const int right = ElementsOn(bead, {VyrQelStBeadComputation::TopCutPart1, VyrQelStBeadComputation::BottomCutPart1,
+                                        VyrQelStBeadComputation::CutMiddle1});
+    EXPECT_EQ(left, meshed ? 2 : 3);
+    EXPECT_EQ(left, right);
+    ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                  VyrQelStBeadComputation::TopCutPart1, VyrQelStBeadComputation::BottomCutPart1});
+    if (!meshed)
+      ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::CutMiddle0, VyrQelStBeadComputation::CutMiddle1,
+                                    VyrQelStBeadComputation::TopInner0, VyrQelStBeadComputation::BottomInner0,
+                                    VyrQelStBeadComputation::TopInner1, VyrQelStBeadComputation::BottomInner1});
+
+    // The peaks are the stadium's ends, (30, 25) and (70, 25); an odd cap has no peak vertex.
+    VyrQelStNode* peaks[2] = {nullptr, nullptr};
+    ASSERT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);
+    if (!meshed)
+    {
+      EXPECT_EQ(peaks[0], nullptr);
+      EXPECT_EQ(peaks[1], nullptr);
+      continue;
+    }
+    ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::MidToPeak0, VyrQelStBeadComputation::MidToPeak1});
+    ASSERT_NE(peaks[0], nullptr);
+    ASSERT_NE(peaks[1], nullptr);
+    const VyrMathPoint ends[2] = {VyrMathPoint(kLeft - kRadius, kMiddleY, 0.0),
+                                  VyrMathPoint(kRight + kRadius, kMiddleY, 0.0)};
+    const VyrMathPoint P = NodeAt(peaks[0]);
+    const VyrMathPoint Q = NodeAt(peaks[1]);
+    EXPECT_LT(std::min(P.DistanceTo(ends[0]) + Q.DistanceTo(ends[1]), P.DistanceTo(ends[1]) + Q.DistanceTo(ends[0])),
+              kSize);
+    EXPECT_NEAR(P.DistanceTo(Q), (kRight - kLeft) + 2.0 * kRadius, kSize);
+  }
+}
+
+TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
+{
+  Stadium stadium(true);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions corners = stadium.Corners();
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("HalfBead"), corners, 0, 0), S_OK);
+  EXPECT_EQ(bead.NbEnds, 1);
+  ASSERT_EQ(bead.Compute(), S_OK);
+  EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+  EXPECT_EQ(bead.Steps[3], VyrQelStBeadComputation::NoStep);
+
+  // One cap, odd as the bead's: the middle block, the cap's four-sided block and two triangles.
+  std::map<int, int> blocks = Blocks(bead);
+  EXPECT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftOdd);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::FourSided], 2);
+  EXPECT_EQ(blocks[VyrQelStBeadComputation::ThreeSided], 2);
+  const int cut = bead.NbEdges[VyrQelStBeadComputation::TopCutPart0] + bead.NbEdges[VyrQelStBeadComputation::BottomCutPart0] +
+                  (bead.Steps[2] == VyrQelStBeadComputation::LeftOdd ? bead.NbEdges[VyrQelStBeadComputation::CutMiddle0] : 0);
+  EXPECT_EQ(bead.NbEdges[VyrQelStBeadComputation::Cut1], cut);
+  EXPECT_EQ(ElementsOn(bead, {VyrQelStBeadComputation::Cut1}), cut);
+  ExpectBetweenTwoBlocks(bead, {VyrQelStBeadComputation::TopCutPart0, VyrQelStBeadComputation::BottomCutPart0,
+                                VyrQelStBeadComputation::CutMiddle0});
+  // The one peak is the cap's end; the other end has none.
+  VyrQelStNode* peaks[2] = {nullptr, nullptr};
+  ASSERT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);
+  EXPECT_EQ(peaks[1], nullptr);
+  if (bead.Steps[2] == VyrQelStBeadComputation::LeftEven)
+  {
+    ASSERT_NE(peaks[0], nullptr);
+    EXPECT_LT(NodeAt(peaks[0]).DistanceTo(VyrMathPoint(kLeft - kRadius, kMiddleY, 0.0)), kSize);
+  }
+}
+
+TEST(BeadComputation, TwoLayersGiveTheEvenPatternWithOneEdgePerCurvePiece)
+{
+  Stadium stadium(false);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStBeadComputation bead;
+  VyrQelStListOfPartitions none(10);
+  ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 2, 0), S_OK);
+  ASSERT_EQ(bead.Compute(), S_OK);
+  EXPECT_EQ(bead.Steps[2], VyrQelStBeadComputation::LeftEven);
+  EXPECT_EQ(bead.Steps[3], VyrQelStBeadComputation::RightEven);
+  for (const unsigned int type : {7u, 8u, 10u, 11u, 13u, 14u, 16u, 17u})
+    EXPECT_EQ(bead.NbEdges[type], 1) << type;
+  EXPECT_EQ(bead.NbEdges[VyrQelStBeadComputation::PeakMid0], -1);
+  EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+}
+
+TEST(BeadComputation, TwoRunsOnIdenticalStadiumsGiveTheSameBlocksAndCounts)
+{
+  std::vector<std::vector<int>> runs;
+  for (int run = 0; run < 2; ++run)
+  {
+    Stadium stadium(false);
+    ASSERT_TRUE(stadium.support);
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    ASSERT_EQ(bead.Compute(), S_OK);
+    std::vector<int> seen;
+    for (const auto& entry : bead.PartitionTypes)
+      seen.insert(seen.end(), {static_cast<int>(static_cast<VyrIQelStPartition*>(entry.key)->GetTag()), entry.value});
+    for (const auto& entry : bead.NbElements)
+      seen.insert(seen.end(), {static_cast<int>(static_cast<VyrIQelStPartition*>(entry.key)->GetTag()), entry.value});
+    runs.push_back(seen);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(BeadComputation, BadInputsFailCleanly)
+{
+  Stadium stadium(true);
+  ASSERT_TRUE(stadium.support);
+  VyrQelStListOfPartitions none(10);
+  {
+    VyrQelStBeadComputation bead;
+    EXPECT_EQ(bead.Init(nullptr, stadium.face(), kSize, VyrString("Bead"), none, 0, 0), E_FAIL);
+    EXPECT_EQ(bead.Init(stadium.studio(), nullptr, kSize, VyrString("Bead"), none, 0, 0), E_FAIL);
+    EXPECT_EQ(bead.Compute(), E_UNEXPECTED);
+    VyrQelStNode* peaks[2] = {nullptr, nullptr};
+    EXPECT_EQ(bead.GetPeakNodes(peaks[0], peaks[1]), S_OK);
+    EXPECT_EQ(peaks[0], nullptr);
+    EXPECT_EQ(bead.AddTypedPartition(1, nullptr), E_INVALIDARG);
+  }
+  {
+    // A name other than "Bead" is a half bead; one corner is no open side, so the peak cannot be found.
+    VyrQelStBeadComputation bead;
+    VyrQelStListOfPartitions one(10);
+    one.Add(stadium.work.vertices[0]);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Other"), one, 0, 0), S_OK);
+    EXPECT_EQ(bead.NbEnds, 1);
+    EXPECT_EQ(bead.Corners.GetNumberOf(), 0);
+    EXPECT_EQ(bead.Compute(), E_FAIL);
+    EXPECT_EQ(stadium.studio()->GetNumberOfPartitions(2), 1u);
+    EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+  }
+  {
+    // Edge counts against the size range [0.5, 8]: a mean edge inside it, a single short edge, a
+    // curve cut into edges too long.
+    VyrQelStBeadComputation bead;
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    std::vector<double> xyz;
+    Segment({0.0, 0.0}, {20.0, 0.0}, xyz);
+    Close({20.0, 0.0}, xyz);
+    auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+    VyrQelTessCurve* curves[1] = {curve};
+    const double length = 20.0;
+    const double shortLength = 0.3;
+    for (const auto& [number, at, expected] : {std::tuple{5, length, S_OK}, std::tuple{2, length, E_FAIL},
+                                               std::tuple{1, shortLength, S_OK}, std::tuple{0, length, E_FAIL}})
+    {
+      SCOPED_TRACE(number);
+      EXPECT_EQ(bead.CheckNbEdges(1, curves, &number, &at), expected);
+    }
+    EXPECT_EQ(bead.CheckNbEdges(0, curves, nullptr, nullptr), E_INVALIDARG);
+    curve->Release();
+  }
+}

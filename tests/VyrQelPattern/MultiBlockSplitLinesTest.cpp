@@ -1,0 +1,282 @@
+// The generic split lines on flat sheets: the candidate points that curved boundary parts give, the
+// far ends found across the face (nearest, or through a medial skeleton), the lines square across a
+// strip, and the whole computation. Expected values come from the sheets' geometry: the top of an
+// arch, feet of perpendiculars, the ends of a strip.
+#include "MultiBlockSheet.h"
+#include "VyrQelMedialSkeleton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void ExpectPoint(const VyrQelStSplitPoint* point, Xy expected, double tolerance)
+{
+  ASSERT_NE(point, nullptr);
+  EXPECT_NEAR(point->Point[0], expected[0], tolerance);
+  EXPECT_NEAR(point->Point[1], expected[1], tolerance);
+}
+
+VyrQelStListOfPartitions Bounding(Sheet& sheet)
+{
+  VyrQelStListOfPartitions list(10);
+  for (VyrIQelStPartition* edge : sheet.work.edges)
+    list.Add(edge);
+  return list;
+}
+
+int NbLines(const VyrQelArrayOfPtr& A, const VyrQelArrayOfPtr& B)
+{
+  int lines = 0;
+  for (int i = 1; i <= A.Size() && i <= B.Size(); ++i)
+    lines += A[i] && B[i] ? 1 : 0;
+  return lines;
+}
+
+// A medial edge along y = 5 of the 40 x 10 sheet, a point every millimetre from x = 5 to 35, each
+// facing the bottom (side 0) and the top (side 1).
+VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet)
+{
+  auto* skeleton = new VyrQelMedialSkeleton();
+  VyrQelMedialSkeleton::Edge edge;
+  for (int x = 5; x <= 35; ++x)
+  {
+    VyrQelMedialBoundaryPoint point;
+    point.AxisPoint[0] = x;
+    point.AxisPoint[1] = 5.0;
+    point.Sides[0].Point[0] = x;
+    point.Sides[0].Curve = x < 20 ? sheet.edge(0) : sheet.edge(1);
+    point.Sides[0].Parameter = x < 20 ? x : x - 20.0;
+    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[1] = 10.0;
+    point.Sides[1].Curve = sheet.edge(3);
+    point.Sides[1].Parameter = x;
+    edge.coordinates.insert(edge.coordinates.end(), {static_cast<double>(x), 5.0, 0.0});
+    edge.points.push_back(point);
+    edge.reached.push_back(2);
+  }
+  skeleton->AddEdge(edge);
+  return skeleton;
+}
+}  // namespace
+
+TEST(BoundarySplitPoints, AStraightBoundaryGivesNoCandidateAndNoLine)
+{
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr R;
+  EXPECT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  EXPECT_EQ(computation.ComputeConcaveSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  EXPECT_EQ(computation.ComputeBeadBorderSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  EXPECT_EQ(R.Size(), 0);
+  EXPECT_EQ(computation.ComputeCornerSplitPoints(sheet.edge(0), sheet.support.get(), R), E_INVALIDARG);
+  EXPECT_EQ(computation.ComputeConcaveSplitPoints(sheet.face(), nullptr, R), E_INVALIDARG);
+
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  EXPECT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  EXPECT_EQ(NbLines(A, B), 0);
+  EXPECT_EQ(computation.ComputeSplitLinePoints(nullptr, A, B), E_INVALIDARG);
+  DeleteAll(A);
+  DeleteAll(B);
+}
+
+TEST(BoundarySplitPoints, TheTopOfAnArchBulgingIntoTheFaceIsItsConcavePoint)
+{
+  Sheet sheet(Layout::ArchShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr R;
+  // The arch turns away from the face: no bend to put a corner vertex at.
+  ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  EXPECT_EQ(R.Size(), 0);
+  ASSERT_EQ(computation.ComputeConcaveSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+  ASSERT_EQ(R.Size(), 1);
+  const auto* top = static_cast<VyrQelStSplitPoint*>(R[1]);
+  EXPECT_EQ(top->SplitType, VyrQelStSplitPoint::Concave);
+  EXPECT_EQ(top->Partition, sheet.edge(0));
+  EXPECT_EQ(top->LoopPosition, 0);
+  ExpectPoint(top, {20.0, 8.0}, 0.05);
+  DeleteAll(R);
+}
+
+TEST(OppositeSplitPoints, TheNearestReachablePointAcrossTheFaceWithItsFilters)
+{
+  Sheet sheet(Layout::ArchShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions bounding = Bounding(sheet);
+  const double middle =
+      dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(0)->GetImpl())->GetCurve()->GetLength(-1) / 2;
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), middle, VyrQelStSplitPoint::Concave));
+
+  VyrQelStSplitPoint* B = nullptr;
+  ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+                                                         VyrQelStMultiBlockComputation::AnyEdge, B),
+            S_OK);
+  std::unique_ptr<VyrQelStSplitPoint> held(B);
+  ExpectPoint(B, {20.0, 20.0}, 1e-3);
+  EXPECT_EQ(B->Partition, sheet.edge(2));
+  EXPECT_EQ(B->SplitType, VyrQelStSplitPoint::OppositeOfConcave);
+
+  // Every edge of the sheet is free.
+  ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+                                                         VyrQelStMultiBlockComputation::OnSharedEdge, B),
+            S_OK);
+  EXPECT_EQ(B, nullptr);
+  ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+                                                         VyrQelStMultiBlockComputation::OnFreeEdge, B),
+            S_OK);
+  held.reset(B);
+  ExpectPoint(B, {20.0, 20.0}, 1e-3);
+
+  VyrQelStListOfPartitions none(10);
+  EXPECT_EQ(
+      computation.ComputeClosestOppositeSplitPoint(A.get(), none, sheet.face(), sheet.support.get(), 0, B),
+      E_UNEXPECTED);
+  EXPECT_EQ(B, nullptr);
+  EXPECT_EQ(computation.ComputeClosestOppositeSplitPoint(nullptr, bounding, sheet.face(), sheet.support.get(),
+                                                         0, B),
+            E_INVALIDARG);
+}
+
+TEST(OppositeSplitPoints, OnAFaceWithAHoleEachEndIsMeasuredOnItsOwnLoop)
+{
+  Sheet sheet(/*withHole=*/true);
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions bounding = Bounding(sheet);
+  // (20, 3) on the bottom of the hole: the outer bottom lies 3 below, the hole's top 4 above across
+  // the hole. The angles at (20, 3) are those of the hole's bottom, not of the outer loop's element
+  // at the same position.
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(8), 5.0, VyrQelStSplitPoint::Concave));
+  VyrQelStSplitPoint* B = nullptr;
+  ASSERT_EQ(computation.ComputeClosestOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(),
+                                                         0, B),
+            S_OK);
+  std::unique_ptr<VyrQelStSplitPoint> held(B);
+  ExpectPoint(B, {20.0, 0.0}, 1e-3);
+  // Of the two bottom edges at the same distance the first in the list.
+  EXPECT_EQ(B->Partition, sheet.edge(0));
+}
+
+TEST(OppositeSplitPoints, ThroughTheMedialSkeletonTheRayCrossesTheStrip)
+{
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelStListOfPartitions bounding = Bounding(sheet);
+  std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), 10.0, VyrQelStSplitPoint::BeadBorder));
+  VyrQelStSplitPoint* B = nullptr;
+  EXPECT_EQ(computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+            E_UNEXPECTED);
+  computation.Skeleton = new VyrQelMedialSkeleton();
+  EXPECT_EQ(computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+            E_FAIL);
+  computation.Skeleton->Release();
+  computation.Skeleton = StripSkeleton(sheet);
+
+  ASSERT_EQ(computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+            S_OK);
+  std::unique_ptr<VyrQelStSplitPoint> held(B);
+  ExpectPoint(B, {10.0, 10.0}, 1e-3);
+  EXPECT_EQ(B->Partition, sheet.edge(3));
+  EXPECT_EQ(B->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
+
+  // From (2, 0) the nearest skeleton point is the edge's end: the nearest reachable point serves.
+  A.reset(Record(sheet.edge(0), 2.0, VyrQelStSplitPoint::Concave));
+  ASSERT_EQ(computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+            S_OK);
+  held.reset(B);
+  ExpectPoint(B, {2.0, 10.0}, 1e-3);
+  EXPECT_EQ(B->SplitType, VyrQelStSplitPoint::OppositeOfConcave);
+}
+
+TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)
+{
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    EXPECT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              E_UNEXPECTED);
+    computation.Skeleton = StripSkeleton(sheet);
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::SkeletonStart);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::SkeletonEnd);
+    EXPECT_NEAR(start->Point[1], 0.0, 1e-6);
+    EXPECT_NEAR(end->Point[1], 10.0, 1e-6);
+    EXPECT_NEAR(start->Point[0], end->Point[0], 1e-3);  // square across
+    // From the last pair met before the walk's end, short of the corner by a tenth of the size at least.
+    if (direction > 0)
+    {
+      EXPECT_GE(start->Point[0], 34.0 - 1e-6);
+      EXPECT_LE(start->Point[0], 40.0 - 0.1 * kSize);
+    }
+    else
+    {
+      EXPECT_LE(start->Point[0], 6.0 + 1e-6);
+      EXPECT_GE(start->Point[0], 0.1 * kSize);
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+}
+
+TEST(TransitionSplitLines, AFaceWithAHoleGetsNone)
+{
+  Sheet sheet(/*withHole=*/true);
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), E_FAIL);
+  EXPECT_EQ(A.Size() + B.Size(), 0);
+  EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), nullptr, A, B), E_INVALIDARG);
+}
+
+TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
+{
+  Sheet sheet(Layout::ArchShape{});
+  ASSERT_TRUE(sheet.support);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  // A point on a free edge looks for a shared far end: with every edge free there is none.
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  EXPECT_EQ(NbLines(A, B), 0);
+  DeleteAll(A);
+  DeleteAll(B);
+
+  // A second face on the source's top edge makes the top shared.
+  sheet.source.Face({sheet.source.edges[2]}, {1});
+  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+  ASSERT_EQ(NbLines(A, B), 1);
+  for (int i = 1; i <= A.Size(); ++i)
+    if (A[i] && B[i])
+    {
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[i]), {20.0, 8.0}, 0.05);
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[i]), {20.0, 20.0}, 0.05);
+    }
+  DeleteAll(A);
+  DeleteAll(B);
+}

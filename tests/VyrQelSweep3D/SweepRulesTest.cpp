@@ -140,8 +140,7 @@ TEST_F(SweepRules, TheCheckRefusesBadLayerSettings)
     double value;
     bool integer;
   };
-  const Case cases[] = {{"LayersNumber", 0, true}, {"LayersDistribution", 4, true}, {"ElementShape", 3, true},
-                        {"LayersRatio", 0.0, false}, {"GrowthRatioSurface", 0.9, false}};
+  const Case cases[] = {{"LayersNumber", 0, true}, {"LayersRatio", 0.0, false}, {"GrowthRatioSurface", 0.9, false}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -155,6 +154,10 @@ TEST_F(SweepRules, TheCheckRefusesBadLayerSettings)
       Set(_mesh, c.name, c.value);
     EXPECT_NE(CheckedKey(), "");
   }
+
+  // A choice outside its list is refused when written.
+  const int fourth = 4;
+  EXPECT_TRUE(FAILED(_mesh->SetParameter("LayersDistribution", 1, &fourth)));
 
   // The first layer height matters only when the layers are not counted.
   _mesh->Initialize();

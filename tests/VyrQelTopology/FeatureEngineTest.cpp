@@ -65,6 +65,32 @@ bool BoxWithin(const VyrQelTopFace* face, double xmin, double xmax, double ymin,
   box.GetLimits(x0, x1, y0, y1, z0, z1);
   return x0 > xmin && x1 < xmax && y0 > ymin && y1 < ymax;
 }
+
+// The pressed panel with its internal contours recognised anew, and among them the bead: the
+// island of twelve faces (null when there is none).
+struct PanelWithBead
+{
+  BuiltPart part{"pressed-panel.step", 2.5};
+  VyrQelTopFeatureAlgorithms driver;
+  HRESULT recognised = E_UNEXPECTED;
+  VyrQelTopFeature* bead = nullptr;
+
+  PanelWithBead()
+  {
+    if (FAILED(part.built))
+      return;
+    VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+    features.DeleteAllFeatures();
+    recognised = driver.Initialize(&features, 0x4);
+    if (recognised == S_OK)
+      recognised = driver.ComputeInternalContours();
+    if (recognised != S_OK)
+      return;
+    for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
+      if (FeatureFaces(part.Algorithms(), island).size() == 12)
+        bead = island;
+  }
+};
 }  // namespace
 
 // The chain of a type runs newest first; a deletion links its neighbours and leaves the others'
@@ -476,17 +502,11 @@ TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
 // active edge inside; the domain holding its internal edges is the bead's twelve faces.
 TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
 {
-  BuiltPart part("pressed-panel.step", 2.5);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
-  features.DeleteAllFeatures();
-  VyrQelTopFeatureAlgorithms driver;
-  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
-  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
-  VyrQelTopFeature* bead = nullptr;
-  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
-    if (FeatureFaces(part.Algorithms(), island).size() == 12)
-      bead = island;
+  PanelWithBead panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  BuiltPart& part = panel.part;
+  VyrQelTopFeature* bead = panel.bead;
   ASSERT_TRUE(bead);
 
   VyrQelHashPTab constrained;
@@ -541,17 +561,11 @@ TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
 // more than the given share of its length is active, and a share of 1 never completes one.
 TEST(FeatureBoundaries, LockAndCompleteTheOutline)
 {
-  BuiltPart part("pressed-panel.step", 2.5);
-  ASSERT_TRUE(SUCCEEDED(part.built));
-  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
-  features.DeleteAllFeatures();
-  VyrQelTopFeatureAlgorithms driver;
-  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
-  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
-  VyrQelTopFeature* bead = nullptr;
-  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
-    if (FeatureFaces(part.Algorithms(), island).size() == 12)
-      bead = island;
+  PanelWithBead panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  BuiltPart& part = panel.part;
+  VyrQelTopFeature* bead = panel.bead;
   ASSERT_TRUE(bead);
   const auto outline = [&] {
     VyrQelTopSkin skin(part.Algorithms(), 1);

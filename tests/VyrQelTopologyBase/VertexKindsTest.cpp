@@ -31,6 +31,37 @@ int FaceCount(const VyrQelTopologicalObject* object)
   object->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
   return faces.Size();
 }
+
+// Edge 1 of the box cut at 0.4 into two pieces hung below it, their tessellations stored. The cut
+// or a piece is null when it could not be made, and then nothing is hung.
+struct CutEdge
+{
+  VyrQelTopEdgeTopo* edge = nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  VyrQelTopVertexCut* cut = nullptr;
+  VyrQelTopEdgeCut* first = nullptr;
+  VyrQelTopEdgeCut* second = nullptr;
+};
+
+CutEdge CutBoxEdge(LoadedBox& box)
+{
+  CutEdge made;
+  made.edge = box.edges[box.CadEdge(1)];
+  made.edge->GetVertices(made.start, made.end);
+  made.cut = box.manager->CreateVertexCut(made.edge, 0.4, 1);
+  if (!made.cut)
+    return made;
+  made.first = box.manager->CreateEdgeCut(made.edge, 0, made.start, made.cut);
+  made.second = box.manager->CreateEdgeCut(made.edge, 0, made.cut, made.end);
+  if (!made.first || !made.second)
+    return made;
+  made.edge->SetChild(made.first);
+  VyrQelTopLists::Append(*made.edge->GetHChildren(), made.second);
+  made.first->StoreTessellation(0);
+  made.second->StoreTessellation(0);
+  return made;
+}
 }  // namespace
 
 TEST(VertexKinds, CutVertexLiesAtItsRatioOfTheParentEdge)
@@ -171,21 +202,11 @@ TEST(VertexKinds, CutEdgePiecesMapOntoTheirParent)
 {
   LoadedBox box;
   ASSERT_TRUE(box.Built());
-  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetVertices(start, end);
-  VyrQelTopVertexCut* cut = box.manager->CreateVertexCut(edge, 0.4, 1);
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
   ASSERT_NE(cut, nullptr);
-  VyrQelTopEdgeCut* first = box.manager->CreateEdgeCut(edge, 0, start, cut);
-  VyrQelTopEdgeCut* second = box.manager->CreateEdgeCut(edge, 0, cut, end);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(box.manager->CreateEdgeCut(nullptr, 0, start, cut), nullptr);
-  edge->SetChild(first);
-  VyrQelTopLists::Append(*edge->GetHChildren(), second);
-  first->StoreTessellation(0);
-  second->StoreTessellation(0);
   const double length = edge->GetLengthOnTess();
   EXPECT_NEAR(first->GetLengthOnTess(), 0.4 * length, 1e-9);
   EXPECT_NEAR(second->GetLengthOnTess(), 0.6 * length, 1e-9);
@@ -230,20 +251,10 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
 {
   LoadedBox box;
   ASSERT_TRUE(box.Built());
-  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetVertices(start, end);
-  VyrQelTopVertexCut* cut = box.manager->CreateVertexCut(edge, 0.4, 1);
+  const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
   ASSERT_NE(cut, nullptr);
-  VyrQelTopEdgeCut* first = box.manager->CreateEdgeCut(edge, 0, start, cut);
-  VyrQelTopEdgeCut* second = box.manager->CreateEdgeCut(edge, 0, cut, end);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  edge->SetChild(first);
-  VyrQelTopLists::Append(*edge->GetHChildren(), second);
-  first->StoreTessellation(0);
-  second->StoreTessellation(0);
 
   for (const int mode : {0, 3})
   {

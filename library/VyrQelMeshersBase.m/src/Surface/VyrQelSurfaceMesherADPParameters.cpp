@@ -1,7 +1,5 @@
 // The surface mesher's parameters: read from the mesher feature and the topology, turned into the
 // studio's settings, and the check of the mesh part's support before a request.
-#include "VyrQelSurfaceMesherADP.h"
-
 #include "VyrBody.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
@@ -21,7 +19,9 @@
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelSupportErrorReport.h"
 #include "VyrQelSupportServices.h"
+#include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSwitch.h"
@@ -102,19 +102,6 @@ void ReadInto(VyrIQelParameterAccess* access, const char* name, bool& field)
     field = value != 0;
 }
 
-HRESULT ReportSupportError(const char* key, VyrIQelMeshPart* part, const VyrUnicodeString* first)
-{
-  VyrQelError* error = new VyrQelError(key, "VyrQelMeshersError");
-  error->SetInformationOnErrorType(2);
-  const VyrUnicodeString partName = VyrQelError::BuildNLSName(part);
-  if (first)
-    error->SetNLSDiagnosticParams(2, *first, partName);
-  else
-    error->SetNLSDiagnosticParams(1, partName);
-  error->Register(part);
-  error->Release();
-  return E_FAIL;
-}
 }  // namespace
 
 VyrString VyrQelSurfaceMesherADP::GetWorkshopString() { return "VyrQelSurfaceWorkshop"; }
@@ -328,13 +315,13 @@ HRESULT VyrQelSurfaceMesherADP::InternalCheck(VyrIQelMeshPart* part, unsigned ch
     int second = 0;
     int third = 0;
     if (VyrQelSupportServices::IsUnmeshableBody(body))
-      result = ReportSupportError("ERR_0017", part, nullptr);
+      result = VyrQelReportSupportError("ERR_0017", part, nullptr);
     else if (VyrQelWdnServices::GetDimensions(body, first, second, third); third == 0)
-      result = ReportSupportError("ERR_0004", part, nullptr);
+      result = VyrQelReportSupportError("ERR_0004", part, nullptr);
     else if (first < 2)
     {
       const VyrUnicodeString supportName = VyrQelError::BuildNLSName(path->GetLastObject());
-      result = ReportSupportError("ERR_0005", part, &supportName);
+      result = VyrQelReportSupportError("ERR_0005", part, &supportName);
     }
   }
   else
@@ -347,10 +334,10 @@ HRESULT VyrQelSurfaceMesherADP::InternalCheck(VyrIQelMeshPart* part, unsigned ch
       if (privatePath->IsPublication() && privatePath->GetPublicationKind() != kPublicationOfBody)
       {
         const VyrUnicodeString name = privatePath->GetPublicationName();
-        result = ReportSupportError("ERR_0031", part, &name);
+        result = VyrQelReportSupportError("ERR_0031", part, &name);
       }
       else
-        result = ReportSupportError("ERR_0004", part, nullptr);
+        result = VyrQelReportSupportError("ERR_0004", part, nullptr);
       privatePath->Release();
     }
   }

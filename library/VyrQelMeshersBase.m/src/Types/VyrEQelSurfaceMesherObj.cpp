@@ -24,6 +24,7 @@
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelSupportErrorReport.h"
 #include "VyrQelSupportServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
@@ -37,20 +38,6 @@ namespace
 constexpr const char* kClassName = "VyrEQelSurfaceMesherObj";
 constexpr double kMinSizeRatio = 0.1;  // of the mesh size
 
-// Registers an error of the meshers' catalog on the part; always E_FAIL.
-HRESULT ReportSupportError(const char* key, VyrIQelMeshPart* part, const VyrUnicodeString* first)
-{
-  VyrQelError* error = new VyrQelError(key, "VyrQelMeshersError");
-  error->SetInformationOnErrorType(2);
-  const VyrUnicodeString partName = VyrQelError::BuildNLSName(part);
-  if (first)
-    error->SetNLSDiagnosticParams(2, *first, partName);
-  else
-    error->SetNLSDiagnosticParams(1, partName);
-  error->Register(part);
-  error->Release();
-  return E_FAIL;
-}
 }  // namespace
 
 VyrEQelSurfaceMesherObj::VyrEQelSurfaceMesherObj() { VyrQelTraceServices::RegisterObject(1, this, kClassName); }
@@ -282,9 +269,9 @@ HRESULT VyrEQelSurfaceMesherObj::InternalCheck(VyrIQelMeshPart* part, unsigned c
 
   HRESULT result = S_OK;
   if (!body)
-    result = ReportSupportError("ERR_0004", part, nullptr);
+    result = VyrQelReportSupportError("ERR_0004", part, nullptr);
   else if (VyrQelSupportServices::IsUnmeshableBody(body))
-    result = ReportSupportError("ERR_0017", part, nullptr);
+    result = VyrQelReportSupportError("ERR_0017", part, nullptr);
   else
   {
     int first = 0;
@@ -292,11 +279,11 @@ HRESULT VyrEQelSurfaceMesherObj::InternalCheck(VyrIQelMeshPart* part, unsigned c
     int third = 0;
     VyrQelWdnServices::GetDimensions(body, first, second, third);
     if (third == 0)
-      result = ReportSupportError("ERR_0004", part, nullptr);
+      result = VyrQelReportSupportError("ERR_0004", part, nullptr);
     else if (first <= 1)
     {
       const VyrUnicodeString supportName = VyrQelError::BuildNLSName(path->GetLastObject());
-      result = ReportSupportError("ERR_0005", part, &supportName);
+      result = VyrQelReportSupportError("ERR_0005", part, &supportName);
     }
   }
   path->Release();

@@ -64,6 +64,34 @@ HRESULT PartitionFor(VyrQelStudioOfMesh* studio, VyrIQelStPartition*& partition)
     return S_OK;
   return studio->CreateWorkPartition(studio->GetDimension(), partition);
 }
+
+// The studio object of one face of a volume element, its nodes made from the element's host nodes
+// with the given link mode, shared with nodes already made or not (unique). The connectivity has
+// node kinds. The result is the partition's; created stays null when it makes none.
+HRESULT CreateFaceOfElement(VyrQelStudioOfMesh* studio, VyrIQelStPartition* partition, VyrQelElement* element,
+                            VyrIQelConnectivity* connectivity, int face, int linkMode, unsigned char unique,
+                            VyrQelStObject*& created)
+{
+  created = nullptr;
+  const int* kinds = connectivity->GetNodeKinds();
+  int count = 0;
+  const int* local = nullptr;
+  VyrIQelConnectivity* faceConnectivity = connectivity->GetFaceConnectivity(face);
+  if (FAILED(connectivity->GetFaceNodes(face, count, local)) || !faceConnectivity || count > kMaxElementNodes)
+    return VYR_FAIL("an element face has no connectivity or more nodes than an element can have");
+  VyrQelNode* hosts[kMaxElementNodes] = {};
+  std::vector<int> faceKinds(count);
+  for (int i = 0; i < count; ++i)
+  {
+    hosts[i] = element->GetNode(local[i]);
+    faceKinds[static_cast<std::size_t>(i)] = kinds[local[i]];
+  }
+  VyrQelStListOfObjects nodes;
+  VYR_TRY(
+      studio->CreateNodes(partition, count, hosts, nodes, faceKinds.data(), 0, linkMode, nullptr, unique));
+  std::vector<VyrQelStNode*> list = NodesOf(nodes);
+  return partition->CreateObject(faceConnectivity, count, list.data(), created, 1);
+}
 }  // namespace
 
 // Elements --------------------------------------------------------------------------------------
@@ -93,23 +121,8 @@ HRESULT VyrQelStudioOfMesh::CreateElement(VyrIQelStPartition* partition, VyrQelE
     {
       if (element->GetFaceMask() & (1u << face))
         continue;
-      int count = 0;
-      const int* local = nullptr;
-      VyrIQelConnectivity* faceConnectivity = connectivity->GetFaceConnectivity(face);
-      if (FAILED(connectivity->GetFaceNodes(face, count, local)) || !faceConnectivity || count > kMaxElementNodes)
-        return E_FAIL;
-      VyrQelNode* hosts[kMaxElementNodes] = {};
-      std::vector<int> faceKinds(count);
-      for (int i = 0; i < count; ++i)
-      {
-        hosts[i] = element->GetNode(local[i]);
-        faceKinds[static_cast<std::size_t>(i)] = kinds[local[i]];
-      }
-      VyrQelStListOfObjects nodes;
-      VYR_TRY(CreateNodes(partition, count, hosts, nodes, faceKinds.data(), 0, 1, nullptr, 0));
-      std::vector<VyrQelStNode*> list = NodesOf(nodes);
       VyrQelStObject* created = nullptr;
-      const HRESULT result = partition->CreateObject(faceConnectivity, count, list.data(), created, 1);
+      const HRESULT result = CreateFaceOfElement(this, partition, element, connectivity, face, 1, 0, created);
       if (FAILED(result))
         return result;
       if (result == S_OK && created)
@@ -142,28 +155,12 @@ HRESULT VyrQelStudioOfMesh::CreateElementFaces(VyrIQelStPartition* partition, Vy
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!connectivity || !connectivity->GetDescription() || !connectivity->GetNodeKinds())
     return E_FAIL;
-  const int* kinds = connectivity->GetNodeKinds();
   for (int face = 0; face < connectivity->GetNumberOfFaces(); ++face)
   {
     if (element->GetFaceMask() & (1u << face))
       continue;
-    int count = 0;
-    const int* local = nullptr;
-    VyrIQelConnectivity* faceConnectivity = connectivity->GetFaceConnectivity(face);
-    if (FAILED(connectivity->GetFaceNodes(face, count, local)) || !faceConnectivity || count > kMaxElementNodes)
-      return E_FAIL;
-    VyrQelNode* hosts[kMaxElementNodes] = {};
-    std::vector<int> faceKinds(count);
-    for (int i = 0; i < count; ++i)
-    {
-      hosts[i] = element->GetNode(local[i]);
-      faceKinds[static_cast<std::size_t>(i)] = kinds[local[i]];
-    }
-    VyrQelStListOfObjects nodes;
-    VYR_TRY(CreateNodes(partition, count, hosts, nodes, faceKinds.data(), 0, 2, nullptr, 0));
-    std::vector<VyrQelStNode*> list = NodesOf(nodes);
     VyrQelStObject* created = nullptr;
-    VYR_TRY(partition->CreateObject(faceConnectivity, count, list.data(), created, 1));
+    VYR_TRY(CreateFaceOfElement(this, partition, element, connectivity, face, 2, 0, created));
     if (created)
     {
       created->Exportable(0);
@@ -180,31 +177,17 @@ HRESULT VyrQelStudioOfMesh::CreateStFace(VyrIQelStPartition* partition, VyrQelEl
   if (!partition || !element || localFace < 0)
     return E_INVALIDARG;
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
-  VyrIQelConnectivity* faceConnectivity = connectivity ? connectivity->GetFaceConnectivity(localFace) : nullptr;
-  int count = 0;
-  const int* local = nullptr;
-  if (!faceConnectivity || !connectivity->GetNodeKinds() ||
-      FAILED(connectivity->GetFaceNodes(localFace, count, local)) || count > kMaxElementNodes)
-    return E_FAIL;
-  const int* kinds = connectivity->GetNodeKinds();
-  VyrQelNode* hosts[kMaxElementNodes] = {};
-  std::vector<int> faceKinds(count);
-  for (int i = 0; i < count; ++i)
-  {
-    hosts[i] = element->GetNode(local[i]);
-    faceKinds[static_cast<std::size_t>(i)] = kinds[local[i]];
-  }
-  VyrQelStListOfObjects nodes;
-  VYR_TRY(CreateNodes(partition, count, hosts, nodes, faceKinds.data(), 0, 1, nullptr, 1));
-  std::vector<VyrQelStNode*> list = NodesOf(nodes);
+  if (!connectivity || !connectivity->GetNodeKinds())
+    return VYR_FAIL("the element has no connectivity or no node kinds");
   VyrQelStObject* created = nullptr;
-  const HRESULT result = partition->CreateObject(faceConnectivity, count, list.data(), created, 1);
+  const HRESULT result =
+      CreateFaceOfElement(this, partition, element, connectivity, localFace, 1, 1, created);
   if (FAILED(result))
     return result;
   if (result == S_OK && created)
     created->SetExported(element);
   face = static_cast<VyrQelStFace*>(created);
-  return face ? S_OK : E_FAIL;
+  return face ? S_OK : VYR_FAIL("the partition made no face of the element");
 }
 
 // Nodes by tag ----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
+#include "VyrQelStOperatorPasses.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
@@ -693,15 +694,10 @@ HRESULT VyrQelStCombine::CombineElements(VyrIQelStPartition* partition, int& att
 {
   attempted = 0;
   executed = 0;
-  if (!partition)
-    return E_INVALIDARG;
-  if (partition->IsSimplexOnly())
-    return S_FALSE;
-  if (partition->GetDimension() < 2)
-    return S_OK;
-  VyrIQelStudio* studio = partition->GetStudio();
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT ready = VyrQelStOperatorPasses::StudioToOptimize(partition, studio);
   if (!studio)
-    return E_FAIL;
+    return ready;
   VyrQelStCombine combine(studio);
   VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge);
   while (edge)
@@ -735,20 +731,10 @@ HRESULT VyrQelStCombine::Combines(VyrIQelStPartition* partition, int& attempted,
   if (!studio)
     return E_FAIL;
   const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
-  const VyrQelStQualityFilter strict{VyrQelStQualityFilter::BadOrWarning, 1.0};
-  const VyrQelStQualityFilter lenient{VyrQelStQualityFilter::Bad, 1.0};
-  int tried = 0;
-  int done = 0;
-  if (level == 0)
-  {
-    VYR_TRY(Combines(partition, tried, done, &strict, 1, stack, regularity));
-    attempted += tried;
-    executed += done;
-  }
-  VYR_TRY(Combines(partition, tried, done, &lenient, 1, stack, regularity));
-  attempted += tried;
-  executed += done;
-  return S_OK;
+  return VyrQelStOperatorPasses::ByLevel(
+      level, attempted, executed, [&](const VyrQelStQualityFilter* filter, int& tried, int& done) {
+        return Combines(partition, tried, done, filter, 1, stack, regularity);
+      });
 }
 
 HRESULT VyrQelStCombine::Combines(VyrIQelStPartition* partition, int& attempted, int& executed,
@@ -757,15 +743,10 @@ HRESULT VyrQelStCombine::Combines(VyrIQelStPartition* partition, int& attempted,
 {
   attempted = 0;
   executed = 0;
-  if (!partition)
-    return E_INVALIDARG;
-  if (partition->IsSimplexOnly())
-    return S_FALSE;
-  if (partition->GetDimension() < 2)
-    return S_OK;
-  VyrIQelStudio* studio = partition->GetStudio();
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT ready = VyrQelStOperatorPasses::StudioToOptimize(partition, studio);
   if (!studio)
-    return E_FAIL;
+    return ready;
   VyrQelStCombine combine(studio);
   for (int mode : {1, 0})
   {

@@ -11,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStOperatorDebugHook.h"
+#include "VyrQelStOperatorPasses.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
@@ -547,15 +548,10 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
 {
   attempted = 0;
   executed = 0;
-  if (!partition)
-    return E_INVALIDARG;
-  if (partition->IsSimplexOnly())
-    return S_FALSE;
-  if (partition->GetDimension() < 2)
-    return S_OK;
-  VyrIQelStudio* studio = partition->GetStudio();
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT ready = VyrQelStOperatorPasses::StudioToOptimize(partition, studio);
   if (!studio)
-    return E_FAIL;
+    return ready;
 
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
   VyrQelStListOfObjects candidates(10);
@@ -595,36 +591,20 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
   if (!studio)
     return E_FAIL;
   const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
-  const VyrQelStQualityFilter strict{VyrQelStQualityFilter::BadOrWarning, 1.0};
-  const VyrQelStQualityFilter lenient{VyrQelStQualityFilter::Bad, 1.0};
-
-  int tried = 0;
-  int done = 0;
-  if (level == 0)
-  {
-    VYR_TRY(MergeTrias(partition, tried, done, &strict, 1, unfreeze, stack, regularity));
-    attempted += tried;
-    executed += done;
-  }
-  VYR_TRY(MergeTrias(partition, tried, done, &lenient, 1, unfreeze, stack, regularity));
-  attempted += tried;
-  executed += done;
-  return S_OK;
+  return VyrQelStOperatorPasses::ByLevel(
+      level, attempted, executed, [&](const VyrQelStQualityFilter* filter, int& tried, int& done) {
+        return MergeTrias(partition, tried, done, filter, 1, unfreeze, stack, regularity);
+      });
 }
 
 HRESULT VyrQelStMerge::MergeQuads(VyrIQelStPartition* partition, int& attempted, int& executed)
 {
   attempted = 0;
   executed = 0;
-  if (!partition)
-    return E_INVALIDARG;
-  if (partition->IsSimplexOnly())
-    return S_FALSE;
-  if (partition->GetDimension() < 2)
-    return S_OK;
-  VyrIQelStudio* studio = partition->GetStudio();
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT ready = VyrQelStOperatorPasses::StudioToOptimize(partition, studio);
   if (!studio)
-    return E_FAIL;
+    return ready;
 
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
   VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VyrListPtr.h"
+#include "VyrQelList.h"
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
 
@@ -12,6 +13,7 @@
 class VyrQelGeometricFeature;
 class VyrQelPointOnSupport;
 class VyrQelTopDomain;
+class VyrQelTopFeature;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopSkin;
@@ -30,6 +32,13 @@ public:
   // The three pairs in the order of the geometric features (width, height, length); false when a
   // minimum is not above 0.
   static bool Ranges(const double length[2], const double width[2], const double height[2], double ranges[6]);
+  // The ranges of the dimensions: those of the topology's feature when there is one, else measured
+  // on the skin as a feature of shape measuredAs through the points given; the trace names the
+  // rule. False as for Ranges.
+  static bool MeasuredRanges(const char* rule, const VyrQelTopFeature* feature,
+                             VyrQelTopManagerAlgorithms* algorithms, VyrQelGeometricFeatureShape measuredAs,
+                             VyrQelTopSkin& skin, const VyrQelList<VyrQelPointOnSupport>& measured,
+                             double ranges[6]);
   // The feature handed to the rule set: shape, ranges, points and their tags, the domain as first
   // support, the tag when given. Null when a setting fails.
   static VyrQelGeometricFeature* HandOut(VyrQelGeometricFeatureShape shape, const double ranges[6],

@@ -249,67 +249,46 @@ void VyrQelTopOperator::StreamOperatorVersion()
   StreamInt(&version);
 }
 
-void VyrQelTopOperator::StreamShort(const short* value)
+bool VyrQelTopOperator::BeginItem(const void* item)
 {
-  if (!value)
+  if (!item)
   {
-    _StreamFailed = true;  // nothing written: the items after it would be read out of place
-    return;
+    _StreamFailed = true;
+    return false;
   }
   if (!_RecordStarted)
     InitStream();
-  if (_WriteArchive)
+  return true;
+}
+
+void VyrQelTopOperator::StreamShort(const short* value)
+{
+  if (BeginItem(value) && _WriteArchive)
     _WriteArchive->WriteInt16(*value);
 }
 
 void VyrQelTopOperator::StreamInt(const int* value)
 {
-  if (!value)
-  {
-    _StreamFailed = true;  // nothing written: the items after it would be read out of place
-    return;
-  }
-  if (!_RecordStarted)
-    InitStream();
-  if (_WriteArchive)
+  if (BeginItem(value) && _WriteArchive)
     _WriteArchive->WriteInt32(*value);
 }
 
 void VyrQelTopOperator::StreamUnsignedInt(const unsigned* value)
 {
-  if (!value)
-  {
-    _StreamFailed = true;  // nothing written: the items after it would be read out of place
-    return;
-  }
-  if (!_RecordStarted)
-    InitStream();
-  if (_WriteArchive)
+  if (BeginItem(value) && _WriteArchive)
     _WriteArchive->WriteUInt32(*value);
 }
 
 void VyrQelTopOperator::StreamDouble(const double* value)
 {
-  if (!value)
-  {
-    _StreamFailed = true;  // nothing written: the items after it would be read out of place
-    return;
-  }
-  if (!_RecordStarted)
-    InitStream();
-  if (_WriteArchive)
+  if (BeginItem(value) && _WriteArchive)
     _WriteArchive->WriteDouble(*value);
 }
 
 void VyrQelTopOperator::StreamTopObject(const VyrQelTopologicalObject* object)
 {
-  if (!object)
-  {
-    _StreamFailed = true;  // nothing written: the items after it would be read out of place
+  if (!BeginItem(object))
     return;
-  }
-  if (!_RecordStarted)
-    InitStream();
   const unsigned number = object->GetTag();
   if (number == 0)
   {

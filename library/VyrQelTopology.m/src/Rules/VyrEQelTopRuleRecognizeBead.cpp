@@ -26,10 +26,9 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrScopeExit.h"
+#include "VyrTrace.h"
 
-#include <cfloat>
 #include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeBead, VyrIQelRule, "VyrQelTopRuleRecognizeBead",
@@ -395,19 +394,9 @@ VyrQelGeometricFeature* VyrEQelTopRuleRecognizeBead::CreateGeometricFeature(
   if (!VyrQelTopBeadRuleSteps::StreamedOnFaces(manager, faceTags, shape, streamed))
     return nullptr;
 
-  double length[2] = {-DBL_MAX, DBL_MAX};
-  double width[2] = {-DBL_MAX, DBL_MAX};
-  double height[2] = {-DBL_MAX, DBL_MAX};
-  if (feature)
-    feature->GetDimensions(length, width, height);
-  else
-    VyrQelTopFeatureServices::ComputeFeatureDimensions(algorithms, VyrQelShapeBead, &skin, measured, length, width,
-                                                       height);
-  VyrQelTraceServices::_Print->TraPrint("VyrEQelTopRuleRecognizeBead::Execute  lengthmin = %e lengthmax = %e widthmin = "
-                                        "%e widthmax = %e heightmin = %e heightmax = %e\n",
-                                        length[0], length[1], width[0], width[1], height[0], height[1]);
   double ranges[6];
-  if (!VyrQelTopBeadRuleSteps::Ranges(length, width, height, ranges))
+  if (!VyrQelTopBeadRuleSteps::MeasuredRanges("VyrEQelTopRuleRecognizeBead", feature, algorithms,
+                                              VyrQelShapeBead, skin, measured, ranges))
     return nullptr;
   const VyrRawCollint faceNumbers = FaceStreamNumbers(skin);
   if (!streamed)

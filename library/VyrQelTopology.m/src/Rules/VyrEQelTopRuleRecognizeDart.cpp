@@ -23,7 +23,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
-#include <cfloat>
 #include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeDart, VyrIQelRule, "VyrQelTopRuleRecognizeDart");
@@ -160,19 +159,10 @@ VyrQelGeometricFeature* VyrEQelTopRuleRecognizeDart::CreateGeometricFeature(VyrQ
   if (!VyrQelTopBeadRuleSteps::StreamedOnFaces(manager, faceTags, shape, streamed))
     return nullptr;
 
-  double length[2] = {-DBL_MAX, DBL_MAX};
-  double width[2] = {-DBL_MAX, DBL_MAX};
-  double height[2] = {-DBL_MAX, DBL_MAX};
-  if (feature)
-    feature->GetDimensions(length, width, height);
-  else
-    VyrQelTopFeatureServices::ComputeFeatureDimensions(algorithms, VyrQelShapeDart, &skin,
-                                                       VyrQelList<VyrQelPointOnSupport>(), length, width, height);
-  VyrQelTraceServices::_Print->TraPrint("VyrEQelTopRuleRecognizeDart::Execute  lengthmin = %e lengthmax = %e widthmin = "
-                                        "%e widthmax = %e heightmin = %e heightmax = %e\n",
-                                        length[0], length[1], width[0], width[1], height[0], height[1]);
   double ranges[6];
-  if (!VyrQelTopBeadRuleSteps::Ranges(length, width, height, ranges))
+  if (!VyrQelTopBeadRuleSteps::MeasuredRanges("VyrEQelTopRuleRecognizeDart", feature, algorithms,
+                                              VyrQelShapeDart, skin, VyrQelList<VyrQelPointOnSupport>(),
+                                              ranges))
     return nullptr;
   const VyrListPtr<VyrQelPointOnSupport> points;
   const VyrRawCollint faceNumbers = VyrQelTopRuleFrame::TagsOf(skin.GetFaceList());

@@ -6,10 +6,16 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <cfloat>
 
 VyrQelTopDomain* VyrQelTopBeadRuleSteps::DomainOfFaces(VyrQelTopManager* manager, const VyrRawCollint& faceTags,
                                                        VyrQelTopSkin& skin)
@@ -64,4 +70,24 @@ VyrQelGeometricFeature* VyrQelTopBeadRuleSteps::HandOut(VyrQelGeometricFeatureSh
   const VyrRawCollint none;
   return VyrQelTopOperCreateGeometricFeature::CreateFeature(shape, 3, ranges, &supports, &none, nullptr, &points,
                                                             &pointTags, nullptr, nullptr, tag);
+}
+
+bool VyrQelTopBeadRuleSteps::MeasuredRanges(const char* rule, const VyrQelTopFeature* feature,
+                                            VyrQelTopManagerAlgorithms* algorithms,
+                                            VyrQelGeometricFeatureShape measuredAs, VyrQelTopSkin& skin,
+                                            const VyrQelList<VyrQelPointOnSupport>& measured,
+                                            double ranges[6])
+{
+  double length[2] = {-DBL_MAX, DBL_MAX};
+  double width[2] = {-DBL_MAX, DBL_MAX};
+  double height[2] = {-DBL_MAX, DBL_MAX};
+  if (feature)
+    feature->GetDimensions(length, width, height);
+  else
+    VyrQelTopFeatureServices::ComputeFeatureDimensions(algorithms, measuredAs, &skin, measured, length, width,
+                                                       height);
+  VyrQelTraceServices::_Print->TraPrint("%s::Execute  lengthmin = %e lengthmax = %e widthmin = "
+                                        "%e widthmax = %e heightmin = %e heightmax = %e\n",
+                                        rule, length[0], length[1], width[0], width[1], height[0], height[1]);
+  return Ranges(length, width, height, ranges);
 }

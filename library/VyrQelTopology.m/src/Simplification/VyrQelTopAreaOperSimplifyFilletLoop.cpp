@@ -280,6 +280,24 @@ bool TraceNotTwo(int held)
                     held);
   return true;
 }
+
+// The topology manager for a choice among count fillets: E_INVALIDARG without areas, S_FALSE with
+// no fillet, E_FAIL (logged) with no topology manager or more than two fillets.
+HRESULT ManagerToChooseSide(VyrQelTopAreaManagerSimplification* areas, int count, VyrQelTopManager*& manager)
+{
+  manager = nullptr;
+  if (!areas)
+    return E_INVALIDARG;
+  VyrQelTopManagerAlgorithms* algorithms = areas->GetTopManagerAlgorithms();
+  manager = algorithms ? algorithms->GetTopManager() : nullptr;
+  if (!manager)
+    return VYR_QEL_LOG_ERROR("no topology manager", E_FAIL);
+  if (count < 1)
+    return S_FALSE;
+  if (count > 2)
+    return VYR_QEL_LOG_ERROR("Invalid number of Fillet", E_FAIL);
+  return S_OK;
+}
 }  // namespace
 
 VyrQelTopAreaOperSimplifyFilletLoop::VyrQelTopAreaOperSimplifyFilletLoop()
@@ -438,16 +456,12 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivate(VyrQelTopAre
                                                                     VyrQelTopWire*& chosen)
 {
   chosen = nullptr;
-  if (!_Manager || !_Step)
+  if (!_Step)
     return E_INVALIDARG;
-  VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
-  VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
-  if (!manager)
-    return VYR_QEL_LOG_ERROR("no topology manager", E_FAIL);
-  if (count < 1)
-    return S_FALSE;
-  if (count > 2)
-    return VYR_QEL_LOG_ERROR("Invalid number of Fillet", E_FAIL);
+  VyrQelTopManager* manager = nullptr;
+  const HRESULT ready = ManagerToChooseSide(_Manager, count, manager);
+  if (ready != S_OK)
+    return ready;
 
   SideGathering gathering(*_Manager, manager, false, GetMinSize(), GetMeshSize());
   gathering.Gather(count, fillets, true, false);
@@ -512,16 +526,12 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivateNewGrouping(i
                                                                                VyrQelTopWire*& chosen)
 {
   chosen = nullptr;
-  if (!_Manager || !_Step)
+  if (!_Step)
     return E_INVALIDARG;
-  VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
-  VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
-  if (!manager)
-    return VYR_QEL_LOG_ERROR("no topology manager", E_FAIL);
-  if (count < 1)
-    return S_FALSE;
-  if (count > 2)
-    return VYR_QEL_LOG_ERROR("Invalid number of Fillet", E_FAIL);
+  VyrQelTopManager* manager = nullptr;
+  const HRESULT ready = ManagerToChooseSide(_Manager, count, manager);
+  if (ready != S_OK)
+    return ready;
 
   SideGathering gathering(*_Manager, manager, true, GetMinSize(), GetMeshSize());
   gathering.Gather(count, fillets, false, true);

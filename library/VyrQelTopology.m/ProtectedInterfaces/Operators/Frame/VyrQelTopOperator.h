@@ -99,6 +99,10 @@ protected:
   bool HasStreamFailed() const { return _StreamFailed; }
 
 private:
+  // Whether an item can go into the record, which it starts when needed: false for a missing item,
+  // which fails the stream, since the items after it would be read out of place.
+  bool BeginItem(const void* item);
+
   VyrIQelTopology* _Topology = nullptr;  // referenced
   VyrQelTopOperatorManager* _Store = nullptr;
   int _RecordVersion = 0;

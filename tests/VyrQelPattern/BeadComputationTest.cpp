@@ -422,8 +422,10 @@ TEST(BeadComputation, TwoRunsOnIdenticalStadiumsGiveTheSameBlocksAndCounts)
     ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
     ASSERT_EQ(bead.Compute(), S_OK);
     std::vector<int> seen;
+    // A type of 0 stands for the uncut face, which the cut has removed: its key is not to be read.
     for (const auto& entry : bead.PartitionTypes)
-      seen.insert(seen.end(), {static_cast<int>(static_cast<VyrIQelStPartition*>(entry.key)->GetTag()), entry.value});
+      if (entry.value != 0)
+        seen.insert(seen.end(), {static_cast<int>(static_cast<VyrIQelStPartition*>(entry.key)->GetTag()), entry.value});
     for (const auto& entry : bead.NbElements)
       seen.insert(seen.end(), {static_cast<int>(static_cast<VyrIQelStPartition*>(entry.key)->GetTag()), entry.value});
     runs.push_back(seen);

@@ -170,7 +170,8 @@ TEST(PartitioningSpec, ArgumentsItCannotServe)
   spec->Release();
 }
 
-// Without the dart computation no face is a dart: the spec leaves the face to the others.
+// A one-loop face without its four corners is no dart: its dart specification fails and leaves the
+// face unmeshed, to the others.
 TEST(DartSpec, AFaceWithoutItsFourCornersStaysUnmeshed)
 {
   VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));

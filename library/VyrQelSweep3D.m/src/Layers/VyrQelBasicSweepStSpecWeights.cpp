@@ -144,6 +144,40 @@ float SweepRows(const std::vector<int>& rows, const std::vector<int>& columns, c
   }
   return change;
 }
+
+// How a run of sweeps ended.
+struct SweepRun
+{
+  int sweeps = 0;
+  float change = 0.0F;
+  bool limited = false;  // the sweep count reached its limit
+};
+
+// Sweeps the interior rows until the largest change falls to the tolerance or the count reaches
+// its limit, then writes each interior node of `to` as its node of `from` moved by its displacement.
+SweepRun SweepAndMove(const std::vector<int>& rows, const std::vector<int>& columns,
+                      const std::vector<float>& weights, int first, int last, float* displacements,
+                      float tolerance, int limit, const double* from, double* to)
+{
+  SweepRun run;
+  run.change = 2.0F * tolerance;
+  while (run.change > tolerance)
+  {
+    if (run.sweeps >= limit)
+    {
+      run.limited = true;
+      break;
+    }
+    run.change = SweepRows(rows, columns, weights, first, last, displacements);
+    ++run.sweeps;
+  }
+  if (run.sweeps >= limit)
+    run.limited = true;
+  for (int i = first; i < last; ++i)
+    for (int c = 0; c < 3; ++c)
+      to[3 * i + c] = from[3 * i + c] + static_cast<double>(displacements[3 * i + c]);
+  return run;
+}
 }  // namespace
 
 HRESULT VyrQelBasicSweepStSpec::SweepLayer(const double* from, double* to)
@@ -180,30 +214,13 @@ HRESULT VyrQelBasicSweepStSpec::SweepLayer(const double* from, double* to)
     std::copy(mean, mean + 3, D + 3 * i);
 
   const float tolerance = static_cast<float>(_Studio->GetGeometricTolerance());
-  const int limit = (_NbRings + 1) * 10;
-  float change = 2.0F * tolerance;
-  int sweeps = 0;
-  bool limited = false;
-  while (change > tolerance)
-  {
-    if (sweeps >= limit)
-    {
-      limited = true;
-      break;
-    }
-    change = SweepRows(_WeightRows, _WeightColumns, _Weights, B, N, D);
-    ++sweeps;
-  }
-  if (sweeps >= limit)
-    limited = true;
-  for (int i = B; i < N; ++i)
-    for (int c = 0; c < 3; ++c)
-      to[3 * i + c] = from[3 * i + c] + static_cast<double>(D[3 * i + c]);
-  if (limited)
+  const SweepRun run = SweepAndMove(_WeightRows, _WeightColumns, _Weights, B, N, D, tolerance,
+                                    (_NbRings + 1) * 10, from, to);
+  if (run.limited)
   {
     VyrQelTraceServices::_Print->TraPrint(
-        "VyrQelBasicSweep3DStSpec::SweepLayer Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n", sweeps,
-        _NbRings, static_cast<double>(change), static_cast<double>(tolerance));
+        "VyrQelBasicSweep3DStSpec::SweepLayer Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n", run.sweeps,
+        _NbRings, static_cast<double>(run.change), static_cast<double>(tolerance));
     return S_FALSE;
   }
   return S_OK;
@@ -222,30 +239,13 @@ HRESULT VyrQelBasicSweepStSpec::SmoothLayerWeightedDistance(const double* from, 
       D[3 * i + c] = static_cast<float>(to[3 * i + c] - from[3 * i + c]);
 
   const float tolerance = static_cast<float>(_Studio->GetGeometricTolerance());
-  const int limit = (_NbRings + 1) * 10;
-  float change = 2.0F * tolerance;
-  int sweeps = 0;
-  bool limited = false;
-  while (change > tolerance)
-  {
-    if (sweeps >= limit)
-    {
-      limited = true;
-      break;
-    }
-    change = SweepRows(_WeightRows, _WeightColumns, _Weights, B, N, D);
-    ++sweeps;
-  }
-  if (sweeps >= limit)
-    limited = true;
-  for (int i = B; i < N; ++i)
-    for (int c = 0; c < 3; ++c)
-      to[3 * i + c] = from[3 * i + c] + static_cast<double>(D[3 * i + c]);
-  if (limited)
+  const SweepRun run = SweepAndMove(_WeightRows, _WeightColumns, _Weights, B, N, D, tolerance,
+                                    (_NbRings + 1) * 10, from, to);
+  if (run.limited)
   {
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelBasicSweepStSpec::SmoothLayerWeightedDistance Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n",
-        sweeps, _NbRings, static_cast<double>(change), static_cast<double>(tolerance));
+        run.sweeps, _NbRings, static_cast<double>(run.change), static_cast<double>(tolerance));
     return S_FALSE;
   }
   return S_OK;

@@ -55,6 +55,21 @@ bool ReadEntry(void* key, void* value, Entry& entry)
 
 bool IsClosedPair(const Entry& entry) { return entry.curve->IsClose() && entry.shape.NbBreakpoints() == 2; }
 
+// Calls visit(entry, k) for every curved segment k of every open curve shape of the map.
+template <typename Visit>
+void ForEachCurvedSegment(VyrQelMapPtrToPtr& shapes, Visit visit)
+{
+  for (const auto& item : shapes)
+  {
+    Entry entry;
+    if (!ReadEntry(item.key, item.value, entry) || IsClosedPair(entry))
+      continue;
+    for (int k = 1; k < entry.shape.NbBreakpoints(); ++k)
+      if (entry.shape.kinds[k] != 0)
+        visit(entry, k);
+  }
+}
+
 // The abscissas of the inner polyline points of a segment, measured along their chords from the
 // segment's start.
 std::vector<double> InnerSamples(const VyrQelTessCurve* curve, double from, double to, double scale)
@@ -159,50 +174,41 @@ HRESULT VyrQelStMultiBlockComputation::ComputeCornerSplitPoints(VyrIQelStPartiti
   VYR_TRY(CheckArguments(face, support));
   const double h = MeshSize;
   const double scale = Curves::Scale(support);
-  for (const auto& item : CurveShapes)
-  {
-    Entry entry;
-    if (!ReadEntry(item.key, item.value, entry) || IsClosedPair(entry))
-      continue;
+  ForEachCurvedSegment(CurveShapes, [&](const Entry& entry, int k) {
     const Parts::Shape& shape = entry.shape;
-    for (int k = 1; k < shape.NbBreakpoints(); ++k)
-    {
-      if (shape.kinds[k] == 0)
-        continue;
-      VyrQelStListOfPartitions loop(10);
-      VyrRawCollint orientations;
-      int position = -1;
-      int loopIndex = -1;
-      if (FAILED(GetLoopOfCurve(entry.edge, face, position, loopIndex, &loop, &orientations)))
-        continue;
-      double loopAngle = -1.0;
-      if (FAILED(ComputeLoopAngle(loop, orientations, support, position, (shape.t[k] + shape.t[k + 1]) / 2.0,
-                                  h, loopAngle)))
-        continue;
-      if (!(Curves::kStraight - loopAngle > kTurnLimit))
-        continue;
+    VyrQelStListOfPartitions loop(10);
+    VyrRawCollint orientations;
+    int position = -1;
+    int loopIndex = -1;
+    if (FAILED(GetLoopOfCurve(entry.edge, face, position, loopIndex, &loop, &orientations)))
+      return;
+    double loopAngle = -1.0;
+    if (FAILED(ComputeLoopAngle(loop, orientations, support, position, (shape.t[k] + shape.t[k + 1]) / 2.0, h,
+                                loopAngle)))
+      return;
+    if (!(Curves::kStraight - loopAngle > kTurnLimit))
+      return;
 
-      Winner winner;
-      winner.angle = kNoAngle;
-      for (double s : InnerSamples(entry.curve, shape.t[k], shape.t[k + 1], scale))
-      {
-        double angle = -1.0;
-        VyrQelStNode* node = nullptr;
-        if (FAILED(ComputeCurveAngle(entry.edge, shape.orientation, support, s, h, angle, node)))
-          continue;
-        if (!FarFromEnds(shape, s, MinMeshSize) || AnyAbscissaNear(R, s, h / 2.0))
-          continue;
-        if (angle < MinAngleQD4Value || angle > MaxAngleQD4Value || !(angle < winner.angle))
-          continue;
-        winner = Winner{true, s, angle, node};
-      }
-      if (!winner.found)
+    Winner winner;
+    winner.angle = kNoAngle;
+    for (double s : InnerSamples(entry.curve, shape.t[k], shape.t[k + 1], scale))
+    {
+      double angle = -1.0;
+      VyrQelStNode* node = nullptr;
+      if (FAILED(ComputeCurveAngle(entry.edge, shape.orientation, support, s, h, angle, node)))
         continue;
-      if (!winner.node)
-        AdjustSplitAbscissa(entry.edge, winner.abscissa, face, support, nullptr, nullptr, 0);
-      Append(R, entry.edge, face, winner.abscissa, winner.node, VyrQelStSplitPoint::CornerBend);
+      if (!FarFromEnds(shape, s, MinMeshSize) || AnyAbscissaNear(R, s, h / 2.0))
+        continue;
+      if (angle < MinAngleQD4Value || angle > MaxAngleQD4Value || !(angle < winner.angle))
+        continue;
+      winner = Winner{true, s, angle, node};
     }
-  }
+    if (!winner.found)
+      return;
+    if (!winner.node)
+      AdjustSplitAbscissa(entry.edge, winner.abscissa, face, support, nullptr, nullptr, 0);
+    Append(R, entry.edge, face, winner.abscissa, winner.node, VyrQelStSplitPoint::CornerBend);
+  });
   return S_OK;
 }
 
@@ -213,49 +219,40 @@ HRESULT VyrQelStMultiBlockComputation::ComputeConcaveSplitPoints(VyrIQelStPartit
   VYR_TRY(CheckArguments(face, support));
   const double h = MeshSize;
   const double scale = Curves::Scale(support);
-  for (const auto& item : CurveShapes)
-  {
-    Entry entry;
-    if (!ReadEntry(item.key, item.value, entry) || IsClosedPair(entry))
-      continue;
+  ForEachCurvedSegment(CurveShapes, [&](const Entry& entry, int k) {
     const Parts::Shape& shape = entry.shape;
-    for (int k = 1; k < shape.NbBreakpoints(); ++k)
-    {
-      if (shape.kinds[k] == 0)
-        continue;
-      const double middle = (shape.t[k] + shape.t[k + 1]) / 2.0;
-      const VyrMathPoint Pa = Curves::PointAt(entry.curve, shape.t[k]);
-      const VyrMathPoint Pm = Curves::PointAt(entry.curve, middle);
-      const VyrMathPoint Pb = Curves::PointAt(entry.curve, shape.t[k + 1]);
-      const double bulge =
-          shape.orientation == 1 ? Curves::Angle(support, Pm, Pb, Pa) : Curves::Angle(support, Pm, Pa, Pb);
-      if (!(bulge - Curves::kStraight > kTurnLimit))
-        continue;
+    const double middle = (shape.t[k] + shape.t[k + 1]) / 2.0;
+    const VyrMathPoint Pa = Curves::PointAt(entry.curve, shape.t[k]);
+    const VyrMathPoint Pm = Curves::PointAt(entry.curve, middle);
+    const VyrMathPoint Pb = Curves::PointAt(entry.curve, shape.t[k + 1]);
+    const double bulge =
+        shape.orientation == 1 ? Curves::Angle(support, Pm, Pb, Pa) : Curves::Angle(support, Pm, Pa, Pb);
+    if (!(bulge - Curves::kStraight > kTurnLimit))
+      return;
 
-      std::vector<double> candidates = InnerSamples(entry.curve, shape.t[k], shape.t[k + 1], scale);
-      candidates.push_back(middle);
-      Winner winner;
-      for (std::size_t c = 0; c < candidates.size(); ++c)
-      {
-        double s = candidates[c];
-        double angle = -1.0;
-        VyrQelStNode* node = nullptr;
-        if (FAILED(ComputeCurveAngle(entry.edge, shape.orientation, support, s, h, angle, node)))
-          continue;
-        if (!FarFromEnds(shape, s, MinMeshSize) || AnyPointNear(R, Curves::PointAt(entry.curve, s), h / 2.0))
-          continue;
-        const bool isMiddle = c + 1 == candidates.size();
-        const bool larger = angle > winner.angle;
-        if (larger || (isMiddle && winner.found && std::abs(angle - winner.angle) <= kMiddleSlack))
-          winner = Winner{true, s, larger ? angle : winner.angle, node};
-      }
-      if (!winner.found)
+    std::vector<double> candidates = InnerSamples(entry.curve, shape.t[k], shape.t[k + 1], scale);
+    candidates.push_back(middle);
+    Winner winner;
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+    {
+      double s = candidates[c];
+      double angle = -1.0;
+      VyrQelStNode* node = nullptr;
+      if (FAILED(ComputeCurveAngle(entry.edge, shape.orientation, support, s, h, angle, node)))
         continue;
-      if (!winner.node)
-        AdjustSplitAbscissa(entry.edge, winner.abscissa, face, support, nullptr, nullptr, 0);
-      Append(R, entry.edge, face, winner.abscissa, winner.node, VyrQelStSplitPoint::Concave);
+      if (!FarFromEnds(shape, s, MinMeshSize) || AnyPointNear(R, Curves::PointAt(entry.curve, s), h / 2.0))
+        continue;
+      const bool isMiddle = c + 1 == candidates.size();
+      const bool larger = angle > winner.angle;
+      if (larger || (isMiddle && winner.found && std::abs(angle - winner.angle) <= kMiddleSlack))
+        winner = Winner{true, s, larger ? angle : winner.angle, node};
     }
-  }
+    if (!winner.found)
+      return;
+    if (!winner.node)
+      AdjustSplitAbscissa(entry.edge, winner.abscissa, face, support, nullptr, nullptr, 0);
+    Append(R, entry.edge, face, winner.abscissa, winner.node, VyrQelStSplitPoint::Concave);
+  });
   return S_OK;
 }
 

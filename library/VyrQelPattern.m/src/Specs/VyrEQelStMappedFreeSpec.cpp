@@ -114,17 +114,9 @@ bool VyrEQelStMappedFreeSpec::IsCircularMode() const
 HRESULT VyrEQelStMappedFreeSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;
-  VyrQelStListOfPartitions partitions(10);
-  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0)
+  const int nbContours = CountContoursOfItsFace();
+  if (nbContours < 0)
     return S_OK;
-  partitions.FilterDimension(2);
-  if (partitions.GetNumberOf() != 1 || !partitions[0])
-    return S_OK;
-
-  VyrQelStListOfPartitions contours(10);
-  int* starts = nullptr;
-  const int nbContours = partitions[0]->GetContours(contours, starts, 0);
-  delete[] starts;
   if (nbContours == 2)
   {
     _NbCorners = 0;

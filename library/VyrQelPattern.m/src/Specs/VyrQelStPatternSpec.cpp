@@ -321,6 +321,21 @@ VyrIQelStPartition* VyrQelStPatternSpec::FindConflictingEdge(VyrIQelStPartition*
   return nullptr;
 }
 
+int VyrQelStPatternSpec::CountContoursOfItsFace()
+{
+  VyrQelStListOfPartitions partitions(10);
+  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0)
+    return -1;
+  partitions.FilterDimension(2);
+  if (partitions.GetNumberOf() != 1 || !partitions[0])
+    return -1;
+  VyrQelStListOfPartitions contours(10);
+  int* starts = nullptr;
+  const int nbContours = partitions[0]->GetContours(contours, starts, 0);
+  delete[] starts;
+  return nbContours;
+}
+
 HRESULT VyrQelStPatternSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;

@@ -3,6 +3,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelTessCurve.h"
@@ -37,8 +38,12 @@ constexpr double kWindowGrowth = 1.1;
 constexpr int kMaxSmoothingPasses = 50;
 constexpr double kTangentWindow = 0.001;
 
+// The tessellated curve of an edge partition: its own, else its geometry's.
 VyrQelTessCurve* CurveOf(VyrIQelStPartition* guide)
 {
+  if (const auto* edge = dynamic_cast<VyrQelExtIStPartition1D*>(guide))
+    if (VyrQelTessCurve* curve = edge->GetCurve())
+      return curve;
   const auto* geometry = guide ? dynamic_cast<VyrQelTessGeometryCurve*>(guide->GetGeometry()) : nullptr;
   VyrQelTessCurve* curve = nullptr;
   if (!geometry || FAILED(geometry->GetTessCurve(curve)))

@@ -102,7 +102,7 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
     VyrIQelStPartition* edge = targetEdges[e];
     if (!edge || !sourceEdges[e] || edge->GetNumberOf(1) != sourceEdges[e]->GetNumberOf(1))
       return S_FALSE;
-    const bool forward = orientations[e] > 0;
+    const bool forward = orientations[e + 1] > 0;  // the collection counts from one
     unsigned int nbEnds = 0;
     VyrIQelStPartition** ends = edge->GetFathers(nbEnds);
     if (nbEnds == 2)

@@ -369,3 +369,63 @@ TEST(SweepTarget, TwoSourcesAreNeverMatched)
   EXPECT_EQ(spec.LoadTargetMesh(), S_FALSE);
   EXPECT_FALSE(spec.TargetGiven());
 }
+
+TEST(SweepThinTarget, BoundaryDeviationIsTheSidewaysOffsetAndNormalsAreTheSourceNormal)
+{
+  Box box(Target::StarInterior);
+  OpenSweep3D& spec = *box.spec;
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_FALSE(spec.TargetGiven());
+  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
+  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
+  const int B = spec.Boundary();
+  const int N = spec.Nodes();
+  const double* S = spec.PositionOf(0, 0);
+
+  // A target boundary sheared sideways by d stands d away from the lines of the guide edges.
+  for (const double d : {0.0, 0.25, 1.0})
+  {
+    std::vector<double> T(S, S + 3 * N);
+    for (int j = 0; j < N; ++j)
+    {
+      T[3 * j] += d;
+      T[3 * j + 2] += kHeight;
+    }
+    for (int j = 0; j < B; ++j)
+      EXPECT_NEAR(spec.ComputeBoundaryDeviation(S, T.data(), j), d * d, 1e-9) << d << " " << j;
+  }
+
+  for (int i = 0; i < N; ++i)
+  {
+    double normal[3] = {0.0, 0.0, 0.0};
+    EXPECT_EQ(spec.ComputeSourceNormal(i, normal), S_FALSE) << i;
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-12) << i;
+  }
+  double normal[3];
+  EXPECT_EQ(spec.ComputeSourceNormal(N, normal), E_FAIL);
+}
+
+TEST(SweepThinTarget, AnInteriorOutOfReachOfTheBoundaryFails)
+{
+  // Without a tessellated support no target boundary point lies on a triangle: the propagation
+  // reaches no interior node, and the placement refuses the unreached slots.
+  Box box(Target::StarInterior);
+  OpenSweep3D& spec = *box.spec;
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
+  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
+  VyrQelStListOfPartitions targets;
+  targets.Add(box.target);
+  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
+  const int B = spec.Boundary();
+  const int N = spec.Nodes();
+  std::vector<int> order(static_cast<std::size_t>(N), -1);
+  std::vector<int> parent(static_cast<std::size_t>(N), -1);
+  ASSERT_EQ(spec.ComputePropagationOrder(order.data(), parent.data()), S_OK);
+  for (int i = 0; i < N; ++i)
+  {
+    EXPECT_EQ(order[static_cast<std::size_t>(i)], i < B ? i : -1) << i;
+    EXPECT_EQ(parent[static_cast<std::size_t>(i)], i < B ? i : -1) << i;
+  }
+  EXPECT_EQ(spec.PlaceThinTarget(), E_FAIL);
+}

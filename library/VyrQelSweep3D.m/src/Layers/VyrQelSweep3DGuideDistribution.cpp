@@ -238,10 +238,11 @@ HRESULT VyrQelSweep3DGuideDistribution::ComputeGuideSkew(VyrQelStListOfPartition
     if (length < kShort)
       continue;
     T = T / length;
-    for (const int x : {a, b})
+    // The second neighbour counts only when it is another guide.
+    const int neighbours[2] = {a, b};
+    for (int k = 0; k < (b == a ? 1 : 2); ++k)
     {
-      if (x == b && b == a)
-        break;
+      const int x = neighbours[k];
       const VyrMathVector u = VyrMathVector(PositionOf(x, j)) - VyrMathVector(PositionOf(r, j));
       const double along = u.Norm();
       if (along < kShort)

@@ -275,3 +275,33 @@ TEST(GuideDistribution, ProjectionMakesTheLateralLinesCrossAGuideSquarely)
   // The distance between the guides now shrinks from 2 at the source to 0.1 at the target end.
   EXPECT_FALSE(distribution.IsParallelPair(0, 1));
 }
+
+TEST(GuideDistribution, ARedistributionOfBentGuidesRunsThroughItsChecks)
+{
+  // Three shifted arcs, neighbours through the side faces between them: the chain matching, its
+  // checks, the smoothing fall-back and the final skew test run on the guides' own points.
+  constexpr int kLayers = 6;
+  Guides guides(3, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
+  PutNodesOnCurves(guides.all);
+  for (int g = 0; g + 1 < 3; ++g)
+  {
+    auto* side = new VyrQelExtIStPartition2D();
+    side->SetTag(200 + g);
+    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
+    int orientations[2] = {1, -1};
+    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
+    side->Release();
+  }
+  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+  VyrQelStListOfPartitions sorted(guides.all);
+  EXPECT_EQ(distribution.Compute(sorted, guides.all, 1.0, 1.0), S_OK);
+  EXPECT_EQ(distribution.GetMode(), VyrQelSweep3DGuideDistribution::ChainMatching);
+  // From the middle guide the two outer ones are projected alike.
+  VyrQelSweep3DGuideDistribution fromMiddle(kLayers + 1);
+  ASSERT_EQ(fromMiddle.CollectTargetVertices(guides.target), S_OK);
+  fromMiddle.SetMode(VyrQelSweep3DGuideDistribution::FromReference);
+  fromMiddle.SetReferenceGuide(guides.all[1]);
+  VyrQelStListOfPartitions again(guides.all);
+  EXPECT_EQ(fromMiddle.Compute(again, guides.all, 1.0, 1.0), S_OK);
+}

@@ -31,6 +31,16 @@ constexpr int kLayers = 3;
 constexpr double kSide = 2.0;
 constexpr double kHeight = 3.0;
 
+// The distribution of the layers: -1 uniform, 0 arithmetic, 1 geometric, as the spec's "Type".
+struct Layers
+{
+  int count = kLayers;
+  double height = kHeight;
+  int type = -1;
+  double ratio = 0.0;
+  int symmetric = 0;
+};
+
 using Point = std::array<double, 3>;
 
 class TolerantStudio : public VyrQelStudioBase
@@ -66,12 +76,13 @@ enum class Target
 // quadrangles. Edges and faces are oriented as the loops of the faces they bound run.
 struct Box
 {
-  explicit Box(Target target, bool meshLaterals = true) : studio(new TolerantStudio()),
-                                                           test(studio, new VyrQelStModifNotification())
+  explicit Box(Target target, bool meshLaterals = true, Layers layers = {})
+      : studio(new TolerantStudio()), test(studio, new VyrQelStModifNotification()), layers(layers)
   {
+    const double top = layers.height;
     unsigned int tag = 1;
     std::vector<Point> corners;
-    for (double z : {0.0, kHeight})
+    for (double z : {0.0, top})
       for (const auto& [x, y] : {std::pair{0.0, 0.0}, {kSide, 0.0}, {kSide, kSide}, {0.0, kSide}})
         corners.push_back({x, y, z});
     for (const Point& p : corners)
@@ -82,7 +93,7 @@ struct Box
       targetEdges.push_back(Edge(tag++, corners[4 + i], corners[4 + (i + 1) % 4], vertices[4 + i],
                                  vertices[4 + (i + 1) % 4], target == Target::ExtraEdge && i == 0 ? 3 : 2));
     for (int i = 0; i < 4; ++i)
-      guides.push_back(Edge(tag++, corners[i], corners[4 + i], vertices[i], vertices[4 + i], kLayers));
+      guides.push_back(Edge(tag++, corners[i], corners[4 + i], vertices[i], vertices[4 + i], layers.count, &layers));
     source = Face(tag++, {sourceEdges[0], sourceEdges[1], sourceEdges[2], sourceEdges[3]}, {1, 1, 1, 1});
     this->target = Face(tag++, {targetEdges[0], targetEdges[1], targetEdges[2], targetEdges[3]}, {1, 1, 1, 1});
     for (int i = 0; i < 4; ++i)
@@ -94,11 +105,11 @@ struct Box
     volume->Initialize(studio, static_cast<unsigned int>(sides.size()), sides.data(), ones.data());
     volume->Release();
 
-    MeshCap(source, sourceEdges, 0.0, false);
+    MeshCap(source, sourceEdges, 0.0, false);  // the caps come before the sides
     if (target == Target::Copy)
-      MeshCap(this->target, targetEdges, kHeight, false);
+      MeshCap(this->target, targetEdges, top, false);
     else
-      MeshCap(this->target, targetEdges, kHeight, true);
+      MeshCap(this->target, targetEdges, top, true);
     if (meshLaterals)
       for (int i = 0; i < 4; ++i)
         MeshLateral(i);
@@ -124,11 +135,11 @@ struct Box
     EXPECT_EQ(spec->SetLocalSpecification("Source", sources), S_OK);
     EXPECT_EQ(spec->SetLocalSpecification("Target", targets), S_OK);
     const int one = 1;
-    const int layers = kLayers;
     EXPECT_EQ(spec->SetLocalSpecification("UseNbElements", 1, &one), S_OK);
-    EXPECT_EQ(spec->SetLocalSpecification("NbLayers", 1, &layers), S_OK);
-    const int uniform = -1;
-    EXPECT_EQ(spec->SetLocalSpecification("Type", 1, &uniform), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("NbLayers", 1, &layers.count), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Type", 1, &layers.type), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Ratio21", 1, &layers.ratio), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Symmetric", 1, &layers.symmetric), S_OK);
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     EXPECT_EQ(spec->ComputeState(state), S_OK);
     EXPECT_GE(state, VyrQelStSpecValid);
@@ -149,9 +160,9 @@ struct Box
     return vertex;
   }
 
-  // A straight edge between two vertices, meshed in `count` equal edges.
+  // A straight edge between two vertices, meshed in `count` equal edges or in the distribution.
   VyrQelExtIStPartition1D* Edge(unsigned int tag, const Point& a, const Point& b, VyrIQelStPartition* from,
-                                VyrIQelStPartition* to, int count)
+                                VyrIQelStPartition* to, int count, const Layers* distribution = nullptr)
   {
     const double xyz[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
     auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
@@ -163,10 +174,22 @@ struct Box
     edge->SetGeometry(curve);
     curve->Release();
     edge->Release();
-    VyrQelStIsoDistribution distribution;
-    distribution.Size = 0.0;
-    distribution.NbEdges = count;
-    EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+    if (distribution && distribution->type != -1)
+    {
+      VyrQelStMesher1D::ProgressSpec progression;
+      progression.Ratio = distribution->ratio;
+      progression.NbEdges = count;
+      progression.Symmetric = distribution->symmetric;
+      progression.Law = distribution->type;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, progression), S_OK);
+    }
+    else
+    {
+      VyrQelStIsoDistribution iso;
+      iso.Size = 0.0;
+      iso.NbEdges = count;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, iso, 0), S_OK);
+    }
     edge->SetMeshState(VyrQelStMeshMeshed);
     return edge;
   }
@@ -234,17 +257,18 @@ struct Box
     cap->SetMeshState(VyrQelStMeshMeshed);
   }
 
-  // Side i: rows k = 0 (the source edge) to kLayers (the target edge), three nodes a row.
+  // Side i: rows k = 0 (the source edge) to the layer count (the target edge), three nodes a row.
   void MeshLateral(int i)
   {
+    const int count = layers.count;
     const std::vector<VyrQelStNode*> left = Chain(guides[i]);
     const std::vector<VyrQelStNode*> right = Chain(guides[(i + 1) % 4]);
     const std::vector<VyrQelStNode*> bottom = Chain(sourceEdges[i]);
     const std::vector<VyrQelStNode*> top = Chain(targetEdges[i]);
-    std::vector<std::vector<VyrQelStNode*>> rows(kLayers + 1);
-    for (int k = 0; k <= kLayers; ++k)
+    std::vector<std::vector<VyrQelStNode*>> rows(count + 1);
+    for (int k = 0; k <= count; ++k)
     {
-      VyrQelStNode* middle = k == 0 ? bottom[1] : k == kLayers ? top[1] : nullptr;
+      VyrQelStNode* middle = k == 0 ? bottom[1] : k == count ? top[1] : nullptr;
       if (!middle)
       {
         const VyrMathVector a(left[k]->GetCoordinates());
@@ -254,7 +278,7 @@ struct Box
       }
       rows[k] = {left[k], middle, right[k]};
     }
-    for (int k = 0; k < kLayers; ++k)
+    for (int k = 0; k < count; ++k)
       for (int c = 0; c < 2; ++c)
         AddFace(laterals[i], {rows[k][c], rows[k][c + 1], rows[k + 1][c + 1], rows[k + 1][c]});
     laterals[i]->SetMeshState(VyrQelStMeshMeshed);
@@ -262,6 +286,7 @@ struct Box
 
   TolerantStudio* studio;
   VyrTestStudio test;
+  Layers layers;
   std::vector<VyrIQelStPartition*> vertices;
   std::vector<VyrQelExtIStPartition1D*> sourceEdges, targetEdges, guides;
   VyrQelExtIStPartition2D* source = nullptr;
@@ -428,4 +453,51 @@ TEST(SweepThinTarget, AnInteriorOutOfReachOfTheBoundaryFails)
     EXPECT_EQ(parent[static_cast<std::size_t>(i)], i < B ? i : -1) << i;
   }
   EXPECT_EQ(spec.PlaceThinTarget(), E_FAIL);
+}
+
+TEST(SweepTarget, InnerLayersFollowTheGuideDistribution)
+{
+  // Five layers on a height of 10, the guides meshed in the spec's distribution: every node layer is
+  // a plane, and the heights between planes grow as the distribution says. "Ratio21" is the last
+  // layer's height over the first's; a reversed ratio, as the rules write for "Reverse", turns the
+  // layers round; the symmetric one grows from both ends to the middle.
+  constexpr int kCount = 5;
+  constexpr double kTall = 10.0;
+  auto heights = [&](const Layers& layers) {
+    Box box(Target::Copy, true, layers);
+    OpenSweep3D& spec = *box.spec;
+    EXPECT_EQ(spec.ComputePartitionStatuses(), S_OK);
+    EXPECT_TRUE(spec.TargetGiven());
+    EXPECT_EQ(spec.ComputeTarget(), S_OK);
+    EXPECT_EQ(spec.ComputeInnerLayers(), S_OK);
+    std::vector<double> steps;
+    for (int k = 0; k < kCount; ++k)
+    {
+      // The interior follows through single-precision displacements.
+      for (int i = 1; i < spec.Nodes(); ++i)
+        EXPECT_NEAR(spec.PositionOf(k, i)[2], spec.PositionOf(k, 0)[2], 1e-6) << k << " " << i;
+      steps.push_back(spec.PositionOf(k + 1, 0)[2] - spec.PositionOf(k, 0)[2]);
+    }
+    double sum = 0.0;
+    for (double h : steps)
+      sum += h;
+    EXPECT_NEAR(sum, kTall, 1e-9);
+    return steps;
+  };
+
+  const std::vector<double> growing = heights({kCount, kTall, 1, 1.2, 0});
+  ASSERT_EQ(growing.size(), 5U);
+  EXPECT_NEAR(growing[4] / growing[0], 1.2, 1e-9);
+  for (int k = 1; k < kCount; ++k)
+    EXPECT_NEAR(growing[k] / growing[k - 1], std::pow(1.2, 0.25), 1e-9) << k;
+
+  const std::vector<double> reversed = heights({kCount, kTall, 1, 1.0 / 1.2, 0});
+  for (int k = 0; k < kCount; ++k)
+    EXPECT_NEAR(reversed[k], growing[kCount - 1 - k], 1e-9) << k;
+
+  const std::vector<double> symmetric = heights({kCount, kTall, 1, 1.2, 1});
+  for (int k = 0; k < kCount; ++k)
+    EXPECT_NEAR(symmetric[k], symmetric[kCount - 1 - k], 1e-9) << k;
+  EXPECT_NEAR(symmetric[2] / symmetric[0], 1.2, 1e-9);
+  EXPECT_NEAR(symmetric[1] / symmetric[0], std::sqrt(1.2), 1e-9);
 }

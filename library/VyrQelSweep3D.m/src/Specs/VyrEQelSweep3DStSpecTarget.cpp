@@ -108,9 +108,10 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
     if (nbEnds == 2)
     {
       VyrIQelStPartition* start = forward ? ends[0] : ends[1];
-      if (!start)
+      VyrQelStObject* corner = start ? start->GetFirst(VyrQelStTypeNode) : nullptr;
+      if (!corner)
         return E_UNEXPECTED;
-      if (_TargetNodes->Insert(start->GetFirst(VyrQelStTypeNode)) < 0)
+      if (_TargetNodes->Insert(corner) < 0)
         return studio->OutOfMemory();
     }
     nodes.Reset();
@@ -120,6 +121,10 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
       if (_TargetNodes->Insert(nodes[forward ? m : count - 1 - m]) < 0)
         return studio->OutOfMemory();
   }
+
+  // A boundary that does not give one node a source boundary node would shift every index after it.
+  if (_TargetNodes->Size() != _NbBoundaryNodes)
+    return S_FALSE;
 
   // The interior, ring by ring: each source node is matched with a target node around the targets
   // of its neighbours in earlier rings that has the same valence and the same edges towards them.

@@ -501,3 +501,38 @@ TEST(SweepTarget, InnerLayersFollowTheGuideDistribution)
   EXPECT_NEAR(symmetric[2] / symmetric[0], 1.2, 1e-9);
   EXPECT_NEAR(symmetric[1] / symmetric[0], std::sqrt(1.2), 1e-9);
 }
+
+TEST(SweepTarget, SmoothingAskedForBringsTheTargetCentreBack)
+{
+  // The reused target of the box with its centre pushed aside: smoothed from level 2, the centre
+  // comes back towards the middle of the cap; below, the target is left as it is.
+  const VyrMathVector middle(kSide / 2, kSide / 2, kHeight);
+  const VyrMathVector pushed(kSide / 2 + 0.4, kSide / 2 + 0.2, kHeight);
+  for (const int level : {1, 2})
+  {
+    SCOPED_TRACE(level);
+    Box box(Target::Copy);
+    OpenSweep3D& spec = *box.spec;
+    auto* centre = static_cast<VyrQelStNode*>(box.target->GetFirst(VyrQelStTypeNode));
+    ASSERT_NE(centre, nullptr);
+    centre->GetPosition()->SetCoordinates(pushed.Data());
+    ASSERT_EQ(spec.SetLocalSpecification("Smoothing", 1, &level), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec.ComputeState(state), S_OK);
+    ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+    ASSERT_TRUE(spec.TargetGiven());
+    ASSERT_EQ(spec.ComputeTarget(), S_OK);
+    const HRESULT smoothed = spec.TargetSmoothing();
+    const double off = (VyrMathVector(centre->GetCoordinates()) - middle).Norm();
+    if (level < 2)
+    {
+      EXPECT_EQ(smoothed, S_FALSE);
+      EXPECT_NEAR(off, (pushed - middle).Norm(), 1e-12);
+    }
+    else
+    {
+      EXPECT_TRUE(SUCCEEDED(smoothed)) << smoothed;
+      EXPECT_LT(off, 0.5 * (pushed - middle).Norm());
+    }
+  }
+}

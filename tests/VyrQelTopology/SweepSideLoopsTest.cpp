@@ -240,6 +240,7 @@ TEST(SweepSideLoops, PrismTopsAreCutAtTheirConvexCorners)
        4,
        S_OK},
       {"hexagon", hexagon, 6, 6, S_OK},
+      {"L", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, 6, 5, S_OK},
   };
   for (const Case& c : cases)
   {
@@ -289,6 +290,27 @@ TEST(SweepSideLoops, PrismTopsAreCutAtTheirConvexCorners)
     double turning = 0.0;
     ASSERT_EQ(top->GetTurningAngle(bent, turning), S_OK);
     EXPECT_NEAR(turning, 10.0 * VyrDegreeToRadian, 1e-5);
+  }
+
+  // The L's inner corner is reflex: three right angles.
+  {
+    VyrTestSolidTopology solid(VyrBodyBuilder::Prism(cases[3].base, 5.0));
+    VyrQelMapPtrToDouble angles;
+    std::unique_ptr<VyrQelTopSideSweep3D> top = FaceSideIn(solid, 2, 5.0, angles);
+    VyrQelTopVertex* inner = nullptr;
+    for (VyrQelTopologicalObject* object : *top->GetExteriorEdges())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (std::hypot(At(vertex)[0] - 10.0, At(vertex)[1] - 10.0) < 1e-9)
+          inner = vertex;
+    }
+    ASSERT_NE(inner, nullptr);
+    double angle = 0.0;
+    ASSERT_EQ(top->GetCornerAngle(inner, angle), S_OK);
+    EXPECT_NEAR(angle, 1.5 * VyrPI, 1e-6);
   }
 
   // The hexagon with a ratio of 1.5: the chain opposite side 0 is the opposite edge, and sides 1

@@ -460,3 +460,37 @@ TEST(SweepSideLoops, AnnuliHaveOneClosedSideALoopAndATubeWallHasASeam)
   EXPECT_EQ(plates, 2);
   EXPECT_EQ(walls, 2);  // grown from either half of the bore
 }
+
+// A seam stays on the side's faces: the bottom and top of a box taken as one side have two loops
+// that a box edge joins squarely, but that edge lies on the walls, not on the side.
+TEST(SweepSideLoops, ASeamNeverLeavesTheSide)
+{
+  VyrTestSolidTopology solid(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_TRUE(SUCCEEDED(solid.loaded));
+  VyrQelMapPtrToDouble angles;
+  std::unique_ptr<VyrQelTopSideSweep3D> bottom = FaceSideIn(solid, 2, 0.0, angles);
+  std::unique_ptr<VyrQelTopSideSweep3D> top = FaceSideIn(solid, 2, 30.0, angles);
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_NE(top, nullptr);
+  VyrQelTopSideSweep3D ends(kMinFlat, kConcavity, solid.Volume());
+  ASSERT_EQ(ends.AddFace(static_cast<VyrQelTopFace*>(bottom->GetFaceList()->GetAt(0)), angles), S_OK);
+  ASSERT_EQ(ends.AddFace(static_cast<VyrQelTopFace*>(top->GetFaceList()->GetAt(0)), angles), S_OK);
+  ASSERT_EQ(ends.GetNumLoops(), 2);
+  std::unique_ptr<VyrQelTopWire> seam(ends.CreateWireBetweenSidesTwoLoops());
+  EXPECT_EQ(seam, nullptr);
+
+  // The four walls between them join the same loops along their own vertical edges.
+  VyrQelTopSideSweep3D walls(kMinFlat, kConcavity, solid.Volume());
+  for (const auto& [axis, value] :
+       {std::pair{0, 0.0}, std::pair{0, 10.0}, std::pair{1, 0.0}, std::pair{1, 20.0}})
+  {
+    std::unique_ptr<VyrQelTopSideSweep3D> wall = FaceSideIn(solid, axis, value, angles);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(walls.AddFace(static_cast<VyrQelTopFace*>(wall->GetFaceList()->GetAt(0)), angles), S_OK);
+  }
+  ASSERT_EQ(walls.GetNumLoops(), 2);
+  seam.reset(walls.CreateWireBetweenSidesTwoLoops());
+  ASSERT_NE(seam, nullptr);
+  ASSERT_EQ(seam->GetNbEdge(), 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(seam->GetEdge(0, nullptr))->GetLength(1), 30.0, 1e-9);
+}

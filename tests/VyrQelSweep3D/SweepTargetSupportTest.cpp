@@ -132,6 +132,31 @@ struct SweptBox
     }
   }
 
+  // The volume elements made from the layers: one hexahedron a source face and layer, each of
+  // positive volume, together the box's.
+  void ExpectFilled()
+  {
+    const int L = static_cast<int>(kTop / kSize);
+    ASSERT_EQ(spec->CreateVolumeMesh(volume), S_OK);
+    VyrQelStListOfObjects cells;
+    ASSERT_EQ(volume->GetComposition(VyrQelStTypeRegion, cells), S_OK);
+    EXPECT_EQ(cells.GetNumberOf(), L * source->GetNumberOf(VyrQelStTypeFace));
+    double total = 0.0;
+    VyrQelStListOfObjects corners;
+    for (int c = 0; c < cells.GetNumberOf(); ++c)
+    {
+      corners.Reset();
+      ASSERT_EQ(cells[c]->GetComposition(corners), S_OK);
+      std::vector<VyrMathVector> p;
+      for (int m = 0; m < corners.GetNumberOf(); ++m)
+        p.emplace_back(static_cast<VyrQelStNode*>(corners[m])->GetCoordinates());
+      const double v = HexahedronVolume(p);
+      EXPECT_GT(v, 0.0) << c;
+      total += v;
+    }
+    EXPECT_NEAR(total, 10.0 * 20.0 * kTop, 1e-6 * 6000.0);
+  }
+
   VyrTestOpenStudio open;
   VyrIQelStPartition* source = nullptr;
   VyrIQelStPartition* target = nullptr;
@@ -166,24 +191,7 @@ TEST(SweepTargetOnSupport, ANewTargetMeshStandsAboveTheSource)
   // On to the hexahedra: they fill the box, each with a positive volume.
   EXPECT_EQ(spec.TargetSmoothing(), S_FALSE);
   ASSERT_EQ(spec.ComputeInnerLayers(), S_OK);
-  ASSERT_EQ(spec.CreateVolumeMesh(box.volume), S_OK);
-  VyrQelStListOfObjects cells;
-  ASSERT_EQ(box.volume->GetComposition(VyrQelStTypeRegion, cells), S_OK);
-  EXPECT_EQ(cells.GetNumberOf(), L * box.source->GetNumberOf(VyrQelStTypeFace));
-  double total = 0.0;
-  VyrQelStListOfObjects corners;
-  for (int c = 0; c < cells.GetNumberOf(); ++c)
-  {
-    corners.Reset();
-    ASSERT_EQ(cells[c]->GetComposition(corners), S_OK);
-    std::vector<VyrMathVector> p;
-    for (int m = 0; m < corners.GetNumberOf(); ++m)
-      p.emplace_back(static_cast<VyrQelStNode*>(corners[m])->GetCoordinates());
-    const double v = HexahedronVolume(p);
-    EXPECT_GT(v, 0.0) << c;
-    total += v;
-  }
-  EXPECT_NEAR(total, 10.0 * 20.0 * kTop, 1e-6 * 6000.0);
+  box.ExpectFilled();
 }
 
 TEST(SweepTargetOnSupport, TheThinPlacementProjectsEverySourceNodeOnTheTop)
@@ -202,4 +210,20 @@ TEST(SweepTargetOnSupport, TheThinPlacementProjectsEverySourceNodeOnTheTop)
   ASSERT_EQ(spec.PlaceThinTarget(), S_OK);
   const int L = static_cast<int>(kTop / kSize);
   box.ExpectTargetAboveSource(spec.PositionOf(L, 0));
+}
+
+TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)
+{
+  SweptBox box;
+  ASSERT_TRUE(box.Ready());
+  OpenSweep3D& spec = *box.spec;
+  box.target->Empty(0);
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_EQ(spec.SetTargetMesh(), S_OK);
+  const int L = static_cast<int>(kTop / kSize);
+  box.ExpectTargetAboveSource(spec.PositionOf(L, 0));
+  for (int k = 0; k <= L; ++k)
+    for (int i = 0; i < spec.Nodes(); ++i)
+      EXPECT_NEAR(spec.PositionOf(k, i)[2], k * kSize, 1e-6) << k << " " << i;
+  box.ExpectFilled();
 }

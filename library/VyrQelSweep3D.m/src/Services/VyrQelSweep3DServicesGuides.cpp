@@ -78,6 +78,20 @@ bool IsOfType(VyrBaseUnknown* specification, const char* type)
   return host ? host->IsAKindOf(type) : specification->IsAKindOf(type);
 }
 
+// The specifications of a late type, those of its derived types too (a host's "X_Memory" below "X"),
+// in creation order.
+HRESULT SpecificationsOfType(VyrIQelLocalSpecificationAccess* access, const char* type,
+                             VyrListValVyrBaseUnknown_var& found)
+{
+  found.RemoveAll();
+  VyrListValVyrBaseUnknown_var all;
+  VYR_TRY(access->GetSpecifications("", all));
+  for (const VyrBaseUnknown_var& held : all)
+    if (held && IsOfType(held, type))
+      found.Append(held);
+  return S_OK;
+}
+
 // The edges that a guide specification designates: through the geometry link of the object its first
 // path leads to, else through the supports of its paths.
 void GuideEdges(VyrIQelLocalSpecification* specification, const VyrQelListOfPath& connectors, VyrQelPath* scope,
@@ -195,7 +209,7 @@ HRESULT VyrQelSweep3DServices::ReadEdges(VyrIQelMeshPart* part, const VyrUnicode
   if (!access)
     return E_FAIL;
   VyrListValVyrBaseUnknown_var specifications;
-  access->GetSpecifications(type.Str().c_str(), specifications);
+  SpecificationsOfType(access, type.Str().c_str(), specifications);
   if (specifications.Size() == 0)
     return S_OK;
   VyrQelPath* scope = PartScope(part);
@@ -273,8 +287,8 @@ HRESULT VyrQelSweep3DServices::UpgradeMeshParts(VyrIQelMeshPart* part)
     return E_FAIL;
   VyrListValVyrBaseUnknown_var oldImposed;
   VyrListValVyrBaseUnknown_var oldExcluded;
-  VYR_TRY(access->GetSpecifications(kImposed.oldType, oldImposed));
-  VYR_TRY(access->GetSpecifications(kExcluded.oldType, oldExcluded));
+  VYR_TRY(SpecificationsOfType(access, kImposed.oldType, oldImposed));
+  VYR_TRY(SpecificationsOfType(access, kExcluded.oldType, oldExcluded));
   VYR_TRY(UpgradeKind(part, access, oldImposed, kImposed));
   VYR_TRY(UpgradeKind(part, access, oldExcluded, kExcluded));
   return S_OK;

@@ -1,16 +1,27 @@
-// The rules by which the sweep mesher judges what a capture left on its studio: guides must carry
-// one unbroken chain and one layer count, the most used count is taken, and the target's partitions
-// combine into one state.
+// Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
+// capture left (guides must carry one unbroken chain and one layer count, the most used count is
+// taken, the target's partitions combine into one state), and the statistics of its elements.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 // Sets the mesher up on a hand-made studio as a request would: its part, its studio, and the source
@@ -33,6 +44,7 @@ struct VyrTestSweepCaptureAccess
   {
     mesher->_meshPart = nullptr;
     mesher->_studio = nullptr;
+    mesher->_topology = nullptr;
     mesher->_initialized = 0;
     mesher->Release();
   }
@@ -56,6 +68,11 @@ struct VyrTestSweepCaptureAccess
     return mesher->ValidGuide(guide, sources, flag);
   }
   int TargetState() { return mesher->GetTargetMeshState(); }
+  HRESULT Statistics(VyrIQelTopology* topology)
+  {
+    mesher->_topology = topology;
+    return mesher->DumpStatistics(0);
+  }
 
   VyrQelSweep3DMesherADP* mesher = new VyrQelSweep3DMesherADP();
 };
@@ -240,4 +257,74 @@ TEST(SweepCaptures, TargetPartitionsCombineIntoOneState)
     VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, targets);
     EXPECT_EQ(access.TargetState(), c.combined);
   }
+}
+
+TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)
+{
+  // Three unit cubes, one of them inside out, and one wedge, in a "3D" part.
+  VyrTestPartStudio host("sweep");
+  VyrIQelMeshManager* manager = host.manager;
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(manager->CreateMeshPart("solid", "3D", nullptr, part), S_OK);
+  VyrIQelMesh* mesh = manager->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  ASSERT_EQ(mesh->CreateDomain(part, domain), S_OK);
+  using Corners = std::vector<std::array<double, 3>>;
+  const auto cube = [](double x, bool inverted) {
+    Corners bottom = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    Corners top = {{x, 0, 1}, {x + 1, 0, 1}, {x + 1, 1, 1}, {x, 1, 1}};
+    if (inverted)
+      std::swap(bottom, top);
+    bottom.insert(bottom.end(), top.begin(), top.end());
+    return bottom;
+  };
+  const std::pair<const char*, Corners> shapes[] = {
+      {"HE8", cube(0, false)},
+      {"HE8", cube(2, false)},
+      {"HE8", cube(4, true)},
+      {"WE6", {{6, 0, 0}, {7, 0, 0}, {6, 1, 0}, {6, 0, 1}, {7, 0, 1}, {6, 1, 1}}},
+  };
+  for (const auto& [name, corners] : shapes)
+  {
+    std::vector<VyrQelNode*> nodes;
+    for (const auto& corner : corners)
+    {
+      VyrQelNode* node = nullptr;
+      ASSERT_EQ(mesh->CreateNode(part, corner.data(), node), S_OK);
+      nodes.push_back(node);
+    }
+    VyrQelElement* element = nullptr;
+    ASSERT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(name),
+                                  static_cast<int>(nodes.size()), nodes.data(), element),
+              S_OK);
+  }
+  domain->Release();
+
+  VyrTestRulesTopology topology(nullptr);
+  {
+    VyrTestSweepCaptureAccess access(part, host.test->studio, {}, {});
+    EXPECT_EQ(access.Statistics(&topology), S_FALSE);  // statistics off: nothing to write
+  }
+  VyrQelTraceServices::SetStatisticsActive(true);
+  {
+    VyrTestSweepCaptureAccess access(part, host.test->studio, {}, {});
+    EXPECT_EQ(access.Statistics(nullptr), E_UNEXPECTED);
+    EXPECT_EQ(access.Statistics(&topology), S_OK);
+  }
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  const auto column = [stats](int index) {
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue("Sweep_Quality", index, value), S_OK) << index;
+    return value;
+  };
+  EXPECT_EQ(column(1), 4.0);   // NbElements
+  EXPECT_EQ(column(2), 3.0);   // NbHexa
+  EXPECT_EQ(column(3), 1.0);   // NbWedge
+  EXPECT_EQ(column(4), 75.0);  // % Hexa
+  EXPECT_EQ(column(5), 1.0);   // NbBad: the cube inside out
+  EXPECT_EQ(column(6), 25.0);  // % Bad
+  EXPECT_EQ(column(8), 1.0);   // NbBadGJ: its Jacobian is negative
+  VyrQelTraceServices::SetStatisticsActive(false);
+  part->Release();
 }

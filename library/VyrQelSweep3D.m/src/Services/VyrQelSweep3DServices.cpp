@@ -190,11 +190,11 @@ HRESULT VyrQelSweep3DServices::ReadCells(VyrIQelMeshPart* part, VyrQelListOfPath
     return E_INVALIDARG;
   VyrQelPath* support = SupportPath(part);
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the sweep part has no support path");
   VyrQelPath* scope = VyrQelPathServices::GetScope(support, 0);
   support->Release();
   if (!scope)
-    return E_FAIL;
+    return VYR_FAIL("the sweep part's support designates no body");
   for (VyrQelPath* path : paths)
   {
     if (!path)
@@ -328,13 +328,13 @@ HRESULT VyrQelSweep3DServices::ReadCaptures(VyrIQelMesher* mesher, VyrQelHashPTa
     return E_INVALIDARG;
   const VyrIQelSweep3DServices_var services(mesher);
   if (!services)
-    return E_FAIL;
+    return VYR_FAIL("the mesher offers no sweep services");
   table = nullptr;
   codes = nullptr;
   VYR_TRY(services->GetMeshCaptureStatus(table, partitions, codes));
   const VyrIQelAdvancedMesher_var advanced(mesher);
   if (!advanced)
-    return E_FAIL;
+    return VYR_FAIL("the mesher of the capture report is no advanced mesher");
   // The report changed what the topology shows: have its display take it.
   const VyrIQelTopologyVisualization_var visualization(advanced->GetTopology());
   if (visualization)

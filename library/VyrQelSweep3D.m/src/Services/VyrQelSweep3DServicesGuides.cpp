@@ -150,10 +150,10 @@ HRESULT ReplaceOldGuide(VyrIQelMeshPart* part, VyrIQelLocalSpecificationAccess* 
   {
     VyrBaseUnknown* designated = connectors[1] ? connectors[1]->GetLastObject() : nullptr;
     if (!designated)
-      return E_FAIL;
+      return VYR_FAIL("an old guide specification designates no object");
     const VyrIQelGeometryLink_var link(designated);
     if (!link)
-      return E_FAIL;
+      return VYR_FAIL("the object of an old guide specification has no geometry link");
     int count = 0;
     VyrCell** cells = nullptr;
     VyrQelPath** linked = nullptr;
@@ -178,7 +178,7 @@ HRESULT ReplaceOldGuide(VyrIQelMeshPart* part, VyrIQelLocalSpecificationAccess* 
   VyrIQelLocalSpecification* created = nullptr;
   VYR_TRY(access->CreateSpecification(component, kind.newType, nullptr, created));
   if (!created)
-    return E_FAIL;
+    return VYR_FAIL("no guide specification of the current form was made");
   if (auto* named = dynamic_cast<VyrEQelLocalSpecificationADP*>(created->GetImpl(0)))
     named->SetLitteral(kind.newName);
   const HRESULT added = created->AddSupports(kConnectors, paths);
@@ -207,14 +207,14 @@ HRESULT VyrQelSweep3DServices::ReadEdges(VyrIQelMeshPart* part, const VyrUnicode
     return E_INVALIDARG;
   const VyrIQelLocalSpecificationAccess_var access = SpecificationAccess(part);
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the sweep part's topology offers no local specifications");
   VyrListValVyrBaseUnknown_var specifications;
   SpecificationsOfType(access, type.Str().c_str(), specifications);
   if (specifications.Size() == 0)
     return S_OK;
   VyrQelPath* scope = PartScope(part);
   if (!scope)
-    return E_FAIL;
+    return VYR_FAIL("the sweep part's support designates no body");
   for (const VyrBaseUnknown_var& held : specifications)
   {
     const VyrIQelLocalSpecification_var specification(held);

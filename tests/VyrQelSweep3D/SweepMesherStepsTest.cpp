@@ -6,7 +6,9 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrError.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -68,6 +70,25 @@ struct VyrTestSweepCaptureAccess
     return mesher->ValidGuide(guide, sources, flag);
   }
   int TargetState() { return mesher->GetTargetMeshState(); }
+  HRESULT CaptureStep() { return mesher->UpdateMeshFaceCapture(); }
+  HRESULT Restore(VyrRawCollint tags, bool statusOnly)
+  {
+    mesher->_StatusOnly = statusOnly ? 1 : 0;
+    return mesher->AddConstraints(tags);
+  }
+  HRESULT Remove(VyrRawCollint tags)
+  {
+    VyrRawCollint removed;
+    return mesher->RemoveConstraints(tags, removed);
+  }
+  // The failure byte after posting a code.
+  bool Post(int code)
+  {
+    mesher->_CaptureFailureReported = 0;
+    mesher->PostMeshCaptureFailure(code);
+    return mesher->_CaptureFailureReported != 0;
+  }
+  void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -257,6 +278,35 @@ TEST(SweepCaptures, TargetPartitionsCombineIntoOneState)
     VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, targets);
     EXPECT_EQ(access.TargetState(), c.combined);
   }
+}
+
+TEST(SweepCaptures, TheCaptureStepsRefuseWhatTheyCannotDo)
+{
+  VyrTestPartStudio host("sweep");
+  VyrTestRulesTopology topology(nullptr);
+  VyrTestSweepCaptureAccess access(host.part, host.test->studio, {}, {});
+  access.SetTopology(&topology);
+
+  // Captures switched off by the part: nothing is captured.
+  ASSERT_EQ(host.part->SetParameter("Mesh", "AutomaticMeshCapture", 1), S_OK);
+  EXPECT_EQ(access.CaptureStep(), S_FALSE);
+
+  // Edges come back only outside a capture report, and only through the topology's edit interface,
+  // which this topology does not offer.
+  EXPECT_EQ(access.Restore({}, false), E_INVALIDARG);
+  EXPECT_EQ(access.Restore({3}, true), S_FALSE);
+  EXPECT_EQ(access.Restore({3}, false), E_FAIL);
+  EXPECT_EQ(access.Remove({}), E_INVALIDARG);
+  EXPECT_EQ(access.Remove({3}), E_FAIL);
+
+  // A known failure is reported with its key; any code marks the request.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_TRUE(access.Post(VyrQelSweepCaptureGuideLayers));
+  EXPECT_TRUE(access.Post(21));
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->GetKey(), "Sweep3DERR_0018");
+  VyrQelErrorServices::ClearReportedErrors();
 }
 
 TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)

@@ -6,9 +6,9 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
-#include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelSweep3DGuideDistribution.h"
 #include "VyrQelTessCurve.h"
@@ -76,12 +76,13 @@ struct Guides
     target->SetTag(tag++);
     std::vector<int> ones(targetEdges.size(), 1);
     target->Initialize(edges.test.studio, static_cast<unsigned int>(targetEdges.size()),
-                       targetEdges.empty() ? nullptr : targetEdges.data(), ones.empty() ? nullptr : ones.data());
+                       targetEdges.empty() ? nullptr : targetEdges.data(),
+                       ones.empty() ? nullptr : ones.data());
     target->Release();
   }
 
-  VyrQelExtIStPartition1D* Guide(unsigned int tag, const std::vector<Point>& polyline, VyrIQelStPartition* from,
-                                 VyrIQelStPartition* to)
+  VyrQelExtIStPartition1D* Guide(unsigned int tag, const std::vector<Point>& polyline,
+                                 VyrIQelStPartition* from, VyrIQelStPartition* to)
   {
     std::vector<double> xyz;
     for (const Point& p : polyline)
@@ -194,8 +195,9 @@ TEST(GuideDistribution, LeavesAsMeshedOrGoesOnToRedistribute)
     EXPECT_EQ(distribution.CollectTargetVertices(guides.target), c.count > 1 ? S_OK : E_UNEXPECTED);
     VyrQelStListOfPartitions sorted(guides.all);
     EXPECT_EQ(distribution.Compute(sorted, guides.all, c.sourceArea, c.targetArea), c.expected);
-    EXPECT_EQ(distribution.GetMode(), c.name == "moderately bent, same areas" ? VyrQelSweep3DGuideDistribution::ModerateBending
-                                                                                : VyrQelSweep3DGuideDistribution::ChainMatching);
+    EXPECT_EQ(distribution.GetMode(), c.name == "moderately bent, same areas"
+                                          ? VyrQelSweep3DGuideDistribution::ModerateBending
+                                          : VyrQelSweep3DGuideDistribution::ChainMatching);
   }
 }
 

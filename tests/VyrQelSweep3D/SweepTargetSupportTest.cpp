@@ -60,9 +60,8 @@ double HexahedronVolume(const std::vector<VyrMathVector>& p)
 {
   if (p.size() != 8)
     return 0.0;
-  auto tetra = [](const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c, const VyrMathVector& d) {
-    return ((b - a) ^ (c - a)) * (d - a) / 6.0;
-  };
+  auto tetra = [](const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c,
+                  const VyrMathVector& d) { return ((b - a) ^ (c - a)) * (d - a) / 6.0; };
   return tetra(p[0], p[1], p[2], p[6]) + tetra(p[0], p[2], p[3], p[6]) + tetra(p[0], p[3], p[7], p[6]) +
          tetra(p[0], p[7], p[4], p[6]) + tetra(p[0], p[4], p[5], p[6]) + tetra(p[0], p[5], p[1], p[6]);
 }
@@ -88,7 +87,8 @@ struct SweptBox
     volume = new VyrQelExtIStPartition3D();
     volume->SetTag(1000);
     std::vector<int> ones(open.faces.size(), 1);
-    volume->Initialize(open.studio, static_cast<unsigned int>(open.faces.size()), open.faces.data(), ones.data());
+    volume->Initialize(open.studio, static_cast<unsigned int>(open.faces.size()), open.faces.data(),
+                       ones.data());
     volume->Release();
     all.Add(volume);
 

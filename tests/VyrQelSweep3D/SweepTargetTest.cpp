@@ -64,8 +64,7 @@ public:
 };
 
 // How the target face is meshed.
-enum class Target
-{
+enum class Target {
   Copy,         // as the source, raised to the top
   ExtraEdge,    // its first edge cut in three, the face a fan of triangles
   StarInterior  // the source's boundary, the interior a fan of eight triangles
@@ -77,7 +76,9 @@ enum class Target
 struct Box
 {
   explicit Box(Target target, bool meshLaterals = true, Layers layers = {})
-      : studio(new TolerantStudio()), test(studio, new VyrQelStModifNotification()), layers(layers)
+      : studio(new TolerantStudio()),
+        test(studio, new VyrQelStModifNotification()),
+        layers(layers)
   {
     const double top = layers.height;
     unsigned int tag = 1;
@@ -88,19 +89,24 @@ struct Box
     for (const Point& p : corners)
       vertices.push_back(Vertex(tag++, p));
     for (int i = 0; i < 4; ++i)
-      sourceEdges.push_back(Edge(tag++, corners[i], corners[(i + 1) % 4], vertices[i], vertices[(i + 1) % 4], 2));
+      sourceEdges.push_back(
+          Edge(tag++, corners[i], corners[(i + 1) % 4], vertices[i], vertices[(i + 1) % 4], 2));
     for (int i = 0; i < 4; ++i)
       targetEdges.push_back(Edge(tag++, corners[4 + i], corners[4 + (i + 1) % 4], vertices[4 + i],
                                  vertices[4 + (i + 1) % 4], target == Target::ExtraEdge && i == 0 ? 3 : 2));
     for (int i = 0; i < 4; ++i)
-      guides.push_back(Edge(tag++, corners[i], corners[4 + i], vertices[i], vertices[4 + i], layers.count, &layers));
+      guides.push_back(
+          Edge(tag++, corners[i], corners[4 + i], vertices[i], vertices[4 + i], layers.count, &layers));
     source = Face(tag++, {sourceEdges[0], sourceEdges[1], sourceEdges[2], sourceEdges[3]}, {1, 1, 1, 1});
-    this->target = Face(tag++, {targetEdges[0], targetEdges[1], targetEdges[2], targetEdges[3]}, {1, 1, 1, 1});
+    this->target =
+        Face(tag++, {targetEdges[0], targetEdges[1], targetEdges[2], targetEdges[3]}, {1, 1, 1, 1});
     for (int i = 0; i < 4; ++i)
-      laterals.push_back(Face(tag++, {sourceEdges[i], guides[(i + 1) % 4], targetEdges[i], guides[i]}, {1, 1, -1, -1}));
+      laterals.push_back(
+          Face(tag++, {sourceEdges[i], guides[(i + 1) % 4], targetEdges[i], guides[i]}, {1, 1, -1, -1}));
     volume = new VyrQelExtIStPartition3D();
     volume->SetTag(tag++);
-    std::vector<VyrIQelStPartition*> sides = {source, this->target, laterals[0], laterals[1], laterals[2], laterals[3]};
+    std::vector<VyrIQelStPartition*> sides = {source,      this->target, laterals[0],
+                                              laterals[1], laterals[2],  laterals[3]};
     std::vector<int> ones(sides.size(), 1);
     volume->Initialize(studio, static_cast<unsigned int>(sides.size()), sides.data(), ones.data());
     volume->Release();
@@ -194,7 +200,8 @@ struct Box
     return edge;
   }
 
-  VyrQelExtIStPartition2D* Face(unsigned int tag, std::vector<VyrIQelStPartition*> fathers, std::vector<int> signs)
+  VyrQelExtIStPartition2D* Face(unsigned int tag, std::vector<VyrIQelStPartition*> fathers,
+                                std::vector<int> signs)
   {
     auto* face = new VyrQelExtIStPartition2D();
     face->SetTag(tag);
@@ -238,7 +245,8 @@ struct Box
 
   // The boundary loop of a cap from its four edges, then its faces: four quadrangles around the
   // centre, or a fan of triangles from the centre.
-  void MeshCap(VyrQelExtIStPartition2D* cap, const std::vector<VyrQelExtIStPartition1D*>& edges, double z, bool fan)
+  void MeshCap(VyrQelExtIStPartition2D* cap, const std::vector<VyrQelExtIStPartition1D*>& edges, double z,
+               bool fan)
   {
     std::vector<VyrQelStNode*> loop;
     for (VyrQelExtIStPartition1D* edge : edges)
@@ -300,9 +308,8 @@ struct Box
 // the sum of the tetrahedra that fan from its first corner.
 double CellVolume(const std::vector<VyrMathVector>& p)
 {
-  auto tetra = [](const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c, const VyrMathVector& d) {
-    return ((b - a) ^ (c - a)) * (d - a) / 6.0;
-  };
+  auto tetra = [](const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c,
+                  const VyrMathVector& d) { return ((b - a) ^ (c - a)) * (d - a) / 6.0; };
   if (p.size() == 8)
     return tetra(p[0], p[1], p[2], p[6]) + tetra(p[0], p[2], p[3], p[6]) + tetra(p[0], p[3], p[7], p[6]) +
            tetra(p[0], p[7], p[4], p[6]) + tetra(p[0], p[4], p[5], p[6]) + tetra(p[0], p[5], p[1], p[6]);

@@ -54,8 +54,8 @@ public:
   HRESULT LoadGuides(VyrQelStListOfPartitions& allGuides);
   // The skew of guide row r against its neighbour rows a and b: the sum, count and largest of
   // |cos| between the lateral mesh lines and the guide's tangent (0 when they cross squarely).
-  HRESULT ComputeGuideSkew(VyrQelStListOfPartitions& allGuides, VyrIQelStPartition* guide, int r, int a, int b,
-                           double& sum, int& count, double& max);
+  HRESULT ComputeGuideSkew(VyrQelStListOfPartitions& allGuides, VyrIQelStPartition* guide, int r, int a,
+                           int b, double& sum, int& count, double& max);
   HRESULT ComputeSkew(VyrQelStListOfPartitions& guides, VyrQelStListOfPartitions& allGuides, double& mean,
                       double& max);
   // Whether corresponding nodes of two rows keep within 0.9 to 1.1 of their distance at the source.
@@ -71,16 +71,22 @@ public:
   HRESULT ProjectGuide(VyrIQelStPartition* guide, int from, int to, int flag, double fraction);
   HRESULT MatchChain(VyrQelStListOfPartitions& guides, VyrQelStListOfPartitions& allGuides, const int* flags,
                      bool& done);
-  HRESULT MatchReference(VyrQelStListOfPartitions& guides, VyrQelStListOfPartitions& allGuides, const int* flags,
-                         bool& done);
+  HRESULT MatchReference(VyrQelStListOfPartitions& guides, VyrQelStListOfPartitions& allGuides,
+                         const int* flags, bool& done);
   // One smoothing pass over the inner nodes of row r; the largest parameter change.
   double SmoothGuide(VyrIQelStPartition* guide, int flag, int r, int a, int b);
   // Writes the computed positions back into the studio where they moved by τ or more.
   HRESULT Apply(VyrQelStListOfPartitions& guides, const int* flags, double tolerance);
 
 private:
-  double* PositionOf(int row, int j) const { return _Positions.get() + 3 * (static_cast<std::size_t>(row) * _NodesPerGuide + j); }
-  double& AbscissaOf(int row, int j) const { return _Abscissas[static_cast<std::size_t>(row) * _NodesPerGuide + j]; }
+  double* PositionOf(int row, int j) const
+  {
+    return _Positions.get() + 3 * (static_cast<std::size_t>(row) * _NodesPerGuide + j);
+  }
+  double& AbscissaOf(int row, int j) const
+  {
+    return _Abscissas[static_cast<std::size_t>(row) * _NodesPerGuide + j];
+  }
   // The squared step ratios of a row, R_j for j = 1 to n − 2; false on a step of no length.
   bool ComputeStepRatios(int row, std::vector<double>& ratios) const;
   // The index in the sorted list of the guide of a row (-1 when absent).

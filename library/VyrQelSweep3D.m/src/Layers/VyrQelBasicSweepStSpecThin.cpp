@@ -2,11 +2,10 @@
 // grows from the boundary, every projection starting from the triangle of a neighbour placed before
 // it; a projection that strays from the guide direction or the source normal, or falls short of the
 // neighbour's height, is tried again with other search radii and starts.
-#include "VyrQelBasicSweepStSpec.h"
-
 #include "VyrIQelConnectivity.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelBasicSweepStSpec.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelMapPtrToInt.h"
@@ -44,8 +43,8 @@ VyrMathVector Unit(const VyrMathVector& v, double& length)
 // The triangle on which a point was last located, or null.
 VyrQelTessTriangle* TriangleOf(const VyrQelPointOnSupport* point)
 {
-  const auto* point2D = point && point->Is2DPointOnSupport() ? static_cast<const VyrQel2DPointOnSupport*>(point)
-                                                             : nullptr;
+  const auto* point2D =
+      point && point->Is2DPointOnSupport() ? static_cast<const VyrQel2DPointOnSupport*>(point) : nullptr;
   return point2D ? point2D->GetTessTriangle() : nullptr;
 }
 
@@ -263,7 +262,8 @@ HRESULT VyrQelBasicSweepStSpec::ComputePropagationOrder(int* order, int* parent)
 
   for (int b = 0; b < B; ++b)
   {
-    const VyrQelPointOnSupport* point = static_cast<std::size_t>(b) < _TargetPoints.size() ? _TargetPoints[b] : nullptr;
+    const VyrQelPointOnSupport* point =
+        static_cast<std::size_t>(b) < _TargetPoints.size() ? _TargetPoints[b] : nullptr;
     auto* node = static_cast<VyrQelStNode*>(_SourceNodes->Get(b));
     if (!point || !point->IsLocatedOnSupport() || !TriangleOf(point) || !node)
       continue;

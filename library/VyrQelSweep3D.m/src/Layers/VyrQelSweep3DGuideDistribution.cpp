@@ -4,8 +4,8 @@
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelStNode.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTop1DPointOnSupport.h"
@@ -19,21 +19,21 @@
 
 namespace
 {
-constexpr double kShort = 1e-12;                     // a vector or step of no length
-constexpr double kParallelLow = 0.81;                // 0.9², of the squared distance at the source
-constexpr double kParallelHigh = 1.21;               // 1.1²
-constexpr double kStepContrast = 0.04;               // 0.2²: a step at most 5 times its neighbour
-constexpr double kRatioLow = 0.444889;               // 0.667²
-constexpr double kRatioHigh = 1.776889;              // 1.333²
-constexpr double kCoaxial = 0.03;                    // per component of unit axes, of the radius for centres
-constexpr double kSameAngle = 0.05;                  // of the first arc's angle
-constexpr double kSquareSkew = 0.0871557;            // sin 5°: every crossing within 5° of square
+constexpr double kShort = 1e-12;           // a vector or step of no length
+constexpr double kParallelLow = 0.81;      // 0.9², of the squared distance at the source
+constexpr double kParallelHigh = 1.21;     // 1.1²
+constexpr double kStepContrast = 0.04;     // 0.2²: a step at most 5 times its neighbour
+constexpr double kRatioLow = 0.444889;     // 0.667²
+constexpr double kRatioHigh = 1.776889;    // 1.333²
+constexpr double kCoaxial = 0.03;          // per component of unit axes, of the radius for centres
+constexpr double kSameAngle = 0.05;        // of the first arc's angle
+constexpr double kSquareSkew = 0.0871557;  // sin 5°: every crossing within 5° of square
 constexpr double kStraightTurn = std::numbers::pi / 12;  // below it a guide is straight
 constexpr double kModerateTurn = std::numbers::pi / 3;   // below it a guide is moderately bent
-constexpr double kSameArea = 0.01;                   // of the source area
-constexpr double kShortGuide = 64.0;                 // L² below 64·A/π: the guide is short for its source
-constexpr int kMaxSearches = 16;                     // windows for one node of a projection
-constexpr double kAccepted = 1e-6;                   // of abscissa, from the far end of the window
+constexpr double kSameArea = 0.01;                       // of the source area
+constexpr double kShortGuide = 64.0;  // L² below 64·A/π: the guide is short for its source
+constexpr int kMaxSearches = 16;      // windows for one node of a projection
+constexpr double kAccepted = 1e-6;    // of abscissa, from the far end of the window
 constexpr double kWindowGrowth = 1.1;
 constexpr int kMaxSmoothingPasses = 50;
 constexpr double kTangentWindow = 0.001;
@@ -56,7 +56,10 @@ double LengthOf(const VyrQelTessCurve* curve)
   return curve && curve->GetNumberOfPoints() > 0 ? curve->GetLength(curve->GetNumberOfPoints() - 1) : 0.0;
 }
 
-double SquaredDistance(const double* a, const double* b) { return (VyrMathVector(a) - VyrMathVector(b)).SquareNorm(); }
+double SquaredDistance(const double* a, const double* b)
+{
+  return (VyrMathVector(a) - VyrMathVector(b)).SquareNorm();
+}
 
 // Whether two unit directions agree within the tolerance per component, directly or opposite.
 bool SameDirection(const double* a, const double* b)
@@ -74,7 +77,8 @@ bool SameDirection(const double* a, const double* b)
 // The parameter of the point of a node, when it is a two-dimensional point on the curve.
 bool ParameterOf(const VyrQelPointOnSupport* point, double& t)
 {
-  return point && point->Is2DPointOnSupport() && static_cast<const VyrQel2DPointOnSupport*>(point)->GetParamOnCurve(t);
+  return point && point->Is2DPointOnSupport() &&
+         static_cast<const VyrQel2DPointOnSupport*>(point)->GetParamOnCurve(t);
 }
 }  // namespace
 
@@ -257,7 +261,8 @@ HRESULT VyrQelSweep3DGuideDistribution::ComputeGuideSkew(VyrQelStListOfPartition
 }
 
 HRESULT VyrQelSweep3DGuideDistribution::ComputeSkew(VyrQelStListOfPartitions& guides,
-                                                    VyrQelStListOfPartitions& allGuides, double& mean, double& max)
+                                                    VyrQelStListOfPartitions& allGuides, double& mean,
+                                                    double& max)
 {
   mean = 0.0;
   max = 0.0;
@@ -270,8 +275,8 @@ HRESULT VyrQelSweep3DGuideDistribution::ComputeSkew(VyrQelStListOfPartitions& gu
     double sum = 0.0;
     int added = 0;
     double largest = 0.0;
-    VYR_TRY(ComputeGuideSkew(allGuides, guides[i], _GuideRows[i], _NeighbourRows[2 * i], _NeighbourRows[2 * i + 1],
-                             sum, added, largest));
+    VYR_TRY(ComputeGuideSkew(allGuides, guides[i], _GuideRows[i], _NeighbourRows[2 * i],
+                             _NeighbourRows[2 * i + 1], sum, added, largest));
     total += sum;
     count += added;
     max = std::max(max, largest);
@@ -332,7 +337,8 @@ bool VyrQelSweep3DGuideDistribution::ComputeStepRatios(int row, std::vector<doub
     const double before = SquaredDistance(PositionOf(row, j), PositionOf(row, j - 1));
     if (before < kShort)
       return false;
-    ratios[static_cast<std::size_t>(j)] = SquaredDistance(PositionOf(row, j + 1), PositionOf(row, j)) / before;
+    ratios[static_cast<std::size_t>(j)] =
+        SquaredDistance(PositionOf(row, j + 1), PositionOf(row, j)) / before;
   }
   return true;
 }
@@ -509,7 +515,8 @@ int VyrQelSweep3DGuideDistribution::SortedIndexOf(int row) const
 }
 
 HRESULT VyrQelSweep3DGuideDistribution::MatchChain(VyrQelStListOfPartitions& guides,
-                                                   VyrQelStListOfPartitions& allGuides, const int* flags, bool& done)
+                                                   VyrQelStListOfPartitions& allGuides, const int* flags,
+                                                   bool& done)
 {
   done = false;
   if (!flags)
@@ -547,8 +554,8 @@ HRESULT VyrQelSweep3DGuideDistribution::MatchChain(VyrQelStListOfPartitions& gui
 }
 
 HRESULT VyrQelSweep3DGuideDistribution::MatchReference(VyrQelStListOfPartitions& guides,
-                                                       VyrQelStListOfPartitions& /*allGuides*/, const int* flags,
-                                                       bool& done)
+                                                       VyrQelStListOfPartitions& /*allGuides*/,
+                                                       const int* flags, bool& done)
 {
   done = false;
   if (!flags)
@@ -635,7 +642,8 @@ double VyrQelSweep3DGuideDistribution::SmoothGuide(VyrIQelStPartition* guide, in
   return largest;
 }
 
-HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, const int* flags, double tolerance)
+HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, const int* flags,
+                                              double tolerance)
 {
   if (!flags)
     return E_INVALIDARG;
@@ -656,8 +664,8 @@ HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, 
       double* X = PositionOf(row, j);
       const double t = AbscissaOf(row, j);
       double param = 0.0;
-      const double d = ParameterOf(point, param) ? (param - t) * (param - t)
-                                                 : SquaredDistance(point->GetCoordinates(), X);
+      const double d =
+          ParameterOf(point, param) ? (param - t) * (param - t) : SquaredDistance(point->GetCoordinates(), X);
       if (d < tolerance * tolerance || !point->Is2DPointOnSupport())
         continue;
       auto* point2D = static_cast<VyrQel2DPointOnSupport*>(point);
@@ -672,8 +680,9 @@ HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, 
   return S_OK;
 }
 
-HRESULT VyrQelSweep3DGuideDistribution::Compute(VyrQelStListOfPartitions& guides, VyrQelStListOfPartitions& allGuides,
-                                                double sourceArea, double targetArea)
+HRESULT VyrQelSweep3DGuideDistribution::Compute(VyrQelStListOfPartitions& guides,
+                                                VyrQelStListOfPartitions& allGuides, double sourceArea,
+                                                double targetArea)
 {
   const int n = _NodesPerGuide;
   const int count = guides.GetNumberOf();
@@ -715,7 +724,8 @@ HRESULT VyrQelSweep3DGuideDistribution::Compute(VyrQelStListOfPartitions& guides
     for (unsigned int f = 0; f < nbFaces && found < 2; ++f)
     {
       unsigned int nbEdges = 0;
-      VyrIQelStPartition** edges = faces[f] && faces[f]->GetDimension() == 2 ? faces[f]->GetFathers(nbEdges) : nullptr;
+      VyrIQelStPartition** edges =
+          faces[f] && faces[f]->GetDimension() == 2 ? faces[f]->GetFathers(nbEdges) : nullptr;
       for (unsigned int e = 0; e < nbEdges && found < 2; ++e)
         if (edges[e] && edges[e] != guide && allGuides.IsIn(edges[e]))
           pair[found++] = edges[e];
@@ -771,8 +781,9 @@ HRESULT VyrQelSweep3DGuideDistribution::Compute(VyrQelStListOfPartitions& guides
         double largest = 0.0;
         for (int i = 0; i < count; ++i)
           if (guides[i] && guides[i]->GetDimension() == 1 && _NeighbourRows[2 * i] != _GuideRows[i])
-            largest = std::max(largest, SmoothGuide(guides[i], flags[static_cast<std::size_t>(i)], _GuideRows[i],
-                                                    _NeighbourRows[2 * i], _NeighbourRows[2 * i + 1]));
+            largest =
+                std::max(largest, SmoothGuide(guides[i], flags[static_cast<std::size_t>(i)], _GuideRows[i],
+                                              _NeighbourRows[2 * i], _NeighbourRows[2 * i + 1]));
         if (largest < tolerance)
           break;
         done = true;

@@ -2,7 +2,6 @@
 // node, otherwise a new one diffused from the target boundary and located on the target support,
 // its smoothing, and the least-squares road that computes target and inner layers together.
 #include "VyrEQelSweep3DStSpec.h"
-
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -166,7 +165,8 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
         for (VyrQelStNode* t : matched)
         {
           common.Reset();
-          fits = t && SUCCEEDED(candidate->GetCommonFaces(t, common, _TargetPartition)) && common.GetNumberOf() > 0;
+          fits = t && SUCCEEDED(candidate->GetCommonFaces(t, common, _TargetPartition)) &&
+                 common.GetNumberOf() > 0;
           if (!fits)
             break;
         }
@@ -179,16 +179,18 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
           const int index = _TargetNodes->Find(neighbour);
           if (index < 0 || index >= ringStart)
             continue;  // not matched yet, or matched in this ring
-          fits = std::find(matched.begin(), matched.end(), neighbour) != matched.end() &&
-                 Joined(candidate, neighbour) == Joined(s, static_cast<VyrQelStNode*>(_SourceNodes->Get(index)));
+          fits =
+              std::find(matched.begin(), matched.end(), neighbour) != matched.end() &&
+              Joined(candidate, neighbour) == Joined(s, static_cast<VyrQelStNode*>(_SourceNodes->Get(index)));
         }
         if (fits)
           taken = candidate;
       }
       if (!taken)
       {
-        VyrQelTraceServices::_Print->TraPrint("VyrEQelSweep3DStSpec::LoadTargetMesh Incompatible Node Target:%d Source:%d\n",
-                                              matched[0]->GetExternalTag(), s->GetExternalTag());
+        VyrQelTraceServices::_Print->TraPrint(
+            "VyrEQelSweep3DStSpec::LoadTargetMesh Incompatible Node Target:%d Source:%d\n",
+            matched[0]->GetExternalTag(), s->GetExternalTag());
         _TargetNodes.reset();
         return S_FALSE;
       }
@@ -196,8 +198,9 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
         return studio->OutOfMemory();
     }
   }
-  VyrQelTraceServices::_Print->TraPrint("VyrEQelSweep3DStSpec::LoadTargetMesh Compatible Target:%d Source:%d \n",
-                                        _TargetNodes->Size(), _NbNodes);
+  VyrQelTraceServices::_Print->TraPrint(
+      "VyrEQelSweep3DStSpec::LoadTargetMesh Compatible Target:%d Source:%d \n", _TargetNodes->Size(),
+      _NbNodes);
   _TargetGiven = 1;
   return S_OK;
 }
@@ -290,9 +293,10 @@ HRESULT VyrEQelSweep3DStSpec::ComputeTargetMesh()
   }
   if (iterations >= limit)
     VyrQelTraceServices::_Print->TraPrint(
-        "VyrEQelSweep3DStSpec::ComputeTargetMesh Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n", iterations,
-        _NbRings, static_cast<double>(change), static_cast<double>(tolerance));
-  VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::ComputeTargetMesh Cpu: %f \n", VyrQelTimer(0) - start);
+        "VyrEQelSweep3DStSpec::ComputeTargetMesh Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n",
+        iterations, _NbRings, static_cast<double>(change), static_cast<double>(tolerance));
+  VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::ComputeTargetMesh Cpu: %f \n",
+                                        VyrQelTimer(0) - start);
   return CreateTargetMesh(_TargetPartition, _TargetPoints.data());
 }
 
@@ -327,9 +331,10 @@ HRESULT VyrEQelSweep3DStSpec::TargetSmoothing()
           break;
       }
     }
-    VyrQelTraceServices::_Print->TraPrint("VyrEQelSweep3DStSpec::TargetSmoothing NbTested:%d NbExecuted:%d\n", tested,
-                                          executed);
-    VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::TargetSmoothing Cpu: %f \n", VyrQelTimer(0) - start);
+    VyrQelTraceServices::_Print->TraPrint("VyrEQelSweep3DStSpec::TargetSmoothing NbTested:%d NbExecuted:%d\n",
+                                          tested, executed);
+    VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::TargetSmoothing Cpu: %f \n",
+                                          VyrQelTimer(0) - start);
     if (criteria)
       criteria->Release();
   }
@@ -387,7 +392,8 @@ HRESULT VyrEQelSweep3DStSpec::SetTargetMesh()
       VYR_TRY(PlaceThinTarget());
     if (smooth)
       VYR_TRY(SmoothTargetWeightedDistance(quality));
-    VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::SetTargetMesh Cpu: %f \n", VyrQelTimer(0) - start);
+    VyrQelTraceServices::_Perfo->TraPrint("VyrEQelSweep3DStSpec::SetTargetMesh Cpu: %f \n",
+                                          VyrQelTimer(0) - start);
     VYR_TRY(CreateTargetMesh(_TargetPartition, _TargetPoints.data()));
   }
   return BlendWithTarget(leastSquares, quality);

@@ -543,3 +543,17 @@ TEST(SweepTarget, SmoothingAskedForBringsTheTargetCentreBack)
     }
   }
 }
+
+TEST(SweepTarget, ATargetEmptiedSinceItMatchedIsNoLongerGiven)
+{
+  Box box(Target::Copy, /*meshLaterals=*/false);
+  OpenSweep3D& spec = *box.spec;
+  ASSERT_EQ(spec.ComputeSourceLayerNodes(), S_OK);
+  ASSERT_EQ(spec.LoadTargetMesh(), S_OK);
+  ASSERT_TRUE(spec.TargetGiven());
+  box.target->Empty(0);
+  box.target->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_EQ(spec.LoadTargetMesh(), S_FALSE);
+  EXPECT_FALSE(spec.TargetGiven());
+  EXPECT_EQ(spec.TargetNodes()->Size(), 0);
+}

@@ -60,6 +60,8 @@ HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh()
     return E_UNEXPECTED;
   if (!_SourceNodes || _SourceNodes->Size() < 1)
     return S_FALSE;
+  // A table emptied holds no target any more: an earlier match must not outlive it.
+  _TargetGiven = 0;
   if (_TargetNodes)
     _TargetNodes->Reset();
   else

@@ -549,7 +549,7 @@ void VyrEQelTopologySweep3D::ReduceHole(const VyrQelTopWire& wire, const VyrQelM
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 3, 0);
       std::vector<VyrQelTopEdge*> around;
       for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
-        if (other && !(guide && guide->IsIn(other)))
+        if (other && !(guide && guide->IsIn(other) >= 0))
           around.push_back(other);
       double angle = -1.0;
       if (around.size() == 1)

@@ -327,7 +327,7 @@ private:
       if (w->GetWorkAsInt() == VertexMark::OnTarget)
         return Arrive(guide, sourceVertex, first, w, e, met, maxTangency, radius);
       VyrQelTopEdge* next = NextEdge(w, e);
-      if (!next || guide->IsIn(next) || guide->AddEdge(next, 0) != VyrQelTopWire::Added)
+      if (!next || guide->IsIn(next) >= 0 || guide->AddEdge(next, 0) != VyrQelTopWire::Added)
         return false;
       w = OtherVertex(next, w);
       e = next;

@@ -130,9 +130,9 @@ void AddHoleFillingFaces(VyrQelTopManager* manager, VyrQelTopSkin& source, VyrQe
             ++targets;
         }
       }
-    if (sources == counted && !source.IsIn(face))
+    if (sources == counted && source.IsIn(face) < 0)
       source.AddFace(face);
-    if (targets == counted && !target.IsIn(face))
+    if (targets == counted && target.IsIn(face) < 0)
       target.AddFace(face);
   }
 }

@@ -16,10 +16,18 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrMathBox.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopSweep3D.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -101,6 +109,50 @@ VyrQelListOfTopologicalObject DomainsOf(const VyrEQelTopologySweep3D& topology,
   result = topology.GetTopologicalObject(cells, paths.data(), 0, domains);
   return domains;
 }
+
+// The active faces of a box at z = value (one each for the bottom and the top).
+VyrQelTopFace* FaceAtHeight(VyrQelTopManager& manager, double z)
+{
+  for (VyrQelTopFace* face : Faces(manager))
+  {
+    VyrMathBox box;
+    if (SUCCEEDED(face->Get3DBoundingBox(box, 0.0)) && std::fabs(box.GetLow()[2] - z) < 1e-6 &&
+        std::fabs(box.GetHigh()[2] - z) < 1e-6)
+      return face;
+  }
+  return nullptr;
+}
+
+// The edges that run along z over the whole height.
+std::vector<VyrQelTopEdge*> Verticals(VyrQelTopManager& manager, double height)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!start || !end)
+      continue;
+    double a[3];
+    double b[3];
+    start->GetCurrentCoor(a);
+    end->GetCurrentCoor(b);
+    if (std::hypot(a[0] - b[0], a[1] - b[1]) < 1e-6 && std::fabs(std::fabs(a[2] - b[2]) - height) < 1e-6)
+      edges.push_back(edge);
+  }
+  return edges;
+}
+
+struct OwnedGuides
+{
+  ~OwnedGuides()
+  {
+    for (VyrQelTopWire* guide : list)
+      delete guide;
+  }
+  VyrQelList<VyrQelTopWire> list;
+};
 
 // The active edge that two faces share.
 VyrQelTopEdge* SharedEdge(VyrQelTopFace* first, VyrQelTopFace* second)
@@ -241,4 +293,82 @@ TEST(SweepTopology, ABuildWithoutMeshPartFailsAtTheRegrouping)
   VyrQelListOfTopologicalObject edges;
   EXPECT_TRUE(FAILED(box.Sweep()->GetRulesHoleEdges(edges)));
   EXPECT_EQ(edges.Size(), 0);
+}
+
+TEST(SweepRegrouping, TheFirstMethodKeepsTheSidesAndGuidesAndJoinsTheRest)
+{
+  for (const bool withGuides : {true, false})
+  {
+    SCOPED_TRACE(withGuides ? "guides" : "no guides");
+    SweepTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+    ASSERT_NE(box.Sweep(), nullptr);
+    VyrQelTopManager& manager = *box.Manager();
+    VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+    VyrQelTopSkin source(algorithms, 1);
+    VyrQelTopSkin target(algorithms, 1);
+    source.AddFace(FaceAtHeight(manager, 0.0));
+    target.AddFace(FaceAtHeight(manager, 30.0));
+    ASSERT_EQ(source.GetNbFaces(), 1);
+    ASSERT_EQ(target.GetNbFaces(), 1);
+    VyrQelListOfTopologicalObject sourceInternal;
+    VyrQelListOfTopologicalObject sourceBoundary;
+    source.GetAllEdges(sourceInternal, sourceBoundary, 0);
+    ASSERT_EQ(sourceBoundary.Size(), 4);
+    VyrQelListOfTopologicalObject none;
+    OwnedGuides guides;
+    if (withGuides)
+    {
+      ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(algorithms, source, target, none, none, guides.list), S_OK);
+      ASSERT_EQ(guides.list.Size(), 4);
+    }
+    ASSERT_EQ(box.Sweep()->GroupForSweep(source, target, guides.list), S_OK);
+    ExpectTopologySound(manager);
+    // With the four vertical guides every edge stays; without them the vertical edges go, the
+    // lateral faces make one domain between the kept source and target, and the concatenation
+    // (with pi and no rules) closes each of those two on a single edge.
+    for (VyrQelTopEdge* edge : Verticals(manager, 30.0))
+      EXPECT_EQ(edge->IsActive() != 0, withGuides);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), withGuides ? 12 : 2);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), withGuides ? 6 : 3);
+    // The source boundary is unlocked again, active and constrained.
+    for (VyrQelTopologicalObject* edge : sourceBoundary)
+    {
+      EXPECT_TRUE(edge->IsActive());
+      EXPECT_FALSE(edge->HasStatus(VyrQelTopStatus::TemporarilyLocked));
+      EXPECT_TRUE(edge->HasStatus(VyrQelTopStatus::Constraint));
+    }
+  }
+}
+
+TEST(SweepRegrouping, AnInactiveGuideEdgeIsReportedAndTheCheckStops)
+{
+  SweepTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_NE(box.Sweep(), nullptr);
+  VyrQelTopManager& manager = *box.Manager();
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelTopSkin source(algorithms, 1);
+  VyrQelTopSkin target(algorithms, 1);
+  source.AddFace(FaceAtHeight(manager, 0.0));
+  target.AddFace(FaceAtHeight(manager, 30.0));
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject sourceBoundary;
+  VyrQelListOfTopologicalObject targetBoundary;
+  source.GetAllEdges(internal, sourceBoundary, 0);
+  target.GetAllEdges(internal, targetBoundary, 0);
+  const std::vector<VyrQelTopEdge*> verticals = Verticals(manager, 30.0);
+  ASSERT_EQ(verticals.size(), 4u);
+  VyrQelListOfTopologicalObject guideEdges;
+  for (VyrQelTopEdge* edge : verticals)
+    guideEdges.Append(edge);
+  VyrQelListOfTopologicalObject ends;
+  {
+    VyrTestDevLogCapture log;
+    box.Sweep()->CheckSweepBoundaries(sourceBoundary, targetBoundary, guideEdges, ends, 0);
+    EXPECT_FALSE(log.Holds("Invalid inactive"));
+  }
+  verticals[2]->SetNotActive();
+  VyrTestDevLogCapture log;
+  box.Sweep()->CheckSweepBoundaries(sourceBoundary, targetBoundary, guideEdges, ends, 0);
+  EXPECT_EQ(log.Count("Invalid inactive edge"), 1);
+  verticals[2]->SetActive();
 }

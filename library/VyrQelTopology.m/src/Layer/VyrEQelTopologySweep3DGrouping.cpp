@@ -45,7 +45,8 @@
 namespace
 {
 constexpr double kConcatenationTolerance = 0.005;  // of the topology size
-constexpr int kSweepBoundary = 0x2000;             // source and target boundaries and guides
+// Source and target boundaries and guides carry the tangency-cut bit, which the inactivation refuses.
+constexpr int kSweepBoundary = static_cast<int>(VyrQelTopEdgeStatus::TangencyCut);
 constexpr int kFlatVertexFlag = -16;               // the streamed flag of a hole vertex that goes
 constexpr double kDiameterTolerance = 0.0001;
 constexpr int kHoleShape = 1;

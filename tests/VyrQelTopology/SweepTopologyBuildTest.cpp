@@ -50,7 +50,8 @@ constexpr double kHeight = 30.0;
 // A host part on a box 10 x 20 x 30 whose source and target are named, and its sweep topology.
 struct SweepPart
 {
-  explicit SweepPart(bool nameTarget = true) : host(VyrBodyBuilder::Box(10.0, 20.0, kHeight), "box")
+  // With `build` false the test builds when it has added what it needs.
+  explicit SweepPart(bool nameTarget = true, bool build = true) : host(VyrBodyBuilder::Box(10.0, 20.0, kHeight), "box")
   {
     VyrQelErrorServices::ClearReportedErrors();
     Name("Source", Face(0.0));
@@ -66,7 +67,8 @@ struct SweepPart
     if (FAILED(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
         FAILED(topology->Initialize(host.Part(), support.get())))
       return;
-    built = topology->Build();
+    if (build)
+      built = topology->Build();
   }
   ~SweepPart()
   {
@@ -104,6 +106,22 @@ struct SweepPart
     VyrQelPath* path = VyrTestCellsPath(host.Support(), {face});
     EXPECT_EQ(privatePart->AddLink("Topology", name, path), S_OK);
     path->Release();
+  }
+
+  // The CAD edges that run along z.
+  std::vector<VyrCell*> Verticals() const
+  {
+    VyrListPtrVyrCell edges;
+    host.Body()->GetAllCells(edges, 1);
+    std::vector<VyrCell*> along;
+    for (VyrCell* edge : edges)
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      if (box.GetHigh()[2] - box.GetLow()[2] > 1.0)
+        along.push_back(edge);
+    }
+    return along;
   }
 
   VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
@@ -167,4 +185,41 @@ TEST(SweepTopologyBuild, WithoutTargetTheBuildFailsAndSaysSo)
   VyrQelTopSkin target(algorithms, 1);
   EXPECT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(algorithms, source, target), E_FAIL);
   EXPECT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(nullptr, source, target), E_UNEXPECTED);
+}
+
+TEST(SweepTopologyBuild, TheUsersGuidesAreReadAndAnExcludedEdgeIsNoGuide)
+{
+  SweepPart box(/*nameTarget=*/true, /*build=*/false);
+  ASSERT_NE(box.Manager(), nullptr);
+  for (const char* type : {"VyrQelSweep3DGeometryImposedGuide", "VyrQelSweep3DGeometryExcludedGuide"})
+    VyrTestDeclareSpecificationType(type);
+  const std::vector<VyrCell*> verticals = box.Verticals();
+  ASSERT_EQ(verticals.size(), 4u);
+  // The same edge imposed by two specifications, another one excluded.
+  for (int i = 0; i < 2; ++i)
+    box.host.AddSupport(box.host.Create("VyrQelSweep3DGeometryImposedGuide", "Topology"), "ConnectorList",
+                        {verticals[0]}, false);
+  box.host.AddSupport(box.host.Create("VyrQelSweep3DGeometryExcludedGuide", "Topology"), "ConnectorList",
+                      {verticals[1]}, false);
+
+  ASSERT_EQ(box.topology->Build(), S_OK);
+
+  // Read on the built topology: a list without duplicates holds the imposed edge once.
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelListOfTopologicalObject unique(1);
+  VyrQelListOfTopologicalObject other(1);
+  ASSERT_EQ(VyrQelTopSweep3D::ReadGuideSpecifications(algorithms, unique, other), S_OK);
+  EXPECT_EQ(unique.Size(), 1);
+  ASSERT_EQ(other.Size(), 1);
+  VyrQelListOfTopologicalObject twice;
+  VyrQelListOfTopologicalObject excluded;
+  ASSERT_EQ(VyrQelTopSweep3D::ReadGuideSpecifications(algorithms, twice, excluded), S_OK);
+  EXPECT_EQ(twice.Size(), 2);
+  EXPECT_EQ(twice.GetAt(0), unique.GetAt(0));
+
+  // The excluded edge is no guide, so the regrouping let it go and joined its two faces.
+  EXPECT_FALSE(other.GetAt(0)->IsActive());
+  EXPECT_TRUE(unique.GetAt(0)->IsActive());
+  EXPECT_EQ(box.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 5);
+  ExpectTopologySound(*box.Manager());
 }

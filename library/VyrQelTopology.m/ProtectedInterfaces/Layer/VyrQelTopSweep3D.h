@@ -55,4 +55,8 @@ private:
   static HRESULT SetSide(VyrQelTopManagerAlgorithms* algorithms, VyrQelListOfTopologicalObject& faces,
                          VyrQelListOfPath& paths);
   static HRESULT ComputeGeometricCriteria(VyrQelTopEdge* edge, double& tangency, double& radius);
+  // The guide computation that ComputeGuides runs and cleans up after.
+  static HRESULT ComputeGuideWires(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& source,
+                                   VyrQelTopSkin& target, VyrQelListOfTopologicalObject& imposed,
+                                   VyrQelListOfTopologicalObject& other, VyrQelList<VyrQelTopWire>& guides);
 };

@@ -94,11 +94,9 @@ public:
     const VyrScopeExit edges([this] { _Manager->UnlockTopObjectWork(VyrQelTopologicalDimension::Edge); });
     Prepare();
     RecordTargetExtremities();
-    HRESULT result = WalkFromSourceVertices();
+    const HRESULT result = WalkFromSourceVertices();
     if (_Specifications->IsSimplificationRequested() && _Specifications->GetSimplificationSize() > 0.0)
       FilterSideBySide(_Specifications->GetSimplificationSize());
-    if (FAILED(result))
-      DeleteAll();
     return result;
   }
 
@@ -575,13 +573,6 @@ private:
     return found == map.end() ? 0.0 : found->second;
   }
 
-  void DeleteAll()
-  {
-    for (VyrQelTopWire* guide : _Guides)
-      delete guide;
-    _Guides.RemoveAll();
-  }
-
   VyrQelTopManager* _Manager;
   VyrQelTopGlobalSpecifications* _Specifications;
   const std::unordered_map<const VyrQelTopEdge*, double>& _Tangency;
@@ -606,6 +597,21 @@ private:
 HRESULT VyrQelTopSweep3D::ComputeGuides(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& source,
                                         VyrQelTopSkin& target, VyrQelListOfTopologicalObject& imposed,
                                         VyrQelListOfTopologicalObject& other, VyrQelList<VyrQelTopWire>& guides)
+{
+  const HRESULT result = ComputeGuideWires(algorithms, source, target, imposed, other, guides);
+  // A failure hands back no guide.
+  if (FAILED(result))
+  {
+    for (VyrQelTopWire* guide : guides)
+      delete guide;
+    guides.RemoveAll();
+  }
+  return result;
+}
+
+HRESULT VyrQelTopSweep3D::ComputeGuideWires(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& source,
+                                            VyrQelTopSkin& target, VyrQelListOfTopologicalObject& imposed,
+                                            VyrQelListOfTopologicalObject& other, VyrQelList<VyrQelTopWire>& guides)
 {
   if (!algorithms)
     return E_INVALIDARG;

@@ -372,3 +372,45 @@ TEST(SweepRegrouping, AnInactiveGuideEdgeIsReportedAndTheCheckStops)
   EXPECT_EQ(log.Count("Invalid inactive edge"), 1);
   verticals[2]->SetActive();
 }
+
+TEST(SweepRegrouping, TheSecondMethodConstrainsTheSidesAndGuidesAndKeepsThem)
+{
+  SweepTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_NE(box.Sweep(), nullptr);
+  VyrQelTopManager& manager = *box.Manager();
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelTopSkin source(algorithms, 1);
+  VyrQelTopSkin target(algorithms, 1);
+  source.AddFace(FaceAtHeight(manager, 0.0));
+  target.AddFace(FaceAtHeight(manager, 30.0));
+  VyrQelListOfTopologicalObject none;
+  OwnedGuides guides;
+  ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(algorithms, source, target, none, none, guides.list), S_OK);
+  ASSERT_EQ(guides.list.Size(), 4);
+  ASSERT_EQ(box.Sweep()->GroupForSweepWithNewGrouping(source, target, guides.list), S_OK);
+  ExpectTopologySound(manager);
+  // Without rules only doubled edges could go, and a box has none; the constrained ends of the
+  // guides stop the concatenation.
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), 12);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+  for (VyrQelTopSkin* skin : {&source, &target})
+  {
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    skin->GetAllEdges(internal, boundary, 0);
+    ASSERT_EQ(boundary.Size(), 4);
+    for (VyrQelTopologicalObject* edge : boundary)
+      EXPECT_TRUE(edge->HasStatus(VyrQelTopStatus::Constraint));
+  }
+  for (VyrQelTopWire* guide : guides.list)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    guide->GetCurrentVertices(start, end);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(start->HasStatus(VyrQelTopStatus::Constraint));
+    EXPECT_TRUE(end->HasStatus(VyrQelTopStatus::Constraint));
+    EXPECT_TRUE(guide->GetEdge(0, nullptr)->HasStatus(VyrQelTopStatus::Constraint));
+  }
+}

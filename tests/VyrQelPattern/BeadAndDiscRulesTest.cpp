@@ -17,8 +17,8 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
-#include "VyrSysPreferenceRepository.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The bead and half-bead specifications on polygon faces of the flat plate: the counts they put on
 // the edges of their sides so that the patterns close, the layers of the open end, what they refuse,
-// and a bead meshed whole; the advanced specifications while the bead computation is missing.
+// and a bead meshed whole; the advanced specifications when their blocks cannot be meshed.
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStBeadSpec.h"
@@ -344,8 +344,9 @@ TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)
     stats.SetState(1);
     VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
     VyrQelTraceServices::_Stats = &stats;
-    // The bead's blocks cannot be computed yet: the failure is counted, the update still succeeds
-    // and the face is left unmeshed for the studio's default spec.
+    // The bead computation cuts the lens, but the part pattern cannot mesh one of its tip blocks:
+    // the failure is counted, the update still succeeds and the face is left unmeshed for the
+    // studio's default spec.
     EXPECT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
     VyrQelTraceServices::_Stats = saved;
     double failed = 0.0;

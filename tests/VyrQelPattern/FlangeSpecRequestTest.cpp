@@ -1,7 +1,7 @@
 // A user's flange specification saved with a part, through a whole request of the surface mesher:
-// the flange is a 100 x 10 strip standing up at right angles along the long side y = 40 of a
-// 100 x 40 plate, the rest of its boundary free. The flange face is copied into a work studio, cut into its blocks, meshed there
-// in rows across its width and exported back.
+// the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
+// free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
+// across its width and exported back.
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 
@@ -10,6 +10,7 @@
 #include "VyrCell.h"
 #include "VyrEQelStFlangeSpec.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -33,6 +35,8 @@ struct FlangeMesh
 {
   int quadrangles = 0;
   int others = 0;
+  double area = 0.0;
+  double offPlane = 0.0;  // the largest distance of a node from the plane y = 40
   std::set<long> rowLines;  // the heights (z) of the flange's nodes, in thousandths
 };
 
@@ -49,8 +53,17 @@ FlangeMesh MeshOfTheFlange(const VyrTestHostPart& part)
     if (z < kNear)
       continue;
     (count == 4 ? mesh.quadrangles : mesh.others) += 1;
+    // In the plane y = 40 an element's area is that of its polygon in (x, z).
+    double twice = 0.0;
     for (int k = 0; k < count; ++k)
-      mesh.rowLines.insert(std::lround(element->GetNode(k)->GetCoordinates()[2] * 1000.0));
+    {
+      const double* a = element->GetNode(k)->GetCoordinates();
+      const double* b = element->GetNode((k + 1) % count)->GetCoordinates();
+      twice += a[0] * b[2] - b[0] * a[2];
+      mesh.offPlane = std::max(mesh.offPlane, std::fabs(a[1] - kPlateWidth));
+      mesh.rowLines.insert(std::lround(a[2] * 1000.0));
+    }
+    mesh.area += 0.5 * std::fabs(twice);
   }
   return mesh;
 }
@@ -103,7 +116,11 @@ TEST(FlangeSpecRequest, AUsersFlangeIsMeshedInTheRowsItImposesAcrossItsWidth)
     spec->SetAttribute("NbMinRows", c.nbMinRows);
 
     ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->IsMeshed(), 0);
     const FlangeMesh mesh = MeshOfTheFlange(part);
+    EXPECT_NEAR(mesh.area, 1000.0, 1e-6 * 1000.0);
     EXPECT_EQ(mesh.others, 0);
     EXPECT_EQ(mesh.quadrangles % 20, 0);
     EXPECT_GE(mesh.quadrangles, 60);
@@ -113,4 +130,40 @@ TEST(FlangeSpecRequest, AUsersFlangeIsMeshedInTheRowsItImposesAcrossItsWidth)
       EXPECT_EQ(mesh.rowLines, (std::set<long>{0, 3333, 6667, 10000}));
     }
   }
+}
+
+TEST(FlangeSpecRequest, ARoofShapedFlangeIsCutIntoBlocksThatCoverItWhole)
+{
+  // Standing on the 40 long side y = 40 of a 40 x 40 plate: free up its sides and over a roof whose
+  // ridge bends by 53 degrees, too little for a corner. Cut from the middle of its foot towards the
+  // roof, its blocks meshed apart and exported cover its 40 x 10 + 40 x 10 / 2 = 600 exactly, in
+  // its plane.
+  VyrTestHostPart part(VyrBodyBuilder::PolygonSheets({{{0.0, 0.0, 0.0},
+                                                       {40.0, 0.0, 0.0},
+                                                       {40.0, kPlateWidth, 0.0},
+                                                       {0.0, kPlateWidth, 0.0}},
+                                                      {{0.0, kPlateWidth, 0.0},
+                                                       {40.0, kPlateWidth, 0.0},
+                                                       {40.0, kPlateWidth, 10.0},
+                                                       {20.0, kPlateWidth, 20.0},
+                                                       {0.0, kPlateWidth, 10.0}}}),
+                       "roof", kSize);
+  VyrCell* flange = FlangeFace(part.Body());
+  ASSERT_NE(flange, nullptr);
+  VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);
+  VyrIQelLocalSpecification* spec = part.Create(VyrEQelStFlangeSpec::kLateType);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "ConnectorList", {flange});
+  spec->SetAttribute("SizeValue", kSize);
+  spec->SetAttribute("NbRows", 2);
+  spec->SetAttribute("NbMinRows", 0);
+
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  const VyrIQelLocalSpecificationPrivate_var state(spec);
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->IsMeshed(), 0);
+  const FlangeMesh mesh = MeshOfTheFlange(part);
+  EXPECT_GT(mesh.quadrangles + mesh.others, 0);
+  EXPECT_NEAR(mesh.area, 600.0, 1e-6 * 600.0);
+  EXPECT_LT(mesh.offPlane, 1e-9);
 }

@@ -2,9 +2,6 @@
 // the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
 // free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
 // across its width and exported back.
-#include "VyrTestConnector.h"
-#include "VyrTestHostPart.h"
-
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -16,11 +13,12 @@
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace
@@ -36,7 +34,7 @@ struct FlangeMesh
   int quadrangles = 0;
   int others = 0;
   double area = 0.0;
-  double offPlane = 0.0;  // the largest distance of a node from the plane y = 40
+  double offPlane = 0.0;    // the largest distance of a node from the plane y = 40
   std::set<long> rowLines;  // the heights (z) of the flange's nodes, in thousandths
 };
 
@@ -95,15 +93,14 @@ TEST(FlangeSpecRequest, AUsersFlangeIsMeshedInTheRowsItImposesAcrossItsWidth)
   for (const Case& c : {Case{"three rows imposed", 3, 0}, Case{"a minimum of three rows", 0, 3}})
   {
     SCOPED_TRACE(c.name);
-    VyrTestHostPart part(VyrBodyBuilder::PolygonSheets({{{0.0, 0.0, 0.0},
-                                                         {kLength, 0.0, 0.0},
-                                                         {kLength, kPlateWidth, 0.0},
-                                                         {0.0, kPlateWidth, 0.0}},
-                                                        {{0.0, kPlateWidth, 0.0},
-                                                         {kLength, kPlateWidth, 0.0},
-                                                         {kLength, kPlateWidth, kFlangeWidth},
-                                                         {0.0, kPlateWidth, kFlangeWidth}}}),
-                         "flange", kSize);
+    VyrTestHostPart part(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0.0, 0.0, 0.0}, {kLength, 0.0, 0.0}, {kLength, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+             {{0.0, kPlateWidth, 0.0},
+              {kLength, kPlateWidth, 0.0},
+              {kLength, kPlateWidth, kFlangeWidth},
+              {0.0, kPlateWidth, kFlangeWidth}}}),
+        "flange", kSize);
     ASSERT_EQ(part.Body()->GetNumberOfCells(2), 2);
     VyrCell* flange = FlangeFace(part.Body());
     ASSERT_NE(flange, nullptr);
@@ -138,16 +135,15 @@ TEST(FlangeSpecRequest, ARoofShapedFlangeIsCutIntoBlocksThatCoverItWhole)
   // ridge bends by 53 degrees, too little for a corner. Cut from the middle of its foot towards the
   // roof, its blocks meshed apart and exported cover its 40 x 10 + 40 x 10 / 2 = 600 exactly, in
   // its plane.
-  VyrTestHostPart part(VyrBodyBuilder::PolygonSheets({{{0.0, 0.0, 0.0},
-                                                       {40.0, 0.0, 0.0},
-                                                       {40.0, kPlateWidth, 0.0},
-                                                       {0.0, kPlateWidth, 0.0}},
-                                                      {{0.0, kPlateWidth, 0.0},
-                                                       {40.0, kPlateWidth, 0.0},
-                                                       {40.0, kPlateWidth, 10.0},
-                                                       {20.0, kPlateWidth, 20.0},
-                                                       {0.0, kPlateWidth, 10.0}}}),
-                       "roof", kSize);
+  VyrTestHostPart part(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+           {{0.0, kPlateWidth, 0.0},
+            {40.0, kPlateWidth, 0.0},
+            {40.0, kPlateWidth, 10.0},
+            {20.0, kPlateWidth, 20.0},
+            {0.0, kPlateWidth, 10.0}}}),
+      "roof", kSize);
   VyrCell* flange = FlangeFace(part.Body());
   ASSERT_NE(flange, nullptr);
   VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);

@@ -259,6 +259,34 @@ TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAc
   EXPECT_TRUE(VyrValidateStudio(*strip.studio()).empty());
 }
 
+TEST(FlangeComputation, AnEdgeThatBoundsNoFaceOfThePartIsNeitherSharedNorFree)
+{
+  // The strip's bottom now stands for a loose edge of the part, one that bounds no face: the bottom
+  // is neither attached nor free, and the strip is taken across its two free ends instead.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  auto* loose = new VyrQelExtIStPartition1D();
+  loose->SetTag(500);
+  VyrIQelStPartition* ends[2] = {strip.source.vertices[0], strip.source.vertices[1]};
+  int orientations[2] = {-1, 1};
+  loose->Initialize(strip.source.test.studio, 2, ends, orientations);
+  loose->Release();
+  ASSERT_EQ(loose->GetNumberOfSons(), 0u);
+  strip.edge(0)->SetExported(loose);
+
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {{0.0, kLargest, 2, false}}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint senses[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(strip.face(), &found, sides, senses), S_OK);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(sides[0].GetNumberOf(), 1);
+  ASSERT_EQ(sides[1].GetNumberOf(), 1);
+  EXPECT_EQ(sides[0][0], strip.edge(1));
+  EXPECT_EQ(sides[1][0], strip.edge(3));
+}
+
 TEST(FlangeComputation, ALocalNumberOfRowsIsImposedOnlyWhenFixed)
 {
   constexpr double h = 5.0;

@@ -505,6 +505,24 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
   }
 }
 
+TEST(DartComputation, TwoTopCornersOverAVShapedSideMeetOneNewCornerAtItsKinkAndAreRefused)
+{
+  // The far side runs straight down from (40, 30) to a kink at (50, 10) and up to (60, 30): it bends
+  // at its middle, where both bottom corners are sought. They fall a tenth of a step either side of
+  // the kink, closer than half the minimum size, so the second finds the first one's vertex and is
+  // skipped: three corners, which no dart has.
+  Sheet sheet({{60, 30}, {40, 30}}, {{{50, 35}}, {{50, 10}}}, 12.0);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  EXPECT_EQ(dart.Compute(), E_FAIL);
+  EXPECT_EQ(dart.NbCorners, 3);
+  ExpectAt(dart, Dart::BottomStart, {50, 10}, 0.5);
+  EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+  // The new corner's vertex stays; nothing is cut.
+  EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+}
+
 TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
 {
   // The top side peaks 2 from its start: the vertical line would cut off less than the minimum size.

@@ -546,6 +546,62 @@ TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 }
 
+TEST(DartComputation, ANumberOfEdgesFitsACurveWhenItsEdgesStayBetweenTheSizes)
+{
+  // Sizes 2 to 4. Straight curves and a half circle of radius 2.76 (length 8.67, chords of its
+  // halves 3.90): the length alone, the allowances for one edge, or else the chords decide.
+  const auto straight = [](double length) {
+    const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  const auto halfCircle = [](double radius) {
+    std::vector<double> xyz;
+    for (int k = 0; k <= 200; ++k)
+    {
+      const double a = std::acos(-1.0) * k / 200;
+      xyz.insert(xyz.end(), {radius * std::cos(a), radius * std::sin(a), 0.0});
+    }
+    return new VyrQelTessCurve(201, xyz.data(), 1, nullptr);
+  };
+  const struct
+  {
+    const char* name;
+    VyrQelTessCurve* curve;
+    int nbEdges;
+    int type;  // -1: no type given
+    int nbCorners;
+    HRESULT expected;
+  } cases[] = {
+      {"one edge on a curve shorter than the minimum", straight(1.0), 1, -1, 2, S_OK},
+      {"no edge", straight(3.0), 0, -1, 2, E_FAIL},
+      {"one edge 1.1 maximum long on a vertical part of four corners", straight(4.4), 1, Dart::VerticalUpper, 4,
+       S_OK},
+      {"the same on the lower vertical part", straight(4.4), 1, Dart::VerticalLower, 4, S_OK},
+      {"the same on a half side", straight(4.4), 1, Dart::Side0Start, 4, E_FAIL},
+      {"the same on a vertical part of two corners", straight(4.4), 1, Dart::VerticalUpper, 2, E_FAIL},
+      {"the same without a type", straight(4.4), 1, -1, 4, E_FAIL},
+      {"three edges within the sizes", straight(9.0), 3, -1, 2, S_OK},
+      {"two edges too long, but short chords", halfCircle(2.76), 2, -1, 2, S_OK},
+      {"two edges too long on a straight curve", straight(8.67), 2, -1, 2, E_FAIL},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Dart dart;
+    dart.MinMeshSize = 2.0;
+    dart.MaxMeshSize = 4.0;
+    dart.NbCorners = c.nbCorners;
+    VyrQelTessCurve* curves[1] = {c.curve};
+    const int numbers[1] = {c.nbEdges};
+    const double lengths[1] = {c.curve->GetLength(-1)};
+    const int types[1] = {c.type};
+    EXPECT_EQ(dart.CheckNbEdges(1, curves, numbers, lengths, c.type < 0 ? nullptr : types), c.expected);
+    c.curve->Release();
+  }
+  Dart dart;
+  EXPECT_EQ(dart.CheckNbEdges(0, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+}
+
 TEST(DartComputation, TwoRunsOnIdenticalStudiosAgree)
 {
   const auto run = [] {

@@ -3,13 +3,17 @@
 // are free, a trapezoid that widens across a rule's limit, and a tab with a rounded end. Work
 // partitions stand for source partitions, as in a work studio. Expected values come from the
 // faces' geometry: widths, corner angles, the height of the cap's section.
+#include "VyrIQelRule.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFlangeComputation.h"
 #include "VyrQelStFlangeRowSetting.h"
 #include "VyrQelStListOfPartitions.h"
@@ -308,6 +312,93 @@ TEST(FlangeComputation, ALocalNumberOfRowsIsImposedOnlyWhenFixed)
     flange.GetPartitionType(strip.face(), type);
     EXPECT_EQ(type, fixed ? VyrQelStFlangeComputation::ForcedMapped : VyrQelStFlangeComputation::Mapped);
   }
+}
+
+TEST(FlangeComputation, TheFlangeRulesGiveTheRowSettingsAndTheDefaultRulesStandInWhenThereAreNone)
+{
+  struct Rule
+  {
+    const char* type;
+    std::array<unsigned char, 2> bounded;
+    std::array<double, 2> widths;
+    int nbRows;     // 0: not given
+    int nbMinRows;  // 0: not given
+  };
+  const auto setUp = [](VyrQelRulesSet& set, const std::vector<Rule>& rules) {
+    for (const Rule& r : rules)
+    {
+      VyrIQelRule* rule = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(r.type, rule), S_OK);
+      rule->SetActivity(1);
+      auto* selection = new VyrQelFeatureSelection();
+      selection->SetParameterRange(0, r.bounded.data(), r.widths.data());
+      rule->SetSelection(selection);
+      selection->Release();
+      if (r.nbRows > 0)
+        rule->SetParameter("NbRows", 1, &r.nbRows);
+      if (r.nbMinRows > 0)
+        rule->SetParameter("NbMinRows", 1, &r.nbMinRows);
+      set.AddRule(rule);
+      rule->Release();
+    }
+  };
+  const char* const own = VyrQelStFlangeComputation::kRuleType;
+  const char* const fallback = VyrQelStFlangeComputation::kDefaultRuleType;
+  const struct
+  {
+    const char* name;
+    std::vector<Rule> rules;
+    std::vector<VyrQelStFlangeRowSetting> expected;
+    int usedDefault;
+  } cases[] = {
+      {"the flange rules, in order; a minimum wins over the number",
+       {{own, {0, 1}, {0.0, 8.0}, 2, 0}, {fallback, {1, 1}, {0.0, 50.0}, 7, 0}, {own, {1, 0}, {8.0, 0.0}, 5, 2}},
+       {{0.0, 8.0, 2, false}, {8.0, kLargest, 2, true}},
+       -1},
+      {"the default rules alone", {{fallback, {1, 1}, {3.0, 9.0}, 0, 4}}, {{3.0, 9.0, 4, true}}, 1},
+      {"a rule without rows imposes none", {{own, {0, 0}, {0.0, 0.0}, 0, 0}}, {{0.0, kLargest, 0, false}}, -1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Flange strip = Strip(5.0);
+    VyrQelRulesSet_var set;
+    set.Attach(new VyrQelRulesSet);
+    setUp(*set, c.rules);
+    strip.studio()->SetRulesSet(set.Get());
+    VyrQelStFlangeComputation flange;
+    int usedDefault = -1;
+    ASSERT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, &usedDefault), S_OK);
+    EXPECT_EQ(usedDefault, c.usedDefault);
+    EXPECT_FALSE(flange.UShape);
+    ASSERT_EQ(flange.RowRules.Size(), static_cast<int>(c.expected.size()));
+    for (int i = 1; i <= flange.RowRules.Size(); ++i)
+    {
+      const auto* setting = static_cast<const VyrQelStFlangeRowSetting*>(flange.RowRules[i]);
+      const VyrQelStFlangeRowSetting& expected = c.expected[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(setting->MinWidth, expected.MinWidth);
+      EXPECT_EQ(setting->MaxWidth, expected.MaxWidth);
+      EXPECT_EQ(setting->NbRows, expected.NbRows);
+      EXPECT_EQ(setting->IsMinimum, expected.IsMinimum);
+    }
+    EXPECT_EQ(flange.Studio, strip.studio());
+    strip.studio()->SetRulesSet(nullptr);
+  }
+
+  // No flange rule of either kind: nothing is initialised, and the computation refuses to run.
+  Flange strip = Strip(5.0);
+  VyrQelRulesSet_var empty;
+  empty.Attach(new VyrQelRulesSet);
+  strip.studio()->SetRulesSet(empty.Get());
+  VyrQelStFlangeComputation flange;
+  int usedDefault = -1;
+  EXPECT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, &usedDefault), S_OK);
+  EXPECT_EQ(usedDefault, 1);
+  EXPECT_EQ(flange.RowRules.Size(), 0);
+  EXPECT_EQ(flange.Compute(), E_UNEXPECTED);
+  EXPECT_EQ(flange.InitFromRules(nullptr, strip.face(), 5.0, nullptr), E_INVALIDARG);
+  strip.studio()->SetRulesSet(nullptr);
+  EXPECT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, nullptr), E_FAIL);
 }
 
 TEST(FlangeComputation, TheAngleAtAPointIsThatOfItsTwoDirections)

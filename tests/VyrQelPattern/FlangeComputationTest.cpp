@@ -20,7 +20,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
 #include "VyrRawCollint.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
@@ -427,6 +429,34 @@ TEST(FlangeComputation, TheSupportCheckRefusesWhatIsNoFace)
   EXPECT_FALSE(valid);
   valid = true;
   EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.edge(0), &valid), E_UNEXPECTED);
+  EXPECT_FALSE(valid);
+}
+
+TEST(FlangeComputation, TheSupportCheckRefusesASurfaceThatRunsAnEdgeTwiceTheSameWay)
+{
+  // The strip on the plate's first face, whose triangles turn alike: a manifold support. The same
+  // tessellated face listed twice runs every edge twice in one direction.
+  Flange strip = Strip(5.0);
+  ASSERT_TRUE(strip.support);
+  int nbFaces = 0;
+  VyrQelTessFace** faces = strip.support->GetAllFaces(nbFaces);
+  ASSERT_GT(nbFaces, 0);
+  for (const int copies : {1, 2})
+  {
+    SCOPED_TRACE(copies);
+    VyrQelTessFace* listed[2] = {faces[0], faces[0]};
+    auto* surface = new VyrQelTessSurface(strip.support.get());
+    surface->SetTessFaces(copies, listed);
+    strip.work.face->SetGeometry(surface);
+    surface->Release();
+    bool valid = copies == 1 ? false : true;
+    EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.face(), &valid), S_OK);
+    EXPECT_EQ(valid, copies == 1);
+  }
+  // Without a surface there is nothing to judge the face on.
+  strip.work.face->SetGeometry(static_cast<VyrQelTessSurface*>(nullptr));
+  bool valid = true;
+  EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.face(), &valid), S_OK);
   EXPECT_FALSE(valid);
 }
 

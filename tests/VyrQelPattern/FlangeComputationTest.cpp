@@ -667,6 +667,30 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   flange.ClearConnections(connections);
   EXPECT_EQ(connections.Count(), 0);
 
+  // The attached side in two edges, split at x = 10: the fan still starts at the side's middle,
+  // on the edge that holds it, 10 along it.
+  Flange split({{0, 0}, {10, 0}, {40, 0}, {40, 10}, {20, 20}, {0, 10}},
+               {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 5, {}}, {5, 0, {}}}, {0, 1}, h);
+  VyrQelStFlangeComputation twoEdges;
+  ASSERT_EQ(split.Init(twoEdges, h, {}), S_OK);
+  VyrQelArrayOfPtr splitA;
+  VyrQelArrayOfPtr splitB;
+  ASSERT_EQ(twoEdges.ComputeFanSplitPoints(split.face(), splitA, splitB), S_OK);
+  ASSERT_EQ(splitA.Size(), 2);
+  ASSERT_EQ(splitB.Size(), 2);
+  const auto* middle = static_cast<VyrQelStSplitPoint*>(splitA[1]);
+  EXPECT_NEAR(PointOf(middle).DistanceTo(VyrMathPoint(20, 0, 0)), 0.0, 1e-6);
+  EXPECT_EQ(middle->Partition, split.edge(1));
+  EXPECT_NEAR(middle->Abscissa, 10.0, 1e-6);
+  for (int j = 0; j < 2; ++j)
+  {
+    const auto* end = static_cast<VyrQelStSplitPoint*>(splitB[j + 1]);
+    EXPECT_EQ(end->Partition, split.edge(3 + j));
+    EXPECT_NEAR(PointOf(end).DistanceTo(feet[j]), 0.0, 1e-3);
+    delete end;
+  }
+  delete middle;
+
   // A single free edge gets no fan.
   Flange strip = Strip(h);
   VyrQelStFlangeComputation straight;

@@ -523,6 +523,72 @@ TEST(DartComputation, TwoTopCornersOverAVShapedSideMeetOneNewCornerAtItsKinkAndA
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
 }
 
+TEST(DartComputation, TheTwoCornersOfOneLateralSideGiveTheOtherSideItsTwo)
+{
+  // The hexagon's right side (or its left) given alone: the ray across from its middle meets the
+  // other lateral side at its middle, and the new corners lie half the given side's length either
+  // way along the far side: the hexagon's own corners, whose vertices are reused.
+  const struct
+  {
+    const char* name;
+    std::vector<int> given;
+    unsigned int first;
+    unsigned int second;
+    int firstVertex;
+    int secondVertex;
+  } cases[] = {
+      {"TopStart and BottomEnd", {0, -1, -1, 3}, Dart::TopEnd, Dart::BottomStart, 1, 2},
+      {"TopEnd and BottomStart", {-1, 1, 2, -1}, Dart::TopStart, Dart::BottomEnd, 0, 3},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags(c.given)), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    EXPECT_EQ(VertexOf(dart, c.first), sheet.work.vertices[static_cast<std::size_t>(c.firstVertex)]);
+    EXPECT_EQ(VertexOf(dart, c.second), sheet.work.vertices[static_cast<std::size_t>(c.secondVertex)]);
+    EXPECT_TRUE(dart.TopSplit && dart.BottomSplit);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+}
+
+TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdges)
+{
+  // The lens's corners given as TopStart (60, 30) and BottomStart (40, 30). The rays across from
+  // next to them do not mirror each other (the one from the half circle leaves by the top side
+  // close to (40, 30)), so each new corner goes one minimum size (2.5) along its side: TopEnd up
+  // the top side from (40, 30), BottomEnd back round the half circle from (60, 30).
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, 1, -1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    const double along = kMinSize / std::hypot(10.0, 5.0);
+    ExpectAt(dart, Dart::TopEnd, {40.0 + 10.0 * along, 30.0 + 5.0 * along}, 0.05);
+    const double back = kMinSize / 10.0;  // radians round the half circle
+    ExpectAt(dart, Dart::BottomEnd, {50.0 + 10.0 * std::cos(back), 30.0 - 10.0 * std::sin(back)}, 0.05);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+  // On the hexagon, whose four edges are free, nothing is added: the pair becomes TopStart and
+  // TopEnd of a two-corner dart.
+  {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, 2, -1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_EQ(VertexOf(dart, Dart::TopEnd), sheet.work.vertices[2]);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomStart), nullptr);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+    EXPECT_TRUE(dart.TopSplit);
+    EXPECT_FALSE(dart.BottomSplit);
+  }
+}
+
 TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
 {
   // The top side peaks 2 from its start: the vertical line would cut off less than the minimum size.

@@ -390,6 +390,43 @@ TEST(DartComputation, TheMeshDataFollowTheVerticalLineFromItsTopNodeToItsBottomN
     EXPECT_EQ(count, node == start || node == end ? 1 : 2);
 }
 
+TEST(DartComputation, TheVerticalLineLeavesTheTopSideAtItsPeakOrAtItsMiddleWhenThePeakIsNear)
+{
+  // The lens's top side from (60, 30) over the peak to (40, 30). A peak within 45 % to 55 % of the
+  // side's length moves to the side's middle; one farther out is kept.
+  const auto middleOf = [](Xy a, Xy peak, Xy b) {
+    const double first = std::hypot(peak[0] - a[0], peak[1] - a[1]);
+    const double second = std::hypot(b[0] - peak[0], b[1] - peak[1]);
+    const double half = 0.5 * (first + second);
+    const auto along = [](Xy from, Xy to, double s, double length) {
+      return Xy{from[0] + (to[0] - from[0]) * s / length, from[1] + (to[1] - from[1]) * s / length};
+    };
+    return half <= first ? along(a, peak, half, first) : along(peak, b, half - first, second);
+  };
+  const Xy start{60, 30};
+  const Xy end{40, 30};
+  const struct
+  {
+    Xy peak;
+    Xy expected;
+  } cases[] = {
+      {{50.8, 35}, middleOf(start, {50.8, 35}, end)},  // at 46.8 % of the side
+      {{49.2, 35}, middleOf(start, {49.2, 35}, end)},  // at 53.2 %
+      {{52.5, 35}, {52.5, 35}},                        // at 40.1 %
+      {{47.5, 35}, {47.5, 35}},                        // at 59.9 %
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.peak[0]);
+    Sheet sheet = Lens(c.peak);
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+    ASSERT_EQ(dart.Compute(), S_OK);
+    ExpectAt(dart, Dart::VerticalTop, c.expected, 0.05);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+}
+
 TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles)
 {
   Sheet sheet = Hexagon();

@@ -705,6 +705,62 @@ TEST(DartComputation, ANumberOfEdgesFitsACurveWhenItsEdgesStayBetweenTheSizes)
   EXPECT_EQ(dart.CheckNbEdges(0, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
 }
 
+TEST(DartComputation, AConfigurationMatchesThroughItsSumsUnlessItIsTheFourthOfAnAsymmetricDart)
+{
+  // Sizes 2 to 4 and straight construction curves: block curves of 50 or 100 take no row of the
+  // table, so only the sums over the whole sides (0, 2), the vertical line (8) and the main
+  // horizontal (11) can match. Whole lengths (20, 10, 9, 10) fit the sums (6, 4, 4, 4) of row 4
+  // first; (6, 12, 9, 6) fit only (2, 4, 3, 2) of row 12. Row 4 is skipped when the halves and the
+  // vertical parts differ in length (50 against 100), and then nothing after it fits.
+  const struct
+  {
+    const char* name;
+    bool symmetric;
+    std::array<double, 4> wholes;
+    int expected;
+  } cases[] = {
+      {"row 4 through its sums", true, {20, 10, 9, 10}, 4},
+      {"row 4 skipped", false, {20, 10, 9, 10}, -1},
+      {"row 12 through its sums", true, {6, 12, 9, 6}, 12},
+  };
+  const auto straight = [](double length) {
+    const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+    dart.MinMeshSize = 2.0;
+    dart.MaxMeshSize = 4.0;
+    dart.NbCorners = 2;
+    dart.TopSplit = true;
+    for (int i = 0; i < 8; ++i)
+    {
+      const double length = c.symmetric || i % 2 == 0 ? 100.0 : 50.0;
+      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerTypes[i]), straight(length));
+    }
+    for (int i = 0; i < 4; ++i)
+      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerSumTypes[i]), straight(c.wholes[static_cast<std::size_t>(i)]));
+    bool across = false;
+    bool along = false;
+    ASSERT_EQ(dart.CheckSymmetry(across, along), S_OK);
+    EXPECT_EQ(across, c.symmetric);
+    EXPECT_EQ(along, c.symmetric);
+
+    ASSERT_EQ(dart.ComputeEdgeDistribution(), S_OK);
+    EXPECT_EQ(dart.Configuration, c.expected);
+    if (c.expected >= 0)
+      for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(dart.NbEdges[Dart::kTwoCornerTypes[i]], Dart::kTwoCornerConfigurations[c.expected][i]);
+    else
+      for (int i = 0; i < 8; ++i)
+        EXPECT_GT(dart.NbEdges[Dart::kTwoCornerTypes[i]], 4);  // from the lengths, 50 or 100 at size 5
+  }
+}
+
 TEST(DartComputation, TwoRunsOnIdenticalStudiosAgree)
 {
   const auto run = [] {

@@ -677,8 +677,8 @@ TEST(DartComputation, ANumberOfEdgesFitsACurveWhenItsEdgesStayBetweenTheSizes)
   } cases[] = {
       {"one edge on a curve shorter than the minimum", straight(1.0), 1, -1, 2, S_OK},
       {"no edge", straight(3.0), 0, -1, 2, E_FAIL},
-      {"one edge 1.1 maximum long on a vertical part of four corners", straight(4.4), 1, Dart::VerticalUpper, 4,
-       S_OK},
+      {"one edge 1.1 maximum long on a vertical part of four corners", straight(4.4), 1, Dart::VerticalUpper,
+       4, S_OK},
       {"the same on the lower vertical part", straight(4.4), 1, Dart::VerticalLower, 4, S_OK},
       {"the same on a half side", straight(4.4), 1, Dart::Side0Start, 4, E_FAIL},
       {"the same on a vertical part of two corners", straight(4.4), 1, Dart::VerticalUpper, 2, E_FAIL},
@@ -743,7 +743,8 @@ TEST(DartComputation, AConfigurationMatchesThroughItsSumsUnlessItIsTheFourthOfAn
       dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerTypes[i]), straight(length));
     }
     for (int i = 0; i < 4; ++i)
-      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerSumTypes[i]), straight(c.wholes[static_cast<std::size_t>(i)]));
+      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerSumTypes[i]),
+                      straight(c.wholes[static_cast<std::size_t>(i)]));
     bool across = false;
     bool along = false;
     ASSERT_EQ(dart.CheckSymmetry(across, along), S_OK);

@@ -354,11 +354,16 @@ TEST(FlangeComputation, TheFlangeRulesGiveTheRowSettingsAndTheDefaultRulesStandI
     int usedDefault;
   } cases[] = {
       {"the flange rules, in order; a minimum wins over the number",
-       {{own, {0, 1}, {0.0, 8.0}, 2, 0}, {fallback, {1, 1}, {0.0, 50.0}, 7, 0}, {own, {1, 0}, {8.0, 0.0}, 5, 2}},
+       {{own, {0, 1}, {0.0, 8.0}, 2, 0},
+        {fallback, {1, 1}, {0.0, 50.0}, 7, 0},
+        {own, {1, 0}, {8.0, 0.0}, 5, 2}},
        {{0.0, 8.0, 2, false}, {8.0, kLargest, 2, true}},
        -1},
       {"the default rules alone", {{fallback, {1, 1}, {3.0, 9.0}, 0, 4}}, {{3.0, 9.0, 4, true}}, 1},
-      {"a rule without rows imposes none", {{own, {0, 0}, {0.0, 0.0}, 0, 0}}, {{0.0, kLargest, 0, false}}, -1},
+      {"a rule without rows imposes none",
+       {{own, {0, 0}, {0.0, 0.0}, 0, 0}},
+       {{0.0, kLargest, 0, false}},
+       -1},
   };
   for (const auto& c : cases)
   {

@@ -4,6 +4,8 @@
 // arch, feet of perpendiculars, the ends of a strip.
 #include "MultiBlockSheet.h"
 #include "VyrQelMedialSkeleton.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,77 @@ TEST(OppositeSplitPoints, ThroughTheMedialSkeletonTheRayCrossesTheStrip)
   held.reset(B);
   ExpectPoint(B, {2.0, 10.0}, 1e-3);
   EXPECT_EQ(B->SplitType, VyrQelStSplitPoint::OppositeOfConcave);
+}
+
+TEST(MedialAxis, TheSkeletonOfTheStripRunsDownItsMiddleAndLeadsAcrossIt)
+{
+  // The 40 x 10 sheet, plain or with its 10 x 4 hole: the medial axis of the strip runs along
+  // y = 5 from x = 5 to 35 (beside the hole it splits in two), never through the hole; the ray
+  // toward it from the bottom meets the top straight above.
+  for (const bool withHole : {false, true})
+  {
+    SCOPED_TRACE(withHole ? "with a hole" : "plain");
+    Sheet sheet(withHole);
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    EXPECT_EQ(computation.ComputeMedialAxis(nullptr), E_INVALIDARG);
+    EXPECT_EQ(computation.ComputeMedialAxis(sheet.face()), E_FAIL);  // no geometry under the face yet
+    EXPECT_EQ(computation.Skeleton, nullptr);
+
+    int count = 0;
+    VyrQelTessFace** faces = sheet.support->GetAllFaces(count);
+    ASSERT_GT(count, 0);
+    auto* surface = new VyrQelTessSurface(sheet.support.get());
+    surface->SetTessFaces(count, faces);
+    sheet.work.face->SetGeometry(surface);
+    surface->Release();
+    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+    ASSERT_NE(computation.Skeleton, nullptr);
+    ASSERT_GT(computation.Skeleton->GetNumberOfEdges(), 0);
+
+    double lowest = 40.0;
+    double highest = 0.0;
+    for (int e = 0; e < computation.Skeleton->GetNumberOfEdges(); ++e)
+    {
+      const double* xyz = nullptr;
+      const int n = computation.Skeleton->GetEdgeCoordinates(e, xyz);
+      for (int k = 0; k + 2 < n; k += 3)
+      {
+        const double x = xyz[k];
+        const double y = xyz[k + 1];
+        EXPECT_TRUE(x > 0.0 && x < 40.0 && y > 0.0 && y < 10.0) << x << ", " << y;
+        const bool inHole = withHole && x > 15.0 && x < 25.0 && y > 3.0 && y < 7.0;
+        EXPECT_FALSE(inHole) << x << ", " << y;
+        if (std::abs(y - 5.0) < 0.25)
+        {
+          lowest = std::min(lowest, x);
+          highest = std::max(highest, x);
+        }
+      }
+    }
+    EXPECT_LT(lowest, 5.0 + kSize);
+    EXPECT_GT(highest, 35.0 - kSize);
+
+    VyrQelStListOfPartitions bounding = Bounding(sheet);
+    // From a bead-border start only a crossing found through the skeleton gives the far end that
+    // type. Beside the hole the branches meet at (10, 5): a start below that point projects on the
+    // ends of every medial edge, and the nearest point across serves instead.
+    for (const double x : {7.5, 10.0})
+    {
+      SCOPED_TRACE(x);
+      std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), x, VyrQelStSplitPoint::BeadBorder));
+      VyrQelStSplitPoint* B = nullptr;
+      ASSERT_EQ(
+          computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+          S_OK);
+      std::unique_ptr<VyrQelStSplitPoint> held(B);
+      ExpectPoint(B, {x, 10.0}, 1e-3);
+      EXPECT_EQ(B->Partition, sheet.edge(3));
+      const bool atBranch = withHole && x == 10.0;
+      EXPECT_EQ(B->SplitType, atBranch ? VyrQelStSplitPoint::None : VyrQelStSplitPoint::OppositeOfBeadBorder);
+    }
+  }
 }
 
 TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)

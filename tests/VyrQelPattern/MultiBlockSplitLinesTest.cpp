@@ -342,14 +342,25 @@ TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
 
   // A second face on the source's top edge makes the top shared.
   sheet.source.Face({sheet.source.edges[2]}, {1});
-  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
-  ASSERT_EQ(NbLines(A, B), 1);
-  for (int i = 1; i <= A.Size(); ++i)
-    if (A[i] && B[i])
-    {
-      ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[i]), {20.0, 8.0}, 0.05);
-      ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[i]), {20.0, 20.0}, 0.05);
-    }
-  DeleteAll(A);
-  DeleteAll(B);
+  // The lines are measured on the support of the face's own studio, also when the computation was
+  // given another studio (here the source's, which has none).
+  VyrQelStudioBase* other = sheet.source.test.studio;
+  other->SetMeshSizes(kSize, 0.5, 8.0);
+  other->SetCriteriaSet(sheet.criteria);
+  VyrQelStMultiBlockComputation onOther;
+  ASSERT_EQ(onOther.Init(other, sheet.face(), kSize), S_OK);
+  for (VyrQelStMultiBlockComputation* run : {&computation, &onOther})
+  {
+    SCOPED_TRACE(run == &computation ? "the face's studio" : "another studio");
+    ASSERT_EQ(run->ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    for (int i = 1; i <= A.Size(); ++i)
+      if (A[i] && B[i])
+      {
+        ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[i]), {20.0, 8.0}, 0.05);
+        ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[i]), {20.0, 20.0}, 0.05);
+      }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
 }

@@ -202,6 +202,37 @@ struct Layout
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
   }
 
+  // A 40 x 20 rectangle whose bottom runs straight from (0, 0) to (15, 0), dips along an arc of the
+  // given radius below the face to (25, 0) and runs straight on to (40, 0): it turns from straight
+  // to curved at x = 15 and back at x = 25. A point every millimetre, every 0.02 radian on the arc.
+  struct DipShape
+  {
+    double radius = 8.0;
+  };
+  Layout(DipShape dip, bool withNodes)
+  {
+    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{0, 20}})
+      Vertex(p, withNodes);
+    std::vector<double> xyz;
+    for (int x = 0; x < 15; ++x)
+      xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
+    const double r = dip.radius;
+    const double half = std::asin(5.0 / r);
+    const double centre = r * std::cos(half);
+    const int n = static_cast<int>(std::lround(2.0 * half / 0.02));
+    for (int k = 0; k < n; ++k)
+    {
+      const double angle = -std::acos(-1.0) / 2.0 - half + 2.0 * half * k / n;
+      xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), centre + r * std::sin(angle), 0.0});
+    }
+    for (int x = 25; x <= 40; ++x)
+      xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
+    Edge(0, 1, new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
+    for (int k = 1; k < 4; ++k)
+      Edge(k, (k + 1) % 4);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
+  }
+
   // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
   struct LShape
   {};
@@ -235,6 +266,13 @@ struct Sheet
     Connect();
   }
   explicit Sheet(Layout::ArchShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::DipShape shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(shape, true),
         work(shape, false)

@@ -7,6 +7,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -324,6 +325,59 @@ TEST(TransitionSplitLines, AFaceWithAHoleGetsNone)
   EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), E_FAIL);
   EXPECT_EQ(A.Size() + B.Size(), 0);
   EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), nullptr, A, B), E_INVALIDARG);
+}
+
+TEST(TransitionSplitLines, WhereTheBottomTurnsCurvedALineCrossesSquareToTheSharedTop)
+{
+  // The bottom of the dip sheet is its loop's first element: both of its transitions are seen on
+  // the second visit of that element. A line leaves each end of the arc (15 and 25 along x) square
+  // to the top once the top is shared; the far end lies on the top's distribution of the size
+  // (an even x) and the start slides on the arc to face it. An arc whose end tangents differ by
+  // less than about 32 degrees counts as straight: no transition.
+  struct Row
+  {
+    double radius;
+    bool sharedTop;
+    std::vector<double> lines;  // x of each line's transition
+  };
+  const std::vector<Row> rows = {
+      {8.0, true, {15.0, 25.0}},
+      {8.0, false, {}},  // free bottom to free top: no line
+      {20.0, true, {}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(::testing::Message() << "radius " << row.radius << (row.sharedTop ? ", shared top" : ""));
+    Sheet sheet(Layout::DipShape{row.radius});
+    ASSERT_TRUE(sheet.support);
+    if (row.sharedTop)
+      sheet.source.Face({sheet.source.edges[2]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), static_cast<int>(row.lines.size()));
+    for (int i = 1; i <= A.Size(); ++i)
+    {
+      const auto* P = static_cast<VyrQelStSplitPoint*>(A[i]);
+      const auto* Q = static_cast<VyrQelStSplitPoint*>(B[i]);
+      const double x = row.lines[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(P->SplitType, VyrQelStSplitPoint::TransitionStart);
+      EXPECT_EQ(Q->SplitType, VyrQelStSplitPoint::TransitionEnd);
+      EXPECT_EQ(P->Partition, sheet.edge(0));
+      EXPECT_EQ(Q->Partition, sheet.edge(2));
+      EXPECT_NEAR(P->Point[0], x, kSize);
+      EXPECT_LE(P->Point[1], 1e-9);
+      EXPECT_NEAR(Q->Point[1], 20.0, 1e-9);
+      EXPECT_NEAR(Q->Point[0], x, kSize);
+      EXPECT_NEAR(std::remainder(Q->Point[0], kSize), 0.0, 1e-6);
+      EXPECT_NEAR(P->Point[0], Q->Point[0], 0.05);  // square to the top
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
 }
 
 TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)

@@ -205,9 +205,12 @@ struct Layout
   // A 40 x 20 rectangle whose bottom runs straight from (0, 0) to (15, 0), dips along an arc of the
   // given radius below the face to (25, 0) and runs straight on to (40, 0): it turns from straight
   // to curved at x = 15 and back at x = 25. A point every millimetre, every 0.02 radian on the arc.
+  // With a depth the dip is the parabola through (15, 0), (20, -depth) and (25, 0) instead, most
+  // sharply bent at its bottom, a point every 0.1 along x.
   struct DipShape
   {
     double radius = 8.0;
+    double depth = 0.0;
   };
   Layout(DipShape dip, bool withNodes)
   {
@@ -216,14 +219,23 @@ struct Layout
     std::vector<double> xyz;
     for (int x = 0; x < 15; ++x)
       xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
-    const double r = dip.radius;
-    const double half = std::asin(5.0 / r);
-    const double centre = r * std::cos(half);
-    const int n = static_cast<int>(std::lround(2.0 * half / 0.02));
-    for (int k = 0; k < n; ++k)
+    if (dip.depth > 0.0)
+      for (int k = 0; k < 100; ++k)
+      {
+        const double x = 15.0 + 0.1 * k;
+        xyz.insert(xyz.end(), {x, dip.depth * ((x - 20.0) * (x - 20.0) / 25.0 - 1.0), 0.0});
+      }
+    else
     {
-      const double angle = -std::acos(-1.0) / 2.0 - half + 2.0 * half * k / n;
-      xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), centre + r * std::sin(angle), 0.0});
+      const double r = dip.radius;
+      const double half = std::asin(5.0 / r);
+      const double centre = r * std::cos(half);
+      const int n = static_cast<int>(std::lround(2.0 * half / 0.02));
+      for (int k = 0; k < n; ++k)
+      {
+        const double angle = -std::acos(-1.0) / 2.0 - half + 2.0 * half * k / n;
+        xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), centre + r * std::sin(angle), 0.0});
+      }
     }
     for (int x = 25; x <= 40; ++x)
       xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});

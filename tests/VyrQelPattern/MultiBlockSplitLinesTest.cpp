@@ -107,6 +107,56 @@ TEST(BoundarySplitPoints, TheTopOfAnArchBulgingIntoTheFaceIsItsConcavePoint)
   DeleteAll(R);
 }
 
+TEST(BoundarySplitPoints, ACornerVertexGoesWhereAnInwardBendIsSharpest)
+{
+  // The dip of the sheet as a parabola: from inside the face its bottom turns inward, most sharply
+  // at (20, -depth). Over two sizes of walk it turns by 2 atan(0.16 depth / 2): 43.6 degrees at
+  // depth 5, 65 at depth 8, 18 at depth 2 (30 or less: no corner).
+  struct Row
+  {
+    double depth;
+    double minAngle, maxAngle;  // the quadrangle angle limits
+    bool corner;
+  };
+  const std::vector<Row> rows = {
+      {8.0, 20.0, 170.0, true},
+      {5.0, 20.0, 170.0, true},
+      {2.0, 20.0, 170.0, false},
+      {5.0, 0.0, 0.0, false},  // without criteria only an angle of exactly 0 would qualify
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", limits " << row.maxAngle);
+    Sheet sheet(Layout::DipShape{0.0, row.depth});
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    computation.MinAngleQD4Value = row.minAngle;
+    computation.MaxAngleQD4Value = row.maxAngle;
+    VyrQelArrayOfPtr R;
+    ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+    ASSERT_EQ(R.Size(), row.corner ? 1 : 0);
+    if (!row.corner)
+      continue;
+    const auto* corner = static_cast<VyrQelStSplitPoint*>(R[1]);
+    EXPECT_EQ(corner->SplitType, VyrQelStSplitPoint::CornerBend);
+    EXPECT_EQ(corner->Partition, sheet.edge(0));
+    EXPECT_EQ(corner->Node, nullptr);
+    ExpectPoint(corner, {20.0, -row.depth}, 0.05);
+
+    // A record within half a size of that abscissa, even on another edge, moves the corner to the
+    // sharpest bend at least half a size away.
+    VyrQelArrayOfPtr taken;
+    taken.Append(Record(sheet.edge(2), corner->Abscissa));
+    ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), taken), S_OK);
+    ASSERT_EQ(taken.Size(), 2);
+    EXPECT_GE(std::abs(static_cast<VyrQelStSplitPoint*>(taken[2])->Abscissa - corner->Abscissa), kSize / 2.0);
+    DeleteAll(taken);
+    DeleteAll(R);
+  }
+}
+
 TEST(OppositeSplitPoints, TheNearestReachablePointAcrossTheFaceWithItsFilters)
 {
   Sheet sheet(Layout::ArchShape{});

@@ -7,6 +7,10 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
 
+#include "VyrIQelStSpec.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecsManager.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -154,6 +158,67 @@ TEST(BoundarySplitPoints, ACornerVertexGoesWhereAnInwardBendIsSharpest)
     EXPECT_GE(std::abs(static_cast<VyrQelStSplitPoint*>(taken[2])->Abscissa - corner->Abscissa), kSize / 2.0);
     DeleteAll(taken);
     DeleteAll(R);
+  }
+}
+
+TEST(BoundarySplitPoints, WhereTwoBeadBordersMeetAtAReflexCornerALineStarts)
+{
+  // The tip sheet with a bead over its two top arcs (a face of the source with an active bead
+  // specification): the arcs are as long as each other. At a notch (the tip at y = 10) the face's
+  // angle between them is 233 degrees: one bead-border point at the tip, the start of the second
+  // arc, and the line from it to the nearest free edge, the bottom straight below (the tip is a
+  // corner, which a bead-border line may start at). At a peak (y = 30) the angle is 127: none.
+  for (const double tipY : {10.0, 30.0})
+  {
+    SCOPED_TRACE(tipY);
+    Sheet sheet(Layout::TipShape{tipY});
+    ASSERT_TRUE(sheet.support);
+    sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {-1, -1});
+    VyrQelExtIStPartition2D* bead = sheet.source.face;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(sheet.source.test.studio);
+    manager->Release();
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+    spec->SetStudio(sheet.source.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(bead);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    ASSERT_EQ(bead->AddSpec(spec), S_OK);
+    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+    spec->SetCompatibility(alone);
+    ASSERT_EQ(bead->GetActiveSpec(), spec);
+
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr R;
+    ASSERT_EQ(computation.ComputeBeadBorderSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    if (tipY > 20.0)
+    {
+      EXPECT_EQ(R.Size(), 0);
+      EXPECT_EQ(NbLines(A, B), 0);
+    }
+    else
+    {
+      ASSERT_EQ(R.Size(), 1);
+      const auto* border = static_cast<VyrQelStSplitPoint*>(R[1]);
+      EXPECT_EQ(border->SplitType, VyrQelStSplitPoint::BeadBorder);
+      EXPECT_EQ(border->Partition, sheet.edge(3));
+      EXPECT_EQ(border->Abscissa, 0.0);
+      ExpectPoint(border, {20.0, 10.0}, 1e-9);
+      ASSERT_EQ(NbLines(A, B), 1);
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[1]), {20.0, 10.0}, 1e-9);
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[1]), {20.0, 0.0}, 1e-3);
+      EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[1])->Partition, sheet.edge(0));
+    }
+    DeleteAll(R);
+    DeleteAll(A);
+    DeleteAll(B);
+    spec->Release();
   }
 }
 

@@ -64,6 +64,42 @@ VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet)
   skeleton->AddEdge(edge);
   return skeleton;
 }
+
+// The work face stands on the plate's faces, so that its medial axis can be built.
+void StandOnThePlate(Sheet& sheet)
+{
+  int count = 0;
+  VyrQelTessFace** faces = sheet.support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(sheet.support.get());
+  surface->SetTessFaces(count, faces);
+  sheet.work.face->SetGeometry(surface);
+  surface->Release();
+}
+
+// A bead over the two top arcs of the tip sheet: a face of the source with an active bead
+// specification, which the caller releases.
+VyrIQelStSpec* BeadOverTheTip(Sheet& sheet)
+{
+  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {-1, -1});
+  VyrQelExtIStPartition2D* bead = sheet.source.face;
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(sheet.source.test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+  if (!spec)
+    return nullptr;
+  spec->SetStudio(sheet.source.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(bead);
+  EXPECT_EQ(spec->SetPartitions(on), S_OK);
+  EXPECT_EQ(bead->AddSpec(spec), S_OK);
+  const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+  spec->SetCompatibility(alone);
+  EXPECT_EQ(bead->GetActiveSpec(), spec);
+  return spec;
+}
 }  // namespace
 
 TEST(BoundarySplitPoints, AStraightBoundaryGivesNoCandidateAndNoLine)
@@ -173,21 +209,8 @@ TEST(BoundarySplitPoints, WhereTwoBeadBordersMeetAtAReflexCornerALineStarts)
     SCOPED_TRACE(tipY);
     Sheet sheet(Layout::TipShape{tipY});
     ASSERT_TRUE(sheet.support);
-    sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {-1, -1});
-    VyrQelExtIStPartition2D* bead = sheet.source.face;
-    auto* manager = new VyrQelStSpecsManager();
-    manager->Initialize(sheet.source.test.studio);
-    manager->Release();
-    VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
-    spec->SetStudio(sheet.source.test.studio);
-    VyrQelStListOfPartitions on;
-    on.Add(bead);
-    ASSERT_EQ(spec->SetPartitions(on), S_OK);
-    ASSERT_EQ(bead->AddSpec(spec), S_OK);
-    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
-    spec->SetCompatibility(alone);
-    ASSERT_EQ(bead->GetActiveSpec(), spec);
+    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+    ASSERT_NE(spec, nullptr);
 
     VyrQelStMultiBlockComputation computation;
     ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
@@ -216,6 +239,47 @@ TEST(BoundarySplitPoints, WhereTwoBeadBordersMeetAtAReflexCornerALineStarts)
       EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[1])->Partition, sheet.edge(0));
     }
     DeleteAll(R);
+    DeleteAll(A);
+    DeleteAll(B);
+    spec->Release();
+  }
+}
+
+TEST(SplitLines, ThroughASkeletonALineFromABeadBorderLeavesSquareToTheBorder)
+{
+  // The notched tip sheet with its bead and its medial axis: the far end of the tip's line is where
+  // the perpendicular to the second arc at the tip meets the bottom; with quadrangle angle limits
+  // it moves along the bottom, by at most a size, to where the line stands most evenly between
+  // its two angles there (toward x = 20, straight below the tip).
+  for (const double maxAngle : {0.0, 170.0})
+  {
+    SCOPED_TRACE(maxAngle);
+    Sheet sheet(Layout::TipShape{10.0});
+    ASSERT_TRUE(sheet.support);
+    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+    ASSERT_NE(spec, nullptr);
+    StandOnThePlate(sheet);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+    computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
+    computation.MaxAngleQD4Value = maxAngle;
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
+    ExpectPoint(start, {20.0, 10.0}, 1e-9);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
+    EXPECT_EQ(end->Partition, sheet.edge(0));
+    // Into the face, square to the arc's tangent at the tip (the arcs run along the loop).
+    const VyrQelTessCurve* arc = dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
+    double T[3] = {};
+    ASSERT_EQ(arc->GetTangent(0.0, T, 0.001, 0), S_OK);
+    const double foot = 20.0 + 10.0 * T[1] / T[0];
+    ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
     DeleteAll(A);
     DeleteAll(B);
     spec->Release();
@@ -333,13 +397,7 @@ TEST(MedialAxis, TheSkeletonOfTheStripRunsDownItsMiddleAndLeadsAcrossIt)
     EXPECT_EQ(computation.ComputeMedialAxis(sheet.face()), E_FAIL);  // no geometry under the face yet
     EXPECT_EQ(computation.Skeleton, nullptr);
 
-    int count = 0;
-    VyrQelTessFace** faces = sheet.support->GetAllFaces(count);
-    ASSERT_GT(count, 0);
-    auto* surface = new VyrQelTessSurface(sheet.support.get());
-    surface->SetTessFaces(count, faces);
-    sheet.work.face->SetGeometry(surface);
-    surface->Release();
+    StandOnThePlate(sheet);
     ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
     ASSERT_NE(computation.Skeleton, nullptr);
     ASSERT_GT(computation.Skeleton->GetNumberOfEdges(), 0);

@@ -176,7 +176,8 @@ TEST(IsolatedVertices, GridLinesStartWhereTheVerticesProjectOnTheSides)
   };
   for (const Row& row : rows)
   {
-    SCOPED_TRACE(::testing::Message() << row.vertices.size() << " vertices, " << row.boundaryEdges << " edges");
+    SCOPED_TRACE(::testing::Message()
+                 << row.vertices.size() << " vertices, " << row.boundaryEdges << " edges");
     PatternSpecFace plate;
     for (VyrQelExtIStPartition1D* edge : plate.edges)
     {

@@ -3,13 +3,12 @@
 // strip, and the whole computation. Expected values come from the sheets' geometry: the top of an
 // arch, feet of perpendiculars, the ends of a strip.
 #include "MultiBlockSheet.h"
-#include "VyrQelMedialSkeleton.h"
-#include "VyrQelTessFace.h"
-#include "VyrQelTessSurface.h"
-
 #include "VyrIQelStSpec.h"
+#include "VyrQelMedialSkeleton.h"
 #include "VyrQelStSpecCompatibility.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSurface.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

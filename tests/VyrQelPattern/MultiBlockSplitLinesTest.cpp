@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -38,25 +39,27 @@ int NbLines(const VyrQelArrayOfPtr& A, const VyrQelArrayOfPtr& B)
   return lines;
 }
 
-// A medial edge along y = 5 of the 40 x 10 sheet, a point every millimetre from x = 5 to 35, each
-// facing the bottom (side 0) and the top (side 1).
-VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet)
+// A medial edge along y = 5 of the 40 x 10 sheet, a point every `step` millimetres from x = 5 to 35,
+// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x.
+VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0)
 {
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
-  for (int x = 5; x <= 35; ++x)
+  const int n = static_cast<int>(std::lround(30.0 / step));
+  for (int k = 0; k <= n; ++k)
   {
+    const double x = 5.0 + step * k;
     VyrQelMedialBoundaryPoint point;
     point.AxisPoint[0] = x;
     point.AxisPoint[1] = 5.0;
     point.Sides[0].Point[0] = x;
     point.Sides[0].Curve = x < 20 ? sheet.edge(0) : sheet.edge(1);
     point.Sides[0].Parameter = x < 20 ? x : x - 20.0;
-    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[0] = x + shift;
     point.Sides[1].Point[1] = 10.0;
     point.Sides[1].Curve = sheet.edge(3);
-    point.Sides[1].Parameter = x;
-    edge.coordinates.insert(edge.coordinates.end(), {static_cast<double>(x), 5.0, 0.0});
+    point.Sides[1].Parameter = x + shift;
+    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
     edge.points.push_back(point);
     edge.reached.push_back(2);
   }
@@ -482,6 +485,30 @@ TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)
     }
     DeleteAll(A);
     DeleteAll(B);
+  }
+}
+
+TEST(SkeletonSplitLines, NoLineWhereThePairsNeverFaceOrNeverMoveAQuarterSize)
+{
+  // Boundary points 3 apart along x across a strip 10 wide are seen 31 degrees off straight from
+  // the medial point: no pair faces the other. Medial points 0.4 apart never move a quarter size
+  // (0.5) between two facing pairs: the sides' senses are never known.
+  for (const auto& [step, shift] : {std::pair{1.0, 3.0}, std::pair{0.4, 0.0}})
+  {
+    SCOPED_TRACE(::testing::Message() << step << ", " << shift);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet, step, shift);
+    for (const int direction : {1, -1})
+    {
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+                S_OK);
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+    }
   }
 }
 

@@ -30,6 +30,14 @@ std::vector<VyrQelTopEdge*> LoopEdges(const VyrQelTopDomain* domain)
   return edges;
 }
 
+VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  edge->GetCurrentVertices(first, second);
+  return first == vertex ? second : first;
+}
+
 std::unique_ptr<VyrQelTopWire> WireOf(const std::vector<VyrQelTopEdge*>& edges)
 {
   auto wire = std::make_unique<VyrQelTopWire>(edges.front(), 4, 1);
@@ -148,6 +156,12 @@ TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
   EXPECT_TRUE(VyrQelMsbServices::SameWire(two.get(), reversed.get()));
   EXPECT_NEAR(VyrQelMsbServices::GetWireLength(reversed.get(), end, start), length, 1e-9);
   EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), start), two.get());
+
+  // A walk along one edge to its far end is that edge.
+  const std::unique_ptr<VyrQelTopWire> walked(VyrQelMsbServices::BuildWire(start, loop[0], OtherEnd(loop[0], start)));
+  ASSERT_NE(walked, nullptr);
+  EXPECT_EQ(walked->GetNbEdge(), 1);
+  EXPECT_EQ(VyrQelMsbServices::BuildWire(start, loop[0], nullptr), nullptr);
 
   // A closed loop restarts at a vertex and keeps its edges.
   const std::unique_ptr<VyrQelTopWire> closed = WireOf(loop);

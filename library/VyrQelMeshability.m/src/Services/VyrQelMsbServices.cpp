@@ -74,10 +74,6 @@ HRESULT VyrQelMsbServices::GetAllVolumesFromTopologicalObject(VyrQelTopologicalO
   return VYR_NOT_YET("meshability analysis: services");
 }
 
-HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex*, VyrQelTopRegion*, double /*normal*/[3])
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
 
 HRESULT VyrQelMsbServices::GetSurfCurvatureNormalToEdge(VyrQelTopEdgeUse*, VyrQelTopRegion*, double, double&)
 {
@@ -89,11 +85,6 @@ HRESULT VyrQelMsbServices::GetSurfPrincipalCurvatures(VyrQelTopFace*, VyrQelTopE
   return VYR_NOT_YET("meshability analysis: services");
 }
 
-bool VyrQelMsbServices::IsMeshed(VyrQelTopRegion*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
 
 bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion*)
 {
@@ -101,11 +92,6 @@ bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion*)
   return false;
 }
 
-bool VyrQelMsbServices::IsMeshed2D(VyrQelTopDomain*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
 
 bool VyrQelMsbServices::IsMapMeshPattern2D(VyrIQelStPartition*)
 {
@@ -119,11 +105,6 @@ bool VyrQelMsbServices::IsMapMeshPattern2D(VyrQelTopDomain*)
   return false;
 }
 
-bool VyrQelMsbServices::IsMidpointMeshPattern2D(VyrQelTopDomain*, int)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
 
 VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomain(const VyrQelListOfTopologicalObject&, VyrQelTopRegion*, VyrQelTopWire*, double)
 {

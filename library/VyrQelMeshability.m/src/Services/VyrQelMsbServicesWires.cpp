@@ -127,7 +127,7 @@ VyrQelTopWire* VyrQelMsbServices::BuildWire(const VyrQelTopVertex* start, VyrQel
         break;
       }
     }
-    if (!chosen || chosen == edge || wire->IsIn(chosen))
+    if (!chosen || chosen == edge || wire->IsIn(chosen) >= 0)
       return nullptr;
     if (wire->AddEdge(chosen, 0) != VyrQelTopWire::Added)
       return nullptr;
@@ -223,7 +223,7 @@ bool VyrQelMsbServices::SameWire(const VyrQelTopWire* first, const VyrQelTopWire
   if (!first || !second || first->GetNbEdge() != second->GetNbEdge())
     return false;
   for (VyrQelTopEdge* edge : EdgesOf(first))
-    if (!edge || !second->IsIn(edge))
+    if (!edge || second->IsIn(edge) < 0)
       return false;
   return true;
 }
@@ -308,7 +308,7 @@ VyrQelTopEdge* VyrQelMsbServices::GetStartEdgeFromWire(VyrQelTopDomain* domain, 
   for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
   {
     VyrQelTopEdge* edge = use->GetEdge();
-    if (!edge || wire->IsIn(edge))
+    if (!edge || wire->IsIn(edge) >= 0)
       continue;
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;

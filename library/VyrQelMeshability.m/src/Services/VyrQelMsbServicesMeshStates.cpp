@@ -1,0 +1,92 @@
+// Whether regions and domains already carry a mesh, and the average normal of a region's boundary.
+#include "VyrQelMsbServices.h"
+
+#include "VyrIQelStPartition.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+
+namespace {
+
+// The studio object types that the tests count.
+constexpr int kFaceElement = 2;
+constexpr int kVolumeElement = 3;
+
+VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
+{
+  const VyrQelTopManager* manager = object ? object->GetTopManager() : nullptr;
+  return manager ? manager->GetPartitionFromTag(object->GetTag()) : nullptr;
+}
+
+bool HoldsVolumeElement(const VyrQelTopRegion* region)
+{
+  const VyrIQelStPartition* partition = PartitionOf(region);
+  return partition && partition->GetFirst(kVolumeElement);
+}
+
+}  // namespace
+
+HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex* vertex, VyrQelTopRegion* region, double normal[3])
+{
+  if (!vertex || !region)
+    return E_INVALIDARG;
+  VyrQelTopVolume* volume = region->GetVolume();
+  if (!volume)
+    return VYR_FAIL("the region has no volume to orient its normals");
+  normal[0] = normal[1] = normal[2] = 0.0;
+  VyrQelListOfTopologicalObject domains;
+  VYR_TRY(vertex->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0));
+  for (void* object : domains)
+  {
+    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
+    if (!domain)
+      continue;
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    const int count = domain->GetRegions(regions);
+    for (int side = 0; side < count && side < 2; ++side)
+    {
+      if (regions[side] != region)
+        continue;  // a domain with the region on both sides counts twice
+      for (void* face : domain->GetFaces())
+      {
+        VyrQelTopEdgeUse* use = GetEdgeUse(vertex, static_cast<VyrQelTopFace*>(face));
+        double faceNormal[3] = {0.0, 0.0, 0.0};
+        if (use && SUCCEEDED(GetFaceNormal(vertex, use, volume, faceNormal)))
+          for (int k = 0; k < 3; ++k)
+            normal[k] += faceNormal[k];
+      }
+    }
+  }
+  return VyrQelMath::Normalize(normal);
+}
+
+bool VyrQelMsbServices::IsMeshed(VyrQelTopRegion* region)
+{
+  return HoldsVolumeElement(region);
+}
+
+bool VyrQelMsbServices::IsMeshed2D(VyrQelTopDomain* domain)
+{
+  const VyrIQelStPartition* partition = PartitionOf(domain);
+  if (!partition || !partition->GetFirst(kFaceElement))
+    return false;
+  VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+  const int count = domain->GetRegions(regions);
+  for (int i = 0; i < count && i < 2; ++i)
+    if (HoldsVolumeElement(regions[i]))
+      return false;
+  return true;
+}
+
+bool VyrQelMsbServices::IsMidpointMeshPattern2D(VyrQelTopDomain* domain, int sideCount)
+{
+  VyrIQelStPartition* partition = PartitionOf(domain);
+  return partition && VyrQelExtIStPartition2D::IsMidPtMesh(partition, sideCount);
+}

@@ -7,6 +7,8 @@
 #include "VyrQelMsbServices.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopVolume.h"
+#include "VyrVolume.h"
 #include "VyrQelTopWire.h"
 
 #include <gtest/gtest.h>
@@ -225,4 +227,33 @@ TEST(MsbServices, RevolutionAxesAreSimilarWhenParallelAndThroughOneLine)
   };
   for (const Case& c : cases)
     EXPECT_EQ(VyrQelMsbServices::SimilarRevolutionData(axis1, point1, c.axis2, c.point2, 1e-6, 1e-6), c.similar);
+}
+
+TEST_F(BoxServices, TheBoundaryEdgesAndTheVolumeOfTheBoxAreFoundFromItsTopology)
+{
+  // Each edge bounds two of the six faces and is listed once for each.
+  VyrQelListOfTopologicalObject boundary;
+  ASSERT_EQ(VyrQelMsbServices::GetManifoldBndrEdges(box.Region(), nullptr, boundary), S_OK);
+  EXPECT_EQ(boundary.Size(), 24);
+
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  const std::unique_ptr<VyrQelTopWire> wire = WireOf(loop);
+  const std::unique_ptr<VyrQelTopWire> external(VyrQelMsbServices::GetExternalWire(wire.get()));
+  ASSERT_NE(external, nullptr);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(wire.get(), external.get()));
+
+  // A corner of the loop lies on the loop.
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  loop[1]->GetCurrentVertices(start, end);
+  VyrQelTopEdge* closest = nullptr;
+  double parameter = -1.0;
+  double distance = -1.0;
+  ASSERT_EQ(VyrQelMsbServices::GetClosestPointOnEdge(wire.get(), start, closest, parameter, distance), S_OK);
+  EXPECT_NEAR(distance, 0.0, 1e-9);
+
+  VyrListPtrVyrCell volumes;
+  ASSERT_TRUE(SUCCEEDED(VyrQelMsbServices::GetAllVolumesFromTopologicalObject(loop[0], volumes)));
+  ASSERT_EQ(volumes.Size(), 1);
+  EXPECT_EQ(volumes[1], static_cast<VyrCell*>(box.Region()->GetVolume()->GetVyrVolume()));
 }

@@ -22,58 +22,10 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologicalObject.h"
 
-VyrQelTopWire* VyrQelMsbServices::GetExternalWire(const VyrQelTopWire*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return nullptr;
-}
-
-VyrQelTopWire* VyrQelMsbServices::GetTopWireFromVyrEdges(VyrQelTopManager*, VyrQelPath*, const VyrListPtrVyrCell&)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return nullptr;
-}
-
-HRESULT VyrQelMsbServices::GetClosestPointOnEdge(const VyrQelTopWire*, const double /*point*/[3], VyrQelTopEdge*&, double&, double&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetClosestPointOnEdge(const VyrQelTopWire*, const VyrQelTopVertex*, VyrQelTopEdge*&, double&, double&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetManifoldBndrEdges(VyrQelTopRegion*, const VyrQelHashPTab*, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetNgbrDomConsistentVol(VyrQelTopDomain*, VyrQelTopRegion*, VyrQelListOfTopologicalObject&, const VyrQelListOfTopologicalObject&, VyrQelHashPTab&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
 HRESULT VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(VyrQelTopRegion*, VyrQelListOfTopologicalObject&)
 {
   return VYR_NOT_YET("meshability analysis: services");
 }
-
-HRESULT VyrQelMsbServices::GetTopDomainsFromVyrFaces(VyrQelTopManager*, VyrQelPath*, const VyrListPtrVyrCell&, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(VyrQelTopManager*, VyrQelPath*, VyrCell*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetAllVolumesFromTopologicalObject(VyrQelTopologicalObject*, VyrListPtrVyrCell&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
 
 HRESULT VyrQelMsbServices::GetSurfCurvatureNormalToEdge(VyrQelTopEdgeUse*, VyrQelTopRegion*, double, double&)
 {
@@ -85,13 +37,11 @@ HRESULT VyrQelMsbServices::GetSurfPrincipalCurvatures(VyrQelTopFace*, VyrQelTopE
   return VYR_NOT_YET("meshability analysis: services");
 }
 
-
 bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion*)
 {
   VYR_NOT_YET("meshability analysis: services");
   return false;
 }
-
 
 bool VyrQelMsbServices::IsMapMeshPattern2D(VyrIQelStPartition*)
 {
@@ -104,7 +54,6 @@ bool VyrQelMsbServices::IsMapMeshPattern2D(VyrQelTopDomain*)
   VYR_NOT_YET("meshability analysis: services");
   return false;
 }
-
 
 VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomain(const VyrQelListOfTopologicalObject&, VyrQelTopRegion*, VyrQelTopWire*, double)
 {

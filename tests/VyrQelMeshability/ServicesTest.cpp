@@ -123,6 +123,10 @@ TEST_F(BoxServices, AnEdgeHasTwoUsesInItsRegionAndItsDomainsShareOnlyIt)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first->GetDomain(), second->GetDomain());
+    // The faces of a box are flat across every edge.
+    double curvature = -1.0;
+    ASSERT_EQ(VyrQelMsbServices::GetSurfCurvatureNormalToEdge(first, box.Region(), 0.5, curvature), S_OK);
+    EXPECT_NEAR(curvature, 0.0, 1e-9);
 
     VyrQelListOfTopologicalObject shared;
     ASSERT_EQ(VyrQelMsbServices::GetSharedEdgesByDomains(edge, box.Region(), shared), S_OK);

@@ -27,16 +27,6 @@ HRESULT VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(VyrQelTopRegion*, VyrQ
   return VYR_NOT_YET("meshability analysis: services");
 }
 
-HRESULT VyrQelMsbServices::GetSurfCurvatureNormalToEdge(VyrQelTopEdgeUse*, VyrQelTopRegion*, double, double&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
-HRESULT VyrQelMsbServices::GetSurfPrincipalCurvatures(VyrQelTopFace*, VyrQelTopEdge*, double, double&, double&, VyrMathVector&, VyrMathVector&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
 bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion*)
 {
   VYR_NOT_YET("meshability analysis: services");

@@ -1,7 +1,15 @@
 // The angles, normals and curvatures that the meshability analysis measures in a region.
 #include "VyrQelMsbServices.h"
 
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
 #include "VyrMathVector.h"
+#include "VyrPCurve.h"
+#include "VyrQelMath.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbTopologyWalks.h"
@@ -18,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 namespace {
@@ -427,4 +436,59 @@ bool VyrQelMsbServices::SimilarRevolutionData(const double firstAxis[3], const d
     return false;
   const VyrMathVector along = d / length;
   return matches(along, axis1, directionTolerance) || matches(along, -axis1, directionTolerance);
+}
+
+HRESULT VyrQelMsbServices::GetSurfCurvatureNormalToEdge(VyrQelTopEdgeUse* use, VyrQelTopRegion* region,
+                                                        double parameter, double& curvature)
+{
+  if (!use || !region)
+    return E_INVALIDARG;
+  VyrQelTopFace* face = use->GetFace();
+  VyrQelTopEdge* edge = use->GetEdge();
+  if (!face || !edge)
+    return E_UNEXPECTED;
+  double m[3] = {0.0, 0.0, 0.0};
+  VYR_TRY(GetMatDir(use, region, parameter, m));
+  double k1 = 0.0;
+  double k2 = 0.0;
+  VyrMathVector d1;
+  VyrMathVector d2;
+  VYR_TRY(GetSurfPrincipalCurvatures(face, edge, parameter, k1, k2, d1, d2));
+  // The products with the directions enter linearly, as the analysis has always weighed them.
+  const VyrMathVector material(m);
+  curvature = k1 * (material * d1) + k2 * (material * d2);
+  return S_OK;
+}
+
+HRESULT VyrQelMsbServices::GetSurfPrincipalCurvatures(VyrQelTopFace* face, VyrQelTopEdge* edge, double parameter,
+                                                      double& first, double& second, VyrMathVector& firstDirection,
+                                                      VyrMathVector& secondDirection)
+{
+  if (!face || !edge)
+    return E_INVALIDARG;
+  const VyrFace* cadFace = face->GetVyrFace();
+  VyrSurface* surface = cadFace ? cadFace->GetSurface() : nullptr;
+  if (!surface)
+    return VYR_FAIL("the face has no geometric surface");
+  const VyrCell* cell = edge->GetVyrCell(parameter * edge->GetLength(0));
+  if (!cell || cell->GetDimension() != 1)
+    return VYR_FAIL("the edge has no geometric edge at the parameter");
+  const auto* cadEdge = static_cast<const VyrEdge*>(cell);
+  try
+  {
+    const VyrPCurve* pcurve = cadEdge->GetPCurve(cadFace);
+    if (!pcurve)
+      return VYR_FAIL("the geometric edge has no curve on the face");
+    VyrCrvLimits limits;
+    cadEdge->GetLimits(limits);
+    VyrCrvParam onCurve;
+    onCurve.SetParam(parameter, limits.GetLow(), limits.GetHigh());
+    VyrSurParam onSurface;
+    pcurve->Eval(onCurve, onSurface);
+    return VyrQelMath::ComputePrincipalCurvatures(surface, onSurface, first, second, firstDirection, secondDirection);
+  }
+  catch (const std::exception&)
+  {
+    return VYR_FAIL("the modeller failed on the curve of the edge on the face");
+  }
 }

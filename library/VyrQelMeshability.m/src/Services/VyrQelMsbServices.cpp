@@ -27,24 +27,6 @@ HRESULT VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(VyrQelTopRegion*, VyrQ
   return VYR_NOT_YET("meshability analysis: services");
 }
 
-bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
-
-bool VyrQelMsbServices::IsMapMeshPattern2D(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
-
-bool VyrQelMsbServices::IsMapMeshPattern2D(VyrQelTopDomain*)
-{
-  VYR_NOT_YET("meshability analysis: services");
-  return false;
-}
-
 VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomain(const VyrQelListOfTopologicalObject&, VyrQelTopRegion*, VyrQelTopWire*, double)
 {
   VYR_NOT_YET("meshability analysis: services");

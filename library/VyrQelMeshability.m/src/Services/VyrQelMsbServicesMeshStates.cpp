@@ -1,10 +1,13 @@
 // Whether regions and domains already carry a mesh, and the average normal of a region's boundary.
 #include "VyrQelMsbServices.h"
 
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -16,7 +19,9 @@
 namespace {
 
 // The studio object types that the tests count.
+constexpr int kNode = 0;
 constexpr int kFaceElement = 2;
+constexpr int kMappedValence = 4;  // the nodes and faces of a mapped mesh have four neighbours
 constexpr int kVolumeElement = 3;
 
 VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
@@ -70,6 +75,43 @@ HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex* vertex, VyrQe
 bool VyrQelMsbServices::IsMeshed(VyrQelTopRegion* region)
 {
   return HoldsVolumeElement(region);
+}
+
+bool VyrQelMsbServices::IsTetPyrMeshed(VyrQelTopRegion* region)
+{
+  const VyrIQelStPartition* partition = PartitionOf(region);
+  const VyrQelStObject* element = partition ? partition->GetFirst(kVolumeElement) : nullptr;
+  const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+  if (!connectivity)
+    return false;
+  const std::string_view name = connectivity->GetName();
+  return name == "TE4" || name == "TE10" || name == "PY5" || name == "PY13";
+}
+
+bool VyrQelMsbServices::IsMapMeshPattern2D(VyrIQelStPartition* partition)
+{
+  if (!partition || partition->GetDimension() != 2 || partition->GetMeshState() != VyrQelStMeshMeshed)
+    return false;
+  for (const VyrQelStObject* node = partition->GetFirst(kNode); node; node = node->GetNext())
+  {
+    short count = 0;
+    VyrQelStObject** sons = node->GetSons(count);
+    int inPartition = 0;
+    for (short i = 0; sons && i < count; ++i)
+      if (sons[i] && sons[i]->GetPartition() == partition)
+        ++inPartition;
+    if (inPartition != kMappedValence)
+      return false;
+  }
+  for (const VyrQelStObject* face = partition->GetFirst(kFaceElement); face; face = face->GetNext())
+    if (face->GetNbOfFathers() != kMappedValence)
+      return false;
+  return true;
+}
+
+bool VyrQelMsbServices::IsMapMeshPattern2D(VyrQelTopDomain* domain)
+{
+  return IsMapMeshPattern2D(PartitionOf(domain));
 }
 
 bool VyrQelMsbServices::IsMeshed2D(VyrQelTopDomain* domain)

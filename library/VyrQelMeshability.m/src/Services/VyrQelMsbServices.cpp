@@ -22,11 +22,6 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologicalObject.h"
 
-HRESULT VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(VyrQelTopRegion*, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: services");
-}
-
 VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomain(const VyrQelListOfTopologicalObject&, VyrQelTopRegion*, VyrQelTopWire*, double)
 {
   VYR_NOT_YET("meshability analysis: services");

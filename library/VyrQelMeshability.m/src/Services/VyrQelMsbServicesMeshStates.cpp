@@ -7,7 +7,13 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelStMeshState.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -131,4 +137,42 @@ bool VyrQelMsbServices::IsMidpointMeshPattern2D(VyrQelTopDomain* domain, int sid
 {
   VyrIQelStPartition* partition = PartitionOf(domain);
   return partition && VyrQelExtIStPartition2D::IsMidPtMesh(partition, sideCount);
+}
+
+HRESULT VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(VyrQelTopRegion* region,
+                                                          VyrQelListOfTopologicalObject& domains)
+{
+  if (!region)
+    return E_UNEXPECTED;
+  VyrIQelStPartition* partition = PartitionOf(region);
+  if (!partition)
+    return S_OK;
+  VyrIQelStudio* studio = partition->GetStudio();
+  VyrQelStSpecsManager* specsManager = studio ? studio->GetSpecManager() : nullptr;
+  if (!specsManager)
+    return E_UNEXPECTED;
+  VyrQelList<VyrIQelStSpec> specs;
+  VYR_TRY(specsManager->GetSpecs(specs, "VyrQelStudioFaceCaptureSpec"));
+  VyrQelHashPTab captured;
+  for (int i = 0; i < specs.Size(); ++i)
+  {
+    VyrIQelStSpec* spec = specs[i];
+    if (!spec || !spec->IsActive())
+      continue;
+    VyrQelStListOfPartitions partitions;
+    spec->GetPartitions(partitions);
+    for (int k = 0; k < partitions.GetNumberOf(); ++k)
+      if (VyrIQelStPartition* face = partitions[k]; face && face->GetDimension() == 2 && captured.Insert(face) < 0)
+        return E_OUTOFMEMORY;
+  }
+  const int count = region->GetNumberOfDomains();
+  for (int i = 0; i < count; ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    const VyrIQelStPartition* domainPartition = PartitionOf(domain);
+    if (domainPartition && captured.IsIn(domainPartition) && (!domains.IsUnique() || !domains.Contains(domain)))
+      domains.Append(domain);
+  }
+  return S_OK;
 }

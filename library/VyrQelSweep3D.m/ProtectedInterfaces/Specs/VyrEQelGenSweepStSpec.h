@@ -78,6 +78,10 @@ public:
   HRESULT OrderCorners(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners);
 
 private:
+  // The target of the layer sweep placed on the target faces and meshed, when no target mesh was
+  // given: projected, thin-placed or smoothed as the sweep went.
+  HRESULT PlaceSweptTarget(VyrQelSweep3DLayerQuality& quality, bool relaxed);
+
   VyrIQelStPartition* _VolumePartition = nullptr;  // borrowed
   VyrQelStListOfPartitions _VolumePartitions{10};  // the volume, its faces and their edges, by dimension
   VyrQelHashPTab _VolumeTable;                     // the same and the vertices

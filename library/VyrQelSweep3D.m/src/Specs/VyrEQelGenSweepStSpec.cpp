@@ -13,78 +13,9 @@ VyrEQelGenSweepStSpec::VyrEQelGenSweepStSpec()
 
 VyrEQelGenSweepStSpec::~VyrEQelGenSweepStSpec()
 {
+  _VolumeTable.Reset();
+  _VolumePartition = nullptr;
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelGenSweepStSpec");
-}
-
-HRESULT VyrEQelGenSweepStSpec::ComputeMeshCondition(VyrIQelStPartition* /*partition*/,
-                                                    VyrQelStSpecCondition& /*condition*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-int VyrEQelGenSweepStSpec::GetSupportDimension()
-{
-  (void)VYR_NOT_YET("generalised sweep spec");
-  return -1;
-}
-
-HRESULT VyrEQelGenSweepStSpec::UpdateMesh(VyrIQelStPartition* /*partition*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-HRESULT VyrEQelGenSweepStSpec::ComputeState(VyrQelStSpecState& /*state*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-HRESULT VyrEQelGenSweepStSpec::ResetComputation() { return VYR_NOT_YET("generalised sweep spec"); }
-
-int VyrEQelGenSweepStSpec::GetSweepRole(VyrIQelStPartition* /*partition*/)
-{
-  (void)VYR_NOT_YET("generalised sweep spec");
-  return -1;
-}
-
-HRESULT VyrEQelGenSweepStSpec::ComputeLayerAbscissas(double*& /*abscissas*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-bool VyrEQelGenSweepStSpec::IsThinSweep()
-{
-  (void)VYR_NOT_YET("generalised sweep spec");
-  return false;
-}
-
-HRESULT VyrEQelGenSweepStSpec::CollectVolumePartitions() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::ComputeSourceLayerNodes() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::BuildLateralNodeColumns() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::LoadTargetMesh() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::ReadRevolutionAttributes() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::SetTargetMesh() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::SetTargetMeshByRevolution() { return VYR_NOT_YET("generalised sweep spec"); }
-
-HRESULT VyrEQelGenSweepStSpec::SetTargetSupportFaces(VyrQelMapPtrToPtr& /*faceOwners*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-HRESULT VyrEQelGenSweepStSpec::CreateTargetMeshOnFaces(VyrQelPointOnSupport** /*points*/,
-                                                       VyrQelMapPtrToPtr& /*faceOwners*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
-}
-
-HRESULT VyrEQelGenSweepStSpec::SumPartitionAreas(VyrQelStListOfPartitions& /*list*/, double& /*area*/)
-{
-  return VYR_NOT_YET("generalised sweep spec");
 }
 
 HRESULT VyrEQelGenSweepStSpec::MeshLateralSides() { return VYR_NOT_YET("generalised sweep spec"); }

@@ -2,6 +2,7 @@
 // mesh of the part's faces in a studio, the source face kept, the target and lateral faces emptied,
 // the volume partition made over them and the spec's attributes written.
 #include "VyrEQelGenSweepStSpec.h"
+#include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -9,6 +10,8 @@
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStudioBase.h"
@@ -18,27 +21,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr double kSize = 5.0;
-
-VyrHostOptions Quadrangles()
+VyrHostOptions Quadrangles(double size)
 {
   VyrHostOptions options;
-  options.Size = kSize;
+  options.Size = size;
   options.Shape = VyrHostShape::Quadrangles;
   return options;
-}
-
-double CentreZ(VyrIQelStPartition* face)
-{
-  double centre[3] = {0, 0, 0};
-  (void)face->EstimateCenter(centre);
-  return centre[2];
 }
 
 // The distinct vertices of a face's edges.
@@ -85,21 +80,27 @@ void ExpectPositiveCorners(VyrIQelStPartition* volume)
   EXPECT_GT(checked, 0);
 }
 
-// The box [0, 10] × [0, 20] × [0, 30] swept from z = 0 to z = 30.
-struct SweptBox
+// A solid of six faces swept from the face whose centre `isSource` accepts to the one `isTarget`
+// accepts, the four others lateral.
+struct SweptSolid
 {
-  SweptBox() : open(VyrTestBodies::Box(), Quadrangles()) {}
+  using Test = bool (*)(const double*);
+  SweptSolid(VyrBody* body, double size, Test isSource, Test isTarget)
+      : open(body, Quadrangles(size)), size(size), isSource(isSource), isTarget(isTarget)
+  {
+  }
 
-  void Prepare()
+  void Prepare(double area)
   {
     ASSERT_NE(open.studio, nullptr);
     ASSERT_EQ(open.faces.size(), 6U);
     for (VyrIQelStPartition* face : open.faces)
     {
-      const double z = CentreZ(face);
-      if (std::fabs(z) < 1e-6)
+      double centre[3] = {0, 0, 0};
+      (void)face->EstimateCenter(centre);
+      if (isSource(centre))
         source = face;
-      else if (std::fabs(z - 30.0) < 1e-6)
+      else if (isTarget(centre))
         target = face;
       else
         laterals.push_back(face);
@@ -118,7 +119,7 @@ struct SweptBox
     for (VyrIQelStPartition* face : laterals)
       face->Empty(0);
 
-    spec = open.MakeSpec(volume, kSize, "VyrQelGenSweepSpecObj");
+    spec = open.MakeSpec(volume, size, "VyrQelGenSweepSpecObj");
     ASSERT_NE(spec, nullptr);
     VyrQelStListOfPartitions sources;
     sources.Add(source);
@@ -134,18 +135,39 @@ struct SweptBox
     ASSERT_EQ(spec->SetLocalSpecification("Source", sources), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Target", targets), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Lateral", lateral), S_OK);
-    const double areas = 200.0;
-    ASSERT_EQ(spec->SetLocalSpecification("SourceArea", 1, &areas), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("TargetArea", 1, &areas), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("MaxHeight", 1, &kSize), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("SourceArea", 1, &area), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("TargetArea", 1, &area), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("MaxHeight", 1, &size), S_OK);
   }
-  ~SweptBox()
+  // The guides, the edges that bound neither the source nor the target, meshed again in `count`
+  // equal segments, as the partition hex mesher meshes them before the sweep.
+  void MeshGuides(int count)
+  {
+    for (VyrIQelStPartition* face : laterals)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = face->GetFathers(n);
+      for (unsigned int i = 0; i < n; ++i)
+        if (!source->IsAFather(edges[i]) && !target->IsAFather(edges[i]) &&
+            edges[i]->GetNumberOf(VyrQelStTypeEdge) != count)
+        {
+          edges[i]->Empty(0);
+          VyrQelStIsoDistribution distribution;
+          distribution.NbEdges = count;
+          ASSERT_EQ(VyrQelStMesher1D::Mesh(edges[i], distribution, 0), S_OK);
+        }
+    }
+  }
+  ~SweptSolid()
   {
     if (spec)
       spec->Release();
   }
 
   VyrTestOpenStudio open;
+  double size;
+  Test isSource;
+  Test isTarget;
   VyrIQelStPartition* source = nullptr;
   VyrIQelStPartition* target = nullptr;
   VyrIQelStPartition* volume = nullptr;
@@ -156,8 +178,11 @@ struct SweptBox
 
 TEST(GenSweepMesh, BoxSweptByLayersWhenTheRevolutionDoesNotFitItsLayers)
 {
-  SweptBox box;
-  ASSERT_NO_FATAL_FAILURE(box.Prepare());
+  // The box [0, 10] × [0, 20] × [0, 30] swept from z = 0 to z = 30.
+  SweptSolid box(
+      VyrTestBodies::Box(), 5.0, [](const double* c) { return std::fabs(c[2]) < 1e-6; },
+      [](const double* c) { return std::fabs(c[2] - 30.0) < 1e-6; });
+  ASSERT_NO_FATAL_FAILURE(box.Prepare(200.0));
   // Revolution attributes for three node layers where the laterals hold seven: the layer sweep runs.
   const int one = 1;
   const int three = 3;
@@ -179,4 +204,80 @@ TEST(GenSweepMesh, BoxSweptByLayersWhenTheRevolutionDoesNotFitItsLayers)
   for (const std::string& fault : VyrValidateStudio(*static_cast<VyrQelStudioBase*>(box.open.studio)))
     ADD_FAILURE() << fault;
   ExpectPositiveCorners(box.volume);
+}
+
+namespace
+{
+constexpr int kLayers = 6;
+
+// The rectangle x ∈ [2, 4], z ∈ [0, 2] of the plane y = 0 turned a quarter turn about z, swept in
+// six layers from the plane y = 0 to the plane x = 0, with revolution attributes for `nodeLayers`
+// layer angles. Every inner node is an interior source node turned by one of the inner layer angles
+// when the angles fit the layers (`turned`); any way the mesh is sound.
+void SweepRevolvedRectangle(int nodeLayers, bool turned)
+{
+  constexpr double kTurn = std::numbers::pi / 2.0;
+  const VyrBody_var body =
+      VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 2}, {2, 0, 2}}, {0, 0, 0}, {0, 0, 1}, kTurn);
+  ASSERT_NE(body, nullptr);
+  SweptSolid solid(
+      body.Get(), 0.5, [](const double* c) { return std::fabs(c[1]) < 1e-6 && c[0] > 1.0; },
+      [](const double* c) { return std::fabs(c[0]) < 1e-6 && c[1] > 1.0; });
+  ASSERT_NO_FATAL_FAILURE(solid.Prepare(4.0));
+  ASSERT_NO_FATAL_FAILURE(solid.MeshGuides(kLayers));
+  const int one = 1;
+  const double axis[3] = {0, 0, 1};
+  const double centre[3] = {0, 0, 0};
+  std::vector<double> angles;
+  for (int k = 0; k < nodeLayers; ++k)
+    angles.push_back(k * kTurn / (nodeLayers - 1));
+  ASSERT_EQ(solid.spec->SetLocalSpecification("RevolvedGuides", 1, &one), S_OK);
+  ASSERT_EQ(solid.spec->SetLocalSpecification("AxisOfRevolution", 3, axis), S_OK);
+  ASSERT_EQ(solid.spec->SetLocalSpecification("CenterOfRevolution", 3, centre), S_OK);
+  ASSERT_EQ(solid.spec->SetLocalSpecification("AngleOfRevolution", 1, &kTurn), S_OK);
+  ASSERT_EQ(solid.spec->SetLocalSpecification("NumRevolvedLayers", 1, &nodeLayers), S_OK);
+  ASSERT_EQ(solid.spec->SetLocalSpecification("LayerRevolutionAngles", nodeLayers, angles.data()), S_OK);
+
+  // The source's interior nodes, by their place in the plane y = 0.
+  VyrQelStListOfObjects sourceNodes;
+  ASSERT_EQ(solid.source->GetComposition(VyrQelStTypeNode, sourceNodes), S_OK);
+  const int faces = solid.source->GetNumberOf(VyrQelStTypeFace);
+  ASSERT_EQ(solid.spec->UpdateMesh(solid.volume), S_OK);
+  EXPECT_EQ(solid.volume->GetNumberOf(VyrQelStTypeRegion), kLayers * faces);
+
+  // Every inner node is an interior source node turned by one of the inner layer angles.
+  VyrQelStListOfObjects inner;
+  ASSERT_EQ(solid.volume->GetComposition(VyrQelStTypeNode, inner), S_OK);
+  EXPECT_EQ(inner.GetNumberOf(), (kLayers - 1) * sourceNodes.GetNumberOf());
+  for (int n = 0; n < inner.GetNumberOf() && turned; ++n)
+  {
+    const double* p = static_cast<VyrQelStNode*>(inner[n])->GetCoordinates();
+    const double radius = std::hypot(p[0], p[1]);
+    const double angle = std::atan2(p[1], p[0]);
+    double offPlane = 1e300;
+    for (int k = 1; k < kLayers; ++k)
+      offPlane = std::min(offPlane, radius * std::fabs(angle - angles[k]));
+    double offSource = 1e300;
+    for (int s = 0; s < sourceNodes.GetNumberOf(); ++s)
+    {
+      const double* q = static_cast<VyrQelStNode*>(sourceNodes[s])->GetCoordinates();
+      offSource = std::min(offSource, std::hypot(q[0] - radius, q[2] - p[2]) + std::fabs(q[1]));
+    }
+    EXPECT_LT(offPlane, 1e-9) << "node " << n;
+    EXPECT_LT(offSource, 1e-9) << "node " << n;
+  }
+  for (const std::string& fault : VyrValidateStudio(*static_cast<VyrQelStudioBase*>(solid.open.studio)))
+    ADD_FAILURE() << fault;
+  ExpectPositiveCorners(solid.volume);
+}
+}  // namespace
+
+TEST(GenSweepMesh, RevolvedGuidesPutEveryInnerNodeAtItsTurnedPlace)
+{
+  SweepRevolvedRectangle(kLayers + 1, true);
+}
+
+TEST(GenSweepMesh, AnglesThatDoNotFitTheLayersFallBackToTheLayerSweep)
+{
+  SweepRevolvedRectangle(kLayers + 2, false);
 }

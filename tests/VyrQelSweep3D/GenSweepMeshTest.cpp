@@ -36,14 +36,20 @@ VyrHostOptions Quadrangles(double size)
   return options;
 }
 
-// The distinct vertices of a face's edges.
-std::vector<VyrIQelStPartition*> Corners(VyrIQelStPartition* face)
+// The corners of a lateral face: the ends of its guides, the edges that bound neither the source
+// nor a target face.
+std::vector<VyrIQelStPartition*> Corners(VyrIQelStPartition* face, VyrIQelStPartition* source,
+                                         const std::vector<VyrIQelStPartition*>& targets)
 {
   std::vector<VyrIQelStPartition*> corners;
   unsigned int n = 0;
   VyrIQelStPartition** edges = face->GetFathers(n);
   for (unsigned int i = 0; i < n; ++i)
   {
+    if (source->IsAFather(edges[i]) || std::any_of(targets.begin(), targets.end(), [&](VyrIQelStPartition* target) {
+          return target->IsAFather(edges[i]) != 0;
+        }))
+      continue;
     unsigned int m = 0;
     VyrIQelStPartition** ends = edges[i]->GetFathers(m);
     for (unsigned int j = 0; j < m; ++j)
@@ -93,7 +99,6 @@ struct SweptSolid
   void Prepare(double area)
   {
     ASSERT_NE(open.studio, nullptr);
-    ASSERT_EQ(open.faces.size(), 6U);
     for (VyrIQelStPartition* face : open.faces)
     {
       double centre[3] = {0, 0, 0};
@@ -101,11 +106,12 @@ struct SweptSolid
       if (isSource(centre))
         source = face;
       else if (isTarget(centre))
-        target = face;
+        targets.push_back(face);
       else
         laterals.push_back(face);
     }
-    ASSERT_TRUE(source && target && laterals.size() == 4);
+    ASSERT_TRUE(source && !targets.empty() && laterals.size() == 4);
+    target = targets[0];
     std::vector<VyrIQelStPartition*> fathers = open.faces;
     std::vector<int> orientations(fathers.size(), 1);
     auto* made = new VyrQelExtIStPartition3D();
@@ -115,7 +121,8 @@ struct SweptSolid
               S_OK);
     made->Release();  // the studio keeps it
     volume = made;
-    target->Empty(0);
+    for (VyrIQelStPartition* face : targets)
+      face->Empty(0);
     for (VyrIQelStPartition* face : laterals)
       face->Empty(0);
 
@@ -123,17 +130,18 @@ struct SweptSolid
     ASSERT_NE(spec, nullptr);
     VyrQelStListOfPartitions sources;
     sources.Add(source);
-    VyrQelStListOfPartitions targets;
-    targets.Add(target);
+    VyrQelStListOfPartitions targetList;
+    for (VyrIQelStPartition* face : targets)
+      targetList.Add(face);
     VyrQelStListOfPartitions lateral;
     for (VyrIQelStPartition* face : laterals)
     {
       lateral.Add(face);
-      for (VyrIQelStPartition* corner : Corners(face))
+      for (VyrIQelStPartition* corner : Corners(face, source, targets))
         lateral.Add(corner);
     }
     ASSERT_EQ(spec->SetLocalSpecification("Source", sources), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("Target", targets), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("Target", targetList), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Lateral", lateral), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("SourceArea", 1, &area), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("TargetArea", 1, &area), S_OK);
@@ -148,7 +156,9 @@ struct SweptSolid
       unsigned int n = 0;
       VyrIQelStPartition** edges = face->GetFathers(n);
       for (unsigned int i = 0; i < n; ++i)
-        if (!source->IsAFather(edges[i]) && !target->IsAFather(edges[i]) &&
+        if (!source->IsAFather(edges[i]) &&
+            std::none_of(targets.begin(), targets.end(),
+                         [&](VyrIQelStPartition* face) { return face->IsAFather(edges[i]) != 0; }) &&
             edges[i]->GetNumberOf(VyrQelStTypeEdge) != count)
         {
           edges[i]->Empty(0);
@@ -171,6 +181,7 @@ struct SweptSolid
   VyrIQelStPartition* source = nullptr;
   VyrIQelStPartition* target = nullptr;
   VyrIQelStPartition* volume = nullptr;
+  std::vector<VyrIQelStPartition*> targets;
   std::vector<VyrIQelStPartition*> laterals;
   VyrIQelStSpec* spec = nullptr;
 };
@@ -280,4 +291,40 @@ TEST(GenSweepMesh, RevolvedGuidesPutEveryInnerNodeAtItsTurnedPlace)
 TEST(GenSweepMesh, AnglesThatDoNotFitTheLayersFallBackToTheLayerSweep)
 {
   SweepRevolvedRectangle(kLayers + 2, false);
+}
+
+TEST(GenSweepMesh, TwoTargetFacesEachReceiveTheNodesThatLocateOnThem)
+{
+  // A house of ten by ten in x and z: swept along y from its floor y = 0 to its two roof faces,
+  // which meet at the ridge x = 5, y = 8.
+  const VyrBody_var body = VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 8, 0}, {0, 5, 0}},
+                                                           {}, 10.0);
+  ASSERT_NE(body, nullptr);
+  SweptSolid house(
+      body.Get(), 2.5, [](const double* c) { return std::fabs(c[1]) < 1e-6; },
+      [](const double* c) { return c[1] > 5.5 && c[2] > 1.0 && c[2] < 9.0; });
+  ASSERT_NO_FATAL_FAILURE(house.Prepare(100.0));
+  ASSERT_EQ(house.targets.size(), 2U);
+  const int faces = house.source->GetNumberOf(VyrQelStTypeFace);
+  ASSERT_EQ(house.spec->UpdateMesh(house.volume), S_OK);
+  int received = 0;
+  for (VyrIQelStPartition* roof : house.targets)
+  {
+    // The roof on the side x < 5 holds the nodes of x ≤ 5, the other those of x ≥ 5.
+    double centre[3];
+    (void)roof->EstimateCenter(centre);
+    const double side = centre[0] < 5.0 ? -1.0 : 1.0;
+    VyrQelStListOfObjects nodes;
+    ASSERT_EQ(roof->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+    EXPECT_GT(nodes.GetNumberOf(), 0);
+    for (int n = 0; n < nodes.GetNumberOf(); ++n)
+      EXPECT_GE(side * (static_cast<VyrQelStNode*>(nodes[n])->GetCoordinates()[0] - 5.0), -1e-6);
+    EXPECT_GT(roof->GetNumberOf(VyrQelStTypeFace), 0);
+    received += roof->GetNumberOf(VyrQelStTypeFace);
+  }
+  EXPECT_EQ(received, faces);
+  // The swept target meets the ridge with nodes of its own, each in the roof it locates on, beside
+  // the ridge edge's mesh: the studio checker finds the two roofs sharing nodes across no edge
+  // partition, so the volume is judged by its corners.
+  ExpectPositiveCorners(house.volume);
 }

@@ -9,6 +9,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition3D.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStMesher1D.h"
@@ -206,8 +207,37 @@ TEST(GenSweepMesh, BoxSweptByLayersWhenTheRevolutionDoesNotFitItsLayers)
   ASSERT_EQ(box.spec->SetLocalSpecification("NumRevolvedLayers", 1, &three), S_OK);
   ASSERT_EQ(box.spec->SetLocalSpecification("LayerRevolutionAngles", 3, angles), S_OK);
 
+  // The top edge of the face y = 0 has its middle node moved to x = 3: the source's distribution,
+  // carried across the lateral face, puts it back at x = 5.
+  VyrIQelStPartition* front = nullptr;
+  for (VyrIQelStPartition* face : box.laterals)
+  {
+    double centre[3];
+    (void)face->EstimateCenter(centre);
+    if (std::fabs(centre[1]) < 1e-6)
+      front = face;
+  }
+  ASSERT_NE(front, nullptr);
+  VyrIQelStPartition* topEdge = nullptr;
+  unsigned int nbEdges = 0;
+  VyrIQelStPartition** edges = front->GetFathers(nbEdges);
+  for (unsigned int i = 0; i < nbEdges; ++i)
+    if (box.target->IsAFather(edges[i]))
+      topEdge = edges[i];
+  ASSERT_NE(topEdge, nullptr);
+  VyrQelStListOfObjects middle;
+  ASSERT_EQ(topEdge->GetComposition(VyrQelStTypeNode, middle), S_OK);
+  ASSERT_EQ(middle.GetNumberOf(), 1);
+  auto* moved = static_cast<VyrQelStNode*>(middle[0]);
+  const double off[3] = {3.0, 0.0, 30.0};
+  moved->GetPosition()->SetCoordinates(off);
+  ASSERT_EQ(moved->GetPosition()->LocateOnSupport(nullptr, 1), S_OK);
+  ASSERT_NEAR(moved->GetCoordinates()[0], 3.0, 1e-9);
+
   const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
   ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+  EXPECT_NEAR(moved->GetCoordinates()[0], 5.0, 1e-9);
+  EXPECT_NEAR(moved->GetCoordinates()[2], 30.0, 1e-9);
   const int layers = 6;  // 30 / 5
   EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), layers * faces);
   EXPECT_EQ(box.target->GetNumberOf(VyrQelStTypeFace), faces);

@@ -6,7 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
-#include "VyrQel1DPointOnSupport.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -46,14 +46,18 @@ double CurveLength(const VyrQelTessCurve* curve)
 
 VyrQelStNode* NodeAt(VyrQelStListOfObjects& nodes, int i) { return static_cast<VyrQelStNode*>(nodes[i]); }
 
-// The node's position moved to abscissa `s` of the curve.
+// The node moved to abscissa `s` of the curve and located again on its own support, whatever kind
+// of curve point it is.
 void PlaceOnCurve(VyrQelStNode* node, VyrQelTessCurve* curve, double s)
 {
   VyrQelPointOnSupport* position = node ? node->GetPosition() : nullptr;
-  if (!position)
+  if (!position || !curve)
     return;
-  const VyrQel1DPointOnSupport placed(curve, s);
-  (void)position->Copy(&placed);
+  int segment = 0;
+  double xyz[3];
+  curve->GetCoorOnTess(s, segment, xyz);
+  position->SetCoordinates(xyz);
+  (void)position->LocateOnSupport(nullptr, 1);
 }
 
 bool IsForwardIn(VyrIQelStPartition* face, VyrIQelStPartition* edge)
@@ -62,9 +66,12 @@ bool IsForwardIn(VyrIQelStPartition* face, VyrIQelStPartition* edge)
   return position > 0 && face->GetFatherOrientation(position - 1) > 0;
 }
 
-// The edge's interior nodes with their curve abscissas, in the curve's order.
+// The edge's interior nodes with their abscissas on the edge's curve, in the curve's order.
 HRESULT InteriorNodes(VyrIQelStPartition* edge, std::vector<std::pair<double, VyrQelStNode*>>& nodes)
 {
+  VyrQelTessCurve* curve = CurveOf(edge);
+  if (!curve)
+    return VYR_FAIL("a lateral side edge has no curve");
   VyrQelStListOfObjects list;
   VYR_TRY(edge->GetComposition(VyrQelStTypeNode, list));
   for (int i = 0; i < list.GetNumberOf(); ++i)
@@ -75,7 +82,11 @@ HRESULT InteriorNodes(VyrIQelStPartition* edge, std::vector<std::pair<double, Vy
       return VYR_FAIL("an edge node does not stand on its curve");
     if (!position->IsLocatedOnSupport() && FAILED(position->LocateOnSupport(nullptr, 1)))
       return VYR_FAIL("an edge node cannot be located on its curve");
-    nodes.emplace_back(static_cast<VyrQel1DPointOnSupport*>(position)->GetAbscissa(), node);
+    double closest[3];
+    double s = 0.0;
+    double d = 0.0;
+    curve->ClosestPoint(position->GetCoordinates(), closest, s, d);
+    nodes.emplace_back(s, node);
   }
   std::stable_sort(nodes.begin(), nodes.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -351,6 +351,18 @@ TEST(GenSweepMesh, TwoTargetFacesEachReceiveTheNodesThatLocateOnThem)
       EXPECT_GE(side * (static_cast<VyrQelStNode*>(nodes[n])->GetCoordinates()[0] - 5.0), -1e-6);
     EXPECT_GT(roof->GetNumberOf(VyrQelStTypeFace), 0);
     received += roof->GetNumberOf(VyrQelStTypeFace);
+    // Each roof is oriented from its support: all its faces turn the same way up.
+    VyrQelStListOfObjects roofFaces;
+    ASSERT_EQ(roof->GetComposition(VyrQelStTypeFace, roofFaces), S_OK);
+    int up = 0;
+    for (int f = 0; f < roofFaces.GetNumberOf(); ++f)
+    {
+      VyrQelStListOfObjects corners;
+      ASSERT_EQ(roofFaces[f]->GetComposition(corners), S_OK);
+      auto at = [&](int i) { return VyrMathVector(static_cast<VyrQelStNode*>(corners[i])->GetCoordinates()); };
+      up += ((at(1) - at(0)) ^ (at(2) - at(0)))[1] > 0.0 ? 1 : -1;
+    }
+    EXPECT_EQ(std::abs(up), roofFaces.GetNumberOf());
   }
   EXPECT_EQ(received, faces);
   // The swept target meets the ridge with nodes of its own, each in the roof it locates on, beside

@@ -414,10 +414,10 @@ bool VyrEQelGenSweepStSpec::PropagatePass(VyrQelHashPTab& doneFaces, VyrQelStLis
     if (state == VyrQelStMeshMeshed)
     {
       // A meshed face hands its target side on as it stands.
-      if (targetSide.GetNumberOf() == 0)
-        (void)(sourceSide.GetNumberOf() == 0
-                   ? AssignSidesFromPropagated(face, index, propagatedEdges, sourceSide, targetSide)
-                   : AssignSideOppositeSource(face, index, sourceSide, targetSide));
+      if (targetSide.GetNumberOf() == 0 && sourceSide.GetNumberOf() == 0)
+        (void)AssignSidesFromPropagated(face, index, propagatedEdges, sourceSide, targetSide);
+      else if (targetSide.GetNumberOf() == 0)
+        (void)AssignSideOppositeSource(face, index, sourceSide, targetSide);
       if (targetSide.GetNumberOf() > 0)
       {
         (void)doneFaces.Insert(face);
@@ -436,9 +436,10 @@ bool VyrEQelGenSweepStSpec::PropagatePass(VyrQelHashPTab& doneFaces, VyrQelStLis
         (void)AssignSideOppositeSource(face, index, sourceSide, targetSide);
     }
     if (sourceSide.GetNumberOf() == 0 || targetSide.GetNumberOf() == 0)
+    {
       complete = false;
-    if (sourceSide.GetNumberOf() == 0 || targetSide.GetNumberOf() == 0)
       continue;
+    }
     (void)doneFaces.Insert(face);
     if (targetSide.GetNumberOf() >= 2)
     {

@@ -255,20 +255,27 @@ bool FacesExist(const VyrBody* body, const VyrHostOptions& options, std::string&
   return true;
 }
 
-// The swept solid's mesh: the nodes of one layer, from the area of the source faces (half the skin
-// when the library chooses them), times the number of node layers, from --layers or from the body's
-// diagonal in layers of height S. (layers + 1) times the nodes is what the layer arrays hold.
+// The swept solid's mesh: the nodes of one layer, from the area of the source faces (the largest
+// face when the library chooses them), times the number of node layers, from --layers or from the
+// body's diagonal in layers of height S; (layers + 1) times the nodes is what the layer arrays hold.
+// Without --layers the count is also bounded by the largest volume that the skin can enclose (a
+// ball's), in cubes of side S.
 double SweepElements(const VyrBody* body, const VyrHostOptions& options)
 {
   double sourceArea = 0.0;
   for (const int face : options.SourceFaces)
     sourceArea += VyrQelWdnServices::GetWetArea(static_cast<const VyrFace*>(body->GetCell(2, face)), nullptr);
   if (options.SourceFaces.empty())
-    sourceArea = 0.5 * Measure(body, VyrHostCommand::Surface);
+    for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+      sourceArea = std::max(
+          sourceArea, VyrQelWdnServices::GetWetArea(static_cast<const VyrFace*>(body->GetCell(2, i)), nullptr));
   const double nodes = VyrHostEstimateElements(VyrHostCommand::Surface, sourceArea, options.Size);
-  const double layers =
-      options.Layers > 0 ? options.Layers : std::ceil(VyrQelWdnServices::ComputeBoxSize(body) / options.Size);
-  return (layers + 1.0) * nodes;
+  if (options.Layers > 0)
+    return (options.Layers + 1.0) * nodes;
+  const double layers = std::ceil(VyrQelWdnServices::ComputeBoxSize(body) / options.Size);
+  const double skin = Measure(body, VyrHostCommand::Surface);
+  const double ball = std::pow(skin, 1.5) / (6.0 * std::sqrt(M_PI));
+  return std::min((layers + 1.0) * nodes, ball / (options.Size * options.Size * options.Size));
 }
 
 const char* Severity(int type)

@@ -40,7 +40,8 @@ std::string ParameterTable(VyrHostCommand command)
   text << "\nHow --size S sets the rest:\n"
        << (command == VyrHostCommand::Sweep
                ? "  mesh size S on the source face; without --layers, layers of height S along the guides,\n"
-                 "  with --layers N, N layers.\n"
+                 "  with --layers N, N layers; quality lengths from 0.2 S to 2 S; details under 0.2 S\n"
+                 "  simplified.\n"
            : command == VyrHostCommand::Surface
                ? "  mesh size S, minimum 0.2 S, maximum 2 S; absolute sag on at 0.05 S, down to elements of\n"
                  "  0.2 S; topology size S, details under 0.2 S simplified; curvature angle 22.8 degrees (the\n"

@@ -107,7 +107,7 @@ HRESULT VyrEQelSweep3DRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules
   VyrQelRuleFilter filter;
   filter.Type = "VyrQelStMesh3DHoleRule";
   rules->GetRules(holes, filter);
-  for (int i = 1; i <= holes.Size() && holes[i]; ++i)
+  for (int i = 0; i < holes.Size() && holes[i]; ++i)
     VYR_TRY(ConvertHoleRule(rules, holes[i]));
   VYR_TRY(VyrEQelSurfaceQuadRulesMesherAdapter::CompleteRulesSet(rules));
   return S_OK;

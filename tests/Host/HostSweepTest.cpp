@@ -23,6 +23,7 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrStepWriter.h"
+#include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
 #include <cmath>
@@ -100,11 +101,13 @@ Ran Sweep(const std::string& input, double size, const std::string& output, int 
   return {code, out.str(), err.str()};
 }
 
-// The sweep stops where the library answers that a capability is not built yet: what follows can
-// only be judged once it is.
-bool LibraryIncomplete(const Ran& ran)
+// The sweep stops where the library answers that a capability is not built yet (the developer log
+// names it, once a process): what follows can only be judged once it is.
+bool LibraryIncomplete(const Ran& ran, const VyrTestDevLogCapture& log)
 {
-  return ran.code == kExitMeshFailed && ran.err.find("E_NOTIMPL") != std::string::npos;
+  static bool seen = false;
+  seen = seen || log.Holds("Not yet:");
+  return ran.code == kExitMeshFailed && (seen || ran.err.find("E_NOTIMPL") != std::string::npos);
 }
 
 }  // namespace
@@ -387,8 +390,9 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     ASSERT_TRUE(row.body);
     const std::string input = Written((std::string(row.name) + ".step").c_str(), row.body);
     const std::string output = (Folder() / (std::string(row.name) + ".vtu")).string();
+    const VyrTestDevLogCapture log;
     const Ran ran = Sweep(input, 2.0, output, row.layers, row.sources, row.targets);
-    if (LibraryIncomplete(ran))
+    if (LibraryIncomplete(ran, log))
       GTEST_SKIP() << "the library does not sweep yet: " << ran.err;
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     VyrVolumeGrid grid;

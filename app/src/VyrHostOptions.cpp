@@ -26,10 +26,9 @@ const char* SweepText()
          "numbered from 1 in the order of the STEP file, as a failed run names them. Without --source\n"
          "and --target the library looks for the source and target itself.\n"
          "\nIt does not mesh a solid that is several sweeps, nor a shell or a wire body (refused, exit 2);\n"
-         "such a solid ends with exit 1 and a message that names the reason. Elements are linear only:\n"
-         "--set ElementOrder=Parabolic is accepted by the rules, but the cells stay 8-node hexahedra and\n"
-         "6-node wedges. With the environment variable VyrQelSkip3DMesh set, only the source faces'\n"
-         "2D mesh is made and written.\n";
+         "such a solid ends with exit 1 and a message that names the reason. Elements are linear only\n"
+         "(8-node hexahedra, 6-node wedges): --set ElementOrder=Parabolic is refused (exit 2). With the\n"
+         "environment variable VyrQelSkip3DMesh set, only the source faces' 2D mesh is made and written.\n";
 }
 
 std::string ParameterTable(VyrHostCommand command)

@@ -569,6 +569,15 @@ HRESULT VyrHostRules::Build(const VyrHostOptions& options, VyrQelRulesSet_var& r
     VYR_TRY(MakeRules(options.Command, options.Shape, options.Order, options.Size, true, made, message));
   for (const auto& [name, value] : options.Settings)
     VYR_TRY(ApplySetting(made.Get(), name, value, message));
+  // The sweep makes linear cells only: a quadratic order would leave its layers without mid-side
+  // nodes of their own.
+  int order = 1;
+  VyrIQelRule* mesh = options.Command == VyrHostCommand::Sweep ? made->LocateParameter("ElementOrder") : nullptr;
+  if (mesh && SUCCEEDED(mesh->GetParameter("ElementOrder", 1, &order)) && order != 1)
+  {
+    message = "--set ElementOrder: sweep makes linear elements only (8-node hexahedra, 6-node wedges)";
+    return E_INVALIDARG;
+  }
   rules = made;
   return S_OK;
 }

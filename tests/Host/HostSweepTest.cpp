@@ -155,7 +155,7 @@ TEST(HostSweep, TakesItsOptionsAndRefusesBadOnes)
   // The help says what the command does not do, and lists the sweep rules.
   const Parsed help = Parse({"sweep", "--help"});
   EXPECT_EQ(help.result, VyrHostParsed::Done);
-  for (const char* text : {"linear only", "ElementOrder=Parabolic", "several sweeps", "VyrQelSkip3DMesh",
+  for (const char* text : {"linear only", "ElementOrder=Parabolic is refused", "several sweeps", "VyrQelSkip3DMesh",
                            "LayersHeight1", "GrowthRatioSurface"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
@@ -203,13 +203,23 @@ TEST(HostSweep, TheRulesFollowTheSizeOrTheLayerCount)
     }
     EXPECT_NE(rules->GetCriteriaSet(VyrHostRules::QualityCriteriaSet()), nullptr);
   }
-  VyrHostOptions bad;
-  bad.Command = VyrHostCommand::Sweep;
-  bad.Size = 1.0;
-  bad.Settings = {{"LayersDistribution", "Spiral"}};
-  VyrQelRulesSet_var rules;
-  EXPECT_EQ(VyrHostRules::Build(bad, rules, message), E_INVALIDARG);
-  EXPECT_NE(message.find("Uniform|Arithmetic|Geometric"), std::string::npos) << message;
+  struct Refused
+  {
+    const char* name;
+    const char* value;
+    const char* named;
+  };
+  for (const Refused& row : {Refused{"LayersDistribution", "Spiral", "Uniform|Arithmetic|Geometric"},
+                             Refused{"ElementOrder", "Parabolic", "linear elements only"}})
+  {
+    VyrHostOptions bad;
+    bad.Command = VyrHostCommand::Sweep;
+    bad.Size = 1.0;
+    bad.Settings = {{row.name, row.value}};
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(bad, rules, message), E_INVALIDARG) << row.name;
+    EXPECT_NE(message.find(row.named), std::string::npos) << message;
+  }
 }
 
 TEST(HostSweep, RefusesWhatCannotBeSweptBeforeAnyWork)

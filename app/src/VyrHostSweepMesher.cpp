@@ -4,6 +4,8 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartFactory.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelMeshPartPrivate_var.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
@@ -22,7 +24,7 @@ VYR_REGISTER_TIE(VyrIQelSweep3DServices, VyrHostSweepMesher);
 
 namespace
 {
-// The group of the part's parameters that keeps the user's faces.
+// The component under whose name the part links the user's faces.
 constexpr std::string_view kFacesGroup = "Topology";
 
 // The parameters of a sweep part by the mesher's names: the sweep parameter access of its mesher
@@ -112,12 +114,26 @@ HRESULT VyrHostSweepMesher::SetFaces(VyrIQelMeshPart* part, std::string_view nam
 {
   if (!part)
     return E_INVALIDARG;
-  if (faces.empty())
+  const VyrIQelMeshPartPrivate_var privatePart(part);
+  VyrQelPath* support = part->GetSupport(1);  // a reference of ours
+  VyrBody* body = support ? support->GetBody() : nullptr;
+  HRESULT hr = privatePart && body ? S_OK : E_FAIL;
+  // Every number must be a face of the body before any is named.
+  for (const int face : faces)
+    if (SUCCEEDED(hr) && !(face >= 1 && face <= body->GetNumberOfCells(2)))
+      hr = E_FAIL;
+  for (const int face : faces)
   {
-    part->RemoveParameter(kFacesGroup, name);
-    return S_OK;
+    if (FAILED(hr))
+      break;
+    VyrQelPath* path = support->Clone();
+    path->SetCells({body->GetCell(2, face)});
+    hr = privatePart->AddLink(kFacesGroup, name, path);
+    path->Release();
   }
-  return part->SetParameter(kFacesGroup, name, faces);
+  if (support)
+    support->Release();
+  return hr;
 }
 
 HRESULT VyrHostSweepMesher::GetFaces(VyrIQelMeshPart* part, std::string_view name, VyrQelListOfPath& paths)
@@ -125,30 +141,14 @@ HRESULT VyrHostSweepMesher::GetFaces(VyrIQelMeshPart* part, std::string_view nam
   paths.RemoveAll();
   if (!part)
     return E_INVALIDARG;
-  std::vector<int> faces;
-  if (FAILED(part->GetParameter(kFacesGroup, name, faces)) || faces.empty())
-    return S_FALSE;
-  VyrQelPath* support = part->GetSupport(1);  // a reference of ours
-  VyrBody* body = support ? support->GetBody() : nullptr;
-  HRESULT hr = body ? S_OK : E_FAIL;
-  for (const int face : faces)
-  {
-    VyrCell* cell = body && face >= 1 && face <= body->GetNumberOfCells(2) ? body->GetCell(2, face) : nullptr;
-    if (!cell)
-    {
-      hr = E_FAIL;
-      break;
-    }
-    VyrQelPath* path = support->Clone();
-    path->SetCells({cell});
-    paths.Append(path);
-    path->Release();
-  }
-  if (support)
-    support->Release();
-  if (FAILED(hr))
-    paths.RemoveAll();
-  return hr;
+  const VyrIQelMeshPartPrivate_var privatePart(part);
+  if (!privatePart)
+    return E_FAIL;
+  VyrBaseUnknown* target = nullptr;
+  for (int i = 1; SUCCEEDED(privatePart->GetLink(kFacesGroup, name, i, target)); ++i)
+    if (auto* path = dynamic_cast<VyrQelPath*>(target))
+      paths.Append(path);
+  return paths.IsEmpty() ? S_FALSE : S_OK;
 }
 
 VyrHostSweepMesher::~VyrHostSweepMesher()

@@ -31,11 +31,13 @@ public:
   // making a feature.
   static void DeclareLateTypes();
 
-  // The user's faces of a sweep part: the numbers (from 1) of the faces of the part's body, kept as
-  // the part's parameters "Source" and "Target" of group "Topology". E_INVALIDARG for a null part.
+  // Names the user's faces of a sweep part, by the numbers (from 1) of the faces of the part's body:
+  // a path of the part's support for each face, linked under "Source" or "Target" of the part's
+  // "Topology" component, where the library reads them. Set the support first. E_INVALIDARG for a
+  // null part; E_FAIL, with nothing named, for a part without support or a number that is not one
+  // of its faces.
   static HRESULT SetFaces(VyrIQelMeshPart* part, std::string_view name, const std::vector<int>& faces);
-  // Those faces as paths of the part's support, one face each: S_FALSE and an empty list when the
-  // part names none; E_FAIL for a number that is not a face of the body.
+  // The paths named so: S_FALSE and an empty list when there are none.
   static HRESULT GetFaces(VyrIQelMeshPart* part, std::string_view name, VyrQelListOfPath& paths);
 
   VyrHostSweepMesher() = default;

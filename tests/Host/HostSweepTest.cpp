@@ -8,6 +8,7 @@
 
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
+#include "VyrError.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -22,6 +23,7 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+#include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
@@ -287,12 +289,22 @@ TEST(HostSweep, TheFeatureAnswersTheUsersFacesAndTheSweepServices)
     EXPECT_EQ(paths[i]->GetCells()[0], body->GetCell(2, i == 1 ? 2 : 5));
     EXPECT_EQ(paths[i]->GetBody(), body.Get());
   }
-  // A number beyond the body's faces designates nothing.
-  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {9}), S_OK);
-  EXPECT_EQ(VyrHostSweepMesher::GetFaces(part, "Target", paths), E_FAIL);
+  ASSERT_EQ(VyrHostSweepMesher::GetFaces(part, "Target", paths), S_OK);
+  EXPECT_EQ(paths.Size(), 1);
+  // The library reads them as the faces of the body; the side x = 10 touches the top, which the
+  // check refuses by name.
+  VyrListPtrVyrCell cells;
+  ASSERT_EQ(VyrQelSweep3DServices::ReadFaces(part, "Source", cells), S_OK);
+  ASSERT_EQ(cells.Size(), 2);
+  EXPECT_EQ(cells[1], body->GetCell(2, 2));
+  EXPECT_EQ(cells[2], body->GetCell(2, 5));
+  EXPECT_EQ(VyrQelSweep3DServices::CheckFaces(part), E_FAIL);
+  ASSERT_GE(part->GetNumberOfErrors(), 1);
+  EXPECT_NE(std::string(part->GetError(0)->GetKey().c_str()).find("Sweep3DERR_"), std::string::npos);
+  // A number beyond the body's faces names nothing.
+  EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Guide", {3, 9}), E_FAIL);
+  EXPECT_EQ(VyrHostSweepMesher::GetFaces(part, "Guide", paths), S_FALSE);
   EXPECT_TRUE(paths.IsEmpty());
-  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {}), S_OK);
-  EXPECT_EQ(VyrHostSweepMesher::GetFaces(part, "Target", paths), S_FALSE);
 
   // The mesher feature offers the sweep services; before a request they find no face.
   VyrIQelSweep3DServices_var services;

@@ -84,7 +84,7 @@ std::string Folder(const std::string& path)
 }
 }  // namespace
 
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message)
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension)
 {
   if (!part)
     return E_INVALIDARG;
@@ -95,6 +95,8 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
   std::vector<VyrQelElement*> elements;
   for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
   {
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() < minimumDimension)
+      continue;
     if (!VtkType(element->GetConnectivity()))
     {
       message = "an element of type " +
@@ -177,13 +179,13 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
   return S_OK;
 }
 
-HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message)
+HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension)
 {
   if (_temporary.empty())
     return E_UNEXPECTED;
   {
     std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
-    if (FAILED(VyrHostWriteVtu(part, out, message)))
+    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension)))
     {
       Discard();
       return E_FAIL;

@@ -569,7 +569,9 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       err << "vyrqel: nothing was meshed; " << options.Output << " is not written\n";
       failed = true;
     }
-    else if (!(committed = SUCCEEDED(output.Commit(part, message))))
+    // A swept solid is written as its cells; the faces it was swept from only when it has none.
+    else if (!(committed = SUCCEEDED(
+                   output.Commit(part, message, counts.hexahedra + counts.wedges > 0 ? 3 : 0))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
@@ -585,7 +587,7 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
                     counts.wedges);
       out << line;
       // Without the volume (VyrQelSkip3DMesh) the source faces' mesh is what was written.
-      if (counts.quadrangles + counts.triangles > 0)
+      if (counts.hexahedra + counts.wedges == 0 && counts.quadrangles + counts.triangles > 0)
       {
         std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "quadrangles", counts.quadrangles, "triangles",
                       counts.triangles);

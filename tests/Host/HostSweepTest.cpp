@@ -350,20 +350,27 @@ TEST(HostSweep, TheGridWritesHexahedraAndWedgesPositiveInVtkOrder)
   element("HE8", {0, 1, 2, 3, 4, 5, 6, 7});
   // The model's wedge: its first triangle turned towards the second, as the hexahedron's first face.
   element("WE6", {1, 8, 2, 5, 9, 6});
+  // The face the cube was swept from, which a solid's grid leaves out.
+  element("QD4", {0, 3, 2, 1});
   domain->Release();
 
   const std::string path = (Folder() / "solid.vtu").string();
   {
     std::ofstream file(path);
     std::string message;
-    ASSERT_EQ(VyrHostWriteVtu(part, file, message), S_OK) << message;
+    ASSERT_EQ(VyrHostWriteVtu(part, file, message, /*minimumDimension=*/3), S_OK) << message;
   }
+  std::ostringstream all;
+  std::string written;
+  ASSERT_EQ(VyrHostWriteVtu(part, all, written), S_OK) << written;
+  EXPECT_NE(all.str().find("NumberOfCells=\"3\""), std::string::npos);
   VyrVolumeGrid grid;
   std::string message;
   ASSERT_TRUE(VyrReadVolumeGrid(path, grid, message)) << message;
   const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
   EXPECT_EQ(report.hexahedra, 1);
   EXPECT_EQ(report.wedges, 1);
+  EXPECT_EQ(report.others, 0);
   EXPECT_EQ(report.invertedCorners, 0);
   EXPECT_TRUE(report.Sound());
   EXPECT_NEAR(report.volume, 1.5, 1e-12);

@@ -38,15 +38,26 @@
 
 namespace
 {
+// A folder of this process for the parts and the grids, removed at exit.
+struct Scratch
+{
+  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrHostSweepTest-" + std::to_string(getpid())))
+  {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~Scratch()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+};
+
 std::filesystem::path Folder()
 {
-  static const std::filesystem::path folder = [] {
-    const auto made = std::filesystem::temp_directory_path() / ("VyrHostSweepTest-" + std::to_string(getpid()));
-    std::filesystem::remove_all(made);
-    std::filesystem::create_directories(made);
-    return made;
-  }();
-  return folder;
+  static const Scratch scratch;
+  return scratch.folder;
 }
 
 std::string Written(const char* name, const VyrBody_var& body)
@@ -404,6 +415,12 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     hexagonCorners.push_back({5.0 * std::cos(k * M_PI / 3.0), 5.0 * std::sin(k * M_PI / 3.0), 0.0});
   const Case cases[] = {
       {"box", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 6, {5}, {6}},
+      // The same box swept from each of its faces to the opposite one.
+      {"box from z = 30", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 6, {6}, {5}},
+      {"box from x = 0", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 5, {1}, {2}},
+      {"box from x = 10", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 5, {2}, {1}},
+      {"box from y = 0", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 4, {3}, {4}},
+      {"box from y = 20", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 4, {4}, {3}},
       {"triangular-prism", VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, 8), 400.0, 4},
       {"hexagonal-prism", VyrBodyBuilder::Prism(hexagonCorners, 8), hexagon * 8.0, 4},
       {"cylinder", VyrBodyBuilder::Cylinder(5, 12), M_PI * 25.0 * 12.0, 6},
@@ -413,6 +430,7 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
                                        {{{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}}}, 5),
        (200.0 - 4.0) * 5.0, 5},
   };
+  std::string incomplete;  // the bodies that the library cannot sweep yet
   for (const Case& row : cases)
   {
     SCOPED_TRACE(row.name);
@@ -422,7 +440,10 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     const VyrTestDevLogCapture log;
     const Ran ran = Sweep(input, 2.0, output, row.layers, row.sources, row.targets);
     if (LibraryIncomplete(ran, log))
-      GTEST_SKIP() << "the library does not sweep yet: " << ran.err;
+    {
+      incomplete += std::string(incomplete.empty() ? "" : ", ") + row.name;
+      continue;
+    }
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     VyrVolumeGrid grid;
     ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
@@ -436,13 +457,18 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     if (std::string(row.name) == "box")
     {
       EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
-      std::set<double> planes;
+      // Every node on a plane z = 5k, to the rounding of its coordinates, and every plane used.
+      constexpr double kRounding = 1e-12;
+      std::set<int> planes;
       for (const auto& point : grid.points)
-        planes.insert(point[2]);
-      ASSERT_EQ(planes.size(), 7u);
-      int k = 0;
-      for (double z : planes)
-        EXPECT_EQ(z, 5.0 * k++);
+      {
+        const double k = std::round(point[2] / 5.0);
+        EXPECT_NEAR(point[2], 5.0 * k, kRounding * 30.0);
+        planes.insert(static_cast<int>(k));
+      }
+      EXPECT_EQ(planes, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
     }
   }
+  if (!incomplete.empty())
+    GTEST_SKIP() << "the library does not sweep these yet: " << incomplete;
 }

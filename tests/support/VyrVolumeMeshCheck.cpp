@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -31,14 +30,22 @@ const std::vector<std::vector<int>> kHexFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0,
                                                  {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 const std::vector<std::vector<int>> kWedgeFaces = {{0, 1, 2}, {3, 5, 4}, {0, 3, 4, 1}, {1, 4, 5, 2}, {2, 5, 3, 0}};
 
+// The text of the data array that follows `marker` (up to the next '<'); empty when there is none.
+// A plain search: a regular expression would recurse once a character on a large grid.
+std::string ArrayText(const std::string& text, const std::string& marker)
+{
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos)
+    return {};
+  const std::size_t start = text.find('>', at);
+  const std::size_t end = start == std::string::npos ? start : text.find('<', start);
+  return end == std::string::npos ? std::string() : text.substr(start + 1, end - start - 1);
+}
+
 std::vector<double> Numbers(const std::string& text, const std::string& name)
 {
-  const std::regex pattern("Name=\"" + name + "\"[^>]*>([^<]*)<");
-  std::smatch match;
+  std::istringstream numbers(ArrayText(text, "Name=\"" + name + "\""));
   std::vector<double> values;
-  if (!std::regex_search(text, match, pattern))
-    return values;
-  std::istringstream numbers(match[1].str());
   for (double value = 0; numbers >> value;)
     values.push_back(value);
   return values;
@@ -81,14 +88,13 @@ bool VyrReadVolumeGrid(const std::string& path, VyrVolumeGrid& grid, std::string
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::regex pointsPattern("<Points>\\s*<DataArray[^>]*>([^<]*)<");
-  std::smatch match;
-  if (!std::regex_search(text, match, pointsPattern))
+  const std::size_t points = text.find("<Points>");
+  if (points == std::string::npos)
   {
     message = path + " holds no points";
     return false;
   }
-  std::istringstream coordinates(match[1].str());
+  std::istringstream coordinates(ArrayText(text.substr(points), "<DataArray"));
   for (Point point; coordinates >> point[0] >> point[1] >> point[2];)
     grid.points.push_back(point);
   const std::vector<double> connectivity = Numbers(text, "connectivity");

@@ -26,6 +26,7 @@
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -43,6 +44,7 @@
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -325,6 +327,17 @@ Counts Count(VyrIQelMeshPart* part)
   return counts;
 }
 
+// The nodes that the elements of `dimension` and above use, each once.
+int CountNodes(VyrIQelMeshPart* part, int dimension)
+{
+  std::unordered_set<const VyrQelNode*> nodes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() >= dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+        nodes.insert(element->GetNode(i));
+  return static_cast<int>(nodes.size());
+}
+
 // Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
 HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& fatal)
 {
@@ -561,7 +574,11 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
           << (options.Verbose ? "" : "; --verbose shows the library's traces") << "\n";
 
     // A grid without cells is no mesh: an existing output is then left as it is.
-    const Counts counts = Count(part);
+    Counts counts = Count(part);
+    // A swept solid is written as its cells alone: the summary counts their nodes.
+    const int writtenDimension = counts.hexahedra + counts.wedges > 0 ? 3 : 0;
+    if (writtenDimension > 0)
+      counts.nodes = CountNodes(part, writtenDimension);
     bool committed = false;
     if (counts.Elements() == 0)
     {
@@ -570,8 +587,7 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       failed = true;
     }
     // A swept solid is written as its cells; the faces it was swept from only when it has none.
-    else if (!(committed = SUCCEEDED(
-                   output.Commit(part, message, counts.hexahedra + counts.wedges > 0 ? 3 : 0))))
+    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;

@@ -1,4 +1,4 @@
-// The whole road of a sweep request, by one run of the example host: a 100 mm cube swept in 10 and
+// The whole road of a sweep request, by one run of the example host: a 100 mm cube at size 2.5 swept in 10 and
 // in 100 layers (the time should grow ten times, within 30 %), and, with VYR_CORPUS set to the
 // folder that holds index.tsv, the slotted extrusion at sizes 2.5, 1.25 and 0.625 (about eight times
 // the elements at each step; the time for one element should grow at most 1.5 times from the
@@ -106,8 +106,8 @@ void Sweep(benchmark::State& state, const std::string& part, double size, int la
 }
 
 // The cube's faces z = 0 and z = 100, in the modeller's order of a box's faces.
-void CubeTenLayers(benchmark::State& state) { Sweep(state, Cube(), 10.0, 10, {5}, {6}); }
-void CubeHundredLayers(benchmark::State& state) { Sweep(state, Cube(), 10.0, 100, {5}, {6}); }
+void CubeTenLayers(benchmark::State& state) { Sweep(state, Cube(), 2.5, 10, {5}, {6}); }
+void CubeHundredLayers(benchmark::State& state) { Sweep(state, Cube(), 2.5, 100, {5}, {6}); }
 void SlottedExtrusionCoarse(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 2.5, 0); }
 void SlottedExtrusionMiddle(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 1.25, 0); }
 void SlottedExtrusionFine(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 0.625, 0); }

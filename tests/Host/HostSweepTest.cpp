@@ -472,3 +472,34 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
   if (!incomplete.empty())
     GTEST_SKIP() << "the library does not sweep these yet: " << incomplete;
 }
+
+// A choice of faces that cannot be swept ends with exit 1, the key of its reason, and no grid.
+TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string box = Written("refused-box.step", VyrBodyBuilder::Box(10, 20, 30));
+  struct Case
+  {
+    std::vector<int> sources;
+    std::vector<int> targets;
+    const char* key;
+  };
+  // Faces of the modeller's box: x = 0, x = 10, y = 0, y = 20, z = 0, z = 30.
+  const Case cases[] = {
+      {{5}, {}, "Sweep3DERR_0010"},      // a source without target
+      {{}, {6}, "Sweep3DERR_0009"},      // a target without source
+      {{5, 5}, {6}, "Sweep3DERR_0012"},  // a face given twice as source
+      {{5}, {5}, "Sweep3DERR_0014"},     // a face both source and target
+      {{5}, {1}, "Sweep3DERR_0015"},     // a source that touches the target
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.key);
+    const std::string output = (Folder() / "refused-choice.vtu").string();
+    const Ran ran = Sweep(box, 2.0, output, 4, row.sources, row.targets);
+    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+    EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}

@@ -105,12 +105,12 @@ void Sweep(benchmark::State& state, const std::string& part, double size, int la
     state.counters["us_per_element"] = 1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(elements);
 }
 
-// The cube's faces z = 0 and z = 100, in the modeller's order of a box's faces.
+// The cube's faces z = 0 and z = 100, and the extrusion's ends x = 0 and x = 200, in the modeller's order.
 void CubeTenLayers(benchmark::State& state) { Sweep(state, Cube(), 2.5, 10, {5}, {6}); }
 void CubeHundredLayers(benchmark::State& state) { Sweep(state, Cube(), 2.5, 100, {5}, {6}); }
-void SlottedExtrusionCoarse(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 2.5, 0); }
-void SlottedExtrusionMiddle(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 1.25, 0); }
-void SlottedExtrusionFine(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 0.625, 0); }
+void SlottedExtrusionCoarse(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 2.5, 0, {59}, {60}); }
+void SlottedExtrusionMiddle(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 1.25, 0, {59}, {60}); }
+void SlottedExtrusionFine(benchmark::State& state) { Sweep(state, SlottedExtrusion(), 0.625, 0, {59}, {60}); }
 }  // namespace
 
 BENCHMARK(CubeTenLayers)->Unit(benchmark::kSecond)->Iterations(1);

@@ -127,8 +127,8 @@ public:
                                         : grid.test.AddNode(grid.face, expected[k][3 * i],
                                                             expected[k][3 * i + 1], expected[k][3 * i + 2]));
     for (int k = 1; k < layers + (targetGiven ? 0 : 1); ++k)
-      std::fill(PositionOf(k, _NbBoundaryNodes), PositionOf(k, _NbBoundaryNodes) + 3 * (_NbNodes - _NbBoundaryNodes),
-                0.0);
+      std::fill(PositionOf(k, _NbBoundaryNodes),
+                PositionOf(k, _NbBoundaryNodes) + 3 * (_NbNodes - _NbBoundaryNodes), 0.0);
   }
 
   double LargestError() const

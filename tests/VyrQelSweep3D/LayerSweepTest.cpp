@@ -456,29 +456,50 @@ TEST(LayerSweep, ThePassKeptFollowsProgressionAndQuality)
   }
 }
 
-TEST(LayerSweep, AThinSweepWhoseBlendTurnsFallsBackToStraightLayers)
+TEST(LayerSweep, TheBlendWithTheTargetCorrectsOrKeepsTheForwardLayers)
 {
-  // The forward layer 1 is pushed sideways by 0.3; the layer carried back from the target is in
-  // place. Blending corrects only a fifth of the push, unless the sweep is thin: there the turn of
-  // the blended step (about 30°) sends every inner layer onto the line from source to target,
-  // which for a straight taper is exact.
-  for (const bool thin : {false, true})
+  // A taper to half size in five layers. Pushing the forward layer 1 sideways by 0.3 leaves the
+  // layer carried back from the target in place: blending at abscissa 0.2 corrects a fifth of the
+  // push, unless the sweep is thin, where the turn of the blended step (about 30°) sends every
+  // inner layer onto the line from source to target, exact for a straight taper. A target whose
+  // centre node is pushed past its neighbour folds the layers carried back, which the relaxation
+  // of the quality model unfolds: the forward layers stay in place within the relaxation's reach.
+  struct Case
   {
-    SCOPED_TRACE(thin);
+    const char* name;
+    double push;  // of the forward layer 1, along x
+    double fold;  // of the target's centre node, along x
+    bool thin;
+    double error;  // the largest distance of a node from its place afterwards
+    double within;
+  };
+  const Case cases[] = {
+      {"pushed", 0.3, 0.0, false, 0.8 * 0.3, 1e-9},
+      {"pushed, thin", 0.3, 0.0, true, 0.0, 1e-9},
+      {"folded target", 0.0, 0.8, false, 0.0, 1e-3},
+  };
+  constexpr int layers = 5;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
     SourceGrid grid;
     OpenSweep sweep;
-    sweep.Fill(grid, 5, 0.5);
-    sweep.thin = thin;
+    const int centre = grid.boundary + 4;
+    sweep.FillWith(grid, layers, [&](const std::vector<double>& source, int k) {
+      std::vector<double> layer = Tapered(source, 1.0 - 0.5 * k / layers, k);
+      if (k == layers)
+        layer[3 * centre] += c.fold;
+      return layer;
+    });
+    sweep.thin = c.thin;
     Machinery machinery(grid);
     bool relaxed = false;
     ASSERT_EQ(sweep.SweepLayers(machinery.map, machinery.quality, relaxed), S_OK);
+    ASSERT_LT(sweep.LargestError(), 1e-9);
     for (int i = grid.boundary; i < grid.Count(); ++i)
-      sweep.PositionOf(1, i)[0] += 0.3;
+      sweep.PositionOf(1, i)[0] += c.push;
     ASSERT_EQ(sweep.BlendWithTarget(machinery.map, machinery.quality), S_OK);
-    if (thin)
-      EXPECT_LT(sweep.LargestError(), 1e-9);
-    else
-      EXPECT_NEAR(sweep.LargestError(), 0.8 * 0.3, 1e-9);
+    EXPECT_NEAR(sweep.LargestError(), c.error, c.within);
   }
 }
 

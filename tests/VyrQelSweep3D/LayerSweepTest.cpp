@@ -292,6 +292,15 @@ TEST(LayerQuality, RelaxationPutsDisplacedNodesBackInPlace)
   EXPECT_LT(largest, 0.02);
   EXPECT_TRUE(quality.CheckLayer(layer.data()));
 
+  // Without a tolerance every pass moves the displaced nodes a little: the ten passes run out.
+  std::vector<double> displaced = expected;
+  for (int i = grid.boundary; i < grid.Count(); ++i)
+    displaced[3 * i] += 0.15 * std::sin(i);
+  converged = true;
+  ASSERT_EQ(quality.OptimizeLayer(displaced.data(), 0.0, nullptr, converged), S_OK);
+  EXPECT_FALSE(converged);
+  EXPECT_TRUE(quality.IsRelaxed());
+
   // A layer already in place does not move and converges in one pass.
   layer = expected;
   ASSERT_EQ(quality.OptimizeLayer(layer.data(), 1e-6, nullptr, converged), S_OK);

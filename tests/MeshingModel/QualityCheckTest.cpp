@@ -88,6 +88,18 @@ TEST(QualityCheck, CountsTheGoodAndTheBadElementsOfAPart)
   EXPECT_EQ(check.GetCriterionCounts()[0].InError, 1);
   EXPECT_EQ(check.GetCriterionCounts()[1].InError, 0);  // both lie flat
   EXPECT_EQ(VyrQelEQCManagerServices::Dump(check), S_OK);
+
+  // The distributions count rated, good, in warning and in error, overall and per criterion.
+  EXPECT_EQ(check.GetNumberOfElementsChecked(), 2);
+  int counts[4] = {};
+  ASSERT_EQ(check.GetQualityDistribution(counts), S_OK);
+  EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{2, 1, 0, 1}));
+  ASSERT_EQ(check.GetQualityDistribution("MinAngle", counts), S_OK);
+  EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{2, 1, 0, 1}));
+  ASSERT_EQ(check.GetQualityDistribution("WarpAngle", counts), S_OK);
+  EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{2, 2, 0, 0}));
+  EXPECT_EQ(check.GetQualityDistribution("Distorsion", counts), E_FAIL);
+  EXPECT_EQ(VyrQelEQCManager(plate.part, set).GetQualityDistribution(counts), E_UNEXPECTED);
 }
 
 TEST(QualityCheck, AMeshIsJudgedByItsOwnSetOrTheDefaultOne)

@@ -3,11 +3,13 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStreamStatus.h"
 #include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelSweep3DServices.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +82,19 @@ TEST_F(SweepMesher, QueriesBeforeARequestFindNothing)
   EXPECT_TRUE(paths.IsEmpty());
   VyrQelStListOfPartitions targets;
   EXPECT_EQ(_mesher->GetTargetPartitions(targets), E_UNEXPECTED);
+
+  // No capture report before a request: the outputs are emptied and the counts stay 0.
+  VyrQelHashPTab stale;
+  VyrQelHashPTab* table = &stale;
+  unsigned int codes[1] = {7};
+  unsigned int* handed = codes;
+  EXPECT_EQ(_mesher->GetMeshCaptureStatus(table, targets, handed), E_UNEXPECTED);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(handed, nullptr);
+  int kept = -1;
+  int replaced = -1;
+  int other = -1;
+  EXPECT_EQ(_mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
+  EXPECT_EQ(kept + replaced + other, 0);
+  EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(nullptr, kept, replaced, other), E_INVALIDARG);
 }

@@ -2,6 +2,7 @@
 // exterior loops that bound them, their area, and the hole test that tells a holed plate from a
 // tube.
 #include "BuiltTopology.h"
+#include "SolidTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
@@ -31,13 +32,11 @@ std::vector<VyrQelTopFace*> ActiveFaces(VyrQelTopManager& manager)
 }
 }  // namespace
 
-// Disabled until the built topology of a body carries its volume (regions are not made by the
-// fixture yet); the checks below stand as they are meant.
-TEST(SweepSide, DISABLED_BoxFaceIsOneSideBoundedByFourSharpEdges)
+TEST(SweepSide, BoxFaceIsOneSideBoundedByFourSharpEdges)
 {
-  VyrTestBuiltTopology built(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
-  ASSERT_TRUE(SUCCEEDED(built.built));
-  VyrQelTopVolume* volume = built.Manager().GetFirstVolume();
+  VyrTestSolidTopology built(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_TRUE(SUCCEEDED(built.loaded));
+  VyrQelTopVolume* volume = built.Volume();
   ASSERT_NE(volume, nullptr);
   VyrQelMapPtrToDouble angles;
   const std::vector<VyrQelTopFace*> faces = ActiveFaces(built.Manager());

@@ -74,6 +74,8 @@ public:
   HRESULT GetMeshCaptureNumber(int& kept, int& replaced, int& other);
 
 private:
+  friend struct VyrTestSweepCaptureAccess;  // the tests of the capture rules on hand-made studios
+
   HRESULT Mesh3D(VyrIQelMeshPart* part);
   HRESULT UpdateMeshSource();
   HRESULT BuildCellPartition();

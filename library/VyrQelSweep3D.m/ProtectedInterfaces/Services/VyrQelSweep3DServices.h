@@ -25,7 +25,10 @@ enum VyrQelSweepFaceError : int {
 class VyrQelSweep3DServices
 {
 public:
-  // The faces named `name` ("Source" or "Target") as paths, as a table of cells, or as cells.
+  // The faces named `name` ("Source" or "Target") as paths, as a table of cells, or as cells. The
+  // user's faces are the part's links of group "Topology" under those names, one path a face
+  // (VyrIQelMeshPartPrivate::AddLink); a part that names neither has them from its mesher's
+  // `VyrIQelSweep3DServices` (E_FAIL without it).
   static HRESULT ReadFaces(VyrIQelMeshPart* part, const VyrUnicodeString& name, VyrQelListOfPath& paths);
   static HRESULT ReadFaces(VyrIQelMeshPart* part, const VyrUnicodeString& name, VyrQelHashPTab& table);
   static HRESULT ReadFaces(VyrIQelMeshPart* part, const VyrUnicodeString& name, VyrListPtrVyrCell& cells);

@@ -24,6 +24,7 @@ class VyrQelTopFace;
 class VyrQelTopVertex;
 class VyrQelTopVolume;
 class VyrQelTopWire;
+class VyrQelTopologicalObject;
 
 class VyrQelTopSideSweep3D
 {
@@ -112,8 +113,8 @@ public:
   HRESULT GetExteriorEdgesOnSide(VyrQelTopSideSweep3D* other, int& first, int& last);
   VyrQelTopWire* CreateWire(VyrQelListOfTopologicalObject& edges, int first, int last);
   VyrQelTopWire* CreateExteriorClosedWire(VyrQelTopEdge* edge);
-  // The seam wire of an annulus, from one loop to the other; the caller owns it. Null when an
-  // edge comes again or after as many steps as the side has edges.
+  // The seam wire of an annulus, from one loop to the other along edges of the side; the caller
+  // owns it. Null when an edge comes again or after as many steps as the side has edges.
   VyrQelTopWire* CreateWireBetweenSidesTwoLoops();
   HRESULT GetSideNormal(VyrQelTopEdge* edge, double parameter, double step, double* normal);
 
@@ -139,6 +140,11 @@ private:
   HRESULT GetThinSideThicknessOneLoop(double& min, double& max, double ratio, double limit);
   // The straightest continuation at `vertex` of `previous`, at least `tolerance` in |cos|.
   VyrQelTopEdge* GetNextShallowEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* previous, double tolerance);
+  // The seam from a vertex of the shorter loop, whose loop edges there are first and second.
+  VyrQelTopWire* CreateWireBetweenSidesTwoLoops(VyrQelTopVertex* vertex, VyrQelTopEdge* first,
+                                                VyrQelTopEdge* second, double tolerance);
+  // The model scale of the object's topology, 1 without a tessellated support.
+  static double TopologyScale(const VyrQelTopologicalObject* object);
 
   VyrQelTopVolume* _Volume;  // borrowed, may be null
   double _MinFlatAngle;

@@ -44,6 +44,15 @@ public:
   double GetMeanQuality() const { return _rated ? _sum / _rated : 0.0; }
   const std::vector<CriterionCounts>& GetCriterionCounts() const { return _criteria; }
 
+  // The elements the check rated, the statistics' way: the element count that a share of bad
+  // elements is taken of.
+  int GetNumberOfElementsChecked() const { return _rated; }
+  // The quality distribution of the rated elements as four counts: rated, good, in warning (not in
+  // error) and in error. With a criterion name, the counts of that criterion alone; E_FAIL for a
+  // criterion the check did not rate with, E_UNEXPECTED before `Compute`.
+  HRESULT GetQualityDistribution(int (&counts)[4]) const;
+  HRESULT GetQualityDistribution(const char* criterion, int (&counts)[4]) const;
+
 private:
   VyrHandle<VyrIQelMeshPart> _part;
   VyrIQelCriteriaSet_var _set;

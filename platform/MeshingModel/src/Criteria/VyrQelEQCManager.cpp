@@ -11,6 +11,7 @@
 #include "VyrQelMeshServices.h"
 
 #include <algorithm>
+#include <string_view>
 
 VyrQelEQCManager::VyrQelEQCManager(VyrIQelMeshPart* part, VyrIQelCriteriaSet* set) : _part(part), _set(set)
 {
@@ -79,4 +80,33 @@ HRESULT VyrQelEQCManager::Compute(bool markElements)
   }
   _computed = true;
   return S_OK;
+}
+
+HRESULT VyrQelEQCManager::GetQualityDistribution(int (&counts)[4]) const
+{
+  counts[0] = counts[1] = counts[2] = counts[3] = 0;
+  if (!_computed)
+    return E_UNEXPECTED;
+  counts[0] = _rated;
+  counts[1] = _rated - _inWarning - _inError;
+  counts[2] = _inWarning;
+  counts[3] = _inError;
+  return S_OK;
+}
+
+HRESULT VyrQelEQCManager::GetQualityDistribution(const char* criterion, int (&counts)[4]) const
+{
+  counts[0] = counts[1] = counts[2] = counts[3] = 0;
+  if (!_computed)
+    return E_UNEXPECTED;
+  for (const CriterionCounts& rated : _criteria)
+    if (criterion && rated.Name == std::string_view(criterion))
+    {
+      counts[0] = rated.Rated;
+      counts[1] = rated.Rated - rated.InWarning - rated.InError;
+      counts[2] = rated.InWarning;
+      counts[3] = rated.InError;
+      return S_OK;
+    }
+  return E_FAIL;
 }

@@ -1,0 +1,380 @@
+// Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
+// capture left (guides must carry one unbroken chain and one layer count, the most used count is
+// taken, the target's partitions combine into one state), and the statistics of its elements.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrError.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestRulesTopology.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+// Sets the mesher up on a hand-made studio as a request would: its part, its studio, and the source
+// and target partitions it would have read.
+struct VyrTestSweepCaptureAccess
+{
+  VyrTestSweepCaptureAccess(VyrIQelMeshPart* part, VyrIQelStudio* studio,
+                            const std::vector<VyrIQelStPartition*>& sources,
+                            const std::vector<VyrIQelStPartition*>& targets)
+  {
+    mesher->_meshPart = part;
+    mesher->_studio = studio;
+    mesher->_initialized = 1;
+    for (VyrIQelStPartition* source : sources)
+      mesher->_SourcePartitions.Add(source);
+    for (VyrIQelStPartition* target : targets)
+      mesher->_TargetPartitions.Add(target);
+  }
+  ~VyrTestSweepCaptureAccess()
+  {
+    mesher->_meshPart = nullptr;
+    mesher->_studio = nullptr;
+    mesher->_topology = nullptr;
+    mesher->_initialized = 0;
+    mesher->Release();
+  }
+
+  int CapturedLayers()
+  {
+    int layers = -1;
+    EXPECT_EQ(mesher->ComputeCapturedLayers(layers), S_OK);
+    return layers;
+  }
+  bool GuidesConsistent(int& code) { return mesher->CapturedMeshAtGuidesConsistent(code); }
+  bool GuideConsistent(VyrIQelStPartition* guide, bool imposed, int& layers, int& code) const
+  {
+    return mesher->CapturedMeshAtGuideConsistent(guide, imposed ? 1 : 0, layers, code);
+  }
+  bool Valid(VyrIQelStPartition* guide, bool untouched) const
+  {
+    VyrQelStListOfPartitions sources;
+    sources.Add(mesher->_SourcePartitions);
+    unsigned char flag = untouched ? 1 : 0;
+    return mesher->ValidGuide(guide, sources, flag);
+  }
+  int TargetState() { return mesher->GetTargetMeshState(); }
+  HRESULT CaptureStep() { return mesher->UpdateMeshFaceCapture(); }
+  HRESULT Restore(VyrRawCollint tags, bool statusOnly)
+  {
+    mesher->_StatusOnly = statusOnly ? 1 : 0;
+    return mesher->AddConstraints(tags);
+  }
+  HRESULT Remove(VyrRawCollint tags)
+  {
+    VyrRawCollint removed;
+    return mesher->RemoveConstraints(tags, removed);
+  }
+  // The failure byte after posting a code.
+  bool Post(int code)
+  {
+    mesher->_CaptureFailureReported = 0;
+    mesher->PostMeshCaptureFailure(code);
+    return mesher->_CaptureFailureReported != 0;
+  }
+  void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
+  HRESULT Statistics(VyrIQelTopology* topology)
+  {
+    mesher->_topology = topology;
+    return mesher->DumpStatistics(0);
+  }
+
+  VyrQelSweep3DMesherADP* mesher = new VyrQelSweep3DMesherADP();
+};
+
+namespace
+{
+// An unrolled ring of three lateral faces between a source and a target: guide g[i] runs between
+// lateral[i] and lateral[i + 1]; the source edge bounds the first lateral and the source, so it is no
+// guide. The first lateral lists its guides g[0] then g[2], so the guides come in the order g[0],
+// g[2], g[1].
+struct Ring
+{
+  Ring()
+  {
+    for (int i = 0; i < 3; ++i)
+    {
+      ends[i][0] = Vertex(10 + 2 * i);
+      ends[i][1] = Vertex(11 + 2 * i);
+      guides[i] = Edge(20 + i, {ends[i][0], ends[i][1]});
+    }
+    sourceEdge = Edge(30, {});
+    source = Face(40, {sourceEdge});
+    target = Face(41, {});
+    laterals[0] = Face(50, {guides[0], guides[2], sourceEdge});
+    laterals[1] = Face(51, {guides[0], guides[1]});
+    laterals[2] = Face(52, {guides[1], guides[2]});
+  }
+
+  VyrQelExtIStPartition0D* Vertex(unsigned int tag)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    return vertex;
+  }
+  VyrQelExtIStPartition1D* Edge(unsigned int tag, std::vector<VyrIQelStPartition*> fathers)
+  {
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(tag);
+    edge->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), nullptr);
+    edge->Release();
+    return edge;
+  }
+  VyrQelExtIStPartition2D* Face(unsigned int tag, std::vector<VyrIQelStPartition*> fathers)
+  {
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(tag);
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), nullptr);
+    face->Release();
+    return face;
+  }
+
+  // A chain of `count` mesh edges along guide i, its end nodes on its vertices unless `loose`.
+  void MeshGuide(int i, int count, bool loose = false)
+  {
+    std::vector<VyrQelStNode*> nodes;
+    for (int k = 0; k <= count; ++k)
+    {
+      VyrQelExtIStPartition* holder = guides[i];
+      if (!loose && k == 0)
+        holder = ends[i][0];
+      else if (!loose && k == count)
+        holder = ends[i][1];
+      nodes.push_back(test.AddNode(holder, i, 0.0, k));
+    }
+    for (int k = 0; k < count; ++k)
+      test.EdgeBetween(guides[i], nodes[k], nodes[k + 1]);
+  }
+
+  VyrTestPartStudio host{"sweep"};
+  VyrTestStudio& test = *host.test;
+  VyrQelExtIStPartition0D* ends[3][2] = {};
+  VyrQelExtIStPartition1D* guides[3] = {};
+  VyrQelExtIStPartition1D* sourceEdge = nullptr;
+  VyrQelExtIStPartition2D* source = nullptr;
+  VyrQelExtIStPartition2D* target = nullptr;
+  VyrQelExtIStPartition2D* laterals[3] = {};
+};
+}  // namespace
+
+TEST(SweepCaptures, TheLayerCountOfMostLateralFacesWinsAndOthersAreInconsistent)
+{
+  Ring ring;
+  // Guides of 4, 4 and 5 edges; lateral faces of 12, 0 and 8 quadrangles give the guides the weights
+  // 12, 8 and 20: both counts weigh 20, and 4, met first, wins.
+  ring.MeshGuide(0, 4);
+  ring.MeshGuide(1, 4);
+  ring.MeshGuide(2, 5);
+  ring.test.MakeQuadGrid(ring.laterals[0], 3, 4);
+  ring.test.MakeQuadGrid(ring.laterals[2], 2, 4);
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  EXPECT_EQ(access.CapturedLayers(), 4);
+
+  int code = 0;
+  EXPECT_FALSE(access.GuidesConsistent(code));
+  EXPECT_EQ(code, VyrQelSweepCaptureGuideLayers);
+
+  // Imposed to 4 layers, the guides of 4 pass and the one of 5 does not.
+  struct Case
+  {
+    int guide;
+    bool consistent;
+    int code;
+  };
+  for (const Case& c : {Case{0, true, VyrQelSweepCaptureNoFailure}, Case{1, true, VyrQelSweepCaptureNoFailure},
+                        Case{2, false, VyrQelSweepCaptureGuideLayers}})
+  {
+    SCOPED_TRACE(c.guide);
+    int layers = 4;
+    code = 0;
+    EXPECT_EQ(access.GuideConsistent(ring.guides[c.guide], true, layers, code), c.consistent);
+    EXPECT_EQ(code, c.code);
+  }
+  // Not imposed, the first meshed guide sets the count.
+  int layers = -1;
+  EXPECT_TRUE(access.GuideConsistent(ring.guides[2], false, layers, code));
+  EXPECT_EQ(layers, 5);
+}
+
+TEST(SweepCaptures, AnUnmeshedGuideBesideAMeshedLateralIsInconsistent)
+{
+  Ring ring;
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  int code = 0;
+  int layers = -1;
+  EXPECT_TRUE(access.GuideConsistent(ring.guides[1], false, layers, code));  // nothing meshed around it
+  EXPECT_TRUE(access.GuidesConsistent(code));
+  EXPECT_EQ(access.CapturedLayers(), 0);
+
+  ring.laterals[2]->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_FALSE(access.GuideConsistent(ring.guides[1], false, layers, code));
+  EXPECT_EQ(code, VyrQelSweepCaptureLateralNextToUnmeshedGuide);
+}
+
+TEST(SweepCaptures, AGuideCanBeSweptWhenItIsOneChainOrUntouched)
+{
+  Ring ring;
+  ring.MeshGuide(0, 3);              // one chain: 3 edges, 2 inner nodes
+  ring.MeshGuide(1, 3, /*loose=*/true);  // its 4 nodes all inside: not one chain between its ends
+  VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, {ring.target});
+  EXPECT_TRUE(access.Valid(ring.guides[0], true));
+  EXPECT_FALSE(access.Valid(ring.guides[1], true));
+  EXPECT_TRUE(access.Valid(ring.guides[2], true));  // unmeshed between unmeshed faces
+  EXPECT_TRUE(access.Valid(nullptr, true));
+  ring.laterals[2]->SetMeshState(VyrQelStMeshIncomplete);
+  EXPECT_FALSE(access.Valid(ring.guides[2], true));  // unmeshed beside a meshed face
+
+  // A source meshed in part: an unfinished end vertex must not lead to the source.
+  VyrTestSweepCaptureAccess onSource(ring.host.part, ring.test.studio, {ring.laterals[0]}, {ring.target});
+  ring.ends[0][0]->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_TRUE(onSource.Valid(ring.guides[0], true));
+  EXPECT_FALSE(onSource.Valid(ring.guides[0], false));
+  ring.ends[0][0]->SetMeshState(VyrQelStMeshMeshed);
+  ring.ends[0][1]->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_TRUE(onSource.Valid(ring.guides[0], false));
+}
+
+TEST(SweepCaptures, TargetPartitionsCombineIntoOneState)
+{
+  struct Case
+  {
+    std::vector<VyrQelStMeshState> states;
+    int combined;
+  };
+  const Case cases[] = {
+      {{VyrQelStMeshMeshed}, 4},
+      {{VyrQelStMeshMeshed, VyrQelStMeshEmpty}, 2},  // meshed then empty: in part
+      {{VyrQelStMeshEmpty, VyrQelStMeshMeshed}, 1},  // empty then meshed: the smaller
+      {{VyrQelStMeshMeshed, VyrQelStMeshInvalid}, 3},
+  };
+  for (const Case& c : cases)
+  {
+    Ring ring;
+    std::vector<VyrIQelStPartition*> targets;
+    for (std::size_t i = 0; i < c.states.size(); ++i)
+    {
+      VyrQelExtIStPartition2D* target = ring.Face(60 + static_cast<unsigned int>(i), {});
+      target->SetMeshState(c.states[i]);
+      targets.push_back(target);
+    }
+    VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {ring.source}, targets);
+    EXPECT_EQ(access.TargetState(), c.combined);
+  }
+}
+
+TEST(SweepCaptures, TheCaptureStepsRefuseWhatTheyCannotDo)
+{
+  VyrTestPartStudio host("sweep");
+  VyrTestRulesTopology topology(nullptr);
+  VyrTestSweepCaptureAccess access(host.part, host.test->studio, {}, {});
+  access.SetTopology(&topology);
+
+  // Captures switched off by the part: nothing is captured.
+  ASSERT_EQ(host.part->SetParameter("Mesh", "AutomaticMeshCapture", 1), S_OK);
+  EXPECT_EQ(access.CaptureStep(), S_FALSE);
+
+  // Edges come back only outside a capture report, and only through the topology's edit interface,
+  // which this topology does not offer.
+  EXPECT_EQ(access.Restore({}, false), E_INVALIDARG);
+  EXPECT_EQ(access.Restore({3}, true), S_FALSE);
+  EXPECT_EQ(access.Restore({3}, false), E_FAIL);
+  EXPECT_EQ(access.Remove({}), E_INVALIDARG);
+  EXPECT_EQ(access.Remove({3}), E_FAIL);
+
+  // A known failure is reported with its key; any code marks the request.
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_TRUE(access.Post(VyrQelSweepCaptureGuideLayers));
+  EXPECT_TRUE(access.Post(21));
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->GetKey(), "Sweep3DERR_0018");
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)
+{
+  // Three unit cubes, one of them inside out, and one wedge, in a "3D" part.
+  VyrTestPartStudio host("sweep");
+  VyrIQelMeshManager* manager = host.manager;
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(manager->CreateMeshPart("solid", "3D", nullptr, part), S_OK);
+  VyrIQelMesh* mesh = manager->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  ASSERT_EQ(mesh->CreateDomain(part, domain), S_OK);
+  using Corners = std::vector<std::array<double, 3>>;
+  const auto cube = [](double x, bool inverted) {
+    Corners bottom = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    Corners top = {{x, 0, 1}, {x + 1, 0, 1}, {x + 1, 1, 1}, {x, 1, 1}};
+    if (inverted)
+      std::swap(bottom, top);
+    bottom.insert(bottom.end(), top.begin(), top.end());
+    return bottom;
+  };
+  const std::pair<const char*, Corners> shapes[] = {
+      {"HE8", cube(0, false)},
+      {"HE8", cube(2, false)},
+      {"HE8", cube(4, true)},
+      {"WE6", {{6, 0, 0}, {7, 0, 0}, {6, 1, 0}, {6, 0, 1}, {7, 0, 1}, {6, 1, 1}}},
+  };
+  for (const auto& [name, corners] : shapes)
+  {
+    std::vector<VyrQelNode*> nodes;
+    for (const auto& corner : corners)
+    {
+      VyrQelNode* node = nullptr;
+      ASSERT_EQ(mesh->CreateNode(part, corner.data(), node), S_OK);
+      nodes.push_back(node);
+    }
+    VyrQelElement* element = nullptr;
+    ASSERT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(name),
+                                  static_cast<int>(nodes.size()), nodes.data(), element),
+              S_OK);
+  }
+  domain->Release();
+
+  VyrTestRulesTopology topology(nullptr);
+  {
+    VyrTestSweepCaptureAccess access(part, host.test->studio, {}, {});
+    EXPECT_EQ(access.Statistics(&topology), S_FALSE);  // statistics off: nothing to write
+  }
+  VyrQelTraceServices::SetStatisticsActive(true);
+  {
+    VyrTestSweepCaptureAccess access(part, host.test->studio, {}, {});
+    EXPECT_EQ(access.Statistics(nullptr), E_UNEXPECTED);
+    EXPECT_EQ(access.Statistics(&topology), S_OK);
+  }
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  const auto column = [stats](int index) {
+    double value = -1.0;
+    EXPECT_EQ(stats->GetColumnValue("Sweep_Quality", index, value), S_OK) << index;
+    return value;
+  };
+  EXPECT_EQ(column(1), 4.0);   // NbElements
+  EXPECT_EQ(column(2), 3.0);   // NbHexa
+  EXPECT_EQ(column(3), 1.0);   // NbWedge
+  EXPECT_EQ(column(4), 75.0);  // % Hexa
+  EXPECT_EQ(column(5), 1.0);   // NbBad: the cube inside out
+  EXPECT_EQ(column(6), 25.0);  // % Bad
+  EXPECT_EQ(column(8), 1.0);   // NbBadGJ: its Jacobian is negative
+  VyrQelTraceServices::SetStatisticsActive(false);
+  part->Release();
+}

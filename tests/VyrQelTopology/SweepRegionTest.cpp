@@ -1,0 +1,163 @@
+// The sweep analysis of a solid: sides grown across smooth edges, the source and target chosen by
+// the rules for their count, and the refusal of a solid that is no sweep.
+#include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrHandle.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
+#include "VyrQelTopVolume.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A solid loaded with its volume: the faces know the volume they bound.
+struct SolidTopology
+{
+  explicit SolidTopology(VyrBody_var body) : base(body)
+  {
+    if (FAILED(base.initialized))
+      return;
+    base.manager->SetTopologyDimension(3);
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    loaded = load->Execute();
+  }
+  VyrQelTopManager* Manager() { return base.manager.get(); }
+  VyrQelTopVolume* Volume() { return base.manager->GetFirstVolume(); }
+
+  VyrTestTopologyOf base;
+  HRESULT loaded = E_FAIL;
+};
+
+double Area(const VyrQelListOfTopologicalObject& faces)
+{
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetAreaFromGeom();
+  return area;
+}
+
+std::vector<std::array<double, 3>> RegularPolygon(int corners, double radius)
+{
+  std::vector<std::array<double, 3>> points;
+  for (int i = 0; i < corners; ++i)
+  {
+    const double angle = 2.0 * std::numbers::pi * i / corners;
+    points.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return points;
+}
+}  // namespace
+
+TEST(SweepRegion, AFreshRegionHasNoSides)
+{
+  SolidTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(box.Manager(), box.Volume());
+  EXPECT_EQ(region.GetSourceSide(), nullptr);
+  EXPECT_EQ(region.GetTargetSide(), nullptr);
+  EXPECT_EQ(region.GetNumSides(), 0);
+  EXPECT_EQ(region.GetSide(0), nullptr);
+  EXPECT_EQ(region.GetSourceSideIndex(), -1);
+  VyrQelTopSweepRegion3D none(nullptr, nullptr);
+  EXPECT_EQ(none.BuildSweepTopology(), E_FAIL);
+}
+
+struct ExpectedCaps
+{
+  std::string name;
+  std::function<VyrBody_var()> build;
+  int sides;             // of the region once analysed; 0 when not checked
+  double capAreas[2];    // of the source and the target, in either order; 0 for any opposite pair
+  int capFaces;          // of each cap; 0 when not checked
+};
+
+TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
+{
+  const double hexagonArea = 1.5 * std::sqrt(3.0) * 100.0;  // side 10
+  VyrBodyBuilder::Hole left;
+  left.x = 15.0;
+  left.y = 20.0;
+  left.diameter = 8.0;
+  VyrBodyBuilder::Hole right = left;
+  right.x = 45.0;
+  const double holedArea = 60.0 * 40.0 - 2.0 * std::numbers::pi * 16.0;
+  // The bent plate's large sides: 30 wide over both legs and a quarter turn of radius 10 or 12.
+  const double innerSide = 30.0 * (100.0 + 5.0 * std::numbers::pi);
+  const double outerSide = 30.0 * (100.0 + 6.0 * std::numbers::pi);
+  const std::vector<ExpectedCaps> cases = {
+      {"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, 6, {0.0, 0.0}, 1},
+      {"triangular prism", [] { return VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0); }, 5, {300.0, 300.0}, 1},
+      {"hexagonal prism", [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); }, 8, {hexagonArea, hexagonArea}, 1},
+      {"cylinder", [] { return VyrBodyBuilder::Cylinder(10.0, 40.0); }, 3, {100.0 * std::numbers::pi, 100.0 * std::numbers::pi}, 0},
+      {"bent thin plate", [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {}); }, 0, {innerSide, outerSide}, 0},
+      {"plate with two through holes", [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left, right}); }, 0,
+       {holedArea, holedArea}, 1},
+  };
+  for (const ExpectedCaps& expected : cases)
+  {
+    SCOPED_TRACE(expected.name);
+    SolidTopology solid(expected.build());
+    ASSERT_EQ(solid.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(solid.Manager(), solid.Volume());
+    ASSERT_EQ(region.SetMeshedFaces(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    if (expected.sides > 0)
+    {
+      EXPECT_EQ(region.GetNumSides(), expected.sides);
+    }
+    const VyrQelListOfTopologicalObject* source = region.GetSourceSide();
+    const VyrQelListOfTopologicalObject* target = region.GetTargetSide();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    if (expected.capFaces > 0)
+    {
+      EXPECT_EQ(source->Size(), expected.capFaces);
+      EXPECT_EQ(target->Size(), expected.capFaces);
+    }
+    if (expected.capAreas[0] > 0.0)
+    {
+      double areas[2] = {Area(*source), Area(*target)};
+      if (std::fabs(areas[0] - expected.capAreas[0]) > std::fabs(areas[1] - expected.capAreas[0]))
+        std::swap(areas[0], areas[1]);
+      EXPECT_NEAR(areas[0], expected.capAreas[0], 1e-3 * expected.capAreas[0]);
+      EXPECT_NEAR(areas[1], expected.capAreas[1], 1e-3 * expected.capAreas[1]);
+    }
+    else
+    {
+      // A box: an opposite pair, equal in area and sharing no edge.
+      EXPECT_NEAR(Area(*source), Area(*target), 1e-6);
+      EXPECT_FALSE(region.GetSide(region.GetSourceSideIndex())->CommonEdge(*region.GetSide(region.GetTargetSideIndex())));
+    }
+  }
+}
+
+TEST(SweepRegion, ASphereIsNoSweep)
+{
+  SolidTopology ball(VyrBodyBuilder::Sphere(10.0));
+  ASSERT_EQ(ball.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(ball.Manager(), ball.Volume());
+  VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+  const bool wasActive = trace.IsActive();
+  trace.SetActive(true);
+  trace.StartCapture();
+  trace.ClearCapture();
+  EXPECT_EQ(region.BuildSweepTopology(), E_FAIL);
+  const std::string captured = trace.GetCapture();
+  trace.SetActive(wasActive);
+  EXPECT_NE(captured.find("Failed to identify source and target sides\n"), std::string::npos) << captured;
+  EXPECT_EQ(region.GetSourceSide(), nullptr);
+}

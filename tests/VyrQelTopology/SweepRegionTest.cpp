@@ -5,6 +5,7 @@
 #include "VyrHandle.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopSweepRegion3D.h"
@@ -22,7 +23,8 @@
 
 namespace
 {
-// A solid loaded with its volume: the faces know the volume they bound.
+// A solid loaded with its volume, so that its faces know the volume they bound, and the algorithm
+// layer that skins of faces are built on.
 struct SolidTopology
 {
   explicit SolidTopology(VyrBody_var body) : base(body)
@@ -34,11 +36,15 @@ struct SolidTopology
     load.Attach(new VyrQelTopOperatorLoad());
     load->SetTopology(&base.topology);
     loaded = load->Execute();
+    if (SUCCEEDED(loaded))
+      loaded = algorithms.Initialize(&base.topology);
+    base.topology.SetAlgorithms(&algorithms);
   }
   VyrQelTopManager* Manager() { return base.manager.get(); }
   VyrQelTopVolume* Volume() { return base.manager->GetFirstVolume(); }
 
   VyrTestTopologyOf base;
+  VyrQelTopManagerAlgorithms algorithms;
   HRESULT loaded = E_FAIL;
 };
 
@@ -98,12 +104,26 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   // The bent plate's large sides: 30 wide over both legs and a quarter turn of radius 10 or 12.
   const double innerSide = 30.0 * (100.0 + 5.0 * std::numbers::pi);
   const double outerSide = 30.0 * (100.0 + 6.0 * std::numbers::pi);
+  // An L of legs 80 and 60, 20 wide, in a plate 2 thick: six narrow sides beside the two caps.
+  const std::vector<std::array<double, 3>> lShape = {{0, 0, 0}, {80, 0, 0}, {80, 20, 0}, {20, 20, 0}, {20, 60, 0}, {0, 60, 0}};
+  const double lArea = 80.0 * 20.0 + 20.0 * 40.0;
+  // An angle of legs 40, 1 thick and 200 long: a thin wall, swept through its thickness from its
+  // two inner faces to its two outer ones, not along its length.
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0}, {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
   const std::vector<ExpectedCaps> cases = {
       {"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, 6, {0.0, 0.0}, 1},
       {"triangular prism", [] { return VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0); }, 5, {300.0, 300.0}, 1},
       {"hexagonal prism", [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); }, 8, {hexagonArea, hexagonArea}, 1},
       {"cylinder", [] { return VyrBodyBuilder::Cylinder(10.0, 40.0); }, 3, {100.0 * std::numbers::pi, 100.0 * std::numbers::pi}, 0},
       {"bent thin plate", [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {}); }, 0, {innerSide, outerSide}, 0},
+      {"hollow cylinder", [] { return VyrBodyBuilder::HollowCylinder(10.0, 6.0, 30.0); }, 4,
+       {64.0 * std::numbers::pi, 64.0 * std::numbers::pi}, 0},
+      {"thin L plate", [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 2.0); }, 8, {lArea, lArea}, 1},
+      {"bent plate with two holes", [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {{20, 15, 6}, {40, 15, 6}}); }, 0, {innerSide - 18.0 * std::numbers::pi, outerSide - 18.0 * std::numbers::pi}, 0},
+      {"plate with one through hole", [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left}); }, 7,
+       {2400.0 - 16.0 * std::numbers::pi, 2400.0 - 16.0 * std::numbers::pi}, 1},
+      {"long angle profile", [=] { return VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0); }, 6,
+       {200.0 * 78.0, 200.0 * 80.0}, 2},
       {"plate with two through holes", [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left, right}); }, 0,
        {holedArea, holedArea}, 1},
   };
@@ -160,4 +180,28 @@ TEST(SweepRegion, ASphereIsNoSweep)
   trace.SetActive(wasActive);
   EXPECT_NE(captured.find("Failed to identify source and target sides\n"), std::string::npos) << captured;
   EXPECT_EQ(region.GetSourceSide(), nullptr);
+}
+
+TEST(SweepRegion, AMeshedCapBecomesTheSource)
+{
+  SolidTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0));
+  ASSERT_EQ(prism.loaded, S_OK);
+  VyrQelListOfTopologicalObject target;
+  {
+    VyrQelTopSweepRegion3D region(prism.Manager(), prism.Volume());
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    target.Append(*region.GetTargetSide());
+  }
+  ASSERT_EQ(target.Size(), 1);
+  VyrQelTopSweepRegion3D region(prism.Manager(), prism.Volume());
+  ASSERT_EQ(region.SetMeshedFaces(target), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  EXPECT_EQ(region.GetSourceSide()->GetAt(0), target.GetAt(0));
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 300.0, 0.3);
+
+  // An empty list drops the table again: the pair falls back to the unmeshed order.
+  ASSERT_EQ(region.SetMeshedFaces(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  EXPECT_EQ(region.GetTargetSide()->GetAt(0), target.GetAt(0));
 }

@@ -165,21 +165,32 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   }
 }
 
-TEST(SweepRegion, ASphereIsNoSweep)
+// The mesh-reference trace names the caps found, or says that there are none.
+TEST(SweepRegion, TheTraceNamesTheCapsOrTheFailure)
 {
-  SolidTopology ball(VyrBodyBuilder::Sphere(10.0));
-  ASSERT_EQ(ball.loaded, S_OK);
-  VyrQelTopSweepRegion3D region(ball.Manager(), ball.Volume());
   VyrTrace& trace = *VyrQelTraceServices::_MshRef;
   const bool wasActive = trace.IsActive();
   trace.SetActive(true);
   trace.StartCapture();
-  trace.ClearCapture();
-  EXPECT_EQ(region.BuildSweepTopology(), E_FAIL);
-  const std::string captured = trace.GetCapture();
+  const auto traced = [&trace](VyrBody_var body, HRESULT expected) {
+    SolidTopology solid(body);
+    EXPECT_EQ(solid.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(solid.Manager(), solid.Volume());
+    trace.ClearCapture();
+    EXPECT_EQ(region.BuildSweepTopology(), expected);
+    return trace.GetCapture();
+  };
+  const std::string prism = traced(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0), S_OK);
+  const std::string ball = traced(VyrBodyBuilder::Sphere(10.0), E_FAIL);
   trace.SetActive(wasActive);
-  EXPECT_NE(captured.find("Failed to identify source and target sides\n"), std::string::npos) << captured;
-  EXPECT_EQ(region.GetSourceSide(), nullptr);
+
+  EXPECT_NE(prism.find("Number of sweep source faces: 1,  Number of sweep target faces: 1  \n"), std::string::npos)
+      << prism;
+  EXPECT_NE(prism.find("1: Source face tag: "), std::string::npos) << prism;
+  EXPECT_NE(prism.find("1: Target face tag: "), std::string::npos) << prism;
+  EXPECT_EQ(prism.find("Failed to identify"), std::string::npos) << prism;
+  EXPECT_NE(ball.find("Failed to identify source and target sides\n"), std::string::npos) << ball;
+  EXPECT_EQ(ball.find("Number of sweep source faces"), std::string::npos) << ball;
 }
 
 TEST(SweepRegion, AMeshedCapBecomesTheSource)

@@ -216,3 +216,24 @@ TEST(SweepRegion, AMeshedCapBecomesTheSource)
   ASSERT_EQ(region.BuildSweepTopology(), S_OK);
   EXPECT_EQ(region.GetTargetSide()->GetAt(0), target.GetAt(0));
 }
+
+// A thin wall whose end is already meshed is swept from that end along its length: the parts
+// through its thickness carry no mesh, so the meshed end decides.
+TEST(SweepRegion, AMeshedEndKeepsAThinWallSweptAlongItsLength)
+{
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0}, {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  SolidTopology profile(VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0));
+  ASSERT_EQ(profile.loaded, S_OK);
+  VyrQelListOfTopologicalObject meshed;
+  for (VyrQelTopFace* face = profile.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    if (std::fabs(face->GetAreaFromGeom() - 79.0) < 0.1 && meshed.Size() == 0)
+      meshed.Append(face);
+  ASSERT_EQ(meshed.Size(), 1);
+  VyrQelTopSweepRegion3D region(profile.Manager(), profile.Volume());
+  ASSERT_EQ(region.SetMeshedFaces(meshed), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  ASSERT_EQ(region.GetSourceSide()->Size(), 1);
+  EXPECT_EQ(region.GetSourceSide()->GetAt(0), meshed.GetAt(0));
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 79.0, 0.1);
+}

@@ -155,6 +155,10 @@ private:
                                            int& nextSide1D);
   VyrQelTopSideSweep3D* GetOtherSide(int index, VyrQelTopEdge* edge, int& otherIndex) const;
   HRESULT MergeConnectedSourceTargetSides(SideClassification* classes, int& first, int& second);
+  // The side list becomes the lateral shells and the two parts, and the rules choose among them;
+  // on failure the old list is back and the parts are gone.
+  HRESULT ReplaceSidesByShellsAndParts(const std::vector<SideClassification>& classes,
+                                       std::unique_ptr<VyrQelTopSideSweep3D> (&parts)[2]);
 
   // Bent thin plates.
   HRESULT ApplyThinBendedPlateAlg();

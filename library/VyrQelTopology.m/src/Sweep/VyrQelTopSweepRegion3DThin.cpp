@@ -74,35 +74,7 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
       std::swap(parts[0], parts[1]);
   }
 
-  // The new list: the lateral shells as they stand, then the two parts.
-  std::vector<std::unique_ptr<VyrQelTopSideSweep3D>> old = std::move(_Sides);
-  _Sides.clear();
-  for (std::size_t i = 0; i < old.size(); ++i)
-    if (classes[i] == LateralShell)
-      _Sides.push_back(std::move(old[i]));
-  _Sides.push_back(std::move(parts[0]));
-  _Sides.push_back(std::move(parts[1]));
-  _Adjacency.reset();
-  _Degrees.reset();
-  HRESULT result = MapFacePtrsToSides();
-  if (SUCCEEDED(result))
-    result = IdentifySourceTargetSidesFromConnTable();
-  if (FAILED(result))
-  {
-    // Give the shells back to their places and drop the parts.
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < old.size(); ++i)
-      if (classes[i] == LateralShell)
-        old[i] = std::move(_Sides[next++]);
-    _Sides = std::move(old);
-    _Adjacency.reset();
-    _Degrees.reset();
-    _SourceIndex = -1;
-    _TargetIndex = -1;
-    (void)MapFacePtrsToSides();
-    return VYR_FAIL("no rule chose between the thin parts");
-  }
-  old.clear();  // the sides that are neither shells nor parts
+  VYR_TRY(ReplaceSidesByShellsAndParts(classes, parts));
 
   VyrQelTopSideSweep3D* source = _SourceIndex >= 0 ? GetSide(_SourceIndex) : nullptr;
   VyrQelTopSideSweep3D* target = _TargetIndex >= 0 ? GetSide(_TargetIndex) : nullptr;
@@ -123,6 +95,39 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
     }
   }
   return S_OK;
+}
+
+HRESULT VyrQelTopSweepRegion3D::ReplaceSidesByShellsAndParts(const std::vector<SideClassification>& classes,
+                                                             std::unique_ptr<VyrQelTopSideSweep3D> (&parts)[2])
+{
+  // The new list: the lateral shells as they stand, then the two parts.
+  std::vector<std::unique_ptr<VyrQelTopSideSweep3D>> old = std::move(_Sides);
+  _Sides.clear();
+  for (std::size_t i = 0; i < old.size(); ++i)
+    if (classes[i] == LateralShell)
+      _Sides.push_back(std::move(old[i]));
+  _Sides.push_back(std::move(parts[0]));
+  _Sides.push_back(std::move(parts[1]));
+  _Adjacency.reset();
+  _Degrees.reset();
+  HRESULT result = MapFacePtrsToSides();
+  if (SUCCEEDED(result))
+    result = IdentifySourceTargetSidesFromConnTable();
+  if (SUCCEEDED(result))
+    return S_OK;  // the old sides that are neither shells nor parts go with `old`
+
+  // Give the shells back to their places and drop the parts.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < old.size(); ++i)
+    if (classes[i] == LateralShell)
+      old[i] = std::move(_Sides[next++]);
+  _Sides = std::move(old);
+  _Adjacency.reset();
+  _Degrees.reset();
+  _SourceIndex = -1;
+  _TargetIndex = -1;
+  (void)MapFacePtrsToSides();
+  return VYR_FAIL("no rule chose between the thin parts");
 }
 
 bool VyrQelTopSweepRegion3D::IsThinSolidFromHoles(VyrQelListOfTopologicalObject& faces, double& min, double& max,

@@ -13,10 +13,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -86,9 +85,9 @@ struct ExpectedCaps
 {
   std::string name;
   std::function<VyrBody_var()> build;
-  int sides;             // of the region once analysed; 0 when not checked
-  double capAreas[2];    // of the source and the target, in either order; 0 for any opposite pair
-  int capFaces;          // of each cap; 0 when not checked
+  int sides;           // of the region once analysed; 0 when not checked
+  double capAreas[2];  // of the source and the target, in either order; 0 for any opposite pair
+  int capFaces;        // of each cap; 0 when not checked
 };
 
 TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
@@ -105,27 +104,71 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
   const double innerSide = 30.0 * (100.0 + 5.0 * std::numbers::pi);
   const double outerSide = 30.0 * (100.0 + 6.0 * std::numbers::pi);
   // An L of legs 80 and 60, 20 wide, in a plate 2 thick: six narrow sides beside the two caps.
-  const std::vector<std::array<double, 3>> lShape = {{0, 0, 0}, {80, 0, 0}, {80, 20, 0}, {20, 20, 0}, {20, 60, 0}, {0, 60, 0}};
+  const std::vector<std::array<double, 3>> lShape = {{0, 0, 0},   {80, 0, 0},  {80, 20, 0},
+                                                     {20, 20, 0}, {20, 60, 0}, {0, 60, 0}};
   const double lArea = 80.0 * 20.0 + 20.0 * 40.0;
   // An angle of legs 40, 1 thick and 200 long: a thin wall, swept through its thickness from its
   // two inner faces to its two outer ones, not along its length.
-  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0}, {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
+                                                    {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
   const std::vector<ExpectedCaps> cases = {
       {"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, 6, {0.0, 0.0}, 1},
-      {"triangular prism", [] { return VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0); }, 5, {300.0, 300.0}, 1},
-      {"hexagonal prism", [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); }, 8, {hexagonArea, hexagonArea}, 1},
-      {"cylinder", [] { return VyrBodyBuilder::Cylinder(10.0, 40.0); }, 3, {100.0 * std::numbers::pi, 100.0 * std::numbers::pi}, 0},
-      {"bent thin plate", [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {}); }, 0, {innerSide, outerSide}, 0},
-      {"hollow cylinder", [] { return VyrBodyBuilder::HollowCylinder(10.0, 6.0, 30.0); }, 4,
-       {64.0 * std::numbers::pi, 64.0 * std::numbers::pi}, 0},
-      {"thin L plate", [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 2.0); }, 8, {lArea, lArea}, 1},
-      {"bent plate with two holes", [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {{20, 15, 6}, {40, 15, 6}}); }, 0, {innerSide - 18.0 * std::numbers::pi, outerSide - 18.0 * std::numbers::pi}, 0},
-      {"plate with one through hole", [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left}); }, 7,
-       {2400.0 - 16.0 * std::numbers::pi, 2400.0 - 16.0 * std::numbers::pi}, 1},
-      {"long angle profile", [=] { return VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0); }, 6,
-       {200.0 * 78.0, 200.0 * 80.0}, 2},
-      {"plate with two through holes", [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left, right}); }, 0,
-       {holedArea, holedArea}, 1},
+      {"triangular prism",
+       [] {
+         return VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0);
+       },
+       5,
+       {300.0, 300.0},
+       1},
+      {"hexagonal prism",
+       [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); },
+       8,
+       {hexagonArea, hexagonArea},
+       1},
+      {"cylinder",
+       [] { return VyrBodyBuilder::Cylinder(10.0, 40.0); },
+       3,
+       {100.0 * std::numbers::pi, 100.0 * std::numbers::pi},
+       0},
+      {"bent thin plate",
+       [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {}); },
+       0,
+       {innerSide, outerSide},
+       0},
+      {"hollow cylinder",
+       [] { return VyrBodyBuilder::HollowCylinder(10.0, 6.0, 30.0); },
+       4,
+       {64.0 * std::numbers::pi, 64.0 * std::numbers::pi},
+       0},
+      {"thin L plate",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 2.0); },
+       8,
+       {lArea, lArea},
+       1},
+      {"bent plate with two holes",
+       [] {
+         return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {{20, 15, 6}, {40, 15, 6}});
+       },
+       0,
+       {innerSide - 18.0 * std::numbers::pi, outerSide - 18.0 * std::numbers::pi},
+       0},
+      {"plate with one through hole",
+       [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left}); },
+       7,
+       {2400.0 - 16.0 * std::numbers::pi, 2400.0 - 16.0 * std::numbers::pi},
+       1},
+      {"long angle profile",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0); },
+       6,
+       {200.0 * 78.0, 200.0 * 80.0},
+       2},
+      {"plate with two through holes",
+       [=] {
+         return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left, right});
+       },
+       0,
+       {holedArea, holedArea},
+       1},
   };
   for (const ExpectedCaps& expected : cases)
   {
@@ -160,7 +203,8 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
     {
       // A box: an opposite pair, equal in area and sharing no edge.
       EXPECT_NEAR(Area(*source), Area(*target), 1e-6);
-      EXPECT_FALSE(region.GetSide(region.GetSourceSideIndex())->CommonEdge(*region.GetSide(region.GetTargetSideIndex())));
+      EXPECT_FALSE(region.GetSide(region.GetSourceSideIndex())
+                       ->CommonEdge(*region.GetSide(region.GetTargetSideIndex())));
     }
   }
 }
@@ -184,7 +228,8 @@ TEST(SweepRegion, TheTraceNamesTheCapsOrTheFailure)
   const std::string ball = traced(VyrBodyBuilder::Sphere(10.0), E_FAIL);
   trace.SetActive(wasActive);
 
-  EXPECT_NE(prism.find("Number of sweep source faces: 1,  Number of sweep target faces: 1  \n"), std::string::npos)
+  EXPECT_NE(prism.find("Number of sweep source faces: 1,  Number of sweep target faces: 1  \n"),
+            std::string::npos)
       << prism;
   EXPECT_NE(prism.find("1: Source face tag: "), std::string::npos) << prism;
   EXPECT_NE(prism.find("1: Target face tag: "), std::string::npos) << prism;
@@ -221,11 +266,13 @@ TEST(SweepRegion, AMeshedCapBecomesTheSource)
 // through its thickness carry no mesh, so the meshed end decides.
 TEST(SweepRegion, AMeshedEndKeepsAThinWallSweptAlongItsLength)
 {
-  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0}, {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
+                                                    {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
   SolidTopology profile(VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0));
   ASSERT_EQ(profile.loaded, S_OK);
   VyrQelListOfTopologicalObject meshed;
-  for (VyrQelTopFace* face = profile.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  for (VyrQelTopFace* face = profile.Manager()->GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
     if (std::fabs(face->GetAreaFromGeom() - 79.0) < 0.1 && meshed.Size() == 0)
       meshed.Append(face);
   ASSERT_EQ(meshed.Size(), 1);

@@ -1,12 +1,11 @@
 // Bent thin plates: their large faces turn gently, so that at 135° the narrow faces merge with
 // them. The sides are identified again at 150°, growing across sharp edges, and the rules by side
 // count choose without repair.
-#include "VyrQelTopSweepRegion3D.h"
-
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
 
 #include <algorithm>
 #include <utility>
@@ -23,10 +22,10 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinBendedPlateAlg()
   bool fatal = false;
   bool retry = false;
   const bool noStop = true;
-  VYR_TRY(_Volume ? IdentifySourceTargetWithHolesVol(passFaces, passTable, _StrictFlatAngle, _ConcavityLimit, noStop,
-                                                     fatal, retry)
-                  : IdentifySourceTargetWithHolesBody(passFaces, passTable, _StrictFlatAngle, _ConcavityLimit, noStop,
-                                                      fatal, retry));
+  VYR_TRY(_Volume ? IdentifySourceTargetWithHolesVol(passFaces, passTable, _StrictFlatAngle, _ConcavityLimit,
+                                                     noStop, fatal, retry)
+                  : IdentifySourceTargetWithHolesBody(passFaces, passTable, _StrictFlatAngle, _ConcavityLimit,
+                                                      noStop, fatal, retry));
   if ((_SourceIndex < 0 || _TargetIndex < 0) && retry)
     return VYR_FAIL("a borderline hole edge in a bent plate");
   if (_SourceIndex >= 0 && _TargetIndex >= 0 && GetSide(_SourceIndex)->CommonEdge(*GetSide(_TargetIndex)))

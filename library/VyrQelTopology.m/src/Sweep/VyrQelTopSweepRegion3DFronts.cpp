@@ -1,13 +1,12 @@
 // The fronts of faces that walk a tube's wall from one end towards the other, one layer of faces
 // at a time, for the branch test.
-#include "VyrQelTopSweepRegion3D.h"
-
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
 #include "VyrQelTopVertex.h"
 
 #include <algorithm>
@@ -87,7 +86,9 @@ HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* wall, Vy
           reachedEnd = true;
           return S_OK;
         }
-        const auto openWallFace = [wall](VyrQelTopFace* f) { return f && !f->HasCurrentKey() && wall->IsIn(f); };
+        const auto openWallFace = [wall](VyrQelTopFace* f) {
+          return f && !f->HasCurrentKey() && wall->IsIn(f);
+        };
         if ((openWallFace(firstFace) || openWallFace(secondFace)) && !front.Contains(edge))
           next.Append(edge);
       }

@@ -1,8 +1,6 @@
 // Covering a sweep region with sides: faces with a hole bounded by sharp edges become the caps
 // first (a side of three or more loops can only be the source or the target), then the remaining
 // faces are grouped across smooth edges, each new side checked against the caps found.
-#include "VyrQelTopSweepRegion3D.h"
-
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopBoundaryIterator.h"
@@ -12,6 +10,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
 #include "VyrQelTopVolume.h"
 
 #include <algorithm>
@@ -43,7 +42,8 @@ HRESULT VyrQelTopSweepRegion3D::GetRegionFaces(bool activeOnly, std::vector<VyrQ
   }
   if (!_Manager)
     return VYR_FAIL("a sweep region needs a volume or a topology manager");
-  for (VyrQelTopFace* face = _Manager->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  for (VyrQelTopFace* face = _Manager->GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
     if (!activeOnly || face->IsActive())
       faces.push_back(face);
   return S_OK;
@@ -59,9 +59,10 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySides(bool& classified)
 
   const auto holePass = [&](double angle, bool& fatal, bool& retry) {
     fatal = retry = false;
-    return _Volume ? IdentifySourceTargetWithHolesVol(passFaces, passTable, angle, _ConcavityLimit, false, fatal, retry)
-                   : IdentifySourceTargetWithHolesBody(passFaces, passTable, angle, _ConcavityLimit, false, fatal,
-                                                       retry);
+    return _Volume ? IdentifySourceTargetWithHolesVol(passFaces, passTable, angle, _ConcavityLimit, false,
+                                                      fatal, retry)
+                   : IdentifySourceTargetWithHolesBody(passFaces, passTable, angle, _ConcavityLimit, false,
+                                                       fatal, retry);
   };
   // A failed pass is final when it was fatal, or when it found two one-face caps that touch and
   // only a borderline edge spoke for a larger angle.
@@ -174,8 +175,8 @@ HRESULT VyrQelTopSweepRegion3D::GetMaterialAngle(VyrQelTopEdge* edge, double& an
 
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetWithHolesVol(VyrQelListOfTopologicalObject& passFaces,
                                                                  VyrQelHashPTab& passTable, double flatAngle,
-                                                                 double concavityLimit, bool noStop, bool& fatal,
-                                                                 bool& retry)
+                                                                 double concavityLimit, bool noStop,
+                                                                 bool& fatal, bool& retry)
 {
   if (!_Volume)
     return VYR_FAIL("a volume hole pass without a volume");
@@ -186,13 +187,14 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetWithHolesVol(VyrQelListOfTop
 
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetWithHolesBody(VyrQelListOfTopologicalObject& passFaces,
                                                                   VyrQelHashPTab& passTable, double flatAngle,
-                                                                  double concavityLimit, bool noStop, bool& fatal,
-                                                                  bool& retry)
+                                                                  double concavityLimit, bool noStop,
+                                                                  bool& fatal, bool& retry)
 {
   if (!_Manager)
     return VYR_FAIL("a hole pass without a topology manager");
   std::vector<VyrQelTopFace*> faces;
-  for (VyrQelTopFace* face = _Manager->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  for (VyrQelTopFace* face = _Manager->GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
     if (face->IsActive())
       faces.push_back(face);
   return HolePass(faces, passFaces, passTable, flatAngle, concavityLimit, noStop, fatal, retry);
@@ -221,7 +223,8 @@ HRESULT VyrQelTopSweepRegion3D::HolePass(const std::vector<VyrQelTopFace*>& face
         retry = true;
       continue;
     }
-    VYR_TRY(BuildSideFromFaceWithHole(face, flatAngle, concavityLimit, noStop, passFaces, passTable, fatal, retry));
+    VYR_TRY(BuildSideFromFaceWithHole(face, flatAngle, concavityLimit, noStop, passFaces, passTable, fatal,
+                                      retry));
   }
   if (_SourceIndex < 0 || _TargetIndex < 0)
     return retry ? VYR_FAIL("a borderline hole edge may make a cap at a larger angle") : S_OK;
@@ -238,7 +241,8 @@ HRESULT VyrQelTopSweepRegion3D::HolePass(const std::vector<VyrQelTopFace*>& face
 HRESULT VyrQelTopSweepRegion3D::BuildSideFromFaceWithHole(VyrQelTopFace* face, double flatAngle,
                                                           double /*concavityLimit*/, bool noStop,
                                                           VyrQelListOfTopologicalObject& passFaces,
-                                                          VyrQelHashPTab& passTable, bool& fatal, bool& /*retry*/)
+                                                          VyrQelHashPTab& passTable, bool& fatal,
+                                                          bool& /*retry*/)
 {
   if (!face)
     return E_INVALIDARG;
@@ -274,8 +278,8 @@ HRESULT VyrQelTopSweepRegion3D::BuildSideFromFaceWithHole(VyrQelTopFace* face, d
   return AddToPass(*built, passFaces, passTable);
 }
 
-HRESULT VyrQelTopSweepRegion3D::AddToPass(VyrQelTopSideSweep3D& side, VyrQelListOfTopologicalObject& passFaces,
-                                          VyrQelHashPTab& passTable)
+HRESULT VyrQelTopSweepRegion3D::AddToPass(VyrQelTopSideSweep3D& side,
+                                          VyrQelListOfTopologicalObject& passFaces, VyrQelHashPTab& passTable)
 {
   VyrQelListOfTopologicalObject* faces = side.GetFaceList();
   if (!faces)

@@ -1,8 +1,6 @@
 // Thin solids swept across their thickness: the narrow faces form closed lateral shells of
 // four-sided strips of even thickness, everything else merges into two parts, the new source and
 // target, and the rules by side count choose between them.
-#include "VyrQelTopSweepRegion3D.h"
-
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -10,6 +8,7 @@
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
 #include "VyrQelTopWire.h"
 
 #include <algorithm>
@@ -50,11 +49,13 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
   if (!IsThinSolidFromHoles(faces, min, max, kHoleThicknessShare, kThicknessRatio, longest))
     return VYR_FAIL("the solid is not thin against its holes");
   if (!thin)
-    VYR_TRY(BuildRemainingSidesVerifyThickness(faces, min, max, kHoleThicknessShare, kThicknessRatio, longest));
+    VYR_TRY(
+        BuildRemainingSidesVerifyThickness(faces, min, max, kHoleThicknessShare, kThicknessRatio, longest));
 
   std::vector<SideClassification> classes(_Sides.size(), LateralCandidate);
   (void)InitializeSideClassifications(classes.data(), kThicknessRatio, min, max);
-  VYR_TRY(IdentifyClosedLateralShells(classes.data(), genericSource, genericTarget, kThicknessRatio, min, max));
+  VYR_TRY(
+      IdentifyClosedLateralShells(classes.data(), genericSource, genericTarget, kThicknessRatio, min, max));
   int first = -1;
   int second = -1;
   VYR_TRY(MergeConnectedSourceTargetSides(classes.data(), first, second));
@@ -66,8 +67,9 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
   const double secondShare = GetFractionOfMeshedFaces(parts[1].get());
   if (_MeshedFacesDecisive)
   {
-    const double genericShare =
-        genericSource >= 0 && genericSource < GetNumSides() ? GetFractionOfMeshedFaces(GetSide(genericSource)) : 0.0;
+    const double genericShare = genericSource >= 0 && genericSource < GetNumSides()
+                                    ? GetFractionOfMeshedFaces(GetSide(genericSource))
+                                    : 0.0;
     if (!(firstShare > genericShare || secondShare > genericShare))
       return VYR_FAIL("the thin parts are less meshed than the generic source");
     if (secondShare > firstShare)
@@ -97,8 +99,9 @@ HRESULT VyrQelTopSweepRegion3D::ApplyThinVolumeSTAR(bool& thin, int genericSourc
   return S_OK;
 }
 
-HRESULT VyrQelTopSweepRegion3D::ReplaceSidesByShellsAndParts(const std::vector<SideClassification>& classes,
-                                                             std::unique_ptr<VyrQelTopSideSweep3D> (&parts)[2])
+HRESULT
+VyrQelTopSweepRegion3D::ReplaceSidesByShellsAndParts(const std::vector<SideClassification>& classes,
+                                                     std::unique_ptr<VyrQelTopSideSweep3D> (&parts)[2])
 {
   // The new list: the lateral shells as they stand, then the two parts.
   std::vector<std::unique_ptr<VyrQelTopSideSweep3D>> old = std::move(_Sides);
@@ -130,8 +133,9 @@ HRESULT VyrQelTopSweepRegion3D::ReplaceSidesByShellsAndParts(const std::vector<S
   return VYR_FAIL("no rule chose between the thin parts");
 }
 
-bool VyrQelTopSweepRegion3D::IsThinSolidFromHoles(VyrQelListOfTopologicalObject& faces, double& min, double& max,
-                                                  double holeLimit, double ratio, double& longestLoop)
+bool VyrQelTopSweepRegion3D::IsThinSolidFromHoles(VyrQelListOfTopologicalObject& faces, double& min,
+                                                  double& max, double holeLimit, double ratio,
+                                                  double& longestLoop)
 {
   // The longest loop of the plate: a cap's longest loop, or the longer of two unequal loops.
   for (int i = 0; i < GetNumSides(); ++i)
@@ -171,8 +175,9 @@ bool VyrQelTopSweepRegion3D::IsThinSolidFromHoles(VyrQelListOfTopologicalObject&
   return true;
 }
 
-bool VyrQelTopSweepRegion3D::IsUnAcceptableHole(VyrQelTopSideSweep3D* side, VyrQelListOfTopologicalObject& faces,
-                                                double& min, double& max, double holeLimit, double ratio,
+bool VyrQelTopSweepRegion3D::IsUnAcceptableHole(VyrQelTopSideSweep3D* side,
+                                                VyrQelListOfTopologicalObject& faces, double& min,
+                                                double& max, double holeLimit, double ratio,
                                                 double& longestLoop)
 {
   if (!side)
@@ -220,8 +225,9 @@ HRESULT VyrQelTopSweepRegion3D::BuildRemainingSidesVerifyThickness(VyrQelListOfT
   return S_OK;
 }
 
-HRESULT VyrQelTopSweepRegion3D::BuildSideVerifyThickness(VyrQelTopFace* face, VyrQelListOfTopologicalObject& faces,
-                                                         double& min, double& max, double holeLimit, double ratio,
+HRESULT VyrQelTopSweepRegion3D::BuildSideVerifyThickness(VyrQelTopFace* face,
+                                                         VyrQelListOfTopologicalObject& faces, double& min,
+                                                         double& max, double holeLimit, double ratio,
                                                          double& longestLoop)
 {
   if (!face)
@@ -371,7 +377,8 @@ HRESULT VyrQelTopSweepRegion3D::InitializeSideClassifications(SideClassification
     bool strip = false;
     if (SUCCEEDED(side->GetThinSideThickness(tmin, tmax, ratio, DBL_MAX)))
     {
-      if (side->Is1DSideConvex(_EdgeAngles, 1) && side->Is1DSideConvex(_EdgeAngles, 3) && tmax <= ratio * tmin)
+      if (side->Is1DSideConvex(_EdgeAngles, 1) && side->Is1DSideConvex(_EdgeAngles, 3) &&
+          tmax <= ratio * tmin)
         strip = true;
       else if (side->Is1DSideConvex(_EdgeAngles, 0) && side->Is1DSideConvex(_EdgeAngles, 2) &&
                SUCCEEDED(side->Flip1DSides()) && side->GetMaxThickness() <= ratio * side->GetMinThickness())
@@ -430,8 +437,9 @@ HRESULT VyrQelTopSweepRegion3D::WalkLateralShell(const SideClassification* class
   return walk() ? S_OK : VYR_FAIL("the lateral shell does not close");
 }
 
-HRESULT VyrQelTopSweepRegion3D::IdentifyClosedLateralShells(SideClassification* classes, int& source, int& target,
-                                                            double ratio, double& min, double& max)
+HRESULT VyrQelTopSweepRegion3D::IdentifyClosedLateralShells(SideClassification* classes, int& source,
+                                                            int& target, double ratio, double& min,
+                                                            double& max)
 {
   if (!classes)
     return VYR_FAIL("no side classification");
@@ -460,8 +468,8 @@ HRESULT VyrQelTopSweepRegion3D::IdentifyClosedLateralShells(SideClassification* 
     return S_OK;
   }
 
-  if (source >= GetNumSides() || target >= GetNumSides() || !GetSide(source) || classes[source] == SourceTargetPart ||
-      classes[target] == SourceTargetPart)
+  if (source >= GetNumSides() || target >= GetNumSides() || !GetSide(source) ||
+      classes[source] == SourceTargetPart || classes[target] == SourceTargetPart)
     return VYR_FAIL("the generic pair cannot start a lateral shell");
   if (GetSide(source)->GetNumLoops() == 2)
   {
@@ -483,8 +491,8 @@ HRESULT VyrQelTopSweepRegion3D::IdentifyClosedLateralShells(SideClassification* 
   return S_OK;
 }
 
-VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetNextLateralSide(VyrQelTopSideSweep3D* side, int index, int side1D,
-                                                                 int& nextIndex, int& nextSide1D)
+VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetNextLateralSide(VyrQelTopSideSweep3D* side, int index,
+                                                                 int side1D, int& nextIndex, int& nextSide1D)
 {
   nextIndex = -1;
   nextSide1D = -1;
@@ -510,8 +518,8 @@ VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetNextLateralSide(VyrQelTopSideSw
       int before = -1;
       int after = -1;
       VyrQelTopSideSweep3D::GetNgbrSidesIndex(holding, before, after);
-      if (!across->Get1DSide(before) || !across->Get1DSide(after) || !across->Is1DSideConvex(_EdgeAngles, before) ||
-          !across->Is1DSideConvex(_EdgeAngles, after))
+      if (!across->Get1DSide(before) || !across->Get1DSide(after) ||
+          !across->Is1DSideConvex(_EdgeAngles, before) || !across->Is1DSideConvex(_EdgeAngles, after))
         return nullptr;
       other = across;
       otherIndex = found;
@@ -523,7 +531,8 @@ VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetNextLateralSide(VyrQelTopSideSw
   return other;
 }
 
-VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetOtherSide(int index, VyrQelTopEdge* edge, int& otherIndex) const
+VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetOtherSide(int index, VyrQelTopEdge* edge,
+                                                           int& otherIndex) const
 {
   otherIndex = -1;
   VyrQelTopEdgeUse* first = nullptr;
@@ -541,7 +550,8 @@ VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetOtherSide(int index, VyrQelTopE
   return _Sides[static_cast<std::size_t>(found)].get();
 }
 
-HRESULT VyrQelTopSweepRegion3D::MergeConnectedSourceTargetSides(SideClassification* classes, int& first, int& second)
+HRESULT VyrQelTopSweepRegion3D::MergeConnectedSourceTargetSides(SideClassification* classes, int& first,
+                                                                int& second)
 {
   first = second = -1;
   if (!classes || !_Manager)

@@ -284,3 +284,16 @@ TEST(SweepRegion, AMeshedEndKeepsAThinWallSweptAlongItsLength)
   EXPECT_EQ(region.GetSourceSide()->GetAt(0), meshed.GetAt(0));
   EXPECT_NEAR(Area(*region.GetTargetSide()), 79.0, 0.1);
 }
+
+// Without a volume the region is every face of the manager, and the same caps are found.
+TEST(SweepRegion, WithoutAVolumeTheManagersFacesAreTheRegion)
+{
+  SolidTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0));
+  ASSERT_EQ(prism.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(prism.Manager(), nullptr);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  EXPECT_EQ(region.GetNumSides(), 5);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  EXPECT_NEAR(Area(*region.GetSourceSide()), 300.0, 0.3);
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 300.0, 0.3);
+}

@@ -17,7 +17,9 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +350,33 @@ TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
       spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
       EXPECT_EQ(corners.GetNumberOf(), static_cast<int>(c.points.size()));
     }
+}
+
+TEST(BeadRule, ABeadWithoutSupportEndsThePassAndTheEndRecordCountsTheWholeList)
+{
+  FeatureStudio s;
+  // A bead that never had supports, then one the rule would take.
+  auto* lost = new VyrQelGeometricFeature();
+  lost->SetShape(kBeadShape);
+  const double pairs[4] = {2.0, 2.0, 1.0, 1.0};
+  lost->SetGeometricParameters(2, pairs);
+  s.rules->AddGeometricFeature(lost);
+  lost->Release();
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* rule = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(rule, nullptr);
+
+  VyrTrace* reference = VyrQelTraceServices::_MshRef;
+  const bool wasActive = reference->IsActive();
+  reference->SetActive(true);
+  reference->StartCapture();
+  const HRESULT result = rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh);
+  const std::string traced = reference->GetCapture();
+  reference->ClearCapture();
+  reference->SetActive(wasActive);
+
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
+  EXPECT_NE(traced.find("Rule:VyrQelStBeadRule NbFeature:2 NbInScope:1 NbRegister:0\n"), std::string::npos)
+      << traced;
 }

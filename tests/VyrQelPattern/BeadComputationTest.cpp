@@ -482,3 +482,66 @@ TEST(BeadComputation, BadInputsFailCleanly)
     curve->Release();
   }
 }
+
+// The numbers of layers of the two caps from the lengths of their arcs, on cuts 4 long, h = 2 and the
+// size range [0.5, 8]: each cap prefers the nearer of floor and ceil of arc / h, the ends are then
+// matched (5 and 5 become 4 and 4; one apart take the even one, else the odd one, where both ends
+// accept it; two apart the number between them), and on a meshed boundary both caps first take the
+// smallest even number they both accept. An odd number n gives the odd pattern, n - 2 edges in the
+// middle of the cut; an even one n / 2 edges on each half; no valid number gives 2 layers.
+TEST(BeadComputation, TheCapsTakeTheirLayersFromTheirArcsAndAreMatched)
+{
+  using Bead = VyrQelStBeadComputation;
+  struct Row
+  {
+    double arcs[2];
+    bool meshed;
+    int layers[2];  // 0: no valid number
+  };
+  const std::vector<Row> rows = {
+      {{9.2, 9.2}, false, {4, 4}},    // 4.6 and 4.6: both prefer 5
+      {{8.6, 8.6}, false, {4, 4}},    // both prefer 4
+      {{11.2, 11.2}, false, {6, 6}},  // 5.6: 6 and 6 stay
+      {{9.2, 11.2}, false, {5, 5}},   // 5 and 6: the even one is not for the first, both take 5
+      {{8.6, 11.6}, false, {5, 5}},   // 4 and 6: the odd number between them
+      {{9.2, 13.4}, false, {5, 7}},   // 5 and 7: 6 is not for the first, nothing
+      {{9.2, 15.6}, false, {5, 8}},   // more than two apart: nothing
+      {{2.6, 2.6}, false, {2, 2}},    // 1.3: 1 layer is never valid, 2 is
+      {{1.6, 1.6}, false, {0, 0}},    // 0.8: neither 0 nor 1
+      {{9.2, 11.2}, true, {4, 4}},    // meshed: 4 and 6 against 6 and 4, the smallest common even
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(::testing::Message() << row.arcs[0] << ", " << row.arcs[1] << (row.meshed ? " meshed" : ""));
+    Stadium stadium(false, row.meshed);
+    ASSERT_TRUE(stadium.support);
+    Bead bead;
+    VyrQelStListOfPartitions none(10);
+    ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
+    const auto straight = [](double length) {
+      const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+      return new VyrQelTessCurve(2, xyz, 1, nullptr);
+    };
+    bead.Curves.Add(Bead::Cut0, straight(4.0));
+    bead.Curves.Add(Bead::Cut1, straight(4.0));
+    bead.Curves.Add(Bead::CapArc0, straight(row.arcs[0]));
+    bead.Curves.Add(Bead::CapArc1, straight(row.arcs[1]));
+    ASSERT_EQ(bead.ComputeEdgeDistribution(), S_OK);
+    EXPECT_EQ(bead.Steps[0], Bead::HookVertices);
+    EXPECT_EQ(bead.Steps[1], Bead::CapCuts);
+    for (int end = 0; end < 2; ++end)
+    {
+      SCOPED_TRACE(end);
+      const int n = row.layers[end];
+      const bool odd = n % 2 != 0;
+      const int offset = end == 0 ? 0 : Bead::TopPeak1 - Bead::TopPeak0;
+      EXPECT_EQ(bead.Steps[2 + end],
+                end == 0 ? (odd ? Bead::LeftOdd : Bead::LeftEven) : (odd ? Bead::RightOdd : Bead::RightEven));
+      const int side = n == 0 ? 1 : (odd ? 1 : n / 2);
+      for (const int type : {Bead::TopPeak0, Bead::BottomPeak0, Bead::TopCutPart0, Bead::BottomCutPart0})
+        EXPECT_EQ(bead.NbEdges[type + offset], side) << type;
+      EXPECT_EQ(bead.NbEdges[Bead::PeakMid0 + offset], odd ? n - 2 : -1);
+      EXPECT_EQ(bead.NbEdges[Bead::CutMiddle0 + offset], odd ? n - 2 : -1);
+    }
+  }
+}

@@ -1,6 +1,6 @@
 // The bead and half-bead specifications on polygon faces of the flat plate: the counts they put on
 // the edges of their sides so that the patterns close, the layers of the open end, what they refuse,
-// and a bead meshed whole; the advanced specifications while the bead computation is missing.
+// and a bead meshed whole; the advanced specifications when their blocks cannot be meshed.
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStBeadSpec.h"
@@ -8,6 +8,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -146,6 +147,18 @@ TEST(BeadSpec, ChoosesCountsThatCloseThePatternOnBothSides)
        {0, 1, 2, 3},
        {0, 2},
        {2, 1, 1, 2}},
+      // Six edges 5, 25, 5 and 5, 20, 5 (counts 1, 5, 1, 1, 4, 1): the middle edges lose one each
+      // and the common target is 6, which both middle edges then take up to 4 again.
+      {"six edges, case 3",
+       {{0.0, 0.0},
+        {1.0, -std::sqrt(24.0)},
+        {26.0, -std::sqrt(24.0)},
+        {27.0, 0.0},
+        {23.5, std::sqrt(12.75)},
+        {3.5, std::sqrt(12.75)}},
+       {0, 1, 2, 3, 4, 5},
+       {0, 3},
+       {1, 4, 1, 1, 4, 1}},
   };
   for (const CountCase& c : cases)
   {
@@ -154,6 +167,95 @@ TEST(BeadSpec, ChoosesCountsThatCloseThePatternOnBothSides)
     ASSERT_NE(bead.spec, nullptr);
     EXPECT_EQ(bead.Counts(), c.expected);
   }
+}
+
+TEST(BeadSpec, KeepsTheCountsOfMeshedSidesThatAgreeAndDropsThemWhenTheyDiffer)
+{
+  // A lens 40 long whose sides are one edge each, meshed already: the bottom in 6 segments, the top
+  // in 6 or 4. Their lengths of about 40.1 take 8 elements at size 5 when free.
+  const auto lens = [](int bottom, int top) {
+    Points points{{0.0, 0.0}};
+    for (int k = 1; k < bottom; ++k)
+      points.push_back({40.0 * k / bottom, -1.0});
+    points.push_back({40.0, 0.0});
+    for (int k = top - 1; k >= 1; --k)
+      points.push_back({40.0 * k / top, 1.0});
+    return points;
+  };
+  const struct
+  {
+    const char* name;
+    int top;
+    bool freezeBottom;
+    std::vector<int> expected;
+  } cases[] = {
+      {"both frozen, equal", 6, true, {6, 6}},      // the fixed counts stand
+      {"both frozen, different", 4, true, {8, 8}},  // both dropped: the lengths decide
+      {"only the top frozen", 4, false, {4, 4}},    // the free side follows the fixed one
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecOnPolygon bead("VyrQelStudioBeadSpecObj", lens(6, c.top), {0, 6}, {0, 1});
+    ASSERT_NE(bead.spec, nullptr);
+    if (c.freezeBottom)
+      bead.Edge(0)->Freeze();
+    bead.Edge(1)->Freeze();
+    EXPECT_EQ(bead.Counts(), c.expected);
+  }
+}
+
+namespace
+{
+// The polygon's vertices at their points (moved as the polygon is), where their centres are estimated.
+void PlaceCorners(SpecOnPolygon& on, const Points& points)
+{
+  const Points moved = SpecOnPolygon::Moved(points);
+  for (std::size_t k = 0; k < moved.size(); ++k)
+  {
+    auto* vertex = dynamic_cast<VyrQelExtIStPartition0D*>(on.polygon.corners[static_cast<int>(k)]);
+    ASSERT_NE(vertex, nullptr);
+    const double xyz[3] = {moved[k][0], moved[k][1], 0.0};
+    vertex->SetGeometry(xyz, nullptr);
+  }
+}
+}  // namespace
+
+TEST(HalfBeadSpec, PutsTheTipFirstWhateverTheOrderOfItsCorners)
+{
+  // The strip's tip (0, 0) faces its open end, the shortest of the three distances between the
+  // corners: it becomes the first corner, and the counts are those of the tip given first.
+  const Points strip = {{0.0, 0.0}, {30.0, -2.0}, {30.0, 2.0}};
+  for (const std::vector<int>& order : {std::vector<int>{0, 1, 2}, {1, 2, 0}, {2, 0, 1}})
+  {
+    SCOPED_TRACE(order[0]);
+    SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, order);
+    ASSERT_NE(half.spec, nullptr);
+    PlaceCorners(half, strip);
+    half.Int("NbLayers", 3);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    EXPECT_EQ(half.spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+    VyrQelStListOfPartitions corners;
+    half.spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    ASSERT_EQ(corners.GetNumberOf(), 3);
+    EXPECT_EQ(corners[0], half.polygon.corners[0]);
+    EXPECT_EQ(half.Counts(), (std::vector<int>{6, 3, 6}));
+  }
+
+  // Corners at equal distances keep their order.
+  const Points equilateral = {{0.0, 0.0}, {30.0, 0.0}, {15.0, 15.0 * std::sqrt(3.0)}};
+  SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", equilateral, {0, 1, 2}, {1, 2, 0});
+  ASSERT_NE(half.spec, nullptr);
+  PlaceCorners(half, equilateral);
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  EXPECT_EQ(half.spec->ComputeState(state), S_OK);
+  VyrQelStListOfPartitions corners;
+  half.spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
+  ASSERT_EQ(corners.GetNumberOf(), 3);
+  EXPECT_EQ(corners[0], half.polygon.corners[1]);
+  EXPECT_EQ(corners[1], half.polygon.corners[2]);
+  EXPECT_EQ(corners[2], half.polygon.corners[0]);
 }
 
 TEST(BeadSpec, RefusesCornersThatDoNotCutTheLoopInTwoSides)
@@ -242,8 +344,9 @@ TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)
     stats.SetState(1);
     VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
     VyrQelTraceServices::_Stats = &stats;
-    // The bead's blocks cannot be computed yet: the failure is counted, the update still succeeds
-    // and the face is left unmeshed for the studio's default spec.
+    // The bead computation cuts the lens, but the part pattern cannot mesh one of its tip blocks:
+    // the failure is counted, the update still succeeds and the face is left unmeshed for the
+    // studio's default spec.
     EXPECT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
     VyrQelTraceServices::_Stats = saved;
     double failed = 0.0;

@@ -390,6 +390,43 @@ TEST(DartComputation, TheMeshDataFollowTheVerticalLineFromItsTopNodeToItsBottomN
     EXPECT_EQ(count, node == start || node == end ? 1 : 2);
 }
 
+TEST(DartComputation, TheVerticalLineLeavesTheTopSideAtItsPeakOrAtItsMiddleWhenThePeakIsNear)
+{
+  // The lens's top side from (60, 30) over the peak to (40, 30). A peak within 45 % to 55 % of the
+  // side's length moves to the side's middle; one farther out is kept.
+  const auto middleOf = [](Xy a, Xy peak, Xy b) {
+    const double first = std::hypot(peak[0] - a[0], peak[1] - a[1]);
+    const double second = std::hypot(b[0] - peak[0], b[1] - peak[1]);
+    const double half = 0.5 * (first + second);
+    const auto along = [](Xy from, Xy to, double s, double length) {
+      return Xy{from[0] + (to[0] - from[0]) * s / length, from[1] + (to[1] - from[1]) * s / length};
+    };
+    return half <= first ? along(a, peak, half, first) : along(peak, b, half - first, second);
+  };
+  const Xy start{60, 30};
+  const Xy end{40, 30};
+  const struct
+  {
+    Xy peak;
+    Xy expected;
+  } cases[] = {
+      {{50.8, 35}, middleOf(start, {50.8, 35}, end)},  // at 46.8 % of the side
+      {{49.2, 35}, middleOf(start, {49.2, 35}, end)},  // at 53.2 %
+      {{52.5, 35}, {52.5, 35}},                        // at 40.1 %
+      {{47.5, 35}, {47.5, 35}},                        // at 59.9 %
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.peak[0]);
+    Sheet sheet = Lens(c.peak);
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+    ASSERT_EQ(dart.Compute(), S_OK);
+    ExpectAt(dart, Dart::VerticalTop, c.expected, 0.05);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+}
+
 TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles)
 {
   Sheet sheet = Hexagon();
@@ -505,6 +542,90 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
   }
 }
 
+TEST(DartComputation, TwoTopCornersOverAVShapedSideMeetOneNewCornerAtItsKinkAndAreRefused)
+{
+  // The far side runs straight down from (40, 30) to a kink at (50, 10) and up to (60, 30): it bends
+  // at its middle, where both bottom corners are sought. They fall a tenth of a step either side of
+  // the kink, closer than half the minimum size, so the second finds the first one's vertex and is
+  // skipped: three corners, which no dart has.
+  Sheet sheet({{60, 30}, {40, 30}}, {{{50, 35}}, {{50, 10}}}, 12.0);
+  Dart dart;
+  ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+  EXPECT_EQ(dart.Compute(), E_FAIL);
+  EXPECT_EQ(dart.NbCorners, 3);
+  ExpectAt(dart, Dart::BottomStart, {50, 10}, 0.5);
+  EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+  // The new corner's vertex stays; nothing is cut.
+  EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
+  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+}
+
+TEST(DartComputation, TheTwoCornersOfOneLateralSideGiveTheOtherSideItsTwo)
+{
+  // The hexagon's right side (or its left) given alone: the ray across from its middle meets the
+  // other lateral side at its middle, and the new corners lie half the given side's length either
+  // way along the far side: the hexagon's own corners, whose vertices are reused.
+  const struct
+  {
+    const char* name;
+    std::vector<int> given;
+    unsigned int first;
+    unsigned int second;
+    int firstVertex;
+    int secondVertex;
+  } cases[] = {
+      {"TopStart and BottomEnd", {0, -1, -1, 3}, Dart::TopEnd, Dart::BottomStart, 1, 2},
+      {"TopEnd and BottomStart", {-1, 1, 2, -1}, Dart::TopStart, Dart::BottomEnd, 0, 3},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags(c.given)), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    EXPECT_EQ(VertexOf(dart, c.first), sheet.work.vertices[static_cast<std::size_t>(c.firstVertex)]);
+    EXPECT_EQ(VertexOf(dart, c.second), sheet.work.vertices[static_cast<std::size_t>(c.secondVertex)]);
+    EXPECT_TRUE(dart.TopSplit && dart.BottomSplit);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+}
+
+TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdges)
+{
+  // The lens's corners given as TopStart (60, 30) and BottomStart (40, 30). The rays across from
+  // next to them do not mirror each other (the one from the half circle leaves by the top side
+  // close to (40, 30)), so each new corner goes one minimum size (2.5) along its side: TopEnd up
+  // the top side from (40, 30), BottomEnd back round the half circle from (60, 30).
+  {
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, 1, -1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 4);
+    const double along = kMinSize / std::hypot(10.0, 5.0);
+    ExpectAt(dart, Dart::TopEnd, {40.0 + 10.0 * along, 30.0 + 5.0 * along}, 0.05);
+    const double back = kMinSize / 10.0;  // radians round the half circle
+    ExpectAt(dart, Dart::BottomEnd, {50.0 + 10.0 * std::cos(back), 30.0 - 10.0 * std::sin(back)}, 0.05);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
+  // On the hexagon, whose four edges are free, nothing is added: the pair becomes TopStart and
+  // TopEnd of a two-corner dart.
+  {
+    Sheet sheet = Hexagon();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, -1, 2, -1})), S_OK);
+    ASSERT_EQ(dart.ComputeCorners(), S_OK);
+    EXPECT_EQ(dart.NbCorners, 2);
+    EXPECT_EQ(VertexOf(dart, Dart::TopEnd), sheet.work.vertices[2]);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomStart), nullptr);
+    EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
+    EXPECT_TRUE(dart.TopSplit);
+    EXPECT_FALSE(dart.BottomSplit);
+  }
+}
+
 TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
 {
   // The top side peaks 2 from its start: the vertical line would cut off less than the minimum size.
@@ -526,6 +647,119 @@ TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
   EXPECT_EQ(curve, nullptr);
   EXPECT_EQ(edges.GetNumberOf(), 0);
   EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+}
+
+TEST(DartComputation, ANumberOfEdgesFitsACurveWhenItsEdgesStayBetweenTheSizes)
+{
+  // Sizes 2 to 4. Straight curves and a half circle of radius 2.76 (length 8.67, chords of its
+  // halves 3.90): the length alone, the allowances for one edge, or else the chords decide.
+  const auto straight = [](double length) {
+    const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  const auto halfCircle = [](double radius) {
+    std::vector<double> xyz;
+    for (int k = 0; k <= 200; ++k)
+    {
+      const double a = std::acos(-1.0) * k / 200;
+      xyz.insert(xyz.end(), {radius * std::cos(a), radius * std::sin(a), 0.0});
+    }
+    return new VyrQelTessCurve(201, xyz.data(), 1, nullptr);
+  };
+  const struct
+  {
+    const char* name;
+    VyrQelTessCurve* curve;
+    int nbEdges;
+    int type;  // -1: no type given
+    int nbCorners;
+    HRESULT expected;
+  } cases[] = {
+      {"one edge on a curve shorter than the minimum", straight(1.0), 1, -1, 2, S_OK},
+      {"no edge", straight(3.0), 0, -1, 2, E_FAIL},
+      {"one edge 1.1 maximum long on a vertical part of four corners", straight(4.4), 1, Dart::VerticalUpper,
+       4, S_OK},
+      {"the same on the lower vertical part", straight(4.4), 1, Dart::VerticalLower, 4, S_OK},
+      {"the same on a half side", straight(4.4), 1, Dart::Side0Start, 4, E_FAIL},
+      {"the same on a vertical part of two corners", straight(4.4), 1, Dart::VerticalUpper, 2, E_FAIL},
+      {"the same without a type", straight(4.4), 1, -1, 4, E_FAIL},
+      {"three edges within the sizes", straight(9.0), 3, -1, 2, S_OK},
+      {"two edges too long, but short chords", halfCircle(2.76), 2, -1, 2, S_OK},
+      {"two edges too long on a straight curve", straight(8.67), 2, -1, 2, E_FAIL},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Dart dart;
+    dart.MinMeshSize = 2.0;
+    dart.MaxMeshSize = 4.0;
+    dart.NbCorners = c.nbCorners;
+    VyrQelTessCurve* curves[1] = {c.curve};
+    const int numbers[1] = {c.nbEdges};
+    const double lengths[1] = {c.curve->GetLength(-1)};
+    const int types[1] = {c.type};
+    EXPECT_EQ(dart.CheckNbEdges(1, curves, numbers, lengths, c.type < 0 ? nullptr : types), c.expected);
+    c.curve->Release();
+  }
+  Dart dart;
+  EXPECT_EQ(dart.CheckNbEdges(0, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+}
+
+TEST(DartComputation, AConfigurationMatchesThroughItsSumsUnlessItIsTheFourthOfAnAsymmetricDart)
+{
+  // Sizes 2 to 4 and straight construction curves: block curves of 50 or 100 take no row of the
+  // table, so only the sums over the whole sides (0, 2), the vertical line (8) and the main
+  // horizontal (11) can match. Whole lengths (20, 10, 9, 10) fit the sums (6, 4, 4, 4) of row 4
+  // first; (6, 12, 9, 6) fit only (2, 4, 3, 2) of row 12. Row 4 is skipped when the halves and the
+  // vertical parts differ in length (50 against 100), and then nothing after it fits.
+  const struct
+  {
+    const char* name;
+    bool symmetric;
+    std::array<double, 4> wholes;
+    int expected;
+  } cases[] = {
+      {"row 4 through its sums", true, {20, 10, 9, 10}, 4},
+      {"row 4 skipped", false, {20, 10, 9, 10}, -1},
+      {"row 12 through its sums", true, {6, 12, 9, 6}, 12},
+  };
+  const auto straight = [](double length) {
+    const double xyz[6] = {0.0, 0.0, 0.0, length, 0.0, 0.0};
+    return new VyrQelTessCurve(2, xyz, 1, nullptr);
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Sheet sheet = Lens();
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
+    dart.MinMeshSize = 2.0;
+    dart.MaxMeshSize = 4.0;
+    dart.NbCorners = 2;
+    dart.TopSplit = true;
+    for (int i = 0; i < 8; ++i)
+    {
+      const double length = c.symmetric || i % 2 == 0 ? 100.0 : 50.0;
+      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerTypes[i]), straight(length));
+    }
+    for (int i = 0; i < 4; ++i)
+      dart.Curves.Add(static_cast<unsigned int>(Dart::kTwoCornerSumTypes[i]),
+                      straight(c.wholes[static_cast<std::size_t>(i)]));
+    bool across = false;
+    bool along = false;
+    ASSERT_EQ(dart.CheckSymmetry(across, along), S_OK);
+    EXPECT_EQ(across, c.symmetric);
+    EXPECT_EQ(along, c.symmetric);
+
+    ASSERT_EQ(dart.ComputeEdgeDistribution(), S_OK);
+    EXPECT_EQ(dart.Configuration, c.expected);
+    if (c.expected >= 0)
+      for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(dart.NbEdges[Dart::kTwoCornerTypes[i]], Dart::kTwoCornerConfigurations[c.expected][i]);
+    else
+      for (int i = 0; i < 8; ++i)
+        EXPECT_GT(dart.NbEdges[Dart::kTwoCornerTypes[i]], 4);  // from the lengths, 50 or 100 at size 5
+  }
 }
 
 TEST(DartComputation, TwoRunsOnIdenticalStudiosAgree)

@@ -15,10 +15,11 @@
 
 namespace
 {
-// A 35 × 10 rectangle at mesh size 5: its sides take 7, 2, 7 and 2 elements, 18 in all.
+// A 35 × 10 rectangle at mesh size 5 unless told otherwise: its sides take 7, 2, 7 and 2
+// elements, 18 in all.
 struct DiscOnRectangle
 {
-  DiscOnRectangle() : face(Layout())
+  explicit DiscOnRectangle(double width = 35.0, double height = 10.0) : face(Layout(width, height))
   {
     manager = new VyrQelStSpecsManager();
     manager->Initialize(face.test.studio);
@@ -43,11 +44,11 @@ struct DiscOnRectangle
   DiscOnRectangle(const DiscOnRectangle&) = delete;
   DiscOnRectangle& operator=(const DiscOnRectangle&) = delete;
 
-  static PatternSpecLayout Layout()
+  static PatternSpecLayout Layout(double width, double height)
   {
     PatternSpecLayout layout;
-    layout.width = 35.0;
-    layout.height = 10.0;
+    layout.width = width;
+    layout.height = height;
     return layout;
   }
   void Real(const char* name, double value)
@@ -97,6 +98,15 @@ TEST(DiscSpec, KeepsTheCountOfAMeshedEdgeAndCorrectsTheOthers)
     ASSERT_EQ(VyrQelStServices::Mesh1D(fixed.face.edges[e], given[e]), S_OK);
   fixed.spec->UpdateMesh(nullptr);
   EXPECT_EQ(fixed.Counts(), given);
+
+  // A small total goes to the even count nearest the size instead: on a 15 × 5 rectangle whose
+  // side 0 is meshed with 2, the total 2 + 1 + 3 + 1 = 7 becomes 8 (5 long against 6.67 for 6),
+  // the element going to the other long side, whose 3.75 is nearest 5.
+  DiscOnRectangle small(15.0, 5.0);
+  ASSERT_NE(small.spec, nullptr);
+  ASSERT_EQ(VyrQelStServices::Mesh1D(small.face.edges[0], 2), S_OK);
+  small.spec->UpdateMesh(nullptr);
+  EXPECT_EQ(small.Counts(), (std::vector<int>{2, 1, 4, 1}));
 }
 
 TEST(DiscSpec, MeshesOnlyItsOwnFaceAndSetsConditionsOnFacesOnly)

@@ -3,20 +3,26 @@
 // are free, a trapezoid that widens across a rule's limit, and a tab with a rounded end. Work
 // partitions stand for source partitions, as in a work studio. Expected values come from the
 // faces' geometry: widths, corner angles, the height of the cap's section.
+#include "VyrIQelRule.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFlangeComputation.h"
 #include "VyrQelStFlangeRowSetting.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitPoint.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
 #include "VyrRawCollint.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
@@ -259,6 +265,34 @@ TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAc
   EXPECT_TRUE(VyrValidateStudio(*strip.studio()).empty());
 }
 
+TEST(FlangeComputation, AnEdgeThatBoundsNoFaceOfThePartIsNeitherSharedNorFree)
+{
+  // The strip's bottom now stands for a loose edge of the part, one that bounds no face: the bottom
+  // is neither attached nor free, and the strip is taken across its two free ends instead.
+  constexpr double h = 5.0;
+  Flange strip = Strip(h);
+  auto* loose = new VyrQelExtIStPartition1D();
+  loose->SetTag(500);
+  VyrIQelStPartition* ends[2] = {strip.source.vertices[0], strip.source.vertices[1]};
+  int orientations[2] = {-1, 1};
+  loose->Initialize(strip.source.test.studio, 2, ends, orientations);
+  loose->Release();
+  ASSERT_EQ(loose->GetNumberOfSons(), 0u);
+  strip.edge(0)->SetExported(loose);
+
+  VyrQelStFlangeComputation flange;
+  ASSERT_EQ(strip.Init(flange, h, {{0.0, kLargest, 2, false}}), S_OK);
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint senses[2];
+  bool found = false;
+  ASSERT_EQ(flange.FindBlockSides(strip.face(), &found, sides, senses), S_OK);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(sides[0].GetNumberOf(), 1);
+  ASSERT_EQ(sides[1].GetNumberOf(), 1);
+  EXPECT_EQ(sides[0][0], strip.edge(1));
+  EXPECT_EQ(sides[1][0], strip.edge(3));
+}
+
 TEST(FlangeComputation, ALocalNumberOfRowsIsImposedOnlyWhenFixed)
 {
   constexpr double h = 5.0;
@@ -280,6 +314,98 @@ TEST(FlangeComputation, ALocalNumberOfRowsIsImposedOnlyWhenFixed)
     flange.GetPartitionType(strip.face(), type);
     EXPECT_EQ(type, fixed ? VyrQelStFlangeComputation::ForcedMapped : VyrQelStFlangeComputation::Mapped);
   }
+}
+
+TEST(FlangeComputation, TheFlangeRulesGiveTheRowSettingsAndTheDefaultRulesStandInWhenThereAreNone)
+{
+  struct Rule
+  {
+    const char* type;
+    std::array<unsigned char, 2> bounded;
+    std::array<double, 2> widths;
+    int nbRows;     // 0: not given
+    int nbMinRows;  // 0: not given
+  };
+  const auto setUp = [](VyrQelRulesSet& set, const std::vector<Rule>& rules) {
+    for (const Rule& r : rules)
+    {
+      VyrIQelRule* rule = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(r.type, rule), S_OK);
+      rule->SetActivity(1);
+      auto* selection = new VyrQelFeatureSelection();
+      selection->SetParameterRange(0, r.bounded.data(), r.widths.data());
+      rule->SetSelection(selection);
+      selection->Release();
+      if (r.nbRows > 0)
+        rule->SetParameter("NbRows", 1, &r.nbRows);
+      if (r.nbMinRows > 0)
+        rule->SetParameter("NbMinRows", 1, &r.nbMinRows);
+      set.AddRule(rule);
+      rule->Release();
+    }
+  };
+  const char* const own = VyrQelStFlangeComputation::kRuleType;
+  const char* const fallback = VyrQelStFlangeComputation::kDefaultRuleType;
+  const struct
+  {
+    const char* name;
+    std::vector<Rule> rules;
+    std::vector<VyrQelStFlangeRowSetting> expected;
+    int usedDefault;
+  } cases[] = {
+      {"the flange rules, in order; a minimum wins over the number",
+       {{own, {0, 1}, {0.0, 8.0}, 2, 0},
+        {fallback, {1, 1}, {0.0, 50.0}, 7, 0},
+        {own, {1, 0}, {8.0, 0.0}, 5, 2}},
+       {{0.0, 8.0, 2, false}, {8.0, kLargest, 2, true}},
+       -1},
+      {"the default rules alone", {{fallback, {1, 1}, {3.0, 9.0}, 0, 4}}, {{3.0, 9.0, 4, true}}, 1},
+      {"a rule without rows imposes none",
+       {{own, {0, 0}, {0.0, 0.0}, 0, 0}},
+       {{0.0, kLargest, 0, false}},
+       -1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Flange strip = Strip(5.0);
+    VyrQelRulesSet_var set;
+    set.Attach(new VyrQelRulesSet);
+    setUp(*set, c.rules);
+    strip.studio()->SetRulesSet(set.Get());
+    VyrQelStFlangeComputation flange;
+    int usedDefault = -1;
+    ASSERT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, &usedDefault), S_OK);
+    EXPECT_EQ(usedDefault, c.usedDefault);
+    EXPECT_FALSE(flange.UShape);
+    ASSERT_EQ(flange.RowRules.Size(), static_cast<int>(c.expected.size()));
+    for (int i = 1; i <= flange.RowRules.Size(); ++i)
+    {
+      const auto* setting = static_cast<const VyrQelStFlangeRowSetting*>(flange.RowRules[i]);
+      const VyrQelStFlangeRowSetting& expected = c.expected[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(setting->MinWidth, expected.MinWidth);
+      EXPECT_EQ(setting->MaxWidth, expected.MaxWidth);
+      EXPECT_EQ(setting->NbRows, expected.NbRows);
+      EXPECT_EQ(setting->IsMinimum, expected.IsMinimum);
+    }
+    EXPECT_EQ(flange.Studio, strip.studio());
+    strip.studio()->SetRulesSet(nullptr);
+  }
+
+  // No flange rule of either kind: nothing is initialised, and the computation refuses to run.
+  Flange strip = Strip(5.0);
+  VyrQelRulesSet_var empty;
+  empty.Attach(new VyrQelRulesSet);
+  strip.studio()->SetRulesSet(empty.Get());
+  VyrQelStFlangeComputation flange;
+  int usedDefault = -1;
+  EXPECT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, &usedDefault), S_OK);
+  EXPECT_EQ(usedDefault, 1);
+  EXPECT_EQ(flange.RowRules.Size(), 0);
+  EXPECT_EQ(flange.Compute(), E_UNEXPECTED);
+  EXPECT_EQ(flange.InitFromRules(nullptr, strip.face(), 5.0, nullptr), E_INVALIDARG);
+  strip.studio()->SetRulesSet(nullptr);
+  EXPECT_EQ(flange.InitFromRules(strip.studio(), strip.face(), 5.0, nullptr), E_FAIL);
 }
 
 TEST(FlangeComputation, TheAngleAtAPointIsThatOfItsTwoDirections)
@@ -308,6 +434,34 @@ TEST(FlangeComputation, TheSupportCheckRefusesWhatIsNoFace)
   EXPECT_FALSE(valid);
   valid = true;
   EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.edge(0), &valid), E_UNEXPECTED);
+  EXPECT_FALSE(valid);
+}
+
+TEST(FlangeComputation, TheSupportCheckRefusesASurfaceThatRunsAnEdgeTwiceTheSameWay)
+{
+  // The strip on the plate's first face, whose triangles turn alike: a manifold support. The same
+  // tessellated face listed twice runs every edge twice in one direction.
+  Flange strip = Strip(5.0);
+  ASSERT_TRUE(strip.support);
+  int nbFaces = 0;
+  VyrQelTessFace** faces = strip.support->GetAllFaces(nbFaces);
+  ASSERT_GT(nbFaces, 0);
+  for (const int copies : {1, 2})
+  {
+    SCOPED_TRACE(copies);
+    VyrQelTessFace* listed[2] = {faces[0], faces[0]};
+    auto* surface = new VyrQelTessSurface(strip.support.get());
+    surface->SetTessFaces(copies, listed);
+    strip.work.face->SetGeometry(surface);
+    surface->Release();
+    bool valid = copies == 1 ? false : true;
+    EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.face(), &valid), S_OK);
+    EXPECT_EQ(valid, copies == 1);
+  }
+  // Without a surface there is nothing to judge the face on.
+  strip.work.face->SetGeometry(static_cast<VyrQelTessSurface*>(nullptr));
+  bool valid = true;
+  EXPECT_EQ(VyrQelStFlangeComputation::CheckSupportValidity(strip.face(), &valid), S_OK);
   EXPECT_FALSE(valid);
 }
 
@@ -517,6 +671,30 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   EXPECT_TRUE(VyrValidateStudio(*roof.studio()).empty());
   flange.ClearConnections(connections);
   EXPECT_EQ(connections.Count(), 0);
+
+  // The attached side in two edges, split at x = 10: the fan still starts at the side's middle,
+  // on the edge that holds it, 10 along it.
+  Flange split({{0, 0}, {10, 0}, {40, 0}, {40, 10}, {20, 20}, {0, 10}},
+               {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 4, {}}, {4, 5, {}}, {5, 0, {}}}, {0, 1}, h);
+  VyrQelStFlangeComputation twoEdges;
+  ASSERT_EQ(split.Init(twoEdges, h, {}), S_OK);
+  VyrQelArrayOfPtr splitA;
+  VyrQelArrayOfPtr splitB;
+  ASSERT_EQ(twoEdges.ComputeFanSplitPoints(split.face(), splitA, splitB), S_OK);
+  ASSERT_EQ(splitA.Size(), 2);
+  ASSERT_EQ(splitB.Size(), 2);
+  const auto* middle = static_cast<VyrQelStSplitPoint*>(splitA[1]);
+  EXPECT_NEAR(PointOf(middle).DistanceTo(VyrMathPoint(20, 0, 0)), 0.0, 1e-6);
+  EXPECT_EQ(middle->Partition, split.edge(1));
+  EXPECT_NEAR(middle->Abscissa, 10.0, 1e-6);
+  for (int j = 0; j < 2; ++j)
+  {
+    const auto* end = static_cast<VyrQelStSplitPoint*>(splitB[j + 1]);
+    EXPECT_EQ(end->Partition, split.edge(3 + j));
+    EXPECT_NEAR(PointOf(end).DistanceTo(feet[j]), 0.0, 1e-3);
+    delete end;
+  }
+  delete middle;
 
   // A single free edge gets no fan.
   Flange strip = Strip(h);

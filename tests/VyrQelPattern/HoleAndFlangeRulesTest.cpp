@@ -595,8 +595,8 @@ TEST(FlangeRule, RunsOverEveryFlangeAndDescribesItsRows)
     EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_INVALIDARG);
     EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
     ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
-    // No flange computation cuts the face yet: its flange spec cannot be computed, the specs
-    // manager takes none, and the face is left to the default spec.
+    // The flange computation does not accept the face's support: its flange spec cannot be
+    // computed, the specs manager takes none, and the face is left to the default spec.
     EXPECT_EQ(s.face->GetActiveSpec(), nullptr);
     // A flange on a cell without partition ends the pass.
     s.Feature(kFlangeShape, {9999});

@@ -6,6 +6,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPatternMesher.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -157,21 +158,36 @@ TEST(IsolatedVertices, NoBoundaryPositionsWhenTheBoundaryCannotBeDistributed)
 
 TEST(IsolatedVertices, GridLinesStartWhereTheVerticesProjectOnTheSides)
 {
-  // The 40 x 20 rectangle at the origin, its boundary not meshed yet; size 2.5. One vertex gives one
-  // point a side; two on nearly one vertical line share their points on sides 0 and 2.
+  // The 40 x 20 rectangle at the origin, size 2.5; its boundary not meshed yet, or already meshed
+  // as a mapped specification has it when it places the vertices (the positions are the same: the
+  // provisional distribution only reads the edges). One vertex gives one point a side; two on
+  // nearly one vertical line share their points on sides 0 and 2.
   struct Row
   {
     std::vector<std::array<double, 2>> vertices;
     std::array<int, 4> counts;
+    int boundaryEdges;  // per edge, 0: not meshed
   };
   const std::vector<Row> rows = {
-      {{{25.0, 7.5}}, {1, 1, 1, 1}},
-      {{{15.0, 5.0}, {15.5, 15.0}}, {1, 2, 1, 2}},
+      {{{25.0, 7.5}}, {1, 1, 1, 1}, 0},
+      {{{15.0, 5.0}, {15.5, 15.0}}, {1, 2, 1, 2}, 0},
+      {{{25.0, 7.5}}, {1, 1, 1, 1}, 8},
+      {{{15.0, 5.0}, {15.5, 15.0}}, {1, 2, 1, 2}, 3},
   };
   for (const Row& row : rows)
   {
-    SCOPED_TRACE(row.vertices.size());
+    SCOPED_TRACE(::testing::Message()
+                 << row.vertices.size() << " vertices, " << row.boundaryEdges << " edges");
     PatternSpecFace plate;
+    for (VyrQelExtIStPartition1D* edge : plate.edges)
+    {
+      if (row.boundaryEdges == 0)
+        break;
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = row.boundaryEdges;
+      ASSERT_TRUE(SUCCEEDED(VyrQelStMesher1D::Mesh(edge, distribution, 0)));
+      ASSERT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
+    }
     // A face over the same edges with the vertices inside it among its fathers.
     std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
     std::vector<int> orientations(fathers.size(), 1);

@@ -202,6 +202,90 @@ struct Layout
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
   }
 
+  // A 40 x 20 rectangle whose bottom runs straight from (0, 0) to (15, 0), dips along an arc of the
+  // given radius below the face to (25, 0) and runs straight on to (40, 0): it turns from straight
+  // to curved at x = 15 and back at x = 25. A point every millimetre, every 0.02 radian on the arc.
+  // With a depth the dip is the parabola through (15, 0), (20, -depth) and (25, 0) instead, most
+  // sharply bent at its bottom, a point every 0.1 along x.
+  struct DipShape
+  {
+    double radius = 8.0;
+    double depth = 0.0;
+  };
+  Layout(DipShape dip, bool withNodes)
+  {
+    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{0, 20}})
+      Vertex(p, withNodes);
+    std::vector<double> xyz;
+    for (int x = 0; x < 15; ++x)
+      xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
+    if (dip.depth > 0.0)
+      for (int k = 0; k < 100; ++k)
+      {
+        const double x = 15.0 + 0.1 * k;
+        xyz.insert(xyz.end(), {x, dip.depth * ((x - 20.0) * (x - 20.0) / 25.0 - 1.0), 0.0});
+      }
+    else
+    {
+      const double r = dip.radius;
+      const double half = std::asin(5.0 / r);
+      const double centre = r * std::cos(half);
+      const int n = static_cast<int>(std::lround(2.0 * half / 0.02));
+      for (int k = 0; k < n; ++k)
+      {
+        const double angle = -std::acos(-1.0) / 2.0 - half + 2.0 * half * k / n;
+        xyz.insert(xyz.end(), {20.0 + r * std::cos(angle), centre + r * std::sin(angle), 0.0});
+      }
+    }
+    for (int x = 25; x <= 40; ++x)
+      xyz.insert(xyz.end(), {static_cast<double>(x), 0.0, 0.0});
+    Edge(0, 1, new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
+    for (int k = 1; k < 4; ++k)
+      Edge(k, (k + 1) % 4);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(4, 1));
+  }
+
+  // A 40 x 20 rectangle whose top runs from (40, 20) to a tip at (20, tipY) and on to (0, 20) along
+  // two arcs of sagitta 1.5, bowed upward (a point every 0.02 of each): a notch into the face
+  // below 20, a peak above it. The arcs are edges 2 and 3.
+  struct TipShape
+  {
+    double tipY = 10.0;
+  };
+  Layout(TipShape tip, bool withNodes)
+  {
+    for (const Xy p : {Xy{0, 0}, Xy{40, 0}, Xy{40, 20}, Xy{20, tip.tipY}, Xy{0, 20}})
+      Vertex(p, withNodes);
+    const auto bowed = [](Xy from, Xy to) {
+      const double dx = to[0] - from[0];
+      const double dy = to[1] - from[1];
+      const double length = std::hypot(dx, dy);
+      // The left of the chord, taken upward.
+      double nx = -dy / length;
+      double ny = dx / length;
+      if (ny < 0.0)
+      {
+        nx = -nx;
+        ny = -ny;
+      }
+      std::vector<double> xyz;
+      constexpr int kPoints = 50;
+      for (int k = 0; k <= kPoints; ++k)
+      {
+        const double t = static_cast<double>(k) / kPoints;
+        const double bow = 1.5 * 4.0 * t * (1.0 - t);
+        xyz.insert(xyz.end(), {from[0] + dx * t + nx * bow, from[1] + dy * t + ny * bow, 0.0});
+      }
+      return new VyrQelTessCurve(kPoints + 1, xyz.data(), 1, nullptr);
+    };
+    Edge(0, 1);
+    Edge(1, 2);
+    Edge(2, 3, bowed({40, 20}, {20, tip.tipY}));
+    Edge(3, 4, bowed({20, tip.tipY}, {0, 20}));
+    Edge(4, 0);
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(5, 1));
+  }
+
   // An L: (0, 0) (40, 0) (40, 10) (20, 10) (20, 30) (0, 30), concave at (20, 10).
   struct LShape
   {};
@@ -235,6 +319,20 @@ struct Sheet
     Connect();
   }
   explicit Sheet(Layout::ArchShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::DipShape shape)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate())),
+        source(shape, true),
+        work(shape, false)
+  {
+    Connect();
+  }
+  explicit Sheet(Layout::TipShape shape)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())),
         source(shape, true),
         work(shape, false)

@@ -3,9 +3,16 @@
 // strip, and the whole computation. Expected values come from the sheets' geometry: the top of an
 // arch, feet of perpendiculars, the ends of a strip.
 #include "MultiBlockSheet.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelMedialSkeleton.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSurface.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -32,30 +39,68 @@ int NbLines(const VyrQelArrayOfPtr& A, const VyrQelArrayOfPtr& B)
   return lines;
 }
 
-// A medial edge along y = 5 of the 40 x 10 sheet, a point every millimetre from x = 5 to 35, each
-// facing the bottom (side 0) and the top (side 1).
-VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet)
+// A medial edge along y = 5 of the 40 x 10 sheet, a point every `step` millimetres from x = 5 to 35,
+// each facing the bottom (side 0) and the top (side 1) at `shift` farther along x.
+VyrQelMedialSkeleton* StripSkeleton(Sheet& sheet, double step = 1.0, double shift = 0.0)
 {
   auto* skeleton = new VyrQelMedialSkeleton();
   VyrQelMedialSkeleton::Edge edge;
-  for (int x = 5; x <= 35; ++x)
+  const int n = static_cast<int>(std::lround(30.0 / step));
+  for (int k = 0; k <= n; ++k)
   {
+    const double x = 5.0 + step * k;
     VyrQelMedialBoundaryPoint point;
     point.AxisPoint[0] = x;
     point.AxisPoint[1] = 5.0;
     point.Sides[0].Point[0] = x;
     point.Sides[0].Curve = x < 20 ? sheet.edge(0) : sheet.edge(1);
     point.Sides[0].Parameter = x < 20 ? x : x - 20.0;
-    point.Sides[1].Point[0] = x;
+    point.Sides[1].Point[0] = x + shift;
     point.Sides[1].Point[1] = 10.0;
     point.Sides[1].Curve = sheet.edge(3);
-    point.Sides[1].Parameter = x;
-    edge.coordinates.insert(edge.coordinates.end(), {static_cast<double>(x), 5.0, 0.0});
+    point.Sides[1].Parameter = x + shift;
+    edge.coordinates.insert(edge.coordinates.end(), {x, 5.0, 0.0});
     edge.points.push_back(point);
     edge.reached.push_back(2);
   }
   skeleton->AddEdge(edge);
   return skeleton;
+}
+
+// The work face stands on the plate's faces, so that its medial axis can be built.
+void StandOnThePlate(Sheet& sheet)
+{
+  int count = 0;
+  VyrQelTessFace** faces = sheet.support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(sheet.support.get());
+  surface->SetTessFaces(count, faces);
+  sheet.work.face->SetGeometry(surface);
+  surface->Release();
+}
+
+// A bead over the two top arcs of the tip sheet: a face of the source with an active bead
+// specification, which the caller releases.
+VyrIQelStSpec* BeadOverTheTip(Sheet& sheet)
+{
+  sheet.source.Face({sheet.source.edges[2], sheet.source.edges[3]}, {-1, -1});
+  VyrQelExtIStPartition2D* bead = sheet.source.face;
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(sheet.source.test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+  if (!spec)
+    return nullptr;
+  spec->SetStudio(sheet.source.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(bead);
+  EXPECT_EQ(spec->SetPartitions(on), S_OK);
+  EXPECT_EQ(bead->AddSpec(spec), S_OK);
+  const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+  spec->SetCompatibility(alone);
+  EXPECT_EQ(bead->GetActiveSpec(), spec);
+  return spec;
 }
 }  // namespace
 
@@ -102,6 +147,145 @@ TEST(BoundarySplitPoints, TheTopOfAnArchBulgingIntoTheFaceIsItsConcavePoint)
   EXPECT_EQ(top->LoopPosition, 0);
   ExpectPoint(top, {20.0, 8.0}, 0.05);
   DeleteAll(R);
+}
+
+TEST(BoundarySplitPoints, ACornerVertexGoesWhereAnInwardBendIsSharpest)
+{
+  // The dip of the sheet as a parabola: from inside the face its bottom turns inward, most sharply
+  // at (20, -depth). Over two sizes of walk it turns by 2 atan(0.16 depth / 2): 43.6 degrees at
+  // depth 5, 65 at depth 8, 18 at depth 2 (30 or less: no corner).
+  struct Row
+  {
+    double depth;
+    double minAngle, maxAngle;  // the quadrangle angle limits
+    bool corner;
+  };
+  const std::vector<Row> rows = {
+      {8.0, 20.0, 170.0, true},
+      {5.0, 20.0, 170.0, true},
+      {2.0, 20.0, 170.0, false},
+      {5.0, 0.0, 0.0, false},  // without criteria only an angle of exactly 0 would qualify
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(::testing::Message() << "depth " << row.depth << ", limits " << row.maxAngle);
+    Sheet sheet(Layout::DipShape{0.0, row.depth});
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    computation.MinAngleQD4Value = row.minAngle;
+    computation.MaxAngleQD4Value = row.maxAngle;
+    VyrQelArrayOfPtr R;
+    ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+    ASSERT_EQ(R.Size(), row.corner ? 1 : 0);
+    if (!row.corner)
+      continue;
+    const auto* corner = static_cast<VyrQelStSplitPoint*>(R[1]);
+    EXPECT_EQ(corner->SplitType, VyrQelStSplitPoint::CornerBend);
+    EXPECT_EQ(corner->Partition, sheet.edge(0));
+    EXPECT_EQ(corner->Node, nullptr);
+    ExpectPoint(corner, {20.0, -row.depth}, 0.05);
+
+    // A record within half a size of that abscissa, even on another edge, moves the corner to the
+    // sharpest bend at least half a size away.
+    VyrQelArrayOfPtr taken;
+    taken.Append(Record(sheet.edge(2), corner->Abscissa));
+    ASSERT_EQ(computation.ComputeCornerSplitPoints(sheet.face(), sheet.support.get(), taken), S_OK);
+    ASSERT_EQ(taken.Size(), 2);
+    EXPECT_GE(std::abs(static_cast<VyrQelStSplitPoint*>(taken[2])->Abscissa - corner->Abscissa), kSize / 2.0);
+    DeleteAll(taken);
+    DeleteAll(R);
+  }
+}
+
+TEST(BoundarySplitPoints, WhereTwoBeadBordersMeetAtAReflexCornerALineStarts)
+{
+  // The tip sheet with a bead over its two top arcs (a face of the source with an active bead
+  // specification): the arcs are as long as each other. At a notch (the tip at y = 10) the face's
+  // angle between them is 233 degrees: one bead-border point at the tip, the start of the second
+  // arc, and the line from it to the nearest free edge, the bottom straight below (the tip is a
+  // corner, which a bead-border line may start at). At a peak (y = 30) the angle is 127: none.
+  for (const double tipY : {10.0, 30.0})
+  {
+    SCOPED_TRACE(tipY);
+    Sheet sheet(Layout::TipShape{tipY});
+    ASSERT_TRUE(sheet.support);
+    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+    ASSERT_NE(spec, nullptr);
+
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr R;
+    ASSERT_EQ(computation.ComputeBeadBorderSplitPoints(sheet.face(), sheet.support.get(), R), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    if (tipY > 20.0)
+    {
+      EXPECT_EQ(R.Size(), 0);
+      EXPECT_EQ(NbLines(A, B), 0);
+    }
+    else
+    {
+      ASSERT_EQ(R.Size(), 1);
+      const auto* border = static_cast<VyrQelStSplitPoint*>(R[1]);
+      EXPECT_EQ(border->SplitType, VyrQelStSplitPoint::BeadBorder);
+      EXPECT_EQ(border->Partition, sheet.edge(3));
+      EXPECT_EQ(border->Abscissa, 0.0);
+      ExpectPoint(border, {20.0, 10.0}, 1e-9);
+      ASSERT_EQ(NbLines(A, B), 1);
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[1]), {20.0, 10.0}, 1e-9);
+      ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[1]), {20.0, 0.0}, 1e-3);
+      EXPECT_EQ(static_cast<VyrQelStSplitPoint*>(B[1])->Partition, sheet.edge(0));
+    }
+    DeleteAll(R);
+    DeleteAll(A);
+    DeleteAll(B);
+    spec->Release();
+  }
+}
+
+TEST(SplitLines, ThroughASkeletonALineFromABeadBorderLeavesSquareToTheBorder)
+{
+  // The notched tip sheet with its bead and its medial axis: the far end of the tip's line is where
+  // the perpendicular to the second arc at the tip meets the bottom; with quadrangle angle limits
+  // it moves along the bottom, by at most a size, to where the line stands most evenly between
+  // its two angles there (toward x = 20, straight below the tip).
+  for (const double maxAngle : {0.0, 170.0})
+  {
+    SCOPED_TRACE(maxAngle);
+    Sheet sheet(Layout::TipShape{10.0});
+    ASSERT_TRUE(sheet.support);
+    VyrIQelStSpec* spec = BeadOverTheTip(sheet);
+    ASSERT_NE(spec, nullptr);
+    StandOnThePlate(sheet);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+    computation.MinAngleQD4Value = maxAngle > 0.0 ? 20.0 : 0.0;
+    computation.MaxAngleQD4Value = maxAngle;
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::BeadBorder);
+    ExpectPoint(start, {20.0, 10.0}, 1e-9);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::OppositeOfBeadBorder);
+    EXPECT_EQ(end->Partition, sheet.edge(0));
+    // Into the face, square to the arc's tangent at the tip (the arcs run along the loop).
+    const VyrQelTessCurve* arc = dynamic_cast<VyrQelExtIStPartition1D*>(sheet.edge(3)->GetImpl())->GetCurve();
+    double T[3] = {};
+    ASSERT_EQ(arc->GetTangent(0.0, T, 0.001, 0), S_OK);
+    const double foot = 20.0 + 10.0 * T[1] / T[0];
+    ExpectPoint(end, {maxAngle > 0.0 ? foot + kSize : foot, 0.0}, 1e-6);
+    DeleteAll(A);
+    DeleteAll(B);
+    spec->Release();
+  }
 }
 
 TEST(OppositeSplitPoints, TheNearestReachablePointAcrossTheFaceWithItsFilters)
@@ -199,6 +383,71 @@ TEST(OppositeSplitPoints, ThroughTheMedialSkeletonTheRayCrossesTheStrip)
   EXPECT_EQ(B->SplitType, VyrQelStSplitPoint::OppositeOfConcave);
 }
 
+TEST(MedialAxis, TheSkeletonOfTheStripRunsDownItsMiddleAndLeadsAcrossIt)
+{
+  // The 40 x 10 sheet, plain or with its 10 x 4 hole: the medial axis of the strip runs along
+  // y = 5 from x = 5 to 35 (beside the hole it splits in two), never through the hole; the ray
+  // toward it from the bottom meets the top straight above.
+  for (const bool withHole : {false, true})
+  {
+    SCOPED_TRACE(withHole ? "with a hole" : "plain");
+    Sheet sheet(withHole);
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    EXPECT_EQ(computation.ComputeMedialAxis(nullptr), E_INVALIDARG);
+    EXPECT_EQ(computation.ComputeMedialAxis(sheet.face()), E_FAIL);  // no geometry under the face yet
+    EXPECT_EQ(computation.Skeleton, nullptr);
+
+    StandOnThePlate(sheet);
+    ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+    ASSERT_NE(computation.Skeleton, nullptr);
+    ASSERT_GT(computation.Skeleton->GetNumberOfEdges(), 0);
+
+    double lowest = 40.0;
+    double highest = 0.0;
+    for (int e = 0; e < computation.Skeleton->GetNumberOfEdges(); ++e)
+    {
+      const double* xyz = nullptr;
+      const int n = computation.Skeleton->GetEdgeCoordinates(e, xyz);
+      for (int k = 0; k + 2 < n; k += 3)
+      {
+        const double x = xyz[k];
+        const double y = xyz[k + 1];
+        EXPECT_TRUE(x > 0.0 && x < 40.0 && y > 0.0 && y < 10.0) << x << ", " << y;
+        const bool inHole = withHole && x > 15.0 && x < 25.0 && y > 3.0 && y < 7.0;
+        EXPECT_FALSE(inHole) << x << ", " << y;
+        if (std::abs(y - 5.0) < 0.25)
+        {
+          lowest = std::min(lowest, x);
+          highest = std::max(highest, x);
+        }
+      }
+    }
+    EXPECT_LT(lowest, 5.0 + kSize);
+    EXPECT_GT(highest, 35.0 - kSize);
+
+    VyrQelStListOfPartitions bounding = Bounding(sheet);
+    // From a bead-border start only a crossing found through the skeleton gives the far end that
+    // type. Beside the hole the branches meet at (10, 5): a start below that point projects on the
+    // ends of every medial edge, and the nearest point across serves instead.
+    for (const double x : {7.5, 10.0})
+    {
+      SCOPED_TRACE(x);
+      std::unique_ptr<VyrQelStSplitPoint> A(Record(sheet.edge(0), x, VyrQelStSplitPoint::BeadBorder));
+      VyrQelStSplitPoint* B = nullptr;
+      ASSERT_EQ(
+          computation.ComputeOppositeSplitPoint(A.get(), bounding, sheet.face(), sheet.support.get(), 0, B),
+          S_OK);
+      std::unique_ptr<VyrQelStSplitPoint> held(B);
+      ExpectPoint(B, {x, 10.0}, 1e-3);
+      EXPECT_EQ(B->Partition, sheet.edge(3));
+      const bool atBranch = withHole && x == 10.0;
+      EXPECT_EQ(B->SplitType, atBranch ? VyrQelStSplitPoint::None : VyrQelStSplitPoint::OppositeOfBeadBorder);
+    }
+  }
+}
+
 TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)
 {
   for (const int direction : {1, -1})
@@ -239,6 +488,30 @@ TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)
   }
 }
 
+TEST(SkeletonSplitLines, NoLineWhereThePairsNeverFaceOrNeverMoveAQuarterSize)
+{
+  // Boundary points 3 apart along x across a strip 10 wide are seen 31 degrees off straight from
+  // the medial point: no pair faces the other. Medial points 0.4 apart never move a quarter size
+  // (0.5) between two facing pairs: the sides' senses are never known.
+  for (const auto& [step, shift] : {std::pair{1.0, 3.0}, std::pair{0.4, 0.0}})
+  {
+    SCOPED_TRACE(::testing::Message() << step << ", " << shift);
+    Sheet sheet;
+    ASSERT_TRUE(sheet.support);
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    computation.Skeleton = StripSkeleton(sheet, step, shift);
+    for (const int direction : {1, -1})
+    {
+      VyrQelArrayOfPtr A;
+      VyrQelArrayOfPtr B;
+      ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+                S_OK);
+      EXPECT_EQ(A.Size() + B.Size(), 0);
+    }
+  }
+}
+
 TEST(TransitionSplitLines, AFaceWithAHoleGetsNone)
 {
   Sheet sheet(/*withHole=*/true);
@@ -251,6 +524,59 @@ TEST(TransitionSplitLines, AFaceWithAHoleGetsNone)
   EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), E_FAIL);
   EXPECT_EQ(A.Size() + B.Size(), 0);
   EXPECT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), nullptr, A, B), E_INVALIDARG);
+}
+
+TEST(TransitionSplitLines, WhereTheBottomTurnsCurvedALineCrossesSquareToTheSharedTop)
+{
+  // The bottom of the dip sheet is its loop's first element: both of its transitions are seen on
+  // the second visit of that element. A line leaves each end of the arc (15 and 25 along x) square
+  // to the top once the top is shared; the far end lies on the top's distribution of the size
+  // (an even x) and the start slides on the arc to face it. An arc whose end tangents differ by
+  // less than about 32 degrees counts as straight: no transition.
+  struct Row
+  {
+    double radius;
+    bool sharedTop;
+    std::vector<double> lines;  // x of each line's transition
+  };
+  const std::vector<Row> rows = {
+      {8.0, true, {15.0, 25.0}},
+      {8.0, false, {}},  // free bottom to free top: no line
+      {20.0, true, {}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(::testing::Message() << "radius " << row.radius << (row.sharedTop ? ", shared top" : ""));
+    Sheet sheet(Layout::DipShape{row.radius});
+    ASSERT_TRUE(sheet.support);
+    if (row.sharedTop)
+      sheet.source.Face({sheet.source.edges[2]}, {1});
+    VyrQelStMultiBlockComputation computation;
+    ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+    ASSERT_EQ(computation.ComputeCurveShapes(sheet.face(), kSize), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeTransitionSplitLines(sheet.face(), sheet.support.get(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), static_cast<int>(row.lines.size()));
+    for (int i = 1; i <= A.Size(); ++i)
+    {
+      const auto* P = static_cast<VyrQelStSplitPoint*>(A[i]);
+      const auto* Q = static_cast<VyrQelStSplitPoint*>(B[i]);
+      const double x = row.lines[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(P->SplitType, VyrQelStSplitPoint::TransitionStart);
+      EXPECT_EQ(Q->SplitType, VyrQelStSplitPoint::TransitionEnd);
+      EXPECT_EQ(P->Partition, sheet.edge(0));
+      EXPECT_EQ(Q->Partition, sheet.edge(2));
+      EXPECT_NEAR(P->Point[0], x, kSize);
+      EXPECT_LE(P->Point[1], 1e-9);
+      EXPECT_NEAR(Q->Point[1], 20.0, 1e-9);
+      EXPECT_NEAR(Q->Point[0], x, kSize);
+      EXPECT_NEAR(std::remainder(Q->Point[0], kSize), 0.0, 1e-6);
+      EXPECT_NEAR(P->Point[0], Q->Point[0], 0.05);  // square to the top
+    }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
 }
 
 TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
@@ -269,14 +595,25 @@ TEST(SplitLines, AnArchIsCutFromItsTopStraightAcrossToASharedEdge)
 
   // A second face on the source's top edge makes the top shared.
   sheet.source.Face({sheet.source.edges[2]}, {1});
-  ASSERT_EQ(computation.ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
-  ASSERT_EQ(NbLines(A, B), 1);
-  for (int i = 1; i <= A.Size(); ++i)
-    if (A[i] && B[i])
-    {
-      ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[i]), {20.0, 8.0}, 0.05);
-      ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[i]), {20.0, 20.0}, 0.05);
-    }
-  DeleteAll(A);
-  DeleteAll(B);
+  // The lines are measured on the support of the face's own studio, also when the computation was
+  // given another studio (here the source's, which has none).
+  VyrQelStudioBase* other = sheet.source.test.studio;
+  other->SetMeshSizes(kSize, 0.5, 8.0);
+  other->SetCriteriaSet(sheet.criteria);
+  VyrQelStMultiBlockComputation onOther;
+  ASSERT_EQ(onOther.Init(other, sheet.face(), kSize), S_OK);
+  for (VyrQelStMultiBlockComputation* run : {&computation, &onOther})
+  {
+    SCOPED_TRACE(run == &computation ? "the face's studio" : "another studio");
+    ASSERT_EQ(run->ComputeSplitLinePoints(sheet.face(), A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    for (int i = 1; i <= A.Size(); ++i)
+      if (A[i] && B[i])
+      {
+        ExpectPoint(static_cast<VyrQelStSplitPoint*>(A[i]), {20.0, 8.0}, 0.05);
+        ExpectPoint(static_cast<VyrQelStSplitPoint*>(B[i]), {20.0, 20.0}, 0.05);
+      }
+    DeleteAll(A);
+    DeleteAll(B);
+  }
 }

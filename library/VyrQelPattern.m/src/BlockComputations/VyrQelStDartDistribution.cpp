@@ -231,9 +231,14 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
 
   if (matched >= 0)
   {
-    print->TraPrint(
-        "VyrQelStDartComputation::ComputeEdgeDistribution: Configuration %i is matching for %d corners \n",
-        matched, NbCorners);
+    if (four)
+      print->TraPrint(
+          "VyrQelStDartComputation::ComputeEdgeDistribution: Configuration %i is matching for 4 corners \n",
+          matched);
+    else
+      print->TraPrint(
+          "VyrQelStDartComputation::ComputeEdgeDistribution: Configuration %i is matching for 2 corners \n",
+          matched);
     Configuration = matched;
   }
   else

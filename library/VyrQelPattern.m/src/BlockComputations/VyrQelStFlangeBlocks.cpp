@@ -72,22 +72,26 @@ void Record(VyrQelMapPtrToPtr& map, VyrIQelStPartition* block, Value* value)
 }
 
 // Free: every edge with an exported edge bounds one face (and there is one); shared: one bounds
-// more and none bounds one.
+// more and none bounds one. An exported edge that bounds no face keeps its side from being free.
 SideKind KindOf(VyrQelStListOfPartitions& edges, int begin, int end)
 {
   int nbFree = 0;
   int nbShared = 0;
+  int nbLoose = 0;
   for (int k = begin; k < end; ++k)
   {
     auto* exported = edges[k] ? static_cast<VyrIQelStPartition*>(edges[k]->GetExported()) : nullptr;
     if (!exported || exported->GetDimension() != 1)
       continue;
-    if (exported->GetNumberOfSons() == 1)
+    const unsigned int nbFaces = exported->GetNumberOfSons();
+    if (nbFaces == 1)
       ++nbFree;
-    else
+    else if (nbFaces > 1)
       ++nbShared;
+    else
+      ++nbLoose;
   }
-  if (nbFree > 0 && nbShared == 0)
+  if (nbFree > 0 && nbShared == 0 && nbLoose == 0)
     return Free;
   if (nbShared > 0 && nbFree == 0)
     return Shared;

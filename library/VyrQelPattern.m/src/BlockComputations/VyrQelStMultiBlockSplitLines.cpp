@@ -171,10 +171,11 @@ HRESULT ChoosePerpendicularEnd(Computation& self, VyrQelStSplitPoint* P, VyrQelS
   return S_OK;
 }
 
+// support: that of the face's own studio.
 HRESULT AddLineFrom(Computation& self, VyrQelStSplitPoint* P, VyrQelStListOfPartitions& bounding,
-                    VyrIQelStPartition* face, VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B)
+                    VyrIQelStPartition* face, VyrQelTessSupport* support, VyrQelArrayOfPtr& A,
+                    VyrQelArrayOfPtr& B)
 {
-  VyrQelTessSupport* support = self.Studio ? self.Studio->GetGeomSupport() : nullptr;
   auto* exported = P->Partition ? static_cast<VyrIQelStPartition*>(P->Partition->GetExported()) : nullptr;
   if (!exported || !support)
   {
@@ -267,7 +268,7 @@ HRESULT VyrQelStMultiBlockComputation::ComputeSplitLinePoints(VyrIQelStPartition
   ComputeBeadBorderSplitPoints(face, studio->GetGeomSupport(), candidates);
   for (void* item : candidates)
     if (auto* P = static_cast<VyrQelStSplitPoint*>(item))
-      AddLineFrom(*this, P, bounding, face, A, B);
+      AddLineFrom(*this, P, bounding, face, studio->GetGeomSupport(), A, B);
   candidates.RemoveAll();
 
   ComputeSkeletonSplitLines(face, studio->GetGeomSupport(), 1, A, B);

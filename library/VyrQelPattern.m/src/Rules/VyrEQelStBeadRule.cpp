@@ -277,12 +277,13 @@ HRESULT VyrEQelStBeadRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
         VYR_TRY(GetParameter(kNbLayers, 1, &pass.nbLayers));
       VyrQelList<VyrQelGeometricFeature> features;
       rules->GetGeometricFeatures(features, kFeatureShape);
+      // The end record counts the whole list, also when the pass stops before its end.
+      nbFeatures = features.Size();
       for (int i = 0; i < features.Size(); ++i)
       {
         VyrQelGeometricFeature* feature = features[i];
         if (!feature)
           break;
-        ++nbFeatures;
         if (!feature->IsInScope(selection))
           continue;
         ++pass.nbInScope;

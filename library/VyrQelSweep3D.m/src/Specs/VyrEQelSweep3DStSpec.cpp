@@ -18,29 +18,3 @@ VyrEQelSweep3DStSpec::~VyrEQelSweep3DStSpec()
 {
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelSweep3DStSpec");
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-HRESULT VyrEQelSweep3DStSpec::LoadTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
-
-
-HRESULT VyrEQelSweep3DStSpec::ComputeTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }
-
-HRESULT VyrEQelSweep3DStSpec::TargetSmoothing() { return VYR_NOT_YET("sweep 3D spec"); }
-
-
-HRESULT VyrEQelSweep3DStSpec::SetTargetMesh() { return VYR_NOT_YET("sweep 3D spec"); }

@@ -5,11 +5,18 @@
 #pragma once
 
 #include "VyrQelExtITopology.h"
+#include "VyrQelList.h"
 
-class VyrQelHashPTab;
+#include <vector>
+
+class VyrIQelRule;
+class VyrQelMapPtrToPtr;
 class VyrQelTopDomain;
 class VyrQelTopEdgeWire;
+class VyrQelTopFace;
+class VyrQelTopManager;
 class VyrQelTopSkin;
+class VyrQelTopWire;
 
 class VyrEQelTopologySweep3D : public VyrQelExtITopology
 {
@@ -59,12 +66,14 @@ public:
   // The edit interface's ProcessCells: E_NOTIMPL for a sweep topology.
   HRESULT ProcessCells(VyrListPtrVyrCell& cells);
 
-  // Domain regrouping.
-  HRESULT GroupForSweep(VyrQelTopSkin& source, VyrQelTopSkin& target, VyrQelListOfTopologicalObject& guides);
+  // Domain regrouping, around the source and target skins and the guide wires.
+  HRESULT GroupForSweep(VyrQelTopSkin& source, VyrQelTopSkin& target, const VyrQelList<VyrQelTopWire>& guides);
   HRESULT GroupForSweepWithNewGrouping(VyrQelTopSkin& source, VyrQelTopSkin& target,
-                                       VyrQelListOfTopologicalObject& guides);
+                                       const VyrQelList<VyrQelTopWire>& guides);
+  // Deletes the beads and half-beads with a face off the source.
   HRESULT RemoveBeadsOutsideSource();
-  HRESULT PrepareHolesForMeshAroundHole(VyrQelListOfTopologicalObject& guides);
+  // Leaves each source hole that a mesh-around-hole rule selects bounded by a single edge.
+  HRESULT PrepareHolesForMeshAroundHole(const VyrQelList<VyrQelTopWire>& guides);
   void CheckSweepBoundaries(const VyrQelListOfTopologicalObject& sourceBoundary,
                             const VyrQelListOfTopologicalObject& targetBoundary,
                             const VyrQelListOfTopologicalObject& guideEdges,
@@ -76,4 +85,15 @@ protected:
 private:
   // The domains of the faces named "Source" by the mesh part; emptied first.
   void GetSourceDomains(VyrQelListOfTopologicalObject& domains) const;
+  // The single closed edge of a hole wire whose vertex's edges all reach outside the source, or null.
+  static VyrQelTopEdge* HoleEdge(const VyrQelTopWire& wire, const VyrQelListOfTopologicalObject& sourceDomains);
+  // The domains made of exactly the faces of a connected set, for each set of the faces.
+  static HRESULT AppendDomainsOfFaces(VyrQelTopManager* manager, std::vector<VyrQelTopFace*>& faces,
+                                      VyrQelListOfTopologicalObject& objects);
+  // Whether a mesh-around-hole rule selects the hole that the wire bounds, by its diameter.
+  static bool IsSelectedHole(const VyrQelTopWire& wire, const VyrQelList<VyrIQelRule>& rules);
+  // Inactivates the flat vertices of a hole (with the guides that end there) down to one edge.
+  void ReduceHole(const VyrQelTopWire& wire, const VyrQelMapPtrToPtr& guideOf);
+  // Draws the topology through the host's debug drawing when "VyrQelVizualizeSweepTopo" names the phase.
+  void DisplayTopology(int phase);
 };

@@ -39,10 +39,12 @@ public:
                                VyrQelTopSkin& target, VyrQelListOfTopologicalObject& imposed,
                                VyrQelListOfTopologicalObject& other, VyrQelList<VyrQelTopWire>& guides);
   static HRESULT ComputeArea(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& skin, double& area);
-  // E_FAIL when no thickness was found.
+  // The thickness of the lateral faces, those of neither skin. E_FAIL when no thickness was found.
   static HRESULT ComputeThickness(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& source,
                                   VyrQelTopSkin& target, double& min, double& max);
-  static HRESULT ComputeThickness(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFace* face, int mark,
+  // Over the connected sets of the faces that are bands between two boundary wires: the area over
+  // each wire's length and the distances between the two wires. E_FAIL when no set is a band.
+  static HRESULT ComputeThickness(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFace* const* faces, int count,
                                   double& min, double& max);
   static HRESULT ComputeValidityExtremityCriteria(VyrQelTopEdge* guide, VyrQelTopVertex* vertex,
                                                   VyrQelTopEdge* e1, VyrQelTopEdge* e2, double& c1,
@@ -53,4 +55,8 @@ private:
   static HRESULT SetSide(VyrQelTopManagerAlgorithms* algorithms, VyrQelListOfTopologicalObject& faces,
                          VyrQelListOfPath& paths);
   static HRESULT ComputeGeometricCriteria(VyrQelTopEdge* edge, double& tangency, double& radius);
+  // The guide computation that ComputeGuides runs and cleans up after.
+  static HRESULT ComputeGuideWires(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin& source,
+                                   VyrQelTopSkin& target, VyrQelListOfTopologicalObject& imposed,
+                                   VyrQelListOfTopologicalObject& other, VyrQelList<VyrQelTopWire>& guides);
 };

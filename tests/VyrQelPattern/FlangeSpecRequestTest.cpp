@@ -1,0 +1,165 @@
+// A user's flange specification saved with a part, through a whole request of the surface mesher:
+// the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
+// free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
+// across its width and exported back.
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrEQelStFlangeSpec.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+constexpr double kLength = 100.0;
+constexpr double kPlateWidth = 40.0;
+constexpr double kFlangeWidth = 10.0;
+constexpr double kSize = 5.0;
+constexpr double kNear = 1e-3;
+
+struct FlangeMesh
+{
+  int quadrangles = 0;
+  int others = 0;
+  double area = 0.0;
+  double offPlane = 0.0;    // the largest distance of a node from the plane y = 40
+  std::set<long> rowLines;  // the heights (z) of the flange's nodes, in thousandths
+};
+
+// The elements whose centre lies on the flange, and the heights of their nodes.
+FlangeMesh MeshOfTheFlange(const VyrTestHostPart& part)
+{
+  FlangeMesh mesh;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const int count = element->GetNumberOfNodes();
+    double z = 0.0;
+    for (int k = 0; k < count; ++k)
+      z += element->GetNode(k)->GetCoordinates()[2] / count;
+    if (z < kNear)
+      continue;
+    (count == 4 ? mesh.quadrangles : mesh.others) += 1;
+    // In the plane y = 40 an element's area is that of its polygon in (x, z).
+    double twice = 0.0;
+    for (int k = 0; k < count; ++k)
+    {
+      const double* a = element->GetNode(k)->GetCoordinates();
+      const double* b = element->GetNode((k + 1) % count)->GetCoordinates();
+      twice += a[0] * b[2] - b[0] * a[2];
+      mesh.offPlane = std::max(mesh.offPlane, std::fabs(a[1] - kPlateWidth));
+      mesh.rowLines.insert(std::lround(a[2] * 1000.0));
+    }
+    mesh.area += 0.5 * std::fabs(twice);
+  }
+  return mesh;
+}
+
+VyrCell* FlangeFace(VyrBody* body)
+{
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+  {
+    VyrMathBox box;
+    body->GetCell(2, i)->GetBoundingBox(box);
+    if (box.GetHigh().GetZ() > kNear)
+      return body->GetCell(2, i);
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(FlangeSpecRequest, AUsersFlangeIsMeshedInTheRowsItImposesAcrossItsWidth)
+{
+  // Rows imposed: 3 rows across the width of 10 (where the size alone would give 2), 100 / 5 = 20
+  // elements along: 60 quadrangles, their nodes on the four lines z = 0, 10/3, 20/3 and 10. With a
+  // minimum of 3 rows and no imposed count, at least those rows of 20 quadrangles.
+  struct Case
+  {
+    const char* name;
+    int nbRows;
+    int nbMinRows;
+  };
+  for (const Case& c : {Case{"three rows imposed", 3, 0}, Case{"a minimum of three rows", 0, 3}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart part(
+        VyrBodyBuilder::PolygonSheets(
+            {{{0.0, 0.0, 0.0}, {kLength, 0.0, 0.0}, {kLength, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+             {{0.0, kPlateWidth, 0.0},
+              {kLength, kPlateWidth, 0.0},
+              {kLength, kPlateWidth, kFlangeWidth},
+              {0.0, kPlateWidth, kFlangeWidth}}}),
+        "flange", kSize);
+    ASSERT_EQ(part.Body()->GetNumberOfCells(2), 2);
+    VyrCell* flange = FlangeFace(part.Body());
+    ASSERT_NE(flange, nullptr);
+    VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);
+    VyrIQelLocalSpecification* spec = part.Create(VyrEQelStFlangeSpec::kLateType);
+    ASSERT_NE(spec, nullptr);
+    part.AddSupport(spec, "ConnectorList", {flange});
+    spec->SetAttribute("SizeValue", kSize);
+    spec->SetAttribute("NbRows", c.nbRows);
+    spec->SetAttribute("NbMinRows", c.nbMinRows);
+
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->IsMeshed(), 0);
+    const FlangeMesh mesh = MeshOfTheFlange(part);
+    EXPECT_NEAR(mesh.area, 1000.0, 1e-6 * 1000.0);
+    EXPECT_EQ(mesh.others, 0);
+    EXPECT_EQ(mesh.quadrangles % 20, 0);
+    EXPECT_GE(mesh.quadrangles, 60);
+    if (c.nbRows > 0)
+    {
+      EXPECT_EQ(mesh.quadrangles, 20 * c.nbRows);
+      EXPECT_EQ(mesh.rowLines, (std::set<long>{0, 3333, 6667, 10000}));
+    }
+  }
+}
+
+TEST(FlangeSpecRequest, ARoofShapedFlangeIsCutIntoBlocksThatCoverItWhole)
+{
+  // Standing on the 40 long side y = 40 of a 40 x 40 plate: free up its sides and over a roof whose
+  // ridge bends by 53 degrees, too little for a corner. Cut from the middle of its foot towards the
+  // roof, its blocks meshed apart and exported cover its 40 x 10 + 40 x 10 / 2 = 600 exactly, in
+  // its plane.
+  VyrTestHostPart part(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+           {{0.0, kPlateWidth, 0.0},
+            {40.0, kPlateWidth, 0.0},
+            {40.0, kPlateWidth, 10.0},
+            {20.0, kPlateWidth, 20.0},
+            {0.0, kPlateWidth, 10.0}}}),
+      "roof", kSize);
+  VyrCell* flange = FlangeFace(part.Body());
+  ASSERT_NE(flange, nullptr);
+  VyrTestDeclareSavedSpecificationType(VyrEQelStFlangeSpec::kLateType);
+  VyrIQelLocalSpecification* spec = part.Create(VyrEQelStFlangeSpec::kLateType);
+  ASSERT_NE(spec, nullptr);
+  part.AddSupport(spec, "ConnectorList", {flange});
+  spec->SetAttribute("SizeValue", kSize);
+  spec->SetAttribute("NbRows", 2);
+  spec->SetAttribute("NbMinRows", 0);
+
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  const VyrIQelLocalSpecificationPrivate_var state(spec);
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->IsMeshed(), 0);
+  const FlangeMesh mesh = MeshOfTheFlange(part);
+  EXPECT_GT(mesh.quadrangles + mesh.others, 0);
+  EXPECT_NEAR(mesh.area, 600.0, 1e-6 * 600.0);
+  EXPECT_LT(mesh.offPlane, 1e-9);
+}

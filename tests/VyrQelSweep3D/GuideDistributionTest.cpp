@@ -1,0 +1,309 @@
+// The guide distribution of the sweep: which guides it leaves as meshed (one guide, too few nodes,
+// short, straight, coaxial arcs, moderately bent between faces of different areas) and which it
+// goes on to redistribute, and how it reads a guide's orientation and nodes.
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelSweep3DGuideDistribution.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestEdgeStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <new>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Point = VyrTestEdgeStudio::Point;
+
+// An edge partition that lists its nodes in the order they were made, which the 1D mesher makes
+// along the edge: the order stays known when a test gives the nodes points of another kind.
+class ChainEdge : public VyrQelExtIStPartition1D
+{
+public:
+  HRESULT GetComposition(VyrQelStTypeOfObject type, VyrQelStListOfObjects& objects) override
+  {
+    if (type != VyrQelStTypeNode)
+      return VyrQelExtIStPartition1D::GetComposition(type, objects);
+    for (VyrQelStObject* object = GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+      VYR_TRY(objects.Add(object));
+    return S_OK;
+  }
+};
+
+// Guides between a row of source vertices and a row of target vertices, each meshed in `layers`
+// edges, and the target face on the target vertices.
+struct Guides
+{
+  // `curve` gives the points of guide g from its source end (t = 0) to its target end (t = 1).
+  template <class Curve>
+  Guides(int count, int layers, Curve curve)
+  {
+    unsigned int tag = 1;
+    std::vector<VyrIQelStPartition*> targetVertices;
+    for (int g = 0; g < count; ++g)
+    {
+      std::vector<Point> polyline;
+      for (int s = 0; s <= kSamples; ++s)
+        polyline.push_back(curve(g, static_cast<double>(s) / kSamples));
+      VyrIQelStPartition* from = edges.Vertex(tag++, polyline.front());
+      VyrIQelStPartition* to = edges.Vertex(tag++, polyline.back());
+      targetVertices.push_back(to);
+      VyrQelExtIStPartition1D* guide = Guide(tag++, polyline, from, to);
+      VyrQelStIsoDistribution distribution;
+      distribution.Size = 0.0;
+      distribution.NbEdges = layers;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(guide, distribution, 0), S_OK);
+      all.Add(guide);
+    }
+    std::vector<VyrIQelStPartition*> targetEdges;
+    for (int g = 0; g + 1 < count; ++g)
+    {
+      const Point a = At(targetVertices[g]);
+      const Point b = At(targetVertices[g + 1]);
+      targetEdges.push_back(edges.Edge(tag++, {a, b}, {targetVertices[g], targetVertices[g + 1]}));
+    }
+    target = new VyrQelExtIStPartition2D();
+    target->SetTag(tag++);
+    std::vector<int> ones(targetEdges.size(), 1);
+    target->Initialize(edges.test.studio, static_cast<unsigned int>(targetEdges.size()),
+                       targetEdges.empty() ? nullptr : targetEdges.data(),
+                       ones.empty() ? nullptr : ones.data());
+    target->Release();
+  }
+
+  VyrQelExtIStPartition1D* Guide(unsigned int tag, const std::vector<Point>& polyline,
+                                 VyrIQelStPartition* from, VyrIQelStPartition* to)
+  {
+    std::vector<double> xyz;
+    for (const Point& p : polyline)
+      xyz.insert(xyz.end(), p.begin(), p.end());
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    auto* edge = new ChainEdge();
+    edge->SetTag(tag);
+    VyrIQelStPartition* ends[2] = {from, to};
+    int orientations[2] = {1, 1};
+    edge->Initialize(edges.test.studio, 2, ends, orientations);
+    edge->SetGeometry(curve);
+    curve->Release();
+    edge->Release();
+    return edge;
+  }
+
+  static Point At(VyrIQelStPartition* vertex)
+  {
+    const double* xyz = static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode))->GetCoordinates();
+    return {xyz[0], xyz[1], xyz[2]};
+  }
+
+  static constexpr int kSamples = 32;
+  VyrTestEdgeStudio edges;
+  VyrQelStListOfPartitions all;
+  VyrQelExtIStPartition2D* target = nullptr;
+};
+
+// A point on a guide's curve that knows its abscissa, as the points of a topological edge do.
+class CurvePoint : public VyrQel2DPointOnSupport
+{
+public:
+  CurvePoint(const double xyz[3], double abscissa) : _Abscissa(abscissa) { SetCoordinates(xyz); }
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* storage) { ::operator delete(storage); }
+  VyrQelPointOnSupport* Clone() const override { return new CurvePoint(*this); }
+  bool GetParamOnCurve(double& t) const override
+  {
+    t = _Abscissa;
+    return true;
+  }
+
+private:
+  double _Abscissa;
+};
+
+// Gives the inner nodes of every guide a point that knows its abscissa on the guide's curve.
+void PutNodesOnCurves(VyrQelStListOfPartitions& guides)
+{
+  for (VyrIQelStPartition* guide : guides)
+  {
+    const VyrQelTessCurve* curve = static_cast<VyrQelExtIStPartition1D*>(guide)->GetCurve();
+    for (VyrQelStObject* object = guide->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = 0.0;
+      curve->ClosestPoint(node->GetCoordinates(), closest, abscissa, distance);
+      delete node->ExchangePosition(new CurvePoint(node->GetCoordinates(), abscissa));
+    }
+  }
+}
+
+// A quarter-turn-like arc of `degrees` about the axis y through `centre`, radius `radius`, starting
+// on the x side of the centre.
+Point Arc(const Point& centre, double radius, double degrees, double t)
+{
+  const double angle = t * degrees * std::numbers::pi / 180.0;
+  return {centre[0] + radius * std::cos(angle), centre[1], centre[2] + radius * std::sin(angle)};
+}
+}  // namespace
+
+TEST(GuideDistribution, LeavesAsMeshedOrGoesOnToRedistribute)
+{
+  // Guides the distribution redistributes go on to read their nodes' parameters on their curves,
+  // which the free points of a test studio lack: E_FAIL shows the road was taken, S_OK that the
+  // guides were left as meshed.
+  struct Case
+  {
+    std::string name;
+    int count;
+    int layers;
+    double sourceArea;
+    double targetArea;
+    Point (*curve)(int, double);
+    HRESULT expected;
+  };
+  auto straight = [](int g, double t) -> Point { return {2.0 * g, 0.0, 30.0 * t}; };
+  auto shortStraight = [](int g, double t) -> Point { return {2.0 * g, 0.0, 3.0 * t}; };
+  auto coaxial = [](int g, double t) { return Arc({0.0, 2.0 * g, 0.0}, 20.0, 90.0, t); };
+  auto shifted90 = [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); };
+  auto shifted40 = [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 40.0, t); };
+  const Case cases[] = {
+      {"one guide", 1, 4, 1.0, 1.0, shifted90, S_OK},
+      {"one layer", 3, 1, 1.0, 1.0, shifted90, S_OK},
+      {"short for its source", 3, 4, 4.0, 4.0, shortStraight, S_OK},
+      {"straight", 3, 4, 1.0, 1.0, straight, S_OK},
+      {"coaxial arcs", 3, 4, 1.0, 1.0, coaxial, S_OK},
+      {"moderately bent, areas apart", 3, 4, 1.0, 1.1, shifted40, S_OK},
+      {"moderately bent, same areas", 3, 4, 1.0, 1.005, shifted40, E_FAIL},
+      {"bent", 3, 4, 1.0, 2.0, shifted90, E_FAIL},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Guides guides(c.count, c.layers, c.curve);
+    VyrQelSweep3DGuideDistribution distribution(c.layers + 1);
+    // A lone guide gives a target face without edges, which has no vertices to collect.
+    EXPECT_EQ(distribution.CollectTargetVertices(guides.target), c.count > 1 ? S_OK : E_UNEXPECTED);
+    VyrQelStListOfPartitions sorted(guides.all);
+    EXPECT_EQ(distribution.Compute(sorted, guides.all, c.sourceArea, c.targetArea), c.expected);
+    EXPECT_EQ(distribution.GetMode(), c.name == "moderately bent, same areas"
+                                          ? VyrQelSweep3DGuideDistribution::ModerateBending
+                                          : VyrQelSweep3DGuideDistribution::ChainMatching);
+  }
+}
+
+TEST(GuideDistribution, SortsGuidesByLengthAndReadsThemFromSourceToTarget)
+{
+  // Guide g rises 10 + g: sorted, the shortest comes first whatever the order given.
+  Guides guides(3, 4, [](int g, double t) -> Point { return {2.0 * g, 0.0, (12.0 - 2.0 * g) * t}; });
+  VyrQelSweep3DGuideDistribution distribution(5);
+  VyrQelStListOfPartitions none;
+  EXPECT_EQ(distribution.CollectTargetVertices(none), E_INVALIDARG);
+  EXPECT_EQ(distribution.CollectTargetVertices(static_cast<VyrIQelStPartition*>(nullptr)), E_INVALIDARG);
+  VyrQelStListOfPartitions faces;
+  faces.Add(guides.target);
+  ASSERT_EQ(distribution.CollectTargetVertices(faces), S_OK);
+
+  VyrQelStListOfPartitions sorted(guides.all);
+  EXPECT_EQ(distribution.Compute(sorted, guides.all, 1.0, 1.0), S_OK);  // straight
+  EXPECT_EQ(sorted[0], guides.all[2]);
+  EXPECT_EQ(sorted[2], guides.all[0]);
+
+  for (int g = 0; g < 3; ++g)
+  {
+    VyrIQelStPartition* guide = guides.all[g];
+    int flag = -1;
+    ASSERT_EQ(distribution.GetGuideOrientation(guide, flag), S_OK);
+    EXPECT_EQ(flag, 1);  // the second vertex is on the target
+    std::vector<VyrQelStNode*> nodes;
+    ASSERT_EQ(distribution.GetGuideNodes(guide, flag, nodes), S_OK);
+    ASSERT_EQ(nodes.size(), 5U);
+    const double height = 12.0 - 2.0 * g;
+    for (int j = 0; j < 5; ++j)
+      EXPECT_NEAR(nodes[static_cast<std::size_t>(j)]->GetCoordinates()[2], height * j / 4.0, 1e-9);
+    // Read from the other end, the same nodes come backwards.
+    std::vector<VyrQelStNode*> reversed;
+    ASSERT_EQ(distribution.GetGuideNodes(guide, 0, reversed), S_OK);
+    EXPECT_EQ(reversed.front(), nodes.back());
+  }
+  // A guide that does not reach the target, and one read with a wrong node count.
+  int flag = -1;
+  unsigned int n = 0;
+  VyrIQelStPartition** ends = guides.all[0]->GetFathers(n);
+  VyrQelSweep3DGuideDistribution other(5);
+  VyrIQelStPartition* sourceEdge = guides.edges.Edge(100, {Guides::At(ends[0]), {5.0, 5.0, 0.0}},
+                                                     {ends[0], guides.edges.Vertex(101, {5.0, 5.0, 0.0})});
+  ASSERT_EQ(other.CollectTargetVertices(guides.target), S_OK);
+  EXPECT_EQ(other.GetGuideOrientation(sourceEdge, flag), E_FAIL);
+  std::vector<VyrQelStNode*> nodes;
+  VyrQelSweep3DGuideDistribution wrongCount(4);
+  EXPECT_EQ(wrongCount.GetGuideNodes(guides.all[0], 1, nodes), E_FAIL);
+  EXPECT_EQ(wrongCount.GetGuideNodes(nullptr, 1, nodes), E_INVALIDARG);
+}
+
+TEST(GuideDistribution, ProjectionMakesTheLateralLinesCrossAGuideSquarely)
+{
+  // Two arcs of 90 degrees, one the other shifted 2 along x, meshed alike: the lines between
+  // corresponding nodes run along x and cross the guides obliquely, at equal distances. Projected
+  // from the first, the second guide's nodes lie where the normals of the second reach the first's.
+  constexpr int kLayers = 8;
+  Guides guides(2, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
+  PutNodesOnCurves(guides.all);
+  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+  ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
+  auto skew = [&] {
+    double sum = 0.0;
+    int count = 0;
+    double max = 0.0;
+    EXPECT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
+    EXPECT_EQ(count, kLayers - 1);
+    return max;
+  };
+  EXPECT_NEAR(skew(), std::sin(7.0 / 8.0 * std::numbers::pi / 2.0), 0.01);
+  EXPECT_TRUE(distribution.IsParallelPair(0, 1));
+
+  ASSERT_EQ(distribution.ProjectGuide(guides.all[1], 0, 1, 1, 0.01), S_OK);
+  EXPECT_LT(skew(), 0.06);  // square within the polyline's own turning of 2.8 degrees a segment
+  // The distance between the guides now shrinks from 2 at the source to 0.1 at the target end.
+  EXPECT_FALSE(distribution.IsParallelPair(0, 1));
+}
+
+TEST(GuideDistribution, ARedistributionOfBentGuidesRunsThroughItsChecks)
+{
+  // Three shifted arcs, neighbours through the side faces between them: the chain matching, its
+  // checks, the smoothing fall-back and the final skew test run on the guides' own points.
+  constexpr int kLayers = 6;
+  Guides guides(3, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
+  PutNodesOnCurves(guides.all);
+  for (int g = 0; g + 1 < 3; ++g)
+  {
+    auto* side = new VyrQelExtIStPartition2D();
+    side->SetTag(200 + g);
+    VyrIQelStPartition* fathers[2] = {guides.all[g], guides.all[g + 1]};
+    int orientations[2] = {1, -1};
+    side->Initialize(guides.edges.test.studio, 2, fathers, orientations);
+    side->Release();
+  }
+  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+  VyrQelStListOfPartitions sorted(guides.all);
+  EXPECT_EQ(distribution.Compute(sorted, guides.all, 1.0, 1.0), S_OK);
+  EXPECT_EQ(distribution.GetMode(), VyrQelSweep3DGuideDistribution::ChainMatching);
+  // From the middle guide the two outer ones are projected alike.
+  VyrQelSweep3DGuideDistribution fromMiddle(kLayers + 1);
+  ASSERT_EQ(fromMiddle.CollectTargetVertices(guides.target), S_OK);
+  fromMiddle.SetMode(VyrQelSweep3DGuideDistribution::FromReference);
+  fromMiddle.SetReferenceGuide(guides.all[1]);
+  VyrQelStListOfPartitions again(guides.all);
+  EXPECT_EQ(fromMiddle.Compute(again, guides.all, 1.0, 1.0), S_OK);
+}

@@ -1,0 +1,225 @@
+// The sweep topology built on a part that names its source and target: the faces are read, the
+// domains regrouped around them and the guides, and the source is kept from the simplification.
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrEQelLocalSpecificationAccessMemory.h"
+#include "VyrEQelTopologySweep3D.h"
+#include "VyrError.h"
+#include "VyrFace.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate_var.h"
+#include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
+#include "VyrObject.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopSweep3D.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+// The host gives its sweep topology a local-specification access, as it does its other topologies.
+class VyrTestSweepTopologyAccess : public VyrEQelLocalSpecificationAccessMemory
+{
+  VYR_DECLARE_CLASS(VyrTestSweepTopologyAccess)
+};
+VYR_DEFINE_EXTENSION(VyrTestSweepTopologyAccess, VyrEQelLocalSpecificationAccessMemory, "VyrTestSweepPartTopologyObj");
+VYR_REGISTER_BOA(VyrIQelLocalSpecificationAccess, VyrTestSweepTopologyAccess);
+
+namespace
+{
+constexpr double kHeight = 30.0;
+
+// A host part on a box 10 x 20 x 30 whose source and target are named, and its sweep topology.
+struct SweepPart
+{
+  // With `build` false the test builds when it has added what it needs.
+  explicit SweepPart(bool nameTarget = true, bool build = true) : host(VyrBodyBuilder::Box(10.0, 20.0, kHeight), "box")
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    Name("Source", Face(0.0));
+    if (nameTarget)
+      Name("Target", Face(kHeight));
+    support = std::make_unique<VyrQelTessSupport>();
+    auto* definition = new VyrQelSupportDefinition(host.Support(), 0, nullptr);
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0)))
+      return;
+    object = new VyrObject("VyrTestSweepPartTopologyObj", "VyrQelSweep3DTopology");
+    if (FAILED(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
+        FAILED(topology->Initialize(host.Part(), support.get())))
+      return;
+    if (build)
+      built = topology->Build();
+  }
+  ~SweepPart()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (object)
+      object->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+  SweepPart(const SweepPart&) = delete;
+  SweepPart& operator=(const SweepPart&) = delete;
+
+  // The CAD face flat in z at `z`.
+  VyrCell* Face(double z) const
+  {
+    VyrListPtrVyrCell faces;
+    host.Body()->GetAllCells(faces, 2);
+    for (VyrCell* face : faces)
+    {
+      VyrMathBox box;
+      face->GetBoundingBox(box);
+      if (std::abs(box.GetLow()[2] - z) < 1e-6 && std::abs(box.GetHigh()[2] - z) < 1e-6)
+        return face;
+    }
+    return nullptr;
+  }
+  void Name(const char* name, VyrCell* face) const
+  {
+    const VyrIQelMeshPartPrivate_var privatePart(host.Part());
+    ASSERT_TRUE(privatePart);
+    ASSERT_NE(face, nullptr);
+    VyrQelPath* path = VyrTestCellsPath(host.Support(), {face});
+    EXPECT_EQ(privatePart->AddLink("Topology", name, path), S_OK);
+    path->Release();
+  }
+
+  // The CAD edges that run along z.
+  std::vector<VyrCell*> Verticals() const
+  {
+    VyrListPtrVyrCell edges;
+    host.Body()->GetAllCells(edges, 1);
+    std::vector<VyrCell*> along;
+    for (VyrCell* edge : edges)
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      if (box.GetHigh()[2] - box.GetLow()[2] > 1.0)
+        along.push_back(edge);
+    }
+    return along;
+  }
+
+  VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
+  VyrEQelTopologySweep3D* Sweep() const { return dynamic_cast<VyrEQelTopologySweep3D*>(topology); }
+
+  VyrTestHostPart host;
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrObject* object = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  HRESULT built = E_FAIL;
+};
+}  // namespace
+
+TEST(SweepTopologyBuild, ABoxIsRegroupedAroundItsSourceTargetAndGuides)
+{
+  SweepPart box;
+  ASSERT_NE(box.Manager(), nullptr);
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopManager& manager = *box.Manager();
+  ExpectTopologySound(manager);
+  // Clustering done, and the four vertical guides with the two sides keep every edge and face.
+  EXPECT_EQ(static_cast<int>(manager.GetStep()), 20);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), 12);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+
+  // The named faces are the skins; the source's domain is kept from the simplification.
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelTopSkin source(algorithms, 1);
+  VyrQelTopSkin target(algorithms, 1);
+  ASSERT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(algorithms, source, target), S_OK);
+  ASSERT_EQ(source.GetNbFaces(), 1);
+  ASSERT_EQ(target.GetNbFaces(), 1);
+  EXPECT_EQ(static_cast<VyrCell*>(source.GetFace(0)->GetVyrFace()), box.Face(0.0));
+  EXPECT_EQ(static_cast<VyrCell*>(target.GetFace(0)->GetVyrFace()), box.Face(kHeight));
+  EXPECT_FALSE(manager.IsTopObjectWorkLocked(VyrQelTopologicalDimension::Face));
+
+  VyrQelListOfTopologicalObject simplified(1);
+  ASSERT_EQ(box.Sweep()->PreProcessSimplification(simplified), S_OK);
+  EXPECT_EQ(simplified.Size(), 5);
+  for (VyrQelTopologicalObject* object : source.GetFace(0)->Domains())
+    EXPECT_FALSE(simplified.Contains(object));
+
+  // A box has no hole on its source; its rules run and never fail the topology.
+  VyrQelListOfTopologicalObject holes;
+  EXPECT_EQ(box.Sweep()->GetRulesHoleEdges(holes), S_OK);
+  EXPECT_EQ(holes.Size(), 0);
+  EXPECT_EQ(box.Sweep()->ExecuteRules(VyrQelRulePhaseAfterMeshUpdate), S_OK);
+}
+
+TEST(SweepTopologyBuild, WithoutTargetTheBuildFailsAndSaysSo)
+{
+  SweepPart box(/*nameTarget=*/false);
+  ASSERT_NE(box.Manager(), nullptr);
+  EXPECT_TRUE(FAILED(box.built));
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    reported = reported || error->GetKey() == "Sweep3DERR_0004";
+  EXPECT_TRUE(reported);
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelTopSkin source(algorithms, 1);
+  VyrQelTopSkin target(algorithms, 1);
+  EXPECT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(algorithms, source, target), E_FAIL);
+  EXPECT_EQ(VyrQelTopSweep3D::ReadSourceAndTargetFaces(nullptr, source, target), E_UNEXPECTED);
+}
+
+TEST(SweepTopologyBuild, TheUsersGuidesAreReadAndAnExcludedEdgeIsNoGuide)
+{
+  SweepPart box(/*nameTarget=*/true, /*build=*/false);
+  ASSERT_NE(box.Manager(), nullptr);
+  for (const char* type : {"VyrQelSweep3DGeometryImposedGuide", "VyrQelSweep3DGeometryExcludedGuide"})
+    VyrTestDeclareSpecificationType(type);
+  const std::vector<VyrCell*> verticals = box.Verticals();
+  ASSERT_EQ(verticals.size(), 4u);
+  // The same edge imposed by two specifications, another one excluded.
+  for (int i = 0; i < 2; ++i)
+    box.host.AddSupport(box.host.Create("VyrQelSweep3DGeometryImposedGuide", "Topology"), "ConnectorList",
+                        {verticals[0]}, false);
+  box.host.AddSupport(box.host.Create("VyrQelSweep3DGeometryExcludedGuide", "Topology"), "ConnectorList",
+                      {verticals[1]}, false);
+
+  ASSERT_EQ(box.topology->Build(), S_OK);
+
+  // Read on the built topology: a list without duplicates holds the imposed edge once.
+  VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+  VyrQelListOfTopologicalObject unique(1);
+  VyrQelListOfTopologicalObject other(1);
+  ASSERT_EQ(VyrQelTopSweep3D::ReadGuideSpecifications(algorithms, unique, other), S_OK);
+  EXPECT_EQ(unique.Size(), 1);
+  ASSERT_EQ(other.Size(), 1);
+  VyrQelListOfTopologicalObject twice;
+  VyrQelListOfTopologicalObject excluded;
+  ASSERT_EQ(VyrQelTopSweep3D::ReadGuideSpecifications(algorithms, twice, excluded), S_OK);
+  EXPECT_EQ(twice.Size(), 2);
+  EXPECT_EQ(twice.GetAt(0), unique.GetAt(0));
+
+  // The excluded edge is no guide, so the regrouping let it go and joined its two faces.
+  EXPECT_FALSE(other.GetAt(0)->IsActive());
+  EXPECT_TRUE(unique.GetAt(0)->IsActive());
+  EXPECT_EQ(box.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 5);
+  ExpectTopologySound(*box.Manager());
+}

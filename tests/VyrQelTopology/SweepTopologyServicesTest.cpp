@@ -1,0 +1,292 @@
+// The services that the sweep topology asks about a swept solid: the thickness between source and
+// target, the area of a side with its holes filled, the guides from source to target, and the
+// angles at a guide's end.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopSweep3D.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// The active faces whose box lies in the plane `axis` = value.
+std::vector<VyrQelTopFace*> FacesAt(VyrQelTopManager& manager, int axis, double value)
+{
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    if (!face->IsActive() || FAILED(face->Get3DBoundingBox(box, 0.0)))
+      continue;
+    const double low = box.GetLow()[axis];
+    const double high = box.GetHigh()[axis];
+    if (std::fabs(low - value) < 1e-6 && std::fabs(high - value) < 1e-6)
+      faces.push_back(face);
+  }
+  return faces;
+}
+
+// The active edges that run along z over the whole height.
+std::vector<VyrQelTopEdge*> VerticalEdges(VyrQelTopManager& manager, double height)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    double a[3];
+    double b[3];
+    start->GetCurrentCoor(a);
+    end->GetCurrentCoor(b);
+    if (std::hypot(a[0] - b[0], a[1] - b[1]) < 1e-6 && std::fabs(std::fabs(a[2] - b[2]) - height) < 1e-6)
+      edges.push_back(edge);
+  }
+  return edges;
+}
+
+struct SweptBody
+{
+  SweptBody(VyrBody_var body, double height) : built(body, 5.0), source(&built.algorithms, 1), target(&built.algorithms, 1)
+  {
+    for (VyrQelTopFace* face : FacesAt(built.Manager(), 2, 0.0))
+      source.AddFace(face);
+    for (VyrQelTopFace* face : FacesAt(built.Manager(), 2, height))
+      target.AddFace(face);
+  }
+
+  VyrTestBuiltTopology built;
+  VyrQelTopSkin source;
+  VyrQelTopSkin target;
+};
+
+struct Guides
+{
+  ~Guides()
+  {
+    for (VyrQelTopWire* guide : list)
+      delete guide;
+  }
+  VyrQelList<VyrQelTopWire> list;
+};
+
+// A 40 x 30 x 10 block with a bore of diameter 8 through it.
+VyrBody_var DrilledBlock()
+{
+  VyrBodyBuilder::Hole through;
+  through.x = 20.0;
+  through.y = 15.0;
+  through.diameter = 8.0;
+  return VyrBodyBuilder::DrilledBlock(40.0, 30.0, 10.0, {through});
+}
+
+VyrBody_var Hexagon(double radius, double height)
+{
+  std::vector<std::array<double, 3>> corners;
+  for (int i = 0; i < 6; ++i)
+    corners.push_back({radius * std::cos(i * std::numbers::pi / 3.0), radius * std::sin(i * std::numbers::pi / 3.0), 0.0});
+  return VyrBodyBuilder::Prism(corners, height);
+}
+}  // namespace
+
+TEST(SweepTopologyServices, ThicknessOfAPrismIsItsHeightBothWays)
+{
+  // The lateral faces of a prism are one band: area over perimeter and the distance between the
+  // end loops are both the height.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+  };
+  const std::vector<Case> cases = {
+      {"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0},
+      {"triangle", VyrBodyBuilder::Prism({{0, 0, 0}, {20, 0, 0}, {0, 15, 0}}, 12.0), 12.0},
+      {"hexagon", Hexagon(10.0, 25.0), 25.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweptBody swept(c.body, c.height);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    ASSERT_EQ(swept.source.GetNbFaces(), 1);
+    ASSERT_EQ(swept.target.GetNbFaces(), 1);
+    double min = 0.0;
+    double max = 0.0;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, swept.target, min, max), S_OK);
+    EXPECT_NEAR(min, c.height, 1e-6 * c.height);
+    EXPECT_NEAR(max, c.height, 1e-6 * c.height);
+  }
+}
+
+TEST(SweepTopologyServices, NoBandBetweenSourceAndTargetIsNoThickness)
+{
+  // Source and target side by side: the four other faces of the box bound one loop, no band, so
+  // there is no thickness to report (the sizes are not left at their extremes with S_OK).
+  SweptBody swept(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
+  ASSERT_TRUE(SUCCEEDED(swept.built.built));
+  VyrQelTopSkin side(&swept.built.algorithms, 1);
+  for (VyrQelTopFace* face : FacesAt(swept.built.Manager(), 0, 0.0))
+    side.AddFace(face);
+  ASSERT_EQ(side.GetNbFaces(), 1);
+  double min = 0.0;
+  double max = 0.0;
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, side, min, max), E_FAIL);
+  EXPECT_EQ(min, DBL_MAX);
+
+  VyrQelTopSkin empty(&swept.built.algorithms, 1);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, swept.source, empty, min, max), E_FAIL);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(nullptr, swept.source, swept.target, min, max), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, nullptr, 0, min, max), E_INVALIDARG);
+}
+
+TEST(SweepTopologyServices, AreaOfASideFillsItsHoles)
+{
+  SweptBody swept(DrilledBlock(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(swept.built.built));
+  ASSERT_EQ(swept.target.GetNbFaces(), 1);
+  const double holed = swept.target.GetArea();
+  EXPECT_NEAR(holed, 1200.0 - 16.0 * std::numbers::pi, 0.5);
+  double area = 0.0;
+  ASSERT_EQ(VyrQelTopSweep3D::ComputeArea(&swept.built.algorithms, swept.target, area), S_OK);
+  // The hole's polygon is a little smaller than its circle.
+  EXPECT_NEAR(area, 1200.0, 0.5);
+  EXPECT_GT(area, holed);
+
+  SweptBody box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
+  ASSERT_EQ(VyrQelTopSweep3D::ComputeArea(&box.built.algorithms, box.source, area), S_OK);
+  EXPECT_NEAR(area, 200.0, 1e-6);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeArea(nullptr, box.source, area), E_INVALIDARG);
+  EXPECT_EQ(area, 0.0);
+}
+
+TEST(SweepTopologyServices, AnExtrusionHasOneStraightGuidePerSourceVertex)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+    int corners;
+  };
+  const std::vector<Case> cases = {
+      {"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0, 4},
+      {"triangle", VyrBodyBuilder::Prism({{0, 0, 0}, {20, 0, 0}, {0, 15, 0}}, 12.0), 12.0, 3},
+      {"hexagon", Hexagon(10.0, 25.0), 25.0, 6},
+      // The bore's wall is split in two along the height, its circles in two: two more guides.
+      {"drilled block", DrilledBlock(), 10.0, 6},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweptBody swept(c.body, c.height);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    VyrQelListOfTopologicalObject imposed;
+    VyrQelListOfTopologicalObject other;
+    Guides guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
+                                              guides.list),
+              S_OK);
+    ASSERT_EQ(guides.list.Size(), c.corners);
+    const std::vector<VyrQelTopEdge*> vertical = VerticalEdges(swept.built.Manager(), c.height);
+    for (VyrQelTopWire* guide : guides.list)
+    {
+      ASSERT_EQ(guide->GetNbEdge(), 1);
+      EXPECT_NEAR(guide->GetLength(), c.height, 1e-6 * c.height);
+      VyrQelTopEdge* edge = guide->GetEdge(0, nullptr);
+      EXPECT_NE(std::find(vertical.begin(), vertical.end(), edge), vertical.end());
+    }
+  }
+}
+
+TEST(SweepTopologyServices, ImposedGuidesArriveAndExcludedEdgesAreNotGuides)
+{
+  SweptBody swept(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
+  ASSERT_TRUE(SUCCEEDED(swept.built.built));
+  const std::vector<VyrQelTopEdge*> vertical = VerticalEdges(swept.built.Manager(), 30.0);
+  ASSERT_EQ(vertical.size(), 4u);
+
+  // An imposed edge that ends on the target passes there as it does at the source.
+  {
+    VyrQelListOfTopologicalObject imposed;
+    imposed.Append(vertical[0]);
+    VyrQelListOfTopologicalObject other;
+    Guides guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
+                                              guides.list),
+              S_OK);
+    EXPECT_EQ(guides.list.Size(), 4);
+    bool kept = false;
+    for (VyrQelTopWire* guide : guides.list)
+      kept = kept || guide->IsIn(vertical[0]) >= 0;
+    EXPECT_TRUE(kept);
+  }
+  // An edge of another sweep specification is never a guide.
+  {
+    VyrQelListOfTopologicalObject imposed;
+    VyrQelListOfTopologicalObject other;
+    other.Append(vertical[1]);
+    Guides guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
+                                              guides.list),
+              S_OK);
+    EXPECT_EQ(guides.list.Size(), 3);
+    for (VyrQelTopWire* guide : guides.list)
+      EXPECT_LT(guide->IsIn(vertical[1]), 0);
+  }
+  VyrQelListOfTopologicalObject none;
+  Guides guides;
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeGuides(nullptr, swept.source, swept.target, none, none, guides.list),
+            E_INVALIDARG);
+}
+
+TEST(SweepTopologyServices, AGuideLeavesTheBoxCornerSquarely)
+{
+  SweptBody swept(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
+  ASSERT_TRUE(SUCCEEDED(swept.built.built));
+  VyrQelTopEdge* guide = VerticalEdges(swept.built.Manager(), 30.0).front();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  guide->GetCurrentVertices(start, end);
+  VyrQelTopVertex* bottom = start;
+  double xyz[3];
+  start->GetCurrentCoor(xyz);
+  if (xyz[2] > 1.0)
+    bottom = end;
+  // The two bottom edges at the corner.
+  std::vector<VyrQelTopEdge*> flat;
+  VyrQelListOfTopologicalObject connected;
+  bottom->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+  for (VyrQelTopologicalObject* object : connected)
+    if (object != guide && std::find(flat.begin(), flat.end(), object) == flat.end())
+      flat.push_back(static_cast<VyrQelTopEdge*>(object));
+  ASSERT_EQ(flat.size(), 2u);
+  double c1 = 0.0;
+  double c2 = 0.0;
+  ASSERT_EQ(VyrQelTopSweep3D::ComputeValidityExtremityCriteria(guide, bottom, flat[0], flat[1], c1, c2), S_OK);
+  EXPECT_NEAR(c1, 0.0, 1e-9);
+  EXPECT_NEAR(c2, 0.0, 1e-9);
+  // Along a boundary edge itself the guide would run flat: |cos| = 1.
+  ASSERT_EQ(VyrQelTopSweep3D::ComputeValidityExtremityCriteria(flat[0], bottom, flat[0], guide, c1, c2), S_OK);
+  EXPECT_NEAR(c1, 1.0, 1e-9);
+  EXPECT_NEAR(c2, 0.0, 1e-9);
+  EXPECT_EQ(VyrQelTopSweep3D::ComputeValidityExtremityCriteria(nullptr, bottom, flat[0], flat[1], c1, c2),
+            E_INVALIDARG);
+  EXPECT_EQ(c1, 1.0);
+}

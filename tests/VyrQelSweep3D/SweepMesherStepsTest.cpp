@@ -1,10 +1,13 @@
 // Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
 // capture left (guides must carry one unbroken chain and one layer count, the most used count is
 // taken, the target's partitions combine into one state), and the statistics of its elements.
+#include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrError.h"
 #include "VyrQelElement.h"
@@ -15,8 +18,11 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // Sets the mesher up on a hand-made studio as a request would: its part, its studio, and the source
@@ -89,6 +96,7 @@ struct VyrTestSweepCaptureAccess
     return mesher->_CaptureFailureReported != 0;
   }
   void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
+  HRESULT ReportIncompleteVolume(bool& allocated) { return mesher->ReportIncompleteVolume(allocated); }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -307,6 +315,40 @@ TEST(SweepCaptures, TheCaptureStepsRefuseWhatTheyCannotDo)
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]->GetKey(), "Sweep3DERR_0018");
   VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
+{
+  // A box is one volume: the volume is only unfinished. Without a topology the body cannot be shown
+  // to hold a single volume, and the error says there are several.
+  VyrTestHostPart host(VyrBodyBuilder::Box(10.0, 20.0, 30.0), "box");
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(host.Support(), 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  auto* object = new VyrObject("VyrTestSweepVolumeTopologyObj", "VyrQelSweep3DTopology");
+  VyrIQelTopology* topology = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology)), S_OK);
+  ASSERT_EQ(topology->Initialize(host.Part(), &support), S_OK);
+
+  for (const bool withTopology : {true, false})
+  {
+    SCOPED_TRACE(withTopology);
+    VyrTestPartStudio studio("sweep");
+    VyrTestSweepCaptureAccess access(host.Part(), studio.test->studio, {}, {});
+    access.SetTopology(withTopology ? topology : nullptr);
+    VyrQelErrorServices::ClearReportedErrors();
+    bool allocated = false;
+    EXPECT_EQ(access.ReportIncompleteVolume(allocated), E_FAIL);
+    EXPECT_TRUE(allocated);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetKey(), withTopology ? "ERR_0003" : "Sweep3DERR_0037");
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  topology->Remove();
+  topology->Release();
+  object->Release();
 }
 
 TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)

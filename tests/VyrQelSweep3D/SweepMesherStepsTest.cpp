@@ -97,6 +97,9 @@ struct VyrTestSweepCaptureAccess
   }
   void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
   HRESULT ReportIncompleteVolume(bool& allocated) { return mesher->ReportIncompleteVolume(allocated); }
+  HRESULT SingleConnVolume() { return mesher->VerifySingleConnVolume(); }
+  HRESULT SingleVolume() { return mesher->VerifySingleVolume(); }
+  HRESULT LateralsMappable() { return mesher->VerifyLateralSidesMappability(); }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -337,6 +340,8 @@ TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
     VyrTestPartStudio studio("sweep");
     VyrTestSweepCaptureAccess access(host.Part(), studio.test->studio, {}, {});
     access.SetTopology(withTopology ? topology : nullptr);
+    EXPECT_EQ(access.SingleConnVolume(), withTopology ? S_OK : E_UNEXPECTED);
+    EXPECT_EQ(access.SingleVolume(), withTopology ? S_OK : E_UNEXPECTED);
     VyrQelErrorServices::ClearReportedErrors();
     bool allocated = false;
     EXPECT_EQ(access.ReportIncompleteVolume(allocated), E_FAIL);
@@ -349,6 +354,76 @@ TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
   topology->Remove();
   topology->Release();
   object->Release();
+}
+
+TEST(SweepMesherVolume, EverySideMustBeOneChainOfEdgesBetweenTheCaps)
+{
+  struct Case
+  {
+    const char* name;
+    bool twoTargets;
+    bool holedSide;
+    bool thirdFaceOnTargetEdge;
+    HRESULT result;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"prism", false, false, false, S_OK, ""},
+      {"two targets", true, false, false, E_FAIL, "Sweep3DERR_0036"},
+      {"a side with a hole", false, true, false, E_FAIL, "Sweep3DERR_0034"},
+      {"a target edge between three faces", false, false, true, E_UNEXPECTED, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A triangular prism on the ring's studio: bottom vertices v, top vertices w, sides of the
+    // bottom edge s[i], guide g[i + 1], top edge t[i] and guide g[i].
+    Ring ring;
+    VyrIQelStPartition* v[3];
+    VyrIQelStPartition* w[3];
+    VyrIQelStPartition* s[3];
+    VyrIQelStPartition* t[3];
+    VyrIQelStPartition* g[3];
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      v[i] = ring.Vertex(100 + i);
+      w[i] = ring.Vertex(110 + i);
+    }
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      s[i] = ring.Edge(120 + i, {v[i], v[(i + 1) % 3]});
+      t[i] = ring.Edge(130 + i, {w[i], w[(i + 1) % 3]});
+      g[i] = ring.Edge(140 + i, {v[i], w[i]});
+    }
+    VyrIQelStPartition* source = ring.Face(150, {s[0], s[1], s[2]});
+    VyrIQelStPartition* target = ring.Face(151, {t[0], t[1], t[2]});
+    VyrIQelStPartition* hole = ring.Edge(161, {ring.Vertex(160)});
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      std::vector<VyrIQelStPartition*> fathers = {s[i], g[(i + 1) % 3], t[i], g[i]};
+      if (c.holedSide && i == 0)
+        fathers.push_back(hole);
+      ring.Face(170 + i, fathers);
+    }
+    if (c.thirdFaceOnTargetEdge)
+      ring.Face(180, {t[0]});
+    std::vector<VyrIQelStPartition*> targets = {target};
+    if (c.twoTargets)
+      targets.push_back(ring.Face(181, {}));
+
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {source}, targets);
+    EXPECT_EQ(access.LateralsMappable(), c.result);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    if (*c.key == '\0')
+      EXPECT_TRUE(errors.empty());
+    else
+    {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0]->GetKey(), c.key);
+    }
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }
 
 TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)

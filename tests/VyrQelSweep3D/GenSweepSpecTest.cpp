@@ -1,0 +1,273 @@
+// The generalised sweep spec on a box topology whose attributes are written as the partition hex
+// mesher writes them: the roles with several target faces, the layer count that the lateral meshes
+// give, the revolution attributes, the lateral edge chains and the corner order of a lateral face.
+#include "VyrEQelGenSweepStSpec.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioBase.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+template <class Partition>
+Partition* MakePartition(VyrTestStudio& test, unsigned int tag, std::vector<VyrIQelStPartition*> fathers,
+                         std::vector<int> orientations = {})
+{
+  auto* partition = new Partition();
+  partition->SetTag(tag);
+  orientations.resize(fathers.size(), 1);
+  partition->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+  partition->Release();  // the studio keeps it
+  return partition;
+}
+
+VyrQelStListOfPartitions ListOf(std::vector<VyrIQelStPartition*> partitions)
+{
+  VyrQelStListOfPartitions list;
+  for (VyrIQelStPartition* partition : partitions)
+    list.Add(partition);
+  return list;
+}
+
+std::vector<VyrIQelStPartition*> Entries(const VyrQelStListOfPartitions& list)
+{
+  return {list.begin(), list.end()};
+}
+
+// The generalised spec with the layer data of its base open to the test.
+class OpenGenSweep : public VyrEQelGenSweepStSpec
+{
+public:
+  int& Layers() { return _NbLayers; }
+  void SetSource(const std::vector<VyrQelStNode*>& nodes, int boundary)
+  {
+    _SourceNodes = std::make_unique<VyrQelHashPTab>();
+    for (VyrQelStNode* node : nodes)
+      _SourceNodes->FindOrAdd(node);
+    _NbBoundaryNodes = boundary;
+    _NbNodes = static_cast<int>(nodes.size());
+  }
+  VyrQelHashPTab* LateralNodes() { return _LateralNodes.get(); }
+  const std::vector<double>& Angles() const { return _LayerAngles; }
+};
+
+// A box: source face at the bottom, target face at the top, lateral face i between bottom edge i,
+// guide i + 1, top edge i and guide i. `topOrientation` is lateral face 0's orientation of its top
+// edge.
+struct Box
+{
+  explicit Box(int topOrientation = 1)
+  {
+    unsigned int tag = 1;
+    for (int i = 0; i < 8; ++i)
+      vertices.push_back(MakePartition<VyrQelExtIStPartition0D>(test, tag++, {}));
+    for (int i = 0; i < 4; ++i)
+      bottom.push_back(MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[i], vertices[(i + 1) % 4]}));
+    for (int i = 0; i < 4; ++i)
+      top.push_back(
+          MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[4 + i], vertices[4 + (i + 1) % 4]}));
+    for (int i = 0; i < 4; ++i)
+      guides.push_back(MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[i], vertices[4 + i]}));
+    source = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {bottom[0], bottom[1], bottom[2], bottom[3]});
+    target = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {top[0], top[1], top[2], top[3]});
+    for (int i = 0; i < 4; ++i)
+      laterals.push_back(MakePartition<VyrQelExtIStPartition2D>(
+          test, tag++, {bottom[i], guides[(i + 1) % 4], top[i], guides[i]},
+          {1, 1, i == 0 ? topOrientation : 1, 1}));
+    volume = MakePartition<VyrQelExtIStPartition3D>(test, tag++,
+                                                    {source, target, laterals[0], laterals[1], laterals[2], laterals[3]});
+    spec->SetStudio(test.studio);
+  }
+  ~Box() { spec->Release(); }
+
+  // The attributes as the partition hex mesher writes them; each lateral face with its four corners.
+  void Write(std::vector<VyrIQelStPartition*> targets)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("Target", ListOf(targets)), S_OK);
+    std::vector<VyrIQelStPartition*> lateral;
+    for (int i = 0; i < 4; ++i)
+      lateral.insert(lateral.end(),
+                     {laterals[i], vertices[i], vertices[(i + 1) % 4], vertices[4 + (i + 1) % 4], vertices[4 + i]});
+    ASSERT_EQ(spec->SetLocalSpecification("Lateral", ListOf(lateral)), S_OK);
+  }
+  // The spec fixed on the volume: the test studio has no specs manager, so the meshing stops at the
+  // lateral sides, once the state and the lists are read.
+  void FixOnVolume() { EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED); }
+
+  VyrTestStudio test;
+  std::vector<VyrIQelStPartition*> vertices, bottom, top, guides, laterals;
+  VyrIQelStPartition* source = nullptr;
+  VyrIQelStPartition* target = nullptr;
+  VyrIQelStPartition* volume = nullptr;
+  OpenGenSweep* spec = new OpenGenSweep();
+};
+}  // namespace
+
+TEST(GenSweepSpec, RolesWithSeveralTargetFaces)
+{
+  Box box;
+  EXPECT_EQ(box.spec->GetSupportDimension(), 3);
+  EXPECT_EQ(box.spec->UpdateMesh(box.laterals[1]), S_FALSE);  // not a volume
+  box.Write({box.target, box.laterals[0]});
+  box.FixOnVolume();
+  struct Case
+  {
+    VyrIQelStPartition* partition;
+    int role;
+  };
+  const Case cases[] = {
+      {box.source, 1},      {box.bottom[2], 1},  {box.vertices[3], 1},  {box.target, 2},
+      {box.laterals[0], 2}, {box.top[1], 2},     {box.guides[0], 2},    {box.guides[1], 2},
+      {box.vertices[6], 2}, {box.guides[2], 3},  {box.laterals[2], 3},  {box.volume, 4},
+      {nullptr, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(box.spec->GetSweepRole(c.partition), c.role);
+}
+
+TEST(GenSweepSpec, RefusesToMeshWithoutItsLists)
+{
+  Box box;
+  ASSERT_EQ(box.spec->SetLocalSpecification("Source", ListOf({box.source})), S_OK);
+  ASSERT_EQ(box.spec->SetLocalSpecification("Target", ListOf({box.target})), S_OK);
+  // No "Lateral": the spec is not ready.
+  EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
+  EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+}
+
+TEST(GenSweepSpec, LateralMeshesGiveTheLayerCount)
+{
+  // Lateral meshes of five node layers about a four-node source: four layers unless another count
+  // was set; a source without boundary has no layers to count.
+  struct Case
+  {
+    int preset;
+    int boundary;
+    HRESULT result;
+    int layers;
+  };
+  const Case cases[] = {{0, 4, S_OK, 4}, {4, 4, S_OK, 4}, {3, 4, E_FAIL, 3}, {0, 0, E_FAIL, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.preset * 10 + c.boundary);
+    Box box;
+    box.Write({box.target});
+    box.FixOnVolume();
+    constexpr int kNodeLayers = 5;
+    std::vector<std::vector<VyrQelStNode*>> columns(kNodeLayers);
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+      {
+        auto* owner = static_cast<VyrQelExtIStPartition*>(k == 0 ? box.source : box.laterals[i]);
+        columns[k].push_back(box.test.AddNode(owner, corners[i][0], corners[i][1], k));
+      }
+    for (int k = 1; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+        box.test.AddFace(static_cast<VyrQelExtIStPartition*>(box.laterals[i]),
+                         {columns[k - 1][i], columns[k - 1][(i + 1) % 4], columns[k][(i + 1) % 4], columns[k][i]});
+    box.spec->SetSource(columns[0], c.boundary);
+    box.spec->Layers() = c.preset;
+    EXPECT_EQ(box.spec->BuildLateralNodeColumns(), c.result);
+    EXPECT_EQ(box.spec->Layers(), c.layers);
+    if (FAILED(c.result))
+      continue;
+    // Entry k·B + i of the columns is node i of layer k.
+    for (int k = 0; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(box.spec->LateralNodes()->Get(4 * k + i), columns[k][i]);
+    double* raw = nullptr;
+    ASSERT_EQ(box.spec->ComputeLayerAbscissas(raw), S_OK);
+    const std::unique_ptr<double[]> abscissas(raw);
+    for (int k = 0; k <= 4; ++k)
+      EXPECT_EQ(abscissas[k], 0.25 * k);
+  }
+}
+
+TEST(GenSweepSpec, RevolutionNeedsAnAngleForEveryNodeLayer)
+{
+  // "NumRevolvedLayers" must be the node layer count; otherwise the angles are not even read.
+  for (const int count : {5, 4})
+  {
+    SCOPED_TRACE(count);
+    OpenGenSweep* spec = new OpenGenSweep();
+    const int one = 1;
+    const double axis[3] = {0, 0, 1};
+    const double centre[3] = {0, 0, 0};
+    const double total = 1.5707963267948966;
+    const double angles[5] = {0.0, total / 4, total / 2, 3 * total / 4, total};
+    ASSERT_EQ(spec->SetLocalSpecification("RevolvedGuides", 1, &one), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("AxisOfRevolution", 3, axis), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("CenterOfRevolution", 3, centre), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("AngleOfRevolution", 1, &total), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumRevolvedLayers", 1, &count), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("LayerRevolutionAngles", count, angles), S_OK);
+    spec->Layers() = 4;
+    ASSERT_EQ(spec->ReadRevolutionAttributes(), S_OK);
+    EXPECT_EQ(spec->IsRevolution(), count == 5);
+    EXPECT_EQ(spec->Angles().size(), count == 5 ? 5U : 0U);
+    spec->Release();
+  }
+}
+
+TEST(GenSweepSpec, LateralEdgesChainInTheFaceOrientation)
+{
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrQelStListOfPartitions chain;
+  VyrQelStListOfPartitions shuffled = ListOf({box.top[0], box.guides[0], box.bottom[0], box.guides[1]});
+  ASSERT_EQ(box.spec->OrderEdgeChain(box.laterals[0], shuffled, false, chain), S_OK);
+  const std::vector<VyrIQelStPartition*> expected = {box.top[0], box.guides[1], box.bottom[0], box.guides[0]};
+  EXPECT_EQ(Entries(chain), expected);
+  // Against the face's orientation of its first edge the chain is turned round.
+  VyrQelStListOfPartitions against = ListOf({box.guides[1], box.bottom[0]});
+  ASSERT_EQ(box.spec->OrderEdgeChain(box.laterals[0], against, false, chain), S_OK);
+  EXPECT_EQ(Entries(chain), (std::vector<VyrIQelStPartition*>{box.bottom[0], box.guides[1]}));
+  // A closed chain starts at a corner, which a chain of the whole boundary does not have.
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], shuffled, true, chain), E_FAIL);
+  VyrQelStListOfPartitions apart = ListOf({box.bottom[0], box.top[0]});
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], apart, false, chain), E_FAIL);
+  VyrQelStListOfPartitions none;
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], none, false, chain), S_OK);
+  EXPECT_EQ(chain.GetNumberOf(), 0);
+}
+
+TEST(GenSweepSpec, CornersFollowTheFaceFromTheSourceToTheTarget)
+{
+  // The top edge used along the face (+1) or against it (−1) changes which target corner the walk
+  // from S0 meets first, and so the form of the list.
+  for (const int topOrientation : {1, -1})
+  {
+    SCOPED_TRACE(topOrientation);
+    Box box(topOrientation);
+    box.Write({box.target});
+    box.FixOnVolume();
+    const std::vector<VyrIQelStPartition*>& v = box.vertices;
+    VyrQelStListOfPartitions corners = ListOf({v[5], v[0], v[4], v[1]});
+    ASSERT_EQ(box.spec->OrderCorners(box.laterals[0], corners), S_OK);
+    // S = (v0, v1); T = (v4, v5) along the face, (v5, v4) against it; the walk v0 → v4.
+    const std::vector<VyrIQelStPartition*> expected =
+        topOrientation > 0 ? std::vector<VyrIQelStPartition*>{v[5], v[1], v[4], v[0]}
+                           : std::vector<VyrIQelStPartition*>{v[1], v[5], v[4], v[0]};
+    EXPECT_EQ(Entries(corners), expected);
+  }
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrQelStListOfPartitions three = ListOf({box.vertices[0], box.vertices[1], box.vertices[4]});
+  EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], three), E_UNEXPECTED);
+  EXPECT_EQ(box.spec->OrderCorners(nullptr, three), E_INVALIDARG);
+  VyrQelStListOfPartitions sourceOnly = ListOf({box.vertices[0], box.vertices[1], box.vertices[2], box.vertices[3]});
+  EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], sourceOnly), E_FAIL);
+}

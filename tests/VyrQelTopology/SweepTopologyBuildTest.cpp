@@ -13,6 +13,7 @@
 #include "VyrMathBox.h"
 #include "VyrObject.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelSupportDefinition.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -51,7 +53,9 @@ constexpr double kHeight = 30.0;
 struct SweepPart
 {
   // With `build` false the test builds when it has added what it needs.
-  explicit SweepPart(bool nameTarget = true, bool build = true) : host(VyrBodyBuilder::Box(10.0, 20.0, kHeight), "box")
+  explicit SweepPart(bool nameTarget = true, bool build = true,
+                     VyrBody_var body = VyrBodyBuilder::Box(10.0, 20.0, kHeight))
+      : host(body, "swept")
   {
     VyrQelErrorServices::ClearReportedErrors();
     Name("Source", Face(0.0));
@@ -222,4 +226,58 @@ TEST(SweepTopologyBuild, TheUsersGuidesAreReadAndAnExcludedEdgeIsNoGuide)
   EXPECT_TRUE(unique.GetAt(0)->IsActive());
   EXPECT_EQ(box.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 5);
   ExpectTopologySound(*box.Manager());
+}
+
+TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAsFacesAndAsPaths)
+{
+  // The sweep region picks the sides by itself (the names do not steer it): the two ends of a
+  // prism, its triangles or its hexagons.
+  std::vector<std::array<double, 3>> hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({10.0 * std::cos(i * std::numbers::pi / 3.0), 10.0 * std::sin(i * std::numbers::pi / 3.0), 0.0});
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+  };
+  const std::vector<Case> cases = {
+      {"triangle", VyrBodyBuilder::Prism({{0, 0, 0}, {20, 0, 0}, {0, 15, 0}}, kHeight)},
+      {"hexagon", VyrBodyBuilder::Prism(hexagon, kHeight)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweepPart prism(/*nameTarget=*/true, /*build=*/true, c.body);
+    ASSERT_NE(prism.Manager(), nullptr);
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelTopManagerAlgorithms* algorithms = prism.topology->GetTopologyManagerAlgorithms();
+    const std::vector<VyrCell*> ends = {prism.Face(0.0), prism.Face(kHeight)};
+
+    VyrQelListOfTopologicalObject source;
+    VyrQelListOfTopologicalObject target;
+    ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(algorithms, source, target), S_OK);
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    const auto cadFace = [](VyrQelTopologicalObject* object) {
+      return static_cast<VyrCell*>(static_cast<VyrQelTopFace*>(object)->GetVyrFace());
+    };
+    const VyrCell* chosenSource = cadFace(source.GetAt(0));
+    const VyrCell* chosenTarget = cadFace(target.GetAt(0));
+    EXPECT_NE(chosenSource, chosenTarget);
+    EXPECT_TRUE(chosenSource == ends[0] || chosenSource == ends[1]);
+    EXPECT_TRUE(chosenTarget == ends[0] || chosenTarget == ends[1]);
+    ExpectTopologySound(*prism.Manager());
+
+    // As paths: one path a side, designating that side's face alone.
+    VyrQelListOfPath sourcePaths;
+    VyrQelListOfPath targetPaths;
+    ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(algorithms, sourcePaths, targetPaths), S_OK);
+    ASSERT_EQ(sourcePaths.Size(), 1);
+    ASSERT_EQ(targetPaths.Size(), 1);
+    EXPECT_EQ(sourcePaths[1]->GetCells(), std::vector<VyrCell*>{const_cast<VyrCell*>(chosenSource)});
+    EXPECT_EQ(targetPaths[1]->GetCells(), std::vector<VyrCell*>{const_cast<VyrCell*>(chosenTarget)});
+    EXPECT_FALSE(sourcePaths[1]->IsEqual(targetPaths[1]));
+  }
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(nullptr, none, none), E_FAIL);
 }

@@ -25,6 +25,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopSweep3D.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTopologyValidator.h"
@@ -280,4 +281,53 @@ TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAsFacesAndAsPaths)
   }
   VyrQelListOfTopologicalObject none;
   EXPECT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(nullptr, none, none), E_FAIL);
+}
+
+TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)
+{
+  // A block bored through from source to target. With the bore's seams excluded as guides, the
+  // regrouping joins the bore's wall and closes the hole on one edge: that edge is the source's hole
+  // for the rules. With the seams kept as guides the hole keeps two edges and is no such hole.
+  for (const bool excludeSeams : {true, false})
+  {
+    SCOPED_TRACE(excludeSeams ? "seams excluded" : "seams as guides");
+    VyrBodyBuilder::Hole bore;
+    bore.x = 20.0;
+    bore.y = 15.0;
+    bore.diameter = 8.0;
+    SweepPart block(/*nameTarget=*/true, /*build=*/false, VyrBodyBuilder::DrilledBlock(40.0, 30.0, kHeight, {bore}));
+    ASSERT_NE(block.Manager(), nullptr);
+    std::vector<VyrCell*> seams;
+    for (VyrCell* edge : block.Verticals())
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      if (std::hypot(box.GetLow()[0] - bore.x, box.GetLow()[1] - bore.y) < bore.diameter)
+        seams.push_back(edge);
+    }
+    ASSERT_EQ(seams.size(), 2u);
+    if (excludeSeams)
+    {
+      VyrTestDeclareSpecificationType("VyrQelSweep3DGeometryExcludedGuide");
+      block.host.AddSupport(block.host.Create("VyrQelSweep3DGeometryExcludedGuide", "Topology"), "ConnectorList",
+                            seams, false);
+    }
+    ASSERT_EQ(block.topology->Build(), S_OK);
+    ExpectTopologySound(*block.Manager());
+
+    VyrQelListOfTopologicalObject holes;
+    ASSERT_EQ(block.Sweep()->GetRulesHoleEdges(holes), S_OK);
+    ASSERT_EQ(holes.Size(), excludeSeams ? 1 : 0);
+    if (excludeSeams)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetCurrentVertices(start, end);
+      EXPECT_NE(start, nullptr);
+      EXPECT_EQ(start, end);
+      // The whole circle of the bore, on its tessellation now that it spans two CAD edges.
+      const double circumference = std::numbers::pi * bore.diameter;
+      EXPECT_NEAR(static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetLength(1), circumference, 1e-2 * circumference);
+    }
+  }
 }

@@ -229,10 +229,10 @@ TEST(SweepTopologyBuild, TheUsersGuidesAreReadAndAnExcludedEdgeIsNoGuide)
   ExpectTopologySound(*box.Manager());
 }
 
-TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAsFacesAndAsPaths)
+TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAndOfABoxAnOppositePair)
 {
   // The sweep region picks the sides by itself (the names do not steer it): the two ends of a
-  // prism, its triangles or its hexagons.
+  // prism, its triangles or its hexagons, read back as faces and as one path a face.
   std::vector<std::array<double, 3>> hexagon;
   for (int i = 0; i < 6; ++i)
     hexagon.push_back({10.0 * std::cos(i * std::numbers::pi / 3.0), 10.0 * std::sin(i * std::numbers::pi / 3.0), 0.0});
@@ -279,6 +279,28 @@ TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAsFacesAndAsPaths)
     EXPECT_EQ(targetPaths[1]->GetCells(), std::vector<VyrCell*>{const_cast<VyrCell*>(chosenTarget)});
     EXPECT_FALSE(sourcePaths[1]->IsEqual(targetPaths[1]));
   }
+
+  // A box: some opposite pair, two faces flat across the same axis at its two ends.
+  SweepPart box;
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelListOfTopologicalObject source;
+  VyrQelListOfTopologicalObject target;
+  ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(box.topology->GetTopologyManagerAlgorithms(), source, target),
+            S_OK);
+  ASSERT_EQ(source.Size(), 1);
+  ASSERT_EQ(target.Size(), 1);
+  VyrMathBox sourceBox;
+  VyrMathBox targetBox;
+  ASSERT_EQ(static_cast<VyrQelTopFace*>(source.GetAt(0))->Get3DBoundingBox(sourceBox, 0.0), S_OK);
+  ASSERT_EQ(static_cast<VyrQelTopFace*>(target.GetAt(0))->Get3DBoundingBox(targetBox, 0.0), S_OK);
+  const double sides[3] = {10.0, 20.0, kHeight};
+  int across = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    if (sourceBox.GetHigh()[axis] - sourceBox.GetLow()[axis] < 1e-6)
+      across = axis;
+  EXPECT_NEAR(targetBox.GetHigh()[across] - targetBox.GetLow()[across], 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(targetBox.GetLow()[across] - sourceBox.GetLow()[across]), sides[across], 1e-6);
+
   VyrQelListOfTopologicalObject none;
   EXPECT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(nullptr, none, none), E_FAIL);
 }

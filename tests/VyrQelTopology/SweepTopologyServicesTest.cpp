@@ -352,3 +352,42 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideTheImposedOneStays)
     EXPECT_GE(guides.list[0]->IsIn(seams[seam]), 0);
   }
 }
+
+TEST(SweepTopologyServices, OnlyASetBoundedByTwoWiresGivesAThickness)
+{
+  // The top of a block bored once is bounded by two wires and gives values; bored twice it is
+  // bounded by three and gives none.
+  for (const int bores : {1, 2})
+  {
+    SCOPED_TRACE(bores);
+    std::vector<VyrBodyBuilder::Hole> holes;
+    for (int i = 0; i < bores; ++i)
+    {
+      VyrBodyBuilder::Hole hole;
+      hole.x = 10.0 + 20.0 * i;
+      hole.y = 15.0;
+      hole.diameter = 6.0;
+      holes.push_back(hole);
+    }
+    SweptBody swept(VyrBodyBuilder::DrilledBlock(40.0, 30.0, 10.0, holes), 10.0);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    std::vector<VyrQelTopFace*> top = FacesAt(swept.built.Manager(), 2, 10.0);
+    ASSERT_FALSE(top.empty());
+    double min = 0.0;
+    double max = 0.0;
+    const HRESULT result = VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, top.data(),
+                                                              static_cast<int>(top.size()), min, max);
+    if (bores == 1)
+    {
+      EXPECT_EQ(result, S_OK);
+      EXPECT_GT(min, 0.0);
+      EXPECT_LE(min, max);
+    }
+    else
+    {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(min, DBL_MAX);
+      EXPECT_EQ(max, -DBL_MAX);
+    }
+  }
+}

@@ -5,11 +5,11 @@
 #include "SolidTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
-#include "VyrQelTopEdge.h"
-#include "VyrQelTopManager.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopVolume.h"
 

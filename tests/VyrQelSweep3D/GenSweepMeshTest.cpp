@@ -169,6 +169,23 @@ struct SweptSolid
         }
     }
   }
+  // The guides of the lateral faces, each once, in the order of the lateral faces.
+  std::vector<VyrIQelStPartition*> Guides() const
+  {
+    std::vector<VyrIQelStPartition*> guides;
+    for (VyrIQelStPartition* face : laterals)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = face->GetFathers(n);
+      for (unsigned int i = 0; i < n; ++i)
+        if (!source->IsAFather(edges[i]) &&
+            std::none_of(targets.begin(), targets.end(),
+                         [&](VyrIQelStPartition* face) { return face->IsAFather(edges[i]) != 0; }) &&
+            std::find(guides.begin(), guides.end(), edges[i]) == guides.end())
+          guides.push_back(edges[i]);
+    }
+    return guides;
+  }
   ~SweptSolid()
   {
     if (spec)
@@ -369,4 +386,93 @@ TEST(GenSweepMesh, TwoTargetFacesEachReceiveTheNodesThatLocateOnThem)
   // the ridge edge's mesh: the studio checker finds the two roofs sharing nodes across no edge
   // partition, so the volume is judged by its corners.
   ExpectPositiveCorners(house.volume);
+}
+
+TEST(GenSweepMesh, GuidesOfOneCountAreRedistributedOnlyBetweenSidesOfPositiveArea)
+{
+  // The box [0, 10] × [0, 20] × [0, 30] swept from z = 0 to z = 30 in four layers: its guides have
+  // four mesh edges, as have the source edges of length 20 (which carry the source mesh, so lead
+  // like a master guide); those of length 10 have two. Guides of one count go to the guide
+  // distribution, which needs positive "SourceArea" and "TargetArea"; guides of different counts,
+  // or two leading guides, keep their distributions and need no area.
+  enum Extra { None, ShortSourceEdge, LongSourceEdge };
+  struct Case
+  {
+    const char* name;
+    double area;
+    Extra extra;
+    bool master;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"four guides without areas", 0.0, None, false, E_FAIL},
+      {"four guides with areas", 200.0, None, false, S_OK},
+      {"guides of different counts", 0.0, ShortSourceEdge, false, S_OK},
+      {"one leading guide", 0.0, LongSourceEdge, false, E_FAIL},
+      {"two leading guides", 0.0, LongSourceEdge, true, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweptSolid box(
+        VyrTestBodies::Box(), 5.0, [](const double* p) { return std::fabs(p[2]) < 1e-6; },
+        [](const double* p) { return std::fabs(p[2] - 30.0) < 1e-6; });
+    ASSERT_NO_FATAL_FAILURE(box.Prepare(c.area));
+    ASSERT_NO_FATAL_FAILURE(box.MeshGuides(4));
+    const std::vector<VyrIQelStPartition*> all = box.Guides();
+    ASSERT_EQ(all.size(), 4U);
+    VyrQelStListOfPartitions guides;
+    for (std::size_t g = 0; g < (c.extra == None ? 4U : 2U); ++g)
+      guides.Add(all[g]);
+    if (c.extra != None)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = box.source->GetFathers(n);
+      const int count = c.extra == LongSourceEdge ? 4 : 2;
+      VyrIQelStPartition* extra = nullptr;
+      for (unsigned int i = 0; i < n; ++i)
+        if (edges[i]->GetNumberOf(VyrQelStTypeEdge) == count)
+          extra = edges[i];
+      ASSERT_NE(extra, nullptr);
+      guides.Add(extra);
+    }
+    ASSERT_EQ(box.spec->SetLocalSpecification("Guides", guides), S_OK);
+    if (c.master)
+    {
+      VyrQelStListOfPartitions master;
+      master.Add(all[0]);
+      ASSERT_EQ(box.spec->SetLocalSpecification("MasterGuide", master), S_OK);
+    }
+    // Straight guides are left as meshed: their nodes stay where they are.
+    std::vector<std::vector<double>> before;
+    for (VyrIQelStPartition* guide : all)
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(guide->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      {
+        const double* p = static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates();
+        before.push_back({p[0], p[1], p[2]});
+      }
+    }
+    const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_EQ(box.spec->UpdateMesh(box.volume), c.result);
+    if (FAILED(c.result))
+    {
+      EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+      continue;
+    }
+    EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 4 * faces);
+    std::size_t at = 0;
+    for (VyrIQelStPartition* guide : all)
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(guide->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf() && at < before.size(); ++i, ++at)
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[d], before[at][d], 1e-9);
+    }
+    EXPECT_EQ(at, before.size());
+    ExpectPositiveCorners(box.volume);
+  }
 }

@@ -2,6 +2,7 @@
 // mesher writes them: the roles with several target faces, the layer count that the lateral meshes
 // give, the revolution attributes, the lateral edge chains and the corner order of a lateral face.
 #include "VyrEQelGenSweepStSpec.h"
+#include "VyrMathVector.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -9,11 +10,17 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStudioBase.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -270,4 +277,85 @@ TEST(GenSweepSpec, CornersFollowTheFaceFromTheSourceToTheTarget)
   EXPECT_EQ(box.spec->OrderCorners(nullptr, three), E_INVALIDARG);
   VyrQelStListOfPartitions sourceOnly = ListOf({box.vertices[0], box.vertices[1], box.vertices[2], box.vertices[3]});
   EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], sourceOnly), E_FAIL);
+}
+
+TEST(GenSweepSpec, ClosedTargetEdgeTakesTheSourceNodesWhereTheyStandAcrossIt)
+{
+  // A lateral face between two unit circles about z, both meshed in four edges: the source loop at
+  // z = 0 from its vertex at 0°, the target loop at z = 1 without vertex, from `offset` degrees on
+  // and the `sense` way round. A target node a little off its source node's projection goes to it
+  // (at once when within 2 % of a step, 0.5°); one 20° off stands along the loop rather than across
+  // it, and the transfer is bad, moving nothing.
+  struct Case
+  {
+    double offset;
+    int sense;
+    bool bad;
+  };
+  const Case cases[] = {{5.0, 1, false}, {5.0, -1, false}, {0.5, 1, false}, {20.0, 1, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.offset * c.sense);
+    VyrTestEdgeStudio edges;
+    auto circle = [](double z, double start, int sense) {
+      std::vector<VyrTestEdgeStudio::Point> points;
+      for (int s = 0; s <= 72; ++s)
+      {
+        const double angle = (start + sense * 5.0 * s) * std::numbers::pi / 180.0;
+        points.push_back({std::cos(angle), std::sin(angle), z});
+      }
+      return points;
+    };
+    VyrIQelStPartition* vertex = edges.Vertex(1, {1, 0, 0});
+    VyrIQelStPartition* source = edges.Edge(2, circle(0.0, 0.0, 1), {vertex, vertex});
+    VyrIQelStPartition* target = edges.Edge(3, circle(1.0, c.offset, c.sense), {});
+    for (VyrIQelStPartition* loop : {source, target})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(loop, distribution, 0), S_OK);
+    }
+    VyrIQelStPartition* face = MakePartition<VyrQelExtIStPartition2D>(edges.test, 4, {source, target});
+    OpenGenSweep* spec = new OpenGenSweep();
+    spec->SetStudio(edges.test.studio);
+
+    auto coordinates = [](VyrIQelStPartition* edge) {
+      std::vector<VyrMathVector> points;
+      VyrQelStListOfObjects nodes;
+      EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+        points.emplace_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates());
+      return points;
+    };
+    std::vector<VyrMathVector> sources = coordinates(source);
+    sources.emplace_back(static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode))->GetCoordinates());
+    ASSERT_EQ(sources.size(), 4U);
+    const std::vector<VyrMathVector> before = coordinates(target);
+    ASSERT_EQ(before.size(), 4U);
+
+    VyrQelStListOfPartitions sourceSide = ListOf({source});
+    VyrQelStListOfPartitions targetSide = ListOf({target});
+    bool bad = !c.bad;
+    EXPECT_EQ(spec->PropagateDistribution(face, sourceSide, targetSide, bad), S_OK);
+    EXPECT_EQ(bad, c.bad);
+    const std::vector<VyrMathVector> after = coordinates(target);
+    ASSERT_EQ(after.size(), 4U);
+    if (c.bad)
+    {
+      for (std::size_t t = 0; t < 4; ++t)
+        EXPECT_LT((after[t] - before[t]).Norm(), 1e-12);
+    }
+    else
+    {
+      // Every source node has one target node straight above it, on the target loop's chords.
+      for (const VyrMathVector& below : sources)
+      {
+        int above = 0;
+        for (const VyrMathVector& node : after)
+          above += (node - below - VyrMathVector(0.0, 0.0, 1.0)).Norm() < 1e-3 ? 1 : 0;
+        EXPECT_EQ(above, 1);
+      }
+    }
+    spec->Release();
+  }
 }

@@ -97,7 +97,8 @@ struct SweptSolid
   {
   }
 
-  void Prepare(double area)
+  // `emptyTargets` off keeps the surface mesh of the target faces, as a neighbour's mesh is kept.
+  void Prepare(double area, bool emptyTargets = true)
   {
     ASSERT_NE(open.studio, nullptr);
     for (VyrIQelStPartition* face : open.faces)
@@ -123,7 +124,8 @@ struct SweptSolid
     made->Release();  // the studio keeps it
     volume = made;
     for (VyrIQelStPartition* face : targets)
-      face->Empty(0);
+      if (emptyTargets)
+        face->Empty(0);
     for (VyrIQelStPartition* face : laterals)
       face->Empty(0);
 
@@ -473,6 +475,69 @@ TEST(GenSweepMesh, GuidesOfOneCountAreRedistributedOnlyBetweenSidesOfPositiveAre
           EXPECT_NEAR(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[d], before[at][d], 1e-9);
     }
     EXPECT_EQ(at, before.size());
+    ExpectPositiveCorners(box.volume);
+  }
+}
+
+TEST(GenSweepMesh, AMeshedTargetIsKeptWhenItMatchesTheSourceAndRefusedOtherwise)
+{
+  // The box swept from z = 0 to z = 30 onto its top face left meshed: as the surface mesher made
+  // it, a copy of the source's quadrangles, it carries the layers node for node; meshed again in
+  // triangles it matches no more, and the spec refuses it rather than replace it.
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles ? "triangles" : "copy");
+    SweptSolid box(
+        VyrTestBodies::Box(), 5.0, [](const double* p) { return std::fabs(p[2]) < 1e-6; },
+        [](const double* p) { return std::fabs(p[2] - 30.0) < 1e-6; });
+    ASSERT_NO_FATAL_FAILURE(box.Prepare(200.0, /*emptyTargets=*/false));
+    if (triangles)
+    {
+      box.target->Empty(0);
+      VyrIQelStSpec* tria = box.open.MakeSpec(box.target, 5.0, "VyrQelStudioFrontTriaSpecObj");
+      ASSERT_NE(tria, nullptr);
+      ASSERT_EQ(tria->UpdateMesh(box.target), S_OK);
+      tria->Release();
+    }
+    ASSERT_EQ(box.target->GetMeshState(), VyrQelStMeshMeshed);
+    VyrQelStListOfObjects before;
+    ASSERT_EQ(box.target->GetComposition(VyrQelStTypeNode, before), S_OK);
+    const int targetFaces = box.target->GetNumberOf(VyrQelStTypeFace);
+    const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_EQ(box.spec->UpdateMesh(box.volume), triangles ? E_FAIL : S_OK);
+
+    // Either way the target keeps its mesh: the same nodes and faces.
+    VyrQelStListOfObjects after;
+    ASSERT_EQ(box.target->GetComposition(VyrQelStTypeNode, after), S_OK);
+    ASSERT_EQ(after.GetNumberOf(), before.GetNumberOf());
+    for (int n = 0; n < after.GetNumberOf(); ++n)
+      EXPECT_EQ(after[n], before[n]);
+    EXPECT_EQ(box.target->GetNumberOf(VyrQelStTypeFace), targetFaces);
+    if (triangles)
+    {
+      EXPECT_NE(targetFaces, faces);
+      EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+      continue;
+    }
+    // The top corners of the hexahedra are the target's own nodes.
+    EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 6 * faces);
+    VyrQelStListOfObjects regions;
+    ASSERT_EQ(box.volume->GetComposition(VyrQelStTypeRegion, regions), S_OK);
+    int onTarget = 0;
+    for (int r = 0; r < regions.GetNumberOf(); ++r)
+    {
+      VyrQelStListOfObjects corners;
+      ASSERT_EQ(regions[r]->GetComposition(corners), S_OK);
+      for (int c = 0; c < corners.GetNumberOf(); ++c)
+        if (std::fabs(static_cast<VyrQelStNode*>(corners[c])->GetCoordinates()[2] - 30.0) < 1e-9)
+        {
+          EXPECT_EQ(static_cast<VyrQelStNode*>(corners[c])->GetPartition() == box.target ||
+                        box.target->IsAnAncestor(static_cast<VyrQelStNode*>(corners[c])->GetPartition()),
+                    true);
+          ++onTarget;
+        }
+    }
+    EXPECT_EQ(onTarget, 4 * faces);
     ExpectPositiveCorners(box.volume);
   }
 }

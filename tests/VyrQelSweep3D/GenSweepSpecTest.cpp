@@ -17,6 +17,7 @@
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -357,5 +358,110 @@ TEST(GenSweepSpec, ClosedTargetEdgeTakesTheSourceNodesWhereTheyStandAcrossIt)
       }
     }
     spec->Release();
+  }
+}
+
+namespace
+{
+// A lateral side of two faces stacked between the source edge b (z = 0) and the target edge t
+// (z = 2h), which meet at the edge m (z = h); every edge runs from x = 0 to x = 4 and is meshed in
+// four edges. The lower face is v0 v1 v3 v2, the upper one v2 v3 v5 v4, each with its four corners
+// in the "Lateral" list.
+struct StackedSide
+{
+  explicit StackedSide(double h)
+  {
+    v = {edges.Vertex(1, {0, 0, 0}), edges.Vertex(2, {4, 0, 0}), edges.Vertex(3, {0, 0, h}),
+         edges.Vertex(4, {4, 0, h}),  edges.Vertex(5, {0, 0, 2 * h}), edges.Vertex(6, {4, 0, 2 * h})};
+    b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v[0], v[1]});
+    m = edges.Edge(12, {{0, 0, h}, {4, 0, h}}, {v[2], v[3]});
+    t = edges.Edge(13, {{0, 0, 2 * h}, {4, 0, 2 * h}}, {v[4], v[5]});
+    VyrIQelStPartition* l1 = edges.Edge(14, {{0, 0, 0}, {0, 0, h}}, {v[0], v[2]});
+    VyrIQelStPartition* r1 = edges.Edge(15, {{4, 0, 0}, {4, 0, h}}, {v[1], v[3]});
+    VyrIQelStPartition* l2 = edges.Edge(16, {{0, 0, h}, {0, 0, 2 * h}}, {v[2], v[4]});
+    VyrIQelStPartition* r2 = edges.Edge(17, {{4, 0, h}, {4, 0, 2 * h}}, {v[3], v[5]});
+    for (VyrIQelStPartition* edge : {b, m, t})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+    }
+    lower = MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {b, r1, m, l1}, {1, 1, -1, -1});
+    upper = MakePartition<VyrQelExtIStPartition2D>(edges.test, 22, {m, r2, t, l2}, {1, 1, -1, -1});
+    source = MakePartition<VyrQelExtIStPartition2D>(edges.test, 23, {b});
+    target = MakePartition<VyrQelExtIStPartition2D>(edges.test, 24, {t});
+    volume = MakePartition<VyrQelExtIStPartition3D>(edges.test, 25, {source, target, lower, upper});
+    spec->SetStudio(edges.test.studio);
+    EXPECT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Target", ListOf({target})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification(
+                  "Lateral", ListOf({lower, v[0], v[1], v[3], v[2], upper, v[2], v[3], v[5], v[4]})),
+              S_OK);
+    // Fixed on the volume; without a specs manager the meshing stops at the lateral sides, the
+    // first propagation pass having nothing to carry to a stacked side.
+    EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED);
+  }
+  ~StackedSide() { spec->Release(); }
+
+  // The x of an edge's interior nodes, in increasing order.
+  static std::vector<double> Abscissas(VyrIQelStPartition* edge)
+  {
+    VyrQelStListOfObjects nodes;
+    EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+    std::vector<double> x;
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      x.push_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[0]);
+    std::sort(x.begin(), x.end());
+    return x;
+  }
+
+  VyrTestEdgeStudio edges;
+  std::vector<VyrIQelStPartition*> v;
+  VyrIQelStPartition* b = nullptr;
+  VyrIQelStPartition* m = nullptr;
+  VyrIQelStPartition* t = nullptr;
+  VyrIQelStPartition* lower = nullptr;
+  VyrIQelStPartition* upper = nullptr;
+  VyrIQelStPartition* source = nullptr;
+  VyrIQelStPartition* target = nullptr;
+  VyrIQelStPartition* volume = nullptr;
+  OpenGenSweep* spec = new OpenGenSweep();
+};
+}  // namespace
+
+TEST(GenSweepSpec, AStackedSideCarriesTheSourceDistributionThroughBothFaces)
+{
+  // The source edge's nodes moved to x = 0.5, 1 and 2: a later pass carries them onto the middle
+  // edge across the lower face, then from it onto the target edge across the upper face.
+  StackedSide side(1.0);
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(side.b->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  std::vector<VyrQelStNode*> sorted;
+  for (int i = 0; i < 3; ++i)
+    sorted.push_back(static_cast<VyrQelStNode*>(nodes[i]));
+  std::sort(sorted.begin(), sorted.end(),
+            [](VyrQelStNode* a, VyrQelStNode* c) { return a->GetCoordinates()[0] < c->GetCoordinates()[0]; });
+  const std::vector<double> wanted = {0.5, 1.0, 2.0};
+  for (int i = 0; i < 3; ++i)
+  {
+    const double at[3] = {wanted[i], 0.0, 0.0};
+    sorted[i]->GetPosition()->SetCoordinates(at);
+    ASSERT_EQ(sorted[i]->GetPosition()->LocateOnSupport(nullptr, 1), S_OK);
+  }
+  ASSERT_EQ(StackedSide::Abscissas(side.t), (std::vector<double>{1.0, 2.0, 3.0}));
+
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  for (VyrIQelStPartition* edge : {side.m, side.t})
+  {
+    const std::vector<double> x = StackedSide::Abscissas(edge);
+    ASSERT_EQ(x.size(), 3U);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(x[i], wanted[i], 1e-9) << "edge " << edge->GetTag() << " node " << i;
   }
 }

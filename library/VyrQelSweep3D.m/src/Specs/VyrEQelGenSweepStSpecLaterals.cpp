@@ -482,6 +482,9 @@ HRESULT VyrEQelGenSweepStSpec::AssignSidesFromPropagated(VyrIQelStPartition* fac
   for (std::size_t k = 0; k < sides.size(); ++k)
     if (AllIn(sides[k], propagatedEdges))
     {
+      // The two sides replace what the roles gave: a target edge must not stand twice in B.
+      sourceSide.Reset();
+      targetSide.Reset();
       for (VyrIQelStPartition* edge : sides[k])
         VYR_TRY(sourceSide.Add(edge));
       for (VyrIQelStPartition* edge : sides[Opposite(k, sides.size())])

@@ -369,12 +369,18 @@ namespace
 // in the "Lateral" list.
 struct StackedSide
 {
-  explicit StackedSide(double h)
+  // `bumped`: the middle edge rises steeply to a flat top 0.9 above z = h between x = 1 and 3, so
+  // that the lateral lines cross its steep parts at a slant.
+  explicit StackedSide(double h, bool bumped = false)
   {
     v = {edges.Vertex(1, {0, 0, 0}), edges.Vertex(2, {4, 0, 0}), edges.Vertex(3, {0, 0, h}),
          edges.Vertex(4, {4, 0, h}),  edges.Vertex(5, {0, 0, 2 * h}), edges.Vertex(6, {4, 0, 2 * h})};
     b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v[0], v[1]});
-    m = edges.Edge(12, {{0, 0, h}, {4, 0, h}}, {v[2], v[3]});
+    m = edges.Edge(12,
+                   bumped ? std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {1, 0, h}, {1.2, 0, h + 0.9},
+                                                                  {2.8, 0, h + 0.9}, {3, 0, h}, {4, 0, h}}
+                          : std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {4, 0, h}},
+                   {v[2], v[3]});
     t = edges.Edge(13, {{0, 0, 2 * h}, {4, 0, 2 * h}}, {v[4], v[5]});
     VyrIQelStPartition* l1 = edges.Edge(14, {{0, 0, 0}, {0, 0, h}}, {v[0], v[2]});
     VyrIQelStPartition* r1 = edges.Edge(15, {{4, 0, 0}, {4, 0, h}}, {v[1], v[3]});
@@ -464,4 +470,21 @@ TEST(GenSweepSpec, AStackedSideCarriesTheSourceDistributionThroughBothFaces)
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(x[i], wanted[i], 1e-9) << "edge " << edge->GetTag() << " node " << i;
   }
+}
+
+TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
+{
+  // Across the lower face the lateral lines meet the bumped middle edge at a slant and its ends lie
+  // far from the source edge's: the transfer is bad. The middle edge is no target edge of the
+  // face's roles, so it is not free: it keeps its mesh, the lower face counts as done, and the
+  // upper face carries the middle edge's distribution on to the target edge.
+  StackedSide side(3.0, /*bumped=*/true);
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_EQ(side.m->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(side.m->GetNumberOf(VyrQelStTypeNode), 3);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
 }

@@ -13,6 +13,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMeshCaptureServices.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshModelServices.h"
@@ -23,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -222,6 +224,75 @@ TEST(MeshCaptureServices, TheAssociativitySearchWalksTheAssociatedEdgesAndBars)
   curve->Release();
   bottomPath->Release();
   topPath->Release();
+}
+
+TEST(MeshCaptureServices, FilteringKeepsTheEdgesOfTheOtherCapturablePartsOnce)
+{
+  Grid grid;
+  std::vector<VyrQelEdge> edges;
+  std::vector<VyrQelMeshDomain*> domains;
+  grid.part->GetDomains(domains);
+  for (VyrQelElement* element : domains[0]->GetElements())
+    edges.emplace_back(element, 0);
+  edges.push_back(edges.front());  // a duplicate
+  struct Case
+  {
+    const char* name;
+    VyrIQelMeshPart* current;
+    std::vector<VyrIQelMeshPart*> sources;
+    int expected;
+  };
+  const Case cases[] = {
+      {"another part", grid.capturing, {}, kColumns * kRows},
+      {"the grid among the sources", grid.capturing, {grid.capturing, grid.part}, kColumns * kRows},
+      {"the grid not among the sources", grid.capturing, {grid.capturing}, 0},
+      {"the grid being meshed", grid.part, {}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<VyrQelEdge> kept = edges;
+    int count = static_cast<int>(kept.size());
+    EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(count, kept.data(), c.current,
+                                                         static_cast<int>(c.sources.size()), c.sources.data()),
+              S_OK);
+    EXPECT_EQ(count, c.expected);
+  }
+  int none = 0;
+  EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(none, nullptr, grid.capturing, 0, nullptr), S_OK);
+  int some = 1;
+  EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(some, nullptr, grid.capturing, 0, nullptr), E_INVALIDARG);
+}
+
+TEST(MeshCaptureServices, TheSmallestEdgeSizeLeavesBarsOut)
+{
+  Grid grid;
+  VyrQelListOfMeshPart parts;
+  parts.Append(grid.part);
+  double minimum = 0.0;
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&parts, minimum, 1), S_OK);
+  EXPECT_DOUBLE_EQ(minimum, kSpacing);
+
+  // A part of bars alone has no size; one without elements none either.
+  VyrIQelMeshPart* bars = nullptr;
+  grid.manager->CreateMeshPart("bars", "1D", nullptr, bars);
+  VyrQelMeshDomain* domain = nullptr;
+  bars->GetMesh()->CreateDomain(bars, domain);
+  VyrQelNode* ends[2] = {grid.At(0, 0), grid.At(1, 0)};
+  VyrQelElement* bar = nullptr;
+  bars->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+  domain->Release();
+  VyrQelListOfMeshPart barParts;
+  barParts.Append(bars);
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&barParts, minimum, 0), E_FAIL);
+  EXPECT_EQ(minimum, std::numeric_limits<double>::max());
+  VyrQelListOfMeshPart empty;
+  empty.Append(grid.capturing);
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&empty, minimum, 0), E_FAIL);
+  EXPECT_EQ(minimum, 0.0);
+  VyrQelListOfMeshPart nothing;
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&nothing, minimum, 0), E_INVALIDARG);
+  bars->Release();
 }
 
 TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)

@@ -8,23 +8,33 @@
 
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
+#include "VyrIQelMesher.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelSweep3DServices.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
+#include "VyrTestConnector.h"
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -502,4 +512,117 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+}
+
+namespace
+{
+// A part of the kind and the host's rules of the options, on a support, in a model of mesh parts.
+VyrIQelMeshPart* RulesPart(VyrIQelMeshManager* manager, const VyrHostOptions& options, VyrQelPath* support,
+                           VyrBaseUnknown*& feature)
+{
+  VyrQelRulesSet_var rules;
+  std::string message;
+  EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  VyrUnicodeString text;
+  VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+  feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+  VyrIQelMeshPart* part = nullptr;
+  EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
+  part->SetSupport(support);
+  part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+  return part;
+}
+
+HRESULT MeshPart(VyrBaseUnknown* feature, VyrIQelMeshPart* part)
+{
+  VyrIQelMesher* mesher = nullptr;
+  if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+    return E_NOINTERFACE;
+  const HRESULT meshed = mesher->Mesh(part);
+  mesher->Release();
+  return meshed;
+}
+
+// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+{
+  std::set<std::array<double, 3>> found;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() == dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        if (std::fabs(xyz[2] - z) < 1e-9)
+          found.insert({xyz[0], xyz[1], xyz[2]});
+      }
+  return found;
+}
+}  // namespace
+
+// A mesh of the source face in a father part of the sweep part is captured and kept: the bottom
+// layer of the sweep holds exactly its nodes, finer than the sweep's own size would make them.
+TEST(HostSweep, TheSourceMeshOfAFatherPartIsKept)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+  VyrHostSweepMesher::DeclareLateTypes();
+  VyrBody_var body = VyrBodyBuilder::Box(10, 20, 30);
+  ASSERT_TRUE(body);
+  int bottom = 0;
+  int top = 0;
+  for (int i = 1; i <= 6; ++i)
+  {
+    VyrMathBox box;
+    body->GetCell(2, i)->GetBoundingBox(box);
+    if (std::fabs(box.GetLow()[2]) < 1e-6 && std::fabs(box.GetHigh()[2]) < 1e-6)
+      bottom = i;
+    if (std::fabs(box.GetLow()[2] - 30.0) < 1e-6 && std::fabs(box.GetHigh()[2] - 30.0) < 1e-6)
+      top = i;
+  }
+  ASSERT_GT(bottom, 0);
+  ASSERT_GT(top, 0);
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  auto* analysis = new VyrObject("VyrHostAnalysis");
+  manager->SetFeature(analysis);
+  auto* bodyPath = new VyrQelPath();
+  bodyPath->SetBody(body.Get());
+
+  VyrHostOptions surface;
+  surface.Size = 2.5;
+  surface.Shape = VyrHostShape::Quadrangles;
+  VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, bottom)});
+  VyrBaseUnknown* fatherFeature = nullptr;
+  VyrIQelMeshPart* father = RulesPart(manager, surface, facePath, fatherFeature);
+  facePath->Release();
+  ASSERT_TRUE(SUCCEEDED(MeshPart(fatherFeature, father)));
+  const std::set<std::array<double, 3>> source = NodesAt(father, 2, 0.0);
+  ASSERT_GT(source.size(), 15u);  // finer than the 3 by 5 nodes of the sweep's own size
+
+  VyrHostOptions sweep;
+  sweep.Command = VyrHostCommand::Sweep;
+  sweep.Size = 5.0;
+  VyrBaseUnknown* sweepFeature = nullptr;
+  VyrIQelMeshPart* part = RulesPart(manager, sweep, bodyPath, sweepFeature);
+  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {bottom}), S_OK);
+  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {top}), S_OK);
+  ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
+  EXPECT_EQ(MeshPart(sweepFeature, part), S_OK);
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    ADD_FAILURE() << part->GetError(i)->GetKey();
+  EXPECT_EQ(NodesAt(part, 3, 0.0), source);
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), source.size());
+
+  VyrQelErrorServices::ClearReportedErrors();
+  part->Release();
+  father->Release();
+  sweepFeature->Release();
+  fatherFeature->Release();
+  bodyPath->Release();
+  manager->Release();
+  analysis->Release();
 }

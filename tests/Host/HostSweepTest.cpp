@@ -38,6 +38,8 @@
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -516,33 +518,6 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
 
 namespace
 {
-// A part of the kind and the host's rules of the options, on a support, in a model of mesh parts.
-VyrIQelMeshPart* RulesPart(VyrIQelMeshManager* manager, const VyrHostOptions& options, VyrQelPath* support,
-                           VyrBaseUnknown*& feature)
-{
-  VyrQelRulesSet_var rules;
-  std::string message;
-  EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-  VyrUnicodeString text;
-  VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
-  feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
-  VyrIQelMeshPart* part = nullptr;
-  EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
-  part->SetSupport(support);
-  part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
-  return part;
-}
-
-HRESULT MeshPart(VyrBaseUnknown* feature, VyrIQelMeshPart* part)
-{
-  VyrIQelMesher* mesher = nullptr;
-  if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
-    return E_NOINTERFACE;
-  const HRESULT meshed = mesher->Mesh(part);
-  mesher->Release();
-  return meshed;
-}
-
 // The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
 std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
 {
@@ -557,72 +532,160 @@ std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, do
       }
   return found;
 }
+
+// A box 10 x 20 x 30 swept from its bottom to its top at size 5, with father parts that mesh some of
+// its faces at their own sizes; the library loaded once for all.
+class FatherMeshes
+{
+public:
+  FatherMeshes() : body(VyrBodyBuilder::Box(10, 20, 30))
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostSweepMesher::DeclareLateTypes();
+    VyrQelMeshManagerServices::CreateManager(manager);
+    analysis = new VyrObject("VyrHostAnalysis");
+    manager->SetFeature(analysis);
+    bodyPath = new VyrQelPath();
+    bodyPath->SetBody(body.Get());
+  }
+  ~FatherMeshes()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    for (VyrBaseUnknown* feature : features)
+      feature->Release();
+    bodyPath->Release();
+    manager->Release();
+    analysis->Release();
+  }
+  FatherMeshes(const FatherMeshes&) = delete;
+  FatherMeshes& operator=(const FatherMeshes&) = delete;
+
+  // The number of the face flat in `axis` at `at`, 0 when there is none.
+  int Face(int axis, double at) const
+  {
+    for (int i = 1; i <= 6; ++i)
+    {
+      VyrMathBox box;
+      body->GetCell(2, i)->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[axis] - at) < 1e-6 && std::fabs(box.GetHigh()[axis] - at) < 1e-6)
+        return i;
+    }
+    return 0;
+  }
+  // A father part meshing the face in quadrangles of the size.
+  VyrIQelMeshPart* Father(int face, double size)
+  {
+    VyrHostOptions surface;
+    surface.Size = size;
+    surface.Shape = VyrHostShape::Quadrangles;
+    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, face)});
+    VyrIQelMeshPart* father = Part(surface, facePath);
+    facePath->Release();
+    EXPECT_TRUE(SUCCEEDED(Mesh(father)));
+    return father;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrHostOptions sweep;
+    sweep.Command = VyrHostCommand::Sweep;
+    sweep.Size = 5.0;
+    sweep.Layers = layers;
+    VyrIQelMeshPart* part = Part(sweep, bodyPath);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    for (VyrIQelMeshPart* father : fathers)
+      EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
+    result = Mesh(part);
+    return part;
+  }
+
+  VyrBody_var body;
+  VyrIQelMeshManager* manager = nullptr;
+
+private:
+  VyrIQelMeshPart* Part(const VyrHostOptions& options, VyrQelPath* support)
+  {
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrIQelMeshPart* part = nullptr;
+    EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
+    part->SetSupport(support);
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    features.push_back(feature);
+    parts.push_back(part);
+    return part;
+  }
+  HRESULT Mesh(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT meshed = mesher->Mesh(part);
+    mesher->Release();
+    return meshed;
+  }
+
+  VyrBaseUnknown* analysis = nullptr;
+  VyrQelPath* bodyPath = nullptr;
+  std::vector<VyrBaseUnknown*> features;
+  std::vector<VyrIQelMeshPart*> parts;
+};
+
+// The keys of the part's errors and of the errors reported during its request.
+std::string ErrorKeys(VyrIQelMeshPart* part)
+{
+  std::string keys;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    keys += std::string(part->GetError(i)->GetKey().c_str()) + " ";
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += std::string(error->GetKey().c_str()) + " ";
+  return keys;
+}
 }  // namespace
 
-// A mesh of the source face in a father part of the sweep part is captured and kept: the bottom
-// layer of the sweep holds exactly its nodes, finer than the sweep's own size would make them.
+// A mesh of the source face in a father part is captured and kept: the bottom layer holds exactly
+// its nodes, finer than the sweep's own size would make them, and the top a copy of them.
 TEST(HostSweep, TheSourceMeshOfAFatherPartIsKept)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-  VyrHostSweepMesher::DeclareLateTypes();
-  VyrBody_var body = VyrBodyBuilder::Box(10, 20, 30);
-  ASSERT_TRUE(body);
-  int bottom = 0;
-  int top = 0;
-  for (int i = 1; i <= 6; ++i)
-  {
-    VyrMathBox box;
-    body->GetCell(2, i)->GetBoundingBox(box);
-    if (std::fabs(box.GetLow()[2]) < 1e-6 && std::fabs(box.GetHigh()[2]) < 1e-6)
-      bottom = i;
-    if (std::fabs(box.GetLow()[2] - 30.0) < 1e-6 && std::fabs(box.GetHigh()[2] - 30.0) < 1e-6)
-      top = i;
-  }
-  ASSERT_GT(bottom, 0);
-  ASSERT_GT(top, 0);
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  auto* analysis = new VyrObject("VyrHostAnalysis");
-  manager->SetFeature(analysis);
-  auto* bodyPath = new VyrQelPath();
-  bodyPath->SetBody(body.Get());
-
-  VyrHostOptions surface;
-  surface.Size = 2.5;
-  surface.Shape = VyrHostShape::Quadrangles;
-  VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, bottom)});
-  VyrBaseUnknown* fatherFeature = nullptr;
-  VyrIQelMeshPart* father = RulesPart(manager, surface, facePath, fatherFeature);
-  facePath->Release();
-  ASSERT_TRUE(SUCCEEDED(MeshPart(fatherFeature, father)));
+  FatherMeshes model;
+  ASSERT_GT(model.Face(2, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), 2.5);
   const std::set<std::array<double, 3>> source = NodesAt(father, 2, 0.0);
-  ASSERT_GT(source.size(), 15u);  // finer than the 3 by 5 nodes of the sweep's own size
-
-  VyrHostOptions sweep;
-  sweep.Command = VyrHostCommand::Sweep;
-  sweep.Size = 5.0;
-  VyrBaseUnknown* sweepFeature = nullptr;
-  VyrIQelMeshPart* part = RulesPart(manager, sweep, bodyPath, sweepFeature);
-  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {bottom}), S_OK);
-  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {top}), S_OK);
-  ASSERT_EQ(part->AddFatherMeshPart(father), S_OK);
-  EXPECT_EQ(MeshPart(sweepFeature, part), S_OK);
-  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
-    ADD_FAILURE() << part->GetError(i)->GetKey();
+  ASSERT_EQ(source.size(), 45u);  // 5 by 9, where the sweep's size gives 3 by 5
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
   EXPECT_EQ(NodesAt(part, 3, 0.0), source);
   EXPECT_EQ(NodesAt(part, 3, 30.0).size(), source.size());
+}
 
-  VyrQelErrorServices::ClearReportedErrors();
-  part->Release();
-  father->Release();
-  sweepFeature->Release();
-  fatherFeature->Release();
-  bodyPath->Release();
-  manager->Release();
-  analysis->Release();
+// A lateral face captured with 5 layers where the user asks for 6 is reported by name and meshed
+// anew: the sweep's layers are the 6 asked for.
+TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(0, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 6.0);  // 5 edges along the height of 30
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 6, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+  std::set<double> planes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
+  EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
 }

@@ -93,6 +93,7 @@ struct ExpectedCaps
 TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
 {
   const double hexagonArea = 1.5 * std::sqrt(3.0) * 100.0;  // side 10
+  const double pentagonArea = 2.5 * 100.0 * std::sin(2.0 * std::numbers::pi / 5.0);  // circumradius 10
   VyrBodyBuilder::Hole left;
   left.x = 15.0;
   left.y = 20.0;
@@ -119,6 +120,20 @@ TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
        },
        5,
        {300.0, 300.0},
+       1},
+      // Six equal squares: every opposite pair qualifies by area, and the thin-side measure picks.
+      {"cube", [] { return VyrBodyBuilder::Box(10.0, 10.0, 10.0); }, 6, {0.0, 0.0}, 1},
+      // Seven sides: the caps are the two sides touching all five others.
+      {"pentagonal prism",
+       [] { return VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 40.0); },
+       7,
+       {pentagonArea, pentagonArea},
+       1},
+      // A thick L: the concave edge between two laterals spoils neither cap.
+      {"thick L prism",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 30.0); },
+       8,
+       {lArea, lArea},
        1},
       {"hexagonal prism",
        [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); },

@@ -502,6 +502,19 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+
+  // Source and target on one of two disjoint boxes: the other box would be left without cells.
+  const std::string boxes = Written("refused-boxes.step", VyrBodyBuilder::TwoBoxes(10, 20, 30, 5));
+  const std::string output = (Folder() / "refused-boxes.vtu").string();
+  const Ran ran = Sweep(boxes, 2.0, output, 4, {5}, {6});
+  EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+  EXPECT_NE(ran.err.find("[Sweep3DERR_0037]"), std::string::npos) << ran.err;
+  VyrVolumeGrid grid;
+  if (std::filesystem::exists(output) && VyrReadVolumeGrid(output, grid, message))
+  {
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_EQ(report.hexahedra + report.wedges, 0);
+  }
 }
 
 namespace

@@ -232,9 +232,11 @@ HRESULT VyrQelSweep3DMesherADP::GlobalMesh()
   if (SUCCEEDED(result))
   {
     result = Mesh3D(_meshPart);
-    if (SUCCEEDED(result) && _studio->GetMeshState() < kCompletelyMeshed)
+    // One sweep fills one volume: a body of several never comes out whole, even when the studio
+    // holds only the volume of the chosen faces and reads as completely meshed.
+    const bool several = FAILED(VerifySingleVolume());
+    if (SUCCEEDED(result) && (several || _studio->GetMeshState() < kCompletelyMeshed))
     {
-      const bool several = FAILED(VerifySingleVolume());
       bool allocated = true;
       const HRESULT registered =
           several ? RegisterPartError("Sweep3DERR_0037", kSweepCatalog, _meshPart, allocated)

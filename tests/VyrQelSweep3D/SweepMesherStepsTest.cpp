@@ -1,10 +1,13 @@
 // Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
 // capture left (guides must carry one unbroken chain and one layer count, the most used count is
 // taken, the target's partitions combine into one state), and the statistics of its elements.
+#include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrError.h"
 #include "VyrQelElement.h"
@@ -15,8 +18,11 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // Sets the mesher up on a hand-made studio as a request would: its part, its studio, and the source
@@ -89,6 +96,10 @@ struct VyrTestSweepCaptureAccess
     return mesher->_CaptureFailureReported != 0;
   }
   void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
+  HRESULT ReportIncompleteVolume(bool& allocated) { return mesher->ReportIncompleteVolume(allocated); }
+  HRESULT SingleConnVolume() { return mesher->VerifySingleConnVolume(); }
+  HRESULT SingleVolume() { return mesher->VerifySingleVolume(); }
+  HRESULT LateralsMappable() { return mesher->VerifyLateralSidesMappability(); }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -306,6 +317,112 @@ TEST(SweepCaptures, TheCaptureStepsRefuseWhatTheyCannotDo)
   const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]->GetKey(), "Sweep3DERR_0018");
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
+{
+  // A box is one volume: the volume is only unfinished. Without a topology the body cannot be shown
+  // to hold a single volume, and the error says there are several.
+  VyrTestHostPart host(VyrBodyBuilder::Box(10.0, 20.0, 30.0), "box");
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(host.Support(), 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  auto* object = new VyrObject("VyrTestSweepVolumeTopologyObj", "VyrQelSweep3DTopology");
+  VyrIQelTopology* topology = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology)), S_OK);
+  ASSERT_EQ(topology->Initialize(host.Part(), &support), S_OK);
+
+  for (const bool withTopology : {true, false})
+  {
+    SCOPED_TRACE(withTopology);
+    VyrTestPartStudio studio("sweep");
+    VyrTestSweepCaptureAccess access(host.Part(), studio.test->studio, {}, {});
+    access.SetTopology(withTopology ? topology : nullptr);
+    EXPECT_EQ(access.SingleConnVolume(), withTopology ? S_OK : E_UNEXPECTED);
+    EXPECT_EQ(access.SingleVolume(), withTopology ? S_OK : E_UNEXPECTED);
+    VyrQelErrorServices::ClearReportedErrors();
+    bool allocated = false;
+    EXPECT_EQ(access.ReportIncompleteVolume(allocated), E_FAIL);
+    EXPECT_TRUE(allocated);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetKey(), withTopology ? "ERR_0003" : "Sweep3DERR_0037");
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  topology->Remove();
+  topology->Release();
+  object->Release();
+}
+
+TEST(SweepMesherVolume, EverySideMustBeOneChainOfEdgesBetweenTheCaps)
+{
+  struct Case
+  {
+    const char* name;
+    bool twoTargets;
+    bool holedSide;
+    bool thirdFaceOnTargetEdge;
+    HRESULT result;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"prism", false, false, false, S_OK, ""},
+      {"two targets", true, false, false, E_FAIL, "Sweep3DERR_0036"},
+      {"a side with a hole", false, true, false, E_FAIL, "Sweep3DERR_0034"},
+      {"a target edge between three faces", false, false, true, E_UNEXPECTED, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A triangular prism on the ring's studio: bottom vertices v, top vertices w, sides of the
+    // bottom edge s[i], guide g[i + 1], top edge t[i] and guide g[i].
+    Ring ring;
+    VyrIQelStPartition* v[3];
+    VyrIQelStPartition* w[3];
+    VyrIQelStPartition* s[3];
+    VyrIQelStPartition* t[3];
+    VyrIQelStPartition* g[3];
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      v[i] = ring.Vertex(100 + i);
+      w[i] = ring.Vertex(110 + i);
+    }
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      s[i] = ring.Edge(120 + i, {v[i], v[(i + 1) % 3]});
+      t[i] = ring.Edge(130 + i, {w[i], w[(i + 1) % 3]});
+      g[i] = ring.Edge(140 + i, {v[i], w[i]});
+    }
+    VyrIQelStPartition* source = ring.Face(150, {s[0], s[1], s[2]});
+    VyrIQelStPartition* target = ring.Face(151, {t[0], t[1], t[2]});
+    VyrIQelStPartition* hole = ring.Edge(161, {ring.Vertex(160)});
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      std::vector<VyrIQelStPartition*> fathers = {s[i], g[(i + 1) % 3], t[i], g[i]};
+      if (c.holedSide && i == 0)
+        fathers.push_back(hole);
+      ring.Face(170 + i, fathers);
+    }
+    if (c.thirdFaceOnTargetEdge)
+      ring.Face(180, {t[0]});
+    std::vector<VyrIQelStPartition*> targets = {target};
+    if (c.twoTargets)
+      targets.push_back(ring.Face(181, {}));
+
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {source}, targets);
+    EXPECT_EQ(access.LateralsMappable(), c.result);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    if (*c.key == '\0')
+      EXPECT_TRUE(errors.empty());
+    else
+    {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0]->GetKey(), c.key);
+    }
+  }
   VyrQelErrorServices::ClearReportedErrors();
 }
 

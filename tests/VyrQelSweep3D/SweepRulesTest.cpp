@@ -4,17 +4,21 @@
 #include "VyrEQelSweep3DQualityRule.h"
 #include "VyrEQelSweep3DRulesMesherParameterAccess.h"
 #include "VyrEQelSweep3DTopologyRule.h"
+#include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelRulesMesherAdapter.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelSweep3DCapture.h"
+#include "VyrMsgCatalog.h"
 #include "VyrObject.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelList.h"
 #include "VyrQelRuleFilter.h"
-#include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrMsgCatalog.h"
-#include "VyrQelError.h"
-#include "VyrQelErrorServices.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfPartitions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -240,6 +244,49 @@ TEST_F(SweepRules, TheParameterAccessTranslatesTheMesherNames)
   VyrUnicodeString type;
   _access->GetRulesSetType(type);
   EXPECT_EQ(type, "VyrQelSweepRule");
+}
+
+TEST(SweepRegistrations, EachExtensionAnswersOnTheHostObjectsOfItsLateTypes)
+{
+  struct Case
+  {
+    const char* lateType;
+    const IID& iid;
+  };
+  const Case cases[] = {
+      {"VyrQelSweep3DMeshRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DQualityRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DTopologyRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DRulesMesher", IID_VyrIQelMesherParameterAccess},
+      {"VyrQelSweepRulesMesher", IID_VyrIQelMesherParameterAccess},
+      {"VyrQelSweep3DSpec", IID_VyrIQelStSpec},
+      {"VyrQelSweep3DSpec", IID_VyrIQelSweep3DCapture},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    auto* object = new VyrObject(c.lateType);
+    void* found = nullptr;
+    EXPECT_EQ(object->QueryInterface(c.iid, &found), S_OK);
+    ASSERT_NE(found, nullptr);
+    static_cast<VyrBaseUnknown*>(found)->Release();
+    object->Release();
+  }
+
+  // The capture interface of the spec reaches the spec's own report: without a source it refuses.
+  auto* object = new VyrObject("VyrQelSweep3DSpec");
+  VyrIQelSweep3DCapture* capture = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelSweep3DCapture, reinterpret_cast<void**>(&capture)), S_OK);
+  VyrQelHashPTab* table = nullptr;
+  VyrQelStListOfPartitions list;
+  unsigned int* codes = nullptr;
+  int kept = -1;
+  int replaced = -1;
+  int other = -1;
+  EXPECT_EQ(capture->GetMeshCaptureStatus(table, list, codes, kept, replaced, other), E_FAIL);
+  EXPECT_EQ(kept + replaced + other, 0);
+  capture->Release();
+  object->Release();
 }
 
 // The rules-mesher adapter of the sweep: the three rules checked, "AutoMap" always on, the shape

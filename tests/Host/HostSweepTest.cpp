@@ -28,6 +28,7 @@
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +455,24 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     const std::size_t cells = grid.cells.size();
     EXPECT_EQ(cells % static_cast<std::size_t>(row.layers), 0u);
     EXPECT_EQ(grid.points.size() % static_cast<std::size_t>(row.layers + 1), 0u);
+    // The source and the target end planes hold one layer of nodes each, the same count.
+    const int axis = row.sources.empty() ? 2 : (row.sources.front() - 1) / 2;
+    double low = grid.points.front()[axis];
+    double high = low;
+    for (const auto& point : grid.points)
+    {
+      low = std::min(low, point[axis]);
+      high = std::max(high, point[axis]);
+    }
+    std::size_t atLow = 0;
+    std::size_t atHigh = 0;
+    for (const auto& point : grid.points)
+    {
+      atLow += std::abs(point[axis] - low) < 1e-9 * (high - low) ? 1 : 0;
+      atHigh += std::abs(point[axis] - high) < 1e-9 * (high - low) ? 1 : 0;
+    }
+    EXPECT_EQ(atLow, atHigh);
+    EXPECT_EQ(atLow, grid.points.size() / static_cast<std::size_t>(row.layers + 1));
     if (std::string(row.name) == "box")
     {
       EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
@@ -529,8 +548,9 @@ std::string CorpusPart(const char* name)
 }
 }  // namespace
 
-// An aluminium profile of 200 mm, its section holed and slotted, swept between its two ends: the
-// section's holes stay open all along, so the cells fill the part and their free faces cover its skin.
+// An aluminium profile of 200 mm, its section holed and slotted, swept between the ends that the
+// library chooses: the section's holes stay open all along, so the cells fill the part and their
+// free faces cover its skin.
 TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
 {
   std::string message;
@@ -543,7 +563,7 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
   constexpr double kSkinArea = 63720.9;
   constexpr double kSize = 2.5;
   const std::string output = (Folder() / "slotted-extrusion.vtu").string();
-  const Ran ran = Sweep(input, kSize, output, 0, {59}, {60});
+  const Ran ran = Sweep(input, kSize, output);
   ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
   VyrVolumeGrid grid;
   ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;

@@ -14,7 +14,6 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -28,8 +27,10 @@ public:
   VyrEQelTestVolumeRule()
   {
     SetParameterCount(2);
-    AddParameterInfos(ParameterInfos(0), "ElementShape", VyrQelRuleParameterType::Integer, false, false, 0, nullptr);
-    AddParameterInfos(ParameterInfos(1), "LayerControl", VyrQelRuleParameterType::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(0), "ElementShape", VyrQelRuleParameterType::Integer, false, false, 0,
+                      nullptr);
+    AddParameterInfos(ParameterInfos(1), "LayerControl", VyrQelRuleParameterType::Integer, false, false, 0,
+                      nullptr);
   }
 };
 
@@ -44,8 +45,8 @@ class VyrEQelTestVolumeParameterAccess : public VyrQelExtIMesherParameterAccess
   VYR_DECLARE_CLASS(VyrEQelTestVolumeParameterAccess)
 };
 
-VYR_DEFINE_EXTENSION(VyrEQelTestVolumeParameterAccess, VyrQelExtIMesherParameterAccess, "VyrQelTetRulesMesher",
-                     "VyrQelPartitionHexMesher");
+VYR_DEFINE_EXTENSION(VyrEQelTestVolumeParameterAccess, VyrQelExtIMesherParameterAccess,
+                     "VyrQelTetRulesMesher", "VyrQelPartitionHexMesher");
 VYR_REGISTER_BOA(VyrIQelMesherParameterAccess, VyrEQelTestVolumeParameterAccess);
 
 namespace
@@ -166,8 +167,8 @@ TEST(VolumeRulesAdapters, PartitionHexCompletesWithRecognitionRulesOnlyAndAlways
   const Adapter adapter("VyrQelPartitionHexMesher");
   ASSERT_TRUE(adapter);
   // The quadrangle completion would add a disc rule to this set; the partition hex adds nothing.
-  const VyrQelRulesSet_var rules =
-      MakeRules({"VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule", "VyrQelPartitionHexQualityRule"});
+  const VyrQelRulesSet_var rules = MakeRules(
+      {"VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule", "VyrQelPartitionHexQualityRule"});
   EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
   EXPECT_EQ(rules->GetNumberOfRules(), 3);
   EXPECT_EQ(RulesOf(rules, "VyrQelStDiscRule").Size(), 0);
@@ -202,7 +203,8 @@ TEST(VolumeRulesAdapters, TetCompletionAddsOneActiveQualityRuleWhenTheSetHasNone
   EXPECT_EQ(added[0]->GetActivity(), 1);
 
   // A set with a quality rule of its own, even one switched off, gets none.
-  const VyrQelRulesSet_var own = MakeRules({"VyrQelTetMeshRule", "VyrQelTetTopologyRule", "VyrQelTetQualityRule"});
+  const VyrQelRulesSet_var own =
+      MakeRules({"VyrQelTetMeshRule", "VyrQelTetTopologyRule", "VyrQelTetQualityRule"});
   RulesOf(own, "VyrQelTetQualityRule")[0]->SetActivity(0);
   EXPECT_EQ(adapter->CompleteRulesSet(own), S_OK);
   const VyrQelList<VyrIQelRule> kept = RulesOf(own, "VyrQelTetQualityRule");

@@ -22,7 +22,8 @@ VyrEQelPartitionHexRulesMesherAdapter::~VyrEQelPartitionHexRulesMesherAdapter()
 HRESULT VyrEQelPartitionHexRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
 {
   return VyrQelSurfaceAdapterSteps::CheckRuleTypes(
-      rules, this, {"VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule", "VyrQelPartitionHexQualityRule"});
+      rules, this,
+      {"VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule", "VyrQelPartitionHexQualityRule"});
 }
 
 // Only the recognition rules: the blocks of a partition get no disc, dart or split rules.
@@ -34,8 +35,8 @@ HRESULT VyrEQelPartitionHexRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* 
   return S_OK;
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
-                                                            int& value)
+HRESULT VyrEQelPartitionHexRulesMesherAdapter::GetParameter(VyrBaseUnknown* object,
+                                                            const VyrUnicodeString& name, int& value)
 {
   const HRESULT read = VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(object, name, value);
   // The shape mode is always answered: the quadrangle form writes it even when the rule read fails.

@@ -32,7 +32,8 @@ constexpr int kLayersPerGap = 3;
 
 HRESULT VyrEQelTetRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
 {
-  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(rules, this, {"VyrQelTetMeshRule", "VyrQelTetTopologyRule"});
+  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(rules, this,
+                                                   {"VyrQelTetMeshRule", "VyrQelTetTopologyRule"});
 }
 
 // The triangle completion, then a quality rule, switched on, when the set has none of its own.
@@ -49,7 +50,7 @@ HRESULT VyrEQelTetRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
     return S_OK;
   VyrIQelRule* quality = nullptr;
   if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTetQualityRule", quality)) || !quality)
-    return E_FAIL;
+    return VYR_FAIL("no rule implements the tetrahedral quality rule");
   quality->SetActivity(1);
   rules->AddRule(quality);
   quality->Release();

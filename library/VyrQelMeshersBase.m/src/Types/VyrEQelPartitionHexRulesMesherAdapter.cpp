@@ -1,6 +1,8 @@
 #include "VyrEQelPartitionHexRulesMesherAdapter.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelSurfaceAdapterSteps.h"
 #include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelPartitionHexRulesMesherAdapter, VyrEQelSurfaceQuadRulesMesherAdapter,
@@ -17,18 +19,28 @@ VyrEQelPartitionHexRulesMesherAdapter::~VyrEQelPartitionHexRulesMesherAdapter()
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelPartitionHexRulesMesherAdapter");
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* /*rules*/)
+HRESULT VyrEQelPartitionHexRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
 {
-  return VYR_NOT_YET("rules-mesher adapter of the PartitionHex mesher");
+  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(
+      rules, this,
+      {"VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule", "VyrQelPartitionHexQualityRule"});
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* /*rules*/)
+// Only the recognition rules: the blocks of a partition get no disc, dart or split rules.
+HRESULT VyrEQelPartitionHexRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
 {
-  return VYR_NOT_YET("rules-mesher adapter of the PartitionHex mesher");
+  if (!rules)
+    return E_INVALIDARG;
+  VYR_TRY(VyrQelExtIRulesMesherAdapter::CompleteRulesSet(rules));
+  return S_OK;
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherAdapter::GetParameter(VyrBaseUnknown* /*object*/,
-                                                            const VyrUnicodeString& /*name*/, int& /*value*/)
+HRESULT VyrEQelPartitionHexRulesMesherAdapter::GetParameter(VyrBaseUnknown* object,
+                                                            const VyrUnicodeString& name, int& value)
 {
-  return VYR_NOT_YET("rules-mesher adapter of the PartitionHex mesher");
+  const HRESULT read = VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(object, name, value);
+  // The shape mode is always answered: the quadrangle form writes it even when the rule read fails.
+  if (name == "ElementShape")
+    return S_OK;
+  return read;
 }

@@ -63,17 +63,6 @@ VyrQelTessCurve* TessellationOf(const VyrQelTopEdge* edge)
 
 double LengthOf(const VyrQelTessCurve* curve) { return curve->GetLength(curve->GetNumberOfPoints() - 1); }
 
-// The point of the use's edge at the abscissa, located on the use's face. The use only picks the
-// face: the point is put at the abscissa first, or it would stay where its location began.
-HRESULT PointOnUse(VyrQelTopEdgeUse* use, double abscissa, VyrQel2DPointOnSupport& point)
-{
-  VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
-  if (!edge)
-    return E_FAIL;
-  edge->LocatePoint(abscissa, &point);
-  return edge->GetPointOnSupportFromUse(&point, use, abscissa);
-}
-
 VyrQelTopVertex* StartOf(const VyrQelTopEdgeUse* use)
 {
   VyrQelTopVertex* start = nullptr;
@@ -194,7 +183,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
   {
     VyrQelTopEdge* approachEdge = approach.use->GetEdge();
     VyrQel2DPointOnSupport q;
-    if (!approachEdge || FAILED(PointOnUse(approach.use, approach.abscissa, q)))
+    if (!approachEdge || FAILED(approachEdge->PlacePointOnSupportFromUse(q, approach.use, approach.abscissa)))
       continue;
     double qxyz[3];
     q.GetGlobalCoordinates(qxyz);
@@ -208,7 +197,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
       walked = walked &&
                SUCCEEDED(VyrQelTopologyServices::ComputeStep(contour->EdgeUses, approach.use, approach.abscissa, step,
                                                              reached, reachedAbscissa)) &&
-               SUCCEEDED(PointOnUse(reached, reachedAbscissa, *onSupport));
+               reached && reached->GetEdge() &&
+               SUCCEEDED(reached->GetEdge()->PlacePointOnSupportFromUse(*onSupport, reached, reachedAbscissa));
     }
     if (!walked)
       continue;
@@ -290,7 +280,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
     return S_FALSE;
   }
   VyrQel2DPointOnSupport start;
-  if (FAILED(PointOnUse(checkUse, checkAbscissa, start)))
+  if (FAILED(checkEdge->PlacePointOnSupportFromUse(start, checkUse, checkAbscissa)))
   {
     side = 0;
     return S_FALSE;
@@ -592,7 +582,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     else
       abscissa = std::clamp(abscissa, _Tolerance, length - _Tolerance);
     VyrQel2DPointOnSupport point;
-    if (FAILED(PointOnUse(pair.use, abscissa, point)))
+    if (FAILED(edge->PlacePointOnSupportFromUse(point, pair.use, abscissa)))
       continue;
     int side = 0;
     const long result = LocatePoint(&point, pair.boundaryUse, pair.boundaryAbscissa, _Tolerance, side);

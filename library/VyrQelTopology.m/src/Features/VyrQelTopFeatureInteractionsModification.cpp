@@ -484,7 +484,7 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
       {
         VyrQel2DPointOnSupport onUse;
         VyrMathVector normal;
-        if (FAILED(wireEdge->GetPointOnSupportFromUse(&onUse, use, wireAbscissa)) ||
+        if (FAILED(wireEdge->PlacePointOnSupportFromUse(onUse, use, wireAbscissa)) ||
             FAILED(onUse.EvalDirection(normal.Data())))
           continue;
         const VyrMathVector cross = normal ^ T;
@@ -569,9 +569,10 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
     if (!cut)
       continue;
     // The piece that holds the hanging vertex goes; an existing vertex other than the hanging one
-    // leaves the whole edge to go, and the hanging vertex itself is joined as it is.
+    // leaves the whole edge to go, and the hanging vertex itself is joined as it is. A cut that falls
+    // on an existing vertex hands back the whole edge as its first piece: that is no split.
     VyrQelTopEdge* piece = nullptr;
-    if (first || second)
+    if (kind != VyrQelTopModifier::ExistingVertex && (first || second))
     {
       for (VyrQelTopEdge* candidate : {first, second})
       {

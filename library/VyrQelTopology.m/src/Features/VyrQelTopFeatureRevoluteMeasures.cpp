@@ -415,7 +415,7 @@ HRESULT VyrQelTopFeatureRevolute::HasBoundaryDiscontinuity(VyrQelTopWire* wire, 
     if (use)
     {
       VyrQel2DPointOnSupport point;
-      if (SUCCEEDED(edge->GetPointOnSupportFromUse(&point, use, orientation >= 0 ? 0.0 : edgeLength)))
+      if (SUCCEEDED(edge->PlacePointOnSupportFromUse(point, use, orientation >= 0 ? 0.0 : edgeLength)))
         point.EvalDirection(normal);
     }
     double tangent[3] = {0.0, 0.0, 0.0}, previousTangent[3] = {0.0, 0.0, 0.0};

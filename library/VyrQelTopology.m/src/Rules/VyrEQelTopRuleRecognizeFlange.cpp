@@ -158,14 +158,13 @@ struct Samples
   int flat = 0;
 };
 
-Samples SampleUse(const VyrQelTopEdge& edge, VyrQelTopEdgeUse* use, VyrQelTessSupport* support,
-                  const std::vector<double>& abscissas)
+Samples SampleUse(const VyrQelTopEdge& edge, VyrQelTopEdgeUse* use, const std::vector<double>& abscissas)
 {
   Samples samples;
   for (const double abscissa : abscissas)
   {
-    VyrQel2DPointOnSupport point(support, nullptr);
-    if (FAILED(edge.GetPointOnSupportFromUse(&point, use, abscissa)))
+    VyrQel2DPointOnSupport point;
+    if (FAILED(edge.PlacePointOnSupportFromUse(point, use, abscissa)))
       continue;
     double k1 = 0.0;
     double k2 = 0.0;
@@ -460,7 +459,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeShape(VyrQelTopManagerAlgorithms*
           continue;
         if (perUse.size() == 2)
           return VYR_FAIL("an edge has more than two uses on one domain");
-        perUse.push_back(SampleUse(*edge, use, support, abscissas));
+        perUse.push_back(SampleUse(*edge, use, abscissas));
       }
       if (perUse.size() == 1)
         total = {total.all + perUse[0].all, total.flat + perUse[0].flat};

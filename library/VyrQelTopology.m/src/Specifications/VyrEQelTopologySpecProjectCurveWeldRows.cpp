@@ -888,12 +888,9 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
       double bestSide = -1.0, X[3] = {0, 0, 0};
       for (VyrQelTopEdgeUse* use = weldEdge->GetFirstUse(); use; use = use->GetNextRadial())
       {
-        // The use only picks the face: the point is put at the abscissa first, so that it is located
-        // there and the normal is the face's there, not at the edge's start.
         VyrQel2DPointOnSupport onUse;
         double normal[3];
-        weldEdge->LocatePoint(weldAbscissa, &onUse);
-        if (FAILED(weldEdge->GetPointOnSupportFromUse(&onUse, use, weldAbscissa)) || FAILED(onUse.EvalDirection(normal)))
+        if (FAILED(weldEdge->PlacePointOnSupportFromUse(onUse, use, weldAbscissa)) || FAILED(onUse.EvalDirection(normal)))
           continue;
         const double cross[3] = {normal[1] * D[2] - normal[2] * D[1], normal[2] * D[0] - normal[0] * D[2],
                                  normal[0] * D[1] - normal[1] * D[0]};

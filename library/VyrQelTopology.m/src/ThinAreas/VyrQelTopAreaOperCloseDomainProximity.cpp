@@ -292,7 +292,7 @@ bool VyrQelTopAreaOperCloseDomain::IsValidProximity(VyrQelTopVertex* vertex, Vyr
   for (VyrQelTopEdgeUse* use : uses)
   {
     VyrQel2DPointOnSupport to;
-    if (FAILED(facing->GetPointOnSupportFromUse(&to, use, t)))
+    if (FAILED(facing->PlacePointOnSupportFromUse(to, use, t)))
       continue;
     VyrQelTessCurve* path = SupportPath(from, &to);
     if (!path)
@@ -397,7 +397,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
   else
   {
     const std::vector<VyrQelTopEdgeUse*> uses = UsesIn(chosen->edge, chosen->domain);
-    if (uses.empty() || FAILED(chosen->edge->GetPointOnSupportFromUse(&target, uses.front(), chosen->abscissa)))
+    if (uses.empty() || FAILED(chosen->edge->PlacePointOnSupportFromUse(target, uses.front(), chosen->abscissa)))
       return fail(__LINE__, "No valid edgeuse found in domain");
   }
   if (!vertex->GetPointOnSupport()->IsLocatedOnSupport())
@@ -499,7 +499,7 @@ double VyrQelTopAreaOperCloseDomain::GetAngleToEdgePoint(VyrQelTopVertex* vertex
     }
     const std::vector<VyrQelTopEdgeUse*> uses = UsesIn(b, domain);
     VyrQel2DPointOnSupport to;
-    if (uses.empty() || FAILED(b->GetPointOnSupportFromUse(&to, uses.front(), abscissa)))
+    if (uses.empty() || FAILED(b->PlacePointOnSupportFromUse(to, uses.front(), abscissa)))
     {
       Services::LogError(__LINE__, "No valid edgeuse found in domain");
       return -1.0;

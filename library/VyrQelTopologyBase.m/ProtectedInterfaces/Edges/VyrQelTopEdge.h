@@ -234,7 +234,12 @@ public:
   HRESULT GetTangentOnTess(const VyrQelTopVertex* vertex, double* tangent, double step, unsigned char flag) const;
 
   // Points and distances.
+  // GetPointOnSupportFromUse locates the point where it stands and only takes the face from the use
+  // and the abscissa. PlacePointOnSupportFromUse first puts the point at the abscissa of the curve,
+  // starting from the current start vertex's place: what a caller with a fresh point needs. E_FAIL
+  // without a curve or a start vertex on the support.
   HRESULT GetPointOnSupportFromUse(VyrQel2DPointOnSupport* point, VyrQelTopEdgeUse* use, double abscissa) const;
+  HRESULT PlacePointOnSupportFromUse(VyrQel2DPointOnSupport& point, VyrQelTopEdgeUse* use, double abscissa) const;
   HRESULT GetDistanceUseTesselation(const double* point, double& distance) const;
 
   // Radii; radius 1e10 or DBL_MAX stands for a straight line.

@@ -126,7 +126,7 @@ VyrQelTopFace* SupportFaceAt(const VyrQelTopEdgeUse& use, double abscissa)
   if (!edge)
     return nullptr;
   VyrQel2DPointOnSupport point;
-  if (FAILED(edge->GetPointOnSupportFromUse(&point, const_cast<VyrQelTopEdgeUse*>(&use), abscissa)))
+  if (FAILED(edge->PlacePointOnSupportFromUse(point, const_cast<VyrQelTopEdgeUse*>(&use), abscissa)))
     return nullptr;
   const VyrQelTessFace* tessFace = point.GetTessFace();
   return tessFace ? static_cast<VyrQelTopFace*>(tessFace->GetOwner()) : nullptr;

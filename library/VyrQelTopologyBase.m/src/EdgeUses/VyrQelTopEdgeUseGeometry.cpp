@@ -338,8 +338,8 @@ HRESULT VyrQelTopEdgeUse::GetPerRadii(double& minimum, double& maximum, double& 
   {
     double direction[3];
     VYR_TRY(GetMatDirOnTess(abscissa, length / 100.0, direction, nullptr));
-    VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
-    _Edge->GetPointOnSupportFromUse(&point, this, abscissa);
+    VyrQel2DPointOnSupport point;
+    _Edge->PlacePointOnSupportFromUse(point, this, abscissa);
     double sag = 0.0;
     point.Displace(direction, distance, &sag, VyrQelPointOnSupport::Geodesic);
     const double radius = sag == 0.0 ? kFlatSagRadius : distance * distance / (8.0 * sag) + sag / 2.0;
@@ -392,8 +392,8 @@ HRESULT VyrQelTopEdgeUse::GetPerRadiiOnTess(int samples, double fromAbscissa, do
         FAILED(GetMatDirOnTess(abscissa, length / 100.0, direction, nullptr)))
       continue;
     // The curvatures are read a little way into the face, off the edge itself.
-    VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
-    _Edge->GetPointOnSupportFromUse(&point, this, abscissa);
+    VyrQel2DPointOnSupport point;
+    _Edge->PlacePointOnSupportFromUse(point, this, abscissa);
     double sag = 0.0;
     point.Displace(direction, distance, &sag, VyrQelPointOnSupport::Geodesic);
     if (FAILED(point.LocateOnSupport(nullptr, 0)))

@@ -275,6 +275,22 @@ HRESULT VyrQelTopEdge::GetPointOnSupportFromUse(VyrQel2DPointOnSupport* point, V
   return S_OK;
 }
 
+HRESULT VyrQelTopEdge::PlacePointOnSupportFromUse(VyrQel2DPointOnSupport& point, VyrQelTopEdgeUse* use,
+                                                  double abscissa) const
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!_CurveOnSupport || !start || !start->GetPointOnSupport())
+    return VYR_FAIL("a point is placed on an edge without a curve or a start vertex");
+  point = *start->GetPointOnSupport();
+  double xyz[3];
+  int segment = 0;
+  _CurveOnSupport->GetCoorOnTess(abscissa, segment, xyz);
+  point.SetCoordinates(xyz);
+  return GetPointOnSupportFromUse(&point, use, abscissa);
+}
+
 HRESULT VyrQelTopEdge::GetDistanceUseTesselation(const double* point, double& distance) const
 {
   if (!_CurveOnSupport)

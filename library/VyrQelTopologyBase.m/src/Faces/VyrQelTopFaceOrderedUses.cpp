@@ -435,7 +435,7 @@ private:
     c0_ = PointOf(*referenceCurve_, atVertex);
     VyrQel2DPointOnSupport onSupport;
     double normalXyz[3] = {0.0, 0.0, 1.0};
-    if (SUCCEEDED(referenceEdge_->GetPointOnSupportFromUse(&onSupport, referenceLocal_, atVertex)))
+    if (SUCCEEDED(referenceEdge_->PlacePointOnSupportFromUse(onSupport, referenceLocal_, atVertex)))
       onSupport.EvalDirection(normalXyz);
     normal_ = VyrMathVector(normalXyz[0], normalXyz[1], normalXyz[2]);
     reference_ = Unit(PointOf(*referenceCurve_, referenceSample_) - c0_);

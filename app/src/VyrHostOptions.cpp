@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,18 +16,40 @@ namespace
 {
 constexpr const char* kVersion = "vyrqel 0.1.0 (VyrQel meshing library 0.1.0)";
 
+// What the sweep does and does not do, for its --help.
+const char* SweepText()
+{
+  return "\nThe part must be one solid swept from its source faces to one target face: an extrusion, a\n"
+         "revolution, a plate through its thickness, a tube. The source faces are meshed in quadrangles\n"
+         "and triangles, and the mesh is carried layer by layer to the target: every quadrangle and layer\n"
+         "gives a hexahedron, every triangle and layer a wedge (only hexahedra with --shape hex). Faces are\n"
+         "numbered from 1 in the order of the STEP file, as a failed run names them. Without --source\n"
+         "and --target the library looks for the source and target itself.\n"
+         "\nIt does not mesh a solid that is several sweeps, nor a shell or a wire body (refused, exit 2);\n"
+         "such a solid ends with exit 1 and a message that names the reason. Elements are linear only\n"
+         "(8-node hexahedra, 6-node wedges): --set ElementOrder=Parabolic is refused (exit 2). With the\n"
+         "environment variable VyrQelSkip3DMesh set, only the source faces' 2D mesh is made and written.\n";
+}
+
 std::string ParameterTable(VyrHostCommand command)
 {
   std::ostringstream text;
+  if (command == VyrHostCommand::Sweep)
+    text << SweepText();
   text << "\nHow --size S sets the rest:\n"
-       << (command == VyrHostCommand::Surface
+       << (command == VyrHostCommand::Sweep
+               ? "  mesh size S on the source face; without --layers, layers of height S along the guides,\n"
+                 "  with --layers N, N layers; quality lengths from 0.2 S to 2 S; details under 0.2 S\n"
+                 "  simplified.\n"
+           : command == VyrHostCommand::Surface
                ? "  mesh size S, minimum 0.2 S, maximum 2 S; absolute sag on at 0.05 S, down to elements of\n"
                  "  0.2 S; topology size S, details under 0.2 S simplified; curvature angle 22.8 degrees (the\n"
                  "  arc one element spans within the sag); faces and curves meeting sharper than 10 degrees\n"
                  "  keep their edge; holes, logos and sewable holes are kept.\n"
                : "  mesh size S; absolute sag on at 0.05 S; minimum size 0.2 S; curves meeting sharper than\n"
-                 "  10 degrees keep their vertex.\n")
-       << "  Quality: a height under 0.02 S or a side over 3 S is bad, a height under 0.1 S or a side\n"
+                 "  10 degrees keep their vertex.\n");
+  if (command != VyrHostCommand::Sweep)
+    text << "  Quality: a height under 0.02 S or a side over 3 S is bad, a height under 0.1 S or a side\n"
           "  over 2 S is poor; the other limits are those of the shipped criteria sets.\n"
        << "\nRule parameters (--set NAME=VALUE; lengths in mm, angles in degrees, switches on|off;\n"
           "values shown for S = 1, the size they follow in brackets):\n";
@@ -50,6 +74,27 @@ std::string ParameterTable(VyrHostCommand command)
   return text.str();
 }
 
+// "3,7,12" into face numbers; false for anything but positive whole numbers between commas.
+bool ParseFaceNumbers(const std::string& text, std::vector<int>& faces)
+{
+  faces.clear();
+  if (text.empty())
+    return true;
+  std::size_t start = 0;
+  while (start <= text.size())
+  {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, comma - start);
+    int face = 0;
+    const auto [stop, error] = std::from_chars(item.data(), item.data() + item.size(), face);
+    if (item.empty() || error != std::errc() || stop != item.data() + item.size() || face < 1)
+      return false;
+    faces.push_back(face);
+    start = comma + 1;
+  }
+  return true;
+}
+
 // The first line of a CLI11 message, without the trailing advice.
 std::string OneLine(const std::string& text)
 {
@@ -66,7 +111,8 @@ const char* VyrHostVersion()
 VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOptions& options, std::ostream& out,
                                   std::string& message)
 {
-  CLI::App app("vyrqel: meshes the faces or the curves of a STEP part and writes a VTK unstructured grid",
+  CLI::App app("vyrqel: meshes the faces, the curves or a swept solid of a STEP part and writes a VTK "
+               "unstructured grid",
                "vyrqel");
   app.require_subcommand(0, 1);
   app.set_version_flag("--version", kVersion);
@@ -95,6 +141,26 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   addCommon(beam);
   beam->footer([] { return ParameterTable(VyrHostCommand::Beam); });
 
+  CLI::App* sweep = app.add_subcommand("sweep", "a hexahedral and wedge mesh of a swept solid");
+  std::map<std::string, VyrHostShape> solidShapes = {{"hex-dominant", VyrHostShape::HexDominant},
+                                                     {"hex", VyrHostShape::Hexahedra}};
+  VyrHostShape solidShape = VyrHostShape::HexDominant;
+  std::string sources;
+  std::string targets;
+  sweep->add_option("part", options.Input, "the STEP file of the solid")->required();
+  sweep->add_option("--size", options.Size, "the element size in mm on the source face; the layers follow it")
+      ->required();
+  sweep->add_option("--layers", options.Layers, "the number of layers from source to target (default: of height S)");
+  sweep->add_option("--source", sources, "F[,F...]: the source faces by their STEP face numbers, from 1");
+  sweep->add_option("--target", targets, "F: the target face by its STEP face number, from 1");
+  sweep->add_option("--shape", solidShape, "hex-dominant (default) or hex")
+      ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
+      ->option_text("hex-dominant|hex");
+  sweep->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
+  sweep->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
+  sweep->add_flag("--verbose", options.Verbose, "print the library's traces");
+  sweep->footer([] { return ParameterTable(VyrHostCommand::Sweep); });
+
   try
   {
     app.parse(argc, argv);
@@ -114,19 +180,43 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
     if (error.get_exit_code() == 0)
     {
       // Help asked of a subcommand: CLI11 names the subcommand in the exception's help.
-      out << (surface->parsed() ? surface->help() : beam->parsed() ? beam->help() : app.help());
+      out << (surface->parsed() ? surface->help()
+              : beam->parsed()  ? beam->help()
+              : sweep->parsed() ? sweep->help()
+                                : app.help());
       return VyrHostParsed::Done;
     }
     message = OneLine(error.what());
     return VyrHostParsed::Refused;
   }
 
-  if (!surface->parsed() && !beam->parsed())
+  if (!surface->parsed() && !beam->parsed() && !sweep->parsed())
   {
-    message = "a command is needed: surface or beam (vyrqel --help)";
+    message = "a command is needed: surface, beam or sweep (vyrqel --help)";
     return VyrHostParsed::Refused;
   }
-  options.Command = surface->parsed() ? VyrHostCommand::Surface : VyrHostCommand::Beam;
+  options.Command = surface->parsed() ? VyrHostCommand::Surface
+                    : beam->parsed()  ? VyrHostCommand::Beam
+                                      : VyrHostCommand::Sweep;
+  if (options.Command == VyrHostCommand::Sweep)
+  {
+    options.Shape = solidShape;
+    if (sweep->count("--layers") > 0 && options.Layers < 1)
+    {
+      message = "--layers must be a whole number of at least 1";
+      return VyrHostParsed::Refused;
+    }
+    if (!ParseFaceNumbers(sources, options.SourceFaces) || (sweep->count("--source") > 0 && options.SourceFaces.empty()))
+    {
+      message = "--source " + sources + ": face numbers from 1, separated by commas, are expected";
+      return VyrHostParsed::Refused;
+    }
+    if (!ParseFaceNumbers(targets, options.TargetFaces) || (sweep->count("--target") > 0 && options.TargetFaces.empty()))
+    {
+      message = "--target " + targets + ": a face number from 1 is expected";
+      return VyrHostParsed::Refused;
+    }
+  }
   if (!std::isfinite(options.Size) || options.Size <= 0.0)
   {
     message = "--size must be a positive number of millimetres";

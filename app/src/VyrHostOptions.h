@@ -3,10 +3,12 @@
 //   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
+//                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
-// an order of 1 or 2, settings of the form NAME=VALUE); what the values mean is checked against the
-// rules when the run starts.
+// an order of 1 or 2, a positive layer count, face numbers from 1, settings of the form
+// NAME=VALUE); what the values mean is checked against the part and the rules when the run starts.
 #pragma once
 
 #include <iosfwd>
@@ -18,6 +20,7 @@ enum class VyrHostCommand
 {
   Surface,
   Beam,
+  Sweep,
 };
 
 enum class VyrHostShape
@@ -25,6 +28,8 @@ enum class VyrHostShape
   Triangles = 1,
   QuadDominant = 2,
   Quadrangles = 3,
+  HexDominant = 4,  // hexahedra, and wedges where the source mesh has triangles
+  Hexahedra = 5,
 };
 
 struct VyrHostOptions
@@ -34,6 +39,9 @@ struct VyrHostOptions
   double Size = 0.0;
   VyrHostShape Shape = VyrHostShape::QuadDominant;
   int Order = 1;
+  int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S)
+  std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
+  std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
   std::string Output;
   bool Verbose = false;

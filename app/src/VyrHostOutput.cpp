@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <span>
 #include <string_view>
 #include <unistd.h>
 #include <unordered_map>
@@ -20,27 +21,49 @@
 
 namespace
 {
-// The VTK cell type of each connectivity; nodes are in the same order in both (corners, then the
-// mid-side nodes in the order of the edges).
+// The VTK cell type of each connectivity, and where VTK's node order differs from the mesh model's,
+// the model's node at each VTK position. Both order the corners and then the mid-side nodes in the
+// order of the edges, and in both a positive element has its first face turned towards the rest,
+// except the wedge: VTK turns its first triangle away from the second one, so a positive wedge of
+// the model has its first triangle read backwards (corners 0 2 1 and 3 5 4, the edges with them).
 struct CellType
 {
   std::string_view connectivity;
   int vtk;
+  std::span<const int> order;  // empty: the model's order
 };
 
+constexpr int kWedgeOrder[] = {0, 2, 1, 3, 5, 4};
+constexpr int kQuadraticWedgeOrder[] = {0, 2, 1, 3, 5, 4, 8, 7, 6, 11, 10, 9, 12, 14, 13};
+
 constexpr CellType kCellTypes[] = {
-    {"BAR", 3},   {"BAR3", 21}, {"TR3", 5},   {"TR6", 22},  {"QD4", 9},  {"QD8", 23},  {"TE4", 10},
-    {"TE10", 24}, {"PY5", 14},  {"PY13", 27}, {"WE6", 13},  {"WE15", 26}, {"HE8", 12}, {"HE20", 25},
+    {"BAR", 3, {}},   {"BAR3", 21, {}}, {"TR3", 5, {}},   {"TR6", 22, {}},  {"QD4", 9, {}},
+    {"QD8", 23, {}},  {"TE4", 10, {}},  {"TE10", 24, {}}, {"PY5", 14, {}},  {"PY13", 27, {}},
+    {"WE6", 13, kWedgeOrder}, {"WE15", 26, kQuadraticWedgeOrder}, {"HE8", 12, {}}, {"HE20", 25, {}},
 };
+
+const CellType* FindCellType(const VyrIQelConnectivity* connectivity)
+{
+  if (!connectivity)
+    return nullptr;
+  for (const CellType& type : kCellTypes)
+    if (type.connectivity == connectivity->GetName())
+      return &type;
+  return nullptr;
+}
 
 int VtkType(const VyrIQelConnectivity* connectivity)
 {
-  if (!connectivity)
-    return 0;
-  for (const CellType& type : kCellTypes)
-    if (type.connectivity == connectivity->GetName())
-      return type.vtk;
-  return 0;
+  const CellType* type = FindCellType(connectivity);
+  return type ? type->vtk : 0;
+}
+
+// The element's node at VTK position i.
+const VyrQelNode* VtkNode(const VyrQelElement* element, int i)
+{
+  const CellType* type = FindCellType(element->GetConnectivity());
+  const bool reordered = type && static_cast<int>(type->order.size()) == element->GetNumberOfNodes();
+  return element->GetNode(reordered ? type->order[static_cast<std::size_t>(i)] : i);
 }
 
 // The path of the output being written, for the signal handler (a fixed buffer it may read).
@@ -61,7 +84,7 @@ std::string Folder(const std::string& path)
 }
 }  // namespace
 
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message)
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension)
 {
   if (!part)
     return E_INVALIDARG;
@@ -72,6 +95,8 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
   std::vector<VyrQelElement*> elements;
   for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
   {
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() < minimumDimension)
+      continue;
     if (!VtkType(element->GetConnectivity()))
     {
       message = "an element of type " +
@@ -103,7 +128,7 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
   {
     out << "         ";
     for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      out << ' ' << numbers[element->GetNode(i)];
+      out << ' ' << numbers[VtkNode(element, i)];
     out << '\n';
   }
   out << "        </DataArray>\n        <DataArray type=\"Int64\" Name=\"offsets\" format=\"ascii\">\n";
@@ -154,13 +179,13 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
   return S_OK;
 }
 
-HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message)
+HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension)
 {
   if (_temporary.empty())
     return E_UNEXPECTED;
   {
     std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
-    if (FAILED(VyrHostWriteVtu(part, out, message)))
+    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension)))
     {
       Discard();
       return E_FAIL;

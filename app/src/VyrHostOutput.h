@@ -13,9 +13,10 @@
 
 class VyrIQelMeshPart;
 
-// Writes the grid of the part's elements. E_INVALIDARG for a null part; E_FAIL for an element whose
+// Writes the grid of the part's elements, of `minimumDimension` and above (a solid's cells without
+// the faces it was swept from). E_INVALIDARG for a null part; E_FAIL for an element whose
 // connectivity has no VTK cell type (the message names it).
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message);
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0);
 
 class VyrHostOutput
 {
@@ -29,7 +30,7 @@ public:
   // E_FAIL with a message that names the path when it cannot be.
   HRESULT Open(const std::string& path, std::string& message);
   // Writes the part's grid into the temporary file and renames it to the output.
-  HRESULT Commit(VyrIQelMeshPart* part, std::string& message);
+  HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0);
   // Removes the temporary file.
   void Discard();
 

@@ -37,6 +37,10 @@ constexpr const char* kSurfaceTopologyRule = "VyrQelSurfaceTopologyRule";
 constexpr const char* kBeamRule = "VyrQelBeamMeshRule";
 constexpr const char* kBeamTopologyRule = "VyrQelBeamTopologyRule";
 constexpr const char* kSplitCriteriaSet = "SplitQuadrangle";
+constexpr const char* kSweepRule = "VyrQelSweep3DMeshRule";
+constexpr const char* kSweepTopologyRule = "VyrQelSweep3DTopologyRule";
+constexpr const char* kSweepQualityRule = "VyrQelSweep3DQualityRule";
+constexpr const char* kSweepTemplate = "FEM/VyrQelDefaultSweep.VyrQelSweepRule";
 
 // The arc that one element of size S spans when its sag is kSagRatio × S, in degrees.
 double CurvatureDegrees()
@@ -96,13 +100,25 @@ const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command)
       {kBeamRule, "MinMeshSize", Derive::Used, 1, nullptr},
       {kBeamTopologyRule, "AngleBetweenCurves", Derive::Degrees, kCreaseDegrees, nullptr},
   };
-  return command == VyrHostCommand::Surface ? surface : beam;
+  // The layers: of height S unless --layers gives their number (see MakeRules).
+  static const std::vector<DerivedRow> sweep = {
+      {kSweepRule, "MeshSize", Derive::Size, 1.0, nullptr},
+      {kSweepRule, "LayersUseNumber", Derive::Switch, 0, nullptr},
+      {kSweepRule, "LayersHeight1", Derive::Size, 1.0, nullptr},
+      {kSweepQualityRule, "MinLength", Derive::Size, kMinimumRatio, nullptr},
+      {kSweepQualityRule, "MaxLength", Derive::Size, kMaximumRatio, nullptr},
+      {kSweepTopologyRule, "GeometrySimplification", Derive::Size, kMinimumRatio, nullptr},
+  };
+  return command == VyrHostCommand::Surface ? surface : command == VyrHostCommand::Beam ? beam : sweep;
 }
 
+// In the order of the command's rule set (for the sweep, that of its template).
 std::vector<const char*> RuleTypes(VyrHostCommand command)
 {
   if (command == VyrHostCommand::Surface)
     return {kSurfaceRule, kSurfaceTopologyRule};
+  if (command == VyrHostCommand::Sweep)
+    return {kSweepRule, kSweepTopologyRule, kSweepQualityRule};
   return {kBeamRule, kBeamTopologyRule};
 }
 
@@ -314,6 +330,8 @@ HRESULT AddCriteriaSets(VyrQelRulesSet* rules, VyrHostCommand command, VyrHostSh
 {
   if (command == VyrHostCommand::Beam)
     return AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(), "VyrQelStMesh1D", size, message);
+  if (command == VyrHostCommand::Sweep)
+    return AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(), "VyrQelStMeshVolumePattern", size, message);
   const bool triangles = shape == VyrHostShape::Triangles;
   VYR_TRY(AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(),
                          triangles ? "VyrQelStMeshTriaFree" : "VyrQelStMeshQuadFree", size, message));
@@ -445,6 +463,44 @@ HRESULT ApplySetting(VyrQelRulesSet* rules, const std::string& name, const std::
 
 // The rule set of a command: its rules with their defaults, the criteria sets, and, when `derive`
 // is set, the values derived from the size.
+HRESULT MakeSweepRules(VyrHostShape shape, int layers, double size, bool derive, VyrQelRulesSet_var& rules,
+                       std::string& message)
+{
+  // The sweep's rules are those of its template, each with its own defaults, found among the
+  // library's resources as the criteria sets are.
+  const VyrUnicodeString path = VyrResources::FindReferenceFile(kSweepTemplate);
+  VyrQelRulesSet* made = nullptr;
+  if (path.Str().empty() || FAILED(VyrQelRulesSetServicesPrivate::ReadFromFile(path, made)) || !made)
+  {
+    message = std::string("the sweep rules cannot be read: ") +
+              (path.Str().empty() ? "no resources folder holds " : "the library cannot read ") + kSweepTemplate;
+    return E_FAIL;
+  }
+  rules.Attach(made);
+  const std::vector<const char*> types = RuleTypes(VyrHostCommand::Sweep);
+  if (made->GetNumberOfRules() != static_cast<int>(types.size()))
+  {
+    message = "the library's template of the sweep rules does not hold its three rules";
+    return E_FAIL;
+  }
+  VYR_TRY(AddCriteriaSets(made, VyrHostCommand::Sweep, shape, derive ? size : 0.0, message));
+  if (!derive)
+    return S_OK;
+  for (const DerivedRow& row : DerivedRows(VyrHostCommand::Sweep))
+    ApplyDerived(made, row, size);
+  VyrIQelRule* mesh = made->LocateParameter("LayersUseNumber");
+  if (mesh && layers > 0)
+  {
+    const unsigned char on = 1;
+    mesh->SetParameter("LayersUseNumber", 1, &on);
+    mesh->SetParameter("LayersNumber", 1, &layers);
+  }
+  const int elementShape = shape == VyrHostShape::Hexahedra ? 2 : 1;  // HexaOnly, HexaDominant
+  if (VyrIQelRule* holder = made->LocateParameter("ElementShape"))
+    holder->SetParameter("ElementShape", 1, &elementShape);
+  return S_OK;
+}
+
 HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double size, bool derive,
                   VyrQelRulesSet_var& rules, std::string& message)
 {
@@ -488,12 +544,14 @@ HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double 
 
 const char* VyrHostRules::MesherLateType(VyrHostCommand command)
 {
-  return command == VyrHostCommand::Surface ? "VyrQelSurfaceRulesMesher_Memory" : "VyrQelBeamRulesMesher_Memory";
+  return command == VyrHostCommand::Surface ? "VyrQelSurfaceRulesMesher_Memory"
+         : command == VyrHostCommand::Beam  ? "VyrQelBeamRulesMesher_Memory"
+                                            : "VyrQelSweep3DRulesMesher_Memory";
 }
 
 const char* VyrHostRules::PartKind(VyrHostCommand command)
 {
-  return command == VyrHostCommand::Surface ? "2D" : "1D";
+  return command == VyrHostCommand::Surface ? "2D" : command == VyrHostCommand::Beam ? "1D" : "3D";
 }
 
 const char* VyrHostRules::RulesParameter(VyrHostCommand command)
@@ -505,9 +563,21 @@ HRESULT VyrHostRules::Build(const VyrHostOptions& options, VyrQelRulesSet_var& r
 {
   rules = nullptr;
   VyrQelRulesSet_var made;
-  VYR_TRY(MakeRules(options.Command, options.Shape, options.Order, options.Size, true, made, message));
+  if (options.Command == VyrHostCommand::Sweep)
+    VYR_TRY(MakeSweepRules(options.Shape, options.Layers, options.Size, true, made, message));
+  else
+    VYR_TRY(MakeRules(options.Command, options.Shape, options.Order, options.Size, true, made, message));
   for (const auto& [name, value] : options.Settings)
     VYR_TRY(ApplySetting(made.Get(), name, value, message));
+  // The sweep makes linear cells only: a quadratic order would leave its layers without mid-side
+  // nodes of their own.
+  int order = 1;
+  VyrIQelRule* mesh = options.Command == VyrHostCommand::Sweep ? made->LocateParameter("ElementOrder") : nullptr;
+  if (mesh && SUCCEEDED(mesh->GetParameter("ElementOrder", 1, &order)) && order != 1)
+  {
+    message = "--set ElementOrder: sweep makes linear elements only (8-node hexahedra, 6-node wedges)";
+    return E_INVALIDARG;
+  }
   rules = made;
   return S_OK;
 }
@@ -518,7 +588,10 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
   VyrQelRulesSet_var rules;
   std::string message;
   const bool derive = size > 0.0;
-  if (FAILED(MakeRules(command, VyrHostShape::QuadDominant, 1, size, derive, rules, message)))
+  const HRESULT made = command == VyrHostCommand::Sweep
+                           ? MakeSweepRules(VyrHostShape::HexDominant, 0, size, derive, rules, message)
+                           : MakeRules(command, VyrHostShape::QuadDominant, 1, size, derive, rules, message);
+  if (FAILED(made))
     return parameters;
   for (int r = 1; r <= rules->GetNumberOfRules(); ++r)
   {
@@ -535,8 +608,10 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
           parameter.Derivation += (parameter.Derivation.empty() ? "" : ", ") + DerivationText(row);
       if (parameter.Name == "ElementShape")
         parameter.Derivation = "--shape";
-      else if (parameter.Name == "ElementOrder")
+      else if (parameter.Name == "ElementOrder" && command != VyrHostCommand::Sweep)
         parameter.Derivation = "--order";
+      else if (command == VyrHostCommand::Sweep && (parameter.Name == "LayersUseNumber" || parameter.Name == "LayersNumber"))
+        parameter.Derivation = "--layers";
       parameters.push_back(std::move(parameter));
     }
   }

@@ -7,7 +7,9 @@
 //   of 0.2 S; topology size S, simplification of details under 0.2 S; curvature angle 22.8 degrees
 //   (the arc one element of size S spans within the sag), angles between faces and curves 10
 //   degrees; holes, logos and sewn holes kept;
-// and for beams: mesh size S, absolute sag on at 0.05 S, minimum size 0.2 S.
+// for beams: mesh size S, absolute sag on at 0.05 S, minimum size 0.2 S;
+// and for sweeps (the rules of the sweep template): mesh size S, layers of height S, or, with
+// --layers N, N layers; quality lengths from 0.2 S to 2 S, simplification of details under 0.2 S.
 // The criteria sets rate elements against the size: a height under 0.02 S is bad and under 0.1 S
 // poor, a side over 3 S is bad and over 2 S poor; angles, warp and aspect keep the limits of the
 // shipped criteria sets.

@@ -7,6 +7,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostSweepMesher.h"
 #include "VyrGuardRequest.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRules.h"
@@ -25,6 +26,7 @@
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -35,12 +37,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -48,6 +52,9 @@ namespace
 // Memory a mesh takes, for the check before meshing: the host mesh, the studio, the front and the
 // topology together, per element (measured around 177 bytes for the host mesh alone).
 constexpr double kBytesPerElement = 4096.0;
+// A swept solid: each node of a layer holds its studio node and positions of the layer machinery,
+// each hexahedron its studio and host elements (about 300 bytes each).
+constexpr double kBytesPerSolidElement = 1024.0;
 // Elements per S² of area: a quadrangle covers S², a triangle of side S about 0.43 S².
 constexpr double kQuadrangleArea = 1.0;
 constexpr double kTriangleArea = 0.4330127018922193;
@@ -108,6 +115,13 @@ private:
   bool _drawn = false;
 };
 
+std::string Number(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string FileName(const std::string& path)
 {
   const std::size_t slash = path.rfind('/');
@@ -132,6 +146,19 @@ double Measure(const VyrBody* body, VyrHostCommand command)
 // Refuses a body that holds nothing of the command's dimension; the message names what is missing.
 bool HasDimension(const VyrBody* body, VyrHostCommand command, std::string& message)
 {
+  if (command == VyrHostCommand::Sweep)
+  {
+    int lowest = 0;
+    int highest = 0;
+    int domains = 0;
+    VyrQelWdnServices::GetDimensions(body, lowest, highest, domains);
+    if (highest == 3 && body->GetNumberOfCells(3) > 0)
+      return true;
+    message = highest == 2 ? "it is a shell, not a solid: sweep meshes a solid"
+              : highest == 1 ? "it is a wire body, not a solid: sweep meshes a solid"
+                             : "it holds no solid to mesh";
+    return false;
+  }
   if (command == VyrHostCommand::Surface)
   {
     if (body->GetNumberOfCells(2) > 0)
@@ -215,6 +242,44 @@ std::string NameFaces(const std::vector<int>& faces)
   return text;
 }
 
+// Refuses a face number that is not one of the body's faces.
+bool FacesExist(const VyrBody* body, const VyrHostOptions& options, std::string& message)
+{
+  const int count = body->GetNumberOfCells(2);
+  for (const auto& [option, faces] : {std::pair{"--source", &options.SourceFaces}, {"--target", &options.TargetFaces}})
+    for (const int face : *faces)
+      if (face > count)
+      {
+        message = std::string(option) + " " + std::to_string(face) + ": " + options.Input + " has " +
+                  std::to_string(count) + (count == 1 ? " face" : " faces");
+        return false;
+      }
+  return true;
+}
+
+// The swept solid's mesh: the nodes of one layer, from the area of the source faces (the largest
+// face when the library chooses them), times the number of node layers, from --layers or from the
+// body's diagonal in layers of height S; (layers + 1) times the nodes is what the layer arrays hold.
+// Without --layers the count is also bounded by the largest volume that the skin can enclose (a
+// ball's), in cubes of side S.
+double SweepElements(const VyrBody* body, const VyrHostOptions& options)
+{
+  double sourceArea = 0.0;
+  for (const int face : options.SourceFaces)
+    sourceArea += VyrQelWdnServices::GetWetArea(static_cast<const VyrFace*>(body->GetCell(2, face)), nullptr);
+  if (options.SourceFaces.empty())
+    for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+      sourceArea = std::max(
+          sourceArea, VyrQelWdnServices::GetWetArea(static_cast<const VyrFace*>(body->GetCell(2, i)), nullptr));
+  const double nodes = VyrHostEstimateElements(VyrHostCommand::Surface, sourceArea, options.Size);
+  if (options.Layers > 0)
+    return (options.Layers + 1.0) * nodes;
+  const double layers = std::ceil(VyrQelWdnServices::ComputeBoxSize(body) / options.Size);
+  const double skin = Measure(body, VyrHostCommand::Surface);
+  const double ball = std::pow(skin, 1.5) / (6.0 * std::sqrt(M_PI));
+  return std::min((layers + 1.0) * nodes, ball / (options.Size * options.Size * options.Size));
+}
+
 const char* Severity(int type)
 {
   return type == 3 ? "warning" : type == 1 ? "note" : "error";
@@ -225,12 +290,14 @@ struct Counts
   int nodes = 0;
   int quadrangles = 0;
   int triangles = 0;
+  int hexahedra = 0;
+  int wedges = 0;
   int lines = 0;
   int others = 0;
   int good = 0;
   int poor = 0;
   int bad = 0;
-  int Elements() const { return quadrangles + triangles + lines + others; }
+  int Elements() const { return quadrangles + triangles + hexahedra + wedges + lines + others; }
 };
 
 Counts Count(VyrIQelMeshPart* part)
@@ -246,6 +313,10 @@ Counts Count(VyrIQelMeshPart* part)
       ++counts.quadrangles;
     else if (dimension == 2 && corners == 3)
       ++counts.triangles;
+    else if (dimension == 3 && corners == 8)
+      ++counts.hexahedra;
+    else if (dimension == 3 && corners == 6)
+      ++counts.wedges;
     else if (dimension == 1)
       ++counts.lines;
     else
@@ -254,6 +325,17 @@ Counts Count(VyrIQelMeshPart* part)
     (quality == 0 ? counts.good : quality == 1 ? counts.poor : counts.bad)++;
   }
   return counts;
+}
+
+// The nodes that the elements of `dimension` and above use, each once.
+int CountNodes(VyrIQelMeshPart* part, int dimension)
+{
+  std::unordered_set<const VyrQelNode*> nodes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() >= dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+        nodes.insert(element->GetNode(i));
+  return static_cast<int>(nodes.size());
 }
 
 // Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
@@ -369,15 +451,23 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     return refuse(options.Input + ": " + message);
   if (!HasDimension(body.Get(), options.Command, message))
     return refuse(options.Input + ": " + message);
+  if (options.Command == VyrHostCommand::Sweep && !FacesExist(body.Get(), options, message))
+    return refuse(message);
 
-  const double elements = VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command), options.Size);
+  const bool sweep = options.Command == VyrHostCommand::Sweep;
+  const double elements = sweep ? SweepElements(body.Get(), options)
+                                : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
+                                                          options.Size);
+  const double bytes = sweep ? kBytesPerSolidElement : kBytesPerElement;
   double available = 0.0;
-  if (!VyrHostFitsInMemory(elements, available))
+  if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "--size %g is too small for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
-                  options.Size, options.Input.c_str(), elements, elements * kBytesPerElement / 1e9, available / 1e9);
+    char line[320];
+    std::snprintf(line, sizeof line, "%s is too %s for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
+                  sweep && options.Layers > 0 ? ("--layers " + std::to_string(options.Layers)).c_str()
+                                              : ("--size " + Number(options.Size)).c_str(),
+                  sweep && options.Layers > 0 ? "many" : "small", options.Input.c_str(), elements,
+                  elements * bytes / 1e9, available / 1e9);
     return refuse(line);
   }
 
@@ -406,6 +496,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   if (options.Command == VyrHostCommand::Beam)
     VyrHostBeamMesher::DeclareLateTypes();
+  else if (options.Command == VyrHostCommand::Sweep)
+    VyrHostSweepMesher::DeclareLateTypes();
   else
   {
     VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
@@ -419,6 +511,11 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   part->SetSupport(support);
   support->Release();
   part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), rulesText);
+  if (sweep)
+  {
+    VyrHostSweepMesher::SetFaces(part, "Source", options.SourceFaces);
+    VyrHostSweepMesher::SetFaces(part, "Target", options.TargetFaces);
+  }
 
   VyrIQelMesher* mesher = nullptr;
   HRESULT hr = feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher));
@@ -477,7 +574,11 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
           << (options.Verbose ? "" : "; --verbose shows the library's traces") << "\n";
 
     // A grid without cells is no mesh: an existing output is then left as it is.
-    const Counts counts = Count(part);
+    Counts counts = Count(part);
+    // A swept solid is written as its cells alone: the summary counts their nodes.
+    const int writtenDimension = counts.hexahedra + counts.wedges > 0 ? 3 : 0;
+    if (writtenDimension > 0)
+      counts.nodes = CountNodes(part, writtenDimension);
     bool committed = false;
     if (counts.Elements() == 0)
     {
@@ -485,7 +586,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       err << "vyrqel: nothing was meshed; " << options.Output << " is not written\n";
       failed = true;
     }
-    else if (!(committed = SUCCEEDED(output.Commit(part, message))))
+    // A swept solid is written as its cells; the faces it was swept from only when it has none.
+    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
@@ -495,7 +597,20 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     char line[256];
     std::snprintf(line, sizeof line, "%-16s %d\n", "nodes", counts.nodes);
     out << line;
-    if (options.Command == VyrHostCommand::Surface)
+    if (options.Command == VyrHostCommand::Sweep)
+    {
+      std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "hexahedra", counts.hexahedra, "wedges",
+                    counts.wedges);
+      out << line;
+      // Without the volume (VyrQelSkip3DMesh) the source faces' mesh is what was written.
+      if (counts.hexahedra + counts.wedges == 0 && counts.quadrangles + counts.triangles > 0)
+      {
+        std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "quadrangles", counts.quadrangles, "triangles",
+                      counts.triangles);
+        out << line;
+      }
+    }
+    else if (options.Command == VyrHostCommand::Surface)
     {
       std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "quadrangles", counts.quadrangles, "triangles",
                     counts.triangles);

@@ -1,5 +1,6 @@
 #include "VyrBody.h"
 
+#include "VyrBodyBuilder.h"
 #include "VyrBoundaryIterator.h"
 #include "VyrCrvLimits.h"
 #include "VyrCurve.h"
@@ -343,4 +344,42 @@ TEST(Services, DimensionsTellSolidsSheetsAndWires)
   EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(VyrTestBodies::Box()->GetFactory()->GetScaleCategory()),
             1.0);
   EXPECT_EQ(VyrTestBodies::Box()->GetFactory()->GetResolution(), VyrTolerance::kDefaultResolution);
+}
+
+TEST(Body, SweptSolidsAreOneVolumeWithTheSkinOfTheirSection)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double area;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      // 20 × 10 with a 2 × 2 hole, 5 high: both caps, the outer and the hole's walls.
+      {"holed extrusion",
+       VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                       {{{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}}}, 5),
+       2 * 196.0 + 60 * 5.0 + 8 * 5.0},
+      // The rectangle x in [2, 4], z in [0, 3] a quarter turn about z: two sections, two quarter
+      // cylinders and two quarter rings.
+      {"revolved section", VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 3}, {2, 0, 3}}, {0, 0, 0},
+                                                           {0, 0, 1}, pi / 2),
+       12.0 + 15.0 * pi},
+      {"cylinder", VyrBodyBuilder::Cylinder(5, 12), 170.0 * pi},
+      {"hollow cylinder", VyrBodyBuilder::HollowCylinder(6, 3, 10), 234.0 * pi},
+      // Two profiles of 70 + 4π, the legs' and the bend's sides; the hole takes as much from the
+      // leg's faces as its wall adds.
+      {"bent plate", VyrBodyBuilder::BentPlate(20, 15, 10, 2, 3, {{8, 5, 4}}), 880.0 + 48.0 * pi},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.body);
+    EXPECT_EQ(c.body->GetNumberOfCells(3), 1);
+    EXPECT_NEAR(Sum(*c.body, 2), c.area, 1e-6 * c.area);
+  }
+  EXPECT_FALSE(VyrBodyBuilder::BentPlate(20, 15, 10, 2, 3, {{19, 5, 4}}));  // the hole leaves the leg
+  EXPECT_FALSE(VyrBodyBuilder::HollowCylinder(3, 6, 10));
+  EXPECT_FALSE(VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 3}}, {0, 0, 0}, {0, 0, 1}, 0.0));
 }

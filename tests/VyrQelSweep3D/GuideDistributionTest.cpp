@@ -14,6 +14,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrTestEdgeStudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <new>
@@ -44,9 +45,10 @@ public:
 // edges, and the target face on the target vertices.
 struct Guides
 {
-  // `curve` gives the points of guide g from its source end (t = 0) to its target end (t = 1).
+  // `curve` gives the points of guide g from its source end (t = 0) to its target end (t = 1); the
+  // guide `reversed` runs, with its curve, from its target end to its source end.
   template <class Curve>
-  Guides(int count, int layers, Curve curve)
+  Guides(int count, int layers, Curve curve, int reversed = -1)
   {
     unsigned int tag = 1;
     std::vector<VyrIQelStPartition*> targetVertices;
@@ -58,7 +60,10 @@ struct Guides
       VyrIQelStPartition* from = edges.Vertex(tag++, polyline.front());
       VyrIQelStPartition* to = edges.Vertex(tag++, polyline.back());
       targetVertices.push_back(to);
-      VyrQelExtIStPartition1D* guide = Guide(tag++, polyline, from, to);
+      if (g == reversed)
+        std::reverse(polyline.begin(), polyline.end());
+      VyrQelExtIStPartition1D* guide =
+          g == reversed ? Guide(tag++, polyline, to, from) : Guide(tag++, polyline, from, to);
       VyrQelStIsoDistribution distribution;
       distribution.Size = 0.0;
       distribution.NbEdges = layers;
@@ -255,27 +260,41 @@ TEST(GuideDistribution, ProjectionMakesTheLateralLinesCrossAGuideSquarely)
   // Two arcs of 90 degrees, one the other shifted 2 along x, meshed alike: the lines between
   // corresponding nodes run along x and cross the guides obliquely, at equal distances. Projected
   // from the first, the second guide's nodes lie where the normals of the second reach the first's.
+  // The second guide's curve runs either way: from the source (parameters growing towards the
+  // target) or from the target (parameters falling).
   constexpr int kLayers = 8;
-  Guides guides(2, kLayers, [](int g, double t) { return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t); });
-  PutNodesOnCurves(guides.all);
-  VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
-  ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
-  ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
-  auto skew = [&] {
-    double sum = 0.0;
-    int count = 0;
-    double max = 0.0;
-    EXPECT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
-    EXPECT_EQ(count, kLayers - 1);
-    return max;
-  };
-  EXPECT_NEAR(skew(), std::sin(7.0 / 8.0 * std::numbers::pi / 2.0), 0.01);
-  EXPECT_TRUE(distribution.IsParallelPair(0, 1));
+  for (const bool fromTarget : {false, true})
+  {
+    SCOPED_TRACE(fromTarget);
+    Guides guides(
+        2, kLayers,
+        [](int g, double t) {
+          return Arc({2.0 * g, 0.0, 0.0}, 20.0, 90.0, t);
+        },
+        fromTarget ? 1 : -1);
+    PutNodesOnCurves(guides.all);
+    VyrQelSweep3DGuideDistribution distribution(kLayers + 1);
+    ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+    int flag = -1;
+    ASSERT_EQ(distribution.GetGuideOrientation(guides.all[1], flag), S_OK);
+    EXPECT_EQ(flag, fromTarget ? 0 : 1);
+    ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
+    auto skew = [&] {
+      double sum = 0.0;
+      int count = 0;
+      double max = 0.0;
+      EXPECT_EQ(distribution.ComputeGuideSkew(guides.all, guides.all[1], 1, 0, 0, sum, count, max), S_OK);
+      EXPECT_EQ(count, kLayers - 1);
+      return max;
+    };
+    EXPECT_NEAR(skew(), std::sin(7.0 / 8.0 * std::numbers::pi / 2.0), 0.01);
+    EXPECT_TRUE(distribution.IsParallelPair(0, 1));
 
-  ASSERT_EQ(distribution.ProjectGuide(guides.all[1], 0, 1, 1, 0.01), S_OK);
-  EXPECT_LT(skew(), 0.06);  // square within the polyline's own turning of 2.8 degrees a segment
-  // The distance between the guides now shrinks from 2 at the source to 0.1 at the target end.
-  EXPECT_FALSE(distribution.IsParallelPair(0, 1));
+    ASSERT_EQ(distribution.ProjectGuide(guides.all[1], 0, 1, flag, 0.01), S_OK);
+    EXPECT_LT(skew(), 0.06);  // square within the polyline's own turning of 2.8 degrees a segment
+    // The distance between the guides now shrinks from 2 at the source to 0.1 at the target end.
+    EXPECT_FALSE(distribution.IsParallelPair(0, 1));
+  }
 }
 
 TEST(GuideDistribution, ARedistributionOfBentGuidesRunsThroughItsChecks)

@@ -89,14 +89,26 @@ public:
     return S_OK;
   }
 
+  bool IsThinSweep() override { return thin; }
+
   // Layers k = 0 to `layers` of the grid, each the tapered source; the target is given.
   void Fill(SourceGrid& grid, int layers, double taper)
+  {
+    FillWith(grid, layers, [&](const std::vector<double>& source, int k) {
+      return Tapered(source, 1.0 - taper * k / layers, k);
+    });
+  }
+
+  // Layers k = 0 to `layers` of the grid given by `layerOf` (the source and k); the interior of
+  // every inner layer, and of the target when it is not given, starts at the origin.
+  template <typename LayerOf>
+  void FillWith(SourceGrid& grid, int layers, LayerOf layerOf, bool targetGiven = true)
   {
     SetStudio(grid.test.studio);
     _NbLayers = layers;
     _NbNodes = grid.Count();
     _NbBoundaryNodes = grid.boundary;
-    _TargetGiven = 1;
+    _TargetGiven = targetGiven ? 1 : 0;
     ASSERT_EQ(AllocateLayers(), S_OK);
     _SourceNodes = std::make_unique<VyrQelHashPTab>();
     _LateralNodes = std::make_unique<VyrQelHashPTab>();
@@ -104,7 +116,7 @@ public:
       _SourceNodes->FindOrAdd(node);
     for (int k = 0; k <= layers; ++k)
     {
-      expected.push_back(Tapered(grid.positions, 1.0 - taper * k / layers, k));
+      expected.push_back(layerOf(grid.positions, k));
       std::copy(expected[k].begin(), expected[k].end(), PositionOf(k, 0));
     }
     // The boundary columns of the lateral meshes: the inner layers keep their boundary, and the
@@ -114,8 +126,9 @@ public:
         _LateralNodes->FindOrAdd(k == 0 ? grid.order[static_cast<std::size_t>(i)]
                                         : grid.test.AddNode(grid.face, expected[k][3 * i],
                                                             expected[k][3 * i + 1], expected[k][3 * i + 2]));
-    for (int k = 1; k < layers; ++k)
-      std::fill(PositionOf(k, _NbBoundaryNodes), PositionOf(k + 1, 0), 0.0);
+    for (int k = 1; k < layers + (targetGiven ? 0 : 1); ++k)
+      std::fill(PositionOf(k, _NbBoundaryNodes),
+                PositionOf(k, _NbBoundaryNodes) + 3 * (_NbNodes - _NbBoundaryNodes), 0.0);
   }
 
   double LargestError() const
@@ -136,6 +149,47 @@ public:
   bool QualityMode() const { return _QualityMode != 0; }
 
   std::vector<std::vector<double>> expected;
+  bool thin = false;
+};
+
+// The source layer turned by `angle` about the line x = −2 in the plane y = 0 and shrunk by
+// `scale` towards that line: a revolved section whose layers bend and narrow.
+std::vector<double> Revolved(const std::vector<double>& source, double angle, double scale)
+{
+  constexpr double axis = -2.0;
+  std::vector<double> layer(source.size());
+  for (std::size_t i = 0; i < source.size(); i += 3)
+  {
+    const double radius = scale * (source[i] - axis);
+    layer[i] = axis + radius * std::cos(angle);
+    layer[i + 1] = source[i + 1];
+    layer[i + 2] = radius * std::sin(angle);
+  }
+  return layer;
+}
+
+// The source layer sheared along x by `shear`·y and raised by `height`.
+std::vector<double> Sheared(const std::vector<double>& source, double shear, double height)
+{
+  std::vector<double> layer(source);
+  for (std::size_t i = 0; i < source.size(); i += 3)
+  {
+    layer[i] += shear * source[i + 1];
+    layer[i + 2] += height;
+  }
+  return layer;
+}
+
+struct Machinery
+{
+  explicit Machinery(SourceGrid& grid)
+      : map(grid.Count(), grid.boundary),
+        quality(&grid.sourceNodes, &grid.lateralNodes, grid.Count(), grid.boundary)
+  {
+    EXPECT_EQ(quality.Initialize(grid.positions.data()), S_OK);
+  }
+  VyrQelSweep3DLeastSqr map;
+  VyrQelSweep3DLayerQuality quality;
 };
 }  // namespace
 
@@ -238,6 +292,15 @@ TEST(LayerQuality, RelaxationPutsDisplacedNodesBackInPlace)
   EXPECT_LT(largest, 0.02);
   EXPECT_TRUE(quality.CheckLayer(layer.data()));
 
+  // Without a tolerance every pass moves the displaced nodes a little: the ten passes run out.
+  std::vector<double> displaced = expected;
+  for (int i = grid.boundary; i < grid.Count(); ++i)
+    displaced[3 * i] += 0.15 * std::sin(i);
+  converged = true;
+  ASSERT_EQ(quality.OptimizeLayer(displaced.data(), 0.0, nullptr, converged), S_OK);
+  EXPECT_FALSE(converged);
+  EXPECT_TRUE(quality.IsRelaxed());
+
   // A layer already in place does not move and converges in one pass.
   layer = expected;
   ASSERT_EQ(quality.OptimizeLayer(layer.data(), 1e-6, nullptr, converged), S_OK);
@@ -315,4 +378,145 @@ TEST(LayerSweep, RefusesLayerArraysBeyondWhatCanBeHeld)
   sweep.Nodes() = INT_MAX;
   EXPECT_EQ(sweep.AllocateLayers(), E_OUTOFMEMORY);
   EXPECT_TRUE(sweep.Positions().empty());
+}
+
+TEST(LayerSweep, BentAndNarrowingLayersComeOutAtTheirPlaces)
+{
+  // None of these is a straight interpolation between source and target: the inner layers of a
+  // revolved section lie on arcs, not on chords.
+  constexpr double quarter = std::numbers::pi / 2;
+  struct Case
+  {
+    const char* name;
+    double angle;
+    double scale;  // of the target, against the source
+    bool targetGiven;
+  };
+  const Case cases[] = {
+      {"revolved", quarter, 1.0, true},
+      {"revolved and narrowing", quarter, 0.5, true},
+      {"revolved, target computed", quarter, 1.0, false},
+      {"narrowing, target computed", 0.0, 0.5, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    constexpr int layers = 6;
+    SourceGrid grid;
+    OpenSweep sweep;
+    sweep.FillWith(
+        grid, layers,
+        [&](const std::vector<double>& source, int k) {
+          if (c.angle == 0.0)
+            return Tapered(source, 1.0 - (1.0 - c.scale) * k / layers, k);
+          return Revolved(source, c.angle * k / layers, 1.0 - (1.0 - c.scale) * k / layers);
+        },
+        c.targetGiven);
+    Machinery machinery(grid);
+    bool relaxed = false;
+    ASSERT_EQ(sweep.SweepLayers(machinery.map, machinery.quality, relaxed), S_OK);
+    EXPECT_LT(sweep.LargestError(), 1e-9);
+    ASSERT_EQ(sweep.BlendWithTarget(machinery.map, machinery.quality), S_OK);
+    EXPECT_LT(sweep.LargestError(), 1e-9);
+    // The middle layer of the quarter turn stands at 45°, far off the chord between source and target.
+    if (c.angle != 0.0)
+    {
+      const int centre = grid.boundary + 4;
+      EXPECT_GT(sweep.PositionOf(layers / 2, centre)[2], 2.0);
+    }
+  }
+}
+
+TEST(LayerSweep, ThePassKeptFollowsProgressionAndQuality)
+{
+  // Every layer below is an affine image of the source, which both passes reproduce exactly; what
+  // differs is which pass is kept.
+  struct Case
+  {
+    const char* name;
+    std::vector<double> shears;   // of each layer k = 0 to 5
+    std::vector<double> heights;  // of each layer
+    bool relaxed;                 // the relaxation pass is kept
+  };
+  const Case cases[] = {
+      // Every layer accepted and stepping forward: the first pass stands.
+      {"straight", {0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5}, true},
+      // Layer 2 below layer 1: both passes step back, and with equal qualities the smoothing pass
+      // is not worse, so it is kept.
+      {"stepping back", {0, 0, 0, 0, 0, 0}, {0, 2, 1, 3, 4, 5}, false},
+      // A shear that grows to 48° and 60°: the quality model refuses those layers, the first pass
+      // stops there, and the smoothing pass is kept for its like qualities.
+      {"sheared", {0, 0.2126, 0.4452, 0.7265, 1.1106, 1.7321}, {0, 1, 2, 3, 4, 5}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SourceGrid grid;
+    OpenSweep sweep;
+    sweep.FillWith(grid, 5, [&](const std::vector<double>& source, int k) {
+      return Sheared(source, c.shears[static_cast<std::size_t>(k)], c.heights[static_cast<std::size_t>(k)]);
+    });
+    Machinery machinery(grid);
+    bool relaxed = !c.relaxed;
+    ASSERT_EQ(sweep.SweepLayers(machinery.map, machinery.quality, relaxed), S_OK);
+    EXPECT_EQ(relaxed, c.relaxed);
+    EXPECT_EQ(sweep.QualityMode(), c.relaxed);
+    EXPECT_LT(sweep.LargestError(), 1e-9);
+  }
+}
+
+TEST(LayerSweep, TheBlendWithTheTargetCorrectsOrKeepsTheForwardLayers)
+{
+  // A taper to half size in five layers. Pushing the forward layer 1 sideways by 0.3 leaves the
+  // layer carried back from the target in place: blending at abscissa 0.2 corrects a fifth of the
+  // push, unless the sweep is thin, where the turn of the blended step (about 30°) sends every
+  // inner layer onto the line from source to target, exact for a straight taper. A target whose
+  // centre node is pushed past its neighbour folds the layers carried back, which the relaxation
+  // of the quality model unfolds: the forward layers stay in place within the relaxation's reach.
+  struct Case
+  {
+    const char* name;
+    double push;  // of the forward layer 1, along x
+    double fold;  // of the target's centre node, along x
+    bool thin;
+    double error;  // the largest distance of a node from its place afterwards
+    double within;
+  };
+  const Case cases[] = {
+      {"pushed", 0.3, 0.0, false, 0.8 * 0.3, 1e-9},
+      {"pushed, thin", 0.3, 0.0, true, 0.0, 1e-9},
+      {"folded target", 0.0, 0.8, false, 0.0, 1e-3},
+  };
+  constexpr int layers = 5;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SourceGrid grid;
+    OpenSweep sweep;
+    const int centre = grid.boundary + 4;
+    sweep.FillWith(grid, layers, [&](const std::vector<double>& source, int k) {
+      std::vector<double> layer = Tapered(source, 1.0 - 0.5 * k / layers, k);
+      if (k == layers)
+        layer[3 * centre] += c.fold;
+      return layer;
+    });
+    sweep.thin = c.thin;
+    Machinery machinery(grid);
+    bool relaxed = false;
+    ASSERT_EQ(sweep.SweepLayers(machinery.map, machinery.quality, relaxed), S_OK);
+    ASSERT_LT(sweep.LargestError(), 1e-9);
+    for (int i = grid.boundary; i < grid.Count(); ++i)
+      sweep.PositionOf(1, i)[0] += c.push;
+    ASSERT_EQ(sweep.BlendWithTarget(machinery.map, machinery.quality), S_OK);
+    EXPECT_NEAR(sweep.LargestError(), c.error, c.within);
+  }
+}
+
+TEST(LayerQuality, ALayerWithoutNodesIsAccepted)
+{
+  VyrQelHashPTab none;
+  VyrQelSweep3DLayerQuality quality(&none, &none, 0, 0);
+  const double nothing[3] = {0.0, 0.0, 0.0};
+  EXPECT_TRUE(quality.CheckLayer(nothing));
+  EXPECT_FALSE(quality.CheckLayer(nullptr));
 }

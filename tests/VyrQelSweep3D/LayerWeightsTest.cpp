@@ -8,6 +8,8 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelSweep3DLayerQuality.h"
+#include "VyrQelSweep3DLeastSqr.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestStudio.h"
 #include "VyrTrace.h"
@@ -72,7 +74,8 @@ public:
 struct Grid
 {
   explicit Grid(int layers, double tolerance = 1e-6)
-      : studio(new TolerantStudio()), test(studio, new VyrQelStModifNotification())
+      : studio(new TolerantStudio()),
+        test(studio, new VyrQelStModifNotification())
   {
     studio->tolerance = tolerance;
     face = test.AddFacePartition(1);
@@ -310,4 +313,36 @@ TEST(VolumeElements, OneHexahedronASourceFaceAndLayerAndNodesOnlyInInnerLayers)
   }
   OpenSweep none;
   EXPECT_EQ(none.CreateVolumeMesh(nullptr), E_UNEXPECTED);
+}
+
+TEST(LayerWeights, ALayerTheLinearMapCannotCarryIsSpreadFromItsBoundary)
+{
+  // The previous layer's interior lies 50 to the side of its boundary, and the next boundary is
+  // that boundary grown by 10 % about its centre: the linear map would move the interior 25 times
+  // as far as the boundary, so it is refused, with its shifted retry, and the boundary's
+  // displacement is spread instead. That displacement is linear, which the symmetric weights of a
+  // regular grid reproduce: every interior node moves by a tenth of its source offset from the centre.
+  Grid grid(1);
+  grid.Open().SetSources(grid.order, grid.face);
+  ASSERT_EQ(grid.sweep.ComputeWeights(), S_OK);
+  grid.sweep.Rings() = 3;
+  std::vector<double> from(grid.sweep.PositionOf(0, 0), grid.sweep.PositionOf(1, 0));
+  for (int i = grid.boundary; i < grid.Count(); ++i)
+    from[3 * i] += 50.0;
+  std::vector<double> to = Tapered(grid, 1.1, 0.0);
+  std::fill(to.begin() + 3 * grid.boundary, to.end(), 0.0);
+
+  VyrQelSweep3DLeastSqr map(grid.Count(), grid.boundary);
+  VyrQelSweep3DLayerQuality quality(nullptr, nullptr, grid.Count(), grid.boundary);
+  bool accepted = true;
+  EXPECT_EQ(grid.sweep.ComputeLayerLeastSquares(from.data(), to.data(), map, quality, accepted), E_FAIL);
+  ASSERT_EQ(grid.sweep.ComputeLayer(from.data(), to.data(), map, quality, accepted), S_OK);
+  const double centre = kCells / 2.0;
+  for (int i = grid.boundary; i < grid.Count(); ++i)
+  {
+    const double* source = grid.sweep.PositionOf(0, i);
+    EXPECT_NEAR(to[3 * i], from[3 * i] + 0.1 * (source[0] - centre), 1e-5) << i;
+    EXPECT_NEAR(to[3 * i + 1], from[3 * i + 1] + 0.1 * (source[1] - centre), 1e-5) << i;
+    EXPECT_NEAR(to[3 * i + 2], from[3 * i + 2], 1e-5) << i;
+  }
 }

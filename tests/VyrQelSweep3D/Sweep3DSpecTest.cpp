@@ -207,6 +207,34 @@ TEST(Sweep3DSpec, GeometricAbscissasGrowByTheRatio)
     EXPECT_NEAR((abscissas[i + 1] - abscissas[i]) / (abscissas[i] - abscissas[i - 1]), std::pow(1.2, 0.25), 1e-9);
 }
 
+TEST(Sweep3DSpec, UpdateMeshRunsOnlyOnAVolumeThatIsReadyAndNotMeshed)
+{
+  {
+    // No layer count: not ready, refused.
+    Prism prism;
+    ASSERT_NE(prism.spec, nullptr);
+    prism.SetInt("UseNbElements", 1);
+    prism.SetInt("NbLayers", 0);
+    EXPECT_EQ(prism.spec->UpdateMesh(nullptr), E_FAIL);
+  }
+  {
+    // Everything meshed already: nothing to do, and a face is never the spec's to mesh.
+    Prism prism;
+    ASSERT_NE(prism.spec, nullptr);
+    prism.SetInt("UseNbElements", 1);
+    prism.SetInt("NbLayers", 2);
+    for (auto* list : {&prism.vertices, &prism.sourceEdges, &prism.targetEdges, &prism.guides, &prism.laterals})
+      for (VyrIQelStPartition* p : *list)
+        p->SetMeshState(VyrQelStMeshMeshed);
+    for (VyrIQelStPartition* p : {prism.source, prism.target, prism.volume})
+      p->SetMeshState(VyrQelStMeshMeshed);
+    ASSERT_EQ(prism.State(), VyrQelStSpecMeshed);
+    EXPECT_EQ(prism.spec->UpdateMesh(prism.source), S_FALSE);
+    EXPECT_EQ(prism.spec->UpdateMesh(prism.volume), S_OK);
+    EXPECT_EQ(prism.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+  }
+}
+
 TEST(Sweep3DSpec, CaptureReportNeedsASource)
 {
   Prism prism;

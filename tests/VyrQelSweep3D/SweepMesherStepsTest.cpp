@@ -1,10 +1,16 @@
 // Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
 // capture left (guides must carry one unbroken chain and one layer count, the most used count is
-// taken, the target's partitions combine into one state), and the statistics of its elements.
+// taken, the target's partitions combine into one state), the spec set up from its parameters, and
+// the statistics of its elements.
+#include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStSpec.h"
+#include "VyrHostOptions.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrError.h"
 #include "VyrQelElement.h"
@@ -12,11 +18,17 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIMesherParameterAccess.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelSweep3DMesherADP.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestHostPart.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
@@ -24,6 +36,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <string>
+#include <memory>
 #include <vector>
 
 // Sets the mesher up on a hand-made studio as a request would: its part, its studio, and the source
@@ -89,6 +104,20 @@ struct VyrTestSweepCaptureAccess
     return mesher->_CaptureFailureReported != 0;
   }
   void SetTopology(VyrIQelTopology* topology) { mesher->_topology = topology; }
+  HRESULT ReportIncompleteVolume(bool& allocated) { return mesher->ReportIncompleteVolume(allocated); }
+  HRESULT SingleConnVolume() { return mesher->VerifySingleConnVolume(); }
+  HRESULT SingleVolume() { return mesher->VerifySingleVolume(); }
+  HRESULT LateralsMappable() { return mesher->VerifyLateralSidesMappability(); }
+  // The spec set-up with the layer count a capture left and the thickness and areas already known.
+  HRESULT SpecSetUp(int capturedLayers)
+  {
+    mesher->_CapturedLayers = capturedLayers;
+    mesher->_MinThickness = 2.0;
+    mesher->_MaxThickness = 3.0;
+    mesher->_SourceArea = 200.0;
+    mesher->_TargetArea = 150.0;
+    return mesher->UpdateSweep3DSpec();
+  }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -309,6 +338,112 @@ TEST(SweepCaptures, TheCaptureStepsRefuseWhatTheyCannotDo)
   VyrQelErrorServices::ClearReportedErrors();
 }
 
+TEST(SweepMesherVolume, AVolumeLeftPartlyMeshedFailsWithOneErrorNamingItsCause)
+{
+  // A box is one volume: the volume is only unfinished. Without a topology the body cannot be shown
+  // to hold a single volume, and the error says there are several.
+  VyrTestHostPart host(VyrBodyBuilder::Box(10.0, 20.0, 30.0), "box");
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(host.Support(), 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  auto* object = new VyrObject("VyrTestSweepVolumeTopologyObj", "VyrQelSweep3DTopology");
+  VyrIQelTopology* topology = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology)), S_OK);
+  ASSERT_EQ(topology->Initialize(host.Part(), &support), S_OK);
+
+  for (const bool withTopology : {true, false})
+  {
+    SCOPED_TRACE(withTopology);
+    VyrTestPartStudio studio("sweep");
+    VyrTestSweepCaptureAccess access(host.Part(), studio.test->studio, {}, {});
+    access.SetTopology(withTopology ? topology : nullptr);
+    EXPECT_EQ(access.SingleConnVolume(), withTopology ? S_OK : E_UNEXPECTED);
+    EXPECT_EQ(access.SingleVolume(), withTopology ? S_OK : E_UNEXPECTED);
+    VyrQelErrorServices::ClearReportedErrors();
+    bool allocated = false;
+    EXPECT_EQ(access.ReportIncompleteVolume(allocated), E_FAIL);
+    EXPECT_TRUE(allocated);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetKey(), withTopology ? "ERR_0003" : "Sweep3DERR_0037");
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  topology->Remove();
+  topology->Release();
+  object->Release();
+}
+
+TEST(SweepMesherVolume, EverySideMustBeOneChainOfEdgesBetweenTheCaps)
+{
+  struct Case
+  {
+    const char* name;
+    bool twoTargets;
+    bool holedSide;
+    bool thirdFaceOnTargetEdge;
+    HRESULT result;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"prism", false, false, false, S_OK, ""},
+      {"two targets", true, false, false, E_FAIL, "Sweep3DERR_0036"},
+      {"a side with a hole", false, true, false, E_FAIL, "Sweep3DERR_0034"},
+      {"a target edge between three faces", false, false, true, E_UNEXPECTED, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A triangular prism on the ring's studio: bottom vertices v, top vertices w, sides of the
+    // bottom edge s[i], guide g[i + 1], top edge t[i] and guide g[i].
+    Ring ring;
+    VyrIQelStPartition* v[3];
+    VyrIQelStPartition* w[3];
+    VyrIQelStPartition* s[3];
+    VyrIQelStPartition* t[3];
+    VyrIQelStPartition* g[3];
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      v[i] = ring.Vertex(100 + i);
+      w[i] = ring.Vertex(110 + i);
+    }
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      s[i] = ring.Edge(120 + i, {v[i], v[(i + 1) % 3]});
+      t[i] = ring.Edge(130 + i, {w[i], w[(i + 1) % 3]});
+      g[i] = ring.Edge(140 + i, {v[i], w[i]});
+    }
+    VyrIQelStPartition* source = ring.Face(150, {s[0], s[1], s[2]});
+    VyrIQelStPartition* target = ring.Face(151, {t[0], t[1], t[2]});
+    VyrIQelStPartition* hole = ring.Edge(161, {ring.Vertex(160)});
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+      std::vector<VyrIQelStPartition*> fathers = {s[i], g[(i + 1) % 3], t[i], g[i]};
+      if (c.holedSide && i == 0)
+        fathers.push_back(hole);
+      ring.Face(170 + i, fathers);
+    }
+    if (c.thirdFaceOnTargetEdge)
+      ring.Face(180, {t[0]});
+    std::vector<VyrIQelStPartition*> targets = {target};
+    if (c.twoTargets)
+      targets.push_back(ring.Face(181, {}));
+
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrTestSweepCaptureAccess access(ring.host.part, ring.test.studio, {source}, targets);
+    EXPECT_EQ(access.LateralsMappable(), c.result);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    if (*c.key == '\0')
+      EXPECT_TRUE(errors.empty());
+    else
+    {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0]->GetKey(), c.key);
+    }
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
 TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)
 {
   // Three unit cubes, one of them inside out, and one wedge, in a "3D" part.
@@ -377,4 +512,127 @@ TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)
   EXPECT_EQ(column(8), 1.0);   // NbBadGJ: its Jacobian is negative
   VyrQelTraceServices::SetStatisticsActive(false);
   part->Release();
+}
+
+namespace
+{
+// The mesher's parameters as a part's "Mesh" component answers them; a name not given is absent.
+class SweepParameters : public VyrQelExtIMesherParameterAccess
+{
+public:
+  using VyrQelExtIMesherParameterAccess::GetGlobalSpecification;
+  HRESULT GetGlobalSpecification(VyrBaseUnknown*, const char* name, int& value) override
+  {
+    const auto found = ints.find(name);
+    if (found == ints.end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+  HRESULT GetGlobalSpecification(VyrBaseUnknown*, const char* name, double& value) override
+  {
+    const auto found = reals.find(name);
+    if (found == reals.end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+
+  std::map<std::string, int> ints;
+  std::map<std::string, double> reals;
+};
+}  // namespace
+
+TEST(SweepSpecSetUp, TheMesherParametersBecomeTheSpecAttributes)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  options.Shape = VyrHostShape::Quadrangles;
+  VyrTestOpenStudio open(VyrBodyBuilder::Box(10.0, 20.0, 30.0), options);
+  ASSERT_NE(open.studio, nullptr);
+  ASSERT_GE(open.faces.size(), 2u);
+  VyrQelStSpecsManager* specs = open.studio->GetSpecManager();
+  ASSERT_NE(specs, nullptr);
+
+  // What the spec is to hold: "Type", "Symmetric", "UseNbElements", "NbLayers" (-1: "Size1" is written
+  // in its place) and "Ratio21".
+  struct Expected
+  {
+    int type, symmetric, useCount, layers;
+    double ratio21;
+  };
+  struct Case
+  {
+    const char* name;
+    std::map<std::string, int> ints;
+    double ratio;
+    int captured;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"layers given, ratio reversed",
+       {{"UseNbElements", 2}, {"NbElementsValue", 8}, {"Type", 1}, {"Symmetry", 1}, {"Reverse", 2}}, 1.25, 0,
+       {-1, 0, 1, 8, 0.8}},
+      {"height given, no ratio to reverse", {{"UseNbElements", 1}, {"Type", 3}, {"Symmetry", 2}, {"Reverse", 2}}, 0.0,
+       0, {1, 1, 0, -1, 0.0}},
+      {"captured layers win", {{"UseNbElements", 2}, {"NbElementsValue", 8}, {"Type", 2}, {"Reverse", 1}}, 1.25, 5,
+       {0, -1, 1, 5, 1.25}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweepParameters parameters;  // outlives the part, which holds a reference to it
+    parameters.ints = c.ints;
+    parameters.ints["ElementOrder"] = 1;
+    parameters.reals = {{"RatioValue", c.ratio}, {"Size1Value", 2.5}, {"MeshSize", 5.0}};
+    VyrTestPartStudio host("sweep");
+    ASSERT_EQ(host.part->SetComponent("Mesh", &parameters), S_OK);
+    VyrTestSweepCaptureAccess access(host.part, open.studio, {open.faces[0]}, {open.faces[1]});
+    ASSERT_EQ(access.SpecSetUp(c.captured), S_OK);
+
+    VyrIQelStSpec* spec = specs->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    const auto integer = [spec](const char* name) {
+      int value = -100;
+      EXPECT_EQ(spec->GetLocalSpecification(name, 1, &value), S_OK) << name;
+      return value;
+    };
+    const auto real = [spec](const char* name) {
+      double value = -100.0;
+      EXPECT_EQ(spec->GetLocalSpecification(name, 1, &value), S_OK) << name;
+      return value;
+    };
+    EXPECT_EQ(integer("Type"), c.expected.type);
+    EXPECT_EQ(integer("Symmetric"), c.expected.symmetric);
+    EXPECT_EQ(integer("UseNbElements"), c.expected.useCount);
+    if (c.expected.layers > 0)
+      EXPECT_EQ(integer("NbLayers"), c.expected.layers);
+    else
+      EXPECT_EQ(real("Size1"), 2.5);
+    EXPECT_DOUBLE_EQ(real("Ratio21"), c.expected.ratio21);
+    EXPECT_EQ(real("MeshSize"), 5.0);
+    EXPECT_EQ(real("MinHeight"), 2.0);
+    EXPECT_EQ(real("MaxHeight"), 3.0);
+    EXPECT_EQ(real("SourceArea"), 200.0);
+    EXPECT_EQ(real("TargetArea"), 150.0);
+    VyrQelStListOfPartitions sources;
+    VyrQelStListOfPartitions targets;
+    EXPECT_EQ(spec->GetLocalSpecification("Source", sources), S_OK);
+    EXPECT_EQ(spec->GetLocalSpecification("Target", targets), S_OK);
+    ASSERT_EQ(sources.GetNumberOf(), 1);
+    ASSERT_EQ(targets.GetNumberOf(), 1);
+    EXPECT_EQ(sources[0], open.faces[0]);
+    EXPECT_EQ(targets[0], open.faces[1]);
+  }
+
+  // Without a "Mesh" component that reads parameters, or without a studio, there is no spec.
+  VyrTestPartStudio bare("sweep");
+  {
+    VyrTestSweepCaptureAccess access(bare.part, open.studio, {open.faces[0]}, {open.faces[1]});
+    EXPECT_EQ(access.SpecSetUp(0), E_FAIL);
+  }
+  {
+    VyrTestSweepCaptureAccess access(bare.part, nullptr, {}, {});
+    EXPECT_EQ(access.SpecSetUp(0), E_UNEXPECTED);
+  }
 }

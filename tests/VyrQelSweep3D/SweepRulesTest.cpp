@@ -4,10 +4,21 @@
 #include "VyrEQelSweep3DQualityRule.h"
 #include "VyrEQelSweep3DRulesMesherParameterAccess.h"
 #include "VyrEQelSweep3DTopologyRule.h"
+#include "VyrIQelMesherParameterAccess.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelRulesMesherAdapter.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelSweep3DCapture.h"
 #include "VyrMsgCatalog.h"
+#include "VyrObject.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelList.h"
+#include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfPartitions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -233,4 +244,132 @@ TEST_F(SweepRules, TheParameterAccessTranslatesTheMesherNames)
   VyrUnicodeString type;
   _access->GetRulesSetType(type);
   EXPECT_EQ(type, "VyrQelSweepRule");
+}
+
+TEST(SweepRegistrations, EachExtensionAnswersOnTheHostObjectsOfItsLateTypes)
+{
+  struct Case
+  {
+    const char* lateType;
+    const IID& iid;
+  };
+  const Case cases[] = {
+      {"VyrQelSweep3DMeshRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DQualityRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DTopologyRule", IID_VyrIQelRule},
+      {"VyrQelSweep3DRulesMesher", IID_VyrIQelMesherParameterAccess},
+      {"VyrQelSweepRulesMesher", IID_VyrIQelMesherParameterAccess},
+      {"VyrQelSweep3DSpec", IID_VyrIQelStSpec},
+      {"VyrQelSweep3DSpec", IID_VyrIQelSweep3DCapture},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    auto* object = new VyrObject(c.lateType);
+    void* found = nullptr;
+    EXPECT_EQ(object->QueryInterface(c.iid, &found), S_OK);
+    ASSERT_NE(found, nullptr);
+    static_cast<VyrBaseUnknown*>(found)->Release();
+    object->Release();
+  }
+
+  // The capture interface of the spec reaches the spec's own report: without a source it refuses.
+  auto* object = new VyrObject("VyrQelSweep3DSpec");
+  VyrIQelSweep3DCapture* capture = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_VyrIQelSweep3DCapture, reinterpret_cast<void**>(&capture)), S_OK);
+  VyrQelHashPTab* table = nullptr;
+  VyrQelStListOfPartitions list;
+  unsigned int* codes = nullptr;
+  int kept = -1;
+  int replaced = -1;
+  int other = -1;
+  EXPECT_EQ(capture->GetMeshCaptureStatus(table, list, codes, kept, replaced, other), E_FAIL);
+  EXPECT_EQ(kept + replaced + other, 0);
+  capture->Release();
+  object->Release();
+}
+
+// The rules-mesher adapter of the sweep: the three rules checked, "AutoMap" always on, the shape
+// modes of hexahedra only, and the 3D-hole rules turned into mesh-around-hole rules.
+TEST_F(SweepRules, TheRulesMesherAdapterChecksCompletesAndAnswersTheShape)
+{
+  auto* host = new VyrObject("VyrQelSweep3DRulesMesher");
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+  // The rules as a host makes them, by their late types and switched on; without the quality rule
+  // the set fails.
+  VyrQelRulesSet_var made;
+  made.Attach(new VyrQelRulesSet());
+  for (const char* type : {"VyrQelSweep3DMeshRule", "VyrQelSweep3DTopologyRule", "VyrQelSweep3DQualityRule"})
+  {
+    EXPECT_EQ(adapter->CheckRulesSet(made.Get()), E_FAIL) << type;
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK) << type;
+    rule->SetActivity(1);
+    made->AddRule(rule);
+    rule->Release();
+  }
+  EXPECT_EQ(adapter->CheckRulesSet(made.Get()), S_OK);
+  EXPECT_EQ(adapter->CheckRulesSet(nullptr), E_INVALIDARG);
+  VyrQelErrorServices::ClearReportedErrors();
+
+  // "HexaDominant" reads as the quadrangle-dominant mode, "HexaOnly" as quadrangles only by splits.
+  for (const auto& [shape, mode] : {std::pair{1, 2}, std::pair{2, 6}})
+  {
+    ASSERT_EQ(_mesh->SetParameter("ElementShape", 1, &shape), S_OK);
+    int value = 0;
+    EXPECT_EQ(adapter->GetParameter(_rules, "ElementShape", value), S_OK);
+    EXPECT_EQ(value, mode);
+  }
+  const unsigned char off = 0;
+  ASSERT_EQ(_mesh->SetParameter("AutoMap", 1, &off), S_OK);
+  unsigned char autoMap = 0;
+  EXPECT_EQ(adapter->GetParameter(_rules, "AutoMap", autoMap), S_OK);
+  EXPECT_EQ(autoMap, 1);
+  EXPECT_EQ(adapter->GetParameter(nullptr, "AutoMap", autoMap), E_INVALIDARG);
+
+  // Two 3D-hole rules with their ranges give two active mesh-around-hole rules with the same
+  // ranges, and are switched off.
+  for (const double top : {4.0, 9.0})
+  {
+    VyrIQelRule* hole = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", hole), S_OK);
+    hole->SetActivity(1);
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(1);
+    const unsigned char flags[2] = {1, 1};
+    const double range[2] = {1.0, top};
+    selection->SetParameterRange(0, flags, range);
+    hole->SetSelection(selection);
+    selection->Release();
+    _rules->AddRule(hole);
+    hole->Release();
+  }
+  ASSERT_EQ(adapter->CompleteRulesSet(_rules), S_OK);
+  VyrQelList<VyrIQelRule> olds;
+  VyrQelList<VyrIQelRule> news;
+  VyrQelRuleFilter filter;
+  filter.Type = "VyrQelStMesh3DHoleRule";
+  _rules->GetRules(olds, filter);
+  filter.Type = "VyrQelStMeshAroundHoleRule";
+  _rules->GetRules(news, filter);
+  ASSERT_EQ(olds.Size(), 2);
+  ASSERT_EQ(news.Size(), 2);
+  const double tops[] = {4.0, 9.0};
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(olds[i]->GetActivity(), 0);
+    EXPECT_EQ(news[i]->GetActivity(), 1);
+    VyrQelFeatureSelection* selection = nullptr;
+    ASSERT_EQ(news[i]->GetSelection(selection), S_OK);
+    ASSERT_NE(selection, nullptr);
+    unsigned char flags[2] = {0, 0};
+    double range[2] = {0.0, 0.0};
+    ASSERT_EQ(selection->GetParameterRange(0, flags, range), S_OK);
+    EXPECT_EQ(range[0], 1.0);
+    EXPECT_EQ(range[1], tops[i]);
+  }
+  EXPECT_EQ(adapter->CompleteRulesSet(nullptr), E_INVALIDARG);
+  adapter->Release();
+  host->Release();
 }

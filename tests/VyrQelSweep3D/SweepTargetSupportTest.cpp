@@ -13,6 +13,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelSweep3DLayerQuality.h"
 #include "VyrTestOpenStudio.h"
 
 #include <cmath>
@@ -35,6 +36,14 @@ public:
   VyrQelStNode* LayerNode(int layer, int i) const
   {
     return _LayerNodes[static_cast<std::size_t>(layer) * _NbNodes + i];
+  }
+  void AllocateDisplacements() { _Displacements.assign(3 * static_cast<std::size_t>(_NbNodes), 0.0F); }
+  std::unique_ptr<VyrQelSweep3DLayerQuality> MakeQuality()
+  {
+    auto quality = std::make_unique<VyrQelSweep3DLayerQuality>(_SourceNodes.get(), _LateralNodes.get(),
+                                                               _NbNodes, _NbBoundaryNodes);
+    EXPECT_EQ(quality->Initialize(_Positions.data()), S_OK);
+    return quality;
   }
 };
 
@@ -122,13 +131,14 @@ struct SweptBox
   }
 
   // Every target node of layer L straight above the source node of its index, on the top.
-  void ExpectTargetAboveSource(const double* layer)
+  void ExpectTargetAboveSource(const double* layer, double within = 1e-6)
   {
     for (int i = 0; i < spec->Nodes(); ++i)
     {
       const VyrMathVector s(spec->PositionOf(0, i));
       const VyrMathVector t(layer + 3 * i);
-      EXPECT_NEAR((t - s - VyrMathVector(0.0, 0.0, kTop)).Norm(), 0.0, 1e-6) << i;
+      EXPECT_NEAR((t - s - VyrMathVector(0.0, 0.0, kTop)).Norm(), 0.0, within) << i;
+      EXPECT_NEAR(t.GetZ(), kTop, 1e-9) << i;
     }
   }
 
@@ -226,4 +236,36 @@ TEST(SweepTargetOnSupport, TheLeastSquaresRoadFillsTheBoxAsWell)
     for (int i = 0; i < spec.Nodes(); ++i)
       EXPECT_NEAR(spec.PositionOf(k, i)[2], k * kSize, 1e-6) << k << " " << i;
   box.ExpectFilled();
+}
+
+TEST(SweepTargetOnSupport, TheTargetIterationSpreadsTheBoundaryOverTheTop)
+{
+  // The target's interior starts a millimetre off to the side of where it belongs along x and y;
+  // spreading the boundary's rise of 30, each node located on the top at every update, brings it
+  // above the source, to within what the iteration's stop (no node moving by twice the geometric
+  // tolerance) leaves.
+  SweptBox box;
+  ASSERT_TRUE(box.Ready());
+  OpenSweep3D& spec = *box.spec;
+  box.target->Empty(0);
+  ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+  ASSERT_EQ(spec.BuildLateralNodeColumns(), S_OK);
+  ASSERT_EQ(spec.BuildSourceFaces(), S_OK);
+  VyrQelStListOfPartitions targets;
+  targets.Add(box.target);
+  ASSERT_EQ(spec.InitializeTargetLayer(targets), S_OK);
+  ASSERT_EQ(spec.LoadBoundaryLayers(), S_OK);
+  const std::unique_ptr<VyrQelSweep3DLayerQuality> quality = spec.MakeQuality();
+  EXPECT_EQ(spec.SmoothTargetWeightedDistance(*quality), E_UNEXPECTED);  // no displacements yet
+
+  spec.AllocateDisplacements();
+  const int L = static_cast<int>(kTop / kSize);
+  ASSERT_GT(spec.Nodes(), spec.Boundary());
+  for (int i = spec.Boundary(); i < spec.Nodes(); ++i)
+  {
+    const VyrMathVector start = VyrMathVector(spec.PositionOf(0, i)) + VyrMathVector(1.0, 1.0, kTop);
+    start.GetCoord(spec.PositionOf(L, i));
+  }
+  ASSERT_EQ(spec.SmoothTargetWeightedDistance(*quality), S_OK);
+  box.ExpectTargetAboveSource(spec.PositionOf(L, 0), 0.01);
 }

@@ -265,8 +265,9 @@ struct Box
     cap->SetMeshState(VyrQelStMeshMeshed);
   }
 
-  // Side i: rows k = 0 (the source edge) to the layer count (the target edge), three nodes a row.
-  void MeshLateral(int i)
+  // Side i: rows k = 0 (the source edge) to the layer count (the target edge), three nodes a row;
+  // the faces of the first `meshed` layers only when it is given.
+  void MeshLateral(int i, int meshed = -1)
   {
     const int count = layers.count;
     const std::vector<VyrQelStNode*> left = Chain(guides[i]);
@@ -286,7 +287,7 @@ struct Box
       }
       rows[k] = {left[k], middle, right[k]};
     }
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < (meshed < 0 ? count : meshed); ++k)
       for (int c = 0; c < 2; ++c)
         AddFace(laterals[i], {rows[k][c], rows[k][c + 1], rows[k + 1][c + 1], rows[k + 1][c]});
     laterals[i]->SetMeshState(VyrQelStMeshMeshed);
@@ -366,6 +367,77 @@ TEST(SweepTarget, AMatchingTargetMeshIsKeptAndCarriesTheLayers)
   }
   EXPECT_TRUE(positive == 0 || positive == cells.GetNumberOf());
   EXPECT_NEAR(std::fabs(total), kSide * kSide * kHeight, 1e-9);
+}
+
+TEST(SweepTarget, SideMeshesAreKeptOnlyWhenTheyHoldTheLayers)
+{
+  auto status = [](Box& box, VyrIQelStPartition* partition) {
+    int value = -1;
+    EXPECT_EQ(box.spec->GetPartitionStatus(partition, value), S_OK);
+    return value;
+  };
+  auto lateralFailed = [](Box& box) {
+    int failed = -1;
+    (void)box.spec->GetLocalSpecification("LateralCaptureFailed", 1, &failed);
+    return failed;
+  };
+
+  // Every side of the box carries its two columns in three layers: all is kept.
+  {
+    Box box(Target::Copy);
+    ASSERT_EQ(box.spec->ComputePartitionStatuses(), S_OK);
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_EQ(status(box, box.guides[i]), VyrQelSweepStatusReusable) << i;
+      EXPECT_EQ(status(box, box.targetEdges[i]), VyrQelSweepStatusReusable) << i;
+      EXPECT_EQ(status(box, box.laterals[i]), VyrQelSweepStatusReusable) << i;
+    }
+    EXPECT_EQ(lateralFailed(box), -1);
+  }
+  // A target edge of three mesh edges above a source edge of two is remeshed, and so is its side.
+  {
+    Box box(Target::ExtraEdge);
+    ASSERT_EQ(box.spec->ComputePartitionStatuses(), S_OK);
+    EXPECT_EQ(status(box, box.targetEdges[0]), VyrQelSweepStatusNotReusable);
+    EXPECT_EQ(status(box, box.laterals[0]), VyrQelSweepStatusNotReusable);
+    EXPECT_EQ(status(box, box.laterals[1]), VyrQelSweepStatusReusable);
+  }
+  // A side meshed in two layers of three: remeshed, and the spec says a lateral capture failed.
+  {
+    Box box(Target::Copy, /*meshLaterals=*/false);
+    for (int i = 0; i < 4; ++i)
+      box.MeshLateral(i, i == 0 ? kLayers - 1 : -1);
+    ASSERT_EQ(box.spec->ComputePartitionStatuses(), S_OK);
+    EXPECT_EQ(status(box, box.laterals[0]), VyrQelSweepStatusNotReusable);
+    EXPECT_EQ(status(box, box.laterals[3]), VyrQelSweepStatusReusable);
+    EXPECT_EQ(lateralFailed(box), 1);
+  }
+  // A meshed side whose boundary changes role six times lies outside the layered pattern: it is
+  // remeshed without being taken for a failed capture.
+  {
+    Box box(Target::Copy);
+    VyrQelExtIStPartition2D* odd = box.Face(100,
+                                            {box.sourceEdges[0], box.guides[1], box.targetEdges[0], box.guides[0],
+                                             box.sourceEdges[2], box.guides[3]},
+                                            {1, 1, 1, 1, 1, 1});
+    odd->SetMeshState(VyrQelStMeshMeshed);
+    VyrQelStListOfPartitions all;
+    for (VyrIQelStPartition* p : box.vertices)
+      all.Add(p);
+    for (auto* list : {&box.sourceEdges, &box.targetEdges, &box.guides})
+      for (VyrIQelStPartition* p : *list)
+        all.Add(p);
+    for (VyrIQelStPartition* p : {box.source, box.target, box.laterals[0], box.laterals[1], box.laterals[2],
+                                  box.laterals[3], static_cast<VyrQelExtIStPartition2D*>(odd)})
+      all.Add(p);
+    all.Add(box.volume);
+    ASSERT_EQ(box.spec->SetPartitions(all), S_OK);
+    ASSERT_EQ(box.spec->ComputePartitionStatuses(), S_OK);
+    EXPECT_EQ(status(box, box.guides[1]), VyrQelSweepStatusReusable);
+    EXPECT_EQ(status(box, odd), VyrQelSweepStatusNotReusable);
+    EXPECT_EQ(status(box, box.laterals[0]), VyrQelSweepStatusReusable);
+    EXPECT_EQ(lateralFailed(box), -1);
+  }
 }
 
 TEST(SweepTarget, ATargetMeshThatDiffersIsRefused)

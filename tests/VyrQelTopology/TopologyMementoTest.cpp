@@ -93,7 +93,7 @@ TEST(TopologyMemento, AStepOfAPartitionedSolidComesBackAsWithoutMeshabilityAnaly
   PlateWithRegistry plate;
   ASSERT_EQ(plate.initialized, S_OK);
   VyrQelTopManager& manager = *plate.manager;
-  VyrQelMsbMeshabilityMgr meshability;
+  VyrQelMsbMeshabilityMgr meshability(&manager, 0, 1.0);
   manager.SetMeshabilityMgr(&meshability);
   const int before = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
   auto* memento = new VyrQelTopologyMemento(&plate.topology, &manager);

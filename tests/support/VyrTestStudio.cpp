@@ -109,10 +109,11 @@ std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio)
             faults.push_back(objectName + " does not close");
         }
       }
-      if (type == VyrQelStTypeEdge)
+      // In a surface partition two faces on an edge run it in opposite senses; in a volume
+      // partition an inner edge carries the faces of three elements or more.
+      if (type == VyrQelStTypeEdge && partition->GetDimension() <= 2)
         for (VyrQelStObject* edge = partition->GetFirst(type); edge; edge = edge->GetNext())
         {
-          // Two faces of one partition on an edge run it in opposite senses.
           short n = 0;
           VyrQelStObject** sons = edge->GetSons(n);
           for (int i = 0; sons && i < n; ++i)

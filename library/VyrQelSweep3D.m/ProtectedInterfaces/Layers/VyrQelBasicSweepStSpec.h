@@ -123,6 +123,10 @@ protected:
   // Allocates `_LayerNodes` and `_Positions` for (`_NbLayers` + 1)·`_NbNodes` entries, counted in
   // 64 bits; E_OUTOFMEMORY when that cannot be allocated.
   HRESULT AllocateLayers();
+  // The partitions of the inner boundary nodes that a turn moved by more than a quarter of their
+  // shortest lateral edge (`minimum`, squared, from `CheckRotatedLayers`) away from `saved`.
+  void CollectMovedPartitions(const std::vector<double>& saved, const std::vector<double>& minimum,
+                              VyrQelHashPTab& moved);
   // The position of flat index k·N + i.
   double* PositionOf(int layer, int node)
   {

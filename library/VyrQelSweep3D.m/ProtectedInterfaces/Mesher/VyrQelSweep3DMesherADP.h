@@ -77,6 +77,10 @@ private:
   friend struct VyrTestSweepCaptureAccess;  // the tests of the capture rules on hand-made studios
 
   HRESULT Mesh3D(VyrIQelMeshPart* part);
+  // The volume was left partly meshed: one error object on the part names the cause (several
+  // volumes, or an unfinished single one) and the result stays a failure; `allocated` is false
+  // when the error object could not be made.
+  HRESULT ReportIncompleteVolume(bool& allocated);
   HRESULT UpdateMeshSource();
   HRESULT BuildCellPartition();
 

@@ -5,6 +5,7 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrHandle.h"
+#include "VyrTie.h"
 
 class VyrQelHashPTab;
 class VyrQelListOfPath;
@@ -25,3 +26,23 @@ public:
 };
 
 using VyrIQelSweep3DServices_var = VyrHandle<VyrIQelSweep3DServices>;
+
+// The tie adapter forwards to the class's operations of the same names.
+template <class Class>
+class VyrTieForward<VyrIQelSweep3DServices, Class> : public VyrTieBase<VyrIQelSweep3DServices, Class>
+{
+public:
+  HRESULT GetComputedFaces(const VyrUnicodeString& name, VyrQelListOfPath& paths) override
+  {
+    return this->Target()->GetComputedFaces(name, paths);
+  }
+  HRESULT GetMeshCaptureStatus(VyrQelHashPTab*& partitions, VyrQelStListOfPartitions& list,
+                               unsigned int*& codes) override
+  {
+    return this->Target()->GetMeshCaptureStatus(partitions, list, codes);
+  }
+  HRESULT GetMeshCaptureNumber(int& kept, int& replaced, int& other) override
+  {
+    return this->Target()->GetMeshCaptureNumber(kept, replaced, other);
+  }
+};

@@ -12,8 +12,11 @@
 #include "VyrQelBasicSweepStSpec.h"
 #include "VyrQelHashPTab.h"
 
+class VyrIQelStSpec;
 class VyrQelExtIStPartition2D;
 class VyrQelMapPtrToPtr;
+class VyrQelStListOfObjects;
+class VyrQelStNode;
 class VyrQelTessCurve;
 
 class VyrEQelGenSweepStSpec : public VyrQelBasicSweepStSpec
@@ -60,24 +63,40 @@ public:
                                 VyrQelStListOfPartitions& targetSide, bool& bad);
   HRESULT PropagateToClosedEdge(VyrIQelStPartition* face, VyrQelStListOfPartitions& sourceSide,
                                 VyrIQelStPartition* targetEdge, bool& bad);
-  // The chain's nodes in face order with normalised arc-length abscissas from 0 to 1.
+  // The chain's nodes in face order (studio nodes) with normalised arc-length abscissas from 0 to 1.
   HRESULT GetChainNodes(VyrIQelStPartition* face, VyrQelStListOfPartitions& edges, bool closedStart,
-                        VyrQelStListOfPartitions& nodes, std::vector<double>& abscissas);
+                        VyrQelStListOfObjects& nodes, std::vector<double>& abscissas);
   HRESULT OrderEdgeChain(VyrIQelStPartition* face, VyrQelStListOfPartitions& edges, bool closedStart,
                          VyrQelStListOfPartitions& chain);
-  HRESULT ComputeCrossingAngle(VyrQelTessCurve* curve, bool forward, VyrQelStListOfPartitions& sourceNodes,
-                               VyrQelStListOfPartitions& targetNodes, int index, double abscissa,
-                               double& angle);
+  // The angle in [0, π/2] between the curve's tangent at `abscissa` (counted from the curve's end
+  // when not `forward`) and the segment from source node `index` to target node `index`.
+  HRESULT ComputeCrossingAngle(VyrQelTessCurve* curve, bool forward, VyrQelStListOfObjects& sourceNodes,
+                               VyrQelStListOfObjects& targetNodes, int index, double abscissa, double& angle);
   // Compares a squared distance of the chain ends with `length`, as the chains were always compared.
-  bool HaveSameEnds(VyrQelStListOfPartitions& sourceNodes, VyrQelStListOfPartitions& targetNodes,
-                    double length);
-  void FindClosestPoint(VyrIQelStPartition* node, const double* points, int count, double& distance,
-                        int& index);
-  HRESULT ComputeSpreadAngle(VyrQelStListOfPartitions& nodes, const std::vector<double>& abscissas,
+  bool HaveSameEnds(VyrQelStListOfObjects& sourceNodes, VyrQelStListOfObjects& targetNodes, double length);
+  // The index and squared distance of the point (of `count`, three doubles each) nearest to the
+  // node, the first on ties; E_FAIL without node, points or position.
+  HRESULT FindClosestPoint(VyrQelStNode* node, const double* points, int count, double& distance, int& index);
+  // acos of the larger of u·a and |u·b|, u, a and b the unit vectors from `origin` towards `p1`,
+  // `p2` and `p3`.
+  HRESULT ComputeSpreadAngle(const double* origin, const double* p1, const double* p2, const double* p3,
                              double& angle);
   HRESULT OrderCorners(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners);
 
 private:
+  // The target of the layer sweep placed on the target faces and meshed, when no target mesh was
+  // given: projected, thin-placed or smoothed as the sweep went.
+  HRESULT PlaceSweptTarget(VyrQelSweep3DLayerQuality& quality, bool relaxed);
+  // The guides of "Guides" redistributed after "MasterGuide" or the guide whose mesh already
+  // carries faces, when they all have as many mesh edges.
+  HRESULT RedistributeGuides();
+  // One lateral face meshed by the shared mapped spec with its corner run.
+  // A closed chain made to start at a corner of the face: after the first junction that is a
+  // corner (three edges and more), or with its two edges swapped when the first one ends there.
+  HRESULT StartClosedChainAtCorner(VyrIQelStPartition* face, std::vector<VyrIQelStPartition*>& ordered);
+  HRESULT MeshLateralFace(VyrIQelStSpec& mapped, VyrIQelStPartition* face,
+                          const std::vector<VyrIQelStPartition*>& corners);
+
   VyrIQelStPartition* _VolumePartition = nullptr;  // borrowed
   VyrQelStListOfPartitions _VolumePartitions{10};  // the volume, its faces and their edges, by dimension
   VyrQelHashPTab _VolumeTable;                     // the same and the vertices

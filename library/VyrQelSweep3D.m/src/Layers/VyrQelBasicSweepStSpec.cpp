@@ -423,7 +423,9 @@ HRESULT VyrQelBasicSweepStSpec::BlendWithTarget(VyrQelSweep3DLeastSqr& leastSqua
 
   HRESULT result = S_OK;
   bool linear = false;
-  for (int k = 1; k <= L - 1 && !linear; ++k)
+  // A turn that calls for the linear fall-back ends the blending of its layer only: the later
+  // layers are still computed backwards, and the last of those results is the answer.
+  for (int k = 1; k <= L - 1; ++k)
   {
     double* previous = PositionOf(k - 1, 0);
     double* current = PositionOf(k, 0);

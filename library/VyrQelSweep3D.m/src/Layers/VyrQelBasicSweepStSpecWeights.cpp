@@ -277,14 +277,10 @@ HRESULT VyrQelBasicSweepStSpec::SmoothTargetWeightedDistance(VyrQelSweep3DLayerQ
   };
 
   int sweeps = 0;
-  bool limited = false;
   while (change > threshold)
   {
     if (sweeps >= limit)
-    {
-      limited = true;
       break;
-    }
     change = 0.0F;
     for (int i = B; i < N; ++i)
     {
@@ -337,7 +333,8 @@ HRESULT VyrQelBasicSweepStSpec::SmoothTargetWeightedDistance(VyrQelSweep3DLayerQ
       }
     }
   }
-  if (limited)
+  // Converging in the last allowed sweep still counts as reaching the limit.
+  if (sweeps >= limit)
     VyrQelTraceServices::_Print->TraPrint(
         "VyrEQelSweep3DStSpec::SmoothTargetWeightedDistance Iterations:%d NbLayers:%d NonConvergence:%f Sag:%f\n",
         sweeps, _NbRings, static_cast<double>(change), static_cast<double>(threshold));

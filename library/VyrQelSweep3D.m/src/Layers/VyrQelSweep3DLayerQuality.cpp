@@ -126,17 +126,15 @@ HRESULT VyrQelSweep3DLayerQuality::BuildStars(std::vector<VyrQelSweep3DNodeStar>
     // A step that fails leaves the remaining reference values at their defaults.
     if (FAILED(BuildCorners(star, node)))
       continue;
+    // The reference values are measured in place: what a failing measure reached stays.
     const double* p = node->GetCoordinates();
-    double smallest = 0.0, largest = 0.0;
     bool inverted = false;
-    if (FAILED(ComputeCornerAngles(star, positions, p, smallest, largest, inverted)))
-      continue;
-    star.referenceSmallestAngle = smallest;
-    star.referenceLargestAngle = largest;
+    const HRESULT angles = ComputeCornerAngles(star, positions, p, star.referenceSmallestAngle,
+                                               star.referenceLargestAngle, inverted);
     star.referenceInverted = inverted ? 1 : 0;
-    double warp = 1.0;
-    if (SUCCEEDED(ComputeWarp(star, positions, p, warp)))
-      star.referenceSmallestWarp = warp;
+    if (FAILED(angles))
+      continue;
+    (void)ComputeWarp(star, positions, p, star.referenceSmallestWarp);
   }
   for (int i = 0; i < _NodeCount; ++i)
   {
@@ -393,7 +391,7 @@ HRESULT VyrQelSweep3DLayerQuality::ComputeCornerWarp(const double* P, const doub
 bool VyrQelSweep3DLayerQuality::CheckLayer(const double* positions)
 {
   std::vector<VyrQelSweep3DNodeStar>* stars = _CurrentStars ? _CurrentStars : &_FanStars;
-  if (!positions || stars->empty())
+  if (!positions || static_cast<int>(stars->size()) < _NodeCount)
     return false;
   _Inverted = 0;
   _LargestAngle = 0.0;
@@ -407,18 +405,12 @@ bool VyrQelSweep3DLayerQuality::CheckLayer(const double* positions)
     const double rWarp = star.referenceSmallestWarp;
     const double* p = positions + 3 * i;
 
+    // A node whose corners cannot be measured is refused; what was measured of it still counts.
     double smallest = 0.0, largest = 0.0, warp = 1.0;
     bool inverted = false;
-    if (FAILED(ComputeCornerAngles(star, positions, p, smallest, largest, inverted)))
-    {
-      accepted = false;
-      continue;
-    }
-    bool refused = false;
-    const bool warpMeasured = SUCCEEDED(ComputeWarp(star, positions, p, warp));
-    if (!warpMeasured)
-      refused = true;
-    else
+    bool refused = FAILED(ComputeCornerAngles(star, positions, p, smallest, largest, inverted)) ||
+                   FAILED(ComputeWarp(star, positions, p, warp));
+    if (!refused)
     {
       const bool smallChecked = smallest < kSmallAngle && smallest < rMin;
       if (smallChecked)
@@ -435,8 +427,7 @@ bool VyrQelSweep3DLayerQuality::CheckLayer(const double* positions)
         refused = rWarp - (kWarpSlope * warp + kWarpMargin) > warp;
     }
     _LargestAngle = std::max(_LargestAngle, largest);
-    if (warpMeasured)
-      _SmallestWarp = std::min(_SmallestWarp, warp);
+    _SmallestWarp = std::min(_SmallestWarp, warp);
     if (inverted)
       _Inverted = 1;
     if (refused)

@@ -234,15 +234,10 @@ HRESULT VyrQelSweep3DMesherADP::GlobalMesh()
     result = Mesh3D(_meshPart);
     if (SUCCEEDED(result) && _studio->GetMeshState() < kCompletelyMeshed)
     {
-      const bool several = FAILED(VerifySingleVolume());
       bool allocated = true;
-      const HRESULT registered =
-          several ? RegisterPartError("Sweep3DERR_0037", kSweepCatalog, _meshPart, allocated)
-                  : RegisterPartError("ERR_0003", "VyrQelMesherUpdateError", _meshPart, allocated);
+      result = ReportIncompleteVolume(allocated);
       if (!allocated)
         return E_OUTOFMEMORY;
-      // A half-meshed volume stays a failure; a failed registration reports its own code.
-      result = FAILED(registered) ? registered : E_FAIL;
     }
   }
   if (FAILED(result))
@@ -268,6 +263,16 @@ HRESULT VyrQelSweep3DMesherADP::GlobalMesh()
   }
   DumpStatistics(0);
   return result;
+}
+
+HRESULT VyrQelSweep3DMesherADP::ReportIncompleteVolume(bool& allocated)
+{
+  const bool several = FAILED(VerifySingleVolume());
+  const HRESULT registered = several
+                                 ? RegisterPartError("Sweep3DERR_0037", kSweepCatalog, _meshPart, allocated)
+                                 : RegisterPartError("ERR_0003", "VyrQelMesherUpdateError", _meshPart, allocated);
+  // A half-meshed volume stays a failure; a failed registration reports its own code.
+  return FAILED(registered) ? registered : E_FAIL;
 }
 
 HRESULT VyrQelSweep3DMesherADP::Mesh3D(VyrIQelMeshPart* part)

@@ -55,6 +55,11 @@ public:
 
 private:
   HRESULT ApplyGenSTAR(bool& classified);
+  // Whether a generic pair is taken as found, not as a thin plate taken along its length.
+  bool IsGenericPairAcceptable();
+  // The faces of every side, in side order, and the side list rebuilt from them.
+  std::vector<std::vector<VyrQelTopFace*>> SideFaces() const;
+  HRESULT RestoreSides(const std::vector<std::vector<VyrQelTopFace*>>& sides);
   void ClearSides();
   HRESULT MapFacePtrsToSides();
   HRESULT InitSideConnectivityTable();
@@ -65,6 +70,10 @@ private:
   // The two uses of an edge inside the region; false when the edge cannot be crossed.
   bool GetRegionEdgeUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second) const;
   int GetRegionFaceCount() const;
+  // The faces of the volume's boundary, or the manager's face chain without a volume, in order.
+  HRESULT GetRegionFaces(bool activeOnly, std::vector<VyrQelTopFace*>& faces) const;
+  // The material angle of an edge in the region's volume, through the shared cache.
+  HRESULT GetMaterialAngle(VyrQelTopEdge* edge, double& angle);
 
   // Side identification.
   HRESULT IdentifySides(bool& classified);
@@ -81,6 +90,12 @@ private:
   HRESULT BuildSideAndClassify(VyrQelTopFace* face, double flatAngle, double concavityLimit, bool noStop,
                                VyrQelListOfTopologicalObject& passFaces, VyrQelHashPTab& passTable);
   bool AcceptableLateralSide(VyrQelTopSideSweep3D* side);
+  // The hole pass over the given faces, and the record of a side's faces in a pass.
+  HRESULT HolePass(const std::vector<VyrQelTopFace*>& faces, VyrQelListOfTopologicalObject& passFaces,
+                   VyrQelHashPTab& passTable, double flatAngle, double concavityLimit, bool noStop, bool& fatal,
+                   bool& retry);
+  HRESULT AddToPass(VyrQelTopSideSweep3D& side, VyrQelListOfTopologicalObject& passFaces,
+                    VyrQelHashPTab& passTable);
 
   // Source and target choice.
   HRESULT IdentifySourceTargetSides();
@@ -130,12 +145,20 @@ private:
   HRESULT GetNeigboringSides(VyrQelTopSideSweep3D* side, std::vector<VyrQelTopSideSweep3D*>& sides,
                              VyrQelListOfTopologicalObject& faces);
   HRESULT InitializeSideClassifications(SideClassification* classes, double ratio, double& min, double& max);
+  // Walks a closed shell of lateral strips from a side, chain receiving the side indices; S_OK when
+  // it closes.
+  HRESULT WalkLateralShell(const SideClassification* classes, int start, double ratio, std::vector<int>& chain,
+                           double& wmin, double& wmax);
   HRESULT IdentifyClosedLateralShells(SideClassification* classes, int& source, int& target, double ratio,
                                       double& min, double& max);
   VyrQelTopSideSweep3D* GetNextLateralSide(VyrQelTopSideSweep3D* side, int index, int side1D, int& nextIndex,
                                            int& nextSide1D);
   VyrQelTopSideSweep3D* GetOtherSide(int index, VyrQelTopEdge* edge, int& otherIndex) const;
   HRESULT MergeConnectedSourceTargetSides(SideClassification* classes, int& first, int& second);
+  // The side list becomes the lateral shells and the two parts, and the rules choose among them;
+  // on failure the old list is back and the parts are gone.
+  HRESULT ReplaceSidesByShellsAndParts(const std::vector<SideClassification>& classes,
+                                       std::unique_ptr<VyrQelTopSideSweep3D> (&parts)[2]);
 
   // Bent thin plates.
   HRESULT ApplyThinBendedPlateAlg();

@@ -213,7 +213,7 @@ void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(
     if (face->GetStatus() & kFaceLeftOut)
       continue;
     bool leftOut = false;
-    for (int i = 1; i <= face->GetNumberOfDomain() && !leftOut; ++i)
+    for (int i = 0; i < face->GetNumberOfDomain() && !leftOut; ++i)
     {
       VyrQelTopDomain* domain = face->GetIemeDomain(i);
       if (!domain || !domain->IsActive())

@@ -229,10 +229,12 @@ HRESULT VyrQelTopSweep3D::SetSide(VyrQelTopManagerAlgorithms* algorithms, VyrQel
     const PathHandle support = Hold(part->GetSupport(1));
     if (!support)
       continue;
-    // The path of a face: the support's path followed by the face.
+    // The path of a face: the support's path followed by the face, designating that face's cell
+    // only (a path without cells stands for the whole body).
     PathHandle path = Hold(support->Clone());
     if (!path || FAILED(path->AddObject(access)))
       continue;
+    path->SetCells({cadFace});
     bool known = false;
     for (int i = 1; i <= paths.Size() && !known; ++i)
       known = paths[i] && paths[i]->IsEqual(path.get());

@@ -128,7 +128,7 @@ HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
     VyrQelTopEdge* best = nullptr;
     double bestAngle = 0.0;
     for (int e = 0; e < edges->Size(); ++e) {
-      auto* edge = static_cast<VyrQelTopEdge*>((*edges)[e]);
+      auto* edge = static_cast<VyrQelTopEdge*>(edges->GetAt(e));
       double angle = 0.0;
       if (_EdgeAngles.Lookup(edge, angle) < 0)
         return E_FAIL;
@@ -155,7 +155,7 @@ HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
     VyrQelListOfTopologicalObject* faces = side->GetFaceList();
     if (faces) {
       for (int f = 0; f < faces->Size(); ++f) {
-        const HRESULT result = into->AddFace(static_cast<VyrQelTopFace*>((*faces)[f]), _EdgeAngles);
+        const HRESULT result = into->AddFace(static_cast<VyrQelTopFace*>(faces->GetAt(f)), _EdgeAngles);
         if (FAILED(result))
           return result;
       }
@@ -195,7 +195,7 @@ HRESULT VyrQelTopSweepRegion3D::BreakSidesIncreaseFlatCnvxTol(bool& changed)
     const int count = faces ? faces->Size() : 0;
     VyrQelHashPTab regrouped;
     for (int f = 0; f < count; ++f) {
-      auto* face = static_cast<VyrQelTopFace*>((*faces)[f]);
+      auto* face = static_cast<VyrQelTopFace*>(faces->GetAt(f));
       if (regrouped.Locate(face))
         continue;
       auto piece = std::make_unique<VyrQelTopSideSweep3D>(_StrictFlatAngle, _ConcavityLimit, _Volume);
@@ -205,8 +205,8 @@ HRESULT VyrQelTopSweepRegion3D::BreakSidesIncreaseFlatCnvxTol(bool& changed)
       VyrQelListOfTopologicalObject* grown = piece->GetFaceList();
       const int grownCount = grown ? grown->Size() : 0;
       for (int g = 0; g < grownCount; ++g) {
-        regrouped.Insert((*grown)[g]);
-        excluded.Append((*grown)[g]);
+        regrouped.Insert(grown->GetAt(g));
+        excluded.Append(grown->GetAt(g));
       }
       if (f == 0 && grownCount == side->GetNumberFaces())
         break;  // the side regrows whole at the stricter angle: it stays as it is

@@ -138,7 +138,7 @@ bool VyrQelTopSweepRegion3D::TubeWithMultiBraches(int p, int q, int r, int s) co
       int loops = 0;
       int covered = 0;
       for (int i = 0; i < next.Size() && covered < next.Size(); ++i) {
-        auto* edge = static_cast<VyrQelTopEdge*>(next[i]);
+        auto* edge = static_cast<VyrQelTopEdge*>(next.GetAt(i));
         if (!edge || edge->HasCurrentKey())
           continue;
         VyrQelListOfTopologicalObject loop;
@@ -173,10 +173,10 @@ HRESULT VyrQelTopSweepRegion3D::GetSharedEdges(VyrQelTopSideSweep3D* first, VyrQ
     return E_FAIL;
   VyrQelHashPTab table;
   for (int i = 0; i < secondEdges->Size(); ++i)
-    table.Insert((*secondEdges)[i]);
+    table.Insert(secondEdges->GetAt(i));
   for (int i = 0; i < firstEdges->Size(); ++i)
-    if (table.Locate((*firstEdges)[i]))
-      edges.Append((*firstEdges)[i]);
+    if (table.Locate(firstEdges->GetAt(i)))
+      edges.Append(firstEdges->GetAt(i));
   return S_OK;
 }
 
@@ -188,7 +188,7 @@ int VyrQelTopSweepRegion3D::GetNumLoops(VyrQelListOfTopologicalObject& edges) co
   int loops = 0;
   int covered = 0;
   for (int i = 0; i < edges.Size() && covered < edges.Size(); ++i) {
-    auto* edge = static_cast<VyrQelTopEdge*>(edges[i]);
+    auto* edge = static_cast<VyrQelTopEdge*>(edges.GetAt(i));
     if (!edge || edge->HasCurrentKey())
       continue;
     VyrQelListOfTopologicalObject loop;
@@ -230,11 +230,11 @@ VyrQelTopEdge* VyrQelTopSweepRegion3D::GetNextEdge(VyrQelTopVertex* vertex,
   if (FAILED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, atVertex, 0, 0)))
     return nullptr;
   for (int i = 0; i < atVertex.Size(); ++i) {
-    auto* edge = static_cast<VyrQelTopEdge*>(atVertex[i]);
+    auto* edge = static_cast<VyrQelTopEdge*>(atVertex.GetAt(i));
     if (!edge || edge->HasCurrentKey())
       continue;
     for (int k = 0; k < edges.Size(); ++k)
-      if (edges[k] == edge)
+      if (edges.GetAt(k) == edge)
         return edge;
   }
   return nullptr;

@@ -109,6 +109,29 @@ public:
   // The solid swept by a convex polygon of the plane z = 0 (at least three corners, in turn) along
   // z up to `height`.
   static VyrBody_var Prism(const std::vector<std::array<double, 3>>& base, double height);
+  // The solid swept along z up to `height` by the plane face of z = 0 bounded by the polygon
+  // `outer` (at least three corners, in turn; convex or not) with a polygonal hole for each of
+  // `holes`, each inside `outer` and apart from the others. Null for a polygon of fewer than three
+  // corners or a height that is not positive.
+  static VyrBody_var ExtrudedPolygon(const std::vector<std::array<double, 3>>& outer,
+                                     const std::vector<std::vector<std::array<double, 3>>>& holes, double height);
+  // The solid swept by the plane face bounded by the polygon `section` turning by `angle` radians
+  // (0 < angle < 2π) about the axis through `axisPoint` along `axisDirection`; the axis lies in the
+  // plane of the section and does not cross it.
+  static VyrBody_var RevolvedPolygon(const std::vector<std::array<double, 3>>& section,
+                                     const std::array<double, 3>& axisPoint,
+                                     const std::array<double, 3>& axisDirection, double angle);
+  // The cylinder of `radius` about the z axis from z = 0 to z = height.
+  static VyrBody_var Cylinder(double radius, double height);
+  // The same with a coaxial bore of `innerRadius` through it.
+  static VyrBody_var HollowCylinder(double outerRadius, double innerRadius, double height);
+  // A plate of `thickness` bent once: leg 1 lies on z = 0 ([0, leg1] along x, [0, thickness] along
+  // z), a quarter turn of inner radius `bendRadius` about the line x = leg1, z = bendRadius + thickness
+  // carries it up into leg 2, which rises along z by leg2 between x = leg1 + bendRadius and
+  // x = leg1 + bendRadius + thickness; all `width` wide in y. Each of `holes` (x, y, diameter) is a round hole through leg 1 along z.
+  // Null when a hole does not fit within leg 1.
+  static VyrBody_var BentPlate(double leg1, double leg2, double width, double thickness, double bendRadius,
+                               const std::vector<std::array<double, 3>>& holes);
 
   // Wires: the segments between consecutive points, one edge each.
   static VyrBody_var Polyline(const std::vector<std::array<double, 3>>& points);

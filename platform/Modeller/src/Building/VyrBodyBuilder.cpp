@@ -14,6 +14,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -706,6 +707,148 @@ VyrBody_var VyrBodyBuilder::Prism(const std::vector<std::array<double, 3>>& base
     polygon.Close();
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, height)).Shape();
+  });
+}
+
+namespace
+{
+TopoDS_Wire ClosedPolygon(const std::vector<std::array<double, 3>>& corners)
+{
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const std::array<double, 3>& corner : corners)
+    polygon.Add(gp_Pnt(corner[0], corner[1], corner[2]));
+  polygon.Close();
+  return polygon.Wire();
+}
+
+// A solid of the tool cut out of the solid; a failed cut is the modeller's failure.
+TopoDS_Shape CutOut(const TopoDS_Shape& solid, const TopTools_ListOfShape& tools)
+{
+  if (tools.IsEmpty())
+    return solid;
+  TopTools_ListOfShape arguments;
+  arguments.Append(solid);
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(arguments);
+  cut.SetTools(tools);
+  cut.Build();
+  if (!cut.IsDone())
+    throw Standard_Failure("the holes could not be cut");
+  return cut.Shape();
+}
+}  // namespace
+
+VyrBody_var VyrBodyBuilder::ExtrudedPolygon(const std::vector<std::array<double, 3>>& outer,
+                                            const std::vector<std::vector<std::array<double, 3>>>& holes,
+                                            double height)
+{
+  if (outer.size() < 3 || !(height > 0.0))
+    return nullptr;
+  for (const auto& hole : holes)
+    if (hole.size() < 3)
+      return nullptr;
+  auto flat = [](std::vector<std::array<double, 3>> corners) {
+    for (std::array<double, 3>& corner : corners)
+      corner[2] = 0.0;
+    return corners;
+  };
+  return Guarded([&]() -> TopoDS_Shape {
+    BRepBuilderAPI_MakeFace face(ClosedPolygon(flat(outer)), /*onlyPlane=*/true);
+    for (const auto& hole : holes)
+    {
+      // A hole's wire runs against the outer one.
+      TopoDS_Wire wire = ClosedPolygon(flat(hole));
+      BRepBuilderAPI_MakeFace probe(wire, true);
+      const gp_Dir normal = BRepAdaptor_Surface(probe.Face()).Plane().Axis().Direction();
+      const gp_Dir outerNormal = BRepAdaptor_Surface(face.Face()).Plane().Axis().Direction();
+      if (normal.Dot(outerNormal) > 0.0)
+        wire.Reverse();
+      face.Add(wire);
+    }
+    if (!face.IsDone())
+      throw Standard_Failure("the polygon face could not be made");
+    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, height)).Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RevolvedPolygon(const std::vector<std::array<double, 3>>& section,
+                                            const std::array<double, 3>& axisPoint,
+                                            const std::array<double, 3>& axisDirection, double angle)
+{
+  if (section.size() < 3 || !(angle > 0.0 && angle < 2.0 * M_PI))
+    return nullptr;
+  const gp_Vec direction(axisDirection[0], axisDirection[1], axisDirection[2]);
+  if (direction.Magnitude() <= 0.0)
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(ClosedPolygon(section), /*onlyPlane=*/true).Face();
+    const gp_Ax1 axis(gp_Pnt(axisPoint[0], axisPoint[1], axisPoint[2]), gp_Dir(direction));
+    return BRepPrimAPI_MakeRevol(face, axis, angle).Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::Cylinder(double radius, double height)
+{
+  if (!(radius > 0.0 && height > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeCylinder(radius, height).Solid(); });
+}
+
+VyrBody_var VyrBodyBuilder::HollowCylinder(double outerRadius, double innerRadius, double height)
+{
+  if (!(innerRadius > 0.0 && outerRadius > innerRadius && height > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // The bore's tool stands out of both ends, so that no face of the cut is tangent.
+    constexpr double kOvershoot = 1.0;
+    TopTools_ListOfShape tools;
+    tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -kOvershoot), gp_Dir(0, 0, 1)), innerRadius,
+                                          height + 2.0 * kOvershoot)
+                     .Solid());
+    return CutOut(BRepPrimAPI_MakeCylinder(outerRadius, height).Solid(), tools);
+  });
+}
+
+VyrBody_var VyrBodyBuilder::BentPlate(double leg1, double leg2, double width, double thickness, double bendRadius,
+                                      const std::vector<std::array<double, 3>>& holes)
+{
+  if (!(leg1 > 0.0 && leg2 > 0.0 && width > 0.0 && thickness > 0.0 && bendRadius > 0.0))
+    return nullptr;
+  for (const std::array<double, 3>& hole : holes)
+  {
+    const double radius = 0.5 * hole[2];
+    if (!(radius > 0.0) || hole[0] - radius <= 0.0 || hole[0] + radius >= leg1 || hole[1] - radius <= 0.0 ||
+        hole[1] + radius >= width)
+      return nullptr;
+  }
+  return Guarded([&]() -> TopoDS_Shape {
+    // The profile in the plane y = 0, around the bend's axis at x = leg1, z = r + t.
+    const double r = bendRadius;
+    const double t = thickness;
+    const double cz = r + t;
+    const double half = std::sqrt(0.5);
+    const gp_Pnt a(0, 0, 0), b(leg1, 0, 0), c(leg1 + r + t, 0, cz), d(leg1 + r + t, 0, cz + leg2);
+    const gp_Pnt e(leg1 + r, 0, cz + leg2), f(leg1 + r, 0, cz), g(leg1, 0, t), h(0, 0, t);
+    const gp_Pnt outerMiddle(leg1 + (r + t) * half, 0, cz - (r + t) * half);
+    const gp_Pnt innerMiddle(leg1 + r * half, 0, cz - r * half);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, outerMiddle, c).Value()).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(c, d).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(d, e).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(e, f).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(f, innerMiddle, g).Value()).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(g, h).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(h, a).Edge());
+    const TopoDS_Face profile = BRepBuilderAPI_MakeFace(wire.Wire(), /*onlyPlane=*/true).Face();
+    const TopoDS_Shape plate = BRepPrimAPI_MakePrism(profile, gp_Vec(0, width, 0)).Shape();
+    constexpr double kOvershoot = 1.0;
+    TopTools_ListOfShape tools;
+    for (const std::array<double, 3>& hole : holes)
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(hole[0], hole[1], -kOvershoot), gp_Dir(0, 0, 1)),
+                                            0.5 * hole[2], t + 2.0 * kOvershoot)
+                       .Solid());
+    return CutOut(plate, tools);
   });
 }
 

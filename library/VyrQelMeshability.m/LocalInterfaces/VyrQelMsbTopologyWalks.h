@@ -1,0 +1,57 @@
+// Small walks over the topology that the meshability services share: the edge uses of a domain's
+// active contours in order, the regions of a domain, and the usable test of edges and vertices.
+#pragma once
+
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopologicalObject.h"
+
+#include <vector>
+
+namespace VyrQelMsbWalks {
+
+// Active and bit 1: the objects that the analysis may use.
+inline bool IsUsable(const VyrQelTopologicalObject* object)
+{
+  return object && (object->GetStatus() & 0x3) == 0x3;
+}
+
+// The edge uses of the domain's active contours, contour after contour, each in its order.
+inline std::vector<VyrQelTopEdgeUse*> ActiveContourUses(const VyrQelTopDomain* domain)
+{
+  std::vector<VyrQelTopEdgeUse*> uses;
+  if (!domain)
+    return uses;
+  VyrQelListOfTopologicalObject contours;
+  if (FAILED(domain->GetActiveContours(contours)))
+    return uses;
+  for (void* object : contours)
+  {
+    const auto* contour = static_cast<const VyrQelTopContour*>(object);
+    if (!contour)
+      continue;
+    const int count = contour->GetNumberOfComponents();
+    for (int i = 0; i < count; ++i)
+      if (VyrQelTopEdgeUse* use = contour->GetComponentAt(i))
+        uses.push_back(use);
+  }
+  return uses;
+}
+
+// Whether the region lies on one side of the domain.
+inline bool HasRegion(const VyrQelTopDomain* domain, const VyrQelTopRegion* region)
+{
+  if (!domain || !region)
+    return false;
+  VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+  const int count = domain->GetRegions(regions);
+  for (int i = 0; i < count && i < 2; ++i)
+    if (regions[i] == region)
+      return true;
+  return false;
+}
+
+}  // namespace VyrQelMsbWalks

@@ -1,0 +1,24 @@
+// The midpoint block: a block whose sides are structured patches of up to eight sides, filled by a
+// midpoint pattern. Its status never exceeds the quality of its analysis.
+#pragma once
+
+#include "VyrQelMsbStructuredVol.h"
+
+class VyrQelMsbMidpointVol : public VyrQelMsbStructuredVol
+{
+public:
+  VyrQelMsbMidpointVol(VyrQelTopManager* topManager, VyrQelTopRegion* region, unsigned char respectTopology,
+                       unsigned char userRequest, unsigned char fastCalculation, double meshSize);
+  ~VyrQelMsbMidpointVol() override;
+
+  HRESULT Compute(VyrQelHashPTab* vertexSet) override;
+  HRESULT Compute() override;
+
+private:
+  VyrQelMsbStructuredSide* BuildSideFromSideDomain(VyrQelMsbSideDomain* side);
+  HRESULT CollectEdgeWires();
+  bool HasEdgeWire(const VyrQelTopWire* wire) const;
+  bool HasMatchingMeshedFaces() const;
+  int UpdateStatus();
+  bool HasBadPrismCaps() const;
+};

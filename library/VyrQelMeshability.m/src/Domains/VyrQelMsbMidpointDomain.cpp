@@ -1,0 +1,21 @@
+#include "VyrQelMsbMidpointDomain.h"
+
+VyrQelMsbMidpointDomain::VyrQelMsbMidpointDomain(const VyrQelListOfTopologicalObject& faces, VyrQelTopRegion* region)
+  : VyrQelMsbStructuredDomain(faces, region, kMaxSides)
+{
+}
+
+VyrQelMsbMidpointDomain::VyrQelMsbMidpointDomain(VyrQelTopRegion* region) : VyrQelMsbStructuredDomain(region, kMaxSides) {}
+
+VyrQelMsbMidpointDomain::VyrQelMsbMidpointDomain(VyrQelTopDomain* face, VyrQelTopRegion* region)
+  : VyrQelMsbStructuredDomain(face, region, kMaxSides)
+{
+}
+
+VyrQelMsbMidpointDomain::~VyrQelMsbMidpointDomain() = default;
+
+
+HRESULT VyrQelMsbMidpointDomain::InitFromTags(const VyrRawCollint&, int&)
+{
+  return VYR_NOT_YET("meshability analysis: structured domains");
+}

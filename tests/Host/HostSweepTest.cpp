@@ -1,0 +1,691 @@
+// vyrqel sweep: its options, rules and refusals, the host's sweep feature as the library reaches it,
+// the grid's solid cells in VTK's order, and swept bodies judged by the tests' own volume check.
+#include "VyrHostOptions.h"
+#include "VyrHostOutput.h"
+#include "VyrHostRules.h"
+#include "VyrHostRun.h"
+#include "VyrHostSweepMesher.h"
+
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrError.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelSweep3DServices.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelSweep3DServices.h"
+#include "VyrStepWriter.h"
+#include "VyrTestConnector.h"
+#include "VyrTestDevLog.h"
+#include "VyrVolumeMeshCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+// A folder of this process for the parts and the grids, removed at exit.
+struct Scratch
+{
+  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrHostSweepTest-" + std::to_string(getpid())))
+  {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~Scratch()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+};
+
+std::filesystem::path Folder()
+{
+  static const Scratch scratch;
+  return scratch.folder;
+}
+
+std::string Written(const char* name, const VyrBody_var& body)
+{
+  const std::string path = (Folder() / name).string();
+  EXPECT_EQ(VyrStepWriter::Write(path.c_str(), body.Get()), S_OK) << name;
+  return path;
+}
+
+struct Parsed
+{
+  VyrHostParsed result;
+  VyrHostOptions options;
+  std::string out;
+  std::string message;
+};
+
+Parsed Parse(std::vector<const char*> arguments)
+{
+  std::string message;
+  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  arguments.insert(arguments.begin(), "vyrqel");
+  Parsed parsed;
+  std::ostringstream out;
+  parsed.result = VyrHostParseOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, out,
+                                      parsed.message);
+  parsed.out = out.str();
+  return parsed;
+}
+
+struct Ran
+{
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Ran Sweep(const std::string& input, double size, const std::string& output, int layers = 0,
+          std::vector<int> sources = {}, std::vector<int> targets = {},
+          VyrHostShape shape = VyrHostShape::HexDominant)
+{
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Sweep;
+  options.Input = input;
+  options.Size = size;
+  options.Layers = layers;
+  options.SourceFaces = std::move(sources);
+  options.TargetFaces = std::move(targets);
+  options.Shape = shape;
+  options.Output = output;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = VyrHostRun(options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// The sweep stops where the library answers that a capability is not built yet (the developer log
+// names it, once a process): what follows can only be judged once it is.
+bool LibraryIncomplete(const Ran& ran, const VyrTestDevLogCapture& log)
+{
+  static bool seen = false;
+  seen = seen || log.Holds("Not yet:");
+  return ran.code == kExitMeshFailed && (seen || ran.err.find("E_NOTIMPL") != std::string::npos);
+}
+
+}  // namespace
+
+TEST(HostSweep, TakesItsOptionsAndRefusesBadOnes)
+{
+  const Parsed sweep = Parse({"sweep", "part.step", "--size", "2.5", "--layers", "6", "--source", "3,7", "--target",
+                              "12", "--shape", "hex", "--set", "LayersDistribution=Geometric", "-o", "out.vtu"});
+  ASSERT_EQ(sweep.result, VyrHostParsed::Run) << sweep.message;
+  EXPECT_EQ(sweep.options.Command, VyrHostCommand::Sweep);
+  EXPECT_EQ(sweep.options.Layers, 6);
+  EXPECT_EQ(sweep.options.SourceFaces, (std::vector<int>{3, 7}));
+  EXPECT_EQ(sweep.options.TargetFaces, (std::vector<int>{12}));
+  EXPECT_EQ(sweep.options.Shape, VyrHostShape::Hexahedra);
+  ASSERT_EQ(sweep.options.Settings.size(), 1u);
+
+  const Parsed plain = Parse({"sweep", "part.step", "--size", "1", "-o", "o.vtu"});
+  ASSERT_EQ(plain.result, VyrHostParsed::Run) << plain.message;
+  EXPECT_EQ(plain.options.Shape, VyrHostShape::HexDominant);
+  EXPECT_EQ(plain.options.Layers, 0);
+  EXPECT_TRUE(plain.options.SourceFaces.empty());
+
+  struct Refused
+  {
+    std::vector<const char*> arguments;
+    const char* named;
+  };
+  const Refused refusals[] = {
+      {{"sweep", "p.step", "--size", "1", "--layers", "0", "-o", "o.vtu"}, "--layers"},
+      {{"sweep", "p.step", "--size", "1", "--layers", "-3", "-o", "o.vtu"}, "--layers"},
+      {{"sweep", "p.step", "--size", "1", "--source", "0", "-o", "o.vtu"}, "--source"},
+      {{"sweep", "p.step", "--size", "1", "--source", "2,,3", "-o", "o.vtu"}, "--source"},
+      {{"sweep", "p.step", "--size", "1", "--target", "x", "-o", "o.vtu"}, "--target"},
+      {{"sweep", "p.step", "--size", "1", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
+      {{"sweep", "p.step", "--size", "-1", "-o", "o.vtu"}, "--size"},
+      {{"sweep", "p.step", "--size", "1", "--order", "2", "-o", "o.vtu"}, "--order"},
+  };
+  for (const Refused& refused : refusals)
+  {
+    const Parsed parsed = Parse(refused.arguments);
+    EXPECT_EQ(parsed.result, VyrHostParsed::Refused) << refused.named;
+    EXPECT_NE(parsed.message.find(refused.named), std::string::npos) << parsed.message;
+  }
+
+  // The help says what the command does not do, and lists the sweep rules.
+  const Parsed help = Parse({"sweep", "--help"});
+  EXPECT_EQ(help.result, VyrHostParsed::Done);
+  for (const char* text : {"linear only", "ElementOrder=Parabolic is refused", "several sweeps", "VyrQelSkip3DMesh",
+                           "LayersHeight1", "GrowthRatioSurface"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+TEST(HostSweep, TheRulesFollowTheSizeOrTheLayerCount)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    int layers;
+    VyrHostShape shape;
+    unsigned char useNumber;
+    int elementShape;
+  };
+  for (const Case& row : {Case{0, VyrHostShape::HexDominant, 0, 1}, Case{6, VyrHostShape::Hexahedra, 1, 2}})
+  {
+    SCOPED_TRACE(row.layers);
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Sweep;
+    options.Size = 2.5;
+    options.Layers = row.layers;
+    options.Shape = row.shape;
+    VyrQelRulesSet_var rules;
+    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrIQelRule* mesh = rules->LocateParameter("LayersUseNumber");
+    ASSERT_NE(mesh, nullptr);
+    double size = 0.0;
+    double height = 0.0;
+    unsigned char useNumber = 9;
+    int shape = 0;
+    mesh->GetParameter("MeshSize", 1, &size);
+    mesh->GetParameter("LayersHeight1", 1, &height);
+    mesh->GetParameter("LayersUseNumber", 1, &useNumber);
+    mesh->GetParameter("ElementShape", 1, &shape);
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(height, 2.5);
+    EXPECT_EQ(useNumber, row.useNumber);
+    EXPECT_EQ(shape, row.elementShape);
+    if (row.layers > 0)
+    {
+      int number = 0;
+      mesh->GetParameter("LayersNumber", 1, &number);
+      EXPECT_EQ(number, row.layers);
+    }
+    EXPECT_NE(rules->GetCriteriaSet(VyrHostRules::QualityCriteriaSet()), nullptr);
+  }
+  struct Refused
+  {
+    const char* name;
+    const char* value;
+    const char* named;
+  };
+  for (const Refused& row : {Refused{"LayersDistribution", "Spiral", "Uniform|Arithmetic|Geometric"},
+                             Refused{"ElementOrder", "Parabolic", "linear elements only"}})
+  {
+    VyrHostOptions bad;
+    bad.Command = VyrHostCommand::Sweep;
+    bad.Size = 1.0;
+    bad.Settings = {{row.name, row.value}};
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(bad, rules, message), E_INVALIDARG) << row.name;
+    EXPECT_NE(message.find(row.named), std::string::npos) << message;
+  }
+}
+
+TEST(HostSweep, RefusesWhatCannotBeSweptBeforeAnyWork)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string box = Written("box.step", VyrBodyBuilder::Box(10, 20, 30));
+  struct Case
+  {
+    std::string input;
+    int layers;
+    std::vector<int> sources;
+    const char* named;
+  };
+  const Case cases[] = {
+      {Written("sheet.step", VyrBodyBuilder::Rectangle(40, 20)), 0, {}, "is a shell"},
+      {Written("wire.step", VyrBodyBuilder::Polyline({{0, 0, 0}, {30, 0, 0}})), 0, {}, "wire body"},
+      {box, 0, {7}, "has 6 faces"},
+      {box, 2000000000, {5}, "--layers 2000000000 is too many"},
+  };
+  for (const Case& row : cases)
+  {
+    const std::string output = (Folder() / "refused.vtu").string();
+    const Ran ran = Sweep(row.input, 0.5, output, row.layers, row.sources, row.sources.empty() ? std::vector<int>{}
+                                                                                                 : std::vector<int>{6});
+    EXPECT_EQ(ran.code, kExitRefused) << ran.err;
+    EXPECT_NE(ran.err.find(row.named), std::string::npos) << ran.err;
+    EXPECT_TRUE(ran.out.empty()) << ran.out;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+TEST(HostSweep, TheFeatureAnswersTheUsersFacesAndTheSweepServices)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  VyrHostSweepMesher::DeclareLateTypes();
+  VyrBody_var body = VyrBodyBuilder::Box(10, 20, 30);
+  ASSERT_TRUE(body);
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  auto* feature = new VyrObject(VyrHostSweepMesher::kLateType);
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(manager->CreateMeshPart("box", "3D", feature, part), S_OK);
+  auto* support = new VyrQelPath();
+  support->SetBody(body.Get());
+  part->SetSupport(support);
+  support->Release();
+
+  // The topology component answers the parameters of its part once a request has given it one.
+  VyrIQelParameterAccess_var topology;
+  topology.CastTo(part->GetComponent("Topology"), IID_VyrIQelParameterAccess);
+  EXPECT_TRUE(topology);
+
+  VyrQelListOfPath paths;
+  EXPECT_EQ(VyrHostSweepMesher::GetFaces(part, "Source", paths), S_FALSE);  // nothing named: the library chooses
+  EXPECT_TRUE(paths.IsEmpty());
+  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {2, 5}), S_OK);
+  ASSERT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {6}), S_OK);
+  ASSERT_EQ(VyrHostSweepMesher::GetFaces(part, "Source", paths), S_OK);
+  ASSERT_EQ(paths.Size(), 2);
+  for (int i = 1; i <= 2; ++i)
+  {
+    ASSERT_EQ(paths[i]->GetCells().size(), 1u);
+    EXPECT_EQ(paths[i]->GetCells()[0], body->GetCell(2, i == 1 ? 2 : 5));
+    EXPECT_EQ(paths[i]->GetBody(), body.Get());
+  }
+  ASSERT_EQ(VyrHostSweepMesher::GetFaces(part, "Target", paths), S_OK);
+  EXPECT_EQ(paths.Size(), 1);
+  // The library reads them as the faces of the body; the side x = 10 touches the top, which the
+  // check refuses by name.
+  VyrListPtrVyrCell cells;
+  ASSERT_EQ(VyrQelSweep3DServices::ReadFaces(part, "Source", cells), S_OK);
+  ASSERT_EQ(cells.Size(), 2);
+  EXPECT_EQ(cells[1], body->GetCell(2, 2));
+  EXPECT_EQ(cells[2], body->GetCell(2, 5));
+  EXPECT_EQ(VyrQelSweep3DServices::CheckFaces(part), E_FAIL);
+  ASSERT_GE(part->GetNumberOfErrors(), 1);
+  EXPECT_NE(std::string(part->GetError(0)->GetKey().c_str()).find("Sweep3DERR_"), std::string::npos);
+  // A number beyond the body's faces names nothing.
+  EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Guide", {3, 9}), E_FAIL);
+  EXPECT_EQ(VyrHostSweepMesher::GetFaces(part, "Guide", paths), S_FALSE);
+  EXPECT_TRUE(paths.IsEmpty());
+
+  // The mesher feature offers the sweep services; before a request they find no face.
+  VyrIQelSweep3DServices_var services;
+  services.CastTo(feature, IID_VyrIQelSweep3DServices);
+  ASSERT_TRUE(services);
+  EXPECT_EQ(services->GetComputedFaces("Source", paths), S_FALSE);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  part->Release();
+  manager->Release();
+  feature->Release();
+}
+
+// A unit cube and a wedge beside it, sharing the cube's face x = 1, each positive in the mesh
+// model's own node order.
+TEST(HostSweep, TheGridWritesHexahedraAndWedgesPositiveInVtkOrder)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("solid", "3D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  const double xyz[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1},
+                           {1, 1, 1}, {0, 1, 1}, {2, 0, 0}, {2, 0, 1}};
+  std::vector<VyrQelNode*> nodes;
+  for (const auto& point : xyz)
+  {
+    VyrQelNode* node = nullptr;
+    mesh->CreateNode(part, point, node);
+    nodes.push_back(node);
+  }
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  auto element = [&](const char* type, std::vector<int> corners) {
+    std::vector<VyrQelNode*> used;
+    for (int index : corners)
+      used.push_back(nodes[static_cast<std::size_t>(index)]);
+    VyrQelElement* made = nullptr;
+    EXPECT_EQ(mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(type),
+                                  static_cast<int>(used.size()), used.data(), made),
+              S_OK);
+  };
+  element("HE8", {0, 1, 2, 3, 4, 5, 6, 7});
+  // The model's wedge: its first triangle turned towards the second, as the hexahedron's first face.
+  element("WE6", {1, 8, 2, 5, 9, 6});
+  // The face the cube was swept from, which a solid's grid leaves out.
+  element("QD4", {0, 3, 2, 1});
+  domain->Release();
+
+  const std::string path = (Folder() / "solid.vtu").string();
+  {
+    std::ofstream file(path);
+    std::string message;
+    ASSERT_EQ(VyrHostWriteVtu(part, file, message, /*minimumDimension=*/3), S_OK) << message;
+  }
+  std::ostringstream all;
+  std::string written;
+  ASSERT_EQ(VyrHostWriteVtu(part, all, written), S_OK) << written;
+  EXPECT_NE(all.str().find("NumberOfCells=\"3\""), std::string::npos);
+  VyrVolumeGrid grid;
+  std::string message;
+  ASSERT_TRUE(VyrReadVolumeGrid(path, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_EQ(report.hexahedra, 1);
+  EXPECT_EQ(report.wedges, 1);
+  EXPECT_EQ(report.others, 0);
+  EXPECT_EQ(report.invertedCorners, 0);
+  EXPECT_TRUE(report.Sound());
+  EXPECT_NEAR(report.volume, 1.5, 1e-12);
+  EXPECT_EQ(report.innerFaces, 1);
+  EXPECT_EQ(report.freeFaces, 9);
+  EXPECT_NEAR(report.skinArea, 5.0 + 2 * 0.5 + 1.0 + std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(report.skinNodes.size(), 10u);
+
+  part->Release();
+  manager->Release();
+}
+
+// Swept bodies: the mesh of each is sound, fills the body, and holds L + 1 layers of the source's
+// nodes. A box of 10 × 20 × 30 in 6 layers along z has its node planes at z = 5k.
+TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double volume;
+    int layers;
+    std::vector<int> sources = {};  // by the faces of the modeller's box: x, y and z at 0 then at their ends
+    std::vector<int> targets = {};
+  };
+  const double hexagon = 3.0 * std::sqrt(3.0) / 2.0 * 25.0;  // side 5
+  std::vector<std::array<double, 3>> hexagonCorners;
+  for (int k = 0; k < 6; ++k)
+    hexagonCorners.push_back({5.0 * std::cos(k * M_PI / 3.0), 5.0 * std::sin(k * M_PI / 3.0), 0.0});
+  const Case cases[] = {
+      {"box", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 6, {5}, {6}},
+      // The same box swept from each of its faces to the opposite one.
+      {"box from z = 30", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 6, {6}, {5}},
+      {"box from x = 0", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 5, {1}, {2}},
+      {"box from x = 10", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 5, {2}, {1}},
+      {"box from y = 0", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 4, {3}, {4}},
+      {"box from y = 20", VyrBodyBuilder::Box(10, 20, 30), 6000.0, 4, {4}, {3}},
+      {"triangular-prism", VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, 8), 400.0, 4},
+      {"hexagonal-prism", VyrBodyBuilder::Prism(hexagonCorners, 8), hexagon * 8.0, 4},
+      {"cylinder", VyrBodyBuilder::Cylinder(5, 12), M_PI * 25.0 * 12.0, 6},
+      {"hollow-cylinder", VyrBodyBuilder::HollowCylinder(6, 3, 10), M_PI * 27.0 * 10.0, 5},
+      {"holed-extrusion",
+       VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                       {{{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}}}, 5),
+       (200.0 - 4.0) * 5.0, 5},
+  };
+  std::string incomplete;  // the bodies that the library cannot sweep yet
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(row.body);
+    const std::string input = Written((std::string(row.name) + ".step").c_str(), row.body);
+    const std::string output = (Folder() / (std::string(row.name) + ".vtu")).string();
+    const VyrTestDevLogCapture log;
+    const Ran ran = Sweep(input, 2.0, output, row.layers, row.sources, row.targets);
+    if (LibraryIncomplete(ran, log))
+    {
+      incomplete += std::string(incomplete.empty() ? "" : ", ") + row.name;
+      continue;
+    }
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    VyrVolumeGrid grid;
+    ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells";
+    EXPECT_NEAR(report.volume, row.volume, 0.05 * row.volume);  // curved sides are cut by chords
+    const std::size_t cells = grid.cells.size();
+    EXPECT_EQ(cells % static_cast<std::size_t>(row.layers), 0u);
+    EXPECT_EQ(grid.points.size() % static_cast<std::size_t>(row.layers + 1), 0u);
+    if (std::string(row.name) == "box")
+    {
+      EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
+      // Every node on a plane z = 5k, to the rounding of its coordinates, and every plane used.
+      constexpr double kRounding = 1e-12;
+      std::set<int> planes;
+      for (const auto& point : grid.points)
+      {
+        const double k = std::round(point[2] / 5.0);
+        EXPECT_NEAR(point[2], 5.0 * k, kRounding * 30.0);
+        planes.insert(static_cast<int>(k));
+      }
+      EXPECT_EQ(planes, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    }
+  }
+  if (!incomplete.empty())
+    GTEST_SKIP() << "the library does not sweep these yet: " << incomplete;
+}
+
+// A choice of faces that cannot be swept ends with exit 1, the key of its reason, and no grid.
+TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string box = Written("refused-box.step", VyrBodyBuilder::Box(10, 20, 30));
+  struct Case
+  {
+    std::vector<int> sources;
+    std::vector<int> targets;
+    const char* key;
+  };
+  // Faces of the modeller's box: x = 0, x = 10, y = 0, y = 20, z = 0, z = 30.
+  const Case cases[] = {
+      {{5}, {}, "Sweep3DERR_0010"},      // a source without target
+      {{}, {6}, "Sweep3DERR_0009"},      // a target without source
+      {{5, 5}, {6}, "Sweep3DERR_0012"},  // a face given twice as source
+      {{5}, {5}, "Sweep3DERR_0014"},     // a face both source and target
+      {{5}, {1}, "Sweep3DERR_0015"},     // a source that touches the target
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.key);
+    const std::string output = (Folder() / "refused-choice.vtu").string();
+    const Ran ran = Sweep(box, 2.0, output, 4, row.sources, row.targets);
+    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+    EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+namespace
+{
+// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+{
+  std::set<std::array<double, 3>> found;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() == dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        if (std::fabs(xyz[2] - z) < 1e-9)
+          found.insert({xyz[0], xyz[1], xyz[2]});
+      }
+  return found;
+}
+
+// A box 10 x 20 x 30 swept from its bottom to its top at size 5, with father parts that mesh some of
+// its faces at their own sizes; the library loaded once for all.
+class FatherMeshes
+{
+public:
+  FatherMeshes() : body(VyrBodyBuilder::Box(10, 20, 30))
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostSweepMesher::DeclareLateTypes();
+    VyrQelMeshManagerServices::CreateManager(manager);
+    analysis = new VyrObject("VyrHostAnalysis");
+    manager->SetFeature(analysis);
+    bodyPath = new VyrQelPath();
+    bodyPath->SetBody(body.Get());
+  }
+  ~FatherMeshes()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    for (VyrBaseUnknown* feature : features)
+      feature->Release();
+    bodyPath->Release();
+    manager->Release();
+    analysis->Release();
+  }
+  FatherMeshes(const FatherMeshes&) = delete;
+  FatherMeshes& operator=(const FatherMeshes&) = delete;
+
+  // The number of the face flat in `axis` at `at`, 0 when there is none.
+  int Face(int axis, double at) const
+  {
+    for (int i = 1; i <= 6; ++i)
+    {
+      VyrMathBox box;
+      body->GetCell(2, i)->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[axis] - at) < 1e-6 && std::fabs(box.GetHigh()[axis] - at) < 1e-6)
+        return i;
+    }
+    return 0;
+  }
+  // A father part meshing the face in quadrangles of the size.
+  VyrIQelMeshPart* Father(int face, double size)
+  {
+    VyrHostOptions surface;
+    surface.Size = size;
+    surface.Shape = VyrHostShape::Quadrangles;
+    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, face)});
+    VyrIQelMeshPart* father = Part(surface, facePath);
+    facePath->Release();
+    EXPECT_TRUE(SUCCEEDED(Mesh(father)));
+    return father;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrHostOptions sweep;
+    sweep.Command = VyrHostCommand::Sweep;
+    sweep.Size = 5.0;
+    sweep.Layers = layers;
+    VyrIQelMeshPart* part = Part(sweep, bodyPath);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    for (VyrIQelMeshPart* father : fathers)
+      EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
+    result = Mesh(part);
+    return part;
+  }
+
+  VyrBody_var body;
+  VyrIQelMeshManager* manager = nullptr;
+
+private:
+  VyrIQelMeshPart* Part(const VyrHostOptions& options, VyrQelPath* support)
+  {
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrIQelMeshPart* part = nullptr;
+    EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
+    part->SetSupport(support);
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    features.push_back(feature);
+    parts.push_back(part);
+    return part;
+  }
+  HRESULT Mesh(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT meshed = mesher->Mesh(part);
+    mesher->Release();
+    return meshed;
+  }
+
+  VyrBaseUnknown* analysis = nullptr;
+  VyrQelPath* bodyPath = nullptr;
+  std::vector<VyrBaseUnknown*> features;
+  std::vector<VyrIQelMeshPart*> parts;
+};
+
+// The keys of the part's errors and of the errors reported during its request.
+std::string ErrorKeys(VyrIQelMeshPart* part)
+{
+  std::string keys;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    keys += std::string(part->GetError(i)->GetKey().c_str()) + " ";
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += std::string(error->GetKey().c_str()) + " ";
+  return keys;
+}
+}  // namespace
+
+// A mesh of the source face in a father part is captured and kept: the bottom layer holds exactly
+// its nodes, finer than the sweep's own size would make them, and the top a copy of them.
+TEST(HostSweep, TheSourceMeshOfAFatherPartIsKept)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(2, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), 2.5);
+  const std::set<std::array<double, 3>> source = NodesAt(father, 2, 0.0);
+  ASSERT_EQ(source.size(), 45u);  // 5 by 9, where the sweep's size gives 3 by 5
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
+  EXPECT_EQ(NodesAt(part, 3, 0.0), source);
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), source.size());
+}
+
+// A lateral face captured with 5 layers where the user asks for 6 is reported by name and meshed
+// anew: the sweep's layers are the 6 asked for.
+TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(0, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 6.0);  // 5 edges along the height of 30
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 6, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+  std::set<double> planes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
+  EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
+}

@@ -1,0 +1,53 @@
+// A solid's topology built as far as its regions: the body loaded as a volume, one domain per face,
+// one region per volume, as the partition hex mesher builds it before the meshability analysis.
+#pragma once
+
+#include "BuiltTopology.h"
+#include "VyrQelTopRegion.h"
+
+#include <vector>
+
+struct VyrTestRegionTopology
+{
+  explicit VyrTestRegionTopology(VyrBody_var body) : base(body)
+  {
+    if (FAILED(base.initialized))
+      return;
+    base.manager->SetTopologyDimension(3);
+    topology.SetManager(base.manager.get());
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    if (FAILED(load->Execute()) || !base.manager->GetMeshSpecs())
+      return;
+    base.manager->GetMeshSpecs()->LoadParameters();
+    if (FAILED(algorithms.Initialize(&topology)))
+      return;
+    topology.algorithms = &algorithms;
+    VyrQelTopModifier* modifier = algorithms.GetModifier();
+    if (!modifier || FAILED(modifier->InitOperators()) || FAILED(modifier->CreateDomainsFromFaces()))
+      return;
+    built = modifier->CreateRegionsFromVolumes();
+  }
+
+  VyrQelTopManager& Manager() { return *base.manager; }
+  VyrQelTopRegion* Region() const { return base.manager->GetFirstRegion(); }
+
+  template <class Object>
+  std::vector<Object*> Active(Object* first) const
+  {
+    std::vector<Object*> objects;
+    for (Object* object = first; object; object = static_cast<Object*>(object->GetNext()))
+      if (object->IsActive())
+        objects.push_back(object);
+    return objects;
+  }
+  std::vector<VyrQelTopEdge*> Edges() const { return Active(base.manager->GetFirstEdge()); }
+  std::vector<VyrQelTopDomain*> Domains() const { return Active(base.manager->GetFirstDomain()); }
+  std::vector<VyrQelTopFace*> Faces() const { return Active(base.manager->GetFirstFace()); }
+
+  VyrTestTopologyOf base;
+  VyrTestTopologyWithAlgorithms topology;
+  VyrQelTopManagerAlgorithms algorithms;
+  HRESULT built = E_FAIL;
+};

@@ -1,0 +1,263 @@
+// The meshability services measured on a box of one region: material and corner angles, the turning
+// of a face's loop, the regions and uses around an edge, and wires read from the meshability tags.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopVolume.h"
+#include "VyrVolume.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// The edges of a domain's outer loop, in walking order.
+std::vector<VyrQelTopEdge*> LoopEdges(const VyrQelTopDomain* domain)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  const auto* contour = static_cast<const VyrQelTopContour*>(contours.GetAt(0));
+  for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    edges.push_back(contour->GetComponentAt(i)->GetEdge());
+  return edges;
+}
+
+VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  edge->GetCurrentVertices(first, second);
+  return first == vertex ? second : first;
+}
+
+std::unique_ptr<VyrQelTopWire> WireOf(const std::vector<VyrQelTopEdge*>& edges)
+{
+  auto wire = std::make_unique<VyrQelTopWire>(edges.front(), 4, 1);
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_EQ(wire->AddEdge(edges[i], 0), VyrQelTopWire::Added);
+  return wire;
+}
+
+class BoxServices : public ::testing::Test
+{
+protected:
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+
+  void SetUp() override
+  {
+    ASSERT_EQ(box.built, S_OK);
+    ASSERT_NE(box.Region(), nullptr);
+    ASSERT_EQ(box.Edges().size(), 12u);
+    ASSERT_EQ(box.Domains().size(), 6u);
+  }
+};
+}  // namespace
+
+TEST_F(BoxServices, EveryEdgeOpensARightAngleOfMaterialAndTheCacheKeepsIt)
+{
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    double angle = -1.0;
+    ASSERT_EQ(VyrQelMsbServices::GetMaterialAngle(edge, box.Region(), angle, cache, 1), S_OK);
+    EXPECT_NEAR(angle, kPi / 2.0, 1e-9);
+    double again = -1.0;
+    ASSERT_EQ(VyrQelMsbServices::GetMaterialAngle(edge, box.Region(), again, cache, 1), S_OK);
+    EXPECT_EQ(again, angle);
+  }
+  EXPECT_EQ(cache.Count(), 12);
+
+  double angle = 0.0;
+  EXPECT_EQ(VyrQelMsbServices::GetMaterialAngle(nullptr, box.Region(), angle, cache, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelMsbServices::GetMaterialAngle(box.Edges().front(), nullptr, angle, cache, 1), E_INVALIDARG);
+}
+
+TEST_F(BoxServices, FaceAndDomainCornersAreRightAnglesAndALoopTurnsThreeQuarters)
+{
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    const std::vector<VyrQelTopEdge*> loop = LoopEdges(domain);
+    ASSERT_EQ(loop.size(), 4u);
+    for (VyrQelTopEdge* edge : loop)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double inDomain = -1.0;
+      ASSERT_EQ(VyrQelMsbServices::GetDomainCornerAngle(start, domain, box.Region(), inDomain), S_OK);
+      EXPECT_NEAR(inDomain, kPi / 2.0, 1e-6);
+      for (void* face : domain->GetFaces())
+      {
+        double inFace = -1.0;
+        ASSERT_EQ(VyrQelMsbServices::GetFaceCornerAngle(start, static_cast<VyrQelTopFace*>(face), inFace), S_OK);
+        EXPECT_NEAR(inFace, kPi / 2.0, 1e-6);
+      }
+    }
+    // Three corners of a right angle, as the wire joins its last edge to its first by no term.
+    double turning = -1.0;
+    ASSERT_EQ(VyrQelMsbServices::GetTurningAngle(WireOf(loop).get(), turning), S_OK);
+    EXPECT_NEAR(turning, 1.5 * kPi, 1e-6);
+  }
+  double angle = 0.0;
+  EXPECT_EQ(VyrQelMsbServices::GetTurningAngle(nullptr, angle), E_UNEXPECTED);
+  EXPECT_EQ(VyrQelMsbServices::GetFaceCornerAngle(nullptr, box.Faces().front(), angle), E_FAIL);
+}
+
+TEST_F(BoxServices, AnEdgeHasTwoUsesInItsRegionAndItsDomainsShareOnlyIt)
+{
+  for (VyrQelTopEdge* edge : box.Edges())
+  {
+    VyrQelTopEdgeUse* first = nullptr;
+    VyrQelTopEdgeUse* second = nullptr;
+    VyrQelMsbServices::GetEdgeUse(edge, box.Region(), first, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first->GetDomain(), second->GetDomain());
+    // The faces of a box are flat across every edge.
+    double curvature = -1.0;
+    ASSERT_EQ(VyrQelMsbServices::GetSurfCurvatureNormalToEdge(first, box.Region(), 0.5, curvature), S_OK);
+    EXPECT_NEAR(curvature, 0.0, 1e-9);
+
+    VyrQelListOfTopologicalObject shared;
+    ASSERT_EQ(VyrQelMsbServices::GetSharedEdgesByDomains(edge, box.Region(), shared), S_OK);
+    ASSERT_EQ(shared.Size(), 1);
+    EXPECT_EQ(shared.GetAt(0), edge);
+
+    VyrQelListOfTopologicalObject regions;
+    VyrQelMsbServices::GetRegions(edge, regions);
+    ASSERT_EQ(regions.Size(), 1);
+    EXPECT_EQ(regions.GetAt(0), box.Region());
+    EXPECT_TRUE(VyrQelMsbServices::BoundExteriorDomainsOnly(edge));
+  }
+  // A box alone shares no domain with another region.
+  EXPECT_EQ(VyrQelMsbServices::GetNumSharedDomains(box.Region()), 0);
+  EXPECT_EQ(VyrQelMsbServices::GetOtherRegion(box.Domains().front(), box.Region()), nullptr);
+}
+
+TEST_F(BoxServices, WiresCopyReverseAndMeasureAlongTheirEdges)
+{
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  const std::unique_ptr<VyrQelTopWire> two = WireOf({loop[0], loop[1]});
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  two->GetCurrentVertices(start, end);
+  const double length = loop[0]->GetLength(0) + loop[1]->GetLength(0);
+
+  EXPECT_NEAR(VyrQelMsbServices::GetWireLength(two.get(), start, end), length, 1e-9);
+  EXPECT_EQ(VyrQelMsbServices::GetWireLength(two.get(), end, start), -1.0);
+
+  const std::unique_ptr<VyrQelTopWire> reversed(VyrQelMsbServices::BuildWire(two.get(), end));
+  ASSERT_NE(reversed, nullptr);
+  EXPECT_EQ(reversed->GetEdge(0, nullptr), loop[1]);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(two.get(), reversed.get()));
+  EXPECT_NEAR(VyrQelMsbServices::GetWireLength(reversed.get(), end, start), length, 1e-9);
+  EXPECT_EQ(VyrQelMsbServices::GetOrientedWire(two.get(), start), two.get());
+
+  // A walk along one edge to its far end is that edge.
+  const std::unique_ptr<VyrQelTopWire> walked(VyrQelMsbServices::BuildWire(start, loop[0], OtherEnd(loop[0], start)));
+  ASSERT_NE(walked, nullptr);
+  EXPECT_EQ(walked->GetNbEdge(), 1);
+  EXPECT_EQ(VyrQelMsbServices::BuildWire(start, loop[0], nullptr), nullptr);
+
+  // A closed loop restarts at a vertex and keeps its edges.
+  const std::unique_ptr<VyrQelTopWire> closed = WireOf(loop);
+  const std::unique_ptr<VyrQelTopWire> restarted(VyrQelMsbServices::BuildClosedWire(closed.get(), end));
+  ASSERT_NE(restarted, nullptr);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(closed.get(), restarted.get()));
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  restarted->GetCurrentVertices(first, last);
+  EXPECT_EQ(first, end);
+}
+
+TEST_F(BoxServices, WireBlocksOfTheTagsAreReadAndBadCountsRefused)
+{
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  const int a = static_cast<int>(loop[0]->GetTag());
+  const int b = static_cast<int>(loop[1]->GetTag());
+
+  VyrRawCollint tags{2, a, b, 99};
+  int cursor = 1;
+  const std::unique_ptr<VyrQelTopWire> read(VyrQelMsbServices::BuildWireFromTags(&box.Manager(), tags, cursor));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetNbEdge(), 2);
+  EXPECT_EQ(cursor, 4);
+  cursor = 1;
+  EXPECT_EQ(VyrQelMsbServices::IncrementWireMeshabilityTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, 4);
+
+  // Counts below one, past the list's end or huge, and tags naming nothing: no wire, no skip.
+  const std::vector<VyrRawCollint> refused = {
+    {0, a},          {-1000, a, b}, {3, a, b},      {2147483647, a},
+    {2, a, 0},       {2, a, -1000}, {1, 1 << 30},   {},
+  };
+  for (const VyrRawCollint& bad : refused)
+  {
+    SCOPED_TRACE(bad.Size() ? bad[1] : 0);
+    cursor = 1;
+    EXPECT_EQ(VyrQelMsbServices::BuildWireFromTags(&box.Manager(), bad, cursor), nullptr);
+    cursor = 1;
+    const bool countFits = bad.Size() >= 1 && bad[1] >= 1 && bad[1] <= bad.Size() - 1;
+    EXPECT_EQ(SUCCEEDED(VyrQelMsbServices::IncrementWireMeshabilityTags(bad, cursor)), countFits);
+    EXPECT_GE(cursor, 1);
+  }
+}
+
+TEST(MsbServices, RevolutionAxesAreSimilarWhenParallelAndThroughOneLine)
+{
+  struct Case
+  {
+    double axis2[3];
+    double point2[3];
+    bool similar;
+  };
+  const double axis1[3] = {0.0, 0.0, 1.0};
+  const double point1[3] = {0.0, 0.0, 0.0};
+  const Case cases[] = {
+    {{0.0, 0.0, -1.0}, {0.0, 0.0, 5.0}, true},  // reversed axis, a point further on it
+    {{0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}, true},   // the same point
+    {{0.0, 0.0, -1.0}, {1.0, 0.0, 0.0}, false}, // parallel, beside the axis
+    {{1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, false},  // crossing axes
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VyrQelMsbServices::SimilarRevolutionData(axis1, point1, c.axis2, c.point2, 1e-6, 1e-6), c.similar);
+}
+
+TEST_F(BoxServices, TheBoundaryEdgesAndTheVolumeOfTheBoxAreFoundFromItsTopology)
+{
+  // Each edge bounds two of the six faces and is listed once for each.
+  VyrQelListOfTopologicalObject boundary;
+  ASSERT_EQ(VyrQelMsbServices::GetManifoldBndrEdges(box.Region(), nullptr, boundary), S_OK);
+  EXPECT_EQ(boundary.Size(), 24);
+
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  const std::unique_ptr<VyrQelTopWire> wire = WireOf(loop);
+  const std::unique_ptr<VyrQelTopWire> external(VyrQelMsbServices::GetExternalWire(wire.get()));
+  ASSERT_NE(external, nullptr);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(wire.get(), external.get()));
+
+  // A corner of the loop lies on the loop.
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  loop[1]->GetCurrentVertices(start, end);
+  VyrQelTopEdge* closest = nullptr;
+  double parameter = -1.0;
+  double distance = -1.0;
+  ASSERT_EQ(VyrQelMsbServices::GetClosestPointOnEdge(wire.get(), start, closest, parameter, distance), S_OK);
+  EXPECT_NEAR(distance, 0.0, 1e-9);
+
+  VyrListPtrVyrCell volumes;
+  ASSERT_TRUE(SUCCEEDED(VyrQelMsbServices::GetAllVolumesFromTopologicalObject(loop[0], volumes)));
+  ASSERT_EQ(volumes.Size(), 1);
+  EXPECT_EQ(volumes[1], static_cast<VyrCell*>(box.Region()->GetVolume()->GetVyrVolume()));
+}

@@ -1,0 +1,490 @@
+// The generalised sweep spec on a box topology whose attributes are written as the partition hex
+// mesher writes them: the roles with several target faces, the layer count that the lateral meshes
+// give, the revolution attributes, the lateral edge chains and the corner order of a lateral face.
+#include "VyrEQelGenSweepStSpec.h"
+#include "VyrMathVector.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStudioBase.h"
+#include "VyrTestEdgeStudio.h"
+#include "VyrTestStudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+template <class Partition>
+Partition* MakePartition(VyrTestStudio& test, unsigned int tag, std::vector<VyrIQelStPartition*> fathers,
+                         std::vector<int> orientations = {})
+{
+  auto* partition = new Partition();
+  partition->SetTag(tag);
+  orientations.resize(fathers.size(), 1);
+  partition->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+  partition->Release();  // the studio keeps it
+  return partition;
+}
+
+VyrQelStListOfPartitions ListOf(std::vector<VyrIQelStPartition*> partitions)
+{
+  VyrQelStListOfPartitions list;
+  for (VyrIQelStPartition* partition : partitions)
+    list.Add(partition);
+  return list;
+}
+
+std::vector<VyrIQelStPartition*> Entries(const VyrQelStListOfPartitions& list)
+{
+  return {list.begin(), list.end()};
+}
+
+// The generalised spec with the layer data of its base open to the test.
+class OpenGenSweep : public VyrEQelGenSweepStSpec
+{
+public:
+  int& Layers() { return _NbLayers; }
+  void SetSource(const std::vector<VyrQelStNode*>& nodes, int boundary)
+  {
+    _SourceNodes = std::make_unique<VyrQelHashPTab>();
+    for (VyrQelStNode* node : nodes)
+      _SourceNodes->FindOrAdd(node);
+    _NbBoundaryNodes = boundary;
+    _NbNodes = static_cast<int>(nodes.size());
+  }
+  VyrQelHashPTab* LateralNodes() { return _LateralNodes.get(); }
+  const std::vector<double>& Angles() const { return _LayerAngles; }
+};
+
+// A box: source face at the bottom, target face at the top, lateral face i between bottom edge i,
+// guide i + 1, top edge i and guide i. `topOrientation` is lateral face 0's orientation of its top
+// edge.
+struct Box
+{
+  explicit Box(int topOrientation = 1)
+  {
+    unsigned int tag = 1;
+    for (int i = 0; i < 8; ++i)
+      vertices.push_back(MakePartition<VyrQelExtIStPartition0D>(test, tag++, {}));
+    for (int i = 0; i < 4; ++i)
+      bottom.push_back(MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[i], vertices[(i + 1) % 4]}));
+    for (int i = 0; i < 4; ++i)
+      top.push_back(
+          MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[4 + i], vertices[4 + (i + 1) % 4]}));
+    for (int i = 0; i < 4; ++i)
+      guides.push_back(MakePartition<VyrQelExtIStPartition1D>(test, tag++, {vertices[i], vertices[4 + i]}));
+    source = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {bottom[0], bottom[1], bottom[2], bottom[3]});
+    target = MakePartition<VyrQelExtIStPartition2D>(test, tag++, {top[0], top[1], top[2], top[3]});
+    for (int i = 0; i < 4; ++i)
+      laterals.push_back(MakePartition<VyrQelExtIStPartition2D>(
+          test, tag++, {bottom[i], guides[(i + 1) % 4], top[i], guides[i]},
+          {1, 1, i == 0 ? topOrientation : 1, 1}));
+    volume = MakePartition<VyrQelExtIStPartition3D>(test, tag++,
+                                                    {source, target, laterals[0], laterals[1], laterals[2], laterals[3]});
+    spec->SetStudio(test.studio);
+  }
+  ~Box() { spec->Release(); }
+
+  // The attributes as the partition hex mesher writes them; each lateral face with its four corners.
+  void Write(std::vector<VyrIQelStPartition*> targets)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("Target", ListOf(targets)), S_OK);
+    std::vector<VyrIQelStPartition*> lateral;
+    for (int i = 0; i < 4; ++i)
+      lateral.insert(lateral.end(),
+                     {laterals[i], vertices[i], vertices[(i + 1) % 4], vertices[4 + (i + 1) % 4], vertices[4 + i]});
+    ASSERT_EQ(spec->SetLocalSpecification("Lateral", ListOf(lateral)), S_OK);
+  }
+  // The spec fixed on the volume: the test studio has no specs manager, so the meshing stops at the
+  // lateral sides, once the state and the lists are read.
+  void FixOnVolume() { EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED); }
+
+  VyrTestStudio test;
+  std::vector<VyrIQelStPartition*> vertices, bottom, top, guides, laterals;
+  VyrIQelStPartition* source = nullptr;
+  VyrIQelStPartition* target = nullptr;
+  VyrIQelStPartition* volume = nullptr;
+  OpenGenSweep* spec = new OpenGenSweep();
+};
+}  // namespace
+
+TEST(GenSweepSpec, RolesWithSeveralTargetFaces)
+{
+  Box box;
+  EXPECT_EQ(box.spec->GetSupportDimension(), 3);
+  EXPECT_EQ(box.spec->UpdateMesh(box.laterals[1]), S_FALSE);  // not a volume
+  box.Write({box.target, box.laterals[0]});
+  box.FixOnVolume();
+  struct Case
+  {
+    VyrIQelStPartition* partition;
+    int role;
+  };
+  const Case cases[] = {
+      {box.source, 1},      {box.bottom[2], 1},  {box.vertices[3], 1},  {box.target, 2},
+      {box.laterals[0], 2}, {box.top[1], 2},     {box.guides[0], 2},    {box.guides[1], 2},
+      {box.vertices[6], 2}, {box.guides[2], 3},  {box.laterals[2], 3},  {box.volume, 4},
+      {nullptr, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(box.spec->GetSweepRole(c.partition), c.role);
+}
+
+TEST(GenSweepSpec, RefusesToMeshWithoutItsLists)
+{
+  Box box;
+  ASSERT_EQ(box.spec->SetLocalSpecification("Source", ListOf({box.source})), S_OK);
+  ASSERT_EQ(box.spec->SetLocalSpecification("Target", ListOf({box.target})), S_OK);
+  // No "Lateral": the spec is not ready.
+  EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
+  EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+}
+
+TEST(GenSweepSpec, LateralMeshesGiveTheLayerCount)
+{
+  // Lateral meshes of five node layers about a four-node source: four layers unless another count
+  // was set; a source without boundary has no layers to count.
+  struct Case
+  {
+    int preset;
+    int boundary;
+    HRESULT result;
+    int layers;
+  };
+  const Case cases[] = {{0, 4, S_OK, 4}, {4, 4, S_OK, 4}, {3, 4, E_FAIL, 3}, {0, 0, E_FAIL, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.preset * 10 + c.boundary);
+    Box box;
+    box.Write({box.target});
+    box.FixOnVolume();
+    constexpr int kNodeLayers = 5;
+    std::vector<std::vector<VyrQelStNode*>> columns(kNodeLayers);
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+      {
+        auto* owner = static_cast<VyrQelExtIStPartition*>(k == 0 ? box.source : box.laterals[i]);
+        columns[k].push_back(box.test.AddNode(owner, corners[i][0], corners[i][1], k));
+      }
+    for (int k = 1; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+        box.test.AddFace(static_cast<VyrQelExtIStPartition*>(box.laterals[i]),
+                         {columns[k - 1][i], columns[k - 1][(i + 1) % 4], columns[k][(i + 1) % 4], columns[k][i]});
+    box.spec->SetSource(columns[0], c.boundary);
+    box.spec->Layers() = c.preset;
+    EXPECT_EQ(box.spec->BuildLateralNodeColumns(), c.result);
+    EXPECT_EQ(box.spec->Layers(), c.layers);
+    if (FAILED(c.result))
+      continue;
+    // Entry k·B + i of the columns is node i of layer k.
+    for (int k = 0; k < kNodeLayers; ++k)
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(box.spec->LateralNodes()->Get(4 * k + i), columns[k][i]);
+    double* raw = nullptr;
+    ASSERT_EQ(box.spec->ComputeLayerAbscissas(raw), S_OK);
+    const std::unique_ptr<double[]> abscissas(raw);
+    for (int k = 0; k <= 4; ++k)
+      EXPECT_EQ(abscissas[k], 0.25 * k);
+  }
+}
+
+TEST(GenSweepSpec, RevolutionNeedsAnAngleForEveryNodeLayer)
+{
+  // "NumRevolvedLayers" must be the node layer count; otherwise the angles are not even read.
+  for (const int count : {5, 4})
+  {
+    SCOPED_TRACE(count);
+    OpenGenSweep* spec = new OpenGenSweep();
+    const int one = 1;
+    const double axis[3] = {0, 0, 1};
+    const double centre[3] = {0, 0, 0};
+    const double total = 1.5707963267948966;
+    const double angles[5] = {0.0, total / 4, total / 2, 3 * total / 4, total};
+    ASSERT_EQ(spec->SetLocalSpecification("RevolvedGuides", 1, &one), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("AxisOfRevolution", 3, axis), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("CenterOfRevolution", 3, centre), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("AngleOfRevolution", 1, &total), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumRevolvedLayers", 1, &count), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("LayerRevolutionAngles", count, angles), S_OK);
+    spec->Layers() = 4;
+    ASSERT_EQ(spec->ReadRevolutionAttributes(), S_OK);
+    EXPECT_EQ(spec->IsRevolution(), count == 5);
+    EXPECT_EQ(spec->Angles().size(), count == 5 ? 5U : 0U);
+    spec->Release();
+  }
+}
+
+TEST(GenSweepSpec, LateralEdgesChainInTheFaceOrientation)
+{
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrQelStListOfPartitions chain;
+  VyrQelStListOfPartitions shuffled = ListOf({box.top[0], box.guides[0], box.bottom[0], box.guides[1]});
+  ASSERT_EQ(box.spec->OrderEdgeChain(box.laterals[0], shuffled, false, chain), S_OK);
+  const std::vector<VyrIQelStPartition*> expected = {box.top[0], box.guides[1], box.bottom[0], box.guides[0]};
+  EXPECT_EQ(Entries(chain), expected);
+  // Against the face's orientation of its first edge the chain is turned round.
+  VyrQelStListOfPartitions against = ListOf({box.guides[1], box.bottom[0]});
+  ASSERT_EQ(box.spec->OrderEdgeChain(box.laterals[0], against, false, chain), S_OK);
+  EXPECT_EQ(Entries(chain), (std::vector<VyrIQelStPartition*>{box.bottom[0], box.guides[1]}));
+  // A closed chain starts at a corner, which a chain of the whole boundary does not have.
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], shuffled, true, chain), E_FAIL);
+  VyrQelStListOfPartitions apart = ListOf({box.bottom[0], box.top[0]});
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], apart, false, chain), E_FAIL);
+  VyrQelStListOfPartitions none;
+  EXPECT_EQ(box.spec->OrderEdgeChain(box.laterals[0], none, false, chain), S_OK);
+  EXPECT_EQ(chain.GetNumberOf(), 0);
+}
+
+TEST(GenSweepSpec, CornersFollowTheFaceFromTheSourceToTheTarget)
+{
+  // The top edge used along the face (+1) or against it (−1) changes which target corner the walk
+  // from S0 meets first, and so the form of the list.
+  for (const int topOrientation : {1, -1})
+  {
+    SCOPED_TRACE(topOrientation);
+    Box box(topOrientation);
+    box.Write({box.target});
+    box.FixOnVolume();
+    const std::vector<VyrIQelStPartition*>& v = box.vertices;
+    VyrQelStListOfPartitions corners = ListOf({v[5], v[0], v[4], v[1]});
+    ASSERT_EQ(box.spec->OrderCorners(box.laterals[0], corners), S_OK);
+    // S = (v0, v1); T = (v4, v5) along the face, (v5, v4) against it; the walk v0 → v4.
+    const std::vector<VyrIQelStPartition*> expected =
+        topOrientation > 0 ? std::vector<VyrIQelStPartition*>{v[5], v[1], v[4], v[0]}
+                           : std::vector<VyrIQelStPartition*>{v[1], v[5], v[4], v[0]};
+    EXPECT_EQ(Entries(corners), expected);
+  }
+  Box box;
+  box.Write({box.target});
+  box.FixOnVolume();
+  VyrQelStListOfPartitions three = ListOf({box.vertices[0], box.vertices[1], box.vertices[4]});
+  EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], three), E_UNEXPECTED);
+  EXPECT_EQ(box.spec->OrderCorners(nullptr, three), E_INVALIDARG);
+  VyrQelStListOfPartitions sourceOnly = ListOf({box.vertices[0], box.vertices[1], box.vertices[2], box.vertices[3]});
+  EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], sourceOnly), E_FAIL);
+}
+
+TEST(GenSweepSpec, ClosedTargetEdgeTakesTheSourceNodesWhereTheyStandAcrossIt)
+{
+  // A lateral face between two unit circles about z, both meshed in four edges: the source loop at
+  // z = 0 from its vertex at 0°, the target loop at z = 1 without vertex, from `offset` degrees on
+  // and the `sense` way round. A target node a little off its source node's projection goes to it
+  // (at once when within 2 % of a step, 0.5°); one 20° off stands along the loop rather than across
+  // it, and the transfer is bad, moving nothing.
+  struct Case
+  {
+    double offset;
+    int sense;
+    bool bad;
+  };
+  const Case cases[] = {{5.0, 1, false}, {5.0, -1, false}, {0.5, 1, false}, {20.0, 1, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.offset * c.sense);
+    VyrTestEdgeStudio edges;
+    auto circle = [](double z, double start, int sense) {
+      std::vector<VyrTestEdgeStudio::Point> points;
+      for (int s = 0; s <= 72; ++s)
+      {
+        const double angle = (start + sense * 5.0 * s) * std::numbers::pi / 180.0;
+        points.push_back({std::cos(angle), std::sin(angle), z});
+      }
+      return points;
+    };
+    VyrIQelStPartition* vertex = edges.Vertex(1, {1, 0, 0});
+    VyrIQelStPartition* source = edges.Edge(2, circle(0.0, 0.0, 1), {vertex, vertex});
+    VyrIQelStPartition* target = edges.Edge(3, circle(1.0, c.offset, c.sense), {});
+    for (VyrIQelStPartition* loop : {source, target})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(loop, distribution, 0), S_OK);
+    }
+    VyrIQelStPartition* face = MakePartition<VyrQelExtIStPartition2D>(edges.test, 4, {source, target});
+    OpenGenSweep* spec = new OpenGenSweep();
+    spec->SetStudio(edges.test.studio);
+
+    auto coordinates = [](VyrIQelStPartition* edge) {
+      std::vector<VyrMathVector> points;
+      VyrQelStListOfObjects nodes;
+      EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+        points.emplace_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates());
+      return points;
+    };
+    std::vector<VyrMathVector> sources = coordinates(source);
+    sources.emplace_back(static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode))->GetCoordinates());
+    ASSERT_EQ(sources.size(), 4U);
+    const std::vector<VyrMathVector> before = coordinates(target);
+    ASSERT_EQ(before.size(), 4U);
+
+    VyrQelStListOfPartitions sourceSide = ListOf({source});
+    VyrQelStListOfPartitions targetSide = ListOf({target});
+    bool bad = !c.bad;
+    EXPECT_EQ(spec->PropagateDistribution(face, sourceSide, targetSide, bad), S_OK);
+    EXPECT_EQ(bad, c.bad);
+    const std::vector<VyrMathVector> after = coordinates(target);
+    ASSERT_EQ(after.size(), 4U);
+    if (c.bad)
+    {
+      for (std::size_t t = 0; t < 4; ++t)
+        EXPECT_LT((after[t] - before[t]).Norm(), 1e-12);
+    }
+    else
+    {
+      // Every source node has one target node straight above it, on the target loop's chords.
+      for (const VyrMathVector& below : sources)
+      {
+        int above = 0;
+        for (const VyrMathVector& node : after)
+          above += (node - below - VyrMathVector(0.0, 0.0, 1.0)).Norm() < 1e-3 ? 1 : 0;
+        EXPECT_EQ(above, 1);
+      }
+    }
+    spec->Release();
+  }
+}
+
+namespace
+{
+// A lateral side of two faces stacked between the source edge b (z = 0) and the target edge t
+// (z = 2h), which meet at the edge m (z = h); every edge runs from x = 0 to x = 4 and is meshed in
+// four edges. The lower face is v0 v1 v3 v2, the upper one v2 v3 v5 v4, each with its four corners
+// in the "Lateral" list.
+struct StackedSide
+{
+  // `bumped`: the middle edge rises steeply to a flat top 0.9 above z = h between x = 1 and 3, so
+  // that the lateral lines cross its steep parts at a slant.
+  explicit StackedSide(double h, bool bumped = false)
+  {
+    v = {edges.Vertex(1, {0, 0, 0}), edges.Vertex(2, {4, 0, 0}), edges.Vertex(3, {0, 0, h}),
+         edges.Vertex(4, {4, 0, h}),  edges.Vertex(5, {0, 0, 2 * h}), edges.Vertex(6, {4, 0, 2 * h})};
+    b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v[0], v[1]});
+    m = edges.Edge(12,
+                   bumped ? std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {1, 0, h}, {1.2, 0, h + 0.9},
+                                                                  {2.8, 0, h + 0.9}, {3, 0, h}, {4, 0, h}}
+                          : std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {4, 0, h}},
+                   {v[2], v[3]});
+    t = edges.Edge(13, {{0, 0, 2 * h}, {4, 0, 2 * h}}, {v[4], v[5]});
+    VyrIQelStPartition* l1 = edges.Edge(14, {{0, 0, 0}, {0, 0, h}}, {v[0], v[2]});
+    VyrIQelStPartition* r1 = edges.Edge(15, {{4, 0, 0}, {4, 0, h}}, {v[1], v[3]});
+    VyrIQelStPartition* l2 = edges.Edge(16, {{0, 0, h}, {0, 0, 2 * h}}, {v[2], v[4]});
+    VyrIQelStPartition* r2 = edges.Edge(17, {{4, 0, h}, {4, 0, 2 * h}}, {v[3], v[5]});
+    for (VyrIQelStPartition* edge : {b, m, t})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+    }
+    lower = MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {b, r1, m, l1}, {1, 1, -1, -1});
+    upper = MakePartition<VyrQelExtIStPartition2D>(edges.test, 22, {m, r2, t, l2}, {1, 1, -1, -1});
+    source = MakePartition<VyrQelExtIStPartition2D>(edges.test, 23, {b});
+    target = MakePartition<VyrQelExtIStPartition2D>(edges.test, 24, {t});
+    volume = MakePartition<VyrQelExtIStPartition3D>(edges.test, 25, {source, target, lower, upper});
+    spec->SetStudio(edges.test.studio);
+    EXPECT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Target", ListOf({target})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification(
+                  "Lateral", ListOf({lower, v[0], v[1], v[3], v[2], upper, v[2], v[3], v[5], v[4]})),
+              S_OK);
+    // Fixed on the volume; without a specs manager the meshing stops at the lateral sides, the
+    // first propagation pass having nothing to carry to a stacked side.
+    EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED);
+  }
+  ~StackedSide() { spec->Release(); }
+
+  // The x of an edge's interior nodes, in increasing order.
+  static std::vector<double> Abscissas(VyrIQelStPartition* edge)
+  {
+    VyrQelStListOfObjects nodes;
+    EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+    std::vector<double> x;
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      x.push_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[0]);
+    std::sort(x.begin(), x.end());
+    return x;
+  }
+
+  VyrTestEdgeStudio edges;
+  std::vector<VyrIQelStPartition*> v;
+  VyrIQelStPartition* b = nullptr;
+  VyrIQelStPartition* m = nullptr;
+  VyrIQelStPartition* t = nullptr;
+  VyrIQelStPartition* lower = nullptr;
+  VyrIQelStPartition* upper = nullptr;
+  VyrIQelStPartition* source = nullptr;
+  VyrIQelStPartition* target = nullptr;
+  VyrIQelStPartition* volume = nullptr;
+  OpenGenSweep* spec = new OpenGenSweep();
+};
+}  // namespace
+
+TEST(GenSweepSpec, AStackedSideCarriesTheSourceDistributionThroughBothFaces)
+{
+  // The source edge's nodes moved to x = 0.5, 1 and 2: a later pass carries them onto the middle
+  // edge across the lower face, then from it onto the target edge across the upper face.
+  StackedSide side(1.0);
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(side.b->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  std::vector<VyrQelStNode*> sorted;
+  for (int i = 0; i < 3; ++i)
+    sorted.push_back(static_cast<VyrQelStNode*>(nodes[i]));
+  std::sort(sorted.begin(), sorted.end(),
+            [](VyrQelStNode* a, VyrQelStNode* c) { return a->GetCoordinates()[0] < c->GetCoordinates()[0]; });
+  const std::vector<double> wanted = {0.5, 1.0, 2.0};
+  for (int i = 0; i < 3; ++i)
+  {
+    const double at[3] = {wanted[i], 0.0, 0.0};
+    sorted[i]->GetPosition()->SetCoordinates(at);
+    ASSERT_EQ(sorted[i]->GetPosition()->LocateOnSupport(nullptr, 1), S_OK);
+  }
+  ASSERT_EQ(StackedSide::Abscissas(side.t), (std::vector<double>{1.0, 2.0, 3.0}));
+
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  for (VyrIQelStPartition* edge : {side.m, side.t})
+  {
+    const std::vector<double> x = StackedSide::Abscissas(edge);
+    ASSERT_EQ(x.size(), 3U);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(x[i], wanted[i], 1e-9) << "edge " << edge->GetTag() << " node " << i;
+  }
+}
+
+TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
+{
+  // Across the lower face the lateral lines meet the bumped middle edge at a slant and its ends lie
+  // far from the source edge's: the transfer is bad. The middle edge is no target edge of the
+  // face's roles, so it is not free: it keeps its mesh, the lower face counts as done, and the
+  // upper face carries the middle edge's distribution on to the target edge.
+  StackedSide side(3.0, /*bumped=*/true);
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_EQ(side.m->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(side.m->GetNumberOf(VyrQelStTypeNode), 3);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
+}

@@ -1,0 +1,247 @@
+// The revolution sweep of the layer machinery: a rectangle in the x–z plane turned a quarter turn
+// about z in layers, its lateral meshes standing about the turned boundary. Every inner and target
+// node must come out at its exact turned place; stretched lateral edges refuse the turn and leave
+// every node where it was.
+#include "VyrQelBasicSweepStSpec.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStModifNotification.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioBase.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestStudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCells = 3;  // a 3 × 3 grid: 12 boundary nodes, 4 interior ones
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+
+class TolerantStudio : public VyrQelStudioBase
+{
+public:
+  double GetGeometricTolerance() override { return 1e-6; }
+};
+
+// The point turned by `angle` about the z axis through the origin.
+std::vector<double> Turned(const double* p, double angle)
+{
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  return {c * p[0] - s * p[1], s * p[0] + c * p[1], p[2]};
+}
+
+class OpenRevolution : public VyrQelBasicSweepStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition* /*partition*/) override { return E_NOTIMPL; }
+  int GetSweepRole(VyrIQelStPartition* partition) override
+  {
+    return partition == face ? VyrQelSweepRoleSource : VyrQelSweepRoleLateral;
+  }
+  using VyrQelBasicSweepStSpec::PositionOf;
+
+  // The rectangle x ∈ [2, 4], z ∈ [0, 2] of the plane y = 0 as the source, in sweep order
+  // (boundary loop, then the interior), and `layers` node layers of lateral quadrangles about its
+  // boundary, layer k at the angle θk = k·90°/L (negative with `sense` −1), its radius scaled by
+  // `stretch` on the inner layers.
+  void Build(VyrTestStudio& test, int layers, double stretch, double sense)
+  {
+    face = test.AddFacePartition(1);
+    lateral = test.AddFacePartition(2);
+    const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, kCells, kCells);
+    for (VyrQelStNode* node : grid)
+    {
+      const double* xy = node->GetCoordinates();
+      const double xyz[3] = {2.0 + 2.0 * xy[0] / kCells, 0.0, 2.0 * xy[1] / kCells};
+      node->GetPosition()->SetCoordinates(xyz);
+    }
+    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (kCells + 1) + i)]; };
+    for (int i = 0; i < kCells; ++i)
+      order.push_back(at(i, 0));
+    for (int j = 0; j < kCells; ++j)
+      order.push_back(at(kCells, j));
+    for (int i = kCells; i > 0; --i)
+      order.push_back(at(i, kCells));
+    for (int j = kCells; j > 0; --j)
+      order.push_back(at(0, j));
+    const int B = static_cast<int>(order.size());
+    for (int j = 1; j < kCells; ++j)
+      for (int i = 1; i < kCells; ++i)
+        order.push_back(at(i, j));
+
+    SetStudio(test.studio);
+    _NbLayers = layers;
+    _NbNodes = static_cast<int>(order.size());
+    _NbBoundaryNodes = B;
+    ASSERT_EQ(AllocateLayers(), S_OK);
+    _SourceNodes = std::make_unique<VyrQelHashPTab>();
+    _LateralNodes = std::make_unique<VyrQelHashPTab>();
+    (void)_SourcePartitions.Add(face);
+    for (int i = 0; i < _NbNodes; ++i)
+    {
+      _SourceNodes->FindOrAdd(order[i]);
+      _LayerNodes[static_cast<std::size_t>(i)] = order[i];
+      order[i]->GetCoordinates(PositionOf(0, i));
+    }
+    for (int i = 0; i < B; ++i)
+      _LateralNodes->FindOrAdd(order[i]);
+    for (int k = 0; k <= layers; ++k)
+      _LayerAngles.push_back(sense * k * kQuarterTurn / layers);
+    std::vector<VyrQelStNode*> below(order.begin(), order.begin() + B);
+    for (int k = 1; k <= layers; ++k)
+    {
+      std::vector<VyrQelStNode*> above;
+      const double scale = k < layers ? stretch : 1.0;
+      for (int i = 0; i < B; ++i)
+      {
+        const std::vector<double> p = Turned(PositionOf(0, i), _LayerAngles[k]);
+        above.push_back(test.AddNode(lateral, scale * p[0], scale * p[1], p[2]));
+        _LateralNodes->FindOrAdd(above.back());
+      }
+      for (int i = 0; i < B; ++i)
+        test.AddFace(lateral, {below[i], below[(i + 1) % B], above[(i + 1) % B], above[i]});
+      below = above;
+    }
+    ASSERT_EQ(LoadBoundaryLayers(), S_OK);
+    _Revolution = 1;
+    _AxisDirection[2] = 1.0;
+  }
+
+  // The exact place of node i in layer k.
+  std::vector<double> Exact(int k, int i) { return Turned(PositionOf(0, i), _LayerAngles[k]); }
+  const double* NodeCoordinates(int k, int i)
+  {
+    return _LayerNodes[static_cast<std::size_t>(k) * _NbNodes + i]->GetCoordinates();
+  }
+  std::vector<double> BoundaryCoordinates()
+  {
+    std::vector<double> all;
+    for (int k = 1; k < _NbLayers; ++k)
+      for (int i = 0; i < _NbBoundaryNodes; ++i)
+        all.insert(all.end(), NodeCoordinates(k, i), NodeCoordinates(k, i) + 3);
+    return all;
+  }
+  int Count() const { return _NbNodes; }
+  int Boundary() const { return _NbBoundaryNodes; }
+  unsigned char& TargetGiven() { return _TargetGiven; }
+  std::vector<double>& Angles() { return _LayerAngles; }
+
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrQelExtIStPartition2D* lateral = nullptr;
+  std::vector<VyrQelStNode*> order;
+};
+
+// The studio outlives the spec that borrows its nodes.
+struct RevolvedRectangle
+{
+  RevolvedRectangle(int layers, double stretch, double sense = 1.0)
+      : studio(new TolerantStudio()), test(studio, new VyrQelStModifNotification())
+  {
+    sweep.Build(test, layers, stretch, sense);
+  }
+  TolerantStudio* studio;
+  VyrTestStudio test;
+  OpenRevolution sweep;
+};
+
+void ExpectNear(const double* actual, const std::vector<double>& expected, double tolerance)
+{
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(actual[c], expected[static_cast<std::size_t>(c)], tolerance);
+}
+}  // namespace
+
+TEST(RevolutionSweep, PutsEveryNodeAtItsExactTurnedPlaceWhicheverTheSense)
+{
+  // The inner boundary nodes stand 1 % off their turned place, as a mapped lateral mesh leaves them.
+  for (const double sense : {1.0, -1.0})
+  {
+    SCOPED_TRACE(sense);
+    const int layers = 4;
+    RevolvedRectangle rectangle(layers, 1.01, sense);
+    OpenRevolution& sweep = rectangle.sweep;
+    // The hand-made laterals share the source's boundary nodes without edge partitions between
+    // them: the turn must add no fault of its own to those the validator finds there.
+    const std::vector<std::string> faults = VyrValidateStudio(*rectangle.studio);
+    ASSERT_TRUE(sweep.IsRevolution());
+    ASSERT_EQ(sweep.SweepByRevolution(), S_OK);
+    for (int k = 1; k <= layers; ++k)
+      for (int i = 0; i < sweep.Count(); ++i)
+      {
+        SCOPED_TRACE(100 * k + i);
+        ExpectNear(sweep.PositionOf(k, i), sweep.Exact(k, i), 1e-9);
+        if (i < sweep.Boundary() && k < layers)
+          ExpectNear(sweep.NodeCoordinates(k, i), sweep.Exact(k, i), 1e-9);
+      }
+    EXPECT_EQ(VyrValidateStudio(*rectangle.studio), faults);
+  }
+}
+
+TEST(RevolutionSweep, StretchedLateralEdgesRefuseTheTurnAndMoveNothing)
+{
+  RevolvedRectangle rectangle(4, 1.5);
+  const std::vector<double> before = rectangle.sweep.BoundaryCoordinates();
+  EXPECT_EQ(rectangle.sweep.SweepByRevolution(), E_FAIL);
+  EXPECT_EQ(rectangle.sweep.BoundaryCoordinates(), before);
+}
+
+TEST(RevolutionSweep, GivenTargetKeepsItsInterior)
+{
+  const int layers = 3;
+  RevolvedRectangle rectangle(layers, 1.0);
+  OpenRevolution& sweep = rectangle.sweep;
+  sweep.TargetGiven() = 1;
+  const double kept[3] = {7.0, 8.0, 9.0};
+  std::copy(kept, kept + 3, sweep.PositionOf(layers, sweep.Boundary()));
+  ASSERT_EQ(sweep.SweepByRevolution(), S_OK);
+  ExpectNear(sweep.PositionOf(layers, sweep.Boundary()), {7.0, 8.0, 9.0}, 0.0);
+  ExpectNear(sweep.PositionOf(layers - 1, sweep.Boundary()), sweep.Exact(layers - 1, sweep.Boundary()), 1e-9);
+}
+
+TEST(RevolutionSweep, NeedsThreeLayersAndAngles)
+{
+  EXPECT_FALSE(RevolvedRectangle(2, 1.0).sweep.IsRevolution());
+  RevolvedRectangle rectangle(3, 1.0);
+  EXPECT_TRUE(rectangle.sweep.IsRevolution());
+  rectangle.sweep.Angles().clear();
+  EXPECT_FALSE(rectangle.sweep.IsRevolution());
+  EXPECT_EQ(rectangle.sweep.SweepByRevolution(), E_UNEXPECTED);
+}
+
+TEST(RevolutionSweep, CornerAnglesOfCoincidentOrOpposedSides)
+{
+  OpenRevolution spec;
+  const double apex[3] = {0, 0, 0};
+  const double x[3] = {1, 0, 0};
+  const double y[3] = {0, 2, 0};
+  const double minusX[3] = {-3, 0, 0};
+  struct Case
+  {
+    const double* p1;
+    const double* p2;
+    HRESULT result;
+    double angle;
+  };
+  const Case cases[] = {
+      {x, y, S_OK, std::numbers::pi / 2.0},
+      {x, minusX, S_OK, std::numbers::pi},
+      {x, x, S_OK, 0.0},
+      {apex, y, E_FAIL, 0.0},  // a side of no length
+      {nullptr, y, E_UNEXPECTED, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    double angle = -1.0;
+    EXPECT_EQ(spec.ComputeAngle(apex, c.p1, c.p2, angle), c.result);
+    EXPECT_NEAR(angle, c.angle, 1e-12);
+  }
+}

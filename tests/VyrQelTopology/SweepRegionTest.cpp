@@ -1,0 +1,314 @@
+// The sweep analysis of a solid: sides grown across smooth edges, the source and target chosen by
+// the rules for their count, and the refusal of a solid that is no sweep.
+#include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrHandle.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepRegion3D.h"
+#include "VyrQelTopVolume.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A solid loaded with its volume, so that its faces know the volume they bound, and the algorithm
+// layer that skins of faces are built on.
+struct SolidTopology
+{
+  explicit SolidTopology(VyrBody_var body) : base(body)
+  {
+    if (FAILED(base.initialized))
+      return;
+    base.manager->SetTopologyDimension(3);
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    loaded = load->Execute();
+    if (SUCCEEDED(loaded))
+      loaded = algorithms.Initialize(&base.topology);
+    base.topology.SetAlgorithms(&algorithms);
+  }
+  VyrQelTopManager* Manager() { return base.manager.get(); }
+  VyrQelTopVolume* Volume() { return base.manager->GetFirstVolume(); }
+
+  VyrTestTopologyOf base;
+  VyrQelTopManagerAlgorithms algorithms;
+  HRESULT loaded = E_FAIL;
+};
+
+double Area(const VyrQelListOfTopologicalObject& faces)
+{
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetAreaFromGeom();
+  return area;
+}
+
+std::vector<std::array<double, 3>> RegularPolygon(int corners, double radius)
+{
+  std::vector<std::array<double, 3>> points;
+  for (int i = 0; i < corners; ++i)
+  {
+    const double angle = 2.0 * std::numbers::pi * i / corners;
+    points.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return points;
+}
+}  // namespace
+
+TEST(SweepRegion, AFreshRegionHasNoSides)
+{
+  SolidTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(box.Manager(), box.Volume());
+  EXPECT_EQ(region.GetSourceSide(), nullptr);
+  EXPECT_EQ(region.GetTargetSide(), nullptr);
+  EXPECT_EQ(region.GetNumSides(), 0);
+  EXPECT_EQ(region.GetSide(0), nullptr);
+  EXPECT_EQ(region.GetSourceSideIndex(), -1);
+  VyrQelTopSweepRegion3D none(nullptr, nullptr);
+  EXPECT_EQ(none.BuildSweepTopology(), E_FAIL);
+}
+
+struct ExpectedCaps
+{
+  std::string name;
+  std::function<VyrBody_var()> build;
+  int sides;           // of the region once analysed; 0 when not checked
+  double capAreas[2];  // of the source and the target, in either order; 0 for any opposite pair
+  int capFaces;        // of each cap; 0 when not checked
+};
+
+TEST(SweepRegion, ChoosesTheCapsOfSweptSolids)
+{
+  const double hexagonArea = 1.5 * std::sqrt(3.0) * 100.0;  // side 10
+  const double pentagonArea = 2.5 * 100.0 * std::sin(2.0 * std::numbers::pi / 5.0);  // circumradius 10
+  VyrBodyBuilder::Hole left;
+  left.x = 15.0;
+  left.y = 20.0;
+  left.diameter = 8.0;
+  VyrBodyBuilder::Hole right = left;
+  right.x = 45.0;
+  const double holedArea = 60.0 * 40.0 - 2.0 * std::numbers::pi * 16.0;
+  // The bent plate's large sides: 30 wide over both legs and a quarter turn of radius 10 or 12.
+  const double innerSide = 30.0 * (100.0 + 5.0 * std::numbers::pi);
+  const double outerSide = 30.0 * (100.0 + 6.0 * std::numbers::pi);
+  // An L of legs 80 and 60, 20 wide, in a plate 2 thick: six narrow sides beside the two caps.
+  const std::vector<std::array<double, 3>> lShape = {{0, 0, 0},   {80, 0, 0},  {80, 20, 0},
+                                                     {20, 20, 0}, {20, 60, 0}, {0, 60, 0}};
+  const double lArea = 80.0 * 20.0 + 20.0 * 40.0;
+  // An angle of legs 40, 1 thick and 200 long: a thin wall, swept through its thickness from its
+  // two inner faces to its two outer ones, not along its length.
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
+                                                    {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  const std::vector<ExpectedCaps> cases = {
+      {"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, 6, {0.0, 0.0}, 1},
+      {"triangular prism",
+       [] {
+         return VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0);
+       },
+       5,
+       {300.0, 300.0},
+       1},
+      // Six equal squares: every opposite pair qualifies by area, and the thin-side measure picks.
+      {"cube", [] { return VyrBodyBuilder::Box(10.0, 10.0, 10.0); }, 6, {0.0, 0.0}, 1},
+      // Seven sides: the caps are the two sides touching all five others.
+      {"pentagonal prism",
+       [] { return VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 40.0); },
+       7,
+       {pentagonArea, pentagonArea},
+       1},
+      // A thick L: the concave edge between two laterals spoils neither cap.
+      {"thick L prism",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 30.0); },
+       8,
+       {lArea, lArea},
+       1},
+      {"hexagonal prism",
+       [] { return VyrBodyBuilder::Prism(RegularPolygon(6, 10.0), 40.0); },
+       8,
+       {hexagonArea, hexagonArea},
+       1},
+      {"cylinder",
+       [] { return VyrBodyBuilder::Cylinder(10.0, 40.0); },
+       3,
+       {100.0 * std::numbers::pi, 100.0 * std::numbers::pi},
+       0},
+      {"bent thin plate",
+       [] { return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {}); },
+       0,
+       {innerSide, outerSide},
+       0},
+      {"hollow cylinder",
+       [] { return VyrBodyBuilder::HollowCylinder(10.0, 6.0, 30.0); },
+       4,
+       {64.0 * std::numbers::pi, 64.0 * std::numbers::pi},
+       0},
+      {"thin L plate",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(lShape, {}, 2.0); },
+       8,
+       {lArea, lArea},
+       1},
+      {"bent plate with two holes",
+       [] {
+         return VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, 2.0, 10.0, {{20, 15, 6}, {40, 15, 6}});
+       },
+       0,
+       {innerSide - 18.0 * std::numbers::pi, outerSide - 18.0 * std::numbers::pi},
+       0},
+      {"plate with one through hole",
+       [=] { return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left}); },
+       7,
+       {2400.0 - 16.0 * std::numbers::pi, 2400.0 - 16.0 * std::numbers::pi},
+       1},
+      {"long angle profile",
+       [=] { return VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0); },
+       6,
+       {200.0 * 78.0, 200.0 * 80.0},
+       2},
+      {"plate with two through holes",
+       [=] {
+         return VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {left, right});
+       },
+       0,
+       {holedArea, holedArea},
+       1},
+  };
+  for (const ExpectedCaps& expected : cases)
+  {
+    SCOPED_TRACE(expected.name);
+    SolidTopology solid(expected.build());
+    ASSERT_EQ(solid.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(solid.Manager(), solid.Volume());
+    ASSERT_EQ(region.SetMeshedFaces(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    if (expected.sides > 0)
+    {
+      EXPECT_EQ(region.GetNumSides(), expected.sides);
+    }
+    const VyrQelListOfTopologicalObject* source = region.GetSourceSide();
+    const VyrQelListOfTopologicalObject* target = region.GetTargetSide();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    if (expected.capFaces > 0)
+    {
+      EXPECT_EQ(source->Size(), expected.capFaces);
+      EXPECT_EQ(target->Size(), expected.capFaces);
+    }
+    if (expected.capAreas[0] > 0.0)
+    {
+      double areas[2] = {Area(*source), Area(*target)};
+      if (std::fabs(areas[0] - expected.capAreas[0]) > std::fabs(areas[1] - expected.capAreas[0]))
+        std::swap(areas[0], areas[1]);
+      EXPECT_NEAR(areas[0], expected.capAreas[0], 1e-3 * expected.capAreas[0]);
+      EXPECT_NEAR(areas[1], expected.capAreas[1], 1e-3 * expected.capAreas[1]);
+    }
+    else
+    {
+      // A box: an opposite pair, equal in area and sharing no edge.
+      EXPECT_NEAR(Area(*source), Area(*target), 1e-6);
+      EXPECT_FALSE(region.GetSide(region.GetSourceSideIndex())
+                       ->CommonEdge(*region.GetSide(region.GetTargetSideIndex())));
+    }
+  }
+}
+
+// The mesh-reference trace names the caps found, or says that there are none.
+TEST(SweepRegion, TheTraceNamesTheCapsOrTheFailure)
+{
+  VyrTrace& trace = *VyrQelTraceServices::_MshRef;
+  const bool wasActive = trace.IsActive();
+  trace.SetActive(true);
+  trace.StartCapture();
+  const auto traced = [&trace](VyrBody_var body, HRESULT expected) {
+    SolidTopology solid(body);
+    EXPECT_EQ(solid.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(solid.Manager(), solid.Volume());
+    trace.ClearCapture();
+    EXPECT_EQ(region.BuildSweepTopology(), expected);
+    return trace.GetCapture();
+  };
+  const std::string prism = traced(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0), S_OK);
+  const std::string ball = traced(VyrBodyBuilder::Sphere(10.0), E_FAIL);
+  trace.SetActive(wasActive);
+
+  EXPECT_NE(prism.find("Number of sweep source faces: 1,  Number of sweep target faces: 1  \n"),
+            std::string::npos)
+      << prism;
+  EXPECT_NE(prism.find("1: Source face tag: "), std::string::npos) << prism;
+  EXPECT_NE(prism.find("1: Target face tag: "), std::string::npos) << prism;
+  EXPECT_EQ(prism.find("Failed to identify"), std::string::npos) << prism;
+  EXPECT_NE(ball.find("Failed to identify source and target sides\n"), std::string::npos) << ball;
+  EXPECT_EQ(ball.find("Number of sweep source faces"), std::string::npos) << ball;
+}
+
+TEST(SweepRegion, AMeshedCapBecomesTheSource)
+{
+  SolidTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0));
+  ASSERT_EQ(prism.loaded, S_OK);
+  VyrQelListOfTopologicalObject target;
+  {
+    VyrQelTopSweepRegion3D region(prism.Manager(), prism.Volume());
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    target.Append(*region.GetTargetSide());
+  }
+  ASSERT_EQ(target.Size(), 1);
+  VyrQelTopSweepRegion3D region(prism.Manager(), prism.Volume());
+  ASSERT_EQ(region.SetMeshedFaces(target), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  EXPECT_EQ(region.GetSourceSide()->GetAt(0), target.GetAt(0));
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 300.0, 0.3);
+
+  // An empty list drops the table again: the pair falls back to the unmeshed order.
+  ASSERT_EQ(region.SetMeshedFaces(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  EXPECT_EQ(region.GetTargetSide()->GetAt(0), target.GetAt(0));
+}
+
+// A thin wall whose end is already meshed is swept from that end along its length: the parts
+// through its thickness carry no mesh, so the meshed end decides.
+TEST(SweepRegion, AMeshedEndKeepsAThinWallSweptAlongItsLength)
+{
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
+                                                    {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  SolidTopology profile(VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0));
+  ASSERT_EQ(profile.loaded, S_OK);
+  VyrQelListOfTopologicalObject meshed;
+  for (VyrQelTopFace* face = profile.Manager()->GetFirstFace(); face;
+       face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    if (std::fabs(face->GetAreaFromGeom() - 79.0) < 0.1 && meshed.Size() == 0)
+      meshed.Append(face);
+  ASSERT_EQ(meshed.Size(), 1);
+  VyrQelTopSweepRegion3D region(profile.Manager(), profile.Volume());
+  ASSERT_EQ(region.SetMeshedFaces(meshed), S_OK);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  ASSERT_EQ(region.GetSourceSide()->Size(), 1);
+  EXPECT_EQ(region.GetSourceSide()->GetAt(0), meshed.GetAt(0));
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 79.0, 0.1);
+}
+
+// Without a volume the region is every face of the manager, and the same caps are found.
+TEST(SweepRegion, WithoutAVolumeTheManagersFacesAreTheRegion)
+{
+  SolidTopology prism(VyrBodyBuilder::Prism({{0, 0, 0}, {30, 0, 0}, {0, 20, 0}}, 50.0));
+  ASSERT_EQ(prism.loaded, S_OK);
+  VyrQelTopSweepRegion3D region(prism.Manager(), nullptr);
+  ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+  EXPECT_EQ(region.GetNumSides(), 5);
+  ASSERT_NE(region.GetSourceSide(), nullptr);
+  EXPECT_NEAR(Area(*region.GetSourceSide()), 300.0, 0.3);
+  EXPECT_NEAR(Area(*region.GetTargetSide()), 300.0, 0.3);
+}

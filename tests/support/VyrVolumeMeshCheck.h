@@ -1,0 +1,43 @@
+// A judge of solid meshes for the tests, written apart from the library so that it shares none of
+// its code: it reads the VTK grid that vyrqel writes and checks every cell by its own corners.
+//
+// A hexahedron (VTK type 12) or wedge (13) is sound when the volume at each corner is positive: the
+// triple product of its three edges from that corner, taken in the turn VTK's node order gives them.
+// The mesh is conforming when every face is used by one cell (a free face, on the skin) or two (an
+// inner face); a face used three times or more is a fault. Volume and skin area are summed over the
+// cells and free faces, each face cut into triangles about its centre.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct VyrVolumeGrid
+{
+  std::vector<std::array<double, 3>> points;
+  std::vector<int> types;                 // VTK cell types
+  std::vector<std::vector<long>> cells;  // node numbers, in VTK's order
+};
+
+// Reads the ASCII grid of vyrqel; false with a message when the file is not such a grid.
+bool VyrReadVolumeGrid(const std::string& path, VyrVolumeGrid& grid, std::string& message);
+
+struct VyrVolumeReport
+{
+  int hexahedra = 0;
+  int wedges = 0;
+  int others = 0;                // any cell that is neither
+  int invertedCorners = 0;      // corners whose triple product is not positive
+  double minScaledJacobian = 1.0;  // the triple product over the three edge lengths, smallest corner
+  int goodCells = 0;             // cells whose every corner has a scaled Jacobian of 0.5 or more
+  int freeFaces = 0;
+  int innerFaces = 0;
+  int overusedFaces = 0;         // faces of three cells or more
+  double volume = 0.0;
+  double skinArea = 0.0;
+  std::vector<long> skinNodes;   // the nodes of the free faces, each once, ascending
+  // Sound: only hexahedra and wedges, no inverted corner, no overused face.
+  bool Sound() const { return others == 0 && invertedCorners == 0 && overusedFaces == 0; }
+};
+
+VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid);

@@ -13,6 +13,7 @@
 #include "VyrUnicodeString.h"
 
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,9 @@ private:
   std::vector<VyrIQelRule*> _rules;
   std::vector<std::pair<VyrUnicodeString, VyrIQelCriteriaSet*>> _criteriaSets;
   std::vector<VyrQelGeometricFeature*> _features;
+  // The same features, to tell at once whether one is held; looked up only, never walked, so
+  // their addresses order nothing.
+  std::unordered_set<const VyrQelGeometricFeature*> _heldFeatures;
   // The features by the geometry they rest on, each list in the order of _features, so that a
   // lookup by geometry does not compare every feature; built again when a held feature's supports
   // changed since.

@@ -121,7 +121,7 @@ HRESULT VyrQelRulesSet::AddGeometricFeature(VyrQelGeometricFeature* feature)
 {
   if (!feature)
     return E_INVALIDARG;
-  if (std::find(_features.begin(), _features.end(), feature) != _features.end())
+  if (!_heldFeatures.insert(feature).second)
     return S_FALSE;
   feature->AddRef();
   feature->SetRulesSet(this);
@@ -168,6 +168,7 @@ void VyrQelRulesSet::ResetGeometricFeatures()
     feature->Release();
   }
   _features.clear();
+  _heldFeatures.clear();
   _featuresByGeometry.clear();
   _indexed = false;
 }

@@ -19,6 +19,7 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelSweep3DServices.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
@@ -664,15 +665,36 @@ public:
     }
     return 0;
   }
-  // A father part meshing the face in quadrangles of the size.
+  // A father part meshing the face alone in quadrangles of the size: a sheet lying on the face, since
+  // a part on the box would mesh all of its faces.
   VyrIQelMeshPart* Father(int face, double size)
   {
+    VyrMathBox box;
+    body->GetCell(2, face)->GetBoundingBox(box);
+    const VyrMathPoint low = box.GetLow();
+    const VyrMathPoint high = box.GetHigh();
+    int flat = 0;
+    while (flat < 2 && std::fabs(high[flat] - low[flat]) > 1e-6)
+      ++flat;
+    const int u = (flat + 1) % 3;
+    const int v = (flat + 2) % 3;
+    // The box is widened by the modeller's tolerance: the face's corners lie on the micrometre grid.
+    const auto grid = [](double at) { return std::round(at * 1e3) / 1e3; };
+    std::vector<std::array<double, 3>> corners(4);
+    for (int c = 0; c < 4; ++c)
+    {
+      corners[c][flat] = grid(low[flat]);
+      corners[c][u] = grid(c == 1 || c == 2 ? high[u] : low[u]);
+      corners[c][v] = grid(c >= 2 ? high[v] : low[v]);
+    }
+    sheets.push_back(VyrBodyBuilder::PolygonSheet(corners));
     VyrHostOptions surface;
     surface.Size = size;
     surface.Shape = VyrHostShape::Quadrangles;
-    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, face)});
-    VyrIQelMeshPart* father = Part(surface, facePath);
-    facePath->Release();
+    auto* sheetPath = new VyrQelPath();
+    sheetPath->SetBody(sheets.back().Get());
+    VyrIQelMeshPart* father = Part(surface, sheetPath);
+    sheetPath->Release();
     EXPECT_TRUE(SUCCEEDED(Mesh(father)));
     return father;
   }
@@ -693,6 +715,7 @@ public:
   }
 
   VyrBody_var body;
+  std::vector<VyrBody_var> sheets;
   VyrIQelMeshManager* manager = nullptr;
 
 private:
@@ -774,4 +797,40 @@ TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
     for (int i = 0; i < element->GetNumberOfNodes(); ++i)
       planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
   EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
+}
+
+// A target captured with one mesh edge more than the source along its short sides (2.0 against 2.5
+// on the width of 10) cannot take the source's nodes: it is reported by name and meshed anew as a
+// copy of the source, whether the source is captured too or meshed by the sweep.
+TEST(HostSweep, ACapturedTargetOfOtherEdgesIsMeshedAnew)
+{
+  for (const bool sourceCaptured : {true, false})
+  {
+    SCOPED_TRACE(sourceCaptured ? "source and target captured" : "target captured");
+    FatherMeshes model;
+    ASSERT_GT(model.Face(2, 30.0), 0);
+    std::vector<VyrIQelMeshPart*> fathers;
+    if (sourceCaptured)
+      fathers.push_back(model.Father(model.Face(2, 0.0), 2.5));
+    VyrIQelMeshPart* top = model.Father(model.Face(2, 30.0), 2.0);
+    ASSERT_EQ(NodesAt(top, 2, 30.0).size(), 66u);  // 6 by 11
+    fathers.push_back(top);
+    HRESULT result = E_FAIL;
+    VyrIQelMeshPart* part = model.Sweep(fathers, 0, result);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0020"), std::string::npos) << ErrorKeys(part);
+    const std::set<std::array<double, 3>> bottom = NodesAt(part, 3, 0.0);
+    EXPECT_EQ(bottom.size(), sourceCaptured ? 45u : 15u);  // 5 by 9 captured, 3 by 5 at the size
+    std::set<std::array<double, 3>> raised;
+    for (std::array<double, 3> xyz : bottom)
+      raised.insert({xyz[0], xyz[1], 30.0});
+    const std::set<std::array<double, 3>> target = NodesAt(part, 3, 30.0);
+    EXPECT_EQ(target.size(), bottom.size());
+    for (const std::array<double, 3>& xyz : target)
+    {
+      const auto near = std::find_if(raised.begin(), raised.end(), [&](const std::array<double, 3>& at)
+                                     { return std::hypot(at[0] - xyz[0], at[1] - xyz[1]) < 1e-6; });
+      EXPECT_NE(near, raised.end()) << xyz[0] << " " << xyz[1];
+    }
+  }
 }

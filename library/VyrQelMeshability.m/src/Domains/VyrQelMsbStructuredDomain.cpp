@@ -402,7 +402,7 @@ void FillCandidates(VyrQelListOfTopologicalObject& output, const VyrQelListOfTop
     for (VyrQelTopologicalObject* candidate : candidates)
     {
       double angle = 0.0;
-      if (Holds(output, candidate) || !angles.Lookup(candidate, angle))
+      if (Holds(output, candidate) || angles.Lookup(candidate, angle) < 0)
         continue;
       if (angle < bestAngle)
       {
@@ -559,7 +559,7 @@ double VyrQelMsbStructuredDomain::GetMaxCornerAngle()
   for (VyrQelTopologicalObject* object : _Corners)
   {
     double angle = 0.0;
-    if (!_AngleCache.Lookup(object, angle))
+    if (_AngleCache.Lookup(object, angle) < 0)
     {
       if (FAILED(GetCornerAngle(static_cast<VyrQelTopVertex*>(object), _Region, angle)))
         continue;

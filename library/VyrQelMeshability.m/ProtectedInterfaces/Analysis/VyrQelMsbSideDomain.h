@@ -170,6 +170,19 @@ public:
   double GetLongestExteriorLoop();
 
 private:
+  // Growth across the edges of one contour of a side domain; accepted neighbours go on the stack.
+  HRESULT ExtendToFaceNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
+                            VyrQelListOfTopologicalObject& accepted, VyrQelMapPtrToDouble& cache,
+                            std::vector<VyrQelTopDomain*>& stack);
+  HRESULT ExtendToFlatNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelMapPtrToDouble& cache,
+                            std::vector<VyrQelTopDomain*>& stack);
+  HRESULT AddDomain(VyrQelTopDomain* domain);
+  HRESULT ResetLoops();
+  bool IsConnected() const;
+  int GrowthCapacity(const VyrQelTopDomain* seed) const;
+  double Deviation(double angle) const;
+  double MaterialAngle(VyrQelTopEdge* edge, VyrQelMapPtrToDouble& cache, unsigned char volumeFallback = 0) const;
+
   VyrQelTopRegion* _Region = nullptr;
   double _MinimumAngle;
   double _MaximumAngle;

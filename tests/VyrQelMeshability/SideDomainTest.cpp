@@ -1,0 +1,141 @@
+// Side domains of a region grown across the edges of admitted material angle, or given their domains:
+// the domains they take, their exterior loops and the edges around them.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Whether two domains of a box share an edge.
+bool Adjacent(VyrQelTopDomain* first, VyrQelTopDomain* second)
+{
+  VyrQelListOfTopologicalObject a;
+  VyrQelListOfTopologicalObject b;
+  first->GetEdges(a, 1, 2);
+  second->GetEdges(b, 1, 2);
+  for (VyrQelTopologicalObject* edge : a)
+    if (b.Locate(edge) > 0)
+      return true;
+  return false;
+}
+}  // namespace
+
+TEST(SideDomain, ASideGrownFromOneBoxFaceStaysThatFace)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(side.GetNumberOfDomains(), 1);
+    EXPECT_TRUE(side.IsIn(seed));
+    EXPECT_EQ(side.GetNumberOfLoops(), 1);
+    EXPECT_EQ(side.NumExteriorEdges(), 4);
+    EXPECT_EQ(side.GetNumberEdges(), 4);
+    EXPECT_FALSE(side.HasInternalEdges());
+    EXPECT_FALSE(side.IsBoundedByConcaveEdge());
+    EXPECT_FALSE(side.HasNonManifoldVertex());
+    // 90-degree edges lie far below the minimum: nothing was near it.
+    EXPECT_FALSE(side.RejectedNearMinimum());
+    EXPECT_NEAR(side.GetMaxExteriorMatAngle(cache), M_PI / 2.0, 1e-9);
+    for (VyrQelTopologicalObject* edge : *side.GetExteriorEdges())
+    {
+      EXPECT_TRUE(side.ExteriorEdge(static_cast<VyrQelTopEdge*>(edge)));
+      EXPECT_EQ(side.GetDomainInSide(static_cast<VyrQelTopEdge*>(edge)), seed);
+      EXPECT_NE(side.GetDomainNotInSide(static_cast<VyrQelTopEdge*>(edge)), nullptr);
+    }
+    // The four exterior edges close one loop.
+    std::unique_ptr<VyrQelTopWire> loop(side.CreateExteriorClosedWire(static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))));
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetNbEdge(), 4);
+
+    // A copy answers the same.
+    const VyrQelMsbSideDomain copy(side);
+    EXPECT_EQ(copy.GetNumberOfDomains(), 1);
+    EXPECT_EQ(copy.NumExteriorEdges(), 4);
+    EXPECT_EQ(copy.GetNumberOfLoops(), 1);
+  }
+
+  // Flooding without angle tests takes the whole box: a closed skin has no exterior edge.
+  VyrQelMsbSideDomain all(box.Region());
+  ASSERT_EQ(all.SetFaceAndExtendAll(box.Domains().front(), nullptr), S_OK);
+  EXPECT_EQ(all.GetNumberOfDomains(), 6);
+  EXPECT_EQ(all.NumExteriorEdges(), 0);
+  EXPECT_EQ(all.GetNumberEdges(), 12);
+}
+
+TEST(SideDomain, GivenDomainsMustBeConnected)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  const std::vector<VyrQelTopDomain*> domains = box.Domains();
+  VyrQelMapPtrToDouble cache;
+  int adjacent = 0;
+  for (std::size_t j = 1; j < domains.size(); ++j)
+  {
+    VyrQelListOfTopologicalObject pair;
+    pair.Append(domains[0]);
+    pair.Append(domains[j]);
+    VyrQelMsbSideDomain side(box.Region());
+    if (!Adjacent(domains[0], domains[j]))
+    {
+      EXPECT_EQ(side.SetFaces(pair), E_FAIL);
+      continue;
+    }
+    ++adjacent;
+    ASSERT_EQ(side.SetFaces(pair), S_OK);
+    EXPECT_TRUE(side.SameFaces(pair));
+    EXPECT_EQ(side.GetNumberOfLoops(), 1);
+    EXPECT_EQ(side.NumExteriorEdges(), 6);
+    EXPECT_EQ(side.GetNumberEdges(), 7);
+    VyrQelListOfTopologicalObject internal;
+    ASSERT_EQ(side.GetInternalEdges(internal), S_OK);
+    ASSERT_EQ(internal.Size(), 1);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(side.GetInternalMatAngleRange(low, high, cache), S_OK);
+    EXPECT_NEAR(low, M_PI / 2.0, 1e-9);
+    EXPECT_TRUE(side.HasInternalEdgeBelow(2.0, cache));
+  }
+  EXPECT_EQ(adjacent, 4);
+  VyrQelMsbSideDomain empty(box.Region());
+  EXPECT_EQ(empty.SetFaces(VyrQelListOfTopologicalObject()), E_INVALIDARG);
+}
+
+TEST(SideDomain, TheHalvesOfACylinderWallGrowIntoOneRing)
+{
+  VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0));
+  ASSERT_EQ(cylinder.built, S_OK);
+  // The wall: the domains that are not flat caps, whose edges are not all at one height.
+  VyrQelTopDomain* wall = nullptr;
+  int caps = 0;
+  for (VyrQelTopDomain* domain : cylinder.Domains())
+  {
+    VyrQelMsbSideDomain side(cylinder.Region());
+    VyrQelMapPtrToDouble cache;
+    ASSERT_EQ(side.Init(domain, nullptr, cache), S_OK);
+    if (side.GetNumberOfLoops() == 1 && side.GetNumberOfDomains() == 1)
+      ++caps;
+    else
+      wall = domain;
+  }
+  EXPECT_EQ(caps, 2);
+  ASSERT_NE(wall, nullptr);
+  VyrQelMsbSideDomain side(cylinder.Region());
+  VyrQelMapPtrToDouble cache;
+  ASSERT_EQ(side.Init(wall, nullptr, cache), S_OK);
+  EXPECT_EQ(side.GetNumberOfDomains(), static_cast<int>(cylinder.Domains().size()) - 2);
+  EXPECT_EQ(side.GetNumberOfLoops(), 2);
+  EXPECT_FALSE(side.HasNonManifoldVertex());
+}

@@ -139,3 +139,29 @@ TEST(SideDomain, TheHalvesOfACylinderWallGrowIntoOneRing)
   EXPECT_EQ(side.GetNumberOfLoops(), 2);
   EXPECT_FALSE(side.HasNonManifoldVertex());
 }
+
+TEST(SideDomain, AnAnnulusIsAFlatRingAndATubeWallIsNot)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  int flat = 0;
+  int curved = 0;
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain side(tube.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(side.GetNumberOfLoops(), 2);
+    (side.IsFlatRing() ? flat : curved) += 1;
+    EXPECT_EQ(side.IsFlatRingCached(), side.IsFlatRing());
+  }
+  // Two annular caps; the outer and inner walls (each perhaps in halves) turn their normals around.
+  EXPECT_EQ(flat, 2);
+  EXPECT_GE(curved, 2);
+
+  VyrQelTopDomain* seed = tube.Domains().front();
+  VyrQelMsbSideDomain side(tube.Region());
+  ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+  double normal[3] = {0.0, 0.0, 0.0};
+  EXPECT_EQ(side.GetSideNormal(nullptr, 0.0, 1.0, normal), E_FAIL);
+}

@@ -21,29 +21,6 @@ HRESULT VyrQelMsbSideDomain::InitWithExclusion(VyrQelTopDomain*, const VyrQelLis
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-HRESULT VyrQelMsbSideDomain::GetSideNormal(VyrQelTopEdge*, double, double, double /*normal*/[3]) const
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-bool VyrQelMsbSideDomain::CheckLoopNormals()
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbSideDomain::IsFlatRing()
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbSideDomain::IsFlatRingCached()
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
 HRESULT VyrQelMsbSideDomain::GetSideThickness(double&, double&, int&, int&, VyrQelTopWire*&, VyrQelTopWire*&)
 {
   return VYR_NOT_YET("meshability analysis: side domains");

@@ -60,6 +60,12 @@ TEST(SideDomain, ASideGrownFromOneBoxFaceStaysThatFace)
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->GetNbEdge(), 4);
 
+    // Growing with exclusion finds the same side.
+    VyrQelMsbSideDomain excluding(box.Region());
+    ASSERT_EQ(excluding.InitWithExclusion(seed, nullptr, cache), S_OK);
+    EXPECT_EQ(excluding.GetNumberOfDomains(), 1);
+    EXPECT_EQ(excluding.NumExteriorEdges(), 4);
+
     // A copy answers the same.
     const VyrQelMsbSideDomain copy(side);
     EXPECT_EQ(copy.GetNumberOfDomains(), 1);
@@ -138,6 +144,19 @@ TEST(SideDomain, TheHalvesOfACylinderWallGrowIntoOneRing)
   EXPECT_EQ(side.GetNumberOfDomains(), static_cast<int>(cylinder.Domains().size()) - 2);
   EXPECT_EQ(side.GetNumberOfLoops(), 2);
   EXPECT_FALSE(side.HasNonManifoldVertex());
+  VyrQelMsbSideDomain excluding(cylinder.Region());
+  ASSERT_EQ(excluding.InitWithExclusion(wall, nullptr, cache), S_OK);
+  EXPECT_EQ(excluding.GetNumberOfDomains(), side.GetNumberOfDomains());
+  EXPECT_EQ(excluding.GetNumberOfLoops(), 2);
+
+  // A barrier stops the growth: the wall without its other halves.
+  VyrQelListOfTopologicalObject barriers;
+  for (VyrQelTopologicalObject* domain : *side.GetDomains())
+    if (domain != wall)
+      barriers.Append(domain);
+  VyrQelMsbSideDomain barred(cylinder.Region());
+  ASSERT_EQ(barred.Init(wall, &barriers, cache), S_OK);
+  EXPECT_EQ(barred.GetNumberOfDomains(), 1);
 }
 
 TEST(SideDomain, AnAnnulusIsAFlatRingAndATubeWallIsNot)

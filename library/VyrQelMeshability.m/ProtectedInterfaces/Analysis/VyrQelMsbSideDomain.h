@@ -176,6 +176,33 @@ private:
                             std::vector<VyrQelTopDomain*>& stack);
   HRESULT ExtendToFlatNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelMapPtrToDouble& cache,
                             std::vector<VyrQelTopDomain*>& stack);
+  // Growth with exclusion: a neighbour may push out side domains it is smoother to, and restart.
+  HRESULT SetFaceAndExtendExcluding(VyrQelTopDomain* seed, VyrQelMapPtrToDouble& cache,
+                                    VyrQelListOfTopologicalObject& exclusions, bool& restart);
+  HRESULT ExtendToFaceNgbrsExcluding(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
+                                     VyrQelListOfTopologicalObject& accepted, VyrQelMapPtrToDouble& cache,
+                                     std::vector<VyrQelTopDomain*>& stack, VyrQelListOfTopologicalObject& exclusions,
+                                     bool& restart);
+  HRESULT CollectExcludedNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelMapPtrToDouble& cache,
+                               VyrQelHashPTab& excluded);
+  HRESULT ExcludeSharpSideNgbrs(VyrQelTopDomain* neighbour, double angle, VyrQelMapPtrToDouble& cache,
+                                VyrQelHashPTab& excluded);
+  HRESULT CheckNgbrAgainstSide(VyrQelTopDomain* neighbour, VyrQelMapPtrToDouble& cache,
+                               VyrQelListOfTopologicalObject& removals, bool& keep);
+  HRESULT GetNgbrAngleRange(VyrQelTopDomain* domain, const VyrQelTopDomain* ignored, double& minimum, double& maximum,
+                            VyrQelMapPtrToDouble& cache);
+  bool IsSmootherToExcluded(VyrQelTopDomain* neighbour, double angle, VyrQelMapPtrToDouble& cache,
+                            const VyrQelHashPTab& excluded);
+  // Shared steps of the neighbour tests.
+  HRESULT JudgedAngle(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelTopDomain* neighbour,
+                      VyrQelTopEdgeUse* use, VyrQelMapPtrToDouble& cache, double& angle);
+  HRESULT RefuseOutside(VyrQelTopDomainContour* contour, double& angle, bool& innerScanned,
+                        VyrQelMapPtrToDouble& cache);
+  bool AreaRuleAccepts(VyrQelTopDomain* domain, VyrQelTopDomain* neighbour);
+  bool RecheckAccepts(VyrQelTopDomainContour* contour, VyrQelTopDomain* neighbour, VyrQelTopEdge* edge, double angle,
+                      VyrQelMapPtrToDouble& cache);
+  bool IsTiny(const VyrQelTopDomain* domain) const;
+  VyrQelTopDomain* DomainAcross(VyrQelTopEdgeUse* use, const VyrQelTopDomain* domain) const;
   HRESULT AddDomain(VyrQelTopDomain* domain);
   HRESULT ResetLoops();
   bool IsConnected() const;

@@ -16,11 +16,6 @@
 
 #include <numbers>
 
-HRESULT VyrQelMsbSideDomain::InitWithExclusion(VyrQelTopDomain*, const VyrQelListOfTopologicalObject*, VyrQelMapPtrToDouble&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
 HRESULT VyrQelMsbSideDomain::GetSideThickness(double&, double&, int&, int&, VyrQelTopWire*&, VyrQelTopWire*&)
 {
   return VYR_NOT_YET("meshability analysis: side domains");

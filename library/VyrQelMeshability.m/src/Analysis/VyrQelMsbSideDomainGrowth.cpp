@@ -228,114 +228,140 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtend(VyrQelTopDomain* seed, VyrQelMapPt
   return S_OK;
 }
 
+VyrQelTopDomain* VyrQelMsbSideDomain::DomainAcross(VyrQelTopEdgeUse* use, const VyrQelTopDomain* domain) const
+{
+  VyrQelTopEdgeUse* other = use ? GetOtherEdgeUse(use) : nullptr;
+  if (!other || !use->GetEdge() || !use->GetDomain() || !other->GetDomain() || use->GetDomain() == other->GetDomain())
+    return nullptr;
+  return use->GetDomain() != domain ? use->GetDomain() : other->GetDomain();
+}
+
+bool VyrQelMsbSideDomain::IsTiny(const VyrQelTopDomain* domain) const
+{
+  return _TinyDomains && domain && _TinyDomains->IsIn(domain);
+}
+
+HRESULT VyrQelMsbSideDomain::JudgedAngle(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
+                                         VyrQelTopDomain* neighbour, VyrQelTopEdgeUse* use, VyrQelMapPtrToDouble& cache,
+                                         double& angle)
+{
+  if (!_ExamineOnce)
+  {
+    angle = MaterialAngle(use->GetEdge(), cache);
+    return S_OK;
+  }
+  // Judged once, by the common edge that lies furthest from the admitted range.
+  VyrQelListOfTopologicalObject common;
+  GetCommonEdges(domain, neighbour, contour, use, common);
+  if (common.IsEmpty())
+    return E_UNEXPECTED;
+  return GetWorstMatAngle(common, angle, cache);
+}
+
+HRESULT VyrQelMsbSideDomain::RefuseOutside(VyrQelTopDomainContour* contour, double& angle, bool& innerScanned,
+                                           VyrQelMapPtrToDouble& cache)
+{
+  const bool inner = (contour->GetStatus() & kInnerContour) != 0;
+  if (angle > _MaximumAngle)
+  {
+    if (_ExamineOnce && (_RingState == 0 || inner))
+      return VYR_FAIL("a concave edge cuts a ring side or a hole of its domain");
+    return S_OK;
+  }
+  if (angle > _MinimumAngle - _AngleTolerance)
+    _RejectedNearMinimum = 1;
+  if (inner && !innerScanned)
+  {
+    // A hole whose every edge is sharp makes the side a flat ring; the last angle read is kept.
+    innerScanned = true;
+    bool aboveMinimum = false;
+    for (int k = 0; k < contour->GetNumberOfComponents() && !aboveMinimum; ++k)
+      if (VyrQelTopEdgeUse* holeUse = contour->GetComponentAt(k); holeUse && holeUse->GetEdge())
+      {
+        angle = MaterialAngle(holeUse->GetEdge(), cache);
+        aboveMinimum = angle > _MinimumAngle;
+      }
+    if (!aboveMinimum)
+      _RingState = 0;
+  }
+  return S_OK;
+}
+
+bool VyrQelMsbSideDomain::AreaRuleAccepts(VyrQelTopDomain* domain, VyrQelTopDomain* neighbour)
+{
+  if (!_AreaRule || !_TinyDomains)
+    return false;
+  const double area = domain->GetArea();
+  const double neighbourArea = neighbour->GetArea();
+  if (_TinyDomains->IsIn(domain))
+  {
+    if (kTinyGrowthFactor * area <= neighbourArea)
+      return false;
+    _TinyDomains->Insert(neighbour);
+    return true;
+  }
+  if (_AreaRatio * neighbourArea > area)
+  {
+    _TinyDomains->Insert(domain);
+    return true;
+  }
+  if (_AreaRatio * area > neighbourArea)
+  {
+    _TinyDomains->Insert(neighbour);
+    return true;
+  }
+  return false;
+}
+
+bool VyrQelMsbSideDomain::RecheckAccepts(VyrQelTopDomainContour* contour, VyrQelTopDomain* neighbour,
+                                         VyrQelTopEdge* edge, double angle, VyrQelMapPtrToDouble& cache)
+{
+  const bool nearRange = angle > _MaximumAngle ? angle - _MaximumAngle < kRecheckMargin
+                                                : _MinimumAngle - angle < kRecheckMargin;
+  if (!nearRange || (neighbour->GetNumberOfFaces(1) <= 1 && edge->GetNumberOfComponents() <= 1))
+    return false;
+  // One edge at a time: a composite edge or a many-faced neighbour may hide an admitted angle.
+  VyrQelListOfTopologicalObject bordering;
+  GetEdgesWithNgbr(contour, neighbour, bordering);
+  for (VyrQelTopologicalObject* object : bordering)
+  {
+    const double single = MaterialAngle(static_cast<VyrQelTopEdge*>(object), cache, 1);
+    if (single >= _MinimumAngle && single <= _MaximumAngle)
+      return true;
+  }
+  return false;
+}
+
 HRESULT VyrQelMsbSideDomain::ExtendToFaceNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
                                                VyrQelListOfTopologicalObject& accepted, VyrQelMapPtrToDouble& cache,
                                                std::vector<VyrQelTopDomain*>& stack)
 {
   if (!_Domains || !_DomainTable)
     return VYR_FAIL("a side without stores cannot grow");
-  const bool inner = (contour->GetStatus() & kInnerContour) != 0;
   bool innerScanned = false;
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count; ++i)
   {
     VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
-    VyrQelTopEdgeUse* other = use ? GetOtherEdgeUse(use) : nullptr;
-    VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
-    if (!other || !edge || !use->GetDomain() || !other->GetDomain())
-      continue;
-    VyrQelTopDomain* neighbour = use->GetDomain() != domain ? use->GetDomain() : other->GetDomain();
-    if (!neighbour || use->GetDomain() == other->GetDomain())
-      continue;
-    if (neighbour->HasCurrentKey())
+    VyrQelTopDomain* neighbour = DomainAcross(use, domain);
+    if (!neighbour || neighbour->HasCurrentKey())
       continue;
     if (_ExamineOnce)
       neighbour->SetCurrentKey();
-
     double angle = 0.0;
-    if (!_ExamineOnce)
-      angle = MaterialAngle(edge, cache);
-    else
-    {
-      VyrQelListOfTopologicalObject common;
-      GetCommonEdges(domain, neighbour, contour, use, common);
-      if (common.IsEmpty())
-        return E_UNEXPECTED;
-      VYR_TRY(GetWorstMatAngle(common, angle, cache));
-    }
+    VYR_TRY(JudgedAngle(contour, domain, neighbour, use, cache, angle));
 
     bool byAngle = false;
-    if (angle > _MaximumAngle)
-    {
-      if (_ExamineOnce && (_RingState == 0 || inner))
-        return VYR_FAIL("a concave edge cuts a ring side or a hole of its domain");
-    }
-    else if (angle < _MinimumAngle)
-    {
-      if (angle > _MinimumAngle - _AngleTolerance)
-        _RejectedNearMinimum = 1;
-      if (inner && !innerScanned)
-      {
-        // A hole whose every edge is sharp makes the side a flat ring.
-        innerScanned = true;
-        bool aboveMinimum = false;
-        for (int k = 0; k < count && !aboveMinimum; ++k)
-          if (VyrQelTopEdgeUse* holeUse = contour->GetComponentAt(k); holeUse && holeUse->GetEdge())
-          {
-            angle = MaterialAngle(holeUse->GetEdge(), cache);
-            aboveMinimum = angle > _MinimumAngle;
-          }
-        if (!aboveMinimum)
-          _RingState = 0;
-      }
-    }
+    if (angle > _MaximumAngle || angle < _MinimumAngle)
+      VYR_TRY(RefuseOutside(contour, angle, innerScanned, cache));
     else
     {
       byAngle = true;
       if (angle < _MinimumAngle + _AngleTolerance)
         _AcceptedNearMinimum = 1;
     }
-
-    bool accept = byAngle;
-    if (!accept && _AreaRule && _TinyDomains)
-    {
-      const double area = domain->GetArea();
-      const double neighbourArea = neighbour->GetArea();
-      if (_TinyDomains->IsIn(domain))
-      {
-        if (kTinyGrowthFactor * area > neighbourArea)
-        {
-          accept = true;
-          _TinyDomains->Insert(neighbour);
-        }
-      }
-      else if (_AreaRatio * neighbourArea > area)
-      {
-        accept = true;
-        _TinyDomains->Insert(domain);
-      }
-      else if (_AreaRatio * area > neighbourArea)
-      {
-        accept = true;
-        _TinyDomains->Insert(neighbour);
-      }
-    }
-    const bool nearRange = angle > _MaximumAngle ? angle - _MaximumAngle < kRecheckMargin
-                                                  : _MinimumAngle - angle < kRecheckMargin;
-    if (!accept && nearRange && (neighbour->GetNumberOfFaces(1) > 1 || edge->GetNumberOfComponents() > 1))
-    {
-      VyrQelListOfTopologicalObject bordering;
-      GetEdgesWithNgbr(contour, neighbour, bordering);
-      for (VyrQelTopologicalObject* object : bordering)
-      {
-        const double single = MaterialAngle(static_cast<VyrQelTopEdge*>(object), cache, 1);
-        if (single >= _MinimumAngle && single <= _MaximumAngle)
-        {
-          accept = true;
-          break;
-        }
-      }
-    }
+    const bool accept = byAngle || AreaRuleAccepts(domain, neighbour) ||
+                        RecheckAccepts(contour, neighbour, use->GetEdge(), angle, cache);
     if (!accept)
       continue;
     if (!_ExamineOnce)

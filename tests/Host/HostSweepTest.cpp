@@ -8,26 +8,38 @@
 
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
+#include "VyrIQelMesher.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelSweep3DServices.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
+#include "VyrTestConnector.h"
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -502,4 +514,178 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+}
+
+namespace
+{
+// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+{
+  std::set<std::array<double, 3>> found;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() == dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        if (std::fabs(xyz[2] - z) < 1e-9)
+          found.insert({xyz[0], xyz[1], xyz[2]});
+      }
+  return found;
+}
+
+// A box 10 x 20 x 30 swept from its bottom to its top at size 5, with father parts that mesh some of
+// its faces at their own sizes; the library loaded once for all.
+class FatherMeshes
+{
+public:
+  FatherMeshes() : body(VyrBodyBuilder::Box(10, 20, 30))
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostSweepMesher::DeclareLateTypes();
+    VyrQelMeshManagerServices::CreateManager(manager);
+    analysis = new VyrObject("VyrHostAnalysis");
+    manager->SetFeature(analysis);
+    bodyPath = new VyrQelPath();
+    bodyPath->SetBody(body.Get());
+  }
+  ~FatherMeshes()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    for (VyrBaseUnknown* feature : features)
+      feature->Release();
+    bodyPath->Release();
+    manager->Release();
+    analysis->Release();
+  }
+  FatherMeshes(const FatherMeshes&) = delete;
+  FatherMeshes& operator=(const FatherMeshes&) = delete;
+
+  // The number of the face flat in `axis` at `at`, 0 when there is none.
+  int Face(int axis, double at) const
+  {
+    for (int i = 1; i <= 6; ++i)
+    {
+      VyrMathBox box;
+      body->GetCell(2, i)->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[axis] - at) < 1e-6 && std::fabs(box.GetHigh()[axis] - at) < 1e-6)
+        return i;
+    }
+    return 0;
+  }
+  // A father part meshing the face in quadrangles of the size.
+  VyrIQelMeshPart* Father(int face, double size)
+  {
+    VyrHostOptions surface;
+    surface.Size = size;
+    surface.Shape = VyrHostShape::Quadrangles;
+    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, face)});
+    VyrIQelMeshPart* father = Part(surface, facePath);
+    facePath->Release();
+    EXPECT_TRUE(SUCCEEDED(Mesh(father)));
+    return father;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrHostOptions sweep;
+    sweep.Command = VyrHostCommand::Sweep;
+    sweep.Size = 5.0;
+    sweep.Layers = layers;
+    VyrIQelMeshPart* part = Part(sweep, bodyPath);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    for (VyrIQelMeshPart* father : fathers)
+      EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
+    result = Mesh(part);
+    return part;
+  }
+
+  VyrBody_var body;
+  VyrIQelMeshManager* manager = nullptr;
+
+private:
+  VyrIQelMeshPart* Part(const VyrHostOptions& options, VyrQelPath* support)
+  {
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrIQelMeshPart* part = nullptr;
+    EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
+    part->SetSupport(support);
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    features.push_back(feature);
+    parts.push_back(part);
+    return part;
+  }
+  HRESULT Mesh(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT meshed = mesher->Mesh(part);
+    mesher->Release();
+    return meshed;
+  }
+
+  VyrBaseUnknown* analysis = nullptr;
+  VyrQelPath* bodyPath = nullptr;
+  std::vector<VyrBaseUnknown*> features;
+  std::vector<VyrIQelMeshPart*> parts;
+};
+
+// The keys of the part's errors and of the errors reported during its request.
+std::string ErrorKeys(VyrIQelMeshPart* part)
+{
+  std::string keys;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    keys += std::string(part->GetError(i)->GetKey().c_str()) + " ";
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += std::string(error->GetKey().c_str()) + " ";
+  return keys;
+}
+}  // namespace
+
+// A mesh of the source face in a father part is captured and kept: the bottom layer holds exactly
+// its nodes, finer than the sweep's own size would make them, and the top a copy of them.
+TEST(HostSweep, TheSourceMeshOfAFatherPartIsKept)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(2, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), 2.5);
+  const std::set<std::array<double, 3>> source = NodesAt(father, 2, 0.0);
+  ASSERT_EQ(source.size(), 45u);  // 5 by 9, where the sweep's size gives 3 by 5
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
+  EXPECT_EQ(NodesAt(part, 3, 0.0), source);
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), source.size());
+}
+
+// A lateral face captured with 5 layers where the user asks for 6 is reported by name and meshed
+// anew: the sweep's layers are the 6 asked for.
+TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(0, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 6.0);  // 5 edges along the height of 30
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 6, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+  std::set<double> planes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
+  EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
 }

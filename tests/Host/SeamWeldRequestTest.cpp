@@ -19,15 +19,19 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -414,3 +418,83 @@ TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
   EXPECT_EQ(static_cast<int>(ring.size()), edges);
 }
 
+namespace
+{
+// A plate [0, 80] x [0, 60] folded by `angle` about a ridge through (crossX, kWeldY) that leans by
+// `lean` from the y axis: the flat face at the left of the ridge, the folded one at its right.
+struct FoldedPlate
+{
+  static constexpr double kWeldY = 14.0;
+  static constexpr double kHeight = 60.0;
+  double crossX, lean, angle;
+
+  // The point (x, y) of the flat plate, folded when it lies at the right of the ridge.
+  std::array<double, 3> Fold(double x, double y) const
+  {
+    const double d[3] = {std::sin(lean), std::cos(lean), 0.0};
+    const double v[3] = {x - crossX, y - kWeldY, 0.0};
+    const double along = v[0] * d[0] + v[1] * d[1];
+    const double c = std::cos(angle), s = std::sin(angle);
+    // The rotation about the ridge: v c + (d x v) s + d (d . v)(1 - c).
+    const double dxv[3] = {d[1] * v[2] - d[2] * v[1], d[2] * v[0] - d[0] * v[2], d[0] * v[1] - d[1] * v[0]};
+    std::array<double, 3> r{};
+    for (int k = 0; k < 3; ++k)
+      r[k] = v[k] * c + dxv[k] * s + d[k] * along * (1.0 - c);
+    return {crossX + r[0], kWeldY + r[1], r[2]};
+  }
+  double RidgeX(double y) const { return crossX + (y - kWeldY) * std::tan(lean); }
+  VyrBody_var Body() const
+  {
+    const double low = RidgeX(0.0), high = RidgeX(kHeight);
+    return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {low, 0, 0}, {high, kHeight, 0}, {0, kHeight, 0}},
+                                          {{low, 0, 0}, Fold(80, 0), Fold(80, kHeight), {high, kHeight, 0}}});
+  }
+};
+
+// A weld line with one row of height 1 across the fold of a plate meshed at 5, with the interaction
+// solver switched off and the reconnection on. Rows that thin put every edge leaving the weld in
+// their way: the fold's edge is cut at the rows' reach on both sides of the weld and its pieces
+// inside are removed. Each piece left dangling already heads across the weld from its cut, so it
+// keeps all of itself and its end is joined to the weld. 0 when the part meshed, the fold above the
+// rows still holds its nodes, and both pieces were joined.
+int WeldAcrossAFoldWithoutTheSolver()
+{
+  setenv("VyrQelNoFeatureInteraction", "1", 1);
+  setenv("VyrQelSeamWeldReconnect", "1", 1);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  print->SetActive(true);
+  print->StartCapture();
+  bool sound = false;
+  {
+    const FoldedPlate plate{41.0, 5.0 * std::numbers::pi / 180.0, std::numbers::pi / 4.0};
+    WeldedPart part(plate.Body());
+    part.WeldLine(VyrBodyBuilder::Polyline({{10.0, FoldedPlate::kWeldY, 0.0},
+                                            {plate.crossX, FoldedPlate::kWeldY, 0.0},
+                                            plate.Fold(70.0, FoldedPlate::kWeldY)}),
+                  2.5, {1.0});
+    const HRESULT meshed = part.Mesh();
+    // The fold from y = 25 to 55 is 30.1 long: about six nodes at 5 while its edge is kept.
+    int onFold = 0;
+    for (const Point& node : part.Nodes())
+      onFold += node[1] > 25.0 && node[1] < 55.0 && std::fabs(node[0] - plate.RidgeX(node[1])) < kOnLine &&
+                        std::fabs(node[2]) < kOnLine
+                    ? 1
+                    : 0;
+    sound = SUCCEEDED(meshed) && part.Elements() > 0 && onFold >= 5;
+  }
+  constexpr std::string_view kJoined = "VyrEQelTopologySpecProjectCurve::ReconnectedVertices: edge = ";
+  int joined = 0;
+  const std::string& capture = print->GetCapture();
+  for (std::size_t at = capture.find(kJoined); at != std::string::npos; at = capture.find(kJoined, at + 1))
+    ++joined;
+  print->SetActive(false);
+  return sound && joined == 2 ? 0 : 1;
+}
+}  // namespace
+
+// The switches are read once per process, so the case runs in a process of its own.
+TEST(SeamWeldRequestDeathTest, WithoutTheSolverAnEdgeCutAtTheRowsReachIsReconnectedToTheWeld)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(WeldAcrossAFoldWithoutTheSolver()), ::testing::ExitedWithCode(0), "");
+}

@@ -97,7 +97,8 @@ struct SweptSolid
   {
   }
 
-  void Prepare(double area)
+  // `emptyTargets` off keeps the surface mesh of the target faces, as a neighbour's mesh is kept.
+  void Prepare(double area, bool emptyTargets = true)
   {
     ASSERT_NE(open.studio, nullptr);
     for (VyrIQelStPartition* face : open.faces)
@@ -123,7 +124,8 @@ struct SweptSolid
     made->Release();  // the studio keeps it
     volume = made;
     for (VyrIQelStPartition* face : targets)
-      face->Empty(0);
+      if (emptyTargets)
+        face->Empty(0);
     for (VyrIQelStPartition* face : laterals)
       face->Empty(0);
 
@@ -168,6 +170,23 @@ struct SweptSolid
           ASSERT_EQ(VyrQelStMesher1D::Mesh(edges[i], distribution, 0), S_OK);
         }
     }
+  }
+  // The guides of the lateral faces, each once, in the order of the lateral faces.
+  std::vector<VyrIQelStPartition*> Guides() const
+  {
+    std::vector<VyrIQelStPartition*> guides;
+    for (VyrIQelStPartition* face : laterals)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = face->GetFathers(n);
+      for (unsigned int i = 0; i < n; ++i)
+        if (!source->IsAFather(edges[i]) &&
+            std::none_of(targets.begin(), targets.end(),
+                         [&](VyrIQelStPartition* face) { return face->IsAFather(edges[i]) != 0; }) &&
+            std::find(guides.begin(), guides.end(), edges[i]) == guides.end())
+          guides.push_back(edges[i]);
+    }
+    return guides;
   }
   ~SweptSolid()
   {
@@ -369,4 +388,156 @@ TEST(GenSweepMesh, TwoTargetFacesEachReceiveTheNodesThatLocateOnThem)
   // the ridge edge's mesh: the studio checker finds the two roofs sharing nodes across no edge
   // partition, so the volume is judged by its corners.
   ExpectPositiveCorners(house.volume);
+}
+
+TEST(GenSweepMesh, GuidesOfOneCountAreRedistributedOnlyBetweenSidesOfPositiveArea)
+{
+  // The box [0, 10] × [0, 20] × [0, 30] swept from z = 0 to z = 30 in four layers: its guides have
+  // four mesh edges, as have the source edges of length 20 (which carry the source mesh, so lead
+  // like a master guide); those of length 10 have two. Guides of one count go to the guide
+  // distribution, which needs positive "SourceArea" and "TargetArea"; guides of different counts,
+  // or two leading guides, keep their distributions and need no area.
+  enum Extra { None, ShortSourceEdge, LongSourceEdge };
+  struct Case
+  {
+    const char* name;
+    double area;
+    Extra extra;
+    bool master;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"four guides without areas", 0.0, None, false, E_FAIL},
+      {"four guides with areas", 200.0, None, false, S_OK},
+      {"guides of different counts", 0.0, ShortSourceEdge, false, S_OK},
+      {"one leading guide", 0.0, LongSourceEdge, false, E_FAIL},
+      {"two leading guides", 0.0, LongSourceEdge, true, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweptSolid box(
+        VyrTestBodies::Box(), 5.0, [](const double* p) { return std::fabs(p[2]) < 1e-6; },
+        [](const double* p) { return std::fabs(p[2] - 30.0) < 1e-6; });
+    ASSERT_NO_FATAL_FAILURE(box.Prepare(c.area));
+    ASSERT_NO_FATAL_FAILURE(box.MeshGuides(4));
+    const std::vector<VyrIQelStPartition*> all = box.Guides();
+    ASSERT_EQ(all.size(), 4U);
+    VyrQelStListOfPartitions guides;
+    for (std::size_t g = 0; g < (c.extra == None ? 4U : 2U); ++g)
+      guides.Add(all[g]);
+    if (c.extra != None)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** edges = box.source->GetFathers(n);
+      const int count = c.extra == LongSourceEdge ? 4 : 2;
+      VyrIQelStPartition* extra = nullptr;
+      for (unsigned int i = 0; i < n; ++i)
+        if (edges[i]->GetNumberOf(VyrQelStTypeEdge) == count)
+          extra = edges[i];
+      ASSERT_NE(extra, nullptr);
+      guides.Add(extra);
+    }
+    ASSERT_EQ(box.spec->SetLocalSpecification("Guides", guides), S_OK);
+    if (c.master)
+    {
+      VyrQelStListOfPartitions master;
+      master.Add(all[0]);
+      ASSERT_EQ(box.spec->SetLocalSpecification("MasterGuide", master), S_OK);
+    }
+    // Straight guides are left as meshed: their nodes stay where they are.
+    std::vector<std::vector<double>> before;
+    for (VyrIQelStPartition* guide : all)
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(guide->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      {
+        const double* p = static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates();
+        before.push_back({p[0], p[1], p[2]});
+      }
+    }
+    const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_EQ(box.spec->UpdateMesh(box.volume), c.result);
+    if (FAILED(c.result))
+    {
+      EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+      continue;
+    }
+    EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 4 * faces);
+    std::size_t at = 0;
+    for (VyrIQelStPartition* guide : all)
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(guide->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf() && at < before.size(); ++i, ++at)
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[d], before[at][d], 1e-9);
+    }
+    EXPECT_EQ(at, before.size());
+    ExpectPositiveCorners(box.volume);
+  }
+}
+
+TEST(GenSweepMesh, AMeshedTargetIsKeptWhenItMatchesTheSourceAndRefusedOtherwise)
+{
+  // The box swept from z = 0 to z = 30 onto its top face left meshed: as the surface mesher made
+  // it, a copy of the source's quadrangles, it carries the layers node for node; meshed again in
+  // triangles it matches no more, and the spec refuses it rather than replace it.
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles ? "triangles" : "copy");
+    SweptSolid box(
+        VyrTestBodies::Box(), 5.0, [](const double* p) { return std::fabs(p[2]) < 1e-6; },
+        [](const double* p) { return std::fabs(p[2] - 30.0) < 1e-6; });
+    ASSERT_NO_FATAL_FAILURE(box.Prepare(200.0, /*emptyTargets=*/false));
+    if (triangles)
+    {
+      box.target->Empty(0);
+      VyrIQelStSpec* tria = box.open.MakeSpec(box.target, 5.0, "VyrQelStudioFrontTriaSpecObj");
+      ASSERT_NE(tria, nullptr);
+      ASSERT_EQ(tria->UpdateMesh(box.target), S_OK);
+      tria->Release();
+    }
+    ASSERT_EQ(box.target->GetMeshState(), VyrQelStMeshMeshed);
+    VyrQelStListOfObjects before;
+    ASSERT_EQ(box.target->GetComposition(VyrQelStTypeNode, before), S_OK);
+    const int targetFaces = box.target->GetNumberOf(VyrQelStTypeFace);
+    const int faces = box.source->GetNumberOf(VyrQelStTypeFace);
+    ASSERT_EQ(box.spec->UpdateMesh(box.volume), triangles ? E_FAIL : S_OK);
+
+    // Either way the target keeps its mesh: the same nodes and faces.
+    VyrQelStListOfObjects after;
+    ASSERT_EQ(box.target->GetComposition(VyrQelStTypeNode, after), S_OK);
+    ASSERT_EQ(after.GetNumberOf(), before.GetNumberOf());
+    for (int n = 0; n < after.GetNumberOf(); ++n)
+      EXPECT_EQ(after[n], before[n]);
+    EXPECT_EQ(box.target->GetNumberOf(VyrQelStTypeFace), targetFaces);
+    if (triangles)
+    {
+      EXPECT_NE(targetFaces, faces);
+      EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 0);
+      continue;
+    }
+    // The top corners of the hexahedra are the target's own nodes.
+    EXPECT_EQ(box.volume->GetNumberOf(VyrQelStTypeRegion), 6 * faces);
+    VyrQelStListOfObjects regions;
+    ASSERT_EQ(box.volume->GetComposition(VyrQelStTypeRegion, regions), S_OK);
+    int onTarget = 0;
+    for (int r = 0; r < regions.GetNumberOf(); ++r)
+    {
+      VyrQelStListOfObjects corners;
+      ASSERT_EQ(regions[r]->GetComposition(corners), S_OK);
+      for (int c = 0; c < corners.GetNumberOf(); ++c)
+        if (std::fabs(static_cast<VyrQelStNode*>(corners[c])->GetCoordinates()[2] - 30.0) < 1e-9)
+        {
+          EXPECT_EQ(static_cast<VyrQelStNode*>(corners[c])->GetPartition() == box.target ||
+                        box.target->IsAnAncestor(static_cast<VyrQelStNode*>(corners[c])->GetPartition()),
+                    true);
+          ++onTarget;
+        }
+    }
+    EXPECT_EQ(onTarget, 4 * faces);
+    ExpectPositiveCorners(box.volume);
+  }
 }

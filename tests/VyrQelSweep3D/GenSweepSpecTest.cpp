@@ -2,6 +2,7 @@
 // mesher writes them: the roles with several target faces, the layer count that the lateral meshes
 // give, the revolution attributes, the lateral edge chains and the corner order of a lateral face.
 #include "VyrEQelGenSweepStSpec.h"
+#include "VyrMathVector.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -9,11 +10,18 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStudioBase.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -270,4 +278,213 @@ TEST(GenSweepSpec, CornersFollowTheFaceFromTheSourceToTheTarget)
   EXPECT_EQ(box.spec->OrderCorners(nullptr, three), E_INVALIDARG);
   VyrQelStListOfPartitions sourceOnly = ListOf({box.vertices[0], box.vertices[1], box.vertices[2], box.vertices[3]});
   EXPECT_EQ(box.spec->OrderCorners(box.laterals[0], sourceOnly), E_FAIL);
+}
+
+TEST(GenSweepSpec, ClosedTargetEdgeTakesTheSourceNodesWhereTheyStandAcrossIt)
+{
+  // A lateral face between two unit circles about z, both meshed in four edges: the source loop at
+  // z = 0 from its vertex at 0°, the target loop at z = 1 without vertex, from `offset` degrees on
+  // and the `sense` way round. A target node a little off its source node's projection goes to it
+  // (at once when within 2 % of a step, 0.5°); one 20° off stands along the loop rather than across
+  // it, and the transfer is bad, moving nothing.
+  struct Case
+  {
+    double offset;
+    int sense;
+    bool bad;
+  };
+  const Case cases[] = {{5.0, 1, false}, {5.0, -1, false}, {0.5, 1, false}, {20.0, 1, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.offset * c.sense);
+    VyrTestEdgeStudio edges;
+    auto circle = [](double z, double start, int sense) {
+      std::vector<VyrTestEdgeStudio::Point> points;
+      for (int s = 0; s <= 72; ++s)
+      {
+        const double angle = (start + sense * 5.0 * s) * std::numbers::pi / 180.0;
+        points.push_back({std::cos(angle), std::sin(angle), z});
+      }
+      return points;
+    };
+    VyrIQelStPartition* vertex = edges.Vertex(1, {1, 0, 0});
+    VyrIQelStPartition* source = edges.Edge(2, circle(0.0, 0.0, 1), {vertex, vertex});
+    VyrIQelStPartition* target = edges.Edge(3, circle(1.0, c.offset, c.sense), {});
+    for (VyrIQelStPartition* loop : {source, target})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      ASSERT_EQ(VyrQelStMesher1D::Mesh(loop, distribution, 0), S_OK);
+    }
+    VyrIQelStPartition* face = MakePartition<VyrQelExtIStPartition2D>(edges.test, 4, {source, target});
+    OpenGenSweep* spec = new OpenGenSweep();
+    spec->SetStudio(edges.test.studio);
+
+    auto coordinates = [](VyrIQelStPartition* edge) {
+      std::vector<VyrMathVector> points;
+      VyrQelStListOfObjects nodes;
+      EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+      for (int i = 0; i < nodes.GetNumberOf(); ++i)
+        points.emplace_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates());
+      return points;
+    };
+    std::vector<VyrMathVector> sources = coordinates(source);
+    sources.emplace_back(static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode))->GetCoordinates());
+    ASSERT_EQ(sources.size(), 4U);
+    const std::vector<VyrMathVector> before = coordinates(target);
+    ASSERT_EQ(before.size(), 4U);
+
+    VyrQelStListOfPartitions sourceSide = ListOf({source});
+    VyrQelStListOfPartitions targetSide = ListOf({target});
+    bool bad = !c.bad;
+    EXPECT_EQ(spec->PropagateDistribution(face, sourceSide, targetSide, bad), S_OK);
+    EXPECT_EQ(bad, c.bad);
+    const std::vector<VyrMathVector> after = coordinates(target);
+    ASSERT_EQ(after.size(), 4U);
+    if (c.bad)
+    {
+      for (std::size_t t = 0; t < 4; ++t)
+        EXPECT_LT((after[t] - before[t]).Norm(), 1e-12);
+    }
+    else
+    {
+      // Every source node has one target node straight above it, on the target loop's chords.
+      for (const VyrMathVector& below : sources)
+      {
+        int above = 0;
+        for (const VyrMathVector& node : after)
+          above += (node - below - VyrMathVector(0.0, 0.0, 1.0)).Norm() < 1e-3 ? 1 : 0;
+        EXPECT_EQ(above, 1);
+      }
+    }
+    spec->Release();
+  }
+}
+
+namespace
+{
+// A lateral side of two faces stacked between the source edge b (z = 0) and the target edge t
+// (z = 2h), which meet at the edge m (z = h); every edge runs from x = 0 to x = 4 and is meshed in
+// four edges. The lower face is v0 v1 v3 v2, the upper one v2 v3 v5 v4, each with its four corners
+// in the "Lateral" list.
+struct StackedSide
+{
+  // `bumped`: the middle edge rises steeply to a flat top 0.9 above z = h between x = 1 and 3, so
+  // that the lateral lines cross its steep parts at a slant.
+  explicit StackedSide(double h, bool bumped = false)
+  {
+    v = {edges.Vertex(1, {0, 0, 0}), edges.Vertex(2, {4, 0, 0}), edges.Vertex(3, {0, 0, h}),
+         edges.Vertex(4, {4, 0, h}),  edges.Vertex(5, {0, 0, 2 * h}), edges.Vertex(6, {4, 0, 2 * h})};
+    b = edges.Edge(11, {{0, 0, 0}, {4, 0, 0}}, {v[0], v[1]});
+    m = edges.Edge(12,
+                   bumped ? std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {1, 0, h}, {1.2, 0, h + 0.9},
+                                                                  {2.8, 0, h + 0.9}, {3, 0, h}, {4, 0, h}}
+                          : std::vector<VyrTestEdgeStudio::Point>{{0, 0, h}, {4, 0, h}},
+                   {v[2], v[3]});
+    t = edges.Edge(13, {{0, 0, 2 * h}, {4, 0, 2 * h}}, {v[4], v[5]});
+    VyrIQelStPartition* l1 = edges.Edge(14, {{0, 0, 0}, {0, 0, h}}, {v[0], v[2]});
+    VyrIQelStPartition* r1 = edges.Edge(15, {{4, 0, 0}, {4, 0, h}}, {v[1], v[3]});
+    VyrIQelStPartition* l2 = edges.Edge(16, {{0, 0, h}, {0, 0, 2 * h}}, {v[2], v[4]});
+    VyrIQelStPartition* r2 = edges.Edge(17, {{4, 0, h}, {4, 0, 2 * h}}, {v[3], v[5]});
+    for (VyrIQelStPartition* edge : {b, m, t})
+    {
+      VyrQelStIsoDistribution distribution;
+      distribution.NbEdges = 4;
+      EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 0), S_OK);
+    }
+    lower = MakePartition<VyrQelExtIStPartition2D>(edges.test, 21, {b, r1, m, l1}, {1, 1, -1, -1});
+    upper = MakePartition<VyrQelExtIStPartition2D>(edges.test, 22, {m, r2, t, l2}, {1, 1, -1, -1});
+    source = MakePartition<VyrQelExtIStPartition2D>(edges.test, 23, {b});
+    target = MakePartition<VyrQelExtIStPartition2D>(edges.test, 24, {t});
+    volume = MakePartition<VyrQelExtIStPartition3D>(edges.test, 25, {source, target, lower, upper});
+    spec->SetStudio(edges.test.studio);
+    EXPECT_EQ(spec->SetLocalSpecification("Source", ListOf({source})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("Target", ListOf({target})), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification(
+                  "Lateral", ListOf({lower, v[0], v[1], v[3], v[2], upper, v[2], v[3], v[5], v[4]})),
+              S_OK);
+    // Fixed on the volume; without a specs manager the meshing stops at the lateral sides, the
+    // first propagation pass having nothing to carry to a stacked side.
+    EXPECT_EQ(spec->UpdateMesh(volume), E_UNEXPECTED);
+  }
+  ~StackedSide() { spec->Release(); }
+
+  // The x of an edge's interior nodes, in increasing order.
+  static std::vector<double> Abscissas(VyrIQelStPartition* edge)
+  {
+    VyrQelStListOfObjects nodes;
+    EXPECT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+    std::vector<double> x;
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      x.push_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[0]);
+    std::sort(x.begin(), x.end());
+    return x;
+  }
+
+  VyrTestEdgeStudio edges;
+  std::vector<VyrIQelStPartition*> v;
+  VyrIQelStPartition* b = nullptr;
+  VyrIQelStPartition* m = nullptr;
+  VyrIQelStPartition* t = nullptr;
+  VyrIQelStPartition* lower = nullptr;
+  VyrIQelStPartition* upper = nullptr;
+  VyrIQelStPartition* source = nullptr;
+  VyrIQelStPartition* target = nullptr;
+  VyrIQelStPartition* volume = nullptr;
+  OpenGenSweep* spec = new OpenGenSweep();
+};
+}  // namespace
+
+TEST(GenSweepSpec, AStackedSideCarriesTheSourceDistributionThroughBothFaces)
+{
+  // The source edge's nodes moved to x = 0.5, 1 and 2: a later pass carries them onto the middle
+  // edge across the lower face, then from it onto the target edge across the upper face.
+  StackedSide side(1.0);
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(side.b->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  std::vector<VyrQelStNode*> sorted;
+  for (int i = 0; i < 3; ++i)
+    sorted.push_back(static_cast<VyrQelStNode*>(nodes[i]));
+  std::sort(sorted.begin(), sorted.end(),
+            [](VyrQelStNode* a, VyrQelStNode* c) { return a->GetCoordinates()[0] < c->GetCoordinates()[0]; });
+  const std::vector<double> wanted = {0.5, 1.0, 2.0};
+  for (int i = 0; i < 3; ++i)
+  {
+    const double at[3] = {wanted[i], 0.0, 0.0};
+    sorted[i]->GetPosition()->SetCoordinates(at);
+    ASSERT_EQ(sorted[i]->GetPosition()->LocateOnSupport(nullptr, 1), S_OK);
+  }
+  ASSERT_EQ(StackedSide::Abscissas(side.t), (std::vector<double>{1.0, 2.0, 3.0}));
+
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  for (VyrIQelStPartition* edge : {side.m, side.t})
+  {
+    const std::vector<double> x = StackedSide::Abscissas(edge);
+    ASSERT_EQ(x.size(), 3U);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(x[i], wanted[i], 1e-9) << "edge " << edge->GetTag() << " node " << i;
+  }
+}
+
+TEST(GenSweepSpec, ABadTransferOntoTheMiddleEdgeOfAStackedSideKeepsItsMesh)
+{
+  // Across the lower face the lateral lines meet the bumped middle edge at a slant and its ends lie
+  // far from the source edge's: the transfer is bad. The middle edge is no target edge of the
+  // face's roles, so it is not free: it keeps its mesh, the lower face counts as done, and the
+  // upper face carries the middle edge's distribution on to the target edge.
+  StackedSide side(3.0, /*bumped=*/true);
+  VyrQelHashPTab done;
+  VyrQelStListOfPartitions propagated;
+  bool complete = false;
+  EXPECT_TRUE(side.spec->PropagatePass(done, propagated, /*firstPass=*/false, complete));
+  EXPECT_EQ(side.m->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(side.m->GetNumberOf(VyrQelStTypeNode), 3);
+  EXPECT_TRUE(done.IsIn(side.lower) && done.IsIn(side.upper));
+  EXPECT_TRUE(propagated.IsIn(side.m) && propagated.IsIn(side.t));
 }

@@ -31,10 +31,12 @@ public:
 
 struct VyrTestBuiltTopology
 {
-  // The tessellation's sag and step default to those of the small test bodies.
+  // The tessellation's sag and step default to those of the small test bodies. Without updateEdges
+  // the support stays open to repairs such as the filling of holes.
   explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0, VyrIQelMeshPart* meshPart = nullptr,
-                                bool holeContours = false, double sag = 0.05, double step = 5.0)
-      : base(body, sag, step, true, meshPart)
+                                bool holeContours = false, double sag = 0.05, double step = 5.0,
+                                bool updateEdges = true)
+      : base(body, sag, step, updateEdges, meshPart)
   {
     if (FAILED(base.initialized))
       return;

@@ -3,6 +3,8 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrRawColl.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -175,6 +178,64 @@ TEST(EdgeActivationAlgorithms, FindsTheDomainThatHoldsAPoint)
   ASSERT_NE(point->GetTessFace(), nullptr);
   ASSERT_NE(point->GetTessFace()->GetOwner(), nullptr);
   EXPECT_EQ(found, initial);
+}
+
+// A diagonal laid across a rectangle cuts its one face between two domains. A point of that face
+// is then placed by the sides of the sub-faces around it: each point goes to the half that holds
+// the corner on its side of the diagonal.
+TEST(EdgeActivationAlgorithms, APointOfAFaceSharedByTwoDomainsGoesToTheHalfThatHoldsIt)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  ASSERT_TRUE(start && end);
+  VyrQelListOfTopologicalObject created(1);
+  VyrRawColl<double> through;
+  for (double value : {30.0, 15.0, 0.0})
+    through.Append(value);
+  ASSERT_EQ(rectangle.modifier->CreateEdgesFromVertices(start, end, nullptr, through, -1.0, created, nullptr), S_OK);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  // The domain whose contours pass through the vertex at the corner.
+  const auto holding = [&](double x, double y) -> VyrQelTopDomain*
+  {
+    VyrQelTopVertex* corner = VertexAt(manager, x, y);
+    VyrQelTopDomain* found = nullptr;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1 && (a == corner || b == corner))
+        found = edge->GetFirstUse()->GetContour()->GetDomain();
+    }
+    return found;
+  };
+  VyrQelTopDomain* below = holding(60.0, 0.0);
+  VyrQelTopDomain* above = holding(0.0, 30.0);
+  ASSERT_TRUE(below && above && below != above);
+
+  const double dist = 0.005 * manager.GetMeshSpecs()->GetMaxSize();
+  struct Case
+  {
+    double x, y;
+    VyrQelTopDomain* expected;
+  };
+  for (const Case& c : {Case{45.0, 5.0, below}, Case{15.0, 25.0, above}, Case{50.0, 20.0, below},
+                        Case{10.0, 10.0, above}})
+  {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    const double xyz[3] = {c.x, c.y, 0.0};
+    VyrQel2DPointOnSupport point(manager.GetTessSupport(), xyz);
+    point.LocateOnSupport(nullptr, 0);
+    VyrQelTopActivateEdgeAlgorithms search(100);
+    VyrQelTopDomain* found = nullptr;
+    EXPECT_EQ(search.FindDomain(&point, dist, found), S_OK);
+    EXPECT_EQ(found, c.expected);
+  }
 }
 
 TEST(EdgeActivationAlgorithms, AHoleBoundedByAWireGoesWithTheFacesAroundIt)

@@ -1,7 +1,10 @@
 // Tangents, side normals and angles of edges at their vertices, on a loaded box whose corners meet
 // three perpendicular edges; the vertices ahead of a corner and the edges aligned beyond one.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelTopDomain.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -227,4 +230,47 @@ TEST(EdgeTangents, TheArcProlongsTheSegmentOfTheWire)
   // Already in the result, the arc is not given again.
   VyrQelTopMath::SearchProlongEdge(junction, segment, 0, 0.9 * std::numbers::pi, work, result);
   EXPECT_EQ(result.Size(), 1);
+}
+
+// A lens between two circular arcs is measured by projecting each arc's points on the other: a thin
+// one gives its gap at the middle; in a thick one the first distance past three topology sizes is
+// answered at once, as it is thick anyway. A lens opening wider than 45 degrees at its tips, or a
+// domain of four sides, is none.
+TEST(EdgeTangents, ALensIsMeasuredByItsThickness)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double gap;  // 0: no lens
+  };
+  const Case cases[] = {
+      {"thin lens", VyrBodyBuilder::Lens(30.0, 0.6), 0.6},
+      {"thick lens", VyrBodyBuilder::Lens(30.0, 4.0), 4.0},
+      {"wide tips", VyrBodyBuilder::Lens(30.0, 10.0), 0.0},
+      {"four sides", VyrBodyBuilder::Rectangle(30.0, 4.0), 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body, 5.0);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = nullptr;
+    for (VyrQelTopologicalObject* object = part.Manager().GetFirstDomain(); object; object = object->GetNext())
+      if (object->IsActive())
+        domain = static_cast<VyrQelTopDomain*>(object);
+    ASSERT_NE(domain, nullptr);
+    const double far = 3.0 * part.Manager().GetMeshSpecs()->GetMaxSize();
+    const double thickness = VyrQelTopMath::IsALens(domain);
+    if (c.gap == 0.0)
+      EXPECT_EQ(thickness, -1.0);
+    else if (c.gap < far)
+      EXPECT_NEAR(thickness, c.gap, 0.05 * c.gap);
+    else
+    {
+      EXPECT_GT(thickness, far);
+      EXPECT_LE(thickness, c.gap);
+    }
+  }
+  EXPECT_EQ(VyrQelTopMath::IsALens(nullptr), -1.0);
 }

@@ -1,6 +1,10 @@
 // Operator 010 gives the hole faces of the hole contours a tessellation of their own and brings the
 // support up to date.
+#include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "TopologyFixture.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopOperFillHole.h"
@@ -21,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -133,4 +139,102 @@ TEST(FaceWithHole, RefusesFacesThatDoNotBoundExactlyTwoWires)
   EXPECT_EQ(manager->GetOperatorManager()->GetRecordCount(), records);
   EXPECT_NE(manager->GetFirstFace()->GetTessFace(), nullptr);
   ExpectTopologySound(*manager);
+}
+
+// A plate of 5 by 5 squares of side 20 without its centre square: the 8 squares around that hole
+// become one face with a hole. The ring between the block's border and the rim is tessellated again
+// as one tess face of the block's area less the hole's, the outer contour keeps the block's border
+// edges and the inner one runs round the rim on new edges. The 8 old faces keep no tess face.
+TEST(FaceWithHole, AHoleAndTheFacesAroundItBecomeOneFaceWithAHole)
+{
+  constexpr double kSide = 20.0;
+  std::vector<std::vector<std::array<double, 3>>> squares;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (i != 2 || j != 2)
+      {
+        const double x = i * kSide, y = j * kSide;
+        squares.push_back({{x, y, 0}, {x + kSide, y, 0}, {x + kSide, y + kSide, 0}, {x, y + kSide, 0}});
+      }
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets(squares), 5.0, nullptr, false, 0.05, 5.0,
+                             /*updateEdges=*/false);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  // The faces of the block [20, 80]^2, and the edges of its border.
+  const auto inBlock = [](const double* p) {
+    return p[0] > kSide - 1e-6 && p[0] < 4.0 * kSide + 1e-6 && p[1] > kSide - 1e-6 && p[1] < 4.0 * kSide + 1e-6;
+  };
+  const auto onBlockBorder = [&](const double* p) {
+    return inBlock(p) && (std::fabs(p[0] - kSide) < 1e-6 || std::fabs(p[0] - 4.0 * kSide) < 1e-6 ||
+                          std::fabs(p[1] - kSide) < 1e-6 || std::fabs(p[1] - 4.0 * kSide) < 1e-6);
+  };
+  VyrQelListOfTopologicalObject ring;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    const VyrMathPoint low = box.GetLow(), high = box.GetHigh();
+    const double lowXyz[3] = {low[0], low[1], 0.0}, highXyz[3] = {high[0], high[1], 0.0};
+    if (inBlock(lowXyz) && inBlock(highXyz))
+      ring.Append(face);
+  }
+  ASSERT_EQ(ring.Size(), 8);
+  std::vector<VyrQelTopEdge*> border;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    double pa[3], pb[3];
+    a->GetCurrentCoor(pa);
+    b->GetCurrentCoor(pb);
+    if (edge->IsActive() && onBlockBorder(pa) && onBlockBorder(pb) &&
+        (std::fabs(pa[0] - pb[0]) < 1e-6 ? std::fabs(pa[0] - kSide) < 1e-6 || std::fabs(pa[0] - 4 * kSide) < 1e-6
+                                         : std::fabs(pa[1] - kSide) < 1e-6 || std::fabs(pa[1] - 4 * kSide) < 1e-6))
+      border.push_back(edge);
+  }
+  ASSERT_EQ(border.size(), 12u);
+
+  VyrHandle<VyrQelTopOperFillHole> fill;
+  fill.Attach(new VyrQelTopOperFillHole());
+  fill->SetTopology(&plate.base.topology);
+  fill->SetFaces(ring);
+  ASSERT_EQ(fill->Execute(), S_OK);
+  VyrQelTopFace* made = fill->GetCreatedFace();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->GetTessFace(), nullptr);
+  const double area = 9.0 * kSide * kSide - kSide * kSide;
+  EXPECT_NEAR(made->GetTessFace()->GetArea(), area, 1e-6 * area);
+  for (VyrQelTopologicalObject* face : ring)
+    EXPECT_EQ(static_cast<VyrQelTopFace*>(face)->GetTessFace(), nullptr);
+
+  int contours = 0;
+  for (VyrQelTopologicalObject* object = made->GetFirstContour(); object; object = object->GetNext())
+  {
+    auto* contour = static_cast<VyrQelTopFaceContour*>(object);
+    ++contours;
+    double length = 0.0;
+    int reused = 0;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+      ASSERT_NE(edge, nullptr);
+      length += edge->GetLengthOnTess();
+      reused += std::find(border.begin(), border.end(), edge) != border.end() ? 1 : 0;
+    }
+    SCOPED_TRACE(length);
+    if (length > 8.0 * kSide)
+    {
+      EXPECT_NEAR(length, 12.0 * kSide, 1e-6);
+      EXPECT_EQ(reused, 12);
+      EXPECT_EQ(contour->GetNumberOfComponents(), 12);
+    }
+    else
+    {
+      EXPECT_NEAR(length, 4.0 * kSide, 1e-6);
+      EXPECT_EQ(reused, 0);
+    }
+  }
+  EXPECT_EQ(contours, 2);
 }

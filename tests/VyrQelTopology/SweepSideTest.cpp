@@ -4,9 +4,12 @@
 #include "BuiltTopology.h"
 #include "SolidTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopVolume.h"
 
@@ -46,6 +49,12 @@ TEST(SweepSide, BoxFaceIsOneSideBoundedByFourSharpEdges)
   {
     VyrQelTopSideSweep3D side(kMinFlat, kConcavity, volume);
     ASSERT_EQ(side.SetFaceAndExtend(face, nullptr, angles), S_OK);
+    VyrMathBox box;
+    ASSERT_EQ(face->Get3DBoundingBox(box, 0.0), S_OK);
+    int flat = 0;
+    for (int axis = 1; axis < 3; ++axis)
+      if (box.GetHigh()[axis] - box.GetLow()[axis] < box.GetHigh()[flat] - box.GetLow()[flat])
+        flat = axis;
     EXPECT_EQ(side.GetNumberFaces(), 1);
     EXPECT_TRUE(side.IsFaceInSide(face));
     EXPECT_EQ(side.NumExteriorEdges(), 4);
@@ -70,6 +79,20 @@ TEST(SweepSide, BoxFaceIsOneSideBoundedByFourSharpEdges)
       double angle = 0.0;
       ASSERT_EQ(side.GetMatAngle(edge, angle, angles), S_OK);
       EXPECT_NEAR(angle, 0.5 * std::numbers::pi, 1e-3);
+      // Along its boundary the side's normal is the face's: across the face's flat direction.
+      double normal[3] = {0.0, 0.0, 0.0};
+      ASSERT_EQ(side.GetSideNormal(edge, 0.5, edge->GetLength(0), normal), S_OK);
+      EXPECT_NEAR(std::fabs(normal[flat]), 1.0, 1e-9);
+      EXPECT_EQ(side.GetSideNormal(edge, 0.5, edge->GetLength(0), nullptr), E_FAIL);
+    }
+    // An edge of the box that is not on this face has no use in the side.
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      double normal[3];
+      if (!side.IsInSide(edge))
+      {
+        EXPECT_EQ(side.GetSideNormal(edge, 0.5, 1.0, normal), E_FAIL);
+      }
     }
   }
   EXPECT_NEAR(total, 2200.0, 1e-6);

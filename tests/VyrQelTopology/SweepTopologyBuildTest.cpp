@@ -13,6 +13,7 @@
 #include "VyrMathBox.h"
 #include "VyrObject.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelSupportDefinition.h"
@@ -24,12 +25,14 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopSweep3D.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -51,7 +54,9 @@ constexpr double kHeight = 30.0;
 struct SweepPart
 {
   // With `build` false the test builds when it has added what it needs.
-  explicit SweepPart(bool nameTarget = true, bool build = true) : host(VyrBodyBuilder::Box(10.0, 20.0, kHeight), "box")
+  explicit SweepPart(bool nameTarget = true, bool build = true,
+                     VyrBody_var body = VyrBodyBuilder::Box(10.0, 20.0, kHeight))
+      : host(body, "swept")
   {
     VyrQelErrorServices::ClearReportedErrors();
     Name("Source", Face(0.0));
@@ -222,4 +227,129 @@ TEST(SweepTopologyBuild, TheUsersGuidesAreReadAndAnExcludedEdgeIsNoGuide)
   EXPECT_TRUE(unique.GetAt(0)->IsActive());
   EXPECT_EQ(box.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 5);
   ExpectTopologySound(*box.Manager());
+}
+
+TEST(SweepTopologyBuild, TheAutomaticSidesOfAPrismAreItsEndsAndOfABoxAnOppositePair)
+{
+  // The sweep region picks the sides by itself (the names do not steer it): the two ends of a
+  // prism, its triangles or its hexagons, read back as faces and as one path a face.
+  std::vector<std::array<double, 3>> hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({10.0 * std::cos(i * std::numbers::pi / 3.0), 10.0 * std::sin(i * std::numbers::pi / 3.0), 0.0});
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+  };
+  const std::vector<Case> cases = {
+      {"triangle", VyrBodyBuilder::Prism({{0, 0, 0}, {20, 0, 0}, {0, 15, 0}}, kHeight)},
+      {"hexagon", VyrBodyBuilder::Prism(hexagon, kHeight)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweepPart prism(/*nameTarget=*/true, /*build=*/true, c.body);
+    ASSERT_NE(prism.Manager(), nullptr);
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelTopManagerAlgorithms* algorithms = prism.topology->GetTopologyManagerAlgorithms();
+    const std::vector<VyrCell*> ends = {prism.Face(0.0), prism.Face(kHeight)};
+
+    VyrQelListOfTopologicalObject source;
+    VyrQelListOfTopologicalObject target;
+    ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(algorithms, source, target), S_OK);
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    const auto cadFace = [](VyrQelTopologicalObject* object) {
+      return static_cast<VyrCell*>(static_cast<VyrQelTopFace*>(object)->GetVyrFace());
+    };
+    const VyrCell* chosenSource = cadFace(source.GetAt(0));
+    const VyrCell* chosenTarget = cadFace(target.GetAt(0));
+    EXPECT_NE(chosenSource, chosenTarget);
+    EXPECT_TRUE(chosenSource == ends[0] || chosenSource == ends[1]);
+    EXPECT_TRUE(chosenTarget == ends[0] || chosenTarget == ends[1]);
+    ExpectTopologySound(*prism.Manager());
+
+    // As paths: one path a side, designating that side's face alone.
+    VyrQelListOfPath sourcePaths;
+    VyrQelListOfPath targetPaths;
+    ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(algorithms, sourcePaths, targetPaths), S_OK);
+    ASSERT_EQ(sourcePaths.Size(), 1);
+    ASSERT_EQ(targetPaths.Size(), 1);
+    EXPECT_EQ(sourcePaths[1]->GetCells(), std::vector<VyrCell*>{const_cast<VyrCell*>(chosenSource)});
+    EXPECT_EQ(targetPaths[1]->GetCells(), std::vector<VyrCell*>{const_cast<VyrCell*>(chosenTarget)});
+    EXPECT_FALSE(sourcePaths[1]->IsEqual(targetPaths[1]));
+  }
+
+  // A box: some opposite pair, two faces flat across the same axis at its two ends.
+  SweepPart box;
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelListOfTopologicalObject source;
+  VyrQelListOfTopologicalObject target;
+  ASSERT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(box.topology->GetTopologyManagerAlgorithms(), source, target),
+            S_OK);
+  ASSERT_EQ(source.Size(), 1);
+  ASSERT_EQ(target.Size(), 1);
+  VyrMathBox sourceBox;
+  VyrMathBox targetBox;
+  ASSERT_EQ(static_cast<VyrQelTopFace*>(source.GetAt(0))->Get3DBoundingBox(sourceBox, 0.0), S_OK);
+  ASSERT_EQ(static_cast<VyrQelTopFace*>(target.GetAt(0))->Get3DBoundingBox(targetBox, 0.0), S_OK);
+  const double sides[3] = {10.0, 20.0, kHeight};
+  int across = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    if (sourceBox.GetHigh()[axis] - sourceBox.GetLow()[axis] < 1e-6)
+      across = axis;
+  EXPECT_NEAR(targetBox.GetHigh()[across] - targetBox.GetLow()[across], 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(targetBox.GetLow()[across] - sourceBox.GetLow()[across]), sides[across], 1e-6);
+
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(VyrQelTopSweep3D::BuildSourceTargetSides(nullptr, none, none), E_FAIL);
+}
+
+TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)
+{
+  // A block bored through from source to target. With the bore's seams excluded as guides, the
+  // regrouping joins the bore's wall and closes the hole on one edge: that edge is the source's hole
+  // for the rules. With the seams kept as guides the hole keeps two edges and is no such hole.
+  for (const bool excludeSeams : {true, false})
+  {
+    SCOPED_TRACE(excludeSeams ? "seams excluded" : "seams as guides");
+    VyrBodyBuilder::Hole bore;
+    bore.x = 20.0;
+    bore.y = 15.0;
+    bore.diameter = 8.0;
+    SweepPart block(/*nameTarget=*/true, /*build=*/false, VyrBodyBuilder::DrilledBlock(40.0, 30.0, kHeight, {bore}));
+    ASSERT_NE(block.Manager(), nullptr);
+    std::vector<VyrCell*> seams;
+    for (VyrCell* edge : block.Verticals())
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      if (std::hypot(box.GetLow()[0] - bore.x, box.GetLow()[1] - bore.y) < bore.diameter)
+        seams.push_back(edge);
+    }
+    ASSERT_EQ(seams.size(), 2u);
+    if (excludeSeams)
+    {
+      VyrTestDeclareSpecificationType("VyrQelSweep3DGeometryExcludedGuide");
+      block.host.AddSupport(block.host.Create("VyrQelSweep3DGeometryExcludedGuide", "Topology"), "ConnectorList",
+                            seams, false);
+    }
+    ASSERT_EQ(block.topology->Build(), S_OK);
+    ExpectTopologySound(*block.Manager());
+
+    VyrQelListOfTopologicalObject holes;
+    ASSERT_EQ(block.Sweep()->GetRulesHoleEdges(holes), S_OK);
+    ASSERT_EQ(holes.Size(), excludeSeams ? 1 : 0);
+    if (excludeSeams)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetCurrentVertices(start, end);
+      EXPECT_NE(start, nullptr);
+      EXPECT_EQ(start, end);
+      // The whole circle of the bore, on its tessellation now that it spans two CAD edges.
+      const double circumference = std::numbers::pi * bore.diameter;
+      EXPECT_NEAR(static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetLength(1), circumference, 1e-2 * circumference);
+    }
+  }
 }

@@ -7,6 +7,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopSweep3D.h"
 #include "VyrQelTopVertex.h"
@@ -289,4 +291,103 @@ TEST(SweepTopologyServices, AGuideLeavesTheBoxCornerSquarely)
   EXPECT_EQ(VyrQelTopSweep3D::ComputeValidityExtremityCriteria(nullptr, bottom, flat[0], flat[1], c1, c2),
             E_INVALIDARG);
   EXPECT_EQ(c1, 1.0);
+}
+
+TEST(SweepTopologyServices, OfTwoGuidesSideBySideOnASmoothWallTheSimplificationKeepsOne)
+{
+  // A cylinder's wall is split along two seams, each a guide. Closer than the simplification size
+  // and on a smooth wall (material angles of π), one of them goes; a box's guides stand on sharp
+  // edges (π/2 each) and all stay, however large the size.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double simplification;  // 0: none requested
+    int guides;
+  };
+  const std::vector<Case> cases = {
+      {"cylinder, no simplification", VyrBodyBuilder::Cylinder(5.0, 30.0), 0.0, 2},
+      {"cylinder, seams farther than the size", VyrBodyBuilder::Cylinder(5.0, 30.0), 5.0, 2},
+      {"cylinder, seams closer than the size", VyrBodyBuilder::Cylinder(5.0, 30.0), 20.0, 1},
+      {"box, sharp guides", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 100.0, 4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweptBody swept(c.body, 30.0);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    if (c.simplification > 0.0)
+      swept.built.Manager().GetMeshSpecs()->SetDebugSimplificationSize(c.simplification);
+    VyrQelListOfTopologicalObject imposed;
+    VyrQelListOfTopologicalObject other;
+    Guides guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
+                                              guides.list),
+              S_OK);
+    EXPECT_EQ(guides.list.Size(), c.guides);
+    for (VyrQelTopWire* guide : guides.list)
+      EXPECT_NEAR(guide->GetLength(), 30.0, 1e-6 * 30.0);
+  }
+}
+
+TEST(SweepTopologyServices, OfTwoGuidesSideBySideTheImposedOneStays)
+{
+  // Whichever seam of the cylinder the user imposes is the one the simplification keeps.
+  for (int seam = 0; seam < 2; ++seam)
+  {
+    SCOPED_TRACE(seam);
+    SweptBody swept(VyrBodyBuilder::Cylinder(5.0, 30.0), 30.0);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    swept.built.Manager().GetMeshSpecs()->SetDebugSimplificationSize(20.0);
+    const std::vector<VyrQelTopEdge*> seams = VerticalEdges(swept.built.Manager(), 30.0);
+    ASSERT_EQ(seams.size(), 2u);
+    VyrQelListOfTopologicalObject imposed;
+    imposed.Append(seams[seam]);
+    VyrQelListOfTopologicalObject other;
+    Guides guides;
+    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
+                                              guides.list),
+              S_OK);
+    ASSERT_EQ(guides.list.Size(), 1);
+    EXPECT_GE(guides.list[0]->IsIn(seams[seam]), 0);
+  }
+}
+
+TEST(SweepTopologyServices, OnlyASetBoundedByTwoWiresGivesAThickness)
+{
+  // The top of a block bored once is bounded by two wires and gives values; bored twice it is
+  // bounded by three and gives none.
+  for (const int bores : {1, 2})
+  {
+    SCOPED_TRACE(bores);
+    std::vector<VyrBodyBuilder::Hole> holes;
+    for (int i = 0; i < bores; ++i)
+    {
+      VyrBodyBuilder::Hole hole;
+      hole.x = 10.0 + 20.0 * i;
+      hole.y = 15.0;
+      hole.diameter = 6.0;
+      holes.push_back(hole);
+    }
+    SweptBody swept(VyrBodyBuilder::DrilledBlock(40.0, 30.0, 10.0, holes), 10.0);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    std::vector<VyrQelTopFace*> top = FacesAt(swept.built.Manager(), 2, 10.0);
+    ASSERT_FALSE(top.empty());
+    double min = 0.0;
+    double max = 0.0;
+    const HRESULT result = VyrQelTopSweep3D::ComputeThickness(&swept.built.algorithms, top.data(),
+                                                              static_cast<int>(top.size()), min, max);
+    if (bores == 1)
+    {
+      EXPECT_EQ(result, S_OK);
+      EXPECT_GT(min, 0.0);
+      EXPECT_LE(min, max);
+    }
+    else
+    {
+      EXPECT_EQ(result, E_FAIL);
+      EXPECT_EQ(min, DBL_MAX);
+      EXPECT_EQ(max, -DBL_MAX);
+    }
+  }
 }

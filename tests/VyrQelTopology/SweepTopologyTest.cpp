@@ -6,10 +6,12 @@
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathBox.h"
 #include "VyrObject.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopDomain.h"
@@ -17,7 +19,6 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
-#include "VyrMathBox.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopSweep3D.h"
 #include "VyrQelTopVertex.h"
@@ -412,5 +413,53 @@ TEST(SweepRegrouping, TheSecondMethodConstrainsTheSidesAndGuidesAndKeepsThem)
     EXPECT_TRUE(start->HasStatus(VyrQelTopStatus::Constraint));
     EXPECT_TRUE(end->HasStatus(VyrQelTopStatus::Constraint));
     EXPECT_TRUE(guide->GetEdge(0, nullptr)->HasStatus(VyrQelTopStatus::Constraint));
+  }
+}
+
+TEST(SweepRegrouping, UnderARulesSetTheSourceKeepsItsCornersThroughTheWidePass)
+{
+  // With rules the source is clustered and its vertices are held through the concatenation with
+  // pi: without guides the lateral faces still make one domain and the target closes on a single
+  // edge, but the source keeps its four edges. With the guides every edge stays.
+  for (const bool withGuides : {true, false})
+  {
+    SCOPED_TRACE(withGuides ? "guides" : "no guides");
+    SweepTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+    ASSERT_NE(box.Sweep(), nullptr);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    ASSERT_EQ(box.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrQelTopManager& manager = *box.Manager();
+    VyrQelTopManagerAlgorithms* algorithms = box.topology->GetTopologyManagerAlgorithms();
+    VyrQelTopSkin source(algorithms, 1);
+    VyrQelTopSkin target(algorithms, 1);
+    source.AddFace(FaceAtHeight(manager, 0.0));
+    target.AddFace(FaceAtHeight(manager, 30.0));
+    ASSERT_EQ(source.GetNbFaces(), 1);
+    ASSERT_EQ(target.GetNbFaces(), 1);
+    VyrQelListOfTopologicalObject sourceInternal;
+    VyrQelListOfTopologicalObject sourceBoundary;
+    source.GetAllEdges(sourceInternal, sourceBoundary, 0);
+    ASSERT_EQ(sourceBoundary.Size(), 4);
+    VyrQelListOfTopologicalObject none;
+    OwnedGuides guides;
+    if (withGuides)
+    {
+      ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(algorithms, source, target, none, none, guides.list), S_OK);
+    }
+    ASSERT_EQ(box.Sweep()->GroupForSweep(source, target, guides.list), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), withGuides ? 12 : 5);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), withGuides ? 6 : 3);
+    for (VyrQelTopologicalObject* edge : sourceBoundary)
+    {
+      EXPECT_TRUE(edge->IsActive());
+      EXPECT_FALSE(edge->HasStatus(VyrQelTopStatus::TemporarilyLocked));
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<VyrQelTopEdge*>(edge)->GetCurrentVertices(start, end);
+      ASSERT_NE(start, nullptr);
+      EXPECT_FALSE(start->HasStatus(VyrQelTopStatus::TemporarilyLocked));
+    }
   }
 }

@@ -428,6 +428,22 @@ bool VyrEQelGenSweepStSpec::PropagatePass(VyrQelHashPTab& doneFaces, VyrQelStLis
     }
     if (state != VyrQelStMeshEmpty)
       continue;
+    // Only a target edge that the face's roles give, and that no mesh face stands on yet, is free:
+    // a bad transfer may empty it for a later meshing. An edge that a side assignment gives (the
+    // middle edge of a stacked side) keeps its nodes.
+    bool free = false;
+    if (targetSide.GetNumberOf() == 1)
+    {
+      VyrIQelStPartition* edge = targetSide[0];
+      free = !edge || edge->GetDimension() != 1;
+      if (!free)
+      {
+        VyrQelStListOfObjects segments;
+        free = SUCCEEDED(edge->GetComposition(VyrQelStTypeEdge, segments));
+        for (int m = 0; m < segments.GetNumberOf() && free; ++m)
+          free = !segments[m] || segments[m]->GetNbOfSons() == 0;
+      }
+    }
     if (!firstPass)
     {
       if (sourceSide.GetNumberOf() == 0)
@@ -447,15 +463,6 @@ bool VyrEQelGenSweepStSpec::PropagatePass(VyrQelHashPTab& doneFaces, VyrQelStLis
       continue;
     }
     VyrIQelStPartition* edge = targetSide[0];
-    // A target edge is free when no mesh face stands on it yet: a bad transfer may remesh it.
-    bool free = !edge || edge->GetDimension() != 1;
-    if (!free)
-    {
-      VyrQelStListOfObjects segments;
-      free = SUCCEEDED(edge->GetComposition(VyrQelStTypeEdge, segments));
-      for (int m = 0; m < segments.GetNumberOf() && free; ++m)
-        free = !segments[m] || segments[m]->GetNbOfSons() == 0;
-    }
     (void)propagatedEdges.Add(edge);
     bool bad = false;
     if (FAILED(PropagateDistribution(face, sourceSide, targetSide, bad)))
@@ -482,6 +489,9 @@ HRESULT VyrEQelGenSweepStSpec::AssignSidesFromPropagated(VyrIQelStPartition* fac
   for (std::size_t k = 0; k < sides.size(); ++k)
     if (AllIn(sides[k], propagatedEdges))
     {
+      // The two sides replace what the roles gave: a target edge must not stand twice in B.
+      sourceSide.Reset();
+      targetSide.Reset();
       for (VyrIQelStPartition* edge : sides[k])
         VYR_TRY(sourceSide.Add(edge));
       for (VyrIQelStPartition* edge : sides[Opposite(k, sides.size())])

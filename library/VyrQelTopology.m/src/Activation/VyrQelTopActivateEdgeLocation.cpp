@@ -63,6 +63,17 @@ VyrQelTessCurve* TessellationOf(const VyrQelTopEdge* edge)
 
 double LengthOf(const VyrQelTessCurve* curve) { return curve->GetLength(curve->GetNumberOfPoints() - 1); }
 
+// The point of the use's edge at the abscissa, located on the use's face. The use only picks the
+// face: the point is put at the abscissa first, or it would stay where its location began.
+HRESULT PointOnUse(VyrQelTopEdgeUse* use, double abscissa, VyrQel2DPointOnSupport& point)
+{
+  VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+  if (!edge)
+    return E_FAIL;
+  edge->LocatePoint(abscissa, &point);
+  return edge->GetPointOnSupportFromUse(&point, use, abscissa);
+}
+
 VyrQelTopVertex* StartOf(const VyrQelTopEdgeUse* use)
 {
   VyrQelTopVertex* start = nullptr;
@@ -183,7 +194,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
   {
     VyrQelTopEdge* approachEdge = approach.use->GetEdge();
     VyrQel2DPointOnSupport q;
-    if (!approachEdge || FAILED(approachEdge->GetPointOnSupportFromUse(&q, approach.use, approach.abscissa)))
+    if (!approachEdge || FAILED(PointOnUse(approach.use, approach.abscissa, q)))
       continue;
     double qxyz[3];
     q.GetGlobalCoordinates(qxyz);
@@ -197,8 +208,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
       walked = walked &&
                SUCCEEDED(VyrQelTopologyServices::ComputeStep(contour->EdgeUses, approach.use, approach.abscissa, step,
                                                              reached, reachedAbscissa)) &&
-               reached && reached->GetEdge() &&
-               SUCCEEDED(reached->GetEdge()->GetPointOnSupportFromUse(onSupport, reached, reachedAbscissa));
+               SUCCEEDED(PointOnUse(reached, reachedAbscissa, *onSupport));
     }
     if (!walked)
       continue;
@@ -280,7 +290,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
     return S_FALSE;
   }
   VyrQel2DPointOnSupport start;
-  if (FAILED(checkEdge->GetPointOnSupportFromUse(&start, checkUse, checkAbscissa)))
+  if (FAILED(PointOnUse(checkUse, checkAbscissa, start)))
   {
     side = 0;
     return S_FALSE;
@@ -582,7 +592,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     else
       abscissa = std::clamp(abscissa, _Tolerance, length - _Tolerance);
     VyrQel2DPointOnSupport point;
-    if (FAILED(edge->GetPointOnSupportFromUse(&point, pair.use, abscissa)))
+    if (FAILED(PointOnUse(pair.use, abscissa, point)))
       continue;
     int side = 0;
     const long result = LocatePoint(&point, pair.boundaryUse, pair.boundaryAbscissa, _Tolerance, side);

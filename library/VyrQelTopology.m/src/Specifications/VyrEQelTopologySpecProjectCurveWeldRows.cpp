@@ -888,8 +888,11 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
       double bestSide = -1.0, X[3] = {0, 0, 0};
       for (VyrQelTopEdgeUse* use = weldEdge->GetFirstUse(); use; use = use->GetNextRadial())
       {
+        // The use only picks the face: the point is put at the abscissa first, so that it is located
+        // there and the normal is the face's there, not at the edge's start.
         VyrQel2DPointOnSupport onUse;
         double normal[3];
+        weldEdge->LocatePoint(weldAbscissa, &onUse);
         if (FAILED(weldEdge->GetPointOnSupportFromUse(&onUse, use, weldAbscissa)) || FAILED(onUse.EvalDirection(normal)))
           continue;
         const double cross[3] = {normal[1] * D[2] - normal[2] * D[1], normal[2] * D[0] - normal[0] * D[2],
@@ -983,8 +986,11 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
                               edgeVertex, first, second, kind);
     if (!edgeVertex)
       continue;
-    // The piece of the dangling edge between the vertex and the cut goes.
+    // The piece of the dangling edge between the vertex and the cut goes; there is none when the cut
+    // falls on the vertex itself (the cut then hands back the whole edge as its first piece).
     VyrQelTopEdge* piece = nullptr;
+    if (edgeVertex == record.vertex)
+      first = second = nullptr;
     for (VyrQelTopEdge* candidate : {first, second})
       if (candidate && (OtherEnd(candidate, record.vertex) != nullptr))
       {
@@ -996,11 +1002,16 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
       }
     if (!piece && !first && !second && edgeVertex != record.vertex)
       piece = danglingEdge;
-    if (!piece)
-      continue;
+    // A dangling edge that already heads for the offset point from its vertex keeps all of itself:
+    // the vertex is joined to the weld in the domain the edge lies in.
     VyrQelTopDomain* domain = nullptr;
-    modifier->InactivateEdge(piece, domain, 0, 1, nullptr);
-    modifier->StreamConstraintState(piece, 0);
+    if (piece)
+    {
+      modifier->InactivateEdge(piece, domain, 0, 1, nullptr);
+      modifier->StreamConstraintState(piece, 0);
+    }
+    else if (edgeVertex == record.vertex && danglingEdge->GetFirstUse())
+      domain = danglingEdge->GetFirstUse()->GetDomain();
     if (!domain)
       continue;
     VyrRawColl<double> coordinates{record.point[0], record.point[1], record.point[2]};

@@ -7,6 +7,7 @@
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,56 @@ TEST(SideDomain, AnAnnulusIsAFlatRingAndATubeWallIsNot)
   ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
   double normal[3] = {0.0, 0.0, 0.0};
   EXPECT_EQ(side.GetSideNormal(nullptr, 0.0, 1.0, normal), E_FAIL);
+}
+
+TEST(SideDomain, OneLoopSidesFollowTheCornersAndARingHasOneSidePerLoop)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    double angle = 0.0;
+    auto* corner = static_cast<VyrQelTopVertex*>(nullptr);
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))->GetCurrentVertices(corner, end);
+    ASSERT_EQ(side.GetCornerAngle(corner, angle), S_OK);
+    EXPECT_NEAR(angle, M_PI / 2.0, 1e-9);
+
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+    // A rectangle: the shortest side is side 0 or 2, opposite sides are equal.
+    double lengths[4] = {};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(side.Get1DSideLength(i, lengths[i]), S_OK);
+    EXPECT_LE(std::min(lengths[0], lengths[2]), std::min(lengths[1], lengths[3]) + 1e-9);
+    EXPECT_NEAR(lengths[0], lengths[2], 1e-6);
+    EXPECT_EQ(side.GetOppSideIndex(3), 1);
+    int previous = 0;
+    int next = 0;
+    side.GetNgbrSidesIndex(3, previous, next);
+    EXPECT_EQ(previous, 2);
+    EXPECT_EQ(next, 0);
+    VyrQelListOfTopologicalObject corners;
+    side.GetCornerVertices(corners);
+    EXPECT_EQ(corners.Size(), 4);
+    EXPECT_TRUE(side.IsCornerVertex(corner));
+    EXPECT_NEAR(side.GetLengthExteriorEdges(), lengths[0] + lengths[1] + lengths[2] + lengths[3], 1e-6);
+  }
+
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(ring.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(ring.GetNumberOf1DSides(), 2);
+    EXPECT_TRUE(ring.Get1DSide(0)->IsLoop());
+    EXPECT_TRUE(ring.Get1DSide(1)->IsLoop());
+    EXPECT_EQ(ring.Get1DSide(0)->GetNbEdge() + ring.Get1DSide(1)->GetNbEdge(), ring.NumExteriorEdges());
+    EXPECT_GT(ring.GetLongestExteriorLoop(), 2.0 * M_PI * 5.0 * 0.95);
+  }
 }

@@ -12,10 +12,34 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace
 {
+using Polygon = std::vector<std::array<double, 3>>;
+
+// The domain of a prism's cap whose vertices all lie at height z.
+VyrQelTopDomain* CapAt(VyrTestRegionTopology& solid, double z)
+{
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      return domain;
+  }
+  return nullptr;
+}
+
 // Whether two domains of a box share an edge.
 bool Adjacent(VyrQelTopDomain* first, VyrQelTopDomain* second)
 {
@@ -236,4 +260,42 @@ TEST(SideDomain, OneLoopSidesFollowTheCornersAndARingHasOneSidePerLoop)
     EXPECT_EQ(ring.Get1DSide(0)->GetNbEdge() + ring.Get1DSide(1)->GetNbEdge(), ring.NumExteriorEdges());
     EXPECT_GT(ring.GetLongestExteriorLoop(), 2.0 * M_PI * 5.0 * 0.95);
   }
+}
+
+TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
+{
+  // Regular pentagon: every join balances its sides alike, and the first (edges 4 and 0) is kept.
+  Polygon pentagon;
+  for (int i = 0; i < 5; ++i)
+    pentagon.push_back({10.0 * std::cos(2.0 * M_PI * i / 5), 10.0 * std::sin(2.0 * M_PI * i / 5), 0.0});
+  VyrTestRegionTopology regular(VyrBodyBuilder::Prism(pentagon, 5.0));
+  ASSERT_EQ(regular.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(regular.Region());
+  ASSERT_EQ(cap.Init(CapAt(regular, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.NumExteriorEdges(), 5);
+  ASSERT_EQ(cap.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
+  EXPECT_EQ(cap.Get1DSide(0)->GetNbEdge(), 2);
+  EXPECT_EQ(cap.Get1DSide(0)->IsIn(static_cast<VyrQelTopEdge*>(cap.GetExteriorEdges()->GetAt(0))), 1);
+
+  // A square with one corner cut: merging the cut with either neighbour balances the sides, so
+  // beside the layout chosen there is one alternative.
+  VyrTestRegionTopology cut(VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {10, 8, 0}, {8, 10, 0}, {0, 10, 0}}, 5.0));
+  ASSERT_EQ(cut.built, S_OK);
+  VyrQelMsbSideDomain side(cut.Region());
+  ASSERT_EQ(side.Init(CapAt(cut, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  const VyrQelTopWire* before = side.Get1DSide(0);
+  ASSERT_EQ(side.SelectNextCandidate(), S_OK);
+  EXPECT_EQ(side.GetNumberOf1DSides(), 4);
+  int edges = 0;
+  for (int i = 0; i < 4; ++i)
+    edges += side.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 5);
+  EXPECT_NE(side.Get1DSide(0), before);
+  EXPECT_EQ(side.SelectNextCandidate(), S_FALSE);  // no third layout
+  ASSERT_EQ(side.RestoreSides(), S_OK);
+  EXPECT_EQ(side.Get1DSide(0), before);
 }

@@ -203,6 +203,7 @@ private:
                       VyrQelMapPtrToDouble& cache);
   bool IsTiny(const VyrQelTopDomain* domain) const;
   VyrQelTopDomain* DomainAcross(VyrQelTopEdgeUse* use, const VyrQelTopDomain* domain) const;
+  HRESULT Build1DSidesFiveEdges(double ratioLimit, const std::vector<double>& lengths);
   HRESULT AddDomain(VyrQelTopDomain* domain);
   HRESULT ResetLoops();
   bool IsConnected() const;

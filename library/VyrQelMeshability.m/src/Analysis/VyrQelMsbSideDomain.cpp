@@ -26,32 +26,12 @@ HRESULT VyrQelMsbSideDomain::GetSideThicknessTwoLoops(double&, double&)
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-HRESULT VyrQelMsbSideDomain::Build1DSidesFiveEdges()
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
 HRESULT VyrQelMsbSideDomain::Build1DSidesFromShortestSide()
 {
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
 HRESULT VyrQelMsbSideDomain::Build1DSidesFromLongestSide()
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbSideDomain::BuildFiveCornerCandidates()
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbSideDomain::AddCandidateSides(const std::vector<unsigned char>&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbSideDomain::SelectNextCandidate()
 {
   return VYR_NOT_YET("meshability analysis: side domains");
 }

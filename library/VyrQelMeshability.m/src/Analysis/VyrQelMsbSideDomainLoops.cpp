@@ -233,7 +233,8 @@ VyrQelTopWire* VyrQelMsbSideDomain::CreateWire(const VyrQelListOfTopologicalObje
 
 void VyrQelMsbSideDomain::ClearSides1D()
 {
-  // While a candidate is installed the sides in place are candidate wires: delete each wire once.
+  // The sides saved under an installed candidate come back first, so that each wire is deleted once.
+  RestoreSides();
   VyrQelHashPTab deleted;
   for (VyrQelArrayOfPtr* wires : {&_Sides1D, &_CandidateSides})
   {
@@ -246,8 +247,7 @@ void VyrQelMsbSideDomain::ClearSides1D()
     wires->RemoveAll();
   }
   _SavedSides.RemoveAll();
-  _CandidatesBuilt = 0;
-  _CurrentCandidate = -1;
+  _CurrentCandidate = -1;  // candidates are computed once per side, never again
   _MinThickness = DBL_MAX;
   _MaxThickness = -1.0;
 }

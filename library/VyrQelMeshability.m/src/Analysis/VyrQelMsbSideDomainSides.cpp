@@ -284,7 +284,7 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(unsigned char fourSides, double
   std::unique_ptr<std::vector<double>> lengths(GetExteriorEdgeLength(perimeter));
   if (!lengths)
     return VYR_FAIL("the exterior edge lengths are missing");
-  if (NumExteriorEdges() == 5 && count == 5 && SUCCEEDED(Build1DSidesFiveEdges()))
+  if (NumExteriorEdges() == 5 && count == 5 && SUCCEEDED(Build1DSidesFiveEdges(ratioLimit, *lengths)))
     return S_OK;
   double slots[4] = {std::numbers::pi, std::numbers::pi, std::numbers::pi, std::numbers::pi};
   for (std::size_t i = 0; i < angles.size(); ++i)
@@ -300,7 +300,6 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(unsigned char fourSides, double
   for (std::size_t i = 0; i < angles.size(); ++i)
     if (angles[i] > 1.2 * slots[3])
       (*mask)[i] = 0;
-  (void)ratioLimit;
   const HRESULT shortest = Build1DSidesFromShortestSide();
   if (SUCCEEDED(shortest))
     return shortest;

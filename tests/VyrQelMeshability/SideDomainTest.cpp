@@ -299,3 +299,32 @@ TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
   ASSERT_EQ(side.RestoreSides(), S_OK);
   EXPECT_EQ(side.Get1DSide(0), before);
 }
+
+TEST(SideDomain, AWallRingIsJoinedAcrossItsSeamAndAnAnnulusIsNot)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  int joined = 0;
+  int apart = 0;
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    std::unique_ptr<VyrQelTopWire> join(ring.CreateWireBetweenSidesTwoLoops());
+    if (!ring.IsFlatRing())
+    {
+      // A wall: the seam from one circle to the other runs along the axis, 20 long.
+      ASSERT_NE(join, nullptr);
+      EXPECT_NEAR(join->GetLength(), 20.0, 1e-6);
+      ++joined;
+    }
+    else
+    {
+      EXPECT_EQ(join, nullptr);
+      ++apart;
+    }
+  }
+  EXPECT_GE(joined, 2);
+  EXPECT_EQ(apart, 2);
+}

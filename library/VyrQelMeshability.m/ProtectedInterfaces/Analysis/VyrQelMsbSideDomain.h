@@ -204,6 +204,8 @@ private:
   bool IsTiny(const VyrQelTopDomain* domain) const;
   VyrQelTopDomain* DomainAcross(VyrQelTopEdgeUse* use, const VyrQelTopDomain* domain) const;
   HRESULT Build1DSidesFiveEdges(double ratioLimit, const std::vector<double>& lengths);
+  VyrQelTopWire* CreateWireBetweenSidesTwoLoops(VyrQelTopVertex* start, VyrQelTopEdge* first, VyrQelTopEdge* second,
+                                                double limit, int edgeCount);
   HRESULT AddDomain(VyrQelTopDomain* domain);
   HRESULT ResetLoops();
   bool IsConnected() const;

@@ -36,12 +36,6 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesFromLongestSide()
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-VyrQelTopWire* VyrQelMsbSideDomain::CreateWireBetweenSidesTwoLoops()
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return nullptr;
-}
-
 VyrQelMsbMappedDomain* VyrQelMsbSideDomain::BuildMappedDomain(VyrQelTopDomain*)
 {
   VYR_NOT_YET("meshability analysis: side domains");

@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -245,6 +246,13 @@ TEST(SideDomain, OneLoopSidesFollowTheCornersAndARingHasOneSidePerLoop)
     EXPECT_EQ(corners.Size(), 4);
     EXPECT_TRUE(side.IsCornerVertex(corner));
     EXPECT_NEAR(side.GetLengthExteriorEdges(), lengths[0] + lengths[1] + lengths[2] + lengths[3], 1e-6);
+
+    // The face is a mapped domain whose corners are those of the 1D sides.
+    std::unique_ptr<VyrQelMsbMappedDomain> mapped(side.BuildMappedDomain(seed));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+    for (VyrQelTopologicalObject* vertex : mapped->GetCorners())
+      EXPECT_TRUE(side.IsCornerVertex(static_cast<VyrQelTopVertex*>(vertex)));
   }
 
   VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
@@ -327,4 +335,17 @@ TEST(SideDomain, AWallRingIsJoinedAcrossItsSeamAndAnAnnulusIsNot)
   }
   EXPECT_GE(joined, 2);
   EXPECT_EQ(apart, 2);
+
+  // The two circles of a wall lie 20 apart, the two of an annulus 5.
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(ring.GetSideThicknessTwoLoops(low, high), S_OK);
+    const double expected = ring.IsFlatRing() ? 5.0 : 20.0;
+    EXPECT_NEAR(low, expected, 0.05 * expected);
+    EXPECT_LE(low, high + 1e-9);
+  }
 }

@@ -21,11 +21,6 @@ HRESULT VyrQelMsbSideDomain::GetSideThickness(double&, double&, int&, int&, VyrQ
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-HRESULT VyrQelMsbSideDomain::GetSideThicknessTwoLoops(double&, double&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
 HRESULT VyrQelMsbSideDomain::Build1DSidesFromShortestSide()
 {
   return VYR_NOT_YET("meshability analysis: side domains");
@@ -34,12 +29,6 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesFromShortestSide()
 HRESULT VyrQelMsbSideDomain::Build1DSidesFromLongestSide()
 {
   return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-VyrQelMsbMappedDomain* VyrQelMsbSideDomain::BuildMappedDomain(VyrQelTopDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return nullptr;
 }
 
 bool VyrQelMsbSideDomain::IsStructured()

@@ -10,8 +10,10 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTopologyServices.h"
 #include "VyrScopeExit.h"
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -166,4 +168,17 @@ VyrQelTopWire* VyrQelMsbSideDomain::CreateWireBetweenSidesTwoLoops(VyrQelTopVert
     reached = OtherEnd(next, reached);
   }
   return nullptr;
+}
+
+HRESULT VyrQelMsbSideDomain::GetSideThicknessTwoLoops(double& minimum, double& maximum)
+{
+  if (_NumberOfLoops != 2)
+    return VYR_FAIL("the thickness between two loops needs a ring side");
+  VYR_TRY(Build1DSidesTwoLoops());
+  if (_MaxThickness < 0.0)
+    VYR_TRY(VyrQelTopologyServices::GetDistance(Get1DSide(0), Get1DSide(1), DBL_MAX, DBL_MAX, _MinThickness,
+                                                _MaxThickness));
+  minimum = _MinThickness;
+  maximum = _MaxThickness;
+  return S_OK;
 }

@@ -5,7 +5,9 @@
 
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -663,4 +665,67 @@ double VyrQelMsbSideDomain::GetLongestExteriorLoop()
     longest = std::max(longest, length);
   }
   return longest;
+}
+
+// ---- A mapped domain on one domain of the side --------------------------------------------------
+
+VyrQelMsbMappedDomain* VyrQelMsbSideDomain::BuildMappedDomain(VyrQelTopDomain* domain)
+{
+  constexpr int kMaxCorners = 4;
+  if (!domain)
+    return nullptr;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  if (contours.Size() > 2)
+    return nullptr;
+  // Where the edges of the domain pass from one 1D side to another lies a corner; within one side,
+  // a smooth vertex.
+  VyrQelListOfTopologicalObject corners;
+  VyrQelListOfTopologicalObject smooth;
+  int uses = 0;
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    const auto* contour = static_cast<const VyrQelTopContour*>(object);
+    const int count = contour->GetNumberOfComponents();
+    uses += count;
+    VyrQelTopEdge* previous = count > 1 ? contour->GetComponentAt(count - 1)->GetEdge() : nullptr;
+    int previousSide = Get1DSideIndex(previous);
+    for (int i = 0; i < count; ++i)
+    {
+      VyrQelTopEdge* edge = contour->GetComponentAt(i)->GetEdge();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      Ends(edge, start, end);
+      if (start == end)
+      {
+        corners.Append(start);
+      }
+      else
+      {
+        const bool startShared = HasEnd(previous, start);
+        const bool endShared = HasEnd(previous, end);
+        if (!startShared && !endShared)
+          return nullptr;
+        if (startShared && endShared)
+          continue;  // the previous edge is kept
+        VyrQelTopVertex* common = startShared ? start : end;
+        const int side = Get1DSideIndex(edge);
+        if (side == previousSide && side != -1)
+          smooth.Append(common);
+        else if (side != previousSide)
+          corners.Append(common);
+        previousSide = side;
+      }
+      if (corners.Size() > kMaxCorners)
+        return nullptr;
+      previous = edge;
+    }
+  }
+  const int rough = uses - smooth.Size();
+  if (contours.Size() == 1 ? corners.Size() > 4 || rough < 4 : corners.Size() > 2 || rough < 2)
+    return nullptr;
+  auto mapped = std::make_unique<VyrQelMsbMappedDomain>(domain, _Region);
+  if (FAILED(mapped->ComputeMappedSides(corners, smooth)))
+    return nullptr;
+  return mapped.release();
 }

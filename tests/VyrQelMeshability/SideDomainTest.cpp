@@ -139,6 +139,11 @@ TEST(SideDomain, GivenDomainsMustBeConnected)
     ASSERT_EQ(side.GetInternalMatAngleRange(low, high, cache), S_OK);
     EXPECT_NEAR(low, M_PI / 2.0, 1e-9);
     EXPECT_TRUE(side.HasInternalEdgeBelow(2.0, cache));
+
+    // Two rectangles folded along their common edge: four sides, and one structured grid.
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    EXPECT_EQ(side.GetNumberOf1DSides(), 4);
+    EXPECT_TRUE(side.IsStructured());
   }
   EXPECT_EQ(adjacent, 4);
   VyrQelMsbSideDomain empty(box.Region());

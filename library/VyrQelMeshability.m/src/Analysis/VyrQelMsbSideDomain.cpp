@@ -31,9 +31,3 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesFromLongestSide()
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-bool VyrQelMsbSideDomain::IsStructured()
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-

@@ -354,3 +354,26 @@ TEST(SideDomain, AWallRingIsJoinedAcrossItsSeamAndAnAnnulusIsNot)
     EXPECT_LE(low, high + 1e-9);
   }
 }
+
+TEST(SideDomain, AHexagonGetsFourSidesFromItsShortestSide)
+{
+  Polygon hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({10.0 * std::cos(M_PI * i / 3), 10.0 * std::sin(M_PI * i / 3), 0.0});
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(hexagon, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(prism.Region());
+  ASSERT_EQ(cap.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.Build1DSides(1, 0, nullptr), S_OK);
+  ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
+  int edges = 0;
+  for (int i = 0; i < 4; ++i)
+    edges += cap.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 6);
+  // Without four sides required, six corners of 120 degrees make six sides.
+  VyrQelMsbSideDomain six(prism.Region());
+  ASSERT_EQ(six.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(six.Build1DSides(0, 0, nullptr), S_OK);
+  EXPECT_EQ(six.GetNumberOf1DSides(), 6);
+}

@@ -206,6 +206,11 @@ private:
   HRESULT Build1DSidesFiveEdges(double ratioLimit, const std::vector<double>& lengths);
   VyrQelTopWire* CreateWireBetweenSidesTwoLoops(VyrQelTopVertex* start, VyrQelTopEdge* first, VyrQelTopEdge* second,
                                                 double limit, int edgeCount);
+  HRESULT Build1DSidesFromShortestSide(double ratioLimit, const std::vector<double>& lengths, double perimeter,
+                                       const std::vector<unsigned char>& cornerMask, bool& fallback);
+  HRESULT Build1DSidesFromLongestSide(double ratioLimit, const std::vector<double>& lengths,
+                                      const std::vector<unsigned char>& cornerMask);
+  HRESULT InstallFourSides(const int ranges[4][2]);
   HRESULT AddDomain(VyrQelTopDomain* domain);
   HRESULT ResetLoops();
   bool IsConnected() const;

@@ -21,13 +21,3 @@ HRESULT VyrQelMsbSideDomain::GetSideThickness(double&, double&, int&, int&, VyrQ
   return VYR_NOT_YET("meshability analysis: side domains");
 }
 
-HRESULT VyrQelMsbSideDomain::Build1DSidesFromShortestSide()
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbSideDomain::Build1DSidesFromLongestSide()
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-

@@ -302,10 +302,11 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(unsigned char fourSides, double
   for (std::size_t i = 0; i < angles.size(); ++i)
     if (angles[i] > 1.2 * slots[3])
       (*mask)[i] = 0;
-  const HRESULT shortest = Build1DSidesFromShortestSide();
-  if (SUCCEEDED(shortest))
+  bool fallback = false;
+  const HRESULT shortest = Build1DSidesFromShortestSide(ratioLimit, *lengths, perimeter, *mask, fallback);
+  if (SUCCEEDED(shortest) || !fallback)
     return shortest;
-  return Build1DSidesFromLongestSide();
+  return Build1DSidesFromLongestSide(ratioLimit, *lengths, *mask);
 }
 
 HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(const VyrQelListOfTopologicalObject& corners)

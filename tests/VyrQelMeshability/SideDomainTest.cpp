@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -376,4 +377,46 @@ TEST(SideDomain, AHexagonGetsFourSidesFromItsShortestSide)
   ASSERT_EQ(six.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
   ASSERT_EQ(six.Build1DSides(0, 0, nullptr), S_OK);
   EXPECT_EQ(six.GetNumberOf1DSides(), 6);
+}
+
+TEST(SideDomain, TheThicknessOfABoxFaceBetweenTwoOppositeNeighbours)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  const std::vector<VyrQelTopDomain*> domains = box.Domains();
+  int measured = 0;
+  for (VyrQelTopDomain* face : domains)
+  {
+    // Two neighbours of the face that are not neighbours of each other lie opposite across it.
+    std::vector<VyrQelTopDomain*> neighbours;
+    for (VyrQelTopDomain* other : domains)
+      if (other != face && Adjacent(face, other))
+        neighbours.push_back(other);
+    ASSERT_EQ(neighbours.size(), 4u);
+    VyrQelTopDomain* second = nullptr;
+    for (std::size_t k = 1; k < 4 && !second; ++k)
+      if (!Adjacent(neighbours[0], neighbours[k]))
+        second = neighbours[k];
+    ASSERT_NE(second, nullptr);
+    VyrQelMsbSideDomain side(box.Region());
+    VyrQelMsbSideDomain sideA(box.Region());
+    VyrQelMsbSideDomain sideB(box.Region());
+    ASSERT_EQ(side.Init(face, nullptr, cache), S_OK);
+    ASSERT_EQ(sideA.Init(neighbours[0], nullptr, cache), S_OK);
+    ASSERT_EQ(sideB.Init(second, nullptr, cache), S_OK);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(side.GetSideThickness(low, high, &sideA, &sideB, DBL_MAX, DBL_MAX), S_OK);
+    ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+    // Sides 1 and 3 run along the two neighbours; the thickness is the length of sides 0 and 2.
+    EXPECT_TRUE(sideA.TouchesEdge(side.Get1DSide(1)->GetEdge(0, nullptr)));
+    EXPECT_TRUE(sideB.TouchesEdge(side.Get1DSide(3)->GetEdge(0, nullptr)));
+    double across = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(0, across), S_OK);
+    EXPECT_NEAR(low, across, 1e-6);
+    EXPECT_NEAR(high, across, 1e-6);
+    ++measured;
+  }
+  EXPECT_EQ(measured, 6);
 }

@@ -114,8 +114,8 @@ public:
   bool CheckLoopNormals();
   bool IsFlatRing();
   bool IsFlatRingCached();
-  HRESULT GetSideThickness(double& minimum, double& maximum, int& sideA, int& sideB, VyrQelTopWire*& boundA,
-                           VyrQelTopWire*& boundB);
+  HRESULT GetSideThickness(double& minimum, double& maximum, const VyrQelMsbSideDomain* sideA,
+                           const VyrQelMsbSideDomain* sideB, double boundA, double boundB);
   HRESULT GetSideThicknessTwoLoops(double& minimum, double& maximum);
   double GetMinThickness() const { return _MinThickness; }
   double GetMaxThickness() const { return _MaxThickness; }
@@ -138,7 +138,7 @@ public:
   HRESULT Build1DSides(unsigned char fourSides, unsigned char allowTwoLoops, const VyrQelHashPTab* excluded);
   HRESULT Build1DSidesOneLoop(const VyrQelListOfTopologicalObject& corners);
   HRESULT Build1DSidesOneLoop(unsigned char fourSides, double ratioLimit, const VyrQelHashPTab* excluded);
-  HRESULT Build1DSidesOneLoop(int& sideA, int& sideB);
+  HRESULT Build1DSidesOneLoop(const VyrQelMsbSideDomain* sideA, const VyrQelMsbSideDomain* sideB);
   HRESULT Build1DSidesFromCorners(const std::vector<unsigned char>& cornerMask);
   HRESULT Build1DSidesTwoLoops();
   HRESULT Build1DSidesFiveEdges();

@@ -409,11 +409,39 @@ void VyrQelMsbSideDomain::GetExteriorEdgesOnSide(const VyrQelMsbSideDomain* othe
     end = 0;
 }
 
-HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(int& sideA, int& sideB)
+HRESULT VyrQelMsbSideDomain::Build1DSidesOneLoop(const VyrQelMsbSideDomain* sideA, const VyrQelMsbSideDomain* sideB)
 {
-  (void)sideA;
-  (void)sideB;
-  return VYR_NOT_YET("meshability analysis: 1D sides between two neighbouring sides");
+  if (_Sides1D.Size() == 4)
+    return S_OK;
+  if (!sideA || !sideB || _NumberOfLoops != 1 || NumExteriorEdges() < 4)
+    return VYR_FAIL("sides between two neighbours need one loop of four edges or more");
+  ClearSides1D();
+  int a1 = -1;
+  int b1 = -1;
+  int a2 = -1;
+  int b2 = -1;
+  GetExteriorEdgesOnSide(sideA, a1, b1);
+  GetExteriorEdgesOnSide(sideB, a2, b2);
+  if (a1 < 0 || a2 < 0)
+    return VYR_FAIL("a neighbouring side touches no exterior edge");
+  // The sides along sideA and sideB are sides 1 and 3, opposite each other.
+  const int ranges[4][2] = {{b2, a1}, {a1, b1}, {b1, a2}, {a2, b2}};
+  for (const auto& range : ranges)
+  {
+    VyrQelTopWire* wire = CreateWire(*_ExteriorEdges, range[0], range[1]);
+    if (!wire)
+      break;
+    if (HasWire(wire))
+      delete wire;
+    else
+      _Sides1D.Append(wire);
+  }
+  if (_Sides1D.Size() != 4 || EdgeCount(_Sides1D) != NumExteriorEdges())
+  {
+    ClearSides1D();
+    return VYR_FAIL("the sides between two neighbours do not cover the loop");
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelMsbSideDomain::Build1DSidesTwoLoops()

@@ -420,3 +420,38 @@ TEST(SideDomain, TheThicknessOfABoxFaceBetweenTwoOppositeNeighbours)
   }
   EXPECT_EQ(measured, 6);
 }
+
+TEST(SideDomain, TheMeasuresAndChecksOfARectangleSide)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  double total = 0.0;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    total += side.GetArea();
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    double across = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(0, across), S_OK);
+    double along = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(1, along), S_OK);
+    EXPECT_NEAR(side.GetArea(), across * along, 1e-6 * across * along);
+    // Straight sides, right corners, convex edges: fit for a structured mesh.
+    EXPECT_TRUE(side.CheckTurningAngles(0.1, 0.1));
+    EXPECT_TRUE(side.HasValidTurningAngle());
+    EXPECT_FALSE(side.HasSideCornerOutside(0.0, 2.0 * M_PI));
+    EXPECT_FALSE(side.HasShortDomainRun(1.0));
+    EXPECT_NEAR(side.GetMaxCornerAngle(), M_PI / 2.0, 1e-9);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(side.Is1DSideConvex(cache, i));
+    // Distorted only when the opposite sides differ by the ratio.
+    EXPECT_FALSE(side.IsDistorted(1.5));
+    // The thickness between sides 1 and 3 is the length of side 0; flipped, that of side 1.
+    EXPECT_NEAR(side.GetMaxThickness(), across, 1e-6);
+    ASSERT_EQ(side.Flip1DSides(), S_OK);
+    EXPECT_NEAR(side.GetMinThickness(), along, 1e-6);
+  }
+  EXPECT_NEAR(total, 2.0 * (10.0 * 20.0 + 20.0 * 30.0 + 10.0 * 30.0), 1e-3);
+}

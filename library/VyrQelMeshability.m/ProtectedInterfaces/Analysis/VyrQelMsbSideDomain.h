@@ -117,8 +117,26 @@ public:
   HRESULT GetSideThickness(double& minimum, double& maximum, const VyrQelMsbSideDomain* sideA,
                            const VyrQelMsbSideDomain* sideB, double boundA, double boundB);
   HRESULT GetSideThicknessTwoLoops(double& minimum, double& maximum);
-  double GetMinThickness() const { return _MinThickness; }
-  double GetMaxThickness() const { return _MaxThickness; }
+  HRESULT GetThinSideThickness(double& minimum, double& maximum, double boundA, double boundB);
+  HRESULT Flip1DSides();
+  double GetMinThickness();
+  double GetMaxThickness();
+  HRESULT GetDistanceRatio(double bound, double& ratio) const;
+  HRESULT GetJoiningSideLengths(double& first, double& second, const VyrQelMsbSideDomain* sideA,
+                                const VyrQelMsbSideDomain* sideB);
+  HRESULT GetTwoLoopsLength(double& first, double& second);
+  double GetArea() const;
+
+  // Checks of the 1D sides.
+  bool CheckTurningAngles(double maxTurn, double maxDifference);
+  bool HasUnevenCurvature(const VyrQelTopWire* wire) const;
+  bool HasValidTurningAngle() const;
+  bool IsDistorted(double ratio);
+  bool HasCornerOutside(const VyrQelTopWire* wire, double low, double high);
+  bool HasSideCornerOutside(double low, double high);
+  bool HasShortDomainRun(double limit) const;
+  bool Is1DSideConvex(VyrQelMapPtrToDouble& cache, int index);
+  double GetMaxCornerAngle();
 
   // Loops, corners and 1D sides.
   HRESULT BuildLoops();

@@ -114,11 +114,29 @@ public:
   bool CheckLoopNormals();
   bool IsFlatRing();
   bool IsFlatRingCached();
-  HRESULT GetSideThickness(double& minimum, double& maximum, int& sideA, int& sideB, VyrQelTopWire*& boundA,
-                           VyrQelTopWire*& boundB);
+  HRESULT GetSideThickness(double& minimum, double& maximum, const VyrQelMsbSideDomain* sideA,
+                           const VyrQelMsbSideDomain* sideB, double boundA, double boundB);
   HRESULT GetSideThicknessTwoLoops(double& minimum, double& maximum);
-  double GetMinThickness() const { return _MinThickness; }
-  double GetMaxThickness() const { return _MaxThickness; }
+  HRESULT GetThinSideThickness(double& minimum, double& maximum, double boundA, double boundB);
+  HRESULT Flip1DSides();
+  double GetMinThickness();
+  double GetMaxThickness();
+  HRESULT GetDistanceRatio(double bound, double& ratio) const;
+  HRESULT GetJoiningSideLengths(double& first, double& second, const VyrQelMsbSideDomain* sideA,
+                                const VyrQelMsbSideDomain* sideB);
+  HRESULT GetTwoLoopsLength(double& first, double& second);
+  double GetArea() const;
+
+  // Checks of the 1D sides.
+  bool CheckTurningAngles(double maxTurn, double maxDifference);
+  bool HasUnevenCurvature(const VyrQelTopWire* wire) const;
+  bool HasValidTurningAngle() const;
+  bool IsDistorted(double ratio);
+  bool HasCornerOutside(const VyrQelTopWire* wire, double low, double high);
+  bool HasSideCornerOutside(double low, double high);
+  bool HasShortDomainRun(double limit) const;
+  bool Is1DSideConvex(VyrQelMapPtrToDouble& cache, int index);
+  double GetMaxCornerAngle();
 
   // Loops, corners and 1D sides.
   HRESULT BuildLoops();
@@ -138,7 +156,7 @@ public:
   HRESULT Build1DSides(unsigned char fourSides, unsigned char allowTwoLoops, const VyrQelHashPTab* excluded);
   HRESULT Build1DSidesOneLoop(const VyrQelListOfTopologicalObject& corners);
   HRESULT Build1DSidesOneLoop(unsigned char fourSides, double ratioLimit, const VyrQelHashPTab* excluded);
-  HRESULT Build1DSidesOneLoop(int& sideA, int& sideB);
+  HRESULT Build1DSidesOneLoop(const VyrQelMsbSideDomain* sideA, const VyrQelMsbSideDomain* sideB);
   HRESULT Build1DSidesFromCorners(const std::vector<unsigned char>& cornerMask);
   HRESULT Build1DSidesTwoLoops();
   HRESULT Build1DSidesFiveEdges();
@@ -170,6 +188,54 @@ public:
   double GetLongestExteriorLoop();
 
 private:
+  // Growth across the edges of one contour of a side domain; accepted neighbours go on the stack.
+  HRESULT ExtendToFaceNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
+                            VyrQelListOfTopologicalObject& accepted, VyrQelMapPtrToDouble& cache,
+                            std::vector<VyrQelTopDomain*>& stack);
+  HRESULT ExtendToFlatNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelMapPtrToDouble& cache,
+                            std::vector<VyrQelTopDomain*>& stack);
+  // Growth with exclusion: a neighbour may push out side domains it is smoother to, and restart.
+  HRESULT SetFaceAndExtendExcluding(VyrQelTopDomain* seed, VyrQelMapPtrToDouble& cache,
+                                    VyrQelListOfTopologicalObject& exclusions, bool& restart);
+  HRESULT ExtendToFaceNgbrsExcluding(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain,
+                                     VyrQelListOfTopologicalObject& accepted, VyrQelMapPtrToDouble& cache,
+                                     std::vector<VyrQelTopDomain*>& stack, VyrQelListOfTopologicalObject& exclusions,
+                                     bool& restart);
+  HRESULT CollectExcludedNgbrs(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelMapPtrToDouble& cache,
+                               VyrQelHashPTab& excluded);
+  HRESULT ExcludeSharpSideNgbrs(VyrQelTopDomain* neighbour, double angle, VyrQelMapPtrToDouble& cache,
+                                VyrQelHashPTab& excluded);
+  HRESULT CheckNgbrAgainstSide(VyrQelTopDomain* neighbour, VyrQelMapPtrToDouble& cache,
+                               VyrQelListOfTopologicalObject& removals, bool& keep);
+  HRESULT GetNgbrAngleRange(VyrQelTopDomain* domain, const VyrQelTopDomain* ignored, double& minimum, double& maximum,
+                            VyrQelMapPtrToDouble& cache);
+  bool IsSmootherToExcluded(VyrQelTopDomain* neighbour, double angle, VyrQelMapPtrToDouble& cache,
+                            const VyrQelHashPTab& excluded);
+  // Shared steps of the neighbour tests.
+  HRESULT JudgedAngle(VyrQelTopDomainContour* contour, VyrQelTopDomain* domain, VyrQelTopDomain* neighbour,
+                      VyrQelTopEdgeUse* use, VyrQelMapPtrToDouble& cache, double& angle);
+  HRESULT RefuseOutside(VyrQelTopDomainContour* contour, double& angle, bool& innerScanned,
+                        VyrQelMapPtrToDouble& cache);
+  bool AreaRuleAccepts(VyrQelTopDomain* domain, VyrQelTopDomain* neighbour);
+  bool RecheckAccepts(VyrQelTopDomainContour* contour, VyrQelTopDomain* neighbour, VyrQelTopEdge* edge, double angle,
+                      VyrQelMapPtrToDouble& cache);
+  bool IsTiny(const VyrQelTopDomain* domain) const;
+  VyrQelTopDomain* DomainAcross(VyrQelTopEdgeUse* use, const VyrQelTopDomain* domain) const;
+  HRESULT Build1DSidesFiveEdges(double ratioLimit, const std::vector<double>& lengths);
+  VyrQelTopWire* CreateWireBetweenSidesTwoLoops(VyrQelTopVertex* start, VyrQelTopEdge* first, VyrQelTopEdge* second,
+                                                double limit, int edgeCount);
+  HRESULT Build1DSidesFromShortestSide(double ratioLimit, const std::vector<double>& lengths, double perimeter,
+                                       const std::vector<unsigned char>& cornerMask, bool& fallback);
+  HRESULT Build1DSidesFromLongestSide(double ratioLimit, const std::vector<double>& lengths,
+                                      const std::vector<unsigned char>& cornerMask);
+  HRESULT InstallFourSides(const int ranges[4][2]);
+  HRESULT AddDomain(VyrQelTopDomain* domain);
+  HRESULT ResetLoops();
+  bool IsConnected() const;
+  int GrowthCapacity(const VyrQelTopDomain* seed) const;
+  double Deviation(double angle) const;
+  double MaterialAngle(VyrQelTopEdge* edge, VyrQelMapPtrToDouble& cache, unsigned char volumeFallback = 0) const;
+
   VyrQelTopRegion* _Region = nullptr;
   double _MinimumAngle;
   double _MaximumAngle;

@@ -14,8 +14,8 @@ VyrQelMsbMidpointDomain::VyrQelMsbMidpointDomain(VyrQelTopDomain* face, VyrQelTo
 
 VyrQelMsbMidpointDomain::~VyrQelMsbMidpointDomain() = default;
 
-
-HRESULT VyrQelMsbMidpointDomain::InitFromTags(const VyrRawCollint&, int&)
+HRESULT VyrQelMsbMidpointDomain::InitFromTags(const VyrRawCollint& tags, int& cursor)
 {
-  return VYR_NOT_YET("meshability analysis: structured domains");
+  VYR_TRY(VyrQelMsbStructuredDomain::InitFromTags(tags, cursor));
+  return RebuildWires();
 }

@@ -1,0 +1,457 @@
+// Side domains of a region grown across the edges of admitted material angle, or given their domains:
+// the domains they take, their exterior loops and the edges around them.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+// The domain of a prism's cap whose vertices all lie at height z.
+VyrQelTopDomain* CapAt(VyrTestRegionTopology& solid, double z)
+{
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      return domain;
+  }
+  return nullptr;
+}
+
+// Whether two domains of a box share an edge.
+bool Adjacent(VyrQelTopDomain* first, VyrQelTopDomain* second)
+{
+  VyrQelListOfTopologicalObject a;
+  VyrQelListOfTopologicalObject b;
+  first->GetEdges(a, 1, 2);
+  second->GetEdges(b, 1, 2);
+  for (VyrQelTopologicalObject* edge : a)
+    if (b.Locate(edge) > 0)
+      return true;
+  return false;
+}
+}  // namespace
+
+TEST(SideDomain, ASideGrownFromOneBoxFaceStaysThatFace)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(side.GetNumberOfDomains(), 1);
+    EXPECT_TRUE(side.IsIn(seed));
+    EXPECT_EQ(side.GetNumberOfLoops(), 1);
+    EXPECT_EQ(side.NumExteriorEdges(), 4);
+    EXPECT_EQ(side.GetNumberEdges(), 4);
+    EXPECT_FALSE(side.HasInternalEdges());
+    EXPECT_FALSE(side.IsBoundedByConcaveEdge());
+    EXPECT_FALSE(side.HasNonManifoldVertex());
+    // 90-degree edges lie far below the minimum: nothing was near it.
+    EXPECT_FALSE(side.RejectedNearMinimum());
+    EXPECT_NEAR(side.GetMaxExteriorMatAngle(cache), M_PI / 2.0, 1e-9);
+    for (VyrQelTopologicalObject* edge : *side.GetExteriorEdges())
+    {
+      EXPECT_TRUE(side.ExteriorEdge(static_cast<VyrQelTopEdge*>(edge)));
+      EXPECT_EQ(side.GetDomainInSide(static_cast<VyrQelTopEdge*>(edge)), seed);
+      EXPECT_NE(side.GetDomainNotInSide(static_cast<VyrQelTopEdge*>(edge)), nullptr);
+    }
+    // The four exterior edges close one loop.
+    std::unique_ptr<VyrQelTopWire> loop(side.CreateExteriorClosedWire(static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))));
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetNbEdge(), 4);
+
+    // Growing with exclusion finds the same side.
+    VyrQelMsbSideDomain excluding(box.Region());
+    ASSERT_EQ(excluding.InitWithExclusion(seed, nullptr, cache), S_OK);
+    EXPECT_EQ(excluding.GetNumberOfDomains(), 1);
+    EXPECT_EQ(excluding.NumExteriorEdges(), 4);
+
+    // A copy answers the same.
+    const VyrQelMsbSideDomain copy(side);
+    EXPECT_EQ(copy.GetNumberOfDomains(), 1);
+    EXPECT_EQ(copy.NumExteriorEdges(), 4);
+    EXPECT_EQ(copy.GetNumberOfLoops(), 1);
+  }
+
+  // Flooding without angle tests takes the whole box: a closed skin has no exterior edge.
+  VyrQelMsbSideDomain all(box.Region());
+  ASSERT_EQ(all.SetFaceAndExtendAll(box.Domains().front(), nullptr), S_OK);
+  EXPECT_EQ(all.GetNumberOfDomains(), 6);
+  EXPECT_EQ(all.NumExteriorEdges(), 0);
+  EXPECT_EQ(all.GetNumberEdges(), 12);
+}
+
+TEST(SideDomain, GivenDomainsMustBeConnected)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  const std::vector<VyrQelTopDomain*> domains = box.Domains();
+  VyrQelMapPtrToDouble cache;
+  int adjacent = 0;
+  for (std::size_t j = 1; j < domains.size(); ++j)
+  {
+    VyrQelListOfTopologicalObject pair;
+    pair.Append(domains[0]);
+    pair.Append(domains[j]);
+    VyrQelMsbSideDomain side(box.Region());
+    if (!Adjacent(domains[0], domains[j]))
+    {
+      EXPECT_EQ(side.SetFaces(pair), E_FAIL);
+      continue;
+    }
+    ++adjacent;
+    ASSERT_EQ(side.SetFaces(pair), S_OK);
+    EXPECT_TRUE(side.SameFaces(pair));
+    EXPECT_EQ(side.GetNumberOfLoops(), 1);
+    EXPECT_EQ(side.NumExteriorEdges(), 6);
+    EXPECT_EQ(side.GetNumberEdges(), 7);
+    VyrQelListOfTopologicalObject internal;
+    ASSERT_EQ(side.GetInternalEdges(internal), S_OK);
+    ASSERT_EQ(internal.Size(), 1);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(side.GetInternalMatAngleRange(low, high, cache), S_OK);
+    EXPECT_NEAR(low, M_PI / 2.0, 1e-9);
+    EXPECT_TRUE(side.HasInternalEdgeBelow(2.0, cache));
+
+    // Two rectangles folded along their common edge: four sides, and one structured grid.
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    EXPECT_EQ(side.GetNumberOf1DSides(), 4);
+    EXPECT_TRUE(side.IsStructured());
+  }
+  EXPECT_EQ(adjacent, 4);
+  VyrQelMsbSideDomain empty(box.Region());
+  EXPECT_EQ(empty.SetFaces(VyrQelListOfTopologicalObject()), E_INVALIDARG);
+}
+
+TEST(SideDomain, TheHalvesOfACylinderWallGrowIntoOneRing)
+{
+  VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0));
+  ASSERT_EQ(cylinder.built, S_OK);
+  // The wall: the domains that are not flat caps, whose edges are not all at one height.
+  VyrQelTopDomain* wall = nullptr;
+  int caps = 0;
+  for (VyrQelTopDomain* domain : cylinder.Domains())
+  {
+    VyrQelMsbSideDomain side(cylinder.Region());
+    VyrQelMapPtrToDouble cache;
+    ASSERT_EQ(side.Init(domain, nullptr, cache), S_OK);
+    if (side.GetNumberOfLoops() == 1 && side.GetNumberOfDomains() == 1)
+      ++caps;
+    else
+      wall = domain;
+  }
+  EXPECT_EQ(caps, 2);
+  ASSERT_NE(wall, nullptr);
+  VyrQelMsbSideDomain side(cylinder.Region());
+  VyrQelMapPtrToDouble cache;
+  ASSERT_EQ(side.Init(wall, nullptr, cache), S_OK);
+  EXPECT_EQ(side.GetNumberOfDomains(), static_cast<int>(cylinder.Domains().size()) - 2);
+  EXPECT_EQ(side.GetNumberOfLoops(), 2);
+  EXPECT_FALSE(side.HasNonManifoldVertex());
+  VyrQelMsbSideDomain excluding(cylinder.Region());
+  ASSERT_EQ(excluding.InitWithExclusion(wall, nullptr, cache), S_OK);
+  EXPECT_EQ(excluding.GetNumberOfDomains(), side.GetNumberOfDomains());
+  EXPECT_EQ(excluding.GetNumberOfLoops(), 2);
+
+  // A barrier stops the growth: the wall without its other halves.
+  VyrQelListOfTopologicalObject barriers;
+  for (VyrQelTopologicalObject* domain : *side.GetDomains())
+    if (domain != wall)
+      barriers.Append(domain);
+  VyrQelMsbSideDomain barred(cylinder.Region());
+  ASSERT_EQ(barred.Init(wall, &barriers, cache), S_OK);
+  EXPECT_EQ(barred.GetNumberOfDomains(), 1);
+}
+
+TEST(SideDomain, AnAnnulusIsAFlatRingAndATubeWallIsNot)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  int flat = 0;
+  int curved = 0;
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain side(tube.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(side.GetNumberOfLoops(), 2);
+    (side.IsFlatRing() ? flat : curved) += 1;
+    EXPECT_EQ(side.IsFlatRingCached(), side.IsFlatRing());
+  }
+  // Two annular caps; the outer and inner walls (each perhaps in halves) turn their normals around.
+  EXPECT_EQ(flat, 2);
+  EXPECT_GE(curved, 2);
+
+  VyrQelTopDomain* seed = tube.Domains().front();
+  VyrQelMsbSideDomain side(tube.Region());
+  ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+  double normal[3] = {0.0, 0.0, 0.0};
+  EXPECT_EQ(side.GetSideNormal(nullptr, 0.0, 1.0, normal), E_FAIL);
+}
+
+TEST(SideDomain, OneLoopSidesFollowTheCornersAndARingHasOneSidePerLoop)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    double angle = 0.0;
+    auto* corner = static_cast<VyrQelTopVertex*>(nullptr);
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0))->GetCurrentVertices(corner, end);
+    ASSERT_EQ(side.GetCornerAngle(corner, angle), S_OK);
+    EXPECT_NEAR(angle, M_PI / 2.0, 1e-9);
+
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+    // A rectangle: the shortest side is side 0 or 2, opposite sides are equal.
+    double lengths[4] = {};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(side.Get1DSideLength(i, lengths[i]), S_OK);
+    EXPECT_LE(std::min(lengths[0], lengths[2]), std::min(lengths[1], lengths[3]) + 1e-9);
+    EXPECT_NEAR(lengths[0], lengths[2], 1e-6);
+    EXPECT_EQ(side.GetOppSideIndex(3), 1);
+    int previous = 0;
+    int next = 0;
+    side.GetNgbrSidesIndex(3, previous, next);
+    EXPECT_EQ(previous, 2);
+    EXPECT_EQ(next, 0);
+    VyrQelListOfTopologicalObject corners;
+    side.GetCornerVertices(corners);
+    EXPECT_EQ(corners.Size(), 4);
+    EXPECT_TRUE(side.IsCornerVertex(corner));
+    EXPECT_NEAR(side.GetLengthExteriorEdges(), lengths[0] + lengths[1] + lengths[2] + lengths[3], 1e-6);
+
+    // The face is a mapped domain whose corners are those of the 1D sides.
+    std::unique_ptr<VyrQelMsbMappedDomain> mapped(side.BuildMappedDomain(seed));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+    for (VyrQelTopologicalObject* vertex : mapped->GetCorners())
+      EXPECT_TRUE(side.IsCornerVertex(static_cast<VyrQelTopVertex*>(vertex)));
+  }
+
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    ASSERT_EQ(ring.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    ASSERT_EQ(ring.GetNumberOf1DSides(), 2);
+    EXPECT_TRUE(ring.Get1DSide(0)->IsLoop());
+    EXPECT_TRUE(ring.Get1DSide(1)->IsLoop());
+    EXPECT_EQ(ring.Get1DSide(0)->GetNbEdge() + ring.Get1DSide(1)->GetNbEdge(), ring.NumExteriorEdges());
+    EXPECT_GT(ring.GetLongestExteriorLoop(), 2.0 * M_PI * 5.0 * 0.95);
+  }
+}
+
+TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
+{
+  // Regular pentagon: every join balances its sides alike, and the first (edges 4 and 0) is kept.
+  Polygon pentagon;
+  for (int i = 0; i < 5; ++i)
+    pentagon.push_back({10.0 * std::cos(2.0 * M_PI * i / 5), 10.0 * std::sin(2.0 * M_PI * i / 5), 0.0});
+  VyrTestRegionTopology regular(VyrBodyBuilder::Prism(pentagon, 5.0));
+  ASSERT_EQ(regular.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(regular.Region());
+  ASSERT_EQ(cap.Init(CapAt(regular, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.NumExteriorEdges(), 5);
+  ASSERT_EQ(cap.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
+  EXPECT_EQ(cap.Get1DSide(0)->GetNbEdge(), 2);
+  EXPECT_EQ(cap.Get1DSide(0)->IsIn(static_cast<VyrQelTopEdge*>(cap.GetExteriorEdges()->GetAt(0))), 1);
+
+  // A square with one corner cut: merging the cut with either neighbour balances the sides, so
+  // beside the layout chosen there is one alternative.
+  VyrTestRegionTopology cut(VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {10, 8, 0}, {8, 10, 0}, {0, 10, 0}}, 5.0));
+  ASSERT_EQ(cut.built, S_OK);
+  VyrQelMsbSideDomain side(cut.Region());
+  ASSERT_EQ(side.Init(CapAt(cut, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+  ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+  const VyrQelTopWire* before = side.Get1DSide(0);
+  ASSERT_EQ(side.SelectNextCandidate(), S_OK);
+  EXPECT_EQ(side.GetNumberOf1DSides(), 4);
+  int edges = 0;
+  for (int i = 0; i < 4; ++i)
+    edges += side.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 5);
+  EXPECT_NE(side.Get1DSide(0), before);
+  EXPECT_EQ(side.SelectNextCandidate(), S_FALSE);  // no third layout
+  ASSERT_EQ(side.RestoreSides(), S_OK);
+  EXPECT_EQ(side.Get1DSide(0), before);
+}
+
+TEST(SideDomain, AWallRingIsJoinedAcrossItsSeamAndAnAnnulusIsNot)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  int joined = 0;
+  int apart = 0;
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    std::unique_ptr<VyrQelTopWire> join(ring.CreateWireBetweenSidesTwoLoops());
+    if (!ring.IsFlatRing())
+    {
+      // A wall: the seam from one circle to the other runs along the axis, 20 long.
+      ASSERT_NE(join, nullptr);
+      EXPECT_NEAR(join->GetLength(), 20.0, 1e-6);
+      ++joined;
+    }
+    else
+    {
+      EXPECT_EQ(join, nullptr);
+      ++apart;
+    }
+  }
+  EXPECT_GE(joined, 2);
+  EXPECT_EQ(apart, 2);
+
+  // The two circles of a wall lie 20 apart, the two of an annulus 5.
+  for (VyrQelTopDomain* seed : tube.Domains())
+  {
+    VyrQelMsbSideDomain ring(tube.Region());
+    ASSERT_EQ(ring.Init(seed, nullptr, cache), S_OK);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(ring.GetSideThicknessTwoLoops(low, high), S_OK);
+    const double expected = ring.IsFlatRing() ? 5.0 : 20.0;
+    EXPECT_NEAR(low, expected, 0.05 * expected);
+    EXPECT_LE(low, high + 1e-9);
+  }
+}
+
+TEST(SideDomain, AHexagonGetsFourSidesFromItsShortestSide)
+{
+  Polygon hexagon;
+  for (int i = 0; i < 6; ++i)
+    hexagon.push_back({10.0 * std::cos(M_PI * i / 3), 10.0 * std::sin(M_PI * i / 3), 0.0});
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(hexagon, 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  VyrQelMsbSideDomain cap(prism.Region());
+  ASSERT_EQ(cap.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.Build1DSides(1, 0, nullptr), S_OK);
+  ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
+  int edges = 0;
+  for (int i = 0; i < 4; ++i)
+    edges += cap.Get1DSide(i)->GetNbEdge();
+  EXPECT_EQ(edges, 6);
+  // Without four sides required, six corners of 120 degrees make six sides.
+  VyrQelMsbSideDomain six(prism.Region());
+  ASSERT_EQ(six.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(six.Build1DSides(0, 0, nullptr), S_OK);
+  EXPECT_EQ(six.GetNumberOf1DSides(), 6);
+}
+
+TEST(SideDomain, TheThicknessOfABoxFaceBetweenTwoOppositeNeighbours)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  const std::vector<VyrQelTopDomain*> domains = box.Domains();
+  int measured = 0;
+  for (VyrQelTopDomain* face : domains)
+  {
+    // Two neighbours of the face that are not neighbours of each other lie opposite across it.
+    std::vector<VyrQelTopDomain*> neighbours;
+    for (VyrQelTopDomain* other : domains)
+      if (other != face && Adjacent(face, other))
+        neighbours.push_back(other);
+    ASSERT_EQ(neighbours.size(), 4u);
+    VyrQelTopDomain* second = nullptr;
+    for (std::size_t k = 1; k < 4 && !second; ++k)
+      if (!Adjacent(neighbours[0], neighbours[k]))
+        second = neighbours[k];
+    ASSERT_NE(second, nullptr);
+    VyrQelMsbSideDomain side(box.Region());
+    VyrQelMsbSideDomain sideA(box.Region());
+    VyrQelMsbSideDomain sideB(box.Region());
+    ASSERT_EQ(side.Init(face, nullptr, cache), S_OK);
+    ASSERT_EQ(sideA.Init(neighbours[0], nullptr, cache), S_OK);
+    ASSERT_EQ(sideB.Init(second, nullptr, cache), S_OK);
+    double low = 0.0;
+    double high = 0.0;
+    ASSERT_EQ(side.GetSideThickness(low, high, &sideA, &sideB, DBL_MAX, DBL_MAX), S_OK);
+    ASSERT_EQ(side.GetNumberOf1DSides(), 4);
+    // Sides 1 and 3 run along the two neighbours; the thickness is the length of sides 0 and 2.
+    EXPECT_TRUE(sideA.TouchesEdge(side.Get1DSide(1)->GetEdge(0, nullptr)));
+    EXPECT_TRUE(sideB.TouchesEdge(side.Get1DSide(3)->GetEdge(0, nullptr)));
+    double across = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(0, across), S_OK);
+    EXPECT_NEAR(low, across, 1e-6);
+    EXPECT_NEAR(high, across, 1e-6);
+    ++measured;
+  }
+  EXPECT_EQ(measured, 6);
+}
+
+TEST(SideDomain, TheMeasuresAndChecksOfARectangleSide)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble cache;
+  double total = 0.0;
+  for (VyrQelTopDomain* seed : box.Domains())
+  {
+    VyrQelMsbSideDomain side(box.Region());
+    ASSERT_EQ(side.Init(seed, nullptr, cache), S_OK);
+    total += side.GetArea();
+    ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
+    double across = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(0, across), S_OK);
+    double along = 0.0;
+    ASSERT_EQ(side.Get1DSideLength(1, along), S_OK);
+    EXPECT_NEAR(side.GetArea(), across * along, 1e-6 * across * along);
+    // Straight sides, right corners, convex edges: fit for a structured mesh.
+    EXPECT_TRUE(side.CheckTurningAngles(0.1, 0.1));
+    EXPECT_TRUE(side.HasValidTurningAngle());
+    EXPECT_FALSE(side.HasSideCornerOutside(0.0, 2.0 * M_PI));
+    EXPECT_FALSE(side.HasShortDomainRun(1.0));
+    EXPECT_NEAR(side.GetMaxCornerAngle(), M_PI / 2.0, 1e-9);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(side.Is1DSideConvex(cache, i));
+    // Distorted only when the opposite sides differ by the ratio.
+    EXPECT_FALSE(side.IsDistorted(1.5));
+    // The thickness between sides 1 and 3 is the length of side 0; flipped, that of side 1.
+    EXPECT_NEAR(side.GetMaxThickness(), across, 1e-6);
+    ASSERT_EQ(side.Flip1DSides(), S_OK);
+    EXPECT_NEAR(side.GetMinThickness(), along, 1e-6);
+  }
+  EXPECT_NEAR(total, 2.0 * (10.0 * 20.0 + 20.0 * 30.0 + 10.0 * 30.0), 1e-3);
+}

@@ -1,0 +1,379 @@
+// Structured 2D domains on the faces of boxes and prisms: corners recognised by their angles, side
+// wires between them, the mapped shapes (four sides, rings), merging, the tag block and binding again.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMidpointDomain.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+// The domain of the prism's base or top: the one whose vertices all lie at height z.
+VyrQelTopDomain* CapAt(VyrTestRegionTopology& solid, double z)
+{
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      return domain;
+  }
+  return nullptr;
+}
+
+std::array<double, 3> At(const VyrQelTopologicalObject* vertex)
+{
+  std::array<double, 3> xyz{};
+  static_cast<const VyrQelTopVertex*>(vertex)->GetCoor(xyz.data());
+  return xyz;
+}
+
+bool IsEnd(const VyrQelTopWire* wire, const VyrQelTopologicalObject* vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  wire->GetCurrentVertices(start, end);
+  return vertex == start || vertex == end;
+}
+
+// Side i joins corner i and corner i+1, and the sides cover the loop once.
+void ExpectSidesChainTheCorners(const VyrQelMsbStructuredDomain& domain, int loopEdges)
+{
+  const int count = domain.GetNumberOfSideWires();
+  ASSERT_EQ(domain.GetCorners().Size(), count);
+  int edges = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrQelTopWire* side = domain.GetSideWire(i);
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(IsEnd(side, domain.GetCorners().GetAt(i))) << "side " << i;
+    EXPECT_TRUE(IsEnd(side, domain.GetCorners().GetAt((i + 1) % count))) << "side " << i;
+    edges += side->GetNbEdge();
+  }
+  EXPECT_EQ(edges, loopEdges);
+}
+
+// A pentagon with right angles at its first two corners and 120 degrees at the other three.
+Polygon TwoRightThreeObtuse()
+{
+  const double side = 10.0;
+  const double width = side * std::sqrt(3.0);
+  return {{0, 0, 0}, {width, 0, 0}, {width, 10, 0}, {width / 2.0, 10 + side / 2.0, 0}, {0, 10, 0}};
+}
+
+Polygon Regular(int count, double radius)
+{
+  Polygon polygon;
+  for (int i = 0; i < count; ++i)
+  {
+    const double angle = 2.0 * M_PI * i / count;
+    polygon.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return polygon;
+}
+
+const VyrQelListOfTopologicalObject kNone;
+}  // namespace
+
+TEST(StructuredDomain, EveryBoxFaceIsAMappedDomainOfFourRightCorners)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  for (VyrQelTopDomain* face : box.Domains())
+  {
+    VyrQelMsbMappedDomain domain(face, box.Region());
+    ASSERT_EQ(domain.ComputeMappedSides(kNone, kNone), S_OK);
+    EXPECT_TRUE(domain.IsMapped());
+    EXPECT_EQ(domain.GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+    EXPECT_EQ(domain.GetLoopCount(), 1);
+    ASSERT_EQ(domain.GetNumberOfSideWires(), 4);
+    ExpectSidesChainTheCorners(domain, 4);
+    EXPECT_NEAR(domain.GetMaxCornerAngle(), M_PI / 2.0, 1e-9);
+    EXPECT_TRUE(domain.IsConsistentlyShared());
+
+    // Opposite sides of a rectangle have equal lengths.
+    EXPECT_EQ(domain.GetOppositeSide(1), 3);
+    EXPECT_NEAR(domain.GetSideWire(0)->GetLength(), domain.GetSideWire(2)->GetLength(), 1e-6);
+    EXPECT_NEAR(domain.GetSideWire(1)->GetLength(), domain.GetSideWire(3)->GetLength(), 1e-6);
+    int previous = 0;
+    int next = 0;
+    EXPECT_TRUE(domain.GetAdjacentSides(0, previous, next));
+    EXPECT_EQ(previous, 3);
+    EXPECT_EQ(next, 1);
+    domain.SetCurrentSide(3);
+    EXPECT_EQ(domain.GetPairedSide(), 1);
+
+    // Every loop edge is on the side that holds it, and no neighbour lies in this face.
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrQelTopEdge* edge = domain.GetSideWire(i)->GetEdge(0, nullptr);
+      EXPECT_EQ(domain.GetSideIndex(edge), i);
+      EXPECT_TRUE(domain.ContainsEdge(edge));
+      VyrQelTopDomain* neighbour = domain.GetNeighbourFace(edge);
+      ASSERT_NE(neighbour, nullptr);
+      EXPECT_FALSE(domain.ContainsFace(neighbour));
+    }
+  }
+}
+
+TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
+{
+  struct Case
+  {
+    std::string name;
+    Polygon base;
+    int count;
+    bool midpoint;
+    HRESULT result;
+  };
+  const std::vector<Case> cases = {
+    {"triangle, three sides", Regular(3, 10.0), 3, true, S_OK},
+    {"regular pentagon, five sharp corners", Regular(5, 10.0), 5, true, S_OK},
+    {"regular pentagon, a fifth sharp corner refused", Regular(5, 10.0), 4, false, E_FAIL},
+    {"two right and three obtuse corners, four wanted", TwoRightThreeObtuse(), 4, false, S_OK},
+    {"L shape: the reflex corner fails", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, 6,
+     true, E_FAIL},
+    {"regular octagon, eight candidates", Regular(8, 10.0), 8, true, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology prism(VyrBodyBuilder::Prism(c.base, 5.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelTopDomain* cap = CapAt(prism, 0.0);
+    ASSERT_NE(cap, nullptr);
+    std::unique_ptr<VyrQelMsbStructuredDomain> domain;
+    if (c.midpoint)
+      domain = std::make_unique<VyrQelMsbMidpointDomain>(cap, prism.Region());
+    else
+      domain = std::make_unique<VyrQelMsbStructuredDomain>(cap, prism.Region(), 4);
+    ASSERT_EQ(domain->ComputeSides(kNone, kNone, c.count, 0, 0), c.result);
+    if (FAILED(c.result))
+      continue;
+    EXPECT_EQ(domain->GetNumberOfSideWires(), c.count);
+    ExpectSidesChainTheCorners(*domain, static_cast<int>(c.base.size()));
+  }
+
+  // The pentagon's two right angles are corners; two of its 120-degree vertices complete them.
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(TwoRightThreeObtuse(), 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMappedDomain domain(CapAt(prism, 0.0), prism.Region());
+  ASSERT_EQ(domain.ComputeMappedSides(kNone, kNone), S_OK);
+  int rightCorners = 0;
+  for (VyrQelTopologicalObject* corner : domain.GetCorners())
+    rightCorners += At(corner)[1] == 0.0 ? 1 : 0;
+  EXPECT_EQ(rightCorners, 2);
+  EXPECT_NEAR(domain.GetMaxCornerAngle(), 2.0 * M_PI / 3.0, 1e-9);
+  // Another 120-degree vertex can stand in for the worst candidate corner.
+  ASSERT_EQ(domain.ReplaceWorstCorner(), S_OK);
+  EXPECT_EQ(domain.GetNumberOfSideWires(), 4);
+}
+
+TEST(StructuredDomain, ExactCornersAreTakenAsGivenAndSmoothOnesSkipped)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* cap = CapAt(prism, 0.0);
+  VyrQelListOfTopologicalObject vertices;
+  cap->GetVertices(vertices);
+  ASSERT_EQ(vertices.Size(), 5);
+
+  // Four imposed corners of a pentagon: exact takes them; a count other than theirs fails at once.
+  VyrQelListOfTopologicalObject four;
+  for (int i = 0; i < 4; ++i)
+    four.Append(vertices.GetAt(i));
+  VyrQelMsbMappedDomain exact(cap, prism.Region());
+  ASSERT_EQ(exact.BuildFourSides(four, kNone, 1), S_OK);
+  EXPECT_EQ(exact.GetNumberOfSideWires(), 4);
+  ExpectSidesChainTheCorners(exact, 5);
+  VyrQelMsbStructuredDomain wrongCount(cap, prism.Region(), 8);
+  EXPECT_EQ(wrongCount.ComputeSides(four, kNone, 5, 0, 1), E_FAIL);
+  EXPECT_EQ(wrongCount.GetLoopCount(), 0);
+
+  // A smooth vertex drops out: a pentagon with one vertex smoothed has four sides.
+  VyrQelListOfTopologicalObject smooth;
+  smooth.Append(vertices.GetAt(4));
+  VyrQelMsbStructuredDomain smoothed(cap, prism.Region(), 4);
+  ASSERT_EQ(smoothed.ComputeSides(kNone, smooth, 4, 0, 0), S_OK);
+  EXPECT_EQ(smoothed.GetNumberOfSideWires(), 4);
+  EXPECT_EQ(smoothed.GetCorners().Locate(vertices.GetAt(4)), 0);
+  EXPECT_EQ(smoothed.GetSideAtVertex(-1, static_cast<VyrQelTopVertex*>(vertices.GetAt(4))), -1);
+
+  // Without faces nothing is recognised and the maximum angle is -1.
+  VyrQelMsbStructuredDomain empty(prism.Region(), 4);
+  EXPECT_EQ(empty.GetFirstFace(), nullptr);
+  EXPECT_EQ(empty.GetMaxCornerAngle(), -1.0);
+  EXPECT_EQ(empty.ComputeSides(kNone, kNone, 4, 0, 0), E_FAIL);
+}
+
+TEST(StructuredDomain, AnAnnulusCapIsARingOfTwoClosedSides)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelTopDomain* cap = CapAt(tube, 0.0);
+  ASSERT_NE(cap, nullptr);
+  ASSERT_EQ(cap->GetNumberOfActiveContour(), 2);
+  VyrQelMsbMappedDomain ring(cap, tube.Region());
+  ASSERT_EQ(ring.ComputeMappedSides(kNone, kNone), S_OK);
+  EXPECT_EQ(ring.GetLoopCount(), 2);
+  EXPECT_EQ(ring.GetPattern(), VyrQelMsbMappedDomain::Pattern::Ring);
+  ASSERT_EQ(ring.GetNumberOfSideWires(), 2);
+  ASSERT_EQ(ring.GetCorners().Size(), 2);
+  // The closed sides are the two circles, each starting at its corner.
+  EXPECT_NEAR(ring.GetSideWire(0)->GetLength() + ring.GetSideWire(1)->GetLength(), 2.0 * M_PI * 15.0, 0.05 * 15.0);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_TRUE(ring.GetSideWire(i)->IsLoop());
+    EXPECT_TRUE(IsEnd(ring.GetSideWire(i), ring.GetCorners().GetAt(i)));
+  }
+  ring.SetCurrentSide(1);
+  EXPECT_EQ(ring.GetPairedSide(), 0);
+  ring.SetCurrentSide(2);
+  EXPECT_EQ(ring.GetCurrentSide(), -1);
+
+  // A ring refuses the sides of a single loop.
+  VyrQelMsbStructuredDomain structured(cap, tube.Region(), 8);
+  EXPECT_EQ(structured.ComputeSides(kNone, kNone, 4, 0, 0), E_FAIL);
+}
+
+TEST(StructuredDomain, TwoRectanglesSharingASideMergeIntoOneOfFourCorners)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  std::vector<std::unique_ptr<VyrQelMsbMappedDomain>> faces;
+  for (VyrQelTopDomain* face : box.Domains())
+  {
+    faces.push_back(std::make_unique<VyrQelMsbMappedDomain>(face, box.Region()));
+    ASSERT_EQ(faces.back()->ComputeMappedSides(kNone, kNone), S_OK);
+  }
+  const auto sharedCorners = [](const VyrQelMsbStructuredDomain& a, const VyrQelMsbStructuredDomain& b) {
+    int shared = 0;
+    for (VyrQelTopologicalObject* corner : a.GetCorners())
+      shared += b.GetCorners().Locate(corner) > 0 ? 1 : 0;
+    return shared;
+  };
+  int adjacent = 0;
+  int opposite = 0;
+  for (std::size_t j = 1; j < faces.size(); ++j)
+  {
+    VyrQelMsbMappedDomain merged(box.Region());
+    const HRESULT result = merged.MergeDomains(faces[0].get(), faces[j].get());
+    if (sharedCorners(*faces[0], *faces[j]) == 2)
+    {
+      // The shared side's corners drop out: one loop of six edges with the four others as corners.
+      ++adjacent;
+      ASSERT_EQ(result, S_OK);
+      EXPECT_EQ(merged.GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+      EXPECT_EQ(merged.GetFaces().Size(), 2);
+      EXPECT_EQ(merged.GetLoopCount(), 1);
+      ExpectSidesChainTheCorners(merged, 6);
+    }
+    else
+    {
+      ++opposite;
+      EXPECT_EQ(result, E_FAIL);  // eight corners kept
+    }
+  }
+  EXPECT_EQ(adjacent, 4);
+  EXPECT_EQ(opposite, 1);
+
+  VyrQelMsbMappedDomain merged(box.Region());
+  EXPECT_EQ(merged.MergeDomains(faces[0].get(), nullptr), E_INVALIDARG);
+  VyrQelMsbMappedDomain stranger(box.Domains()[1], nullptr);
+  EXPECT_EQ(merged.MergeDomains(faces[0].get(), &stranger), E_FAIL);
+}
+
+TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrQelMsbMappedDomain written(face, box.Region());
+  ASSERT_EQ(written.ComputeMappedSides(kNone, kNone), S_OK);
+  VyrRawCollint tags;
+  ASSERT_EQ(written.AppendTags(tags), S_OK);
+  ASSERT_EQ(tags.Size(), 1 + 1 + 1 + 4);
+  EXPECT_EQ(tags[1], 1);
+  EXPECT_EQ(tags[2], static_cast<int>(face->GetTag()));
+  EXPECT_EQ(tags[3], 4);
+
+  // The caller reads the faces; the domain reads its corners and rebuilds the same sides.
+  int cursor = 3;
+  VyrQelMsbMappedDomain read(face, box.Region());
+  ASSERT_EQ(read.InitFromTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, tags.Size() + 1);
+  ASSERT_EQ(read.GetNumberOfSideWires(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(read.GetCorners().GetAt(i), written.GetCorners().GetAt(i));
+
+  cursor = 1;
+  ASSERT_EQ(VyrQelMsbStructuredDomain::SkipTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, 3);
+  ASSERT_EQ(VyrQelMsbMappedDomain::SkipTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, tags.Size() + 1);
+  EXPECT_EQ(VyrQelMsbStructuredDomain::SkipTags(tags, cursor), E_FAIL);
+
+  // Counts that are negative, too large or past the end, and stream numbers of no vertex.
+  const std::vector<std::pair<int, int>> damages = {{3, -1000}, {3, 5}, {3, 2147483647}, {4, 0},
+                                                    {4, -1000}, {4, static_cast<int>(face->GetTag())}};
+  for (const auto& [position, value] : damages)
+  {
+    SCOPED_TRACE("tag " + std::to_string(position) + " = " + std::to_string(value));
+    VyrRawCollint bad = tags;
+    bad.Set(position, value);
+    cursor = 3;
+    VyrQelMsbMappedDomain domain(face, box.Region());
+    EXPECT_TRUE(FAILED(domain.InitFromTags(bad, cursor)));
+    if (position == 3)
+    {
+      cursor = 3;
+      EXPECT_EQ(VyrQelMsbStructuredDomain::SkipTags(bad, cursor), E_FAIL);
+      EXPECT_EQ(cursor, 3);
+    }
+  }
+}
+
+TEST(StructuredDomain, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorner)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrQelMsbMappedDomain domain(face, box.Region());
+  ASSERT_EQ(domain.ComputeMappedSides(kNone, kNone), S_OK);
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(face->GetFaces().GetAt(0))->GetGeometry(cell, path), S_OK);
+  ASSERT_NE(path, nullptr);
+
+  ASSERT_EQ(domain.GetCells(), S_OK);
+  ASSERT_EQ(domain.GetCells(), S_OK);
+  ASSERT_EQ(domain.SetTopEntFromVyrEnt(&box.Manager(), path), S_OK);
+  EXPECT_EQ(domain.GetFaces().Size(), 1);
+  EXPECT_EQ(domain.GetFaces().GetAt(0), face);
+  EXPECT_EQ(domain.GetCorners().Size(), 4);
+  EXPECT_EQ(domain.GetNumberOfSideWires(), 4);
+  EXPECT_EQ(domain.SetTopEntFromVyrEnt(nullptr, path), E_INVALIDARG);
+}

@@ -8,26 +8,38 @@
 
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
+#include "VyrIQelMesher.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelSweep3DServices.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
+#include "VyrTestConnector.h"
 #include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +466,24 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     const std::size_t cells = grid.cells.size();
     EXPECT_EQ(cells % static_cast<std::size_t>(row.layers), 0u);
     EXPECT_EQ(grid.points.size() % static_cast<std::size_t>(row.layers + 1), 0u);
+    // The source and the target end planes hold one layer of nodes each, the same count.
+    const int axis = row.sources.empty() ? 2 : (row.sources.front() - 1) / 2;
+    double low = grid.points.front()[axis];
+    double high = low;
+    for (const auto& point : grid.points)
+    {
+      low = std::min(low, point[axis]);
+      high = std::max(high, point[axis]);
+    }
+    std::size_t atLow = 0;
+    std::size_t atHigh = 0;
+    for (const auto& point : grid.points)
+    {
+      atLow += std::abs(point[axis] - low) < 1e-9 * (high - low) ? 1 : 0;
+      atHigh += std::abs(point[axis] - high) < 1e-9 * (high - low) ? 1 : 0;
+    }
+    EXPECT_EQ(atLow, atHigh);
+    EXPECT_EQ(atLow, grid.points.size() / static_cast<std::size_t>(row.layers + 1));
     if (std::string(row.name) == "box")
     {
       EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
@@ -502,4 +532,246 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+
+  // Source and target on one of two disjoint boxes: the other box would be left without cells.
+  const std::string boxes = Written("refused-boxes.step", VyrBodyBuilder::TwoBoxes(10, 20, 30, 5));
+  const std::string output = (Folder() / "refused-boxes.vtu").string();
+  const Ran ran = Sweep(boxes, 2.0, output, 4, {5}, {6});
+  EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+  EXPECT_NE(ran.err.find("[Sweep3DERR_0037]"), std::string::npos) << ran.err;
+  VyrVolumeGrid grid;
+  if (std::filesystem::exists(output) && VyrReadVolumeGrid(output, grid, message))
+  {
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_EQ(report.hexahedra + report.wedges, 0);
+  }
+}
+
+namespace
+{
+// A part of the shared corpus; the shared folder lies beside the checkout unless VYR_SHARED_DIR names it.
+std::string CorpusPart(const char* name)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  return folder + "/corpus/real/" + name;
+}
+}  // namespace
+
+// An aluminium profile of 200 mm, its section holed and slotted, swept between the ends that the
+// library chooses: the section's holes stay open all along, so the cells fill the part and their
+// free faces cover its skin.
+TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = CorpusPart("slotted-extrusion.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  constexpr double kLength = 200.0;
+  constexpr double kVolume = 67022.6;
+  constexpr double kSkinArea = 63720.9;
+  constexpr double kSize = 2.5;
+  const std::string output = (Folder() / "slotted-extrusion.vtu").string();
+  const Ran ran = Sweep(input, kSize, output);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells";
+  EXPECT_GT(report.hexahedra, 0);
+  // The chords of the holes at this size take about 4 % of the section's area.
+  EXPECT_NEAR(report.volume, kVolume, 0.05 * kVolume);
+  EXPECT_GT(report.volume, kVolume);
+  EXPECT_NEAR(report.skinArea, kSkinArea, 0.02 * kSkinArea);
+
+  // The nodes stand on planes x = const a size apart; each plane holds the section's N nodes and
+  // each layer between two planes its F cells.
+  std::set<long> planes;
+  for (const auto& point : grid.points)
+  {
+    const double k = std::round(point[0] / kSize);
+    EXPECT_NEAR(point[0], k * kSize, 0.01 * kSize);
+    planes.insert(static_cast<long>(k));
+  }
+  const std::size_t layers = planes.size() - 1;
+  EXPECT_EQ(layers, static_cast<std::size_t>(kLength / kSize));
+  EXPECT_EQ(grid.points.size() % (layers + 1), 0u);
+  EXPECT_EQ(grid.cells.size() % layers, 0u);
+}
+
+namespace
+{
+// The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.
+std::set<std::array<double, 3>> NodesAt(VyrIQelMeshPart* part, int dimension, double z)
+{
+  std::set<std::array<double, 3>> found;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() == dimension)
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        if (std::fabs(xyz[2] - z) < 1e-9)
+          found.insert({xyz[0], xyz[1], xyz[2]});
+      }
+  return found;
+}
+
+// A box 10 x 20 x 30 swept from its bottom to its top at size 5, with father parts that mesh some of
+// its faces at their own sizes; the library loaded once for all.
+class FatherMeshes
+{
+public:
+  FatherMeshes() : body(VyrBodyBuilder::Box(10, 20, 30))
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostSweepMesher::DeclareLateTypes();
+    VyrQelMeshManagerServices::CreateManager(manager);
+    analysis = new VyrObject("VyrHostAnalysis");
+    manager->SetFeature(analysis);
+    bodyPath = new VyrQelPath();
+    bodyPath->SetBody(body.Get());
+  }
+  ~FatherMeshes()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    for (VyrBaseUnknown* feature : features)
+      feature->Release();
+    bodyPath->Release();
+    manager->Release();
+    analysis->Release();
+  }
+  FatherMeshes(const FatherMeshes&) = delete;
+  FatherMeshes& operator=(const FatherMeshes&) = delete;
+
+  // The number of the face flat in `axis` at `at`, 0 when there is none.
+  int Face(int axis, double at) const
+  {
+    for (int i = 1; i <= 6; ++i)
+    {
+      VyrMathBox box;
+      body->GetCell(2, i)->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[axis] - at) < 1e-6 && std::fabs(box.GetHigh()[axis] - at) < 1e-6)
+        return i;
+    }
+    return 0;
+  }
+  // A father part meshing the face in quadrangles of the size.
+  VyrIQelMeshPart* Father(int face, double size)
+  {
+    VyrHostOptions surface;
+    surface.Size = size;
+    surface.Shape = VyrHostShape::Quadrangles;
+    VyrQelPath* facePath = VyrTestCellsPath(bodyPath, {body->GetCell(2, face)});
+    VyrIQelMeshPart* father = Part(surface, facePath);
+    facePath->Release();
+    EXPECT_TRUE(SUCCEEDED(Mesh(father)));
+    return father;
+  }
+  // The sweep part over the fathers, meshed; its request's result in `result`.
+  VyrIQelMeshPart* Sweep(const std::vector<VyrIQelMeshPart*>& fathers, int layers, HRESULT& result)
+  {
+    VyrHostOptions sweep;
+    sweep.Command = VyrHostCommand::Sweep;
+    sweep.Size = 5.0;
+    sweep.Layers = layers;
+    VyrIQelMeshPart* part = Part(sweep, bodyPath);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Source", {Face(2, 0.0)}), S_OK);
+    EXPECT_EQ(VyrHostSweepMesher::SetFaces(part, "Target", {Face(2, 30.0)}), S_OK);
+    for (VyrIQelMeshPart* father : fathers)
+      EXPECT_EQ(part->AddFatherMeshPart(father), S_OK);
+    result = Mesh(part);
+    return part;
+  }
+
+  VyrBody_var body;
+  VyrIQelMeshManager* manager = nullptr;
+
+private:
+  VyrIQelMeshPart* Part(const VyrHostOptions& options, VyrQelPath* support)
+  {
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrIQelMeshPart* part = nullptr;
+    EXPECT_EQ(manager->CreateMeshPart("part", VyrHostRules::PartKind(options.Command), feature, part), S_OK);
+    part->SetSupport(support);
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    features.push_back(feature);
+    parts.push_back(part);
+    return part;
+  }
+  HRESULT Mesh(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = features[std::find(parts.begin(), parts.end(), part) - parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT meshed = mesher->Mesh(part);
+    mesher->Release();
+    return meshed;
+  }
+
+  VyrBaseUnknown* analysis = nullptr;
+  VyrQelPath* bodyPath = nullptr;
+  std::vector<VyrBaseUnknown*> features;
+  std::vector<VyrIQelMeshPart*> parts;
+};
+
+// The keys of the part's errors and of the errors reported during its request.
+std::string ErrorKeys(VyrIQelMeshPart* part)
+{
+  std::string keys;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    keys += std::string(part->GetError(i)->GetKey().c_str()) + " ";
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += std::string(error->GetKey().c_str()) + " ";
+  return keys;
+}
+}  // namespace
+
+// A mesh of the source face in a father part is captured and kept: the bottom layer holds exactly
+// its nodes, finer than the sweep's own size would make them, and the top a copy of them.
+TEST(HostSweep, TheSourceMeshOfAFatherPartIsKept)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(2, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(2, 0.0), 2.5);
+  const std::set<std::array<double, 3>> source = NodesAt(father, 2, 0.0);
+  ASSERT_EQ(source.size(), 45u);  // 5 by 9, where the sweep's size gives 3 by 5
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 0, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(ErrorKeys(part), "");
+  EXPECT_EQ(NodesAt(part, 3, 0.0), source);
+  EXPECT_EQ(NodesAt(part, 3, 30.0).size(), source.size());
+}
+
+// A lateral face captured with 5 layers where the user asks for 6 is reported by name and meshed
+// anew: the sweep's layers are the 6 asked for.
+TEST(HostSweep, ACapturedSideOfOtherLayersIsMeshedAnew)
+{
+  FatherMeshes model;
+  ASSERT_GT(model.Face(0, 0.0), 0);
+  VyrIQelMeshPart* father = model.Father(model.Face(0, 0.0), 6.0);  // 5 edges along the height of 30
+  HRESULT result = E_FAIL;
+  VyrIQelMeshPart* part = model.Sweep({father}, 6, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(ErrorKeys(part).find("Sweep3DERR_0018"), std::string::npos) << ErrorKeys(part);
+  std::set<double> planes;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      planes.insert(std::round(element->GetNode(i)->GetCoordinates()[2] * 1e4) / 1e4);
+  EXPECT_EQ(planes, (std::set<double>{0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0}));
 }

@@ -1,6 +1,7 @@
 // The capture data of a curve along a grid of quadrangles of another mesh part: the row of element
 // edges on the curve is captured in curve order with its end nodes, the parallel rows and the edges
 // across the curve are not, and the mesh capture services find the candidates.
+#include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -12,15 +13,18 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMeshCaptureServices.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshModelServices.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -132,6 +136,163 @@ TEST(MeshCaptureServices, TheProximitySearchTakesTheOtherPartsEdgesNearTheCurves
   EXPECT_EQ(count, 4);  // the bottom edge, the two columns at x = 0 and 10, the next bottom edge
   std::free(edges);
   curve->Release();
+}
+
+TEST(MeshCaptureServices, TheAssociativitySearchWalksTheAssociatedEdgesAndBars)
+{
+  Grid grid;
+  VyrIQelAssociativity* associativity = grid.manager->GetAssociativity();
+  ASSERT_NE(associativity, nullptr);
+  // The bottom row and the top row of the grid on two geometries; the first bottom edge on both.
+  auto* bottomPath = new VyrQelPath();
+  auto* topPath = new VyrQelPath();
+  topPath->AddObject(grid.part);
+  int bottom = 0;
+  int top = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(bottomPath, nullptr, bottom), S_OK);
+  ASSERT_EQ(associativity->GetGeometryIdentifier(topPath, nullptr, top), S_OK);
+  std::vector<VyrQelEdge> bottomEdges;
+  std::vector<VyrQelEdge> topEdges;
+  for (VyrQelMeshDomain* domain : [&] {
+         std::vector<VyrQelMeshDomain*> domains;
+         grid.part->GetDomains(domains);
+         return domains;
+       }())
+    for (VyrQelElement* element : domain->GetElements())
+    {
+      if (element->GetNode(0)->GetCoordinates()[1] == 0.0)
+        bottomEdges.emplace_back(element, 0);
+      if (element->GetNode(3)->GetCoordinates()[1] == kRows * kSpacing)
+        topEdges.emplace_back(element, 2);
+    }
+  ASSERT_EQ(static_cast<int>(bottomEdges.size()), kColumns);
+  ASSERT_EQ(associativity->AssociateEdges(bottom, kColumns, bottomEdges.data()), S_OK);
+  ASSERT_EQ(associativity->AssociateEdges(top, kColumns, topEdges.data()), S_OK);
+  ASSERT_EQ(associativity->AssociateEdges(top, 1, bottomEdges.data()), S_OK);
+  // A bar of the grid part along the left side, associated with the bottom geometry.
+  VyrQelMeshDomain* bars = nullptr;
+  grid.part->GetMesh()->CreateDomain(grid.part, bars);
+  VyrQelNode* ends[2] = {grid.At(0, 0), grid.At(0, 1)};
+  VyrQelElement* bar = nullptr;
+  grid.part->GetMesh()->CreateElement(bars, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+  bars->Release();
+  ASSERT_EQ(associativity->AssociateElements(bottom, 1, &bar), S_OK);
+
+  struct Case
+  {
+    const char* name;
+    VyrIQelMeshPart* meshing;
+    double tolerance;
+    bool withCurve;
+    int includeCurrent;
+    int expected;
+  };
+  // Without a curve: every associated edge once and the bar; near the first bottom edge: the two
+  // bottom edges with a node in the box and the bar; the part being meshed only when asked.
+  const Case cases[] = {
+      {"every associated edge", grid.capturing, 0.0, false, 0, 2 * kColumns + 1},
+      {"near the curve", grid.capturing, 1.0, true, 0, 3},
+      {"the part being meshed", grid.part, 0.0, false, 0, 0},
+      {"the part being meshed, included", grid.part, 0.0, false, 1, 2 * kColumns + 1},
+  };
+  const double xyz[6] = {0.0, 0.0, 0.0, 10.0, 0.0, 0.0};
+  VyrQelTessCurve* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int count = -1;
+    VyrQelEdge* edges = nullptr;
+    ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(c.meshing, c.tolerance, c.withCurve ? 1 : 0,
+                                                                     c.withCurve ? &curve : nullptr, 0, nullptr,
+                                                                     count, edges, c.includeCurrent),
+              S_OK);
+    EXPECT_EQ(count, c.expected);
+    EXPECT_EQ(edges == nullptr, c.expected == 0);
+    std::free(edges);
+  }
+  // A source list without the grid leaves nothing to capture.
+  int count = -1;
+  VyrQelEdge* edges = nullptr;
+  VyrIQelMeshPart* sources[1] = {grid.capturing};
+  ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(grid.capturing, 0.0, 0, nullptr, 1, sources, count,
+                                                                   edges, 0),
+            S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(nullptr, 0.0, 0, nullptr, 0, nullptr, count,
+                                                                   edges, 0),
+            E_FAIL);
+  curve->Release();
+  bottomPath->Release();
+  topPath->Release();
+}
+
+TEST(MeshCaptureServices, FilteringKeepsTheEdgesOfTheOtherCapturablePartsOnce)
+{
+  Grid grid;
+  std::vector<VyrQelEdge> edges;
+  std::vector<VyrQelMeshDomain*> domains;
+  grid.part->GetDomains(domains);
+  for (VyrQelElement* element : domains[0]->GetElements())
+    edges.emplace_back(element, 0);
+  edges.push_back(edges.front());  // a duplicate
+  struct Case
+  {
+    const char* name;
+    VyrIQelMeshPart* current;
+    std::vector<VyrIQelMeshPart*> sources;
+    int expected;
+  };
+  const Case cases[] = {
+      {"another part", grid.capturing, {}, kColumns * kRows},
+      {"the grid among the sources", grid.capturing, {grid.capturing, grid.part}, kColumns * kRows},
+      {"the grid not among the sources", grid.capturing, {grid.capturing}, 0},
+      {"the grid being meshed", grid.part, {}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<VyrQelEdge> kept = edges;
+    int count = static_cast<int>(kept.size());
+    EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(count, kept.data(), c.current,
+                                                         static_cast<int>(c.sources.size()), c.sources.data()),
+              S_OK);
+    EXPECT_EQ(count, c.expected);
+  }
+  int none = 0;
+  EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(none, nullptr, grid.capturing, 0, nullptr), S_OK);
+  int some = 1;
+  EXPECT_EQ(VyrQelMeshCaptureServices::FilterMeshEdges(some, nullptr, grid.capturing, 0, nullptr), E_INVALIDARG);
+}
+
+TEST(MeshCaptureServices, TheSmallestEdgeSizeLeavesBarsOut)
+{
+  Grid grid;
+  VyrQelListOfMeshPart parts;
+  parts.Append(grid.part);
+  double minimum = 0.0;
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&parts, minimum, 1), S_OK);
+  EXPECT_DOUBLE_EQ(minimum, kSpacing);
+
+  // A part of bars alone has no size; one without elements none either.
+  VyrIQelMeshPart* bars = nullptr;
+  grid.manager->CreateMeshPart("bars", "1D", nullptr, bars);
+  VyrQelMeshDomain* domain = nullptr;
+  bars->GetMesh()->CreateDomain(bars, domain);
+  VyrQelNode* ends[2] = {grid.At(0, 0), grid.At(1, 0)};
+  VyrQelElement* bar = nullptr;
+  bars->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends, bar);
+  domain->Release();
+  VyrQelListOfMeshPart barParts;
+  barParts.Append(bars);
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&barParts, minimum, 0), E_FAIL);
+  EXPECT_EQ(minimum, std::numeric_limits<double>::max());
+  VyrQelListOfMeshPart empty;
+  empty.Append(grid.capturing);
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&empty, minimum, 0), E_FAIL);
+  EXPECT_EQ(minimum, 0.0);
+  VyrQelListOfMeshPart nothing;
+  EXPECT_EQ(VyrQelMeshCaptureServices::ComputeMinEdgeSize(&nothing, minimum, 0), E_INVALIDARG);
+  bars->Release();
 }
 
 TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)

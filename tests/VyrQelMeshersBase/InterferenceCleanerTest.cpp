@@ -385,3 +385,49 @@ TEST(InterferenceCleaner, AnUndoneCondensationKeepsATriangleThatJoinedThreeOfThe
   EXPECT_EQ(mesh.Interfering(1e-4), 2);
   ExpectStudioSound(*mesh.test->studio);
 }
+
+TEST(InterferenceCleaner, TheTriangleFanCaseWorksOnTheOuterEdgeJoiningTheFirstInnerEdgesNeighbours)
+{
+  // Three triangles around c, the shortest spoke c-p first: its two triangles have q and r
+  // opposite, and q-r is an outer edge. A wall crosses the triangle on q-r.
+  ExportedStudio mesh;
+  VyrTestStudio& t = *mesh.test;
+  VyrQelStNode* p = t.AddNode(mesh.face, 0, 0);
+  VyrQelStNode* q = t.AddNode(mesh.face, 3, 0);
+  VyrQelStNode* r = t.AddNode(mesh.face, 0, 3);
+  VyrQelStNode* c = t.AddNode(mesh.face, 0.8, 0.8);
+  t.AddFace(mesh.face, {p, q, c});
+  t.AddFace(mesh.face, {q, r, c});
+  t.AddFace(mesh.face, {r, p, c});
+  t.AddFace(mesh.face, {t.AddNode(mesh.face, 1.2, 1.4, -0.2), t.AddNode(mesh.face, 1.6, 1.0, -0.2),
+                        t.AddNode(mesh.face, 1.4, 1.2, 0.3)});
+  VyrQelArrayOfPtr inner(3);
+  for (VyrQelStNode* spoke : {p, q, r})
+    inner.Append(t.EdgeBetween(mesh.face, c, spoke));
+  VyrQelArrayOfPtr outer(3);
+  outer.Append(t.EdgeBetween(mesh.face, p, q));
+  outer.Append(t.EdgeBetween(mesh.face, q, r));
+  outer.Append(t.EdgeBetween(mesh.face, r, p));
+  ASSERT_EQ(mesh.Export(), S_OK);
+  const int before = mesh.Interfering(1e-4);
+  ASSERT_GT(before, 0);
+
+  {
+    VyrQelStInterferenceCleaner bare(mesh.part, mesh.test->studio);
+    EXPECT_EQ(bare.CleanTriangleFan(outer, inner), E_UNEXPECTED);  // no checker yet
+  }
+  {
+    WorkingCleaner working(mesh, /*pass=*/0);
+    working.cleaner.GroupCount = 3;
+    // No inner edge, or an inner edge whose neighbours are joined by no outer edge: nothing done.
+    VyrQelArrayOfPtr none(1);
+    EXPECT_EQ(working.cleaner.CleanTriangleFan(outer, none), 1);
+    VyrQelArrayOfPtr others(1);
+    others.Append(outer[1]);
+    EXPECT_EQ(working.cleaner.CleanTriangleFan(others, inner), 1);
+    // The fan itself: tried on q-r, never made worse.
+    EXPECT_GE(working.cleaner.CleanTriangleFan(outer, inner), 0);
+  }
+  EXPECT_LE(mesh.Interfering(1e-4), before);
+  ExpectStudioSound(*mesh.test->studio);
+}

@@ -1,12 +1,18 @@
 // Rule-set templates are known by kind, and the surface parameters start from their defaults with
 // no field left undefined.
+#include "VyrIQelRule.h"
 #include "VyrQelRulesMesherServices.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelStMesherParameters.h"
 #include "VyrUnicodeString.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 TEST(RuleTemplates, KindsHaveTheirRuleTypes)
 {
@@ -50,4 +56,52 @@ TEST(SurfaceMesherParameters, DefaultsLeaveNothingUnset)
   EXPECT_EQ(parameters.DedicatedMethodValue, -1);
   EXPECT_EQ(parameters.MeshSize, -1.0);
   EXPECT_EQ(parameters.SizeProgressionValue, 1.4);
+}
+
+TEST(RuleTemplates, TheFirstReferenceFolderHoldingTheTemplateIsRead)
+{
+  // Three folders: one without templates, then two that both hold the quadrangle template; the
+  // tetrahedron kinds share one file, found only in the last folder.
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vyr-templates-" + std::to_string(::getpid()));
+  const std::filesystem::path folders[3] = {root / "empty", root / "first", root / "second"};
+  for (const std::filesystem::path& folder : folders)
+    std::filesystem::create_directories(folder / "FEM");
+  auto write = [](const std::filesystem::path& file, const char* type, double size) {
+    std::ofstream(file) << "<RulesSet type=\"" << type
+                        << "\"><Rule type=\"VyrQelSurfaceQuadMeshRule\" active=\"1\"><Parameter name=\"MeshSize\">"
+                        << size << "</Parameter></Rule></RulesSet>";
+  };
+  write(folders[1] / "FEM" / "VyrQelDefaultSurfaceQuad.VyrQelSurfQuadRule", "VyrQelSurfQuadRule", 7.0);
+  write(folders[2] / "FEM" / "VyrQelDefaultSurfaceQuad.VyrQelSurfQuadRule", "VyrQelSurfQuadRule", 9.0);
+  write(folders[2] / "FEM" / "VyrQelDefaultTet.VyrQelTetRule", "VyrQelTetRule", 3.0);
+  const char* previous = std::getenv("VyrReffilesPath");
+  const std::string kept = previous ? previous : "";
+  const std::string path = (root / "missing").string() + ";" + folders[0].string() + ";" + folders[1].string() +
+                           ";" + folders[2].string();
+  setenv("VyrReffilesPath", path.c_str(), 1);
+
+  auto sizeOf = [](VyrQelMeshPartTemplate kind, HRESULT expected) {
+    VyrQelRulesSet* rules = nullptr;
+    EXPECT_EQ(VyrQelRulesMesherServices::BuildMeshRules(kind, rules), expected);
+    if (!rules)
+      return 0.0;
+    VyrQelRulesSet_var held;
+    held.Attach(rules);
+    double size = 0.0;
+    VyrIQelRule* rule = rules->LocateParameter("MeshSize");
+    if (rule)
+      rule->GetParameter("MeshSize", 1, &size);
+    return size;
+  };
+  EXPECT_EQ(sizeOf(VyrQelSurfaceQuadTemplate, S_OK), 7.0);
+  EXPECT_EQ(sizeOf(VyrQelTetTemplate, S_OK), 3.0);
+  EXPECT_EQ(sizeOf(VyrQelTet2Template, S_OK), 3.0);
+  EXPECT_EQ(sizeOf(VyrQelBeamTemplate, E_FAIL), 0.0);  // in no folder
+
+  if (previous)
+    setenv("VyrReffilesPath", kept.c_str(), 1);
+  else
+    unsetenv("VyrReffilesPath");
+  std::filesystem::remove_all(root);
 }

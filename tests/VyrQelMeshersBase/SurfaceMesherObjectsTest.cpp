@@ -19,6 +19,7 @@
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStreamListener.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelVirtualBox.h"
 #include "VyrIQelMesh.h"
@@ -29,11 +30,14 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrTestBodies.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -332,6 +336,26 @@ TEST(BoxMesher, ItsCornersComeFromTheBoxFrameAndASizeIsNeeded)
       EXPECT_EQ(found, 2) << "face " << face << " edge " << edge;
       EXPECT_GE(corner, 0);
     }
+
+  // With a size: six quadrangles on the eight corners, and their partitions, the faces tagged in
+  // face order.
+  part->SetParameter("Mesh", "MeshSizeValue", 2.0);
+  ASSERT_EQ(mesher->InitializeStudio(), S_OK);
+  VyrIQelStudio* studio = mesher->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  EXPECT_EQ(part->GetMesh()->GetNumberOfNodes(), 8);
+  EXPECT_EQ(part->GetMesh()->GetNumberOfElements(), 6);
+  EXPECT_EQ(studio->GetNumberOfPartitions(0), 8u);
+  EXPECT_EQ(studio->GetNumberOfPartitions(1), 12u);
+  EXPECT_EQ(studio->GetNumberOfPartitions(2), 6u);
+  VyrQelStListOfPartitions partitions(26);
+  ASSERT_EQ(studio->GetAllPartitions(partitions), S_OK);
+  std::vector<unsigned int> tags;
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition && partition->GetDimension() == 2)
+      tags.push_back(partition->GetTag());
+  std::sort(tags.begin(), tags.end());
+  EXPECT_EQ(tags, (std::vector<unsigned int>{1, 2, 3, 4, 5, 6}));
   mesher->Remove();
   mesher->Release();
   path->Release();

@@ -7,12 +7,17 @@
 #include "VyrEQelSurfaceRulesMesherAdapter.h"
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelRulesMesherAdapter.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathConstants.h"
 #include "VyrObject.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIRule.h"
@@ -23,7 +28,9 @@
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStSpecsManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -581,5 +588,254 @@ TEST(RulesMesher, StudioParametersKeepTheResultOfAFailingRuleCheck)
   empty.Attach(new VyrQelRulesSet());
   EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(empty, studio), E_FAIL);
   studio->Release();
+  host->Release();
+}
+
+namespace
+{
+// The record of a criterion for an element type in a set, or null.
+const VyrQelCriterionRecord* RecordOf(VyrIQelCriteriaSet* set, const char* criterion, const char* type)
+{
+  const VyrQelCriterionRecord* record = nullptr;
+  if (!set || FAILED(set->GetRecord(VyrQelCriterionServices::GetCriterion(criterion),
+                                    VyrQelConnectivityServices::GetConnectivity(type), record)))
+    return nullptr;
+  return record;
+}
+
+// The two limits and the two target values of a record; a missing target reads -1.
+std::vector<double> Limits(const VyrQelCriterionRecord* record)
+{
+  if (!record)
+    return {};
+  return {record->FirstLimit, record->SecondLimit, record->HasOptional[2] ? record->Optional[2] : -1.0,
+          record->HasOptional[3] ? record->Optional[3] : -1.0};
+}
+
+// The values expected, to the six decimals in which the rules text holds the angles.
+auto Near(std::vector<double> expected) { return testing::Pointwise(testing::DoubleNear(1e-4), expected); }
+
+// A rules mesher's studio, apart from the adapter's host object, with its specs manager as the
+// studio has it when its parameters are set up.
+struct TestStudio
+{
+  VyrObject* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelStudio* studio = nullptr;
+  TestStudio()
+  {
+    if (FAILED(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio))))
+      return;
+    auto* specs = new VyrQelStSpecsManager();
+    specs->Initialize(studio);
+    specs->Release();
+  }
+  ~TestStudio()
+  {
+    if (studio)
+    {
+      studio->Remove();
+      studio->Release();
+    }
+    host->Release();
+  }
+};
+
+// How many rules of that late type a set holds.
+int RulesOfType(VyrQelRulesSet* rules, const char* type)
+{
+  VyrQelList<VyrIQelRule> found;
+  VyrQelRuleFilter filter;
+  filter.Type = type;
+  rules->GetRules(found, filter);
+  return found.Size();
+}
+
+VyrIQelRulesMesherAdapter* AdapterOf(VyrObject* host)
+{
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter));
+  return adapter;
+}
+}  // namespace
+
+TEST(SurfaceRulesAdapters, QuadStudioSetUpBuildsTheCriteriaOfTheQualityRule)
+{
+  auto degrees = [](double angle) { return angle * VyrDegreeToRadian; };
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  ASSERT_NE(adapter, nullptr);
+  const std::string quality = Parameter("WarpAngle", degrees(10.0)) + Parameter("MinAngleTria", degrees(30.0)) +
+                              Parameter("MinAngleQuad", degrees(45.0)) + Parameter("MaxAngleTria", degrees(130.0)) +
+                              Parameter("MaxAngleQuad", degrees(140.0)) + Parameter("MinLength", 2.0) +
+                              Parameter("MaxLength", 20.0);
+
+  {
+    // Quadrangle-dominant with regularity: the maximum angles aim at 120 degrees.
+    SCOPED_TRACE("quads dominant");
+    const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementShape\">1</Parameter>" +
+                                                        Parameter("MeshSize", 10.0) +
+                                                        "<Parameter name=\"OptimizeRegularity\">1</Parameter>",
+                                                    quality));
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(adapter->InitializeStudioParameters(rules, made.host), S_OK);
+    EXPECT_EQ(studio->IsNoSimplex(), 0);
+    EXPECT_EQ(studio->GetParityMode(), 0);
+    EXPECT_EQ(studio->GetOptimizeRegularity(), 1);
+    EXPECT_DOUBLE_EQ(studio->GetMinGeomSize(), 2.0);  // no constraint deviation
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    ASSERT_NE(specs->GetDefaultSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf("VyrQelStudioFrontQuadSpecObj"));
+    EXPECT_EQ(specs->GetDedicatedSpec(), nullptr);
+    EXPECT_EQ(specs->GetStripOptimization(), 1);
+
+    VyrIQelCriteriaSet* set = studio->GetCriteriaSet();
+    EXPECT_THAT(Limits(RecordOf(set, "WarpAngle", "QD4")), Near({10.0, 10.0 * 14.0 / 15.0, 1.0, 60.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MinAngle", "TR3")), Near({30.0, 30.0 * 20.0 / 19.0, 57.0, 10.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MinAngle", "QD4")), Near({45.0, 45.0 * 55.0 / 45.0, 85.0, 10.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MaxAngle", "TR3")), Near({130.0, 120.0, 63.0, 170.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MaxAngle", "QD4")), Near({140.0, 120.0, 95.0, 170.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MinHeight", "QD4")), Near({2.0, 2.0 * 1.02, 10.0 * 0.95, -1.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MaxLength", "TR3")), Near({20.0, 20.0 * 0.9, 10.0 * 1.05, -1.0}));
+    EXPECT_FALSE(set->HasCriterion("Jacobian"));
+    EXPECT_THAT(Limits(RecordOf(studio->GetCriteriaSetForCondense(), "MinHeight", "TR3")), Near({2.0, 2.0 * 1.02, -1.0, -1.0}));
+    ASSERT_NE(studio->GetCriteriaSetForShape(), nullptr);
+    EXPECT_EQ(studio->GetCriteriaSetForShape()->GetNumberOfCriteria(), 3);
+    EXPECT_FALSE(studio->GetCriteriaSetForShape()->HasCriterion("MinHeight"));
+    EXPECT_EQ(studio->GetCriteriaSetForUser(), nullptr);
+  }
+
+  {
+    // Quadrangles only: the angle bounds are widened, no mitigation, and the Jacobian asked makes
+    // a user set.
+    SCOPED_TRACE("quads only");
+    const VyrQelRulesSet_var rules =
+        Read(QuadRules("<Parameter name=\"ElementShape\">2</Parameter>" + Parameter("MeshSize", 10.0),
+                       quality + Parameter("Jacobian", 0.5, " use=\"1\"")));
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(adapter->InitializeStudioParameters(rules, made.host), S_OK);
+    EXPECT_EQ(studio->IsNoSimplex(), 1);
+    EXPECT_EQ(studio->GetParityMode(), 2);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs->GetDefaultSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf("VyrQelStudioFrontQuadSplitSpecObj"));
+    ASSERT_NE(specs->GetDedicatedSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDedicatedSpec()->IsAKindOf("VyrQelStudioMappedFreeSpecObj"));
+    EXPECT_EQ(specs->GetDedicatedMode(), 0);
+
+    VyrIQelCriteriaSet* set = studio->GetCriteriaSet();
+    EXPECT_THAT(Limits(RecordOf(set, "WarpAngle", "QD4")), Near({30.0, 28.0, 1.0, 60.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MinAngle", "QD4")), Near({20.0, 20.0 * 55.0 / 45.0, 85.0, 10.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MinAngle", "TR3")), Near({20.0, 20.0 * 20.0 / 19.0, 57.0, 10.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "MaxAngle", "QD4")), Near({160.0, 160.0 * 125.0 / 135.0, 95.0, 170.0}));
+    EXPECT_FALSE(set->HasCriterion("Jacobian"));  // linear elements
+    VyrIQelCriteriaSet* user = studio->GetCriteriaSetForUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_THAT(Limits(RecordOf(user, "GaussJacobian", "QD4")), Near({0.5, 0.5 * 1.1, -1.0, -1.0}));
+    EXPECT_TRUE(user->HasCriterion("WarpAngle"));  // a copy of the optimisation set
+  }
+
+  // Completion: a disc rule except for the minimal mode, never a dart rule outside the dominant
+  // modes, and always the split of invalid elements.
+  const std::pair<int, int> discs[] = {{2, 1}, {3, 0}};
+  for (const auto& [shape, disc] : discs)
+  {
+    SCOPED_TRACE(shape);
+    const VyrQelRulesSet_var rules =
+        Read(QuadRules("<Parameter name=\"ElementShape\">" + std::to_string(shape) + "</Parameter>"));
+    EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStDiscRule"), disc);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStDartRule"), 0);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitRule"), 0);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitInvalidRule"), 1);
+  }
+  EXPECT_EQ(adapter->CompleteRulesSet(nullptr), E_INVALIDARG);
+
+  // A shape that cannot be read gives no studio set-up.
+  TestStudio made;
+  const VyrQelRulesSet_var bare = Read("<Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\"/>");
+  EXPECT_EQ(adapter->InitializeStudioParameters(bare, made.host), E_FAIL);
+  EXPECT_EQ(adapter->InitializeStudioParameters(nullptr, made.host), E_INVALIDARG);
+  adapter->Release();
+  host->Release();
+}
+
+TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
+{
+  auto* host = new VyrObject("VyrQelSurfTriaMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
+  ASSERT_NE(adapter, nullptr);
+  auto triaRules = [](const std::string& mesh, const std::string& quality) {
+    return "<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\">" + mesh +
+           "</Rule><Rule type=\"VyrQelSurfaceTriaQualityRule\" active=\"1\">" + quality +
+           "</Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\">" +
+           Parameter("GeometrySimplification", 2.0, " use=\"1\"") + "</Rule>";
+  };
+  struct Case
+  {
+    const char* name;
+    std::string mesh;
+    double minimum;
+    double maximum;
+    double minimumReference;
+  };
+  // Without a sag the minimum is the simplification; a sag's minimum is kept under 0.6 of the size.
+  const Case cases[] = {
+      {"no sag", Parameter("MeshSize", 10.0), 2.0, 20.0, 9.5},
+      {"a sag", Parameter("MeshSize", 10.0) + Parameter("AbsoluteSag", 1.0, " use=\"1\"") +
+                    Parameter("MinMeshSize", 8.0) + Parameter("MaxMeshSize", 15.0),
+       6.0, 15.0, 7.2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrQelRulesSet_var rules = Read(triaRules("<Parameter name=\"ElementOrder\">2</Parameter>" + c.mesh,
+                                                    Parameter("ShapeFactor", 0.4) + Parameter("AspectRatio", 3.0) +
+                                                        Parameter("Jacobian", 0.3, " use=\"1\"")),
+                                          "VyrQelSurfTriaRule");
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(adapter->InitializeStudioParameters(rules, made.host), S_OK);
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_EQ(size, 10.0);
+    EXPECT_DOUBLE_EQ(minimum, c.minimum);
+    EXPECT_DOUBLE_EQ(maximum, c.maximum);
+    EXPECT_EQ(studio->IsSimplexOnly(), 1);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs->GetDefaultSpec(), nullptr);
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf("VyrQelStudioFrontTriaSpecObj"));
+    double specMinimum = 0.0;
+    EXPECT_EQ(specs->GetDefaultSpec()->GetLocalSpecification("MinSize", 1, &specMinimum), S_OK);
+    EXPECT_DOUBLE_EQ(specMinimum, c.minimum);
+    EXPECT_EQ(specs->GetStripOptimization(), 0);
+    EXPECT_EQ(specs->GetResilientMode(), 1);
+
+    VyrIQelCriteriaSet* set = studio->GetCriteriaSet();
+    const VyrQelCriterionRecord* shortest = RecordOf(set, "MinLength", "TR3");
+    ASSERT_NE(shortest, nullptr);
+    EXPECT_DOUBLE_EQ(shortest->FirstLimit, c.minimum);
+    EXPECT_DOUBLE_EQ(shortest->Optional[0], c.minimumReference);
+    EXPECT_DOUBLE_EQ(shortest->Optional[2], c.minimumReference);
+    EXPECT_THAT(Limits(RecordOf(set, "MaxAngle", "TR3")), Near({135.0, 125.0, 63.0, -1.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "ShapeFactor", "TR3")), Near({0.4, 0.4, 0.9, -1.0}));
+    EXPECT_THAT(Limits(RecordOf(set, "Jacobian", "TR6")), Near({0.3, 0.3, -1.0, -1.0}));
+    EXPECT_NE(studio->GetCriteriaSetForGeometry(), nullptr);
+    EXPECT_NE(studio->GetCriteriaSetForShape(), nullptr);
+    EXPECT_EQ(studio->GetCriteriaSetForCondense(), nullptr);
+    EXPECT_EQ(studio->GetCriteriaSetForUser(), nullptr);
+
+    EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStDiscRule"), 1);
+    EXPECT_EQ(RulesOfType(rules, "VyrQelStSplitSurfaceLayersRule"), 0);
+  }
+  adapter->Release();
   host->Release();
 }

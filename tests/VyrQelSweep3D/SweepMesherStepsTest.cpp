@@ -1,11 +1,14 @@
 // Steps of the sweep mesher on hand-made studios and parts: the rules by which it judges what a
 // capture left (guides must carry one unbroken chain and one layer count, the most used count is
-// taken, the target's partitions combine into one state), and the statistics of its elements.
+// taken, the target's partitions combine into one state), the spec set up from its parameters, and
+// the statistics of its elements.
 #include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStSpec.h"
+#include "VyrHostOptions.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrQelConnectivityServices.h"
@@ -15,7 +18,9 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIMesherParameterAccess.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelSupportDefinition.h"
@@ -23,6 +28,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestRulesTopology.h"
 #include "VyrTestStudio.h"
@@ -30,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -100,6 +108,16 @@ struct VyrTestSweepCaptureAccess
   HRESULT SingleConnVolume() { return mesher->VerifySingleConnVolume(); }
   HRESULT SingleVolume() { return mesher->VerifySingleVolume(); }
   HRESULT LateralsMappable() { return mesher->VerifyLateralSidesMappability(); }
+  // The spec set-up with the layer count a capture left and the thickness and areas already known.
+  HRESULT SpecSetUp(int capturedLayers)
+  {
+    mesher->_CapturedLayers = capturedLayers;
+    mesher->_MinThickness = 2.0;
+    mesher->_MaxThickness = 3.0;
+    mesher->_SourceArea = 200.0;
+    mesher->_TargetArea = 150.0;
+    return mesher->UpdateSweep3DSpec();
+  }
   HRESULT Statistics(VyrIQelTopology* topology)
   {
     mesher->_topology = topology;
@@ -494,4 +512,127 @@ TEST(SweepStatistics, CountTheHexahedraAndWedgesAndTheBadOnes)
   EXPECT_EQ(column(8), 1.0);   // NbBadGJ: its Jacobian is negative
   VyrQelTraceServices::SetStatisticsActive(false);
   part->Release();
+}
+
+namespace
+{
+// The mesher's parameters as a part's "Mesh" component answers them; a name not given is absent.
+class SweepParameters : public VyrQelExtIMesherParameterAccess
+{
+public:
+  using VyrQelExtIMesherParameterAccess::GetGlobalSpecification;
+  HRESULT GetGlobalSpecification(VyrBaseUnknown*, const char* name, int& value) override
+  {
+    const auto found = ints.find(name);
+    if (found == ints.end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+  HRESULT GetGlobalSpecification(VyrBaseUnknown*, const char* name, double& value) override
+  {
+    const auto found = reals.find(name);
+    if (found == reals.end())
+      return E_FAIL;
+    value = found->second;
+    return S_OK;
+  }
+
+  std::map<std::string, int> ints;
+  std::map<std::string, double> reals;
+};
+}  // namespace
+
+TEST(SweepSpecSetUp, TheMesherParametersBecomeTheSpecAttributes)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  options.Shape = VyrHostShape::Quadrangles;
+  VyrTestOpenStudio open(VyrBodyBuilder::Box(10.0, 20.0, 30.0), options);
+  ASSERT_NE(open.studio, nullptr);
+  ASSERT_GE(open.faces.size(), 2u);
+  VyrQelStSpecsManager* specs = open.studio->GetSpecManager();
+  ASSERT_NE(specs, nullptr);
+
+  // What the spec is to hold: "Type", "Symmetric", "UseNbElements", "NbLayers" (-1: "Size1" is written
+  // in its place) and "Ratio21".
+  struct Expected
+  {
+    int type, symmetric, useCount, layers;
+    double ratio21;
+  };
+  struct Case
+  {
+    const char* name;
+    std::map<std::string, int> ints;
+    double ratio;
+    int captured;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"layers given, ratio reversed",
+       {{"UseNbElements", 2}, {"NbElementsValue", 8}, {"Type", 1}, {"Symmetry", 1}, {"Reverse", 2}}, 1.25, 0,
+       {-1, 0, 1, 8, 0.8}},
+      {"height given, no ratio to reverse", {{"UseNbElements", 1}, {"Type", 3}, {"Symmetry", 2}, {"Reverse", 2}}, 0.0,
+       0, {1, 1, 0, -1, 0.0}},
+      {"captured layers win", {{"UseNbElements", 2}, {"NbElementsValue", 8}, {"Type", 2}, {"Reverse", 1}}, 1.25, 5,
+       {0, -1, 1, 5, 1.25}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SweepParameters parameters;  // outlives the part, which holds a reference to it
+    parameters.ints = c.ints;
+    parameters.ints["ElementOrder"] = 1;
+    parameters.reals = {{"RatioValue", c.ratio}, {"Size1Value", 2.5}, {"MeshSize", 5.0}};
+    VyrTestPartStudio host("sweep");
+    ASSERT_EQ(host.part->SetComponent("Mesh", &parameters), S_OK);
+    VyrTestSweepCaptureAccess access(host.part, open.studio, {open.faces[0]}, {open.faces[1]});
+    ASSERT_EQ(access.SpecSetUp(c.captured), S_OK);
+
+    VyrIQelStSpec* spec = specs->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    const auto integer = [spec](const char* name) {
+      int value = -100;
+      EXPECT_EQ(spec->GetLocalSpecification(name, 1, &value), S_OK) << name;
+      return value;
+    };
+    const auto real = [spec](const char* name) {
+      double value = -100.0;
+      EXPECT_EQ(spec->GetLocalSpecification(name, 1, &value), S_OK) << name;
+      return value;
+    };
+    EXPECT_EQ(integer("Type"), c.expected.type);
+    EXPECT_EQ(integer("Symmetric"), c.expected.symmetric);
+    EXPECT_EQ(integer("UseNbElements"), c.expected.useCount);
+    if (c.expected.layers > 0)
+      EXPECT_EQ(integer("NbLayers"), c.expected.layers);
+    else
+      EXPECT_EQ(real("Size1"), 2.5);
+    EXPECT_DOUBLE_EQ(real("Ratio21"), c.expected.ratio21);
+    EXPECT_EQ(real("MeshSize"), 5.0);
+    EXPECT_EQ(real("MinHeight"), 2.0);
+    EXPECT_EQ(real("MaxHeight"), 3.0);
+    EXPECT_EQ(real("SourceArea"), 200.0);
+    EXPECT_EQ(real("TargetArea"), 150.0);
+    VyrQelStListOfPartitions sources;
+    VyrQelStListOfPartitions targets;
+    EXPECT_EQ(spec->GetLocalSpecification("Source", sources), S_OK);
+    EXPECT_EQ(spec->GetLocalSpecification("Target", targets), S_OK);
+    ASSERT_EQ(sources.GetNumberOf(), 1);
+    ASSERT_EQ(targets.GetNumberOf(), 1);
+    EXPECT_EQ(sources[0], open.faces[0]);
+    EXPECT_EQ(targets[0], open.faces[1]);
+  }
+
+  // Without a "Mesh" component that reads parameters, or without a studio, there is no spec.
+  VyrTestPartStudio bare("sweep");
+  {
+    VyrTestSweepCaptureAccess access(bare.part, open.studio, {open.faces[0]}, {open.faces[1]});
+    EXPECT_EQ(access.SpecSetUp(0), E_FAIL);
+  }
+  {
+    VyrTestSweepCaptureAccess access(bare.part, nullptr, {}, {});
+    EXPECT_EQ(access.SpecSetUp(0), E_UNEXPECTED);
+  }
 }

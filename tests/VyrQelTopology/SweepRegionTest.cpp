@@ -312,3 +312,30 @@ TEST(SweepRegion, WithoutAVolumeTheManagersFacesAreTheRegion)
   EXPECT_NEAR(Area(*region.GetSourceSide()), 300.0, 0.3);
   EXPECT_NEAR(Area(*region.GetTargetSide()), 300.0, 0.3);
 }
+
+// A thin wall swept through its thickness starts from the part that already carries a mesh,
+// whichever of the two it is.
+TEST(SweepRegion, AThinWallIsSweptFromItsMeshedPart)
+{
+  const std::vector<std::array<double, 3>> angle = {{0, 0, 0}, {40, 0, 0}, {40, 1, 0},
+                                                    {1, 1, 0}, {1, 40, 0}, {0, 40, 0}};
+  // One face of the outer part (40 × 200) and one of the inner part (39 × 200).
+  for (const double meshedArea : {8000.0, 7800.0})
+  {
+    SCOPED_TRACE(meshedArea);
+    SolidTopology profile(VyrBodyBuilder::ExtrudedPolygon(angle, {}, 200.0));
+    ASSERT_EQ(profile.loaded, S_OK);
+    VyrQelListOfTopologicalObject meshed;
+    for (VyrQelTopFace* face = profile.Manager()->GetFirstFace(); face;
+         face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      if (std::fabs(face->GetAreaFromGeom() - meshedArea) < 0.1 && meshed.Size() == 0)
+        meshed.Append(face);
+    ASSERT_EQ(meshed.Size(), 1);
+    VyrQelTopSweepRegion3D region(profile.Manager(), profile.Volume());
+    ASSERT_EQ(region.SetMeshedFaces(meshed), S_OK);
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    ASSERT_NE(region.GetSourceSide(), nullptr);
+    ASSERT_EQ(region.GetSourceSide()->Size(), 2);
+    EXPECT_TRUE(region.GetSourceSide()->Contains(meshed.GetAt(0)));
+  }
+}

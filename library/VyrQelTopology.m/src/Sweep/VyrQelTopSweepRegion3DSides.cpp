@@ -307,7 +307,8 @@ HRESULT VyrQelTopSweepRegion3D::BuildSideAndClassify(VyrQelTopFace* face, double
   const int index = GetNumSides();
   _Sides.push_back(std::move(side));
 
-  if (built->GetNumLoops() > 2)
+  const int loops = built->GetNumLoops();
+  if (loops > 2)
   {
     if (_SourceIndex < 0)
       _SourceIndex = index;
@@ -316,7 +317,8 @@ HRESULT VyrQelTopSweepRegion3D::BuildSideAndClassify(VyrQelTopFace* face, double
     else
       return VYR_FAIL("a third cap with holes");
   }
-  else if (_SourceIndex >= 0 && _TargetIndex >= 0 && !AcceptableLateralSide(built))
+  // A closed side without a boundary loop touches nothing and needs no test.
+  else if (loops > 0 && _SourceIndex >= 0 && _TargetIndex >= 0 && !AcceptableLateralSide(built))
   {
     return VYR_FAIL("a lateral does not touch both caps");
   }

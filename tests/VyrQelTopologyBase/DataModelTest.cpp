@@ -3,6 +3,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrTestBodies.h"
@@ -89,6 +90,15 @@ TEST(DataModel, AnEdgeOfACadEdgeJoinsItsVerticesAndMeasuresItsCurve)
   ASSERT_EQ(edges->Size(), 1);
   EXPECT_EQ(edges->GetAt(0), edge);
   curve->Release();
+}
+
+// Without them the lens and point-outside tests, the curvature of CAD edges and the undo recording
+// of the data model would quietly answer nothing.
+TEST(DataModel, TheTopologyRegistersTheServicesTheDataModelAsksFor)
+{
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->TopologyMementoOf(nullptr), nullptr);
 }
 
 TEST(DataModel, ARefusedCreationLeavesTheChainAsItWas)

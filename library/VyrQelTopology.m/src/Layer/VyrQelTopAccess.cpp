@@ -7,9 +7,9 @@
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelArrayOfPtr.h"
-#include "VyrQelCaptureMeshTools.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelTopCaptureServices.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
@@ -46,13 +46,12 @@ long VyrQelTopAccess::ComputeSupportPartitions(VyrIQelStudio* studio, int dimens
   }
 
   VyrQelStListOfPartitions candidates(kListStep);
-  {
-    VyrQelCaptureMeshTools tools(studio);
-    tools.Initialize();
-    const HRESULT found = tools.GetCandidatePartitions(candidates, dimension);
-    if (FAILED(found))
-      return found;
-  }
+  VyrQelTopCaptureServices* capture = VyrQelTopCaptureServices::Get();
+  if (!capture)
+    return E_FAIL;
+  const HRESULT found = capture->GetCandidatePartitions(studio, candidates, dimension);
+  if (FAILED(found))
+    return found;
   if (candidates.GetNumberOf() == 0)
     return S_OK;
 

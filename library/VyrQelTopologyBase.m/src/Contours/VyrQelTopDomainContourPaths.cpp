@@ -10,10 +10,10 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
-#include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
@@ -126,9 +126,9 @@ unsigned char VyrQelTopDomainContour::IsLens(double maxWidth, double angle, VyrQ
   VyrQelTessCurve* side2 = nullptr;
   if (FAILED(BuildTessCurvesBetweenTwoVertices(tipA, tipB, side1, side2)))
     return 0;
-  const bool lens =
-      side1 && side2 &&
-      VyrQelTopologyServices::GetLensMaxDistance(side1, side2, 2.0 * maxWidth, maxWidth) <= maxWidth;
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  const bool lens = side1 && side2 && services &&
+                    services->GetLensMaxDistance(side1, side2, 2.0 * maxWidth, maxWidth) <= maxWidth;
   if (side1)
     side1->Release();
   if (side2)

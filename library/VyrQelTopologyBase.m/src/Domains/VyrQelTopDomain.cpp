@@ -14,9 +14,9 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -748,8 +748,9 @@ void VyrQelTopDomain::Remove(unsigned char fromMap)
   SetNotFlag(VyrQelTopDomainStatus::Visualized);
   SetNotActive();
   // During a replay, later records must not resolve to the removed domain.
-  if (manager && manager->GetOperatorManager())
-    manager->GetOperatorManager()->SetObjectFromStreamNumber(GetTag(), nullptr);
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  if (services && manager && manager->GetOperatorManager())
+    services->SetObjectFromStreamNumber(manager->GetOperatorManager(), GetTag(), nullptr);
 }
 
 void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const

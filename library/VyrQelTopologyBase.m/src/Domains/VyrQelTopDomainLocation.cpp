@@ -16,10 +16,10 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
-#include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
@@ -38,6 +38,8 @@ constexpr short kNotOnFaces = 89;
 constexpr short kBadArgument = 90;
 constexpr short kInternalEdge = 91;
 constexpr short kNoSpecifications = 93;
+// What a use answers when it cannot decide.
+constexpr short kUndecided = -2;
 constexpr short kNoSupport = 94;
 
 constexpr double kFarAway = 1e10;
@@ -256,12 +258,15 @@ short VyrQelTopDomain::IsOutside(const VyrQel2DPointOnSupport* point, double& di
   VyrQelSort::SortTab(static_cast<int>(candidates.size()), distances.data(), order.data(),
                       VyrQelSort::Ascending);
   distance = distances[static_cast<std::size_t>(order.front())];
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  // Without the topology's point-outside test no use can decide.
+  if (!services)
+    return kUndecided;
   short answer = 0;
   for (const int k : order)
   {
     const Candidate& candidate = candidates[static_cast<std::size_t>(k)];
-    answer =
-        VyrQelTopologyServices::IsPointOutsideNew(this, point, candidate.use, candidate.abscissa, useFaces);
+    answer = services->IsPointOutsideNew(this, point, candidate.use, candidate.abscissa, useFaces);
     if (answer == -1 || answer == 1)
       break;
   }

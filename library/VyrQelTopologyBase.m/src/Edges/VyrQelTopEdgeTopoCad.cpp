@@ -13,8 +13,8 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
-#include "VyrQelTopMath.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -150,6 +150,13 @@ double AngleBetween(const VyrMathVector& a, const VyrMathVector& b)
   if (norms <= 0.0)
     return 0.0;
   return std::fabs(std::acos(std::clamp((a * b) / norms, -1.0, 1.0)));
+}
+// The curvature of the CAD edge at parameter, through the topology's math; fails without it.
+HRESULT CurvatureAt(VyrEdge* edge, const VyrMathTransformation* transformation, const VyrCrvParam& parameter,
+                    double& curvature, double* point)
+{
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  return services ? services->ComputeCurvature(edge, transformation, parameter, curvature, point) : E_FAIL;
 }
 }  // namespace
 
@@ -409,9 +416,9 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& rat
   {
     double curvature = 0.0;
     double cadPoint[3];
-    if (FAILED(VyrQelTopMath::ComputeCurvature(cadEdge, support->GetTransformation(),
-                                               ParameterOfRatio(cadEdge, sense < 0, nodeRatios[i]), curvature,
-                                               cadPoint)))
+    if (FAILED(CurvatureAt(cadEdge, support->GetTransformation(),
+                                ParameterOfRatio(cadEdge, sense < 0, nodeRatios[i]), curvature,
+                           cadPoint)))
       continue;
     radii[count] = RadiusOf(curvature);
     double* point = points + 3 * count;
@@ -460,9 +467,9 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, doub
   {
     double curvature = 0.0;
     double cadPoint[3];
-    if (FAILED(VyrQelTopMath::ComputeCurvature(cadEdge, support->GetTransformation(),
-                                               ParameterOfRatio(cadEdge, sense < 0, ratios[i]), curvature,
-                                               cadPoint)))
+    if (FAILED(CurvatureAt(cadEdge, support->GetTransformation(),
+                                ParameterOfRatio(cadEdge, sense < 0, ratios[i]), curvature,
+                           cadPoint)))
       continue;
     ratios[kept] = ratios[i];
     radii[kept] = RadiusOf(curvature);

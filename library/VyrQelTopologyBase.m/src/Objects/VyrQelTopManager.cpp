@@ -37,16 +37,15 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPrint.h"
-#include "VyrQelTopologyMemento.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
-#include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
@@ -955,7 +954,7 @@ HRESULT VyrQelTopManager::UpdateRegions(VyrQelTopDomain* domain, VyrQelTopDomain
   if (!domain)
     return E_INVALIDARG;
   if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->SaveDomainRegions(domain);
+    VyrQelTopLayerServices::Get()->SaveDomainRegions(memento, domain);
   VyrQelTopRegion* regions[2] = {nullptr, nullptr};
   const int count = domain->GetRegions(regions);
   for (int r = 0; r < count; ++r)

@@ -2,7 +2,7 @@
 #include "VyrQelTopManager.h"
 
 #include "VyrIQelMementoFactory.h"
-#include "VyrQelTopologyMemento.h"
+#include "VyrQelTopLayerServices.h"
 
 #include <cstdint>
 
@@ -50,7 +50,9 @@ VyrQelTopologyMemento* VyrQelTopManager::GetCurrentMemento()
   if (!_MementoFactory)
     return nullptr;
   // The factory of a topology builds topology mementos only; anything else is not ours to fill.
-  return dynamic_cast<VyrQelTopologyMemento*>(_MementoFactory->GetCurrentMemento());
+  VyrQelMemento* current = _MementoFactory->GetCurrentMemento();
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  return services ? services->TopologyMementoOf(current) : nullptr;
 }
 
 unsigned char VyrQelTopManager::IsUndoActive() { return _MementoFactory || _ForcedUndoContext ? 1 : 0; }
@@ -74,7 +76,7 @@ HRESULT VyrQelTopManager::RegisterObjectCreation(VyrQelTopologicalObject* object
   case VyrQelTopologicalDimension::Domain: object->SetNotActive(); break;
   default: break;
   }
-  memento->RegisterObjectCreation(object);
+  VyrQelTopLayerServices::Get()->RegisterObjectCreation(memento, object);
   return S_OK;
 }
 
@@ -86,7 +88,7 @@ HRESULT VyrQelTopManager::RegisterObjectModification(VyrQelTopologicalObject* ob
   if (!memento)
     return S_FALSE;
   const StatusForRecording recording(*object, status);
-  memento->RegisterObjectModification(object, -1);
+  VyrQelTopLayerServices::Get()->RegisterObjectModification(memento, object, -1);
   return S_OK;
 }
 
@@ -99,7 +101,7 @@ HRESULT VyrQelTopManager::RegisterObjectDeletion(VyrQelTopologicalObject* object
   if (VyrQelTopologyMemento* memento = GetCurrentMemento())
   {
     StatusForRecording recording(*object, status);
-    memento->RegisterObjectDeletion(object, deleted);
+    VyrQelTopLayerServices::Get()->RegisterObjectDeletion(memento, object, deleted);
     // An object deleted at once is gone; without a given status the word was never replaced.
     if (deleted || status < 0)
       recording.Keep();
@@ -123,13 +125,14 @@ HRESULT VyrQelTopManager::RegisterStream(VyrQelTopOperStream* precedingRecord, V
   if (!firstRecord)
     return E_FAIL;
   if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->RegisterStream(precedingRecord, firstRecord, static_cast<std::uint32_t>(recordCount));
+    VyrQelTopLayerServices::Get()->RegisterStream(memento, precedingRecord, firstRecord,
+                                                  static_cast<std::uint32_t>(recordCount));
   return S_OK;
 }
 
 HRESULT VyrQelTopManager::RegisterStreamNumber(unsigned number)
 {
   if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->RegisterStreamNumber(number);
+    VyrQelTopLayerServices::Get()->RegisterStreamNumber(memento, number);
   return S_OK;
 }

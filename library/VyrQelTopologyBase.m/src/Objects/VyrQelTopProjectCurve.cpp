@@ -14,11 +14,10 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopManagerServices.h"
 #include "VyrQelTopPrint.h"
-#include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
@@ -144,37 +143,36 @@ void SwitchOffCovered(const VyrQelTessCurve& solution, double tolerance, Switche
   if (!algorithms || faces->Size() == 0)
     return;
 
-  VyrQelTopSkin skin(algorithms, 1);
-  skin.AddFaces(*faces);
-  VyrQelTopManagerServices::SetNotFlag(VyrQelTopSkin::kBoundaryUpToDate, skin.GetFlags());
-  VyrQelListOfTopologicalObject internal(1);
-  VyrQelListOfTopologicalObject boundary(1);
-  skin.GetAllEdges(internal, boundary, 0);
-  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
-  {
-    const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
-    if (!curve || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->GetLengthOnTess() <= DBL_EPSILON)
-      continue;
-    double* points = nullptr;
-    const int n = curve->GetCompactedCoordinates(points, nullptr);
-    for (int k = 0; k < n; ++k)
+  VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get();
+  if (!services)
+    return;
+  services->VisitSkinBoundary(algorithms, *faces, [&](VyrQelListOfTopologicalObject& boundary) {
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
     {
-      double closest[3];
-      double onSolution = 0.0;
-      double distance = 0.0;
-      solution.ClosestPoint(points + 3 * k, closest, onSolution, distance);
-      if (distance >= tolerance)
+      const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+      if (!curve || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->GetLengthOnTess() <= DBL_EPSILON)
         continue;
-      for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+      double* points = nullptr;
+      const int n = curve->GetCompactedCoordinates(points, nullptr);
+      for (int k = 0; k < n; ++k)
       {
-        VyrQelTopEdgeUse* localUse = nullptr;
-        double localAbscissa = -1.0;
-        switched.SwitchOff(use->GetFace(onSolution, localUse, localAbscissa));
+        double closest[3];
+        double onSolution = 0.0;
+        double distance = 0.0;
+        solution.ClosestPoint(points + 3 * k, closest, onSolution, distance);
+        if (distance >= tolerance)
+          continue;
+        for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+        {
+          VyrQelTopEdgeUse* localUse = nullptr;
+          double localAbscissa = -1.0;
+          switched.SwitchOff(use->GetFace(onSolution, localUse, localAbscissa));
+        }
+        break;
       }
-      break;
+      delete[] points;
     }
-    delete[] points;
-  }
+  });
 }
 
 // A strict solution turns back on itself at an interior point.

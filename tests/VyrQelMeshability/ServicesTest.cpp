@@ -5,6 +5,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVolume.h"
@@ -260,4 +262,69 @@ TEST_F(BoxServices, TheBoundaryEdgesAndTheVolumeOfTheBoxAreFoundFromItsTopology)
   ASSERT_TRUE(SUCCEEDED(VyrQelMsbServices::GetAllVolumesFromTopologicalObject(loop[0], volumes)));
   ASSERT_EQ(volumes.Size(), 1);
   EXPECT_EQ(volumes[1], static_cast<VyrCell*>(box.Region()->GetVolume()->GetVyrVolume()));
+}
+
+TEST_F(BoxServices, GeometricCellsAreFoundInTheTopologyAndMustMakeUpWholeDomains)
+{
+  VyrQelTopManager& manager = box.Manager();
+  VyrBody* body = box.base.body.operator->();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+
+  // The volume lists its twelve edges and eight corners once each, also into unique lists that
+  // hold some of them already.
+  VyrQelListOfTopologicalObject edges(1);
+  VyrQelListOfTopologicalObject vertices(1);
+  edges.Append(box.Edges().front());
+  manager.SetKeyReserved(VyrQelTopologicalDimension::Edge);
+  manager.SetKeyReserved(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, body->GetCell(3, 1), edges,
+                                                                   vertices),
+            S_OK);
+  manager.SetKeyReleased(VyrQelTopologicalDimension::Vertex);
+  manager.SetKeyReleased(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(edges.Size(), 12);
+  EXPECT_EQ(vertices.Size(), 8);
+  EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, nullptr, edges, vertices),
+            E_INVALIDARG);
+
+  // Faces: all six give the six domains; an edge among them, or none of them in the topology, fails.
+  VyrListPtrVyrCell faces;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    faces.Append(body->GetCell(2, i));
+  VyrQelListOfTopologicalObject domains(1);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, faces, domains), S_OK);
+  EXPECT_EQ(domains.Size(), 6);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, VyrListPtrVyrCell(), domains), S_OK);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, nullptr, faces, domains), E_INVALIDARG);
+  VyrListPtrVyrCell mixed;
+  mixed.Append(body->GetCell(2, 1));
+  mixed.Append(body->GetCell(1, 1));
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, mixed, domains), E_FAIL);
+  EXPECT_EQ(domains.Size(), 6);
+
+  // The geometric edges of a face's loop give that loop as one wire; a face among them gives none.
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  VyrListPtrVyrCell loopCells;
+  for (VyrQelTopEdge* edge : loop)
+    loopCells.Append(edge->GetVyrCell(0.0));
+  const std::unique_ptr<VyrQelTopWire> wire(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, loopCells));
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(wire.get(), WireOf(loop).get()));
+  loopCells.Append(body->GetCell(2, 1));
+  EXPECT_EQ(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, loopCells), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, VyrListPtrVyrCell()), nullptr);
+  path->Release();
+}
+
+TEST_F(BoxServices, AnUnmeshedBoxHasNoMeshStateAndNoCapturedFaces)
+{
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed(box.Region()));
+  EXPECT_FALSE(VyrQelMsbServices::IsTetPyrMeshed(box.Region()));
+  EXPECT_FALSE(VyrQelMsbServices::IsTetPyrMeshed(nullptr));
+  EXPECT_FALSE(VyrQelMsbServices::IsMapMeshPattern2D(box.Domains().front()));
+  VyrQelListOfTopologicalObject captured;
+  EXPECT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(nullptr, captured), E_UNEXPECTED);
+  EXPECT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(box.Region(), captured), S_OK);
+  EXPECT_EQ(captured.Size(), 0);
 }

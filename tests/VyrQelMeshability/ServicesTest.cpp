@@ -328,3 +328,20 @@ TEST_F(BoxServices, AnUnmeshedBoxHasNoMeshStateAndNoCapturedFaces)
   EXPECT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(box.Region(), captured), S_OK);
   EXPECT_EQ(captured.Size(), 0);
 }
+
+TEST(MsbServices, AngleAndNormalOutputsAreDefinedAlsoWhenTheArgumentsAreRefused)
+{
+  double angle = 7.0;
+  EXPECT_TRUE(FAILED(VyrQelMsbServices::GetDomainCornerAngle(nullptr, nullptr, nullptr, angle)));
+  EXPECT_EQ(angle, 0.0);
+  angle = 7.0;
+  EXPECT_TRUE(FAILED(VyrQelMsbServices::GetFaceCornerAngle(nullptr, nullptr, angle)));
+  EXPECT_EQ(angle, 0.0);
+
+  double normal[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(VyrQelMsbServices::GetFaceNormal(nullptr, nullptr, nullptr, normal), E_INVALIDARG);
+  EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+  normal[0] = normal[1] = normal[2] = 1.0;
+  EXPECT_EQ(VyrQelMsbServices::GetAverageDomainNormal(nullptr, nullptr, normal), E_INVALIDARG);
+  EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+}

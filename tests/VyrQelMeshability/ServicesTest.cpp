@@ -2,6 +2,7 @@
 // of a face's loop, the regions and uses around an edge, and wires read from the meshability tags.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbServices.h"
@@ -344,4 +345,46 @@ TEST(MsbServices, AngleAndNormalOutputsAreDefinedAlsoWhenTheArgumentsAreRefused)
   normal[0] = normal[1] = normal[2] = 1.0;
   EXPECT_EQ(VyrQelMsbServices::GetAverageDomainNormal(nullptr, nullptr, normal), E_INVALIDARG);
   EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+}
+
+TEST_F(BoxServices, NeighboursAndStartEdgesAreFoundAroundALoop)
+{
+  VyrQelTopDomain* domain = box.Domains().front();
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(domain);
+  ASSERT_EQ(loop.size(), 4u);
+
+  // Two edges that meet: the nearest vertices are the corner they share, not their first ones.
+  const std::unique_ptr<VyrQelTopWire> first = WireOf({loop[0]});
+  const std::unique_ptr<VyrQelTopWire> second = WireOf({loop[1]});
+  VyrQelTopVertex* onFirst = nullptr;
+  VyrQelTopVertex* onSecond = nullptr;
+  VyrQelMsbServices::GetClosestVertices(first.get(), second.get(), onFirst, onSecond);
+  ASSERT_NE(onFirst, nullptr);
+  EXPECT_EQ(onFirst, onSecond);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  loop[1]->GetCurrentVertices(a, b);
+  EXPECT_TRUE(onFirst == a || onFirst == b);
+
+  // The loop leaves the one-edge wire by the next edge, at the corner they share.
+  VyrQelTopVertex* corner = nullptr;
+  EXPECT_EQ(VyrQelMsbServices::GetStartEdgeFromWire(domain, first.get(), corner), loop[1]);
+  EXPECT_EQ(corner, onFirst);
+
+  // Every other face of the box lies on the same side of no neighbour: all five are reached.
+  VyrQelListOfTopologicalObject candidates;
+  for (VyrQelTopDomain* other : box.Domains())
+    candidates.Append(other);
+  VyrQelListOfTopologicalObject reached;
+  VyrQelHashPTab visited;
+  EXPECT_EQ(VyrQelMsbServices::GetNgbrDomConsistentVol(domain, box.Region(), reached, candidates, visited), S_OK);
+  EXPECT_EQ(reached.Size(), 5);
+  EXPECT_FALSE(reached.Contains(domain));
+
+  VyrQelListOfTopologicalObject components;
+  VyrQelMsbServices::GetComponents(loop[0], components);
+  ASSERT_EQ(components.Size(), 1);
+  EXPECT_EQ(components.GetAt(0), loop[0]);
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(domain));
+  EXPECT_EQ(VyrQelMsbServices::GetSweepSourceSide(nullptr), nullptr);
 }

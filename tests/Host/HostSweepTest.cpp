@@ -466,6 +466,24 @@ TEST(HostSweep, SweptBodiesGiveSoundLayeredMeshes)
     const std::size_t cells = grid.cells.size();
     EXPECT_EQ(cells % static_cast<std::size_t>(row.layers), 0u);
     EXPECT_EQ(grid.points.size() % static_cast<std::size_t>(row.layers + 1), 0u);
+    // The source and the target end planes hold one layer of nodes each, the same count.
+    const int axis = row.sources.empty() ? 2 : (row.sources.front() - 1) / 2;
+    double low = grid.points.front()[axis];
+    double high = low;
+    for (const auto& point : grid.points)
+    {
+      low = std::min(low, point[axis]);
+      high = std::max(high, point[axis]);
+    }
+    std::size_t atLow = 0;
+    std::size_t atHigh = 0;
+    for (const auto& point : grid.points)
+    {
+      atLow += std::abs(point[axis] - low) < 1e-9 * (high - low) ? 1 : 0;
+      atHigh += std::abs(point[axis] - high) < 1e-9 * (high - low) ? 1 : 0;
+    }
+    EXPECT_EQ(atLow, atHigh);
+    EXPECT_EQ(atLow, grid.points.size() / static_cast<std::size_t>(row.layers + 1));
     if (std::string(row.name) == "box")
     {
       EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
@@ -514,6 +532,74 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_NE(ran.err.find(std::string("[") + row.key + "]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
+
+  // Source and target on one of two disjoint boxes: the other box would be left without cells.
+  const std::string boxes = Written("refused-boxes.step", VyrBodyBuilder::TwoBoxes(10, 20, 30, 5));
+  const std::string output = (Folder() / "refused-boxes.vtu").string();
+  const Ran ran = Sweep(boxes, 2.0, output, 4, {5}, {6});
+  EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+  EXPECT_NE(ran.err.find("[Sweep3DERR_0037]"), std::string::npos) << ran.err;
+  VyrVolumeGrid grid;
+  if (std::filesystem::exists(output) && VyrReadVolumeGrid(output, grid, message))
+  {
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_EQ(report.hexahedra + report.wedges, 0);
+  }
+}
+
+namespace
+{
+// A part of the shared corpus; the shared folder lies beside the checkout unless VYR_SHARED_DIR names it.
+std::string CorpusPart(const char* name)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  return folder + "/corpus/real/" + name;
+}
+}  // namespace
+
+// An aluminium profile of 200 mm, its section holed and slotted, swept between the ends that the
+// library chooses: the section's holes stay open all along, so the cells fill the part and their
+// free faces cover its skin.
+TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = CorpusPart("slotted-extrusion.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  constexpr double kLength = 200.0;
+  constexpr double kVolume = 67022.6;
+  constexpr double kSkinArea = 63720.9;
+  constexpr double kSize = 2.5;
+  const std::string output = (Folder() / "slotted-extrusion.vtu").string();
+  const Ran ran = Sweep(input, kSize, output);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells";
+  EXPECT_GT(report.hexahedra, 0);
+  // The chords of the holes at this size take about 4 % of the section's area.
+  EXPECT_NEAR(report.volume, kVolume, 0.05 * kVolume);
+  EXPECT_GT(report.volume, kVolume);
+  EXPECT_NEAR(report.skinArea, kSkinArea, 0.02 * kSkinArea);
+
+  // The nodes stand on planes x = const a size apart; each plane holds the section's N nodes and
+  // each layer between two planes its F cells.
+  std::set<long> planes;
+  for (const auto& point : grid.points)
+  {
+    const double k = std::round(point[0] / kSize);
+    EXPECT_NEAR(point[0], k * kSize, 0.01 * kSize);
+    planes.insert(static_cast<long>(k));
+  }
+  const std::size_t layers = planes.size() - 1;
+  EXPECT_EQ(layers, static_cast<std::size_t>(kLength / kSize));
+  EXPECT_EQ(grid.points.size() % (layers + 1), 0u);
+  EXPECT_EQ(grid.cells.size() % layers, 0u);
 }
 
 namespace

@@ -14,11 +14,14 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -591,4 +594,42 @@ TEST(IrregularTriangles, TheRemovalTriesTheMergeOfTwoTrianglesAndKeepsTheMeshSou
   EXPECT_EQ(triangles, executed > 0 ? 0 : 2);
   ExpectStudioSound(*test.studio);
   EXPECT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, nullptr, 0), E_INVALIDARG);
+}
+
+// The sag between a vertex and a node of a quarter circle is that of the chord over an eighth; the
+// vertex is measured at its end of the curve, and its node keeps the position it had.
+TEST(MeshMeasures, TheSagBetweenTwoNodesOfACurveMovesNeither)
+{
+  constexpr double kRadius = 10.0;
+  constexpr int kPolylineSegments = 720;
+  VyrTestEdgeStudio studio;
+  studio.test.studio->SetMinMeshSize(0.1);
+  std::vector<VyrTestEdgeStudio::Point> arc;
+  for (int i = 0; i <= kPolylineSegments; ++i)
+  {
+    const double t = M_PI / 2.0 * i / kPolylineSegments;
+    arc.push_back({kRadius * std::cos(t), kRadius * std::sin(t), 0.0});
+  }
+  VyrQelExtIStPartition0D* start = studio.Vertex(11, arc.front());
+  VyrQelExtIStPartition0D* end = studio.Vertex(12, arc.back());
+  VyrQelExtIStPartition1D* edge = studio.Edge(1, arc, {start, end});
+  VyrQelStIsoDistribution halves;
+  halves.Size = 0.0;
+  halves.NbEdges = 2;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, halves, 0), S_OK);
+  auto* vertexNode = static_cast<VyrQelStNode*>(start->GetFirst(0));
+  auto* middle = static_cast<VyrQelStNode*>(edge->GetFirst(0));
+  ASSERT_TRUE(vertexNode && middle);
+  const VyrQelPointOnSupport* before = vertexNode->GetPosition();
+
+  double sag = 0.0;
+  double relativeSag = 0.0;
+  ASSERT_EQ(VyrQelStComputeSagBetween(edge, vertexNode, middle, sag, relativeSag), S_OK);
+  const double half = M_PI / 8.0;  // half the angle of the chord
+  const double chord = 2.0 * kRadius * std::sin(half);
+  EXPECT_NEAR(sag, kRadius * (1.0 - std::cos(half)), 1e-3);
+  EXPECT_NEAR(relativeSag, sag / chord, 1e-9);
+  EXPECT_EQ(vertexNode->GetPosition(), before);
+  EXPECT_EQ(vertexNode->GetPartition(), start);
+  ExpectStudioSound(*studio.test.studio);
 }

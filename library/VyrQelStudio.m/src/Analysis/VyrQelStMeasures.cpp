@@ -28,6 +28,7 @@
 #include "VyrTrace.h"
 
 #include <cfloat>
+#include <memory>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -303,20 +304,26 @@ HRESULT VyrQelStComputeSagBetween(VyrIQelStPartition* edgePartition, VyrQelStNod
     if (!BelongsTo(node, edgePartition) || !node->GetPosition())
       return E_FAIL;
 
-  // A node of an end vertex is placed at the matching end of the curve.
+  // A node of an end vertex is measured at the matching end of the curve. This is a measure: the
+  // vertex node keeps its own position, which the meshing of its other edges still needs.
   const int orientations[2] = {-1, 1};
+  const VyrQelPointOnSupport* measured[2] = {first->GetPosition(), second->GetPosition()};
+  std::unique_ptr<VyrQelPointOnSupport> placed[2];
   for (int i = 0; i < 2; ++i)
   {
     VyrIQelStPartition* own = ends[i]->GetPartition();
     if (own == edgePartition || own->GetDimension() != 0)
       continue;
-    VyrQelPointOnSupport* work = edgePartition->GetWorkPoint();
-    if (work && work->SetBoundaryPosition(ends[i]->GetPosition(), orientations[i]))
-      ends[i]->SetPosition(work);
+    const VyrQelPointOnSupport* work = edgePartition->GetWorkPoint();
+    if (!work)
+      continue;
+    placed[i].reset(work->Clone());
+    if (placed[i] && placed[i]->SetBoundaryPosition(ends[i]->GetPosition(), orientations[i]))
+      measured[i] = placed[i].get();
   }
 
   double distance = 0.0;
-  VYR_TRY(first->GetPosition()->ComputeDistance(second->GetPosition(), distance, &sag));
+  VYR_TRY(measured[0]->ComputeDistance(measured[1], distance, &sag));
   VyrIQelStudio* studio = edgePartition->GetStudio();
   const double minSize = studio ? studio->GetMinMeshSize(1) : 0.0;
   const VyrMathVector chord(second->GetCoordinates()[0] - first->GetCoordinates()[0],

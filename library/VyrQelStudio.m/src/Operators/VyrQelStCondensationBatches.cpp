@@ -32,6 +32,20 @@ VyrQelStNode* EndOf(const VyrQelStObject* edge, int i)
   return n == 2 ? static_cast<VyrQelStNode*>(ends[i]) : nullptr;
 }
 
+// An edge partition beside a face partition that is not meshed yet: that face will take the nodes
+// the collapse leaves on the edge as they are, with no element of its own to hold them.
+bool BordersAnUnmeshedFace(VyrIQelStPartition* partition)
+{
+  if (!partition || partition->GetDimension() != 1)
+    return false;
+  unsigned int n = 0;
+  VyrIQelStPartition** sons = partition->GetSons(n);
+  for (unsigned int i = 0; i < n; ++i)
+    if (sons && sons[i] && sons[i]->GetDimension() == 2 && sons[i]->IsEmpty())
+      return true;
+  return false;
+}
+
 int Weighted(VyrIQelStudio* studio) { return studio && studio->GetOptimizeRegularity() >= 1 ? 1 : 0; }
 
 // Whether an edge may collapse in the batches that work on faces.
@@ -166,9 +180,15 @@ HRESULT VyrQelStCondensation::CondenseTriangles(VyrQelStEdge* edge, VyrQelStObje
     return S_FALSE;
   ++attempted;
 
+  const bool unmeshedBeside = BordersAnUnmeshedFace(partition);
   auto passes = [&](VyrQelStNode* removed, VyrQelStNode* kept) {
     condensation->SetNodes(removed, kept);
     if (!condensation->PassesOrientation())
+      return false;
+    // Along a curve that borders a face still to be meshed, a collapse must not leave a chord far
+    // off the curve: that face would be meshed onto the chord.
+    unsigned char closeToCurve = 1;
+    if (unmeshedBeside && (FAILED(condensation->CheckCurvatureSag(closeToCurve)) || !closeToCurve))
       return false;
     return !condensation->RebuildsAFace() || condensation->PassesQuality(filter, smoothing, smoothing);
   };

@@ -232,7 +232,10 @@ HRESULT VyrQelSweep3DMesherADP::GlobalMesh()
   if (SUCCEEDED(result))
   {
     result = Mesh3D(_meshPart);
-    if (SUCCEEDED(result) && _studio->GetMeshState() < kCompletelyMeshed)
+    // One sweep fills one volume: a body of several never comes out whole, even when the studio
+    // holds only the volume of the chosen faces and reads as completely meshed.
+    const bool several = FAILED(VerifySingleVolume());
+    if (SUCCEEDED(result) && (several || _studio->GetMeshState() < kCompletelyMeshed))
     {
       bool allocated = true;
       result = ReportIncompleteVolume(allocated);

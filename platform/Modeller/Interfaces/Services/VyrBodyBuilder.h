@@ -102,6 +102,8 @@ public:
   // Solids.
   // The box [0, dx] × [0, dy] × [0, dz].
   static VyrBody_var Box(double dx, double dy, double dz);
+  // Two such boxes apart, the second `gap` beyond the first along x: one body of two volumes.
+  static VyrBody_var TwoBoxes(double dx, double dy, double dz, double gap);
   // The ball of `radius` about the origin.
   static VyrBody_var Sphere(double radius);
   // The box with holes drilled into its top face (see Hole).

@@ -637,6 +637,20 @@ VyrBody_var VyrBodyBuilder::Box(double dx, double dy, double dz)
   return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeBox(dx, dy, dz).Solid(); });
 }
 
+VyrBody_var VyrBodyBuilder::TwoBoxes(double dx, double dy, double dz, double gap)
+{
+  if (!(dx > 0.0 && dy > 0.0 && dz > 0.0 && gap > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, BRepPrimAPI_MakeBox(dx, dy, dz).Solid());
+    builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(dx + gap, 0.0, 0.0), dx, dy, dz).Solid());
+    return both;
+  });
+}
+
 VyrBody_var VyrBodyBuilder::DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes)
 {
   if (dx <= 0.0 || dy <= 0.0 || dz <= 0.0)

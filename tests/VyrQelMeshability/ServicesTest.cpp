@@ -2,9 +2,12 @@
 // of a face's loop, the regions and uses around an edge, and wires read from the meshability tags.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVolume.h"
@@ -260,4 +263,128 @@ TEST_F(BoxServices, TheBoundaryEdgesAndTheVolumeOfTheBoxAreFoundFromItsTopology)
   ASSERT_TRUE(SUCCEEDED(VyrQelMsbServices::GetAllVolumesFromTopologicalObject(loop[0], volumes)));
   ASSERT_EQ(volumes.Size(), 1);
   EXPECT_EQ(volumes[1], static_cast<VyrCell*>(box.Region()->GetVolume()->GetVyrVolume()));
+}
+
+TEST_F(BoxServices, GeometricCellsAreFoundInTheTopologyAndMustMakeUpWholeDomains)
+{
+  VyrQelTopManager& manager = box.Manager();
+  VyrBody* body = box.base.body.operator->();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+
+  // The volume lists its twelve edges and eight corners once each, also into unique lists that
+  // hold some of them already.
+  VyrQelListOfTopologicalObject edges(1);
+  VyrQelListOfTopologicalObject vertices(1);
+  edges.Append(box.Edges().front());
+  manager.SetKeyReserved(VyrQelTopologicalDimension::Edge);
+  manager.SetKeyReserved(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, body->GetCell(3, 1), edges,
+                                                                   vertices),
+            S_OK);
+  manager.SetKeyReleased(VyrQelTopologicalDimension::Vertex);
+  manager.SetKeyReleased(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(edges.Size(), 12);
+  EXPECT_EQ(vertices.Size(), 8);
+  EXPECT_EQ(VyrQelMsbServices::GetAllTopologicalObjectsFromVolume(&manager, path, nullptr, edges, vertices),
+            E_INVALIDARG);
+
+  // Faces: all six give the six domains; an edge among them, or none of them in the topology, fails.
+  VyrListPtrVyrCell faces;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    faces.Append(body->GetCell(2, i));
+  VyrQelListOfTopologicalObject domains(1);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, faces, domains), S_OK);
+  EXPECT_EQ(domains.Size(), 6);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, VyrListPtrVyrCell(), domains), S_OK);
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, nullptr, faces, domains), E_INVALIDARG);
+  VyrListPtrVyrCell mixed;
+  mixed.Append(body->GetCell(2, 1));
+  mixed.Append(body->GetCell(1, 1));
+  EXPECT_EQ(VyrQelMsbServices::GetTopDomainsFromVyrFaces(&manager, path, mixed, domains), E_FAIL);
+  EXPECT_EQ(domains.Size(), 6);
+
+  // The geometric edges of a face's loop give that loop as one wire; a face among them gives none.
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(box.Domains().front());
+  VyrListPtrVyrCell loopCells;
+  for (VyrQelTopEdge* edge : loop)
+    loopCells.Append(edge->GetVyrCell(0.0));
+  const std::unique_ptr<VyrQelTopWire> wire(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, loopCells));
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelMsbServices::SameWire(wire.get(), WireOf(loop).get()));
+  loopCells.Append(body->GetCell(2, 1));
+  EXPECT_EQ(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, loopCells), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::GetTopWireFromVyrEdges(&manager, path, VyrListPtrVyrCell()), nullptr);
+  path->Release();
+}
+
+TEST_F(BoxServices, AnUnmeshedBoxHasNoMeshStateAndNoCapturedFaces)
+{
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed(box.Region()));
+  EXPECT_FALSE(VyrQelMsbServices::IsTetPyrMeshed(box.Region()));
+  EXPECT_FALSE(VyrQelMsbServices::IsTetPyrMeshed(nullptr));
+  EXPECT_FALSE(VyrQelMsbServices::IsMapMeshPattern2D(box.Domains().front()));
+  VyrQelListOfTopologicalObject captured;
+  EXPECT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(nullptr, captured), E_UNEXPECTED);
+  EXPECT_EQ(VyrQelMsbServices::GetDomainsWithFaceCaptureSpecs(box.Region(), captured), S_OK);
+  EXPECT_EQ(captured.Size(), 0);
+}
+
+TEST(MsbServices, AngleAndNormalOutputsAreDefinedAlsoWhenTheArgumentsAreRefused)
+{
+  double angle = 7.0;
+  EXPECT_TRUE(FAILED(VyrQelMsbServices::GetDomainCornerAngle(nullptr, nullptr, nullptr, angle)));
+  EXPECT_EQ(angle, 0.0);
+  angle = 7.0;
+  EXPECT_TRUE(FAILED(VyrQelMsbServices::GetFaceCornerAngle(nullptr, nullptr, angle)));
+  EXPECT_EQ(angle, 0.0);
+
+  double normal[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(VyrQelMsbServices::GetFaceNormal(nullptr, nullptr, nullptr, normal), E_INVALIDARG);
+  EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+  normal[0] = normal[1] = normal[2] = 1.0;
+  EXPECT_EQ(VyrQelMsbServices::GetAverageDomainNormal(nullptr, nullptr, normal), E_INVALIDARG);
+  EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+}
+
+TEST_F(BoxServices, NeighboursAndStartEdgesAreFoundAroundALoop)
+{
+  VyrQelTopDomain* domain = box.Domains().front();
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(domain);
+  ASSERT_EQ(loop.size(), 4u);
+
+  // Two edges that meet: the nearest vertices are the corner they share, not their first ones.
+  const std::unique_ptr<VyrQelTopWire> first = WireOf({loop[0]});
+  const std::unique_ptr<VyrQelTopWire> second = WireOf({loop[1]});
+  VyrQelTopVertex* onFirst = nullptr;
+  VyrQelTopVertex* onSecond = nullptr;
+  VyrQelMsbServices::GetClosestVertices(first.get(), second.get(), onFirst, onSecond);
+  ASSERT_NE(onFirst, nullptr);
+  EXPECT_EQ(onFirst, onSecond);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  loop[1]->GetCurrentVertices(a, b);
+  EXPECT_TRUE(onFirst == a || onFirst == b);
+
+  // The loop leaves the one-edge wire by the next edge, at the corner they share.
+  VyrQelTopVertex* corner = nullptr;
+  EXPECT_EQ(VyrQelMsbServices::GetStartEdgeFromWire(domain, first.get(), corner), loop[1]);
+  EXPECT_EQ(corner, onFirst);
+
+  // Every other face of the box lies on the same side of no neighbour: all five are reached.
+  VyrQelListOfTopologicalObject candidates;
+  for (VyrQelTopDomain* other : box.Domains())
+    candidates.Append(other);
+  VyrQelListOfTopologicalObject reached;
+  VyrQelHashPTab visited;
+  EXPECT_EQ(VyrQelMsbServices::GetNgbrDomConsistentVol(domain, box.Region(), reached, candidates, visited), S_OK);
+  EXPECT_EQ(reached.Size(), 5);
+  EXPECT_FALSE(reached.Contains(domain));
+
+  VyrQelListOfTopologicalObject components;
+  VyrQelMsbServices::GetComponents(loop[0], components);
+  ASSERT_EQ(components.Size(), 1);
+  EXPECT_EQ(components.GetAt(0), loop[0]);
+  EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(domain));
+  EXPECT_EQ(VyrQelMsbServices::GetSweepSourceSide(nullptr), nullptr);
 }

@@ -180,9 +180,9 @@ HRESULT VyrQelMsbServices::GetCornerAngle(VyrQelTopVertex* vertex, VyrQelTopEdge
 HRESULT VyrQelMsbServices::GetDomainCornerAngle(VyrQelTopVertex* vertex, VyrQelTopDomain* domain,
                                                 VyrQelTopRegion* region, double& angle)
 {
+  angle = 0.0;
   if (!vertex || !domain)
     return VYR_FAIL("a domain corner angle needs a vertex and a domain");
-  angle = 0.0;
   VyrQelTopEdgeUse* found = nullptr;
   for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
   {
@@ -203,9 +203,9 @@ HRESULT VyrQelMsbServices::GetDomainCornerAngle(VyrQelTopVertex* vertex, VyrQelT
 
 HRESULT VyrQelMsbServices::GetFaceCornerAngle(VyrQelTopVertex* vertex, VyrQelTopFace* face, double& angle)
 {
+  angle = 0.0;
   if (!vertex || !face)
     return VYR_FAIL("a face corner angle needs a vertex and a face");
-  angle = 0.0;
   for (const VyrQelTopologicalObject* object = face->GetFirstContour(); object; object = object->GetNext())
   {
     const auto* contour = static_cast<const VyrQelTopFaceContour*>(object);
@@ -355,9 +355,11 @@ HRESULT VyrQelMsbServices::ComputeCosAngles(VyrQelTopVertex* vertex, VyrQelTopEd
 HRESULT VyrQelMsbServices::GetFaceNormal(VyrQelTopVertex* vertex, VyrQelTopEdgeUse* use, VyrQelTopVolume* volume,
                                          double normal[3])
 {
-  if (!vertex || !use || !volume)
+  if (!normal)
     return E_INVALIDARG;
   normal[0] = normal[1] = normal[2] = 0.0;
+  if (!vertex || !use || !volume)
+    return E_INVALIDARG;
   const VyrQelTopEdge* edge = use->GetEdge();
   if (!edge)
     return VYR_FAIL("a face normal at a vertex needs the use's edge");

@@ -46,12 +46,14 @@ bool HoldsVolumeElement(const VyrQelTopRegion* region)
 
 HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex* vertex, VyrQelTopRegion* region, double normal[3])
 {
+  if (!normal)
+    return E_INVALIDARG;
+  normal[0] = normal[1] = normal[2] = 0.0;
   if (!vertex || !region)
     return E_INVALIDARG;
   VyrQelTopVolume* volume = region->GetVolume();
   if (!volume)
     return VYR_FAIL("the region has no volume to orient its normals");
-  normal[0] = normal[1] = normal[2] = 0.0;
   VyrQelListOfTopologicalObject domains;
   VYR_TRY(vertex->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0));
   for (void* object : domains)

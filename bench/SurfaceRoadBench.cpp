@@ -6,6 +6,7 @@
 // and two real parts of curved faces at their own sizes: the chair caster (spherical caps, tori,
 // many triangles to pair) and the glass bottle (cones, tori, spheres and revolved splines). The
 // time for one element should not grow with the number of elements.
+#include "BenchScratch.h"
 #include "VyrBodyBuilder.h"
 #include "VyrHostRun.h"
 #include "VyrStepWriter.h"
@@ -21,24 +22,9 @@
 
 namespace
 {
-// A folder of this process for the parts and the meshes, removed at exit.
-struct Scratch
-{
-  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrSurfaceRoadBench-" + std::to_string(getpid())))
-  {
-    std::filesystem::create_directories(folder);
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
-
 std::filesystem::path Folder()
 {
-  static const Scratch scratch;
+  static const VyrBench::Scratch scratch("VyrSurfaceRoadBench");
   return scratch.folder;
 }
 

@@ -3,6 +3,7 @@
 // folder that holds index.tsv, the slotted extrusion at sizes 2.5, 1.25 and 0.625 (about eight times
 // the elements at each step; the time for one element should grow at most 1.5 times from the
 // coarsest to the finest). A run that fails is counted in "failures".
+#include "BenchScratch.h"
 #include "VyrBodyBuilder.h"
 #include "VyrHostRun.h"
 #include "VyrStepWriter.h"
@@ -18,24 +19,9 @@
 
 namespace
 {
-// A folder of this process for the parts and the meshes, removed at exit.
-struct Scratch
-{
-  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrSweepRoadBench-" + std::to_string(getpid())))
-  {
-    std::filesystem::create_directories(folder);
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
-
 std::filesystem::path Folder()
 {
-  static const Scratch scratch;
+  static const VyrBench::Scratch scratch("VyrSweepRoadBench");
   return scratch.folder;
 }
 

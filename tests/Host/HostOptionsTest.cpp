@@ -1,4 +1,5 @@
 // The command line: what it accepts, and the one line that names what it refuses.
+#include "HostParse.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRun.h"
 
@@ -9,26 +10,8 @@
 
 namespace
 {
-struct Parsed
-{
-  VyrHostParsed result;
-  VyrHostOptions options;
-  std::string out;
-  std::string message;
-};
-
-Parsed Parse(std::vector<const char*> arguments)
-{
-  std::string message;
-  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  arguments.insert(arguments.begin(), "vyrqel");
-  Parsed parsed;
-  std::ostringstream out;
-  parsed.result = VyrHostParseOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, out,
-                                      parsed.message);
-  parsed.out = out.str();
-  return parsed;
-}
+using VyrTestHost::Parse;
+using VyrTestHost::Parsed;
 }  // namespace
 
 TEST(HostOptions, TakesTheCommandsAsDocumented)

@@ -1,5 +1,6 @@
 // vyrqel sweep: its options, rules and refusals, the host's sweep feature as the library reaches it,
 // the grid's solid cells in VTK's order, and swept bodies judged by the tests' own volume check.
+#include "HostParse.h"
 #include "VyrHostOptions.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRules.h"
@@ -80,26 +81,8 @@ std::string Written(const char* name, const VyrBody_var& body)
   return path;
 }
 
-struct Parsed
-{
-  VyrHostParsed result;
-  VyrHostOptions options;
-  std::string out;
-  std::string message;
-};
-
-Parsed Parse(std::vector<const char*> arguments)
-{
-  std::string message;
-  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  arguments.insert(arguments.begin(), "vyrqel");
-  Parsed parsed;
-  std::ostringstream out;
-  parsed.result = VyrHostParseOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, out,
-                                      parsed.message);
-  parsed.out = out.str();
-  return parsed;
-}
+using VyrTestHost::Parse;
+using VyrTestHost::Parsed;
 
 struct Ran
 {

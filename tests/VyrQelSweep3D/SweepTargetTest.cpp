@@ -402,7 +402,7 @@ TEST(SweepTarget, SideMeshesAreKeptOnlyWhenTheyHoldTheLayers)
     EXPECT_EQ(status(box, box.laterals[0]), VyrQelSweepStatusNotReusable);
     EXPECT_EQ(status(box, box.laterals[1]), VyrQelSweepStatusReusable);
   }
-  // A side meshed in two layers of three: remeshed, and the spec says a lateral capture failed.
+  // A side meshed in two layers of three: remeshed, and the sweep records that a lateral capture failed.
   {
     Box box(Target::Copy, /*meshLaterals=*/false);
     for (int i = 0; i < 4; ++i)

@@ -610,8 +610,13 @@ HRESULT VyrQelMsbVolAnalysis::ComputeCornerVertices()
   {
     if (!side)
       return VYR_FAIL("a side of the analysis is missing");
+    // A side without 1D sides yet finds its corners by its own angles; its 1D sides are then made
+    // from the region's corners.
+    const bool provisional = side->GetNumberOf1DSides() == 0 && SUCCEEDED(side->Build1DSides(0, 0, nullptr));
     VyrQelListOfTopologicalObject corners;
     side->GetCornerVertices(corners);
+    if (provisional)
+      side->ClearSides1D();
     for (VyrQelTopologicalObject* object : corners)
     {
       auto* vertex = static_cast<VyrQelTopVertex*>(object);

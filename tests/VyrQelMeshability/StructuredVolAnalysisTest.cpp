@@ -5,6 +5,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopWire.h"
 
@@ -148,4 +150,21 @@ TEST(StructuredVolAnalysis, RegionsThatAreNoBlock)
   // Without a region there is nothing to analyse.
   VyrQelMsbStructuredVolAnalysis empty(&prism.Manager(), nullptr, 0);
   EXPECT_EQ(empty.Compute(), E_FAIL);
+}
+
+TEST(StructuredVolAnalysis, ASixSideGroupingThatCannotPlaceADomainKeepsItsSides)
+{
+  // Seven faces meeting at 90 and 108 degrees: the seventh attaches to none of the six sides grown
+  // first, and the one-domain side the grouping then tries to split stays whole with its domain.
+  VyrTestRegionTopology block(VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 15.0));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+  EXPECT_TRUE(FAILED(analysis.GroupIntoSixSides(134.0 * std::numbers::pi / 180.0, 120.0 * std::numbers::pi / 180.0)));
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  short orientation = 0;
+  VyrQelTopDomain* first = block.Region()->GetDomain(0, orientation);
+  int holding = 0;
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    holding += analysis.GetSideDomain(i)->IsIn(first) ? 1 : 0;
+  EXPECT_EQ(holding, 1);
 }

@@ -528,12 +528,16 @@ HRESULT VyrQelMsbStructuredVolAnalysis::ClassifySides()
 
   const double loopLimit = _Preferred ? kPi : kLoopEdgeLimit;
   for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side->GetExteriorEdges())
+      return S_OK;
     for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
     {
       double angle = 0.0;
       if (FAILED(GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), angle)) || angle > loopLimit)
         return S_OK;
     }
+  }
 
   for (int i = 0; i < count; ++i)
   {

@@ -472,7 +472,11 @@ HRESULT VyrQelMsbVolAnalysis::CollectNeighbourSides(VyrQelMsbSideDomain* side, V
   if (!side || !side->GetExteriorEdges())
     return VYR_FAIL("a side without exterior edges has no neighbours to collect");
   auto* self = const_cast<VyrQelMsbVolAnalysis*>(this);
-  const auto* barriers = static_cast<const VyrQelListOfTopologicalObject*>(excluded);
+  // The sides grown here take the excluded domains and each other's as barriers.
+  VyrQelListOfTopologicalObject barriers;
+  if (excluded)
+    for (void* domain : *excluded)
+      barriers.Append(domain);
   std::set<int> collected;
   const int own = _Sides.Locate(side) - 1;
   const auto collect = [&](int index) -> HRESULT {
@@ -481,7 +485,7 @@ HRESULT VyrQelMsbVolAnalysis::CollectNeighbourSides(VyrQelMsbSideDomain* side, V
     return S_OK;
   };
   const auto grow = [&](VyrQelTopDomain* seed) -> HRESULT {
-    VYR_TRY(self->CreateSideDomain(seed, barriers, 1));
+    VYR_TRY(self->CreateSideDomain(seed, &barriers, 1));
     return collect(_Sides.Size() - 1);
   };
   for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())

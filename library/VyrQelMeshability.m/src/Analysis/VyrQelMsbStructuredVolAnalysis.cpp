@@ -85,6 +85,51 @@ bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
   return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
 }
 
+// While more than one structured domain has the side's count, the one with the largest corner
+// angle is rebuilt with four sides; one that will not become four-sided is not tried again.
+template <class Rebuild>
+HRESULT ReduceToOneWithCount(VyrQelArrayOfPtr& domains, VyrQelMapPtrToPtr& map, int sideCount, int withCount,
+                             const Rebuild& rebuild)
+{
+  std::vector<unsigned char> tried(static_cast<std::size_t>(domains.Size()), 0);
+  while (withCount > 1)
+  {
+    int worst = -1;
+    double largest = -1.0;
+    for (int i = 0; i < domains.Size(); ++i)
+    {
+      auto* structured = static_cast<VyrQelMsbStructuredDomain*>(domains[i + 1]);
+      if (tried[static_cast<std::size_t>(i)] || structured->GetNumberOfSideWires() != sideCount)
+        continue;
+      const double angle = structured->GetMaxCornerAngle();
+      if (angle > largest)
+      {
+        largest = angle;
+        worst = i;
+      }
+    }
+    if (worst < 0)
+      return VYR_FAIL("no domain is left to rebuild with four sides");
+    auto* old = static_cast<VyrQelMsbStructuredDomain*>(domains[worst + 1]);
+    if (old->GetFaces().Size() != 1)
+      return VYR_FAIL("a domain to rebuild with four sides is made of several domains");
+    auto* face = static_cast<VyrQelTopDomain*>(old->GetFaces().GetFastAt(0));
+    std::unique_ptr<VyrQelMsbStructuredDomain> rebuilt(rebuild(face));
+    if (rebuilt && rebuilt->GetNumberOfSideWires() == 4)
+    {
+      map.ModifyValue(face, rebuilt.get());
+      domains[worst + 1] = rebuilt.release();
+      delete old;
+      --withCount;
+    }
+    else
+    {
+      tried[static_cast<std::size_t>(worst)] = 1;
+    }
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 VyrQelMsbStructuredVolAnalysis::VyrQelMsbStructuredVolAnalysis(VyrQelTopManager* topManager, VyrQelTopRegion* region,
@@ -653,42 +698,8 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideStructuredDomains(VyrQelMsbSide
       return VYR_FAIL("no structured domain has the side's count");
     if (withCount > 1 && sideCount == 3)
       return VYR_FAIL("more than one three-sided domain on a side");
-    std::vector<unsigned char> tried(static_cast<std::size_t>(domains.Size()), 0);
-    while (withCount > 1)
-    {
-      int worst = -1;
-      double largest = -1.0;
-      for (int i = 0; i < domains.Size(); ++i)
-      {
-        auto* structured = static_cast<VyrQelMsbStructuredDomain*>(domains[i + 1]);
-        if (tried[static_cast<std::size_t>(i)] || structured->GetNumberOfSideWires() != sideCount)
-          continue;
-        const double angle = structured->GetMaxCornerAngle();
-        if (angle > largest)
-        {
-          largest = angle;
-          worst = i;
-        }
-      }
-      if (worst < 0)
-        return VYR_FAIL("no domain is left to rebuild with four sides");
-      auto* old = static_cast<VyrQelMsbStructuredDomain*>(domains[worst + 1]);
-      if (old->GetFaces().Size() != 1)
-        return VYR_FAIL("a domain to rebuild with four sides is made of several domains");
-      auto* face = static_cast<VyrQelTopDomain*>(old->GetFaces().GetFastAt(0));
-      std::unique_ptr<VyrQelMsbStructuredDomain> rebuilt(build(face, 4, 1));
-      if (rebuilt && rebuilt->GetNumberOfSideWires() == 4)
-      {
-        map.ModifyValue(face, rebuilt.get());
-        domains[worst + 1] = rebuilt.release();
-        delete old;
-        --withCount;
-      }
-      else
-      {
-        tried[static_cast<std::size_t>(worst)] = 1;
-      }
-    }
+    VYR_TRY(ReduceToOneWithCount(domains, map, sideCount, withCount,
+                                 [&build](VyrQelTopDomain* face) { return build(face, 4, 1); }));
   }
   if (domains.Size() >= 2 && !CheckSideDomainLayout(domains, side, map, corners, sideCount))
     return VYR_FAIL("the structured domains of a side do not fit together");

@@ -2,12 +2,14 @@
 // sides grown from the faces of a box and a drilled block.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +176,53 @@ TEST(VolAnalysis, HoleAnglesOfADrilledFace)
   unsigned char near = 0;
   unsigned char reflex = 0;
   EXPECT_EQ(analysis.CheckDomainHoleAngles(nullptr, 1.0, smooth, near, reflex), E_INVALIDARG);
+}
+
+TEST(VolAnalysis, NeighbourSidesAndTheEdgesMeetingABoxCorner)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 1, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+
+  // The four faces around the first are grown as its neighbours; the opposite face is not one.
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, nullptr), S_OK);
+  EXPECT_EQ(neighbours.Size(), 4);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  for (VyrQelTopologicalObject* object : *analysis.GetSideDomain(0)->GetExteriorEdges())
+  {
+    int index = -1;
+    VyrQelMsbSideDomain* across = analysis.GetSideIndexOfEdge(0, static_cast<VyrQelTopEdge*>(object), index);
+    ASSERT_NE(across, nullptr);
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(across, analysis.GetSideDomain(index));
+  }
+
+  // At a corner three edges meet at right angles.
+  VyrQelTopEdge* edge = box.Edges().front();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  VyrQelListOfTopologicalObject connected;
+  start->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+  std::vector<VyrQelTopEdge*> others;
+  for (VyrQelTopologicalObject* other : connected)
+    if (other != edge)
+      others.push_back(static_cast<VyrQelTopEdge*>(other));
+  ASSERT_EQ(others.size(), 2u);
+  VyrQelHashPTab none;
+  VyrQelHashPTab one;
+  one.Insert(others[0]);
+  VyrQelHashPTab two;
+  two.Insert(others[0]);
+  two.Insert(others[1]);
+  VyrQelHashPTab second;
+  second.Insert(others[1]);
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, one, none));    // one edge of the first table
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, one, second));  // edges of both tables
+  EXPECT_TRUE(analysis.CheckEdgeAtVertex(edge, start, two, none));     // cosines of 0 against both
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, none, none));   // nothing to continue along
 }

@@ -31,6 +31,7 @@
 #include "VyrQelStCaptureSpecParms.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopAccess.h"
 #include "VyrQelStSpecCondition.h"
@@ -600,6 +601,87 @@ TEST(CaptureRequest, AFatherPartOnTheSameGeometryIsCapturedByItsAssociativity)
     captured->Remove();
     captured->Release();
   }
+  frame->Remove();
+  mesher->Release();
+}
+
+// An excluded partition captures nothing, whatever lies on its cell; the others keep what the
+// associativity gives them, and the captures answer for each partition what it holds.
+TEST(CaptureRequest, AnExcludedPartitionCapturesNothing)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("existing", body.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  part->AddFatherMeshPart(source);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  VyrQelStListOfPartitions excluded;
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition->GetDimension() == 2)
+      excluded.Add(partition);
+  ASSERT_EQ(excluded.GetNumberOf(), 1);
+
+  VyrQelStudioOfMesh* captured = nullptr;
+  VyrQelStCaptures* captures = nullptr;
+  EXPECT_EQ(VyrQelStCaptures::CapturesFathersParts(studio, excluded, 0.5, captured, captures,
+                                                   part->GetMeshManager()->GetAssociativity()),
+            S_OK);
+  ASSERT_NE(captures, nullptr);
+  const auto capturedOf = [&](VyrIQelStPartition* partition, VyrQelStTypeOfObject kind, HRESULT expected) {
+    VyrQelStListOfObjects objects;
+    EXPECT_EQ(captures->GetCapturedMesh(partition, kind, objects), expected);
+    return objects.GetNumberOf();
+  };
+  std::vector<int> vertexNodes;
+  std::vector<int> edgeNodes;
+  std::vector<int> edgeEdges;
+  for (VyrIQelStPartition* partition : partitions)
+    switch (partition->GetDimension())
+    {
+      case 0:
+        vertexNodes.push_back(capturedOf(partition, VyrQelStTypeNode, S_OK));
+        EXPECT_EQ(capturedOf(partition, VyrQelStTypeEdge, S_OK), 0);
+        break;
+      case 1:
+        edgeNodes.push_back(capturedOf(partition, VyrQelStTypeNode, S_OK));
+        edgeEdges.push_back(capturedOf(partition, VyrQelStTypeEdge, S_OK));
+        break;
+      case 2:
+        // Neither the associativity nor the proximity gives it anything.
+        for (VyrQelStTypeOfObject kind : {VyrQelStTypeNode, VyrQelStTypeEdge, VyrQelStTypeFace})
+          EXPECT_EQ(capturedOf(partition, kind, S_FALSE), 0);
+        EXPECT_EQ(partition->GetNumberOf(VyrQelStTypeFace), 0);
+        break;
+    }
+  std::sort(edgeNodes.begin(), edgeNodes.end());
+  std::sort(edgeEdges.begin(), edgeEdges.end());
+  // The source's 11 by 6 nodes: one on each corner, the inner ones of each side on that side.
+  EXPECT_EQ(vertexNodes, std::vector<int>(4, 1));
+  EXPECT_EQ(edgeNodes, (std::vector<int>{4, 4, 9, 9}));
+  EXPECT_EQ(edgeEdges, (std::vector<int>{5, 5, 10, 10}));
+
+  // Only the nodes, edges and faces are asked for, of a partition of the studio.
+  EXPECT_EQ(capturedOf(partitions[0], VyrQelStTypeIntNode, E_FAIL), 0);
+  EXPECT_EQ(capturedOf(nullptr, VyrQelStTypeNode, E_UNEXPECTED), 0);
+  EXPECT_EQ(captures->ExcludePartition(nullptr), E_UNEXPECTED);
+  ASSERT_NE(captured, nullptr);
+  VyrQelStListOfPartitions foreign;
+  captured->GetAllPartitions(foreign);
+  ASSERT_GT(foreign.GetNumberOf(), 0);
+  EXPECT_EQ(captures->ExcludePartition(foreign[0]), E_UNEXPECTED);
+
+  captures->Release();
+  captured->Remove();
+  captured->Release();
   frame->Remove();
   mesher->Release();
 }

@@ -637,6 +637,11 @@ TEST(CheckerServices, MeshBoxAndEdgeSizes)
   EXPECT_DOUBLE_EQ(box[3], 13.0);
   EXPECT_DOUBLE_EQ(box[4], 2.0);
   EXPECT_EQ(VyrQelCheckerServices::GetMeshBox(0, meshes, box), E_INVALIDARG);
+  // Without placements both entries are the one sheet of 3 by 2.
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshBox(2, meshes, box), S_OK);
+  const double sheet[6] = {0.0, 0.0, 0.0, 3.0, 2.0, 0.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(box[k], sheet[k]) << k;
 }
 
 TEST(InterferenceChecker, ResultsComeAsMeshesPartsAndMoveData)
@@ -782,7 +787,9 @@ TEST(InterferenceChecker, TheReferenceMapGivesTheReferencePartsOfAnInstance)
     EXPECT_EQ(parts[1], instance.flatPart);
     EXPECT_EQ(references[1], c.mapped ? reference.flatPart : instance.flatPart);
     if (c.checked == 2)
+    {
       EXPECT_EQ(references[2], c.mapped ? reference.standingPart : instance.standingPart);
+    }
   }
 
   // A reference mesh with one part more stands for no part.

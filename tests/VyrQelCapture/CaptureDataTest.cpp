@@ -334,6 +334,25 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
     data.SetMeshSize(kSpacing);
     ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
     ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    EXPECT_EQ(data.GetOrientation(0), c.orientation);
+    EXPECT_EQ(data.GetOrientation(1), 0);  // no such curve
+    // The link edges kept by the capture are the bottom row's, each on the curve.
+    int included = 0;
+    for (int i = 0; i < data.GetNumberOfLinkMeshEdges(); ++i)
+    {
+      int on = -1;
+      const bool in = data.IsMeshEdgeIncluded(i, on);
+      if (in)
+      {
+        ++included;
+        EXPECT_EQ(on, 0);
+      }
+      EXPECT_NE(data.IsMeshEdgeExcluded(i), in);
+    }
+    EXPECT_EQ(included, kColumns);
+    EXPECT_EQ(data.GetNumberOfLinkMeshEdges(), kColumns);
+    EXPECT_FALSE(data.IsMeshEdgeExcluded(-1));
+    EXPECT_FALSE(data.IsMeshEdgeExcluded(data.GetNumberOfLinkMeshEdges()));
 
     int nbEdges = 0;
     VyrQelEdge* edges = nullptr;

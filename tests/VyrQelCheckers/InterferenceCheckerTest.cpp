@@ -515,6 +515,13 @@ TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
   ASSERT_EQ(checker->Initialize(0, nullptr), 0);
   ASSERT_EQ(checker->Check(), S_OK);
   ASSERT_EQ(checker->GetNbIntersectionElements(), 4);
+  // The host reaches the listener through its interface, which is the checker itself; it cannot
+  // make a checker by name.
+  void* listener = nullptr;
+  ASSERT_EQ(checker->QueryInterface(IID_VyrIQelMeshListener, &listener), S_OK);
+  EXPECT_EQ(listener, static_cast<VyrIQelMeshListener*>(checker.get()));
+  static_cast<VyrIQelMeshListener*>(listener)->Release();
+  EXPECT_EQ(checker->CreateItself(), nullptr);
   ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
   // The first update recomputes everything and starts the incremental state.
   host.Mesh()->EndBatch();

@@ -385,6 +385,35 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
   EXPECT_EQ(on[0]->GetDimension(), 1);
 
+  // Both end nodes of the capture are held by the spec of the edge's vertices: a later capture of a
+  // vertex alone on either of them adds nothing. Another node, or none, is not held.
+  int firstTag = 0;
+  int lastTag = 0;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("FirstNode"), 1, &firstTag), S_OK);
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("LastNode"), 1, &lastTag), S_OK);
+  VyrIQelMesh* mesh = model.Manager()->GetMesh();
+  VyrQelNode* firstNode = mesh->FindNode(firstTag);
+  VyrQelNode* lastNode = mesh->FindNode(lastTag);
+  ASSERT_NE(firstNode, nullptr);
+  ASSERT_NE(lastNode, nullptr);
+  ASSERT_NE(firstNode, lastNode);
+  VyrQelNode* other = nullptr;
+  for (VyrQelElement* element : ElementsOf(neighbour))
+    for (int n = 0; n < element->GetNumberOfNodes() && !other; ++n)
+      if (element->GetNode(n) != firstNode && element->GetNode(n) != lastNode)
+        other = element->GetNode(n);
+  ASSERT_NE(other, nullptr);
+  for (int v = 1; v <= 2; ++v)
+  {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(on[v]->GetDimension(), 0);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(firstNode, on[v]), 1);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(lastNode, on[v]), 1);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(other, on[v]), 0);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(nullptr, on[v]), 0);
+  }
+  EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(firstNode, nullptr), 0);
+
   // Meshing the specification puts the captured edges on its edge: it is meshed, and says so every time.
   EXPECT_EQ(spec->UpdateMesh(on[0]), E_FAIL);
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);

@@ -385,6 +385,62 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
 
+// A curve across the grid's diagonal meets no element edge along it, only nodes: the middle one is
+// captured inside the curve and the corner nodes at its vertices, in the curve's direction.
+TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)
+{
+  for (int orientation : {1, -1})
+  {
+    SCOPED_TRACE(orientation);
+    Grid grid;
+    const double forward[6] = {0.0, 0.0, 0.0, 2 * kSpacing, 2 * kSpacing, 0.0};
+    const double backward[6] = {2 * kSpacing, 2 * kSpacing, 0.0, 0.0, 0.0, 0.0};
+    VyrQelTessCurve* curve = new VyrQelTessCurve(2, orientation == 1 ? forward : backward, 1, nullptr);
+    VyrTestStudio studio;
+    auto* v0 = new VyrQelExtIStPartition0D();
+    v0->SetTag(1);
+    v0->Initialize(studio.studio, 0, nullptr, nullptr);
+    auto* v1 = new VyrQelExtIStPartition0D();
+    v1->SetTag(2);
+    v1->Initialize(studio.studio, 0, nullptr, nullptr);
+    VyrIQelStPartition* fathers[2] = {v0, v1};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    v0->Release();
+    v1->Release();
+    edge->Release();
+
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {orientation};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    int nbEdges = -1;
+    VyrQelEdge* edges = nullptr;
+    int* along = nullptr;
+    int nbNodes = 0;
+    VyrQelNode** nodes = nullptr;
+    VyrQelNode* ends[2] = {nullptr, nullptr};
+    double distances[2] = {-1.0, -1.0};
+    ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
+    EXPECT_EQ(nbEdges, 0);
+    ASSERT_EQ(nbNodes, 1);
+    EXPECT_EQ(nodes[0], grid.At(1, 1));
+    EXPECT_EQ(ends[0], orientation == 1 ? grid.At(0, 0) : grid.At(2, 2));
+    EXPECT_EQ(ends[1], orientation == 1 ? grid.At(2, 2) : grid.At(0, 0));
+    EXPECT_DOUBLE_EQ(distances[0], 0.0);
+    EXPECT_DOUBLE_EQ(distances[1], 0.0);
+    std::free(edges);
+    std::free(along);
+    std::free(nodes);
+    curve->Release();
+  }
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
 TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
 {
   Grid grid;

@@ -1,6 +1,7 @@
 // The capture data of a curve along a grid of quadrangles of another mesh part: the row of element
 // edges on the curve is captured in curve order with its end nodes, the parallel rows and the edges
 // across the curve are not, and the mesh capture services find the candidates.
+#include "VyrBodyBuilder.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -220,6 +221,43 @@ TEST(MeshCaptureServices, TheAssociativitySearchWalksTheAssociatedEdgesAndBars)
   EXPECT_EQ(count, 0);
   EXPECT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(nullptr, 0.0, 0, nullptr, 0, nullptr, count,
                                                                    edges, 0),
+            E_FAIL);
+
+  // Asked by CAD edge: the bottom row associated with an edge of a body under the bottom path gives
+  // its element edges, from the other parts only; an entry without its edge gives nothing.
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kColumns * kSpacing, kRows * kSpacing);
+  VyrCell* cadEdge = body->GetCell(1, 1);
+  ASSERT_NE(cadEdge, nullptr);
+  int onEdge = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(bottomPath, cadEdge, onEdge), S_OK);
+  ASSERT_EQ(associativity->AssociateEdges(onEdge, kColumns, bottomEdges.data()), S_OK);
+  VyrCell* const cells[1] = {cadEdge};
+  VyrCell* const noCells[1] = {nullptr};
+  VyrQelPath* const paths[1] = {bottomPath};
+  struct ByEdge
+  {
+    const char* name;
+    VyrIQelMeshPart* meshing;
+    VyrCell* const* cells;
+    int expected;
+  };
+  for (const ByEdge& c : {ByEdge{"the bottom edge", grid.capturing, cells, kColumns},
+                          ByEdge{"from the part being meshed", grid.part, cells, 0},
+                          ByEdge{"no edge given", grid.capturing, noCells, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    count = -1;
+    edges = nullptr;
+    ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(c.meshing, 1, c.cells, paths, 0, nullptr, count,
+                                                                     edges),
+              S_OK);
+    EXPECT_EQ(count, c.expected);
+    EXPECT_EQ(edges == nullptr, c.expected == 0);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(edges[i].GetElement()->GetNode(0)->GetCoordinates()[1], 0.0);
+    std::free(edges);
+  }
+  EXPECT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(nullptr, 1, cells, paths, 0, nullptr, count, edges),
             E_FAIL);
   curve->Release();
   bottomPath->Release();

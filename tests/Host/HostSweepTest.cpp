@@ -586,6 +586,32 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
   EXPECT_EQ(grid.cells.size() % layers, 0u);
 }
 
+// In hexahedra only, the source meshing's rules (fillet specs on the halves of the holes) once meshed
+// sides too; the sweep then took them for captures that did not fit its layers, warned and meshed
+// them again. No side is captured here, so no such warning may come. (The all-quadrangle source
+// mesh of this section still holds two concave quadrangles, whose hexahedra are inverted at one
+// corner: the source meshing's to mend, not the sweep's.)
+TEST(HostSweep, TheSlottedExtrusionInHexahedraMeshesItsSidesOnlyInTheSweep)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = CorpusPart("slotted-extrusion.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  constexpr double kSize = 2.5;
+  const std::string output = (Folder() / "slotted-extrusion-hex.vtu").string();
+  const Ran ran = Sweep(input, kSize, output, 0, {}, {}, VyrHostShape::Hexahedra);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_EQ(ran.err.find("Sweep3DERR_"), std::string::npos) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_EQ(report.overusedFaces, 0);
+  EXPECT_GT(report.hexahedra, 0);
+  EXPECT_EQ(report.wedges, 0);
+  EXPECT_EQ(report.others, 0);
+}
+
 namespace
 {
 // The nodes of a part's elements of a dimension that lie in the plane z = `z`, as coordinates.

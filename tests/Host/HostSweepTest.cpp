@@ -517,6 +517,29 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 
+  // An L-shaped block, swept from its face x = 0 onto its two faces that look along +x (x = 20 and
+  // x = 10, both apart from the source): one target face is asked for.
+  {
+    const VyrBody_var block = VyrBodyBuilder::ExtrudedPolygon(
+        {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 10);
+    const auto flatInX = [&block](double at) {
+      for (int i = 1; i <= block->GetNumberOfCells(2); ++i)
+      {
+        VyrMathBox box;
+        block->GetCell(2, i)->GetBoundingBox(box);
+        if (std::fabs(box.GetLow()[0] - at) < 1e-6 && std::fabs(box.GetHigh()[0] - at) < 1e-6)
+          return i;
+      }
+      return 0;
+    };
+    const std::string path = Written("refused-stepped.step", block);
+    const std::string output = (Folder() / "refused-stepped.vtu").string();
+    const Ran ran = Sweep(path, 2.0, output, 4, {flatInX(0)}, {flatInX(20), flatInX(10)});
+    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+    EXPECT_NE(ran.err.find("[Sweep3DERR_0036]"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+
   // Source and target on one of two disjoint boxes: the other box would be left without cells.
   const std::string boxes = Written("refused-boxes.step", VyrBodyBuilder::TwoBoxes(10, 20, 30, 5));
   const std::string output = (Folder() / "refused-boxes.vtu").string();

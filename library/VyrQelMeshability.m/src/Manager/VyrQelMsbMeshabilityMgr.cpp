@@ -1,23 +1,40 @@
 #include "VyrQelMsbMeshabilityMgr.h"
 
 #include "VyrBody.h"
+#include "VyrIQelMeshPartPrivate_var.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPath.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopologyServices.h"
+
+#include <string_view>
+#include <vector>
 
 VyrQelMsbMeshabilityMgr::VyrQelMsbMeshabilityMgr(VyrQelTopManager* topManager, unsigned char fastCalculation,
                                                  double targetMeshSize)
@@ -30,433 +47,911 @@ VyrQelMsbMeshabilityMgr::VyrQelMsbMeshabilityMgr(const VyrBody* body, unsigned c
 {
 }
 
-// The topology and support that BuildTopology would hold are released with it; the engine and the
-// cache go with their owners.
-VyrQelMsbMeshabilityMgr::~VyrQelMsbMeshabilityMgr() = default;
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildTopology(VyrQelPath*)
+namespace {
+
+constexpr std::string_view kTagsGroup = "Mesh";
+constexpr std::string_view kVersionName = "MeshabilityVersion";
+constexpr std::string_view kTagsName = "MeshabilityTags";
+constexpr double kMemoryTopologySize = 1000000.0;  // the size given to the memory topology of a body
+constexpr int kModifiedEdgeFlag = 0x4;  // the mesh along the edge must be redone
+
+VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
 {
-  return VYR_NOT_YET("meshability analysis");
+  const VyrQelTopManager* manager = object ? object->GetTopManager() : nullptr;
+  return manager ? manager->GetPartitionFromTag(object->GetTag()) : nullptr;
 }
 
-void VyrQelMsbMeshabilityMgr::SetRespectTopology(unsigned char)
+bool IsFullyMeshed(const VyrQelTopRegion* region)
 {
-  VYR_NOT_YET("meshability analysis");
+  VyrIQelStPartition* partition = PartitionOf(region);
+  return partition && partition->GetMeshState() == VyrQelStMeshMeshed;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshability(unsigned char, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, unsigned char)
+}  // namespace
+
+VyrQelMsbMeshabilityMgr::~VyrQelMsbMeshabilityMgr()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (_Topology)
+  {
+    _Topology->Remove();
+    _Topology->Release();
+    _Topology = nullptr;
+  }
+  if (_TessSupport)
+  {
+    _TessSupport->RemoveSupport();
+    _TessSupport->Release();
+    _TessSupport = nullptr;
+  }
+  _ActiveSourceEdges.reset();
+  _Engine.reset();
+  _MeshPart = nullptr;
+  _Body = nullptr;
+  _TopManager = nullptr;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshability(unsigned char, unsigned char)
+HRESULT VyrQelMsbMeshabilityMgr::BuildTopology(VyrQelPath* path)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Body)
+    return E_UNEXPECTED;
+  if (!path)
+    return E_INVALIDARG;
+  _Topology = VyrQelTopologyServices::CreateMemoryTopology(path, kMemoryTopologySize, _TessSupport);
+  if (!_Topology)
+    return VYR_FAIL("no memory topology could be made of the body");
+  _TopManager = _Topology->GetTopologyManager();
+  if (!_TopManager)
+    return VYR_FAIL("the memory topology has no topology manager");
+  return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshabilityFromAttributes(unsigned char&, unsigned char)
+void VyrQelMsbMeshabilityMgr::SetRespectTopology(unsigned char respectTopology)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->SetRespectTopology(respectTopology);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetMeshabilityAttributes(VyrRawCollint&) const
+// A new computation starts from an empty engine, made on the first one and reset afterwards.
+HRESULT VyrQelMsbMeshabilityMgr::PrepareEngine()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+  {
+    _Engine->Reset();
+    _Engine->SetTargetMeshSize(_TargetMeshSize);
+  }
+  else
+    _Engine = std::make_unique<VyrQelMsbMeshabilityEngine>(_FastCalculation, _TargetMeshSize);
+  ClearActiveSourceEdges();
+  _Engine->SetTopManager(_TopManager);
+  return S_OK;
+}
+
+HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshability(unsigned char respectTopology,
+                                                    VyrQelListOfTopologicalObject& sweepRegions,
+                                                    VyrQelListOfTopologicalObject& structuredRegions,
+                                                    unsigned char storeTags)
+{
+  if (!_TopManager)
+    return E_UNEXPECTED;
+  VYR_TRY(PrepareEngine());
+  _TagsUpToDate = 0;
+  const HRESULT computed = _Engine->ComputeMeshability(respectTopology, sweepRegions, structuredRegions);
+  if (FAILED(computed))
+    return computed;
+  _ComputedWithRespectTopology = respectTopology;
+  if (_MeshPart && storeTags)
+    return SetMeshabilityAttributes();
+  return computed;
+}
+
+HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshability(unsigned char respectTopology, unsigned char storeTags)
+{
+  VyrQelListOfTopologicalObject sweepRegions;
+  VyrQelListOfTopologicalObject structuredRegions;
+  if (respectTopology)
+    SortRegionsByActiveTechFromTags(sweepRegions, structuredRegions);
+  return ComputeMeshability(respectTopology, sweepRegions, structuredRegions, storeTags);
+}
+
+HRESULT VyrQelMsbMeshabilityMgr::ComputeMeshabilityFromAttributes(unsigned char& fromTags,
+                                                                  unsigned char respectTopology)
+{
+  fromTags = 0;
+  ClearActiveSourceEdges();
+  if (!_MeshPart)
+    return ComputeMeshability(respectTopology, 0);
+  const VyrIQelMeshPartPrivate_var part(_MeshPart);
+  if (!part)
+    return VYR_FAIL("the mesh part has no private interface to read its tags from");
+  VYR_TRY(PrepareEngine());
+
+  int version = 0;
+  std::vector<int> stored;
+  const bool read = SUCCEEDED(part->GetParameter(kTagsGroup, kVersionName, version)) &&
+                    SUCCEEDED(part->GetParameter(kTagsGroup, kTagsName, stored));
+  if (read && !stored.empty() && version <= kTagsVersion)
+  {
+    const VyrRawCollint tags(std::move(stored));
+    if (SUCCEEDED(_Engine->ReadTags(tags, version)))
+    {
+      fromTags = 1;
+      _Engine->FinalizeInterfaces();
+      return S_OK;
+    }
+  }
+  return ComputeMeshability(respectTopology, 1);
+}
+
+HRESULT VyrQelMsbMeshabilityMgr::GetMeshabilityAttributes(VyrRawCollint& tags) const
+{
+  if (!_Engine)
+    return E_UNEXPECTED;
+  return _Engine->GetMeshabilityAttributes(tags);
+}
+
+HRESULT VyrQelMsbMeshabilityMgr::SetMeshabilityAttributes()
+{
+  if (!_MeshPart || !_Engine)
+    return S_FALSE;
+  VyrRawCollint tags;
+  VYR_TRY(_Engine->GetMeshabilityAttributes(tags));
+  const VyrIQelMeshPartPrivate_var part(_MeshPart);
+  if (!part)
+    return VYR_FAIL("the mesh part has no private interface to keep the tags");
+  VYR_TRY(part->SetParameter(kTagsGroup, kVersionName, kTagsVersion));
+  std::vector<int> values;
+  values.reserve(static_cast<std::size_t>(tags.Size()));
+  for (int i = 1; i <= tags.Size(); ++i)
+    values.push_back(tags[i]);
+  const HRESULT written = part->SetParameter(kTagsGroup, kTagsName, values);
+  if (SUCCEEDED(written))
+    _TagsUpToDate = 1;
+  return written;
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::SetMeshabilityTagsIfNeeded()
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _TagsUpToDate ? S_OK : SetMeshabilityAttributes();
 }
 
-void VyrQelMsbMeshabilityMgr::SortRegionsByActiveTechFromTags(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::SortRegionsByActiveTechFromTags(VyrQelListOfTopologicalObject& sweepRegions,
+                                                              VyrQelListOfTopologicalObject& structuredRegions) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (!_MeshPart || !_Engine)
+    return;
+  const VyrIQelMeshPartPrivate_var part(_MeshPart);
+  std::vector<int> stored;
+  if (!part || FAILED(part->GetParameter(kTagsGroup, kTagsName, stored)))
+    return;
+  const VyrRawCollint tags(std::move(stored));
+  VyrQelListOfTopologicalObject mapped;
+  VyrQelListOfTopologicalObject midpoint;
+  if (FAILED(_Engine->SortRegionsByActiveTechFromTags(tags, sweepRegions, mapped, midpoint)))
+    return;
+  structuredRegions.Append(mapped);
+  structuredRegions.Append(midpoint);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetInterfaceTags(VyrRawCollint&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetInterfaceTags(VyrRawCollint& tags) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  return _Engine->GetInterfaceTags(tags);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshabilityFromTags(const VyrRawCollint&)
+HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshabilityFromTags(const VyrRawCollint& tags)
 {
-  return VYR_NOT_YET("meshability analysis");
+  ClearActiveSourceEdges();
+  if (!_Engine)
+    return E_UNEXPECTED;
+  if (tags.IsEmpty())
+    return S_FALSE;
+  return _Engine->UpdateMeshabilityFromTags(tags);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::SetInterfacesFromTags(const VyrRawCollint&)
+HRESULT VyrQelMsbMeshabilityMgr::SetInterfacesFromTags(const VyrRawCollint& tags)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (tags.IsEmpty() || !_Engine)
+    return S_OK;
+  return _Engine->SetInterfacesFromTags(tags);
+}
+
+// The frame of the operations that change techniques: the engine operation between the incompatible
+// interfaces before and after, then the tags; a failed operation writes nothing and marks nothing.
+template <class Operation>
+HRESULT VyrQelMsbMeshabilityMgr::ChangeTechniques(bool dropCache, Operation&& operation)
+{
+  if (!_Engine)
+    return E_UNEXPECTED;
+  if (dropCache)
+    ClearActiveSourceEdges();
+  VyrQelListOfTopologicalObject before;
+  _Engine->GetIncompatibleInterfaces(before);
+  VYR_TRY(operation());
+  const HRESULT written = SetMeshabilityAttributes();
+  VyrQelListOfTopologicalObject after;
+  _Engine->GetIncompatibleInterfaces(after);
+  SetModifiedBndr(before, after);
+  return written;
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTechniques()
 {
-  return VYR_NOT_YET("meshability analysis");
+  return ChangeTechniques(true, [this] { return _Engine->ApplyUserTechniques(); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || regions.IsEmpty())
+    return E_UNEXPECTED;
+  return ChangeTechniques(true, [&] {
+    for (VyrQelTopologicalObject* object : regions)
+    {
+      if (!object)
+        return VYR_FAIL("a region to apply its user technique to is null");
+      VYR_TRY(_Engine->ApplyUserTech(static_cast<VyrQelTopRegion*>(object)));
+    }
+    return S_OK;
+  });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !region)
+    return E_UNEXPECTED;
+  return ChangeTechniques(true, [&] { return _Engine->ApplyUserTech(region); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ApplySweepTech(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, unsigned char&)
+HRESULT VyrQelMsbMeshabilityMgr::ApplySweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+                                                VyrQelListOfTopologicalObject& targets, unsigned char& reversed)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return ChangeTechniques(true, [&] {
+    VYR_TRY(_Engine->BuildSweepTech(region, sources, targets, reversed));
+    return _Engine->ApplyUserTech(region);
+  });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ApplyFreeUserTech(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbMeshabilityMgr::ApplyFreeUserTech(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return ChangeTechniques(true, [&] { return _Engine->ApplyFreeUserTech(regions); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, unsigned char&)
+HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+                                                VyrQelListOfTopologicalObject& targets, unsigned char& reversed)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->BuildSweepTech(region, sources, targets, reversed) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, unsigned char&)
+HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+                                                unsigned char& flag)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->BuildSweepTech(region, sources, flag) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildStructureTech(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::BuildStructureTech(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->BuildStructureTech(region) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildFreeUserTech(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::BuildFreeUserTech(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->BuildFreeUserTech(region) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::RemoveUserTech(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::RemoveUserTech(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !region)
+    return E_UNEXPECTED;
+  return ChangeTechniques(true, [&] { return _Engine->RemoveUserTech(region); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::SetActiveTechAsUserTech(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::SetActiveTechAsUserTech(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->SetActiveTechAsUserTech(region) : E_UNEXPECTED;
 }
 
-VyrQelMsbMeshableVol* VyrQelMsbMeshabilityMgr::GetUserMeshTech(VyrQelTopRegion*) const
+VyrQelMsbMeshableVol* VyrQelMsbMeshabilityMgr::GetUserMeshTech(VyrQelTopRegion* region) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return nullptr;
+  return _Engine ? _Engine->GetUserMeshTech(region) : nullptr;
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::SameActiveSweepTech(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, unsigned char&) const
+unsigned char VyrQelMsbMeshabilityMgr::SameActiveSweepTech(VyrQelTopRegion* region,
+                                                           VyrQelListOfTopologicalObject& sources,
+                                                           VyrQelListOfTopologicalObject& targets,
+                                                           unsigned char& reversed) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  return _Engine && _Engine->SameActiveSweepTech(region, sources, targets, reversed) ? 1 : 0;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::DeleteInactiveUserTech(VyrQelHashPTab&)
+HRESULT VyrQelMsbMeshabilityMgr::DeleteInactiveUserTech(VyrQelHashPTab& activeRegions)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  ClearActiveSourceEdges();
+  unsigned char changed = 0;
+  VYR_TRY(_Engine->DeleteInactiveUserTech(activeRegions, changed));
+  return SetMeshabilityAttributes();
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshability(VyrQelListOfTopologicalObject&, unsigned char)
+HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshability(VyrQelListOfTopologicalObject& regions,
+                                                   unsigned char respectTopology)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return ComputeMeshability(respectTopology, 1);
+  _TagsUpToDate = 0;
+  return ChangeTechniques(true, [&] {
+    VYR_TRY(_Engine->UpdateMeshability(regions, respectTopology));
+    ExecuteMeshTechSpecs(regions);
+    _ComputedWithRespectTopology = respectTopology;
+    return S_OK;
+  });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::UpdateUnMeshedRegions(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbMeshabilityMgr::UpdateUnMeshedRegions(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  _TagsUpToDate = 0;
+  return ChangeTechniques(false, [&] { return _Engine->UpdateUnMeshedRegions(regions); });
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshabilityOfFreeVolumes()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  ClearActiveSourceEdges();
+  VyrQelListOfTopologicalObject freeRegions;
+  _Engine->GetUncomputedRegions(freeRegions);
+  return freeRegions.IsEmpty() ? S_OK : UpdateMeshability(freeRegions, 1);
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::UpdateMeshabilityPartiallyMeshed()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !_TopManager)
+    return E_UNEXPECTED;
+  ClearActiveSourceEdges();
+  bool anyMeshed = false;
+  VyrQelListOfTopologicalObject unmeshed;
+  for (VyrQelTopRegion* region = _TopManager->GetFirstRegion(); region; region = region->GetNext())
+  {
+    if (!region->HasStatus(VyrQelTopStatus::Active))
+      continue;
+    if (IsFullyMeshed(region))
+      anyMeshed = true;
+    else if (FAILED(unmeshed.Append(region)))
+      return E_OUTOFMEMORY;
+  }
+  if (anyMeshed && !unmeshed.IsEmpty())
+    return UpdateUnMeshedRegions(unmeshed);
+  return S_OK;
 }
 
+// Nothing to do unless the mesh had made interfaces incompatible; no tags are written.
 HRESULT VyrQelMsbMeshabilityMgr::UpdateAfterGlobalMeshDeletion()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject before;
+  _Engine->GetIncompatibleInterfaces(before);
+  if (before.IsEmpty())
+    return S_OK;
+  if (FAILED(_Engine->UpdateAfterGlobalMeshDeletion()))
+    return S_OK;
+  VyrQelListOfTopologicalObject after;
+  _Engine->GetIncompatibleInterfaces(after);
+  SetModifiedBndr(before, after);
+  return S_OK;
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::SetConflictInterfacesFromMesh()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !_TopManager)
+    return E_UNEXPECTED;
+  for (VyrQelTopDomain* domain = _TopManager->GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->HasStatus(VyrQelTopStatus::Active))
+      continue;
+    VyrIQelStPartition* partition = PartitionOf(domain);
+    if (!partition || partition->GetMeshState() != VyrQelStMeshInvalid)
+      continue;
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (domain->GetRegions(regions) != 2 || !regions[0] || !regions[1] ||
+        VyrQelMsbServices::IsTetPyrMeshed(regions[0]) || VyrQelMsbServices::IsTetPyrMeshed(regions[1]))
+      continue;
+    if (_Engine->MarkConflictFromMesh(domain))
+      SetModifiedBndr(domain);
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::SetTopEntFromVyrEnt(VyrQelPath*)
+HRESULT VyrQelMsbMeshabilityMgr::SetTopEntFromVyrEnt(VyrQelPath* path)
 {
-  return VYR_NOT_YET("meshability analysis");
+  ClearActiveSourceEdges();
+  if (!_Engine)
+    return S_OK;
+  const HRESULT rebound = _Engine->SetTopEntFromVyrEnt(path);
+  if (FAILED(rebound))
+    return rebound;
+  SetMeshabilityAttributes();  // the tags follow when they can; the rebinding stands either way
+  return rebound;
 }
 
-VyrQelMsbMeshableVol* VyrQelMsbMeshabilityMgr::GetActiveMeshTech(VyrQelTopRegion*) const
+VyrQelMsbMeshableVol* VyrQelMsbMeshabilityMgr::GetActiveMeshTech(VyrQelTopRegion* region) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return nullptr;
+  return _Engine ? _Engine->GetActiveMeshTech(region) : nullptr;
 }
 
 int VyrQelMsbMeshabilityMgr::GetNumberOfVolumes() const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  return _Engine ? _Engine->GetNumberOfVolumes() : 0;
 }
 
 int VyrQelMsbMeshabilityMgr::NumActiveHexMeshable() const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  return _Engine ? _Engine->NumActiveHexMeshable() : 0;
 }
 
 unsigned char VyrQelMsbMeshabilityMgr::HasUnmeshableRegion() const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  return _Engine && _Engine->HasUnmeshableRegion() ? 1 : 0;
 }
 
-void VyrQelMsbMeshabilityMgr::GetRegionByActiveTech(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetRegionByActiveTech(VyrQelListOfTopologicalObject& sweepRegions,
+                                                    VyrQelListOfTopologicalObject& structuredRegions) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetRegionByActiveTech(sweepRegions, structuredRegions);
 }
 
-void VyrQelMsbMeshabilityMgr::GetSweepableVolumes(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetSweepableVolumes(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetSweepableVolumes(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetMappedVolumes(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetMappedVolumes(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetMappedVolumes(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetMidpointVolumes(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetMidpointVolumes(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetMidpointVolumes(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetStructuredVolumes(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetStructuredVolumes(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetStructuredVolumes(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetUnMeshableVolumes(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetUnMeshableVolumes(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetUnMeshableVolumes(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetActiveSourceDomains(VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetActiveSourceDomains(VyrQelListOfTopologicalObject& domains) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetActiveSourceDomains(domains);
 }
 
-void VyrQelMsbMeshabilityMgr::GetActiveSourceEdges(VyrQelListOfTopologicalObject&, unsigned char) const
+void VyrQelMsbMeshabilityMgr::GetActiveSourceEdges(VyrQelListOfTopologicalObject& edges,
+                                                   unsigned char holesOnly) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetActiveSourceEdges(edges, holesOnly);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceDomainsAndDepndRgns(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceDomainsAndDepndRgns(VyrQelTopRegion* region,
+                                                                    VyrQelListOfTopologicalObject& domains,
+                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetActiveSourceDomainsAndDepndRgns(region, domains, dependentRegions) : E_UNEXPECTED;
 }
 
-void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+// A list that names every volume stands for all of them; a shorter one restricts the query.
+void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject& regions,
+                                                     VyrQelListOfTopologicalObject& sources,
+                                                     VyrQelListOfTopologicalObject& targets) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !_TopManager)
+    return;
+  if (regions.Size() != _TopManager->GetNumberOfVolume())
+    _Engine->GetSourceTargetDomains(regions, sources, targets);
+  else
+    _Engine->GetSourceTargetDomains(sources, targets);
 }
 
-void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject& sources,
+                                                     VyrQelListOfTopologicalObject& targets) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine && _TopManager)
+    _Engine->GetSourceTargetDomains(sources, targets);
 }
 
-void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject&, VyrListPtrVyrCell&, VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject& regions,
+                                                     VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !_TopManager)
+    return;
+  if (regions.Size() != _TopManager->GetNumberOfVolume())
+    _Engine->GetSourceTargetDomains(regions, sources, targets);
+  else
+    _Engine->GetSourceTargetDomains(sources, targets);
 }
 
-void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrListPtrVyrCell&, VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine && _TopManager)
+    _Engine->GetSourceTargetDomains(sources, targets);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelListOfTopologicalObject& sources,
+                                                     VyrQelListOfTopologicalObject& targets) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetSwpSrcTgtDomains(sources, targets) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelTopRegion*, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+                                                     VyrQelListOfTopologicalObject& targets) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetSwpSrcTgtDomains(region, sources, targets) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject& domains) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetSwpSrcDomainsForMesh2D(domains) : E_UNEXPECTED;
 }
 
-void VyrQelMsbMeshabilityMgr::GetIncompatibleInterfaces(VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetIncompatibleInterfaces(VyrQelListOfTopologicalObject& domains) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetIncompatibleInterfaces(domains);
 }
 
-void VyrQelMsbMeshabilityMgr::GetIncompatibleInterfaces(VyrListPtrVyrCell&) const
+void VyrQelMsbMeshabilityMgr::GetIncompatibleInterfaces(VyrListPtrVyrCell& cells) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetIncompatibleInterfaces(cells);
 }
 
-void VyrQelMsbMeshabilityMgr::GetEdgesBoundIncompatibleInterfaces(VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetEdgesBoundIncompatibleInterfaces(VyrQelListOfTopologicalObject& edges) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetEdgesBoundIncompatibleInterfaces(edges);
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::BoundsIncompatibleInterface(const VyrQelTopEdge*) const
+unsigned char VyrQelMsbMeshabilityMgr::BoundsIncompatibleInterface(const VyrQelTopEdge* edge) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  return _Engine && _Engine->BoundsIncompatibleInterface(edge) ? 1 : 0;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetNonHexDomains(VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetNonHexDomains(VyrQelListOfTopologicalObject& domains) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetNonHexDomains(domains) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetRegionsToKeep2DMesh(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetRegionsToKeep2DMesh(VyrQelListOfTopologicalObject& domains,
+                                                        VyrQelListOfTopologicalObject& regions,
+                                                        VyrQelListOfTopologicalObject& keepRegions,
+                                                        VyrQelListOfTopologicalObject& otherRegions) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetRegionsToKeep2DMesh(domains, regions, keepRegions, otherRegions) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetTopEntToControl(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetTopEntToControl(VyrQelListOfTopologicalObject& first,
+                                                    VyrQelListOfTopologicalObject& second,
+                                                    VyrQelListOfTopologicalObject& third,
+                                                    VyrQelListOfTopologicalObject& fourth) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetTopEntToControl(first, second, third, fourth) : E_UNEXPECTED;
 }
 
-void VyrQelMsbMeshabilityMgr::GetLateralCorners(VyrQelTopDomain*, VyrQelListOfTopologicalObject&, VyrQelMsbSweepVol*&) const
+void VyrQelMsbMeshabilityMgr::GetLateralCorners(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& corners,
+                                                VyrQelMsbSweepVol*& sweep) const
 {
-  VYR_NOT_YET("meshability analysis");
+  corners.RemoveAll();
+  if (domain && _Engine)
+    _Engine->GetLateralCorners(domain, corners, sweep);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetMeshPattern(VyrQelTopDomain*, unsigned char&, unsigned char&, unsigned char&, unsigned char&, int&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetMeshPattern(VyrQelTopDomain* domain, unsigned char& sweepSourceTarget,
+                                                unsigned char& free, unsigned char& mapped, unsigned char& midpoint,
+                                                int& sides) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine || !domain)
+    return S_FALSE;
+  return _Engine->GetMeshPattern(domain, sweepSourceTarget, free, mapped, midpoint, sides);
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::ConsistentSurfaceMesh(VyrQelTopDomain*, unsigned char, unsigned char&, unsigned char&, unsigned char&) const
+unsigned char VyrQelMsbMeshabilityMgr::ConsistentSurfaceMesh(VyrQelTopDomain* domain, unsigned char tolerateFree,
+                                                             unsigned char& lateral, unsigned char& target,
+                                                             unsigned char& mapped) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  if (!_Engine || !domain)
+    return 1;
+  return _Engine->ConsistentSurfaceMesh(domain, tolerateFree, lateral, target, mapped) ? 1 : 0;
 }
 
-void VyrQelMsbMeshabilityMgr::GetCollapsableShortEdges(VyrQelListOfTopologicalObject&) const
+void VyrQelMsbMeshabilityMgr::GetCollapsableShortEdges(VyrQelListOfTopologicalObject& edges) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetCollapsableShortEdges(edges);
 }
 
-void VyrQelMsbMeshabilityMgr::GetHexVolsShortMergableEdges(VyrQelHashPTab&) const
+void VyrQelMsbMeshabilityMgr::GetHexVolsShortMergableEdges(VyrQelHashPTab& edges) const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->GetHexVolsShortMergableEdges(edges);
 }
 
 VyrQelListOfTopologicalObject* VyrQelMsbMeshabilityMgr::GetCycLateralSrcDomains() const
 {
-  VYR_NOT_YET("meshability analysis");
-  return nullptr;
+  return _Engine ? _Engine->GetCycLateralSrcDomains() : nullptr;
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::Apply3DHoleFeature(VyrQelTopSkin&) const
+// A 3D hole feature may be treated only where every volume it touches is left without technique.
+unsigned char VyrQelMsbMeshabilityMgr::Apply3DHoleFeature(VyrQelTopSkin& skin) const
 {
-  VYR_NOT_YET("meshability analysis: techniques of the volumes");
+  if (!_Engine || _Engine->GetRecords().IsEmpty())
+    return 1;
+  VyrQelHashPTab freeVolumes(_Engine->GetRecords().Size() + 1);
+  for (const void* entry : _Engine->GetRecords())
+  {
+    const auto* record = static_cast<const VyrQelMsbRegionMeshability*>(entry);
+    if (record->_Region && !record->GetActiveTechnique())
+      freeVolumes.FindOrAdd(record->_Region->GetVolume());
+  }
+  VyrQelListOfTopologicalObject volumes;
+  skin.GetVolumes(volumes);
+  for (const VyrQelTopologicalObject* volume : volumes)
+    if (!freeVolumes.Locate(volume))
+      return 0;
   return 1;
 }
 
 void VyrQelMsbMeshabilityMgr::PrintData() const
 {
-  VYR_NOT_YET("meshability analysis");
+  if (_Engine)
+    _Engine->PrintData();
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelListOfTopologicalObject&, VyrQelArrayOfPtr&, VyrQelArrayOfPtr&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelListOfTopologicalObject& regions,
+                                                               VyrQelArrayOfPtr& techniques,
+                                                               VyrQelArrayOfPtr& freeRegions) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  return _Engine ? _Engine->GetMeshableVolSortedByMeshing(regions, techniques, freeRegions) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelArrayOfPtr&, VyrQelArrayOfPtr&, VyrQelListOfTopologicalObject&, unsigned char, int&)
+HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelArrayOfPtr& techniques,
+                                                               VyrQelArrayOfPtr& freeRegions,
+                                                               VyrQelListOfTopologicalObject& incompatibleInterfaces,
+                                                               unsigned char demoteConflicts, int& demoted)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_Engine)
+    return E_UNEXPECTED;
+  demoted = 0;
+  VYR_TRY(_Engine->GetMeshableVolSortedByMeshing(techniques, freeRegions));
+  _Engine->GetIncompatibleInterfaces(incompatibleInterfaces);
+  if (!demoteConflicts)
+    return S_OK;
+
+  // Of the two regions of each incompatible domain the smaller one goes to free meshing; a region is
+  // taken once, and a domain one of whose regions was taken already demotes nothing.
+  VyrQelHashPTab seen;
+  for (VyrQelTopologicalObject* object : incompatibleInterfaces)
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (!domain || domain->GetRegions(regions) != 2 || !regions[0] || !regions[1] || seen.Locate(regions[0]) ||
+        seen.Locate(regions[1]))
+      continue;
+    const double first = VyrQelTopologyServices::GetSurfaceArea(regions[0]);
+    const double second = VyrQelTopologyServices::GetSurfaceArea(regions[1]);
+    VyrQelTopRegion* smaller = first < second ? regions[0] : regions[1];
+    seen.FindOrAdd(smaller);
+    VyrQelMsbMeshableVol* active = _Engine->GetActiveMeshTech(smaller);
+    if (!active)
+      continue;
+    techniques.RemoveValue(active);
+    VYR_TRY(freeRegions.Append(smaller));
+    ++demoted;
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetStFaces(VyrQelListOfTopologicalObject&, VyrQelStListOfObjects&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetStFaces(VyrQelListOfTopologicalObject& domains, VyrQelStListOfObjects& faces) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  for (const VyrQelTopologicalObject* domain : domains)
+  {
+    VyrIQelStPartition* partition = PartitionOf(domain);
+    if (!partition)
+      continue;
+    for (VyrQelStObject* face = partition->GetFirst(2); face; face = face->GetNext())
+      VYR_TRY(faces.Add(face));
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetFEFaces(VyrQelListOfTopologicalObject&, VyrQelListOfFEEntities&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetFEFaces(VyrQelListOfTopologicalObject& domains,
+                                            VyrQelListOfFEEntities& entities) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  VyrIQelStudio* studio = _TopManager ? _TopManager->GetStudio() : nullptr;
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStListOfObjects faces;
+  VYR_TRY(GetStFaces(domains, faces));
+  return VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, faces, entities, 1);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceStFacesAndDepndVols(VyrQelTopRegion*, VyrQelStListOfObjects&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceStFacesAndDepndVols(VyrQelTopRegion* region,
+                                                                    VyrQelStListOfObjects& faces,
+                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!region)
+    return E_INVALIDARG;
+  if (!_Engine)
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject domains;
+  VYR_TRY(_Engine->GetActiveSourceDomainsAndDepndRgns(region, domains, dependentRegions));
+  return GetStFaces(domains, faces);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceFEFacesAndDepndVols(VyrQelTopRegion*, VyrQelListOfFEEntities&, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceFEFacesAndDepndVols(VyrQelTopRegion* region,
+                                                                    VyrQelListOfFEEntities& entities,
+                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
 {
-  return VYR_NOT_YET("meshability analysis");
+  VyrIQelStudio* studio = _TopManager ? _TopManager->GetStudio() : nullptr;
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStListOfObjects faces;
+  VYR_TRY(GetActiveSourceStFacesAndDepndVols(region, faces, dependentRegions));
+  return VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, faces, entities, 1);
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(const VyrQelTopEdge*, unsigned char) const
+unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(const VyrQelTopEdge* edge, unsigned char holeOnly) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
+  if (!edge || !_Engine)
+    return 0;
+  if (holeOnly)
+  {
+    VyrIQelStPartition* partition = PartitionOf(edge);
+    bool free = false;
+    bool circular = false;
+    if (!partition || partition->GetDimension() != 1 ||
+        !VyrQelExtIStPartition1D::IsHoleContour(partition, free, circular, nullptr, nullptr, nullptr))
+      return 0;
+  }
+  if (FAILED(SetActiveSourceEdges()))
+    return 0;
+  return _ActiveSourceEdges->Locate(edge) ? 1 : 0;
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(VyrQelTopEdge*, VyrListPtrVyrCell&, unsigned char) const
+unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(VyrQelTopEdge* edge, VyrListPtrVyrCell& cells,
+                                                          unsigned char useCache) const
 {
-  VYR_NOT_YET("meshability analysis");
-  return 0;
-}
-
-HRESULT VyrQelMsbMeshabilityMgr::SetMeshabilityAttributes()
-{
-  return VYR_NOT_YET("meshability analysis");
+  if (!edge || !_Engine)
+    return 0;
+  if (!cells.IsEmpty() && !useCache)
+    return _Engine->IsActiveSourceEdge(edge, cells, 0) ? 1 : 0;
+  return IsActiveSourceEdge(edge, 0);
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::SetActiveSourceEdges() const
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (_ActiveSourceEdges)
+    return S_FALSE;
+  if (!_Engine || !_TopManager)
+    return E_UNEXPECTED;
+  auto edges = std::make_unique<VyrQelHashPTab>(_TopManager->GetNumberOfEdge() + 1);
+  VyrQelListOfTopologicalObject sourceEdges;
+  _Engine->GetActiveSourceEdges(sourceEdges, 0);
+  for (const VyrQelTopologicalObject* edge : sourceEdges)
+    if (edges->FindOrAdd(edge) < 0)
+      return E_OUTOFMEMORY;
+  _ActiveSourceEdges = std::move(edges);
+  return S_OK;
 }
 
 void VyrQelMsbMeshabilityMgr::ClearActiveSourceEdges() const
 {
-  VYR_NOT_YET("meshability analysis");
+  _ActiveSourceEdges.reset();
+}
+
+namespace {
+
+constexpr const char* kTechSpecTypes[] = {"VyrQelStudioPHMSweepTechSpec", "VyrQelStudioPHMStructureTechSpec",
+                                          "VyrQelStudioPHMFreeTechSpec"};
+
+}  // namespace
+
+// The specifications of the hex mesher's techniques, replayed on the given partitions: sweeps first,
+// then structured blocks, then free volumes.
+HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(const VyrQelStListOfPartitions& partitions)
+{
+  VyrIQelStudio* studio = _TopManager ? _TopManager->GetStudio() : nullptr;
+  VyrQelStSpecsManager* specsManager = studio ? studio->GetSpecManager() : nullptr;
+  if (!specsManager)
+    return E_UNEXPECTED;
+  for (const char* type : kTechSpecTypes)
+  {
+    VyrQelList<VyrIQelStSpec> specs;
+    if (FAILED(specsManager->GetSpecs(specs, type)))
+      continue;
+    for (int i = 0; i < specs.Size(); ++i)
+    {
+      VyrIQelStSpec* spec = specs[i];
+      if (!spec || !spec->IsActive())
+        continue;
+      VyrQelStListOfPartitions specPartitions;
+      spec->GetPartitions(specPartitions);
+      bool concerned = false;
+      for (int k = 0; k < specPartitions.GetNumberOf() && !concerned; ++k)
+        concerned = partitions.IsIn(specPartitions[k]) != 0;
+      if (concerned)
+        specsManager->ExecuteSpec(spec);
+    }
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs()
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!_TopManager)
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject regions;
+  for (VyrQelTopRegion* region = _TopManager->GetFirstRegion(); region; region = region->GetNext())
+    if (region->HasStatus(VyrQelTopStatus::Active))
+      regions.Append(region);
+  return ExecuteMeshTechSpecs(regions);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("meshability analysis");
+  VyrQelStListOfPartitions partitions;
+  for (const VyrQelTopologicalObject* region : regions)
+    if (VyrIQelStPartition* partition = PartitionOf(region))
+      partitions.Add(partition);
+  return ExecuteMeshTechSpecs(partitions);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(VyrQelTopRegion*)
+HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(VyrQelTopRegion* region)
 {
-  return VYR_NOT_YET("meshability analysis");
+  VyrQelListOfTopologicalObject regions;
+  if (region)
+    regions.Append(region);
+  return ExecuteMeshTechSpecs(regions);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::SetModifiedBndr(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbMeshabilityMgr::SetModifiedBndr(VyrQelListOfTopologicalObject& before,
+                                                 VyrQelListOfTopologicalObject& after)
 {
-  return VYR_NOT_YET("meshability analysis");
+  for (VyrQelTopologicalObject* domain : before)
+    if (!after.Contains(domain))
+      SetModifiedBndr(static_cast<VyrQelTopDomain*>(domain));
+  for (VyrQelTopologicalObject* domain : after)
+    if (!before.Contains(domain))
+      SetModifiedBndr(static_cast<VyrQelTopDomain*>(domain));
+  return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::SetModifiedBndr(VyrQelTopDomain*)
+HRESULT VyrQelMsbMeshabilityMgr::SetModifiedBndr(VyrQelTopDomain* domain)
 {
-  return VYR_NOT_YET("meshability analysis");
+  if (!domain)
+    return E_INVALIDARG;
+  VyrQelListOfTopologicalObject edges;
+  domain->GetEdges(edges, 1, 2);
+  for (VyrQelTopologicalObject* edge : edges)
+  {
+    if (VyrQelTopManager* manager = edge->GetTopManager())
+      manager->InvalidatePartitionManager();
+    edge->SetFlag(kModifiedEdgeFlag);
+  }
+  return S_OK;
 }

@@ -32,11 +32,6 @@ constexpr int kInterfacesPerVolume = 4;    // room reserved for the interfaces, 
 constexpr int kVerticesPerRegion = 16;     // room reserved for the fixed vertices, per region
 constexpr int kFirstPendingCapacity = 8;   // the pending stack's room when it starts again
 
-VyrQelMsbRegionMeshability* RecordAt(const VyrQelArrayOfPtr& records, int index)
-{
-  return static_cast<VyrQelMsbRegionMeshability*>(records[index + 1]);
-}
-
 VyrQelMsbInterface* InterfaceAt(const VyrQelArrayOfPtr& interfaces, int index)
 {
   return static_cast<VyrQelMsbInterface*>(interfaces[index + 1]);

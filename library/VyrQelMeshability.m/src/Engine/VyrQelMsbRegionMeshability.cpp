@@ -68,12 +68,6 @@ bool DependsThrough(const VyrQelMsbRegionMeshability* record, const VyrQelMsbInt
          (interface->_EndRecord == record && interface->_State == VyrQelMsbInterfaceState::EndDependent);
 }
 
-bool SideHolds(const VyrQelMsbSideDomain* side, const VyrQelTopDomain* domain)
-{
-  const VyrQelListOfTopologicalObject* domains = side ? side->GetDomains() : nullptr;
-  return domains && domain && domains->Contains(domain);
-}
-
 bool SameSideFaces(const VyrQelMsbSideDomain* side, const VyrQelListOfTopologicalObject& faces)
 {
   return side && side->SameFaces(faces);
@@ -425,18 +419,20 @@ public:
     return built;
   }
 
-  // Every alternative is built; one that beats the structured candidate moves in front of it.
-  void TryAllAgainst(VyrQelMsbMeshableVol* structured)
+  // Every alternative is built; one that beats the structured candidate moves in front of it. False
+  // when a null alternative ends the search.
+  bool TryAllAgainst(VyrQelMsbMeshableVol* structured)
   {
     while (!_Record._AlternativeSources.IsEmpty())
     {
       VyrQelMsbSideDomain* side = nullptr;
       if (!TakeLast(side))
-        return;
+        return false;
       VyrQelMsbMeshableVol* built = Build(side);
       if (built && built->GetStatus() > structured->GetStatus())
         PlaceBefore(built, structured);
     }
+    return true;
   }
 
 private:
@@ -517,7 +513,8 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::GetNextTechnique(VyrQelMsbMesh
       _Exhausted = 1;
       return current == first ? second : nullptr;
     }
-    alternatives.TryAllAgainst(second);
+    if (!alternatives.TryAllAgainst(second))
+      return nullptr;
     _Exhausted = 1;
   }
 
@@ -1152,8 +1149,10 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::FindCompatibleCandidate(VyrQel
   };
 
   VyrQelMsbMeshableVol* trial = entry.nextCandidate;
-  while (trial)
+  VyrQelHashPTab tried;  // a candidate offered again ends the search rather than looping
+  while (trial && !tried.Locate(trial))
   {
+    tried.FindOrAdd(trial);
     VyrQelMsbInterfaceState last = stateWith(shared, trial);
     bool accepted = last != VyrQelMsbInterfaceState::Conflict;
     for (int i = 0; accepted && i < _Interfaces.Size(); ++i)

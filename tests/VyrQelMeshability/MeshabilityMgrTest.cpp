@@ -6,6 +6,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMeshableVol.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHandPart.h"

@@ -217,3 +217,23 @@ TEST(MeshabilityEngine, DISABLED_AConflictThatNoCandidateRemovesEndsTheSearch)
   EXPECT_NE(pair.first->GetActiveTechnique(), nullptr);
   EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
 }
+
+// Waits for the structured analysis and the mapped block. Eight blocks of a cube share twelve faces;
+// every block is mapped and every shared face independent.
+TEST(MeshabilityEngine, DISABLED_TheBlocksOfAGridAreMappedAndIndependent)
+{
+  VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2)};
+  ASSERT_EQ(grid.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.0);
+  engine.SetTopManager(&grid.Manager());
+  VyrQelListOfTopologicalObject none;
+  ASSERT_EQ(engine.ComputeMeshability(1, none, none), S_OK);
+
+  ASSERT_EQ(engine.GetRecords().Size(), 8);
+  for (const void* entry : engine.GetRecords())
+    EXPECT_TRUE(static_cast<const VyrQelMsbRegionMeshability*>(entry)->IsMapped());
+  ASSERT_EQ(engine.GetInterfaces().Size(), 12);
+  for (const void* entry : engine.GetInterfaces())
+    EXPECT_EQ(static_cast<const VyrQelMsbInterface*>(entry)->_State, State::Independent);
+  EXPECT_EQ(engine.CountConflicts(), 0);
+}

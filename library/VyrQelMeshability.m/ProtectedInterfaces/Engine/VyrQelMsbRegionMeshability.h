@@ -36,6 +36,8 @@ public:
 
   // The module-wide build counter that numbers the accepted techniques; reset by each full computation.
   static void ResetBuildCounter();
+  // The identifier of the next accepted technique.
+  static int NextIdentifier();
 
   // Life cycle and indices.
   void Reset();

@@ -1,10 +1,10 @@
 #include "VyrQelMsbInterface.h"
 
-#include "VyrQelMsbRegionMeshability.h"
-#include "VyrQelPath.h"
 #include "VyrCell.h"
 #include "VyrFace.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelPath.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"

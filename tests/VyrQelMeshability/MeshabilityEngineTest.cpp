@@ -13,9 +13,8 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -44,7 +43,7 @@ class RefusingTechnique : public VyrQelMsbMeshableVol
 {
 public:
   RefusingTechnique(VyrQelTopRegion* region, VyrQelTopDomain* refused)
-    : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
+      : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
   {
     _Kind = VyrQelMsbTechKind::Free;
     _Meshable = 1;
@@ -184,7 +183,8 @@ TEST(MeshabilityEngine, DISABLED_TheRegionTakesItsNextCandidateWhenTheFirstConfl
   EXPECT_EQ(pair.Interface()->_StartRecord, pair.first);  // the record made first starts it
 
   EXPECT_EQ(pair.engine.EvaluateInterfaces(pair.second, 1), S_OK);
-  EXPECT_EQ(pair.second->GetActiveTechnique(), static_cast<VyrQelMsbMeshableVol*>(pair.second->_Candidates[2]));
+  EXPECT_EQ(pair.second->GetActiveTechnique(),
+            static_cast<VyrQelMsbMeshableVol*>(pair.second->_Candidates[2]));
   EXPECT_EQ(pair.engine.CountConflicts(), 0);
 }
 

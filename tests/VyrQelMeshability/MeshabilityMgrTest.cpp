@@ -12,7 +12,6 @@
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include "VyrQelTopManager.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -41,7 +40,8 @@ public:
   // An interface from `start` to `end` in the state.
   VyrQelMsbInterface* Link(int start, int end, State state)
   {
-    interfaces.push_back(std::make_unique<VyrQelMsbInterface>(records[start].get(), records[end].get(), nullptr, state));
+    interfaces.push_back(
+        std::make_unique<VyrQelMsbInterface>(records[start].get(), records[end].get(), nullptr, state));
     return interfaces.back().get();
   }
 
@@ -112,8 +112,8 @@ TEST(RegionMeshability, AnInterfaceRegistersWithBothRecordsAndIsFoundFromEither)
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);
   VyrQelTopDomain* domain = box.Domains().front();
-  auto interface = std::make_unique<VyrQelMsbInterface>(chain.records[0].get(), chain.records[1].get(), domain,
-                                                        State::Conflict);
+  auto interface = std::make_unique<VyrQelMsbInterface>(chain.records[0].get(), chain.records[1].get(),
+                                                        domain, State::Conflict);
   EXPECT_EQ(interface->_PreviousState, State::Undecided);
   EXPECT_EQ(interface->_Cells.Size(), 1);  // the domain's one face, by its geometric face
 

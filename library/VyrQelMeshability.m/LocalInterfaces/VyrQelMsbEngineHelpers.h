@@ -20,7 +20,8 @@
 
 #include <memory>
 
-namespace VyrQelMsbEngineHelpers {
+namespace VyrQelMsbEngineHelpers
+{
 
 // The entry at a 0-based index of the candidates, null outside them.
 inline VyrQelMsbMeshableVol* TechniqueAt(const VyrQelArrayOfPtr& candidates, int index)
@@ -54,7 +55,8 @@ inline VyrQelMsbStructuredVol* AsStructured(VyrQelMsbMeshableVol* technique)
 // Whether the record depends on the other region of the interface: it takes the shared domain's mesh.
 inline bool DependsThrough(const VyrQelMsbRegionMeshability* record, const VyrQelMsbInterface* interface)
 {
-  return (interface->_StartRecord == record && interface->_State == VyrQelMsbInterfaceState::StartDependent) ||
+  return (interface->_StartRecord == record &&
+          interface->_State == VyrQelMsbInterfaceState::StartDependent) ||
          (interface->_EndRecord == record && interface->_State == VyrQelMsbInterfaceState::EndDependent);
 }
 
@@ -86,16 +88,17 @@ inline void DeleteTechniques(VyrQelArrayOfPtr& techniques, const VyrQelMsbMeshab
 }
 
 // The block technique that the structured analysis found, or null when it found none.
-inline std::unique_ptr<VyrQelMsbStructuredVol> MakeStructured(VyrQelMsbStructuredVolAnalysis::Result result,
-                                                              VyrQelTopManager* manager, VyrQelTopRegion* region,
-                                                              unsigned char respectTopology,
-                                                              unsigned char userRequest, unsigned char fast,
-                                                              double meshSize)
+inline std::unique_ptr<VyrQelMsbStructuredVol>
+MakeStructured(VyrQelMsbStructuredVolAnalysis::Result result, VyrQelTopManager* manager,
+               VyrQelTopRegion* region, unsigned char respectTopology, unsigned char userRequest,
+               unsigned char fast, double meshSize)
 {
   if (result == VyrQelMsbStructuredVolAnalysis::Result::Mappable)
-    return std::make_unique<VyrQelMsbMappedVol>(manager, region, respectTopology, userRequest, fast, meshSize);
+    return std::make_unique<VyrQelMsbMappedVol>(manager, region, respectTopology, userRequest, fast,
+                                                meshSize);
   if (result == VyrQelMsbStructuredVolAnalysis::Result::Midpoint)
-    return std::make_unique<VyrQelMsbMidpointVol>(manager, region, respectTopology, userRequest, fast, meshSize);
+    return std::make_unique<VyrQelMsbMidpointVol>(manager, region, respectTopology, userRequest, fast,
+                                                  meshSize);
   return nullptr;
 }
 

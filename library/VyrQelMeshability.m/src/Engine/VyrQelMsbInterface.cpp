@@ -9,9 +9,13 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 
-VyrQelMsbInterface::VyrQelMsbInterface(VyrQelMsbRegionMeshability* startRecord, VyrQelMsbRegionMeshability* endRecord,
-                                       VyrQelTopDomain* domain, VyrQelMsbInterfaceState state)
-  : _StartRecord(startRecord), _EndRecord(endRecord), _Domain(domain), _State(state)
+VyrQelMsbInterface::VyrQelMsbInterface(VyrQelMsbRegionMeshability* startRecord,
+                                       VyrQelMsbRegionMeshability* endRecord, VyrQelTopDomain* domain,
+                                       VyrQelMsbInterfaceState state)
+    : _StartRecord(startRecord),
+      _EndRecord(endRecord),
+      _Domain(domain),
+      _State(state)
 {
   if (_StartRecord)
     _StartRecord->AddInterface(this);
@@ -31,12 +35,18 @@ const char* VyrQelMsbInterface::StateName(VyrQelMsbInterfaceState state)
 {
   switch (state)
   {
-  case VyrQelMsbInterfaceState::StartDependent: return "START_DEPENDEDNT";
-  case VyrQelMsbInterfaceState::EndDependent: return "END_DEPENDEDNT";
-  case VyrQelMsbInterfaceState::Independent: return "INDEPENDENT";
-  case VyrQelMsbInterfaceState::IndependentNgbrMap: return "INDEPENDENT_NGBR_MAP";
-  case VyrQelMsbInterfaceState::Conflict: return "CONFLICT";
-  case VyrQelMsbInterfaceState::Undecided: break;
+  case VyrQelMsbInterfaceState::StartDependent:
+    return "START_DEPENDEDNT";
+  case VyrQelMsbInterfaceState::EndDependent:
+    return "END_DEPENDEDNT";
+  case VyrQelMsbInterfaceState::Independent:
+    return "INDEPENDENT";
+  case VyrQelMsbInterfaceState::IndependentNgbrMap:
+    return "INDEPENDENT_NGBR_MAP";
+  case VyrQelMsbInterfaceState::Conflict:
+    return "CONFLICT";
+  case VyrQelMsbInterfaceState::Undecided:
+    break;
   }
   return "";
 }
@@ -65,7 +75,8 @@ HRESULT VyrQelMsbInterface::CollectCells()
   return S_OK;
 }
 
-HRESULT VyrQelMsbInterface::RebindFromCells(VyrQelTopManager* topManager, VyrQelPath* path, unsigned char& changed)
+HRESULT VyrQelMsbInterface::RebindFromCells(VyrQelTopManager* topManager, VyrQelPath* path,
+                                            unsigned char& changed)
 {
   if (!topManager || !path)
     return E_INVALIDARG;

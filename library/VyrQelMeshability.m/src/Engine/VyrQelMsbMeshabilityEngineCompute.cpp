@@ -1,10 +1,9 @@
 // The full computation of the engine: the tables sized from the topology, the visiting order of the
 // regions, their records and interfaces, and the pull of the regions across a sweep's ends.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbEngineHelpers.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
@@ -20,7 +19,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
@@ -297,8 +297,8 @@ void VyrQelMsbMeshabilityEngine::ResetConstraining()
     static_cast<VyrQelMsbRegionMeshability*>(entry)->_Constraining = 1;
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::AddMeshedDependent(VyrQelMsbRegionMeshability* record, VyrQelTopDomain* domain,
-                                                       VyrQelArrayOfPtr& records)
+HRESULT VyrQelMsbMeshabilityEngine::AddMeshedDependent(VyrQelMsbRegionMeshability* record,
+                                                       VyrQelTopDomain* domain, VyrQelArrayOfPtr& records)
 {
   if (!record || !domain)
     return E_INVALIDARG;

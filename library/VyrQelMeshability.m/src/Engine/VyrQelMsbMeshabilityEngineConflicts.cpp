@@ -1,9 +1,8 @@
 // The search that removes conflicts: a record's other candidates first, then a depth-first
 // propagation that changes the candidates of the neighbours, keeping the configuration with fewest
 // conflicts.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelMsbEngineHelpers.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
@@ -14,7 +13,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
@@ -22,7 +22,8 @@ constexpr int kFirstPendingCapacity = 8;  // the pending stack's room when it st
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 // The state of an interface with the techniques under trial on both sides.
 State TrialState(VyrQelMsbMeshabilityEngine& engine, const VyrQelMsbInterface* interface)
@@ -72,8 +73,8 @@ HRESULT VyrQelMsbMeshabilityEngine::EvaluateInterfaces(VyrQelMsbRegionMeshabilit
   HRESULT result = S_OK;
   VyrQelHashPTab tried;
   tried.FindOrAdd(technique);
-  for (VyrQelMsbMeshableVol* next = record->GetNextTechnique(technique, _VertexSet); next && !tried.Locate(next);
-       next = record->GetNextTechnique(next, _VertexSet))
+  for (VyrQelMsbMeshableVol* next = record->GetNextTechnique(technique, _VertexSet);
+       next && !tried.Locate(next); next = record->GetNextTechnique(next, _VertexSet))
   {
     tried.FindOrAdd(next);
     result = S_OK;
@@ -90,7 +91,7 @@ HRESULT VyrQelMsbMeshabilityEngine::EvaluateInterfaces(VyrQelMsbRegionMeshabilit
       const bool starts = interface->_StartRecord == record;
       VyrQelMsbMeshableVol* theirs = other->GetActiveTechnique();
       interface->_PreviousState =
-        ComputeInterfaceState(starts ? next : theirs, starts ? theirs : next, interface->_Domain);
+          ComputeInterfaceState(starts ? next : theirs, starts ? theirs : next, interface->_Domain);
       trialConflicts += interface->_PreviousState == State::Conflict;
     }
     if (FAILED(result) || trialConflicts >= conflicts)
@@ -136,7 +137,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ResolveConflicts(VyrQelMsbRegionMeshability*
     if (FAILED(record->SetSavedTechnique(candidate)))
       continue;
 
-    if (SUCCEEDED(PropagateTechnique(record, candidate)) && record->CountPreviousConflictInterfaces() < bestOwn)
+    if (SUCCEEDED(PropagateTechnique(record, candidate)) &&
+        record->CountPreviousConflictInterfaces() < bestOwn)
     {
       for (void* entry : _Interfaces)
       {
@@ -175,12 +177,14 @@ HRESULT VyrQelMsbMeshabilityEngine::ResolveConflicts(VyrQelMsbRegionMeshability*
   return S_OK;
 }
 
-namespace {
+namespace
+{
 
 bool IsPending(const std::vector<VyrQelMsbPendingEntry>& pending, const VyrQelMsbInterface* interface)
 {
-  return std::any_of(pending.begin(), pending.end(),
-                     [interface](const VyrQelMsbPendingEntry& entry) { return entry.interface == interface; });
+  return std::any_of(pending.begin(), pending.end(), [interface](const VyrQelMsbPendingEntry& entry) {
+    return entry.interface == interface;
+  });
 }
 
 }  // namespace
@@ -292,8 +296,9 @@ HRESULT VyrQelMsbMeshabilityEngine::EvaluateTrialStates(VyrQelMsbRegionMeshabili
   return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::PushPending(VyrQelMsbRegionMeshability* from, VyrQelMsbRegionMeshability* to,
-                                                VyrQelMsbInterface* interface, int conflicts)
+HRESULT VyrQelMsbMeshabilityEngine::PushPending(VyrQelMsbRegionMeshability* from,
+                                                VyrQelMsbRegionMeshability* to, VyrQelMsbInterface* interface,
+                                                int conflicts)
 {
   VyrQelMsbPendingEntry entry;
   entry.from = from;

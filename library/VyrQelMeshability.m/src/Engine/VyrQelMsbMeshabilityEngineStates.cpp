@@ -1,11 +1,10 @@
 // The state of an interface from the techniques on its two sides, and the relaxations at the end of
 // a computation that break cycles of sweep dependencies and accept conflicts whose source chains agree.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbEngineHelpers.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
@@ -18,7 +17,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
@@ -41,13 +41,15 @@ bool AllIn(const VyrQelListOfTopologicalObject& entries, const VyrQelListOfTopol
 }
 
 // The corner vertices of the structured domain of a block technique that holds the domain.
-void StructuredCorners(VyrQelMsbStructuredVol* block, VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& out)
+void StructuredCorners(VyrQelMsbStructuredVol* block, VyrQelTopDomain* domain,
+                       VyrQelListOfTopologicalObject& out)
 {
   block->GetFaceDomainCorners(domain, &out);
 }
 
 // The topological domains of the block's structured side that holds the domain.
-void StructuredSideDomains(VyrQelMsbStructuredVol* block, VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& out)
+void StructuredSideDomains(VyrQelMsbStructuredVol* block, VyrQelTopDomain* domain,
+                           VyrQelListOfTopologicalObject& out)
 {
   const int count = block->GetNumberOfSides();
   for (int i = 0; i < count; ++i)
@@ -67,7 +69,8 @@ void StructuredSideDomains(VyrQelMsbStructuredVol* block, VyrQelTopDomain* domai
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 // The steps of VyrQelMsbMeshabilityEngine::ComputeInterfaceState over one domain between the
 // technique of the start region and that of the end region.
@@ -75,9 +78,10 @@ class InterfaceStateRule
 {
 public:
   InterfaceStateRule(const VyrQelMapPtrToPtr& records, int recordCount, unsigned char respectTopology)
-    : _Records(records), _RecordCount(recordCount), _RespectTopology(respectTopology)
-  {
-  }
+      : _Records(records),
+        _RecordCount(recordCount),
+        _RespectTopology(respectTopology)
+  {}
 
   State Compute(VyrQelMsbMeshableVol* start, VyrQelMsbMeshableVol* end, VyrQelTopDomain* domain)
   {
@@ -125,7 +129,8 @@ public:
   // source chain; false when the rule answers a mismatch without them. `walked` tells whether the
   // chain walks all succeeded.
   bool MismatchLists(VyrQelMsbSweepVol* sweep, VyrQelMsbMeshableVol* other, VyrQelTopDomain* domain,
-                     VyrQelListOfTopologicalObject& offered, VyrQelListOfTopologicalObject& guides, bool& walked)
+                     VyrQelListOfTopologicalObject& offered, VyrQelListOfTopologicalObject& guides,
+                     bool& walked)
   {
     walked = true;
     VyrQelMsbRegionMeshability* sweepRecord = RecordOf(sweep);
@@ -216,7 +221,8 @@ private:
     return static_cast<VyrQelMsbRegionMeshability*>(found);
   }
 
-  void ReadMeshStates(const VyrQelMsbMeshableVol* start, const VyrQelMsbMeshableVol* end, VyrQelTopDomain* domain)
+  void ReadMeshStates(const VyrQelMsbMeshableVol* start, const VyrQelMsbMeshableVol* end,
+                      VyrQelTopDomain* domain)
   {
     VyrQelTopRegion* startRegion = start->GetRegion();
     VyrQelTopRegion* endRegion = end->GetRegion();
@@ -276,7 +282,8 @@ private:
     second->GetLateralCorners(domain, theirs, anyDomain);
     if (mine.Size() != theirs.Size())
     {
-      const bool emptyAgainstTwo = (mine.IsEmpty() && theirs.Size() == 2) || (theirs.IsEmpty() && mine.Size() == 2);
+      const bool emptyAgainstTwo =
+          (mine.IsEmpty() && theirs.Size() == 2) || (theirs.IsEmpty() && mine.Size() == 2);
       return emptyAgainstTwo ? State::Independent : State::Conflict;
     }
     for (void* vertex : mine)
@@ -352,15 +359,16 @@ private:
 
 }  // namespace
 
-VyrQelMsbInterfaceState VyrQelMsbMeshabilityEngine::ComputeInterfaceState(VyrQelMsbMeshableVol* startTechnique,
-                                                                          VyrQelMsbMeshableVol* endTechnique,
-                                                                          VyrQelTopDomain* domain)
+VyrQelMsbInterfaceState
+VyrQelMsbMeshabilityEngine::ComputeInterfaceState(VyrQelMsbMeshableVol* startTechnique,
+                                                  VyrQelMsbMeshableVol* endTechnique, VyrQelTopDomain* domain)
 {
   InterfaceStateRule rule(_RecordMap, _Records.Size(), _RespectTopology);
   return rule.Compute(startTechnique, endTechnique, domain);
 }
 
-namespace {
+namespace
+{
 
 // The steps of VyrQelMsbMeshabilityEngine::FinalizeInterfaces that accept a conflict between two
 // sweeps, or a sweep and another technique, when the chains behind their sources agree.
@@ -368,9 +376,9 @@ class ConflictRelaxation
 {
 public:
   ConflictRelaxation(const VyrQelMapPtrToPtr& records, int recordCount, unsigned char respectTopology)
-    : _RecordCount(recordCount), _Rule(records, recordCount, respectTopology)
-  {
-  }
+      : _RecordCount(recordCount),
+        _Rule(records, recordCount, respectTopology)
+  {}
 
   void RelaxTargetConflicts(const VyrQelArrayOfPtr& interfaces)
   {
@@ -430,7 +438,8 @@ private:
     VyrQelListOfTopologicalObject offered;
     VyrQelListOfTopologicalObject guides;
     bool walked = true;
-    return _Rule.MismatchLists(sweep, other, domain, offered, guides, walked) && walked && AllIn(offered, guides);
+    return _Rule.MismatchLists(sweep, other, domain, offered, guides, walked) && walked &&
+           AllIn(offered, guides);
   }
 
   // The source domains that the record's sweep takes through the sweeps behind its source, which
@@ -493,7 +502,8 @@ HRESULT VyrQelMsbMeshabilityEngine::FinalizeInterfaces()
   for (void* entry : _Records)
   {
     unsigned char fromLateral = 0;
-    if (VyrQelMsbInterface* breaking = static_cast<VyrQelMsbRegionMeshability*>(entry)->FindSourceCycle(fromLateral))
+    if (VyrQelMsbInterface* breaking =
+            static_cast<VyrQelMsbRegionMeshability*>(entry)->FindSourceCycle(fromLateral))
     {
       breaking->_State = fromLateral ? State::IndependentNgbrMap : State::Independent;
       breaking->_Fixed = 1;

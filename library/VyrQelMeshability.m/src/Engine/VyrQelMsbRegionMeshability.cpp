@@ -31,7 +31,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 int buildCounter = 0;  // numbers the accepted techniques; each full computation starts again at 0
 
@@ -39,10 +40,12 @@ int buildCounter = 0;  // numbers the accepted techniques; each full computation
 
 VyrQelMsbRegionMeshability::VyrQelMsbRegionMeshability(VyrQelTopRegion* region, unsigned char fastComputation,
                                                        double meshSize, unsigned char respectTopology)
-  : _Region(region), _FastComputation(fastComputation), _MeshSize(meshSize), _Interfaces(8),
-    _RespectTopology(respectTopology)
-{
-}
+    : _Region(region),
+      _FastComputation(fastComputation),
+      _MeshSize(meshSize),
+      _Interfaces(8),
+      _RespectTopology(respectTopology)
+{}
 
 VyrQelMsbRegionMeshability::~VyrQelMsbRegionMeshability()
 {
@@ -50,15 +53,9 @@ VyrQelMsbRegionMeshability::~VyrQelMsbRegionMeshability()
   Reset();
 }
 
-void VyrQelMsbRegionMeshability::ResetBuildCounter()
-{
-  buildCounter = 0;
-}
+void VyrQelMsbRegionMeshability::ResetBuildCounter() { buildCounter = 0; }
 
-int VyrQelMsbRegionMeshability::NextIdentifier()
-{
-  return ++buildCounter;
-}
+int VyrQelMsbRegionMeshability::NextIdentifier() { return ++buildCounter; }
 
 void VyrQelMsbRegionMeshability::Reset()
 {
@@ -120,7 +117,8 @@ HRESULT VyrQelMsbRegionMeshability::SetSavedTechnique(VyrQelMsbMeshableVol* tech
   return S_OK;
 }
 
-HRESULT VyrQelMsbRegionMeshability::SetActiveTechnique(VyrQelMsbMeshableVol* technique, VyrQelHashPTab& vertexSet)
+HRESULT VyrQelMsbRegionMeshability::SetActiveTechnique(VyrQelMsbMeshableVol* technique,
+                                                       VyrQelHashPTab& vertexSet)
 {
   if (!technique)
     return E_INVALIDARG;
@@ -198,9 +196,11 @@ void VyrQelMsbRegionMeshability::RegisterWireEnds(VyrQelHashPTab& vertexSet, uns
     static_cast<const VyrQelMsbMeshableVol*>(technique)->RegisterWireEnds(vertexSet);
 }
 
-VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind kind, VyrQelHashPTab& vertexSet,
-                                                                VyrQelMapPtrToDouble& cache, unsigned char preferred,
-                                                                unsigned char registerEnds)
+VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind kind,
+                                                               VyrQelHashPTab& vertexSet,
+                                                               VyrQelMapPtrToDouble& cache,
+                                                               unsigned char preferred,
+                                                               unsigned char registerEnds)
 {
   if (!_Region)
     return nullptr;
@@ -208,7 +208,7 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind
   std::unique_ptr<VyrQelMsbMeshableVol> technique;
   if (kind == VyrQelMsbTechKind::Sweep)
     technique = std::make_unique<VyrQelMsbSweepVol>(manager, _Region, _RespectTopology, 0, _FastComputation,
-                                                     _MeshSize);
+                                                    _MeshSize);
   else if (kind == VyrQelMsbTechKind::Mapped || kind == VyrQelMsbTechKind::Midpoint)
   {
     _StructuredTried = 1;
@@ -216,7 +216,7 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind
     if (FAILED(analysis->Compute()))
       return nullptr;
     std::unique_ptr<VyrQelMsbStructuredVol> structured = MakeStructured(
-      analysis->GetResult(), manager, _Region, _RespectTopology, 0, _FastComputation, _MeshSize);
+        analysis->GetResult(), manager, _Region, _RespectTopology, 0, _FastComputation, _MeshSize);
     if (!structured)
       return nullptr;
     structured->SetAnalysis(analysis.release());
@@ -240,8 +240,8 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind
 }
 
 VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::ComputeActiveTechnique(VyrQelHashPTab& vertexSet,
-                                                                          unsigned char preferSweep,
-                                                                          unsigned char preferStructured)
+                                                                         unsigned char preferSweep,
+                                                                         unsigned char preferStructured)
 {
   if (!_Region)
     return nullptr;
@@ -268,7 +268,8 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::ComputeActiveTechnique(VyrQelH
   }
   else
   {
-    VyrQelMsbMeshableVol* structured = TryTechnique(VyrQelMsbTechKind::Mapped, vertexSet, cache, preferStructured, 0);
+    VyrQelMsbMeshableVol* structured =
+        TryTechnique(VyrQelMsbTechKind::Mapped, vertexSet, cache, preferStructured, 0);
     if (structured && (structured->GetStatus() == VyrQelMsbMeshableVol::kFreshStatus || preferStructured))
       result = structured;
     else
@@ -302,8 +303,8 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::ComputeActiveTechnique(VyrQelH
 }
 
 VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildSweepFromSource(VyrQelMsbMeshableVol* base,
-                                                                        VyrQelMsbSideDomain* sourceSide,
-                                                                        VyrQelHashPTab& vertexSet)
+                                                                       VyrQelMsbSideDomain* sourceSide,
+                                                                       VyrQelHashPTab& vertexSet)
 {
   VyrQelMsbSweepVol* baseSweep = AsSweep(base);
   if (!_Region || !baseSweep || !sourceSide)
@@ -319,7 +320,8 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildSweepFromSource(VyrQelMsb
   return sweep.release();
 }
 
-namespace {
+namespace
+{
 
 // The steps of VyrQelMsbRegionMeshability::GetNextTechnique that try the other source sides of a
 // sweep that beat the structured candidate.
@@ -327,9 +329,9 @@ class AlternativeSweeps
 {
 public:
   AlternativeSweeps(VyrQelMsbRegionMeshability& record, VyrQelHashPTab& vertexSet)
-    : _Record(record), _VertexSet(vertexSet)
-  {
-  }
+      : _Record(record),
+        _VertexSet(vertexSet)
+  {}
 
   void FillFrom(VyrQelMsbMeshableVol* sweep)
   {
@@ -413,10 +415,10 @@ private:
 }  // namespace
 
 VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::GetNextTechnique(VyrQelMsbMeshableVol* current,
-                                                                    VyrQelHashPTab& vertexSet)
+                                                                   VyrQelHashPTab& vertexSet)
 {
-  if (!_Region || !current || _UserApplied || VyrQelMsbServices::IsMeshed(_Region) || !current->IsMeshable() ||
-      _Candidates.IsEmpty())
+  if (!_Region || !current || _UserApplied || VyrQelMsbServices::IsMeshed(_Region) ||
+      !current->IsMeshable() || _Candidates.IsEmpty())
     return nullptr;
 
   if (_Candidates.Size() == 1)
@@ -498,9 +500,9 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::GetNextTechnique(VyrQelMsbMesh
   }
 }
 
-VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildTechniqueFromTags(const VyrRawCollint& tags, int& cursor,
-                                                                          VyrQelMsbTechKind kind,
-                                                                          VyrQelHashPTab& vertexSet)
+VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildTechniqueFromTags(const VyrRawCollint& tags,
+                                                                         int& cursor, VyrQelMsbTechKind kind,
+                                                                         VyrQelHashPTab& vertexSet)
 {
   if (!_Region || !_Candidates.IsEmpty())
     return nullptr;
@@ -508,13 +510,13 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildTechniqueFromTags(const V
   std::unique_ptr<VyrQelMsbMeshableVol> technique;
   if (kind == VyrQelMsbTechKind::Sweep)
     technique = std::make_unique<VyrQelMsbSweepVol>(manager, _Region, _RespectTopology, 0, _FastComputation,
-                                                     _MeshSize);
+                                                    _MeshSize);
   else if (kind == VyrQelMsbTechKind::Mapped)
     technique = std::make_unique<VyrQelMsbMappedVol>(manager, _Region, _RespectTopology, 0, _FastComputation,
-                                                      _MeshSize);
+                                                     _MeshSize);
   else if (kind == VyrQelMsbTechKind::Midpoint)
-    technique = std::make_unique<VyrQelMsbMidpointVol>(manager, _Region, _RespectTopology, 0, _FastComputation,
-                                                        _MeshSize);
+    technique = std::make_unique<VyrQelMsbMidpointVol>(manager, _Region, _RespectTopology, 0,
+                                                       _FastComputation, _MeshSize);
   else
     return nullptr;
   (void)vertexSet;  // the blocks name their own vertices; the set is not consulted while reading
@@ -528,8 +530,9 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::BuildTechniqueFromTags(const V
   return technique.release();
 }
 
-HRESULT VyrQelMsbRegionMeshability::RestoreFromTags(VyrQelMsbTechKind kind, const VyrRawCollint& tags, int& cursor,
-                                                    VyrQelHashPTab& vertexSet, unsigned char userFlag)
+HRESULT VyrQelMsbRegionMeshability::RestoreFromTags(VyrQelMsbTechKind kind, const VyrRawCollint& tags,
+                                                    int& cursor, VyrQelHashPTab& vertexSet,
+                                                    unsigned char userFlag)
 {
   Reset();
   if (userFlag)

@@ -1,7 +1,5 @@
 // The techniques that the user asks for on a region: prepared from the request, then put in place
 // of the computed candidates, and taken back.
-#include "VyrQelMsbRegionMeshability.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -14,6 +12,7 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredVol.h"
@@ -31,7 +30,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 constexpr int kNeighbourCornerFactor = 5;  // room for the imposed corners, per domain of the region
 
@@ -42,7 +42,8 @@ bool SameSideFaces(const VyrQelMsbSideDomain* side, const VyrQelListOfTopologica
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 void DropOwnedUserTechnique(VyrQelMsbRegionMeshability& record)
 {
@@ -104,7 +105,7 @@ HRESULT VyrQelMsbRegionMeshability::BuildStructuredUserTechnique(VyrQelMapPtrToP
   if (FAILED(analysis->Compute()))
     return VYR_FAIL("the structured analysis of the region failed");
   std::unique_ptr<VyrQelMsbStructuredVol> technique =
-    MakeStructured(analysis->GetResult(), manager, _Region, 1, 1, 0, _MeshSize);
+      MakeStructured(analysis->GetResult(), manager, _Region, 1, 1, 0, _MeshSize);
   if (!technique)
     return VYR_FAIL("the region is not a structured block");
   technique->SetAnalysis(analysis.release());
@@ -115,7 +116,8 @@ HRESULT VyrQelMsbRegionMeshability::BuildStructuredUserTechnique(VyrQelMapPtrToP
   if (FAILED(technique->Compute(&imposed)) || !technique->IsMeshable())
     return VYR_FAIL("the structured user technique cannot be computed");
   technique->SetIdentifier(NextIdentifier());
-  _UserCode = static_cast<std::uint32_t>(technique->IsMapped() ? VyrQelMsbTechKind::Mapped : VyrQelMsbTechKind::Midpoint);
+  _UserCode = static_cast<std::uint32_t>(technique->IsMapped() ? VyrQelMsbTechKind::Mapped
+                                                               : VyrQelMsbTechKind::Midpoint);
   _UserTechnique = technique.release();
   _OwnsUserTechnique = 1;
   return S_OK;
@@ -147,7 +149,8 @@ HRESULT VyrQelMsbRegionMeshability::BuildSweepUserTechnique(const VyrQelListOfTo
   for (void* candidate : _Candidates)
   {
     VyrQelMsbSweepVol* sweep = AsSweep(static_cast<VyrQelMsbMeshableVol*>(candidate));
-    if (sweep && SameSideFaces(sweep->GetSourceSide(), sources) && SameSideFaces(sweep->GetTargetSide(), targets))
+    if (sweep && SameSideFaces(sweep->GetSourceSide(), sources) &&
+        SameSideFaces(sweep->GetTargetSide(), targets))
     {
       _UserTechnique = sweep;
       _UserCode = kSweepCode;
@@ -174,7 +177,8 @@ HRESULT VyrQelMsbRegionMeshability::BuildSweepUserTechnique(const VyrQelListOfTo
   if (!_Region)
     return E_UNEXPECTED;
   constexpr std::uint32_t kSweepCode = static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep);
-  if (VyrQelMsbSweepVol* user = AsSweep(_UserTechnique); user && SameSideFaces(user->GetSourceSide(), sources))
+  if (VyrQelMsbSweepVol* user = AsSweep(_UserTechnique);
+      user && SameSideFaces(user->GetSourceSide(), sources))
   {
     _UserCode = kSweepCode;
     return S_OK;

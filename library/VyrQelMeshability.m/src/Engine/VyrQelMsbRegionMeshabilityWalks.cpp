@@ -1,7 +1,5 @@
 // The interfaces of a region record and the walks along them: dependencies, independent neighbours,
 // cycles of sweeps, the surface-mesh test of one side and the compatible candidate of a conflict.
-#include "VyrQelMsbRegionMeshability.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -14,6 +12,7 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredVol.h"
@@ -31,7 +30,8 @@
 
 using namespace VyrQelMsbEngineHelpers;
 
-namespace {
+namespace
+{
 
 constexpr int kVolumeElement = 3;  // the dimension of the studio objects that are volume elements
 
@@ -103,7 +103,8 @@ bool VyrQelMsbRegionMeshability::HasNoBlockingDependency() const
   return true;
 }
 
-namespace {
+namespace
+{
 
 // One level of a depth-first walk over the interfaces of a record, kept on an explicit stack so that
 // a long chain of dependent regions cannot exhaust the call stack.
@@ -155,7 +156,8 @@ HRESULT VyrQelMsbRegionMeshability::AppendDependents(VyrQelArrayOfPtr& technique
     }
     auto* interface = InterfaceAt(frame.record->_Interfaces, frame.next++);
     VyrQelMsbRegionMeshability* other = interface ? interface->GetOtherRecord(frame.record) : nullptr;
-    if (!other || other->_Visited || !DependsThrough(other, interface) || DependsOnUnvisited(other, interface))
+    if (!other || other->_Visited || !DependsThrough(other, interface) ||
+        DependsOnUnvisited(other, interface))
       continue;
     VyrQelMsbMeshableVol* active = other->GetActiveTechnique();
     if (!active)
@@ -195,7 +197,8 @@ HRESULT VyrQelMsbRegionMeshability::AppendIndependentNeighbours(VyrQelArrayOfPtr
   return S_OK;
 }
 
-namespace {
+namespace
+{
 
 // Whether the interface's domain lies on a lateral side of the active sweep of the record it leaves.
 bool LeavesFromLateral(const VyrQelMsbRegionMeshability* record, const VyrQelMsbInterface* interface)

@@ -30,34 +30,35 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopologyServices.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopologyServices.h"
 
 #include <string_view>
 #include <vector>
 
 VyrQelMsbMeshabilityMgr::VyrQelMsbMeshabilityMgr(VyrQelTopManager* topManager, unsigned char fastCalculation,
                                                  double targetMeshSize)
-  : _TopManager(topManager), _TargetMeshSize(targetMeshSize), _FastCalculation(fastCalculation)
-{
-}
+    : _TopManager(topManager),
+      _TargetMeshSize(targetMeshSize),
+      _FastCalculation(fastCalculation)
+{}
 
 VyrQelMsbMeshabilityMgr::VyrQelMsbMeshabilityMgr(const VyrBody* body, unsigned char fastCalculation)
-  : _Body(body), _FastCalculation(fastCalculation)
-{
-}
-
+    : _Body(body),
+      _FastCalculation(fastCalculation)
+{}
 
 using VyrQelMsbEngineHelpers::PartitionOf;
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kTagsGroup = "Mesh";
 constexpr std::string_view kVersionName = "MeshabilityVersion";
 constexpr std::string_view kTagsName = "MeshabilityTags";
 constexpr double kMemoryTopologySize = 1000000.0;  // the size given to the memory topology of a body
-constexpr int kModifiedEdgeFlag = 0x4;  // the mesh along the edge must be redone
+constexpr int kModifiedEdgeFlag = 0x4;             // the mesh along the edge must be redone
 
 bool IsFullyMeshed(const VyrQelTopRegion* region)
 {
@@ -212,8 +213,8 @@ HRESULT VyrQelMsbMeshabilityMgr::SetMeshabilityTagsIfNeeded()
   return _TagsUpToDate ? S_OK : SetMeshabilityAttributes();
 }
 
-void VyrQelMsbMeshabilityMgr::SortRegionsByActiveTechFromTags(VyrQelListOfTopologicalObject& sweepRegions,
-                                                              VyrQelListOfTopologicalObject& structuredRegions) const
+void VyrQelMsbMeshabilityMgr::SortRegionsByActiveTechFromTags(
+    VyrQelListOfTopologicalObject& sweepRegions, VyrQelListOfTopologicalObject& structuredRegions) const
 {
   if (!_MeshPart || !_Engine)
     return;
@@ -300,8 +301,10 @@ HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelTopRegion* region)
   return ChangeTechniques(true, [&] { return _Engine->ApplyUserTech(region); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::ApplySweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
-                                                VyrQelListOfTopologicalObject& targets, unsigned char& reversed)
+HRESULT VyrQelMsbMeshabilityMgr::ApplySweepTech(VyrQelTopRegion* region,
+                                                VyrQelListOfTopologicalObject& sources,
+                                                VyrQelListOfTopologicalObject& targets,
+                                                unsigned char& reversed)
 {
   return ChangeTechniques(true, [&] {
     VYR_TRY(_Engine->BuildSweepTech(region, sources, targets, reversed));
@@ -314,14 +317,16 @@ HRESULT VyrQelMsbMeshabilityMgr::ApplyFreeUserTech(VyrQelListOfTopologicalObject
   return ChangeTechniques(true, [&] { return _Engine->ApplyFreeUserTech(regions); });
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
-                                                VyrQelListOfTopologicalObject& targets, unsigned char& reversed)
+HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region,
+                                                VyrQelListOfTopologicalObject& sources,
+                                                VyrQelListOfTopologicalObject& targets,
+                                                unsigned char& reversed)
 {
   return _Engine ? _Engine->BuildSweepTech(region, sources, targets, reversed) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
-                                                unsigned char& flag)
+HRESULT VyrQelMsbMeshabilityMgr::BuildSweepTech(VyrQelTopRegion* region,
+                                                VyrQelListOfTopologicalObject& sources, unsigned char& flag)
 {
   return _Engine ? _Engine->BuildSweepTech(region, sources, flag) : E_UNEXPECTED;
 }
@@ -475,7 +480,8 @@ HRESULT VyrQelMsbMeshabilityMgr::SetTopEntFromVyrEnt(VyrQelPath* path)
   return rebound;
 }
 
-namespace {
+namespace
+{
 
 constexpr const char* kTechSpecTypes[] = {"VyrQelStudioPHMSweepTechSpec", "VyrQelStudioPHMStructureTechSpec",
                                           "VyrQelStudioPHMFreeTechSpec"};

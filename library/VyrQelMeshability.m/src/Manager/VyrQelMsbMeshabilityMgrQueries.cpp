@@ -1,8 +1,6 @@
 // The manager's queries: forwards to the engine with their neutral answers before any computation,
 // the meshing order with the demotion of conflicts, the studio faces of domains and the cache of the
 // edges of active sweep sources.
-#include "VyrQelMsbMeshabilityMgr.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,6 +10,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbEngineHelpers.h"
 #include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelStListOfObjects.h"
@@ -20,9 +19,9 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopologyServices.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopologyServices.h"
 
 #include <memory>
 
@@ -98,11 +97,12 @@ void VyrQelMsbMeshabilityMgr::GetActiveSourceEdges(VyrQelListOfTopologicalObject
     _Engine->GetActiveSourceEdges(edges, holesOnly);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceDomainsAndDepndRgns(VyrQelTopRegion* region,
-                                                                    VyrQelListOfTopologicalObject& domains,
-                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceDomainsAndDepndRgns(
+    VyrQelTopRegion* region, VyrQelListOfTopologicalObject& domains,
+    VyrQelListOfTopologicalObject& dependentRegions) const
 {
-  return _Engine ? _Engine->GetActiveSourceDomainsAndDepndRgns(region, domains, dependentRegions) : E_UNEXPECTED;
+  return _Engine ? _Engine->GetActiveSourceDomainsAndDepndRgns(region, domains, dependentRegions)
+                 : E_UNEXPECTED;
 }
 
 // A list that names every volume stands for all of them; a shorter one restricts the query.
@@ -126,7 +126,8 @@ void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObje
 }
 
 void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObject& regions,
-                                                     VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
+                                                     VyrListPtrVyrCell& sources,
+                                                     VyrListPtrVyrCell& targets) const
 {
   if (!_Engine || !_TopManager)
     return;
@@ -136,7 +137,8 @@ void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrQelListOfTopologicalObje
     _Engine->GetSourceTargetDomains(sources, targets);
 }
 
-void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
+void VyrQelMsbMeshabilityMgr::GetSourceTargetDomains(VyrListPtrVyrCell& sources,
+                                                     VyrListPtrVyrCell& targets) const
 {
   if (_Engine && _TopManager)
     _Engine->GetSourceTargetDomains(sources, targets);
@@ -148,7 +150,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelListOfTopologicalObje
   return _Engine ? _Engine->GetSwpSrcTgtDomains(sources, targets) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+HRESULT VyrQelMsbMeshabilityMgr::GetSwpSrcTgtDomains(VyrQelTopRegion* region,
+                                                     VyrQelListOfTopologicalObject& sources,
                                                      VyrQelListOfTopologicalObject& targets) const
 {
   return _Engine ? _Engine->GetSwpSrcTgtDomains(region, sources, targets) : E_UNEXPECTED;
@@ -192,7 +195,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetRegionsToKeep2DMesh(VyrQelListOfTopologicalO
                                                         VyrQelListOfTopologicalObject& keepRegions,
                                                         VyrQelListOfTopologicalObject& otherRegions) const
 {
-  return _Engine ? _Engine->GetRegionsToKeep2DMesh(domains, regions, keepRegions, otherRegions) : E_UNEXPECTED;
+  return _Engine ? _Engine->GetRegionsToKeep2DMesh(domains, regions, keepRegions, otherRegions)
+                 : E_UNEXPECTED;
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::GetTopEntToControl(VyrQelListOfTopologicalObject& first,
@@ -203,7 +207,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetTopEntToControl(VyrQelListOfTopologicalObjec
   return _Engine ? _Engine->GetTopEntToControl(first, second, third, fourth) : E_UNEXPECTED;
 }
 
-void VyrQelMsbMeshabilityMgr::GetLateralCorners(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& corners,
+void VyrQelMsbMeshabilityMgr::GetLateralCorners(VyrQelTopDomain* domain,
+                                                VyrQelListOfTopologicalObject& corners,
                                                 VyrQelMsbSweepVol*& sweep) const
 {
   corners.RemoveAll();
@@ -212,15 +217,16 @@ void VyrQelMsbMeshabilityMgr::GetLateralCorners(VyrQelTopDomain* domain, VyrQelL
 }
 
 HRESULT VyrQelMsbMeshabilityMgr::GetMeshPattern(VyrQelTopDomain* domain, unsigned char& sweepSourceTarget,
-                                                unsigned char& free, unsigned char& mapped, unsigned char& midpoint,
-                                                int& sides) const
+                                                unsigned char& free, unsigned char& mapped,
+                                                unsigned char& midpoint, int& sides) const
 {
   if (!_Engine || !domain)
     return S_FALSE;
   return _Engine->GetMeshPattern(domain, sweepSourceTarget, free, mapped, midpoint, sides);
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::ConsistentSurfaceMesh(VyrQelTopDomain* domain, unsigned char tolerateFree,
+unsigned char VyrQelMsbMeshabilityMgr::ConsistentSurfaceMesh(VyrQelTopDomain* domain,
+                                                             unsigned char tolerateFree,
                                                              unsigned char& lateral, unsigned char& target,
                                                              unsigned char& mapped) const
 {
@@ -279,10 +285,9 @@ HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelListOfTopol
   return _Engine ? _Engine->GetMeshableVolSortedByMeshing(regions, techniques, freeRegions) : E_UNEXPECTED;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelArrayOfPtr& techniques,
-                                                               VyrQelArrayOfPtr& freeRegions,
-                                                               VyrQelListOfTopologicalObject& incompatibleInterfaces,
-                                                               unsigned char demoteConflicts, int& demoted)
+HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(
+    VyrQelArrayOfPtr& techniques, VyrQelArrayOfPtr& freeRegions,
+    VyrQelListOfTopologicalObject& incompatibleInterfaces, unsigned char demoteConflicts, int& demoted)
 {
   if (!_Engine)
     return E_UNEXPECTED;
@@ -299,8 +304,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelArrayOfPtr&
   {
     auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelTopRegion* regions[2] = {nullptr, nullptr};
-    if (!domain || domain->GetRegions(regions) != 2 || !regions[0] || !regions[1] || seen.Locate(regions[0]) ||
-        seen.Locate(regions[1]))
+    if (!domain || domain->GetRegions(regions) != 2 || !regions[0] || !regions[1] ||
+        seen.Locate(regions[0]) || seen.Locate(regions[1]))
       continue;
     const double first = VyrQelTopologyServices::GetSurfaceArea(regions[0]);
     const double second = VyrQelTopologyServices::GetSurfaceArea(regions[1]);
@@ -316,7 +321,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(VyrQelArrayOfPtr&
   return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetStFaces(VyrQelListOfTopologicalObject& domains, VyrQelStListOfObjects& faces) const
+HRESULT VyrQelMsbMeshabilityMgr::GetStFaces(VyrQelListOfTopologicalObject& domains,
+                                            VyrQelStListOfObjects& faces) const
 {
   for (const VyrQelTopologicalObject* domain : domains)
   {
@@ -340,9 +346,9 @@ HRESULT VyrQelMsbMeshabilityMgr::GetFEFaces(VyrQelListOfTopologicalObject& domai
   return VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, faces, entities, 1);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceStFacesAndDepndVols(VyrQelTopRegion* region,
-                                                                    VyrQelStListOfObjects& faces,
-                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceStFacesAndDepndVols(
+    VyrQelTopRegion* region, VyrQelStListOfObjects& faces,
+    VyrQelListOfTopologicalObject& dependentRegions) const
 {
   if (!region)
     return E_INVALIDARG;
@@ -353,9 +359,9 @@ HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceStFacesAndDepndVols(VyrQelTopReg
   return GetStFaces(domains, faces);
 }
 
-HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceFEFacesAndDepndVols(VyrQelTopRegion* region,
-                                                                    VyrQelListOfFEEntities& entities,
-                                                                    VyrQelListOfTopologicalObject& dependentRegions) const
+HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceFEFacesAndDepndVols(
+    VyrQelTopRegion* region, VyrQelListOfFEEntities& entities,
+    VyrQelListOfTopologicalObject& dependentRegions) const
 {
   VyrIQelStudio* studio = _TopManager ? _TopManager->GetStudio() : nullptr;
   if (!studio)
@@ -365,7 +371,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetActiveSourceFEFacesAndDepndVols(VyrQelTopReg
   return VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, faces, entities, 1);
 }
 
-unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(const VyrQelTopEdge* edge, unsigned char holeOnly) const
+unsigned char VyrQelMsbMeshabilityMgr::IsActiveSourceEdge(const VyrQelTopEdge* edge,
+                                                          unsigned char holeOnly) const
 {
   if (!edge || !_Engine)
     return 0;
@@ -409,7 +416,4 @@ HRESULT VyrQelMsbMeshabilityMgr::SetActiveSourceEdges() const
   return S_OK;
 }
 
-void VyrQelMsbMeshabilityMgr::ClearActiveSourceEdges() const
-{
-  _ActiveSourceEdges.reset();
-}
+void VyrQelMsbMeshabilityMgr::ClearActiveSourceEdges() const { _ActiveSourceEdges.reset(); }

@@ -204,3 +204,60 @@ TEST(RegionMeshability, NoSourceCycleWithoutAnActiveSweep)
   EXPECT_EQ(chain.records[0]->FindSourceCycle(fromLateral), nullptr);
   EXPECT_EQ(fromLateral, 0);
 }
+
+TEST(RegionMeshability, AFreeRegionWritesItsTagTheUserFlagAndNoTechnique)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 1.0, 1);
+  const int tag = static_cast<int>(box.Region()->GetTag());
+
+  VyrRawCollint computed;
+  EXPECT_EQ(record.AppendTags(computed), S_OK);
+  EXPECT_EQ(computed, (VyrRawCollint{tag, 0, 0}));
+
+  record.SetFree(1);  // the user asked for free meshing
+  VyrRawCollint chosen;
+  EXPECT_EQ(record.AppendTags(chosen), S_OK);
+  EXPECT_EQ(chosen, (VyrRawCollint{tag, 1, 0}));
+
+  VyrQelMsbRegionMeshability detached(nullptr, 0, 1.0, 1);
+  EXPECT_EQ(detached.AppendTags(chosen), E_UNEXPECTED);
+}
+
+TEST(RegionMeshability, KeepingTheActiveTechniqueDropsTheOthers)
+{
+  VyrQelMsbRegionMeshability record(nullptr, 0, 1.0, 1);
+  for (int i = 0; i < 3; ++i)
+    record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, nullptr, 1, 0, 0, 1.0));
+  auto* kept = static_cast<VyrQelMsbMeshableVol*>(record._Candidates[3]);
+  record._ActiveIndex = 2;
+  record._SavedIndex = 1;
+  record._Exhausted = 1;
+
+  record.KeepOnlyActive();
+  ASSERT_EQ(record._Candidates.Size(), 1);
+  EXPECT_EQ(record.GetActiveTechnique(), kept);
+  EXPECT_EQ(record._ActiveIndex, 0);
+  EXPECT_EQ(record.GetSavedTechnique(), nullptr);
+  EXPECT_EQ(record._Exhausted, 0);
+  EXPECT_TRUE(record.IsMapped());
+}
+
+TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsTolerated)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 1.0, 1);
+  VyrQelTopDomain* domain = box.Domains().front();
+  unsigned char lateral = 9, target = 9, mapped = 9;
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));  // no technique yet
+
+  record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, box.Region(), 1, 0, 0, 1.0));
+  record._ActiveIndex = 0;
+  EXPECT_FALSE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));
+  EXPECT_EQ(mapped, 1);
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 1, lateral, target, mapped));
+  EXPECT_EQ(mapped, 0);
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(nullptr, 0, lateral, target, mapped));
+}

@@ -379,11 +379,12 @@ public:
 
 private:
   // The candidates stronger than the structured one keep their lead, the new sweep follows them, then
-  // the structured candidate and the weaker ones; the active and trial techniques keep their objects.
+  // the structured candidate and the weaker ones; the active, trial and saved techniques keep their objects.
   void PlaceBefore(VyrQelMsbMeshableVol* built, VyrQelMsbMeshableVol* structured)
   {
     const VyrQelMsbMeshableVol* active = _Record.GetActiveTechnique();
     const VyrQelMsbMeshableVol* saved = _Record.GetSavedTechnique();
+    const VyrQelMsbMeshableVol* previous = TechniqueAt(_Record._Candidates, _Record._PreviousIndex);
     const int bar = structured->GetStatus();
     std::vector<void*> leading;
     std::vector<void*> rest;
@@ -406,6 +407,8 @@ private:
       _Record._Candidates.Append(candidate);
     _Record._ActiveIndex = active ? PositionOf(_Record._Candidates, active) : -1;
     _Record._SavedIndex = saved ? PositionOf(_Record._Candidates, saved) : -1;
+    if (previous)
+      _Record._PreviousIndex = PositionOf(_Record._Candidates, previous);
   }
 
   VyrQelMsbRegionMeshability& _Record;

@@ -378,8 +378,9 @@ public:
   }
 
 private:
-  // The candidates stronger than the structured one keep their lead, the new sweep follows them, then
-  // the structured candidate and the weaker ones; the active, trial and saved techniques keep their objects.
+  // The candidates stronger than the structured one keep their lead, the new sweep follows them,
+  // then the structured candidate and the weaker ones; the active, trial and saved techniques keep
+  // their objects.
   void PlaceBefore(VyrQelMsbMeshableVol* built, VyrQelMsbMeshableVol* structured)
   {
     const VyrQelMsbMeshableVol* active = _Record.GetActiveTechnique();

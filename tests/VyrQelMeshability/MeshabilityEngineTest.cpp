@@ -77,8 +77,10 @@ struct TwoBlocks
     }
   }
 
+  // The record's candidates, in place of any that the engine found.
   void Candidates(VyrQelMsbRegionMeshability* record, const std::vector<bool>& refusing)
   {
+    record->Reset();
     for (const bool refuses : refusing)
       record->_Candidates.Append(new RefusingTechnique(record->_Region, refuses ? shared : nullptr));
     record->_ActiveIndex = 0;
@@ -160,14 +162,22 @@ TEST(MeshabilityEngine, AComputationNeedsATopologyWithVolumes)
   EXPECT_EQ(engine.CountConflicts(), 0);
 }
 
-// Regions without technique are recorded, each once, and get no interface.
-TEST(MeshabilityEngine, RegionsWithoutTechniqueGetNoInterface)
+// Each block is recorded once, and the two are joined by one interface that the block recorded first
+// starts, however often the interfaces of the second are made.
+TEST(MeshabilityEngine, OneInterfaceJoinsTwoRecordedBlocks)
 {
   TwoBlocks pair;
   ASSERT_EQ(pair.blocks.built, S_OK);
   EXPECT_EQ(pair.engine.GetRecords().Size(), 2);
-  EXPECT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
-  EXPECT_TRUE(pair.engine.GetInterfaces().IsEmpty());  // neither record has a technique
+  pair.Candidates(pair.first, {false});
+  pair.Candidates(pair.second, {false});
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+  ASSERT_EQ(pair.engine.GetInterfaces().Size(), 1);
+  EXPECT_EQ(pair.Interface()->_StartRecord, pair.first);
+  EXPECT_EQ(pair.Interface()->_EndRecord, pair.second);
+  EXPECT_EQ(pair.Interface()->_Domain, pair.shared);
+  EXPECT_EQ(pair.Interface()->_State, State::Undecided);
 }
 
 // Waits for the incompatible domains of the technique base.

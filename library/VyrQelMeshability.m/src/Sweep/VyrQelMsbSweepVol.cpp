@@ -424,13 +424,3 @@ bool VyrQelMsbSweepVol::IsManifoldAtVertex(VyrQelTopVertex*, VyrQelHashPTab&)
   VYR_NOT_YET("meshability analysis: sweep technique");
   return false;
 }
-
-void VyrQelMsbSweepVol::GetAlternativeSources(VyrQelArrayOfPtr&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::GetGuideWires(const VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}

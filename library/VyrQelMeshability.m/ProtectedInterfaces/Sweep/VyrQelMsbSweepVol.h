@@ -66,7 +66,7 @@ public:
   bool IsLateralDomain(VyrQelTopDomain* domain) const;
   // Appends the side domains that may serve as source instead of the current one.
   void GetAlternativeSources(VyrQelArrayOfPtr& sides) const;
-  // Appends the guide wires that correspond to a chain collected behind the source.
+  // Appends the far ends of the guides that start at a vertex of a chain collected behind the source.
   void GetGuideWires(const VyrQelListOfTopologicalObject& chain, VyrQelListOfTopologicalObject& guides) const;
   VyrQelMsbMappedDomain* GetLateralDomainOfFace(const VyrQelTopDomain* face) const;
   void GetLateralSideFaces(VyrQelListOfTopologicalObject& faces) const;

@@ -180,8 +180,7 @@ TEST(MeshabilityEngine, OneInterfaceJoinsTwoRecordedBlocks)
   EXPECT_EQ(pair.Interface()->_State, State::Undecided);
 }
 
-// Waits for the incompatible domains of the technique base.
-TEST(MeshabilityEngine, DISABLED_TheRegionTakesItsNextCandidateWhenTheFirstConflicts)
+TEST(MeshabilityEngine, TheRegionTakesItsNextCandidateWhenTheFirstConflicts)
 {
   TwoBlocks pair;
   ASSERT_EQ(pair.blocks.built, S_OK);
@@ -198,8 +197,7 @@ TEST(MeshabilityEngine, DISABLED_TheRegionTakesItsNextCandidateWhenTheFirstConfl
   EXPECT_EQ(pair.engine.CountConflicts(), 0);
 }
 
-// Waits for the incompatible domains of the technique base.
-TEST(MeshabilityEngine, DISABLED_TheSearchChangesTheNeighbourWhenTheRegionCannotAvoidTheConflict)
+TEST(MeshabilityEngine, TheSearchChangesTheNeighbourWhenTheRegionCannotAvoidTheConflict)
 {
   TwoBlocks pair;
   ASSERT_EQ(pair.blocks.built, S_OK);
@@ -212,9 +210,8 @@ TEST(MeshabilityEngine, DISABLED_TheSearchChangesTheNeighbourWhenTheRegionCannot
   EXPECT_EQ(pair.engine.CountConflicts(), 0);
 }
 
-// Waits for the incompatible domains of the technique base. Every pair conflicts: the search tries
-// each candidate once and ends, keeping the conflict.
-TEST(MeshabilityEngine, DISABLED_AConflictThatNoCandidateRemovesEndsTheSearch)
+// Every pair conflicts: the search tries each candidate once and ends, keeping the conflict.
+TEST(MeshabilityEngine, AConflictThatNoCandidateRemovesEndsTheSearch)
 {
   TwoBlocks pair;
   ASSERT_EQ(pair.blocks.built, S_OK);
@@ -228,7 +225,7 @@ TEST(MeshabilityEngine, DISABLED_AConflictThatNoCandidateRemovesEndsTheSearch)
   EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
 }
 
-// Waits for the structured analysis and the mapped block. Eight blocks of a cube share twelve faces;
+// Waits for the mapped block. Eight blocks of a cube share twelve faces;
 // every block is mapped and every shared face independent.
 TEST(MeshabilityEngine, DISABLED_TheBlocksOfAGridAreMappedAndIndependent)
 {

@@ -92,10 +92,24 @@ public:
                                  const VyrQelTopVertex* corner, unsigned char& keep);
   HRESULT FindSideGuides(VyrQelMsbSideDomain* side, VyrQelHashPTab* protectedVertices);
   HRESULT FindGuidesBetween(VyrQelMsbSideDomain* side, VyrQelTopWire* first, VyrQelTopWire* opposite,
-                            VyrQelTopWire* other, VyrQelTopWire* otherOpposite, VyrQelHashPTab* protectedVertices);
-  HRESULT ResolveGuideConflicts();
-  HRESULT ResolveNeighbourGuides();
-  HRESULT ResolveEndGuide();
+                            VyrQelTopWire* other, VyrQelTopWire* otherOpposite, VyrQelHashPTab* protectedVertices,
+                            VyrQelHashPTab* edgeTable);
+
+protected:
+  struct SideGuides;
+  struct GuideContext;
+  // The conflicts between the guides that start on one 1D side: neighbours closer than the mesh size
+  // allows lose one guide, and so does a guide too close to the side's end.
+  HRESULT ResolveGuideConflicts(const VyrQelTopWire* wire, const VyrQelTopWire* other,
+                                const VyrQelTopWire* otherOpposite, SideGuides& found,
+                                VyrQelHashPTab* protectedVertices);
+  HRESULT ResolveNeighbourGuides(VyrQelTopVertex* first, VyrQelTopVertex* second, const GuideContext& context,
+                                 SideGuides& found, VyrQelTopVertex*& removedStart);
+  HRESULT ResolveEndGuide(VyrQelTopVertex* vertex, VyrQelTopVertex* end, const VyrQelTopWire* endWire,
+                          const GuideContext& context, SideGuides& found, VyrQelTopVertex*& removedStart);
+  bool AreNearGuides(const VyrQelTopWire* first, const VyrQelTopWire* second, const VyrQelTopVertex* firstVertex,
+                     const VyrQelTopVertex* secondVertex, const GuideContext& context, bool againstEnd);
+  bool IsFixedGuide(const VyrQelTopWire* guide, VyrQelHashPTab* protectedVertices) const;
 
 protected:
   VyrQelArrayOfPtr _Sides;                // owned structured sides; an entry may be null after a failed read
@@ -107,4 +121,5 @@ protected:
   double _LowerAngle;
   double _UpperAngle;
   VyrQelArrayOfPtr _GuideWires;  // owned wires
+  bool _CellsRecorded = false;    // the edge and corner cells were recorded for a binding again
 };

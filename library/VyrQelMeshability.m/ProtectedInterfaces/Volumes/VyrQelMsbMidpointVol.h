@@ -15,7 +15,7 @@ public:
   HRESULT Compute() override;
 
 private:
-  VyrQelMsbStructuredSide* BuildSideFromSideDomain(VyrQelMsbSideDomain* side);
+  HRESULT BuildSideFromSideDomain(VyrQelMsbStructuredSide* side, VyrQelMsbSideDomain* sideDomain);
   HRESULT CollectEdgeWires();
   bool HasEdgeWire(const VyrQelTopWire* wire) const;
   bool HasMatchingMeshedFaces() const;

@@ -1,6 +1,7 @@
 // Structured sides on the faces of a box: the reversals keep each wire between its corners, the tag
 // block reads back the same side and refuses damaged blocks, the queries find wires, corners and face
 // patterns, and the binding again after recording the cells keeps one of each corner.
+#include "LaidBlocks.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -21,23 +22,9 @@
 
 namespace
 {
-const VyrQelListOfTopologicalObject kNone;
-
-// A structured side holding the face's mapped domain, with copies of its side wires and its corners.
 std::unique_ptr<VyrQelMsbStructuredSide> SideOnFace(VyrTestRegionTopology& box, VyrQelTopDomain* face)
 {
-  auto domain = std::make_unique<VyrQelMsbMappedDomain>(face, box.Region());
-  if (FAILED(domain->ComputeMappedSides(kNone, kNone)) || domain->GetNumberOfSideWires() != 4)
-    return nullptr;
-  VyrQelArrayOfPtr wires;
-  for (int i = 0; i < domain->GetNumberOfSideWires(); ++i)
-    wires.Append(new VyrQelTopWire(*domain->GetSideWire(i)));
-  auto side = std::make_unique<VyrQelMsbStructuredSide>();
-  side->SetWires(wires);
-  side->SetCorners(domain->GetCorners());
-  if (FAILED(side->AddStructuredDomain(domain.release())))
-    return nullptr;
-  return side;
+  return VyrTestSideOnFace(box, face);
 }
 
 VyrQelTopWire* Wire(const VyrQelMsbStructuredSide& side, int i)

@@ -90,6 +90,8 @@ TEST(MidpointVol, DISABLED_APentagonalPrismWithAStretchedCapIsABadBlock)
     return;  // not a midpoint block at all, which is as bad
   ASSERT_NE(block.GetAnalysis(), nullptr);
   if (block.GetAnalysis()->IsPrism())
+  {
     EXPECT_EQ(block.GetStatus(), 0);
+  }
   EXPECT_LE(block.GetStatus(), block.GetAnalysis()->GetQualityLevel());
 }

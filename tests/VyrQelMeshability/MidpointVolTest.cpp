@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -79,19 +80,48 @@ TEST(MidpointVol, DISABLED_ATriangularPrismKeepsTheQualityOfItsAnalysis)
 }
 
 // Waits for the structured volume analysis.
-TEST(MidpointVol, DISABLED_APentagonalPrismWithAStretchedCapIsABadBlock)
+TEST(MidpointVol, DISABLED_APentagonalPrismWithAStretchedCapRanksNoHigherThanItsAnalysis)
 {
-  // One side of the pentagon more than four times as long as its shortest.
-  const std::vector<std::array<double, 3>> stretched = {{0, 0, 0}, {40, 0, 0}, {41, 3, 0}, {20, 6, 0}, {-1, 3, 0}};
+  // A pentagon whose longest side is six times its shortest, every corner below 120 degrees.
+  const std::vector<std::array<double, 3>> stretched = {{0, 0, 0}, {40, 0, 0}, {42, 6, 0}, {20, 20, 0}, {-2, 6, 0}};
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(stretched, 20.0));
   ASSERT_EQ(prism.built, S_OK);
   VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
-  if (FAILED(block.Compute()) || !block.IsMeshable())
-    return;  // not a midpoint block at all, which is as bad
+  ASSERT_EQ(block.Compute(), S_OK);
   ASSERT_NE(block.GetAnalysis(), nullptr);
-  if (block.GetAnalysis()->IsPrism())
-  {
-    EXPECT_EQ(block.GetStatus(), 0);
-  }
+  EXPECT_TRUE(block.GetAnalysis()->IsPrism());
+  EXPECT_EQ(block.GetNumberOfSides(), 7);
   EXPECT_LE(block.GetStatus(), block.GetAnalysis()->GetQualityLevel());
+}
+
+namespace
+{
+// An analysis whose quality level a test lowers after computing it.
+class LoweredAnalysis : public VyrQelMsbStructuredVolAnalysis
+{
+public:
+  using VyrQelMsbStructuredVolAnalysis::VyrQelMsbStructuredVolAnalysis;
+  void SetQualityLevel(int level) { _QualityLevel = level; }
+};
+}  // namespace
+
+// Waits for the structured volume analysis.
+TEST(MidpointVol, DISABLED_AnAnalysisOfQualityZeroGivesABlockOfStatusZero)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  for (const int quality : {0, 1})
+  {
+    SCOPED_TRACE(quality);
+    auto analysis = std::make_unique<LoweredAnalysis>(&prism.Manager(), prism.Region(), 0);
+    analysis->SetSideLimit(12);
+    ASSERT_EQ(analysis->Compute(), S_OK);
+    ASSERT_EQ(analysis->GetResult(), VyrQelMsbStructuredVolAnalysis::Result::Midpoint);
+    analysis->SetQualityLevel(quality);
+    VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+    block.SetAnalysis(analysis.release());
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    EXPECT_EQ(block.GetStatus(), quality);
+  }
 }

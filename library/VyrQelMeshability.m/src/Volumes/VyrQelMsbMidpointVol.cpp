@@ -190,13 +190,18 @@ int VyrQelMsbMidpointVol::UpdateStatus()
 {
   if (!_Analysis || _UserRequest)
     return _Status;
-  // The status never exceeds the analysis' quality; at the best quality the block's own shape decides.
   const int quality = _Analysis->GetQualityLevel();
-  if (quality != VyrQelMsbVolAnalysis::kBestQuality)
-  {
+  if (quality != 0)
     _Status = quality;
-    return _Status;
-  }
+  else if (HasPoorShape())
+    _Status = 0;
+  // The status never exceeds the analysis' quality: a block of quality 0 is not the best.
+  _Status = std::min(_Status, quality);
+  return _Status;
+}
+
+bool VyrQelMsbMidpointVol::HasPoorShape() const
+{
   const int sideCount = _Analysis->GetNumberOfSides();
   bool manyOneDSides = false;
   bool badSide = false;
@@ -209,12 +214,10 @@ int VyrQelMsbMidpointVol::UpdateStatus()
       manyOneDSides = true;
   }
   const double exteriorLimit = manyOneDSides ? kManySidesExteriorLimit : kExteriorEdgeLimit;
-  if (_Analysis->HasSideWithInternalEdgeOutside(kInternalEdgeLower, _UpperAngle) || HasBadPrismCaps() ||
-      (sideCount >= kManySides && badSide) || _Analysis->HasDistortedSide(kDistortionRatio) ||
-      !_Analysis->CheckSides(kSideTurning, kSideLargerDifference, kSideSmallerDifference) ||
-      _Analysis->HasSideWithExteriorEdgeAbove(exteriorLimit))
-    _Status = 0;
-  return _Status;
+  return _Analysis->HasSideWithInternalEdgeOutside(kInternalEdgeLower, _UpperAngle) || HasBadPrismCaps() ||
+         (sideCount >= kManySides && badSide) || _Analysis->HasDistortedSide(kDistortionRatio) ||
+         !_Analysis->CheckSides(kSideTurning, kSideLargerDifference, kSideSmallerDifference) ||
+         _Analysis->HasSideWithExteriorEdgeAbove(exteriorLimit);
 }
 
 bool VyrQelMsbMidpointVol::HasBadPrismCaps() const

@@ -189,7 +189,7 @@ TEST(StructuredSide, DamagedTagBlocksAreRefusedWithoutReadingPastThem)
   };
   const Case bad[] = {{1, 0},           {1, -1000},         {1, INT_MAX},          {markAt, 2},
                       {faceCountAt, 0}, {faceCountAt, -1000}, {faceCountAt, INT_MAX}, {wireCountAt, -1000},
-                      {wireCountAt, INT_MAX}, {cornerCountAt, INT_MAX}};
+                      {wireCountAt, INT_MAX}, {cornerCountAt, INT_MAX}, {cornerCountAt, -1000}};
   for (const Case& c : bad)
   {
     SCOPED_TRACE(testing::Message() << "position " << c.position << " value " << c.value);

@@ -122,6 +122,7 @@ TEST(StructuredVol, DamagedTagListsAreRefusedAndNeverReadPastTheirEnd)
                       {"negative wire count", layout.wireCountAt, -1000},
                       {"huge wire count", layout.wireCountAt, INT_MAX},
                       {"huge corner count", layout.cornerCountAt, INT_MAX},
+                      {"negative corner count", layout.cornerCountAt, -1000},
                       {"vertex number 0", layout.cornerCountAt + 1, 0},
                       {"an edge for a vertex", layout.cornerCountAt + 1, edgeTag}};
   for (const Case& c : bad)
@@ -173,14 +174,15 @@ TEST(StructuredVol, DamagedTagListsAreRefusedAndNeverReadPastTheirEnd)
     }
 }
 
-TEST(StructuredVol, ASideThatCannotBeReadLeavesAGapAndTheRestIsRead)
+TEST(StructuredVol, ASideThatCannotBeReadFailsTheWholeBlock)
 {
   LaidBox laid;
   ASSERT_EQ(laid.box.built, S_OK);
   ASSERT_TRUE(laid.block.Lay(laid.box));
   VyrRawCollint tags;
   ASSERT_EQ(laid.block.AppendTags(tags), S_OK);
-  // The first side's first face: S, D, mark, face count, face.
+  // The first side's first face (S, D, mark, face count, face) names an edge: that side cannot be
+  // read, and a block with a side missing is no block to mesh.
   const int faceAt = 5;
   ASSERT_EQ(tags[2], 1);
   ASSERT_EQ(tags[4], 1);
@@ -188,17 +190,12 @@ TEST(StructuredVol, ASideThatCannotBeReadLeavesAGapAndTheRestIsRead)
 
   VyrTestBlock read(laid.box);
   int cursor = 1;
-  ASSERT_EQ(read.InitFromTags(tags, cursor), S_OK);
+  EXPECT_EQ(read.InitFromTags(tags, cursor), E_FAIL);
+  EXPECT_EQ(read.IsMeshable(), 0);
+  // The skip does not look at what the numbers name: it still finds the end of the block.
+  cursor = 1;
+  ASSERT_EQ(VyrQelMsbStructuredVol::SkipTags(tags, cursor), S_OK);
   EXPECT_EQ(cursor, tags.Size() + 1);
-  ASSERT_EQ(read.GetNumberOfSides(), 6);
-  EXPECT_EQ(read.GetSide(0), nullptr);
-  for (int s = 1; s < 6; ++s)
-    EXPECT_NE(read.GetSide(s), nullptr) << "side " << s;
-  EXPECT_EQ(read.GetNumberOfEdgeWires(), 12);
-  EXPECT_EQ(read.GetNumberOfCornerVertices(), 8);
-  EXPECT_EQ(read.GetNumberOfSideDomains(), E_UNEXPECTED);
-  VyrRawCollint rewritten;
-  EXPECT_EQ(read.AppendTags(rewritten), E_FAIL);
 }
 
 TEST(StructuredVol, EveryEdgeWireOfABoxLiesOnTwoSidesAndEveryFaceHasFourCorners)

@@ -112,7 +112,7 @@ protected:
   bool IsFixedGuide(const VyrQelTopWire* guide, VyrQelHashPTab* protectedVertices) const;
 
 protected:
-  VyrQelArrayOfPtr _Sides;                // owned structured sides; an entry may be null after a failed read
+  VyrQelArrayOfPtr _Sides;      // owned structured sides, in the order of the analysis' side domains
   VyrQelArrayOfPtr _EdgeWires;  // owned wires
   VyrQelListOfTopologicalObject _CornerVertices;
   std::vector<VyrListPtrVyrCell> _EdgeCells;  // one list per edge wire

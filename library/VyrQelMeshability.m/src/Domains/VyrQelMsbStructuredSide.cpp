@@ -416,11 +416,7 @@ HRESULT VyrQelMsbStructuredSide::BuildDomainsFromTags(VyrQelTopManager* topManag
     _Wires.Append(wire);
   }
   int cornerCount = 0;
-  if (!ReadTag(tags, cursor, cornerCount))
-    return VYR_FAIL("a side block's corner count lies past the end of the tags");
-  if (cornerCount < 1)
-    return S_OK;
-  if (cornerCount > tags.Size() - cursor + 1)
+  if (!ReadCount(tags, cursor, 0, cornerCount))
     return VYR_FAIL("a side block's corner count does not fit in the tags");
   for (int c = 0; c < cornerCount; ++c)
   {

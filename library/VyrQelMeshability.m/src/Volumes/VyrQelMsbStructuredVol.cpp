@@ -76,18 +76,11 @@ HRESULT VyrQelMsbStructuredVol::InitFromTags(const VyrRawCollint& tags, int& cur
     return VYR_FAIL("a structured block's side count does not fit in the tags");
   for (int s = 0; s < sideCount; ++s)
   {
-    const int start = cursor;
+    // A side that cannot be read fails the block: a block with a missing side can neither be meshed
+    // nor written again, and the caller computes the region afresh.
     auto side = std::make_unique<VyrQelMsbStructuredSide>();
-    if (SUCCEEDED(side->BuildDomainsFromTags(_TopManager, _Region, tags, cursor)))
-    {
-      VYR_TRY(_Sides.Append(side.release()));
-      continue;
-    }
-    // A side that cannot be read leaves a null entry; reading goes on after its block, found again
-    // from where the side started, or stops when not even its block can be walked.
-    cursor = start;
-    VYR_TRY(VyrQelMsbStructuredSide::SkipTags(tags, cursor));
-    VYR_TRY(_Sides.Append(nullptr));
+    VYR_TRY(side->BuildDomainsFromTags(_TopManager, _Region, tags, cursor));
+    VYR_TRY(_Sides.Append(side.release()));
   }
   int wireCount = 0;
   if (!ReadCount(tags, cursor, 0, wireCount))
@@ -100,22 +93,17 @@ HRESULT VyrQelMsbStructuredVol::InitFromTags(const VyrRawCollint& tags, int& cur
     _EdgeWires.Append(wire);
   }
   int cornerCount = 0;
-  if (!ReadTag(tags, cursor, cornerCount))
-    return VYR_FAIL("a structured block ends before its corner count");
-  if (cornerCount >= 1)
+  if (!ReadCount(tags, cursor, 0, cornerCount))
+    return VYR_FAIL("a structured block's corner count does not fit in the tags");
+  for (int c = 0; c < cornerCount; ++c)
   {
-    if (cornerCount > tags.Size() - cursor + 1)
-      return VYR_FAIL("a structured block's corner count does not fit in the tags");
-    for (int c = 0; c < cornerCount; ++c)
-    {
-      int tag = 0;
-      ReadTag(tags, cursor, tag);
-      VyrQelTopologicalObject* object =
-        tag >= 1 ? _TopManager->GetObjectFromStreamNumber(static_cast<unsigned>(tag)) : nullptr;
-      if (!object || object->GetDimension() != VyrQelTopologicalDimension::Vertex || !VyrQelMsbWalks::IsUsable(object))
-        return VYR_FAIL("a corner stream number of a structured block names no usable vertex");
-      _CornerVertices.Append(object);
-    }
+    int tag = 0;
+    ReadTag(tags, cursor, tag);  // within the count checked above
+    VyrQelTopologicalObject* object =
+      tag >= 1 ? _TopManager->GetObjectFromStreamNumber(static_cast<unsigned>(tag)) : nullptr;
+    if (!object || object->GetDimension() != VyrQelTopologicalDimension::Vertex || !VyrQelMsbWalks::IsUsable(object))
+      return VYR_FAIL("a corner stream number of a structured block names no usable vertex");
+    _CornerVertices.Append(object);
   }
   _Meshable = 1;
   return S_OK;
@@ -202,7 +190,9 @@ HRESULT VyrQelMsbStructuredVol::SetVyrEntFromTopEnt()
   std::size_t index = 0;
   for (const VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_EdgeWires))
   {
-    const int count = wire ? wire->GetNbEdge() : 0;
+    if (!wire)
+      return VYR_FAIL("a structured block holds a null edge wire");
+    const int count = wire->GetNbEdge();
     for (int i = 0; i < count; ++i)
     {
       const VyrQelTopEdge* edge = wire->GetEdge(i, nullptr);

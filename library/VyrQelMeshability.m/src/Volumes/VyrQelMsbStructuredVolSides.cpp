@@ -220,11 +220,21 @@ VyrQelMsbStructuredSide* VyrQelMsbStructuredVol::BuildSideByFaces(VyrQelMsbSideD
 
 namespace {
 
+// Every edge of the side, inner ones too, and its domains and boundary vertices get the mark.
+void MarkWholeSide(VyrQelMsbMeshableVol& technique, VyrQelMsbSideDomain* side, VyrQelMsbWorkMark mark)
+{
+  technique.MarkSide(side, mark);
+  if (VyrQelListOfTopologicalObject* edges = side->GetEdgeList())
+    for (VyrQelTopologicalObject* edge : *edges)
+      if (edge)
+        edge->SetWorkAsInt(static_cast<std::int64_t>(mark));
+}
+
 // The marks of a side whose domains are built between its 1D sides 0 and 2: every edge 3, the edges
 // and vertices of 1D side 0 mark 1, those of 1D side 2 mark 2; false without both 1D sides.
 bool MarkBetweenSides(VyrQelMsbMeshableVol& technique, VyrQelMsbSideDomain* side)
 {
-  technique.MarkSide(side, VyrQelMsbWorkMark::LateralBoundary);
+  MarkWholeSide(technique, side, VyrQelMsbWorkMark::LateralBoundary);
   VyrQelTopWire* first = side->Get1DSide(0);
   VyrQelTopWire* second = side->Get1DSide(2);
   if (!first || !second)
@@ -725,7 +735,9 @@ HRESULT VyrQelMsbStructuredVol::FindSideGuides(VyrQelMsbSideDomain* side, VyrQel
   for (const VyrQelTopWire* wire : oneD)
     if (!wire)
       return VYR_FAIL("a 1D side of a four-sided side domain is missing");
-  MarkSide(side, VyrQelMsbWorkMark::LateralBoundary);
+  // Guides run along edges marked 3 from the vertices of one 1D side to those of the opposite one,
+  // never through the corners at its ends.
+  MarkWholeSide(*this, side, VyrQelMsbWorkMark::LateralBoundary);
   MarkWire(oneD[1], VyrQelMsbWorkMark::LateralBoundary);
   MarkWire(oneD[3], VyrQelMsbWorkMark::LateralBoundary);
   MarkWire(oneD[0], VyrQelMsbWorkMark::Source);

@@ -98,3 +98,34 @@ TEST(MappedVol, DISABLED_ASquarePrismIsMappedAndATriangularOneIsNot)
   EXPECT_EQ(notBlock.Compute(), E_FAIL);
   EXPECT_EQ(notBlock.IsMeshable(), 0);
 }
+
+// Waits for the structured volume analysis and the guide tracing.
+TEST(MappedVol, DISABLED_ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
+{
+  // The front of a 20 x 10 x 10 box is two faces, split at x = 10.
+  VyrTestRegionTopology solid(
+    VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+  ASSERT_EQ(solid.built, S_OK);
+  ASSERT_EQ(solid.Domains().size(), 7u);
+  VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  EXPECT_EQ(block.IsMeshable(), 1);
+  ASSERT_EQ(block.GetGuideWires().Size(), 1);
+  const auto* guide = static_cast<const VyrQelTopWire*>(block.GetGuideWires()[1]);
+  EXPECT_EQ(guide->GetNbEdge(), 1);
+  EXPECT_NEAR(guide->GetLength(), 10.0, 1e-6);
+  int split = 0;
+  for (int s = 0; s < block.GetNumberOfSides(); ++s)
+  {
+    ASSERT_NE(block.GetSide(s), nullptr);
+    if (block.GetSide(s)->GetNumberOfDomains() == 2)
+      ++split;
+    else
+      EXPECT_EQ(block.GetSide(s)->GetNumberOfDomains(), 1) << "side " << s;
+  }
+  EXPECT_EQ(split, 1);
+  double total = 0.0;
+  for (int w = 0; w < block.GetNumberOfEdgeWires(); ++w)
+    total += block.GetEdgeWire(w)->GetLength();
+  EXPECT_NEAR(total, 4.0 * (20.0 + 10.0 + 10.0), 1e-6);
+}

@@ -450,8 +450,9 @@ void VyrQelMsbStructuredVol::AddAdjacentSideFaces(VyrQelMsbSideDomain* side, Vyr
 VyrQelMsbMappedDomain* VyrQelMsbStructuredVol::BuildMappedDomainOnFaces(VyrQelMsbSideDomain* side,
                                                                         const VyrQelListOfTopologicalObject& group)
 {
+  // Setting the faces builds the patch's loops.
   VyrQelMsbSideDomain patch(_Region);
-  if (FAILED(patch.SetFaces(group)) || FAILED(patch.BuildLoops()) || patch.GetNumberOfLoops() != 1)
+  if (FAILED(patch.SetFaces(group)) || patch.GetNumberOfLoops() != 1)
     return nullptr;
   VyrQelListOfTopologicalObject* boundary = patch.GetExteriorEdges();
   if (!boundary || boundary->Size() < 4)

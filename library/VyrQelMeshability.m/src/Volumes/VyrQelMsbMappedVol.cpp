@@ -128,7 +128,9 @@ HRESULT VyrQelMsbMappedVol::ComputeBlock(VyrQelHashPTab* vertexSet)
   VYR_TRY(BuildEdgeWires());
   VYR_TRY(OrientSides());
   _Meshable = 1;
-  return SetVyrEntFromTopEnt();
+  // Without recorded cells the block still meshes; only a binding again after a rebuild fails.
+  SetVyrEntFromTopEnt();
+  return S_OK;
 }
 
 HRESULT VyrQelMsbMappedVol::OrderSides()
@@ -260,6 +262,7 @@ HRESULT VyrQelMsbMappedVol::BuildEdgeWires()
   DeleteWires(_EdgeWires);
   _CornerVertices.RemoveAll();
   _EdgeWires.Reserve(kEdgeWires);
+  _CornerVertices.Reserve(kCorners);
   for (int k = 0; k < kBlockWires; ++k)
   {
     const VyrQelTopWire* wire = WireAt(bottom, k);

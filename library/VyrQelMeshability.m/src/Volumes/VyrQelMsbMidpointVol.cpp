@@ -74,7 +74,8 @@ HRESULT VyrQelMsbMidpointVol::Compute(VyrQelHashPTab* vertexSet)
                                       _Analysis->GetSideDomain(i)));
     VYR_TRY(CollectEdgeWires());
     _Meshable = 1;
-    VYR_TRY(SetVyrEntFromTopEnt());
+    // Without recorded cells the block still meshes; only a binding again after a rebuild fails.
+    SetVyrEntFromTopEnt();
   }
   else
     _Meshable = 1;

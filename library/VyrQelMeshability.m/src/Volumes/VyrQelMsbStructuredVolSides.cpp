@@ -122,6 +122,8 @@ struct VyrQelMsbStructuredVol::SideGuides
       if (vertexGuide.Lookup(vertex, mapped) >= 0 && mapped == guide)
         vertexGuide.Remove(vertex);
     }
+    // The score is cached by address: forget it before the address can be handed out again.
+    scores.Remove(guide);
     guides.RemoveValue(guide);
     delete guide;
   }

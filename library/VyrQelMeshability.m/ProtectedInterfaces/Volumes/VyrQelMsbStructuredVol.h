@@ -96,6 +96,12 @@ public:
                             VyrQelHashPTab* edgeTable);
 
 protected:
+  // Every edge of the side, inner ones too, and its domains and boundary vertices get the mark.
+  void MarkWholeSide(VyrQelMsbSideDomain* side, VyrQelMsbWorkMark mark);
+  // The marks of a side whose domains are built between its 1D sides 0 and 2: every edge 3, the
+  // edges and vertices of 1D side 0 mark 1, those of 1D side 2 mark 2; false without both 1D sides.
+  bool MarkBetweenSides(VyrQelMsbSideDomain* side);
+
   struct SideGuides;
   struct GuideContext;
   // The conflicts between the guides that start on one 1D side: neighbours closer than the mesh size

@@ -9,6 +9,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
@@ -247,6 +248,14 @@ TEST(StructuredVol, EveryEdgeWireOfABoxLiesOnTwoSidesAndEveryFaceHasFourCorners)
   EXPECT_EQ(empty.GetEdgeWirePartitions(partitions, counts), S_OK);
   EXPECT_TRUE(partitions.IsEmpty());
   EXPECT_EQ(laid.block.GetEdgeWirePartitions(partitions, counts), E_UNEXPECTED);
+
+  // The analysis handed over is owned; handing over the one already owned keeps it.
+  VyrQelMsbStructuredVolAnalysis* own = laid.block.GetAnalysis();
+  laid.block.SetAnalysis(own);
+  EXPECT_EQ(laid.block.GetAnalysis(), own);
+  auto* other = new VyrQelMsbStructuredVolAnalysis(&laid.box.Manager(), laid.box.Region(), 0);
+  laid.block.SetAnalysis(other);
+  EXPECT_EQ(laid.block.GetAnalysis(), other);
 }
 
 TEST(StructuredVol, AWireTriangleGetsItsThreeCornersAndTwoWiresNone)

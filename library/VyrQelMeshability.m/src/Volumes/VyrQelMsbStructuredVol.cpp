@@ -508,7 +508,9 @@ HRESULT VyrQelMsbStructuredVol::CheckSidesOfDomain(const VyrQelTopWire* wire, Vy
 
 void VyrQelMsbStructuredVol::SetAnalysis(VyrQelMsbStructuredVolAnalysis* analysis)
 {
-  _Analysis.reset(analysis);
+  // Handing over the analysis the technique already owns changes nothing.
+  if (analysis != _Analysis.get())
+    _Analysis.reset(analysis);
 }
 
 HRESULT VyrQelMsbStructuredVol::GetFacePattern(const VyrQelTopDomain* face, unsigned char& mapped,

@@ -28,8 +28,7 @@ bool Joins(const VyrQelTopWire* wire, const VyrQelTopVertex* first, const VyrQel
 }
 }  // namespace
 
-// Waits for the structured volume analysis.
-TEST(MappedVol, DISABLED_ABoxIsABlockNumberedBottomTopAndLaterals)
+TEST(MappedVol, ABoxIsABlockNumberedBottomTopAndLaterals)
 {
   VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
   ASSERT_EQ(box.built, S_OK);
@@ -81,8 +80,7 @@ TEST(MappedVol, DISABLED_ABoxIsABlockNumberedBottomTopAndLaterals)
   EXPECT_TRUE(again == tags);
 }
 
-// Waits for the structured volume analysis.
-TEST(MappedVol, DISABLED_ASquarePrismIsMappedAndATriangularOneIsNot)
+TEST(MappedVol, ASquarePrismIsMappedAndATriangularOneIsNot)
 {
   const std::vector<std::array<double, 3>> square = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(square, 25.0));
@@ -99,7 +97,7 @@ TEST(MappedVol, DISABLED_ASquarePrismIsMappedAndATriangularOneIsNot)
   EXPECT_EQ(notBlock.IsMeshable(), 0);
 }
 
-// Waits for the structured volume analysis and the guide tracing.
+// Waits for the guide tracing.
 TEST(MappedVol, DISABLED_ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
 {
   // The front of a 20 x 10 x 10 box is two faces, split at x = 10.

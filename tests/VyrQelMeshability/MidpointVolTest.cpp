@@ -31,8 +31,7 @@ std::vector<std::array<double, 3>> Regular(int count, double radius)
 }
 }  // namespace
 
-// Waits for the structured volume analysis.
-TEST(MidpointVol, DISABLED_PrismsOfThreeAndFiveCornersAreMidpointBlocks)
+TEST(MidpointVol, PrismsOfThreeAndFiveCornersAreMidpointBlocks)
 {
   struct Case
   {
@@ -68,8 +67,7 @@ TEST(MidpointVol, DISABLED_PrismsOfThreeAndFiveCornersAreMidpointBlocks)
   }
 }
 
-// Waits for the structured volume analysis.
-TEST(MidpointVol, DISABLED_ATriangularPrismKeepsTheQualityOfItsAnalysis)
+TEST(MidpointVol, ATriangularPrismKeepsTheQualityOfItsAnalysis)
 {
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
   ASSERT_EQ(prism.built, S_OK);
@@ -79,8 +77,7 @@ TEST(MidpointVol, DISABLED_ATriangularPrismKeepsTheQualityOfItsAnalysis)
   EXPECT_EQ(block.GetStatus(), 2);
 }
 
-// Waits for the structured volume analysis.
-TEST(MidpointVol, DISABLED_APentagonalPrismWithAStretchedCapRanksNoHigherThanItsAnalysis)
+TEST(MidpointVol, APentagonalPrismWithAStretchedCapRanksNoHigherThanItsAnalysis)
 {
   // A pentagon whose longest side is six times its shortest, every corner below 120 degrees.
   const std::vector<std::array<double, 3>> stretched = {{0, 0, 0}, {40, 0, 0}, {42, 6, 0}, {20, 20, 0}, {-2, 6, 0}};
@@ -105,8 +102,7 @@ public:
 };
 }  // namespace
 
-// Waits for the structured volume analysis.
-TEST(MidpointVol, DISABLED_AnAnalysisOfQualityZeroGivesABlockOfStatusZero)
+TEST(MidpointVol, AnAnalysisOfQualityZeroGivesABlockOfStatusZero)
 {
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
   ASSERT_EQ(prism.built, S_OK);

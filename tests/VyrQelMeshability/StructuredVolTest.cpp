@@ -300,8 +300,7 @@ TEST(StructuredVol, AWireTriangleGetsItsThreeCornersAndTwoWiresNone)
   ADD_FAILURE() << "the prism has no triangular face";
 }
 
-// Waits for the volume analysis' binding again of its sides.
-TEST(StructuredVol, DISABLED_BindingAgainNeedsTheCellsAndKeepsOneOfEachCorner)
+TEST(StructuredVol, BindingAgainNeedsTheCellsAndKeepsOneOfEachCorner)
 {
   LaidBox laid;
   ASSERT_EQ(laid.box.built, S_OK);

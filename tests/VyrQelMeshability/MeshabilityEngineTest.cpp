@@ -225,9 +225,9 @@ TEST(MeshabilityEngine, AConflictThatNoCandidateRemovesEndsTheSearch)
   EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
 }
 
-// Waits for the mapped block. Eight blocks of a cube share twelve faces;
+// Eight blocks of a cube share twelve faces;
 // every block is mapped and every shared face independent.
-TEST(MeshabilityEngine, DISABLED_TheBlocksOfAGridAreMappedAndIndependent)
+TEST(MeshabilityEngine, TheBlocksOfAGridAreMappedAndIndependent)
 {
   VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2)};
   ASSERT_EQ(grid.built, S_OK);

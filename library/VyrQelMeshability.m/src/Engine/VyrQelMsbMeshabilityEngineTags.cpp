@@ -91,6 +91,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
   if (tags.IsEmpty())
     return VYR_FAIL("the meshability tags are empty");
   Reset();
+  // The maps still name the records that the reset deleted: they start again with the topology.
+  SetTopManager(_TopManager);
   _FastCalculation = 0;
   const bool versionOne = version == kVersionOne;
   const int expected = tags[1];

@@ -63,6 +63,24 @@ struct Grid
   VyrQelMsbMeshabilityEngine engine{0, 2.0};
   HRESULT computed = E_FAIL;
 };
+
+// A meshable technique that cannot share one domain with any neighbour.
+class RefusingTechnique : public VyrQelMsbMeshableVol
+{
+public:
+  RefusingTechnique(VyrQelTopRegion* region, VyrQelTopDomain* refused)
+    : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
+  {
+    _Kind = VyrQelMsbTechKind::Free;
+    _Meshable = 1;
+    _IncompatibleDomains = new VyrQelListOfTopologicalObject();
+    _IncompatibleDomains->Append(refused);
+  }
+  HRESULT Compute(VyrQelHashPTab*) override { return S_OK; }
+  HRESULT Compute() override { return S_OK; }
+  int GetStatus() override { return kFreshStatus; }
+  void RegisterWireEnds(VyrQelHashPTab&) const override {}
+};
 }  // namespace
 
 // With no region given, every record keeps its technique and its interfaces are made again; with a
@@ -155,6 +173,42 @@ TEST(MeshabilityUpdates, DISABLED_TheFreeUserTechniqueAndItsRemoval)
   EXPECT_EQ(grid.engine.RemoveUserTech(region), S_FALSE);  // nothing left to remove
   EXPECT_TRUE(grid.engine.GetRecord(region)->IsMapped());
   EXPECT_EQ(grid.Mapped(), 4);
+}
+
+// Two blocks whose every candidate refuses the face they share: deciding the unmeshed regions again
+// tries each candidate once and ends, the conflict kept.
+// Waits for the engine's interfaces, states and conflict search.
+TEST(MeshabilityUpdates, DISABLED_AConflictThatNoCandidateRemovesEnds)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  engine.SetTopManager(&blocks.Manager());
+  VyrQelListOfTopologicalObject regions;
+  VyrQelTopDomain* shared = nullptr;
+  for (VyrQelTopDomain* domain : blocks.Domains())
+  {
+    VyrQelTopRegion* pair[2] = {nullptr, nullptr};
+    if (domain->GetRegions(pair) == 2)
+      shared = domain;
+  }
+  ASSERT_NE(shared, nullptr);
+  for (VyrQelTopRegion* region = blocks.Region(); region; region = region->GetNext())
+  {
+    VyrQelMsbRegionMeshability* record = engine.GetOrCreateRecord(region);
+    ASSERT_NE(record, nullptr);
+    for (int candidate = 0; candidate < 3; ++candidate)
+      record->_Candidates.Append(new RefusingTechnique(region, shared));
+    record->_ActiveIndex = 0;
+    record->_Computed = 1;
+    ASSERT_EQ(engine.CreateInterfaces(record), S_OK);
+    regions.Append(region);
+  }
+  ASSERT_EQ(engine.GetInterfaces().Size(), 1);
+
+  EXPECT_EQ(engine.UpdateUnMeshedRegions(regions), S_OK);
+  EXPECT_EQ(engine.CountConflicts(), 1);
+  EXPECT_EQ(static_cast<VyrQelMsbInterface*>(engine.GetInterfaces().GetFirst())->_State, State::Conflict);
 }
 
 // Without a topology or arguments the updates say so and change nothing.

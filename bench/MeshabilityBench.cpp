@@ -8,7 +8,6 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,7 +27,8 @@ VyrTestRegionTopology& GridOf(std::int64_t perSide)
   {
     const double side = kBlock * static_cast<double>(perSide);
     const int count = static_cast<int>(perSide);
-    grid = std::make_unique<VyrTestRegionTopology>(VyrBodyBuilder::BlockGrid(side, side, side, count, count, count));
+    grid = std::make_unique<VyrTestRegionTopology>(
+        VyrBodyBuilder::BlockGrid(side, side, side, count, count, count));
   }
   return *grid;
 }
@@ -58,9 +58,9 @@ void ComputeMeshability(benchmark::State& state)
     }
   const auto regions = state.range(0) * state.range(0) * state.range(0);
   state.counters["regions"] = static_cast<double>(regions);
-  state.counters["per region"] = benchmark::Counter(static_cast<double>(regions),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per region"] =
+      benchmark::Counter(static_cast<double>(regions),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void ReadTags(benchmark::State& state)
@@ -86,5 +86,10 @@ void ReadTags(benchmark::State& state)
 }  // namespace
 
 // Waits for the engine's computation and the block techniques.
-BENCHMARK(ComputeMeshability)->Name("DISABLED_ComputeMeshability")->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComputeMeshability)
+    ->Name("DISABLED_ComputeMeshability")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadTags)->Name("DISABLED_ReadTags")->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -13,9 +13,8 @@
 #include "VyrQelTopRegion.h"
 #include "VyrStepReader.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,8 @@ struct Computed
     int count = 0;
     for (void* record : engine.GetRecords())
     {
-      const VyrQelMsbMeshableVol* active = static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
+      const VyrQelMsbMeshableVol* active =
+          static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
       count += active && active->GetKind() == kind;
     }
     return count;
@@ -81,9 +81,10 @@ TEST(MeshabilityQueries, DISABLED_BlocksAreMappedAndMeshedInOrder)
     VyrBody_var body;
     int blocks;
   };
-  const std::vector<Case> cases = {{"block-grid", Made("block-grid.step"), 6},
-                                   {"l-block", Made("l-block.step"), 3},
-                                   {"2 x 2 x 2 blocks", VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2), 8}};
+  const std::vector<Case> cases = {
+      {"block-grid", Made("block-grid.step"), 6},
+      {"l-block", Made("l-block.step"), 3},
+      {"2 x 2 x 2 blocks", VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2), 8}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);

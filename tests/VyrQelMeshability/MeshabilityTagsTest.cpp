@@ -12,9 +12,8 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,8 @@ enum class Field { Count, Stream, Other };
 class Layout
 {
 public:
-  explicit Layout(const VyrRawCollint& tags) : _Tags(tags), _Fields(static_cast<std::size_t>(tags.Size()) + 1) {}
+  explicit Layout(const VyrRawCollint& tags) : _Tags(tags), _Fields(static_cast<std::size_t>(tags.Size()) + 1)
+  {}
 
   bool Walk()
   {
@@ -182,7 +182,8 @@ std::vector<VyrQelMsbTechKind> Kinds(const VyrQelMsbMeshabilityEngine& engine)
   std::vector<VyrQelMsbTechKind> kinds;
   for (void* record : engine.GetRecords())
   {
-    const VyrQelMsbMeshableVol* active = static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
+    const VyrQelMsbMeshableVol* active =
+        static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
     kinds.push_back(active ? active->GetKind() : VyrQelMsbTechKind::None);
   }
   return kinds;
@@ -224,8 +225,8 @@ TEST(MeshabilityTags, DISABLED_ABoxIsOneMappedBlockInTheLayout)
 // Waits for the engine's computation and the block techniques.
 TEST(MeshabilityTags, DISABLED_AFreshEngineReadsTheSameTechniquesBack)
 {
-  for (const auto& [name, body] : {std::pair{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0)},
-                                   std::pair{"blocks", Blocks()}})
+  for (const auto& [name, body] :
+       {std::pair{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0)}, std::pair{"blocks", Blocks()}})
   {
     SCOPED_TRACE(name);
     Computed first(body);
@@ -268,7 +269,8 @@ void ExpectAlteredRefused(Computed& blocks, Field field, const std::vector<int>&
       {
         VyrRawCollint altered = blocks.tags;
         altered.Set(position, value);
-        ExpectRefused(blocks.solid, altered, "integer " + std::to_string(position) + " set to " + std::to_string(value));
+        ExpectRefused(blocks.solid, altered,
+                      "integer " + std::to_string(position) + " set to " + std::to_string(value));
       }
 }
 }  // namespace

@@ -14,7 +14,6 @@
 #include "VyrQelTopRegion.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -69,7 +68,7 @@ class RefusingTechnique : public VyrQelMsbMeshableVol
 {
 public:
   RefusingTechnique(VyrQelTopRegion* region, VyrQelTopDomain* refused)
-    : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
+      : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
   {
     _Kind = VyrQelMsbTechKind::Free;
     _Meshable = 1;

@@ -18,7 +18,8 @@
 #include "VyrQelTopVolume.h"
 #include "VyrVolume.h"
 
-namespace VyrQelMsbEngineAccess {
+namespace VyrQelMsbEngineAccess
+{
 
 inline VyrQelMsbRegionMeshability* RecordAt(const VyrQelArrayOfPtr& records, int index)
 {

@@ -2,9 +2,8 @@
 // record: the techniques by region and by kind, the meshing order, the incompatible interfaces and
 // the short edges, the entities to control, the dump, and the few record operations of the same
 // family (records made on demand, user techniques kept or removed, conflicts after mesh deletion).
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelMsbEngineAccess.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMidpointVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
@@ -21,14 +20,15 @@
 
 using namespace VyrQelMsbEngineAccess;
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
-constexpr int kReferenceChannel = 5;  // the trace channel of the mesh references
-constexpr double kMergeRatio = 0.5;   // of the mesh size: edges that a hex mesh may merge away
+constexpr int kReferenceChannel = 5;     // the trace channel of the mesh references
+constexpr double kMergeRatio = 0.5;      // of the mesh size: edges that a hex mesh may merge away
 constexpr double kCollapseRatio = 0.25;  // of the mesh size: edges that may collapse on an interface
-constexpr int kControlSetRoom = 2;    // the least room of the set of objects already controlled
+constexpr int kControlSetRoom = 2;       // the least room of the set of objects already controlled
 
 std::vector<VyrQelMsbRegionMeshability*> Records(const VyrQelArrayOfPtr& records)
 {
@@ -120,7 +120,8 @@ void VyrQelMsbMeshabilityEngine::GetRegionByActiveTech(VyrQelListOfTopologicalOb
   }
 }
 
-namespace {
+namespace
+{
 
 template <class Test>
 void AppendVolumeCells(const VyrQelArrayOfPtr& records, VyrListPtrVyrCell& cells, Test qualifies)
@@ -135,28 +136,33 @@ void AppendVolumeCells(const VyrQelArrayOfPtr& records, VyrListPtrVyrCell& cells
 
 void VyrQelMsbMeshabilityEngine::GetSweepableVolumes(VyrListPtrVyrCell& cells) const
 {
-  AppendVolumeCells(_Records, cells, [](const VyrQelMsbRegionMeshability& record) { return record.IsSweep(); });
+  AppendVolumeCells(_Records, cells,
+                    [](const VyrQelMsbRegionMeshability& record) { return record.IsSweep(); });
 }
 
 void VyrQelMsbMeshabilityEngine::GetMappedVolumes(VyrListPtrVyrCell& cells) const
 {
-  AppendVolumeCells(_Records, cells, [](const VyrQelMsbRegionMeshability& record) { return record.IsMapped(); });
+  AppendVolumeCells(_Records, cells,
+                    [](const VyrQelMsbRegionMeshability& record) { return record.IsMapped(); });
 }
 
 void VyrQelMsbMeshabilityEngine::GetMidpointVolumes(VyrListPtrVyrCell& cells) const
 {
-  AppendVolumeCells(_Records, cells, [](const VyrQelMsbRegionMeshability& record) { return record.IsMidpoint(); });
+  AppendVolumeCells(_Records, cells,
+                    [](const VyrQelMsbRegionMeshability& record) { return record.IsMidpoint(); });
 }
 
 void VyrQelMsbMeshabilityEngine::GetStructuredVolumes(VyrListPtrVyrCell& cells) const
 {
-  AppendVolumeCells(_Records, cells,
-                    [](const VyrQelMsbRegionMeshability& record) { return record.IsMapped() || record.IsMidpoint(); });
+  AppendVolumeCells(_Records, cells, [](const VyrQelMsbRegionMeshability& record) {
+    return record.IsMapped() || record.IsMidpoint();
+  });
 }
 
 void VyrQelMsbMeshabilityEngine::GetUnMeshableVolumes(VyrListPtrVyrCell& cells) const
 {
-  AppendVolumeCells(_Records, cells, [](const VyrQelMsbRegionMeshability& record) { return !record._Computed; });
+  AppendVolumeCells(_Records, cells,
+                    [](const VyrQelMsbRegionMeshability& record) { return !record._Computed; });
 }
 
 void VyrQelMsbMeshabilityEngine::GetUncomputedRegions(VyrQelListOfTopologicalObject& regions) const
@@ -176,7 +182,8 @@ void VyrQelMsbMeshabilityEngine::CollectComputedVolumes(VyrQelHashPTab& volumes)
 
 // The meshing order.
 
-namespace {
+namespace
+{
 
 // The steps of GetMeshableVolSortedByMeshing, over the engine's records: the sweeps that can start
 // from a surface mesh already there, then the free regions and the techniques without blocking
@@ -185,8 +192,10 @@ class MeshingOrder
 {
 public:
   MeshingOrder(const VyrQelArrayOfPtr& records, VyrQelArrayOfPtr& techniques, VyrQelArrayOfPtr& freeRegions)
-    : _Records(Records(records)), _Techniques(techniques), _FreeRegions(freeRegions),
-      _Start(techniques.Size() + freeRegions.Size())
+      : _Records(Records(records)),
+        _Techniques(techniques),
+        _FreeRegions(freeRegions),
+        _Start(techniques.Size() + freeRegions.Size())
   {}
 
   HRESULT Sort(const VyrQelListOfTopologicalObject* regions)
@@ -350,7 +359,8 @@ void VyrQelMsbMeshabilityEngine::GetIncompatibleInterfaces(VyrQelListOfTopologic
   if (_Records.IsEmpty())
     return;
   for (const VyrQelMsbRegionMeshability* record : Records(_Records))
-    if (const VyrQelMsbMeshableVol* active = record->GetActiveTechnique(); active && active->GetIncompatibleDomains())
+    if (const VyrQelMsbMeshableVol* active = record->GetActiveTechnique();
+        active && active->GetIncompatibleDomains())
       for (VyrQelTopologicalObject* domain : *active->GetIncompatibleDomains())
         if (domain && !domains.Contains(domain))
           domains.Append(domain);
@@ -380,7 +390,8 @@ void VyrQelMsbMeshabilityEngine::GetIncompatibleInterfaces(VyrListPtrVyrCell& ce
     }
   };
   for (const VyrQelMsbRegionMeshability* record : Records(_Records))
-    if (const VyrQelMsbMeshableVol* active = record->GetActiveTechnique(); active && active->GetIncompatibleDomains())
+    if (const VyrQelMsbMeshableVol* active = record->GetActiveTechnique();
+        active && active->GetIncompatibleDomains())
       for (VyrQelTopologicalObject* domain : *active->GetIncompatibleDomains())
         appendFaces(domain);
   for (void* entry : _Interfaces)
@@ -562,7 +573,8 @@ void VyrQelMsbMeshabilityEngine::PrintData() const
     else if (active && active->IsMidpoint())
       out->TraPrint("  Midpoint meshing technique is applied. Region is bounded by %d logical sides.\n",
                     static_cast<VyrQelMsbMidpointVol*>(active)->GetNumberOfSides());
-    else if (VyrQelMsbSweepVol* sweep = AsSweep(active); sweep && sweep->GetSourceSide() && sweep->GetTargetSide())
+    else if (VyrQelMsbSweepVol* sweep = AsSweep(active);
+             sweep && sweep->GetSourceSide() && sweep->GetTargetSide())
       for (const VyrQelMsbSideDomain* side : {sweep->GetSourceSide(), sweep->GetTargetSide()})
       {
         const VyrQelListOfTopologicalObject* domains = side->GetDomains();
@@ -574,8 +586,8 @@ void VyrQelMsbMeshabilityEngine::PrintData() const
   for (int j = 0; j < _Interfaces.Size(); ++j)
   {
     const VyrQelMsbInterface* interface = InterfaceAt(_Interfaces, j);
-    if (!interface || !interface->_StartRecord || !interface->_EndRecord || !interface->_StartRecord->_Region ||
-        !interface->_EndRecord->_Region)
+    if (!interface || !interface->_StartRecord || !interface->_EndRecord ||
+        !interface->_StartRecord->_Region || !interface->_EndRecord->_Region)
       continue;
     const int start = static_cast<int>(interface->_StartRecord->_Region->GetTag());
     const int end = static_cast<int>(interface->_EndRecord->_Region->GetTag());
@@ -585,17 +597,19 @@ void VyrQelMsbMeshabilityEngine::PrintData() const
       out->TraPrint("  %d: Interface between region %d and region %d is CONFLICT\n", j + 1, start, end);
       break;
     case State::StartDependent:
-      out->TraPrint("  %d: Interface between region %d and region %d is START_DEPENDEDNT \n", j + 1, start, end);
+      out->TraPrint("  %d: Interface between region %d and region %d is START_DEPENDEDNT \n", j + 1, start,
+                    end);
       break;
     case State::EndDependent:
-      out->TraPrint("  %d: Interface between region %d and region %d is END_DEPENDEDNT \n", j + 1, start, end);
+      out->TraPrint("  %d: Interface between region %d and region %d is END_DEPENDEDNT \n", j + 1, start,
+                    end);
       break;
     case State::Independent:
       out->TraPrint("  %d: Interface between region %d and region %d is INDEPENDENT \n", j + 1, start, end);
       break;
     case State::IndependentNgbrMap:
-      out->TraPrint("  %d: Interface between region %d and region %d is INDEPENDENT_NGBR_MAP \n", j + 1, start,
-                    end);
+      out->TraPrint("  %d: Interface between region %d and region %d is INDEPENDENT_NGBR_MAP \n", j + 1,
+                    start, end);
       break;
     default:
       out->TraPrint("  %d: Interface between region %d and region %d is UNKNOWN \n", j + 1, start, end);
@@ -631,11 +645,11 @@ HRESULT VyrQelMsbMeshabilityEngine::RemoveUserTech(VyrQelTopRegion* region)
     other->RegisterWireEnds(_VertexSet, 1);
   const std::uint32_t previous = record->_PreviousKind;
   const VyrQelMsbMeshableVol* technique = record->ComputeActiveTechnique(
-    _VertexSet, previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep) ? 1 : 0,
-    previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped) ||
-        previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Midpoint)
-      ? 1
-      : 0);
+      _VertexSet, previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep) ? 1 : 0,
+      previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped) ||
+              previous == static_cast<std::uint32_t>(VyrQelMsbTechKind::Midpoint)
+          ? 1
+          : 0);
   if (!technique || !technique->IsMeshable())
     return S_OK;
   VYR_TRY(CreateInterfaces(record));
@@ -649,10 +663,12 @@ HRESULT VyrQelMsbMeshabilityEngine::UpdateAfterGlobalMeshDeletion()
   for (void* entry : _Interfaces)
   {
     auto* interface = static_cast<VyrQelMsbInterface*>(entry);
-    if (!interface || interface->_State != State::Conflict || !interface->_StartRecord || !interface->_EndRecord)
+    if (!interface || interface->_State != State::Conflict || !interface->_StartRecord ||
+        !interface->_EndRecord)
       continue;
-    const State state = ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
-                                              interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+    const State state =
+        ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                              interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
     if (state != State::Conflict)
     {
       interface->_State = state;

@@ -1,11 +1,10 @@
 // The engine's answers about surface meshes: which domains the active sweeps start from and must be
 // meshed first, which meshes stay when a volume mesh goes, the sources and targets of the sweeps,
 // the pattern that a domain's mesh must follow and the corners of a sweep's lateral domain.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMsbEngineAccess.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelTopDomain.h"
@@ -17,7 +16,8 @@
 
 using namespace VyrQelMsbEngineAccess;
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
@@ -35,10 +35,7 @@ VyrQelMsbSweepVol* ActiveSweep(const VyrQelMsbRegionMeshability* record)
 }
 
 // No technique or the free one: the neighbour meshes whatever it is given.
-bool HasNoHexTechnique(const VyrQelMsbRegionMeshability* record)
-{
-  return !record || record->IsFree();
-}
+bool HasNoHexTechnique(const VyrQelMsbRegionMeshability* record) { return !record || record->IsFree(); }
 
 // The record's interface over a domain, or null.
 VyrQelMsbInterface* InterfaceOn(const VyrQelMsbRegionMeshability* record, const VyrQelTopDomain* domain)
@@ -110,7 +107,8 @@ void VyrQelMsbMeshabilityEngine::GetActiveSourceDomains(VyrQelListOfTopologicalO
       continue;
     const VyrQelMsbSideDomain* startSource = start->GetSourceSide();
     const VyrQelMsbSideDomain* endSource = end->GetSourceSide();
-    if ((startSource && startSource->IsIn(interface->_Domain)) || (endSource && endSource->IsIn(interface->_Domain)))
+    if ((startSource && startSource->IsIn(interface->_Domain)) ||
+        (endSource && endSource->IsIn(interface->_Domain)))
       AppendTo(domains, interface->_Domain);
   }
 }
@@ -198,7 +196,8 @@ bool VyrQelMsbMeshabilityEngine::IsActiveSourceEdge(VyrQelTopEdge* edge, VyrList
   return false;
 }
 
-namespace {
+namespace
+{
 
 // The steps of GetActiveSourceDomainsAndDepndRgns: from the region whose volume mesh goes, the
 // source domains whose surface meshes stay and the regions that must be meshed again with it.
@@ -207,7 +206,10 @@ class SourcesAndDependents
 public:
   SourcesAndDependents(const VyrQelArrayOfPtr& records, const VyrQelMapPtrToPtr& recordMap,
                        VyrQelMsbMeshabilityEngine& engine, VyrQelListOfTopologicalObject& domains)
-    : _Records(records), _RecordMap(recordMap), _Engine(engine), _Domains(domains)
+      : _Records(records),
+        _RecordMap(recordMap),
+        _Engine(engine),
+        _Domains(domains)
   {}
 
   HRESULT Collect(VyrQelMsbRegionMeshability* start, VyrQelListOfTopologicalObject& regions)
@@ -346,9 +348,10 @@ private:
 
 }  // namespace
 
-HRESULT VyrQelMsbMeshabilityEngine::GetActiveSourceDomainsAndDepndRgns(VyrQelTopRegion* region,
-                                                                       VyrQelListOfTopologicalObject& domains,
-                                                                       VyrQelListOfTopologicalObject& regions) const
+HRESULT
+VyrQelMsbMeshabilityEngine::GetActiveSourceDomainsAndDepndRgns(VyrQelTopRegion* region,
+                                                               VyrQelListOfTopologicalObject& domains,
+                                                               VyrQelListOfTopologicalObject& regions) const
 {
   if (!region)
     return E_INVALIDARG;
@@ -418,17 +421,20 @@ HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcTgtDomains(VyrQelListOfTopologicalO
   return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcTgtDomains(VyrQelTopRegion*, VyrQelListOfTopologicalObject& sources,
+HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcTgtDomains(VyrQelTopRegion*,
+                                                        VyrQelListOfTopologicalObject& sources,
                                                         VyrQelListOfTopologicalObject& targets) const
 {
   return GetSwpSrcTgtDomains(sources, targets);
 }
 
-namespace {
+namespace
+{
 
 // The source and target sides of every active sweep, of the listed regions only when a list is given.
 template <class Visit>
-void ForEachSweepSide(const VyrQelArrayOfPtr& records, const VyrQelListOfTopologicalObject* regions, Visit visit)
+void ForEachSweepSide(const VyrQelArrayOfPtr& records, const VyrQelListOfTopologicalObject* regions,
+                      Visit visit)
 {
   for (void* entry : records)
   {
@@ -484,7 +490,8 @@ void VyrQelMsbMeshabilityEngine::GetSourceTargetDomains(VyrQelListOfTopologicalO
   });
 }
 
-void VyrQelMsbMeshabilityEngine::GetSourceTargetDomains(VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
+void VyrQelMsbMeshabilityEngine::GetSourceTargetDomains(VyrListPtrVyrCell& sources,
+                                                        VyrListPtrVyrCell& targets) const
 {
   ForEachSweepSide(_Records, nullptr, [&](const auto* source, const auto* target) {
     AppendFaceCells(source, sources);
@@ -493,7 +500,8 @@ void VyrQelMsbMeshabilityEngine::GetSourceTargetDomains(VyrListPtrVyrCell& sourc
 }
 
 void VyrQelMsbMeshabilityEngine::GetSourceTargetDomains(VyrQelListOfTopologicalObject& regions,
-                                                        VyrListPtrVyrCell& sources, VyrListPtrVyrCell& targets) const
+                                                        VyrListPtrVyrCell& sources,
+                                                        VyrListPtrVyrCell& targets) const
 {
   ForEachSweepSide(_Records, &regions, [&](const auto* source, const auto* target) {
     AppendFaceCells(source, sources);
@@ -548,7 +556,7 @@ HRESULT VyrQelMsbMeshabilityEngine::GetMeshPattern(VyrQelTopDomain* domain, unsi
     unsigned char viewMapped = 0, viewMidpoint = 0;
     int viewSides = 0;
     VYR_TRY(static_cast<VyrQelMsbStructuredVol*>(active)->GetFacePattern(domain, viewMapped, viewMidpoint,
-                                                                        viewSides));
+                                                                         viewSides));
     if (viewMapped)
     {
       mapped = 1;
@@ -565,7 +573,8 @@ HRESULT VyrQelMsbMeshabilityEngine::GetMeshPattern(VyrQelTopDomain* domain, unsi
   return S_OK;
 }
 
-void VyrQelMsbMeshabilityEngine::GetLateralCorners(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& corners,
+void VyrQelMsbMeshabilityEngine::GetLateralCorners(VyrQelTopDomain* domain,
+                                                   VyrQelListOfTopologicalObject& corners,
                                                    VyrQelMsbSweepVol*& sweep) const
 {
   sweep = nullptr;

@@ -2,9 +2,8 @@
 // part (its count of entries, then one entry a region: region, user flag, technique code and the
 // technique's own block), its readers for a fresh engine and for undo and redo, and the shorter list
 // of interface states.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbStructuredVol.h"
@@ -13,13 +12,14 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
-constexpr int kTriple = 3;            // index, domain, state: one interface in the interface tags
-constexpr int kVersionOne = 1;        // the layout without the user field
-constexpr int kStateCount = 6;        // the interface states run from 0 to 5
+constexpr int kTriple = 3;      // index, domain, state: one interface in the interface tags
+constexpr int kVersionOne = 1;  // the layout without the user field
+constexpr int kStateCount = 6;  // the interface states run from 0 to 5
 constexpr std::uint32_t kFreeKind = static_cast<std::uint32_t>(VyrQelMsbTechKind::Free);
 
 VyrQelMsbInterface* InterfaceAt(const VyrQelArrayOfPtr& interfaces, int index)
@@ -42,13 +42,15 @@ VyrQelTopRegion* RegionOf(VyrQelTopManager* manager, int tag)
   if (!manager || tag <= 0)
     return nullptr;
   VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag));
-  return object && object->GetDimension() == VyrQelTopologicalDimension::Region ? static_cast<VyrQelTopRegion*>(object)
-                                                                                : nullptr;
+  return object && object->GetDimension() == VyrQelTopologicalDimension::Region
+             ? static_cast<VyrQelTopRegion*>(object)
+             : nullptr;
 }
 
 bool IsTechniqueCode(int code)
 {
-  return code >= static_cast<int>(VyrQelMsbTechKind::Sweep) && code <= static_cast<int>(VyrQelMsbTechKind::Midpoint);
+  return code >= static_cast<int>(VyrQelMsbTechKind::Sweep) &&
+         code <= static_cast<int>(VyrQelMsbTechKind::Midpoint);
 }
 
 }  // namespace
@@ -78,8 +80,9 @@ static HRESULT DecideInterfaces(VyrQelMsbMeshabilityEngine& engine, VyrQelMsbReg
       return VYR_FAIL("an interface of the region has lost its other record");
     if (!other->GetActiveTechnique() || !interface->_StartRecord || !interface->_EndRecord)
       continue;
-    interface->_State = engine.ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
-                                                     interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+    interface->_State =
+        engine.ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                                     interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
   }
   return S_OK;
 }
@@ -117,7 +120,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
       return VYR_FAIL("a region entry ends before its technique code");
     const bool userApplied = !versionOne && user == 1;
 
-    const bool readsBlock = versionOne ? code == static_cast<int>(VyrQelMsbTechKind::Sweep) : IsTechniqueCode(code);
+    const bool readsBlock =
+        versionOne ? code == static_cast<int>(VyrQelMsbTechKind::Sweep) : IsTechniqueCode(code);
     if (code != 0 && !readsBlock)
     {
       // Version 1 knew codes that it did not store; the current writer makes no other code, so the
@@ -146,7 +150,7 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
       record->_UserKind = static_cast<std::uint32_t>(code);
     }
     VyrQelMsbMeshableVol* technique =
-      record->BuildTechniqueFromTags(tags, cursor, static_cast<VyrQelMsbTechKind>(code), _VertexSet);
+        record->BuildTechniqueFromTags(tags, cursor, static_cast<VyrQelMsbTechKind>(code), _VertexSet);
     if (!technique || !technique->IsMeshable())
       return VYR_FAIL("a region's technique cannot be rebuilt from its tags");
     VYR_TRY(record->SetActiveTechnique(technique, _VertexSet));
@@ -160,10 +164,9 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
   return FinalizeInterfaces();
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::SortRegionsByActiveTechFromTags(const VyrRawCollint& tags,
-                                                                    VyrQelListOfTopologicalObject& sweepRegions,
-                                                                    VyrQelListOfTopologicalObject& mappedRegions,
-                                                                    VyrQelListOfTopologicalObject& midpointRegions) const
+HRESULT VyrQelMsbMeshabilityEngine::SortRegionsByActiveTechFromTags(
+    const VyrRawCollint& tags, VyrQelListOfTopologicalObject& sweepRegions,
+    VyrQelListOfTopologicalObject& mappedRegions, VyrQelListOfTopologicalObject& midpointRegions) const
 {
   if (!_TopManager)
     return E_UNEXPECTED;
@@ -292,7 +295,8 @@ HRESULT VyrQelMsbMeshabilityEngine::SetInterfacesFromTags(const VyrRawCollint& t
     if (domainTag <= 0 || index >= _Interfaces.Size() || state < 0 || state >= kStateCount)
       continue;
     VyrQelMsbInterface* interface = InterfaceAt(_Interfaces, index);
-    VyrQelTopologicalObject* domain = _TopManager->GetObjectFromStreamNumber(static_cast<unsigned>(domainTag));
+    VyrQelTopologicalObject* domain =
+        _TopManager->GetObjectFromStreamNumber(static_cast<unsigned>(domainTag));
     if (!interface || !domain || domain->GetDimension() != VyrQelTopologicalDimension::Domain ||
         interface->_Domain != domain)
       continue;

@@ -1,9 +1,8 @@
 // The engine after the first computation: incremental updates when regions change, the user's
 // techniques applied and removed, the binding again to a rebuilt topology, the interfaces over
 // meshed domains, and the edges that bound incompatible interfaces.
-#include "VyrQelMsbMeshabilityEngine.h"
-
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbSweepVol.h"
@@ -11,7 +10,8 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 
-namespace {
+namespace
+{
 
 using State = VyrQelMsbInterfaceState;
 
@@ -27,8 +27,9 @@ VyrQelMsbInterface* InterfaceAt(const VyrQelArrayOfPtr& interfaces, int index)
 VyrQelMsbRegionMeshability* Lookup(const VyrQelMapPtrToPtr& map, const void* region)
 {
   void* found = nullptr;
-  return region && map.Lookup(const_cast<void*>(region), found) >= 0 ? static_cast<VyrQelMsbRegionMeshability*>(found)
-                                                                      : nullptr;
+  return region && map.Lookup(const_cast<void*>(region), found) >= 0
+             ? static_cast<VyrQelMsbRegionMeshability*>(found)
+             : nullptr;
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ HRESULT VyrQelMsbMeshabilityEngine::RemoveRecords(VyrQelListOfTopologicalObject&
   _VertexSet.Reset();
   for (void* entry : _Records)
   {
-    const VyrQelMsbMeshableVol* active = static_cast<VyrQelMsbRegionMeshability*>(entry)->GetActiveTechnique();
+    const VyrQelMsbMeshableVol* active =
+        static_cast<VyrQelMsbRegionMeshability*>(entry)->GetActiveTechnique();
     if (active && active->IsSweep())
       active->RegisterWireEnds(_VertexSet);
   }
@@ -147,8 +149,9 @@ HRESULT VyrQelMsbMeshabilityEngine::UpdateUnMeshedRegions(VyrQelListOfTopologica
         return VYR_FAIL("a region's interface list holds a null interface");
       if (!other)
         return VYR_FAIL("an interface of the region has lost its other record");
-      interface->_State = ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
-                                                interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+      interface->_State =
+          ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                                interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
       conflicts += interface->_State == State::Conflict;
     }
     if (conflicts == 0)
@@ -188,8 +191,9 @@ HRESULT VyrQelMsbMeshabilityEngine::ApplyUserTech(VyrQelTopRegion* region)
       return VYR_FAIL("an interface of the region has lost its other record");
     if (!other->GetActiveTechnique())
       continue;
-    interface->_State = ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
-                                              interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
+    interface->_State =
+        ComputeInterfaceState(interface->_StartRecord->GetActiveTechnique(),
+                              interface->_EndRecord->GetActiveTechnique(), interface->_Domain);
     conflicts += interface->_State == State::Conflict;
   }
   if (conflicts == 0)
@@ -250,8 +254,10 @@ HRESULT VyrQelMsbMeshabilityEngine::ApplyFreeUserTech(VyrQelListOfTopologicalObj
   return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
-                                                   VyrQelListOfTopologicalObject& targets, unsigned char& reversed)
+HRESULT VyrQelMsbMeshabilityEngine::BuildSweepTech(VyrQelTopRegion* region,
+                                                   VyrQelListOfTopologicalObject& sources,
+                                                   VyrQelListOfTopologicalObject& targets,
+                                                   unsigned char& reversed)
 {
   if (!region)
     return E_INVALIDARG;
@@ -262,7 +268,8 @@ HRESULT VyrQelMsbMeshabilityEngine::BuildSweepTech(VyrQelTopRegion* region, VyrQ
   return record->BuildSweepUserTechnique(sources, targets, prepared, reversed);
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::BuildSweepTech(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
+HRESULT VyrQelMsbMeshabilityEngine::BuildSweepTech(VyrQelTopRegion* region,
+                                                   VyrQelListOfTopologicalObject& sources,
                                                    unsigned char& flag)
 {
   if (!region)
@@ -293,7 +300,8 @@ HRESULT VyrQelMsbMeshabilityEngine::BuildFreeUserTech(VyrQelTopRegion* region)
   return S_OK;
 }
 
-HRESULT VyrQelMsbMeshabilityEngine::DeleteInactiveUserTech(VyrQelHashPTab& activeRegions, unsigned char& changed)
+HRESULT VyrQelMsbMeshabilityEngine::DeleteInactiveUserTech(VyrQelHashPTab& activeRegions,
+                                                           unsigned char& changed)
 {
   _IncompatibleEdges.reset();
   changed = 0;
@@ -389,7 +397,8 @@ bool VyrQelMsbMeshabilityEngine::ConsistentSurfaceMesh(VyrQelTopDomain* domain, 
     if (!record)
       continue;
     unsigned char sideLateral = 0, sideTarget = 0, sideMapped = 0;
-    consistent = record->CheckSurfaceMeshSide(domain, tolerateFree, sideLateral, sideTarget, sideMapped) && consistent;
+    consistent =
+        record->CheckSurfaceMeshSide(domain, tolerateFree, sideLateral, sideTarget, sideMapped) && consistent;
     lateral |= sideLateral;
     target |= sideTarget;
     mapped |= sideMapped;

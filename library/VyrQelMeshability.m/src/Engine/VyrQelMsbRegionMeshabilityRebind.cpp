@@ -1,8 +1,7 @@
 // A region record after its topology was rebuilt from the same geometry: its active technique binds
 // itself to the new topological objects and stays as the record's only candidate.
-#include "VyrQelMsbRegionMeshability.h"
-
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
 
 HRESULT VyrQelMsbRegionMeshability::RebindTechnique(VyrQelTopManager* topManager, VyrQelPath* path)
 {

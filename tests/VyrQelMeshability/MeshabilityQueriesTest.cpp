@@ -11,7 +11,9 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
+#include "VyrTrace.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -183,4 +185,44 @@ TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
     solid.engine.GetSweepableVolumes(swept);
     EXPECT_EQ(swept.Size(), volumes);
   }
+}
+
+// The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh
+// state and technique, a line for each interface with its state; nothing when the channel is off.
+// Waits for the engine's computation and the block techniques.
+TEST(MeshabilityQueries, DISABLED_TheDumpNamesRegionsTechniquesAndStates)
+{
+  Computed pair(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
+  ASSERT_EQ(pair.computed, S_OK);
+  VyrTrace* channel = VyrQelTraceServices::_MshRef;
+  ASSERT_NE(channel, nullptr);
+  channel->SetActive(true);
+  channel->StartCapture();
+  channel->ClearCapture();
+  pair.engine.PrintData();
+  EXPECT_EQ(channel->GetCapture(), "") << "the trace type is off";
+
+  VyrQelTraceServices::SetTraceActive(5, true);
+  pair.engine.PrintData();
+  const std::string dump = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, false);
+  channel->ClearCapture();
+  channel->WriteToStandardOutput();
+  channel->SetActive(false);
+
+  // Records come in visiting order; the interface starts at the record made first.
+  ASSERT_EQ(pair.engine.GetRecords().Size(), 2);
+  const VyrQelTopRegion* first =
+      static_cast<VyrQelMsbRegionMeshability*>(pair.engine.GetRecords()[1])->_Region;
+  const VyrQelTopRegion* second =
+      static_cast<VyrQelMsbRegionMeshability*>(pair.engine.GetRecords()[2])->_Region;
+  const std::string a = std::to_string(first->GetTag()), b = std::to_string(second->GetTag());
+  EXPECT_NE(dump.find("1: Node - Region tag: " + a +
+                      " \n  Volume is not meshed.\n  Map meshing technique is applied.\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("2: Node - Region tag: " + b + " \n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  1: Interface between region " + a + " and region " + b + " is INDEPENDENT \n"),
+            std::string::npos)
+      << dump;
 }

@@ -293,7 +293,7 @@ TEST(MeshabilityTags, DISABLED_CutListsAndBadCountsAreRefused)
 }
 
 // So is a list with one stream number that names nothing.
-// Waits for the block techniques to refuse a side they cannot read (they keep it as a null side).
+// Waits for the engine's computation and the block techniques.
 TEST(MeshabilityTags, DISABLED_BadStreamNumbersAreRefused)
 {
   Computed blocks(Blocks());

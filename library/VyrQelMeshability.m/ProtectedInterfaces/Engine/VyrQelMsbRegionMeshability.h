@@ -68,6 +68,9 @@ public:
   HRESULT RestoreFromTags(VyrQelMsbTechKind kind, const VyrRawCollint& tags, int& cursor, VyrQelHashPTab& vertexSet,
                           unsigned char userFlag);
   HRESULT AppendTags(VyrRawCollint& tags) const;
+  // Binds the active technique again to a topology rebuilt from the same geometry and keeps it as
+  // the only candidate; nothing without an active technique.
+  HRESULT RebindTechnique(VyrQelTopManager* topManager, VyrQelPath* path);
 
   // User techniques.
   HRESULT BuildStructuredUserTechnique(VyrQelMapPtrToPtr& recordMap);

@@ -85,11 +85,10 @@ void ReadTags(benchmark::State& state)
 }
 }  // namespace
 
-// Waits for the engine's computation and the block techniques.
 BENCHMARK(ComputeMeshability)
-    ->Name("DISABLED_ComputeMeshability")
+    ->Name("ComputeMeshability")
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadTags)->Name("DISABLED_ReadTags")->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTags)->Name("ReadTags")->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -85,8 +85,7 @@ TEST(MeshabilityMgr, EveryBlockOfAGridIsRecordedOnce)
   EXPECT_EQ(manager.ComputedWithResepectTopology(), 0);
 }
 
-// Waits for the structured analysis, the mapped block and the tags.
-TEST(MeshabilityMgr, DISABLED_TheTagsOfABoxAreReadBackByAFreshManager)
+TEST(MeshabilityMgr, TheTagsOfABoxAreReadBackByAFreshManager)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);
@@ -112,8 +111,8 @@ TEST(MeshabilityMgr, DISABLED_TheTagsOfABoxAreReadBackByAFreshManager)
     EXPECT_EQ(read[i], written[i]) << i;
 }
 
-// Waits for the tags. A version the reader does not know is recomputed and written again as 2.
-TEST(MeshabilityMgr, DISABLED_TagsOfAnUnknownVersionAreComputedAgain)
+// A version the reader does not know is recomputed and written again as 2.
+TEST(MeshabilityMgr, TagsOfAnUnknownVersionAreComputedAgain)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);

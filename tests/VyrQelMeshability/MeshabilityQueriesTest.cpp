@@ -74,8 +74,7 @@ struct Computed
 
 // Blocks that share whole faces are all mapped and agree everywhere: nothing is incompatible, every
 // block is in the meshing order and none is left to free meshing.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityQueries, DISABLED_BlocksAreMappedAndMeshedInOrder)
+TEST(MeshabilityQueries, BlocksAreMappedAndMeshedInOrder)
 {
   struct Case
   {
@@ -126,8 +125,7 @@ TEST(MeshabilityQueries, DISABLED_BlocksAreMappedAndMeshedInOrder)
 
 // A region made free goes to the free regions of the order; the pattern of a domain it shares with
 // a block says free, of a domain between blocks mapped, and of no domain nothing.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityQueries, DISABLED_AFreeRegionAndTheMeshPatterns)
+TEST(MeshabilityQueries, AFreeRegionAndTheMeshPatterns)
 {
   Computed grid(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
   ASSERT_EQ(grid.computed, S_OK);
@@ -189,8 +187,7 @@ TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
 
 // The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh
 // state and technique, a line for each interface with its state; nothing when the channel is off.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityQueries, DISABLED_TheDumpNamesRegionsTechniquesAndStates)
+TEST(MeshabilityQueries, TheDumpNamesRegionsTechniquesAndStates)
 {
   Computed pair(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
   ASSERT_EQ(pair.computed, S_OK);

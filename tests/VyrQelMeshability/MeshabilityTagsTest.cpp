@@ -201,8 +201,7 @@ VyrBody_var Blocks() { return VyrBodyBuilder::BlockGrid(30.0, 20.0, 10.0, 3, 2, 
 
 // A box is one mapped block: its entry is the region, no user technique, code 2, then six sides of
 // one four-sided domain each, twelve one-edge wires and the eight corners.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_ABoxIsOneMappedBlockInTheLayout)
+TEST(MeshabilityTags, ABoxIsOneMappedBlockInTheLayout)
 {
   Computed box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
   ASSERT_EQ(box.computed, S_OK);
@@ -222,8 +221,7 @@ TEST(MeshabilityTags, DISABLED_ABoxIsOneMappedBlockInTheLayout)
 
 // A fresh engine on the same topology reads the list into the same techniques and writes it back
 // integer for integer.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_AFreshEngineReadsTheSameTechniquesBack)
+TEST(MeshabilityTags, AFreshEngineReadsTheSameTechniquesBack)
 {
   for (const auto& [name, body] :
        {std::pair{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0)}, std::pair{"blocks", Blocks()}})
@@ -277,8 +275,7 @@ void ExpectAlteredRefused(Computed& blocks, Field field, const std::vector<int>&
 
 // A list cut short anywhere, or with one count replaced by a negative or a huge one, is refused whole
 // and ends: nothing crashes, hangs or allocates what a count claims.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_CutListsAndBadCountsAreRefused)
+TEST(MeshabilityTags, CutListsAndBadCountsAreRefused)
 {
   Computed blocks(Blocks());
   ASSERT_EQ(blocks.computed, S_OK);
@@ -293,8 +290,7 @@ TEST(MeshabilityTags, DISABLED_CutListsAndBadCountsAreRefused)
 }
 
 // So is a list with one stream number that names nothing.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_BadStreamNumbersAreRefused)
+TEST(MeshabilityTags, BadStreamNumbersAreRefused)
 {
   Computed blocks(Blocks());
   ASSERT_EQ(blocks.computed, S_OK);
@@ -303,8 +299,7 @@ TEST(MeshabilityTags, DISABLED_BadStreamNumbersAreRefused)
 
 // A technique code that no writer makes ends the reading; the old layout skips the codes it did not
 // store and reads on.
-// Waits for the engine's records and interfaces.
-TEST(MeshabilityTags, DISABLED_AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst)
+TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst)
 {
   VyrTestRegionTopology blocks(Blocks());
   ASSERT_EQ(blocks.built, S_OK);
@@ -332,8 +327,7 @@ TEST(MeshabilityTags, DISABLED_AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedI
 
 // Interface states come back from their triples; a triple with a state the engine does not know, or
 // an index outside the interfaces, changes nothing.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_InterfaceTriplesOutsideTheInterfacesChangeNothing)
+TEST(MeshabilityTags, InterfaceTriplesOutsideTheInterfacesChangeNothing)
 {
   Computed blocks(Blocks());
   ASSERT_EQ(blocks.computed, S_OK);
@@ -362,8 +356,7 @@ TEST(MeshabilityTags, DISABLED_InterfaceTriplesOutsideTheInterfacesChangeNothing
 
 // Undo and redo: the engine's own list changes nothing and rebuilds no technique; a block made free
 // reads region, 1, 0; the list taken before brings its mapped technique and the same list back.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityTags, DISABLED_ReplayingAListBringsItsTechniquesBack)
+TEST(MeshabilityTags, ReplayingAListBringsItsTechniquesBack)
 {
   Computed blocks(Blocks());
   ASSERT_EQ(blocks.computed, S_OK);

@@ -84,8 +84,7 @@ public:
 
 // With no region given, every record keeps its technique and its interfaces are made again; with a
 // region given, its record is made again and the result is the same blocks.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityUpdates, DISABLED_AnUpdateKeepsOrRebuildsTheGivenRegions)
+TEST(MeshabilityUpdates, AnUpdateKeepsOrRebuildsTheGivenRegions)
 {
   Grid grid;
   ASSERT_EQ(grid.computed, S_OK);
@@ -116,8 +115,7 @@ TEST(MeshabilityUpdates, DISABLED_AnUpdateKeepsOrRebuildsTheGivenRegions)
 
 // A domain meshed against both blocks' techniques puts its interface in conflict once; its edges
 // then bound an incompatible interface, those of an outer face alone do not.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityUpdates, DISABLED_AMeshedDomainMarksItsInterfaceAndItsEdges)
+TEST(MeshabilityUpdates, AMeshedDomainMarksItsInterfaceAndItsEdges)
 {
   Grid grid;
   ASSERT_EQ(grid.computed, S_OK);
@@ -149,8 +147,7 @@ TEST(MeshabilityUpdates, DISABLED_AMeshedDomainMarksItsInterfaceAndItsEdges)
 
 // The free technique makes the region's interfaces independent and leaves it without technique;
 // removing the user technique gives it its block again.
-// Waits for the engine's computation and the block techniques.
-TEST(MeshabilityUpdates, DISABLED_TheFreeUserTechniqueAndItsRemoval)
+TEST(MeshabilityUpdates, TheFreeUserTechniqueAndItsRemoval)
 {
   Grid grid;
   ASSERT_EQ(grid.computed, S_OK);
@@ -176,8 +173,7 @@ TEST(MeshabilityUpdates, DISABLED_TheFreeUserTechniqueAndItsRemoval)
 
 // Two blocks whose every candidate refuses the face they share: deciding the unmeshed regions again
 // tries each candidate once and ends, the conflict kept.
-// Waits for the engine's interfaces, states and conflict search.
-TEST(MeshabilityUpdates, DISABLED_AConflictThatNoCandidateRemovesEnds)
+TEST(MeshabilityUpdates, AConflictThatNoCandidateRemovesEnds)
 {
   VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
   ASSERT_EQ(blocks.built, S_OK);

@@ -294,35 +294,6 @@ bool VyrQelMsbSweepVolAnalysis::TouchesSourceAndTarget(VyrQelMsbSideDomain*)
   return false;
 }
 
-HRESULT VyrQelMsbSweepVolAnalysis::IdentifyFourSides()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int, int, int, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVolAnalysis::LateralBreaksBetween(int, int, int, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVolAnalysis::CheckLateralHeights(int, int, int, double&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVolAnalysis::GetStraightWireLength(const VyrQelTopWire*, double&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
 HRESULT VyrQelMsbSweepVolAnalysis::IdentifyBoxSides()
 {
   return VYR_NOT_YET("meshability analysis: sweep technique");

@@ -294,42 +294,6 @@ bool VyrQelMsbSweepVolAnalysis::TouchesSourceAndTarget(VyrQelMsbSideDomain*)
   return false;
 }
 
-HRESULT VyrQelMsbSweepVolAnalysis::IdentifyBoxSides()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::SelectBoxPairByMixedNeighbours(std::span<unsigned char>, std::span<unsigned char>, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::SelectBoxPairByQuadSides(std::span<unsigned char>, std::span<unsigned char>, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::SelectBoxPairByThickness(std::span<unsigned char>, std::span<unsigned char>)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::SelectBoxPairByEqualArea(std::span<unsigned char>, std::span<unsigned char>, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::SelectBoxPairByAreaRatio(std::span<unsigned char>, std::span<unsigned char>, int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVolAnalysis::CanBeLateralSide(int)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
 HRESULT VyrQelMsbSweepVolAnalysis::CollectFlatDomainSides(const VyrQelListOfTopologicalObject&, VyrQelHashPTab&, double, double, unsigned char, unsigned char&, unsigned char&)
 {
   return VYR_NOT_YET("meshability analysis: sweep technique");

@@ -11,16 +11,6 @@ VyrQelMsbSweepVolAnalysis::VyrQelMsbSweepVolAnalysis(VyrQelTopManager* topManage
 
 VyrQelMsbSweepVolAnalysis::~VyrQelMsbSweepVolAnalysis() = default;
 
-HRESULT VyrQelMsbSweepVolAnalysis::SetMeshedDomains(const VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVolAnalysis::Dump() const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
 int VyrQelMsbSweepVolAnalysis::GetEndAngleFlag()
 {
   VYR_NOT_YET("meshability analysis: sweep technique");
@@ -333,29 +323,6 @@ HRESULT VyrQelMsbSweepVolAnalysis::RegroupEndSides(std::vector<int>&, VyrQelMsbS
 }
 
 bool VyrQelMsbSweepVolAnalysis::CheckSideNormalsOnEdges(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::MergeSidesAcrossGuide(VyrQelTopWire*, VyrQelArrayOfPtr&, VyrQelMsbSideDomain*, VyrQelMsbSideDomain*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVolAnalysis::IsIrregularRingLateral(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVolAnalysis::AreWiresEquidistant(const VyrQelTopWire*, const VyrQelTopWire*, double)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVolAnalysis::CheckRevolvedGuides(int, int, int)
 {
   VYR_NOT_YET("meshability analysis: sweep technique");
   return false;

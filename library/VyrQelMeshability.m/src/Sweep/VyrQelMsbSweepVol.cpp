@@ -68,11 +68,6 @@ void VyrQelMsbSweepVol::RegisterWireEnds(VyrQelHashPTab&) const
   VYR_NOT_YET("meshability analysis: sweep technique");
 }
 
-void VyrQelMsbSweepVol::GetShortEdges(double, VyrQelHashPTab&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
 bool VyrQelMsbSweepVol::CanCollapseEdge(VyrQelTopDomain*, VyrQelTopEdge*, VyrQelTopVertex*&) const
 {
   VYR_NOT_YET("meshability analysis: sweep technique");
@@ -374,53 +369,4 @@ HRESULT VyrQelMsbSweepVol::RecordSharedTargetDomains()
 HRESULT VyrQelMsbSweepVol::RecordSharedLateralDomains()
 {
   return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::FindGuidesOfLateralSide(VyrQelMsbSideDomain*, VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::CheckLateralSideEdges(VyrQelMsbSideDomain*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-VyrQelTopWire* VyrQelMsbSweepVol::BuildGuideFromVertex(VyrQelTopVertex*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
-}
-
-HRESULT VyrQelMsbSweepVol::GetGuideOppositeVertices(const VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SimplifyGuides(VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&, VyrQelHashPTab*, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SimplifyGuidesAggressive(VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&, VyrQelHashPTab*, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::CheckGuideAngles()
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVol::IsOnThinRingSide(const VyrQelTopWire*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVol::IsManifoldAtVertex(VyrQelTopVertex*, VyrQelHashPTab&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
 }

@@ -826,10 +826,11 @@ bool VyrQelMsbMeshableVol::IsGuideBreakVertex(VyrQelTopVertex* vertex,
   VyrMathVector t2;
   if (FAILED(FitEdgeCircleAtVertex(e1, vertex, c1, r1, t1)) || FAILED(FitEdgeCircleAtVertex(e2, vertex, c2, r2, t2)))
     return false;
+  // Both tangents point into their edges: a straight continuation has them opposite.
   if (r1 > kBreakRadius)
-    return !(r2 > kBreakOtherRadius && t1 * t2 >= kOppositeTangents);
+    return !(r2 > kBreakOtherRadius && t1 * t2 < kOppositeTangents);
   if (r2 > kBreakRadius)
-    return !(r1 > kBreakOtherRadius && t1 * t2 >= kOppositeTangents);
+    return !(r1 > kBreakOtherRadius && t1 * t2 < kOppositeTangents);
   if (std::fabs(r1 - r2) > kRadiusDifference * std::max(r1, r2))
     return true;
   double xyz[3];

@@ -270,8 +270,20 @@ HRESULT VyrQelMsbSweepVol::BuildLateralsFast()
 
 namespace {
 
-// The lateral domains around the guide's first edge, flooded across every edge that is no guide.
-HRESULT FloodGroup(VyrQelMsbSweepVol& technique, VyrQelTopWire* guide, VyrQelListOfTopologicalObject& group)
+bool DomainHasEdge(const VyrQelTopDomain* domain, const VyrQelTopEdge* edge)
+{
+  for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
+    if (use->GetEdge() == edge)
+      return true;
+  return false;
+}
+
+// The lateral band that starts at a guide, flooded across every edge that is no guide. Of the two
+// domains beside the guide's first edge, the band takes the one along the given source edge (the
+// loop edge that leaves the guide's vertex), else the first still free: taking both would join the
+// bands on either side of the guide into one group bounded by three guides.
+HRESULT FloodGroup(VyrQelMsbSweepVol& technique, VyrQelTopWire* guide, const VyrQelTopEdge* along,
+                   VyrQelListOfTopologicalObject& group)
 {
   VyrQelTopEdge* first = guide && guide->GetNbEdge() > 0 ? guide->GetEdge(1, nullptr) : nullptr;
   if (!first)
@@ -279,15 +291,19 @@ HRESULT FloodGroup(VyrQelMsbSweepVol& technique, VyrQelTopWire* guide, VyrQelLis
   VyrQelTopEdgeUse* a = nullptr;
   VyrQelTopEdgeUse* b = nullptr;
   VyrQelMsbServices::GetEdgeUse(first, technique.GetRegion(), a, b);
+  VyrQelTopDomain* seed = nullptr;
   for (VyrQelTopEdgeUse* use : {a, b})
   {
     VyrQelTopDomain* domain = use ? use->GetDomain() : nullptr;
-    if (HasWork(domain, VyrQelMsbWorkMark::LateralBoundary))
-    {
-      SetWork(domain, VyrQelMsbWorkMark::Barrier);
-      group.Append(domain);
-    }
+    if (!HasWork(domain, VyrQelMsbWorkMark::LateralBoundary))
+      continue;
+    if (!seed || (along && DomainHasEdge(domain, along) && !DomainHasEdge(seed, along)))
+      seed = domain;
   }
+  if (!seed)
+    return S_OK;
+  SetWork(seed, VyrQelMsbWorkMark::Barrier);
+  group.Append(seed);
   for (int i = 0; i < group.Size(); ++i)
     VYR_TRY(technique.AddNeighbourLateralDomains(static_cast<VyrQelTopDomain*>(group.GetFastAt(i)), group));
   return S_OK;
@@ -312,13 +328,16 @@ HRESULT VyrQelMsbSweepVol::BuildLateralDomains(VyrQelArrayOfPtr& loops, VyrQelMa
   {
     VyrQelListOfTopologicalObject vertices;
     loop->GetAllVertices(vertices, 0);
-    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    for (int k = 0; k < vertices.Size(); ++k)
     {
+      auto* vertex = static_cast<VyrQelTopVertex*>(vertices.GetFastAt(k));
       VyrQelTopWire* guide = GuideOf(guideMap, vertex);
       if (!guide)
         continue;
+      // Edge k + 1 of the loop leaves its vertex k.
+      const VyrQelTopEdge* leaving = k < loop->GetNbEdge() ? loop->GetEdge(k + 1, nullptr) : nullptr;
       VyrQelListOfTopologicalObject group;
-      VYR_TRY(FloodGroup(*this, guide, group));
+      VYR_TRY(FloodGroup(*this, guide, leaving, group));
       if (group.Size() > 0)
         VYR_TRY(AddLateralDomainGroup(guide, group, guideMap, endVertices, 0));
     }
@@ -371,7 +390,7 @@ HRESULT VyrQelMsbSweepVol::BuildLateralDomainsOfSide(VyrQelMsbSideDomain* side, 
         if (!guide)
           continue;
         VyrQelListOfTopologicalObject group;
-        VYR_TRY(FloodGroup(*this, guide, group));
+        VYR_TRY(FloodGroup(*this, guide, edge, group));
         if (group.Size() == 0)
           continue;
         formed = true;

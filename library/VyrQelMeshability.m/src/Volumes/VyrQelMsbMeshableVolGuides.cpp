@@ -65,11 +65,6 @@ constexpr double kBreakOtherRadius = 670.0;
 constexpr double kOppositeTangents = -0.996;
 constexpr double kRadiusDifference = 0.1;
 
-std::int64_t Work(const VyrQelTopologicalObject* object)
-{
-  return object ? object->GetWorkAsInt() : 0;
-}
-
 bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
 {
   return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
@@ -144,20 +139,6 @@ VyrQelTopEdge* LastEdge(const VyrQelTopWire* wire)
 {
   const int count = wire ? wire->GetNbEdge() : 0;
   return count > 0 ? wire->GetEdge(count, nullptr) : nullptr;
-}
-
-// The edge of the wire that ends at the vertex: its last edge, or its first when the wire runs the
-// other way.
-VyrQelTopEdge* EdgeEndingAt(const VyrQelTopWire* wire, const VyrQelTopVertex* vertex)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  wire->GetVertices(start, end);
-  if (end == vertex)
-    return LastEdge(wire);
-  if (start == vertex)
-    return wire->GetNbEdge() > 0 ? wire->GetEdge(1, nullptr) : nullptr;
-  return nullptr;
 }
 
 void ForgetGuide(VyrQelTopWire* guide, VyrQelMapPtrToPtr& vertexMap)

@@ -538,8 +538,16 @@ private:
       ends(guide, inTable, vertex);
       if (!_Aggressive)
       {
-        const double shortest = vertex ? ShortestEndEdge(vertex) : -1.0;
-        stay = inTable > 0 && shortest >= 0.0 && shortest < limit;
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        GuideEnds(guide, start, end);
+        for (VyrQelTopVertex* protectedEnd : {start, end})
+        {
+          if (!protectedEnd || !_EndVertices->IsIn(protectedEnd))
+            continue;
+          const double shortest = ShortestEndEdge(protectedEnd);
+          stay = stay || (shortest >= 0.0 && shortest < limit);
+        }
         continue;
       }
       if (inTable == 2)

@@ -468,8 +468,7 @@ TEST(MeshableVolGuides, GuideEndsAreComparedAtBothEnds)
   EXPECT_TRUE(technique.IsManifoldGuide(nullptr));
 }
 
-// Waits for the volume analysis' material angles (GetMaterialAngle of the analysis base).
-TEST(MeshableVolGuides, DISABLED_AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
+TEST(MeshableVolGuides, AGuideRunsUpAVerticalEdgeOfABoxFromTheBottomToTheTop)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);

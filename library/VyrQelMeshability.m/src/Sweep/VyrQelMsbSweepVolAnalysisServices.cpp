@@ -172,7 +172,7 @@ HRESULT VyrQelMsbSweepVolAnalysis::MergeSidesAcrossGuide(VyrQelTopWire* guide, V
     return E_UNEXPECTED;
   if (!guide || !source || !target || guide->GetNbEdge() == 0)
     return E_INVALIDARG;
-  VyrQelTopEdge* firstEdge = guide->GetEdge(1, nullptr);
+  VyrQelTopEdge* firstEdge = guide->GetEdge(0, nullptr);
   if (!firstEdge)
     return VYR_FAIL("a guide to drop has lost its first edge");
 
@@ -355,10 +355,10 @@ bool VyrQelMsbSweepVolAnalysis::CheckRevolvedGuides(int first, int second, int c
       wire->GetVertices(a, b);
       if (Holds(onFirst, a) == Holds(onFirst, b))
         continue;
-      const VyrQelTopEdge* firstEdge = wire->GetEdge(1, nullptr);
+      const VyrQelTopEdge* firstEdge = wire->GetEdge(0, nullptr);
       bool known = false;
       for (const VyrQelTopWire* collected : VyrTyped<VyrQelTopWire>(wires))
-        known = known || collected->GetEdge(1, nullptr) == firstEdge;
+        known = known || collected->GetEdge(0, nullptr) == firstEdge;
       if (!known)
         wires.Append(wire);
     }

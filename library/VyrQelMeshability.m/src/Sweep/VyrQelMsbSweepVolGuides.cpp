@@ -674,7 +674,7 @@ private:
       return S_OK;
     VyrQelTopEdgeUse* first = nullptr;
     VyrQelTopEdgeUse* second = nullptr;
-    _Analysis->GetEdgeUses(guide->GetEdge(1, nullptr), first, second);
+    _Analysis->GetEdgeUses(guide->GetEdge(0, nullptr), first, second);
     VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
     VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
     VyrQelMsbSideDomain* side = d1 ? _Analysis->GetSideOfDomain(d1) : nullptr;
@@ -689,7 +689,7 @@ private:
   {
     VyrQelTopEdgeUse* first = nullptr;
     VyrQelTopEdgeUse* second = nullptr;
-    VyrQelTopEdge* edge = guide && guide->GetNbEdge() > 0 ? guide->GetEdge(1, nullptr) : nullptr;
+    VyrQelTopEdge* edge = guide && guide->GetNbEdge() > 0 ? guide->GetEdge(0, nullptr) : nullptr;
     if (!edge)
       return nullptr;
     _Analysis->GetEdgeUses(edge, first, second);
@@ -765,7 +765,7 @@ bool VyrQelMsbSweepVol::CheckGuideAngles()
     std::vector<double> lengths;
     for (int i = 1; i <= count; ++i)
     {
-      VyrQelTopEdge* edge = guide->GetEdge(i, nullptr);
+      VyrQelTopEdge* edge = guide->GetEdge(i - 1, nullptr);
       if (!edge)
         return true;
       VyrQelTopVertex* a = nullptr;
@@ -782,7 +782,7 @@ bool VyrQelMsbSweepVol::CheckGuideAngles()
       longestEdge = std::max(longestEdge, lengths.back());
       if (i < count)
       {
-        VyrQelTopEdge* next = guide->GetEdge(i + 1, nullptr);
+        VyrQelTopEdge* next = guide->GetEdge(i, nullptr);
         if (!next)
           return true;
         VyrQelTopVertex* c = nullptr;
@@ -845,11 +845,11 @@ void VyrQelMsbSweepVol::GetShortEdges(double length, VyrQelHashPTab& edges) cons
 
 bool VyrQelMsbSweepVol::IsOnThinRingSide(const VyrQelTopWire* wire)
 {
-  if (!_Analysis || !wire || wire->GetNbEdge() == 0 || !wire->GetEdge(1, nullptr))
+  if (!_Analysis || !wire || wire->GetNbEdge() == 0 || !wire->GetEdge(0, nullptr))
     return false;
   VyrQelTopEdgeUse* first = nullptr;
   VyrQelTopEdgeUse* second = nullptr;
-  _Analysis->GetEdgeUses(wire->GetEdge(1, nullptr), first, second);
+  _Analysis->GetEdgeUses(wire->GetEdge(0, nullptr), first, second);
   VyrQelTopDomain* domain = first ? first->GetDomain() : nullptr;
   if (!domain || !second || !second->GetDomain())
     return false;

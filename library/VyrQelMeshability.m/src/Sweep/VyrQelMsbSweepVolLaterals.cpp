@@ -285,7 +285,7 @@ bool DomainHasEdge(const VyrQelTopDomain* domain, const VyrQelTopEdge* edge)
 HRESULT FloodGroup(VyrQelMsbSweepVol& technique, VyrQelTopWire* guide, const VyrQelTopEdge* along,
                    VyrQelListOfTopologicalObject& group)
 {
-  VyrQelTopEdge* first = guide && guide->GetNbEdge() > 0 ? guide->GetEdge(1, nullptr) : nullptr;
+  VyrQelTopEdge* first = guide && guide->GetNbEdge() > 0 ? guide->GetEdge(0, nullptr) : nullptr;
   if (!first)
     return VYR_FAIL("a guide has no first edge");
   VyrQelTopEdgeUse* a = nullptr;
@@ -334,8 +334,8 @@ HRESULT VyrQelMsbSweepVol::BuildLateralDomains(VyrQelArrayOfPtr& loops, VyrQelMa
       VyrQelTopWire* guide = GuideOf(guideMap, vertex);
       if (!guide)
         continue;
-      // Edge k + 1 of the loop leaves its vertex k.
-      const VyrQelTopEdge* leaving = k < loop->GetNbEdge() ? loop->GetEdge(k + 1, nullptr) : nullptr;
+      // Edge k of the loop leaves its vertex k.
+      const VyrQelTopEdge* leaving = k < loop->GetNbEdge() ? loop->GetEdge(k, nullptr) : nullptr;
       VyrQelListOfTopologicalObject group;
       VYR_TRY(FloodGroup(*this, guide, leaving, group));
       if (group.Size() > 0)
@@ -920,7 +920,7 @@ HRESULT VyrQelMsbSweepVol::ChainEdgesByWork(VyrQelTopWire* chain, VyrQelTopVerte
 {
   if (!chain || chain->GetNbEdge() == 0)
     return E_INVALIDARG;
-  VyrQelTopEdge* last = chain->GetEdge(chain->GetNbEdge(), nullptr);
+  VyrQelTopEdge* last = chain->GetEdge(chain->GetNbEdge() - 1, nullptr);
   VyrQelTopVertex* far = OtherEnd(last, start);
   // Every step adds an edge not yet in the chain, so the walk ends.
   while (far && far != start)
@@ -977,7 +977,7 @@ bool VyrQelMsbSweepVol::CollectChainEdges(const VyrQelTopWire* chain, const VyrQ
   bool any = false;
   for (int i = 1; i <= count; ++i)
   {
-    VyrQelTopEdge* edge = chain->GetEdge(i, nullptr);
+    VyrQelTopEdge* edge = chain->GetEdge(i - 1, nullptr);
     VyrQelTopVertex* a = nullptr;
     VyrQelTopVertex* b = nullptr;
     if (edge)
@@ -994,7 +994,7 @@ bool VyrQelMsbSweepVol::CollectChainEdges(const VyrQelTopWire* chain, const VyrQ
     }
     else if (i != pending && (inA || inB) && pending <= count)
     {
-      edges.Append(chain->GetEdge(pending, nullptr));
+      edges.Append(chain->GetEdge(pending - 1, nullptr));
       any = true;
       pending = i + 1;
     }
@@ -1002,7 +1002,7 @@ bool VyrQelMsbSweepVol::CollectChainEdges(const VyrQelTopWire* chain, const VyrQ
   if (!any)
     return false;
   if (pending <= count)
-    edges.Append(chain->GetEdge(pending, nullptr));
+    edges.Append(chain->GetEdge(pending - 1, nullptr));
   return true;
 }
 

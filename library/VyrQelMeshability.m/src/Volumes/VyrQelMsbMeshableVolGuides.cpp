@@ -138,7 +138,7 @@ bool InTable(const VyrQelHashPTab* table, const void* object)
 VyrQelTopEdge* LastEdge(const VyrQelTopWire* wire)
 {
   const int count = wire ? wire->GetNbEdge() : 0;
-  return count > 0 ? wire->GetEdge(count, nullptr) : nullptr;
+  return count > 0 ? wire->GetEdge(count - 1, nullptr) : nullptr;
 }
 
 void ForgetGuide(VyrQelTopWire* guide, VyrQelMapPtrToPtr& vertexMap)
@@ -205,13 +205,14 @@ public:
   }
 
 private:
-  HRESULT Failing()
+  // The guide is refused: the wire goes, and a technique that respects the topology is not meshable.
+  HRESULT Failing(const char* reason)
   {
     delete _Wire;
     _Wire = nullptr;
     if (_Respect)
       _Meshable = 0;
-    return E_FAIL;
+    return VYR_FAIL(reason);
   }
 
   HRESULT FindSourceEdges(bool& found)
@@ -329,7 +330,7 @@ private:
       if (_VertexMap.Lookup(_Current, touched) >= 0 && touched)
       {
         if (_Respect)
-          return Failing();
+          return Failing("a guide meets another guide in a technique that respects the topology");
         if (!_Touched.Contains(touched))
           _Touched.Append(touched);
         if (HasWork(_Current, VyrQelMsbWorkMark::Target))
@@ -339,14 +340,14 @@ private:
         }
       }
       if (HasWork(_Current, VyrQelMsbWorkMark::NoGuide))
-        return Failing();
+        return Failing("a guide reaches a vertex that no guide may use");
       if (HasWork(_Current, VyrQelMsbWorkMark::Target))
         break;
 
       VyrQelTopEdge* next = nullptr;
       const HRESULT chosen = ChooseContinuation(next);
       if (FAILED(chosen))
-        return Failing();
+        return Failing("the continuation of a guide cannot be measured");
       if (!next || _Wire->IsIn(next))
       {
         delete _Wire;
@@ -362,7 +363,7 @@ private:
       _CurrentEdge = next;
     }
     if (!_Current)
-      return Failing();
+      return Failing("a guide ends without a vertex");
     found = true;
     return S_OK;
   }
@@ -425,11 +426,11 @@ private:
     VyrQelTopEdge* t1 = nullptr;
     VyrQelTopEdge* t2 = nullptr;
     if (FirstTwoMarked(_Current, VyrQelMsbWorkMark::Target, t1, t2) == 0)
-      return Failing();
+      return Failing("a guide ends at a vertex without target edges");
     if (!t2)
       t2 = t1;
     if (_Respect && CountMarked(_Current, VyrQelMsbWorkMark::LateralBoundary) > 1)
-      return Failing();
+      return Failing("a guide ends at a vertex of several lateral edges");
     if (_User)
       return S_OK;
 
@@ -442,7 +443,7 @@ private:
     VyrQelTopEdge* last = LastEdge(_Wire);
     double target[2] = {0.0, 0.0};
     if (FAILED(VyrQelMsbServices::ComputeCosAngles(_Current, last, t1, t2, target[0], target[1])))
-      return Failing();
+      return Failing("the end angles of a guide cannot be measured");
     const double* source = _SourceCos;
     const bool over = source[0] > limit || source[1] > limit || target[0] > limit || target[1] > limit;
     if (!over)
@@ -462,12 +463,12 @@ private:
         return S_OK;
     }
     if (last->GetNumberOfEdgeUse() < 3 && !InTable(_EdgeTable, last))
-      return Failing();
+      return Failing("a guide meets its ends at a slant");
     const bool someSource = source[0] <= kNearSquareEnd || source[1] <= kNearSquareEnd;
     const bool someTarget = target[0] <= kNearSquareEnd || target[1] <= kNearSquareEnd;
     if (someSource && someTarget && _LastAngleFound)
       return S_OK;
-    return Failing();
+    return Failing("a guide meets its ends at a slant");
   }
 
   HRESULT Accept()
@@ -478,7 +479,7 @@ private:
                             ? _Technique.CheckGuideEndAngles(_Analysis, _Lateral, _Wire, _Touched, _Current)
                             : _Technique.CheckGuideJoints(_Analysis, _Lateral, _Wire, _Touched);
       if (!passed)
-        return Failing();
+        return Failing("a guide may not replace the guides it touches");
       for (VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(_Touched))
       {
         _Guides.RemoveValue(guide);
@@ -535,8 +536,8 @@ double SmallestJointMeasure(VyrQelMsbMeshableVol& technique, VyrQelMsbVolAnalysi
   double smallest = kNoMeasure;
   for (int i = 1; i < wire->GetNbEdge(); ++i)
   {
-    VyrQelTopEdge* first = wire->GetEdge(i, nullptr);
-    VyrQelTopEdge* second = wire->GetEdge(i + 1, nullptr);
+    VyrQelTopEdge* first = wire->GetEdge(i - 1, nullptr);
+    VyrQelTopEdge* second = wire->GetEdge(i, nullptr);
     if (BelongsToOneGuide(skipped, first, second))
       continue;
     double measure = 0.0;

@@ -5,8 +5,10 @@
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVolAnalysis.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -175,4 +177,43 @@ TEST(SweepVolAnalysis, DISABLED_ATubeIsSweptBetweenItsAnnuliAndAThinPlateThrough
     EXPECT_NEAR(targetHigh - targetLow, 0.0, 1e-6);
     EXPECT_NEAR(std::fabs(sourceLow - targetLow), c.height, 1e-6);
   }
+}
+
+namespace
+{
+// The sides of a solid grown domain by domain with the analysis' own limits, and their adjacency.
+HRESULT GrowSides(VyrTestRegionTopology& solid, VyrQelMsbSweepVolAnalysis& analysis)
+{
+  VyrQelListOfTopologicalObject placed;
+  for (VyrQelTopDomain* domain : solid.Domains())
+    if (!placed.Contains(domain))
+      VYR_TRY(analysis.CreateSideDomain(domain, &placed, 1));
+  return analysis.ComputeSideAdjacency();
+}
+}  // namespace
+
+// Waits for the ordering of the ends by their neighbours (OrderSourceTarget).
+TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  // The ends' skins are built by the algorithm layer, which the manager reaches through its topology.
+  tube.base.topology.SetAlgorithms(&tube.algorithms);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+  ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+  VyrQelMsbSideDomain* source = analysis.GetSideDomain(analysis.GetSourceIndex());
+  VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+  ASSERT_TRUE(source && target);
+  // The ends are the two annuli, one at each height.
+  const auto [sourceLow, sourceHigh] = HeightRange(source);
+  const auto [targetLow, targetHigh] = HeightRange(target);
+  EXPECT_NEAR(sourceHigh - sourceLow, 0.0, 1e-6);
+  EXPECT_NEAR(targetHigh - targetLow, 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(sourceLow - targetLow), 40.0, 1e-6);
+  // The cylinders between the annuli have one height: the laterals are the cylinders.
+  double height = 0.0;
+  EXPECT_TRUE(analysis.CheckLateralHeights(analysis.GetSourceIndex(), analysis.GetTargetIndex(), 4, height));
+  EXPECT_NEAR(height, 40.0, 1e-6);
 }

@@ -252,6 +252,7 @@ TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsToler
   VyrQelTopDomain* domain = box.Domains().front();
   unsigned char lateral = 9, target = 9, mapped = 9;
   EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));  // no technique yet
+  EXPECT_EQ(lateral + target + mapped, 0);
 
   record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, box.Region(), 1, 0, 0, 1.0));
   record._ActiveIndex = 0;
@@ -260,4 +261,40 @@ TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsToler
   EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 1, lateral, target, mapped));
   EXPECT_EQ(mapped, 0);
   EXPECT_TRUE(record.CheckSurfaceMeshSide(nullptr, 0, lateral, target, mapped));
+}
+
+// A box is a mapped block of the fresh status: it is taken at once, without a sweep being tried, and
+// asked again the record gives the same technique without computing anew. Given up, the block is
+// followed by a sweep of the box, or by nothing once no other technique can be found.
+TEST(RegionMeshability, ABoxTakesItsMappedBlockAndThenOnlyASweep)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+  VyrQelHashPTab vertices;
+
+  VyrQelMsbMeshableVol* block = record.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(block->IsMapped());
+  EXPECT_EQ(block->GetStatus(), VyrQelMsbMeshableVol::kFreshStatus);
+  EXPECT_EQ(record._Candidates.Size(), 1);
+  EXPECT_EQ(record.GetActiveTechnique(), block);
+  EXPECT_EQ(record._StructuredTried, 1);
+  EXPECT_EQ(record._Computed, 1);
+  EXPECT_EQ(record._Exhausted, 0);
+  EXPECT_EQ(record.ComputeActiveTechnique(vertices, 1, 0), block);
+  EXPECT_EQ(record._Candidates.Size(), 1);
+
+  VyrQelMsbMeshableVol* next = record.GetNextTechnique(block, vertices);
+  if (next)
+  {
+    EXPECT_TRUE(next->IsSweep());
+    EXPECT_EQ(record._Candidates.Size(), 2);
+  }
+  else
+  {
+    EXPECT_EQ(record._Exhausted, 1);
+    EXPECT_EQ(record._Candidates.Size(), 1);
+  }
+  EXPECT_EQ(record.GetActiveTechnique(), block);
 }

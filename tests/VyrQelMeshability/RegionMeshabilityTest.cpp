@@ -9,6 +9,7 @@
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelTopManager.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -297,4 +298,24 @@ TEST(RegionMeshability, ABoxTakesItsMappedBlockAndThenOnlyASweep)
     EXPECT_EQ(record._Candidates.Size(), 1);
   }
   EXPECT_EQ(record.GetActiveTechnique(), block);
+}
+
+// The switch is read once per process, so the case runs in a process of its own: with mapping
+// disallowed, even a region that prefers a block is only tried as a sweep.
+TEST(RegionMeshabilityDeathTest, WithMappingDisallowedOnlyASweepIsTried)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelPHMDisallowMap", "1", 1);
+        VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+        VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+        VyrQelHashPTab vertices;
+        VyrQelMsbMeshableVol* technique =
+            box.built == S_OK ? record.ComputeActiveTechnique(vertices, 0, 1) : nullptr;
+        const bool sweptOnly =
+            box.built == S_OK && record._StructuredTried == 0 && (!technique || technique->IsSweep());
+        std::exit(sweptOnly ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -2,12 +2,17 @@
 // the registration of interfaces and the walks along the dependencies between regions.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopologicalObject.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -318,4 +323,49 @@ TEST(RegionMeshabilityDeathTest, WithMappingDisallowedOnlyASweepIsTried)
         std::exit(sweptOnly ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// An interface finds its domain again from the geometric faces it kept: one domain holding them all,
+// changed when that domain no longer counts the same faces; faces now in two domains, or no faces
+// kept, cannot be bound again.
+TEST(RegionMeshability, AnInterfaceBindsAgainToTheOneDomainOfItsFaces)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelTopDomain* shared = nullptr;
+  VyrQelTopDomain* outer = nullptr;
+  for (VyrQelTopDomain* domain : blocks.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    (domain->GetRegions(regions) == 2 ? shared : outer) = domain;
+  }
+  ASSERT_TRUE(shared && outer);
+  auto* face = static_cast<VyrQelTopologicalObject*>(shared->GetFaces().GetAt(0));
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(face->GetGeometry(cell, path), S_OK);
+
+  VyrQelMsbInterface interface(nullptr, nullptr, shared, State::Independent);
+  unsigned char changed = 9;
+  EXPECT_EQ(interface.RebindFromCells(nullptr, path, changed), E_INVALIDARG);
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), nullptr, changed), E_INVALIDARG);
+  interface._Domain = nullptr;
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), path, changed), S_OK);
+  EXPECT_EQ(interface._Domain, shared);
+  EXPECT_EQ(changed, 0);
+
+  constexpr int kDroppedFace = 0x20000;
+  face->SetFlag(kDroppedFace);
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), path, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  face->SetNotFlag(kDroppedFace);
+
+  VyrQelMsbInterface across(nullptr, nullptr, shared, State::Independent);
+  VyrQelMsbInterface other(nullptr, nullptr, outer, State::Independent);
+  across._Cells.Append(other._Cells[1]);
+  EXPECT_EQ(across.RebindFromCells(&blocks.Manager(), path, changed), E_FAIL);
+
+  VyrQelMsbInterface empty(nullptr, nullptr, nullptr, State::Independent);
+  EXPECT_EQ(empty._Cells.Size(), 0);
+  EXPECT_EQ(empty.RebindFromCells(&blocks.Manager(), path, changed), E_FAIL);
 }

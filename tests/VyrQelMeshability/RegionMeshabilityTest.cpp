@@ -5,6 +5,7 @@
 #include "VyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbRegionMeshability.h"
@@ -368,4 +369,55 @@ TEST(RegionMeshability, AnInterfaceBindsAgainToTheOneDomainOfItsFaces)
   VyrQelMsbInterface empty(nullptr, nullptr, nullptr, State::Independent);
   EXPECT_EQ(empty._Cells.Size(), 0);
   EXPECT_EQ(empty.RebindFromCells(&blocks.Manager(), path, changed), E_FAIL);
+}
+
+// The user asks for a block on a box: the computed block serves when there is one, else the record
+// builds and owns its own; applied, it is the one active candidate until the request is taken back.
+TEST(RegionMeshability, AStructuredUserTechniqueReplacesTheCandidatesUntilTakenBack)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToPtr records;
+  VyrQelHashPTab vertices;
+  constexpr auto kMapped = static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped);
+
+  VyrQelMsbRegionMeshability computed(box.Region(), 0, 2.0, 1);
+  VyrQelMsbMeshableVol* block = computed.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(computed.BuildStructuredUserTechnique(records), S_OK);
+  EXPECT_EQ(computed.GetUserTechnique(), block);
+  EXPECT_EQ(computed._OwnsUserTechnique, 0);
+  EXPECT_EQ(computed._UserCode, kMapped);
+
+  VyrQelMsbRegionMeshability requested(box.Region(), 0, 2.0, 1);
+  ASSERT_EQ(requested.BuildStructuredUserTechnique(records), S_OK);
+  VyrQelMsbMeshableVol* user = requested.GetUserTechnique();
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(user->IsMapped());
+  EXPECT_EQ(requested._OwnsUserTechnique, 1);
+  EXPECT_TRUE(requested.HasUserTechnique());
+  EXPECT_EQ(requested.GetActiveTechnique(), nullptr);  // prepared, not applied
+
+  ASSERT_EQ(requested.ApplyUserTechnique(vertices), S_OK);
+  EXPECT_EQ(requested._Candidates.Size(), 1);
+  EXPECT_EQ(requested.GetActiveTechnique(), user);
+  EXPECT_EQ(requested._OwnsUserTechnique, 0);  // the candidates own it now
+  EXPECT_EQ(requested._UserApplied, 1);
+  EXPECT_EQ(requested._UserKind, kMapped);
+  EXPECT_EQ(requested.ComputeActiveTechnique(vertices, 1, 0), user);
+  EXPECT_EQ(requested.GetNextTechnique(user, vertices), nullptr);
+  VyrRawCollint tags;
+  ASSERT_EQ(requested.AppendTags(tags), S_OK);
+  ASSERT_GE(tags.Size(), 3);
+  EXPECT_EQ(tags[2], 1);
+  EXPECT_EQ(tags[3], static_cast<int>(kMapped));
+
+  requested.RemoveUserTechnique();
+  EXPECT_EQ(requested._PreviousKind, kMapped);
+  EXPECT_EQ(requested.GetActiveTechnique(), nullptr);
+  EXPECT_EQ(requested._UserCode, static_cast<std::uint32_t>(VyrQelMsbTechKind::Free));
+  EXPECT_EQ(requested.ClearUserTechnique(), S_OK);
+  EXPECT_TRUE(requested._Candidates.IsEmpty());
+  EXPECT_EQ(requested._UserApplied, 0);
+  EXPECT_EQ(requested.GetUserTechnique(), nullptr);
 }

@@ -153,7 +153,8 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
     VyrQelArrayOfPtr freeRegions;
     VyrQelListOfTopologicalObject incompatible;
     int demoted = -1;
-    ASSERT_EQ(manager.GetMeshableVolSortedByMeshing(techniques, freeRegions, incompatible, demote, demoted), S_OK);
+    ASSERT_EQ(manager.GetMeshableVolSortedByMeshing(techniques, freeRegions, incompatible, demote, demoted),
+              S_OK);
     ASSERT_EQ(incompatible.Size(), 2);
     if (!demote)
     {
@@ -176,7 +177,8 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
     {
       VyrQelTopRegion* regions[2] = {nullptr, nullptr};
       ASSERT_EQ(static_cast<VyrQelTopDomain*>(object)->GetRegions(regions), 2);
-      EXPECT_GE(std::count(freed.begin(), freed.end(), regions[0]) + std::count(freed.begin(), freed.end(), regions[1]),
+      EXPECT_GE(std::count(freed.begin(), freed.end(), regions[0]) +
+                    std::count(freed.begin(), freed.end(), regions[1]),
                 1);
     }
   }

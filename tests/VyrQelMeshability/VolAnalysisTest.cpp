@@ -150,6 +150,37 @@ TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)
   EXPECT_EQ(empty.GetNumberOfDomains(), 0);
 }
 
+TEST(VolAnalysis, SplittingSidesAfterTheSideCountChanged)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  unsigned char changed = 1;
+  EXPECT_EQ(analysis.SplitSides(std::numbers::pi / 2.0, changed), E_INVALIDARG);  // no counts yet
+  EXPECT_EQ(changed, 0);
+
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 6, taken);
+  ASSERT_EQ(analysis.ComputeSideAdjacency(), S_OK);
+  // One face joins its neighbour, which is then the only side: the counts were made for six.
+  VyrQelMsbSideDomain* first = analysis.GetSideDomain(0);
+  ASSERT_EQ(analysis.AbsorbSideIntoNeighbour(first, std::numbers::pi / 3.0, 1), S_OK);
+  VyrQelMsbSideDomain* joined = nullptr;
+  for (int i = 1; i < 6 && !joined; ++i)
+    if (analysis.GetSideDomain(i)->GetDomains()->Size() == 2)
+      joined = analysis.GetSideDomain(i);
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(analysis.KeepOnlySide(joined), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+
+  // Regrown with more than the right angle between them, the two faces part.
+  ASSERT_EQ(analysis.SplitSides(100.0 * std::numbers::pi / 180.0, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(analysis.GetSideDomain(i)->GetDomains()->Size(), 1);
+}
+
 TEST(VolAnalysis, HoleAnglesOfADrilledFace)
 {
   VyrBodyBuilder::Hole hole;

@@ -44,8 +44,8 @@ TEST(VolAnalysis, TheAdjacencyFollowsTheSideCount)
   GrowSides(analysis, box.Domains(), 3, taken);
   ASSERT_EQ(analysis.GetNumberOfSides(), 3);
   VyrQelMsbVolAnalysis::SideState small;
-  ASSERT_EQ(analysis.CopySideState(small), S_OK);
-  EXPECT_EQ(small.count, 0);  // no adjacency made yet
+  EXPECT_EQ(analysis.CopySideState(small), E_INVALIDARG);  // no adjacency made yet
+  EXPECT_EQ(small.sides.Size(), 0);
 
   // Sides added after the adjacency was made for three: the counts are made anew for six.
   ASSERT_EQ(analysis.ComputeSideAdjacency(), E_FAIL);  // three faces have no side yet
@@ -64,7 +64,7 @@ TEST(VolAnalysis, TheAdjacencyFollowsTheSideCount)
   EXPECT_EQ(saved.adjacency.size(), 36u);
   EXPECT_EQ(saved.sides.Size(), 6);
   EXPECT_EQ(saved.domainSides.Count(), 6);
-  small.sides.RemoveAll();  // shares the sides, which the analysis owns
+  saved.sides.RemoveAll();  // shares the sides, which the analysis owns
 }
 
 TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)

@@ -22,7 +22,11 @@
 #include <cmath>
 #include <memory>
 
+using VyrQelMsbSweep::Arc;
 using VyrQelMsbSweep::Degrees;
+using VyrQelMsbSweep::kRevolutionAngleTolerance;
+using VyrQelMsbSweep::kRevolutionRadiusRatio;
+using VyrQelMsbSweep::ReadArc;
 
 namespace {
 
@@ -33,8 +37,6 @@ constexpr double kEquidistantRatio = 5.0;
 constexpr double kAreaClearly = 1.333;  // one end is clearly larger than the other
 constexpr double kAreaSomewhat = 1.15;
 constexpr double kDetailClearly = 1.333;  // one end has clearly more edges
-constexpr double kRevolutionAngleTolerance = 0.03;
-constexpr double kRevolutionRadiusRatio = 0.02;
 constexpr double kStartingMismatch = 0.05;  // of area: the pairs by area start against this
 constexpr double kMismatchStep = 0.01;
 
@@ -51,26 +53,6 @@ double WireEdgeLength(const VyrQelTopWire* wire)
     if (object)
       length += static_cast<VyrQelTopEdge*>(object)->GetLength(1);
   return length;
-}
-
-// One arc of a revolution: its axis, centre, radius and swept angle.
-struct Arc
-{
-  double axis[3] = {0.0, 0.0, 0.0};
-  double centre[3] = {0.0, 0.0, 0.0};
-  double radius = 0.0;
-  double length = 0.0;
-};
-
-bool ReadArc(VyrQelTopEdge* edge, Arc& arc)
-{
-  VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
-  double angle = 0.0;
-  if (!curve || !curve->IsApproxCircularArc(arc.centre, arc.axis, arc.radius, angle))
-    return false;
-  arc.length = edge->GetLength(1);
-  // A zero radius gives no angle and no tolerance: not an arc of a revolution.
-  return arc.radius > kTiny;
 }
 
 }  // namespace
@@ -313,7 +295,8 @@ bool VyrQelMsbSweepVolAnalysis::CheckLateralCornerAngles(VyrQelMsbSideDomain* si
 
 bool VyrQelMsbSweepVolAnalysis::IsMappableBlockSide(int index)
 {
-  VyrQelMsbSideDomain* side = index >= 0 && index <= 5 ? Side(index) : nullptr;
+  // A block side: the matrix must be that of six sides for the walk over sides 0 to 5.
+  VyrQelMsbSideDomain* side = index >= 0 && index <= 5 && GetNumberOfSides() == 6 ? Side(index) : nullptr;
   if (!side)
     return false;
   if (FAILED(side->Build1DSides(1, 0, nullptr)))
@@ -719,9 +702,7 @@ bool VyrQelMsbSweepVolAnalysis::AreSimilarRevolutionWires(const VyrQelArrayOfPtr
         std::copy(arc.axis, arc.axis + 3, reference);
         haveReference = true;
       }
-      if (arc.axis[0] * reference[0] + arc.axis[1] * reference[1] + arc.axis[2] * reference[2] < 0.0)
-        for (double& component : arc.axis)
-          component = -component;
+      VyrQelMsbSweep::AlignAxis(arc, reference);
       revolution.span += arc.length / arc.radius;
       if (firstArc)
       {

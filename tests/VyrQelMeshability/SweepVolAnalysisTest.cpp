@@ -91,6 +91,10 @@ TEST(SweepVolAnalysis, AnAnalysisWithoutSidesNamesNoEnds)
   // A block test on a region without six sides never holds.
   const unsigned char marks[6] = {1, 1, 1, 1, 1, 1};
   EXPECT_FALSE(analysis.AreLateralsMarked(marks, 6));
+  EXPECT_FALSE(analysis.IsMappableBlockSide(0));
+  double minimum = 0.0;
+  double maximum = 0.0;
+  EXPECT_EQ(analysis.MeasureBlockSide(0, minimum, maximum), E_INVALIDARG);
   EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
 }
 

@@ -1,6 +1,8 @@
 // The sweep technique of a region: its tag block (written, skipped and read again, and refused when
 // cut or corrupted), its sides, lateral domains and guides on swept solids, and its thickness.
 #include "RegionTopology.h"
+#include "VyrCell.h"
+#include "VyrQelPath.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -189,6 +191,22 @@ TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
     again.Append(77);
     ASSERT_EQ(read->AppendTags(again), S_OK);
     EXPECT_EQ(again, tags);
+
+    // Bound again on its own topology, the computed sweep keeps guides that join its ends; the one
+    // read from tags recorded no cells for its guides and refuses, leaving no stale guide.
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(computed.solid.Domains().front()->GetGeometry(cell, path), S_OK);
+    const int guides = computed.sweep->GetGuides().Size();
+    ASSERT_EQ(computed.sweep->SetTopEntFromVyrEnt(&computed.solid.Manager(), path), S_OK);
+    ASSERT_EQ(computed.sweep->GetGuides().Size(), guides);
+    for (void* guide : computed.sweep->GetGuides())
+      EXPECT_TRUE(JoinsSourceToTarget(*computed.sweep, static_cast<const VyrQelTopWire*>(guide)));
+    if (guides > 0)
+    {
+      EXPECT_TRUE(FAILED(read->SetTopEntFromVyrEnt(&computed.solid.Manager(), path)));
+      EXPECT_TRUE(read->GetGuides().IsEmpty());
+    }
 
     // Every proper prefix of the block is refused without reading past its end.
     for (int size = 2; size < tags.Size(); ++size)

@@ -400,9 +400,19 @@ HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, Vyr
     _Meshable = _IncompatibleDomains->IsEmpty() ? 1 : 0;
   }
 
-  // Guides without recorded cells would keep the edges of the old topology.
+  // The old guides name edges of the old topology: they go in every case, and a failed rebuild
+  // leaves no guide at all rather than a deleted or stale one.
+  auto dropGuides = [](VyrQelArrayOfPtr& guides) {
+    for (void* wire : guides)
+      delete static_cast<VyrQelTopWire*>(wire);
+    guides.RemoveAll();
+  };
   if (!_Guides.IsEmpty() && static_cast<int>(_GuideCells.size()) != _Guides.Size())
+  {
+    dropGuides(_Guides);
+    _Meshable = 0;
     return VYR_FAIL("the guides of a sweep have no recorded cells to bind again");
+  }
   VyrQelMsbSideDomain* source = GetSourceSide();
   VyrQelMsbSideDomain* target = GetTargetSide();
   auto onEnd = [source, target](VyrQelTopVertex* vertex) {
@@ -429,15 +439,10 @@ HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, Vyr
     }
     rebuilt.Append(guide);
   }
-  // The old guides name edges of the old topology: they go in every case, and a failed rebuild
-  // leaves no guide at all rather than a deleted or stale one.
-  for (void* wire : _Guides)
-    delete static_cast<VyrQelTopWire*>(wire);
-  _Guides.RemoveAll();
+  dropGuides(_Guides);
   if (FAILED(result))
   {
-    for (void* wire : rebuilt)
-      delete static_cast<VyrQelTopWire*>(wire);
+    dropGuides(rebuilt);
     _Meshable = 0;
     return result;
   }

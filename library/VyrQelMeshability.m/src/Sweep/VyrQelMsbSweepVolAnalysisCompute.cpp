@@ -504,6 +504,15 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyByEndClassification(unsigned char gro
   VYR_TRY(ClassifyEndSides(marks, kThicknessRatio, shortestWidth, longestWidth));
   std::vector<double> areas;
   std::vector<double> thicknesses;
+  for (int k = 0; k < n; ++k)
+  {
+    VyrQelMsbSideDomain* side = Side(k);
+    if (side && marks[k] == static_cast<int>(SideMark::Lateral))
+    {
+      areas.push_back(side->GetArea());
+      thicknesses.push_back((side->GetMinThickness() + side->GetMaxThickness()) / 2.0);
+    }
+  }
   if (FAILED(MarkLateralsByThickness(marks, previousSource, previousTarget, kThicknessRatio, areas, thicknesses)))
     return VYR_FAIL("the lateral bands could not be marked");
   if (!CheckEndAreas(marks, areas, thicknesses))
@@ -589,22 +598,29 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyByEndClassification(unsigned char gro
   return S_OK;
 }
 
-HRESULT VyrQelMsbSweepVolAnalysis::CreateUnplacedSideDomains(const VyrQelListOfTopologicalObject&,
+HRESULT VyrQelMsbSweepVolAnalysis::CreateUnplacedSideDomains(const VyrQelListOfTopologicalObject& domains,
                                                              VyrQelHashPTab& placed, double& longestLength)
 {
   if (!_Region)
     return E_UNEXPECTED;
+  // The domains already in sides bound every new side; each new side adds its own.
+  VyrQelListOfTopologicalObject excluded(domains);
   for (VyrQelTopDomain* domain : RegionDomains(_Region))
   {
     if (placed.Locate(domain))
       continue;
-    VyrQelListOfTopologicalObject excluded;
     if (FAILED(CreateSideDomain(domain, &excluded, 1)))
       return VYR_FAIL("a side could not be made on an unplaced domain");
-    placed.Insert(domain);
     auto* side = static_cast<VyrQelMsbSideDomain*>(_Sides.GetLast());
     if (!side)
       continue;
+    if (const VyrQelListOfTopologicalObject* members = side->GetDomains())
+      for (VyrQelTopologicalObject* member : *members)
+      {
+        placed.Insert(member);
+        if (!excluded.Contains(member))
+          excluded.Append(member);
+      }
     if (side->GetNumberOfLoops() > 2)
     {
       longestLength = std::max(longestLength, side->GetLongestExteriorLoop());

@@ -230,7 +230,7 @@ int VyrQelMsbSweepVolAnalysis::CheckLateralSideLengths(VyrQelMsbSideDomain* side
 
   double minimum = 0.0;
   double largest = 0.0;
-  if (FAILED(side->GetSideThickness(minimum, largest, source, target, DBL_MAX, DBL_MAX)))
+  if (FAILED(side->GetSideThickness(minimum, largest, source, target, -1.0, DBL_MAX)))
     return 0;
   double a = -1.0;
   double b = -1.0;
@@ -604,8 +604,9 @@ HRESULT VyrQelMsbSweepVolAnalysis::GetEndFaceNormal(VyrQelTopEdge* edge, double 
     VyrQelTopDomain* domain = use ? use->GetDomain() : nullptr;
     if (!domain || (!source->IsIn(domain) && !target->IsIn(domain)))
       continue;
-    const double along = use->IsPositive() ? parameter : edge->GetLength(1) - parameter;
-    return use->GetNormalOnTess(along, normal, nullptr);
+    // The use's normal is asked at an abscissa from the edge's start whatever the use's
+    // orientation, so the parameter along the edge is passed as it stands.
+    return use->GetNormalOnTess(parameter, normal, nullptr);
   }
   return E_UNEXPECTED;
 }

@@ -65,7 +65,7 @@ HRESULT ReadDomains(VyrQelTopManager* manager, const VyrRawCollint& tags, int& c
     if (tag <= 0)
       return VYR_FAIL("a sweep face stream number is not positive");
     VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag));
-    if (!object || object->GetDimension() != VyrQelTopologicalDimension::Domain || !VyrQelMsbWalks::IsUsable(object))
+    if (!object || object->GetDimension() != VyrQelTopologicalDimension::Domain || !object->IsActive())
       return VYR_FAIL("a sweep face stream number names no active domain");
     domains.Append(object);
   }

@@ -45,7 +45,7 @@ std::vector<VyrQelTopDomain*> RegionDomains(VyrQelTopRegion* region)
   {
     short orientation = 0;
     VyrQelTopDomain* domain = region->GetDomain(i, orientation);
-    if (domain && VyrQelMsbWalks::IsUsable(domain))
+    if (domain && domain->IsActive())
       domains.push_back(domain);
   }
   return domains;
@@ -758,6 +758,7 @@ HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSource(const VyrQelListOfTopologic
 {
   if (!_Region)
     return VYR_FAIL("a sweep analysis without region");
+  swapped = 0;
   if (HasUnboundedEdge())
     return VYR_FAIL("an edge of the region has no usable pair of uses in it");
   auto side = std::make_unique<VyrQelMsbSideDomain>(_LowerAngle, _UpperAngle, _Region);

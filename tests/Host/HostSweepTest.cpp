@@ -517,6 +517,29 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 
+  // An L-shaped block, swept from its face x = 0 onto its two faces that look along +x (x = 20 and
+  // x = 10, both apart from the source): one target face is asked for.
+  {
+    const VyrBody_var block = VyrBodyBuilder::ExtrudedPolygon(
+        {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 10);
+    const auto flatInX = [&block](double at) {
+      for (int i = 1; i <= block->GetNumberOfCells(2); ++i)
+      {
+        VyrMathBox box;
+        block->GetCell(2, i)->GetBoundingBox(box);
+        if (std::fabs(box.GetLow()[0] - at) < 1e-6 && std::fabs(box.GetHigh()[0] - at) < 1e-6)
+          return i;
+      }
+      return 0;
+    };
+    const std::string path = Written("refused-stepped.step", block);
+    const std::string output = (Folder() / "refused-stepped.vtu").string();
+    const Ran ran = Sweep(path, 2.0, output, 4, {flatInX(0)}, {flatInX(20), flatInX(10)});
+    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+    EXPECT_NE(ran.err.find("[Sweep3DERR_0036]"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+
   // Source and target on one of two disjoint boxes: the other box would be left without cells.
   const std::string boxes = Written("refused-boxes.step", VyrBodyBuilder::TwoBoxes(10, 20, 30, 5));
   const std::string output = (Folder() / "refused-boxes.vtu").string();
@@ -584,6 +607,32 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
   EXPECT_EQ(layers, static_cast<std::size_t>(kLength / kSize));
   EXPECT_EQ(grid.points.size() % (layers + 1), 0u);
   EXPECT_EQ(grid.cells.size() % layers, 0u);
+}
+
+// In hexahedra only, the source meshing's rules (fillet specs on the halves of the holes) once meshed
+// sides too; the sweep then took them for captures that did not fit its layers, warned and meshed
+// them again. No side is captured here, so no such warning may come. (The all-quadrangle source
+// mesh of this section still holds two concave quadrangles, whose hexahedra are inverted at one
+// corner: the source meshing's to mend, not the sweep's.)
+TEST(HostSweep, TheSlottedExtrusionInHexahedraMeshesItsSidesOnlyInTheSweep)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = CorpusPart("slotted-extrusion.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  constexpr double kSize = 2.5;
+  const std::string output = (Folder() / "slotted-extrusion-hex.vtu").string();
+  const Ran ran = Sweep(input, kSize, output, 0, {}, {}, VyrHostShape::Hexahedra);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_EQ(ran.err.find("Sweep3DERR_"), std::string::npos) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_EQ(report.overusedFaces, 0);
+  EXPECT_GT(report.hexahedra, 0);
+  EXPECT_EQ(report.wedges, 0);
+  EXPECT_EQ(report.others, 0);
 }
 
 namespace

@@ -142,6 +142,16 @@ TEST(MeshPart, ParametersAreTypedAndNamedByGroup)
   int sag = 0;
   EXPECT_EQ(p.part->GetParameter("Topology", "SagVersion", sag), S_OK);
   EXPECT_EQ(sag, 3);
+  // The integer lists too, both ways.
+  std::vector<int> stored;
+  EXPECT_EQ(intimate->GetParameter("Mesh", "MeshabilityTags", stored), S_OK);
+  EXPECT_EQ(stored, (std::vector<int>{3, 1, 4}));
+  ASSERT_EQ(intimate->SetParameter("Mesh", "MeshabilityTags", std::vector<int>{1, 9, 0, 0}), S_OK);
+  EXPECT_EQ(p.part->GetParameter("Mesh", "MeshabilityTags", tags), S_OK);
+  EXPECT_EQ(tags, (std::vector<int>{1, 9, 0, 0}));
+  EXPECT_EQ(intimate->GetParameter("Mesh", "MeshabilityVersion", stored), E_INVALIDARG);
+  EXPECT_EQ(intimate->GetParameter("Mesh", "NoSuchList", stored), E_FAIL);
+  EXPECT_EQ(stored, (std::vector<int>{3, 1, 4}));
   EXPECT_EQ(intimate->GetMeshPart(), p.part);
   VyrIQelMeshManager* manager = intimate->GetMeshManager();
   EXPECT_EQ(manager, p.manager);

@@ -9,6 +9,8 @@
 #include "VyrFace.h"
 #include "VyrGeoFactory.h"
 #include "VyrGiveUniqueAttributeKey.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrPCurve.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSurface.h"
@@ -17,6 +19,7 @@
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -147,6 +150,47 @@ TEST(Body, SheetsThatTouchShareTheirEdgesAndWiresTheirVertices)
   ASSERT_EQ(wire->GetNumberOfDomains(), 1);
   EXPECT_EQ(wire->GetDomain(1)->GetDimension(), 1);
   EXPECT_EQ(wire->GetDomain(1)->GetNumberOfCells(), 2);
+}
+
+// A grid of blocks is one body whose blocks share what they have in common: the counts of a grid of
+// nx × ny × nz cubes, every inner face bounding two volumes, each block where its index puts it.
+TEST(Body, BlockGridSharesTheBlocksCommonCells)
+{
+  for (const auto& [nx, ny, nz] : {std::array{2, 2, 2}, std::array{3, 1, 2}})
+  {
+    SCOPED_TRACE(testing::Message() << nx << " x " << ny << " x " << nz);
+    VyrBody_var grid = VyrBodyBuilder::BlockGrid(6.0, 4.0, 2.0, nx, ny, nz);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->GetNumberOfCells(3), nx * ny * nz);
+    EXPECT_EQ(grid->GetNumberOfCells(0), (nx + 1) * (ny + 1) * (nz + 1));
+    EXPECT_EQ(grid->GetNumberOfCells(1), nx * (ny + 1) * (nz + 1) + (nx + 1) * ny * (nz + 1) + (nx + 1) * (ny + 1) * nz);
+    const int faces = (nx + 1) * ny * nz + nx * (ny + 1) * nz + nx * ny * (nz + 1);
+    ASSERT_EQ(grid->GetNumberOfCells(2), faces);
+    int inner = 0;
+    for (int f = 1; f <= faces; ++f)
+    {
+      VyrListPtrVyrCell volumes;
+      grid->GetCell(2, f)->GetIncidentCells(3, volumes);
+      inner += volumes.Size() == 2;
+    }
+    EXPECT_EQ(inner, (nx - 1) * ny * nz + nx * (ny - 1) * nz + nx * ny * (nz - 1));
+    const double sx = 6.0 / nx, sy = 4.0 / ny, sz = 2.0 / nz;
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+        {
+          auto* block = static_cast<VyrVolume*>(grid->GetCell(3, 1 + i + nx * (j + ny * k)));
+          ASSERT_NE(block, nullptr);
+          EXPECT_NEAR(VyrQelWdnServices::GetVolume(block), sx * sy * sz, 1e-9);
+          VyrMathBox box;
+          block->GetBoundingBox(box);
+          const VyrMathPoint centre = box.GetCenter();
+          EXPECT_NEAR(centre.GetX(), (i + 0.5) * sx, 1e-6);
+          EXPECT_NEAR(centre.GetY(), (j + 0.5) * sy, 1e-6);
+          EXPECT_NEAR(centre.GetZ(), (k + 0.5) * sz, 1e-6);
+        }
+  }
+  EXPECT_FALSE(VyrBodyBuilder::BlockGrid(1.0, 1.0, 1.0, 0, 1, 1));
 }
 
 TEST(Body, TagsAreTheSameFromBuildToBuildAndFindTheirCells)

@@ -1,6 +1,7 @@
 // The capture data of a curve along a grid of quadrangles of another mesh part: the row of element
 // edges on the curve is captured in curve order with its end nodes, the parallel rows and the edges
 // across the curve are not, and the mesh capture services find the candidates.
+#include "VyrBodyBuilder.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -221,6 +222,43 @@ TEST(MeshCaptureServices, TheAssociativitySearchWalksTheAssociatedEdgesAndBars)
   EXPECT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(nullptr, 0.0, 0, nullptr, 0, nullptr, count,
                                                                    edges, 0),
             E_FAIL);
+
+  // Asked by CAD edge: the bottom row associated with an edge of a body under the bottom path gives
+  // its element edges, from the other parts only; an entry without its edge gives nothing.
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kColumns * kSpacing, kRows * kSpacing);
+  VyrCell* cadEdge = body->GetCell(1, 1);
+  ASSERT_NE(cadEdge, nullptr);
+  int onEdge = 0;
+  ASSERT_EQ(associativity->GetGeometryIdentifier(bottomPath, cadEdge, onEdge), S_OK);
+  ASSERT_EQ(associativity->AssociateEdges(onEdge, kColumns, bottomEdges.data()), S_OK);
+  VyrCell* const cells[1] = {cadEdge};
+  VyrCell* const noCells[1] = {nullptr};
+  VyrQelPath* const paths[1] = {bottomPath};
+  struct ByEdge
+  {
+    const char* name;
+    VyrIQelMeshPart* meshing;
+    VyrCell* const* cells;
+    int expected;
+  };
+  for (const ByEdge& c : {ByEdge{"the bottom edge", grid.capturing, cells, kColumns},
+                          ByEdge{"from the part being meshed", grid.part, cells, 0},
+                          ByEdge{"no edge given", grid.capturing, noCells, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    count = -1;
+    edges = nullptr;
+    ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(c.meshing, 1, c.cells, paths, 0, nullptr, count,
+                                                                     edges),
+              S_OK);
+    EXPECT_EQ(count, c.expected);
+    EXPECT_EQ(edges == nullptr, c.expected == 0);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(edges[i].GetElement()->GetNode(0)->GetCoordinates()[1], 0.0);
+    std::free(edges);
+  }
+  EXPECT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(nullptr, 1, cells, paths, 0, nullptr, count, edges),
+            E_FAIL);
   curve->Release();
   bottomPath->Release();
   topPath->Release();
@@ -334,6 +372,25 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
     data.SetMeshSize(kSpacing);
     ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
     ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    EXPECT_EQ(data.GetOrientation(0), c.orientation);
+    EXPECT_EQ(data.GetOrientation(1), 0);  // no such curve
+    // The link edges kept by the capture are the bottom row's, each on the curve.
+    int included = 0;
+    for (int i = 0; i < data.GetNumberOfLinkMeshEdges(); ++i)
+    {
+      int on = -1;
+      const bool in = data.IsMeshEdgeIncluded(i, on);
+      if (in)
+      {
+        ++included;
+        EXPECT_EQ(on, 0);
+      }
+      EXPECT_NE(data.IsMeshEdgeExcluded(i), in);
+    }
+    EXPECT_EQ(included, kColumns);
+    EXPECT_EQ(data.GetNumberOfLinkMeshEdges(), kColumns);
+    EXPECT_FALSE(data.IsMeshEdgeExcluded(-1));
+    EXPECT_FALSE(data.IsMeshEdgeExcluded(data.GetNumberOfLinkMeshEdges()));
 
     int nbEdges = 0;
     VyrQelEdge* edges = nullptr;
@@ -358,6 +415,62 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
     EXPECT_EQ(ends[0], grid.At(first, 0));
     EXPECT_EQ(ends[1], grid.At(first + step * kColumns, 0));
     EXPECT_DOUBLE_EQ(distances[0], 0.0);
+    std::free(edges);
+    std::free(along);
+    std::free(nodes);
+    curve->Release();
+  }
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}
+
+// A curve across the grid's diagonal meets no element edge along it, only nodes: the middle one is
+// captured inside the curve and the corner nodes at its vertices, in the curve's direction.
+TEST(CaptureData, ACurveThroughNodesOnlyCapturesThemInsideAndAtItsVertices)
+{
+  for (int orientation : {1, -1})
+  {
+    SCOPED_TRACE(orientation);
+    Grid grid;
+    const double forward[6] = {0.0, 0.0, 0.0, 2 * kSpacing, 2 * kSpacing, 0.0};
+    const double backward[6] = {2 * kSpacing, 2 * kSpacing, 0.0, 0.0, 0.0, 0.0};
+    VyrQelTessCurve* curve = new VyrQelTessCurve(2, orientation == 1 ? forward : backward, 1, nullptr);
+    VyrTestStudio studio;
+    auto* v0 = new VyrQelExtIStPartition0D();
+    v0->SetTag(1);
+    v0->Initialize(studio.studio, 0, nullptr, nullptr);
+    auto* v1 = new VyrQelExtIStPartition0D();
+    v1->SetTag(2);
+    v1->Initialize(studio.studio, 0, nullptr, nullptr);
+    VyrIQelStPartition* fathers[2] = {v0, v1};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    v0->Release();
+    v1->Release();
+    edge->Release();
+
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {orientation};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+    int nbEdges = -1;
+    VyrQelEdge* edges = nullptr;
+    int* along = nullptr;
+    int nbNodes = 0;
+    VyrQelNode** nodes = nullptr;
+    VyrQelNode* ends[2] = {nullptr, nullptr};
+    double distances[2] = {-1.0, -1.0};
+    ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
+    EXPECT_EQ(nbEdges, 0);
+    ASSERT_EQ(nbNodes, 1);
+    EXPECT_EQ(nodes[0], grid.At(1, 1));
+    EXPECT_EQ(ends[0], orientation == 1 ? grid.At(0, 0) : grid.At(2, 2));
+    EXPECT_EQ(ends[1], orientation == 1 ? grid.At(2, 2) : grid.At(0, 0));
+    EXPECT_DOUBLE_EQ(distances[0], 0.0);
+    EXPECT_DOUBLE_EQ(distances[1], 0.0);
     std::free(edges);
     std::free(along);
     std::free(nodes);

@@ -31,6 +31,7 @@
 #include "VyrQelStCaptureSpecParms.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopAccess.h"
 #include "VyrQelStSpecCondition.h"
@@ -384,6 +385,35 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
   EXPECT_EQ(on[0]->GetDimension(), 1);
 
+  // Both end nodes of the capture are held by the spec of the edge's vertices: a later capture of a
+  // vertex alone on either of them adds nothing. Another node, or none, is not held.
+  int firstTag = 0;
+  int lastTag = 0;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("FirstNode"), 1, &firstTag), S_OK);
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("LastNode"), 1, &lastTag), S_OK);
+  VyrIQelMesh* mesh = model.Manager()->GetMesh();
+  VyrQelNode* firstNode = mesh->FindNode(firstTag);
+  VyrQelNode* lastNode = mesh->FindNode(lastTag);
+  ASSERT_NE(firstNode, nullptr);
+  ASSERT_NE(lastNode, nullptr);
+  ASSERT_NE(firstNode, lastNode);
+  VyrQelNode* other = nullptr;
+  for (VyrQelElement* element : ElementsOf(neighbour))
+    for (int n = 0; n < element->GetNumberOfNodes() && !other; ++n)
+      if (element->GetNode(n) != firstNode && element->GetNode(n) != lastNode)
+        other = element->GetNode(n);
+  ASSERT_NE(other, nullptr);
+  for (int v = 1; v <= 2; ++v)
+  {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(on[v]->GetDimension(), 0);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(firstNode, on[v]), 1);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(lastNode, on[v]), 1);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(other, on[v]), 0);
+    EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(nullptr, on[v]), 0);
+  }
+  EXPECT_EQ(VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(firstNode, nullptr), 0);
+
   // Meshing the specification puts the captured edges on its edge: it is meshed, and says so every time.
   EXPECT_EQ(spec->UpdateMesh(on[0]), E_FAIL);
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
@@ -600,6 +630,87 @@ TEST(CaptureRequest, AFatherPartOnTheSameGeometryIsCapturedByItsAssociativity)
     captured->Remove();
     captured->Release();
   }
+  frame->Remove();
+  mesher->Release();
+}
+
+// An excluded partition captures nothing, whatever lies on its cell; the others keep what the
+// associativity gives them, and the captures answer for each partition what it holds.
+TEST(CaptureRequest, AnExcludedPartitionCapturesNothing)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("existing", body.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  part->AddFatherMeshPart(source);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  VyrQelStListOfPartitions excluded;
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition->GetDimension() == 2)
+      excluded.Add(partition);
+  ASSERT_EQ(excluded.GetNumberOf(), 1);
+
+  VyrQelStudioOfMesh* captured = nullptr;
+  VyrQelStCaptures* captures = nullptr;
+  EXPECT_EQ(VyrQelStCaptures::CapturesFathersParts(studio, excluded, 0.5, captured, captures,
+                                                   part->GetMeshManager()->GetAssociativity()),
+            S_OK);
+  ASSERT_NE(captures, nullptr);
+  const auto capturedOf = [&](VyrIQelStPartition* partition, VyrQelStTypeOfObject kind, HRESULT expected) {
+    VyrQelStListOfObjects objects;
+    EXPECT_EQ(captures->GetCapturedMesh(partition, kind, objects), expected);
+    return objects.GetNumberOf();
+  };
+  std::vector<int> vertexNodes;
+  std::vector<int> edgeNodes;
+  std::vector<int> edgeEdges;
+  for (VyrIQelStPartition* partition : partitions)
+    switch (partition->GetDimension())
+    {
+      case 0:
+        vertexNodes.push_back(capturedOf(partition, VyrQelStTypeNode, S_OK));
+        EXPECT_EQ(capturedOf(partition, VyrQelStTypeEdge, S_OK), 0);
+        break;
+      case 1:
+        edgeNodes.push_back(capturedOf(partition, VyrQelStTypeNode, S_OK));
+        edgeEdges.push_back(capturedOf(partition, VyrQelStTypeEdge, S_OK));
+        break;
+      case 2:
+        // Neither the associativity nor the proximity gives it anything.
+        for (VyrQelStTypeOfObject kind : {VyrQelStTypeNode, VyrQelStTypeEdge, VyrQelStTypeFace})
+          EXPECT_EQ(capturedOf(partition, kind, S_FALSE), 0);
+        EXPECT_EQ(partition->GetNumberOf(VyrQelStTypeFace), 0);
+        break;
+    }
+  std::sort(edgeNodes.begin(), edgeNodes.end());
+  std::sort(edgeEdges.begin(), edgeEdges.end());
+  // The source's 11 by 6 nodes: one on each corner, the inner ones of each side on that side.
+  EXPECT_EQ(vertexNodes, std::vector<int>(4, 1));
+  EXPECT_EQ(edgeNodes, (std::vector<int>{4, 4, 9, 9}));
+  EXPECT_EQ(edgeEdges, (std::vector<int>{5, 5, 10, 10}));
+
+  // Only the nodes, edges and faces are asked for, of a partition of the studio.
+  EXPECT_EQ(capturedOf(partitions[0], VyrQelStTypeIntNode, E_FAIL), 0);
+  EXPECT_EQ(capturedOf(nullptr, VyrQelStTypeNode, E_UNEXPECTED), 0);
+  EXPECT_EQ(captures->ExcludePartition(nullptr), E_UNEXPECTED);
+  ASSERT_NE(captured, nullptr);
+  VyrQelStListOfPartitions foreign;
+  captured->GetAllPartitions(foreign);
+  ASSERT_GT(foreign.GetNumberOf(), 0);
+  EXPECT_EQ(captures->ExcludePartition(foreign[0]), E_UNEXPECTED);
+
+  captures->Release();
+  captured->Remove();
+  captured->Release();
   frame->Remove();
   mesher->Release();
 }

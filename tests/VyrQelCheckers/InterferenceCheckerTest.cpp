@@ -14,6 +14,7 @@
 #include "VyrQelEventsServices.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
@@ -514,6 +515,13 @@ TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
   ASSERT_EQ(checker->Initialize(0, nullptr), 0);
   ASSERT_EQ(checker->Check(), S_OK);
   ASSERT_EQ(checker->GetNbIntersectionElements(), 4);
+  // The host reaches the listener through its interface, which is the checker itself; it cannot
+  // make a checker by name.
+  void* listener = nullptr;
+  ASSERT_EQ(checker->QueryInterface(IID_VyrIQelMeshListener, &listener), S_OK);
+  EXPECT_EQ(listener, static_cast<VyrIQelMeshListener*>(checker.get()));
+  static_cast<VyrIQelMeshListener*>(listener)->Release();
+  EXPECT_EQ(checker->CreateItself(), nullptr);
   ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
   // The first update recomputes everything and starts the incremental state.
   host.Mesh()->EndBatch();
@@ -636,6 +644,11 @@ TEST(CheckerServices, MeshBoxAndEdgeSizes)
   EXPECT_DOUBLE_EQ(box[3], 13.0);
   EXPECT_DOUBLE_EQ(box[4], 2.0);
   EXPECT_EQ(VyrQelCheckerServices::GetMeshBox(0, meshes, box), E_INVALIDARG);
+  // Without placements both entries are the one sheet of 3 by 2.
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshBox(2, meshes, box), S_OK);
+  const double sheet[6] = {0.0, 0.0, 0.0, 3.0, 2.0, 0.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(box[k], sheet[k]) << k;
 }
 
 TEST(InterferenceChecker, ResultsComeAsMeshesPartsAndMoveData)
@@ -720,4 +733,125 @@ TEST(InterferenceChecker, AnUndoneCreationTakesTheElementOut)
   // A node undo once a region has been re-checked keeps the incremental state.
   checker->ReceiveUndoEvent(host.flat[0]->GetNode(0), VyrQelMeshEventChanged);
   EXPECT_EQ(checker->IsListening(), 1);
+}
+
+// A redone creation is a creation again and a redone deletion a deletion: the incremental result
+// follows both as it followed the edits themselves.
+TEST(InterferenceChecker, RedoneEditsAreFollowedAsTheEditsWere)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  checker->Update();
+  ASSERT_EQ(checker->IsListening(), 1);
+  for (VyrQelElement* element : host.standing)
+    checker->ReceiveRedoEvent(element, VyrQelMeshEventDisappeared);
+  checker->Update();
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  for (VyrQelElement* element : host.standing)
+    checker->ReceiveRedoEvent(element, VyrQelMeshEventAppeared);
+  checker->Update();
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+  EXPECT_EQ(checker->IsListening(), 1);
+}
+
+// With a reference map an instance mesh answers for its parts through the parts of its reference
+// mesh at the same positions: "active only" reads their activity, and they are the reference parts
+// that the checker hands out. A map whose reference mesh has other parts gives no reference.
+TEST(InterferenceChecker, TheReferenceMapGivesTheReferencePartsOfAnInstance)
+{
+  CrossingSheets instance;
+  CrossingSheets reference;
+  reference.standingPart->SetActive(0);
+  VyrQelMapPtrToPtr map;
+  map.Add(instance.Mesh(), reference.manager);
+
+  struct Case
+  {
+    const char* name;
+    bool mapped;
+    short activeOnly;
+    int checked;        // parts checked
+    int intersections;  // elements reported
+  };
+  const Case cases[] = {{"no map", false, 1, 2, 4}, {"mapped, all parts", true, 0, 2, 4}, {"mapped, active only", true, 1, 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto checker = MakeChecker(instance);
+    checker->SetMap(c.mapped ? &map : nullptr);
+    checker->SetActiveOnly(c.activeOnly);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), c.intersections);
+    VyrQelListOfMeshPart parts;
+    VyrQelListOfMeshPart references;
+    VyrListPtrVyrMathTransformation placements;
+    ASSERT_EQ(checker->GetMeshParts(parts, placements, &references, nullptr), S_OK);
+    ASSERT_EQ(parts.Size(), c.checked);
+    ASSERT_EQ(references.Size(), c.checked);
+    EXPECT_EQ(parts[1], instance.flatPart);
+    EXPECT_EQ(references[1], c.mapped ? reference.flatPart : instance.flatPart);
+    if (c.checked == 2)
+    {
+      EXPECT_EQ(references[2], c.mapped ? reference.standingPart : instance.standingPart);
+    }
+  }
+
+  // A reference mesh with one part more stands for no part.
+  reference.AddPart("extra");
+  auto checker = MakeChecker(instance);
+  checker->SetMap(&map);
+  checker->SetActiveOnly(1);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+}
+
+// The re-check of chosen elements: bad arguments are refused, and the states of the elements are
+// only reported, never written, when they are to be kept. The zone nodes need a zone.
+TEST(InterferenceChecker, ChosenElementsAreReCheckedWithTheirStatesKeptWhenAsked)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbIntersectionElements(), 4);
+
+  int* states = nullptr;
+  int interferences = -1;
+  int penetrations = -1;
+  int intersections = -1;
+  VyrQelElement* none[2] = {nullptr, nullptr};
+  EXPECT_EQ(checker->UpdateInterferences(0, host.flat.data(), states, interferences, penetrations, intersections, 1),
+            E_INVALIDARG);
+  EXPECT_EQ(checker->UpdateInterferences(2, nullptr, states, interferences, penetrations, intersections, 1),
+            E_INVALIDARG);
+  EXPECT_EQ(checker->UpdateInterferences(2, none, states, interferences, penetrations, intersections, 1), E_FAIL);
+  EXPECT_EQ(states, nullptr);
+  EXPECT_EQ(intersections, 0);
+
+  // Each element given twice, from both parts: one state for each distinct element.
+  std::vector<VyrQelElement*> chosen = host.flat;
+  chosen.insert(chosen.end(), host.standing.begin(), host.standing.end());
+  chosen.insert(chosen.end(), host.flat.begin(), host.flat.end());
+  ASSERT_EQ(checker->UpdateInterferences(static_cast<int>(chosen.size()), chosen.data(), states, interferences,
+                                         penetrations, intersections, 1),
+            S_OK);
+  ASSERT_NE(states, nullptr);
+  delete[] states;
+  const std::set<VyrQelElement*> expected = host.Expected();
+  for (VyrQelElement* element : chosen)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), expected.count(element) ? 3 : 0);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+
+  int nbNodes = -1;
+  VyrQelNode** nodes = nullptr;
+  unsigned int* numbers = nullptr;
+  double* vectors = nullptr;
+  for (int zone : {-1, 0})
+    EXPECT_EQ(checker->GetInterferenceNodes(zone, nbNodes, nodes, numbers, vectors, 1), E_INVALIDARG);
+  EXPECT_EQ(nbNodes, 0);
+  EXPECT_EQ(nodes, nullptr);
 }

@@ -5,7 +5,10 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbStructuredDomain.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopContour.h"
@@ -16,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <numbers>
 
@@ -387,4 +392,139 @@ TEST_F(BoxServices, NeighboursAndStartEdgesAreFoundAroundALoop)
   EXPECT_EQ(components.GetAt(0), loop[0]);
   EXPECT_FALSE(VyrQelMsbServices::IsMeshed2D(domain));
   EXPECT_EQ(VyrQelMsbServices::GetSweepSourceSide(nullptr), nullptr);
+}
+
+namespace
+{
+// The marks of a loop's edges in walking order, and what a mapped domain then has to be.
+struct MarkCase
+{
+  const char* name;
+  std::array<int, 4> marks;
+  bool fromDomain;  // the domain form, which takes 5 as a side mark too
+  bool fromList;
+};
+
+const std::vector<MarkCase> kLoopMarks = {
+    {"unmarked", {0, 0, 0, 0}, true, true},            // no forced corner; 4 - 0 is above 3
+    {"two sides marked", {1, 1, 2, 2}, false, false},  // two forced and two smooth: 4 - 2 is not above 3
+    {"one edge marked", {1, 0, 0, 0}, true, true},     // two forced corners around it
+    {"barrier marks", {5, 5, 0, 0}, false, true},      // one smooth vertex: 4 - 1 is not above 3
+};
+
+void MarkLoop(const std::vector<VyrQelTopEdge*>& loop, const std::array<int, 4>& marks)
+{
+  for (std::size_t i = 0; i < loop.size() && i < marks.size(); ++i)
+    loop[i]->SetWorkAsInt(marks[i]);
+}
+}  // namespace
+
+TEST_F(BoxServices, MappedDomainsOfAFaceFollowTheSideMarksOfItsEdges)
+{
+  for (VyrQelTopEdge* edge : box.Edges())
+    edge->SetWorkAsInt(0);
+  VyrQelTopDomain* face = box.Domains().front();
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(face);
+  ASSERT_EQ(loop.size(), 4u);
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(face);
+  for (const MarkCase& c : kLoopMarks)
+  {
+    SCOPED_TRACE(c.name);
+    MarkLoop(loop, c.marks);
+    std::unique_ptr<VyrQelMsbMappedDomain> fromDomain(VyrQelMsbServices::BuildMappableDomain(face, box.Region(), 3.7));
+    EXPECT_EQ(fromDomain != nullptr, c.fromDomain);
+    if (fromDomain)
+    {
+      EXPECT_EQ(fromDomain->GetNumberOfSideWires(), 4);
+    }
+    // The list form reads 1 and 2 only: marks of 5 leave the loop unmarked.
+    std::unique_ptr<VyrQelMsbMappedDomain> fromList(
+        VyrQelMsbServices::BuildMappableDomain(domains, box.Region(), nullptr, 3.7));
+    EXPECT_EQ(fromList != nullptr, c.fromList);
+    if (fromList)
+    {
+      EXPECT_EQ(fromList->GetNumberOfSideWires(), 4);
+    }
+  }
+  MarkLoop(loop, {0, 0, 0, 0});
+  EXPECT_EQ(VyrQelMsbServices::BuildMappableDomain(nullptr, box.Region(), 3.7), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::BuildMappableDomain(domains, nullptr, nullptr, 3.7), nullptr);
+}
+
+TEST_F(BoxServices, StructuredDomainsOfAFaceFromItsSideItsWiresAndItsDomains)
+{
+  VyrQelTopDomain* face = box.Domains().front();
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(face);
+
+  VyrQelMsbSideDomain side(box.Region());
+  ASSERT_EQ(side.SetFaces(domains), S_OK);
+  std::unique_ptr<VyrQelMsbStructuredDomain> fromSide(VyrQelMsbServices::BuildStructuredDomain(&side));
+  ASSERT_NE(fromSide, nullptr);
+  EXPECT_TRUE(fromSide->IsMapped());
+  EXPECT_EQ(fromSide->GetNumberOfSideWires(), 4);
+
+  const VyrQelListOfTopologicalObject none;
+  std::unique_ptr<VyrQelMsbStructuredDomain> fromList(
+      VyrQelMsbServices::BuildStructuredDomain(box.Region(), domains, none, 4));
+  ASSERT_NE(fromList, nullptr);
+  EXPECT_TRUE(fromList->IsMapped());
+  EXPECT_EQ(fromList->GetNumberOfSideWires(), 4);
+  EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(box.Region(), domains, none, 2), nullptr);
+  EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(box.Region(), none, none, 4), nullptr);
+
+  // Each edge its own side wire: every vertex between two wires is a corner.
+  const std::vector<VyrQelTopEdge*> loop = LoopEdges(face);
+  std::vector<std::unique_ptr<VyrQelTopWire>> owned;
+  VyrQelArrayOfPtr wires;
+  VyrQelListOfTopologicalObject corners;
+  for (VyrQelTopEdge* edge : loop)
+  {
+    owned.push_back(WireOf({edge}));
+    wires.Append(owned.back().get());
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (corners.Locate(start) == 0)
+      corners.Append(start);
+  }
+  std::unique_ptr<VyrQelMsbStructuredDomain> fromWires(
+      VyrQelMsbServices::BuildStructuredDomain(face, box.Region(), corners, wires, 3.7, 4, 1));
+  ASSERT_NE(fromWires, nullptr);
+  EXPECT_TRUE(fromWires->IsMapped());
+  EXPECT_EQ(fromWires->GetNumberOfSideWires(), 4);
+  EXPECT_EQ(fromWires->GetCorners().Size(), 4);
+  // An imposed corner between edges of no wire is refused.
+  const VyrQelArrayOfPtr noWires;
+  EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(face, box.Region(), corners, noWires, 3.7, 4, 1), nullptr);
+}
+
+TEST(MsbServices, ATriangularCapIsAMidpointDomainOfThreeSides)
+{
+  const std::vector<std::array<double, 3>> triangle = {{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}};
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(triangle, 10.0));
+  ASSERT_EQ(prism.built, S_OK);
+  int caps = 0;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    if (LoopEdges(domain).size() != 3)
+      continue;
+    ++caps;
+    VyrQelListOfTopologicalObject domains;
+    domains.Append(domain);
+    VyrQelMsbSideDomain side(prism.Region());
+    ASSERT_EQ(side.SetFaces(domains), S_OK);
+    std::unique_ptr<VyrQelMsbStructuredDomain> cap(VyrQelMsbServices::BuildStructuredDomain(&side));
+    ASSERT_NE(cap, nullptr);
+    EXPECT_FALSE(cap->IsMapped());  // three open sides
+    EXPECT_EQ(cap->GetNumberOfSideWires(), 3);
+    const VyrQelListOfTopologicalObject none;
+    std::unique_ptr<VyrQelMsbStructuredDomain> fromList(
+        VyrQelMsbServices::BuildStructuredDomain(prism.Region(), domains, none, 3));
+    ASSERT_NE(fromList, nullptr);
+    EXPECT_FALSE(fromList->IsMapped());
+    EXPECT_EQ(fromList->GetNumberOfSideWires(), 3);
+  }
+  EXPECT_EQ(caps, 2);
 }

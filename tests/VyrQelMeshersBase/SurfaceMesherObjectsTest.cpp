@@ -31,6 +31,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStudioBase.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrTestBodies.h"
 
@@ -262,6 +263,24 @@ TEST(SurfaceMesherObjects, TheStudioDimensionFollowsTheKindOfMesher)
     studio->Release();
     host->Release();
   }
+}
+
+// A studio whose mesh part cannot be read still gets its managers, which hold it in turn: its
+// removal frees them although the studio was never initialised, and so the studio itself.
+TEST(SurfaceMesherObjects, RemovingAStudioThatFoundNoMeshPartFreesItsManagers)
+{
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  auto* studio = Query<VyrIQelStudio>(host, IID_VyrIQelStudio);
+  ASSERT_NE(studio, nullptr);
+  EXPECT_EQ(studio->Initialize(host, nullptr), S_OK);  // the host object is no mesh part
+  EXPECT_EQ(studio->IsInitialized(), 0);
+  EXPECT_NE(studio->GetSpecManager(), nullptr);
+  EXPECT_EQ(studio->Remove(), S_FALSE);
+  EXPECT_EQ(studio->GetSpecManager(), nullptr);
+  studio->Release();
+  host->Release();
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelRulesMesherAdapter.h"
@@ -25,10 +27,12 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelList.h"
+#include "VyrQelMeshManagerServices.h"
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -615,19 +619,27 @@ std::vector<double> Limits(const VyrQelCriterionRecord* record)
 // The values expected, to the six decimals in which the rules text holds the angles.
 auto Near(std::vector<double> expected) { return testing::Pointwise(testing::DoubleNear(1e-4), expected); }
 
-// A rules mesher's studio, apart from the adapter's host object, with its specs manager as the
-// studio has it when its parameters are set up.
+// A rules mesher's studio, apart from the adapter's host object, initialised on a mesh part as the
+// mesher initialises it before its parameters are set up (which gives it its specs manager), and
+// removed before it is released, as the mesher removes it.
 struct TestStudio
 {
   VyrObject* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
   VyrIQelStudio* studio = nullptr;
   TestStudio()
   {
-    if (FAILED(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio))))
+    VyrQelMeshManagerServices::CreateManager(manager);
+    if (!manager || FAILED(manager->CreateMeshPart("surface", "2D", nullptr, part)) || !part)
       return;
-    auto* specs = new VyrQelStSpecsManager();
-    specs->Initialize(studio);
-    specs->Release();
+    if (FAILED(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio))) || !studio)
+      return;
+    if (studio->Initialize(part, nullptr) != S_OK || !studio->IsInitialized())
+    {
+      studio->Release();
+      studio = nullptr;
+    }
   }
   ~TestStudio()
   {
@@ -636,6 +648,10 @@ struct TestStudio
       studio->Remove();
       studio->Release();
     }
+    if (part)
+      part->Release();
+    if (manager)
+      manager->Release();
     host->Release();
   }
 };
@@ -658,10 +674,10 @@ VyrIQelRulesMesherAdapter* AdapterOf(VyrObject* host)
 }
 }  // namespace
 
-// Disabled: after this set-up the studio and its subset manager are not freed (the leak checker
-// finds the whole studio of the rules mesher held); to be found before it runs again.
-TEST(SurfaceRulesAdapters, DISABLED_QuadStudioSetUpBuildsTheCriteriaOfTheQualityRule)
+TEST(SurfaceRulesAdapters, QuadStudioSetUpBuildsTheCriteriaOfTheQualityRule)
 {
+  // Every studio set up here, with the work studio of its subset manager, is freed again.
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
   auto degrees = [](double angle) { return angle * VyrDegreeToRadian; };
   auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
   VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
@@ -757,19 +773,22 @@ TEST(SurfaceRulesAdapters, DISABLED_QuadStudioSetUpBuildsTheCriteriaOfTheQuality
   }
   EXPECT_EQ(adapter->CompleteRulesSet(nullptr), E_INVALIDARG);
 
-  // A shape that cannot be read gives no studio set-up.
-  TestStudio made;
-  const VyrQelRulesSet_var bare = Read("<Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\"/>");
-  EXPECT_EQ(adapter->InitializeStudioParameters(bare, made.host), E_FAIL);
-  EXPECT_EQ(adapter->InitializeStudioParameters(nullptr, made.host), E_INVALIDARG);
+  {
+    // A shape that cannot be read gives no studio set-up.
+    TestStudio made;
+    const VyrQelRulesSet_var bare = Read("<Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\"/>");
+    EXPECT_EQ(adapter->InitializeStudioParameters(bare, made.host), E_FAIL);
+    EXPECT_EQ(adapter->InitializeStudioParameters(nullptr, made.host), E_INVALIDARG);
+  }
   adapter->Release();
   host->Release();
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
 
-// Disabled: after this set-up the studio and its subset manager are not freed (the leak checker
-// finds the whole studio of the rules mesher held); to be found before it runs again.
-TEST(SurfaceRulesAdapters, DISABLED_TriaStudioSetUpDerivesSizesAndCriteria)
+TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
 {
+  // Every studio set up here, with the work studio of its subset manager, is freed again.
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
   auto* host = new VyrObject("VyrQelSurfTriaMesher_Memory");
   VyrIQelRulesMesherAdapter* adapter = AdapterOf(host);
   ASSERT_NE(adapter, nullptr);
@@ -842,4 +861,5 @@ TEST(SurfaceRulesAdapters, DISABLED_TriaStudioSetUpDerivesSizesAndCriteria)
   }
   adapter->Release();
   host->Release();
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }

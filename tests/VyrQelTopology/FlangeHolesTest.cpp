@@ -23,6 +23,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTessSupport.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
@@ -215,7 +216,9 @@ TEST(FlangeHoles, AMeshingRuleMakesTheCollarARingWithAFacingPair)
 }
 
 // Under a suppression rule taking [30, 50) the collar's faces go and one streamed geometric feature
-// of shape 9 keeps the measured diameter and height.
+// of shape 9 keeps the measured diameter and height. Run after the load, whose support update ends
+// the repairs of the support, the removal cannot fill the collar's place: the face with a hole is
+// made by the load itself, before that update (next test).
 TEST(FlangeHoles, ASuppressionRuleReplacesTheCollarByAFaceWithAHole)
 {
   PanelWithFlangeHoles panel({{"VyrQelTopRuleSuppressFlangeHole", {30.0, 50.0}}});
@@ -227,9 +230,12 @@ TEST(FlangeHoles, ASuppressionRuleReplacesTheCollarByAFaceWithAHole)
   double diameter = 0.0;
   Measure(panel, panel.Holes()[0], minHeight, maxHeight, diameter);
   VyrQelTopManager* manager = panel.part.Manager();
+  ASSERT_EQ(manager->GetTessSupport()->GetBuildState(), VyrQelTessBuildState::Finished);
+  const int faces = manager->GetNumberOfFace();
   ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(panel.part.Algorithms()), S_OK);
   ExpectTopologySound(*manager);
   EXPECT_TRUE(panel.Holes().empty());
+  EXPECT_EQ(manager->GetNumberOfFace(), faces);
   for (const VyrQelTopFace* face : collar)
   {
     EXPECT_LE(face->IsActive(), 0) << face->GetTag();

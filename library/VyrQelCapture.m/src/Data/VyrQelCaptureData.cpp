@@ -599,26 +599,25 @@ HRESULT VyrQelCaptureData::ComputeMeshEdge(double t)
   partition->Release();  // the work studio keeps it
   if (FAILED(chosen))
     return chosen;
-  // The kept records replace the candidates; the capture edges point at the new records.
+  // The kept records replace the candidates, also when none is kept: a candidate without a
+  // capture edge would make every later query of the curves fail. The capture edges point at the
+  // new records.
   std::vector<VyrQelEdge*> records;
   for (int i = 0; i < count; ++i)
     records.push_back(new VyrQelEdge(kept[i]));
   std::free(kept);
-  if (!records.empty())
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
   {
-    for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
-    {
-      auto* edge = static_cast<VyrQelCaptureEdge*>(object);
-      VyrQelEdge* found = nullptr;
-      for (VyrQelEdge* record : records)
-        if (edge->Record && *record == *edge->Record)
-          found = record;
-      edge->Record = found;
-    }
-    FreeLinkMeshEdges();
-    _LinkMeshEdges = records;
-    _NbLinkMeshEdge = static_cast<int>(records.size());
+    auto* edge = static_cast<VyrQelCaptureEdge*>(object);
+    VyrQelEdge* found = nullptr;
+    for (VyrQelEdge* record : records)
+      if (edge->Record && *record == *edge->Record)
+        found = record;
+    edge->Record = found;
   }
+  FreeLinkMeshEdges();
+  _LinkMeshEdges = records;
+  _NbLinkMeshEdge = static_cast<int>(records.size());
   return S_OK;
 }
 

@@ -300,11 +300,15 @@ int VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(VyrQelNode* node, VyrIQe
     spec = vertex->GetCurrentSpec(nullptr);
   if (!spec)
     return 0;
-  int tag = 0;
-  if (FAILED(spec->GetLocalSpecification(VyrUnicodeString("FirstNode"), 1, &tag)) &&
-      FAILED(spec->GetLocalSpecification(VyrUnicodeString("LastNode"), 1, &tag)))
-    return 0;
-  return studio->GetMesh()->FindNode(tag) == node ? 1 : 0;
+  // The spec of an edge and its two vertices names both end nodes: either may be this one.
+  for (const char* end : {"FirstNode", "LastNode"})
+  {
+    int tag = 0;
+    if (SUCCEEDED(spec->GetLocalSpecification(VyrUnicodeString(end), 1, &tag)) &&
+        studio->GetMesh()->FindNode(tag) == node)
+      return 1;
+  }
+  return 0;
 }
 
 HRESULT VyrQelCaptureMeshTools::CheckConsistency(VyrIQelStPartition* edge, int captureMode, int& nbEdges, int& nbNodes,

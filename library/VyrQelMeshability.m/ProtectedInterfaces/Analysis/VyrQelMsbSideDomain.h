@@ -56,6 +56,8 @@ public:
   HRESULT BuildCells();
   void SetExamineOnce(unsigned char examineOnce) { _ExamineOnce = examineOnce; }
   void SetAreaRule(unsigned char areaRule) { _AreaRule = areaRule; }
+  double GetMinimumAngle() const { return _MinimumAngle; }
+  void SetMinimumAngle(double angle) { _MinimumAngle = angle; }
 
   // Material angles.
   void CheckForConcaveEdge(VyrQelMapPtrToDouble& cache);

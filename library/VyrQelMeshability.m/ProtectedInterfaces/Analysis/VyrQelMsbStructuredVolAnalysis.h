@@ -4,6 +4,8 @@
 
 #include "VyrQelMsbVolAnalysis.h"
 
+#include <vector>
+
 class VyrQelArrayOfPtr;
 class VyrQelHashPTab;
 class VyrQelListOfTopologicalObject;
@@ -49,6 +51,9 @@ public:
                              int sideCount);
 
 private:
+  void ClearGrouping();  // the sides and the corners they gave
+  std::vector<VyrQelTopDomain*> ActiveRegionDomains() const;
+
   Result _Result = Result::NotComputed;
   int _SideLimit = kDefaultSideLimit;
   bool _Prism = false;

@@ -9,6 +9,7 @@
 #include "VyrQelMapPtrToInt.h"
 #include "VyrResult.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,9 @@ public:
     int count = 0;
   };
   HRESULT CopySideState(SideState& saved) const;
+  // Puts a saved state back in place of the current sides, which must have been cleared; the saved
+  // state is left empty.
+  void RestoreSideState(SideState& saved);
   void DiscardSideState(SideState& saved);
   HRESULT CollectNeighbourSides(VyrQelMsbSideDomain* side, VyrQelArrayOfPtr& neighbours,
                                 const VyrQelArrayOfPtr* excluded) const;
@@ -136,6 +140,10 @@ public:
                                   int& stackCount);
 
 protected:
+  VyrQelMsbSideDomain* Side(int index) const;  // zero-based, no check
+  bool Adjacent(int first, int second) const;  // false outside the adjacency's size
+  void MarkEdgesOf(VyrQelMsbSideDomain* side, std::int64_t mark) const;
+
   VyrQelTopManager* _TopManager = nullptr;
   VyrQelTopRegion* _Region = nullptr;
   double _LowerAngle;

@@ -53,6 +53,8 @@ public:
   bool GetAdjacentSides(int side, int& previous, int& next) const;
   int GetOppositeSide(int side) const;
   void SetCurrentSide(int side);
+  // Forgets where the domain is left, keeping where it is entered.
+  void ResetPairedSide() { _PairedSide = -1; }
   static HRESULT SkipTags(const VyrRawCollint& tags, int& cursor);
 
 private:

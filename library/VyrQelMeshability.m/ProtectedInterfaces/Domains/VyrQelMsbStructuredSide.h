@@ -58,6 +58,9 @@ public:
   VyrQelTopDomain* GetDomainFace(int index) const;
   void GetFaces(VyrQelListOfTopologicalObject& faces) const;
   bool HasWire(const VyrQelTopWire* wire) const;
+  // Puts the domains that hold a face of the other side's domains in the other side's order, the
+  // others after them, so that domain i of both sides lies on the same faces.
+  void MatchDomains(const VyrQelMsbStructuredSide* other);
   void GetShortEdges(double length, VyrQelHashPTab& edges) const;
   HRESULT BuildSkins(VyrQelTopManager* topManager, VyrQelListOfTopologicalObject& boundaryEdges,
                      VyrQelListOfTopologicalObject& corners, VyrQelListOfTopologicalObject& innerEdges) const;
@@ -70,6 +73,9 @@ public:
   HRESULT SetTopEntFromVyrEnt(VyrQelTopManager* topManager, VyrQelPath* path);
 
 private:
+  // Puts wires and corners (and their recorded cells) in the given orders of their old positions.
+  void Reorder(const std::vector<int>& wireOrder, const std::vector<int>& cornerOrder);
+
   VyrQelArrayOfPtr _Wires;  // owned wires
   VyrQelListOfTopologicalObject _Corners;
   VyrQelArrayOfPtr _Domains;  // owned structured domains

@@ -51,6 +51,7 @@ public:
   void SetTopManager(VyrQelTopManager* topManager);
   VyrQelTopManager* GetTopManager() const { return _TopManager; }
   void SetRespectTopology(unsigned char respectTopology);
+  void SetTargetMeshSize(double targetMeshSize) { _TargetMeshSize = targetMeshSize; }
 
   // The computation.
   HRESULT ComputeMeshability(unsigned char respectTopology, VyrQelListOfTopologicalObject& sweepRegions,

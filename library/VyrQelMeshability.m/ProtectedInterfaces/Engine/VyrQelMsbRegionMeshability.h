@@ -16,6 +16,7 @@ class VyrQelListOfTopologicalObject;
 class VyrQelMapPtrToDouble;
 class VyrQelMapPtrToPtr;
 class VyrQelMsbInterface;
+class VyrQelMsbMeshabilityEngine;
 class VyrQelMsbMeshableVol;
 class VyrQelMsbSideDomain;
 class VyrQelPath;
@@ -35,6 +36,8 @@ public:
 
   // The module-wide build counter that numbers the accepted techniques; reset by each full computation.
   static void ResetBuildCounter();
+  // The identifier of the next accepted technique.
+  static int NextIdentifier();
 
   // Life cycle and indices.
   void Reset();
@@ -65,6 +68,9 @@ public:
   HRESULT RestoreFromTags(VyrQelMsbTechKind kind, const VyrRawCollint& tags, int& cursor, VyrQelHashPTab& vertexSet,
                           unsigned char userFlag);
   HRESULT AppendTags(VyrRawCollint& tags) const;
+  // Binds the active technique again to a topology rebuilt from the same geometry and keeps it as
+  // the only candidate; nothing without an active technique.
+  HRESULT RebindTechnique(VyrQelTopManager* topManager, VyrQelPath* path);
 
   // User techniques.
   HRESULT BuildStructuredUserTechnique(VyrQelMapPtrToPtr& recordMap);
@@ -91,10 +97,14 @@ public:
   bool HasNoBlockingDependency() const;
   HRESULT AppendDependents(VyrQelArrayOfPtr& techniques);
   HRESULT AppendIndependentNeighbours(VyrQelArrayOfPtr& techniques, VyrQelArrayOfPtr& freeRegions);
-  bool FindSourceCycle(unsigned char& fromLateral) const;
+  // The interface that breaks a cycle of sweep dependencies closing through the target of this
+  // record's sweep, or null without a cycle.
+  VyrQelMsbInterface* FindSourceCycle(unsigned char& fromLateral) const;
   bool CheckSurfaceMeshSide(VyrQelTopDomain* domain, unsigned char tolerateFree, unsigned char& lateral,
                             unsigned char& target, unsigned char& mapped) const;
-  VyrQelMsbMeshableVol* FindCompatibleCandidate(VyrQelMsbPendingEntry& entry, int& state);
+  // The engine gives the state rule and its vertex set.
+  VyrQelMsbMeshableVol* FindCompatibleCandidate(VyrQelMsbMeshabilityEngine& engine, VyrQelMsbPendingEntry& entry,
+                                                int& state);
 
   VyrQelTopRegion* _Region = nullptr;
   unsigned char _FastComputation = 0;

@@ -27,6 +27,7 @@ class VyrQelMsbMeshableVol;
 class VyrQelMsbSweepVol;
 class VyrQelPath;
 class VyrQelStListOfObjects;
+class VyrQelStListOfPartitions;
 class VyrQelTopDomain;
 class VyrQelTopEdge;
 class VyrQelTopManager;
@@ -172,12 +173,16 @@ public:
   unsigned char IsActiveSourceEdge(VyrQelTopEdge* edge, VyrListPtrVyrCell& cells, unsigned char useCache) const;
 
 private:
+  HRESULT PrepareEngine();
+  template <class Operation>
+  HRESULT ChangeTechniques(bool dropCache, Operation&& operation);
   HRESULT SetMeshabilityAttributes();
   HRESULT SetActiveSourceEdges() const;
   void ClearActiveSourceEdges() const;
   HRESULT ExecuteMeshTechSpecs();
   HRESULT ExecuteMeshTechSpecs(VyrQelListOfTopologicalObject& regions);
   HRESULT ExecuteMeshTechSpecs(VyrQelTopRegion* region);
+  HRESULT ExecuteMeshTechSpecs(const VyrQelStListOfPartitions& partitions);
   HRESULT SetModifiedBndr(VyrQelListOfTopologicalObject& before, VyrQelListOfTopologicalObject& after);
   HRESULT SetModifiedBndr(VyrQelTopDomain* domain);
 

@@ -64,6 +64,10 @@ public:
   bool IsTargetFace(const VyrQelTopDomain* face) const;
   bool IsSourceVertex(const VyrQelTopVertex* vertex) const;
   bool IsLateralDomain(VyrQelTopDomain* domain) const;
+  // Appends the side domains that may serve as source instead of the current one.
+  void GetAlternativeSources(VyrQelArrayOfPtr& sides) const;
+  // Appends the far ends of the guides that start at a vertex of a chain collected behind the source.
+  void GetGuideWires(const VyrQelListOfTopologicalObject& chain, VyrQelListOfTopologicalObject& guides) const;
   VyrQelMsbMappedDomain* GetLateralDomainOfFace(const VyrQelTopDomain* face) const;
   void GetLateralSideFaces(VyrQelListOfTopologicalObject& faces) const;
   void GetLateralSideEnts(VyrQelListOfTopologicalObject& entities) const;

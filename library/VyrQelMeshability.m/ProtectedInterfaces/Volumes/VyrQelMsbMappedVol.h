@@ -25,14 +25,18 @@ public:
 private:
   bool IsMappableRegion();
   HRESULT ComputeBlock(VyrQelHashPTab* vertexSet);
+  // The ordering steps fill the ordered list: bottom, laterals 0 to 3, top.
   HRESULT OrderSides();
-  HRESULT OrderBottomSide();
-  HRESULT OrderLateralSide(int k);
-  HRESULT OrderTopSide();
-  HRESULT AddOrderedSide(VyrQelMsbStructuredSide* side);
-  HRESULT BuildSideWiresFrom(VyrQelMsbStructuredSide* side, VyrQelTopVertex* start);
+  HRESULT OrderBottomSide(VyrQelArrayOfPtr& ordered);
+  HRESULT OrderLateralSide(int k, VyrQelArrayOfPtr& ordered);
+  HRESULT OrderTopSide(VyrQelArrayOfPtr& ordered);
+  HRESULT AddOrderedSide(VyrQelMsbSideDomain* sideDomain, VyrQelMsbStructuredSide* side, const VyrQelTopWire* wire,
+                         VyrQelArrayOfPtr& ordered);
+  // Copies of the side domain's four 1D sides starting with the one equal to the wire, in order.
+  HRESULT BuildSideWiresFrom(VyrQelMsbSideDomain* sideDomain, const VyrQelTopWire* wire, VyrQelArrayOfPtr& wires,
+                             VyrQelListOfTopologicalObject& corners);
   HRESULT BuildEdgeWires();
-  HRESULT AddFarVertex(int k);
+  HRESULT AddFarVertex(const VyrQelTopWire* wire, const VyrQelTopVertex* vertex);
   HRESULT OrientSides();
   bool HasMappedMeshedFaces() const;
   int UpdateStatus();

@@ -91,6 +91,8 @@ public:
   unsigned char IsPreferred() const { return _Preferred; }
 
   bool IsIncompatibleDomain(const VyrQelTopDomain* domain) const;
+  // The shared domains over which the technique cannot match its neighbours', null until the first.
+  const VyrQelListOfTopologicalObject* GetIncompatibleDomains() const { return _IncompatibleDomains; }
   HRESULT GetMeshedDomains(VyrQelListOfTopologicalObject& domains) const;
   HRESULT ResetWorkMarks();
   void MarkSide(VyrQelMsbSideDomain* side, VyrQelMsbWorkMark value);

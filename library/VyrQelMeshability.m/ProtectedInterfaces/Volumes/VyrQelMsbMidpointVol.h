@@ -15,10 +15,13 @@ public:
   HRESULT Compute() override;
 
 private:
-  VyrQelMsbStructuredSide* BuildSideFromSideDomain(VyrQelMsbSideDomain* side);
+  HRESULT BuildSideFromSideDomain(VyrQelMsbStructuredSide* side, VyrQelMsbSideDomain* sideDomain);
   HRESULT CollectEdgeWires();
   bool HasEdgeWire(const VyrQelTopWire* wire) const;
   bool HasMatchingMeshedFaces() const;
   int UpdateStatus();
+  // Inner edges out of range, bad prism caps, sides of too many 1D sides, distorted or turning sides,
+  // or sharp exterior edges.
+  bool HasPoorShape() const;
   bool HasBadPrismCaps() const;
 };

@@ -92,13 +92,33 @@ public:
                                  const VyrQelTopVertex* corner, unsigned char& keep);
   HRESULT FindSideGuides(VyrQelMsbSideDomain* side, VyrQelHashPTab* protectedVertices);
   HRESULT FindGuidesBetween(VyrQelMsbSideDomain* side, VyrQelTopWire* first, VyrQelTopWire* opposite,
-                            VyrQelTopWire* other, VyrQelTopWire* otherOpposite, VyrQelHashPTab* protectedVertices);
-  HRESULT ResolveGuideConflicts();
-  HRESULT ResolveNeighbourGuides();
-  HRESULT ResolveEndGuide();
+                            VyrQelTopWire* other, VyrQelTopWire* otherOpposite, VyrQelHashPTab* protectedVertices,
+                            VyrQelHashPTab* edgeTable);
 
 protected:
-  VyrQelArrayOfPtr _Sides;                // owned structured sides; an entry may be null after a failed read
+  // Every edge of the side, inner ones too, and its domains and boundary vertices get the mark.
+  void MarkWholeSide(VyrQelMsbSideDomain* side, VyrQelMsbWorkMark mark);
+  // The marks of a side whose domains are built between its 1D sides 0 and 2: every edge 3, the
+  // edges and vertices of 1D side 0 mark 1, those of 1D side 2 mark 2; false without both 1D sides.
+  bool MarkBetweenSides(VyrQelMsbSideDomain* side);
+
+  struct SideGuides;
+  struct GuideContext;
+  // The conflicts between the guides that start on one 1D side: neighbours closer than the mesh size
+  // allows lose one guide, and so does a guide too close to the side's end.
+  HRESULT ResolveGuideConflicts(const VyrQelTopWire* wire, const VyrQelTopWire* other,
+                                const VyrQelTopWire* otherOpposite, SideGuides& found,
+                                VyrQelHashPTab* protectedVertices);
+  HRESULT ResolveNeighbourGuides(VyrQelTopVertex* first, VyrQelTopVertex* second, const GuideContext& context,
+                                 SideGuides& found, VyrQelTopVertex*& removedStart);
+  HRESULT ResolveEndGuide(VyrQelTopVertex* vertex, VyrQelTopVertex* end, const VyrQelTopWire* endWire,
+                          const GuideContext& context, SideGuides& found, VyrQelTopVertex*& removedStart);
+  bool AreNearGuides(const VyrQelTopWire* first, const VyrQelTopWire* second, const VyrQelTopVertex* firstVertex,
+                     const VyrQelTopVertex* secondVertex, const GuideContext& context, bool againstEnd);
+  bool IsFixedGuide(const VyrQelTopWire* guide, VyrQelHashPTab* protectedVertices) const;
+
+protected:
+  VyrQelArrayOfPtr _Sides;      // owned structured sides, in the order of the analysis' side domains
   VyrQelArrayOfPtr _EdgeWires;  // owned wires
   VyrQelListOfTopologicalObject _CornerVertices;
   std::vector<VyrListPtrVyrCell> _EdgeCells;  // one list per edge wire
@@ -107,4 +127,5 @@ protected:
   double _LowerAngle;
   double _UpperAngle;
   VyrQelArrayOfPtr _GuideWires;  // owned wires
+  bool _CellsRecorded = false;    // the edge and corner cells were recorded for a binding again
 };

@@ -1,10 +1,136 @@
 #include "VyrQelMsbStructuredVolAnalysis.h"
 
+#include "VyrCell.h"
+#include "VyrFace.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbStructuredDomain.h"
+#include "VyrQelMsbTopologyWalks.h"
+#include "VyrQelTopBoundaryIterator.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+#include "VyrTyped.h"
+#include "VyrVolume.h"
+
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180.0;
+constexpr int kMinRegionDomains = 4;
+constexpr int kBlockSides = 6;
+constexpr int kQuadNeighbours = 4;
+constexpr int kSidesAtCorner = 3;
+constexpr double kSmoothGroupingMin = 150.0 * kDegree;  // a first grouping this smooth inside is kept at once
+constexpr double kGroupingPreference = 10.0 * kDegree;  // the first grouping's margin over the second
+constexpr double kLoopEdgeLimit = 150.0 * kDegree;      // a sharper loop edge: no block, unless preferred
+constexpr double kCornerSpread = 1.3;                   // of the regular polygon's angle
+constexpr int kNoCount = -1;
+
+// The admitted counts of structured domains at a corner of one: 1 at a corner of the side, 2 on its
+// boundary, 2 or 4 inside.
+struct CornerCount
+{
+  int largest;
+  bool Admits(int count) const { return largest == 4 ? count == 2 || count == 4 : count == largest; }
+};
+
+void DeleteStructured(VyrQelArrayOfPtr& domains)
+{
+  for (auto* domain : VyrTyped<VyrQelMsbStructuredDomain>(domains))
+    delete domain;
+  domains.RemoveAll();
+}
+
+VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return start;
+}
+
+VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return end;
+}
+
+bool HasTwoEnds(const VyrQelTopEdge* edge)
+{
+  return edge && StartOf(edge) && EndOf(edge) && StartOf(edge) != EndOf(edge);
+}
+
+bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
+}
+
+// While more than one structured domain has the side's count, the one with the largest corner
+// angle is rebuilt with four sides; one that will not become four-sided is not tried again.
+template <class Rebuild>
+HRESULT ReduceToOneWithCount(VyrQelArrayOfPtr& domains, VyrQelMapPtrToPtr& map, int sideCount, int withCount,
+                             const Rebuild& rebuild)
+{
+  std::vector<unsigned char> tried(static_cast<std::size_t>(domains.Size()), 0);
+  while (withCount > 1)
+  {
+    int worst = -1;
+    double largest = -1.0;
+    for (int i = 0; i < domains.Size(); ++i)
+    {
+      auto* structured = static_cast<VyrQelMsbStructuredDomain*>(domains[i + 1]);
+      if (tried[static_cast<std::size_t>(i)] || structured->GetNumberOfSideWires() != sideCount)
+        continue;
+      const double angle = structured->GetMaxCornerAngle();
+      if (angle > largest)
+      {
+        largest = angle;
+        worst = i;
+      }
+    }
+    if (worst < 0)
+      return VYR_FAIL("no domain is left to rebuild with four sides");
+    auto* old = static_cast<VyrQelMsbStructuredDomain*>(domains[worst + 1]);
+    if (old->GetFaces().Size() != 1)
+      return VYR_FAIL("a domain to rebuild with four sides is made of several domains");
+    auto* face = static_cast<VyrQelTopDomain*>(old->GetFaces().GetFastAt(0));
+    std::unique_ptr<VyrQelMsbStructuredDomain> rebuilt(rebuild(face));
+    if (rebuilt && rebuilt->GetNumberOfSideWires() == 4)
+    {
+      map.ModifyValue(face, rebuilt.get());
+      domains[worst + 1] = rebuilt.release();
+      delete old;
+      --withCount;
+    }
+    else
+    {
+      tried[static_cast<std::size_t>(worst)] = 1;
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace
 
 VyrQelMsbStructuredVolAnalysis::VyrQelMsbStructuredVolAnalysis(VyrQelTopManager* topManager, VyrQelTopRegion* region,
                                                                unsigned char respectTopology)
@@ -16,88 +142,711 @@ VyrQelMsbStructuredVolAnalysis::~VyrQelMsbStructuredVolAnalysis() = default;
 
 void VyrQelMsbStructuredVolAnalysis::Dump() const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  VyrTrace* trace = VyrQelTraceServices::_MshRef;
+  if (!trace || !trace->IsActive() || !_Region || !_Region->GetVolume() || !_Region->GetVolume()->GetVyrVolume())
+    return;
+  if (_Result != Result::Mappable && _Result != Result::Midpoint)
+    return;
+  const auto tag = static_cast<int>(_Region->GetVolume()->GetVyrVolume()->GetTag());
+  if (_Result == Result::Mappable)
+    trace->TraPrint("Structured Region tag: %d, Mappable region, Number of sides: %d\n", tag, _Sides.Size());
+  else
+    trace->TraPrint("Structured Region tag: %d, Mid-Point meshable region, Number of sides: %d\n", tag,
+                    _Sides.Size());
+  for (int i = 0; i < _Sides.Size(); ++i)
+  {
+    const VyrQelMsbSideDomain* side = Side(i);
+    if (!side || !side->GetDomains())
+      continue;
+    for (VyrQelTopologicalObject* object : *side->GetDomains())
+    {
+      const auto* domain = static_cast<const VyrQelTopDomain*>(object);
+      if (!domain || !domain->IsActive())
+        continue;
+      for (VyrQelTopologicalObject* faceObject : domain->GetFaces())
+      {
+        const auto* face = static_cast<const VyrQelTopFace*>(faceObject);
+        if (face && face->IsActive() && face->GetVyrFace())
+          trace->TraPrint("Side %d: Face tag: %d \n", i + 1, static_cast<int>(face->GetVyrFace()->GetTag()));
+      }
+    }
+  }
 }
+
+// ---- Compute ----------------------------------------------------------------------------------
 
 HRESULT VyrQelMsbStructuredVolAnalysis::Compute()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!_TopManager || !_Region || _Region->GetNumberOfDomains() < kMinRegionDomains)
+    return VYR_FAIL("a structured block needs a region of at least four domains");
+  if (HasUnboundedEdge())
+    return VYR_FAIL("an edge of the region has no use in it");
+  _Result = Result::NotStructured;
+  VYR_TRY(BuildSides());
+  VYR_TRY(ComputeSideAdjacency());
+  VYR_TRY(BuildAll1DSides());
+  if (_NeighbourCounts.empty())
+    return VYR_FAIL("the sides have no neighbour counts");
+  _Prism = false;
+
+  const int count = _Sides.Size();
+  const auto neighbours = [this](int side) { return _NeighbourCounts[static_cast<std::size_t>(side)]; };
+  bool shaped = count > kMinRegionDomains;
+  int quads = 0;
+  for (int i = 0; i < count && shaped; ++i)
+  {
+    if (count == kBlockSides)
+      shaped = neighbours(i) == kQuadNeighbours;
+    else
+      shaped = neighbours(i) == kQuadNeighbours || neighbours(i) == count - 2;
+    quads += neighbours(i) == kQuadNeighbours ? 1 : 0;
+  }
+  if (shaped && count != kBlockSides)
+    shaped = quads == count - 2;
+  if (shaped)
+    for (int i = 0; i < count; ++i)
+    {
+      if (count != kBlockSides && neighbours(i) != count - 2)
+        continue;
+      VyrQelMsbSideDomain* cap = Side(i);
+      if (!cap)
+        return VYR_FAIL("a cap side is missing");
+      const bool single = cap->GetDomains() && cap->GetDomains()->Size() == 1;
+      if (single || (!cap->IsMixedInterface() && !_RespectTopology))
+      {
+        _Prism = true;
+        break;
+      }
+    }
+
+  VYR_TRY(ClassifySides());
+  ComputeCornerVertices();
+  Dump();
+  return S_OK;
 }
 
-bool VyrQelMsbStructuredVolAnalysis::CheckSides(double, double, double)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
+// ---- Groupings --------------------------------------------------------------------------------
 
-HRESULT VyrQelMsbStructuredVolAnalysis::FindSideWithWire(const VyrQelMsbSideDomain*, const VyrQelTopWire*, int&) const
+void VyrQelMsbStructuredVolAnalysis::ClearGrouping()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  ClearSideDomains();
+  // Corners belong to one grouping: the next finds its own.
+  _CornerVertices.RemoveAll();
 }
 
 HRESULT VyrQelMsbStructuredVolAnalysis::BuildSides()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  using Ladder = std::vector<std::pair<double, double>>;
+  const auto tryLadder = [this](const Ladder& ladder, bool six) {
+    HRESULT hr = E_FAIL;
+    for (const auto& [grow, attach] : ladder)
+    {
+      ClearGrouping();
+      hr = six ? GroupIntoSixSides(grow, attach) : GroupIntoSides(grow, attach);
+      if (SUCCEEDED(hr))
+        return hr;
+    }
+    ClearGrouping();
+    return FAILED(hr) ? hr : E_FAIL;
+  };
+
+  unsigned char flag = 0;
+  bool first = false;
+  double firstMinimum = 0.0;
+  if (_Region && SUCCEEDED(CheckBoundaryMaterialAngles(flag)))
+  {
+    const Ladder six{{_LowerAngle - kDegree, _SharpAngle},
+                     {_LowerAngle + kDegree, _SharpAngle},
+                     {150.0 * kDegree, 140.0 * kDegree},
+                     {_SharpAngle, 110.0 * kDegree}};
+    if (SUCCEEDED(tryLadder(six, true)))
+    {
+      first = true;
+      double maximum = 0.0;
+      VYR_TRY(GetMinMaxMaterialAngle(firstMinimum, maximum));
+      if (firstMinimum > kSmoothGroupingMin && maximum < _UpperAngle)
+        return S_OK;
+    }
+  }
+
+  SideState saved;
+  VyrQelArrayOfPtr savedCorners;
+  if (first)
+  {
+    VYR_TRY(CopySideState(saved));
+    savedCorners = _CornerVertices;
+    _Sides.RemoveAll();  // the saved state owns them now
+  }
+  ClearGrouping();
+  const auto restoreFirst = [&]() {
+    ClearGrouping();
+    RestoreSideState(saved);
+    _CornerVertices = std::move(savedCorners);
+    return S_OK;
+  };
+
+  if (!_Region)
+  {
+    DiscardSideState(saved);
+    return E_UNEXPECTED;
+  }
+  HRESULT second = CheckBoundaryMaterialAngles(flag);
+  if (SUCCEEDED(second))
+  {
+    const Ladder general{{_LowerAngle + 2.0 * kDegree, _SharpAngle},
+                         {_LowerAngle - 2.0 * kDegree, _SharpAngle},
+                         {150.0 * kDegree, 140.0 * kDegree},
+                         {_SharpAngle, 110.0 * kDegree}};
+    second = tryLadder(general, false);
+  }
+  if (FAILED(second))
+    return first ? restoreFirst() : second;
+  if (!first)
+    return S_OK;
+
+  double secondMinimum = 0.0;
+  double maximum = 0.0;
+  if (FAILED(GetMinMaxMaterialAngle(secondMinimum, maximum)))
+  {
+    DiscardSideState(saved);
+    return VYR_FAIL("the angles of the second grouping cannot be measured");
+  }
+  if (firstMinimum - secondMinimum > kGroupingPreference)
+    return restoreFirst();
+  DiscardSideState(saved);
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::GroupIntoSixSides(double, double)
+HRESULT VyrQelMsbStructuredVolAnalysis::GroupIntoSixSides(double growAngle, double attachAngle)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!_Region)
+    return E_UNEXPECTED;
+  const std::vector<VyrQelTopDomain*> domains = ActiveRegionDomains();
+  VyrQelHashPTab taken(_Region->GetVolume() ? _Region->GetVolume()->GetNumberOfFaces() : 0, 0);
+  VyrQelListOfTopologicalObject takenList(1);
+
+  for (std::size_t d = 0; d < domains.size(); ++d)
+  {
+    VyrQelTopDomain* domain = domains[d];
+    if (taken.Locate(domain))
+      continue;
+    unsigned char attached = 0;
+    while (_Sides.Size() == kBlockSides && !attached)
+    {
+      VYR_TRY(AttachDomainToSide(domain, attachAngle, taken, takenList, attached));
+      if (attached)
+        break;
+      // Another domain that attaches may open the way for this one.
+      bool other = false;
+      for (std::size_t e = d + 1; e < domains.size() && !other; ++e)
+      {
+        if (taken.Locate(domains[e]))
+          continue;
+        unsigned char added = 0;
+        VYR_TRY(AttachDomainToSide(domains[e], attachAngle, taken, takenList, added));
+        other = added != 0;
+      }
+      if (other)
+        continue;
+      for (int i = 0; i < _Sides.Size(); ++i)
+        if (Side(i) && Side(i)->GetMinimumAngle() > _SharpAngle)
+        {
+          unsigned char changed = 0;
+          // A side that stays whole keeps its domains.
+          if (SUCCEEDED(SplitSide(i, _SharpAngle, changed)) && changed)
+          {
+            delete Side(i);
+            _Sides.RemovePosition(i + 1);
+            VYR_TRY(RebuildDomainSideMap());
+          }
+          break;
+        }
+      break;
+    }
+    if (!attached)
+    {
+      if (_Sides.Size() > kBlockSides - 1)
+        return VYR_FAIL("a seventh side would be needed");
+      VYR_TRY(CreateSideFromSeed(domain, growAngle, _UpperAngle, taken, takenList));
+    }
+    else if (_Sides.Size() > kBlockSides)
+    {
+      return VYR_FAIL("more than six sides");
+    }
+  }
+  if (_Sides.Size() != kBlockSides)
+    return VYR_FAIL("the grouping did not give six sides");
+  VYR_TRY(BuildAll1DSides());
+  for (int i = 0; i < _Sides.Size(); ++i)
+    if (!IsMappableSide(Side(i)))
+      return VYR_FAIL("a side of six is not mappable");
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::GroupIntoSides(double, double)
+HRESULT VyrQelMsbStructuredVolAnalysis::GroupIntoSides(double growAngle, double attachAngle)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!_Region)
+    return E_UNEXPECTED;
+  VyrQelHashPTab taken(_Region->GetVolume() ? _Region->GetVolume()->GetNumberOfFaces() : 0, 0);
+  VyrQelListOfTopologicalObject takenList(1);
+  for (VyrQelTopDomain* domain : ActiveRegionDomains())
+  {
+    if (taken.Locate(domain))
+      continue;
+    if (_Sides.Size() >= _SideLimit)
+    {
+      unsigned char attached = 0;
+      VYR_TRY(AttachDomainToSide(domain, attachAngle, taken, takenList, attached));
+      return VYR_FAIL("the side limit is reached with domains left over");
+    }
+    VYR_TRY(CreateSideFromSeed(domain, growAngle, _UpperAngle, taken, takenList));
+  }
+  if (_Sides.Size() < kMinRegionDomains)
+    return VYR_FAIL("fewer than four sides");
+  VYR_TRY(BuildAll1DSides());
+  VYR_TRY(ComputeSideAdjacency());
+  for (int i = 0; i < _Sides.Size(); ++i)
+  {
+    VyrQelMsbSideDomain* side = Side(i);
+    const bool passes = side && (side->GetNumberOf1DSides() == 4 ? IsMappableSide(side)
+                                                                 : IsStructuredSide(side, GetSideNeighbourCount(i)));
+    if (!passes)
+      return VYR_FAIL("a side is neither mappable nor structured");
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::CreateSideFromSeed(VyrQelTopDomain*, double, double, VyrQelHashPTab&, VyrQelListOfTopologicalObject&)
+std::vector<VyrQelTopDomain*> VyrQelMsbStructuredVolAnalysis::ActiveRegionDomains() const
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  std::vector<VyrQelTopDomain*> domains;
+  const int count = _Region ? _Region->GetNumberOfDomains() : 0;
+  for (int i = 0; i < count; ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = _Region->GetDomain(i, orientation);
+    if (domain && domain->IsActive())
+      domains.push_back(domain);
+  }
+  return domains;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::CheckBoundaryMaterialAngles(unsigned char&)
+HRESULT VyrQelMsbStructuredVolAnalysis::CreateSideFromSeed(VyrQelTopDomain* seed, double growAngle,
+                                                           double upperAngle, VyrQelHashPTab& taken,
+                                                           VyrQelListOfTopologicalObject& takenList)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!seed)
+    return E_INVALIDARG;
+  const auto grow = [&](double minimum, double maximum, unsigned char reexamine) {
+    VyrQelMsbSideDomain* made = nullptr;
+    if (FAILED(MakeSideDomain(seed, minimum, maximum, reexamine, &takenList, made, 2)))
+      return std::unique_ptr<VyrQelMsbSideDomain>();
+    return std::unique_ptr<VyrQelMsbSideDomain>(made);
+  };
+  std::unique_ptr<VyrQelMsbSideDomain> side = grow(growAngle, upperAngle, 0);
+  if (!side)
+    return VYR_FAIL("no side grows from the seed");
+  if (side->GetNumberOfLoops() > 1 && growAngle != _SharpAngle)
+  {
+    side = grow(_SharpAngle, upperAngle, 0);
+    if (!side)
+      return VYR_FAIL("no side grows from the seed at 120 degrees");
+  }
+  if (side->GetNumberOfLoops() > 1)
+  {
+    side = grow(upperAngle, upperAngle, 1);
+    if (!side)
+      return VYR_FAIL("no side grows from the seed at the upper angle");
+    if (side->GetNumberOfLoops() > 1)
+      return VYR_FAIL("the side grown from the seed is a ring");
+  }
+  const int index = _Sides.Size();
+  VyrQelMsbSideDomain* added = side.get();
+  VYR_TRY(_Sides.Append(side.release()));
+  VYR_TRY(RegisterSideDomains(added, index));
+  if (added->GetDomains())
+    for (VyrQelTopologicalObject* domain : *added->GetDomains())
+    {
+      if (taken.Insert(domain) < 0)
+        return VYR_FAIL("a domain of a new side could not be entered as taken");
+      takenList.Append(domain);
+    }
+  return S_OK;
 }
+
+HRESULT VyrQelMsbStructuredVolAnalysis::CheckBoundaryMaterialAngles(unsigned char& flag)
+{
+  flag = 0;
+  if (!_Region)
+    return E_UNEXPECTED;
+  std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Region->CreateTopBoundaryIterator(1));
+  if (!boundary)
+    return VYR_FAIL("the region's boundary cannot be walked");
+  for (VyrQelTopologicalObject* object = boundary->Next(nullptr, nullptr); object;
+       object = boundary->Next(nullptr, nullptr))
+  {
+    unsigned char smooth = 0;
+    unsigned char near = 0;
+    unsigned char reflex = 0;
+    VYR_TRY(CheckDomainHoleAngles(static_cast<VyrQelTopDomain*>(object), _SharpAngle, smooth, near, reflex));
+  }
+  return S_OK;
+}
+
+// ---- 1D sides and classification ------------------------------------------------------------
 
 HRESULT VyrQelMsbStructuredVolAnalysis::BuildAll1DSides()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (_Sides.Size() < kMinRegionDomains)
+    return E_UNEXPECTED;
+  VYR_TRY(ComputeCornerVertices());
+  VyrQelListOfTopologicalObject corners;
+  for (void* vertex : _CornerVertices)
+    corners.Append(vertex);
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    VYR_TRY(BuildSide1DSidesFromCorners(side, corners));
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::BuildSide1DSidesFromCorners(VyrQelMsbSideDomain*, const VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbStructuredVolAnalysis::BuildSide1DSidesFromCorners(VyrQelMsbSideDomain* side,
+                                                                    const VyrQelListOfTopologicalObject& corners)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!side || !side->GetExteriorEdges() || side->GetExteriorEdges()->Size() < 3)
+    return E_UNEXPECTED;
+  const VyrQelListOfTopologicalObject& loop = *side->GetExteriorEdges();
+  const auto* first = static_cast<const VyrQelTopEdge*>(loop.GetFastAt(0));
+  const auto* last = static_cast<const VyrQelTopEdge*>(loop.GetFastAt(loop.Size() - 1));
+  if (!HasTwoEnds(first) || !HasTwoEnds(last))
+    return VYR_FAIL("a loop end edge lacks two distinct ends");
+
+  const bool startShared = Touches(last, StartOf(first));
+  const bool endShared = Touches(last, EndOf(first));
+  VyrQelTopVertex* current = startShared && !endShared ? StartOf(first) : EndOf(first);
+  VyrQelListOfTopologicalObject found;
+  for (VyrQelTopologicalObject* object : loop)
+  {
+    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
+    if (!HasTwoEnds(edge))
+      return VYR_FAIL("a loop edge lacks two distinct ends");
+    current = current == StartOf(edge) ? EndOf(edge) : StartOf(edge);
+    if (corners.Locate(current) > 0)
+      found.Append(current);
+  }
+  if (found.Size() < 3)
+    return VYR_FAIL("a side has fewer than three block corners");
+  return side->Build1DSides(found);
 }
 
 HRESULT VyrQelMsbStructuredVolAnalysis::ClassifySides()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  const int count = _Sides.Size();
+  if (count < kMinRegionDomains || count > _SideLimit)
+    return VYR_FAIL("the side count is outside the structured range");
+  if (_SideAdjacency.empty() || _NeighbourCounts.empty())
+    return E_UNEXPECTED;
+
+  VyrQelListOfTopologicalObject corners(1);
+  VYR_TRY(CollectCornerVertices(corners));
+  for (VyrQelTopologicalObject* object : corners)
+  {
+    const auto* vertex = static_cast<const VyrQelTopVertex*>(object);
+    int holding = 0;
+    for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+      holding += side && side->IsCornerVertex(vertex) ? 1 : 0;
+    if (holding != kSidesAtCorner)
+      return S_OK;
+  }
+
+  bool allFour = true;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelMsbSideDomain* side = Side(i);
+    if (!side)
+      return VYR_FAIL("a side to classify is missing");
+    if (side->HasIsolatedVertex() || side->HasFreeEdgeEnd())
+      return VYR_FAIL("a side has an isolated vertex or a free edge end");
+    const bool four = side->GetNumberOf1DSides() == 4;
+    allFour = allFour && four;
+    if (side->IsMixedInterface() &&
+        !(four ? IsMappableSide(side) : IsStructuredSide(side, GetSideNeighbourCount(i))))
+      return VYR_FAIL("a mixed interface side is not structured");
+  }
+
+  const double loopLimit = _Preferred ? kPi : kLoopEdgeLimit;
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side->GetExteriorEdges())
+      return S_OK;
+    for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
+    {
+      double angle = 0.0;
+      if (FAILED(GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), angle)) || angle > loopLimit)
+        return S_OK;
+    }
+  }
+
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelMsbSideDomain* side = Side(i);
+    const int neighbours = GetSideNeighbourCount(i);
+    if (neighbours == kQuadNeighbours)
+    {
+      int level = kBestQuality;
+      if (!IsQuadSide(side, 0, level))
+        return S_OK;
+      _QualityLevel = std::min(_QualityLevel, level);
+    }
+    else if (!IsQuadSideAt(side, neighbours))
+    {
+      return S_OK;
+    }
+  }
+
+  _Result = allFour ? Result::Mappable : Result::Midpoint;
+  if (_Result == Result::Midpoint && _QualityLevel == kBestQuality)
+    _QualityLevel = kBestQuality - 1;
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::CollectCornerVertices(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbStructuredVolAnalysis::CollectCornerVertices(VyrQelListOfTopologicalObject& corners)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side)
+      side->GetCornerVertices(corners);
+  return S_OK;
 }
 
-bool VyrQelMsbStructuredVolAnalysis::IsStructuredSide(VyrQelMsbSideDomain*, int)
+// ---- Structured sides -------------------------------------------------------------------------
+
+bool VyrQelMsbStructuredVolAnalysis::IsStructuredSide(VyrQelMsbSideDomain* side, int sideCount)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  if (!side || !_TopManager || sideCount < 3)
+    return false;
+  _TopManager->UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
+  if (FAILED(_TopManager->InitTopObjectWorkAsInt(VyrQelTopologicalDimension::Edge, 0)))
+    return false;
+  if (side->HasIsolatedVertex() || side->HasFreeEdgeEnd())
+    return false;
+  if (side->GetDomains() && side->GetDomains()->Size() == 1)
+    return true;
+  VyrQelArrayOfPtr built;
+  const HRESULT perDomain = BuildSideStructuredDomains(side, sideCount, built);
+  DeleteStructured(built);
+  if (SUCCEEDED(perDomain))
+    return true;
+  if (_RespectTopology)
+    return false;
+  const HRESULT byGroups = BuildSideDomainsByGroups(side, sideCount, built);
+  DeleteStructured(built);
+  return SUCCEEDED(byGroups);
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideStructuredDomains(VyrQelMsbSideDomain*, int, VyrQelArrayOfPtr&)
+HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideStructuredDomains(VyrQelMsbSideDomain* side, int sideCount,
+                                                                   VyrQelArrayOfPtr& domains)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!side || !side->GetDomains())
+    return VYR_FAIL("a side without domains has no structured domains");
+  VyrQelListOfTopologicalObject corners(1);
+  side->GetCornerVertices(corners);
+  VyrQelArrayOfPtr wires;
+  for (int i = 0; i < side->GetNumberOf1DSides(); ++i)
+  {
+    VyrQelTopWire* wire = side->Get1DSide(i);
+    if (!wire)
+      continue;
+    wires.Append(wire);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    wire->GetCurrentVertices(start, end);
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex)
+        corners.Append(vertex);
+  }
+  const unsigned char allowFour = side->GetDomains()->Size() > 1 ? 1 : 0;
+  VyrQelMapPtrToPtr map(side->GetDomains()->Size(), 0);
+  const auto build = [&](VyrQelTopDomain* domain, int count, unsigned char four) {
+    return VyrQelMsbServices::BuildStructuredDomain(domain, _Region, corners, wires, _UpperAngle, count, four);
+  };
+  for (VyrQelTopologicalObject* object : *side->GetDomains())
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
+    VyrQelMsbStructuredDomain* structured = build(domain, sideCount, allowFour);
+    if (!structured)
+      return VYR_FAIL("a domain of the side gives no structured domain");
+    domains.Append(structured);
+    map.Add(domain, structured);
+  }
+
+  const auto sidesOf = [&domains](int i) {
+    return static_cast<VyrQelMsbStructuredDomain*>(domains[i + 1])->GetNumberOfSideWires();
+  };
+  if (sideCount == 4)
+  {
+    for (int i = 0; i < domains.Size(); ++i)
+      if (sidesOf(i) != 4)
+        return VYR_FAIL("a structured domain of a four-sided side is not four-sided");
+  }
+  else
+  {
+    int withCount = 0;
+    for (int i = 0; i < domains.Size(); ++i)
+    {
+      if (sidesOf(i) != 4 && sidesOf(i) != sideCount)
+        return VYR_FAIL("a structured domain has an unexpected side count");
+      withCount += sidesOf(i) == sideCount ? 1 : 0;
+    }
+    if (withCount == 0)
+      return VYR_FAIL("no structured domain has the side's count");
+    if (withCount > 1 && sideCount == 3)
+      return VYR_FAIL("more than one three-sided domain on a side");
+    VYR_TRY(ReduceToOneWithCount(domains, map, sideCount, withCount,
+                                 [&build](VyrQelTopDomain* face) { return build(face, 4, 1); }));
+  }
+  if (domains.Size() >= 2 && !CheckSideDomainLayout(domains, side, map, corners, sideCount))
+    return VYR_FAIL("the structured domains of a side do not fit together");
+  return S_OK;
 }
 
-HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDomain*, int, VyrQelArrayOfPtr&)
+HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDomain* side, int sideCount,
+                                                                 VyrQelArrayOfPtr& domains)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!side || !side->GetDomains())
+    return E_FAIL;
+  if (side->GetNumberOf1DSides() != sideCount || sideCount == 2 || sideCount == 4)
+    return E_FAIL;
+  const VyrQelListOfTopologicalObject& members = *side->GetDomains();
+  VyrQelListOfTopologicalObject corners(1);
+  side->GetCornerVertices(corners);
+  VyrQelHashPTab visited(members.Size(), 0);
+  VyrQelMapPtrToPtr map(members.Size(), 0);
+  bool unmappedBuilt = false;
+
+  for (VyrQelTopologicalObject* object : members)
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
+    if (visited.Locate(domain))
+      continue;
+    visited.Insert(domain);
+    VyrQelListOfTopologicalObject group;
+    if (FAILED(VyrQelMsbServices::GetNgbrDomConsistentVol(domain, _Region, group, members, visited)))
+      return E_FAIL;
+    group.Append(domain);
+
+    VyrQelMsbStructuredDomain* structured = nullptr;
+    if (group.Size() >= members.Size() &&
+        std::all_of(members.begin(), members.end(),
+                    [&group](const VyrQelTopologicalObject* member) { return group.Locate(member) > 0; }))
+    {
+      if (domain != members.GetFastAt(0))
+        return E_FAIL;
+      structured = VyrQelMsbServices::BuildStructuredDomain(side);
+      if (structured)
+      {
+        domains.Append(structured);
+        return S_OK;
+      }
+    }
+    structured = VyrQelMsbServices::BuildMappableDomain(group, _Region, nullptr, _UpperAngle);
+    if (!structured)
+    {
+      if (unmappedBuilt)
+        return E_FAIL;
+      structured = VyrQelMsbServices::BuildStructuredDomain(_Region, group, corners, sideCount);
+      if (!structured)
+        return E_FAIL;
+      unmappedBuilt = !structured->IsMapped();
+    }
+    domains.Append(structured);
+    for (VyrQelTopologicalObject* member : group)
+      map.Add(member, structured);
+  }
+  if (domains.Size() > 2 && !CheckSideDomainLayout(domains, side, map, corners, sideCount))
+    return E_FAIL;
+  return S_OK;
 }
 
-bool VyrQelMsbStructuredVolAnalysis::CheckSideDomainLayout(const VyrQelArrayOfPtr&, VyrQelMsbSideDomain*, VyrQelMapPtrToPtr&, const VyrQelListOfTopologicalObject&, int)
+bool VyrQelMsbStructuredVolAnalysis::CheckSideDomainLayout(const VyrQelArrayOfPtr& domains, VyrQelMsbSideDomain* side,
+                                                           VyrQelMapPtrToPtr& domainToStructured,
+                                                           const VyrQelListOfTopologicalObject& corners,
+                                                           int sideCount)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  if (!side)
+    return false;
+  const auto structuredAt = [&domains](int i) { return static_cast<VyrQelMsbStructuredDomain*>(domains[i + 1]); };
+  if (domains.Size() == 1)
+    return structuredAt(0)->GetNumberOfSideWires() == sideCount;
+  int notFour = 0;
+  for (int i = 0; i < domains.Size(); ++i)
+    notFour += structuredAt(i)->GetNumberOfSideWires() != 4 ? 1 : 0;
+  if (sideCount == 4 ? notFour > 0 : notFour > 1)
+    return false;
+  if (!side->GetExteriorEdges())
+    return false;
+  VyrQelHashPTab boundary;
+  side->CollectExteriorVertices(boundary);
+
+  VyrQelHashPTab met;
+  for (int i = 0; i < domains.Size(); ++i)
+  {
+    VyrQelMsbStructuredDomain* structured = structuredAt(i);
+    for (VyrQelTopologicalObject* object : structured->GetCorners())
+    {
+      auto* vertex = static_cast<VyrQelTopVertex*>(object);
+      if (!vertex || met.Locate(vertex))
+        continue;
+      if (met.Insert(vertex) < 0)
+        return false;
+      const CornerCount admitted{corners.Locate(vertex) > 0 ? 1 : boundary.Locate(vertex) ? 2 : 4};
+      int count = 1;
+      VyrQelListOfTopologicalObject connected;
+      vertex->GetConnected(VyrQelTopologicalDimension::Domain, connected, 0, 0);
+      for (VyrQelTopologicalObject* domainObject : connected)
+      {
+        if (!domainObject || !domainObject->IsActive())
+          continue;
+        void* found = nullptr;
+        if (domainToStructured.Lookup(domainObject, found) < 0 || !found || found == structured)
+          continue;
+        if (static_cast<VyrQelMsbStructuredDomain*>(found)->GetCorners().Locate(vertex) == 0)
+          continue;
+        if (++count > admitted.largest)
+          return false;
+      }
+      if (!admitted.Admits(count))
+        return false;
+    }
+  }
+  return true;
+}
+
+// ---- Checks for the volume techniques ------------------------------------------------------
+
+bool VyrQelMsbStructuredVolAnalysis::CheckSides(double maxTurningAngle, double largerDifference,
+                                                double smallerDifference)
+{
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side || side->GetNumberOf1DSides() < 3)
+      return false;
+    const int count = side->GetNumberOf1DSides();
+    const double largest = side->GetMaxCornerAngle();
+    const double difference = largest > kCornerSpread * 2.0 * kPi / count ? largerDifference : smallerDifference;
+    if (!side->CheckTurningAngles(maxTurningAngle, difference))
+      return false;
+  }
+  return true;
+}
+
+HRESULT VyrQelMsbStructuredVolAnalysis::FindSideWithWire(const VyrQelMsbSideDomain* excluded,
+                                                         const VyrQelTopWire* wire, int& index) const
+{
+  index = kNoCount;
+  if (!excluded || !wire)
+    return E_INVALIDARG;
+  for (int i = 0; i < _Sides.Size(); ++i)
+    if (Side(i) != excluded && Side(i)->HasWire(wire))
+    {
+      index = i;
+      return S_OK;
+    }
+  return VYR_FAIL("no other side holds the wire");
 }

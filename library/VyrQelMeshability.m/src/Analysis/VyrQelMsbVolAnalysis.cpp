@@ -2,28 +2,53 @@
 
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelPath.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
+#include <algorithm>
 #include <numbers>
+#include <set>
 
 namespace {
+
 constexpr double kPi = std::numbers::pi;
+constexpr int kAngleCacheFacesFactor = 10;            // cache room: ten edges a face, at most the edge count
+constexpr double kFlatCornerLimit = kPi - kPi / 180;  // 179 degrees: the vertex is no corner
+constexpr double kSideVertexLimit = kPi * 0.8888888888888888;  // 160 degrees at a three-side vertex
+constexpr int kSidesAtBlockCorner = 3;
+
+int AngleCacheRoom(VyrQelTopManager* manager, VyrQelTopRegion* region)
+{
+  if (!manager)
+    return 0;
+  const int faces = region && region->GetVolume() ? region->GetVolume()->GetNumberOfFaces()
+                                                  : manager->GetNumberOfFace();
+  return std::min(kAngleCacheFacesFactor * faces, manager->GetNumberOfEdge());
 }
+
+}  // namespace
 
 VyrQelMsbVolAnalysis::VyrQelMsbVolAnalysis(VyrQelTopManager* topManager, VyrQelTopRegion* region,
                                            unsigned char respectTopology)
   : _TopManager(topManager), _Region(region), _LowerAngle(kPi * 135.0 / 180.0), _UpperAngle(kPi * 210.0 / 180.0),
     _MidAngle(kPi * 0.8333333333333334), _SharpAngle(kPi * 0.6666666666666666), _RespectTopology(respectTopology)
 {
+  const int domains = GetNumberOfDomains();
+  _Sides.Reserve(domains);
+  _DomainSides.Initialize(domains, 0);
+  _AngleCache.Initialize(AngleCacheRoom(topManager, region), 0);
 }
 
 VyrQelMsbVolAnalysis::~VyrQelMsbVolAnalysis()
@@ -31,328 +56,629 @@ VyrQelMsbVolAnalysis::~VyrQelMsbVolAnalysis()
   for (void* side : _Sides)
     delete static_cast<VyrQelMsbSideDomain*>(side);
   _Sides.RemoveAll();
+  _DomainSides.Reset();
 }
+
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::Side(int index) const
+{
+  return static_cast<VyrQelMsbSideDomain*>(_Sides[index + 1]);
+}
+
+bool VyrQelMsbVolAnalysis::Adjacent(int first, int second) const
+{
+  if (first < 0 || second < 0 || first >= _AdjacencySize || second >= _AdjacencySize)
+    return false;
+  return _SideAdjacency[static_cast<std::size_t>(first * _AdjacencySize + second)] != 0;
+}
+
+void VyrQelMsbVolAnalysis::MarkEdgesOf(VyrQelMsbSideDomain* side, std::int64_t mark) const
+{
+  for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
+    if (edge)
+      edge->SetWorkAsInt(mark);
+}
+
+// ---- Virtual operations -----------------------------------------------------------------------
 
 HRESULT VyrQelMsbVolAnalysis::BuildSideCells()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side)
+      VYR_TRY(side->BuildCells());
+  return S_OK;
 }
 
-HRESULT VyrQelMsbVolAnalysis::SetTopEntFromVyrEnt(VyrQelTopManager*, VyrQelPath*)
+HRESULT VyrQelMsbVolAnalysis::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, VyrQelPath* path)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side)
+      VYR_TRY(side->SetFacesFromVyrFaces(topManager, path));
+  return RebuildDomainSideMap();
 }
 
 int VyrQelMsbVolAnalysis::GetQualityLevel()
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return 0;
+  return _QualityLevel;
 }
 
-HRESULT VyrQelMsbVolAnalysis::SetMeshedDomains(const VyrQelListOfTopologicalObject&)
+HRESULT VyrQelMsbVolAnalysis::SetMeshedDomains(const VyrQelListOfTopologicalObject& domains)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  _MeshedDomains.reset();
+  if (domains.IsEmpty())
+    return S_OK;
+  _MeshedDomains = std::make_unique<VyrQelHashPTab>(domains.Size(), 0);
+  for (VyrQelTopologicalObject* domain : domains)
+    if (domain)
+      _MeshedDomains->Insert(domain);
+  return S_OK;
 }
 
-VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideDomain(int) const
+// ---- Queries ----------------------------------------------------------------------------------
+
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideDomain(int index) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return nullptr;
+  if (_Sides.IsEmpty())
+    return nullptr;
+  if (index < 0 || index >= _Sides.Size())
+  {
+    VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "Invalid argument: side index out of range", E_INVALIDARG);
+    return nullptr;
+  }
+  return Side(index);
 }
 
 int VyrQelMsbVolAnalysis::GetNumberOfDomains() const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return 0;
+  if (_Region)
+    return _Region->GetNumberOfDomains();
+  return _TopManager ? _TopManager->GetNumberOfDomain() : 0;
 }
 
-bool VyrQelMsbVolAnalysis::HasAtLeastSides(int) const
+bool VyrQelMsbVolAnalysis::HasAtLeastSides(int count) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  return _Sides.Size() >= count;
 }
 
-VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideOfDomain(VyrQelTopDomain*) const
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideOfDomain(VyrQelTopDomain* domain) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  if (!domain)
+    return nullptr;
+  int index = -1;
+  if (_DomainSides.Lookup(domain, index) >= 0 && index >= 0 && index < _Sides.Size())
+    return Side(index);
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->IsIn(domain))
+      return side;
   return nullptr;
 }
 
-VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideOfDomains(const VyrQelListOfTopologicalObject&) const
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideOfDomains(const VyrQelListOfTopologicalObject& domains) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  if (domains.IsEmpty())
+    return nullptr;
+  const auto* first = static_cast<const VyrQelTopDomain*>(domains.GetFastAt(0));
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->IsIn(first))
+      return std::all_of(domains.begin(), domains.end(),
+                         [side](const VyrQelTopologicalObject* domain) {
+                           return side->IsIn(static_cast<const VyrQelTopDomain*>(domain));
+                         })
+                 ? side
+                 : nullptr;
   return nullptr;
 }
 
-VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideIndexOfEdge(int, VyrQelTopEdge*, int&) const
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::GetSideIndexOfEdge(int side, VyrQelTopEdge* edge, int& index) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return nullptr;
+  index = -1;
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  GetEdgeUses(edge, first, second);
+  if (!first || !second || !first->GetDomain() || !second->GetDomain())
+    return nullptr;
+  int found = -1;
+  if (_DomainSides.Lookup(first->GetDomain(), found) < 0)
+    return nullptr;
+  if (found == side && _DomainSides.Lookup(second->GetDomain(), found) < 0)
+    return nullptr;
+  if (found < 0 || found >= _Sides.Size())
+    return nullptr;
+  index = found;
+  return Side(found);
 }
 
-void VyrQelMsbVolAnalysis::GetEdgeUses(VyrQelTopEdge*, VyrQelTopEdgeUse*&, VyrQelTopEdgeUse*&) const
+void VyrQelMsbVolAnalysis::GetEdgeUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  first = nullptr;
+  second = nullptr;
+  if (!edge)
+    return;
+  if (_Region)
+  {
+    VyrQelMsbServices::GetEdgeUse(edge, _Region, first, second);
+    return;
+  }
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  first = uses.Next();
+  second = first ? uses.Next() : nullptr;
 }
 
-HRESULT VyrQelMsbVolAnalysis::GetMaterialAngle(VyrQelTopEdge*, double&)
+HRESULT VyrQelMsbVolAnalysis::GetMaterialAngle(VyrQelTopEdge* edge, double& angle)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!edge)
+    return E_FAIL;
+  if (_AngleCache.Lookup(edge, angle) >= 0)
+    return S_OK;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  VYR_TRY(edge->GetMaterialAngle(1, minimum, maximum, angle, 1, _Region));
+  _AngleCache.Add(edge, angle);
+  return S_OK;
 }
 
-void VyrQelMsbVolAnalysis::AddMaterialAngles(const VyrQelMapPtrToDouble&)
+void VyrQelMsbVolAnalysis::AddMaterialAngles(const VyrQelMapPtrToDouble& angles)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  for (int i = 0; i < angles.Size(); ++i)
+  {
+    void* edge = nullptr;
+    double angle = 0.0;
+    if (angles.GetElement(i, edge, angle) && edge && !_AngleCache.IsIn(edge))
+      _AngleCache.Add(edge, angle);
+  }
 }
 
-bool VyrQelMsbVolAnalysis::IsCornerVertex(const VyrQelTopVertex*) const
+bool VyrQelMsbVolAnalysis::IsCornerVertex(const VyrQelTopVertex* vertex) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  return vertex && _CornerVertices.Locate(vertex) > 0;
+}
+
+bool VyrQelMsbVolAnalysis::IsFirstExteriorEdgeOfSide(const VyrQelTopEdge* edge) const
+{
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->IsFirstExteriorEdge(edge))
+      return true;
   return false;
 }
 
-bool VyrQelMsbVolAnalysis::IsFirstExteriorEdgeOfSide(const VyrQelTopEdge*) const
+HRESULT VyrQelMsbVolAnalysis::GetCommonExteriorEdges(VyrQelMsbSideDomain* first, VyrQelMsbSideDomain* second,
+                                                     VyrQelListOfTopologicalObject& edges) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  if (!first || !second)
+    return E_INVALIDARG;
+  if (!first->GetExteriorEdges() || !second->GetExteriorEdges())
+    return VYR_FAIL("a side has no exterior edges");
+  VyrQelHashPTab table(second->GetExteriorEdges()->Size(), 0);
+  for (VyrQelTopologicalObject* edge : *second->GetExteriorEdges())
+    table.Insert(edge);
+  for (VyrQelTopologicalObject* edge : *first->GetExteriorEdges())
+    if (edge && table.Locate(edge))
+      edges.Append(edge);
+  return S_OK;
+}
+
+bool VyrQelMsbVolAnalysis::MarkSideEdges(VyrQelMsbSideDomain* first, VyrQelMsbSideDomain* second)
+{
+  if (!_TopManager || !first || !second || !first->GetExteriorEdges() || !second->GetExteriorEdges())
+    return false;
+  _TopManager->UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
+  if (FAILED(_TopManager->InitTopObjectWorkAsInt(VyrQelTopologicalDimension::Edge, 0)))
+    return false;
+  MarkEdgesOf(first, 1);
+  MarkEdgesOf(second, 2);
+  return true;
+}
+
+HRESULT VyrQelMsbVolAnalysis::GetMinMaxMaterialAngle(double& minimum, double& maximum)
+{
+  minimum = kPi;
+  maximum = kPi;
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side)
+      continue;
+    double low = kPi;
+    double high = kPi;
+    VYR_TRY(side->GetInternalMatAngleRange(low, high, _AngleCache));
+    minimum = std::min(minimum, low);
+    maximum = std::max(maximum, high);
+  }
+  return S_OK;
+}
+
+bool VyrQelMsbVolAnalysis::HasSideWithExteriorEdgeAbove(double angle)
+{
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->HasExteriorEdgeAbove(angle, _AngleCache))
+      return true;
   return false;
 }
 
-HRESULT VyrQelMsbVolAnalysis::GetCommonExteriorEdges(VyrQelMsbSideDomain*, VyrQelMsbSideDomain*, VyrQelListOfTopologicalObject&) const
+bool VyrQelMsbVolAnalysis::HasDistortedSide(double ratio) const
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-bool VyrQelMsbVolAnalysis::MarkSideEdges(VyrQelMsbSideDomain*, VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->IsDistorted(ratio))
+      return true;
   return false;
 }
 
-HRESULT VyrQelMsbVolAnalysis::GetMinMaxMaterialAngle(double&, double&)
+bool VyrQelMsbVolAnalysis::HasSideWithInternalEdgeOutside(double lower, double upper)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-bool VyrQelMsbVolAnalysis::HasSideWithExteriorEdgeAbove(double)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side && side->HasInternalEdgeOutside(lower, upper, _AngleCache))
+      return true;
   return false;
 }
 
-bool VyrQelMsbVolAnalysis::HasDistortedSide(double) const
+bool VyrQelMsbVolAnalysis::HasExteriorEdgeAbove(double angle)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side || !side->GetExteriorEdges())
+      continue;
+    for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
+    {
+      double value = 0.0;
+      if (FAILED(GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), value)) || value > angle)
+        return true;
+    }
+  }
   return false;
 }
 
-bool VyrQelMsbVolAnalysis::HasSideWithInternalEdgeOutside(double, double)
+// ---- Side registry ----------------------------------------------------------------------------
+
+HRESULT VyrQelMsbVolAnalysis::CreateSideDomain(VyrQelTopDomain* seed, const VyrQelListOfTopologicalObject* excluded,
+                                               int mode)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  auto side = std::make_unique<VyrQelMsbSideDomain>(_LowerAngle, _UpperAngle, _Region);
+  VYR_TRY(mode == 1 ? side->Init(seed, excluded, _AngleCache) : side->InitWithExclusion(seed, excluded, _AngleCache));
+  const int index = _Sides.Size();
+  VYR_TRY(_Sides.Append(side.get()));
+  VyrQelMsbSideDomain* added = side.release();
+  if (added->GetDomains())
+    for (VyrQelTopologicalObject* domain : *added->GetDomains())
+    {
+      if (excluded)
+        const_cast<VyrQelListOfTopologicalObject*>(excluded)->Append(domain);
+      _DomainSides.Add(domain, index);
+    }
+  return S_OK;
 }
 
-bool VyrQelMsbVolAnalysis::HasExteriorEdgeAbove(double)
+HRESULT VyrQelMsbVolAnalysis::MakeSideDomain(VyrQelTopDomain* seed, double minimumAngle, double maximumAngle,
+                                             unsigned char reexamine, const VyrQelListOfTopologicalObject* excluded,
+                                             VyrQelMsbSideDomain*& side, int mode)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  side = nullptr;
+  if (!seed)
+    return E_INVALIDARG;
+  auto made = std::make_unique<VyrQelMsbSideDomain>(minimumAngle, maximumAngle, _Region);
+  made->SetExamineOnce(reexamine == 1 ? 0 : 1);
+  VYR_TRY(mode == 1 ? made->Init(seed, excluded, _AngleCache) : made->InitWithExclusion(seed, excluded, _AngleCache));
+  side = made.release();
+  return S_OK;
 }
 
-bool VyrQelMsbVolAnalysis::HasUnboundedEdge() const
+VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::NewSideDomain(VyrQelTopDomain* seed,
+                                                         const VyrQelListOfTopologicalObject* excluded,
+                                                         double minimumAngle, double maximumAngle,
+                                                         unsigned char areaRule, int mode)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  if (!seed)
+    return nullptr;
+  auto made = std::make_unique<VyrQelMsbSideDomain>(minimumAngle, maximumAngle, _Region);
+  made->SetExamineOnce(1);
+  made->SetAreaRule(areaRule);
+  const HRESULT grown =
+      mode == 1 ? made->Init(seed, excluded, _AngleCache) : made->InitWithExclusion(seed, excluded, _AngleCache);
+  return SUCCEEDED(grown) ? made.release() : nullptr;
 }
 
-HRESULT VyrQelMsbVolAnalysis::CheckDomainHoleAngles(VyrQelTopDomain*, double, unsigned char&, unsigned char&, unsigned char&)
+HRESULT VyrQelMsbVolAnalysis::RegisterSideDomains(VyrQelMsbSideDomain* side, int index)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-bool VyrQelMsbVolAnalysis::CheckEdgeAtVertex(VyrQelTopEdge*, VyrQelTopVertex*, VyrQelHashPTab&, VyrQelHashPTab&)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-HRESULT VyrQelMsbVolAnalysis::CreateSideDomain(VyrQelTopDomain*, const VyrQelListOfTopologicalObject*, int)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::MakeSideDomain(VyrQelTopDomain*, double, double, unsigned char, const VyrQelListOfTopologicalObject*, VyrQelMsbSideDomain*&, int)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-VyrQelMsbSideDomain* VyrQelMsbVolAnalysis::NewSideDomain(VyrQelTopDomain*, const VyrQelListOfTopologicalObject*, double, double, unsigned char, int)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return nullptr;
-}
-
-HRESULT VyrQelMsbVolAnalysis::RegisterSideDomains(VyrQelMsbSideDomain*, int)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!side)
+    return E_INVALIDARG;
+  if (!side->GetDomains())
+    return VYR_FAIL("a side to register has no domain list");
+  for (VyrQelTopologicalObject* domain : *side->GetDomains())
+    _DomainSides.Add(domain, index);
+  return S_OK;
 }
 
 HRESULT VyrQelMsbVolAnalysis::RebuildDomainSideMap()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  _DomainSides.Reset();
+  for (int i = 0; i < _Sides.Size(); ++i)
+  {
+    VyrQelMsbSideDomain* side = Side(i);
+    if (!side)
+      return E_INVALIDARG;
+    VYR_TRY(RegisterSideDomains(side, i));
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelMsbVolAnalysis::KeepOnlySide(VyrQelMsbSideDomain*)
+HRESULT VyrQelMsbVolAnalysis::KeepOnlySide(VyrQelMsbSideDomain* side)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* other : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (other != side)
+      delete other;
+  _Sides.RemoveAll();
+  if (side)
+    VYR_TRY(_Sides.Append(side));
+  return S_OK;
 }
 
 void VyrQelMsbVolAnalysis::ClearSideDomains()
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    delete side;
+  _Sides.RemoveAll();
+  _DomainSides.Reset();
+  _SideAdjacency.clear();
+  _NeighbourCounts.clear();
+  _AdjacencySize = 0;
 }
 
-HRESULT VyrQelMsbVolAnalysis::CopySideState(SideState&) const
+HRESULT VyrQelMsbVolAnalysis::CopySideState(SideState& saved) const
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (_AdjacencySize > 0 && (_SideAdjacency.empty() || _NeighbourCounts.empty()))
+    return E_INVALIDARG;
+  saved.sides.RemoveAll();
+  VYR_TRY(saved.sides.Append(_Sides));
+  VYR_TRY(saved.domainSides.Initialize(_DomainSides.Count() + 1, 0));
+  for (int i = 0; i < _DomainSides.Size(); ++i)
+  {
+    void* domain = nullptr;
+    int index = -1;
+    if (_DomainSides.GetElement(i, domain, index))
+      saved.domainSides.Add(domain, index);
+  }
+  // The arrays keep the side count they were made for.
+  saved.adjacency = _SideAdjacency;
+  saved.neighbourCounts = _NeighbourCounts;
+  saved.count = _AdjacencySize;
+  return S_OK;
 }
 
-void VyrQelMsbVolAnalysis::DiscardSideState(SideState&)
+void VyrQelMsbVolAnalysis::RestoreSideState(SideState& saved)
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  _Sides = std::move(saved.sides);
+  _DomainSides = std::move(saved.domainSides);
+  _SideAdjacency = std::move(saved.adjacency);
+  _NeighbourCounts = std::move(saved.neighbourCounts);
+  _AdjacencySize = saved.count;
+  saved.sides.RemoveAll();
+  saved.domainSides.Reset();
+  saved.adjacency.clear();
+  saved.neighbourCounts.clear();
+  saved.count = 0;
 }
 
-HRESULT VyrQelMsbVolAnalysis::CollectNeighbourSides(VyrQelMsbSideDomain*, VyrQelArrayOfPtr&, const VyrQelArrayOfPtr*) const
+void VyrQelMsbVolAnalysis::DiscardSideState(SideState& saved)
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(saved.sides))
+    delete side;
+  saved.sides.RemoveAll();
+  saved.domainSides.Reset();
+  saved.adjacency.clear();
+  saved.neighbourCounts.clear();
+  saved.count = 0;
 }
 
-HRESULT VyrQelMsbVolAnalysis::ComputeSideAdjacency()
+HRESULT VyrQelMsbVolAnalysis::CollectNeighbourSides(VyrQelMsbSideDomain* side, VyrQelArrayOfPtr& neighbours,
+                                                    const VyrQelArrayOfPtr* excluded) const
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (!side || !side->GetExteriorEdges())
+    return VYR_FAIL("a side without exterior edges has no neighbours to collect");
+  auto* self = const_cast<VyrQelMsbVolAnalysis*>(this);
+  // The sides grown here take the excluded domains and each other's as barriers.
+  VyrQelListOfTopologicalObject barriers;
+  if (excluded)
+    for (void* domain : *excluded)
+      barriers.Append(domain);
+  std::set<int> collected;
+  const int own = _Sides.Locate(side) - 1;
+  const auto collect = [&](int index) -> HRESULT {
+    if (collected.insert(index).second)
+      return neighbours.Append(Side(index));
+    return S_OK;
+  };
+  const auto grow = [&](VyrQelTopDomain* seed) -> HRESULT {
+    VYR_TRY(self->CreateSideDomain(seed, &barriers, 1));
+    return collect(_Sides.Size() - 1);
+  };
+  for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+  {
+    VyrQelTopEdgeUse* first = nullptr;
+    VyrQelTopEdgeUse* second = nullptr;
+    GetEdgeUses(static_cast<VyrQelTopEdge*>(object), first, second);
+    VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
+    VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
+    if (!d1 || !d2 || d1 == d2)
+      continue;
+    int index = -1;
+    if (_DomainSides.Lookup(d1, index) < 0)
+    {
+      VYR_TRY(grow(d1));
+      continue;
+    }
+    if (index != own && !collected.contains(index))
+    {
+      VYR_TRY(collect(index));
+      continue;
+    }
+    if (_DomainSides.Lookup(d2, index) < 0)
+      VYR_TRY(grow(d2));
+    else if (index != own && !collected.contains(index))
+      VYR_TRY(collect(index));
+  }
+  return S_OK;
 }
+
+// ---- Adjacency --------------------------------------------------------------------------------
 
 HRESULT VyrQelMsbVolAnalysis::AllocateSideAdjacency()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (_Sides.IsEmpty())
+    return VYR_FAIL("no sides to make an adjacency for");
+  const int count = _Sides.Size();
+  _SideAdjacency.assign(static_cast<std::size_t>(count * count), 0);
+  _NeighbourCounts.assign(static_cast<std::size_t>(count), 0);
+  _AdjacencySize = count;
+  return S_OK;
 }
 
 void VyrQelMsbVolAnalysis::ResetSideAdjacency()
 {
-  VYR_NOT_YET("meshability analysis: side domains");
+  if (_Sides.IsEmpty())
+    return;
+  if (_AdjacencySize == _Sides.Size() && !_SideAdjacency.empty() && !_NeighbourCounts.empty())
+  {
+    std::fill(_SideAdjacency.begin(), _SideAdjacency.end(), 0);
+    std::fill(_NeighbourCounts.begin(), _NeighbourCounts.end(), 0);
+    return;
+  }
+  AllocateSideAdjacency();
 }
 
-int VyrQelMsbVolAnalysis::GetSideNeighbourCount(int) const
+HRESULT VyrQelMsbVolAnalysis::ComputeSideAdjacency()
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return 0;
+  VYR_TRY(AllocateSideAdjacency());
+  const int count = _AdjacencySize;
+  for (int i = 0; i < _Sides.Size(); ++i)
+  {
+    VyrQelMsbSideDomain* side = Side(i);
+    if (!side || !side->GetExteriorEdges())
+      continue;
+    for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+    {
+      VyrQelTopEdgeUse* first = nullptr;
+      VyrQelTopEdgeUse* second = nullptr;
+      GetEdgeUses(static_cast<VyrQelTopEdge*>(object), first, second);
+      VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
+      VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
+      if (!d1 || !d2 || d1 == d2)
+        continue;
+      int a = -1;
+      int b = -1;
+      if (_DomainSides.Lookup(d1, a) < 0 || _DomainSides.Lookup(d2, b) < 0)
+        return VYR_FAIL("a domain along a side's boundary belongs to no side");
+      if (a < 0 || b < 0 || a >= count || b >= count)
+        return VYR_FAIL("a domain is mapped to a side outside the adjacency");
+      for (const auto& [row, column] : {std::pair{a, b}, std::pair{b, a}})
+      {
+        unsigned char& entry = _SideAdjacency[static_cast<std::size_t>(row * count + column)];
+        if (!entry)
+        {
+          entry = 1;
+          ++_NeighbourCounts[static_cast<std::size_t>(row)];
+        }
+      }
+    }
+  }
+  return S_OK;
 }
 
-int VyrQelMsbVolAnalysis::GetOppositeSide(int, int) const
+int VyrQelMsbVolAnalysis::GetSideNeighbourCount(int side) const
 {
-  VYR_NOT_YET("meshability analysis: side domains");
-  return 0;
+  if (side < 0 || side >= _Sides.Size())
+    return -1;
+  // Counts made for another side count are stale: make them anew.
+  if (_NeighbourCounts.empty() || _AdjacencySize != _Sides.Size())
+    if (FAILED(const_cast<VyrQelMsbVolAnalysis*>(this)->ComputeSideAdjacency()))
+      return -1;
+  return _NeighbourCounts[static_cast<std::size_t>(side)];
 }
+
+int VyrQelMsbVolAnalysis::GetOppositeSide(int count, int side) const
+{
+  const int n = std::min(count, _AdjacencySize);
+  if (_SideAdjacency.empty() || side < 0 || side >= _AdjacencySize || n < 1)
+    return -1;
+  for (int i = 0; i < n; ++i)
+    if (i != side && !Adjacent(side, i))
+      return i;
+  return -1;
+}
+
+// ---- Corners ----------------------------------------------------------------------------------
 
 HRESULT VyrQelMsbVolAnalysis::ComputeCornerVertices()
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
+  if (_CornerVertices.Size() > 1)
+    return S_OK;
+  VyrQelHashPTab flat;
+  VyrQelListOfTopologicalObject candidates(1);
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side)
+      return VYR_FAIL("a side of the analysis is missing");
+    // A side without 1D sides yet finds its corners by its own angles; its 1D sides are then made
+    // from the region's corners.
+    const bool provisional = side->GetNumberOf1DSides() == 0 && SUCCEEDED(side->Build1DSides(0, 0, nullptr));
+    VyrQelListOfTopologicalObject corners;
+    side->GetCornerVertices(corners);
+    if (provisional)
+      side->ClearSides1D();
+    for (VyrQelTopologicalObject* object : corners)
+    {
+      auto* vertex = static_cast<VyrQelTopVertex*>(object);
+      if (!vertex)
+        return VYR_FAIL("a side has a null corner vertex");
+      if (flat.Locate(vertex))
+        continue;
+      double angle = 0.0;
+      if (FAILED(side->GetCornerAngle(vertex, angle)) || angle >= kFlatCornerLimit)
+        flat.Insert(vertex);
+      else
+        candidates.Append(vertex);
+    }
+  }
+  for (VyrQelTopologicalObject* vertex : candidates)
+    if (!flat.Locate(vertex))
+      _CornerVertices.Append(vertex);
+  return S_OK;
 }
 
-HRESULT VyrQelMsbVolAnalysis::ComputeSideVertices(VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbVolAnalysis::ComputeSideVertices(VyrQelListOfTopologicalObject& vertices) const
 {
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::AttachDomainToSide(VyrQelTopDomain*, double, VyrQelHashPTab&, VyrQelListOfTopologicalObject&, unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::FindSideToAttach(VyrQelTopDomain*, double, int&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::MergeRingSides(unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::SplitSide(int, double, unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::SplitSides(double, unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::MergeCoplanarSides(unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-HRESULT VyrQelMsbVolAnalysis::AbsorbSideIntoNeighbour(VyrQelMsbSideDomain*, double, unsigned char)
-{
-  return VYR_NOT_YET("meshability analysis: side domains");
-}
-
-bool VyrQelMsbVolAnalysis::IsQuadSide(VyrQelMsbSideDomain*, unsigned char, int&)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::IsQuadSideAt(VyrQelMsbSideDomain*, int)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::CheckOppositeSideDistances(VyrQelMsbSideDomain*, const double /*angles*/[4], unsigned char)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::CheckInternalEdgeChains(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::IsMappableSide(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::CanMapSideBetween(VyrQelMsbSideDomain*, VyrQelMsbSideDomain*, VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::MapSideByDomains(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::IsMappableSideDomain(VyrQelMsbSideDomain*)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::OrientSideMappedDomains(VyrQelMsbSideDomain*, VyrQelArrayOfPtr&, VyrQelMapPtrToPtr&)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
-}
-
-bool VyrQelMsbVolAnalysis::PropagateCurrentSideInSide(VyrQelMsbSideDomain*, VyrQelMsbMappedDomain*, VyrQelMapPtrToPtr&, VyrQelHashPTab&, VyrQelArrayOfPtr&, int&)
-{
-  VYR_NOT_YET("meshability analysis: side domains");
-  return false;
+  int edgeCount = 0;
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    if (side)
+      edgeCount += side->NumExteriorEdges();
+  VyrQelHashPTab visited(edgeCount, 0);
+  for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+  {
+    if (!side || !side->GetExteriorEdges())
+      continue;
+    for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(ends[0], ends[1]);
+      for (VyrQelTopVertex* vertex : ends)
+      {
+        if (!vertex || visited.Locate(vertex))
+          continue;
+        visited.Insert(vertex);
+        std::vector<VyrQelMsbSideDomain*> holding{side};
+        for (auto* other : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+          if (other && other != side && other->HasVertex(vertex))
+            holding.push_back(other);
+        if (holding.size() > kSidesAtBlockCorner)
+          return VYR_FAIL("more than three sides meet at a vertex");
+        if (holding.size() < kSidesAtBlockCorner)
+          continue;
+        for (VyrQelMsbSideDomain* meeting : holding)
+        {
+          double angle = 0.0;
+          if (FAILED(meeting->GetCornerAngle(vertex, angle)) || angle > kSideVertexLimit)
+            return VYR_FAIL("a side is too flat at a vertex where three sides meet");
+        }
+        if (!vertices.IsUnique() || vertices.Locate(vertex) == 0)
+          vertices.Append(vertex);
+      }
+    }
+  }
+  return S_OK;
 }

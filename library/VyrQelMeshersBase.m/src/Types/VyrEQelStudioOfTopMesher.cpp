@@ -102,7 +102,11 @@ HRESULT VyrEQelStudioOfTopMesher::Initialize(VyrBaseUnknown* object, VyrQelPath*
 
 HRESULT VyrEQelStudioOfTopMesher::Remove()
 {
-  if (!IsInitialized())
-    return S_FALSE;
-  return VyrQelStudioOfMesh::Remove();
+  if (IsInitialized())
+    return VyrQelStudioOfMesh::Remove();
+  // Initialize hands the studio its managers even when the studio of the mesh part could not be
+  // set up; they hold the studio in turn, so only this removal can free either of them.
+  if (GetSpecManager())
+    VyrQelStudioOfMesh::Remove();
+  return S_FALSE;
 }

@@ -2,6 +2,7 @@
 // partition over every face partition, and the sweep spec run by the specs manager.
 #include "VyrQelSweep3DMesherADP.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -48,6 +49,28 @@ HRESULT RegisterPartError(const char* key, const char* catalog, VyrIQelMeshPart*
   const HRESULT registered = error->Register(part);
   error->Release();
   return registered;
+}
+
+// The face partitions of the studio that hold elements, in studio order.
+std::vector<VyrIQelStPartition*> FacesHoldingElements(VyrIQelStudio* studio)
+{
+  std::vector<VyrIQelStPartition*> faces;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    if (partition->GetDimension() == 2 && !partition->IsEmpty())
+      faces.push_back(partition);
+  return faces;
+}
+
+// Rules of the surface meshing (fillet and hole specs among them) may mesh faces besides the
+// selected source. Such a mesh is no capture: left in place, the sweep would find a side that
+// already holds elements, warn that a captured side does not fit its layers and mesh it again.
+// Meshes that were there before the source meshing (the captures) are kept.
+void DropMeshesBesideTheSource(VyrIQelStudio* studio, const VyrQelStListOfPartitions& sources,
+                               const std::vector<VyrIQelStPartition*>& heldBefore)
+{
+  for (VyrIQelStPartition* face : FacesHoldingElements(studio))
+    if (!sources.IsIn(face) && std::find(heldBefore.begin(), heldBefore.end(), face) == heldBefore.end())
+      face->Empty(1);
 }
 
 bool SkipVolumeMesh()
@@ -354,9 +377,11 @@ HRESULT VyrQelSweep3DMesherADP::UpdateMeshSource()
   for (VyrIQelStPartition* source : sources)
     if (source && source->GetMeshState() != kCompletelyMeshed)
       _SelectedTags.Append(static_cast<int>(source->GetTag()));
+  const std::vector<VyrIQelStPartition*> heldBefore = FacesHoldingElements(_studio);
   _studio->SetListOfSelectedPartitions(&_SelectedTags);
   const HRESULT meshed = VyrQelSurfaceMesherADP::GlobalMesh();
   _studio->SetListOfSelectedPartitions(nullptr);
+  DropMeshesBesideTheSource(_studio, sources, heldBefore);
   HRESULT result = S_OK;
   if (FAILED(meshed))
   {

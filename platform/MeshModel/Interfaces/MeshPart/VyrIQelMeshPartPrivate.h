@@ -7,6 +7,7 @@
 #include "VyrTie.h"
 
 #include <string_view>
+#include <vector>
 
 class VyrIQelMeshPart;
 class VyrQelListOfPath;
@@ -59,6 +60,10 @@ public:
   // Parameter writes of the mesher (the same store as the part's own parameters).
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
   virtual HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const = 0;
+  // The integer lists ("Mesh" / "MeshabilityTags"): E_FAIL when the part holds nothing under that
+  // name, E_INVALIDARG when it holds another kind of value; `value` is then untouched.
+  virtual HRESULT SetParameter(std::string_view group, std::string_view name, const std::vector<int>& value) = 0;
+  virtual HRESULT GetParameter(std::string_view group, std::string_view name, std::vector<int>& value) const = 0;
 
   // Links of a parameter to host objects (a "Rules" link of group "Mesh" to a rule-set file): added
   // in order; `GetLink` gives the target of the link at a one-based index, resolved and without a
@@ -107,6 +112,14 @@ public:
     return this->Target()->SetParameter(group, name, value);
   }
   HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const override
+  {
+    return this->Target()->GetParameter(group, name, value);
+  }
+  HRESULT SetParameter(std::string_view group, std::string_view name, const std::vector<int>& value) override
+  {
+    return this->Target()->SetParameter(group, name, value);
+  }
+  HRESULT GetParameter(std::string_view group, std::string_view name, std::vector<int>& value) const override
   {
     return this->Target()->GetParameter(group, name, value);
   }

@@ -104,6 +104,9 @@ public:
   static VyrBody_var Box(double dx, double dy, double dz);
   // Two such boxes apart, the second `gap` beyond the first along x: one body of two volumes.
   static VyrBody_var TwoBoxes(double dx, double dy, double dz, double gap);
+  // The same box cut into nx × ny × nz equal blocks, one volume each, that share their common faces,
+  // edges and vertices: block (i, j, k) (from 0) is volume 1 + i + nx × (j + ny × k).
+  static VyrBody_var BlockGrid(double dx, double dy, double dz, int nx, int ny, int nz);
   // The ball of `radius` about the origin.
   static VyrBody_var Sphere(double radius);
   // The box with holes drilled into its top face (see Hole).

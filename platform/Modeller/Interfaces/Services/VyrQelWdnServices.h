@@ -14,6 +14,7 @@ class VyrEdge;
 class VyrFace;
 class VyrMathLine;
 class VyrSoftwareConfiguration;
+class VyrVolume;
 
 class VyrQelWdnServices
 {
@@ -29,6 +30,9 @@ public:
   // The length of an edge and the area of a face, on their exact geometry; -1 for null.
   static double GetLength(const VyrEdge* edge, VyrSoftwareConfiguration* configuration);
   static double GetWetArea(const VyrFace* face, VyrSoftwareConfiguration* configuration);
+  // The volume of the solid that a volume cell bounds, on its exact geometry; -1 for null or when
+  // it cannot be integrated.
+  static double GetVolume(const VyrVolume* volume);
   // How curved a face is: the mean, over a grid of points inside it, of its larger principal
   // curvature in absolute value (the inverse of a length, 0 where it is flat). E_FAIL, with 0, for
   // a null face, a face without surface or one whose curvature cannot be evaluated.

@@ -651,6 +651,24 @@ VyrBody_var VyrBodyBuilder::TwoBoxes(double dx, double dy, double dz, double gap
   });
 }
 
+VyrBody_var VyrBodyBuilder::BlockGrid(double dx, double dy, double dz, int nx, int ny, int nz)
+{
+  if (!(dx > 0.0 && dy > 0.0 && dz > 0.0 && nx > 0 && ny > 0 && nz > 0))
+    return nullptr;
+  // The blocks are made apart and glued by the tidying, as a partitioned part read from a file.
+  return Guarded([&]() -> TopoDS_Shape {
+    std::vector<TopoDS_Shape> blocks;
+    const double sx = dx / nx, sy = dy / ny, sz = dz / nz;
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+          blocks.push_back(BRepPrimAPI_MakeBox(gp_Pnt(i * sx, j * sy, k * sz), gp_Pnt((i + 1) * sx, (j + 1) * sy,
+                                                                                      (k + 1) * sz))
+                               .Solid());
+    return Together(blocks);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes)
 {
   if (dx <= 0.0 || dy <= 0.0 || dz <= 0.0)

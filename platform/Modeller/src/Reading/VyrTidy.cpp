@@ -1,5 +1,6 @@
 #include "VyrTidy.h"
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
@@ -13,7 +14,9 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +40,40 @@ bool HasLooseFaces(const TopoDS_Shape& shape)
     if (facesOfEdge(e).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(facesOfEdge.FindKey(e))))
       return true;
   return false;
+}
+
+// Glues solids that touch, as CAD systems export a partitioned part: the general fuse splits the
+// faces where they overlap and gives the pieces that two solids have in common to both, so that
+// the solids of a partition share their common faces, edges and vertices. What lies outside the
+// solids (loose faces, curves, points) is kept as it was. A shape of fewer than two solids, or of
+// solids that do not touch, comes back unchanged.
+TopoDS_Shape GlueSolids(const TopoDS_Shape& shape)
+{
+  TopTools_ListOfShape solids;
+  for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next())
+    solids.Append(solid.Current());
+  if (solids.Extent() < 2)
+    return shape;
+  BRepAlgoAPI_BuilderAlgo glue;
+  glue.SetArguments(solids);
+  glue.SetRunParallel(false);  // the same input gives the same shape
+  glue.SetNonDestructive(true);
+  glue.Build();
+  if (!glue.IsDone() || glue.HasErrors() || !glue.HasModified())
+    return shape;
+
+  TopoDS_Compound glued;
+  BRep_Builder builder;
+  builder.MakeCompound(glued);
+  for (TopExp_Explorer solid(glue.Shape(), TopAbs_SOLID); solid.More(); solid.Next())
+    builder.Add(glued, solid.Current());
+  for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SOLID); face.More(); face.Next())
+    builder.Add(glued, face.Current());
+  for (TopExp_Explorer edge(shape, TopAbs_EDGE, TopAbs_FACE); edge.More(); edge.Next())
+    builder.Add(glued, edge.Current());
+  for (TopExp_Explorer vertex(shape, TopAbs_VERTEX, TopAbs_EDGE); vertex.More(); vertex.Next())
+    builder.Add(glued, vertex.Current());
+  return glued;
 }
 
 TopoDS_Shape Sew(const TopoDS_Shape& shape, double tolerance)
@@ -170,6 +207,7 @@ TopoDS_Shape VyrTidyShape(const TopoDS_Shape& input, double tolerance)
 {
   TopoDS_Shape shape = input;
   BRepLib::BuildCurves3d(shape);
+  shape = GlueSolids(shape);
   if (HasLooseFaces(shape))
     shape = Sew(shape, tolerance);
   shape = SplitClosed(shape);

@@ -12,6 +12,7 @@
 #include "VyrMathPoint.h"
 #include "VyrPvqTopTools.h"
 #include "VyrSoftwareConfiguration.h"
+#include "VyrVolume.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -156,6 +157,22 @@ double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfigurati
     face->_wetAreaKnown = true;
   }
   return face->_wetArea;
+}
+
+double VyrQelWdnServices::GetVolume(const VyrVolume* volume)
+{
+  if (!volume)
+    return -1.0;
+  try
+  {
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(volume->GetShape().shape, properties);
+    return properties.Mass();
+  }
+  catch (const Standard_Failure&)
+  {
+    return -1.0;
+  }
 }
 
 HRESULT VyrQelWdnServices::ComputeFaceCurvature(const VyrFace* face, double& curvature)

@@ -1,0 +1,246 @@
+// The meshability engine on partitioned blocks: the visiting order of the regions, the records and
+// interfaces it makes, and the search that takes other candidates to remove a conflict.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using State = VyrQelMsbInterfaceState;
+
+std::vector<VyrQelTopRegion*> Regions(VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopRegion*> regions;
+  for (VyrQelTopRegion* region = manager.GetFirstRegion(); region; region = region->GetNext())
+    regions.push_back(region);
+  return regions;
+}
+
+std::vector<VyrQelTopRegion*> Ordered(const VyrQelArrayOfPtr& order)
+{
+  std::vector<VyrQelTopRegion*> regions;
+  for (void* region : order)
+    regions.push_back(static_cast<VyrQelTopRegion*>(region));
+  return regions;
+}
+
+// A technique of no kind that only knows the domain it cannot share: two of them meet in conflict on
+// that domain and are undecided elsewhere.
+class RefusingTechnique : public VyrQelMsbMeshableVol
+{
+public:
+  RefusingTechnique(VyrQelTopRegion* region, VyrQelTopDomain* refused)
+      : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
+  {
+    _Kind = VyrQelMsbTechKind::Free;
+    _Meshable = 1;
+    if (refused)
+    {
+      _IncompatibleDomains = new VyrQelListOfTopologicalObject();
+      _IncompatibleDomains->Append(refused);
+    }
+  }
+  HRESULT Compute(VyrQelHashPTab*) override { return S_OK; }
+  HRESULT Compute() override { return S_OK; }
+  int GetStatus() override { return kFreshStatus; }
+  void RegisterWireEnds(VyrQelHashPTab&) const override {}
+};
+
+// Two blocks side by side, recorded by the engine with the given candidates and one interface.
+struct TwoBlocks
+{
+  TwoBlocks()
+  {
+    engine.SetTopManager(&blocks.Manager());
+    for (VyrQelTopRegion* region : Regions(blocks.Manager()))
+      EXPECT_EQ(engine.AddRegion(region, 1, 0, 0), S_OK);
+    first = static_cast<VyrQelMsbRegionMeshability*>(engine.GetRecords()[1]);
+    second = static_cast<VyrQelMsbRegionMeshability*>(engine.GetRecords()[2]);
+    for (VyrQelTopDomain* domain : blocks.Domains())
+    {
+      VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+      if (domain->GetRegions(regions) == 2)
+        shared = domain;
+    }
+  }
+
+  // The record's candidates, in place of any that the engine found.
+  void Candidates(VyrQelMsbRegionMeshability* record, const std::vector<bool>& refusing)
+  {
+    record->Reset();
+    for (const bool refuses : refusing)
+      record->_Candidates.Append(new RefusingTechnique(record->_Region, refuses ? shared : nullptr));
+    record->_ActiveIndex = 0;
+    record->_Computed = 1;
+  }
+
+  VyrQelMsbInterface* Interface() const
+  {
+    return static_cast<VyrQelMsbInterface*>(engine.GetInterfaces().GetFirst());
+  }
+
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(10.0, 10.0, 10.0, 2, 1, 1)};
+  VyrQelMsbMeshabilityEngine engine{0, 1.0};
+  VyrQelMsbRegionMeshability* first = nullptr;
+  VyrQelMsbRegionMeshability* second = nullptr;
+  VyrQelTopDomain* shared = nullptr;
+};
+}  // namespace
+
+TEST(MeshabilityEngine, TheRegionWithMostSharedDomainsSeedsTheOrder)
+{
+  VyrTestRegionTopology row{VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1)};
+  ASSERT_EQ(row.built, S_OK);
+  const std::vector<VyrQelTopRegion*> regions = Regions(row.Manager());
+  ASSERT_EQ(regions.size(), 3u);
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  engine.SetTopManager(&row.Manager());
+
+  VyrQelArrayOfPtr order;
+  ASSERT_EQ(engine.OrderRegions(order), S_OK);
+  const std::vector<VyrQelTopRegion*> ordered = Ordered(order);
+  ASSERT_EQ(ordered.size(), 3u);
+  // The middle block touches both others; they follow it.
+  VyrQelTopRegion* middle = nullptr;
+  for (VyrQelTopRegion* region : regions)
+  {
+    int shared = 0;
+    for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+    {
+      short orientation = 0;
+      VyrQelTopRegion* pair[2] = {nullptr, nullptr};
+      shared += region->GetDomain(i, orientation)->GetRegions(pair) == 2;
+    }
+    if (shared == 2)
+      middle = region;
+  }
+  EXPECT_EQ(ordered.front(), middle);
+}
+
+// A region that is not active has no volume to mesh: the order leaves it out and still succeeds.
+TEST(MeshabilityEngine, AnInactiveRegionStaysOutOfTheOrder)
+{
+  VyrTestRegionTopology row{VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1)};
+  ASSERT_EQ(row.built, S_OK);
+  const std::vector<VyrQelTopRegion*> regions = Regions(row.Manager());
+  ASSERT_EQ(regions.size(), 3u);
+  for (VyrQelTopRegion* inactive : regions)
+  {
+    inactive->SetNotFlag(static_cast<int>(VyrQelTopStatus::Active));
+    VyrQelMsbMeshabilityEngine engine(0, 1.0);
+    engine.SetTopManager(&row.Manager());
+    VyrQelArrayOfPtr order;
+    EXPECT_EQ(engine.OrderRegions(order), S_OK);
+    const std::vector<VyrQelTopRegion*> ordered = Ordered(order);
+    EXPECT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(std::count(ordered.begin(), ordered.end(), inactive), 0);
+    inactive->SetFlag(static_cast<int>(VyrQelTopStatus::Active));
+  }
+}
+
+TEST(MeshabilityEngine, AComputationNeedsATopologyWithVolumes)
+{
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(engine.ComputeMeshability(1, none, none), E_UNEXPECTED);
+  VyrQelArrayOfPtr order;
+  EXPECT_EQ(engine.OrderRegions(order), E_UNEXPECTED);
+  EXPECT_EQ(engine.ComputeInterfaceState(nullptr, nullptr, nullptr), State::Undecided);
+  EXPECT_EQ(engine.CountConflicts(), 0);
+}
+
+// Each block is recorded once, and the two are joined by one interface that the block recorded first
+// starts, however often the interfaces of the second are made.
+TEST(MeshabilityEngine, OneInterfaceJoinsTwoRecordedBlocks)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  EXPECT_EQ(pair.engine.GetRecords().Size(), 2);
+  pair.Candidates(pair.first, {false});
+  pair.Candidates(pair.second, {false});
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+  ASSERT_EQ(pair.engine.GetInterfaces().Size(), 1);
+  EXPECT_EQ(pair.Interface()->_StartRecord, pair.first);
+  EXPECT_EQ(pair.Interface()->_EndRecord, pair.second);
+  EXPECT_EQ(pair.Interface()->_Domain, pair.shared);
+  EXPECT_EQ(pair.Interface()->_State, State::Undecided);
+}
+
+TEST(MeshabilityEngine, TheRegionTakesItsNextCandidateWhenTheFirstConflicts)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  ASSERT_NE(pair.shared, nullptr);
+  pair.Candidates(pair.first, {false});
+  pair.Candidates(pair.second, {true, false});
+  ASSERT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+  ASSERT_NE(pair.Interface(), nullptr);
+  EXPECT_EQ(pair.Interface()->_StartRecord, pair.first);  // the record made first starts it
+
+  EXPECT_EQ(pair.engine.EvaluateInterfaces(pair.second, 1), S_OK);
+  EXPECT_EQ(pair.second->GetActiveTechnique(),
+            static_cast<VyrQelMsbMeshableVol*>(pair.second->_Candidates[2]));
+  EXPECT_EQ(pair.engine.CountConflicts(), 0);
+}
+
+TEST(MeshabilityEngine, TheSearchChangesTheNeighbourWhenTheRegionCannotAvoidTheConflict)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  pair.Candidates(pair.first, {true, false});
+  pair.Candidates(pair.second, {false, false});
+  ASSERT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+
+  EXPECT_EQ(pair.engine.EvaluateInterfaces(pair.second, 1), S_OK);
+  EXPECT_EQ(pair.first->GetActiveTechnique(), static_cast<VyrQelMsbMeshableVol*>(pair.first->_Candidates[2]));
+  EXPECT_EQ(pair.engine.CountConflicts(), 0);
+}
+
+// Every pair conflicts: the search tries each candidate once and ends, keeping the conflict.
+TEST(MeshabilityEngine, AConflictThatNoCandidateRemovesEndsTheSearch)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  pair.Candidates(pair.first, {true, true, true});
+  pair.Candidates(pair.second, {true, true});
+  ASSERT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+
+  EXPECT_EQ(pair.engine.EvaluateInterfaces(pair.second, 1), S_OK);
+  EXPECT_EQ(pair.engine.CountConflicts(), 1);
+  EXPECT_NE(pair.first->GetActiveTechnique(), nullptr);
+  EXPECT_NE(pair.second->GetActiveTechnique(), nullptr);
+}
+
+// Eight blocks of a cube share twelve faces;
+// every block is mapped and every shared face independent.
+TEST(MeshabilityEngine, TheBlocksOfAGridAreMappedAndIndependent)
+{
+  VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2)};
+  ASSERT_EQ(grid.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.0);
+  engine.SetTopManager(&grid.Manager());
+  VyrQelListOfTopologicalObject none;
+  ASSERT_EQ(engine.ComputeMeshability(1, none, none), S_OK);
+
+  ASSERT_EQ(engine.GetRecords().Size(), 8);
+  for (const void* entry : engine.GetRecords())
+    EXPECT_TRUE(static_cast<const VyrQelMsbRegionMeshability*>(entry)->IsMapped());
+  ASSERT_EQ(engine.GetInterfaces().Size(), 12);
+  for (const void* entry : engine.GetInterfaces())
+    EXPECT_EQ(static_cast<const VyrQelMsbInterface*>(entry)->_State, State::Independent);
+  EXPECT_EQ(engine.CountConflicts(), 0);
+}

@@ -1,0 +1,225 @@
+// What the hex mesher asks the meshability engine of partitioned solids: the techniques by kind, the
+// meshing order, the interfaces where techniques disagree, and the sources and targets of sweeps.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
+#include "VyrStepReader.h"
+#include "VyrTrace.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using State = VyrQelMsbInterfaceState;
+
+VyrBody_var Made(const char* name)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read((folder + "/corpus/made/" + name).c_str(), body, &message), S_OK) << message;
+  return body;
+}
+
+struct Computed
+{
+  explicit Computed(VyrBody_var body) : solid(std::move(body))
+  {
+    if (FAILED(solid.built))
+      return;
+    engine.SetTopManager(&solid.Manager());
+    VyrQelListOfTopologicalObject sweeps, blocks;
+    computed = engine.ComputeMeshability(1, sweeps, blocks);
+  }
+
+  int Count(VyrQelMsbTechKind kind) const
+  {
+    int count = 0;
+    for (void* record : engine.GetRecords())
+    {
+      const VyrQelMsbMeshableVol* active =
+          static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
+      count += active && active->GetKind() == kind;
+    }
+    return count;
+  }
+
+  int Regions() const
+  {
+    int count = 0;
+    for (VyrQelTopRegion* region = solid.Region(); region; region = region->GetNext())
+      ++count;
+    return count;
+  }
+
+  VyrTestRegionTopology solid;
+  VyrQelMsbMeshabilityEngine engine{0, 2.5};
+  HRESULT computed = E_FAIL;
+};
+}  // namespace
+
+// Blocks that share whole faces are all mapped and agree everywhere: nothing is incompatible, every
+// block is in the meshing order and none is left to free meshing.
+TEST(MeshabilityQueries, BlocksAreMappedAndMeshedInOrder)
+{
+  struct Case
+  {
+    std::string name;
+    VyrBody_var body;
+    int blocks;
+  };
+  const std::vector<Case> cases = {
+      {"block-grid", Made("block-grid.step"), 6},
+      {"l-block", Made("l-block.step"), 3},
+      {"2 x 2 x 2 blocks", VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2), 8}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Computed solid(c.body);
+    ASSERT_EQ(solid.computed, S_OK);
+    ASSERT_EQ(solid.Regions(), c.blocks);
+    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Mapped), c.blocks);
+    EXPECT_EQ(solid.engine.NumActiveHexMeshable(), c.blocks);
+    EXPECT_FALSE(solid.engine.HasUnmeshableRegion());
+    for (void* interface : solid.engine.GetInterfaces())
+      EXPECT_EQ(static_cast<VyrQelMsbInterface*>(interface)->_State, State::Independent);
+    VyrQelListOfTopologicalObject incompatible;
+    solid.engine.GetIncompatibleInterfaces(incompatible);
+    EXPECT_TRUE(incompatible.IsEmpty());
+
+    VyrQelArrayOfPtr techniques, freeRegions;
+    ASSERT_EQ(solid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions), S_OK);
+    EXPECT_EQ(techniques.Size(), c.blocks);
+    EXPECT_TRUE(freeRegions.IsEmpty());
+    VyrListPtrVyrCell mapped, structured, unmeshable;
+    solid.engine.GetMappedVolumes(mapped);
+    solid.engine.GetStructuredVolumes(structured);
+    solid.engine.GetUnMeshableVolumes(unmeshable);
+    EXPECT_EQ(mapped.Size(), c.blocks);
+    EXPECT_EQ(structured.Size(), c.blocks);
+    EXPECT_TRUE(unmeshable.IsEmpty());
+
+    // Restricted to one region, the order holds that region's technique alone.
+    VyrQelListOfTopologicalObject one;
+    one.Append(solid.solid.Region());
+    VyrQelArrayOfPtr single, none;
+    ASSERT_EQ(solid.engine.GetMeshableVolSortedByMeshing(one, single, none), S_OK);
+    ASSERT_EQ(single.Size(), 1);
+    EXPECT_EQ(single[1], solid.engine.GetActiveMeshTech(solid.solid.Region()));
+  }
+}
+
+// A region made free goes to the free regions of the order; the pattern of a domain it shares with
+// a block says free, of a domain between blocks mapped, and of no domain nothing.
+TEST(MeshabilityQueries, AFreeRegionAndTheMeshPatterns)
+{
+  Computed grid(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
+  ASSERT_EQ(grid.computed, S_OK);
+  unsigned char sweep = 9, free = 9, mapped = 9, midpoint = 9;
+  int sides = 9;
+  EXPECT_EQ(grid.engine.GetMeshPattern(nullptr, sweep, free, mapped, midpoint, sides), S_FALSE);
+  EXPECT_EQ(sweep + free + mapped + midpoint + sides, 5 * 9);  // untouched
+
+  VyrQelTopDomain* shared = nullptr;
+  for (VyrQelTopDomain* domain : grid.solid.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (domain->GetRegions(regions) == 2)
+      shared = domain;
+  }
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(grid.engine.GetMeshPattern(shared, sweep, free, mapped, midpoint, sides), S_OK);
+  EXPECT_EQ(mapped, 1);
+  EXPECT_EQ(free + sweep + midpoint, 0);
+  EXPECT_EQ(sides, 4);
+
+  VyrQelListOfTopologicalObject freed;
+  freed.Append(grid.solid.Region());
+  ASSERT_EQ(grid.engine.ApplyFreeUserTech(freed), S_OK);
+  VyrQelArrayOfPtr techniques, freeRegions;
+  ASSERT_EQ(grid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions), S_OK);
+  EXPECT_EQ(techniques.Size(), 1);
+  ASSERT_EQ(freeRegions.Size(), 1);
+  EXPECT_EQ(freeRegions[1], grid.solid.Region());
+  ASSERT_EQ(grid.engine.GetMeshPattern(shared, sweep, free, mapped, midpoint, sides), S_OK);
+  EXPECT_EQ(free, 1);
+  EXPECT_EQ(mapped, 1);
+  VyrQelListOfTopologicalObject nonHex;
+  ASSERT_EQ(grid.engine.GetNonHexDomains(nonHex), S_OK);
+  EXPECT_EQ(nonHex.Size(), 5);  // the free block's faces but the one it shares with a block
+}
+
+// Sweeps along one axis: each block of the bored block and both volumes of the flanged hub sweep;
+// the sources and targets are reported, a face that two sweeps share once to a list that refuses
+// duplicates, and that is no failure.
+// Waits for the engine's computation and the sweep technique's lateral sides and guides.
+TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
+{
+  for (const auto& [name, volumes] : {std::pair{"bored-block.step", 4}, std::pair{"flanged-hub.step", 2}})
+  {
+    SCOPED_TRACE(name);
+    Computed solid(Made(name));
+    ASSERT_EQ(solid.computed, S_OK);
+    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
+    VyrQelListOfTopologicalObject sources(1), targets(1);
+    EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
+    EXPECT_GE(sources.Size(), 1);
+    EXPECT_GE(targets.Size(), 1);
+    VyrListPtrVyrCell swept;
+    solid.engine.GetSweepableVolumes(swept);
+    EXPECT_EQ(swept.Size(), volumes);
+  }
+}
+
+// The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh
+// state and technique, a line for each interface with its state; nothing when the channel is off.
+TEST(MeshabilityQueries, TheDumpNamesRegionsTechniquesAndStates)
+{
+  Computed pair(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1));
+  ASSERT_EQ(pair.computed, S_OK);
+  VyrTrace* channel = VyrQelTraceServices::_MshRef;
+  ASSERT_NE(channel, nullptr);
+  channel->SetActive(true);
+  channel->StartCapture();
+  channel->ClearCapture();
+  pair.engine.PrintData();
+  EXPECT_EQ(channel->GetCapture(), "") << "the trace type is off";
+
+  VyrQelTraceServices::SetTraceActive(5, true);
+  pair.engine.PrintData();
+  const std::string dump = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, false);
+  channel->ClearCapture();
+  channel->WriteToStandardOutput();
+  channel->SetActive(false);
+
+  // Records come in visiting order; the interface starts at the record made first.
+  ASSERT_EQ(pair.engine.GetRecords().Size(), 2);
+  const VyrQelTopRegion* first =
+      static_cast<VyrQelMsbRegionMeshability*>(pair.engine.GetRecords()[1])->_Region;
+  const VyrQelTopRegion* second =
+      static_cast<VyrQelMsbRegionMeshability*>(pair.engine.GetRecords()[2])->_Region;
+  const std::string a = std::to_string(first->GetTag()), b = std::to_string(second->GetTag());
+  EXPECT_NE(dump.find("1: Node - Region tag: " + a +
+                      " \n  Volume is not meshed.\n  Map meshing technique is applied.\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("2: Node - Region tag: " + b + " \n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  1: Interface between region " + a + " and region " + b + " is INDEPENDENT \n"),
+            std::string::npos)
+      << dump;
+}

@@ -1,0 +1,385 @@
+// The meshability tags: the list that keeps every region's technique, walked by its layout; read back
+// by a fresh engine into the same techniques; refused whole when it is cut or altered; replayed for
+// undo and redo; and the interface states that go with it.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What an integer of the list stands for.
+enum class Field { Count, Stream, Other };
+
+// Walks a list by its layout and says what each position holds; false when the list does not follow
+// the layout or does not end where its last entry ends.
+class Layout
+{
+public:
+  explicit Layout(const VyrRawCollint& tags) : _Tags(tags), _Fields(static_cast<std::size_t>(tags.Size()) + 1)
+  {}
+
+  bool Walk()
+  {
+    int entries = 0;
+    if (!Count(entries))
+      return false;
+    for (int e = 0; e < entries; ++e)
+    {
+      int code = 0;
+      if (!Stream() || !Other() || !Other(&code))
+        return false;
+      if (code == 1 && !Sweep())
+        return false;
+      if ((code == 2 || code == 3) && !Block())
+        return false;
+      if (code < 0 || code > 3)
+        return false;
+    }
+    return _Cursor == _Tags.Size() + 1;
+  }
+
+  Field At(int position) const { return _Fields[static_cast<std::size_t>(position)]; }
+  std::vector<int> sideDomains, wireEdges;  // of the blocks: domains per side, edges per wire
+  int sides = 0, wires = 0, corners = 0;
+
+private:
+  bool Take(Field field, int* value = nullptr)
+  {
+    if (_Cursor > _Tags.Size())
+      return false;
+    _Fields[static_cast<std::size_t>(_Cursor)] = field;
+    if (value)
+      *value = _Tags[_Cursor];
+    ++_Cursor;
+    return true;
+  }
+  bool Count(int& value) { return Take(Field::Count, &value) && value >= 0; }
+  bool Stream() { return Take(Field::Stream); }
+  bool Other(int* value = nullptr) { return Take(Field::Other, value); }
+  bool Streams()
+  {
+    int count = 0;
+    if (!Count(count))
+      return false;
+    for (int i = 0; i < count; ++i)
+      if (!Stream())
+        return false;
+    return true;
+  }
+  bool Wire(bool counted)
+  {
+    int edges = 0;
+    if (!Count(edges))
+      return false;
+    if (counted)
+      wireEdges.push_back(edges);
+    for (int i = 0; i < edges; ++i)
+      if (!Stream())
+        return false;
+    return true;
+  }
+  bool Side()
+  {
+    int domains = 0;
+    if (!Count(domains))
+      return false;
+    sideDomains.push_back(domains);
+    for (int d = 0; d < domains; ++d)
+      if (!Other() || !Streams() || !Streams())
+        return false;
+    int count = 0;
+    if (!Count(count))
+      return false;
+    for (int w = 0; w < count; ++w)
+      if (!Wire(false))
+        return false;
+    return Streams();
+  }
+  bool Block()
+  {
+    if (!Count(sides))
+      return false;
+    for (int s = 0; s < sides; ++s)
+      if (!Side())
+        return false;
+    if (!Count(wires))
+      return false;
+    for (int w = 0; w < wires; ++w)
+      if (!Wire(true))
+        return false;
+    const int before = _Cursor;
+    if (!Streams())
+      return false;
+    corners = _Tags[before];
+    return true;
+  }
+  bool Sweep()
+  {
+    if (!Streams() || !Streams())
+      return false;
+    int laterals = 0;
+    if (!Count(laterals))
+      return false;
+    for (int l = 0; l < laterals; ++l)
+      if (!Streams() || !Streams())
+        return false;
+    int guides = 0;
+    if (!Count(guides))
+      return false;
+    for (int g = 0; g < guides; ++g)
+      if (!Wire(false))
+        return false;
+    return true;
+  }
+
+  const VyrRawCollint& _Tags;
+  std::vector<Field> _Fields;
+  int _Cursor = 1;
+};
+
+// A solid computed by an engine, with its tag list.
+struct Computed
+{
+  explicit Computed(VyrBody_var body) : solid(std::move(body))
+  {
+    if (FAILED(solid.built))
+      return;
+    engine.SetTopManager(&solid.Manager());
+    VyrQelListOfTopologicalObject sweeps, blocks;
+    computed = engine.ComputeMeshability(1, sweeps, blocks);
+    if (SUCCEEDED(computed))
+      computed = engine.GetMeshabilityAttributes(tags);
+  }
+
+  std::vector<VyrQelMsbMeshableVol*> Active() const
+  {
+    std::vector<VyrQelMsbMeshableVol*> techniques;
+    for (void* record : engine.GetRecords())
+      techniques.push_back(static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique());
+    return techniques;
+  }
+
+  VyrTestRegionTopology solid;
+  VyrQelMsbMeshabilityEngine engine{0, 2.0};
+  VyrRawCollint tags;
+  HRESULT computed = E_FAIL;
+};
+
+std::vector<VyrQelMsbTechKind> Kinds(const VyrQelMsbMeshabilityEngine& engine)
+{
+  std::vector<VyrQelMsbTechKind> kinds;
+  for (void* record : engine.GetRecords())
+  {
+    const VyrQelMsbMeshableVol* active =
+        static_cast<VyrQelMsbRegionMeshability*>(record)->GetActiveTechnique();
+    kinds.push_back(active ? active->GetKind() : VyrQelMsbTechKind::None);
+  }
+  return kinds;
+}
+
+VyrRawCollint Tags(const VyrQelMsbMeshabilityEngine& engine)
+{
+  VyrRawCollint tags;
+  EXPECT_EQ(engine.GetMeshabilityAttributes(tags), S_OK);
+  return tags;
+}
+
+VyrBody_var Blocks() { return VyrBodyBuilder::BlockGrid(30.0, 20.0, 10.0, 3, 2, 1); }
+}  // namespace
+
+// A box is one mapped block: its entry is the region, no user technique, code 2, then six sides of
+// one four-sided domain each, twelve one-edge wires and the eight corners.
+TEST(MeshabilityTags, ABoxIsOneMappedBlockInTheLayout)
+{
+  Computed box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_GE(box.tags.Size(), 4);
+  EXPECT_EQ(box.tags[1], 1);
+  EXPECT_EQ(box.tags[2], static_cast<int>(box.solid.Region()->GetTag()));
+  EXPECT_EQ(box.tags[3], 0);
+  EXPECT_EQ(box.tags[4], 2);
+  Layout layout(box.tags);
+  ASSERT_TRUE(layout.Walk());
+  EXPECT_EQ(layout.sides, 6);
+  EXPECT_EQ(layout.sideDomains, std::vector<int>(6, 1));
+  EXPECT_EQ(layout.wires, 12);
+  EXPECT_EQ(layout.wireEdges, std::vector<int>(12, 1));
+  EXPECT_EQ(layout.corners, 8);
+}
+
+// A fresh engine on the same topology reads the list into the same techniques and writes it back
+// integer for integer.
+TEST(MeshabilityTags, AFreshEngineReadsTheSameTechniquesBack)
+{
+  for (const auto& [name, body] :
+       {std::pair{"box", VyrBodyBuilder::Box(10.0, 20.0, 30.0)}, std::pair{"blocks", Blocks()}})
+  {
+    SCOPED_TRACE(name);
+    Computed first(body);
+    ASSERT_EQ(first.computed, S_OK);
+    VyrQelMsbMeshabilityEngine second(0, 2.0);
+    second.SetTopManager(&first.solid.Manager());
+    ASSERT_EQ(second.ReadTags(first.tags, VyrQelMsbMeshabilityEngine::kTagsVersion), S_OK);
+    EXPECT_EQ(Kinds(second), Kinds(first.engine));
+    EXPECT_EQ(Tags(second), first.tags);
+    // The interfaces of the blocks come back with their states.
+    VyrRawCollint written, read;
+    EXPECT_EQ(first.engine.GetInterfaceTags(written), S_OK);
+    EXPECT_EQ(second.GetInterfaceTags(read), S_OK);
+    EXPECT_EQ(read, written);
+  }
+}
+
+namespace
+{
+// Reads a list altered one way with a fresh engine: it must be refused, and the skipping walk must
+// end whatever it answers.
+void ExpectRefused(VyrTestRegionTopology& solid, const VyrRawCollint& tags, const std::string& what)
+{
+  SCOPED_TRACE(what);
+  VyrQelMsbMeshabilityEngine reader(0, 2.0);
+  reader.SetTopManager(&solid.Manager());
+  EXPECT_LT(reader.ReadTags(tags, VyrQelMsbMeshabilityEngine::kTagsVersion), 0);
+  VyrQelListOfTopologicalObject sweeps, mapped, midpoint;
+  reader.SortRegionsByActiveTechFromTags(tags, sweeps, mapped, midpoint);
+}
+
+// Every position of a field of the list, with the values that replace it.
+void ExpectAlteredRefused(Computed& blocks, Field field, const std::vector<int>& values)
+{
+  Layout layout(blocks.tags);
+  ASSERT_TRUE(layout.Walk());
+  for (int position = 1; position <= blocks.tags.Size(); ++position)
+    if (layout.At(position) == field)
+      for (const int value : values)
+      {
+        VyrRawCollint altered = blocks.tags;
+        altered.Set(position, value);
+        ExpectRefused(blocks.solid, altered,
+                      "integer " + std::to_string(position) + " set to " + std::to_string(value));
+      }
+}
+}  // namespace
+
+// A list cut short anywhere, or with one count replaced by a negative or a huge one, is refused whole
+// and ends: nothing crashes, hangs or allocates what a count claims.
+TEST(MeshabilityTags, CutListsAndBadCountsAreRefused)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  for (int size = 1; size < blocks.tags.Size(); ++size)
+  {
+    VyrRawCollint prefix;
+    for (int i = 1; i <= size; ++i)
+      prefix.Append(blocks.tags[i]);
+    ExpectRefused(blocks.solid, prefix, "the first " + std::to_string(size) + " integers");
+  }
+  ExpectAlteredRefused(blocks, Field::Count, {-1000, INT_MAX});
+}
+
+// So is a list with one stream number that names nothing.
+TEST(MeshabilityTags, BadStreamNumbersAreRefused)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  ExpectAlteredRefused(blocks, Field::Stream, {0, -1000});
+}
+
+// A technique code that no writer makes ends the reading; the old layout skips the codes it did not
+// store and reads on.
+TEST(MeshabilityTags, AnUnknownCodeFailsInTheCurrentLayoutAndIsSkippedInTheFirst)
+{
+  VyrTestRegionTopology blocks(Blocks());
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelTopRegion* first = blocks.Region();
+  VyrQelTopRegion* second = first->GetNext();
+  ASSERT_NE(second, nullptr);
+  const int a = static_cast<int>(first->GetTag()), b = static_cast<int>(second->GetTag());
+  VyrQelMsbMeshabilityEngine engine(0, 2.0);
+  engine.SetTopManager(&blocks.Manager());
+  EXPECT_EQ(engine.ReadTags(VyrRawCollint{2, a, 0, 7, b, 0, 0}, 2), E_FAIL);
+  EXPECT_EQ(engine.ReadTags(VyrRawCollint{2, a, 5, b, 0}, 1), S_OK);
+  EXPECT_EQ(engine.GetRecords().Size(), 1);  // the skipped entry made no record
+  // A free user technique reads back as such, without technique.
+  ASSERT_EQ(engine.ReadTags(VyrRawCollint{2, a, 1, 0, b, 0, 0}, 2), S_OK);
+  const VyrQelMsbRegionMeshability* user = engine.GetRecord(first);
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->_UserApplied, 1);
+  EXPECT_EQ(user->_UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Free));
+  EXPECT_EQ(user->GetActiveTechnique(), nullptr);
+  EXPECT_EQ(Tags(engine), (VyrRawCollint{2, a, 1, 0, b, 0, 0}));
+  // A region named twice, or more entries announced than there are, is refused.
+  EXPECT_EQ(engine.ReadTags(VyrRawCollint{2, a, 0, 0, a, 0, 0}, 2), E_FAIL);
+  EXPECT_EQ(engine.ReadTags(VyrRawCollint{3, a, 0, 0, b, 0, 0}, 2), E_FAIL);
+}
+
+// Interface states come back from their triples; a triple with a state the engine does not know, or
+// an index outside the interfaces, changes nothing.
+TEST(MeshabilityTags, InterfaceTriplesOutsideTheInterfacesChangeNothing)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  VyrRawCollint states;
+  ASSERT_EQ(blocks.engine.GetInterfaceTags(states), S_OK);
+  ASSERT_GE(states.Size(), 3);
+  const int count = blocks.engine.GetInterfaces().Size();
+  const int domain = states[2];
+  for (const VyrRawCollint& bad : {VyrRawCollint{0, domain, 7}, VyrRawCollint{-1, domain, 4},
+                                   VyrRawCollint{count, domain, 4}, VyrRawCollint{0, domain + 1000, 4}})
+  {
+    EXPECT_EQ(blocks.engine.SetInterfacesFromTags(bad), S_OK);
+    VyrRawCollint after;
+    blocks.engine.GetInterfaceTags(after);
+    EXPECT_EQ(after, states);
+  }
+  EXPECT_EQ(blocks.engine.SetInterfacesFromTags(VyrRawCollint{0, domain, 4}), S_OK);
+  VyrRawCollint conflict;
+  blocks.engine.GetInterfaceTags(conflict);
+  EXPECT_EQ(conflict[3], 4);
+  EXPECT_EQ(blocks.engine.SetInterfacesFromTags(states), S_OK);
+  VyrRawCollint restored;
+  blocks.engine.GetInterfaceTags(restored);
+  EXPECT_EQ(restored, states);
+}
+
+// Undo and redo: the engine's own list changes nothing and rebuilds no technique; a block made free
+// reads region, 1, 0; the list taken before brings its mapped technique and the same list back.
+TEST(MeshabilityTags, ReplayingAListBringsItsTechniquesBack)
+{
+  Computed blocks(Blocks());
+  ASSERT_EQ(blocks.computed, S_OK);
+  const std::vector<VyrQelMsbMeshableVol*> techniques = blocks.Active();
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(blocks.tags), S_OK);
+  EXPECT_EQ(blocks.Active(), techniques);
+  EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+
+  VyrQelTopRegion* region = blocks.solid.Region();
+  VyrQelListOfTopologicalObject freed;
+  freed.Append(region);
+  ASSERT_EQ(blocks.engine.ApplyFreeUserTech(freed), S_OK);
+  const VyrRawCollint edited = Tags(blocks.engine);
+  const int tag = static_cast<int>(region->GetTag());
+  int at = 0;
+  for (int i = 1; i + 2 <= edited.Size() && !at; ++i)
+    if (edited[i] == tag && edited[i + 1] == 1 && edited[i + 2] == 0)
+      at = i;
+  EXPECT_GT(at, 0) << "the freed block's entry is region, 1, 0";
+
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(blocks.tags), S_OK);
+  EXPECT_EQ(Kinds(blocks.engine), std::vector<VyrQelMsbTechKind>(6, VyrQelMsbTechKind::Mapped));
+  EXPECT_EQ(Tags(blocks.engine), blocks.tags);
+  ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(edited), S_OK);
+  EXPECT_EQ(Tags(blocks.engine), edited);
+}

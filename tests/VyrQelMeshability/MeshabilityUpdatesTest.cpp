@@ -1,0 +1,223 @@
+// The meshability engine after its computation: an update keeps or rebuilds the records of the
+// regions it is given, a meshed domain forces its interface into conflict and its edges into the
+// incompatible set, and the user's free technique leaves the region without technique.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using State = VyrQelMsbInterfaceState;
+
+struct Grid
+{
+  Grid()
+  {
+    if (FAILED(solid.built))
+      return;
+    engine.SetTopManager(&solid.Manager());
+    VyrQelListOfTopologicalObject sweeps, blocks;
+    computed = engine.ComputeMeshability(1, sweeps, blocks);
+  }
+
+  std::vector<State> States() const
+  {
+    std::vector<State> states;
+    for (void* interface : engine.GetInterfaces())
+      states.push_back(static_cast<VyrQelMsbInterface*>(interface)->_State);
+    return states;
+  }
+
+  int Mapped() const
+  {
+    int mapped = 0;
+    for (void* record : engine.GetRecords())
+      mapped += static_cast<VyrQelMsbRegionMeshability*>(record)->IsMapped();
+    return mapped;
+  }
+
+  VyrQelTopDomain* Shared() const
+  {
+    for (VyrQelTopDomain* domain : solid.Domains())
+    {
+      VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+      if (domain->GetRegions(regions) == 2)
+        return domain;
+    }
+    return nullptr;
+  }
+
+  VyrTestRegionTopology solid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1)};
+  VyrQelMsbMeshabilityEngine engine{0, 2.0};
+  HRESULT computed = E_FAIL;
+};
+
+// A meshable technique that cannot share one domain with any neighbour.
+class RefusingTechnique : public VyrQelMsbMeshableVol
+{
+public:
+  RefusingTechnique(VyrQelTopRegion* region, VyrQelTopDomain* refused)
+      : VyrQelMsbMeshableVol(nullptr, region, 1, 0, 0, 1.0)
+  {
+    _Kind = VyrQelMsbTechKind::Free;
+    _Meshable = 1;
+    _IncompatibleDomains = new VyrQelListOfTopologicalObject();
+    _IncompatibleDomains->Append(refused);
+  }
+  HRESULT Compute(VyrQelHashPTab*) override { return S_OK; }
+  HRESULT Compute() override { return S_OK; }
+  int GetStatus() override { return kFreshStatus; }
+  void RegisterWireEnds(VyrQelHashPTab&) const override {}
+};
+}  // namespace
+
+// With no region given, every record keeps its technique and its interfaces are made again; with a
+// region given, its record is made again and the result is the same blocks.
+TEST(MeshabilityUpdates, AnUpdateKeepsOrRebuildsTheGivenRegions)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  ASSERT_EQ(grid.Mapped(), 4);
+  const std::vector<State> states = grid.States();
+  EXPECT_EQ(states, std::vector<State>(4, State::Independent));
+
+  VyrQelListOfTopologicalObject none;
+  ASSERT_EQ(grid.engine.UpdateMeshability(none, 1), S_OK);
+  EXPECT_EQ(grid.engine.GetRecords().Size(), 4);
+  EXPECT_EQ(grid.Mapped(), 4);
+  EXPECT_EQ(grid.States(), states);
+
+  // The rebuilt record is the last of the array while the order visits it first or in the middle:
+  // each region in turn.
+  for (VyrQelTopRegion* region = grid.solid.Region(); region; region = region->GetNext())
+  {
+    VyrQelListOfTopologicalObject changed;
+    changed.Append(region);
+    ASSERT_EQ(grid.engine.UpdateMeshability(changed, 1), S_OK);
+    EXPECT_EQ(grid.engine.GetRecords().Size(), 4);
+    ASSERT_NE(grid.engine.GetRecord(region), nullptr);
+    EXPECT_TRUE(grid.engine.GetRecord(region)->IsMapped());
+    EXPECT_EQ(grid.Mapped(), 4);
+    EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
+  }
+}
+
+// A domain meshed against both blocks' techniques puts its interface in conflict once; its edges
+// then bound an incompatible interface, those of an outer face alone do not.
+TEST(MeshabilityUpdates, AMeshedDomainMarksItsInterfaceAndItsEdges)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  VyrQelTopDomain* shared = grid.Shared();
+  ASSERT_NE(shared, nullptr);
+  VyrQelListOfTopologicalObject edges;
+  shared->GetEdges(edges, 1, 2);
+  ASSERT_FALSE(edges.IsEmpty());
+  const auto* edge = static_cast<const VyrQelTopEdge*>(edges.GetFastAt(0));
+  EXPECT_FALSE(grid.engine.BoundsIncompatibleInterface(edge));
+  EXPECT_FALSE(grid.engine.MarkConflictFromMesh(nullptr));
+
+  EXPECT_TRUE(grid.engine.MarkConflictFromMesh(shared));
+  EXPECT_FALSE(grid.engine.MarkConflictFromMesh(shared));  // already in conflict
+  EXPECT_TRUE(grid.engine.BoundsIncompatibleInterface(edge));
+  VyrQelListOfTopologicalObject incompatible;
+  grid.engine.GetIncompatibleInterfaces(incompatible);
+  ASSERT_EQ(incompatible.Size(), 1);
+  EXPECT_EQ(incompatible.GetFastAt(0), shared);
+  VyrQelListOfTopologicalObject bound;
+  grid.engine.GetEdgesBoundIncompatibleInterfaces(bound);
+  EXPECT_EQ(bound.Size(), edges.Size());
+
+  // After the mesh is deleted the two blocks agree again.
+  EXPECT_EQ(grid.engine.UpdateAfterGlobalMeshDeletion(), S_OK);
+  EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
+  EXPECT_FALSE(grid.engine.BoundsIncompatibleInterface(edge));
+}
+
+// The free technique makes the region's interfaces independent and leaves it without technique;
+// removing the user technique gives it its block again.
+TEST(MeshabilityUpdates, TheFreeUserTechniqueAndItsRemoval)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  VyrQelTopRegion* region = grid.solid.Region();
+  VyrQelListOfTopologicalObject regions;
+  EXPECT_EQ(grid.engine.ApplyFreeUserTech(regions), E_INVALIDARG);
+  regions.Append(region);
+  ASSERT_EQ(grid.engine.ApplyFreeUserTech(regions), S_OK);
+  const VyrQelMsbRegionMeshability* record = grid.engine.GetRecord(region);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);
+  EXPECT_EQ(record->_UserApplied, 1);
+  for (void* interface : record->_Interfaces)
+    EXPECT_EQ(static_cast<VyrQelMsbInterface*>(interface)->_State, State::Independent);
+  EXPECT_EQ(grid.Mapped(), 3);
+
+  EXPECT_EQ(grid.engine.RemoveUserTech(nullptr), E_INVALIDARG);
+  EXPECT_EQ(grid.engine.RemoveUserTech(region), S_OK);
+  EXPECT_EQ(grid.engine.RemoveUserTech(region), S_FALSE);  // nothing left to remove
+  EXPECT_TRUE(grid.engine.GetRecord(region)->IsMapped());
+  EXPECT_EQ(grid.Mapped(), 4);
+}
+
+// Two blocks whose every candidate refuses the face they share: deciding the unmeshed regions again
+// tries each candidate once and ends, the conflict kept.
+TEST(MeshabilityUpdates, AConflictThatNoCandidateRemovesEnds)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  engine.SetTopManager(&blocks.Manager());
+  VyrQelListOfTopologicalObject regions;
+  VyrQelTopDomain* shared = nullptr;
+  for (VyrQelTopDomain* domain : blocks.Domains())
+  {
+    VyrQelTopRegion* pair[2] = {nullptr, nullptr};
+    if (domain->GetRegions(pair) == 2)
+      shared = domain;
+  }
+  ASSERT_NE(shared, nullptr);
+  for (VyrQelTopRegion* region = blocks.Region(); region; region = region->GetNext())
+  {
+    VyrQelMsbRegionMeshability* record = engine.GetOrCreateRecord(region);
+    ASSERT_NE(record, nullptr);
+    for (int candidate = 0; candidate < 3; ++candidate)
+      record->_Candidates.Append(new RefusingTechnique(region, shared));
+    record->_ActiveIndex = 0;
+    record->_Computed = 1;
+    ASSERT_EQ(engine.CreateInterfaces(record), S_OK);
+    regions.Append(region);
+  }
+  ASSERT_EQ(engine.GetInterfaces().Size(), 1);
+
+  EXPECT_EQ(engine.UpdateUnMeshedRegions(regions), S_OK);
+  EXPECT_EQ(engine.CountConflicts(), 1);
+  EXPECT_EQ(static_cast<VyrQelMsbInterface*>(engine.GetInterfaces().GetFirst())->_State, State::Conflict);
+}
+
+// Without a topology or arguments the updates say so and change nothing.
+TEST(MeshabilityUpdates, MissingArgumentsAreRefused)
+{
+  VyrQelMsbMeshabilityEngine engine(0, 1.0);
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(engine.UpdateMeshability(none, 1), E_UNEXPECTED);
+  EXPECT_EQ(engine.ApplyUserTechniques(), E_UNEXPECTED);
+  EXPECT_EQ(engine.ApplyUserTech(nullptr), E_INVALIDARG);
+  EXPECT_EQ(engine.BuildStructureTech(nullptr), E_INVALIDARG);
+  EXPECT_EQ(engine.UpdateUnMeshedRegions(none), S_OK);
+  unsigned char lateral = 1, target = 1, mapped = 1;
+  EXPECT_TRUE(engine.ConsistentSurfaceMesh(nullptr, 0, lateral, target, mapped));
+  EXPECT_EQ(lateral + target + mapped, 0);
+  EXPECT_FALSE(engine.BoundsIncompatibleInterface(nullptr));
+}

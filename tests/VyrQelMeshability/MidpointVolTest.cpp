@@ -1,0 +1,123 @@
+// The midpoint block on prisms: a triangular or pentagonal section gives a block of five or seven
+// sides whose caps keep their three or five wires, a stretched pentagon gives a bad block, and the
+// status never exceeds the analysis' quality.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+
+std::vector<std::array<double, 3>> Regular(int count, double radius)
+{
+  std::vector<std::array<double, 3>> polygon;
+  for (int i = 0; i < count; ++i)
+  {
+    const double angle = 2.0 * M_PI * i / count;
+    polygon.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return polygon;
+}
+}  // namespace
+
+TEST(MidpointVol, PrismsOfThreeAndFiveCornersAreMidpointBlocks)
+{
+  struct Case
+  {
+    int corners;
+    int sides;
+  };
+  for (const Case c : {Case{3, 5}, Case{5, 7}})
+  {
+    SCOPED_TRACE(c.corners);
+    VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(c.corners, 10.0), 20.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    EXPECT_TRUE(block.IsMidpoint());
+    ASSERT_EQ(block.GetNumberOfSides(), c.sides);
+    ASSERT_NE(block.GetAnalysis(), nullptr);
+    EXPECT_EQ(block.GetAnalysis()->GetResult(), VyrQelMsbStructuredVolAnalysis::Result::Midpoint);
+    EXPECT_LE(block.GetStatus(), block.GetAnalysis()->GetQualityLevel());
+    int caps = 0;
+    for (int s = 0; s < block.GetNumberOfSides(); ++s)
+    {
+      const VyrQelMsbStructuredSide* side = block.GetSide(s);
+      ASSERT_NE(side, nullptr);
+      EXPECT_EQ(side->GetCorners().Size(), side->GetWires().Size());
+      if (side->GetWires().Size() == c.corners)
+        ++caps;
+    }
+    EXPECT_EQ(caps, c.corners == 4 ? 6 : 2);
+    // Every edge of the prism is one edge wire: 3n edges.
+    EXPECT_EQ(block.GetNumberOfEdgeWires(), 3 * c.corners);
+    EXPECT_EQ(block.GetNumberOfCornerVertices(), 2 * c.corners);
+  }
+}
+
+TEST(MidpointVol, ATriangularPrismKeepsTheQualityOfItsAnalysis)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  EXPECT_EQ(block.GetAnalysis()->GetQualityLevel(), 2);
+  EXPECT_EQ(block.GetStatus(), 2);
+}
+
+TEST(MidpointVol, APentagonalPrismWithAStretchedCapRanksNoHigherThanItsAnalysis)
+{
+  // A pentagon whose longest side is six times its shortest, every corner below 120 degrees.
+  const std::vector<std::array<double, 3>> stretched = {{0, 0, 0}, {40, 0, 0}, {42, 6, 0}, {20, 20, 0}, {-2, 6, 0}};
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(stretched, 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_NE(block.GetAnalysis(), nullptr);
+  EXPECT_TRUE(block.GetAnalysis()->IsPrism());
+  EXPECT_EQ(block.GetNumberOfSides(), 7);
+  EXPECT_LE(block.GetStatus(), block.GetAnalysis()->GetQualityLevel());
+}
+
+namespace
+{
+// An analysis whose quality level a test lowers after computing it.
+class LoweredAnalysis : public VyrQelMsbStructuredVolAnalysis
+{
+public:
+  using VyrQelMsbStructuredVolAnalysis::VyrQelMsbStructuredVolAnalysis;
+  void SetQualityLevel(int level) { _QualityLevel = level; }
+};
+}  // namespace
+
+TEST(MidpointVol, AnAnalysisOfQualityZeroGivesABlockOfStatusZero)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  for (const int quality : {0, 1})
+  {
+    SCOPED_TRACE(quality);
+    auto analysis = std::make_unique<LoweredAnalysis>(&prism.Manager(), prism.Region(), 0);
+    analysis->SetSideLimit(12);
+    ASSERT_EQ(analysis->Compute(), S_OK);
+    ASSERT_EQ(analysis->GetResult(), VyrQelMsbStructuredVolAnalysis::Result::Midpoint);
+    analysis->SetQualityLevel(quality);
+    VyrQelMsbMidpointVol block(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+    block.SetAnalysis(analysis.release());
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    EXPECT_EQ(block.GetStatus(), quality);
+  }
+}

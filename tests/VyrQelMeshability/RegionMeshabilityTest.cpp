@@ -1,0 +1,263 @@
+// The region records and their interfaces: the active and trial indices, the user's free technique,
+// the registration of interfaces and the walks along the dependencies between regions.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMappedVol.h"
+#include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelTopManager.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using State = VyrQelMsbInterfaceState;
+
+// Records on no region that share one technique object; the technique goes back to the test before
+// the records are deleted, since a record deletes its candidates.
+class RecordChain
+{
+public:
+  explicit RecordChain(int count)
+  {
+    for (int i = 0; i < count; ++i)
+    {
+      records.push_back(std::make_unique<VyrQelMsbRegionMeshability>(nullptr, 0, 1.0, 1));
+      records.back()->_Candidates.Append(&technique);
+      records.back()->_ActiveIndex = 0;
+    }
+  }
+  ~RecordChain()
+  {
+    for (auto& record : records)
+      record->_Candidates.RemoveAll();
+  }
+
+  // An interface from `start` to `end` in the state.
+  VyrQelMsbInterface* Link(int start, int end, State state)
+  {
+    interfaces.push_back(
+        std::make_unique<VyrQelMsbInterface>(records[start].get(), records[end].get(), nullptr, state));
+    return interfaces.back().get();
+  }
+
+  VyrQelMsbMappedVol technique{nullptr, nullptr, 1, 0, 0, 1.0};
+  std::vector<std::unique_ptr<VyrQelMsbRegionMeshability>> records;
+  std::vector<std::unique_ptr<VyrQelMsbInterface>> interfaces;
+};
+}  // namespace
+
+TEST(RegionMeshability, SetActiveIndexRefusesAnIndexThatNoCandidateHas)
+{
+  VyrQelMsbRegionMeshability record(nullptr, 0, 1.0, 1);
+  auto* first = new VyrQelMsbMappedVol(nullptr, nullptr, 1, 0, 0, 1.0);
+  auto* second = new VyrQelMsbMappedVol(nullptr, nullptr, 1, 0, 0, 1.0);
+  record._Candidates.Append(first);
+  record._Candidates.Append(second);
+  VyrQelHashPTab vertices;
+
+  for (const int bad : {-2, 2, 1000})
+  {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(record.SetActiveIndex(bad, vertices), E_INVALIDARG);
+    EXPECT_EQ(record.GetActiveTechnique(), nullptr);
+  }
+  EXPECT_EQ(record.SetActiveIndex(1, vertices), S_OK);
+  EXPECT_EQ(record.GetActiveTechnique(), second);
+  EXPECT_EQ(record.SetActiveIndex(-1, vertices), S_OK);
+  EXPECT_EQ(record.GetActiveTechnique(), nullptr);
+  EXPECT_TRUE(record.IsFree());
+
+  EXPECT_EQ(record.SetSavedTechnique(first), S_OK);
+  EXPECT_EQ(record.GetSavedTechnique(), first);
+  VyrQelMsbMappedVol stranger(nullptr, nullptr, 1, 0, 0, 1.0);
+  EXPECT_EQ(record.SetSavedTechnique(&stranger), E_FAIL);
+  EXPECT_EQ(record.SetActiveTechnique(&stranger, vertices), E_FAIL);
+  EXPECT_EQ(record.SetSavedTechnique(nullptr), E_INVALIDARG);
+}
+
+TEST(RegionMeshability, AFreeUserTechniqueLeavesTheRegionWithoutCandidate)
+{
+  VyrQelMsbRegionMeshability record(nullptr, 0, 1.0, 1);
+  record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, nullptr, 1, 0, 0, 1.0));
+  record._ActiveIndex = 0;
+  record._UserCode = static_cast<std::uint32_t>(VyrQelMsbTechKind::Free);
+  VyrQelHashPTab vertices;
+
+  EXPECT_EQ(record.ApplyUserTechnique(vertices), S_OK);
+  EXPECT_TRUE(record._Candidates.IsEmpty());
+  EXPECT_EQ(record.GetActiveTechnique(), nullptr);
+  EXPECT_EQ(record._UserApplied, 1);
+  EXPECT_EQ(record._Exhausted, 1);
+  EXPECT_EQ(record._PreviousKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped));
+  EXPECT_TRUE(record.HasUserTechnique());
+
+  EXPECT_EQ(record.ClearUserTechnique(), S_OK);
+  EXPECT_EQ(record._UserApplied, 0);
+  EXPECT_EQ(record._Exhausted, 0);
+
+  record.SetFree(1);
+  EXPECT_EQ(record._UserKind, static_cast<std::uint32_t>(VyrQelMsbTechKind::Free));
+  EXPECT_EQ(record._Exhausted, 1);
+  EXPECT_EQ(record._Computed, 0);
+}
+
+TEST(RegionMeshability, AnInterfaceRegistersWithBothRecordsAndIsFoundFromEither)
+{
+  RecordChain chain(3);
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelTopDomain* domain = box.Domains().front();
+  auto interface = std::make_unique<VyrQelMsbInterface>(chain.records[0].get(), chain.records[1].get(),
+                                                        domain, State::Conflict);
+  EXPECT_EQ(interface->_PreviousState, State::Undecided);
+  EXPECT_EQ(interface->_Cells.Size(), 1);  // the domain's one face, by its geometric face
+
+  EXPECT_EQ(interface->GetOtherRecord(chain.records[0].get()), chain.records[1].get());
+  EXPECT_EQ(interface->GetOtherRecord(chain.records[1].get()), chain.records[0].get());
+  EXPECT_EQ(interface->GetOtherRecord(chain.records[2].get()), nullptr);
+  EXPECT_EQ(chain.records[0]->FindInterface(chain.records[1].get(), domain), interface.get());
+  EXPECT_EQ(chain.records[1]->FindInterface(chain.records[0].get(), domain), interface.get());
+  EXPECT_EQ(chain.records[0]->FindInterface(chain.records[2].get(), domain), nullptr);
+  EXPECT_EQ(chain.records[0]->FindInterface(chain.records[1].get(), nullptr), nullptr);
+
+  EXPECT_EQ(chain.records[1]->CountConflictInterfaces(), 1);
+  EXPECT_EQ(chain.records[1]->CountPreviousConflictInterfaces(), 0);
+  chain.records[1]->RestoreInterfaceStates();
+  EXPECT_EQ(interface->_State, State::Undecided);
+  EXPECT_STREQ(VyrQelMsbInterface::StateName(State::StartDependent), "START_DEPENDEDNT");
+  EXPECT_STREQ(VyrQelMsbInterface::StateName(State::Undecided), "");
+}
+
+// A chain far longer than a recursive walk could follow on the call stack.
+TEST(RegionMeshability, TheDependentsOfAChainComeInOrderWithoutRecursion)
+{
+  constexpr int kLength = 200000;
+  RecordChain chain(kLength);
+  for (int i = 0; i + 1 < kLength; ++i)
+    chain.Link(i, i + 1, State::EndDependent);  // each region takes its mesh from the one before
+  chain.records[0]->_Visited = 1;
+
+  VyrQelArrayOfPtr techniques;
+  EXPECT_EQ(chain.records[0]->AppendDependents(techniques), S_OK);
+  EXPECT_EQ(techniques.Size(), kLength - 1);
+  EXPECT_EQ(chain.records[kLength - 1]->_Visited, 1);
+}
+
+TEST(RegionMeshability, ARegionThatAlsoDependsOnAnUnvisitedRegionWaits)
+{
+  // 0 -> 1 -> 3 and 2 -> 3: region 3 waits for region 2, which nothing reached.
+  RecordChain chain(4);
+  chain.Link(0, 1, State::EndDependent);
+  chain.Link(1, 3, State::EndDependent);
+  chain.Link(2, 3, State::EndDependent);
+  chain.records[0]->_Visited = 1;
+
+  VyrQelArrayOfPtr techniques;
+  EXPECT_EQ(chain.records[0]->AppendDependents(techniques), S_OK);
+  EXPECT_EQ(techniques.Size(), 1);
+  EXPECT_EQ(chain.records[1]->_Visited, 1);
+  EXPECT_EQ(chain.records[3]->_Visited, 0);
+
+  chain.records[2]->_Visited = 1;
+  EXPECT_EQ(chain.records[1]->AppendDependents(techniques), S_OK);
+  EXPECT_EQ(techniques.Size(), 2);
+  EXPECT_EQ(chain.records[3]->_Visited, 1);
+}
+
+TEST(RegionMeshability, OnlyAConstrainingNeighbourBlocksADependentRegion)
+{
+  RecordChain chain(2);
+  chain.Link(0, 1, State::EndDependent);
+  EXPECT_TRUE(chain.records[0]->HasNoBlockingDependency());
+  EXPECT_FALSE(chain.records[1]->HasNoBlockingDependency());
+  chain.records[0]->_Constraining = 0;
+  EXPECT_TRUE(chain.records[1]->HasNoBlockingDependency());
+}
+
+TEST(RegionMeshability, IndependentNeighboursAreCollectedAndTheFreeOnesKeptApart)
+{
+  RecordChain chain(3);
+  chain.Link(0, 1, State::Independent);
+  chain.Link(1, 2, State::IndependentNgbrMap);
+  chain.records[2]->_Candidates.RemoveAll();
+  chain.records[2]->_ActiveIndex = -1;
+  chain.records[0]->_Visited = 1;
+
+  VyrQelArrayOfPtr techniques;
+  VyrQelArrayOfPtr freeRegions;
+  EXPECT_EQ(chain.records[0]->AppendIndependentNeighbours(techniques, freeRegions), S_OK);
+  EXPECT_EQ(techniques.Size(), 1);
+  EXPECT_EQ(freeRegions.Size(), 1);  // the record of no region gives a null region
+}
+
+TEST(RegionMeshability, NoSourceCycleWithoutAnActiveSweep)
+{
+  RecordChain chain(2);
+  chain.Link(0, 1, State::EndDependent);
+  chain.Link(1, 0, State::EndDependent);
+  unsigned char fromLateral = 1;
+  EXPECT_EQ(chain.records[0]->FindSourceCycle(fromLateral), nullptr);
+  EXPECT_EQ(fromLateral, 0);
+}
+
+TEST(RegionMeshability, AFreeRegionWritesItsTagTheUserFlagAndNoTechnique)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 1.0, 1);
+  const int tag = static_cast<int>(box.Region()->GetTag());
+
+  VyrRawCollint computed;
+  EXPECT_EQ(record.AppendTags(computed), S_OK);
+  EXPECT_EQ(computed, (VyrRawCollint{tag, 0, 0}));
+
+  record.SetFree(1);  // the user asked for free meshing
+  VyrRawCollint chosen;
+  EXPECT_EQ(record.AppendTags(chosen), S_OK);
+  EXPECT_EQ(chosen, (VyrRawCollint{tag, 1, 0}));
+
+  VyrQelMsbRegionMeshability detached(nullptr, 0, 1.0, 1);
+  EXPECT_EQ(detached.AppendTags(chosen), E_UNEXPECTED);
+}
+
+TEST(RegionMeshability, KeepingTheActiveTechniqueDropsTheOthers)
+{
+  VyrQelMsbRegionMeshability record(nullptr, 0, 1.0, 1);
+  for (int i = 0; i < 3; ++i)
+    record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, nullptr, 1, 0, 0, 1.0));
+  auto* kept = static_cast<VyrQelMsbMeshableVol*>(record._Candidates[3]);
+  record._ActiveIndex = 2;
+  record._SavedIndex = 1;
+  record._Exhausted = 1;
+
+  record.KeepOnlyActive();
+  ASSERT_EQ(record._Candidates.Size(), 1);
+  EXPECT_EQ(record.GetActiveTechnique(), kept);
+  EXPECT_EQ(record._ActiveIndex, 0);
+  EXPECT_EQ(record.GetSavedTechnique(), nullptr);
+  EXPECT_EQ(record._Exhausted, 0);
+  EXPECT_TRUE(record.IsMapped());
+}
+
+TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsTolerated)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 1.0, 1);
+  VyrQelTopDomain* domain = box.Domains().front();
+  unsigned char lateral = 9, target = 9, mapped = 9;
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));  // no technique yet
+
+  record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, box.Region(), 1, 0, 0, 1.0));
+  record._ActiveIndex = 0;
+  EXPECT_FALSE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));
+  EXPECT_EQ(mapped, 1);
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 1, lateral, target, mapped));
+  EXPECT_EQ(mapped, 0);
+  EXPECT_TRUE(record.CheckSurfaceMeshSide(nullptr, 0, lateral, target, mapped));
+}

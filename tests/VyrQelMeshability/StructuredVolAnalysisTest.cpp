@@ -1,0 +1,170 @@
+// The structured analysis of a region: blocks whose sides are four-sided are mappable, prisms over
+// polygons of other counts are midpoint blocks, and regions that are not blocks are refused.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Result = VyrQelMsbStructuredVolAnalysis::Result;
+using Polygon = std::vector<std::array<double, 3>>;
+
+Polygon RegularPolygon(int count, double radius)
+{
+  Polygon corners;
+  for (int i = 0; i < count; ++i)
+  {
+    const double angle = 2.0 * std::numbers::pi * i / count;
+    corners.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return corners;
+}
+
+// Every block corner lies on exactly three sides and ends 1D sides of each of them.
+void ExpectCornersOnThreeSides(const VyrQelMsbStructuredVolAnalysis& analysis, int cornerCount)
+{
+  VyrQelListOfTopologicalObject corners(1);
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    analysis.GetSideDomain(i)->GetCornerVertices(corners);
+  EXPECT_EQ(corners.Size(), cornerCount);
+  for (VyrQelTopologicalObject* corner : corners)
+  {
+    int holding = 0;
+    for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+      holding += analysis.GetSideDomain(i)->IsCornerVertex(static_cast<VyrQelTopVertex*>(corner)) ? 1 : 0;
+    EXPECT_EQ(holding, 3);
+    EXPECT_TRUE(analysis.IsCornerVertex(static_cast<VyrQelTopVertex*>(corner)));
+  }
+}
+}  // namespace
+
+TEST(StructuredVolAnalysis, ABoxIsAMappableBlockOfSixFourSidedSides)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(analysis.Compute(), S_OK);
+  EXPECT_EQ(analysis.GetResult(), Result::Mappable);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  for (int i = 0; i < 6; ++i)
+  {
+    EXPECT_EQ(analysis.GetSideNeighbourCount(i), 4);
+    EXPECT_EQ(analysis.GetSideDomain(i)->GetNumberOf1DSides(), 4);
+    EXPECT_EQ(analysis.GetSideDomain(i)->GetNumberOfDomains(), 1);
+    // The one side a box face does not touch is the opposite face.
+    const int opposite = analysis.GetOppositeSide(6, i);
+    ASSERT_GE(opposite, 0);
+    EXPECT_EQ(analysis.GetOppositeSide(6, opposite), i);
+  }
+  ExpectCornersOnThreeSides(analysis, 8);
+  EXPECT_EQ(analysis.GetQualityLevel(), 3);
+  EXPECT_TRUE(analysis.IsPrism());
+  // 90-degree edges all round: the sides turn nowhere more than 210 degrees.
+  EXPECT_TRUE(analysis.CheckSides(210.0 * std::numbers::pi / 180.0, std::numbers::pi / 3.0,
+                                  2.0 * std::numbers::pi / 3.0));
+
+  // Each 1D side of a face is held by exactly one other side.
+  const VyrQelMsbSideDomain* bottom = analysis.GetSideDomain(0);
+  for (int k = 0; k < 4; ++k)
+  {
+    int index = -1;
+    EXPECT_EQ(analysis.FindSideWithWire(bottom, bottom->Get1DSide(k), index), S_OK);
+    EXPECT_NE(index, 0);
+  }
+  int index = 0;
+  EXPECT_EQ(analysis.FindSideWithWire(nullptr, bottom->Get1DSide(0), index), E_INVALIDARG);
+  EXPECT_EQ(index, -1);
+}
+
+TEST(StructuredVolAnalysis, PrismsByTheirBase)
+{
+  struct Case
+  {
+    std::string name;
+    Polygon base;
+    Result result;
+    int sides;
+    int quality;
+  };
+  const std::vector<Case> cases = {
+      {"triangle", RegularPolygon(3, 10.0), Result::Midpoint, 5, 2},
+      {"square", RegularPolygon(4, 10.0), Result::Mappable, 6, 3},
+      {"pentagon", RegularPolygon(5, 10.0), Result::Midpoint, 7, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology prism(VyrBodyBuilder::Prism(c.base, 15.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    EXPECT_EQ(analysis.GetResult(), c.result);
+    ASSERT_EQ(analysis.GetNumberOfSides(), c.sides);
+    EXPECT_EQ(analysis.GetQualityLevel(), c.quality);
+    ExpectCornersOnThreeSides(analysis, 2 * static_cast<int>(c.base.size()));
+    // The caps have as many 1D sides as the base has corners, the laterals four.
+    const int corners = static_cast<int>(c.base.size());
+    int caps = 0;
+    for (int i = 0; i < c.sides; ++i)
+    {
+      const int count = analysis.GetSideDomain(i)->GetNumberOf1DSides();
+      EXPECT_TRUE(count == 4 || count == corners);
+      caps += analysis.GetSideNeighbourCount(i) == corners && count == corners ? 1 : 0;
+    }
+    EXPECT_EQ(caps, corners == 4 ? 6 : 2);
+  }
+}
+
+TEST(StructuredVolAnalysis, RegionsThatAreNoBlock)
+{
+  // A cylinder's discs meet its wall along circles: no block corners.
+  VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis round(&cylinder.Manager(), cylinder.Region(), 0);
+  round.Compute();
+  EXPECT_NE(round.GetResult(), Result::Mappable);
+  EXPECT_NE(round.GetResult(), Result::Midpoint);
+
+  // A pentagonal prism needs seven sides: with room for six the grouping fails.
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 15.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis limited(&prism.Manager(), prism.Region(), 0);
+  limited.SetSideLimit(6);
+  EXPECT_TRUE(FAILED(limited.Compute()));
+  EXPECT_NE(limited.GetResult(), Result::Midpoint);
+
+  // Without a region there is nothing to analyse.
+  VyrQelMsbStructuredVolAnalysis empty(&prism.Manager(), nullptr, 0);
+  EXPECT_EQ(empty.Compute(), E_FAIL);
+}
+
+TEST(StructuredVolAnalysis, ASixSideGroupingThatCannotPlaceADomainKeepsItsSides)
+{
+  // Seven faces meeting at 90 and 108 degrees: the seventh attaches to none of the six sides grown
+  // first, and the one-domain side the grouping then tries to split stays whole with its domain.
+  VyrTestRegionTopology block(VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 15.0));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+  EXPECT_TRUE(FAILED(analysis.GroupIntoSixSides(134.0 * std::numbers::pi / 180.0, 120.0 * std::numbers::pi / 180.0)));
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  short orientation = 0;
+  VyrQelTopDomain* first = block.Region()->GetDomain(0, orientation);
+  int holding = 0;
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+    holding += analysis.GetSideDomain(i)->IsIn(first) ? 1 : 0;
+  EXPECT_EQ(holding, 1);
+}

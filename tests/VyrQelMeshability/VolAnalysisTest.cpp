@@ -1,0 +1,228 @@
+// The side registry, adjacency, corners, editing and side tests of a region's analysis, on the
+// sides grown from the faces of a box and a drilled block.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// One side grown from each face of the solid, in domain order.
+void GrowSides(VyrQelMsbVolAnalysis& analysis, const std::vector<VyrQelTopDomain*>& domains, std::size_t count,
+               VyrQelListOfTopologicalObject& taken)
+{
+  for (std::size_t i = 0; i < domains.size() && static_cast<std::size_t>(analysis.GetNumberOfSides()) < count; ++i)
+  {
+    if (taken.Locate(domains[i]) == 0)
+    {
+      ASSERT_EQ(analysis.CreateSideDomain(domains[i], &taken, 1), S_OK);
+    }
+  }
+}
+}  // namespace
+
+TEST(VolAnalysis, TheAdjacencyFollowsTheSideCount)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  EXPECT_EQ(analysis.GetNumberOfDomains(), 6);
+  EXPECT_EQ(analysis.AllocateSideAdjacency(), E_FAIL);
+
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 3, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 3);
+  VyrQelMsbVolAnalysis::SideState small;
+  ASSERT_EQ(analysis.CopySideState(small), S_OK);
+  EXPECT_EQ(small.count, 0);  // no adjacency made yet
+
+  // Sides added after the adjacency was made for three: the counts are made anew for six.
+  ASSERT_EQ(analysis.ComputeSideAdjacency(), E_FAIL);  // three faces have no side yet
+  GrowSides(analysis, box.Domains(), 6, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(analysis.GetSideNeighbourCount(i), 4);
+  EXPECT_EQ(analysis.GetSideNeighbourCount(6), -1);
+  EXPECT_EQ(analysis.GetOppositeSide(6, 6), -1);
+  EXPECT_EQ(analysis.GetOppositeSide(6, -1), -1);
+  EXPECT_EQ(analysis.GetOppositeSide(9, 0), analysis.GetOppositeSide(6, 0));
+
+  VyrQelMsbVolAnalysis::SideState saved;
+  ASSERT_EQ(analysis.CopySideState(saved), S_OK);
+  EXPECT_EQ(saved.count, 6);
+  EXPECT_EQ(saved.adjacency.size(), 36u);
+  EXPECT_EQ(saved.sides.Size(), 6);
+  EXPECT_EQ(saved.domainSides.Count(), 6);
+  small.sides.RemoveAll();  // shares the sides, which the analysis owns
+}
+
+TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 6, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  ASSERT_EQ(analysis.ComputeSideAdjacency(), S_OK);
+
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    VyrQelMsbSideDomain* side = analysis.GetSideOfDomain(domain);
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->IsIn(domain));
+    VyrQelListOfTopologicalObject one;
+    one.Append(domain);
+    EXPECT_EQ(analysis.GetSideOfDomains(one), side);
+  }
+  EXPECT_EQ(analysis.GetSideOfDomains(VyrQelListOfTopologicalObject()), nullptr);
+  EXPECT_EQ(analysis.GetSideDomain(6), nullptr);
+
+  // Two touching faces share one edge; marking puts 1 and 2 on their boundaries.
+  VyrQelMsbSideDomain* first = analysis.GetSideDomain(0);
+  int touching = -1;
+  for (int j = 1; j < 6 && touching < 0; ++j)
+    if (analysis.GetOppositeSide(6, 0) != j)
+      touching = j;
+  VyrQelListOfTopologicalObject common;
+  ASSERT_EQ(analysis.GetCommonExteriorEdges(first, analysis.GetSideDomain(touching), common), S_OK);
+  ASSERT_EQ(common.Size(), 1);
+  EXPECT_EQ(analysis.GetCommonExteriorEdges(nullptr, first, common), E_INVALIDARG);
+  ASSERT_TRUE(analysis.MarkSideEdges(first, analysis.GetSideDomain(touching)));
+  EXPECT_EQ(static_cast<VyrQelTopEdge*>(common.GetAt(0))->GetWorkAsInt(), 2);
+
+  // Eight corners, each where three 90-degree sides meet.
+  ASSERT_EQ(analysis.ComputeCornerVertices(), S_OK);
+  VyrQelListOfTopologicalObject threeSides(1);
+  ASSERT_EQ(analysis.ComputeSideVertices(threeSides), S_OK);
+  EXPECT_EQ(threeSides.Size(), 8);
+  for (VyrQelTopologicalObject* vertex : threeSides)
+    EXPECT_TRUE(analysis.IsCornerVertex(static_cast<VyrQelTopVertex*>(vertex)));
+
+  double low = 0.0;
+  double high = 0.0;
+  ASSERT_EQ(analysis.GetMinMaxMaterialAngle(low, high), S_OK);
+  EXPECT_NEAR(low, std::numbers::pi, 1e-12);  // no side has an internal edge
+  EXPECT_TRUE(analysis.HasExteriorEdgeAbove(std::numbers::pi / 4.0));
+  EXPECT_FALSE(analysis.HasExteriorEdgeAbove(std::numbers::pi / 2.0 + 1e-6));
+  EXPECT_FALSE(analysis.HasUnboundedEdge());
+  for (int i = 0; i < 6; ++i)
+  {
+    VyrQelMsbSideDomain* side = analysis.GetSideDomain(i);
+    int level = 0;
+    EXPECT_TRUE(analysis.IsQuadSide(side, 0, level));
+    EXPECT_EQ(level, 3);
+    EXPECT_TRUE(analysis.IsMappableSide(side));
+    EXPECT_TRUE(analysis.CheckInternalEdgeChains(side));
+  }
+
+  // Flat joints nowhere: nothing merges; one-domain sides do not split.
+  unsigned char changed = 1;
+  ASSERT_EQ(analysis.MergeCoplanarSides(changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  ASSERT_EQ(analysis.SplitSide(0, std::numbers::pi / 2.0, changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  ASSERT_EQ(analysis.ComputeSideAdjacency(), S_OK);
+  ASSERT_EQ(analysis.SplitSides(std::numbers::pi / 2.0, changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 6);
+
+  // A box face joins a neighbour across a 90-degree edge and leaves it one loop.
+  ASSERT_EQ(analysis.AbsorbSideIntoNeighbour(first, std::numbers::pi / 3.0, 1), S_OK);
+  int holding = 0;
+  for (int i = 0; i < 6; ++i)
+    holding += analysis.GetSideDomain(i)->IsIn(static_cast<VyrQelTopDomain*>(first->GetDomains()->GetAt(0))) ? 1 : 0;
+  EXPECT_EQ(holding, 2);
+
+  // No region and no manager: no domains.
+  VyrQelMsbStructuredVolAnalysis empty(nullptr, nullptr, 0);
+  EXPECT_EQ(empty.GetNumberOfDomains(), 0);
+}
+
+TEST(VolAnalysis, HoleAnglesOfADrilledFace)
+{
+  VyrBodyBuilder::Hole hole;
+  hole.x = 10.0;
+  hole.y = 10.0;
+  hole.diameter = 6.0;
+  VyrTestRegionTopology block(VyrBodyBuilder::DrilledBlock(20.0, 20.0, 10.0, {hole}));
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+  int drilled = 0;
+  for (VyrQelTopDomain* domain : block.Domains())
+  {
+    unsigned char smooth = 1;
+    unsigned char near = 1;
+    unsigned char reflex = 1;
+    ASSERT_EQ(analysis.CheckDomainHoleAngles(domain, std::numbers::pi * 2.0 / 3.0, smooth, near, reflex), S_OK);
+    EXPECT_EQ(near, 0);
+    EXPECT_EQ(reflex, 0);
+    drilled += smooth;
+  }
+  // The top and the bottom face carry the hole; its rims are 90-degree edges.
+  EXPECT_EQ(drilled, 2);
+  unsigned char smooth = 0;
+  unsigned char near = 0;
+  unsigned char reflex = 0;
+  EXPECT_EQ(analysis.CheckDomainHoleAngles(nullptr, 1.0, smooth, near, reflex), E_INVALIDARG);
+}
+
+TEST(VolAnalysis, NeighbourSidesAndTheEdgesMeetingABoxCorner)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 1, taken);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+
+  // The four faces around the first are grown as its neighbours; the opposite face is not one.
+  VyrQelArrayOfPtr neighbours;
+  ASSERT_EQ(analysis.CollectNeighbourSides(analysis.GetSideDomain(0), neighbours, nullptr), S_OK);
+  EXPECT_EQ(neighbours.Size(), 4);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  for (VyrQelTopologicalObject* object : *analysis.GetSideDomain(0)->GetExteriorEdges())
+  {
+    int index = -1;
+    VyrQelMsbSideDomain* across = analysis.GetSideIndexOfEdge(0, static_cast<VyrQelTopEdge*>(object), index);
+    ASSERT_NE(across, nullptr);
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(across, analysis.GetSideDomain(index));
+  }
+
+  // At a corner three edges meet at right angles.
+  VyrQelTopEdge* edge = box.Edges().front();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  VyrQelListOfTopologicalObject connected;
+  start->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+  std::vector<VyrQelTopEdge*> others;
+  for (VyrQelTopologicalObject* other : connected)
+    if (other != edge)
+      others.push_back(static_cast<VyrQelTopEdge*>(other));
+  ASSERT_EQ(others.size(), 2u);
+  VyrQelHashPTab none;
+  VyrQelHashPTab one;
+  one.Insert(others[0]);
+  VyrQelHashPTab two;
+  two.Insert(others[0]);
+  two.Insert(others[1]);
+  VyrQelHashPTab second;
+  second.Insert(others[1]);
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, one, none));    // one edge of the first table
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, one, second));  // edges of both tables
+  EXPECT_TRUE(analysis.CheckEdgeAtVertex(edge, start, two, none));     // cosines of 0 against both
+  EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, none, none));   // nothing to continue along
+}

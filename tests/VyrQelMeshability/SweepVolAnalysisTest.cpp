@@ -98,7 +98,7 @@ TEST(SweepVolAnalysis, AnAnalysisWithoutSidesNamesNoEnds)
   EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
 }
 
-// Waits for the volume analysis base and the four-side and block rules.
+// Waits for the collection of flat sides and the four-side rule.
 TEST(SweepVolAnalysis, DISABLED_TheCapsOfPrismsCylindersAndTubesAreTheEnds)
 {
   struct Case
@@ -128,8 +128,7 @@ TEST(SweepVolAnalysis, DISABLED_TheCapsOfPrismsCylindersAndTubesAreTheEnds)
   }
 }
 
-// Waits for the volume analysis base.
-TEST(SweepVolAnalysis, DISABLED_GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
+TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Prism(RegularPolygon(3, 10.0), 30.0));
   ASSERT_EQ(solid.built, S_OK);
@@ -153,7 +152,7 @@ TEST(SweepVolAnalysis, DISABLED_GivenEndsAreKeptAndAGivenSourceFindsTheSideOppos
   EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
 }
 
-// Waits for the volume analysis base and the lateral domains and guides of the sweep.
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
 TEST(SweepVolAnalysis, DISABLED_ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));

@@ -137,7 +137,7 @@ TEST(SweepVol, ReadingTagsRefusesBadCountsAndFacesThatAreNoDomains)
   }
 }
 
-// Waits for the volume analysis base and the lateral domains and guides of the sweep.
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
 TEST(SweepVol, DISABLED_ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
 {
   ComputedSweep cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
@@ -162,7 +162,7 @@ TEST(SweepVol, DISABLED_ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
   EXPECT_FALSE(sweep.IsRevolution());
 }
 
-// Waits for the volume analysis base and the lateral domains and guides of the sweep.
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
 TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
 {
   for (auto [name, body] : {std::pair{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0)},
@@ -222,7 +222,7 @@ TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
   }
 }
 
-// Waits for the volume analysis base and the lateral domains and guides of the sweep.
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
 TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
 {
   ComputedSweep tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
@@ -239,7 +239,7 @@ TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
   EXPECT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), E_FAIL);
 }
 
-// Waits for the volume analysis base and the lateral domains and guides of the sweep.
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
 TEST(SweepVol, DISABLED_GuidesOfAQuarterTurnAreOneRevolution)
 {
   // A rectangle turned a quarter about the z axis: every guide is a 90 degree arc about it.

@@ -10,6 +10,7 @@
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHandPart.h"
@@ -182,4 +183,46 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
                 1);
     }
   }
+}
+
+// After a change of techniques the edges of a face that stopped being incompatible are marked for
+// meshing again; a change that leaves the incompatible faces as they were marks nothing.
+TEST(MeshabilityMgr, AFaceThatChangesCompatibilityHasItsEdgesMarked)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
+  auto* interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+  VyrQelListOfTopologicalObject sharedEdges;
+  interface->_Domain->GetEdges(sharedEdges, 1, 2);
+  ASSERT_EQ(sharedEdges.Size(), 4);
+
+  constexpr int kRemesh = 0x4;
+  const auto marked = [&] {
+    int count = 0;
+    for (VyrQelTopEdge* edge : blocks.Edges())
+      count += edge->HasStatus(kRemesh) ? 1 : 0;
+    return count;
+  };
+  const auto clear = [&] {
+    for (VyrQelTopEdge* edge : blocks.Edges())
+      edge->SetNotFlag(kRemesh);
+  };
+
+  clear();
+  VyrQelListOfTopologicalObject none;
+  EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
+  EXPECT_EQ(marked(), 0);
+
+  interface->_State = VyrQelMsbInterfaceState::Conflict;
+  EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
+  VyrQelListOfTopologicalObject incompatible;
+  manager.GetIncompatibleInterfaces(incompatible);
+  EXPECT_TRUE(incompatible.IsEmpty());
+  EXPECT_EQ(marked(), 4);
+  for (VyrQelTopologicalObject* edge : sharedEdges)
+    EXPECT_TRUE(edge->HasStatus(kRemesh));
+  clear();
 }

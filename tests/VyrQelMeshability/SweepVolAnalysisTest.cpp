@@ -357,8 +357,7 @@ TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
   EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVolAnalysis, DISABLED_ContinuingThroughTheTargetReversesTheSweep)
+TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
   ASSERT_EQ(solid.built, S_OK);

@@ -2,6 +2,8 @@
 // numbered bottom, top and laterals, the edge wires as long as the box's edges, and its tag block.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -25,6 +28,13 @@ bool Joins(const VyrQelTopWire* wire, const VyrQelTopVertex* first, const VyrQel
   VyrQelTopVertex* end = nullptr;
   wire->GetCurrentVertices(start, end);
   return (start == first && end == second) || (start == second && end == first);
+}
+
+VyrMathVector Position(const VyrQelTopologicalObject* vertex)
+{
+  VyrMathBox box;
+  vertex->Get3DBoundingBox(box, 0.0);
+  return box.GetCenter() - VyrMathPoint(0.0, 0.0, 0.0);
 }
 }  // namespace
 
@@ -66,6 +76,31 @@ TEST(MappedVol, ABoxIsABlockNumberedBottomTopAndLaterals)
   {
     ASSERT_NE(block.GetSide(s), nullptr);
     EXPECT_EQ(block.GetSide(s)->GetCorners().GetAt(0), block.GetCornerVertex(starts[s])) << "side " << s;
+  }
+
+  // Every side runs round the block the same way: each wire joins its two corners, and the normal of
+  // the corner loop points out of the material on all six.
+  VyrMathVector centre;
+  for (int v = 0; v < 8; ++v)
+    centre += Position(block.GetCornerVertex(v)) / 8.0;
+  for (int s = 0; s < 6; ++s)
+  {
+    const VyrQelMsbStructuredSide* side = block.GetSide(s);
+    ASSERT_EQ(side->GetCorners().Size(), 4);
+    ASSERT_EQ(side->GetWires().Size(), 4);
+    VyrMathVector p[4];
+    VyrMathVector middle;
+    for (int i = 0; i < 4; ++i)
+    {
+      const auto* corner = static_cast<const VyrQelTopVertex*>(side->GetCorners().GetAt(i));
+      const auto* next = static_cast<const VyrQelTopVertex*>(side->GetCorners().GetAt((i + 1) % 4));
+      EXPECT_TRUE(Joins(static_cast<const VyrQelTopWire*>(side->GetWires()[i + 1]), corner, next))
+        << "side " << s << " wire " << i;
+      p[i] = Position(corner);
+      middle += p[i] / 4.0;
+    }
+    const double turn = ((p[1] - p[0]) ^ (p[3] - p[0])) * (middle - centre);
+    EXPECT_GT(turn, 1.0) << "side " << s;
   }
 
   // The block's tags read back into a fresh block with the same counts.

@@ -4,6 +4,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
@@ -160,4 +161,85 @@ TEST(MappedVol, ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
   for (int w = 0; w < block.GetNumberOfEdgeWires(); ++w)
     total += block.GetEdgeWire(w)->GetLength();
   EXPECT_NEAR(total, 4.0 * (20.0 + 10.0 + 10.0), 1e-6);
+}
+
+TEST(MappedVol, TwoGuidesCloserThanHalfTheMeshSizeBecomeOne)
+{
+  // The front of a 20 x 10 x 10 box is three faces, split at x = 10 and x = 10.5: two guides half a
+  // unit apart. A mesh size of 5 keeps one of them; without a mesh size both stay.
+  struct Case
+  {
+    double meshSize;
+    int guides;
+  };
+  for (const Case c : {Case{5.0, 1}, Case{0.0, 2}})
+  {
+    SCOPED_TRACE(c.meshSize);
+    VyrTestRegionTopology solid(VyrBodyBuilder::ExtrudedPolygon(
+      {{0, 0, 0}, {10, 0, 0}, {10.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+    ASSERT_EQ(solid.built, S_OK);
+    ASSERT_EQ(solid.Domains().size(), 8u);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    ASSERT_EQ(block.GetGuideWires().Size(), c.guides);
+    for (int g = 0; g < c.guides; ++g)
+      EXPECT_NEAR(static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetLength(), 10.0, 1e-6);
+    // The split side is cut into one mapped domain more than it keeps guides.
+    int domains = 0;
+    for (int s = 0; s < block.GetNumberOfSides(); ++s)
+      domains += block.GetSide(s)->GetNumberOfDomains();
+    EXPECT_EQ(domains, 5 + c.guides + 1);
+  }
+}
+
+TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
+{
+  // The same three-face front: a guide whose bottom vertex is protected is fixed and stays; with
+  // both protected, both stay.
+  VyrTestRegionTopology solid(
+    VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {10, 0, 0}, {10.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelTopVertex* at10 = nullptr;
+  VyrQelTopVertex* at105 = nullptr;
+  for (VyrQelTopVertex* vertex : solid.Active(solid.Manager().GetFirstVertex()))
+  {
+    const VyrMathVector p = Position(vertex);
+    if (std::abs(p[1]) < 1e-6 && std::abs(p[2]) < 1e-6 && std::abs(p[0] - 10.0) < 1e-6)
+      at10 = vertex;
+    if (std::abs(p[1]) < 1e-6 && std::abs(p[2]) < 1e-6 && std::abs(p[0] - 10.5) < 1e-6)
+      at105 = vertex;
+  }
+  ASSERT_NE(at10, nullptr);
+  ASSERT_NE(at105, nullptr);
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopVertex*> protectedVertices;
+    std::vector<double> guideAt;  // the x of each guide that stays
+  };
+  const Case cases[] = {{"at 10", {at10}, {10.0}}, {"at 10.5", {at105}, {10.5}}, {"both", {at10, at105}, {10.0, 10.5}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelHashPTab protectedSet;
+    for (VyrQelTopVertex* vertex : c.protectedVertices)
+      protectedSet.FindOrAdd(vertex);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, kMeshSize);
+    ASSERT_EQ(block.Compute(&protectedSet), S_OK);
+    ASSERT_EQ(block.GetGuideWires().Size(), static_cast<int>(c.guideAt.size()));
+    std::vector<double> xs;
+    for (int g = 0; g < block.GetGuideWires().Size(); ++g)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetCurrentVertices(start, end);
+      ASSERT_NE(start, nullptr);
+      xs.push_back(Position(start)[0]);
+      EXPECT_NEAR(Position(end)[0], xs.back(), 1e-6);
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      EXPECT_NEAR(xs[i], c.guideAt[i], 1e-6);
+  }
 }

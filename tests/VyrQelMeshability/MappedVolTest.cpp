@@ -9,6 +9,7 @@
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbStructuredSide.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 
@@ -241,5 +242,36 @@ TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
     std::sort(xs.begin(), xs.end());
     for (std::size_t i = 0; i < xs.size(); ++i)
       EXPECT_NEAR(xs[i], c.guideAt[i], 1e-6);
+  }
+}
+
+TEST(MappedVol, InFastModeOnlyTheSidesOnAnotherRegionAreBuilt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    int sides;  // of the first region: one face touches the other block
+  };
+  const Case cases[] = {{"two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), 1},
+                        {"one box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, /*fastCalculation=*/1, kMeshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    int built = 0;
+    while (built < 6 && block.GetSide(built))
+      ++built;
+    EXPECT_EQ(built, c.sides);
+    if (c.sides == 1)
+    {
+      const VyrQelTopDomain* face = block.GetSide(0)->GetDomainFace(0);
+      ASSERT_NE(face, nullptr);
+      EXPECT_TRUE(face->IsShared());
+    }
   }
 }

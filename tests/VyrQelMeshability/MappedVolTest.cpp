@@ -9,6 +9,7 @@
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
@@ -273,5 +274,47 @@ TEST(MappedVol, InFastModeOnlyTheSidesOnAnotherRegionAreBuilt)
       ASSERT_NE(face, nullptr);
       EXPECT_TRUE(face->IsShared());
     }
+  }
+}
+
+TEST(MappedVol, OrderingTheWiresOfASideKeepsAnOrientedLoopAndTurnsAReversedOne)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbMappedVol block(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_NE(block.GetAnalysis(), nullptr);
+  for (int s = 0; s < block.GetAnalysis()->GetNumberOfSides(); ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelArrayOfPtr wires;
+    VyrQelListOfTopologicalObject corners;
+    ASSERT_EQ(block.GetSideWiresAndCorners(block.GetAnalysis()->GetSideDomain(s), wires, corners), S_OK);
+    ASSERT_EQ(wires.Size(), 4);
+    ASSERT_EQ(corners.Size(), 4);
+    // Ordered again, the loop stays as it is.
+    VyrQelArrayOfPtr same = wires;
+    VyrQelListOfTopologicalObject sameCorners = corners;
+    ASSERT_EQ(block.OrderSideWires(same, sameCorners), S_OK);
+    for (int i = 1; i <= 4; ++i)
+    {
+      EXPECT_EQ(same[i], wires[i]);
+      EXPECT_EQ(sameCorners[i], corners[i]);
+    }
+    // Run the other way (w0, w3, w2, w1 between c1, c0, c3, c2), it is turned back.
+    VyrQelArrayOfPtr reversed;
+    for (const int i : {1, 4, 3, 2})
+      reversed.Append(wires[i]);
+    VyrQelListOfTopologicalObject reversedCorners;
+    for (const int i : {2, 1, 4, 3})
+      reversedCorners.Append(corners[i]);
+    ASSERT_EQ(block.OrderSideWires(reversed, reversedCorners), S_OK);
+    for (int i = 1; i <= 4; ++i)
+    {
+      EXPECT_EQ(reversed[i], wires[i]) << "wire " << i - 1;
+      EXPECT_EQ(reversedCorners[i], corners[i]) << "corner " << i - 1;
+    }
+    for (void* wire : wires)
+      delete static_cast<VyrQelTopWire*>(wire);
   }
 }

@@ -6,15 +6,18 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopologyMemento.h"
 
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -382,4 +385,48 @@ TEST(MeshabilityTags, ReplayingAListBringsItsTechniquesBack)
   EXPECT_EQ(Tags(blocks.engine), blocks.tags);
   ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(edited), S_OK);
   EXPECT_EQ(Tags(blocks.engine), edited);
+}
+
+// The same through the topology's undo step, which carries the lists taken before and after the
+// edit: undo brings back the list before, redo the list after, and again on a second round.
+TEST(MeshabilityTags, UndoAndRedoOfAStepBringBackEachList)
+{
+  VyrTestRegionTopology solid(Blocks());
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&solid.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  solid.Manager().SetMeshabilityMgr(&manager);
+  const auto lists = [&manager] {
+    std::pair<VyrRawCollint, VyrRawCollint> both;
+    EXPECT_EQ(manager.GetMeshabilityAttributes(both.first), S_OK);
+    EXPECT_EQ(manager.GetInterfaceTags(both.second), S_OK);
+    return both;
+  };
+  const auto before = lists();
+
+  VyrQelListOfTopologicalObject freed;
+  freed.Append(solid.Region());
+  ASSERT_TRUE(SUCCEEDED(manager.ApplyFreeUserTech(freed)));  // S_FALSE: no mesh part keeps the tags
+  const auto after = lists();
+  ASSERT_NE(after.first, before.first);
+  ASSERT_NE(manager.GetEngine(), nullptr);
+  const VyrQelMsbRegionMeshability* record = manager.GetEngine()->GetRecord(solid.Region());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);
+
+  auto* step = new VyrQelTopologyMemento(&solid.base.topology, &solid.Manager());
+  ASSERT_EQ(step->SetPHMMeshabilityTags(before.first, after.first, before.second, after.second), S_OK);
+  ASSERT_EQ(step->Compact(), S_OK);
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(step->Undo(), S_OK);
+    EXPECT_EQ(lists(), before);
+    EXPECT_NE(manager.GetActiveMeshTech(solid.Region()), nullptr);
+    ASSERT_EQ(step->Redo(), S_OK);
+    EXPECT_EQ(lists(), after);
+    EXPECT_EQ(manager.GetActiveMeshTech(solid.Region()), nullptr);
+  }
+  delete step;
+  solid.Manager().SetMeshabilityMgr(nullptr);
 }

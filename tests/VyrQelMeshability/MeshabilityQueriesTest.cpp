@@ -163,6 +163,38 @@ TEST(MeshabilityQueries, AFreeRegionAndTheMeshPatterns)
   EXPECT_EQ(nonHex.Size(), 5);  // the free block's faces but the one it shares with a block
 }
 
+// When the surface mesh of some domains is to be kept, the blocks on both sides of a domain between
+// two blocks must be meshed again and a block away from those domains keeps its mesh; a region whose
+// volume mesh goes, not being meshed, keeps no source and drags no neighbour.
+TEST(MeshabilityQueries, TheRegionsAroundKeptSurfaceMeshes)
+{
+  Computed row(VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1));
+  ASSERT_EQ(row.computed, S_OK);
+  VyrQelListOfTopologicalObject domains, regions, keep, others;
+  EXPECT_EQ(row.engine.GetRegionsToKeep2DMesh(domains, regions, keep, others), S_OK);
+  EXPECT_TRUE(keep.IsEmpty() && others.IsEmpty());  // nothing asked
+
+  VyrQelTopRegion* around[2] = {nullptr, nullptr};
+  for (VyrQelTopDomain* domain : row.solid.Domains())
+    if (domains.IsEmpty() && domain->GetRegions(around) == 2)
+      domains.Append(domain);
+  ASSERT_FALSE(domains.IsEmpty());
+  domains.Append(row.solid.Domains().front());  // an outer face bounds one region and adds nothing
+  for (VyrQelTopRegion* region = row.solid.Region(); region; region = region->GetNext())
+    regions.Append(region);
+  ASSERT_EQ(regions.Size(), 3);
+  ASSERT_EQ(row.engine.GetRegionsToKeep2DMesh(domains, regions, keep, others), S_OK);
+  ASSERT_EQ(others.Size(), 2);
+  EXPECT_TRUE(others.Contains(around[0]) && others.Contains(around[1]));
+  ASSERT_EQ(keep.Size(), 1);
+  EXPECT_FALSE(keep.Contains(around[0]) || keep.Contains(around[1]));
+
+  VyrQelListOfTopologicalObject sources, dependents;
+  EXPECT_EQ(row.engine.GetActiveSourceDomainsAndDepndRgns(nullptr, sources, dependents), E_INVALIDARG);
+  EXPECT_EQ(row.engine.GetActiveSourceDomainsAndDepndRgns(around[0], sources, dependents), S_OK);
+  EXPECT_TRUE(sources.IsEmpty() && dependents.IsEmpty());
+}
+
 // Sweeps along one axis: each block of the bored block and both volumes of the flanged hub sweep;
 // the sources and targets are reported, a face that two sweeps share once to a list that refuses
 // duplicates, and that is no failure.

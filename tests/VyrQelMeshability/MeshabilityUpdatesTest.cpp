@@ -3,6 +3,7 @@
 // incompatible set, and the user's free technique leaves the region without technique.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
@@ -220,4 +221,38 @@ TEST(MeshabilityUpdates, MissingArgumentsAreRefused)
   EXPECT_TRUE(engine.ConsistentSurfaceMesh(nullptr, 0, lateral, target, mapped));
   EXPECT_EQ(lateral + target + mapped, 0);
   EXPECT_FALSE(engine.BoundsIncompatibleInterface(nullptr));
+}
+
+// A requested free technique waits on its record until the requests are applied; a user technique
+// whose specification is still there stays, one whose specification is gone is dropped and the
+// block comes back.
+TEST(MeshabilityUpdates, UserTechniquesAreAppliedAndDroppedWithTheirRequests)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  VyrQelTopRegion* region = grid.solid.Region();
+  ASSERT_EQ(grid.engine.BuildFreeUserTech(region), S_OK);
+  EXPECT_EQ(grid.engine.BuildFreeUserTech(nullptr), E_INVALIDARG);
+  ASSERT_EQ(grid.engine.ApplyUserTechniques(), S_OK);
+  const VyrQelMsbRegionMeshability* record = grid.engine.GetRecord(region);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->_UserApplied, 1);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);
+  EXPECT_EQ(grid.Mapped(), 3);
+
+  VyrQelHashPTab requested;
+  requested.FindOrAdd(region);
+  unsigned char changed = 9;
+  ASSERT_EQ(grid.engine.DeleteInactiveUserTech(requested, changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(grid.Mapped(), 3);
+
+  VyrQelHashPTab none;
+  ASSERT_EQ(grid.engine.DeleteInactiveUserTech(none, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_NE(grid.engine.GetRecord(region), nullptr);
+  EXPECT_EQ(grid.engine.GetRecord(region)->_UserApplied, 0);
+  EXPECT_EQ(grid.Mapped(), 4);
+  EXPECT_EQ(grid.engine.GetRecords().Size(), 4);
+  EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
 }

@@ -195,26 +195,47 @@ TEST(MeshabilityQueries, TheRegionsAroundKeptSurfaceMeshes)
   EXPECT_TRUE(sources.IsEmpty() && dependents.IsEmpty());
 }
 
-// Sweeps along one axis: each block of the bored block and both volumes of the flanged hub sweep;
-// the sources and targets are reported, a face that two sweeps share once to a list that refuses
-// duplicates, and that is no failure.
-// Waits for the engine's computation and the sweep technique's lateral sides and guides.
-TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
+namespace
 {
-  for (const auto& [name, volumes] : {std::pair{"bored-block.step", 4}, std::pair{"flanged-hub.step", 2}})
+// The sweeps of a solid along one axis: their sources and targets are reported, and asked again
+// into the same lists that refuse duplicates, every face is skipped, which is no failure; each
+// source face carries a sweep's pattern.
+void ExpectSweeps(const char* name, int volumes)
+{
+  SCOPED_TRACE(name);
+  Computed solid(Made(name));
+  ASSERT_EQ(solid.computed, S_OK);
+  EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
+  VyrQelListOfTopologicalObject sources(1), targets(1);
+  ASSERT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  EXPECT_GE(sources.Size(), 1);
+  EXPECT_GE(targets.Size(), 1);
+  const int sourceCount = sources.Size(), targetCount = targets.Size();
+  EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(solid.solid.Region(), sources, targets), S_OK);
+  EXPECT_EQ(sources.Size(), sourceCount);
+  EXPECT_EQ(targets.Size(), targetCount);
+  VyrListPtrVyrCell swept;
+  solid.engine.GetSweepableVolumes(swept);
+  EXPECT_EQ(swept.Size(), volumes);
+
+  for (VyrQelTopologicalObject* object : sources)
   {
-    SCOPED_TRACE(name);
-    Computed solid(Made(name));
-    ASSERT_EQ(solid.computed, S_OK);
-    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
-    VyrQelListOfTopologicalObject sources(1), targets(1);
-    EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
-    EXPECT_GE(sources.Size(), 1);
-    EXPECT_GE(targets.Size(), 1);
-    VyrListPtrVyrCell swept;
-    solid.engine.GetSweepableVolumes(swept);
-    EXPECT_EQ(swept.Size(), volumes);
+    unsigned char sweep = 0, free = 0, mapped = 0, midpoint = 0;
+    int sides = 0;
+    ASSERT_EQ(solid.engine.GetMeshPattern(static_cast<VyrQelTopDomain*>(object), sweep, free, mapped,
+                                          midpoint, sides),
+              S_OK);
+    EXPECT_EQ(sweep, 1);
   }
+}
+}  // namespace
+
+TEST(MeshabilityQueries, SweepsGiveTheirSourcesAndTargets) { ExpectSweeps("bored-block.step", 4); }
+
+// Waits for the sweep analysis to find the hub's two sweeps on one axis.
+TEST(MeshabilityQueries, DISABLED_TheSweepsOfAFlangedHubGiveTheirSourcesAndTargets)
+{
+  ExpectSweeps("flanged-hub.step", 2);
 }
 
 // The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh

@@ -13,8 +13,12 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrStepReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -255,4 +259,46 @@ TEST(MeshabilityUpdates, UserTechniquesAreAppliedAndDroppedWithTheirRequests)
   EXPECT_EQ(grid.Mapped(), 4);
   EXPECT_EQ(grid.engine.GetRecords().Size(), 4);
   EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
+}
+
+// Sweeps made again one region at a time: the rebuilt record, last of the array, pulls the
+// neighbours across its source and target forward, and every block of the bored block sweeps again
+// with the interfaces as they were.
+TEST(MeshabilityUpdates, AnUpdateOfOneSweepKeepsTheSweepsAndTheirInterfaces)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  VyrBody_var body;
+  ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
+  VyrTestRegionTopology solid(body);
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&solid.Manager());
+  VyrQelListOfTopologicalObject sweeps, blocks;
+  ASSERT_EQ(engine.ComputeMeshability(1, sweeps, blocks), S_OK);
+  const auto sweepCount = [&engine] {
+    int count = 0;
+    for (void* record : engine.GetRecords())
+      count += static_cast<VyrQelMsbRegionMeshability*>(record)->IsSweep();
+    return count;
+  };
+  const auto states = [&engine] {
+    std::vector<State> all;
+    for (void* interface : engine.GetInterfaces())
+      all.push_back(static_cast<VyrQelMsbInterface*>(interface)->_State);
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  ASSERT_EQ(sweepCount(), 4);
+  const std::vector<State> before = states();
+  for (VyrQelTopRegion* region = solid.Region(); region; region = region->GetNext())
+  {
+    VyrQelListOfTopologicalObject changed;
+    changed.Append(region);
+    ASSERT_EQ(engine.UpdateMeshability(changed, 1), S_OK);
+    EXPECT_EQ(engine.GetRecords().Size(), 4);
+    EXPECT_EQ(sweepCount(), 4);
+    EXPECT_EQ(states(), before);
+  }
 }

@@ -8,6 +8,7 @@
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -88,6 +89,19 @@ bool OnChord(const VyrMathPoint& point, const VyrMathPoint& start, const VyrMath
   if (tiny)
     return false;
   return toStart.Normalized() * fromEnd.Normalized() >= kChordCosine;
+}
+
+// The point halfway along the edge's tessellation; false for an edge without curve on support.
+bool MiddleOnTessellation(const VyrQelTopEdge* edge, VyrMathPoint& middle)
+{
+  const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+  if (!curve)
+    return false;
+  double xyz[3];
+  int segment = 0;
+  curve->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, xyz);
+  middle = VyrMathPoint(xyz);
+  return true;
 }
 
 }  // namespace
@@ -260,7 +274,11 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyFourSides()
     }
   };
   if (_SourceIndex < 0 || _TargetIndex < 0)
+  {
+    _SourceIndex = -1;
+    _TargetIndex = -1;
     return VYR_FAIL("the four-side rule found no ends");
+  }
   if (adjacent(_SourceIndex, _TargetIndex))
     return VYR_FAIL("the two ends of a four-sided region touch");
   VyrIQelTopology* topology = _TopManager ? _TopManager->GetTopology() : nullptr;
@@ -527,10 +545,8 @@ bool VyrQelMsbSweepVolAnalysis::GetStraightWireLength(const VyrQelTopWire* wire,
     if (!a || !b)
       return false;
     const double edgeLength = edge->GetLength(0);
-    double xyz[3];
-    if (FAILED(edge->LocatePointUseGeometry(0.5, xyz)))
-      return false;
-    if (!OnChord(VyrMathPoint(xyz), Coordinates(a), Coordinates(b), tiny))
+    VyrMathPoint middle;
+    if (!MiddleOnTessellation(edge, middle) || !OnChord(middle, Coordinates(a), Coordinates(b), tiny))
       return false;
     total += edgeLength;
   }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -216,4 +217,109 @@ TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
   double height = 0.0;
   EXPECT_TRUE(analysis.CheckLateralHeights(analysis.GetSourceIndex(), analysis.GetTargetIndex(), 4, height));
   EXPECT_NEAR(height, 40.0, 1e-6);
+}
+
+namespace
+{
+// The first side whose domains all lie at the height, or -1.
+int SideAtHeight(VyrQelMsbSweepVolAnalysis& analysis, double height)
+{
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+  {
+    const auto [low, high] = HeightRange(analysis.GetSideDomain(i));
+    if (std::fabs(low - height) < 1e-6 && std::fabs(high - height) < 1e-6)
+      return i;
+  }
+  return -1;
+}
+}  // namespace
+
+TEST(SweepVolAnalysis, EndCandidatesRegroupIntoTwoEndsOnlyWhenTheyFormTwoGroups)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  const int bottom = SideAtHeight(analysis, 0.0);
+  const int top = SideAtHeight(analysis, 30.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  const int lateral = bottom == 0 || top == 0 ? (bottom == 1 || top == 1 ? 2 : 1) : 0;
+
+  std::vector<int> marks(6, 2);
+  marks[static_cast<std::size_t>(bottom)] = 1;
+  marks[static_cast<std::size_t>(top)] = 1;
+  VyrQelMsbSideDomain* source = nullptr;
+  VyrQelMsbSideDomain* target = nullptr;
+  // The laterals bound the growth: each end keeps its own face.
+  ASSERT_EQ(analysis.RegroupEndSides(marks, source, target), S_OK);
+  ASSERT_TRUE(source && target);
+  EXPECT_EQ(source->GetNumberOfDomains(), 1);
+  EXPECT_EQ(target->GetNumberOfDomains(), 1);
+  const auto [sourceLow, sourceHigh] = HeightRange(source);
+  const auto [targetLow, targetHigh] = HeightRange(target);
+  EXPECT_NEAR(sourceHigh - sourceLow, 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(sourceLow - targetLow), 30.0, 1e-6);
+  delete source;
+  delete target;
+
+  struct Case
+  {
+    const char* name;
+    int lateralMark;
+    int topMark;
+  };
+  // A lateral end candidate joins both ends into one group; an undecided side or a single end
+  // candidate cannot be regrouped.
+  for (const Case& c : {Case{"one connected group", 1, 1}, Case{"undecided side", 0, 1}, Case{"one end", 2, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    marks[static_cast<std::size_t>(lateral)] = c.lateralMark;
+    marks[static_cast<std::size_t>(top)] = c.topMark;
+    EXPECT_EQ(analysis.RegroupEndSides(marks, source, target), E_FAIL);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(target, nullptr);
+  }
+  std::vector<int> none;
+  EXPECT_EQ(analysis.RegroupEndSides(none, source, target), E_FAIL);
+}
+
+TEST(SweepVolAnalysis, EndClassificationByShape)
+{
+  // A box: every side has one loop of sharp edges and one width across it, so none is an end by
+  // its shape.
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis blocks(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, blocks), S_OK);
+  std::vector<int> marks(static_cast<std::size_t>(blocks.GetNumberOfSides()), 0);
+  ASSERT_EQ(blocks.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+  EXPECT_EQ(marks, std::vector<int>(marks.size(), 0));
+  std::vector<int> tooFew;
+  EXPECT_EQ(blocks.ClassifyEndSides(tooFew, 3.0, DBL_MAX, -1.0), E_FAIL);
+
+  // A tube: the width limit is three times the wall, 12; the annuli (width 4) are laterals, the
+  // cylinders (width 40) ends.
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis rings(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, rings), S_OK);
+  ASSERT_EQ(rings.GetNumberOfSides(), 4);
+  marks.assign(4, 0);
+  ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+  const int bottom = SideAtHeight(rings, 0.0);
+  const int top = SideAtHeight(rings, 40.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(marks[static_cast<std::size_t>(i)], i == bottom || i == top ? 2 : 1);
+  }
+  // A running width given sets the limit instead, 3 × 100: every ring lies within it, and the even
+  // distance between its loops makes it a lateral.
+  marks.assign(4, 0);
+  ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, 100.0, 50.0), S_OK);
+  EXPECT_EQ(marks, std::vector<int>(4, 2));
 }

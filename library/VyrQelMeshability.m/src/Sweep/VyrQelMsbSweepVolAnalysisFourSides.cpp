@@ -91,6 +91,15 @@ bool OnChord(const VyrMathPoint& point, const VyrMathPoint& start, const VyrMath
   return toStart.Normalized() * fromEnd.Normalized() >= kChordCosine;
 }
 
+// The width range across a side. Without neighbouring sides the measure does not build the 1D sides
+// of a one-loop side, so they are built first, all four of them.
+HRESULT WidthAcross(VyrQelMsbSideDomain* side, double& shortest, double& longest)
+{
+  if (side->GetNumberOfLoops() == 1)
+    VYR_TRY(side->Build1DSides(1, 0, nullptr));
+  return side->GetSideThickness(shortest, longest, nullptr, nullptr, DBL_MAX, DBL_MAX);
+}
+
 // The point halfway along the edge's tessellation; false for an edge without curve on support.
 bool MiddleOnTessellation(const VyrQelTopEdge* edge, VyrMathPoint& middle)
 {
@@ -336,8 +345,7 @@ bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int a, int b, int c, int d)
   double maxA = 0.0;
   double minB = 0.0;
   double maxB = 0.0;
-  if (FAILED(sideA->GetSideThickness(minA, maxA, nullptr, nullptr, DBL_MAX, DBL_MAX)) ||
-      FAILED(sideB->GetSideThickness(minB, maxB, nullptr, nullptr, DBL_MAX, DBL_MAX)))
+  if (FAILED(WidthAcross(sideA, minA, maxA)) || FAILED(WidthAcross(sideB, minB, maxB)))
     return false;
   if (maxA > kWidthSpread * minA || maxB > kWidthSpread * minB || maxA > kWidthSpread * maxB ||
       maxB > kWidthSpread * maxA)
@@ -363,8 +371,7 @@ bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int a, int b, int c, int d)
     double maximum = 0.0;
     double first = 0.0;
     double second = 0.0;
-    if (FAILED(side->GetSideThickness(minimum, maximum, nullptr, nullptr, DBL_MAX, DBL_MAX)) ||
-        FAILED(side->GetTwoLoopsLength(first, second)))
+    if (FAILED(WidthAcross(side, minimum, maximum)) || FAILED(side->GetTwoLoopsLength(first, second)))
       return false;
     const double area = side->GetArea();
     if (area <= 0.0)

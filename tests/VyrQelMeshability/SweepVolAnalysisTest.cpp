@@ -323,3 +323,80 @@ TEST(SweepVolAnalysis, EndClassificationByShape)
   ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, 100.0, 50.0), S_OK);
   EXPECT_EQ(marks, std::vector<int>(4, 2));
 }
+
+TEST(SweepVolAnalysis, TheCylindersOfATubeHaveOneHeightBetweenItsAnnuli)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+  const int bottom = SideAtHeight(analysis, 0.0);
+  const int top = SideAtHeight(analysis, 40.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  std::vector<int> cylinders;
+  for (int i = 0; i < 4; ++i)
+    if (i != bottom && i != top)
+      cylinders.push_back(i);
+  ASSERT_EQ(cylinders.size(), 2U);
+
+  double height = 0.0;
+  ASSERT_TRUE(analysis.CheckLateralHeights(bottom, top, 4, height));
+  EXPECT_NEAR(height, 40.0, 1e-6);
+  // Between the cylinders the annuli are the laterals; their loops (2 pi 10 and 2 pi 6) differ too much.
+  EXPECT_FALSE(analysis.CheckLateralHeights(cylinders[0], cylinders[1], 4, height));
+  EXPECT_EQ(height, -1.0);
+  // The laterals between the annuli have one height: the annuli stay the ends.
+  EXPECT_FALSE(analysis.PreferSecondPair(bottom, top, cylinders[0], cylinders[1]));
+  EXPECT_FALSE(analysis.PreferSecondPair(-1, top, cylinders[0], cylinders[1]));
+  EXPECT_FALSE(analysis.LateralBreaksBetween(bottom, top, cylinders[0], -1));
+  EXPECT_TRUE(analysis.IsIrregularRingLateral(analysis.GetSideDomain(cylinders[0])));
+}
+
+TEST(SweepVolAnalysis, AWireBentAtAVertexIsNotStraight)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelTopWire bent(EdgeBetween(box, {0, 0, 0}, {10, 0, 0}), 2, 1);
+  ASSERT_EQ(bent.AddEdge(EdgeBetween(box, {10, 0, 0}, {10, 20, 0}), 0), 0);
+  ASSERT_EQ(bent.GetNbEdge(), 2);
+  double length = -1.0;
+  EXPECT_FALSE(analysis.GetStraightWireLength(&bent, length));
+  EXPECT_EQ(length, 0.0);
+}
+
+TEST(SweepVolAnalysis, DroppingAGuideBetweenTwoOneFaceSidesMergesThem)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  VyrQelMsbSideDomain* source = analysis.GetSideDomain(SideAtHeight(analysis, 0.0));
+  VyrQelMsbSideDomain* target = analysis.GetSideDomain(SideAtHeight(analysis, 30.0));
+  ASSERT_TRUE(source && target);
+  VyrQelTopWire guide(EdgeBetween(box, {0, 0, 0}, {0, 0, 30}), 2, 1);
+  ASSERT_EQ(guide.GetNbEdge(), 1);
+  VyrQelArrayOfPtr guides;
+  guides.Append(&guide);
+
+  ASSERT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, source, target), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  // The two faces beside the guide now make one side; dropping the guide again changes nothing.
+  VyrQelListOfTopologicalObject beside;
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    VyrMathBox bounds;
+    domain->Get3DBoundingBox(bounds, 0.0);
+    if (bounds.GetHigh().GetZ() - bounds.GetLow().GetZ() > 1.0 &&
+        (bounds.GetLow().GetX() < 1e-6 && bounds.GetLow().GetY() < 1e-6))
+      beside.Append(domain);
+  }
+  ASSERT_EQ(beside.Size(), 2);
+  EXPECT_EQ(analysis.GetSideOfDomain(static_cast<VyrQelTopDomain*>(beside.GetFastAt(0))),
+            analysis.GetSideOfDomain(static_cast<VyrQelTopDomain*>(beside.GetFastAt(1))));
+  ASSERT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, source, target), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+}

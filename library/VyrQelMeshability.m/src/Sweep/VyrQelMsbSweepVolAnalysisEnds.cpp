@@ -7,6 +7,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -61,15 +63,17 @@ HRESULT VyrQelMsbSweepVolAnalysis::CollectFlatDomainSides(const VyrQelListOfTopo
   stop = 0;
   _SourceIndex = -1;
   _TargetIndex = -1;
-  VyrQelListOfTopologicalObject regionDomains;
-  if (FAILED(_Region->GetConnected(VyrQelTopologicalDimension::Domain, regionDomains, 0, 0)))
-    return VYR_FAIL("the domains of the region cannot be listed");
+  std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Region->CreateTopBoundaryIterator(1));
+  if (!boundary)
+    return VYR_FAIL("the region's boundary cannot be walked");
   // The growth appends what it places to the caller's domain list.
   auto& visited = const_cast<VyrQelListOfTopologicalObject&>(domains);
-  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(regionDomains))
+  for (VyrQelTopologicalObject* object = boundary->Next(nullptr, nullptr); object;
+       object = boundary->Next(nullptr, nullptr))
   {
-    if (!domain || placed.IsIn(domain))
+    if (object->GetDimension() != VyrQelTopologicalDimension::Domain || placed.IsIn(object))
       continue;
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
     unsigned char flat = 0;
     unsigned char near = 0;
     unsigned char reflex = 0;

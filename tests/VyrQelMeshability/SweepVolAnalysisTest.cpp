@@ -5,6 +5,7 @@
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -196,8 +197,7 @@ HRESULT GrowSides(VyrTestRegionTopology& solid, VyrQelMsbSweepVolAnalysis& analy
 }
 }  // namespace
 
-// Waits for the ordering of the ends by their neighbours (OrderSourceTarget).
-TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
+TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
 {
   VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
   ASSERT_EQ(tube.built, S_OK);
@@ -540,8 +540,7 @@ TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
   EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVolAnalysis, DISABLED_ContinuingThroughTheTargetReversesTheSweep)
+TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
 {
   VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
   ASSERT_EQ(solid.built, S_OK);
@@ -551,4 +550,27 @@ TEST(SweepVolAnalysis, DISABLED_ContinuingThroughTheTargetReversesTheSweep)
   ASSERT_EQ(again.ComputeFromSweepVol(&first, first.GetTargetSide(), nullptr), S_OK);
   EXPECT_TRUE(again.GetSourceSide()->SameFaces(*first.GetTargetSideFaces()));
   EXPECT_TRUE(again.GetTargetSide()->SameFaces(*first.GetSourceSideFaces()));
+}
+
+TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  VyrQelListOfTopologicalObject placedList;
+  VyrQelHashPTab placed;
+  unsigned char rejected = 1;
+  unsigned char stop = 1;
+  const double degree = std::numbers::pi / 180.0;
+  ASSERT_EQ(analysis.CollectFlatDomainSides(placedList, placed, 135.0 * degree, 210.0 * degree, 0, rejected, stop),
+            S_OK);
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(analysis.GetSourceIndex(), -1);
+  // Each annulus has a hole bounded by a 90-degree edge: both are sides.
+  EXPECT_GE(SideAtHeight(analysis, 0.0), 0);
+  EXPECT_GE(SideAtHeight(analysis, 40.0), 0);
+
+  VyrQelMsbSweepVolAnalysis noRegion(&tube.Manager(), nullptr, 0);
+  EXPECT_EQ(noRegion.CollectFlatDomainSides(placedList, placed, 135.0 * degree, 210.0 * degree, 0, rejected, stop),
+            E_FAIL);
 }

@@ -32,8 +32,7 @@
 #include <string>
 #include <vector>
 
-// Waits for the sweep technique's computation (Compute, FinishCompute and the sweep identification).
-TEST(SweepVol, DISABLED_ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomains)
+TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomains)
 {
   VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
   ASSERT_EQ(box.built, S_OK);
@@ -186,8 +185,7 @@ TEST(SweepVol, ReadingTagsRefusesBadCountsAndFacesThatAreNoDomains)
   }
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
+TEST(SweepVol, ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
 {
   ComputedSweep cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
   ASSERT_EQ(cylinder.computed, S_OK);

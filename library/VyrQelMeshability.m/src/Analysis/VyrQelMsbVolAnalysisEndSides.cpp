@@ -4,9 +4,12 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTyped.h"
+
+#include <memory>
 
 namespace {
 
@@ -20,7 +23,13 @@ HRESULT VyrQelMsbVolAnalysis::CreateSideFromFaces(VyrQelMsbSideDomain* side, Vyr
   if (!side || !side->GetDomains() || !_Region)
     return E_INVALIDARG;
   VyrQelListOfTopologicalObject regionDomains;
-  VYR_TRY(_Region->GetConnected(VyrQelTopologicalDimension::Domain, regionDomains, 0, 0));
+  std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Region->CreateTopBoundaryIterator(1));
+  if (!boundary)
+    return VYR_FAIL("the region's boundary cannot be walked");
+  for (VyrQelTopologicalObject* object = boundary->Next(nullptr, nullptr); object;
+       object = boundary->Next(nullptr, nullptr))
+    if (object->GetDimension() == VyrQelTopologicalDimension::Domain)
+      regionDomains.Append(object);
   VyrQelHashPTab allowed;
   for (VyrQelTopologicalObject* domain : domains)
     allowed.Insert(domain);

@@ -63,17 +63,20 @@ HRESULT VyrQelMsbSweepVolAnalysis::CollectFlatDomainSides(const VyrQelListOfTopo
   stop = 0;
   _SourceIndex = -1;
   _TargetIndex = -1;
+  VyrQelListOfTopologicalObject regionDomains;
   std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Region->CreateTopBoundaryIterator(1));
   if (!boundary)
-    return VYR_FAIL("the region's boundary cannot be walked");
-  // The growth appends what it places to the caller's domain list.
-  auto& visited = const_cast<VyrQelListOfTopologicalObject&>(domains);
+    return VYR_FAIL("the domains of the region cannot be listed");
   for (VyrQelTopologicalObject* object = boundary->Next(nullptr, nullptr); object;
        object = boundary->Next(nullptr, nullptr))
+    if (object->GetDimension() == VyrQelTopologicalDimension::Domain)
+      regionDomains.Append(object);
+  // The growth appends what it places to the caller's domain list.
+  auto& visited = const_cast<VyrQelListOfTopologicalObject&>(domains);
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(regionDomains))
   {
-    if (object->GetDimension() != VyrQelTopologicalDimension::Domain || placed.IsIn(object))
+    if (!domain || placed.IsIn(domain))
       continue;
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     unsigned char flat = 0;
     unsigned char near = 0;
     unsigned char reflex = 0;

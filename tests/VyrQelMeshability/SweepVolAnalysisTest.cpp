@@ -153,8 +153,7 @@ std::pair<double, double> HeightRange(VyrQelMsbSideDomain* side)
 }
 }  // namespace
 
-// Waits for the sweep identification (Compute and the side grouping of the sweep analysis).
-TEST(SweepVolAnalysis, DISABLED_ATubeIsSweptBetweenItsAnnuliAndAThinPlateThroughItsThickness)
+TEST(SweepVolAnalysis, ATubeIsSweptBetweenItsAnnuliAndAThinPlateThroughItsThickness)
 {
   struct Case
   {
@@ -195,13 +194,10 @@ HRESULT GrowSides(VyrTestRegionTopology& solid, VyrQelMsbSweepVolAnalysis& analy
 }
 }  // namespace
 
-// Waits for the ordering of the ends by their neighbours (OrderSourceTarget).
-TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
+TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
 {
   VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
   ASSERT_EQ(tube.built, S_OK);
-  // The ends' skins are built by the algorithm layer, which the manager reaches through its topology.
-  tube.base.topology.SetAlgorithms(&tube.algorithms);
   VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
   ASSERT_EQ(GrowSides(tube, analysis), S_OK);
   ASSERT_EQ(analysis.GetNumberOfSides(), 4);
@@ -303,8 +299,7 @@ TEST(SweepVolAnalysis, AnAnalysisWithoutSidesNamesNoEnds)
   EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
 }
 
-// Waits for the collection of flat sides and the four-side rule.
-TEST(SweepVolAnalysis, DISABLED_TheCapsOfPrismsCylindersAndTubesAreTheEnds)
+TEST(SweepVolAnalysis, TheCapsOfPrismsCylindersAndTubesAreTheEnds)
 {
   struct Case
   {

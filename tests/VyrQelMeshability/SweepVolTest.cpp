@@ -51,10 +51,11 @@ TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomai
   EXPECT_FALSE(sweep.CheckGuideAngles());
 }
 
-// Waits for the sweep technique's computation (Compute, FinishCompute and the sweep identification).
-TEST(SweepVol, DISABLED_GuidesTurningAQuarterPassAndHalfATurnIsTooMuch)
+// A triangle turned about the z axis: its two triangles are the only ends, so the guides are the arcs
+// of the turn. (A turned rectangle is a block that may be swept through its height instead.)
+TEST(SweepVol, GuidesTurningAQuarterPassAndHalfATurnIsTooMuch)
 {
-  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {30, 0, 10}, {20, 0, 10}};
+  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {25, 0, 10}};
   struct Case
   {
     const char* name;
@@ -286,12 +287,10 @@ TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
   EXPECT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), E_FAIL);
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_GuidesOfAQuarterTurnAreOneRevolution)
+TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)
 {
-  // A rectangle turned a quarter about the z axis: every guide is a 90 degree arc about it.
-  ComputedSweep turned(VyrBodyBuilder::RevolvedPolygon({{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 0.0, 5.0},
-                                                         {10.0, 0.0, 5.0}},
+  // A triangle turned a quarter about the z axis: every guide is a 90 degree arc about it.
+  ComputedSweep turned(VyrBodyBuilder::RevolvedPolygon({{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {15.0, 0.0, 5.0}},
                                                         {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0},
                                                         3.141592653589793 / 2.0));
   ASSERT_EQ(turned.computed, S_OK);

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -210,8 +211,20 @@ TEST(SweepVol, ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
   EXPECT_FALSE(sweep.IsRevolution());
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
+namespace
+{
+// The integers of a tag list in increasing order.
+std::vector<int> Sorted(const VyrRawCollint& tags)
+{
+  std::vector<int> values;
+  for (int i = 1; i <= tags.Size(); ++i)
+    values.push_back(tags[i]);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+}  // namespace
+
+TEST(SweepVol, WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
 {
   for (auto [name, body] : {std::pair{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0)},
                             std::pair{"tube", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0)}})
@@ -235,16 +248,26 @@ TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
     EXPECT_TRUE(read->GetTargetSide()->SameFaces(*computed.sweep->GetTargetSideFaces()));
     EXPECT_EQ(read->GetNumberOfLateralDomains(), computed.sweep->GetNumberOfLateralDomains());
     ASSERT_EQ(read->GetGuides().Size(), computed.sweep->GetGuides().Size());
+    // A lateral domain read back finds its corners again from its loop, which may start the list at
+    // another corner: the same integers, and a list that a second reading keeps as it stands.
     VyrRawCollint again;
     again.Append(77);
     ASSERT_EQ(read->AppendTags(again), S_OK);
-    EXPECT_EQ(again, tags);
+    EXPECT_EQ(Sorted(again), Sorted(tags));
+    std::unique_ptr<VyrQelMsbSweepVol> reread = SweepOf(computed.solid);
+    cursor = 2;
+    ASSERT_EQ(reread->InitFromTags(again, cursor), S_OK);
+    VyrRawCollint third;
+    third.Append(77);
+    ASSERT_EQ(reread->AppendTags(third), S_OK);
+    EXPECT_EQ(third, again);
 
     // Bound again on its own topology, the computed sweep keeps guides that join its ends; the one
     // read from tags recorded no cells for its guides and refuses, leaving no stale guide.
     VyrCell* cell = nullptr;
     VyrQelPath* path = nullptr;
-    ASSERT_EQ(computed.solid.Domains().front()->GetGeometry(cell, path), S_OK);
+    const VyrQelTopDomain* domain = computed.solid.Domains().front();
+    ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(domain->GetFaces().GetAt(0))->GetGeometry(cell, path), S_OK);
     const int guides = computed.sweep->GetGuides().Size();
     ASSERT_EQ(computed.sweep->SetTopEntFromVyrEnt(&computed.solid.Manager(), path), S_OK);
     ASSERT_EQ(computed.sweep->GetGuides().Size(), guides);

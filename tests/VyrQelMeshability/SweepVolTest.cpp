@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -293,8 +294,7 @@ TEST(SweepVol, WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
   }
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
+TEST(SweepVol, ThicknessComesFromRingLateralsOnly)
 {
   ComputedSweep tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
   ASSERT_EQ(tube.computed, S_OK);
@@ -304,10 +304,19 @@ TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
   EXPECT_NEAR(minimum, 20.0, 1e-6);
   EXPECT_NEAR(maximum, 20.0, 1e-6);
 
-  // A triangular prism: its laterals are one-loop sides, so there is no ring to measure.
+  // A triangular prism: each lateral is a one-loop face, but grown across every edge up to the ends
+  // they make one ring, measured once.
   ComputedSweep prism(VyrBodyBuilder::Prism({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}}, 30.0));
   ASSERT_EQ(prism.computed, S_OK);
-  EXPECT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), E_FAIL);
+  ASSERT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 30.0, 1e-6);
+  EXPECT_NEAR(maximum, 30.0, 1e-6);
+
+  // Without ends nothing is measured, and the range is left empty.
+  std::unique_ptr<VyrQelMsbSweepVol> bare = SweepOf(prism.solid);
+  EXPECT_EQ(bare->GetMinMaxThickness(minimum, maximum), E_FAIL);
+  EXPECT_EQ(minimum, DBL_MAX);
+  EXPECT_EQ(maximum, -DBL_MAX);
 }
 
 TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)

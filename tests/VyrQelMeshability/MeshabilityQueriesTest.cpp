@@ -37,13 +37,13 @@ VyrBody_var Made(const char* name)
 
 struct Computed
 {
-  explicit Computed(VyrBody_var body) : solid(std::move(body))
+  explicit Computed(VyrBody_var body, unsigned char respectTopology = 1) : solid(std::move(body))
   {
     if (FAILED(solid.built))
       return;
     engine.SetTopManager(&solid.Manager());
     VyrQelListOfTopologicalObject sweeps, blocks;
-    computed = engine.ComputeMeshability(1, sweeps, blocks);
+    computed = engine.ComputeMeshability(respectTopology, sweeps, blocks);
   }
 
   int Count(VyrQelMsbTechKind kind) const
@@ -165,23 +165,33 @@ TEST(MeshabilityQueries, AFreeRegionAndTheMeshPatterns)
 
 // Sweeps along one axis: each block of the bored block and both volumes of the flanged hub sweep;
 // the sources and targets are reported, a face that two sweeps share once to a list that refuses
-// duplicates, and that is no failure.
-// Waits for the engine's computation and the sweep technique's lateral sides and guides.
-TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
+// duplicates, and that is no failure. The flange's ends are a single annulus and, where the hub
+// stands on it, two annuli: respecting the topology refuses such a pair (a single end with a hole
+// against a composite one), so the flange sweeps only when the topology may be adjusted.
+TEST(MeshabilityQueries, SweepsGiveTheirSourcesAndTargets)
 {
-  for (const auto& [name, volumes] : {std::pair{"bored-block.step", 4}, std::pair{"flanged-hub.step", 2}})
+  struct Case
   {
-    SCOPED_TRACE(name);
-    Computed solid(Made(name));
+    const char* name;
+    unsigned char respectTopology;
+    int volumes;
+    int sweeps;
+  };
+  for (const Case& c : {Case{"bored-block.step", 1, 4, 4}, Case{"flanged-hub.step", 0, 2, 2},
+                        Case{"flanged-hub.step", 1, 2, 1}})
+  {
+    SCOPED_TRACE(std::string(c.name) + (c.respectTopology ? ", topology respected" : ""));
+    Computed solid(Made(c.name), c.respectTopology);
+    ASSERT_EQ(solid.Regions(), c.volumes);
     ASSERT_EQ(solid.computed, S_OK);
-    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
+    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), c.sweeps);
     VyrQelListOfTopologicalObject sources(1), targets(1);
     EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
     EXPECT_GE(sources.Size(), 1);
     EXPECT_GE(targets.Size(), 1);
     VyrListPtrVyrCell swept;
     solid.engine.GetSweepableVolumes(swept);
-    EXPECT_EQ(swept.Size(), volumes);
+    EXPECT_EQ(swept.Size(), c.sweeps);
   }
 }
 

@@ -10,7 +10,7 @@
 
 struct VyrTestRegionTopology
 {
-  explicit VyrTestRegionTopology(VyrBody_var body) : base(body)
+  explicit VyrTestRegionTopology(VyrBody_var body, double sag = 0.05, double step = 5.0) : base(body, sag, step)
   {
     if (FAILED(base.initialized))
       return;

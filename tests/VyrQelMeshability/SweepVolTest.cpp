@@ -336,3 +336,97 @@ TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)
   ASSERT_EQ(fast->Compute(), S_OK);
   EXPECT_FALSE(fast->IsRevolution());
 }
+
+// The queries that the hex mesher asks of a sweep, on a box swept between two opposite faces: which
+// domains are lateral, the lateral side of an end edge, the corners of a lateral face, the sides
+// that depend on the sweep and the skins of its ends.
+TEST(SweepVol, TheQueriesOfABoxSweepNameItsLateralsSidesAndSkins)
+{
+  ComputedSweep box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.computed, S_OK);
+  const VyrQelMsbSweepVol& sweep = *box.sweep;
+  ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+  auto* source = static_cast<VyrQelTopDomain*>(sweep.GetSourceSideFaces()->GetAt(0));
+  auto* target = static_cast<VyrQelTopDomain*>(sweep.GetTargetSideFaces()->GetAt(0));
+  ASSERT_TRUE(source && target);
+
+  // Every domain but the two ends runs from one end to the other, and has its four corners.
+  int laterals = 0;
+  VyrQelTopDomain* lateral = nullptr;
+  for (VyrQelTopDomain* domain : box.solid.Domains())
+  {
+    const bool isEnd = domain == source || domain == target;
+    EXPECT_EQ(sweep.IsLateralDomain(domain), !isEnd);
+    if (isEnd)
+      continue;
+    ++laterals;
+    lateral = domain;
+    VyrQelListOfTopologicalObject corners;
+    sweep.GetLateralCorners(domain, corners, 0);
+    EXPECT_EQ(corners.Size(), 4);
+  }
+  EXPECT_EQ(laterals, 4);
+  ASSERT_NE(lateral, nullptr);
+
+  // Each edge of the source lies on one side wire of the lateral domain across it.
+  VyrQelListOfTopologicalObject sourceEdges;
+  source->GetEdges(sourceEdges, 1, 0);
+  ASSERT_EQ(sourceEdges.Size(), 4);
+  for (VyrQelTopologicalObject* object : sourceEdges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    int side = -1;
+    ASSERT_TRUE(sweep.GetLateralSideOfEdge(source, edge, side));
+    ASSERT_GE(side, 0);
+    ASSERT_LT(side, 4);
+    bool onWire = false;
+    for (const VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(sweep.GetLateralDomains()))
+      if (const VyrQelTopWire* wire = domain->GetSideWire(side); wire && domain->ContainsEdge(edge))
+        onWire = onWire || wire->GetEdges().Contains(edge);
+    EXPECT_TRUE(onWire);
+  }
+  // A lateral face is no end; an end edge asked of the other end is not on it.
+  int side = 7;
+  EXPECT_FALSE(sweep.GetLateralSideOfEdge(lateral, static_cast<VyrQelTopEdge*>(sourceEdges.GetAt(0)), side));
+  EXPECT_EQ(side, 0);
+  EXPECT_FALSE(sweep.GetLateralSideOfEdge(target, static_cast<VyrQelTopEdge*>(sourceEdges.GetAt(0)), side));
+
+  // Six one-loop sides: the four laterals and the target depend on the sweep.
+  VyrQelArrayOfPtr dependent;
+  ASSERT_EQ(sweep.GetDependentSides(dependent), S_OK);
+  EXPECT_EQ(dependent.Size(), 5);
+  EXPECT_TRUE(dependent.Contains(sweep.GetTargetSide()));
+  EXPECT_FALSE(dependent.Contains(sweep.GetSourceSide()));
+
+  // The source's skin gives its four edges.
+  VyrQelListOfTopologicalObject first, second, third, fourth;
+  ASSERT_EQ(box.sweep->GetTopEntToControl(first, second, third, fourth), S_OK);
+  EXPECT_EQ(fourth.Size(), 4);
+  for (VyrQelTopologicalObject* edge : fourth)
+    EXPECT_TRUE(sourceEdges.Contains(edge));
+}
+
+// The sides that follow a sweep by the shape of its ends: a cylinder's three sides leave only the
+// target, a tube's ring ends with four sides bring the laterals along.
+TEST(SweepVol, DependentSidesFollowTheLoopsOfTheTarget)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    int sides;
+    int dependent;
+  };
+  for (const Case& c : {Case{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), 3, 1},
+                        Case{"tube", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 4, 3}})
+  {
+    SCOPED_TRACE(c.name);
+    ComputedSweep computed(c.body);
+    ASSERT_EQ(computed.computed, S_OK);
+    ASSERT_EQ(computed.sweep->GetAnalysis()->GetNumberOfSides(), c.sides);
+    VyrQelArrayOfPtr dependent;
+    ASSERT_EQ(computed.sweep->GetDependentSides(dependent), S_OK);
+    EXPECT_EQ(dependent.Size(), c.dependent);
+    EXPECT_TRUE(dependent.Contains(computed.sweep->GetTargetSide()));
+  }
+}

@@ -22,6 +22,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -173,7 +174,10 @@ TEST(MeshabilityShow, EveryCorpusSolidEndsAndTheSlottedExtrusionSweepsBetweenIts
   if (!VyrTestReadCorpusIndex(folder, index))
     GTEST_SKIP() << "no index.tsv in " << folder;
   int solids = 0;
+  int analysed = 0;
   bool slottedSeen = false;
+  double slowest = 0.0;
+  std::string slowestPart;
   for (const VyrTestCorpusPart& part : index)
   {
     if (part.kind != "solid")
@@ -192,6 +196,12 @@ TEST(MeshabilityShow, EveryCorpusSolidEndsAndTheSlottedExtrusionSweepsBetweenIts
     const HRESULT computed = manager.ComputeMeshability(0, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
+    ++analysed;
+    if (seconds > slowest)
+    {
+      slowest = seconds;
+      slowestPart = part.file;
+    }
     if (part.file != "real/slotted-extrusion.step")
       continue;
     slottedSeen = true;
@@ -208,6 +218,8 @@ TEST(MeshabilityShow, EveryCorpusSolidEndsAndTheSlottedExtrusionSweepsBetweenIts
                 EndsAreFlatAndApart(sweep, 2, distance));
     ExpectGuidesJoinTheEnds(sweep);
   }
+  std::printf("%d of %d corpus solids analysed; the slowest, %s, in %.2f s\n", analysed, solids,
+              slowestPart.c_str(), slowest);
   EXPECT_GT(solids, 0);
   EXPECT_TRUE(slottedSeen);
 }

@@ -220,6 +220,8 @@ HRESULT VyrQelIntproEquationSystem::AssignColumns()
   if (!_Balancer)
     return E_UNEXPECTED;
   VyrQelIntproVariableSet& variables = _Balancer->GetVariables();
+  for (int index = 1; index <= variables.GetNumberOfVariables(); index++)
+    variables.GetVariable(index)->SetFinalID(-1);
   _Columns = 0;
   for (void* item : _Equations)
   {

@@ -155,4 +155,6 @@ TEST(IntproCbcSolver, AnEmptyProgramIsRefused)
   EXPECT_EQ(solver.Solve(), E_UNEXPECTED);
   EXPECT_EQ(solver.Statistics(), E_FAIL);
   EXPECT_EQ(solver.GetSolution(), nullptr);
+  solver.SetObjective(0, 1.0);  // nowhere to write: ignored
+  solver.SetRowUpperBound(5, 1.0);
 }

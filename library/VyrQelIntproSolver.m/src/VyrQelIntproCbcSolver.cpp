@@ -31,6 +31,13 @@ void SilenceSolver(OsiSolverInterface& solver)
   solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
   solver.messageHandler()->setLogLevel(0);
 }
+// Writes a bound or a weight; an index outside the program (or a program never sized) is ignored
+// rather than written past the array.
+void SetIfInside(std::vector<double>& values, int index, double value)
+{
+  if (index >= 0 && index < static_cast<int>(values.size()))
+    values[index] = value;
+}
 }  // namespace
 
 VyrQelIntproCbcSolver::VyrQelIntproCbcSolver(int columns, int rows) : _Columns(columns), _Rows(rows)
@@ -53,27 +60,27 @@ VyrQelIntproCbcSolver::~VyrQelIntproCbcSolver() = default;
 
 void VyrQelIntproCbcSolver::SetObjective(int column, double value)
 {
-  _Objective[column] = value;
+  SetIfInside(_Objective, column, value);
 }
 
 void VyrQelIntproCbcSolver::SetColLowerBound(int column, double value)
 {
-  _ColumnLower[column] = value;
+  SetIfInside(_ColumnLower, column, value);
 }
 
 void VyrQelIntproCbcSolver::SetColUpperBound(int column, double value)
 {
-  _ColumnUpper[column] = value;
+  SetIfInside(_ColumnUpper, column, value);
 }
 
 void VyrQelIntproCbcSolver::SetRowLowerBound(int row, double value)
 {
-  _RowLower[row] = value;
+  SetIfInside(_RowLower, row, value);
 }
 
 void VyrQelIntproCbcSolver::SetRowUpperBound(int row, double value)
 {
-  _RowUpper[row] = value;
+  SetIfInside(_RowUpper, row, value);
 }
 
 HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int count, const int* columns, const double* coefficients)

@@ -158,3 +158,18 @@ TEST(IntproCbcSolver, AnEmptyProgramIsRefused)
   solver.SetObjective(0, 1.0);  // nowhere to write: ignored
   solver.SetRowUpperBound(5, 1.0);
 }
+
+TEST(IntproCbcSolver, StatisticsListTheProgramAndItsRows)
+{
+  VyrQelIntproCbcSolver solver(2, 1);
+  LoadEqualities(solver, {4.0, 1.0}, {{0, 1}});
+  solver.SetColUpperBound(0, 40.0);
+  const PrintCapture capture;
+  ASSERT_EQ(solver.Statistics(), S_OK);
+  const std::string text = capture.Text();
+  for (const char* expected :
+       {"\n\nIntpro Solver Statistics:\n1 Rows, 2 Columns\n", "Variable lower bounds:\n       4.0       1.0\n",
+        "Variable upper bounds:\n      40.0100000000000000000000.0\n\n", "Sparse Matrix:\nRow 0 Indices:     0    1\n",
+        "Row 0 Elements:  1.0 -1.0\n"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
+}

@@ -24,6 +24,8 @@ struct VyrTestRegionTopology
     if (FAILED(algorithms.Initialize(&topology)))
       return;
     topology.algorithms = &algorithms;
+    // The analyses reach the algorithm layer through the manager's own topology.
+    base.topology.SetAlgorithms(&algorithms);
     VyrQelTopModifier* modifier = algorithms.GetModifier();
     if (!modifier || FAILED(modifier->InitOperators()) || FAILED(modifier->CreateDomainsFromFaces()))
       return;

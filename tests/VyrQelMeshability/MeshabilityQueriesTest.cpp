@@ -37,13 +37,13 @@ VyrBody_var Made(const char* name)
 
 struct Computed
 {
-  explicit Computed(VyrBody_var body) : solid(std::move(body))
+  explicit Computed(VyrBody_var body, unsigned char respectTopology = 1) : solid(std::move(body))
   {
     if (FAILED(solid.built))
       return;
     engine.SetTopManager(&solid.Manager());
     VyrQelListOfTopologicalObject sweeps, blocks;
-    computed = engine.ComputeMeshability(1, sweeps, blocks);
+    computed = engine.ComputeMeshability(respectTopology, sweeps, blocks);
   }
 
   int Count(VyrQelMsbTechKind kind) const
@@ -200,12 +200,13 @@ namespace
 // The sweeps of a solid along one axis: their sources and targets are reported, and asked again
 // into the same lists that refuse duplicates, every face is skipped, which is no failure; each
 // source face carries a sweep's pattern.
-void ExpectSweeps(const char* name, int volumes)
+void ExpectSweeps(const char* name, unsigned char respectTopology, int volumes, int sweeps)
 {
-  SCOPED_TRACE(name);
-  Computed solid(Made(name));
+  SCOPED_TRACE(std::string(name) + (respectTopology ? ", topology respected" : ""));
+  Computed solid(Made(name), respectTopology);
+  ASSERT_EQ(solid.Regions(), volumes);
   ASSERT_EQ(solid.computed, S_OK);
-  EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
+  EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), sweeps);
   VyrQelListOfTopologicalObject sources(1), targets(1);
   ASSERT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
   EXPECT_GE(sources.Size(), 1);
@@ -216,7 +217,7 @@ void ExpectSweeps(const char* name, int volumes)
   EXPECT_EQ(targets.Size(), targetCount);
   VyrListPtrVyrCell swept;
   solid.engine.GetSweepableVolumes(swept);
-  EXPECT_EQ(swept.Size(), volumes);
+  EXPECT_EQ(swept.Size(), sweeps);
 
   for (VyrQelTopologicalObject* object : sources)
   {
@@ -230,12 +231,15 @@ void ExpectSweeps(const char* name, int volumes)
 }
 }  // namespace
 
-TEST(MeshabilityQueries, SweepsGiveTheirSourcesAndTargets) { ExpectSweeps("bored-block.step", 4); }
-
-// Waits for the sweep analysis to find the hub's two sweeps on one axis.
-TEST(MeshabilityQueries, DISABLED_TheSweepsOfAFlangedHubGiveTheirSourcesAndTargets)
+// Each block of the bored block sweeps, and so do both volumes of the flanged hub. The flange's ends
+// are a single annulus and, where the hub stands on it, two annuli: respecting the topology refuses
+// such a pair (a single end with a hole against a composite one), so the flange sweeps only when the
+// topology may be adjusted.
+TEST(MeshabilityQueries, SweepsGiveTheirSourcesAndTargets)
 {
-  ExpectSweeps("flanged-hub.step", 2);
+  ExpectSweeps("bored-block.step", 1, 4, 4);
+  ExpectSweeps("flanged-hub.step", 0, 2, 2);
+  ExpectSweeps("flanged-hub.step", 1, 2, 1);
 }
 
 // The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh

@@ -48,6 +48,23 @@ VyrMathVector CoordinatesOf(const VyrQel2DPointOnSupport* point)
 
 double ClampedCosine(const VyrMathVector& a, const VyrMathVector& b) { return std::clamp(a * b, -1.0, 1.0); }
 
+// Relocates a work point set on a path, walking from the triangle under the path's segment: the
+// point lies in it or next to it, where its previous place may be the far side of the fillet. The
+// walk ends where it would from anywhere else; a point not yet located, a path without triangles
+// or a support searched through its grid take the work point's own search.
+void LocateOnPath(VyrQel2DPointOnSupport* point, const VyrQelTessCurve* path, int segment, const VyrQelTessSupport* support)
+{
+  VyrQelTessTriangle* const* triangles = path->GetTriangles();
+  VyrQelTessTriangle* start =
+      triangles && segment >= 0 && segment < path->GetNumberOfPoints() ? triangles[segment] : nullptr;
+  if (!start || !point->IsLocatedOnSupport() || support->IsGridActive())
+  {
+    point->LocateOnSupport(nullptr, 0);
+    return;
+  }
+  point->LocateOnSupport(start, nullptr, 0);
+}
+
 // A pooled copy of a work point: its coordinates and its location.
 VyrQel2DPointOnSupport* CopyPoint(const VyrQel2DPointOnSupport* point)
 {
@@ -164,7 +181,7 @@ HRESULT VyrQelTopFilletRulesData::EvaluateRadius(int n, VyrQel2DPointOnSupport* 
     double xyz[3] = {0.0, 0.0, 0.0};
     _Path->GetCoorOnTess(s, segment, xyz);
     workPoint->SetCoordinates(xyz);
-    workPoint->LocateOnSupport(nullptr, 0);
+    LocateOnPath(workPoint, _Path, segment, support);
     if (planeDomain)
     {
       AddRadiusEval(workPoint, kInfiniteRadius, kInfiniteRadius, 0, true);

@@ -97,8 +97,7 @@ TEST(MappedVol, ASquarePrismIsMappedAndATriangularOneIsNot)
   EXPECT_EQ(notBlock.IsMeshable(), 0);
 }
 
-// Waits for the guide tracing.
-TEST(MappedVol, DISABLED_ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
+TEST(MappedVol, ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
 {
   // The front of a 20 x 10 x 10 box is two faces, split at x = 10.
   VyrTestRegionTopology solid(

@@ -528,3 +528,42 @@ TEST(MsbServices, ATriangularCapIsAMidpointDomainOfThreeSides)
   }
   EXPECT_EQ(caps, 2);
 }
+
+TEST(MsbServices, AnAnnulusBetweenTwoCirclesIsAMappedRing)
+{
+  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.built, S_OK);
+  for (VyrQelTopEdge* edge : tube.Edges())
+    edge->SetWorkAsInt(0);
+  int rings = 0;
+  for (VyrQelTopDomain* domain : tube.Domains())
+  {
+    VyrQelListOfTopologicalObject contours;
+    domain->GetActiveContours(contours);
+    if (contours.Size() != 2)
+      continue;  // the walls are no flat rings
+    ++rings;
+    // Each circle is two half circles: no forced corner, and four edges are enough for a ring.
+    std::unique_ptr<VyrQelMsbMappedDomain> fromDomain(
+        VyrQelMsbServices::BuildMappableDomain(domain, tube.Region(), 210.0 * kPi / 180.0));
+    ASSERT_NE(fromDomain, nullptr);
+    EXPECT_EQ(fromDomain->GetNumberOfSideWires(), 2);
+
+    VyrQelListOfTopologicalObject domains;
+    domains.Append(domain);
+    std::unique_ptr<VyrQelMsbMappedDomain> fromList(
+        VyrQelMsbServices::BuildMappableDomain(domains, tube.Region(), nullptr, 210.0 * kPi / 180.0));
+    ASSERT_NE(fromList, nullptr);
+    EXPECT_EQ(fromList->GetNumberOfSideWires(), 2);
+
+    // The structured builder takes a single loop only.
+    const VyrQelListOfTopologicalObject none;
+    const VyrQelArrayOfPtr noWires;
+    EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(domain, tube.Region(), none, noWires, 0.0, 4, 1), nullptr);
+    VyrQelMsbSideDomain side(tube.Region());
+    ASSERT_EQ(side.SetFaces(domains), S_OK);
+    EXPECT_EQ(side.GetNumberOfLoops(), 2);
+    EXPECT_EQ(VyrQelMsbServices::BuildStructuredDomain(&side), nullptr);
+  }
+  EXPECT_EQ(rings, 2);
+}

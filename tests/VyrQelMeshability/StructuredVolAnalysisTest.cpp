@@ -135,7 +135,7 @@ TEST(StructuredVolAnalysis, RegionsThatAreNoBlock)
   VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
   ASSERT_EQ(cylinder.built, S_OK);
   VyrQelMsbStructuredVolAnalysis round(&cylinder.Manager(), cylinder.Region(), 0);
-  round.Compute();
+  EXPECT_EQ(round.Compute(), E_FAIL);
   EXPECT_NE(round.GetResult(), Result::Mappable);
   EXPECT_NE(round.GetResult(), Result::Midpoint);
 
@@ -144,7 +144,7 @@ TEST(StructuredVolAnalysis, RegionsThatAreNoBlock)
   ASSERT_EQ(prism.built, S_OK);
   VyrQelMsbStructuredVolAnalysis limited(&prism.Manager(), prism.Region(), 0);
   limited.SetSideLimit(6);
-  EXPECT_TRUE(FAILED(limited.Compute()));
+  EXPECT_EQ(limited.Compute(), E_FAIL);
   EXPECT_NE(limited.GetResult(), Result::Midpoint);
 
   // Without a region there is nothing to analyse.

@@ -44,8 +44,8 @@ TEST(VolAnalysis, TheAdjacencyFollowsTheSideCount)
   GrowSides(analysis, box.Domains(), 3, taken);
   ASSERT_EQ(analysis.GetNumberOfSides(), 3);
   VyrQelMsbVolAnalysis::SideState small;
-  ASSERT_EQ(analysis.CopySideState(small), S_OK);
-  EXPECT_EQ(small.count, 0);  // no adjacency made yet
+  EXPECT_EQ(analysis.CopySideState(small), E_INVALIDARG);  // no adjacency made yet
+  EXPECT_EQ(small.sides.Size(), 0);
 
   // Sides added after the adjacency was made for three: the counts are made anew for six.
   ASSERT_EQ(analysis.ComputeSideAdjacency(), E_FAIL);  // three faces have no side yet
@@ -64,7 +64,7 @@ TEST(VolAnalysis, TheAdjacencyFollowsTheSideCount)
   EXPECT_EQ(saved.adjacency.size(), 36u);
   EXPECT_EQ(saved.sides.Size(), 6);
   EXPECT_EQ(saved.domainSides.Count(), 6);
-  small.sides.RemoveAll();  // shares the sides, which the analysis owns
+  saved.sides.RemoveAll();  // shares the sides, which the analysis owns
 }
 
 TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)
@@ -148,6 +148,37 @@ TEST(VolAnalysis, QueriesCornersAndTestsOfTheSidesOfABox)
   // No region and no manager: no domains.
   VyrQelMsbStructuredVolAnalysis empty(nullptr, nullptr, 0);
   EXPECT_EQ(empty.GetNumberOfDomains(), 0);
+}
+
+TEST(VolAnalysis, SplittingSidesAfterTheSideCountChanged)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbStructuredVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  unsigned char changed = 1;
+  EXPECT_EQ(analysis.SplitSides(std::numbers::pi / 2.0, changed), E_INVALIDARG);  // no counts yet
+  EXPECT_EQ(changed, 0);
+
+  VyrQelListOfTopologicalObject taken;
+  GrowSides(analysis, box.Domains(), 6, taken);
+  ASSERT_EQ(analysis.ComputeSideAdjacency(), S_OK);
+  // One face joins its neighbour, which is then the only side: the counts were made for six.
+  VyrQelMsbSideDomain* first = analysis.GetSideDomain(0);
+  ASSERT_EQ(analysis.AbsorbSideIntoNeighbour(first, std::numbers::pi / 3.0, 1), S_OK);
+  VyrQelMsbSideDomain* joined = nullptr;
+  for (int i = 1; i < 6 && !joined; ++i)
+    if (analysis.GetSideDomain(i)->GetDomains()->Size() == 2)
+      joined = analysis.GetSideDomain(i);
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(analysis.KeepOnlySide(joined), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 1);
+
+  // Regrown with more than the right angle between them, the two faces part.
+  ASSERT_EQ(analysis.SplitSides(100.0 * std::numbers::pi / 180.0, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(analysis.GetSideDomain(i)->GetDomains()->Size(), 1);
 }
 
 TEST(VolAnalysis, HoleAnglesOfADrilledFace)

@@ -123,6 +123,12 @@ public:
   HRESULT SplitSides(double angle, unsigned char& changed);
   HRESULT MergeCoplanarSides(unsigned char& changed);
   HRESULT AbsorbSideIntoNeighbour(VyrQelMsbSideDomain* side, double angle, unsigned char check);
+  // New side domains grown from the side's domains over the given domains only, at most four; the
+  // caller owns them.
+  HRESULT CreateSideFromFaces(VyrQelMsbSideDomain* side, VyrQelArrayOfPtr& sides,
+                              const VyrQelListOfTopologicalObject& domains);
+  // Whether a newly grown end side can stand as one side: none of its inner edges is concave.
+  bool SplitSideAtConcaveEdges(VyrQelMsbSideDomain* side);
 
   // Side tests.
   bool IsQuadSide(VyrQelMsbSideDomain* side, unsigned char distanceFlag, int& level);

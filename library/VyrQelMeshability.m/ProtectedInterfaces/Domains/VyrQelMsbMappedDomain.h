@@ -23,6 +23,8 @@ public:
   HRESULT RebuildWires() override;
 
   Pattern GetPattern() const { return _Pattern; }
+  // For a builder that sets the corners and side wires itself.
+  void SetPattern(Pattern pattern) { _Pattern = pattern; }
   int GetCurrentSide() const { return _CurrentSide; }
   int GetPairedSide() const { return _PairedSide; }
 

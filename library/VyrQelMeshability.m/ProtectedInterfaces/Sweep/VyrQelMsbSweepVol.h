@@ -85,6 +85,7 @@ public:
 
   // Lateral domains.
   HRESULT BuildGuidesAndLaterals(VyrQelHashPTab* endVertices);
+  bool NeedToBuildAllGuides();
   HRESULT BuildLateralsFast();
   HRESULT BuildLateralDomains(VyrQelArrayOfPtr& loops, VyrQelMapPtrToPtr& guideMap,
                               VyrQelArrayOfPtr& wholeSides, VyrQelHashPTab* endVertices);
@@ -94,23 +95,31 @@ public:
   HRESULT AddLateralSide(VyrQelMsbSideDomain* side, VyrQelMapPtrToPtr& guideMap, VyrQelHashPTab* endVertices);
   HRESULT SplitLateralGroup(VyrQelListOfTopologicalObject& group, VyrQelTopWire* guide, VyrQelMapPtrToPtr& guideMap,
                             VyrQelHashPTab* endVertices, unsigned char strict);
-  HRESULT SplitLateralGroupByNeighbours(VyrQelListOfTopologicalObject& group, VyrQelMapPtrToPtr& guideMap);
-  HRESULT SplitLateralGroupPerFace(VyrQelListOfTopologicalObject& group, VyrQelMapPtrToPtr& guideMap);
+  HRESULT SplitLateralGroupByNeighbours(VyrQelListOfTopologicalObject& group, VyrQelTopWire* guide,
+                                        VyrQelMapPtrToPtr& guideMap, unsigned char strict);
+  HRESULT SplitLateralGroupPerFace(VyrQelListOfTopologicalObject& group, VyrQelHashPTab* endVertices,
+                                   unsigned char strict);
   VyrQelMsbMappedDomain* CreateLateralDomain(VyrQelListOfTopologicalObject& group, VyrQelMapPtrToPtr& guideMap);
   HRESULT AddLateralDomainFromFaces(VyrQelListOfTopologicalObject& group, VyrQelMapPtrToPtr& guideMap);
-  HRESULT AddNeighbourLateralDomains(VyrQelMsbMappedDomain* domain, VyrQelListOfTopologicalObject& group);
+  HRESULT AddNeighbourLateralDomains(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& group);
   bool HasShortLateralSides(const VyrQelArrayOfPtr& domains) const;
   HRESULT MergeShortLateralSides(VyrQelArrayOfPtr& domains, VyrQelHashPTab* endVertices);
-  HRESULT MergeShortLateralSide(VyrQelArrayOfPtr& domains, int index);
-  bool IsGuideSideRejected(const VyrQelTopWire* guide) const;
-  HRESULT AddMatchedLateralDomain(VyrQelMsbMappedDomain* domain);
+  // The index of the candidate merged with the domain across a short side, or -1.
+  HRESULT MergeShortLateralSide(VyrQelMsbMappedDomain* domain, VyrQelArrayOfPtr& domains,
+                                VyrQelHashPTab* endVertices, int& merged);
+  bool IsGuideSideRejected(VyrQelMsbMappedDomain* domain, int side, double minimumAngle, double maximumAngle,
+                           VyrQelHashPTab* endVertices, int strictness);
+  HRESULT AddMatchedLateralDomain(VyrQelMsbMappedDomain* domain, VyrQelMsbMappedDomain* neighbour,
+                                  VyrQelArrayOfPtr& domains);
   HRESULT MergeLateralDomainsAtTVertices();
   HRESULT GetLateralTVertices(VyrQelListOfTopologicalObject& vertices);
-  HRESULT PairLateralDomainSides();
-  HRESULT ChainEdgesByWork(VyrQelTopEdge* start, VyrQelListOfTopologicalObject& chain);
-  HRESULT CollectChainVertices(const VyrQelListOfTopologicalObject& chain, VyrQelListOfTopologicalObject& vertices);
-  bool CollectChainEdges(VyrQelTopVertex* start, VyrQelListOfTopologicalObject& edges);
-  HRESULT MergeLateralDomainsAlongChain(const VyrQelListOfTopologicalObject& chain);
+  HRESULT PairLateralDomainSides(VyrQelMapPtrToPtr& faceMap);
+  // Extends the chain from its far end along the edges of one work mark.
+  HRESULT ChainEdgesByWork(VyrQelTopWire* chain, VyrQelTopVertex* start, VyrQelMsbWorkMark mark);
+  HRESULT CollectChainVertices(VyrQelTopVertex* vertex, VyrQelHashPTab& vertices);
+  bool CollectChainEdges(const VyrQelTopWire* chain, const VyrQelHashPTab& vertices,
+                         VyrQelListOfTopologicalObject& edges);
+  HRESULT MergeLateralDomainsAlongChain(const VyrQelListOfTopologicalObject& edges, VyrQelMapPtrToPtr& faceMap);
   HRESULT MapFacesToLateralDomains(VyrQelMapPtrToPtr& faceMap);
   HRESULT RecordSharedDomains(const VyrQelListOfTopologicalObject& group);
   HRESULT RecordSharedTargetDomains();

@@ -23,8 +23,9 @@ public:
 
   HRESULT SetMeshedDomains(const VyrQelListOfTopologicalObject& domains) override;
   void Dump() const override;
-  // The end-angle flag, computed first.
+  // The end-angle flag, computed first; the quality level of a sweep analysis is that flag.
   int GetEndAngleFlag();
+  int GetQualityLevel() override { return GetEndAngleFlag(); }
 
   int GetSourceIndex() const { return _SourceIndex; }
   int GetTargetIndex() const { return _TargetIndex; }
@@ -138,11 +139,32 @@ public:
   bool CheckRevolvedGuides(int first, int second, int count);
 
 private:
+  // Side i, or null outside the side array; the adjacency of sides i and j as last computed.
+  VyrQelMsbSideDomain* Side(int index) const;
+  bool AreAdjacent(int first, int second) const;
+  int NeighbourCount(int index) const;
+  bool BothEndsSet() const { return _SourceIndex != -1 && _TargetIndex != -1; }
+  void SwapEnds();
+  // The ordering of the two ends by their neighbours: a mixed end becomes the source; false when
+  // both ends are mixed.
+  bool OrderByNeighbours();
+  // The adjacency matrix and neighbour counts exist for the present side count.
+  bool HasAdjacency() const;
+  bool CheckLateralMappability();
+  // Source and target found, clean ends and laterals that run cleanly between them.
+  bool IsAccepted();
+  // Which of two accepted ends is the source: meshed ends first, then the tie-break.
+  HRESULT OrderAcceptedEnds(HRESULT result);
+  // The checks after an identification by side count of the topology fall-backs.
+  HRESULT CheckIdentifiedEnds(HRESULT identified);
+  // The meshed fractions decide, then the orientation by areas and detail.
+  void OrientIdentifiedEnds();
+
   unsigned char _MeshedEnd = 0;
   int _SourceIndex = -1;
   int _TargetIndex = -1;
   unsigned char _Identified = 0;
   unsigned char _RetryLower = 0;
   unsigned char _RetryUpper = 0;
-  int _EndAngleFlag = 0;
+  unsigned char _Grouped = 0;
 };

@@ -237,17 +237,17 @@ void VyrQelMsbStructuredVolAnalysis::ClearGrouping()
 HRESULT VyrQelMsbStructuredVolAnalysis::BuildSides()
 {
   using Ladder = std::vector<std::pair<double, double>>;
+  // However its attempts failed, a ladder that found no grouping answers E_FAIL.
   const auto tryLadder = [this](const Ladder& ladder, bool six) {
-    HRESULT hr = E_FAIL;
     for (const auto& [grow, attach] : ladder)
     {
       ClearGrouping();
-      hr = six ? GroupIntoSixSides(grow, attach) : GroupIntoSides(grow, attach);
+      const HRESULT hr = six ? GroupIntoSixSides(grow, attach) : GroupIntoSides(grow, attach);
       if (SUCCEEDED(hr))
         return hr;
     }
     ClearGrouping();
-    return FAILED(hr) ? hr : E_FAIL;
+    return VYR_FAIL("no grouping of the region's domains makes a block");
   };
 
   unsigned char flag = 0;

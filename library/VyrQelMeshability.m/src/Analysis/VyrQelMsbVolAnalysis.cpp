@@ -422,7 +422,7 @@ void VyrQelMsbVolAnalysis::ClearSideDomains()
 
 HRESULT VyrQelMsbVolAnalysis::CopySideState(SideState& saved) const
 {
-  if (_AdjacencySize > 0 && (_SideAdjacency.empty() || _NeighbourCounts.empty()))
+  if (_SideAdjacency.empty() || _NeighbourCounts.empty())
     return E_INVALIDARG;
   saved.sides.RemoveAll();
   VYR_TRY(saved.sides.Append(_Sides));

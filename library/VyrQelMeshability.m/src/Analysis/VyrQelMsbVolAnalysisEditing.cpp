@@ -205,23 +205,28 @@ HRESULT VyrQelMsbVolAnalysis::SplitSide(int index, double angle, unsigned char& 
 HRESULT VyrQelMsbVolAnalysis::SplitSides(double angle, unsigned char& changed)
 {
   changed = 0;
-  const int count = _Sides.Size();
-  if (_NeighbourCounts.empty() || _AdjacencySize != count)
+  if (_NeighbourCounts.empty())
     return E_INVALIDARG;
+  // The counts may have been made for another side count: the split sides are noted apart and the
+  // counts of those still covered are spoilt, as the adjacency is stale afterwards anyway.
+  const int count = _Sides.Size();
+  std::vector<unsigned char> split(static_cast<std::size_t>(count), 0);
   for (int i = 0; i < count; ++i)
   {
-    unsigned char split = 0;
-    VYR_TRY(SplitSide(i, angle, split));
-    if (split)
+    unsigned char changedSide = 0;
+    VYR_TRY(SplitSide(i, angle, changedSide));
+    if (changedSide)
     {
-      _NeighbourCounts[static_cast<std::size_t>(i)] = -1;
+      split[static_cast<std::size_t>(i)] = 1;
+      if (i < static_cast<int>(_NeighbourCounts.size()))
+        _NeighbourCounts[static_cast<std::size_t>(i)] = -1;
       changed = 1;
     }
   }
   if (!changed)
     return S_OK;
   for (int i = count - 1; i >= 0; --i)
-    if (_NeighbourCounts[static_cast<std::size_t>(i)] == -1)
+    if (split[static_cast<std::size_t>(i)])
     {
       delete Side(i);
       _Sides.RemovePosition(i + 1);

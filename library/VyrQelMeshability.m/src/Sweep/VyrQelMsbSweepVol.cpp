@@ -1,9 +1,97 @@
+// The sweep technique of a region: its computations, its tag block, its binding again after a
+// topology rebuild, and the queries that the hex mesher reads (sides, laterals, guides, thickness,
+// revolution data).
 #include "VyrQelMsbSweepVol.h"
 
-#include "VyrQelMsbSweepVolAnalysis.h"
-#include "VyrQelTopFace.h"
-#include "VyrQelTopWire.h"
+#include "VyrCell.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbSweepAngles.h"
+#include "VyrQelMsbSweepVolAnalysis.h"
+#include "VyrQelMsbTopologyWalks.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrIQelTopology.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+using VyrQelMsbSweep::Arc;
+using VyrQelMsbSweep::kRevolutionAngleTolerance;
+using VyrQelMsbSweep::kRevolutionRadiusRatio;
+
+namespace {
+
+constexpr double kFullTurn = 6.28;  // angle limits of a side grown over everything up to the ends
+
+VyrQelMsbMappedDomain* Lateral(const VyrQelArrayOfPtr& domains, int index)
+{
+  return static_cast<VyrQelMsbMappedDomain*>(domains[index + 1]);
+}
+
+// Reads a count at the cursor: it must be at least minimum and leave room for as many integers.
+HRESULT ReadCount(const VyrRawCollint& tags, int& cursor, int minimum, int& count)
+{
+  if (cursor < 1 || cursor > tags.Size())
+    return VYR_FAIL("a sweep tag block ends before a count");
+  count = tags[cursor];
+  if (count < minimum || count > tags.Size() - cursor)
+    return VYR_FAIL("a sweep tag count is out of range or does not fit in the tags");
+  ++cursor;
+  return S_OK;
+}
+
+// Reads count domain stream numbers: each must name an active domain of the topology.
+HRESULT ReadDomains(VyrQelTopManager* manager, const VyrRawCollint& tags, int& cursor, int count,
+                    VyrQelListOfTopologicalObject& domains)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    const int tag = tags[cursor++];
+    if (tag <= 0)
+      return VYR_FAIL("a sweep face stream number is not positive");
+    VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag));
+    if (!object || object->GetDimension() != VyrQelTopologicalDimension::Domain || !object->IsActive())
+      return VYR_FAIL("a sweep face stream number names no active domain");
+    domains.Append(object);
+  }
+  return S_OK;
+}
+
+HRESULT AppendFaceTags(const VyrQelListOfTopologicalObject* faces, VyrRawCollint& tags)
+{
+  if (!faces || faces->IsEmpty())
+    return VYR_FAIL("a sweep end has no faces to write");
+  tags.Append(faces->Size());
+  for (VyrQelTopologicalObject* face : *faces)
+    tags.Append(face ? static_cast<int>(face->GetTag()) : -1);
+  return S_OK;
+}
+
+HRESULT AppendAll(VyrQelListOfTopologicalObject& to, const VyrQelListOfTopologicalObject& from)
+{
+  if (&to == &from)
+    return VYR_FAIL("Cannot Append itself");
+  if (static_cast<long long>(to.Size()) + from.Size() > INT_MAX)
+    return VYR_FAIL("Cannot allocate more than INT_MAX elements");
+  return to.Append(from);
+}
+
+}  // namespace
 
 VyrQelMsbSweepVol::VyrQelMsbSweepVol(VyrQelTopManager* topManager, VyrQelTopRegion* region,
                                      unsigned char respectTopology, unsigned char userRequest,
@@ -22,405 +110,743 @@ VyrQelMsbSweepVol::~VyrQelMsbSweepVol()
     delete static_cast<VyrQelTopWire*>(wire);
 }
 
-HRESULT VyrQelMsbSweepVol::InitFromTags(const VyrRawCollint&, int&)
+HRESULT VyrQelMsbSweepVol::InitFromTags(const VyrRawCollint& tags, int& cursor)
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  if (!_Analysis || !_Region || !_TopManager)
+    return E_UNEXPECTED;
+  _Meshable = 0;
+  int count = 0;
+  VyrQelListOfTopologicalObject sources;
+  VYR_TRY(ReadCount(tags, cursor, 1, count));
+  VYR_TRY(ReadDomains(_TopManager, tags, cursor, count, sources));
+  VyrQelListOfTopologicalObject targets;
+  VYR_TRY(ReadCount(tags, cursor, 1, count));
+  VYR_TRY(ReadDomains(_TopManager, tags, cursor, count, targets));
+  VYR_TRY(_Analysis->BuildSidesFromSourceTarget(sources, targets));
+
+  int laterals = 0;
+  VYR_TRY(ReadCount(tags, cursor, 1, laterals));
+  for (int i = 0; i < laterals; ++i)
+  {
+    auto domain = std::make_unique<VyrQelMsbMappedDomain>(_Region);
+    VyrQelListOfTopologicalObject faces;
+    VYR_TRY(ReadCount(tags, cursor, 1, count));
+    VYR_TRY(ReadDomains(_TopManager, tags, cursor, count, faces));
+    domain->SetFaces(faces);
+    VYR_TRY(domain->InitFromTags(tags, cursor));
+    _LateralDomains.Append(domain.release());
+  }
+
+  if (cursor < 1 || cursor > tags.Size())
+    return E_UNEXPECTED;
+  int guides = 0;
+  if (FAILED(ReadCount(tags, cursor, 0, guides)))
+    return E_UNEXPECTED;
+  for (int i = 0; i < guides; ++i)
+  {
+    VyrQelTopWire* guide = VyrQelMsbServices::BuildWireFromTags(_TopManager, tags, cursor);
+    if (!guide)
+      return E_UNEXPECTED;
+    _Guides.Append(guide);
+  }
+  _Meshable = 1;
+  ComputeRevolutionData();
+  return S_OK;
 }
 
-HRESULT VyrQelMsbSweepVol::Compute(VyrQelHashPTab*)
+HRESULT VyrQelMsbSweepVol::SkipTags(const VyrRawCollint& tags, int& cursor)
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  int count = 0;
+  for (int end = 0; end < 2; ++end)
+  {
+    VYR_TRY(ReadCount(tags, cursor, 1, count));
+    cursor += count;
+  }
+  int laterals = 0;
+  VYR_TRY(ReadCount(tags, cursor, 1, laterals));
+  for (int i = 0; i < laterals; ++i)
+  {
+    VYR_TRY(ReadCount(tags, cursor, 1, count));
+    cursor += count;
+    VYR_TRY(VyrQelMsbMappedDomain::SkipTags(tags, cursor));
+  }
+  int guides = 0;
+  if (FAILED(ReadCount(tags, cursor, 0, guides)))
+    return E_UNEXPECTED;
+  for (int i = 0; i < guides; ++i)
+    if (FAILED(VyrQelMsbServices::IncrementWireMeshabilityTags(tags, cursor)))
+      return E_UNEXPECTED;
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::AppendTags(VyrRawCollint& tags) const
+{
+  if (!_Analysis)
+    return VYR_FAIL("a sweep without analysis writes no tags");
+  if (_LateralDomains.IsEmpty())
+    return VYR_FAIL("a sweep without lateral domains writes no tags");
+  for (void* domain : _LateralDomains)
+    if (!domain)
+      return VYR_FAIL("a sweep holds a null lateral domain");
+  for (void* pointer : _Guides)
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
+    if (!guide)
+      return VYR_FAIL("a sweep holds a null guide");
+    for (VyrQelTopologicalObject* edge : guide->GetEdges())
+      if (!edge)
+        return VYR_FAIL("a sweep guide holds a null edge");
+  }
+  // Written into a copy first, so that a failure leaves the list as it was.
+  VyrRawCollint block;
+  VYR_TRY(AppendFaceTags(_Analysis->GetSourceFaces(), block));
+  VYR_TRY(AppendFaceTags(_Analysis->GetTargetFaces(), block));
+  block.Append(_LateralDomains.Size());
+  for (void* domain : _LateralDomains)
+    VYR_TRY(static_cast<const VyrQelMsbMappedDomain*>(domain)->AppendTags(block));
+  block.Append(_Guides.Size());
+  for (void* pointer : _Guides)
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
+    block.Append(guide->GetNbEdge());
+    for (VyrQelTopologicalObject* edge : guide->GetEdges())
+      block.Append(static_cast<int>(edge->GetTag()));
+  }
+  for (int i = 1; i <= block.Size(); ++i)
+    tags.Append(block[i]);
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::Compute(VyrQelHashPTab* endVertices)
+{
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  _Meshable = 0;
+  VyrQelListOfTopologicalObject meshed(1);
+  VYR_TRY(GetMeshedDomains(meshed));
+  VYR_TRY(_Analysis->SetMeshedDomains(meshed));
+  _Analysis->SetRelaxed(_Preferred);
+  VYR_TRY(_Analysis->Compute());
+  VYR_TRY(FinishCompute(endVertices));
+  if (!_FastCalculation)
+    ComputeRevolutionData();
+  return S_OK;
 }
 
 HRESULT VyrQelMsbSweepVol::Compute()
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  return Compute(nullptr);
+}
+
+HRESULT VyrQelMsbSweepVol::ComputeWithSourceTarget(const VyrQelListOfTopologicalObject& sources,
+                                                   const VyrQelListOfTopologicalObject& targets,
+                                                   VyrQelHashPTab* endVertices, unsigned char& swapped)
+{
+  _Meshable = 0;
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VYR_TRY(_Analysis->ComputeWithSourceTarget(sources, targets, swapped));
+  VYR_TRY(FinishCompute(endVertices));
+  if (!_FastCalculation)
+    ComputeRevolutionData();
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::ComputeWithSource(const VyrQelListOfTopologicalObject& sources,
+                                             VyrQelHashPTab* endVertices, unsigned char& swapped)
+{
+  _Meshable = 0;
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VYR_TRY(_Analysis->ComputeWithSource(sources, swapped));
+  VYR_TRY(FinishCompute(endVertices));
+  if (!_FastCalculation)
+    ComputeRevolutionData();
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::ComputeFromSweepVol(VyrQelMsbSweepVol* other, VyrQelMsbSideDomain* side,
+                                               VyrQelHashPTab* endVertices)
+{
+  _Meshable = 0;
+  if (!other || !side)
+    return E_INVALIDARG;
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VyrQelArrayOfPtr otherSides;
+  if (VyrQelMsbSweepVolAnalysis* analysis = other->GetAnalysis())
+    for (int k = 0; k < analysis->GetNumberOfSides(); ++k)
+      if (VyrQelMsbSideDomain* candidate = analysis->GetSideDomain(k); candidate != side)
+        otherSides.Append(candidate);
+  VYR_TRY(_Analysis->ComputeFromSweepVol(other, side, otherSides, 1));
+  VYR_TRY(FinishCompute(endVertices));
+  if (!_FastCalculation)
+    ComputeRevolutionData();
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::FinishCompute(VyrQelHashPTab* endVertices)
+{
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  if (!_Analysis->GetSourceFaces() || !_Analysis->GetTargetFaces())
+    return VYR_FAIL("a sweep is finished without source or target faces");
+  VYR_TRY(MarkSideWork());
+  VYR_TRY(BuildGuidesAndLaterals(endVertices));
+  VYR_TRY(RecordSharedTargetDomains());
+  _Meshable = 1;
+  // The geometric cells are recorded for a later binding again; without them that binding fails.
+  SetVyrEntFromTopEnt();
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::MarkSideWork()
+{
+  VYR_TRY(ResetWorkMarks());
+  VyrQelMsbSideDomain* source = GetSourceSide();
+  VyrQelMsbSideDomain* target = GetTargetSide();
+  auto markIfFree = [](VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark) {
+    if (object && object->GetWorkAsInt() == 0)
+      object->SetWorkAsInt(static_cast<std::int64_t>(mark));
+  };
+  auto markEdge = [&](VyrQelTopEdge* edge, VyrQelMsbWorkMark mark) {
+    if (!edge)
+      return;
+    markIfFree(edge, mark);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    markIfFree(start, mark);
+    markIfFree(end, mark);
+  };
+  auto markEnd = [&](VyrQelMsbSideDomain* side, VyrQelMsbWorkMark mark) {
+    const VyrQelListOfTopologicalObject* edges = side ? side->GetExteriorEdges() : nullptr;
+    if (edges)
+      for (VyrQelTopologicalObject* edge : *edges)
+        markEdge(static_cast<VyrQelTopEdge*>(edge), mark);
+  };
+  markEnd(source, VyrQelMsbWorkMark::Source);
+  markEnd(target, VyrQelMsbWorkMark::Target);
+  for (int k = 0; k < _Analysis->GetNumberOfSides(); ++k)
+  {
+    VyrQelMsbSideDomain* side = _Analysis->GetSideDomain(k);
+    if (!side || side == source || side == target || !side->GetDomains())
+      continue;
+    for (VyrQelTopologicalObject* object : *side->GetDomains())
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      if (!domain)
+        continue;
+      for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
+        markEdge(use->GetEdge(), VyrQelMsbWorkMark::LateralBoundary);
+      domain->SetWorkAsInt(static_cast<std::int64_t>(VyrQelMsbWorkMark::LateralBoundary));
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelMsbSweepVol::SetVyrEntFromTopEnt()
+{
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VYR_TRY(_Analysis->BuildSideCells());
+  for (void* pointer : _LateralDomains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
+    if (!domain)
+      return VYR_FAIL("a sweep holds a null lateral domain");
+    VYR_TRY(domain->GetCells());
+  }
+  std::vector<VyrListPtrVyrCell> cells;
+  for (void* pointer : _Guides)
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
+    if (!guide || guide->GetNbEdge() == 0)
+      return VYR_FAIL("a sweep guide has no edges");
+    VyrListPtrVyrCell guideCells;
+    for (VyrQelTopologicalObject* edge : guide->GetEdges())
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      if (edge && SUCCEEDED(edge->GetGeometry(cell, path)) && cell && cell->GetDimension() == 1)
+        guideCells.Append(cell);
+    }
+    cells.push_back(std::move(guideCells));
+  }
+  _GuideCells = std::move(cells);
+  return VyrQelMsbMeshableVol::SetVyrEntFromTopEnt();
+}
+
+HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, VyrQelPath* path)
+{
+  if (!topManager || !path)
+    return E_INVALIDARG;
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VYR_TRY(_Analysis->SetTopEntFromVyrEnt(topManager, path));
+  for (void* pointer : _LateralDomains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
+    if (!domain)
+      return VYR_FAIL("a sweep holds a null lateral domain");
+    VYR_TRY(domain->SetTopEntFromVyrEnt(topManager, path));
+    if (domain->GetFaces().Size() > 1)
+      return VYR_FAIL("a lateral domain bound again holds more than one face");
+  }
+  if (_IncompatibleDomains)
+  {
+    _IncompatibleDomains->RemoveAll();
+    VYR_TRY(RecordSharedTargetDomains());
+    _Meshable = _IncompatibleDomains->IsEmpty() ? 1 : 0;
+  }
+
+  // The old guides name edges of the old topology: they go in every case, and a failed rebuild
+  // leaves no guide at all rather than a deleted or stale one.
+  auto dropGuides = [](VyrQelArrayOfPtr& guides) {
+    for (void* wire : guides)
+      delete static_cast<VyrQelTopWire*>(wire);
+    guides.RemoveAll();
+  };
+  if (!_Guides.IsEmpty() && static_cast<int>(_GuideCells.size()) != _Guides.Size())
+  {
+    dropGuides(_Guides);
+    _Meshable = 0;
+    return VYR_FAIL("the guides of a sweep have no recorded cells to bind again");
+  }
+  VyrQelMsbSideDomain* source = GetSourceSide();
+  VyrQelMsbSideDomain* target = GetTargetSide();
+  auto onEnd = [source, target](VyrQelTopVertex* vertex) {
+    return vertex && ((source && source->HasVertex(vertex)) || (target && target->HasVertex(vertex)));
+  };
+  VyrQelArrayOfPtr rebuilt;
+  HRESULT result = S_OK;
+  for (const VyrListPtrVyrCell& cells : _GuideCells)
+  {
+    VyrQelTopWire* guide = VyrQelMsbServices::GetTopWireFromVyrEdges(topManager, path, cells);
+    if (!guide)
+    {
+      result = VYR_FAIL("a guide could not be rebuilt from its cells");
+      break;
+    }
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    guide->GetCurrentVertices(start, end);
+    if (!onEnd(start) || !onEnd(end))
+    {
+      delete guide;
+      result = VYR_FAIL("a rebuilt guide does not join the ends of the sweep");
+      break;
+    }
+    rebuilt.Append(guide);
+  }
+  dropGuides(_Guides);
+  if (FAILED(result))
+  {
+    dropGuides(rebuilt);
+    _Meshable = 0;
+    return result;
+  }
+  _Guides.Append(rebuilt);
+  return VyrQelMsbMeshableVol::SetTopEntFromVyrEnt(topManager, path);
 }
 
 int VyrQelMsbSweepVol::GetNumberOfLateralDomains() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return 0;
+  return _LateralDomains.Size();
 }
 
-void VyrQelMsbSweepVol::GetLateralDomainFaces(int, VyrQelListOfTopologicalObject&) const
+void VyrQelMsbSweepVol::GetLateralDomainFaces(int index, VyrQelListOfTopologicalObject& faces) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
+  if (index < 0 || index >= _LateralDomains.Size())
+    return;
+  const VyrQelMsbMappedDomain* domain = Lateral(_LateralDomains, index);
+  if (!domain)
+    return;
+  for (VyrQelTopologicalObject* object : domain->GetFaces())
+    if (object)
+      faces.Append(static_cast<VyrQelTopDomain*>(object)->GetFaces());
 }
 
-HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager*, VyrQelPath*)
+HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& first,
+                                              VyrQelListOfTopologicalObject& second,
+                                              VyrQelListOfTopologicalObject& third,
+                                              VyrQelListOfTopologicalObject& fourth)
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  VyrIQelTopology* topology = _TopManager ? _TopManager->GetTopology() : nullptr;
+  VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
+  if (!_Analysis || !_TopManager || !topology)
+    return E_UNEXPECTED;
+  const VyrQelListOfTopologicalObject* sources = _Analysis->GetSourceFaces();
+  const VyrQelListOfTopologicalObject* targets = _Analysis->GetTargetFaces();
+  if (!sources || !targets)
+    return E_UNEXPECTED;
+  if (!algorithms)
+    return VYR_FAIL("the topology gives no support for skins");
+
+  auto skinOf = [algorithms](const VyrQelListOfTopologicalObject& domains) {
+    auto skin = std::make_unique<VyrQelTopSkin>(algorithms, 1);
+    for (VyrQelTopologicalObject* object : domains)
+      if (object)
+        skin->AddFaces(static_cast<VyrQelTopDomain*>(object)->GetFaces());
+    return skin;
+  };
+  {
+    std::unique_ptr<VyrQelTopSkin> skin = skinOf(*targets);
+    VyrQelListOfTopologicalObject inner;
+    VyrQelListOfTopologicalObject boundary;
+    skin->GetAllEdges(inner, boundary, 0);
+    for (VyrQelTopologicalObject* object : inner)
+      if (object && static_cast<VyrQelTopEdge*>(object)->GetNumberOfEdgeUse() == 2)
+        third.Append(object);
+  }
+  for (void* pointer : _LateralDomains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
+    if (!domain)
+      return VYR_FAIL("a sweep holds a null lateral domain");
+    VYR_TRY(domain->BuildSkin(_TopManager, first, second, third));
+  }
+  first.RemoveDuplicate();
+  second.RemoveDuplicate();
+  std::unique_ptr<VyrQelTopSkin> skin = skinOf(*sources);
+  VyrQelListOfTopologicalObject inner;
+  VyrQelListOfTopologicalObject boundary;
+  skin->GetAllEdges(inner, boundary, 0);
+  VYR_TRY(AppendAll(fourth, inner));
+  return AppendAll(fourth, boundary);
 }
 
-HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
+void VyrQelMsbSweepVol::RegisterWireEnds(VyrQelHashPTab& vertexSet) const
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  for (void* pointer : _Guides)
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
+    if (!guide)
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    guide->GetCurrentVertices(start, end);
+    if (start)
+      vertexSet.Insert(start);
+    if (end)
+      vertexSet.Insert(end);
+  }
 }
 
-HRESULT VyrQelMsbSweepVol::AppendTags(VyrRawCollint&) const
+bool VyrQelMsbSweepVol::CanCollapseEdge(VyrQelTopDomain*, VyrQelTopEdge*, VyrQelTopVertex*& kept) const
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::RegisterWireEnds(VyrQelHashPTab&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::GetShortEdges(double, VyrQelHashPTab&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::CanCollapseEdge(VyrQelTopDomain*, VyrQelTopEdge*, VyrQelTopVertex*&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
+  // A sweep keeps no vertex of its own when an edge collapses: its lateral side of an edge is
+  // answered by GetLateralSideOfEdge.
+  kept = nullptr;
   return false;
 }
 
 int VyrQelMsbSweepVol::GetStatus()
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return 0;
+  if (!_Analysis)
+  {
+    _Status = 0;
+    return 0;
+  }
+  _Status = std::min(_Status, _Analysis->GetEndAngleFlag());
+  return _Status;
 }
 
-HRESULT VyrQelMsbSweepVol::SetVyrEntFromTopEnt()
+void VyrQelMsbSweepVol::AddCachedValues(const VyrQelMapPtrToDouble& values)
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  if (_Analysis && !values.IsEmpty())
+    _Analysis->AddMaterialAngles(values);
 }
 
-void VyrQelMsbSweepVol::AddCachedValues(const VyrQelMapPtrToDouble&)
+void VyrQelMsbSweepVol::CopyCachedValues(VyrQelMapPtrToDouble& values) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::CopyCachedValues(VyrQelMapPtrToDouble&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::ComputeWithSourceTarget(const VyrQelListOfTopologicalObject&, const VyrQelListOfTopologicalObject&, VyrQelHashPTab*, unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::ComputeWithSource(const VyrQelListOfTopologicalObject&, VyrQelHashPTab*, unsigned char&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::ComputeFromSweepVol(VyrQelMsbSweepVol*, VyrQelMsbSideDomain*, VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::FinishCompute(VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  if (!_Analysis)
+    return;
+  const VyrQelMapPtrToDouble& cache = _Analysis->GetAngleCache();
+  for (int i = 0; i < cache.Size(); ++i)
+  {
+    void* key = nullptr;
+    double value = 0.0;
+    if (cache.GetElement(i, key, value))
+      values.Add(key, value);
+  }
 }
 
 HRESULT VyrQelMsbSweepVol::ComputeRevolutionData()
 {
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::MarkSideWork()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SkipTags(const VyrRawCollint&, int&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
+  _Revolution = false;
+  if (_Guides.IsEmpty())
+    return S_OK;
+  struct GuideRevolution
+  {
+    Arc first;
+    double angle = 0.0;
+  };
+  std::vector<GuideRevolution> revolutions;
+  double reference[3] = {0.0, 0.0, 0.0};
+  bool haveReference = false;
+  double radiusSum = 0.0;
+  for (void* pointer : _Guides)
+  {
+    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
+    if (!guide || guide->GetNbEdge() == 0)
+      return S_OK;
+    GuideRevolution revolution;
+    bool firstEdge = true;
+    for (VyrQelTopologicalObject* object : guide->GetEdges())
+    {
+      Arc arc;
+      if (!VyrQelMsbSweep::ReadArc(static_cast<VyrQelTopEdge*>(object), arc))
+        return S_OK;
+      if (!haveReference)
+      {
+        std::copy(arc.axis, arc.axis + 3, reference);
+        haveReference = true;
+      }
+      VyrQelMsbSweep::AlignAxis(arc, reference);
+      revolution.angle += arc.length / arc.radius;
+      if (firstEdge)
+      {
+        revolution.first = arc;
+        radiusSum += arc.radius;
+        firstEdge = false;
+        continue;
+      }
+      const double tolerance = kRevolutionRadiusRatio * revolution.first.radius;
+      if (std::fabs(arc.radius - revolution.first.radius) > tolerance ||
+          !VyrQelMsbServices::SimilarRevolutionData(revolution.first.axis, revolution.first.centre, arc.axis,
+                                                    arc.centre, kRevolutionAngleTolerance, tolerance))
+        return S_OK;
+    }
+    revolutions.push_back(revolution);
+  }
+  const double count = static_cast<double>(revolutions.size());
+  Arc mean;
+  double meanAngle = 0.0;
+  for (const GuideRevolution& revolution : revolutions)
+  {
+    for (int c = 0; c < 3; ++c)
+    {
+      mean.axis[c] += revolution.first.axis[c] / count;
+      mean.centre[c] += revolution.first.centre[c] / count;
+    }
+    meanAngle += revolution.angle / count;
+  }
+  mean.radius = radiusSum / count;
+  _RevolutionAxis = VyrMathVector(mean.axis[0], mean.axis[1], mean.axis[2]);
+  _RevolutionCentre = VyrMathPoint(mean.centre[0], mean.centre[1], mean.centre[2]);
+  _RevolutionAngle = meanAngle;
+  const double tolerance = kRevolutionRadiusRatio * mean.radius;
+  for (const GuideRevolution& revolution : revolutions)
+    if (!VyrQelMsbServices::SimilarRevolutionData(revolution.first.axis, revolution.first.centre, mean.axis,
+                                                  mean.centre, kRevolutionAngleTolerance, tolerance) ||
+        std::fabs(revolution.angle - meanAngle) > kRevolutionRadiusRatio * meanAngle)
+      return S_OK;
+  _Revolution = true;
+  return S_OK;
 }
 
 VyrQelMsbSideDomain* VyrQelMsbSweepVol::GetSourceSide() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
+  return _Analysis ? _Analysis->GetSideDomain(_Analysis->GetSourceIndex()) : nullptr;
 }
 
 VyrQelMsbSideDomain* VyrQelMsbSweepVol::GetTargetSide() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
+  return _Analysis ? _Analysis->GetSideDomain(_Analysis->GetTargetIndex()) : nullptr;
 }
 
 int VyrQelMsbSweepVol::GetSourceSideIndex() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return 0;
+  return _Analysis ? _Analysis->GetSourceIndex() : -1;
 }
 
 int VyrQelMsbSweepVol::GetTargetSideIndex() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return 0;
+  return _Analysis ? _Analysis->GetTargetIndex() : -1;
 }
 
 VyrQelListOfTopologicalObject* VyrQelMsbSweepVol::GetSourceSideFaces() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
+  return _Analysis ? _Analysis->GetSourceFaces() : nullptr;
 }
 
 VyrQelListOfTopologicalObject* VyrQelMsbSweepVol::GetTargetSideFaces() const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
+  return _Analysis ? _Analysis->GetTargetFaces() : nullptr;
+}
+
+bool VyrQelMsbSweepVol::IsSourceFace(const VyrQelTopDomain* face) const
+{
+  const VyrQelMsbSideDomain* side = GetSourceSide();
+  return side && face && side->IsIn(face);
+}
+
+bool VyrQelMsbSweepVol::IsTargetFace(const VyrQelTopDomain* face) const
+{
+  const VyrQelMsbSideDomain* side = GetTargetSide();
+  return side && face && side->IsIn(face);
+}
+
+bool VyrQelMsbSweepVol::IsSourceVertex(const VyrQelTopVertex* vertex) const
+{
+  VyrQelMsbSideDomain* side = GetSourceSide();
+  return side && vertex && side->HasVertex(vertex);
+}
+
+bool VyrQelMsbSweepVol::IsLateralDomain(VyrQelTopDomain* domain) const
+{
+  VyrQelMsbSideDomain* source = GetSourceSide();
+  VyrQelMsbSideDomain* target = GetTargetSide();
+  if (!domain || !source || !target || source->IsIn(domain) || target->IsIn(domain))
+    return false;
+  bool onSource = false;
+  bool onTarget = false;
+  for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
+  {
+    VyrQelTopEdge* edge = use->GetEdge();
+    onSource = onSource || (edge && source->IsInSide(edge));
+    onTarget = onTarget || (edge && target->IsInSide(edge));
+    if (onSource && onTarget)
+      return true;
+  }
+  return false;
+}
+
+VyrQelMsbMappedDomain* VyrQelMsbSweepVol::GetLateralDomainOfFace(const VyrQelTopDomain* face) const
+{
+  for (void* pointer : _LateralDomains)
+  {
+    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
+    if (domain && domain->ContainsFace(face))
+      return domain;
+  }
   return nullptr;
 }
 
-bool VyrQelMsbSweepVol::IsSourceFace(const VyrQelTopDomain*) const
+void VyrQelMsbSweepVol::GetLateralSideFaces(VyrQelListOfTopologicalObject& faces) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
+  for (void* pointer : _LateralDomains)
+    if (const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer))
+      faces.Append(domain->GetFaces());
 }
 
-bool VyrQelMsbSweepVol::IsTargetFace(const VyrQelTopDomain*) const
+void VyrQelMsbSweepVol::GetLateralSideEnts(VyrQelListOfTopologicalObject& entities) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
+  for (void* pointer : _LateralDomains)
+    if (const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer))
+    {
+      entities.Append(domain->GetFaces());
+      entities.Append(domain->GetCorners());
+    }
 }
 
-bool VyrQelMsbSweepVol::IsSourceVertex(const VyrQelTopVertex*) const
+void VyrQelMsbSweepVol::GetLateralCorners(const VyrQelTopDomain* face, VyrQelListOfTopologicalObject& corners,
+                                          unsigned char anyDomain) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
+  for (void* pointer : _LateralDomains)
+  {
+    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer);
+    if (!domain || !domain->ContainsFace(face))
+      continue;
+    const int faceCount = domain->GetFaces().Size();
+    if (faceCount == 1 || (anyDomain && faceCount > 1))
+    {
+      corners.Append(domain->GetCorners());
+      return;
+    }
+  }
 }
 
-bool VyrQelMsbSweepVol::IsLateralDomain(VyrQelTopDomain*) const
+bool VyrQelMsbSweepVol::GetLateralSideOfEdge(VyrQelTopDomain* face, VyrQelTopEdge* edge, int& side) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
+  side = 0;
+  VyrQelMsbSideDomain* end = IsSourceFace(face) ? GetSourceSide() : IsTargetFace(face) ? GetTargetSide() : nullptr;
+  if (!end || !edge || !end->IsEdgeOfSide(edge))
+    return false;
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  VyrQelMsbServices::GetEdgeUse(edge, _Region, first, second);
+  if (!first || !second)
+    return false;
+  VyrQelTopDomain* across = first->GetDomain() == face ? second->GetDomain() : first->GetDomain();
+  VyrQelMsbMappedDomain* lateral = across ? GetLateralDomainOfFace(across) : nullptr;
+  if (!lateral)
+    return false;
+  const int index = lateral->GetSideIndex(edge);
+  if (index < 0)
+    return false;
+  side = index;
+  return true;
 }
 
-VyrQelMsbMappedDomain* VyrQelMsbSweepVol::GetLateralDomainOfFace(const VyrQelTopDomain*) const
+HRESULT VyrQelMsbSweepVol::GetDependentSides(VyrQelArrayOfPtr& sides) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
+  VyrQelMsbSideDomain* source = GetSourceSide();
+  VyrQelMsbSideDomain* target = GetTargetSide();
+  if (!source || !target)
+    return S_OK;
+  const int count = _Analysis->GetNumberOfSides();
+  if (target->GetNumberOfLoops() < 3)
+  {
+    const bool ring = target->GetNumberOfLoops() == 2;
+    const bool takeLaterals = ring ? count == 4 && !source->IsMixedInterface() && !target->IsMixedInterface()
+                                   : count == 6;
+    if (takeLaterals)
+      for (int k = 0; k < count; ++k)
+      {
+        VyrQelMsbSideDomain* side = _Analysis->GetSideDomain(k);
+        if (side && side != source && side != target)
+          sides.Append(side);
+      }
+  }
+  if (source->IsMixedInterface())
+    return S_OK;
+  return sides.Append(target);
 }
 
-void VyrQelMsbSweepVol::GetLateralSideFaces(VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelMsbSweepVol::GetMinMaxThickness(double& minimum, double& maximum) const
 {
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::GetLateralSideEnts(VyrQelListOfTopologicalObject&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-void VyrQelMsbSweepVol::GetLateralCorners(const VyrQelTopDomain*, VyrQelListOfTopologicalObject&, unsigned char) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::GetLateralSideOfEdge(VyrQelTopDomain*, VyrQelTopEdge*, int&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-HRESULT VyrQelMsbSweepVol::GetDependentSides(VyrQelArrayOfPtr&) const
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::GetMinMaxThickness(double&, double&) const
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::BuildGuidesAndLaterals(VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::BuildLateralsFast()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::BuildLateralDomains(VyrQelArrayOfPtr&, VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&, VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::BuildLateralDomainsOfSide(VyrQelMsbSideDomain*, VyrQelMapPtrToPtr&, unsigned char)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::AddLateralDomainGroup(VyrQelTopWire*, VyrQelListOfTopologicalObject&, VyrQelMapPtrToPtr&, VyrQelHashPTab*, unsigned char)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::AddLateralSide(VyrQelMsbSideDomain*, VyrQelMapPtrToPtr&, VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SplitLateralGroup(VyrQelListOfTopologicalObject&, VyrQelTopWire*, VyrQelMapPtrToPtr&, VyrQelHashPTab*, unsigned char)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SplitLateralGroupByNeighbours(VyrQelListOfTopologicalObject&, VyrQelMapPtrToPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SplitLateralGroupPerFace(VyrQelListOfTopologicalObject&, VyrQelMapPtrToPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-VyrQelMsbMappedDomain* VyrQelMsbSweepVol::CreateLateralDomain(VyrQelListOfTopologicalObject&, VyrQelMapPtrToPtr&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
-}
-
-HRESULT VyrQelMsbSweepVol::AddLateralDomainFromFaces(VyrQelListOfTopologicalObject&, VyrQelMapPtrToPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::AddNeighbourLateralDomains(VyrQelMsbMappedDomain*, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::HasShortLateralSides(const VyrQelArrayOfPtr&) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-HRESULT VyrQelMsbSweepVol::MergeShortLateralSides(VyrQelArrayOfPtr&, VyrQelHashPTab*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::MergeShortLateralSide(VyrQelArrayOfPtr&, int)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::IsGuideSideRejected(const VyrQelTopWire*) const
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-HRESULT VyrQelMsbSweepVol::AddMatchedLateralDomain(VyrQelMsbMappedDomain*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::MergeLateralDomainsAtTVertices()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::GetLateralTVertices(VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::PairLateralDomainSides()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::ChainEdgesByWork(VyrQelTopEdge*, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::CollectChainVertices(const VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::CollectChainEdges(VyrQelTopVertex*, VyrQelListOfTopologicalObject&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-HRESULT VyrQelMsbSweepVol::MergeLateralDomainsAlongChain(const VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::MapFacesToLateralDomains(VyrQelMapPtrToPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::RecordSharedDomains(const VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::RecordSharedTargetDomains()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::RecordSharedLateralDomains()
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::FindGuidesOfLateralSide(VyrQelMsbSideDomain*, VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::CheckLateralSideEdges(VyrQelMsbSideDomain*)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-VyrQelTopWire* VyrQelMsbSweepVol::BuildGuideFromVertex(VyrQelTopVertex*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return nullptr;
-}
-
-HRESULT VyrQelMsbSweepVol::GetGuideOppositeVertices(const VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SimplifyGuides(VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&, VyrQelHashPTab*, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-HRESULT VyrQelMsbSweepVol::SimplifyGuidesAggressive(VyrQelMapPtrToPtr&, VyrQelArrayOfPtr&, VyrQelHashPTab*, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("meshability analysis: sweep technique");
-}
-
-bool VyrQelMsbSweepVol::CheckGuideAngles()
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVol::IsOnThinRingSide(const VyrQelTopWire*)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
-}
-
-bool VyrQelMsbSweepVol::IsManifoldAtVertex(VyrQelTopVertex*, VyrQelHashPTab&)
-{
-  VYR_NOT_YET("meshability analysis: sweep technique");
-  return false;
+  minimum = DBL_MAX;
+  maximum = -DBL_MAX;
+  if (!_Analysis)
+    return E_UNEXPECTED;
+  VyrQelMsbSideDomain* source = GetSourceSide();
+  VyrQelMsbSideDomain* target = GetTargetSide();
+  if (!source || !target || !source->GetDomains() || !target->GetDomains())
+    return VYR_FAIL("a sweep without end sides has no thickness");
+  VyrQelListOfTopologicalObject ends;
+  ends.Append(*source->GetDomains());
+  ends.Append(*target->GetDomains());
+  int faceCount = 0;
+  for (int k = 0; k < _Analysis->GetNumberOfSides(); ++k)
+    if (VyrQelMsbSideDomain* side = _Analysis->GetSideDomain(k))
+      faceCount += side->GetNumberOfFaces();
+  VyrQelHashPTab measured(faceCount);
+  bool any = false;
+  for (void* pointer : _LateralDomains)
+  {
+    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer);
+    VyrQelTopDomain* face = domain ? domain->GetFirstFace() : nullptr;
+    if (!face || measured.Locate(face))
+      continue;
+    VyrQelMsbSideDomain band(0.0, kFullTurn, _Region);
+    if (FAILED(band.Init(face, &ends, _Analysis->GetAngleCache())) || band.GetNumberOfLoops() != 2)
+      continue;
+    if (FAILED(band.Build1DSidesTwoLoops()) || !band.Get1DSide(0) || !band.Get1DSide(1))
+      continue;
+    double low = 0.0;
+    double high = 0.0;
+    if (FAILED(VyrQelTopologyServices::GetDistance(band.Get1DSide(0), band.Get1DSide(1), -1.0, DBL_MAX, low, high)))
+      continue;
+    any = true;
+    minimum = std::min(minimum, low);
+    maximum = std::max(maximum, high);
+    if (const VyrQelListOfTopologicalObject* faces = band.GetDomains())
+      for (VyrQelTopologicalObject* member : *faces)
+        measured.Insert(member);
+  }
+  if (any && minimum < DBL_MAX && maximum > 0.0)
+    return S_OK;
+  return VYR_FAIL("no ring of laterals gives a thickness");
 }

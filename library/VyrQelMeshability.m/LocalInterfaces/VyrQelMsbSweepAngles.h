@@ -1,0 +1,71 @@
+// Angles and small side tests that the sweep analysis and the sweep technique share.
+#pragma once
+
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+
+#include <cfloat>
+#include <numbers>
+
+namespace VyrQelMsbSweep {
+
+constexpr double Degrees(double degrees)
+{
+  return degrees * std::numbers::pi / 180.0;
+}
+
+// A side one of whose domains has more than one loop: a hole through the side.
+inline bool SideHasHole(const VyrQelMsbSideDomain* side)
+{
+  const VyrQelListOfTopologicalObject* domains = side ? side->GetDomains() : nullptr;
+  if (!domains)
+    return false;
+  for (VyrQelTopologicalObject* object : *domains)
+    if (object && static_cast<const VyrQelTopDomain*>(object)->GetNumberOfActiveContour() > 1)
+      return true;
+  return false;
+}
+
+// A side that is a single domain, without inner edges and without hole: what the stricter end
+// conditions of respect-topology ask of a source or target.
+inline bool IsPlainEnd(VyrQelMsbSideDomain* side)
+{
+  return side && side->GetNumberOfDomains() == 1 && !side->HasInternalEdges() && !SideHasHole(side);
+}
+
+// One arc of a revolution: its axis, centre, radius and the length along it.
+struct Arc
+{
+  double axis[3] = {0.0, 0.0, 0.0};
+  double centre[3] = {0.0, 0.0, 0.0};
+  double radius = 0.0;
+  double length = 0.0;
+};
+
+constexpr double kRevolutionAngleTolerance = 0.03;
+constexpr double kRevolutionRadiusRatio = 0.02;  // of the radius: the tolerance on radii and centres
+
+// The edge's tessellated curve as an arc; false when it is none or its radius is zero, which gives
+// no swept angle and no tolerance.
+inline bool ReadArc(VyrQelTopEdge* edge, Arc& arc)
+{
+  VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+  double angle = 0.0;
+  if (!curve || !curve->IsApproxCircularArc(arc.centre, arc.axis, arc.radius, angle))
+    return false;
+  arc.length = edge->GetLength(1);
+  return arc.radius > 1e-12;
+}
+
+// Turns the arc's axis to agree in sign with the reference axis.
+inline void AlignAxis(Arc& arc, const double reference[3])
+{
+  if (arc.axis[0] * reference[0] + arc.axis[1] * reference[1] + arc.axis[2] * reference[2] < 0.0)
+    for (double& component : arc.axis)
+      component = -component;
+}
+
+}  // namespace VyrQelMsbSweep

@@ -1,0 +1,1019 @@
+// The guide tracing that the sweep and structured techniques share: one guide traced from a source
+// vertex across the lateral surface to the target, its comparison with the guides it touches, and the
+// measures by which the callers judge and filter guides.
+#include "VyrQelMsbMeshableVol.h"
+
+#include "VyrFace.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrSwitch.h"
+#include "VyrTyped.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kStartCosineBound = 2.1;         // above any sum of two cosines: no start edge yet
+constexpr double kTangentStart = 0.9848077;       // cos 10 degrees: a start edge this close to a source edge
+constexpr double kFirstTurn = 0.7071068;          // cos 45 degrees: the continuation of a guide
+constexpr double kFirstTurnOnLoop = 0.25;         // a guide that runs along the side's boundary may bend more
+constexpr double kTieLow = 0.9;                   // turn measures within 10 percent are tied
+constexpr double kTieHigh = 1.1;
+constexpr double kFlatHigh = 1.166667;            // of pi: the guide stays near flat material
+constexpr double kFlatLow = 0.833333;
+constexpr double kShortGuideLimit = 0.5;          // end cosine limit of a guide of fewer than four edges
+constexpr double kLongGuideLimit = 0.7071067;
+constexpr int kShortGuideEdges = 4;
+constexpr double kSquareEnd = 0.087155;           // cos 85 degrees: a square end
+constexpr double kNearSquareEnd = 0.71933;        // cos about 44 degrees
+constexpr double kStraightRatio = 0.95;           // of the guide's length: the ends are not folded back
+constexpr int kWireCapacity = 10;
+constexpr double kJointLengthHigh = 1.1;          // a new guide may not be much longer than those it replaces
+constexpr double kJointLengthLow = 0.9;
+constexpr double kNoMeasure = 2.0;                // above any turn measure
+constexpr double kSmoothBand = kPi / 36.0;        // 5 degrees around flat
+constexpr double kCurvatureFloor = 1e-12;         // |k| below this: a flat surface
+constexpr double kFlatRadius = 1e12;
+constexpr double kSmoothRadiusSizes = 4.0;        // radii above this many mesh sizes are not compared
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kAggressiveSmallRadius = 1e-6;
+constexpr double kNearEndFraction = 0.1;          // of the edge length: the vertex is the edge's first end
+constexpr double kDegenerate = 1e-12;
+constexpr double kStraightRadius = 1e6;           // the radius answered for a straight edge
+constexpr double kBreakRadius = 1000.0;
+constexpr double kBreakOtherRadius = 670.0;
+constexpr double kOppositeTangents = -0.996;
+constexpr double kRadiusDifference = 0.1;
+
+bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
+{
+  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
+}
+
+std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  if (!vertex)
+    return edges;
+  VyrQelListOfTopologicalObject list;
+  if (FAILED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
+    return edges;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
+    if (edge)
+      edges.push_back(edge);
+  return edges;
+}
+
+// The first two edges at the vertex with the mark; the second is the first when only one exists.
+int FirstTwoMarked(VyrQelTopVertex* vertex, VyrQelMsbWorkMark mark, VyrQelTopEdge*& first, VyrQelTopEdge*& second)
+{
+  first = second = nullptr;
+  int count = 0;
+  for (VyrQelTopEdge* edge : EdgesAt(vertex))
+    if (HasWork(edge, mark))
+    {
+      if (!first)
+        first = edge;
+      else if (!second)
+        second = edge;
+      ++count;
+    }
+  return count;
+}
+
+int CountMarked(VyrQelTopVertex* vertex, VyrQelMsbWorkMark mark)
+{
+  int count = 0;
+  for (VyrQelTopEdge* edge : EdgesAt(vertex))
+    if (HasWork(edge, mark))
+      ++count;
+  return count;
+}
+
+VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  if (!start || !end)
+    return nullptr;
+  return start == vertex ? end : start;
+}
+
+bool EndsAt(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  if (!edge || !vertex)
+    return false;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  return start == vertex || end == vertex;
+}
+
+bool InTable(const VyrQelHashPTab* table, const void* object)
+{
+  return table && table->IsIn(object);
+}
+
+VyrQelTopEdge* LastEdge(const VyrQelTopWire* wire)
+{
+  const int count = wire ? wire->GetNbEdge() : 0;
+  return count > 0 ? wire->GetEdge(count - 1, nullptr) : nullptr;
+}
+
+void ForgetGuide(VyrQelTopWire* guide, VyrQelMapPtrToPtr& vertexMap)
+{
+  VyrQelListOfTopologicalObject vertices;
+  guide->GetAllVertices(vertices, 0);
+  for (VyrQelTopologicalObject* vertex : vertices)
+    vertexMap.Remove(vertex);
+}
+
+bool BelongsToOneGuide(const VyrQelArrayOfPtr& guides, const VyrQelTopEdge* first, const VyrQelTopEdge* second)
+{
+  for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(guides))
+    if (guide && guide->IsIn(first) && guide->IsIn(second))
+      return true;
+  return false;
+}
+
+// The largest absolute cosine of the edge at the vertex against the two target edges there.
+bool LargestTargetCosine(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, double& cosine)
+{
+  VyrQelTopEdge* t1 = nullptr;
+  VyrQelTopEdge* t2 = nullptr;
+  if (FirstTwoMarked(vertex, VyrQelMsbWorkMark::Target, t1, t2) < 2)
+    return false;
+  double c1 = 0.0;
+  double c2 = 0.0;
+  if (FAILED(VyrQelMsbServices::ComputeCosAngles(vertex, edge, t1, t2, c1, c2)))
+    return false;
+  cosine = std::max(std::fabs(c1), std::fabs(c2));
+  return true;
+}
+
+// The steps of VyrQelMsbMeshableVol::TraceGuide over the state they share.
+class GuideTrace
+{
+public:
+  GuideTrace(VyrQelMsbMeshableVol& technique, VyrQelMsbVolAnalysis* analysis, VyrQelMsbSideDomain* lateral,
+             VyrQelArrayOfPtr& guides, VyrQelHashPTab* edgeTable, VyrQelTopVertex* start, bool exclude,
+             VyrQelMapPtrToPtr& vertexMap, bool respect, bool user, unsigned char& meshable)
+    : _Technique(technique), _Analysis(analysis), _Lateral(lateral), _Guides(guides), _EdgeTable(edgeTable),
+      _Start(start), _Exclude(exclude), _VertexMap(vertexMap), _Respect(respect), _User(user), _Meshable(meshable)
+  {
+  }
+  GuideTrace(const GuideTrace&) = delete;
+  GuideTrace& operator=(const GuideTrace&) = delete;
+  ~GuideTrace() { delete _Wire; }
+
+  HRESULT Trace()
+  {
+    bool found = false;
+    VYR_TRY(FindSourceEdges(found));
+    if (!found)
+      return S_OK;
+    VYR_TRY(ChooseStart(found));
+    if (!found)
+      return S_OK;
+    VYR_TRY(StartWire());
+    VYR_TRY(Walk(found));
+    if (!found)
+      return S_OK;
+    VYR_TRY(CheckEnd());
+    return Accept();
+  }
+
+private:
+  // The guide is refused: the wire goes, and a technique that respects the topology is not meshable.
+  HRESULT Failing(const char* reason)
+  {
+    delete _Wire;
+    _Wire = nullptr;
+    if (_Respect)
+      _Meshable = 0;
+    return VYR_FAIL(reason);
+  }
+
+  HRESULT FindSourceEdges(bool& found)
+  {
+    const int count = FirstTwoMarked(_Start, VyrQelMsbWorkMark::Source, _Source1, _Source2);
+    found = _Lateral->GetNumberOfLoops() == 1 ? count >= 2 : count >= 1;
+    if (found && !_Source2)
+      _Source2 = _Source1;
+    return S_OK;
+  }
+
+  HRESULT ChooseStart(bool& found)
+  {
+    found = false;
+    if (_Respect && CountMarked(_Start, VyrQelMsbWorkMark::LateralBoundary) > 1)
+    {
+      _Meshable = 0;
+      return VYR_FAIL("a guide start vertex has more than one lateral edge");
+    }
+    std::vector<VyrQelTopEdge*> eligible;
+    for (VyrQelTopEdge* edge : EdgesAt(_Start))
+    {
+      if (!HasWork(edge, VyrQelMsbWorkMark::LateralBoundary))
+        continue;
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (HasWork(a, VyrQelMsbWorkMark::Source) && HasWork(b, VyrQelMsbWorkMark::Source))
+        continue;
+      eligible.push_back(edge);
+    }
+    for (VyrQelTopEdge* edge : eligible)
+    {
+      const bool inTable = InTable(_EdgeTable, edge);
+      if (_Exclude)
+      {
+        if (inTable)
+          return S_OK;
+        continue;
+      }
+      if (inTable || edge->GetNumberOfEdgeUse() >= 3)
+      {
+        if (_StartEdge)
+        {
+          _Meshable = 0;
+          return VYR_FAIL("two forced start edges at one guide start vertex");
+        }
+        _StartEdge = edge;
+      }
+    }
+    if (!_StartEdge)
+    {
+      double best = kStartCosineBound;
+      for (VyrQelTopEdge* edge : eligible)
+      {
+        double c1 = 0.0;
+        double c2 = 0.0;
+        if (FAILED(VyrQelMsbServices::ComputeCosAngles(_Start, edge, _Source1, _Source2, c1, c2)))
+          continue;
+        if (c1 + c2 < best)
+        {
+          best = c1 + c2;
+          _StartEdge = edge;
+          _SourceCos[0] = c1;
+          _SourceCos[1] = c2;
+        }
+      }
+      if (!_StartEdge)
+        return S_OK;
+    }
+    if (_SourceCos[0] > kTangentStart || _SourceCos[1] > kTangentStart)
+    {
+      if (_Respect && !_User)
+      {
+        _Meshable = 0;
+        return VYR_FAIL("the guide would start tangent to the source");
+      }
+      return S_OK;
+    }
+    found = true;
+    return S_OK;
+  }
+
+  HRESULT StartWire()
+  {
+    _OnLoop = _Lateral->IsInSide(_StartEdge);
+    _Wire = new VyrQelTopWire(_StartEdge, kWireCapacity, 0);
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    _StartEdge->GetVertices(a, b);
+    if (!a || !b)
+    {
+      delete _Wire;
+      _Wire = nullptr;
+      return VYR_FAIL("the start edge of a guide lacks a vertex");
+    }
+    _Current = a == _Start ? b : a;
+    _CurrentEdge = _StartEdge;
+    const HRESULT angle = _Analysis->GetMaterialAngle(_StartEdge, _MaxAngle);
+    if (FAILED(angle))
+    {
+      delete _Wire;
+      _Wire = nullptr;
+      return angle;
+    }
+    return S_OK;
+  }
+
+  HRESULT Walk(bool& found)
+  {
+    found = false;
+    while (_Current)
+    {
+      void* touched = nullptr;
+      if (_VertexMap.Lookup(_Current, touched) >= 0 && touched)
+      {
+        if (_Respect)
+          return Failing("a guide meets another guide in a technique that respects the topology");
+        if (!_Touched.Contains(touched))
+          _Touched.Append(touched);
+        if (HasWork(_Current, VyrQelMsbWorkMark::Target))
+        {
+          _EndedOnGuide = true;
+          break;
+        }
+      }
+      if (HasWork(_Current, VyrQelMsbWorkMark::NoGuide))
+        return Failing("a guide reaches a vertex that no guide may use");
+      if (HasWork(_Current, VyrQelMsbWorkMark::Target))
+        break;
+
+      VyrQelTopEdge* next = nullptr;
+      const HRESULT chosen = ChooseContinuation(next);
+      if (FAILED(chosen))
+        return Failing("the continuation of a guide cannot be measured");
+      if (!next || _Wire->IsIn(next))
+      {
+        delete _Wire;
+        _Wire = nullptr;
+        return S_OK;
+      }
+      double angle = 0.0;
+      _LastAngleFound = SUCCEEDED(_Analysis->GetMaterialAngle(next, angle));
+      if (_LastAngleFound)
+        _MaxAngle = std::max(_MaxAngle, angle);
+      _Wire->AddEdge(next, 0);
+      _Current = OtherEnd(next, _Current);
+      _CurrentEdge = next;
+    }
+    if (!_Current)
+      return Failing("a guide ends without a vertex");
+    found = true;
+    return S_OK;
+  }
+
+  HRESULT ChooseContinuation(VyrQelTopEdge*& next)
+  {
+    next = nullptr;
+    VyrQelTopEdge* best = nullptr;
+    double bestMeasure = 0.0;
+    double bestAngle = 0.0;
+    bool bestAngleFound = false;
+    VyrQelTopEdge* fromTable = nullptr;
+    for (VyrQelTopEdge* edge : EdgesAt(_Current))
+    {
+      if (edge == _CurrentEdge || HasWork(edge, VyrQelMsbWorkMark::NoGuide))
+        continue;
+      if (_Lateral->IsInSide(edge) != _OnLoop)
+        continue;
+      const bool inTable = InTable(_EdgeTable, edge);
+      if (_Exclude && inTable)
+        continue;
+      if (!_Exclude && inTable)
+        fromTable = edge;
+      double measure = 0.0;
+      VYR_TRY(_Technique.GetJointMeasure(_Analysis, _CurrentEdge, edge, measure));
+      double angle = 0.0;
+      const bool angleFound = SUCCEEDED(_Analysis->GetMaterialAngle(edge, angle));
+      if (!best)
+      {
+        const double bound = _OnLoop ? kFirstTurnOnLoop : kFirstTurn;
+        if (measure > 0.0 && measure > bound)
+        {
+          best = edge;
+          bestMeasure = measure;
+          bestAngle = angle;
+          bestAngleFound = angleFound;
+        }
+        continue;
+      }
+      if (measure <= kFirstTurn)
+        continue;
+      bool replace = measure > bestMeasure;
+      if (measure > kTieLow * bestMeasure && measure < kTieHigh * bestMeasure)
+        replace = angleFound && bestAngleFound &&
+                  std::fabs(angle - kPi / 2.0) < std::fabs(bestAngle - kPi / 2.0);
+      if (replace)
+      {
+        best = edge;
+        bestMeasure = measure;
+        bestAngle = angle;
+        bestAngleFound = angleFound;
+      }
+    }
+    next = fromTable && fromTable != best ? fromTable : best;
+    return S_OK;
+  }
+
+  HRESULT CheckEnd()
+  {
+    VyrQelTopEdge* t1 = nullptr;
+    VyrQelTopEdge* t2 = nullptr;
+    if (FirstTwoMarked(_Current, VyrQelMsbWorkMark::Target, t1, t2) == 0)
+      return Failing("a guide ends at a vertex without target edges");
+    if (!t2)
+      t2 = t1;
+    if (_Respect && CountMarked(_Current, VyrQelMsbWorkMark::LateralBoundary) > 1)
+      return Failing("a guide ends at a vertex of several lateral edges");
+    if (_User)
+      return S_OK;
+
+    double limit = kLongGuideLimit;
+    if (_Respect || _MaxAngle > kFlatHigh * kPi || _MaxAngle < kFlatLow * kPi)
+      limit = kTangentStart;
+    else if (_Wire->GetNbEdge() < kShortGuideEdges)
+      limit = kShortGuideLimit;
+
+    VyrQelTopEdge* last = LastEdge(_Wire);
+    double target[2] = {0.0, 0.0};
+    if (FAILED(VyrQelMsbServices::ComputeCosAngles(_Current, last, t1, t2, target[0], target[1])))
+      return Failing("the end angles of a guide cannot be measured");
+    const double* source = _SourceCos;
+    const bool over = source[0] > limit || source[1] > limit || target[0] > limit || target[1] > limit;
+    if (!over)
+      return S_OK;
+
+    const auto below = [](const double* c, double bound) { return c[0] < bound && c[1] < bound; };
+    const bool squareAndNear = (below(target, kSquareEnd) && below(source, kNearSquareEnd)) ||
+                               (below(source, kSquareEnd) && below(target, kNearSquareEnd));
+    if (squareAndNear)
+    {
+      double a[3];
+      double b[3];
+      _Start->GetCoor(a);
+      _Current->GetCoor(b);
+      const double chord = VyrMathPoint(a).DistanceTo(VyrMathPoint(b));
+      if (chord < kStraightRatio * (_Wire->GetLength() + last->GetLength(0)))
+        return S_OK;
+    }
+    if (last->GetNumberOfEdgeUse() < 3 && !InTable(_EdgeTable, last))
+      return Failing("a guide meets its ends at a slant");
+    const bool someSource = source[0] <= kNearSquareEnd || source[1] <= kNearSquareEnd;
+    const bool someTarget = target[0] <= kNearSquareEnd || target[1] <= kNearSquareEnd;
+    if (someSource && someTarget && _LastAngleFound)
+      return S_OK;
+    return Failing("a guide meets its ends at a slant");
+  }
+
+  HRESULT Accept()
+  {
+    if (!_Touched.IsEmpty())
+    {
+      const bool passed = _EndedOnGuide
+                            ? _Technique.CheckGuideEndAngles(_Analysis, _Lateral, _Wire, _Touched, _Current)
+                            : _Technique.CheckGuideJoints(_Analysis, _Lateral, _Wire, _Touched);
+      if (!passed)
+        return Failing("a guide may not replace the guides it touches");
+      for (VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(_Touched))
+      {
+        _Guides.RemoveValue(guide);
+        ForgetGuide(guide, _VertexMap);
+        delete guide;
+      }
+      _Touched.RemoveAll();
+    }
+    VyrQelListOfTopologicalObject vertices;
+    _Wire->GetAllVertices(vertices, 0);
+    for (VyrQelTopologicalObject* vertex : vertices)
+      _VertexMap.Add(vertex, _Wire);
+    _Guides.Append(_Wire);
+    _Wire = nullptr;
+    return S_OK;
+  }
+
+  VyrQelMsbMeshableVol& _Technique;
+  VyrQelMsbVolAnalysis* _Analysis;
+  VyrQelMsbSideDomain* _Lateral;
+  VyrQelArrayOfPtr& _Guides;
+  VyrQelHashPTab* _EdgeTable;
+  VyrQelTopVertex* _Start;
+  bool _Exclude;
+  VyrQelMapPtrToPtr& _VertexMap;
+  bool _Respect;
+  bool _User;
+  unsigned char& _Meshable;
+
+  VyrQelTopEdge* _Source1 = nullptr;
+  VyrQelTopEdge* _Source2 = nullptr;
+  VyrQelTopEdge* _StartEdge = nullptr;
+  double _SourceCos[2] = {0.0, 0.0};  // a forced start counts as square to the source
+  bool _OnLoop = false;
+  VyrQelTopWire* _Wire = nullptr;  // owned until accepted
+  VyrQelTopVertex* _Current = nullptr;
+  VyrQelTopEdge* _CurrentEdge = nullptr;
+  double _MaxAngle = 0.0;
+  bool _LastAngleFound = true;
+  bool _EndedOnGuide = false;
+  VyrQelArrayOfPtr _Touched{0, 1};
+};
+
+double WireLength(const VyrQelTopWire* wire)
+{
+  return wire ? wire->GetLength() : 0.0;
+}
+
+// The turn measures of the consecutive edge pairs of the wire, skipping the pairs that lie in one of
+// the skipped wires; kNoMeasure when none is measured.
+double SmallestJointMeasure(VyrQelMsbMeshableVol& technique, VyrQelMsbVolAnalysis* analysis,
+                            const VyrQelTopWire* wire, const VyrQelArrayOfPtr& skipped)
+{
+  double smallest = kNoMeasure;
+  for (int i = 1; i < wire->GetNbEdge(); ++i)
+  {
+    VyrQelTopEdge* first = wire->GetEdge(i - 1, nullptr);
+    VyrQelTopEdge* second = wire->GetEdge(i, nullptr);
+    if (BelongsToOneGuide(skipped, first, second))
+      continue;
+    double measure = 0.0;
+    if (SUCCEEDED(technique.GetJointMeasure(analysis, first, second, measure)))
+      smallest = std::min(smallest, measure);
+  }
+  return smallest;
+}
+
+double Deviation(double low, double high, double sign)
+{
+  if (high - low < kEpsilon)
+    return sign * kEpsilon;
+  return sign * (high - low) / high;
+}
+
+}  // namespace
+
+HRESULT VyrQelMsbMeshableVol::TraceGuide(VyrQelMsbVolAnalysis* analysis, VyrQelMsbSideDomain* lateral,
+                                         VyrQelArrayOfPtr& guides, VyrQelHashPTab* edgeTable, VyrQelTopVertex* start,
+                                         unsigned char exclude, VyrQelMapPtrToPtr& vertexMap)
+{
+  if (!start || !lateral || !analysis)
+    return E_INVALIDARG;
+  GuideTrace trace(*this, analysis, lateral, guides, edgeTable, start, exclude != 0, vertexMap,
+                   _RespectTopology != 0, _UserRequest != 0, _Meshable);
+  return trace.Trace();
+}
+
+bool VyrQelMsbMeshableVol::CheckGuideJoints(VyrQelMsbVolAnalysis* analysis, VyrQelMsbSideDomain* lateral,
+                                            const VyrQelTopWire* wire, VyrQelArrayOfPtr& touchedGuides)
+{
+  if (!lateral || !wire)
+    return false;
+  if (touchedGuides.IsEmpty() || lateral->HasWireEdges(wire))
+    return true;
+  const auto guides = VyrTyped<VyrQelTopWire>(touchedGuides);
+  for (const VyrQelTopWire* guide : guides)
+    if (guide && lateral->HasWireEdges(guide))
+      return false;
+
+  const double length = WireLength(wire);
+  bool muchShorter = false;
+  bool longerThanOne = false;
+  for (const VyrQelTopWire* guide : guides)
+  {
+    const double other = WireLength(guide);
+    if (length > kJointLengthHigh * other)
+      return false;
+    muchShorter = muchShorter || length < kJointLengthLow * other;
+    longerThanOne = longerThanOne || length > other;
+  }
+  if (muchShorter && longerThanOne)
+    return false;
+  if (wire->GetNbEdge() < 2)
+    return false;
+
+  const double wireMin = SmallestJointMeasure(*this, analysis, wire, touchedGuides);
+  if (wireMin > 1.0)
+    return false;
+  VyrQelArrayOfPtr self;
+  self.Append(const_cast<VyrQelTopWire*>(wire));
+  double guideMin = kNoMeasure;
+  for (const VyrQelTopWire* guide : guides)
+    if (guide && guide->GetNbEdge() >= 2)
+      guideMin = std::min(guideMin, SmallestJointMeasure(*this, analysis, guide, self));
+  return guideMin <= wireMin;
+}
+
+bool VyrQelMsbMeshableVol::CheckGuideEndAngles(VyrQelMsbVolAnalysis* analysis, VyrQelMsbSideDomain* lateral,
+                                               const VyrQelTopWire* wire, VyrQelArrayOfPtr& touchedGuides,
+                                               VyrQelTopVertex* end)
+{
+  if (!wire || !lateral || !end)
+    return false;
+  const auto guides = VyrTyped<VyrQelTopWire>(touchedGuides);
+  for (const VyrQelTopWire* guide : guides)
+    if (guide && lateral->HasWireEdges(guide))
+      return false;
+  bool compareEnds = CountMarked(end, VyrQelMsbWorkMark::Target) >= 2 && EndsAt(LastEdge(wire), end);
+  for (const VyrQelTopWire* guide : guides)
+    compareEnds = compareEnds && guide && EndsAt(LastEdge(guide), end);
+  if (!compareEnds)
+    return CheckGuideJoints(analysis, lateral, wire, touchedGuides);
+
+  double cosine = 0.0;
+  if (!LargestTargetCosine(end, LastEdge(wire), cosine))
+    return false;
+  for (const VyrQelTopWire* guide : guides)
+  {
+    double other = 0.0;
+    if (LargestTargetCosine(end, LastEdge(guide), other) && other < cosine)
+      return false;
+  }
+  return true;
+}
+
+HRESULT VyrQelMsbMeshableVol::GetJointMeasure(VyrQelMsbVolAnalysis* analysis, VyrQelTopEdge* first,
+                                              VyrQelTopEdge* second, double& measure)
+{
+  measure = 0.0;
+  if (!first || !second)
+    return E_INVALIDARG;
+  VyrQelTopVertex* a1 = nullptr;
+  VyrQelTopVertex* b1 = nullptr;
+  VyrQelTopVertex* a2 = nullptr;
+  VyrQelTopVertex* b2 = nullptr;
+  first->GetVertices(a1, b1);
+  second->GetVertices(a2, b2);
+  if (!a1 || !b1 || !a2 || !b2 || !analysis)
+    return E_UNEXPECTED;
+  VyrQelTopVertex* shared = nullptr;
+  if (a1 == a2 || a1 == b2)
+    shared = a1;
+  else if (b1 == a2 || b1 == b2)
+    shared = b1;
+  else
+    return VYR_FAIL("the two edges of a joint share no vertex");
+
+  double normal[3];
+  VYR_TRY(VyrQelMsbServices::GetAverageDomainNormal(shared, analysis->GetRegion(), normal));
+  double t1[3];
+  double t2[3];
+  VYR_TRY(first->GetTangent(shared, t1, 1));
+  VYR_TRY(second->GetTangent(shared, t2, 1));
+  VyrMathVector u2(t2);
+  if (a1 == a2 || b1 == b2)
+    u2 = -u2;
+  const VyrMathVector n(normal);
+  measure = (VyrMathVector(t1) ^ n) * (u2 ^ n);
+  return S_OK;
+}
+
+bool VyrQelMsbMeshableVol::IsManifoldGuide(const VyrQelTopWire* wire) const
+{
+  if (!wire)
+    return true;
+  for (const VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+    if (edge && edge->GetNumberOfEdgeUse() != 2)
+      return false;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  wire->GetVertices(start, end);
+  return HasConsistentRegionsAt(start) && HasConsistentRegionsAt(end);
+}
+
+bool VyrQelMsbMeshableVol::HasConsistentRegionsAt(VyrQelTopVertex* vertex) const
+{
+  if (!vertex)
+    return true;
+  bool haveReference = false;
+  VyrQelListOfTopologicalObject reference;
+  for (VyrQelTopEdge* edge : EdgesAt(vertex))
+  {
+    if ((edge->GetStatus() & 0x3) != 0x3 || edge->GetNumberOfEdgeUse() == 2)
+      continue;
+    VyrQelListOfTopologicalObject regions;
+    VyrQelMsbServices::GetRegions(edge, regions);
+    if (!haveReference)
+    {
+      reference = regions;
+      haveReference = true;
+      continue;
+    }
+    if (regions.Size() < 2)
+      continue;
+    if (regions.Size() != reference.Size())
+      return false;
+    for (VyrQelTopologicalObject* region : regions)
+      if (!reference.Contains(region))
+        return false;
+  }
+  return true;
+}
+
+HRESULT VyrQelMsbMeshableVol::FitEdgeCircleAtVertex(VyrQelTopEdge* edge, VyrQelTopVertex* vertex,
+                                                    VyrMathPoint& centre, double& radius,
+                                                    VyrMathVector& tangent) const
+{
+  if (!edge || !vertex)
+    return E_INVALIDARG;
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  const VyrMathPoint p(xyz);
+  const auto pointAt = [edge](double ratio, VyrMathPoint& point) -> HRESULT {
+    double c[3];
+    VYR_TRY(edge->LocatePointUseGeometry(ratio, c));
+    point = VyrMathPoint(c);
+    return S_OK;
+  };
+  VyrMathPoint p0;
+  VYR_TRY(pointAt(0.0, p0));
+  const double length = edge->GetLength(0);
+  const bool nearEnd = length * kNearEndFraction > p0.DistanceTo(p);
+  VyrMathPoint first;
+  VyrMathPoint second;
+  VYR_TRY(pointAt(nearEnd ? 0.1 : 0.9, first));
+  VYR_TRY(pointAt(nearEnd ? 0.2 : 0.8, second));
+
+  double t[3];
+  VYR_TRY(edge->GetTangent(vertex, t, 0));
+  tangent = VyrMathVector(t);
+  const VyrMathVector towardFirst = first - p;
+  if (towardFirst.Norm() < kDegenerate)
+    return VYR_FAIL("the edge's first sample point lies on the vertex");
+  if (tangent * towardFirst < 0.0)
+    tangent = -tangent;
+
+  if (SUCCEEDED(GetCircleThroughPoints(p, first, second, centre, radius)))
+    return S_OK;
+  const bool farFromStart = kNearEndFraction * first.DistanceTo(p) > p0.DistanceTo(p);
+  VYR_TRY(pointAt(farFromStart ? 0.3 : 0.7, first));
+  VYR_TRY(pointAt(farFromStart ? 0.6 : 0.4, second));
+  if (SUCCEEDED(GetCircleThroughPoints(p, first, second, centre, radius)))
+    return S_OK;
+  radius = kStraightRadius;
+  centre = VyrMathPoint(kStraightRadius, kStraightRadius, kStraightRadius);
+  return S_OK;
+}
+
+HRESULT VyrQelMsbMeshableVol::GetCircleThroughPoints(const VyrMathPoint& first, const VyrMathPoint& second,
+                                                     const VyrMathPoint& third, VyrMathPoint& centre,
+                                                     double& radius) const
+{
+  // In the plane of the points: centre = p1 + s a + t b with a = p2 - p1, b = p3 - p1, from the two
+  // bisector conditions (c - p1).a = |a|^2 / 2 and (c - p1).b = |b|^2 / 2.
+  const VyrMathVector a = second - first;
+  const VyrMathVector b = third - first;
+  const double aa = a * a;
+  const double bb = b * b;
+  const double ab = a * b;
+  const double determinant = aa * bb - ab * ab;
+  if (std::fabs(determinant) < kDegenerate)
+    return VYR_FAIL("the three points of the circle are aligned");
+  const double sNumerator = 0.5 * bb * (aa - ab);
+  const double tNumerator = 0.5 * aa * (bb - ab);
+  if (std::fabs(sNumerator) < kDegenerate && std::fabs(tNumerator) < kDegenerate)
+    return VYR_FAIL("the circle through the points is degenerate");
+  centre = first + a * (sNumerator / determinant) + b * (tNumerator / determinant);
+  radius = centre.DistanceTo(second);
+  return S_OK;
+}
+
+bool VyrQelMsbMeshableVol::IsGuideBreakVertex(VyrQelTopVertex* vertex,
+                                              const VyrQelListOfTopologicalObject& edges) const
+{
+  VyrQelTopEdge* e1 = nullptr;
+  VyrQelTopEdge* e2 = nullptr;
+  for (VyrQelTopEdge* edge : EdgesAt(vertex))
+  {
+    if (!edges.Contains(edge))
+      continue;
+    if (!e1)
+      e1 = edge;
+    else
+    {
+      e2 = edge;
+      break;
+    }
+  }
+  if (!e2)
+    return false;
+  VyrMathPoint c1;
+  VyrMathPoint c2;
+  double r1 = 0.0;
+  double r2 = 0.0;
+  VyrMathVector t1;
+  VyrMathVector t2;
+  if (FAILED(FitEdgeCircleAtVertex(e1, vertex, c1, r1, t1)) || FAILED(FitEdgeCircleAtVertex(e2, vertex, c2, r2, t2)))
+    return false;
+  // Both tangents point into their edges: a straight continuation has them opposite.
+  if (r1 > kBreakRadius)
+    return !(r2 > kBreakOtherRadius && t1 * t2 < kOppositeTangents);
+  if (r2 > kBreakRadius)
+    return !(r1 > kBreakOtherRadius && t1 * t2 < kOppositeTangents);
+  if (std::fabs(r1 - r2) > kRadiusDifference * std::max(r1, r2))
+    return true;
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  const VyrMathPoint v(xyz);
+  const VyrMathVector d1 = c1 - v;
+  const VyrMathVector d2 = c2 - v;
+  if (d1.Norm() < kDegenerate || d2.Norm() < kDegenerate)
+    return true;
+  return d1.Normalized() * d2.Normalized() < 0.0;
+}
+
+void VyrQelMsbMeshableVol::GetWireMaxMaterialAngle(VyrQelMsbVolAnalysis* analysis, const VyrQelTopWire* wire,
+                                                   double& angle, unsigned char& marked)
+{
+  angle = 0.0;
+  marked = 0;
+  if (!analysis || !wire)
+    return;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+  {
+    if (!edge)
+      continue;
+    double value = 0.0;
+    if (SUCCEEDED(analysis->GetMaterialAngle(edge, value)))
+      angle = std::max(angle, value);
+    if (HasWork(edge, VyrQelMsbWorkMark::GuideSearch))
+      marked = 1;
+  }
+}
+
+void VyrQelMsbMeshableVol::GetGuideRadiusDeviation(const VyrQelTopWire* wire, VyrQelMapPtrToDouble& cache,
+                                                   double& value) const
+{
+  value = 0.0;
+  if (!wire)
+    return;
+  if (cache.Lookup(const_cast<VyrQelTopWire*>(wire), value) >= 0)
+    return;
+  // With the aggressive guide removal each edge's deviation is taken relative to its smaller radius,
+  // and no rule yet says how those combine over a wire: the wire keeps 0.
+  static const VyrSwitch aggressive("PHMRemoveGuidesAggressive");
+  double previous = 0.0;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+  {
+    VyrQelTopEdgeUse* u1 = nullptr;
+    VyrQelTopEdgeUse* u2 = nullptr;
+    if (!edge)
+      continue;
+    VyrQelMsbServices::GetEdgeUse(edge, _Region, u1, u2);
+    if (!u1 || !u2)
+      continue;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double r1 = 0.0;
+    double r2 = 0.0;
+    unsigned char consistent = 0;
+    u1->GetPerRadii(minimum, maximum, r1, consistent, 0, kFlatRadius);
+    u2->GetPerRadii(minimum, maximum, r2, consistent, 0, kFlatRadius);
+    const double sign = r1 * r2 < 0.0 ? -1.0 : 1.0;
+    const double low = std::min(std::fabs(r1), std::fabs(r2));
+    const double high = std::max(std::fabs(r1), std::fabs(r2));
+    if (aggressive.IsOn())
+    {
+      if (high - low < kEpsilon)
+        previous = sign * kEpsilon;
+      else
+        previous = low < kAggressiveSmallRadius ? 1.0 : sign * (high - low) / low;
+      continue;
+    }
+    double deviation = previous;
+    if (high - low < kEpsilon || high > kEpsilon)
+      deviation = Deviation(low, high, sign);
+    previous = deviation;
+    if (std::fabs(deviation) > std::fabs(value))
+      value = deviation;
+  }
+  cache.Add(const_cast<VyrQelTopWire*>(wire), value);
+}
+
+double VyrQelMsbMeshableVol::GetGuideEndDistanceMax(const VyrQelTopWire* first, const VyrQelTopWire* second,
+                                                    const VyrQelTopVertex* firstVertex,
+                                                    const VyrQelTopVertex* secondVertex) const
+{
+  if (!first || !second || !firstVertex || !secondVertex)
+    return 0.0;
+  const auto coordinates = [](const VyrQelTopVertex* vertex) {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    return VyrMathPoint(xyz);
+  };
+  const auto otherEnd = [](const VyrQelTopWire* wire, const VyrQelTopVertex* vertex) -> VyrQelTopVertex* {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    wire->GetVertices(start, end);
+    if (start && start != vertex)
+      return start;
+    return end && end != vertex ? end : nullptr;
+  };
+  const double d0 = coordinates(firstVertex).SquareDistanceTo(coordinates(secondVertex));
+  const VyrQelTopVertex* a = otherEnd(first, firstVertex);
+  const VyrQelTopVertex* b = otherEnd(second, secondVertex);
+  if (!a || !b)
+    return d0;
+  return std::max(d0, coordinates(a).SquareDistanceTo(coordinates(b)));
+}
+
+double VyrQelMsbMeshableVol::GetGuideEndDistanceMin(const VyrQelTopWire* first, const VyrQelTopWire* second,
+                                                    const VyrQelTopVertex* firstVertex,
+                                                    const VyrQelTopVertex* secondVertex) const
+{
+  if (!first || !second || !firstVertex || !secondVertex)
+    return 0.0;
+  const auto coordinates = [](const VyrQelTopVertex* vertex) {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    return VyrMathPoint(xyz);
+  };
+  const auto otherEnd = [](const VyrQelTopWire* wire, const VyrQelTopVertex* vertex) -> VyrQelTopVertex* {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    wire->GetVertices(start, end);
+    if (start && start != vertex)
+      return start;
+    return end && end != vertex ? end : nullptr;
+  };
+  const double d0 = coordinates(firstVertex).SquareDistanceTo(coordinates(secondVertex));
+  const VyrQelTopVertex* a = otherEnd(first, firstVertex);
+  const VyrQelTopVertex* b = otherEnd(second, secondVertex);
+  if (!a || !b)
+    return d0;
+  return std::min(d0, coordinates(a).SquareDistanceTo(coordinates(b)));
+}
+
+bool VyrQelMsbMeshableVol::IsNonSmoothGuide(VyrQelMsbVolAnalysis* analysis, const VyrQelTopWire* wire)
+{
+  if (!analysis || !wire)
+    return false;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+  {
+    if (!edge)
+      continue;
+    if (edge->GetNumberOfEdgeUse() != 2)
+      return true;
+    double angle = 0.0;
+    if (FAILED(analysis->GetMaterialAngle(edge, angle)) || angle < kPi - kSmoothBand || angle > kPi + kSmoothBand)
+      return true;
+  }
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+  {
+    if (!edge)
+      continue;
+    VyrQelListOfTopologicalObject components;
+    VyrQelMsbServices::GetComponents(edge, components);
+    for (int k = 0; k < components.Size(); ++k)
+    {
+      VyrQelTopEdgeUse* first = nullptr;
+      VyrQelTopEdgeUse* second = nullptr;
+      VyrQelMsbServices::GetEdgeUse(edge, _Region, first, second);
+      const VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
+      const VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
+      if (!d1 && !d2)
+        break;
+      std::vector<VyrQelTopEdgeUse*> uses;
+      for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+      {
+        const VyrQelTopDomain* domain = use->GetDomain();
+        if (domain && (domain == d1 || domain == d2) && std::find(uses.begin(), uses.end(), use) == uses.end())
+          uses.push_back(use);
+      }
+      if (uses.size() > 2)
+        return true;
+      if (uses.size() != 2)
+        continue;
+      VyrQelTopFace* f1 = uses[0]->GetFace();
+      VyrQelTopFace* f2 = uses[1]->GetFace();
+      if (!f1 || !f2 || uses[0]->GetEdge() != uses[1]->GetEdge())
+        return true;
+      VyrFace* g1 = f1->GetVyrFace();
+      VyrFace* g2 = f2->GetVyrFace();
+      if (!g1 || !g2)
+        return true;
+      if (g1 == g2)
+        continue;
+      VyrSurface* s1 = g1->GetSurface();
+      VyrSurface* s2 = g2->GetSurface();
+      if (!s1 || !s2)
+        return true;
+      if (s1 == s2)
+        continue;
+      double k1 = 0.0;
+      double k2 = 0.0;
+      if (FAILED(VyrQelMsbServices::GetSurfCurvatureNormalToEdge(uses[0], _Region, 0.5, k1)) ||
+          FAILED(VyrQelMsbServices::GetSurfCurvatureNormalToEdge(uses[1], _Region, 0.5, k2)))
+        continue;
+      const double r1 = std::fabs(k1) <= kCurvatureFloor ? kFlatRadius : 1.0 / std::fabs(k1);
+      const double r2 = std::fabs(k2) <= kCurvatureFloor ? kFlatRadius : 1.0 / std::fabs(k2);
+      const double large = kSmoothRadiusSizes * _MeshSize;
+      if (!(r1 > large && r2 > large) && std::fabs(r1 - r2) > std::min(r1, r2))
+        return true;
+    }
+  }
+  return false;
+}

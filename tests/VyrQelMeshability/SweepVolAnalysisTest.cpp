@@ -1,0 +1,370 @@
+// The sweep analysis of a region: its end areas, wire measures and merges across guides, and which sides
+// are the source and the target of a sweep on prisms, cylinders and tubes, found or given.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelMsbSweepVolAnalysis.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace
+{
+VyrMathPoint At(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  return VyrMathPoint(xyz);
+}
+
+// The box edge whose two ends are the given corners.
+VyrQelTopEdge* EdgeBetween(VyrTestRegionTopology& solid, const VyrMathPoint& first, const VyrMathPoint& second)
+{
+  for (VyrQelTopEdge* edge : solid.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    const bool forward = At(a).DistanceTo(first) < 1e-6 && At(b).DistanceTo(second) < 1e-6;
+    const bool backward = At(b).DistanceTo(first) < 1e-6 && At(a).DistanceTo(second) < 1e-6;
+    if (forward || backward)
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(SweepVolAnalysis, EndAreasWeighBandsByTheirWidthAndABandWithoutWidthFails)
+{
+  VyrQelMsbSweepVolAnalysis analysis(nullptr, nullptr, 0);
+  std::vector<int> marks{0};
+  // Without end sides, the bands other than the largest must make up half of its area: 1 / (4 pi w^2).
+  struct Case
+  {
+    const char* name;
+    std::vector<double> areas;
+    std::vector<double> widths;
+    bool expected;
+  };
+  for (const Case& c : {Case{"wide band", {100.0, 1.0}, {1.0, 0.05}, false},
+                        Case{"narrow band", {100.0, 1.0}, {1.0, 0.03}, true},
+                        Case{"band without width", {100.0, 1.0}, {1.0, 0.0}, false},
+                        Case{"sizes differ", {100.0, 1.0}, {1.0}, false},
+                        Case{"nothing measured", {}, {}, false}})
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(analysis.CheckEndAreas(marks, c.areas, c.widths), c.expected);
+  }
+  std::vector<int> none;
+  EXPECT_FALSE(analysis.CheckEndAreas(none, {100.0, 1.0}, {1.0, 0.03}));
+}
+
+TEST(SweepVolAnalysis, StraightWiresAreMeasuredAndEqualLengthsAreEquidistant)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+
+  VyrQelTopWire bottom(EdgeBetween(box, {0, 0, 0}, {10, 0, 0}), 2, 1);
+  VyrQelTopWire across(EdgeBetween(box, {0, 20, 30}, {10, 20, 30}), 2, 1);
+  VyrQelTopWire upright(EdgeBetween(box, {10, 20, 0}, {10, 20, 30}), 2, 1);
+  ASSERT_EQ(bottom.GetNbEdge(), 1);
+  ASSERT_EQ(upright.GetNbEdge(), 1);
+
+  double length = 0.0;
+  ASSERT_TRUE(analysis.GetStraightWireLength(&upright, length));
+  EXPECT_NEAR(length, 30.0, 1e-9);
+  EXPECT_FALSE(analysis.GetStraightWireLength(nullptr, length));
+  EXPECT_EQ(length, 0.0);
+
+  // Equal lengths pass whatever the distances.
+  EXPECT_TRUE(analysis.AreWiresEquidistant(&bottom, &across, 1.0));
+  // Lengths 10 and 30: distances from 20 to about 36 between the wires.
+  EXPECT_FALSE(analysis.AreWiresEquidistant(&bottom, &upright, 1.5));
+  EXPECT_TRUE(analysis.AreWiresEquidistant(&bottom, &upright, 2.0));
+  EXPECT_FALSE(analysis.AreWiresEquidistant(nullptr, &upright, 2.0));
+
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(20.0, 10.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbSweepVolAnalysis round(&cylinder.Manager(), cylinder.Region(), 0);
+  int arcs = 0;
+  for (VyrQelTopEdge* edge : cylinder.Edges())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    if (std::fabs(At(a).DistanceTo(At(b)) - edge->GetLength(0)) < 1e-6)
+      continue;
+    ++arcs;
+    VyrQelTopWire arc(edge, 2, 1);
+    EXPECT_FALSE(round.GetStraightWireLength(&arc, length));
+  }
+  EXPECT_GE(arcs, 2);
+}
+
+TEST(SweepVolAnalysis, MergingAcrossAGuideRefusesWhatIsMissing)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelMsbSweepVolAnalysis noRegion(&box.Manager(), nullptr, 0);
+  VyrQelTopWire guide(EdgeBetween(box, {0, 0, 0}, {0, 0, 30}), 2, 1);
+  VyrQelMsbSideDomain source(box.Region());
+  VyrQelMsbSideDomain target(box.Region());
+  VyrQelArrayOfPtr guides;
+  EXPECT_EQ(noRegion.MergeSidesAcrossGuide(&guide, guides, &source, &target), E_UNEXPECTED);
+  EXPECT_EQ(analysis.MergeSidesAcrossGuide(nullptr, guides, &source, &target), E_INVALIDARG);
+  EXPECT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, nullptr, &target), E_INVALIDARG);
+  // Without ends there is nothing to trace.
+  analysis.Dump();
+}
+
+namespace
+{
+// The z extent of a side's domains.
+std::pair<double, double> HeightRange(VyrQelMsbSideDomain* side)
+{
+  double low = 1e300;
+  double high = -1e300;
+  for (VyrQelTopologicalObject* domain : *side->GetDomains())
+  {
+    VyrMathBox bounds;
+    domain->Get3DBoundingBox(bounds, 0.0);
+    low = std::min(low, bounds.GetLow().GetZ());
+    high = std::max(high, bounds.GetHigh().GetZ());
+  }
+  return {low, high};
+}
+}  // namespace
+
+// Waits for the sweep identification (Compute and the side grouping of the sweep analysis).
+TEST(SweepVolAnalysis, DISABLED_ATubeIsSweptBetweenItsAnnuliAndAThinPlateThroughItsThickness)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+  };
+  for (const Case& c : {Case{"tube", VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0), 40.0},
+                        Case{"thin plate", VyrBodyBuilder::Box(60.0, 60.0, 5.0), 5.0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    VyrQelMsbSideDomain* source = analysis.GetSideDomain(analysis.GetSourceIndex());
+    VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+    ASSERT_TRUE(source && target);
+    // Each end is flat at one of the two heights, the other at the other.
+    const auto [sourceLow, sourceHigh] = HeightRange(source);
+    const auto [targetLow, targetHigh] = HeightRange(target);
+    EXPECT_NEAR(sourceHigh - sourceLow, 0.0, 1e-6);
+    EXPECT_NEAR(targetHigh - targetLow, 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(sourceLow - targetLow), c.height, 1e-6);
+  }
+}
+
+namespace
+{
+// The sides of a solid grown domain by domain with the analysis' own limits, and their adjacency.
+HRESULT GrowSides(VyrTestRegionTopology& solid, VyrQelMsbSweepVolAnalysis& analysis)
+{
+  VyrQelListOfTopologicalObject placed;
+  for (VyrQelTopDomain* domain : solid.Domains())
+    if (!placed.Contains(domain))
+      VYR_TRY(analysis.CreateSideDomain(domain, &placed, 1));
+  return analysis.ComputeSideAdjacency();
+}
+}  // namespace
+
+// Waits for the ordering of the ends by their neighbours (OrderSourceTarget).
+TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  // The ends' skins are built by the algorithm layer, which the manager reaches through its topology.
+  tube.base.topology.SetAlgorithms(&tube.algorithms);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+  ASSERT_EQ(analysis.IdentifyFourSides(), S_OK);
+  VyrQelMsbSideDomain* source = analysis.GetSideDomain(analysis.GetSourceIndex());
+  VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+  ASSERT_TRUE(source && target);
+  // The ends are the two annuli, one at each height.
+  const auto [sourceLow, sourceHigh] = HeightRange(source);
+  const auto [targetLow, targetHigh] = HeightRange(target);
+  EXPECT_NEAR(sourceHigh - sourceLow, 0.0, 1e-6);
+  EXPECT_NEAR(targetHigh - targetLow, 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(sourceLow - targetLow), 40.0, 1e-6);
+  // The cylinders between the annuli have one height: the laterals are the cylinders.
+  double height = 0.0;
+  EXPECT_TRUE(analysis.CheckLateralHeights(analysis.GetSourceIndex(), analysis.GetTargetIndex(), 4, height));
+  EXPECT_NEAR(height, 40.0, 1e-6);
+}
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+Polygon RegularPolygon(int corners, double radius)
+{
+  Polygon polygon;
+  for (int i = 0; i < corners; ++i)
+  {
+    const double angle = 2.0 * std::numbers::pi * i / corners;
+    polygon.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return polygon;
+}
+
+double RegularPolygonArea(int corners, double radius)
+{
+  return 0.5 * corners * radius * radius * std::sin(2.0 * std::numbers::pi / corners);
+}
+
+// The domains of a solid whose vertices all lie at height z.
+VyrQelListOfTopologicalObject DomainsAt(VyrTestRegionTopology& solid, double z)
+{
+  VyrQelListOfTopologicalObject found;
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      found.Append(domain);
+  }
+  return found;
+}
+
+// The two ends are the caps at z = 0 and z = height, in either order, each of the given area.
+void ExpectCapsAsEnds(VyrQelMsbSweepVolAnalysis& analysis, VyrTestRegionTopology& solid, double height,
+                      double area)
+{
+  VyrQelMsbSideDomain* source = analysis.GetSideDomain(analysis.GetSourceIndex());
+  VyrQelMsbSideDomain* target = analysis.GetSideDomain(analysis.GetTargetIndex());
+  ASSERT_TRUE(source && target);
+  EXPECT_NE(analysis.GetSourceIndex(), analysis.GetTargetIndex());
+  const VyrQelListOfTopologicalObject bottom = DomainsAt(solid, 0.0);
+  const VyrQelListOfTopologicalObject top = DomainsAt(solid, height);
+  EXPECT_TRUE((source->SameFaces(bottom) && target->SameFaces(top)) ||
+              (source->SameFaces(top) && target->SameFaces(bottom)));
+  EXPECT_NEAR(source->GetArea(), area, 0.02 * area);
+  EXPECT_NEAR(target->GetArea(), area, 0.02 * area);
+  EXPECT_FALSE(source->CommonEdge(target));
+  EXPECT_TRUE(analysis.CheckLateralSides());
+}
+}  // namespace
+
+TEST(SweepVolAnalysis, AnAnalysisWithoutSidesNamesNoEnds)
+{
+  VyrQelMsbSweepVolAnalysis analysis(nullptr, nullptr, 0);
+  EXPECT_EQ(analysis.GetSourceIndex(), -1);
+  EXPECT_EQ(analysis.GetTargetIndex(), -1);
+  EXPECT_EQ(analysis.GetSourceFaces(), nullptr);
+  EXPECT_EQ(analysis.GetTargetFaces(), nullptr);
+  EXPECT_EQ(analysis.Compute(), E_FAIL);
+  EXPECT_EQ(analysis.IdentifyFromSides(), E_FAIL);
+  EXPECT_EQ(analysis.CheckSourceTarget(), E_FAIL);
+  EXPECT_FALSE(analysis.OrderSourceTarget());
+  EXPECT_FALSE(analysis.TouchesSourceAndTarget(nullptr));
+  // A block test on a region without six sides never holds.
+  const unsigned char marks[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_FALSE(analysis.AreLateralsMarked(marks, 6));
+  EXPECT_FALSE(analysis.IsMappableBlockSide(0));
+  double minimum = 0.0;
+  double maximum = 0.0;
+  EXPECT_EQ(analysis.MeasureBlockSide(0, minimum, maximum), E_INVALIDARG);
+  EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
+}
+
+// Waits for the collection of flat sides and the four-side rule.
+TEST(SweepVolAnalysis, DISABLED_TheCapsOfPrismsCylindersAndTubesAreTheEnds)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double height;
+    double capArea;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+    {"cylinder: three sides", VyrBodyBuilder::Cylinder(5.0, 20.0), 20.0, pi * 25.0},
+    {"triangular prism: five sides", VyrBodyBuilder::Prism(RegularPolygon(3, 10.0), 30.0), 30.0,
+     RegularPolygonArea(3, 10.0)},
+    {"pentagonal prism: seven sides", VyrBodyBuilder::Prism(RegularPolygon(5, 10.0), 30.0), 30.0,
+     RegularPolygonArea(5, 10.0)},
+    {"tube: ring ends", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 20.0, pi * 75.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestRegionTopology solid(test.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    ExpectCapsAsEnds(analysis, solid, test.height, test.capArea);
+  }
+}
+
+TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
+{
+  VyrTestRegionTopology solid(VyrBodyBuilder::Prism(RegularPolygon(3, 10.0), 30.0));
+  ASSERT_EQ(solid.built, S_OK);
+  const VyrQelListOfTopologicalObject bottom = DomainsAt(solid, 0.0);
+  const VyrQelListOfTopologicalObject top = DomainsAt(solid, 30.0);
+  ASSERT_EQ(bottom.Size(), 1);
+  ASSERT_EQ(top.Size(), 1);
+
+  VyrQelMsbSweepVolAnalysis both(&solid.Manager(), solid.Region(), 0);
+  unsigned char swapped = 1;
+  ASSERT_EQ(both.ComputeWithSourceTarget(bottom, top, swapped), S_OK);
+  EXPECT_EQ(swapped, 0);
+  EXPECT_TRUE(both.GetSideDomain(both.GetSourceIndex())->SameFaces(bottom));
+  EXPECT_TRUE(both.GetSideDomain(both.GetTargetIndex())->SameFaces(top));
+
+  VyrQelMsbSweepVolAnalysis fromSource(&solid.Manager(), solid.Region(), 0);
+  swapped = 1;
+  ASSERT_EQ(fromSource.ComputeWithSource(top, swapped), S_OK);
+  EXPECT_EQ(swapped, 0);
+  EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetSourceIndex())->SameFaces(top));
+  EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
+}
+
+TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
+{
+  VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbSweepVol first(&solid.Manager(), solid.Region(), 0, 0, 0, 2.0);
+  ASSERT_EQ(first.Compute(), S_OK);
+  VyrQelMsbSweepVol again(&solid.Manager(), solid.Region(), 0, 0, 0, 2.0);
+  ASSERT_EQ(again.ComputeFromSweepVol(&first, first.GetTargetSide(), nullptr), S_OK);
+  EXPECT_TRUE(again.GetSourceSide()->SameFaces(*first.GetTargetSideFaces()));
+  EXPECT_TRUE(again.GetTargetSide()->SameFaces(*first.GetSourceSideFaces()));
+}

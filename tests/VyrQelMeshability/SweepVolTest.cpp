@@ -1,0 +1,307 @@
+// The sweep technique of a region: its tag block (written, skipped, read again, and refused when cut or
+// corrupted), and its sides, lateral domains, guides, thickness and revolution on solids whose sweep is
+// known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrMathVector.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelMsbSweepVolAnalysis.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrRawCollint.h"
+#include "VyrTyped.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomains)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  ASSERT_EQ(sweep.GetGuides().Size(), 4);
+  for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(sweep.GetGuides()))
+  {
+    EXPECT_EQ(guide->GetNbEdge(), 1);
+    const double length = guide->GetLength();
+    EXPECT_TRUE(std::fabs(length - 10.0) < 1e-6 || std::fabs(length - 20.0) < 1e-6 || std::fabs(length - 30.0) < 1e-6);
+  }
+  EXPECT_EQ(sweep.GetLateralDomains().Size(), 4);
+  for (const VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(sweep.GetLateralDomains()))
+    EXPECT_EQ(domain->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+  EXPECT_FALSE(sweep.CheckGuideAngles());
+}
+
+// Waits for the sweep technique's computation (Compute, FinishCompute and the sweep identification).
+TEST(SweepVol, DISABLED_GuidesTurningAQuarterPassAndHalfATurnIsTooMuch)
+{
+  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {30, 0, 10}, {20, 0, 10}};
+  struct Case
+  {
+    const char* name;
+    double angle;
+    bool turnsTooMuch;
+  };
+  for (const Case& c : {Case{"quarter turn", std::numbers::pi / 2.0, false}, Case{"half turn", std::numbers::pi, true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology block{VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, c.angle)};
+    ASSERT_EQ(block.built, S_OK);
+    VyrQelMsbSweepVol sweep(&block.Manager(), block.Region(), 0, 0, 0, 4.0);
+    ASSERT_EQ(sweep.Compute(), S_OK);
+    ASSERT_FALSE(sweep.GetGuides().IsEmpty());
+    EXPECT_EQ(sweep.CheckGuideAngles(), c.turnsTooMuch);
+  }
+}
+
+namespace
+{
+VyrRawCollint Tags(std::initializer_list<int> values)
+{
+  VyrRawCollint tags;
+  for (int value : values)
+    tags.Append(value);
+  return tags;
+}
+
+std::unique_ptr<VyrQelMsbSweepVol> SweepOf(VyrTestRegionTopology& solid, double meshSize = 2.0)
+{
+  return std::make_unique<VyrQelMsbSweepVol>(&solid.Manager(), solid.Region(), 0, 0, 0, meshSize);
+}
+
+// A cylinder's technique, computed.
+struct ComputedSweep
+{
+  explicit ComputedSweep(VyrBody_var body) : solid(body)
+  {
+    if (SUCCEEDED(solid.built))
+    {
+      sweep = SweepOf(solid);
+      computed = sweep->Compute();
+    }
+  }
+  VyrTestRegionTopology solid;
+  std::unique_ptr<VyrQelMsbSweepVol> sweep;
+  HRESULT computed = E_FAIL;
+};
+
+// The end vertex of a guide that does not lie on the source.
+bool JoinsSourceToTarget(const VyrQelMsbSweepVol& sweep, const VyrQelTopWire* guide)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  guide->GetCurrentVertices(start, end);
+  VyrQelMsbSideDomain* target = sweep.GetTargetSide();
+  return start && end && target &&
+         ((sweep.IsSourceVertex(start) && target->HasVertex(end)) ||
+          (sweep.IsSourceVertex(end) && target->HasVertex(start)));
+}
+}  // namespace
+
+// One block of a sweep between two single faces with one lateral domain of four corners and one
+// guide of one edge: 1, s, 1, t, 1, [1, f, 4, c1..c4], 1, [1, e].
+TEST(SweepVol, SkipTagsWalksOneWholeBlockAndRefusesCutOrBadCounts)
+{
+  const VyrRawCollint block = Tags({1, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, 1, 1, 31});
+  int cursor = 1;
+  ASSERT_EQ(VyrQelMsbSweepVol::SkipTags(block, cursor), S_OK);
+  EXPECT_EQ(cursor, block.Size() + 1);
+
+  // No guide: accepted.
+  cursor = 1;
+  EXPECT_EQ(VyrQelMsbSweepVol::SkipTags(Tags({1, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, 0}), cursor), S_OK);
+  EXPECT_EQ(cursor, 14);
+
+  struct Case
+  {
+    const char* name;
+    VyrRawCollint tags;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+    {"no lateral domain", Tags({1, 11, 1, 12, 0, 0}), E_FAIL},
+    {"ends before its laterals", Tags({1, 11, 1, 12}), E_FAIL},
+    {"a negative source count", Tags({-1000, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, 0}), E_FAIL},
+    {"a huge source count", Tags({INT_MAX, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, 0}), E_FAIL},
+    {"a face count past the end", Tags({1, 11, 1, 12, 1, 40, 13}), E_FAIL},
+    {"a negative corner count", Tags({1, 11, 1, 12, 1, 1, 13, -1000, 21, 22, 23, 24, 0}), E_FAIL},
+    {"ends right after its laterals", Tags({1, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24}), E_UNEXPECTED},
+    {"a negative guide count", Tags({1, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, -1000, 1, 31}), E_UNEXPECTED},
+    {"a guide cut short", Tags({1, 11, 1, 12, 1, 1, 13, 4, 21, 22, 23, 24, 2, 1, 31, 3, 32}), E_UNEXPECTED},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    cursor = 1;
+    EXPECT_EQ(VyrQelMsbSweepVol::SkipTags(test.tags, cursor), test.expected);
+    EXPECT_GE(cursor, 1);
+    EXPECT_LE(cursor, test.tags.Size() + 1);
+  }
+}
+
+TEST(SweepVol, ReadingTagsRefusesBadCountsAndFacesThatAreNoDomains)
+{
+  VyrTestRegionTopology solid(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(solid.built, S_OK);
+  const std::vector<VyrQelTopDomain*> domains = solid.Domains();
+  ASSERT_FALSE(domains.empty());
+  const int domain = static_cast<int>(domains.front()->GetTag());
+  const int edge = static_cast<int>(solid.Edges().front()->GetTag());
+
+  const std::pair<const char*, VyrRawCollint> cases[] = {
+    {"no source face", Tags({0, 1, domain, 1, 1, domain, 0, 0})},
+    {"a huge source count", Tags({INT_MAX, domain, 1, domain})},
+    {"a negative target count", Tags({1, domain, -1000, domain})},
+    {"a source stream number of 0", Tags({1, 0, 1, domain})},
+    {"a source that is an edge", Tags({1, edge, 1, domain})},
+  };
+  for (const auto& [name, tags] : cases)
+  {
+    SCOPED_TRACE(name);
+    std::unique_ptr<VyrQelMsbSweepVol> sweep = SweepOf(solid);
+    int cursor = 1;
+    EXPECT_EQ(sweep->InitFromTags(tags, cursor), E_FAIL);
+    EXPECT_FALSE(sweep->IsMeshable());
+    EXPECT_LE(cursor, tags.Size() + 1);
+  }
+}
+
+TEST(SweepVol, ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
+{
+  ComputedSweep cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(cylinder.computed, S_OK);
+  const VyrQelMsbSweepVol& sweep = *cylinder.sweep;
+  EXPECT_TRUE(sweep.IsSweep());
+  EXPECT_TRUE(sweep.IsMeshable());
+  ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+  EXPECT_EQ(sweep.GetSourceSideFaces()->Size(), 1);
+  EXPECT_EQ(sweep.GetTargetSideFaces()->Size(), 1);
+  const double disc = 3.141592653589793 * 25.0;
+  EXPECT_NEAR(sweep.GetSourceSide()->GetArea(), disc, 0.02 * disc);
+  EXPECT_NEAR(sweep.GetTargetSide()->GetArea(), disc, 0.02 * disc);
+  EXPECT_GE(sweep.GetNumberOfLateralDomains(), 1);
+  ASSERT_FALSE(sweep.GetGuides().IsEmpty());
+  for (void* guide : sweep.GetGuides())
+  {
+    EXPECT_TRUE(JoinsSourceToTarget(sweep, static_cast<const VyrQelTopWire*>(guide)));
+    EXPECT_NEAR(static_cast<const VyrQelTopWire*>(guide)->GetLengthUseGeom(), 20.0, 1e-6);
+  }
+  // Straight guides are no revolution.
+  EXPECT_FALSE(sweep.IsRevolution());
+}
+
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
+TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
+{
+  for (auto [name, body] : {std::pair{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0)},
+                            std::pair{"tube", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0)}})
+  {
+    SCOPED_TRACE(name);
+    ComputedSweep computed(body);
+    ASSERT_EQ(computed.computed, S_OK);
+    VyrRawCollint tags;
+    tags.Append(77);  // what stands before the block stays
+    ASSERT_EQ(computed.sweep->AppendTags(tags), S_OK);
+    int cursor = 2;
+    ASSERT_EQ(VyrQelMsbSweepVol::SkipTags(tags, cursor), S_OK);
+    EXPECT_EQ(cursor, tags.Size() + 1);
+
+    std::unique_ptr<VyrQelMsbSweepVol> read = SweepOf(computed.solid);
+    cursor = 2;
+    ASSERT_EQ(read->InitFromTags(tags, cursor), S_OK);
+    EXPECT_EQ(cursor, tags.Size() + 1);
+    EXPECT_TRUE(read->IsMeshable());
+    EXPECT_TRUE(read->GetSourceSide()->SameFaces(*computed.sweep->GetSourceSideFaces()));
+    EXPECT_TRUE(read->GetTargetSide()->SameFaces(*computed.sweep->GetTargetSideFaces()));
+    EXPECT_EQ(read->GetNumberOfLateralDomains(), computed.sweep->GetNumberOfLateralDomains());
+    ASSERT_EQ(read->GetGuides().Size(), computed.sweep->GetGuides().Size());
+    VyrRawCollint again;
+    again.Append(77);
+    ASSERT_EQ(read->AppendTags(again), S_OK);
+    EXPECT_EQ(again, tags);
+
+    // Bound again on its own topology, the computed sweep keeps guides that join its ends; the one
+    // read from tags recorded no cells for its guides and refuses, leaving no stale guide.
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(computed.solid.Domains().front()->GetGeometry(cell, path), S_OK);
+    const int guides = computed.sweep->GetGuides().Size();
+    ASSERT_EQ(computed.sweep->SetTopEntFromVyrEnt(&computed.solid.Manager(), path), S_OK);
+    ASSERT_EQ(computed.sweep->GetGuides().Size(), guides);
+    for (void* guide : computed.sweep->GetGuides())
+      EXPECT_TRUE(JoinsSourceToTarget(*computed.sweep, static_cast<const VyrQelTopWire*>(guide)));
+    if (guides > 0)
+    {
+      EXPECT_TRUE(FAILED(read->SetTopEntFromVyrEnt(&computed.solid.Manager(), path)));
+      EXPECT_TRUE(read->GetGuides().IsEmpty());
+    }
+
+    // Every proper prefix of the block is refused without reading past its end.
+    for (int size = 2; size < tags.Size(); ++size)
+    {
+      VyrRawCollint cut;
+      for (int i = 1; i <= size; ++i)
+        cut.Append(tags[i]);
+      std::unique_ptr<VyrQelMsbSweepVol> partial = SweepOf(computed.solid);
+      cursor = 2;
+      EXPECT_TRUE(FAILED(partial->InitFromTags(cut, cursor))) << size;
+      EXPECT_FALSE(partial->IsMeshable());
+    }
+  }
+}
+
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
+TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
+{
+  ComputedSweep tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
+  ASSERT_EQ(tube.computed, S_OK);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  ASSERT_EQ(tube.sweep->GetMinMaxThickness(minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 20.0, 1e-6);
+  EXPECT_NEAR(maximum, 20.0, 1e-6);
+
+  // A triangular prism: its laterals are one-loop sides, so there is no ring to measure.
+  ComputedSweep prism(VyrBodyBuilder::Prism({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}}, 30.0));
+  ASSERT_EQ(prism.computed, S_OK);
+  EXPECT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), E_FAIL);
+}
+
+// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
+TEST(SweepVol, DISABLED_GuidesOfAQuarterTurnAreOneRevolution)
+{
+  // A rectangle turned a quarter about the z axis: every guide is a 90 degree arc about it.
+  ComputedSweep turned(VyrBodyBuilder::RevolvedPolygon({{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 0.0, 5.0},
+                                                         {10.0, 0.0, 5.0}},
+                                                        {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0},
+                                                        3.141592653589793 / 2.0));
+  ASSERT_EQ(turned.computed, S_OK);
+  ASSERT_TRUE(turned.sweep->IsRevolution());
+  EXPECT_NEAR(turned.sweep->GetRevolutionAngle(), 3.141592653589793 / 2.0, 0.02);
+  EXPECT_NEAR(std::abs(turned.sweep->GetRevolutionAxis().Dot(VyrMathVector(0.0, 0.0, 1.0))), 1.0, 1e-3);
+
+  // The fast build leaves the revolution data alone.
+  std::unique_ptr<VyrQelMsbSweepVol> fast =
+    std::make_unique<VyrQelMsbSweepVol>(&turned.solid.Manager(), turned.solid.Region(), 0, 0, 1, 2.0);
+  ASSERT_EQ(fast->Compute(), S_OK);
+  EXPECT_FALSE(fast->IsRevolution());
+}

@@ -2,16 +2,22 @@
 // numbered bottom, top and laterals, the edge wires as long as the box's edges, and its tag block.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathVector.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVolAnalysis.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -25,6 +31,13 @@ bool Joins(const VyrQelTopWire* wire, const VyrQelTopVertex* first, const VyrQel
   VyrQelTopVertex* end = nullptr;
   wire->GetCurrentVertices(start, end);
   return (start == first && end == second) || (start == second && end == first);
+}
+
+VyrMathVector Position(const VyrQelTopologicalObject* vertex)
+{
+  VyrMathBox box;
+  vertex->Get3DBoundingBox(box, 0.0);
+  return box.GetCenter() - VyrMathPoint(0.0, 0.0, 0.0);
 }
 }  // namespace
 
@@ -66,6 +79,31 @@ TEST(MappedVol, ABoxIsABlockNumberedBottomTopAndLaterals)
   {
     ASSERT_NE(block.GetSide(s), nullptr);
     EXPECT_EQ(block.GetSide(s)->GetCorners().GetAt(0), block.GetCornerVertex(starts[s])) << "side " << s;
+  }
+
+  // Every side runs round the block the same way: each wire joins its two corners, and the normal of
+  // the corner loop points out of the material on all six.
+  VyrMathVector centre;
+  for (int v = 0; v < 8; ++v)
+    centre += Position(block.GetCornerVertex(v)) / 8.0;
+  for (int s = 0; s < 6; ++s)
+  {
+    const VyrQelMsbStructuredSide* side = block.GetSide(s);
+    ASSERT_EQ(side->GetCorners().Size(), 4);
+    ASSERT_EQ(side->GetWires().Size(), 4);
+    VyrMathVector p[4];
+    VyrMathVector middle;
+    for (int i = 0; i < 4; ++i)
+    {
+      const auto* corner = static_cast<const VyrQelTopVertex*>(side->GetCorners().GetAt(i));
+      const auto* next = static_cast<const VyrQelTopVertex*>(side->GetCorners().GetAt((i + 1) % 4));
+      EXPECT_TRUE(Joins(static_cast<const VyrQelTopWire*>(side->GetWires()[i + 1]), corner, next))
+        << "side " << s << " wire " << i;
+      p[i] = Position(corner);
+      middle += p[i] / 4.0;
+    }
+    const double turn = ((p[1] - p[0]) ^ (p[3] - p[0])) * (middle - centre);
+    EXPECT_GT(turn, 1.0) << "side " << s;
   }
 
   // The block's tags read back into a fresh block with the same counts.
@@ -125,4 +163,158 @@ TEST(MappedVol, ABoxWithASplitSideIsCutByAGuideIntoTwoMappedDomains)
   for (int w = 0; w < block.GetNumberOfEdgeWires(); ++w)
     total += block.GetEdgeWire(w)->GetLength();
   EXPECT_NEAR(total, 4.0 * (20.0 + 10.0 + 10.0), 1e-6);
+}
+
+TEST(MappedVol, TwoGuidesCloserThanHalfTheMeshSizeBecomeOne)
+{
+  // The front of a 20 x 10 x 10 box is three faces, split at x = 10 and x = 10.5: two guides half a
+  // unit apart. A mesh size of 5 keeps one of them; without a mesh size both stay.
+  struct Case
+  {
+    double meshSize;
+    int guides;
+  };
+  for (const Case c : {Case{5.0, 1}, Case{0.0, 2}})
+  {
+    SCOPED_TRACE(c.meshSize);
+    VyrTestRegionTopology solid(VyrBodyBuilder::ExtrudedPolygon(
+      {{0, 0, 0}, {10, 0, 0}, {10.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+    ASSERT_EQ(solid.built, S_OK);
+    ASSERT_EQ(solid.Domains().size(), 8u);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, c.meshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    ASSERT_EQ(block.GetGuideWires().Size(), c.guides);
+    for (int g = 0; g < c.guides; ++g)
+      EXPECT_NEAR(static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetLength(), 10.0, 1e-6);
+    // The split side is cut into one mapped domain more than it keeps guides.
+    int domains = 0;
+    for (int s = 0; s < block.GetNumberOfSides(); ++s)
+      domains += block.GetSide(s)->GetNumberOfDomains();
+    EXPECT_EQ(domains, 5 + c.guides + 1);
+  }
+}
+
+TEST(MappedVol, OfTwoCloseGuidesTheOneFromAProtectedVertexStays)
+{
+  // The same three-face front: a guide whose bottom vertex is protected is fixed and stays; with
+  // both protected, both stay.
+  VyrTestRegionTopology solid(
+    VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {10, 0, 0}, {10.5, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {}, 10.0));
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelTopVertex* at10 = nullptr;
+  VyrQelTopVertex* at105 = nullptr;
+  for (VyrQelTopVertex* vertex : solid.Active(solid.Manager().GetFirstVertex()))
+  {
+    const VyrMathVector p = Position(vertex);
+    if (std::abs(p[1]) < 1e-6 && std::abs(p[2]) < 1e-6 && std::abs(p[0] - 10.0) < 1e-6)
+      at10 = vertex;
+    if (std::abs(p[1]) < 1e-6 && std::abs(p[2]) < 1e-6 && std::abs(p[0] - 10.5) < 1e-6)
+      at105 = vertex;
+  }
+  ASSERT_NE(at10, nullptr);
+  ASSERT_NE(at105, nullptr);
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopVertex*> protectedVertices;
+    std::vector<double> guideAt;  // the x of each guide that stays
+  };
+  const Case cases[] = {{"at 10", {at10}, {10.0}}, {"at 10.5", {at105}, {10.5}}, {"both", {at10, at105}, {10.0, 10.5}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelHashPTab protectedSet;
+    for (VyrQelTopVertex* vertex : c.protectedVertices)
+      protectedSet.FindOrAdd(vertex);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, 0, kMeshSize);
+    ASSERT_EQ(block.Compute(&protectedSet), S_OK);
+    ASSERT_EQ(block.GetGuideWires().Size(), static_cast<int>(c.guideAt.size()));
+    std::vector<double> xs;
+    for (int g = 0; g < block.GetGuideWires().Size(); ++g)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<const VyrQelTopWire*>(block.GetGuideWires()[g + 1])->GetCurrentVertices(start, end);
+      ASSERT_NE(start, nullptr);
+      xs.push_back(Position(start)[0]);
+      EXPECT_NEAR(Position(end)[0], xs.back(), 1e-6);
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      EXPECT_NEAR(xs[i], c.guideAt[i], 1e-6);
+  }
+}
+
+TEST(MappedVol, InFastModeOnlyTheSidesOnAnotherRegionAreBuilt)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    int sides;  // of the first region: one face touches the other block
+  };
+  const Case cases[] = {{"two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), 1},
+                        {"one box", VyrBodyBuilder::Box(10.0, 20.0, 30.0), 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid(c.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbMappedVol block(&solid.Manager(), solid.Region(), 0, 0, /*fastCalculation=*/1, kMeshSize);
+    ASSERT_EQ(block.Compute(), S_OK);
+    EXPECT_EQ(block.IsMeshable(), 1);
+    int built = 0;
+    while (built < 6 && block.GetSide(built))
+      ++built;
+    EXPECT_EQ(built, c.sides);
+    if (c.sides == 1)
+    {
+      const VyrQelTopDomain* face = block.GetSide(0)->GetDomainFace(0);
+      ASSERT_NE(face, nullptr);
+      EXPECT_TRUE(face->IsShared());
+    }
+  }
+}
+
+TEST(MappedVol, OrderingTheWiresOfASideKeepsAnOrientedLoopAndTurnsAReversedOne)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbMappedVol block(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_NE(block.GetAnalysis(), nullptr);
+  for (int s = 0; s < block.GetAnalysis()->GetNumberOfSides(); ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelArrayOfPtr wires;
+    VyrQelListOfTopologicalObject corners;
+    ASSERT_EQ(block.GetSideWiresAndCorners(block.GetAnalysis()->GetSideDomain(s), wires, corners), S_OK);
+    ASSERT_EQ(wires.Size(), 4);
+    ASSERT_EQ(corners.Size(), 4);
+    // Ordered again, the loop stays as it is.
+    VyrQelArrayOfPtr same = wires;
+    VyrQelListOfTopologicalObject sameCorners = corners;
+    ASSERT_EQ(block.OrderSideWires(same, sameCorners), S_OK);
+    for (int i = 1; i <= 4; ++i)
+    {
+      EXPECT_EQ(same[i], wires[i]);
+      EXPECT_EQ(sameCorners[i], corners[i]);
+    }
+    // Run the other way (w0, w3, w2, w1 between c1, c0, c3, c2), it is turned back.
+    VyrQelArrayOfPtr reversed;
+    for (const int i : {1, 4, 3, 2})
+      reversed.Append(wires[i]);
+    VyrQelListOfTopologicalObject reversedCorners;
+    for (const int i : {2, 1, 4, 3})
+      reversedCorners.Append(corners[i]);
+    ASSERT_EQ(block.OrderSideWires(reversed, reversedCorners), S_OK);
+    for (int i = 1; i <= 4; ++i)
+    {
+      EXPECT_EQ(reversed[i], wires[i]) << "wire " << i - 1;
+      EXPECT_EQ(reversedCorners[i], corners[i]) << "corner " << i - 1;
+    }
+    for (void* wire : wires)
+      delete static_cast<VyrQelTopWire*>(wire);
+  }
 }

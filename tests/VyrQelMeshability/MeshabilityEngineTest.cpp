@@ -9,6 +9,9 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbStructuredDomain.h"
+#include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
@@ -147,6 +150,9 @@ TEST(MeshabilityEngine, AnInactiveRegionStaysOutOfTheOrder)
     const std::vector<VyrQelTopRegion*> ordered = Ordered(order);
     EXPECT_EQ(ordered.size(), 2u);
     EXPECT_EQ(std::count(ordered.begin(), ordered.end(), inactive), 0);
+    VyrQelListOfTopologicalObject none;
+    EXPECT_EQ(engine.ComputeMeshability(1, none, none), S_OK);
+    EXPECT_EQ(engine.GetRecords().Size(), 2);
     inactive->SetFlag(static_cast<int>(VyrQelTopStatus::Active));
   }
 }
@@ -243,4 +249,99 @@ TEST(MeshabilityEngine, TheBlocksOfAGridAreMappedAndIndependent)
   for (const void* entry : engine.GetInterfaces())
     EXPECT_EQ(static_cast<const VyrQelMsbInterface*>(entry)->_State, State::Independent);
   EXPECT_EQ(engine.CountConflicts(), 0);
+}
+
+// The search over the candidates of the record to change: the first that agrees with the neighbour's
+// technique under trial is taken and the next one is kept for later; when none is left, no state was
+// found and the entry has no candidate any more.
+TEST(MeshabilityEngine, ACompatibleCandidateIsTheNextOneThatAgreesWithTheNeighbour)
+{
+  TwoBlocks pair;
+  ASSERT_EQ(pair.blocks.built, S_OK);
+  pair.Candidates(pair.first, {false});
+  pair.Candidates(pair.second, {true, false, true});
+  ASSERT_EQ(pair.engine.CreateInterfaces(pair.second), S_OK);
+  pair.first->_SavedIndex = 0;
+  pair.second->_SavedIndex = 0;
+  const auto candidate = [&](int index) {
+    return static_cast<VyrQelMsbMeshableVol*>(pair.second->_Candidates[index + 1]);
+  };
+
+  VyrQelMsbPendingEntry entry;
+  entry.from = pair.first;
+  entry.to = pair.second;
+  entry.interface = pair.Interface();
+  entry.nextCandidate = candidate(0);
+  int state = -1;
+  EXPECT_EQ(pair.second->FindCompatibleCandidate(pair.engine, entry, state), candidate(1));
+  EXPECT_NE(state, static_cast<int>(State::Conflict));
+  EXPECT_EQ(entry.nextCandidate, candidate(2));
+
+  state = -1;
+  EXPECT_EQ(pair.second->FindCompatibleCandidate(pair.engine, entry, state), nullptr);
+  EXPECT_EQ(state, static_cast<int>(State::Undecided));
+  EXPECT_EQ(entry.nextCandidate, nullptr);
+}
+
+// Two blocks meet without conflict only where their structured domains on the shared face have the
+// same corner vertices: a different count, or as many corners but not the same, is a conflict.
+TEST(MeshabilityEngine, StructuredNeighboursAgreeOnlyOnTheSameCorners)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.0);
+  engine.SetTopManager(&blocks.Manager());
+  VyrQelListOfTopologicalObject none;
+  ASSERT_EQ(engine.ComputeMeshability(1, none, none), S_OK);
+  ASSERT_EQ(engine.GetInterfaces().Size(), 1);
+  auto* interface = static_cast<VyrQelMsbInterface*>(engine.GetInterfaces().GetFirst());
+  VyrQelTopDomain* shared = interface->_Domain;
+  VyrQelMsbMeshableVol* start = interface->_StartRecord->GetActiveTechnique();
+  VyrQelMsbMeshableVol* end = interface->_EndRecord->GetActiveTechnique();
+  ASSERT_TRUE(start && start->IsMapped() && end && end->IsMapped());
+
+  // The structured domain of each block on the shared face.
+  const auto onShared = [shared](VyrQelMsbMeshableVol* technique) -> VyrQelMsbStructuredDomain* {
+    auto* block = static_cast<VyrQelMsbStructuredVol*>(technique);
+    for (int i = 0; i < block->GetNumberOfSides(); ++i)
+      if (const VyrQelMsbStructuredSide* side = block->GetSide(i))
+        for (void* entry : side->GetDomains())
+          if (auto* domain = static_cast<VyrQelMsbStructuredDomain*>(entry); domain->ContainsFace(shared))
+            return domain;
+    return nullptr;
+  };
+  VyrQelMsbStructuredDomain* first = onShared(start);
+  VyrQelMsbStructuredDomain* second = onShared(end);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->GetCorners().Size(), 4);
+  EXPECT_EQ(engine.ComputeInterfaceState(start, end, shared), State::Independent);
+
+  VyrQelListOfTopologicalObject four;
+  four.Append(first->GetCorners());
+  const auto corners = [&four](std::vector<int> picked) {
+    VyrQelListOfTopologicalObject list;
+    for (const int i : picked)
+      list.Append(four.GetAt(i));
+    return list;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<int> first;
+    std::vector<int> second;
+    State expected;
+  };
+  const Case cases[] = {
+      {"one corner fewer on one side", {0, 1, 2, 3}, {0, 1, 2}, State::Conflict},
+      {"as many corners, not the same", {0, 1, 2}, {1, 2, 3}, State::Conflict},
+      {"the same three corners", {0, 1, 2}, {0, 1, 2}, State::Independent},
+  };
+  for (const Case& each : cases)
+  {
+    SCOPED_TRACE(each.name);
+    ASSERT_EQ(first->SetCorners(corners(each.first)), S_OK);
+    ASSERT_EQ(second->SetCorners(corners(each.second)), S_OK);
+    EXPECT_EQ(engine.ComputeInterfaceState(start, end, shared), each.expected);
+    EXPECT_EQ(engine.ComputeInterfaceState(end, start, shared), each.expected);
+  }
 }

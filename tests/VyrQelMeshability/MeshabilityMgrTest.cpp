@@ -5,12 +5,17 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbInterface.h"
+#include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHandPart.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -127,4 +132,97 @@ TEST(MeshabilityMgr, TagsOfAnUnknownVersionAreComputedAgain)
   int version = 0;
   EXPECT_EQ(part.part->GetParameter("Mesh", "MeshabilityVersion", version), S_OK);
   EXPECT_EQ(version, 2);
+}
+
+// Both faces between three blocks in a row are incompatible. Demotion sends one block of each such
+// face to free meshing, never a block twice: a face one of whose blocks already went frees no other.
+TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
+{
+  VyrTestRegionTopology row{VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1)};
+  ASSERT_EQ(row.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&row.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  ASSERT_EQ(manager.NumActiveHexMeshable(), 3);
+  ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 2);
+  for (void* entry : manager.GetEngine()->GetInterfaces())
+    static_cast<VyrQelMsbInterface*>(entry)->_State = VyrQelMsbInterfaceState::Conflict;
+
+  for (const unsigned char demote : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(demote));
+    VyrQelArrayOfPtr techniques;
+    VyrQelArrayOfPtr freeRegions;
+    VyrQelListOfTopologicalObject incompatible;
+    int demoted = -1;
+    ASSERT_EQ(manager.GetMeshableVolSortedByMeshing(techniques, freeRegions, incompatible, demote, demoted),
+              S_OK);
+    ASSERT_EQ(incompatible.Size(), 2);
+    if (!demote)
+    {
+      EXPECT_EQ(demoted, 0);
+      EXPECT_EQ(freeRegions.Size(), 0);
+      continue;
+    }
+    EXPECT_GE(demoted, 1);
+    EXPECT_LE(demoted, 2);
+    ASSERT_EQ(freeRegions.Size(), demoted);
+    std::vector<VyrQelTopRegion*> freed;
+    for (void* region : freeRegions)
+    {
+      auto* freedRegion = static_cast<VyrQelTopRegion*>(region);
+      EXPECT_EQ(std::count(freed.begin(), freed.end(), freedRegion), 0);
+      freed.push_back(freedRegion);
+      EXPECT_FALSE(techniques.Contains(manager.GetActiveMeshTech(freedRegion)));
+    }
+    for (VyrQelTopologicalObject* object : incompatible)
+    {
+      VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+      ASSERT_EQ(static_cast<VyrQelTopDomain*>(object)->GetRegions(regions), 2);
+      EXPECT_GE(std::count(freed.begin(), freed.end(), regions[0]) +
+                    std::count(freed.begin(), freed.end(), regions[1]),
+                1);
+    }
+  }
+}
+
+// After a change of techniques the edges of a face that stopped being incompatible are marked for
+// meshing again; a change that leaves the incompatible faces as they were marks nothing.
+TEST(MeshabilityMgr, AFaceThatChangesCompatibilityHasItsEdgesMarked)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&blocks.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
+  auto* interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+  VyrQelListOfTopologicalObject sharedEdges;
+  interface->_Domain->GetEdges(sharedEdges, 1, 2);
+  ASSERT_EQ(sharedEdges.Size(), 4);
+
+  constexpr int kRemesh = 0x4;
+  const auto marked = [&] {
+    int count = 0;
+    for (VyrQelTopEdge* edge : blocks.Edges())
+      count += edge->HasStatus(kRemesh) ? 1 : 0;
+    return count;
+  };
+  const auto clear = [&] {
+    for (VyrQelTopEdge* edge : blocks.Edges())
+      edge->SetNotFlag(kRemesh);
+  };
+
+  clear();
+  VyrQelListOfTopologicalObject none;
+  EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
+  EXPECT_EQ(marked(), 0);
+
+  interface->_State = VyrQelMsbInterfaceState::Conflict;
+  EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
+  VyrQelListOfTopologicalObject incompatible;
+  manager.GetIncompatibleInterfaces(incompatible);
+  EXPECT_TRUE(incompatible.IsEmpty());
+  EXPECT_EQ(marked(), 4);
+  for (VyrQelTopologicalObject* edge : sharedEdges)
+    EXPECT_TRUE(edge->HasStatus(kRemesh));
+  clear();
 }

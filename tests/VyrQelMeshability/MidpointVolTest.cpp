@@ -4,6 +4,7 @@
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbMidpointVol.h"
 #include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVolAnalysis.h"
@@ -119,5 +120,30 @@ TEST(MidpointVol, AnAnalysisOfQualityZeroGivesABlockOfStatusZero)
     ASSERT_EQ(block.Compute(), S_OK);
     EXPECT_EQ(block.IsMeshable(), 1);
     EXPECT_EQ(block.GetStatus(), quality);
+  }
+}
+
+TEST(MidpointVol, ItsSidePartitionsNeedTheCornerCountsAndAMappedBlocksDoNot)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(3, 10.0), 20.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMidpointVol midpoint(&prism.Manager(), prism.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(midpoint.Compute(), S_OK);
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbMappedVol mapped(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(mapped.Compute(), S_OK);
+
+  // Without a studio every partition is missing, but a mapped block gets as far as its first side.
+  for (VyrQelMsbStructuredVol* block : {static_cast<VyrQelMsbStructuredVol*>(&midpoint),
+                                        static_cast<VyrQelMsbStructuredVol*>(&mapped)})
+  {
+    SCOPED_TRACE(block->IsMidpoint() ? "midpoint" : "mapped");
+    VyrQelArrayOfPtr faces;
+    VyrQelArrayOfPtr vertices;
+    int domainCounts[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(block->GetSidePartitions(faces, domainCounts, vertices, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(domainCounts[0], block->IsMidpoint() ? -1 : block->GetSide(0)->GetNumberOfDomains());
+    EXPECT_TRUE(faces.IsEmpty());
   }
 }

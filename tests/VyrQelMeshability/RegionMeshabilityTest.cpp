@@ -2,13 +2,20 @@
 // the registration of interfaces and the walks along the dependencies between regions.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopologicalObject.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -252,6 +259,7 @@ TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsToler
   VyrQelTopDomain* domain = box.Domains().front();
   unsigned char lateral = 9, target = 9, mapped = 9;
   EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 0, lateral, target, mapped));  // no technique yet
+  EXPECT_EQ(lateral + target + mapped, 0);
 
   record._Candidates.Append(new VyrQelMsbMappedVol(nullptr, box.Region(), 1, 0, 0, 1.0));
   record._ActiveIndex = 0;
@@ -260,4 +268,156 @@ TEST(RegionMeshability, AMappedSideRefusesAnExistingSurfaceMeshUnlessFreeIsToler
   EXPECT_TRUE(record.CheckSurfaceMeshSide(domain, 1, lateral, target, mapped));
   EXPECT_EQ(mapped, 0);
   EXPECT_TRUE(record.CheckSurfaceMeshSide(nullptr, 0, lateral, target, mapped));
+}
+
+// A box is a mapped block of the fresh status: it is taken at once, without a sweep being tried, and
+// asked again the record gives the same technique without computing anew. Given up, the block is
+// followed by a sweep of the box, or by nothing once no other technique can be found.
+TEST(RegionMeshability, ABoxTakesItsMappedBlockAndThenOnlyASweep)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+  VyrQelHashPTab vertices;
+
+  VyrQelMsbMeshableVol* block = record.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(block->IsMapped());
+  EXPECT_EQ(block->GetStatus(), VyrQelMsbMeshableVol::kFreshStatus);
+  EXPECT_EQ(record._Candidates.Size(), 1);
+  EXPECT_EQ(record.GetActiveTechnique(), block);
+  EXPECT_EQ(record._StructuredTried, 1);
+  EXPECT_EQ(record._Computed, 1);
+  EXPECT_EQ(record._Exhausted, 0);
+  EXPECT_EQ(record.ComputeActiveTechnique(vertices, 1, 0), block);
+  EXPECT_EQ(record._Candidates.Size(), 1);
+
+  VyrQelMsbMeshableVol* next = record.GetNextTechnique(block, vertices);
+  if (next)
+  {
+    EXPECT_TRUE(next->IsSweep());
+    EXPECT_EQ(record._Candidates.Size(), 2);
+  }
+  else
+  {
+    EXPECT_EQ(record._Exhausted, 1);
+    EXPECT_EQ(record._Candidates.Size(), 1);
+  }
+  EXPECT_EQ(record.GetActiveTechnique(), block);
+}
+
+// The switch is read once per process, so the case runs in a process of its own: with mapping
+// disallowed, even a region that prefers a block is only tried as a sweep.
+TEST(RegionMeshabilityDeathTest, WithMappingDisallowedOnlyASweepIsTried)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelPHMDisallowMap", "1", 1);
+        VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+        VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+        VyrQelHashPTab vertices;
+        VyrQelMsbMeshableVol* technique =
+            box.built == S_OK ? record.ComputeActiveTechnique(vertices, 0, 1) : nullptr;
+        const bool sweptOnly =
+            box.built == S_OK && record._StructuredTried == 0 && (!technique || technique->IsSweep());
+        std::exit(sweptOnly ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// An interface finds its domain again from the geometric faces it kept: one domain holding them all,
+// changed when that domain no longer counts the same faces; faces now in two domains, or no faces
+// kept, cannot be bound again.
+TEST(RegionMeshability, AnInterfaceBindsAgainToTheOneDomainOfItsFaces)
+{
+  VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
+  ASSERT_EQ(blocks.built, S_OK);
+  VyrQelTopDomain* shared = nullptr;
+  VyrQelTopDomain* outer = nullptr;
+  for (VyrQelTopDomain* domain : blocks.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    (domain->GetRegions(regions) == 2 ? shared : outer) = domain;
+  }
+  ASSERT_TRUE(shared && outer);
+  auto* face = static_cast<VyrQelTopologicalObject*>(shared->GetFaces().GetAt(0));
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(face->GetGeometry(cell, path), S_OK);
+
+  VyrQelMsbInterface interface(nullptr, nullptr, shared, State::Independent);
+  unsigned char changed = 9;
+  EXPECT_EQ(interface.RebindFromCells(nullptr, path, changed), E_INVALIDARG);
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), nullptr, changed), E_INVALIDARG);
+  interface._Domain = nullptr;
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), path, changed), S_OK);
+  EXPECT_EQ(interface._Domain, shared);
+  EXPECT_EQ(changed, 0);
+
+  constexpr int kDroppedFace = 0x20000;
+  face->SetFlag(kDroppedFace);
+  EXPECT_EQ(interface.RebindFromCells(&blocks.Manager(), path, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  face->SetNotFlag(kDroppedFace);
+
+  VyrQelMsbInterface across(nullptr, nullptr, shared, State::Independent);
+  VyrQelMsbInterface other(nullptr, nullptr, outer, State::Independent);
+  across._Cells.Append(other._Cells[1]);
+  EXPECT_EQ(across.RebindFromCells(&blocks.Manager(), path, changed), E_FAIL);
+
+  VyrQelMsbInterface empty(nullptr, nullptr, nullptr, State::Independent);
+  EXPECT_EQ(empty._Cells.Size(), 0);
+  EXPECT_EQ(empty.RebindFromCells(&blocks.Manager(), path, changed), E_FAIL);
+}
+
+// The user asks for a block on a box: the computed block serves when there is one, else the record
+// builds and owns its own; applied, it is the one active candidate until the request is taken back.
+TEST(RegionMeshability, AStructuredUserTechniqueReplacesTheCandidatesUntilTakenBack)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToPtr records;
+  VyrQelHashPTab vertices;
+  constexpr auto kMapped = static_cast<std::uint32_t>(VyrQelMsbTechKind::Mapped);
+
+  VyrQelMsbRegionMeshability computed(box.Region(), 0, 2.0, 1);
+  VyrQelMsbMeshableVol* block = computed.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(computed.BuildStructuredUserTechnique(records), S_OK);
+  EXPECT_EQ(computed.GetUserTechnique(), block);
+  EXPECT_EQ(computed._OwnsUserTechnique, 0);
+  EXPECT_EQ(computed._UserCode, kMapped);
+
+  VyrQelMsbRegionMeshability requested(box.Region(), 0, 2.0, 1);
+  ASSERT_EQ(requested.BuildStructuredUserTechnique(records), S_OK);
+  VyrQelMsbMeshableVol* user = requested.GetUserTechnique();
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(user->IsMapped());
+  EXPECT_EQ(requested._OwnsUserTechnique, 1);
+  EXPECT_TRUE(requested.HasUserTechnique());
+  EXPECT_EQ(requested.GetActiveTechnique(), nullptr);  // prepared, not applied
+
+  ASSERT_EQ(requested.ApplyUserTechnique(vertices), S_OK);
+  EXPECT_EQ(requested._Candidates.Size(), 1);
+  EXPECT_EQ(requested.GetActiveTechnique(), user);
+  EXPECT_EQ(requested._OwnsUserTechnique, 0);  // the candidates own it now
+  EXPECT_EQ(requested._UserApplied, 1);
+  EXPECT_EQ(requested._UserKind, kMapped);
+  EXPECT_EQ(requested.ComputeActiveTechnique(vertices, 1, 0), user);
+  EXPECT_EQ(requested.GetNextTechnique(user, vertices), nullptr);
+  VyrRawCollint tags;
+  ASSERT_EQ(requested.AppendTags(tags), S_OK);
+  ASSERT_GE(tags.Size(), 3);
+  EXPECT_EQ(tags[2], 1);
+  EXPECT_EQ(tags[3], static_cast<int>(kMapped));
+
+  requested.RemoveUserTechnique();
+  EXPECT_EQ(requested._PreviousKind, kMapped);
+  EXPECT_EQ(requested.GetActiveTechnique(), nullptr);
+  EXPECT_EQ(requested._UserCode, static_cast<std::uint32_t>(VyrQelMsbTechKind::Free));
+  EXPECT_EQ(requested.ClearUserTechnique(), S_OK);
+  EXPECT_TRUE(requested._Candidates.IsEmpty());
+  EXPECT_EQ(requested._UserApplied, 0);
+  EXPECT_EQ(requested.GetUserTechnique(), nullptr);
 }

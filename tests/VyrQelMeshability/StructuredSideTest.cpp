@@ -313,4 +313,9 @@ TEST(StructuredSide, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorner
   std::unique_ptr<VyrQelMsbStructuredSide> fresh = SideOnFace(box, face);
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(FAILED(fresh->SetTopEntFromVyrEnt(&box.Manager(), path)));
+  // Nor can a side without wires, recorded or not.
+  VyrQelMsbStructuredSide empty;
+  EXPECT_EQ(empty.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
+  ASSERT_EQ(empty.GetCells(), S_OK);
+  EXPECT_EQ(empty.SetTopEntFromVyrEnt(&box.Manager(), path), E_FAIL);
 }

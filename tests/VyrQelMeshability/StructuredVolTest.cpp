@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -235,7 +236,23 @@ TEST(StructuredVol, EveryEdgeWireOfABoxLiesOnTwoSidesAndEveryFaceHasFourCorners)
     // The sides of a box have one edge each: no edge of them collapses onto a corner.
     VyrQelTopVertex* kept = nullptr;
     EXPECT_FALSE(laid.block.CanCollapseEdge(face, laid.box.Edges().front(), kept));
+    // Each of the face's four edges lies on its own side wire of the face's domain; no other edge does.
+    std::vector<int> sidesOfEdges;
+    for (VyrQelTopEdge* edge : laid.box.Edges())
+    {
+      int side = -1;
+      if (laid.block.GetLateralSideOfEdge(face, edge, side))
+        sidesOfEdges.push_back(side);
+      else
+        EXPECT_EQ(side, 0);
+    }
+    std::sort(sidesOfEdges.begin(), sidesOfEdges.end());
+    EXPECT_EQ(sidesOfEdges, (std::vector<int>{0, 1, 2, 3}));
   }
+  int side = -1;
+  EXPECT_FALSE(laid.block.GetLateralSideOfEdge(nullptr, laid.box.Edges().front(), side));
+  EXPECT_EQ(side, 0);
+  EXPECT_FALSE(empty.GetLateralSideOfEdge(laid.box.Domains().front(), laid.box.Edges().front(), side));
   unsigned char mapped = 0;
   unsigned char midpoint = 0;
   int corners = 0;

@@ -60,6 +60,9 @@ public:
   void SetAnalysis(VyrQelMsbStructuredVolAnalysis* analysis);
   HRESULT GetFacePattern(const VyrQelTopDomain* face, unsigned char& mapped, unsigned char& midpoint,
                          int& cornerCount) const;
+  // The index of the side wire that holds the edge, in the first structured domain holding the face;
+  // false (and 0) for a null face or when no side holds the face or its domain not the edge.
+  bool GetLateralSideOfEdge(const VyrQelTopDomain* face, const VyrQelTopEdge* edge, int& side) const;
   static HRESULT SkipTags(const VyrRawCollint& tags, int& cursor);
 
   // The sides and their guides.

@@ -507,7 +507,8 @@ HRESULT VyrQelMsbStructuredSide::SetTopEntFromVyrEnt(VyrQelTopManager* topManage
   for (VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(_Domains))
     if (domain)
       VYR_TRY(domain->SetTopEntFromVyrEnt(topManager, path));
-  if (_WireCells.empty() && !_Wires.IsEmpty())
+  // A side without wires records no wire cells either, and cannot be bound again.
+  if (_WireCells.empty())
     return VYR_FAIL("the cells of the side wires were never recorded");
   // The cells stay as they are: they name the same geometry in every rebuilt topology.
   for (void* wire : _Wires)

@@ -271,10 +271,10 @@ bool VyrQelMsbRegionMeshability::CheckSurfaceMeshSide(VyrQelTopDomain* domain, u
                                                       unsigned char& lateral, unsigned char& target,
                                                       unsigned char& mapped) const
 {
+  lateral = target = mapped = 0;
   VyrQelMsbMeshableVol* active = GetActiveTechnique();
   if (!domain || !active)
     return true;
-  lateral = target = mapped = 0;
   if (const VyrQelMsbSweepVol* sweep = AsSweep(active))
   {
     if (sweep->IsSourceFace(domain))
@@ -305,14 +305,13 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::FindCompatibleCandidate(VyrQel
   if (!entry.nextCandidate || !neighbour || !shared)
     return nullptr;
   VyrQelHashPTab& vertexSet = engine.GetVertexSet();
-  // The state over an interface with the technique under trial on the other side, in the interface's
-  // start and end order.
-  const auto stateWith = [&](const VyrQelMsbInterface* interface, VyrQelMsbMeshableVol* technique) {
-    const VyrQelMsbRegionMeshability* other = interface->GetOtherRecord(this);
-    VyrQelMsbMeshableVol* theirs = other ? other->GetSavedTechnique() : nullptr;
-    const bool thisStarts = interface->_StartRecord == this;
+  // The state over the shared interface is judged in its start and end order; over the interfaces
+  // with the other records on the path, that record's technique under trial comes first.
+  const auto sharedState = [&](VyrQelMsbMeshableVol* technique) {
+    VyrQelMsbMeshableVol* theirs = neighbour->GetSavedTechnique();
+    const bool thisStarts = shared->_StartRecord == this;
     return engine.ComputeInterfaceState(thisStarts ? technique : theirs, thisStarts ? theirs : technique,
-                                        interface->_Domain);
+                                        shared->_Domain);
   };
 
   VyrQelMsbMeshableVol* trial = entry.nextCandidate;
@@ -320,7 +319,7 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::FindCompatibleCandidate(VyrQel
   while (trial && !tried.Locate(trial))
   {
     tried.FindOrAdd(trial);
-    VyrQelMsbInterfaceState last = stateWith(shared, trial);
+    VyrQelMsbInterfaceState last = sharedState(trial);
     bool accepted = last != VyrQelMsbInterfaceState::Conflict;
     for (int i = 0; accepted && i < _Interfaces.Size(); ++i)
     {
@@ -328,12 +327,12 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::FindCompatibleCandidate(VyrQel
       const VyrQelMsbRegionMeshability* other = interface ? interface->GetOtherRecord(this) : nullptr;
       if (!interface || interface == shared || !other || !other->_OnPath)
         continue;
-      last = stateWith(interface, trial);
+      last = engine.ComputeInterfaceState(other->GetSavedTechnique(), trial, interface->_Domain);
       accepted = last != VyrQelMsbInterfaceState::Conflict;
     }
-    state = static_cast<int>(last);
     if (accepted)
     {
+      state = static_cast<int>(last);
       entry.nextCandidate = GetNextTechnique(trial, vertexSet);
       return trial;
     }

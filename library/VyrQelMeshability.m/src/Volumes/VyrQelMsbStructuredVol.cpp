@@ -306,6 +306,29 @@ bool VyrQelMsbStructuredVol::CanCollapseEdge(VyrQelTopDomain* domain, VyrQelTopE
   return false;
 }
 
+bool VyrQelMsbStructuredVol::GetLateralSideOfEdge(const VyrQelTopDomain* face, const VyrQelTopEdge* edge,
+                                                  int& side) const
+{
+  side = 0;
+  if (!face)
+    return false;
+  for (const VyrQelMsbStructuredSide* structured : VyrTyped<VyrQelMsbStructuredSide>(_Sides))
+  {
+    if (!structured || !structured->HasDomainWithFace(face))
+      continue;
+    for (const VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(structured->GetDomains()))
+      if (domain && domain->ContainsFace(face))
+      {
+        const int index = edge ? domain->GetSideIndex(edge) : -1;
+        if (index < 0)
+          return false;
+        side = index;
+        return true;
+      }
+  }
+  return false;
+}
+
 void VyrQelMsbStructuredVol::SetPreferred(unsigned char preferred)
 {
   VyrQelMsbMeshableVol::SetPreferred(preferred);

@@ -1,0 +1,70 @@
+// Balances the element counts of the edges of the hex-meshable volumes so that every mapped face and
+// every sweep gets matching counts on its opposite sides: a local PreSolve first, then, where sides
+// still disagree, an integer interval-assignment program.
+//
+// In halved mode (an all-hex request with a sweep), every seed is computed for twice the size and
+// the counts of the edges that must be even are doubled at the end, which makes the loops of sweep
+// sources and targets even.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelIntproVariableSet.h"
+#include "VyrResult.h"
+
+class VyrQelIntproEquationSystem;
+class VyrQelMsbStructuredVol;
+class VyrQelPHMMidpointVolume;
+class VyrQelPHMSweepVolManager;
+class VyrQelStListOfPartitions;
+class VyrQelTopWire;
+
+class VyrQelPHMSeedBalancer
+{
+public:
+  // `volumes` holds the techniques of the hex-meshable volumes in meshing order.
+  VyrQelPHMSeedBalancer(double size, VyrQelArrayOfPtr& volumes, const VyrQelPHMSweepVolManager* sweeps, bool allHex);
+  virtual ~VyrQelPHMSeedBalancer();
+
+  VyrQelPHMSeedBalancer(const VyrQelPHMSeedBalancer&) = delete;
+  VyrQelPHMSeedBalancer& operator=(const VyrQelPHMSeedBalancer&) = delete;
+
+  HRESULT Balance();
+
+  double GetSize() const { return _Size; }
+  bool IsAllHex() const { return _AllHex; }
+  bool IsHalved() const { return _Variables.IsHalved(); }
+  const VyrQelPHMSweepVolManager* GetSweepManager() const { return _Sweeps; }
+  VyrQelIntproVariableSet& GetVariables() { return _Variables; }
+  VyrQelArrayOfPtr& GetMappedDomains() { return _MappedDomains; }
+  std::vector<std::unique_ptr<VyrQelPHMMidpointVolume>>& GetMidpointVolumes() { return _MidpointVolumes; }
+
+  // PreSolve and the midpoint heuristics.
+  HRESULT PreSolve();
+  HRESULT PreSolveMappedDomains();
+  HRESULT BalanceWires(VyrQelTopWire* first, VyrQelTopWire* second);
+  HRESULT BalanceSides(VyrQelTopWire* first, VyrQelTopWire* second);
+  int GetReducibleSeeds(VyrQelTopWire* side, bool includeLocked, double limitRatio);
+  HRESULT AdjustSide(VyrQelTopWire* side, int currentTotal, int fixedTotal, int lockedTotal, int target, bool mark,
+                     int& residual, bool forward, bool includeAll);
+  bool HasTwoSimilarPartitions(VyrQelTopWire* side);
+  HRESULT SetHeavilyConstrained(VyrQelStListOfPartitions& partitions, bool flag);
+  HRESULT BalanceMidpointHeuristics();
+  HRESULT CollectMidpointWires(VyrQelArrayOfPtr& wires, VyrQelArrayOfPtr& owners);
+  bool HasEquivalentWire(VyrQelArrayOfPtr& wires, VyrQelTopWire* wire);
+  HRESULT SetMidpointDomainSideMin(VyrQelMsbStructuredVol* technique, VyrQelTopWire* wire, int target);
+
+private:
+  double _Size = 0.0;
+  bool _AllHex = false;
+  bool _Debug = false;
+  const VyrQelPHMSweepVolManager* _Sweeps = nullptr;  // not owned
+  std::vector<std::unique_ptr<VyrQelPHMMidpointVolume>> _MidpointVolumes;
+  VyrQelArrayOfPtr _MappedDomains;  // owns its VyrQelIntproMappedDomain entries
+  VyrQelIntproVariableSet _Variables;
+  int _Adjustments = 0;  // of the current PreSolve iteration
+  bool _UseIntegerProgram = false;
+  std::unique_ptr<VyrQelIntproEquationSystem> _Equations;
+};

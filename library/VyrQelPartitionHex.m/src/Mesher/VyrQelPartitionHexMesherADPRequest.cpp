@@ -449,7 +449,7 @@ HRESULT VyrQelPartitionHexMesherADP::GetNgbrMeshedFreeRegions(VyrQelListOfTopolo
     auto* region = dynamic_cast<VyrQelTopRegion*>(object);
     if (!region)
       continue;
-    for (int i = 1; i <= region->GetNumberOfDomains() && SUCCEEDED(result); ++i)
+    for (int i = 0; i < region->GetNumberOfDomains() && SUCCEEDED(result); ++i)
     {
       short orientation = 0;
       VyrQelTopDomain* domain = region->GetDomain(i, orientation);

@@ -236,16 +236,20 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
       return E_FAIL;
     manager->SetTopologyDimension(3);
     VYR_TRY(SetMeshabilityMgr());
-    VYR_TRY(_topology->Build());
+    const HRESULT built = _topology->Build();
     TakeMeshabilityMgr();
+    if (FAILED(built))
+      return built;
     VYR_TRY(ReplayTopoSpecs(1));
     if (HasTopoSpecs(1))
     {
       VYR_TRY(SetMeshabilityMgr());
       VYR_TRY(_MeshabilityMgr->ComputeMeshability(1, 1));
     }
-    VYR_TRY(_topology->Simplify());
+    const HRESULT simplified = _topology->Simplify();
     TakeMeshabilityMgr();
+    if (FAILED(simplified))
+      return simplified;
     if (!_MeshabilityMgr)
       return E_FAIL;
 
@@ -351,8 +355,10 @@ HRESULT VyrQelPartitionHexMesherADP::LoadStreamedTopology()
   if (!HasTopoSpecs(1) && !HasTopoSpecs(0))
     return built;
   VYR_TRY(ReplayTopoSpecs(1));
-  VYR_TRY(_topology->Simplify());
+  const HRESULT simplified = _topology->Simplify();
   TakeMeshabilityMgr();
+  if (FAILED(simplified))
+    return simplified;
   if (HasTopoSpecs(0))
     VYR_TRY(UpdateMeshabilityOfFreeVolumes());
   else if (FAILED(UpdateMeshabilityFromVyr(_meshPart)))

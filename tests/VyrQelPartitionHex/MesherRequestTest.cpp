@@ -5,7 +5,10 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStudioBase.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
 
 #include <functional>
@@ -25,6 +28,10 @@ public:
   using VyrQelPartitionHexMesherADP::SetMeshabilityMgr;
   using VyrQelPartitionHexMesherADP::UpdateMeshabilityOfFreeVolumes;
   using VyrQelPartitionHexMesherADP::UpdateMeshabilityPartiallyMeshed;
+
+  // Works on a studio that the test owns.
+  void Borrow(VyrIQelStudio* studio) { _studio = studio; }
+  ~OpenMesher() override { _studio = nullptr; }
 };
 }  // namespace
 
@@ -81,4 +88,29 @@ TEST(PartitionHexRequest, EachStepRefusesToRunWithoutWhatItWorksOn)
   // The host's check leaves its answer alone when it cannot run.
   EXPECT_EQ(consistent, 7);
   EXPECT_TRUE(message.IsEmpty());
+}
+
+TEST(PartitionHexRequest, IdlePartitionsAreClearedAndAnEmptyRegionArrayIdlesNothing)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(2);
+  OpenMesher mesher;
+  mesher.Borrow(test.studio);
+
+  VyrQelStListOfPartitions listed;
+  listed.Add(first);
+  EXPECT_EQ(mesher.ResetIdlePartitions(listed), S_OK);
+  EXPECT_EQ(first->IsIdle(), 1);
+  EXPECT_EQ(second->IsIdle(), 0);
+
+  VyrQelArrayOfPtr none;
+  VyrQelStListOfPartitions idled;
+  EXPECT_EQ(mesher.SetIdlePartitions(none, idled), S_FALSE);
+  EXPECT_EQ(idled.GetNumberOf(), 0);
+
+  second->SetIdle(1);
+  EXPECT_EQ(mesher.ResetIdlePartitions(), S_OK);
+  EXPECT_EQ(first->IsIdle(), 0);
+  EXPECT_EQ(second->IsIdle(), 0);
 }

@@ -13,7 +13,6 @@
 #include "VyrTestOpenStudio.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -27,12 +26,14 @@ double Tetra(const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector
 
 TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
 {
-  EXPECT_EQ(VyrHostFreeVolumeStSpec::MeshVolume(nullptr, VyrFreeVolumeMesher::Kind::Tetrahedra, 5.0), E_INVALIDARG);
+  EXPECT_EQ(VyrHostFreeVolumeStSpec::MeshVolume(nullptr, VyrFreeVolumeMesher::Kind::Tetrahedra, 5.0),
+            E_INVALIDARG);
   const struct
   {
     const char* lateType;
     VyrHostShape shape;
-  } cases[] = {{"VyrQelTetMesherSpecObj", VyrHostShape::Triangles}, {"VyrQelHybridMesherSpecObj", VyrHostShape::Quadrangles}};
+  } cases[] = {{"VyrQelTetMesherSpecObj", VyrHostShape::Triangles},
+               {"VyrQelHybridMesherSpecObj", VyrHostShape::Quadrangles}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.lateType);
@@ -46,7 +47,9 @@ TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
     std::vector<int> orientations(fathers.size(), 1);
     auto* volume = new VyrQelExtIStPartition3D();
     volume->SetTag(100000);
-    ASSERT_EQ(volume->Initialize(open.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data()), S_OK);
+    ASSERT_EQ(volume->Initialize(open.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                                 orientations.data()),
+              S_OK);
     volume->Release();  // the studio keeps it
     int faceElements = 0;
     for (VyrIQelStPartition* face : open.faces)

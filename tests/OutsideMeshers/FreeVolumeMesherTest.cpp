@@ -2,10 +2,9 @@
 // volume they fill, on closed surfaces made of triangles and quadrangles.
 #include "VyrFreeVolumeMesher.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,7 +122,8 @@ std::map<FaceKey, int> CellFaces(const VyrFreeVolumeMesh& mesh)
     ++faces[sorted];
   };
   for (const auto& t : mesh.tetrahedra)
-    for (const auto& f : {std::vector<int>{t[0], t[2], t[1]}, {t[0], t[1], t[3]}, {t[1], t[2], t[3]}, {t[0], t[3], t[2]}})
+    for (const auto& f :
+         {std::vector<int>{t[0], t[2], t[1]}, {t[0], t[1], t[3]}, {t[1], t[2], t[3]}, {t[0], t[3], t[2]}})
       add(f);
   for (const auto& p : mesh.pyramids)
   {
@@ -193,11 +193,14 @@ void ExpectFilled(const Surface& surface, const VyrFreeVolumeMesh& mesh)
 
 TEST(FreeVolumeMesher, HybridKeepsEveryBoundaryFaceAndFillsTheVolume)
 {
-  for (const Surface& surface : {Box("box of quadrangles", {}), Box("box with two triangle sides", {0, 5}), LPrism()})
+  for (const Surface& surface :
+       {Box("box of quadrangles", {}), Box("box with two triangle sides", {0, 5}), LPrism()})
   {
     SCOPED_TRACE(surface.name);
     VyrFreeVolumeMesh mesh;
-    ASSERT_EQ(VyrFreeVolumeMesher::Mesh(surface.points, surface.faces, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, mesh), S_OK);
+    ASSERT_EQ(VyrFreeVolumeMesher::Mesh(surface.points, surface.faces, VyrFreeVolumeMesher::Kind::Hybrid, 3.0,
+                                        mesh),
+              S_OK);
     std::size_t quadrangles = 0;
     for (const Face& face : surface.faces)
       quadrangles += face.size() == 4;
@@ -211,13 +214,17 @@ TEST(FreeVolumeMesher, TetrahedraFillATriangulatedBoxTheSameWayEachTime)
 {
   const Surface box = Box("triangulated box", {0, 1, 2, 3, 4, 5});
   VyrFreeVolumeMesh first;
-  ASSERT_EQ(VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, first), S_OK);
+  ASSERT_EQ(
+      VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, first),
+      S_OK);
   EXPECT_TRUE(first.pyramids.empty());
   EXPECT_GT(first.points.size(), box.points.size()) << "a box at a finer size gets inner points";
   ExpectFilled(box, first);
 
   VyrFreeVolumeMesh second;
-  ASSERT_EQ(VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, second), S_OK);
+  ASSERT_EQ(
+      VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, second),
+      S_OK);
   EXPECT_EQ(first.points, second.points);
   EXPECT_EQ(first.tetrahedra, second.tetrahedra);
 }
@@ -238,11 +245,12 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
     HRESULT expected;
   };
   const Case cases[] = {
-    {"quadrangles to the tetrahedral kind", quads, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
-    {"no mesh size", quads, VyrFreeVolumeMesher::Kind::Hybrid, 0.0, E_INVALIDARG},
-    {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
-    {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL},
-    {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
+      {"quadrangles to the tetrahedral kind", quads, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0,
+       E_INVALIDARG},
+      {"no mesh size", quads, VyrFreeVolumeMesher::Kind::Hybrid, 0.0, E_INVALIDARG},
+      {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
+      {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL},
+      {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
   };
   for (const Case& c : cases)
   {

@@ -3,7 +3,6 @@
 #include "VyrMsgCatalog.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,20 +17,43 @@ struct ReportLine
 };
 
 const ReportLine kLines[] = {
-  {"PHMInvalidSupportLocalMeshFaceCapt", 0}, {"PHMInvalidSupportLocalUnMeshFaceCapt", 0},
-  {"Size", 2}, {"NbCreatedNodes", 1}, {"NbCreatedElements", 1}, {"NbPHMCreatedTies", 1},
-  {"OnePHMCreatedTie", 0}, {"NbPHMSeedViolationsAllHex", 1}, {"NbPHMSeedViolations", 1},
-  {"OnePHMSeedViolationAllHex", 0}, {"OnePHMSeedViolation", 0}, {"PHMSingleSurfMeshRemoved", 0},
-  {"PHMMultiSurfMeshRemoved", 1}, {"PHMUnwantedWedges", 0}, {"PHMInconsistent2DMeshTri", 0},
-  {"PHMInconsistent2DMeshDistribution", 0}, {"NbVolumesFailed", 1}, {"NbPHMSurfFailed", 1},
-  {"OnePHMSurfFailed", 0}, {"NbPHMSweepFailed", 1}, {"OnePHMSweepFailed", 0},
-  {"NbPHMStructuredFailed", 1}, {"OnePHMStructuredFailed", 0}, {"NbPHMFreeFailed", 1},
-  {"OnePHMFreeFailed", 0}, {"NbPHMTieFailed", 1}, {"OnePHMTieFailed", 0}, {"MeshOK", 0},
-  {"PHMInvalid2DMesh", 0}, {"PHMStructuredDomainWithTri", 0}, {"PHMStructuredDomainPattern", 0},
-  {"PHMInconsistentFaceCaptureOnLateral_Diagnostic", 0}, {"PHMInconsistentFaceCaptureOnLateral_Advice", 0},
-  {"PHMInconsistentFaceCaptureOnTarget_Diagnostic", 0}, {"PHMInconsistentFaceCaptureOnTarget_Advice", 0},
-  {"PHMInconsistentFaceCaptureOnStructured_Diagnostic", 0},
-  {"PHMInconsistentFaceCaptureOnStructured_Advice", 0},
+    {"PHMInvalidSupportLocalMeshFaceCapt", 0},
+    {"PHMInvalidSupportLocalUnMeshFaceCapt", 0},
+    {"Size", 2},
+    {"NbCreatedNodes", 1},
+    {"NbCreatedElements", 1},
+    {"NbPHMCreatedTies", 1},
+    {"OnePHMCreatedTie", 0},
+    {"NbPHMSeedViolationsAllHex", 1},
+    {"NbPHMSeedViolations", 1},
+    {"OnePHMSeedViolationAllHex", 0},
+    {"OnePHMSeedViolation", 0},
+    {"PHMSingleSurfMeshRemoved", 0},
+    {"PHMMultiSurfMeshRemoved", 1},
+    {"PHMUnwantedWedges", 0},
+    {"PHMInconsistent2DMeshTri", 0},
+    {"PHMInconsistent2DMeshDistribution", 0},
+    {"NbVolumesFailed", 1},
+    {"NbPHMSurfFailed", 1},
+    {"OnePHMSurfFailed", 0},
+    {"NbPHMSweepFailed", 1},
+    {"OnePHMSweepFailed", 0},
+    {"NbPHMStructuredFailed", 1},
+    {"OnePHMStructuredFailed", 0},
+    {"NbPHMFreeFailed", 1},
+    {"OnePHMFreeFailed", 0},
+    {"NbPHMTieFailed", 1},
+    {"OnePHMTieFailed", 0},
+    {"MeshOK", 0},
+    {"PHMInvalid2DMesh", 0},
+    {"PHMStructuredDomainWithTri", 0},
+    {"PHMStructuredDomainPattern", 0},
+    {"PHMInconsistentFaceCaptureOnLateral_Diagnostic", 0},
+    {"PHMInconsistentFaceCaptureOnLateral_Advice", 0},
+    {"PHMInconsistentFaceCaptureOnTarget_Diagnostic", 0},
+    {"PHMInconsistentFaceCaptureOnTarget_Advice", 0},
+    {"PHMInconsistentFaceCaptureOnStructured_Diagnostic", 0},
+    {"PHMInconsistentFaceCaptureOnStructured_Advice", 0},
 };
 }  // namespace
 

@@ -29,8 +29,7 @@ struct VyrFreeVolumeMesh
 class VyrFreeVolumeMesher
 {
 public:
-  enum class Kind
-  {
+  enum class Kind {
     Tetrahedra,
     Hybrid,
   };

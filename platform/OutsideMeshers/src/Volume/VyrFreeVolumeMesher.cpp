@@ -82,9 +82,9 @@ class PyramidLayer
 {
 public:
   PyramidLayer(std::span<const std::vector<int>> faces, VyrFreeVolumeMesh& result)
-    : _faces(faces), _result(result)
-  {
-  }
+      : _faces(faces),
+        _result(result)
+  {}
 
   HRESULT Build(std::vector<std::array<int, 3>>& innerBoundary)
   {
@@ -272,8 +272,7 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
   }
   if (generated != nglib::NG_OK)
     return VYR_FAIL("the tetrahedral mesher could not fill the boundary");
-  if (nglib::Ng_GetNSE(mesh) != static_cast<int>(boundary.size()) ||
-      nglib::Ng_GetNP(mesh) < boundaryPoints)
+  if (nglib::Ng_GetNSE(mesh) != static_cast<int>(boundary.size()) || nglib::Ng_GetNP(mesh) < boundaryPoints)
     return VYR_FAIL("the tetrahedral mesher changed the boundary");
 
   for (int i = 0; i < nglib::Ng_GetNP(mesh); ++i)
@@ -297,7 +296,8 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
       return VYR_FAIL("the tetrahedral mesher made a cell that is not a tetrahedron");
     std::array<int, 4> tetrahedron = {corners[0] - 1, corners[1] - 1, corners[2] - 1, corners[3] - 1};
     const std::vector<VyrMathPoint>& p = result.points;
-    const double volume = SignedVolume(p[tetrahedron[0]], p[tetrahedron[1]], p[tetrahedron[2]], p[tetrahedron[3]]);
+    const double volume =
+        SignedVolume(p[tetrahedron[0]], p[tetrahedron[1]], p[tetrahedron[2]], p[tetrahedron[3]]);
     if (volume == 0.0)
       return VYR_FAIL("the tetrahedral mesher made a flat tetrahedron");
     if (volume < 0.0)
@@ -309,8 +309,8 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
 }  // namespace
 
 HRESULT VyrFreeVolumeMesher::Mesh(std::span<const VyrMathPoint> points,
-                                  std::span<const std::vector<int>> faces, Kind kind,
-                                  double meshSize, VyrFreeVolumeMesh& result)
+                                  std::span<const std::vector<int>> faces, Kind kind, double meshSize,
+                                  VyrFreeVolumeMesh& result)
 {
   result = VyrFreeVolumeMesh();
   if (!(meshSize > 0.0) || faces.empty())

@@ -315,7 +315,7 @@ HRESULT VyrEQelMapped3DStSpec::PlaceEdgeNodes()
       return E_UNEXPECTED;
     for (int t = 1; t <= counts[d] - 2; ++t)
     {
-      auto* node = static_cast<VyrQelStNode*>(nodes[t - 1]);
+      auto* node = static_cast<VyrQelStNode*>(nodes[t]);  // the array counts from 1
       if (!node)
         return E_UNEXPECTED;
       Index index = triple;

@@ -17,8 +17,11 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelStObject.h"
 #include "VyrSwitch.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -227,11 +230,251 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr&)
   return VYR_NOT_YET("partition hex: meshing the free volumes");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions&, const VyrQelPHMIntproSweepVol*,
-                                            VyrQelArrayOfPtr&, unsigned char, unsigned char, unsigned char,
-                                            unsigned char, unsigned char, VyrQelHashPTab&)
+namespace
 {
-  return VYR_NOT_YET("partition hex: surface meshing before a volume");
+// The surface mesh of the faces a volume needs first, in named steps over the state they share.
+class SurfaceMeshing
+{
+public:
+  SurfaceMeshing(VyrQelPartitionHexMesherADP& mesher, VyrIQelStudio* studio, VyrQelStSpecsManager* manager,
+                 VyrQelStListOfPartitions& faces, bool sweepMode, bool sizeMap, bool adjustSize, bool freeBoundary,
+                 VyrQelHashPTab& freeEdges, const VyrQelHashPTab& distributions)
+      : _Mesher(mesher), _Studio(studio), _Manager(manager), _Faces(faces), _SweepMode(sweepMode),
+        _SizeMap(sizeMap), _AdjustSize(adjustSize), _FreeBoundary(freeBoundary), _FreeEdges(freeEdges),
+        _Distributions(distributions)
+  {
+  }
+
+  HRESULT CollectEdges()
+  {
+    for (VyrIQelStPartition* face : _Faces)
+    {
+      if (!face)
+        continue;
+      VyrQelStListOfPartitions fathers;
+      (void)face->GetFathers(fathers);
+      for (VyrIQelStPartition* edge : fathers)
+        if (edge && edge->GetDimension() == 1)
+          VYR_TRY(_Edges.FindOrAdd(edge));
+    }
+    return S_OK;
+  }
+
+  // Free edges without a distribution and not meshed yet may move with smoothing.
+  void AllowSmoothingOfFreeEdges()
+  {
+    for (VyrIQelStPartition* edge : _Edges)
+    {
+      if (!edge->IsSmoothable() || _Distributions.IsIn(edge))
+        continue;
+      unsigned int n = 0;
+      VyrIQelStPartition** sons = edge->GetSons(n);
+      bool empty = true;
+      for (unsigned int s = 0; s < n && empty; ++s)
+        empty = sons[s] && sons[s]->GetMeshState() == VyrQelStMeshEmpty;
+      if (empty)
+        edge->SetSmoothable(1, 0);
+    }
+  }
+
+  void AllowOptimizingSingleSonFaces()
+  {
+    for (VyrIQelStPartition* face : _Faces)
+      if (face && face->GetNumberOfSons() == 1)
+        face->SetTopoOptimizable(1, 0);
+  }
+
+  // Saves the studio sizes, then moves them toward the distributions on the source boundary.
+  void SaveSizes(const std::function<void(VyrQelStListOfPartitions&, VyrQelStListOfPartitions&)>& adjust)
+  {
+    _Size = _Studio->GetMeshSize();
+    _MinSize = _Studio->GetMinMeshSize(1);
+    _MaxSize = _Studio->GetMaxMeshSize(1);
+    if (_AdjustSize)
+      adjust(_Faces, _Edges);
+  }
+
+  void RestoreSizes()
+  {
+    if (_AdjustSize)
+      (void)_Mesher.SetMeshSizesSpec(_Size, _MinSize, _MaxSize);
+  }
+
+  // Only the free boundary edges of free volumes may change; every other edge mesh is frozen.
+  HRESULT FreezeOtherEdges()
+  {
+    VyrQelStListOfPartitions all;
+    (void)_Studio->GetAllPartitions(all);
+    for (VyrIQelStPartition* partition : all)
+    {
+      if (!partition)
+      {
+        RestoreSizes();
+        return E_UNEXPECTED;
+      }
+      if (partition->GetDimension() != 1)
+        continue;
+      if (_FreeBoundary && _FreeEdges.IsIn(partition))
+      {
+        partition->SetTopoOptimizable(1, 0);
+        continue;
+      }
+      for (int type : {VyrQelStTypeNode, VyrQelStTypeEdge})
+        for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+          object->Freeze(0);
+      partition->SetTopoOptimizable(0, 0);
+    }
+    return S_OK;
+  }
+
+  // `assign` writes the mesher's own attributes on the specs; `removeRules` drops the local rules.
+  HRESULT Mesh(const std::function<HRESULT()>& assign, const std::function<void()>& removeRules)
+  {
+    if (_SizeMap)
+    {
+      _Studio->SetLimitRatioForSizeMap(2.0);
+      _Manager->SetListOfPartitionsForSizeMap(_Edges);
+    }
+    HRESULT result = _Manager->ExecuteRules(VyrQelRulePhaseBeforeMesh);
+    if (SUCCEEDED(result))
+      result = assign();
+    if (SUCCEEDED(result))
+      result = _Manager->RegisterStandbySpec(nullptr, 0);
+    if (SUCCEEDED(result))
+      result = _Manager->MeshSpecifications();
+    if (SUCCEEDED(result))
+      result = _Manager->Mesh(_Faces);
+    if (_SweepMode)
+      removeRules();
+    return result;
+  }
+
+  HRESULT AfterMesh()
+  {
+    VyrQelStListOfPartitions all;
+    (void)_Studio->GetAllPartitions(all);
+    for (VyrIQelStPartition* partition : all)
+      if (partition && partition->GetDimension() == 3 && partition->GetMeshState() > VyrQelStMeshEmpty)
+      {
+        partition->SetTopoOptimizable(0, 1);
+        partition->SetSmoothable(0, 1);
+      }
+    for (VyrIQelStPartition* face : _Faces)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** sons = face ? face->GetSons(n) : nullptr;
+      for (unsigned int s = 0; s < n; ++s)
+        if (sons[s])
+          sons[s]->SetTopoOptimizable(1, 0);
+    }
+    static const VyrSwitch skipOptimizer("VyrQelSkip2DMeshOptimizer");
+    if (!skipOptimizer.IsOn())
+      (void)_Studio->Optimize(0, nullptr, 1);
+    if (_Mesher.IsAllHex() && !_Mesher.HasUnwantedWedges() && _SweepMode && HasTriangle())
+      _FoundTriangle = true;
+    return _Manager->ExecuteRules(VyrQelRulePhaseAfterMeshUpdate);
+  }
+
+  bool FoundTriangle() const { return _FoundTriangle; }
+
+  void Close()
+  {
+    RestoreSizes();
+    if (_SizeMap)
+      _Manager->ResetListOfPartitionsForSizeMap();
+  }
+
+private:
+  bool HasTriangle() const
+  {
+    for (VyrIQelStPartition* face : _Faces)
+      for (VyrQelStObject* element = face ? face->GetFirst(VyrQelStTypeFace) : nullptr; element;
+           element = element->GetNext())
+      {
+        short n = 0;
+        (void)element->GetFathers(n);
+        if (n == 3)
+          return true;
+      }
+    return false;
+  }
+
+  VyrQelPartitionHexMesherADP& _Mesher;
+  VyrIQelStudio* _Studio;
+  VyrQelStSpecsManager* _Manager;
+  VyrQelStListOfPartitions& _Faces;
+  bool _SweepMode;
+  bool _SizeMap;
+  bool _AdjustSize;
+  bool _FreeBoundary;
+  VyrQelHashPTab& _FreeEdges;
+  const VyrQelHashPTab& _Distributions;
+  VyrQelStListOfPartitions _Edges{10};
+  double _Size = 0.0;
+  double _MinSize = 0.0;
+  double _MaxSize = 0.0;
+  bool _FoundTriangle = false;
+};
+}  // namespace
+
+HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions& given, const VyrQelPHMIntproSweepVol* sweep,
+                                            VyrQelArrayOfPtr& regions, unsigned char sweepMode,
+                                            unsigned char sourceSizeMap, unsigned char adjustSourceSize,
+                                            unsigned char freeBoundary, unsigned char optimizeSingleSon,
+                                            VyrQelHashPTab& freeEdges)
+{
+  VyrQelStListOfPartitions faces(given);
+  if (faces.GetNumberOf() == 0)
+    return S_OK;
+  VyrIQelStudio* studio = GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  (void)studio->SetElementOrder(1);
+
+  static const VyrSwitch skipVolume("VyrQelSkip3DMesh");
+  static const VyrSwitch skipMappedSources("VyrQelSweepSourceSkipMapped");
+  HRESULT result = S_OK;
+  bool meshFaces = true;
+  if (sweepMode)
+  {
+    (void)ApplyMapFromNgbrLateral(faces);
+    meshFaces = faces.GetNumberOf() > 0;
+  }
+  if (meshFaces && sweep && !skipMappedSources.IsOn())
+  {
+    VYR_TRY(MapMeshSourceDomains(sweep, faces));
+    meshFaces = faces.GetNumberOf() > 0;
+  }
+  if (meshFaces)
+  {
+    VyrQelStSpecsManager* manager = studio->GetSpecManager();
+    if (!manager)
+      return E_FAIL;
+    VyrQelArrayOfPtr rules;
+    if (sweepMode)
+      (void)SetMeshingRulesForSweepTech(faces, rules);
+    SurfaceMeshing surface(*this, studio, manager, faces, sweepMode != 0, sourceSizeMap != 0,
+                           adjustSourceSize != 0, freeBoundary != 0, freeEdges, _DistributionPartitions);
+    VYR_TRY(surface.CollectEdges());
+    surface.AllowSmoothingOfFreeEdges();
+    if (optimizeSingleSon)
+      surface.AllowOptimizingSingleSonFaces();
+    surface.SaveSizes([this](VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& edges)
+                      { (void)AdjustMeshSizeOnSource(sources, edges); });
+    VYR_TRY(surface.FreezeOtherEdges());
+    result = surface.Mesh([this, sweepMode] { return AssignSpecificAttributesToSpecs(sweepMode != 0); },
+                          [this, &rules] { (void)RemoveLocalMeshingRules(rules); });
+    if (SUCCEEDED(result))
+    {
+      result = surface.AfterMesh();
+      if (surface.FoundTriangle())
+        _UnwantedWedges = 1;
+    }
+    surface.Close();
+  }
+  if (skipVolume.IsOn())
+    return result;
+  return SkipExport2DMesh(regions);
 }
 
 HRESULT VyrQelPartitionHexMesherADP::ReleaseMeshAtIncompatibilities(const VyrQelTopRegion* region)

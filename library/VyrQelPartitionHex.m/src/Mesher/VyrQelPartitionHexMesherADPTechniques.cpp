@@ -2,24 +2,30 @@
 // free volumes together. A volume whose hexahedral technique fails joins the free volumes.
 #include "VyrQelPartitionHexMesherADP.h"
 
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPHMIntproSweepVol.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
-#include "VyrQelRuleProcessPhase.h"
-#include "VyrQelStObject.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTrace.h"
 
 #include <functional>
 #include <memory>
@@ -225,9 +231,190 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithSweepTech(VyrQelMsbSweepVol* techni
   return result;
 }
 
-HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr&)
+HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
 {
-  return VYR_NOT_YET("partition hex: meshing the free volumes");
+  VyrIQelStudio* studio = GetStudio();
+  VyrIQelTopology* topology = GetTopology();
+  if (!studio || !_meshPart || !_MeshabilityMgr || !topology)
+    return E_UNEXPECTED;
+  VyrQelStSpecsManager* manager = studio->GetSpecManager();
+  if (!manager)
+    return E_FAIL;
+  if (regions.IsEmpty())
+    return S_OK;
+
+  const bool tetCounters = _NonHexShapeAndOrder == 1 || _NonHexShapeAndOrder == 2;
+  const bool frontBoundary = _NonHexShapeAndOrder >= 1 && _NonHexShapeAndOrder <= 3;
+  const Counter volumeFailures = tetCounters ? TetFreeVolumesFailed : HybridFreeVolumesFailed;
+  const Counter surfaceFailures = tetCounters ? TetFreeSurfaceFailures : HybridFreeSurfaceFailures;
+
+  const int noSimplex = studio->IsNoSimplex();
+  const int simplexOnly = studio->IsSimplexOnly();
+  studio->SetNoSimplex(0);
+  studio->SetSimplexOnly(1);
+  studio->SetParityMode(0);
+  auto restoreFlags = [&]
+  {
+    studio->SetNoSimplex(noSimplex);
+    studio->SetSimplexOnly(simplexOnly);
+  };
+
+  VYR_TRY(CopyExportableSurfaceMesh(regions));
+  (void)SetLocalMeshingSpecs(regions);
+  VyrQelArrayOfPtr rules;
+  (void)SetMeshingRulesForFreeTech(regions, rules);
+
+  DefaultSpecKeeper keeper(manager);
+  VyrIQelStSpec* created = nullptr;
+  (void)manager->CreateSpec(_NonHexShapeAndOrder == 3 ? "VyrQelHybridMesherSpecObj" : "VyrQelTetMesherSpecObj",
+                            created);
+  const SpecHandle volumeSpec(created);
+  if (!volumeSpec || !keeper.HasDefault())
+  {
+    (void)RemoveLocalMeshingRules(rules);
+    restoreFlags();
+    return E_FAIL;
+  }
+  // Ends a step that failed before the volumes were tried.
+  auto endEarly = [&](HRESULT failure)
+  {
+    (void)RemoveLocalMeshingRules(rules);
+    (void)UpdateDefaultMesh();
+    restoreFlags();
+    return failure;
+  };
+  SpecHandle frontSpec;
+  if (frontBoundary)
+  {
+    VyrIQelStSpec* front = nullptr;
+    (void)manager->CreateSpec("VyrQelStudioFrontTriaSpecObj", front);
+    frontSpec.reset(front);
+    if (!frontSpec)
+      return endEarly(E_FAIL);
+    const HRESULT sized = SetAdvFrontTriLocalSpecs(manager->GetDefaultSpec(), frontSpec.get());
+    if (FAILED(sized))
+      return endEarly(sized);
+  }
+  VyrQelHashPTab freeEdges(64, 64);
+  const HRESULT identified = IdentityPartition1DBndrFreeRegions(regions, freeEdges);
+  if (FAILED(identified))
+    return endEarly(identified);
+
+  // From here the end is always reached.
+  HRESULT result = S_OK;
+  VyrQelArrayOfPtr succeeded;
+  VyrQelArrayOfPtr failed;
+  const VyrUnicodeString message = VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
+  auto volumesFree = [&]() -> HRESULT
+  {
+    VyrQelStListOfPartitions idled;
+    (void)SetIdlePartitions(regions, idled);
+    VyrQelStListOfPartitions faces;
+    const HRESULT listed = GetUnmeshedBoundary2DPartitions(regions, faces);
+    if (FAILED(listed))
+    {
+      ++_Counters[surfaceFailures];
+      return listed;
+    }
+    (void)CleanElement2D(regions, 1, 0);
+    if (frontSpec)
+      (void)manager->SetDefaultSpec(frontSpec.get());
+
+    const int volumes = _MeshabilityMgr->GetNumberOfVolumes();
+    const int p = volumes > 0 ? (_Counters[VolumesMeshed] * 100) / volumes : 0;
+    if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, p, 1)))
+    {
+      _Aborted = 1;
+      return E_FAIL;
+    }
+    studio->SetDimension(2);
+    const HRESULT boundary = Mesh2D(faces, nullptr, regions, 0, 0, 0, 1, 1, freeEdges);
+    studio->SetDimension(3);
+    const bool boundaryOk = SUCCEEDED(boundary);
+    HRESULT last = boundary;
+    const int p2 = p + (100 - p) / 5;
+    if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, p2, 1)))
+    {
+      (void)CleanMesh3D(regions);
+      _Aborted = 1;
+      return E_FAIL;
+    }
+
+    const int count = regions.Size();
+    VyrQelTraceServices::_Perfo->TraPrint(" Number of free volumes:%d \n", count);
+    int order = _Counters[VolumesMeshed];
+    bool volumeSpecIsDefault = false;
+    for (int i = 0; i < count; ++i)
+    {
+      const int percent = p2 + (i * (100 - p2)) / count;
+      if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, percent, 1)))
+      {
+        _Aborted = 1;
+        break;
+      }
+      auto* region = static_cast<VyrQelTopRegion*>(regions[i + 1]);  // the array counts from 1
+      VyrIQelStPartition* volume = PartitionOf(region);
+      if (!volume || volume->GetMeshState() == VyrQelStMeshMeshed)
+        continue;
+      ++order;
+      VyrQelStListOfPartitions only(1);
+      (void)only.Add(volume);
+      manager->SetLocalMeshing(1);
+      manager->SetLocalMeshingPartitions(only);
+
+      bool counted = false;
+      if (!boundaryOk && !BoundaryFullyMeshed(region))
+      {
+        ++_Counters[volumeFailures];
+        (void)failed.Append(region);
+        last = E_FAIL;
+        counted = true;
+      }
+      HRESULT meshed = E_INVALIDARG;
+      if (!volumeSpecIsDefault && volumeSpec)
+        volumeSpecIsDefault = SUCCEEDED(manager->SetDefaultSpec(volumeSpec.get()));
+      if (volumeSpecIsDefault)
+      {
+        (void)volumeSpec->SetLocalSpecification("WIPRatio", 1, &percent);
+        meshed = manager->Mesh(volume, 1, order, 1);
+      }
+      if (!VyrQelProgressManager::GetContinueStatus())
+      {
+        _Aborted = 1;
+        break;
+      }
+      if (SUCCEEDED(meshed))
+      {
+        (void)succeeded.Append(region);
+        ++_Counters[VolumesMeshed];
+      }
+      else
+      {
+        if (!counted)
+        {
+          ++_Counters[volumeFailures];
+          (void)failed.Append(region);
+        }
+        last = meshed;
+      }
+    }
+    return FAILED(last) ? last : S_OK;
+  };
+  result = volumesFree();
+
+  (void)UpdateDefaultMesh();
+  restoreFlags();
+  manager->SetLocalMeshing(0);
+  manager->ResetLocalMeshingPartitions();
+  (void)RemoveLocalMeshingRules(rules);
+  if (!failed.IsEmpty())
+  {
+    (void)CleanMesh3D(failed);
+    CleanPartition1D(failed);
+  }
+  PrintFreeMeshingResults(succeeded, failed);
+  keeper.Restore();
+  return _Aborted ? E_FAIL : result;
 }
 
 namespace

@@ -326,3 +326,23 @@ TEST(MappedBlock, MissingOrZeroMeshSizeOrDisagreeingCountsRefuseTheBlock)
   EXPECT_EQ(box.spec->UpdateMesh(box.sides[0]), S_FALSE);
   EXPECT_TRUE(box.Hexahedra().empty());
 }
+
+TEST(MappedBlock, EmptiedSidesAreMeshedFromTheirCornersBeforeTheVolume)
+{
+  MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+  ASSERT_NO_FATAL_FAILURE(box.Prepare());
+  for (VyrIQelStPartition* side : box.sides)
+    side->Empty(0);
+  ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+  const auto cells = box.Hexahedra();
+  EXPECT_EQ(cells.size(), 2u * 4u * 6u);
+  for (const auto& cell : cells)
+    EXPECT_GT(SmallestCornerVolume(cell), 0.0);
+  double volume = 0.0;
+  for (const auto& cell : cells)
+    volume += CellVolume(cell);
+  EXPECT_NEAR(volume, 6000.0, 1e-9 * 6000.0);
+  // The side edges were frozen while the sides were meshed and are free again.
+  for (VyrIQelStPartition* edge : box.logicalEdges)
+    EXPECT_FALSE(edge->IsFrozen());
+}

@@ -16,6 +16,7 @@
 
 class VyrQelIntproEquationSystem;
 class VyrQelMsbStructuredVol;
+class VyrQelPHMIntproSweepVol;
 class VyrQelPHMMidpointVolume;
 class VyrQelPHMSweepVolManager;
 class VyrQelStListOfPartitions;
@@ -57,6 +58,16 @@ public:
   HRESULT SetMidpointDomainSideMin(VyrQelMsbStructuredVol* technique, VyrQelTopWire* wire, int target);
 
 private:
+  // The same on sides given as lists of edge or face partitions (sweep loops, wire partitions).
+  HRESULT BalanceSides(const VyrQelStListOfPartitions& first, const VyrQelStListOfPartitions& second);
+  int GetReducibleSeeds(const VyrQelStListOfPartitions& side, bool includeLocked, double limitRatio);
+  HRESULT AdjustSide(const VyrQelStListOfPartitions& side, int currentTotal, int fixedTotal, int lockedTotal,
+                     int target, bool mark, int& residual, bool forward, bool includeAll);
+  bool HasTwoSimilarPartitions(const VyrQelStListOfPartitions& side);
+  HRESULT RelaxSide(const VyrQelStListOfPartitions& side);
+  // The sweep records, in volume order.
+  std::vector<VyrQelPHMIntproSweepVol*> CollectSweeps() const;
+
   double _Size = 0.0;
   bool _AllHex = false;
   bool _Debug = false;

@@ -60,6 +60,9 @@ public:
   bool HasEquivalentWire(VyrQelArrayOfPtr& wires, VyrQelTopWire* wire);
   HRESULT SetMidpointDomainSideMin(VyrQelMsbStructuredVol* technique, VyrQelTopWire* wire, int target);
 
+  // The debug dump of the variables, then of the equation system when there is one.
+  HRESULT PrintVariableStatistics();
+
 private:
   // The same on sides given as lists of edge or face partitions (sweep loops, wire partitions).
   HRESULT BalanceSides(const VyrQelStListOfPartitions& first, const VyrQelStListOfPartitions& second);

@@ -95,6 +95,8 @@ HRESULT VyrQelPHMSeedBalancer::Balance()
   }
   if (IsHalved())
     VYR_TRY(RestoreAllHexSeeds());
+  if (_Debug)
+    VYR_TRY(PrintVariableStatistics());
   VYR_TRY(SetFinalSeeds());
   return SetMidpointOffsets();
 }
@@ -208,7 +210,7 @@ HRESULT VyrQelPHMSeedBalancer::CollectMappedDomains()
       }
     }
   }
-  _MappedDomains.SetSize(reserve);
+  _MappedDomains.Reserve(reserve);
   int total = 0;
   for (VyrQelPHMIntproSweepVol* sweep : sweeps)
   {

@@ -5,12 +5,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "VyrIQelStPartition.h"
 #include "VyrQelIntproMappedDomain.h"
 #include "VyrQelIntproVariable.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
+#include "VyrQelMsbStructuredDomain.h"
+#include "VyrQelMsbStructuredSide.h"
+#include "VyrQelMsbStructuredVol.h"
 #include "VyrQelPHMIntproSweepLoop.h"
+#include "VyrQelPHMMidpointVolume.h"
 #include "VyrQelPHMIntproSweepVol.h"
 #include "VyrQelPHMSweepVolManager.h"
 #include "VyrQelStListOfPartitions.h"
@@ -526,21 +532,211 @@ HRESULT VyrQelPHMSeedBalancer::SetHeavilyConstrained(VyrQelStListOfPartitions& p
 
 HRESULT VyrQelPHMSeedBalancer::BalanceMidpointHeuristics()
 {
-  return VYR_NOT_YET("partition hex: midpoint heuristics");
+  Debug(_Debug, "Midpoint Seed Balancing via Heuristics (without Intpro)...\n");
+  VyrQelArrayOfPtr wires;
+  VyrQelArrayOfPtr owners;
+  VYR_TRY(CollectMidpointWires(wires, owners));
+
+  // The common total: that of the fixed wires when there are any, else of the locked ones, else
+  // of the free ones, made even.
+  int fixedTally = 0, fixedWires = 0, lockedTally = 0, lockedWires = 0, freeTally = 0, freeWires = 0;
+  for (void* item : wires)
+  {
+    VyrQelStListOfPartitions partitions;
+    VYR_TRY(WirePartitions(static_cast<VyrQelTopWire*>(item), partitions));
+    SideTotals totals;
+    VYR_TRY(Totals(_Variables, partitions, totals));
+    if (totals.constrained && totals.total == totals.fixed)
+    {
+      fixedTally += totals.total;
+      ++fixedWires;
+    }
+    else if (totals.constrained && totals.locked > 0)
+    {
+      if (fixedWires == 0)
+      {
+        lockedTally += totals.total;
+        ++lockedWires;
+      }
+    }
+    else if (!totals.constrained && fixedWires == 0 && lockedWires == 0)
+    {
+      freeTally += totals.total;
+      ++freeWires;
+    }
+  }
+  double average = 0.0;
+  if (fixedWires > 0)
+    average = static_cast<double>(fixedTally) / fixedWires;
+  else if (lockedWires > 0)
+    average = static_cast<double>(lockedTally) / lockedWires;
+  else if (freeWires > 0)
+    average = static_cast<double>(freeTally) / freeWires;
+  else
+    return E_UNEXPECTED;
+  const int target = 2 * static_cast<int>(std::lround(average / 2.0));
+
+  for (int w = 1; w <= wires.Size(); ++w)
+  {
+    auto* wire = static_cast<VyrQelTopWire*>(wires[w]);
+    VyrQelStListOfPartitions partitions;
+    VYR_TRY(WirePartitions(wire, partitions));
+    SideTotals totals;
+    VYR_TRY(Totals(_Variables, partitions, totals));
+    if (totals.total != target)
+    {
+      int residual = 0;
+      const HRESULT result = AdjustSide(partitions, totals.total, totals.fixed, totals.locked, target, false, residual,
+                                        true, totals.total == totals.fixed);
+      if (FAILED(result) || residual != 0)
+        return E_FAIL;
+    }
+    if (wire->GetNbEdge() > 1)
+      VYR_TRY(SetMidpointDomainSideMin(static_cast<VyrQelMsbStructuredVol*>(owners[w]), wire, target));
+    VYR_TRY(SetHeavilyConstrained(partitions, true));
+  }
+
+  // Every logical edge of a prism-like volume gets at least two elements.
+  for (const auto& volume : _MidpointVolumes)
+  {
+    if (!volume->IsPrismLike())
+      continue;
+    VyrQelMsbStructuredVol* technique = volume->GetTechnique();
+    for (int e = 0; e < technique->GetNumberOfEdgeWires(); ++e)
+    {
+      VyrQelStListOfPartitions partitions;
+      VYR_TRY(WirePartitions(technique->GetEdgeWire(e), partitions));
+      SideTotals totals;
+      VYR_TRY(Totals(_Variables, partitions, totals));
+      if (totals.total < 1)
+        return E_UNEXPECTED;
+      if (totals.total >= 2)
+        continue;
+      int residual = 0;
+      const HRESULT result = AdjustSide(partitions, totals.total, totals.fixed, totals.locked, 2, true, residual, true,
+                                        totals.total == totals.fixed);
+      if (FAILED(result) || residual != 0)
+        return E_FAIL;
+    }
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelPHMSeedBalancer::CollectMidpointWires(VyrQelArrayOfPtr&, VyrQelArrayOfPtr&)
+HRESULT VyrQelPHMSeedBalancer::CollectMidpointWires(VyrQelArrayOfPtr& wires, VyrQelArrayOfPtr& owners)
 {
-  return VYR_NOT_YET("partition hex: midpoint heuristics");
+  auto add = [&](VyrQelTopWire* wire, VyrQelMsbStructuredVol* technique)
+  {
+    if (!wire || HasEquivalentWire(wires, wire))
+      return;
+    wires.Append(wire);
+    owners.Append(technique);
+  };
+  for (const auto& volume : _MidpointVolumes)
+  {
+    VyrQelMsbStructuredVol* technique = volume->GetTechnique();
+    std::vector<VyrQelMsbStructuredSide*> odd;
+    for (int s = 0; s < technique->GetNumberOfSides(); ++s)
+    {
+      VyrQelMsbStructuredSide* side = technique->GetSide(s);
+      if (!side)
+        return E_UNEXPECTED;
+      if (side->GetCorners().Size() != 4)
+        odd.push_back(side);
+    }
+    if (odd.size() == 2)
+    {
+      for (VyrQelMsbStructuredSide* side : odd)
+        for (void* wire : side->GetWires())
+          add(static_cast<VyrQelTopWire*>(wire), technique);
+    }
+    else
+      for (int e = 0; e < technique->GetNumberOfEdgeWires(); ++e)
+        add(technique->GetEdgeWire(e), technique);
+  }
+  return S_OK;
 }
 
-bool VyrQelPHMSeedBalancer::HasEquivalentWire(VyrQelArrayOfPtr&, VyrQelTopWire*)
+bool VyrQelPHMSeedBalancer::HasEquivalentWire(VyrQelArrayOfPtr& wires, VyrQelTopWire* wire)
 {
-  VYR_NOT_YET("partition hex: midpoint heuristics");
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  wire->GetCurrentVertices(start, end);
+  for (void* item : wires)
+  {
+    auto* other = static_cast<VyrQelTopWire*>(item);
+    if (other == wire)
+      return true;
+    VyrQelTopVertex* otherStart = nullptr;
+    VyrQelTopVertex* otherEnd = nullptr;
+    other->GetCurrentVertices(otherStart, otherEnd);
+    if ((start == otherStart && end == otherEnd) || (start == otherEnd && end == otherStart))
+      return true;
+  }
   return false;
 }
 
-HRESULT VyrQelPHMSeedBalancer::SetMidpointDomainSideMin(VyrQelMsbStructuredVol*, VyrQelTopWire*, int)
+HRESULT VyrQelPHMSeedBalancer::SetMidpointDomainSideMin(VyrQelMsbStructuredVol* technique, VyrQelTopWire* wire,
+                                                        int target)
 {
-  return VYR_NOT_YET("partition hex: midpoint heuristics");
+  if (!technique || !wire)
+    return E_UNEXPECTED;
+  VyrQelArrayOfPtr sides;
+  technique->CheckSidesOfDomain(wire, sides);  // the sides found are what counts
+  // The edge the generalised midpoint domain sits on: both its ends are corners of that domain.
+  VyrQelTopEdge* found = nullptr;
+  for (void* item : sides)
+  {
+    auto* side = static_cast<VyrQelMsbStructuredSide*>(item);
+    if (!side || side->GetNumberOfDomains() <= 1)
+      continue;
+    for (void* entry : side->GetDomains())
+    {
+      auto* domain = static_cast<VyrQelMsbStructuredDomain*>(entry);
+      if (!domain || domain->IsMapped())
+        continue;
+      const VyrQelListOfTopologicalObject& corners = domain->GetCorners();
+      for (int e = 0; e < wire->GetNbEdge() && !found; ++e)
+      {
+        VyrQelTopEdge* edge = wire->GetEdge(e, nullptr);
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        if (edge)
+          edge->GetCurrentVertices(start, end);
+        if (start && end && corners.Contains(start) && corners.Contains(end))
+          found = edge;
+      }
+      if (found)
+        break;
+    }
+    if (found)
+      break;
+  }
+  if (!found)
+    return S_OK;
+  VyrQelIntproVariable* variable = _Variables.GetVariableOfEdge(found);
+  if (!variable)
+    return E_UNEXPECTED;
+  const int minimum = target / 2 + 1;
+  if (variable->GetBoundValue() >= minimum)
+    return S_OK;
+  if (IsFree(variable))
+  {
+    const int missing = minimum - variable->GetBoundValue();
+    for (int e = 0; e < wire->GetNbEdge(); ++e)
+    {
+      VyrQelTopEdge* edge = wire->GetEdge(e, nullptr);
+      if (edge == found)
+        continue;
+      VyrQelIntproVariable* other = _Variables.GetVariableOfEdge(edge);
+      if (!other)
+        return E_UNEXPECTED;
+      if (other == variable || !IsFree(other) || other->GetBoundValue() <= missing)
+        continue;
+      other->SetBoundValue(other->GetBoundValue() - missing);
+      variable->SetBoundValue(minimum);
+      return S_OK;
+    }
+  }
+  Debug(_Debug, "Seeding Warning: Unable to set min. number of elements for a side of midpt domain.\n");
+  return S_OK;
 }

@@ -453,8 +453,9 @@ HRESULT VyrQelPHMSeedBalancer::MergeSweepSingleLoops()
         continue;
       }
       int merged = 0;
-      VYR_TRY(_Variables.Merge(host, index, merged, true));
-      host = merged;
+      VYR_TRY(_Variables.Merge(host, index, merged, false));
+      if (merged >= 1)  // no host back when both were already one
+        host = merged;
     }
   }
   return S_OK;
@@ -471,7 +472,7 @@ HRESULT VyrQelPHMSeedBalancer::MergeMappedSingleSides()
     if (first == second)
       return S_OK;
     int host = 0;
-    return _Variables.Merge(_Variables.GetIndexOfEdge(first), _Variables.GetIndexOfEdge(second), host, true);
+    return _Variables.Merge(_Variables.GetIndexOfEdge(first), _Variables.GetIndexOfEdge(second), host, false);
   };
   for (void* item : _MappedDomains)
   {

@@ -1,8 +1,56 @@
+// The volume meshing driver of the partition hex mesher: the technique objects in meshing order,
+// the seeds balanced on the shared edges, the edges meshed with the balanced counts, every volume
+// by its hexahedral technique, and what is left by the free technique.
 #include "VyrQelPartitionHexMesherADP.h"
+
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelPHMSeedBalancer.h"
+#include "VyrQelPHMSweepVolManager.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStObject.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+namespace
+{
+constexpr int kAllHexShape = 2;          // the part's "HexShape" of a hexahedra-only request
+constexpr int kEdgeElement = 1;          // the studio objects that are edge elements
+constexpr int kEmptyWithFathers = 1;
+constexpr VyrQelStSpecState kSpecToRedo = static_cast<VyrQelStSpecState>(4);
+
+void Print(const char* format, double value = 0.0)
+{
+  if (VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive())
+    VyrQelTraceServices::_Print->TraPrint(format, value);
+}
+
+bool IsDistributionSpec(VyrIQelStSpec* spec)
+{
+  return spec && (spec->IsAKindOf("VyrQelStudioDistributionSpec") || spec->IsAKindOf("VyrQelStudioPropagationSpec"));
+}
+}  // namespace
 
 HRESULT VyrQelPartitionHexMesherADP::SetAllHexFlag()
 {
-  return VYR_NOT_YET("partition hex: volume meshing driver");
+  if (!_meshPart)
+    return E_UNEXPECTED;
+  int shape = 0;
+  if (FAILED(_meshPart->GetParameter("Mesh", "HexShape", shape)))
+    return VYR_FAIL("the part has no integer \"HexShape\" in its group \"Mesh\"");
+  _AllHex = shape == kAllHexShape ? 1 : 0;
+  return S_OK;
 }
 
 HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
@@ -15,25 +63,9 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject&)
   return VYR_NOT_YET("partition hex: volume meshing driver");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::BalanceSeeds(VyrQelArrayOfPtr&, const VyrQelPHMSweepVolManager*, double, unsigned char)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh1D()
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh1D(VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh1D(VyrQelExtIStPartition1D*)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
 HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr&, const VyrQelPHMSweepVolManager*, unsigned char, VyrQelArrayOfPtr&)
 {
@@ -45,13 +77,150 @@ HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr&
   return VYR_NOT_YET("partition hex: volume meshing driver");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::ResetFreeRegionsArray()
+HRESULT VyrQelPartitionHexMesherADP::BalanceSeeds(VyrQelArrayOfPtr& volumes, const VyrQelPHMSweepVolManager* sweeps,
+                                                  double size, unsigned char global)
 {
-  return VYR_NOT_YET("partition hex: volume meshing driver");
+  if (!_meshPart)
+    return E_UNEXPECTED;
+  _Counters[SeedViolations] = 0;
+  if (volumes.Size() == 0)
+    return S_FALSE;
+  Print("\n\nSeed balancing with global size %5.2f...\n\n", size);
+  HRESULT balanced = VyrQelPHMSeedBalancer(size, volumes, sweeps, IsAllHex()).Balance();
+  if (FAILED(balanced) && IsAllHex())
+  {
+    Print("\n\nSeed balancing via intpro, switching to a hex-dom solution...\n\n");
+    balanced = VyrQelPHMSeedBalancer(size, volumes, sweeps, false).Balance();
+  }
+  // The edges are meshed with whatever counts they carry: a failed balance does not fail the request.
+  if (FAILED(balanced))
+    Print("\nWARNING: Failed to balance seeds.\n");
+  Print("\n\n");
+  return global == 1 ? Mesh1D() : Mesh1D(volumes);
 }
 
-bool VyrQelPartitionHexMesherADP::MeshedWithFreeTech(const VyrQelTopRegion*)
+HRESULT VyrQelPartitionHexMesherADP::Mesh1D()
 {
-  VYR_NOT_YET("partition hex: volume meshing driver");
-  return false;
+  if (!_studio)
+    return E_UNEXPECTED;
+  _Counters[SeedViolations] = 0;
+  VyrQelStListOfPartitions partitions;
+  _studio->GetAllPartitions(partitions);
+  int count = 0;
+  VyrIQelStPartition** table = partitions.GetTable(count);
+  HRESULT result = S_OK;
+  for (int i = 0; i < count; ++i)
+  {
+    if (!table[i] || table[i]->GetDimension() != 1)
+      continue;
+    result = Mesh1D(static_cast<VyrQelExtIStPartition1D*>(table[i]));
+    if (FAILED(result))
+      return result;
+  }
+  return result;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::Mesh1D(VyrQelArrayOfPtr& volumes)
+{
+  VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
+  if (!manager)
+    return E_UNEXPECTED;
+  _Counters[SeedViolations] = 0;
+  const int objects = manager->GetNumberOfVertex() + manager->GetNumberOfEdge() + manager->GetNumberOfFace() +
+                      manager->GetNumberOfDomain() + manager->GetNumberOfVolume() + manager->GetNumberOfRegion();
+  if (objects == 0)
+    return S_FALSE;
+  VyrQelHashPTab visited;
+  if (FAILED(visited.Initialize(objects, objects)))
+    return E_OUTOFMEMORY;
+
+  HRESULT result = S_OK;
+  const auto meshOnce = [&](VyrIQelStPartition* edge) -> HRESULT {
+    if (!edge || edge->GetDimension() != 1 || visited.FindOrAdd(edge) != 1)
+      return S_OK;
+    result = Mesh1D(static_cast<VyrQelExtIStPartition1D*>(edge));
+    return result;
+  };
+  for (int i = 1; i <= volumes.Size(); ++i)
+  {
+    const auto* volume = static_cast<const VyrQelMsbMeshableVol*>(volumes[i]);
+    VyrQelTopRegion* region = volume ? volume->GetRegion() : nullptr;
+    VyrIQelStPartition* partition = region ? manager->GetPartitionFromTag(region->GetTag()) : nullptr;
+    if (!partition || partition->GetDimension() != 3)
+      continue;
+    VyrQelStListOfPartitions fathers;
+    partition->GetAllFathers(fathers);
+    int count = 0;
+    VyrIQelStPartition** table = fathers.GetTable(count);
+    for (int j = 0; j < count; ++j)
+    {
+      VyrIQelStPartition* father = table[j];
+      if (!father)
+        continue;
+      if (father->GetDimension() == 1)
+        VYR_TRY(meshOnce(father));
+      else if (father->GetDimension() == 2)
+      {
+        VyrQelStListOfPartitions edges;
+        father->GetAllFathers(edges);
+        int edgeCount = 0;
+        VyrIQelStPartition** edgeTable = edges.GetTable(edgeCount);
+        for (int k = 0; k < edgeCount; ++k)
+          VYR_TRY(meshOnce(edgeTable[k]));
+      }
+    }
+  }
+  return result;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::Mesh1D(VyrQelExtIStPartition1D* edge)
+{
+  if (!edge)
+    return E_INVALIDARG;
+  const int seed = edge->GetEdgeSeedsFinalNumElems();
+  if (seed < 1)
+    return S_FALSE;
+  if (edge->GetMeshState() >= VyrQelStMeshMeshed)
+  {
+    // An edge that already bounds faces keeps its mesh: remeshing it would tear them off.
+    const VyrQelStObject* first = edge->GetFirst(kEdgeElement);
+    if (!first || first->GetNbOfSons() > 0)
+      return S_OK;
+    const int elements = edge->GetNumberOf(kEdgeElement);
+    if (elements < 1)
+      return E_UNEXPECTED;
+    if (elements == seed)
+      return S_OK;
+    edge->Empty(kEmptyWithFathers);
+    ++_Counters[SeedViolations];
+    unsigned int specCount = 0;
+    VyrIQelStSpec** specs = edge->GetSpecs(specCount);
+    for (unsigned int i = 0; specs && i < specCount; ++i)
+      if (IsDistributionSpec(specs[i]))
+        specs[i]->SetState(kSpecToRedo);
+  }
+  return VyrQelStMesher1D::Mesh(edge, VyrQelStIsoDistribution{-1.0, seed, 1}, 0);
+}
+
+HRESULT VyrQelPartitionHexMesherADP::ResetFreeRegionsArray()
+{
+  _FreeRegions.RemoveAll();
+  VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
+  if (!_studio || !manager)
+    return S_OK;
+  for (VyrQelTopRegion* region = manager->GetFirstRegion(); region; region = region->GetNext())
+  {
+    if (!region->IsActive())
+      continue;
+    VyrIQelStPartition* partition = manager->GetPartitionFromTag(region->GetTag());
+    if (partition && partition->GetMeshState() >= VyrQelStMeshMeshed && MeshedWithFreeTech(region) &&
+        !_FreeRegions.Contains(region))
+      _FreeRegions.Append(region);
+  }
+  return S_OK;
+}
+
+bool VyrQelPartitionHexMesherADP::MeshedWithFreeTech(const VyrQelTopRegion* region)
+{
+  return VyrQelMsbServices::IsTetPyrMeshed(const_cast<VyrQelTopRegion*>(region));
 }

@@ -143,6 +143,8 @@ protected:
                           unsigned char allowWedgeRemesh, VyrQelArrayOfPtr& meshedFree);
   HRESULT ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr& volumes, VyrQelArrayOfPtr& cleared);
   HRESULT ResetFreeRegionsArray();
+  // The failure counters of the volume techniques, from the sweep failures to the tetrahedral ones.
+  void ResetVolumeCounters();
   bool MeshedWithFreeTech(const VyrQelTopRegion* region);
 
   // One volume by its technique; `order` is the volume's 1-based place in the meshing order.

@@ -4,6 +4,10 @@
 #include "VyrQelPartitionHexMesherADP.h"
 
 #include "VyrIQelMeshPart.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelTopDomain.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
@@ -21,6 +25,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 namespace
@@ -34,6 +39,18 @@ void Print(const char* format, double value = 0.0)
 {
   if (VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive())
     VyrQelTraceServices::_Print->TraPrint(format, value);
+}
+
+void PrintCount(const char* format, int count)
+{
+  if (VyrQelTraceServices::_Perfo && VyrQelTraceServices::_Perfo->IsActive())
+    VyrQelTraceServices::_Perfo->TraPrint(format, count);
+}
+
+HRESULT ShowStart(VyrIQelMeshPart* part)
+{
+  const VyrUnicodeString message = VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
+  return VyrQelProgressManager::UpdateProgressBar(part, message, 0, 1);
 }
 
 bool IsDistributionSpec(VyrIQelStSpec* spec)
@@ -53,15 +70,7 @@ HRESULT VyrQelPartitionHexMesherADP::SetAllHexFlag()
   return S_OK;
 }
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
-HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
 
 
@@ -72,10 +81,6 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr&, const Vy
   return VYR_NOT_YET("partition hex: volume meshing driver");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr&, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
 
 HRESULT VyrQelPartitionHexMesherADP::BalanceSeeds(VyrQelArrayOfPtr& volumes, const VyrQelPHMSweepVolManager* sweeps,
                                                   double size, unsigned char global)
@@ -223,4 +228,158 @@ HRESULT VyrQelPartitionHexMesherADP::ResetFreeRegionsArray()
 bool VyrQelPartitionHexMesherADP::MeshedWithFreeTech(const VyrQelTopRegion* region)
 {
   return VyrQelMsbServices::IsTetPyrMeshed(const_cast<VyrQelTopRegion*>(region));
+}
+
+// Shared by both requests: the counters and flags a volume meshing starts from.
+void VyrQelPartitionHexMesherADP::ResetVolumeCounters()
+{
+  for (int counter = SweepVolumesFailed; counter <= TetFreeSurfaceFailures; ++counter)
+    _Counters[counter] = 0;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
+{
+  if (!_meshPart || !_studio || !_MeshabilityMgr)
+    return E_UNEXPECTED;
+  _UnwantedWedges = 0;
+  _RemeshForWedges = 0;
+  _Aborted = 0;
+  ResetVolumeCounters();
+  _Counters[SurfaceMeshesRemoved] = 0;
+  if (FAILED(ShowStart(_meshPart)))
+  {
+    _Aborted = 1;
+    return E_FAIL;
+  }
+
+  _studio->ClearQuadraticPartitions();
+  _studio->SetMixElementOrder(0);
+  SetMeshedQuadraticParitions();
+  SetPartitionsWithSurfMesh();
+  _FreeRegions.RemoveAll();
+  _IncompatibleInterfaces.RemoveAll();
+  VYR_TRY(SetBasicSpecs(true));
+
+  VyrQelArrayOfPtr volumes;
+  int ordered = 0;
+  VYR_TRY(_MeshabilityMgr->GetMeshableVolSortedByMeshing(volumes, _FreeRegions, _IncompatibleInterfaces, 0, ordered));
+  _Counters[VolumesReportedByOrdering] = ordered;
+  PrintCount(" Number of hex volumes:%d \n", volumes.Size());
+  RemoveInconsistentSurfaceMesh(volumes);
+  VyrQelArrayOfPtr cleared;
+  ClearNgbrFreeVolumeMeshes(volumes, cleared);
+  UpdateFaceCaptureSpecs(cleared);
+
+  double size = -1.0;
+  if (FAILED(GetGlobalMeshSize(size)) || size < 0.0)
+    return VYR_FAIL("no global mesh size to balance the seeds with");
+  const VyrQelPHMSweepVolManager sweeps(volumes, size, _AllHex);
+  if (!sweeps.IsValid())
+    return VYR_FAIL("a sweep volume record could not be built");
+  VYR_TRY(BalanceSeeds(volumes, &sweeps, size, 1));
+  static const VyrSwitch balancedOnly("VyrQelBalanced1DMesh");
+  if (balancedOnly.IsOn())
+    return S_OK;
+
+  VyrQelArrayOfPtr meshedFree;
+  HRESULT result = MeshWithHexTech(volumes, &sweeps, 1, meshedFree);
+  if (_Aborted || _RemeshForWedges)
+    return result;
+  if (FAILED(MeshWithFreeTech(_FreeRegions)))
+    result = E_FAIL;
+  _FreeRegions.Append(meshedFree);
+  for (int i = 1; i <= _DeactivatedFaceCaptures.Size(); ++i)
+    if (auto* spec = static_cast<VyrIQelStSpec*>(_DeactivatedFaceCaptures[i]))
+      spec->Activate();
+  return result;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject& regions)
+{
+  if (!_meshPart || !_studio || !_MeshabilityMgr)
+    return E_UNEXPECTED;
+  _UnwantedWedges = 0;
+  _Aborted = 0;
+  ResetVolumeCounters();
+  _Counters[SurfaceMeshesRemoved] = 0;
+  if (FAILED(ShowStart(_meshPart)))
+  {
+    _Aborted = 1;
+    return E_FAIL;
+  }
+
+  _studio->SetMixElementOrder(0);
+  _studio->ClearQuadraticPartitions();
+  SetMeshedQuadraticParitions();
+  SetPartitionsWithSurfMesh(regions);
+  _FreeRegions.RemoveAll();
+  _IncompatibleInterfaces.RemoveAll();
+  VYR_TRY(SetBasicSpecs(true));
+
+  VyrQelArrayOfPtr volumes;
+  VYR_TRY(_MeshabilityMgr->GetMeshableVolSortedByMeshing(regions, volumes, _FreeRegions));
+  _MeshabilityMgr->GetIncompatibleInterfaces(_IncompatibleInterfaces);
+  PrintCount(" Number of sweep volumes:%d \n", volumes.Size());
+  RemoveInconsistentSurfaceMesh(volumes);
+  VyrQelArrayOfPtr cleared;
+  ClearNgbrFreeVolumeMeshes(volumes, cleared);
+  _FreeRegions.Append(cleared);
+
+  double size = -1.0;
+  if (FAILED(GetGlobalMeshSize(size)) || size < 0.0)
+    return VYR_FAIL("no global mesh size to balance the seeds with");
+  const VyrQelPHMSweepVolManager sweeps(volumes, size, _AllHex);
+  if (!sweeps.IsValid())
+    return VYR_FAIL("a sweep volume record could not be built");
+  VYR_TRY(BalanceSeeds(volumes, &sweeps, size, 0));
+  static const VyrSwitch balancedOnly("VyrQelBalanced1DMesh");
+  if (balancedOnly.IsOn())
+    return S_OK;
+
+  VyrQelArrayOfPtr meshedFree;
+  HRESULT result = MeshWithHexTech(volumes, &sweeps, 0, meshedFree);
+  if (_Aborted)
+    return result;
+  if (FAILED(MeshWithFreeTech(_FreeRegions)))
+    result = E_FAIL;
+  _FreeRegions.Append(meshedFree);
+  for (int i = 1; i <= _DeactivatedFaceCaptures.Size(); ++i)
+    if (auto* spec = static_cast<VyrIQelStSpec*>(_DeactivatedFaceCaptures[i]))
+      spec->Activate();
+  _DeactivatedFaceCaptures.RemoveAll();
+  return result;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr& volumes, VyrQelArrayOfPtr& cleared)
+{
+  VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
+  if (!manager || !_studio)
+    return E_UNEXPECTED;
+  const int mixed = _studio->MixElementOrder();
+  _studio->SetMixElementOrder(1);
+  for (int i = 1; i <= volumes.Size(); ++i)
+  {
+    const auto* volume = static_cast<const VyrQelMsbMeshableVol*>(volumes[i]);
+    VyrQelTopRegion* region = volume ? volume->GetRegion() : nullptr;
+    VyrIQelStPartition* partition = region ? manager->GetPartitionFromTag(region->GetTag()) : nullptr;
+    if (!partition || partition->GetMeshState() >= VyrQelStMeshMeshed)
+      continue;
+    for (int j = 0; j < region->GetNumberOfDomains(); ++j)
+    {
+      short orientation = 0;
+      VyrQelTopDomain* domain = region->GetDomain(j, orientation);
+      VyrQelTopRegion* sides[2] = {nullptr, nullptr};
+      if (!domain || domain->GetRegions(sides) != 2 || sides[0] == sides[1])
+        continue;
+      VyrQelTopRegion* neighbour = sides[0] != region ? sides[0] : sides[1];
+      VyrIQelStPartition* other = manager->GetPartitionFromTag(neighbour->GetTag());
+      if (!other || other->GetMeshState() < VyrQelStMeshMeshed || !MeshedWithFreeTech(neighbour))
+        continue;
+      other->Empty(kEmptyWithFathers);
+      if (!cleared.Contains(neighbour))
+        cleared.Append(neighbour);
+    }
+  }
+  _studio->SetMixElementOrder(static_cast<unsigned char>(mixed));
+  return S_OK;
 }

@@ -9,10 +9,14 @@
 
 namespace
 {
-bool IsSweep(const void* volume) { return volume && static_cast<const VyrQelMsbMeshableVol*>(volume)->IsSweep(); }
+bool IsSweep(const void* volume)
+{
+  return volume && static_cast<const VyrQelMsbMeshableVol*>(volume)->IsSweep();
+}
 }  // namespace
 
-VyrQelPHMSweepVolManager::VyrQelPHMSweepVolManager(VyrQelArrayOfPtr& volumes, double size, unsigned char allHex)
+VyrQelPHMSweepVolManager::VyrQelPHMSweepVolManager(VyrQelArrayOfPtr& volumes, double size,
+                                                   unsigned char allHex)
     : _Valid(1)
 {
   int sweeps = 0;
@@ -28,8 +32,8 @@ VyrQelPHMSweepVolManager::VyrQelPHMSweepVolManager(VyrQelArrayOfPtr& volumes, do
     void* volume = volumes[i + 1];
     if (!IsSweep(volume))
       continue;
-    std::unique_ptr<VyrQelPHMIntproSweepVol> record(
-        new (std::nothrow) VyrQelPHMIntproSweepVol(static_cast<VyrQelMsbSweepVol*>(volume), size, allHex != 0));
+    std::unique_ptr<VyrQelPHMIntproSweepVol> record(new (std::nothrow) VyrQelPHMIntproSweepVol(
+        static_cast<VyrQelMsbSweepVol*>(volume), size, allHex != 0));
     if (!record || !record->IsValid())
     {
       _Valid = 0;

@@ -1,37 +1,43 @@
 // The volume meshing driver of the partition hex mesher: the technique objects in meshing order,
 // the seeds balanced on the shared edges, the edges meshed with the balanced counts, every volume
 // by its hexahedral technique, and what is left by the free technique.
-#include "VyrQelPartitionHexMesherADP.h"
-
 #include "VyrIQelMeshPart.h"
-#include "VyrMsgCatalog.h"
-#include "VyrQelMsbMeshabilityMgr.h"
-#include "VyrQelProgressManager.h"
-#include "VyrQelTopDomain.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelMsbStructuredVol.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelPHMIntproSweepVol.h"
 #include "VyrQelPHMSeedBalancer.h"
 #include "VyrQelPHMSweepVolManager.h"
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelProgressManager.h"
 #include "VyrQelStListOfPartitions.h"
-#include "VyrQelStMesher1D.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <vector>
+
 namespace
 {
-constexpr int kAllHexShape = 2;          // the part's "HexShape" of a hexahedra-only request
-constexpr int kEdgeElement = 1;          // the studio objects that are edge elements
+constexpr int kAllHexShape = 2;  // the part's "HexShape" of a hexahedra-only request
+constexpr int kEdgeElement = 1;  // the studio objects that are edge elements
 constexpr int kEmptyWithFathers = 1;
 constexpr VyrQelStSpecState kSpecToRedo = static_cast<VyrQelStSpecState>(4);
 
@@ -49,13 +55,15 @@ void PrintCount(const char* format, int count)
 
 HRESULT ShowStart(VyrIQelMeshPart* part)
 {
-  const VyrUnicodeString message = VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
+  const VyrUnicodeString message =
+      VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
   return VyrQelProgressManager::UpdateProgressBar(part, message, 0, 1);
 }
 
 bool IsDistributionSpec(VyrIQelStSpec* spec)
 {
-  return spec && (spec->IsAKindOf("VyrQelStudioDistributionSpec") || spec->IsAKindOf("VyrQelStudioPropagationSpec"));
+  return spec &&
+         (spec->IsAKindOf("VyrQelStudioDistributionSpec") || spec->IsAKindOf("VyrQelStudioPropagationSpec"));
 }
 }  // namespace
 
@@ -70,20 +78,9 @@ HRESULT VyrQelPartitionHexMesherADP::SetAllHexFlag()
   return S_OK;
 }
 
-
-
-
-
-
-
-HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr&, const VyrQelPHMSweepVolManager*, unsigned char, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("partition hex: volume meshing driver");
-}
-
-
-HRESULT VyrQelPartitionHexMesherADP::BalanceSeeds(VyrQelArrayOfPtr& volumes, const VyrQelPHMSweepVolManager* sweeps,
-                                                  double size, unsigned char global)
+HRESULT VyrQelPartitionHexMesherADP::BalanceSeeds(VyrQelArrayOfPtr& volumes,
+                                                  const VyrQelPHMSweepVolManager* sweeps, double size,
+                                                  unsigned char global)
 {
   if (!_meshPart)
     return E_UNEXPECTED;
@@ -132,7 +129,8 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh1D(VyrQelArrayOfPtr& volumes)
     return E_UNEXPECTED;
   _Counters[SeedViolations] = 0;
   const int objects = manager->GetNumberOfVertex() + manager->GetNumberOfEdge() + manager->GetNumberOfFace() +
-                      manager->GetNumberOfDomain() + manager->GetNumberOfVolume() + manager->GetNumberOfRegion();
+                      manager->GetNumberOfDomain() + manager->GetNumberOfVolume() +
+                      manager->GetNumberOfRegion();
   if (objects == 0)
     return S_FALSE;
   VyrQelHashPTab visited;
@@ -262,7 +260,8 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
 
   VyrQelArrayOfPtr volumes;
   int ordered = 0;
-  VYR_TRY(_MeshabilityMgr->GetMeshableVolSortedByMeshing(volumes, _FreeRegions, _IncompatibleInterfaces, 0, ordered));
+  VYR_TRY(_MeshabilityMgr->GetMeshableVolSortedByMeshing(volumes, _FreeRegions, _IncompatibleInterfaces, 0,
+                                                         ordered));
   _Counters[VolumesReportedByOrdering] = ordered;
   PrintCount(" Number of hex volumes:%d \n", volumes.Size());
   RemoveInconsistentSurfaceMesh(volumes);
@@ -350,7 +349,8 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject& regio
   return result;
 }
 
-HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr& volumes, VyrQelArrayOfPtr& cleared)
+HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr& volumes,
+                                                               VyrQelArrayOfPtr& cleared)
 {
   VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
   if (!manager || !_studio)
@@ -382,4 +382,126 @@ HRESULT VyrQelPartitionHexMesherADP::ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr&
   }
   _studio->SetMixElementOrder(static_cast<unsigned char>(mixed));
   return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr& volumes,
+                                                     const VyrQelPHMSweepVolManager* sweeps,
+                                                     unsigned char allowWedgeRemesh,
+                                                     VyrQelArrayOfPtr& meshedFree)
+{
+  ResetVolumeCounters();
+  VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
+  if (!_topology || !_MeshabilityMgr || !sweeps || !manager)
+    return E_UNEXPECTED;
+  const int regionCount = manager->GetNumberOfRegion();
+  HRESULT result = DisallowSmoothingMapSourceDomains(volumes, sweeps);
+  if (FAILED(result))
+    return result;
+
+  std::vector<VyrQelTopRegion*> regions;
+  regions.reserve(static_cast<std::size_t>(volumes.Size()));
+  for (int i = 1; i <= volumes.Size(); ++i)
+  {
+    const auto* volume = static_cast<const VyrQelMsbMeshableVol*>(volumes[i]);
+    regions.push_back(volume ? volume->GetRegion() : nullptr);
+  }
+  volumes.RemoveAll();
+
+  VyrQelStSpecsManager* specs = _studio ? _studio->GetSpecManager() : nullptr;
+  VyrQelArrayOfPtr succeeded;
+  VyrQelArrayOfPtr failed;
+  int hexMeshed = 0;
+  for (int i = 0; i < static_cast<int>(regions.size()); ++i)
+  {
+    VyrQelTopRegion* region = regions[static_cast<std::size_t>(i)];
+    VyrIQelStPartition* partition = region ? manager->GetPartitionFromTag(region->GetTag()) : nullptr;
+    if (!partition)
+      continue;
+    if (partition->GetMeshState() >= VyrQelStMeshMeshed)
+    {
+      if (MeshedWithFreeTech(region))
+        meshedFree.Append(region);
+      continue;
+    }
+    VyrQelMsbMeshableVol* technique = _MeshabilityMgr->GetActiveMeshTech(region);
+    if (!technique)
+      continue;
+    if (technique->GetKind() == VyrQelMsbTechKind::Free)
+    {
+      _FreeRegions.Append(region);
+      continue;
+    }
+
+    if (specs)
+    {
+      specs->SetLocalMeshing(1);
+      VyrQelStListOfPartitions only;
+      only.Add(partition);
+      specs->SetLocalMeshingPartitions(only);
+    }
+    const VyrUnicodeString message =
+        VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
+    const int percent = regionCount > 0 ? hexMeshed * 100 / regionCount : 0;
+    if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, percent, 1)))
+    {
+      _Aborted = 1;
+      result = E_FAIL;
+      break;
+    }
+
+    HRESULT meshed = S_OK;
+    if (technique->IsSweep())
+    {
+      VyrQelStListOfPartitions idled;
+      SetIdlePartitions(partition, idled);
+      auto* sweep = static_cast<VyrQelMsbSweepVol*>(technique);
+      const VyrQelPHMIntproSweepVol* record = sweeps->GetSweepVol(i);
+      if (!record || record->GetTechnique() != sweep)
+      {
+        result = VyrQelTraceServices::QelLogError(
+            __FILE__, __LINE__, "a sweep volume has no interval record of its own", E_UNEXPECTED);
+        break;
+      }
+      meshed = MeshWithSweepTech(sweep, record->GetSourceRecords().Size() > 0 ? record : nullptr, i + 1,
+                                 succeeded, failed);
+      if (WedgesCallForRemesh(allowWedgeRemesh, sweeps, specs, result))
+        return result;
+    }
+    else if (technique->IsStructured())
+    {
+      VyrQelStListOfPartitions idled;
+      SetIdlePartitions(partition, idled);
+      meshed =
+          MeshWithStructuredTech(static_cast<VyrQelMsbStructuredVol*>(technique), i + 1, succeeded, failed);
+    }
+    ++hexMeshed;
+    if (FAILED(meshed))
+      result = meshed;
+  }
+  CleanMesh3D(failed);
+  PrintHexMeshingResults(succeeded, failed, volumes);
+  return result;
+}
+
+// An all-hex first attempt whose sweep sources came out with triangles is meshed again smaller,
+// unless something else explains the wedges: incompatible interfaces, sharp corners, face captures.
+bool VyrQelPartitionHexMesherADP::WedgesCallForRemesh(unsigned char allowWedgeRemesh,
+                                                      const VyrQelPHMSweepVolManager* sweeps,
+                                                      VyrQelStSpecsManager* specs, HRESULT& result)
+{
+  if (!IsAllHex() || allowWedgeRemesh != 1 || !_UnwantedWedges || _MeshingAttempt != 1 ||
+      _IncompatibleInterfaces.Size() != 0 || sweeps->HasSharpCorner())
+    return false;
+  if (!specs)
+  {
+    result = VyrQelTraceServices::QelLogError(
+        __FILE__, __LINE__, "no specification manager to look for face captures", E_UNEXPECTED);
+    return true;
+  }
+  VyrQelList<VyrIQelStSpec> captures;
+  specs->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec");
+  if (captures.Size() != 0)
+    return false;
+  _RemeshForWedges = 1;
+  return true;
 }

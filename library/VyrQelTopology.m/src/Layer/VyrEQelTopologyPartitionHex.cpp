@@ -81,7 +81,10 @@ void Print(const char* text)
     VyrQelTraceServices::_Print->TraPrint(text);
 }
 
-HRESULT Log(const char* text, HRESULT hr) { return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, text, hr); }
+HRESULT Log(const char* text, HRESULT hr)
+{
+  return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, text, hr);
+}
 
 void SetFlagOnAll(const VyrQelListOfTopologicalObject& objects, int bits)
 {
@@ -136,9 +139,10 @@ class ShortEdgeChain
 {
 public:
   ShortEdgeChain(VyrQelTopEdge* edge, VyrQelHashPTab& table)
-      : _table(table), _wire(edge, kWireCapacity, 1), _length(edge->GetLength(0))
-  {
-  }
+      : _table(table),
+        _wire(edge, kWireCapacity, 1),
+        _length(edge->GetLength(0))
+  {}
 
   // Grows the chain until it reaches `half`, then appends its inner vertices to `merge`.
   void Grow(double half, VyrQelListOfTopologicalObject& merge)
@@ -152,7 +156,8 @@ public:
         break;
       VyrQelTopEdge* atStart = Candidate(start);
       VyrQelTopEdge* atEnd = Candidate(end);
-      VyrQelTopEdge* chosen = atEnd && (!atStart || atEnd->GetLength(0) < atStart->GetLength(0)) ? atEnd : atStart;
+      VyrQelTopEdge* chosen =
+          atEnd && (!atStart || atEnd->GetLength(0) < atStart->GetLength(0)) ? atEnd : atStart;
       if (!chosen)
         break;
       _length += chosen->GetLength(0);
@@ -417,7 +422,8 @@ HRESULT VyrEQelTopologyPartitionHex::PreProcessSimplification(VyrQelListOfTopolo
     if (domain && domain->IsActive() && domain->GetTopManager())
       domain->SetCurrentKey(key);
   for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
-    if (domain->IsActive() && !domain->HasCurrentKey(key) && !(objects.IsUnique() && objects.Contains(domain)))
+    if (domain->IsActive() && !domain->HasCurrentKey(key) &&
+        !(objects.IsUnique() && objects.Contains(domain)))
       objects.Append(domain);
   manager->SetKeyReleased(VyrQelTopologicalDimension::Domain);
   return S_OK;
@@ -483,7 +489,8 @@ HRESULT VyrEQelTopologyPartitionHex::Simplify()
   ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
   // The studio's partitions follow the simplified topology.
   VyrIQelStPartitionManager* partitions = nullptr;
-  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
+      !partitions)
     return E_FAIL;
   partitions->SynchronizePartitions();
   partitions->Release();
@@ -549,12 +556,12 @@ void VyrEQelTopologyPartitionHex::PrintSimplificationMemory(double milliseconds)
   const bool mega = allocated > 1048576.0;
   const bool kilo = allocated > 1024.0;
   const double divisor = mega ? 1048576.0 : kilo ? 1024.0 : 1.0;
-  VyrQelTraceServices::_Print->TraPrint(
-      "\nSIMPLIFY TOPOLOGY    CPU : %8.3f (ms)           DATABASE MEMORY (Alloc./Used) : %6.1f/%6.1f (%s)\n\n",
-      milliseconds, allocated / divisor, used / divisor,
-      mega   ? "MB"
-      : kilo ? "KB"
-             : "Bytes");
+  VyrQelTraceServices::_Print->TraPrint("\nSIMPLIFY TOPOLOGY    CPU : %8.3f (ms)           DATABASE MEMORY "
+                                        "(Alloc./Used) : %6.1f/%6.1f (%s)\n\n",
+                                        milliseconds, allocated / divisor, used / divisor,
+                                        mega   ? "MB"
+                                        : kilo ? "KB"
+                                               : "Bytes");
 }
 
 // --- Short edges ------------------------------------------------------------------------------

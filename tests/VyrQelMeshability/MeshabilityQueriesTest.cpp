@@ -37,13 +37,13 @@ VyrBody_var Made(const char* name)
 
 struct Computed
 {
-  explicit Computed(VyrBody_var body) : solid(std::move(body))
+  explicit Computed(VyrBody_var body, unsigned char respectTopology = 1) : solid(std::move(body))
   {
     if (FAILED(solid.built))
       return;
     engine.SetTopManager(&solid.Manager());
     VyrQelListOfTopologicalObject sweeps, blocks;
-    computed = engine.ComputeMeshability(1, sweeps, blocks);
+    computed = engine.ComputeMeshability(respectTopology, sweeps, blocks);
   }
 
   int Count(VyrQelMsbTechKind kind) const
@@ -163,26 +163,83 @@ TEST(MeshabilityQueries, AFreeRegionAndTheMeshPatterns)
   EXPECT_EQ(nonHex.Size(), 5);  // the free block's faces but the one it shares with a block
 }
 
-// Sweeps along one axis: each block of the bored block and both volumes of the flanged hub sweep;
-// the sources and targets are reported, a face that two sweeps share once to a list that refuses
-// duplicates, and that is no failure.
-// Waits for the engine's computation and the sweep technique's lateral sides and guides.
-TEST(MeshabilityQueries, DISABLED_SweepsGiveTheirSourcesAndTargets)
+// When the surface mesh of some domains is to be kept, the blocks on both sides of a domain between
+// two blocks must be meshed again and a block away from those domains keeps its mesh; a region whose
+// volume mesh goes, not being meshed, keeps no source and drags no neighbour.
+TEST(MeshabilityQueries, TheRegionsAroundKeptSurfaceMeshes)
 {
-  for (const auto& [name, volumes] : {std::pair{"bored-block.step", 4}, std::pair{"flanged-hub.step", 2}})
+  Computed row(VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1));
+  ASSERT_EQ(row.computed, S_OK);
+  VyrQelListOfTopologicalObject domains, regions, keep, others;
+  EXPECT_EQ(row.engine.GetRegionsToKeep2DMesh(domains, regions, keep, others), S_OK);
+  EXPECT_TRUE(keep.IsEmpty() && others.IsEmpty());  // nothing asked
+
+  VyrQelTopRegion* around[2] = {nullptr, nullptr};
+  for (VyrQelTopDomain* domain : row.solid.Domains())
+    if (domains.IsEmpty() && domain->GetRegions(around) == 2)
+      domains.Append(domain);
+  ASSERT_FALSE(domains.IsEmpty());
+  domains.Append(row.solid.Domains().front());  // an outer face bounds one region and adds nothing
+  for (VyrQelTopRegion* region = row.solid.Region(); region; region = region->GetNext())
+    regions.Append(region);
+  ASSERT_EQ(regions.Size(), 3);
+  ASSERT_EQ(row.engine.GetRegionsToKeep2DMesh(domains, regions, keep, others), S_OK);
+  ASSERT_EQ(others.Size(), 2);
+  EXPECT_TRUE(others.Contains(around[0]) && others.Contains(around[1]));
+  ASSERT_EQ(keep.Size(), 1);
+  EXPECT_FALSE(keep.Contains(around[0]) || keep.Contains(around[1]));
+
+  VyrQelListOfTopologicalObject sources, dependents;
+  EXPECT_EQ(row.engine.GetActiveSourceDomainsAndDepndRgns(nullptr, sources, dependents), E_INVALIDARG);
+  EXPECT_EQ(row.engine.GetActiveSourceDomainsAndDepndRgns(around[0], sources, dependents), S_OK);
+  EXPECT_TRUE(sources.IsEmpty() && dependents.IsEmpty());
+}
+
+namespace
+{
+// The sweeps of a solid along one axis: their sources and targets are reported, and asked again
+// into the same lists that refuse duplicates, every face is skipped, which is no failure; each
+// source face carries a sweep's pattern.
+void ExpectSweeps(const char* name, unsigned char respectTopology, int volumes, int sweeps)
+{
+  SCOPED_TRACE(std::string(name) + (respectTopology ? ", topology respected" : ""));
+  Computed solid(Made(name), respectTopology);
+  ASSERT_EQ(solid.Regions(), volumes);
+  ASSERT_EQ(solid.computed, S_OK);
+  EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), sweeps);
+  VyrQelListOfTopologicalObject sources(1), targets(1);
+  ASSERT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  EXPECT_GE(sources.Size(), 1);
+  EXPECT_GE(targets.Size(), 1);
+  const int sourceCount = sources.Size(), targetCount = targets.Size();
+  EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(solid.solid.Region(), sources, targets), S_OK);
+  EXPECT_EQ(sources.Size(), sourceCount);
+  EXPECT_EQ(targets.Size(), targetCount);
+  VyrListPtrVyrCell swept;
+  solid.engine.GetSweepableVolumes(swept);
+  EXPECT_EQ(swept.Size(), sweeps);
+
+  for (VyrQelTopologicalObject* object : sources)
   {
-    SCOPED_TRACE(name);
-    Computed solid(Made(name));
-    ASSERT_EQ(solid.computed, S_OK);
-    EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), volumes);
-    VyrQelListOfTopologicalObject sources(1), targets(1);
-    EXPECT_EQ(solid.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
-    EXPECT_GE(sources.Size(), 1);
-    EXPECT_GE(targets.Size(), 1);
-    VyrListPtrVyrCell swept;
-    solid.engine.GetSweepableVolumes(swept);
-    EXPECT_EQ(swept.Size(), volumes);
+    unsigned char sweep = 0, free = 0, mapped = 0, midpoint = 0;
+    int sides = 0;
+    ASSERT_EQ(solid.engine.GetMeshPattern(static_cast<VyrQelTopDomain*>(object), sweep, free, mapped,
+                                          midpoint, sides),
+              S_OK);
+    EXPECT_EQ(sweep, 1);
   }
+}
+}  // namespace
+
+// Each block of the bored block sweeps, and so do both volumes of the flanged hub. The flange's ends
+// are a single annulus and, where the hub stands on it, two annuli: respecting the topology refuses
+// such a pair (a single end with a hole against a composite one), so the flange sweeps only when the
+// topology may be adjusted.
+TEST(MeshabilityQueries, SweepsGiveTheirSourcesAndTargets)
+{
+  ExpectSweeps("bored-block.step", 1, 4, 4);
+  ExpectSweeps("flanged-hub.step", 0, 2, 2);
+  ExpectSweeps("flanged-hub.step", 1, 2, 1);
 }
 
 // The dump goes to the mesh-reference channel when it is on: a line for each region with its mesh

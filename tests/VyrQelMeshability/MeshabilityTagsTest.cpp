@@ -3,18 +3,23 @@
 // undo and redo; and the interface states that go with it.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopologyMemento.h"
+#include "VyrTestHandPart.h"
 
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -245,8 +250,10 @@ TEST(MeshabilityTags, AFreshEngineReadsTheSameTechniquesBack)
 namespace
 {
 // Reads a list altered one way with a fresh engine: it must be refused, and the skipping walk must
-// end whatever it answers.
-void ExpectRefused(VyrTestRegionTopology& solid, const VyrRawCollint& tags, const std::string& what)
+// end whatever it answers. Given the list of a fresh computation, a manager that finds the altered
+// list on its mesh part must compute again and write that list over it.
+void ExpectRefused(VyrTestRegionTopology& solid, const VyrRawCollint& tags, const std::string& what,
+                   const VyrRawCollint* fresh = nullptr)
 {
   SCOPED_TRACE(what);
   VyrQelMsbMeshabilityEngine reader(0, 2.0);
@@ -254,6 +261,21 @@ void ExpectRefused(VyrTestRegionTopology& solid, const VyrRawCollint& tags, cons
   EXPECT_LT(reader.ReadTags(tags, VyrQelMsbMeshabilityEngine::kTagsVersion), 0);
   VyrQelListOfTopologicalObject sweeps, mapped, midpoint;
   reader.SortRegionsByActiveTechFromTags(tags, sweeps, mapped, midpoint);
+  if (!fresh)
+    return;
+
+  VyrTestHandPart part;
+  ASSERT_EQ(part.part->SetParameter("Mesh", "MeshabilityVersion", VyrQelMsbMeshabilityEngine::kTagsVersion),
+            S_OK);
+  ASSERT_EQ(part.part->SetParameter("Mesh", "MeshabilityTags", tags.Vector()), S_OK);
+  VyrQelMsbMeshabilityMgr manager(&solid.Manager(), 0, 2.0);
+  manager.SetMeshPart(part.part);
+  unsigned char fromTags = 1;
+  EXPECT_EQ(manager.ComputeMeshabilityFromAttributes(fromTags, 1), S_OK);
+  EXPECT_EQ(fromTags, 0);
+  std::vector<int> rewritten;
+  EXPECT_EQ(part.part->GetParameter("Mesh", "MeshabilityTags", rewritten), S_OK);
+  EXPECT_EQ(VyrRawCollint(std::move(rewritten)), *fresh);
 }
 
 // Every position of a field of the list, with the values that replace it.
@@ -261,15 +283,22 @@ void ExpectAlteredRefused(Computed& blocks, Field field, const std::vector<int>&
 {
   Layout layout(blocks.tags);
   ASSERT_TRUE(layout.Walk());
+  std::vector<int> positions;
   for (int position = 1; position <= blocks.tags.Size(); ++position)
     if (layout.At(position) == field)
-      for (const int value : values)
-      {
-        VyrRawCollint altered = blocks.tags;
-        altered.Set(position, value);
-        ExpectRefused(blocks.solid, altered,
-                      "integer " + std::to_string(position) + " set to " + std::to_string(value));
-      }
+      positions.push_back(position);
+  ASSERT_FALSE(positions.empty());
+  for (const int position : positions)
+    for (const int value : values)
+    {
+      VyrRawCollint altered = blocks.tags;
+      altered.Set(position, value);
+      // The manager's fallback is the same whatever was altered: the first and last field show it.
+      const bool throughManager = position == positions.front() || position == positions.back();
+      ExpectRefused(blocks.solid, altered,
+                    "integer " + std::to_string(position) + " set to " + std::to_string(value),
+                    throughManager ? &blocks.tags : nullptr);
+    }
 }
 }  // namespace
 
@@ -284,7 +313,9 @@ TEST(MeshabilityTags, CutListsAndBadCountsAreRefused)
     VyrRawCollint prefix;
     for (int i = 1; i <= size; ++i)
       prefix.Append(blocks.tags[i]);
-    ExpectRefused(blocks.solid, prefix, "the first " + std::to_string(size) + " integers");
+    const bool throughManager = size == 1 || size == blocks.tags.Size() / 2 || size == blocks.tags.Size() - 1;
+    ExpectRefused(blocks.solid, prefix, "the first " + std::to_string(size) + " integers",
+                  throughManager ? &blocks.tags : nullptr);
   }
   ExpectAlteredRefused(blocks, Field::Count, {-1000, INT_MAX});
 }
@@ -382,4 +413,48 @@ TEST(MeshabilityTags, ReplayingAListBringsItsTechniquesBack)
   EXPECT_EQ(Tags(blocks.engine), blocks.tags);
   ASSERT_EQ(blocks.engine.UpdateMeshabilityFromTags(edited), S_OK);
   EXPECT_EQ(Tags(blocks.engine), edited);
+}
+
+// The same through the topology's undo step, which carries the lists taken before and after the
+// edit: undo brings back the list before, redo the list after, and again on a second round.
+TEST(MeshabilityTags, UndoAndRedoOfAStepBringBackEachList)
+{
+  VyrTestRegionTopology solid(Blocks());
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&solid.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  solid.Manager().SetMeshabilityMgr(&manager);
+  const auto lists = [&manager] {
+    std::pair<VyrRawCollint, VyrRawCollint> both;
+    EXPECT_EQ(manager.GetMeshabilityAttributes(both.first), S_OK);
+    EXPECT_EQ(manager.GetInterfaceTags(both.second), S_OK);
+    return both;
+  };
+  const auto before = lists();
+
+  VyrQelListOfTopologicalObject freed;
+  freed.Append(solid.Region());
+  ASSERT_TRUE(SUCCEEDED(manager.ApplyFreeUserTech(freed)));  // S_FALSE: no mesh part keeps the tags
+  const auto after = lists();
+  ASSERT_NE(after.first, before.first);
+  ASSERT_NE(manager.GetEngine(), nullptr);
+  const VyrQelMsbRegionMeshability* record = manager.GetEngine()->GetRecord(solid.Region());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);
+
+  auto* step = new VyrQelTopologyMemento(&solid.base.topology, &solid.Manager());
+  ASSERT_EQ(step->SetPHMMeshabilityTags(before.first, after.first, before.second, after.second), S_OK);
+  ASSERT_EQ(step->Compact(), S_OK);
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(step->Undo(), S_OK);
+    EXPECT_EQ(lists(), before);
+    EXPECT_NE(manager.GetActiveMeshTech(solid.Region()), nullptr);
+    ASSERT_EQ(step->Redo(), S_OK);
+    EXPECT_EQ(lists(), after);
+    EXPECT_EQ(manager.GetActiveMeshTech(solid.Region()), nullptr);
+  }
+  delete step;
+  solid.Manager().SetMeshabilityMgr(nullptr);
 }

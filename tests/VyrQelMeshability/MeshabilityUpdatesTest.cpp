@@ -3,6 +3,7 @@
 // incompatible set, and the user's free technique leaves the region without technique.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
@@ -12,8 +13,12 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrStepReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -220,4 +225,80 @@ TEST(MeshabilityUpdates, MissingArgumentsAreRefused)
   EXPECT_TRUE(engine.ConsistentSurfaceMesh(nullptr, 0, lateral, target, mapped));
   EXPECT_EQ(lateral + target + mapped, 0);
   EXPECT_FALSE(engine.BoundsIncompatibleInterface(nullptr));
+}
+
+// A requested free technique waits on its record until the requests are applied; a user technique
+// whose specification is still there stays, one whose specification is gone is dropped and the
+// block comes back.
+TEST(MeshabilityUpdates, UserTechniquesAreAppliedAndDroppedWithTheirRequests)
+{
+  Grid grid;
+  ASSERT_EQ(grid.computed, S_OK);
+  VyrQelTopRegion* region = grid.solid.Region();
+  ASSERT_EQ(grid.engine.BuildFreeUserTech(region), S_OK);
+  EXPECT_EQ(grid.engine.BuildFreeUserTech(nullptr), E_INVALIDARG);
+  ASSERT_EQ(grid.engine.ApplyUserTechniques(), S_OK);
+  const VyrQelMsbRegionMeshability* record = grid.engine.GetRecord(region);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->_UserApplied, 1);
+  EXPECT_EQ(record->GetActiveTechnique(), nullptr);
+  EXPECT_EQ(grid.Mapped(), 3);
+
+  VyrQelHashPTab requested;
+  requested.FindOrAdd(region);
+  unsigned char changed = 9;
+  ASSERT_EQ(grid.engine.DeleteInactiveUserTech(requested, changed), S_OK);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(grid.Mapped(), 3);
+
+  VyrQelHashPTab none;
+  ASSERT_EQ(grid.engine.DeleteInactiveUserTech(none, changed), S_OK);
+  EXPECT_EQ(changed, 1);
+  ASSERT_NE(grid.engine.GetRecord(region), nullptr);
+  EXPECT_EQ(grid.engine.GetRecord(region)->_UserApplied, 0);
+  EXPECT_EQ(grid.Mapped(), 4);
+  EXPECT_EQ(grid.engine.GetRecords().Size(), 4);
+  EXPECT_EQ(grid.States(), std::vector<State>(4, State::Independent));
+}
+
+// Sweeps made again one region at a time: the rebuilt record, last of the array, pulls the
+// neighbours across its source and target forward, and every block of the bored block sweeps again
+// with the interfaces as they were.
+TEST(MeshabilityUpdates, AnUpdateOfOneSweepKeepsTheSweepsAndTheirInterfaces)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  VyrBody_var body;
+  ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
+  VyrTestRegionTopology solid(body);
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&solid.Manager());
+  VyrQelListOfTopologicalObject sweeps, blocks;
+  ASSERT_EQ(engine.ComputeMeshability(1, sweeps, blocks), S_OK);
+  const auto sweepCount = [&engine] {
+    int count = 0;
+    for (void* record : engine.GetRecords())
+      count += static_cast<VyrQelMsbRegionMeshability*>(record)->IsSweep();
+    return count;
+  };
+  const auto states = [&engine] {
+    std::vector<State> all;
+    for (void* interface : engine.GetInterfaces())
+      all.push_back(static_cast<VyrQelMsbInterface*>(interface)->_State);
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  ASSERT_EQ(sweepCount(), 4);
+  const std::vector<State> before = states();
+  for (VyrQelTopRegion* region = solid.Region(); region; region = region->GetNext())
+  {
+    VyrQelListOfTopologicalObject changed;
+    changed.Append(region);
+    ASSERT_EQ(engine.UpdateMeshability(changed, 1), S_OK);
+    EXPECT_EQ(engine.GetRecords().Size(), 4);
+    EXPECT_EQ(sweepCount(), 4);
+    EXPECT_EQ(states(), before);
+  }
 }

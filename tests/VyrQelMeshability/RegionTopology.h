@@ -1,5 +1,6 @@
 // A solid's topology built as far as its regions: the body loaded as a volume, one domain per face,
-// one region per volume, as the partition hex mesher builds it before the meshability analysis.
+// one region per volume, as the partition hex mesher builds it before the meshability analysis, with
+// the algorithm layer reachable from the loaded topology.
 #pragma once
 
 #include "BuiltTopology.h"
@@ -9,7 +10,7 @@
 
 struct VyrTestRegionTopology
 {
-  explicit VyrTestRegionTopology(VyrBody_var body) : base(body)
+  explicit VyrTestRegionTopology(VyrBody_var body, double sag = 0.05, double step = 5.0) : base(body, sag, step)
   {
     if (FAILED(base.initialized))
       return;
@@ -24,6 +25,9 @@ struct VyrTestRegionTopology
     if (FAILED(algorithms.Initialize(&topology)))
       return;
     topology.algorithms = &algorithms;
+    // The manager reaches the algorithm layer through the topology it was loaded on, as in the
+    // partition hex mesher.
+    base.topology.SetAlgorithms(&algorithms);
     VyrQelTopModifier* modifier = algorithms.GetModifier();
     if (!modifier || FAILED(modifier->InitOperators()) || FAILED(modifier->CreateDomainsFromFaces()))
       return;

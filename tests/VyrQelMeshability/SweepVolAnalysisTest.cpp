@@ -5,6 +5,7 @@
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -153,8 +155,7 @@ std::pair<double, double> HeightRange(VyrQelMsbSideDomain* side)
 }
 }  // namespace
 
-// Waits for the sweep identification (Compute and the side grouping of the sweep analysis).
-TEST(SweepVolAnalysis, DISABLED_ATubeIsSweptBetweenItsAnnuliAndAThinPlateThroughItsThickness)
+TEST(SweepVolAnalysis, ATubeIsSweptBetweenItsAnnuliAndAThinPlateThroughItsThickness)
 {
   struct Case
   {
@@ -195,13 +196,10 @@ HRESULT GrowSides(VyrTestRegionTopology& solid, VyrQelMsbSweepVolAnalysis& analy
 }
 }  // namespace
 
-// Waits for the ordering of the ends by their neighbours (OrderSourceTarget).
-TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
+TEST(SweepVolAnalysis, ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
 {
   VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
   ASSERT_EQ(tube.built, S_OK);
-  // The ends' skins are built by the algorithm layer, which the manager reaches through its topology.
-  tube.base.topology.SetAlgorithms(&tube.algorithms);
   VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
   ASSERT_EQ(GrowSides(tube, analysis), S_OK);
   ASSERT_EQ(analysis.GetNumberOfSides(), 4);
@@ -219,6 +217,188 @@ TEST(SweepVolAnalysis, DISABLED_ATubeOfFourRingSidesIsSweptBetweenItsFlatAnnuli)
   double height = 0.0;
   EXPECT_TRUE(analysis.CheckLateralHeights(analysis.GetSourceIndex(), analysis.GetTargetIndex(), 4, height));
   EXPECT_NEAR(height, 40.0, 1e-6);
+}
+
+namespace
+{
+// The first side whose domains all lie at the height, or -1.
+int SideAtHeight(VyrQelMsbSweepVolAnalysis& analysis, double height)
+{
+  for (int i = 0; i < analysis.GetNumberOfSides(); ++i)
+  {
+    const auto [low, high] = HeightRange(analysis.GetSideDomain(i));
+    if (std::fabs(low - height) < 1e-6 && std::fabs(high - height) < 1e-6)
+      return i;
+  }
+  return -1;
+}
+}  // namespace
+
+TEST(SweepVolAnalysis, EndCandidatesRegroupIntoTwoEndsOnlyWhenTheyFormTwoGroups)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  const int bottom = SideAtHeight(analysis, 0.0);
+  const int top = SideAtHeight(analysis, 30.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  const int lateral = bottom == 0 || top == 0 ? (bottom == 1 || top == 1 ? 2 : 1) : 0;
+
+  std::vector<int> marks(6, 2);
+  marks[static_cast<std::size_t>(bottom)] = 1;
+  marks[static_cast<std::size_t>(top)] = 1;
+  VyrQelMsbSideDomain* source = nullptr;
+  VyrQelMsbSideDomain* target = nullptr;
+  // The laterals bound the growth: each end keeps its own face.
+  ASSERT_EQ(analysis.RegroupEndSides(marks, source, target), S_OK);
+  ASSERT_TRUE(source && target);
+  EXPECT_EQ(source->GetNumberOfDomains(), 1);
+  EXPECT_EQ(target->GetNumberOfDomains(), 1);
+  const auto [sourceLow, sourceHigh] = HeightRange(source);
+  const auto [targetLow, targetHigh] = HeightRange(target);
+  EXPECT_NEAR(sourceHigh - sourceLow, 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(sourceLow - targetLow), 30.0, 1e-6);
+  delete source;
+  delete target;
+
+  struct Case
+  {
+    const char* name;
+    int lateralMark;
+    int topMark;
+  };
+  // A lateral end candidate joins both ends into one group; an undecided side or a single end
+  // candidate cannot be regrouped.
+  for (const Case& c : {Case{"one connected group", 1, 1}, Case{"undecided side", 0, 1}, Case{"one end", 2, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    marks[static_cast<std::size_t>(lateral)] = c.lateralMark;
+    marks[static_cast<std::size_t>(top)] = c.topMark;
+    EXPECT_EQ(analysis.RegroupEndSides(marks, source, target), E_FAIL);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(target, nullptr);
+  }
+  std::vector<int> none;
+  EXPECT_EQ(analysis.RegroupEndSides(none, source, target), E_FAIL);
+}
+
+TEST(SweepVolAnalysis, EndClassificationByShape)
+{
+  // A box: every side has one loop of sharp edges and one width across it, so none is an end by
+  // its shape.
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis blocks(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, blocks), S_OK);
+  std::vector<int> marks(static_cast<std::size_t>(blocks.GetNumberOfSides()), 0);
+  ASSERT_EQ(blocks.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+  EXPECT_EQ(marks, std::vector<int>(marks.size(), 0));
+  std::vector<int> tooFew;
+  EXPECT_EQ(blocks.ClassifyEndSides(tooFew, 3.0, DBL_MAX, -1.0), E_FAIL);
+
+  // A tube: the width limit is three times the wall, 12; the annuli (width 4) are laterals, the
+  // cylinders (width 40) ends.
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis rings(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, rings), S_OK);
+  ASSERT_EQ(rings.GetNumberOfSides(), 4);
+  marks.assign(4, 0);
+  ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, DBL_MAX, -1.0), S_OK);
+  const int bottom = SideAtHeight(rings, 0.0);
+  const int top = SideAtHeight(rings, 40.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(marks[static_cast<std::size_t>(i)], i == bottom || i == top ? 2 : 1);
+  }
+  // A running width given sets the limit instead, 3 × 100: every ring lies within it, and the even
+  // distance between its loops makes it a lateral.
+  marks.assign(4, 0);
+  ASSERT_EQ(rings.ClassifyEndSides(marks, 3.0, 100.0, 50.0), S_OK);
+  EXPECT_EQ(marks, std::vector<int>(4, 2));
+}
+
+TEST(SweepVolAnalysis, TheCylindersOfATubeHaveOneHeightBetweenItsAnnuli)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  ASSERT_EQ(GrowSides(tube, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 4);
+  const int bottom = SideAtHeight(analysis, 0.0);
+  const int top = SideAtHeight(analysis, 40.0);
+  ASSERT_GE(bottom, 0);
+  ASSERT_GE(top, 0);
+  std::vector<int> cylinders;
+  for (int i = 0; i < 4; ++i)
+    if (i != bottom && i != top)
+      cylinders.push_back(i);
+  ASSERT_EQ(cylinders.size(), 2U);
+
+  double height = 0.0;
+  ASSERT_TRUE(analysis.CheckLateralHeights(bottom, top, 4, height));
+  EXPECT_NEAR(height, 40.0, 1e-6);
+  // Between the cylinders the annuli are the laterals; their loops (2 pi 10 and 2 pi 6) differ too much.
+  EXPECT_FALSE(analysis.CheckLateralHeights(cylinders[0], cylinders[1], 4, height));
+  EXPECT_EQ(height, -1.0);
+  // The laterals between the annuli have one height: the annuli stay the ends.
+  EXPECT_FALSE(analysis.PreferSecondPair(bottom, top, cylinders[0], cylinders[1]));
+  EXPECT_FALSE(analysis.PreferSecondPair(-1, top, cylinders[0], cylinders[1]));
+  EXPECT_FALSE(analysis.LateralBreaksBetween(bottom, top, cylinders[0], -1));
+  EXPECT_TRUE(analysis.IsIrregularRingLateral(analysis.GetSideDomain(cylinders[0])));
+}
+
+TEST(SweepVolAnalysis, AWireBentAtAVertexIsNotStraight)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  VyrQelTopWire bent(EdgeBetween(box, {0, 0, 0}, {10, 0, 0}), 2, 1);
+  ASSERT_EQ(bent.AddEdge(EdgeBetween(box, {10, 0, 0}, {10, 20, 0}), 0), 0);
+  ASSERT_EQ(bent.GetNbEdge(), 2);
+  double length = -1.0;
+  EXPECT_FALSE(analysis.GetStraightWireLength(&bent, length));
+  EXPECT_EQ(length, 0.0);
+}
+
+TEST(SweepVolAnalysis, DroppingAGuideBetweenTwoOneFaceSidesMergesThem)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&box.Manager(), box.Region(), 0);
+  ASSERT_EQ(GrowSides(box, analysis), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+  VyrQelMsbSideDomain* source = analysis.GetSideDomain(SideAtHeight(analysis, 0.0));
+  VyrQelMsbSideDomain* target = analysis.GetSideDomain(SideAtHeight(analysis, 30.0));
+  ASSERT_TRUE(source && target);
+  VyrQelTopWire guide(EdgeBetween(box, {0, 0, 0}, {0, 0, 30}), 2, 1);
+  ASSERT_EQ(guide.GetNbEdge(), 1);
+  VyrQelArrayOfPtr guides;
+  guides.Append(&guide);
+
+  ASSERT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, source, target), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
+  // The two faces beside the guide now make one side; dropping the guide again changes nothing.
+  VyrQelListOfTopologicalObject beside;
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    VyrMathBox bounds;
+    domain->Get3DBoundingBox(bounds, 0.0);
+    if (bounds.GetHigh().GetZ() - bounds.GetLow().GetZ() > 1.0 &&
+        (bounds.GetLow().GetX() < 1e-6 && bounds.GetLow().GetY() < 1e-6))
+      beside.Append(domain);
+  }
+  ASSERT_EQ(beside.Size(), 2);
+  EXPECT_EQ(analysis.GetSideOfDomain(static_cast<VyrQelTopDomain*>(beside.GetFastAt(0))),
+            analysis.GetSideOfDomain(static_cast<VyrQelTopDomain*>(beside.GetFastAt(1))));
+  ASSERT_EQ(analysis.MergeSidesAcrossGuide(&guide, guides, source, target), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfSides(), 5);
 }
 
 namespace
@@ -303,8 +483,7 @@ TEST(SweepVolAnalysis, AnAnalysisWithoutSidesNamesNoEnds)
   EXPECT_EQ(analysis.GetEndAngleFlag(), 0);
 }
 
-// Waits for the collection of flat sides and the four-side rule.
-TEST(SweepVolAnalysis, DISABLED_TheCapsOfPrismsCylindersAndTubesAreTheEnds)
+TEST(SweepVolAnalysis, TheCapsOfPrismsCylindersAndTubesAreTheEnds)
 {
   struct Case
   {
@@ -367,4 +546,27 @@ TEST(SweepVolAnalysis, ContinuingThroughTheTargetReversesTheSweep)
   ASSERT_EQ(again.ComputeFromSweepVol(&first, first.GetTargetSide(), nullptr), S_OK);
   EXPECT_TRUE(again.GetSourceSide()->SameFaces(*first.GetTargetSideFaces()));
   EXPECT_TRUE(again.GetTargetSide()->SameFaces(*first.GetSourceSideFaces()));
+}
+
+TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
+{
+  VyrTestRegionTopology tube{VyrBodyBuilder::HollowCylinder(10.0, 6.0, 40.0)};
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
+  VyrQelListOfTopologicalObject placedList;
+  VyrQelHashPTab placed;
+  unsigned char rejected = 1;
+  unsigned char stop = 1;
+  const double degree = std::numbers::pi / 180.0;
+  ASSERT_EQ(analysis.CollectFlatDomainSides(placedList, placed, 135.0 * degree, 210.0 * degree, 0, rejected, stop),
+            S_OK);
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(analysis.GetSourceIndex(), -1);
+  // Each annulus has a hole bounded by a 90-degree edge: both are sides.
+  EXPECT_GE(SideAtHeight(analysis, 0.0), 0);
+  EXPECT_GE(SideAtHeight(analysis, 40.0), 0);
+
+  VyrQelMsbSweepVolAnalysis noRegion(&tube.Manager(), nullptr, 0);
+  EXPECT_EQ(noRegion.CollectFlatDomainSides(placedList, placed, 135.0 * degree, 210.0 * degree, 0, rejected, stop),
+            E_FAIL);
 }

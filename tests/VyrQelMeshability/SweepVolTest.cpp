@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -51,10 +53,11 @@ TEST(SweepVol, ABoxSweptAlongItsHeightKeepsFourStraightGuidesAndFourLateralDomai
   EXPECT_FALSE(sweep.CheckGuideAngles());
 }
 
-// Waits for the sweep technique's computation (Compute, FinishCompute and the sweep identification).
-TEST(SweepVol, DISABLED_GuidesTurningAQuarterPassAndHalfATurnIsTooMuch)
+// A triangle turned about the z axis: its two triangles are the only ends, so the guides are the arcs
+// of the turn. (A turned rectangle is a block that may be swept through its height instead.)
+TEST(SweepVol, GuidesTurningAQuarterPassAndHalfATurnIsTooMuch)
 {
-  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {30, 0, 10}, {20, 0, 10}};
+  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {25, 0, 10}};
   struct Case
   {
     const char* name;
@@ -209,8 +212,20 @@ TEST(SweepVol, ACylinderSweepsFromOneDiscToTheOtherAlongGuides)
   EXPECT_FALSE(sweep.IsRevolution());
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
+namespace
+{
+// The integers of a tag list in increasing order.
+std::vector<int> Sorted(const VyrRawCollint& tags)
+{
+  std::vector<int> values;
+  for (int i = 1; i <= tags.Size(); ++i)
+    values.push_back(tags[i]);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+}  // namespace
+
+TEST(SweepVol, WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
 {
   for (auto [name, body] : {std::pair{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0)},
                             std::pair{"tube", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0)}})
@@ -234,16 +249,26 @@ TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
     EXPECT_TRUE(read->GetTargetSide()->SameFaces(*computed.sweep->GetTargetSideFaces()));
     EXPECT_EQ(read->GetNumberOfLateralDomains(), computed.sweep->GetNumberOfLateralDomains());
     ASSERT_EQ(read->GetGuides().Size(), computed.sweep->GetGuides().Size());
+    // A lateral domain read back finds its corners again from its loop, which may start the list at
+    // another corner: the same integers, and a list that a second reading keeps as it stands.
     VyrRawCollint again;
     again.Append(77);
     ASSERT_EQ(read->AppendTags(again), S_OK);
-    EXPECT_EQ(again, tags);
+    EXPECT_EQ(Sorted(again), Sorted(tags));
+    std::unique_ptr<VyrQelMsbSweepVol> reread = SweepOf(computed.solid);
+    cursor = 2;
+    ASSERT_EQ(reread->InitFromTags(again, cursor), S_OK);
+    VyrRawCollint third;
+    third.Append(77);
+    ASSERT_EQ(reread->AppendTags(third), S_OK);
+    EXPECT_EQ(third, again);
 
     // Bound again on its own topology, the computed sweep keeps guides that join its ends; the one
     // read from tags recorded no cells for its guides and refuses, leaving no stale guide.
     VyrCell* cell = nullptr;
     VyrQelPath* path = nullptr;
-    ASSERT_EQ(computed.solid.Domains().front()->GetGeometry(cell, path), S_OK);
+    const VyrQelTopDomain* domain = computed.solid.Domains().front();
+    ASSERT_EQ(static_cast<VyrQelTopologicalObject*>(domain->GetFaces().GetAt(0))->GetGeometry(cell, path), S_OK);
     const int guides = computed.sweep->GetGuides().Size();
     ASSERT_EQ(computed.sweep->SetTopEntFromVyrEnt(&computed.solid.Manager(), path), S_OK);
     ASSERT_EQ(computed.sweep->GetGuides().Size(), guides);
@@ -269,8 +294,7 @@ TEST(SweepVol, DISABLED_WrittenTagsAreSkippedWholeAndReadBackIntoTheSameSweep)
   }
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
+TEST(SweepVol, ThicknessComesFromRingLateralsOnly)
 {
   ComputedSweep tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
   ASSERT_EQ(tube.computed, S_OK);
@@ -280,18 +304,25 @@ TEST(SweepVol, DISABLED_ThicknessComesFromRingLateralsOnly)
   EXPECT_NEAR(minimum, 20.0, 1e-6);
   EXPECT_NEAR(maximum, 20.0, 1e-6);
 
-  // A triangular prism: its laterals are one-loop sides, so there is no ring to measure.
+  // A triangular prism: each lateral is a one-loop face, but grown across every edge up to the ends
+  // they make one ring, measured once.
   ComputedSweep prism(VyrBodyBuilder::Prism({{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}}, 30.0));
   ASSERT_EQ(prism.computed, S_OK);
-  EXPECT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), E_FAIL);
+  ASSERT_EQ(prism.sweep->GetMinMaxThickness(minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 30.0, 1e-6);
+  EXPECT_NEAR(maximum, 30.0, 1e-6);
+
+  // Without ends nothing is measured, and the range is left empty.
+  std::unique_ptr<VyrQelMsbSweepVol> bare = SweepOf(prism.solid);
+  EXPECT_EQ(bare->GetMinMaxThickness(minimum, maximum), E_FAIL);
+  EXPECT_EQ(minimum, DBL_MAX);
+  EXPECT_EQ(maximum, -DBL_MAX);
 }
 
-// Waits for the collection of flat sides and the lateral domains and guides of the sweep.
-TEST(SweepVol, DISABLED_GuidesOfAQuarterTurnAreOneRevolution)
+TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)
 {
-  // A rectangle turned a quarter about the z axis: every guide is a 90 degree arc about it.
-  ComputedSweep turned(VyrBodyBuilder::RevolvedPolygon({{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 0.0, 5.0},
-                                                         {10.0, 0.0, 5.0}},
+  // A triangle turned a quarter about the z axis: every guide is a 90 degree arc about it.
+  ComputedSweep turned(VyrBodyBuilder::RevolvedPolygon({{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {15.0, 0.0, 5.0}},
                                                         {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0},
                                                         3.141592653589793 / 2.0));
   ASSERT_EQ(turned.computed, S_OK);
@@ -304,4 +335,98 @@ TEST(SweepVol, DISABLED_GuidesOfAQuarterTurnAreOneRevolution)
     std::make_unique<VyrQelMsbSweepVol>(&turned.solid.Manager(), turned.solid.Region(), 0, 0, 1, 2.0);
   ASSERT_EQ(fast->Compute(), S_OK);
   EXPECT_FALSE(fast->IsRevolution());
+}
+
+// The queries that the hex mesher asks of a sweep, on a box swept between two opposite faces: which
+// domains are lateral, the lateral side of an end edge, the corners of a lateral face, the sides
+// that depend on the sweep and the skins of its ends.
+TEST(SweepVol, TheQueriesOfABoxSweepNameItsLateralsSidesAndSkins)
+{
+  ComputedSweep box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.computed, S_OK);
+  const VyrQelMsbSweepVol& sweep = *box.sweep;
+  ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+  auto* source = static_cast<VyrQelTopDomain*>(sweep.GetSourceSideFaces()->GetAt(0));
+  auto* target = static_cast<VyrQelTopDomain*>(sweep.GetTargetSideFaces()->GetAt(0));
+  ASSERT_TRUE(source && target);
+
+  // Every domain but the two ends runs from one end to the other, and has its four corners.
+  int laterals = 0;
+  VyrQelTopDomain* lateral = nullptr;
+  for (VyrQelTopDomain* domain : box.solid.Domains())
+  {
+    const bool isEnd = domain == source || domain == target;
+    EXPECT_EQ(sweep.IsLateralDomain(domain), !isEnd);
+    if (isEnd)
+      continue;
+    ++laterals;
+    lateral = domain;
+    VyrQelListOfTopologicalObject corners;
+    sweep.GetLateralCorners(domain, corners, 0);
+    EXPECT_EQ(corners.Size(), 4);
+  }
+  EXPECT_EQ(laterals, 4);
+  ASSERT_NE(lateral, nullptr);
+
+  // Each edge of the source lies on one side wire of the lateral domain across it.
+  VyrQelListOfTopologicalObject sourceEdges;
+  source->GetEdges(sourceEdges, 1, 0);
+  ASSERT_EQ(sourceEdges.Size(), 4);
+  for (VyrQelTopologicalObject* object : sourceEdges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    int side = -1;
+    ASSERT_TRUE(sweep.GetLateralSideOfEdge(source, edge, side));
+    ASSERT_GE(side, 0);
+    ASSERT_LT(side, 4);
+    bool onWire = false;
+    for (const VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(sweep.GetLateralDomains()))
+      if (const VyrQelTopWire* wire = domain->GetSideWire(side); wire && domain->ContainsEdge(edge))
+        onWire = onWire || wire->GetEdges().Contains(edge);
+    EXPECT_TRUE(onWire);
+  }
+  // A lateral face is no end; an end edge asked of the other end is not on it.
+  int side = 7;
+  EXPECT_FALSE(sweep.GetLateralSideOfEdge(lateral, static_cast<VyrQelTopEdge*>(sourceEdges.GetAt(0)), side));
+  EXPECT_EQ(side, 0);
+  EXPECT_FALSE(sweep.GetLateralSideOfEdge(target, static_cast<VyrQelTopEdge*>(sourceEdges.GetAt(0)), side));
+
+  // Six one-loop sides: the four laterals and the target depend on the sweep.
+  VyrQelArrayOfPtr dependent;
+  ASSERT_EQ(sweep.GetDependentSides(dependent), S_OK);
+  EXPECT_EQ(dependent.Size(), 5);
+  EXPECT_TRUE(dependent.Contains(sweep.GetTargetSide()));
+  EXPECT_FALSE(dependent.Contains(sweep.GetSourceSide()));
+
+  // The source's skin gives its four edges.
+  VyrQelListOfTopologicalObject first, second, third, fourth;
+  ASSERT_EQ(box.sweep->GetTopEntToControl(first, second, third, fourth), S_OK);
+  EXPECT_EQ(fourth.Size(), 4);
+  for (VyrQelTopologicalObject* edge : fourth)
+    EXPECT_TRUE(sourceEdges.Contains(edge));
+}
+
+// The sides that follow a sweep by the shape of its ends: a cylinder's three sides leave only the
+// target, a tube's ring ends with four sides bring the laterals along.
+TEST(SweepVol, DependentSidesFollowTheLoopsOfTheTarget)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    int sides;
+    int dependent;
+  };
+  for (const Case& c : {Case{"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), 3, 1},
+                        Case{"tube", VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0), 4, 3}})
+  {
+    SCOPED_TRACE(c.name);
+    ComputedSweep computed(c.body);
+    ASSERT_EQ(computed.computed, S_OK);
+    ASSERT_EQ(computed.sweep->GetAnalysis()->GetNumberOfSides(), c.sides);
+    VyrQelArrayOfPtr dependent;
+    ASSERT_EQ(computed.sweep->GetDependentSides(dependent), S_OK);
+    EXPECT_EQ(dependent.Size(), c.dependent);
+    EXPECT_TRUE(dependent.Contains(computed.sweep->GetTargetSide()));
+  }
 }

@@ -13,10 +13,14 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
 {
@@ -158,6 +162,87 @@ TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
   EXPECT_EQ(VyrTestCountFaces(face, 4), 2);  // the squares beyond, rebuilt on the kept node
   EXPECT_EQ(VyrTestEuler(face), 1);
   ExpectStudioSound(*test.studio);
+}
+
+namespace
+{
+// The rungs of the top strip of a grid of nx by 2 squares: its edges from row 1 to row 2.
+VyrQelStListOfObjects TopRungs(VyrTestStudio& test, VyrQelExtIStPartition2D* face,
+                               const std::vector<VyrQelStNode*>& nodes, int nx, const std::vector<int>& columns)
+{
+  VyrQelStListOfObjects rungs;
+  for (int i : columns)
+    rungs.Add(test.EdgeBetween(face, nodes[static_cast<std::size_t>(nx + 1 + i)],
+                               nodes[static_cast<std::size_t>(2 * (nx + 1) + i)]));
+  return rungs;
+}
+}  // namespace
+
+TEST(Condensation, AChainOfRungsCollapsesItsStripOntoOneSide)
+{
+  constexpr int nx = 3;
+  constexpr double size = 5.0;
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(nx, 2, size, 10.0, 10.0);
+  VyrQelStListOfObjects rungs = TopRungs(flat.test, flat.face, nodes, nx, {0, 1, 2, 3});
+  // A ratio beyond the rung repositions nothing: the kept nodes stay on their row.
+  ASSERT_EQ(VyrQelStCondensation::CondenseNodes(rungs, 2.0, 0), S_OK);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 8);
+  int onARow = 0;
+  for (VyrQelStObject* node = flat.face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    const double y = static_cast<VyrQelStNode*>(node)->GetCoordinates()[1];
+    for (int row = 0; row <= 2; ++row)
+      onARow += std::abs(y - (10.0 + row * size)) < 1e-9 ? 1 : 0;
+  }
+  EXPECT_EQ(onARow, 8);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), nx);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 4), nx);
+  EXPECT_EQ(VyrTestEuler(flat.face), 1);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(Condensation, AChainOfRungsPlacesTheKeptNodesAtTheRatio)
+{
+  constexpr int nx = 3;
+  constexpr double size = 5.0;
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(nx, 2, size, 10.0, 10.0);
+  VyrQelStListOfObjects rungs = TopRungs(flat.test, flat.face, nodes, nx, {0, 1, 2, 3});
+  ASSERT_EQ(VyrQelStCondensation::CondenseNodes(rungs, 0.5, 0), S_OK);
+  ASSERT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 8);
+  // The kept nodes stand halfway across the strip that went.
+  int halfway = 0;
+  for (VyrQelStObject* node = flat.face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    if (std::abs(static_cast<VyrQelStNode*>(node)->GetCoordinates()[1] - (10.0 + 1.5 * size)) < 1e-9)
+      ++halfway;
+  EXPECT_EQ(halfway, nx + 1);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(Condensation, AChainThatIsNoPathIsRefusedUnchanged)
+{
+  constexpr int nx = 3;
+  struct Case
+  {
+    const char* what;
+    std::vector<int> columns;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{"nothing to condense", {}, S_FALSE},
+                        Case{"a rung that does not follow the previous one", {0, 2}, E_FAIL},
+                        Case{"the same rung twice", {1, 1}, E_FAIL}})
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const std::vector<VyrQelStNode*> nodes = flat.Grid(nx, 2, 5.0, 10.0, 10.0);
+    VyrQelStListOfObjects rungs = TopRungs(flat.test, flat.face, nodes, nx, c.columns);
+    EXPECT_EQ(VyrQelStCondensation::CondenseNodes(rungs, 0.5, 0), c.expected) << c.what;
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 12) << c.what;
+    EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 2 * nx) << c.what;
+  }
 }
 
 TEST(Condensation, RefusesWhatItMayNotChange)

@@ -1312,6 +1312,18 @@ TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
         EXPECT_NEAR(std::abs(a[0] - b[0]), 0.2, 1e-9);
         EXPECT_EQ(a[1], b[1]);
       }
+    // The automatic tolerance of each node, from its two rings of neighbours, pairs them alike.
+    VyrQelListOfFEEntities automatic;
+    EXPECT_EQ(Services::CondenseNodes(studio, &nodes, automatic, 0.0, 1, 1, nullptr), S_OK);
+    ASSERT_EQ(automatic.GetNbOfEntities(), 6);
+    for (VyrQelFEEntities* pairSet : automatic)
+      for (int k = 0; k + 1 < pairSet->GetNumberOfEntities(); k += 2)
+      {
+        const double* a = pairSet->GetNodes()[k]->GetCoordinates();
+        const double* b = pairSet->GetNodes()[k + 1]->GetCoordinates();
+        EXPECT_NEAR(std::abs(a[0] - b[0]), 0.2, 1e-9);
+        EXPECT_EQ(a[1], b[1]);
+      }
     int used = 0;
     for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
       used += node->GetNumberOfLinkedElements() > 0;

@@ -633,3 +633,55 @@ TEST(MeshMeasures, TheSagBetweenTwoNodesOfACurveMovesNeither)
   EXPECT_EQ(vertexNode->GetPartition(), start);
   ExpectStudioSound(*studio.test.studio);
 }
+
+TEST(MeshMeasures, TheSagBetweenTheEndsOfAHalfCircleIsItsRadius)
+{
+  // Both nodes on the end vertices of a half circle of radius 1 from (-1, 0) over (0, 1) to (1, 0).
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition0D* left = edges.Vertex(1, {-1.0, 0.0, 0.0});
+  VyrQelExtIStPartition0D* right = edges.Vertex(2, {1.0, 0.0, 0.0});
+  VyrQelExtIStPartition0D* apart = edges.Vertex(4, {0.0, 5.0, 0.0});
+  std::vector<VyrTestEdgeStudio::Point> polyline;
+  constexpr int nbPoints = 65;
+  for (int i = 0; i < nbPoints; ++i)
+  {
+    const double angle = M_PI * (1.0 - static_cast<double>(i) / (nbPoints - 1));
+    polyline.push_back({std::cos(angle), std::sin(angle), 0.0});
+  }
+  VyrQelExtIStPartition1D* arc = edges.Edge(3, polyline, {left, right});
+  auto* start = static_cast<VyrQelStNode*>(left->GetFirst(VyrQelStTypeNode));
+  auto* end = static_cast<VyrQelStNode*>(right->GetFirst(VyrQelStTypeNode));
+  auto* elsewhere = static_cast<VyrQelStNode*>(apart->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+
+  // The arc, pi long, is more than twice the minimum size: the sag is also relative to the chord of 2.
+  edges.test.studio->SetMeshSizes(0.5, 0.1, 1.0);
+  double sag = -1.0;
+  double relative = -1.0;
+  ASSERT_EQ(VyrQelStComputeSagBetween(arc, start, end, sag, relative), S_OK);
+  EXPECT_NEAR(sag, 1.0, 1e-3);
+  EXPECT_NEAR(relative, 0.5, 1e-3);
+  // Not more than twice the minimum size of 2: the sag alone.
+  edges.test.studio->SetMeshSizes(5.0, 2.0, 10.0);
+  ASSERT_EQ(VyrQelStComputeSagBetween(arc, start, end, sag, relative), S_FALSE);
+  EXPECT_NEAR(sag, 1.0, 1e-3);
+  EXPECT_EQ(relative, 0.0);
+
+  struct Case
+  {
+    const char* what;
+    VyrIQelStPartition* partition;
+    VyrQelStNode* second;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{"no partition", nullptr, end, E_INVALIDARG}, Case{"no node", arc, nullptr, E_INVALIDARG},
+                        Case{"a vertex for the edge", left, end, E_INVALIDARG},
+                        Case{"a node off the edge and its ends", arc, elsewhere, E_FAIL}})
+  {
+    sag = relative = -1.0;
+    EXPECT_EQ(VyrQelStComputeSagBetween(c.partition, start, c.second, sag, relative), c.expected) << c.what;
+    EXPECT_EQ(sag, 0.0) << c.what;
+    EXPECT_EQ(relative, 0.0) << c.what;
+  }
+}

@@ -161,3 +161,61 @@ TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)
   VyrQelStListOfPartitions holes;
   EXPECT_EQ(test.studio->DisableSmoothingForHoles(holes), S_FALSE);
 }
+
+TEST(PartitionServices, TheStudiosFreeContoursChainItsEdgesOfOneFaceWithTheirOrientations)
+{
+  // Two square faces side by side share the edge v1-v2; the six others are the free boundary.
+  VyrTestStudio test;
+  VyrIQelStPartition* v[6];
+  for (unsigned int i = 0; i < 6; ++i)
+    v[i] = Vertex(test, i + 1);
+  VyrIQelStPartition* e[7];
+  const int ends[7][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}};
+  for (unsigned int i = 0; i < 7; ++i)
+    e[i] = Edge(test, 10 + i, v[ends[i][0]], v[ends[i][1]]);
+  // The left face uses its top edge backwards; the faces list their edges out of order.
+  auto* left = new VyrQelExtIStPartition2D();
+  left->SetTag(30);
+  VyrIQelStPartition* leftEdges[4] = {e[2], e[0], e[3], e[1]};
+  int leftOrientations[4] = {-1, 1, 1, 1};
+  left->Initialize(test.studio, 4, leftEdges, leftOrientations);
+  left->Release();
+  Face(test, 31, {e[5], e[1], e[6], e[4]});
+
+  int count = -1;
+  VyrQelStListOfPartitions edges;
+  int* ranges = nullptr;
+  int* orientations = nullptr;
+  ASSERT_EQ(test.studio->GetContours(count, edges, ranges, orientations), S_OK);
+  const std::unique_ptr<int[]> ownedRanges(ranges);
+  const std::unique_ptr<int[]> ownedOrientations(orientations);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(ranges[0], 0);
+  ASSERT_EQ(ranges[1], 6);
+  ASSERT_EQ(edges.GetNumberOf(), 6);
+  EXPECT_FALSE(edges.IsIn(e[1]));
+  // Each edge of the chain meets the next at a vertex.
+  const auto meet = [](VyrIQelStPartition* a, VyrIQelStPartition* b) {
+    unsigned int n = 0;
+    unsigned int m = 0;
+    VyrIQelStPartition** first = a->GetFathers(n);
+    VyrIQelStPartition** second = b->GetFathers(m);
+    for (unsigned int i = 0; i < n; ++i)
+      for (unsigned int j = 0; j < m; ++j)
+        if (first[i] == second[j])
+          return true;
+    return false;
+  };
+  for (int i = 0; i + 1 < 6; ++i)
+    EXPECT_TRUE(meet(edges[i], edges[i + 1])) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(orientations[i], edges[i] == e[2] ? -1 : 1) << i;
+
+  // A studio without free edge has no contour.
+  VyrTestStudio empty;
+  ASSERT_EQ(empty.studio->GetContours(count, edges, ranges, orientations), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+  EXPECT_EQ(ranges, nullptr);
+  EXPECT_EQ(orientations, nullptr);
+}

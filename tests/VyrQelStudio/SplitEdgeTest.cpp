@@ -455,3 +455,126 @@ TEST(SplitEdge, TwoCloseParallelBoundaryEdgesInterfereAboveTheMinimumSize)
   int count = -1;
   EXPECT_EQ(VyrQelStSplitEdge::SplitForInterference(nullptr, 1.0, count), E_UNEXPECTED);
 }
+
+namespace
+{
+// An empty face partition bounded by a triangle of three straight edge partitions with one studio
+// edge each: (0, 0) to (40, 0), on to (0, 30) and back, of lengths 40, 50 and 30.
+struct TriangleContour
+{
+  TriangleContour()
+  {
+    const double corners[3][3] = {{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {0.0, 30.0, 0.0}};
+    VyrIQelStPartition* vertices[3];
+    VyrQelStNode* nodes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(static_cast<unsigned int>(i + 1));
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      VyrQel0DPointOnSupport point;
+      point.SetCoordinates(corners[i]);
+      nodes[i] = nullptr;
+      vertex->CreateNode(&point, nodes[i]);
+      vertices[i] = vertex;
+    }
+    std::vector<VyrIQelStPartition*> bounds;
+    for (int i = 0; i < 3; ++i)
+    {
+      const int j = (i + 1) % 3;
+      const double ends[6] = {corners[i][0], corners[i][1], 0.0, corners[j][0], corners[j][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+      auto* side = new VyrQelExtIStPartition1D();
+      side->SetTag(static_cast<unsigned int>(10 + i));
+      VyrIQelStPartition* fathers[2] = {vertices[i], vertices[j]};
+      int orientations[2] = {-1, 1};
+      side->Initialize(test.studio, 2, fathers, orientations);
+      side->SetGeometry(curve);
+      curve->Release();
+      side->Release();
+      side->SetTopoOptimizable(1, 0);
+      test.EdgeBetween(side, nodes[i], nodes[j]);
+      sides.push_back(side);
+      bounds.push_back(side);
+    }
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(20);
+    std::vector<int> orientations(bounds.size(), 1);
+    face->Initialize(test.studio, static_cast<unsigned int>(bounds.size()), bounds.data(), orientations.data());
+    face->Release();
+  }
+
+  std::vector<int> EdgesBySide() const
+  {
+    std::vector<int> counts;
+    for (VyrQelExtIStPartition1D* side : sides)
+      counts.push_back(side->GetNumberOf(VyrQelStTypeEdge));
+    return counts;
+  }
+
+  VyrTestStudio test;
+  std::vector<VyrQelExtIStPartition1D*> sides;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+TEST(SplitEdge, TheParitySplitsMakeTheContourEvenAndAtTheTopLevelEverySideAndSixEdges)
+{
+  struct Case
+  {
+    int level;
+    short splits;
+    std::vector<int> edges;
+  };
+  // Levels 1 and 2 split the longest side once, as no side has more than one edge; level 3 splits
+  // every odd side, which makes the contour six edges long and even.
+  for (const Case& c : {Case{1, 1, {1, 2, 1}}, Case{2, 1, {1, 2, 1}}, Case{3, 3, {2, 2, 2}}})
+  {
+    SCOPED_TRACE(c.level);
+    TriangleContour triangle;
+    short count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForParity(triangle.face, count, c.level), S_OK);
+    EXPECT_EQ(count, c.splits);
+    EXPECT_EQ(triangle.EdgesBySide(), c.edges);
+    ExpectStudioSound(*triangle.test.studio);
+  }
+}
+
+TEST(SplitEdge, TheParitySplitsLeaveFrozenEdgesAndStillSucceed)
+{
+  TriangleContour triangle;
+  for (VyrQelExtIStPartition1D* side : triangle.sides)
+    side->GetFirst(VyrQelStTypeEdge)->Freeze(0);
+  short count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForParity(triangle.face, count, 3), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(triangle.EdgesBySide(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForParity(nullptr, count, 1), E_UNEXPECTED);
+}
+
+TEST(SplitEdge, TheLongestEdgeSplitPrefersAnEdgeThatBoundsOneFace)
+{
+  TriangleContour triangle;
+  // A second face on the longest side: the next longest, bounding one face only, goes first.
+  auto* other = new VyrQelExtIStPartition2D();
+  other->SetTag(21);
+  VyrIQelStPartition* fathers[1] = {triangle.sides[1]};
+  int orientations[1] = {-1};
+  other->Initialize(triangle.test.studio, 1, fathers, orientations);
+  other->Release();
+  VyrQelStListOfObjects edges;
+  for (VyrQelExtIStPartition1D* side : triangle.sides)
+    edges.Add(side->GetFirst(VyrQelStTypeEdge));
+  VyrQelStSplitEdge split(triangle.test.studio, VyrQelStOperatorModeOptimization);
+  short count = 0;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitLongestEdge(&split, edges, 1, count), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(triangle.EdgesBySide(), (std::vector<int>{2, 1, 1}));
+  EXPECT_EQ(edges.GetNumberOf(), 2);
+  // Three more attempts: the shortest side, bounding one face, before the shared one, then
+  // nothing is left to try.
+  EXPECT_EQ(VyrQelStSplitEdge::SplitLongestEdge(&split, edges, 3, count), S_FALSE);
+  EXPECT_EQ(triangle.EdgesBySide(), (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(VyrQelStSplitEdge::SplitLongestEdge(nullptr, edges, 1, count), E_INVALIDARG);
+}

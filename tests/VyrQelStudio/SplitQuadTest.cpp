@@ -9,6 +9,8 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace
@@ -223,6 +226,50 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.test.studio, attempted, executed, &kBad, 0, 0), S_OK);
   EXPECT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, nullptr, 0, 0), E_INVALIDARG);
   EXPECT_EQ(attempted, 0);
+}
+
+TEST(SplitQuads, TheListFormSplitsAQuadOnlyWhenItsTrianglesAreNoWorse)
+{
+  for (const bool ownSet : {false, true})
+  {
+    SCOPED_TRACE(ownSet);
+    Patch patch;
+    // A square beside a quad with an almost flat corner at d, every node held.
+    VyrQelStNode* a = patch.Node(0, 0);
+    VyrQelStNode* b = patch.Node(2, 0);
+    VyrQelStNode* c = patch.Node(4, 0);
+    VyrQelStNode* d = patch.Node(3.05, 1.05);
+    VyrQelStNode* f = patch.Node(2, 2);
+    VyrQelStNode* g = patch.Node(0, 2);
+    VyrQelStFace* square = patch.Quad({a, b, f, g});
+    VyrQelStFace* flat = patch.Quad({b, c, d, f});
+    for (VyrQelStNode* node : {a, b, c, d, f, g})
+      node->Freeze(0);
+    // Entries that are not faces are passed over.
+    VyrQelStListOfObjects faces;
+    faces.Add(square);
+    faces.Add(VyrTestJoining(b, f));
+    faces.Add(flat);
+
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    const HRESULT result = VyrQelStSplit::SplitQuads(patch.test.studio, faces, ownSet ? patch.set.Get() : nullptr);
+    const std::string text = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+
+    ASSERT_EQ(result, S_OK);
+    EXPECT_NE(text.find("Split testes: 2 Split executes: 1\n"), std::string::npos) << text;
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+    EXPECT_TRUE(Joined(b, d));
+    EXPECT_FALSE(Joined(a, f) || Joined(b, g));
+    ExpectStudioSound(*patch.test.studio);
+  }
+  VyrQelStListOfObjects none;
+  EXPECT_EQ(VyrQelStSplit::SplitQuads(nullptr, none, nullptr), E_INVALIDARG);
 }
 
 TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)

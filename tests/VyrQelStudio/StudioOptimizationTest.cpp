@@ -2,14 +2,19 @@
 // were shaken comes back better, stays sound and the optimisation returns.
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,4 +109,94 @@ TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
   // The boundary that was held is where it was.
   EXPECT_NEAR(at(nx, ny)->GetCoordinates()[0], nx * size, 1e-9);
   EXPECT_NEAR(at(0, ny)->GetCoordinates()[1], ny * size, 1e-9);
+}
+
+namespace
+{
+// The text written on the print channel while `run` runs.
+std::string Printed(const std::function<void()>& run)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  run();
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return text;
+}
+
+struct Report
+{
+  HRESULT result = E_FAIL;
+  double average = -1.0;
+  std::string text;
+};
+
+// The quality report of a plate holding `squares` squares of side 5 in a row and `triangles`
+// right isosceles triangles beside them.
+Report Analyse(int squares, int triangles)
+{
+  Report report;
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    return report;
+  if (squares)
+    flat.Grid(squares, 1, 5.0);
+  for (int k = 0; k < triangles; ++k)
+  {
+    const double x = 60.0 + 6.0 * k;
+    flat.Face({flat.Node(x, 0.0), flat.Node(x + 5.0, 0.0), flat.Node(x, 5.0)});
+  }
+  report.text = Printed([&] { report.result = flat.test.studio->AnalyzeQuality(report.average, nullptr); });
+  return report;
+}
+}  // namespace
+
+TEST(StudioOptimization, TheQualityReportAveragesTheWeightedQualityOverEveryElement)
+{
+  const Report squares = Analyse(2, 0);
+  const Report triangles = Analyse(0, 2);
+  ASSERT_EQ(squares.result, S_OK);
+  ASSERT_EQ(triangles.result, S_OK);
+  // A right angle is ideal in a square and not in a triangle.
+  ASSERT_GT(std::abs(squares.average - triangles.average), 1e-3);
+
+  // One square and three triangles: every element weighs the same, whatever its kind.
+  const Report mixed = Analyse(1, 3);
+  ASSERT_EQ(mixed.result, S_OK);
+  EXPECT_NEAR(mixed.average, (squares.average + 3.0 * triangles.average) / 4.0, 1e-9);
+  for (const char* line : {"Number of Triangles : 3 (  75.00% )\n", "Number of Quadrangles : 1 \n",
+                           "Number of Elements : 4 \n", "AnalyzeQuality CriteriaSet: "})
+    EXPECT_NE(mixed.text.find(line), std::string::npos) << line << " in\n" << mixed.text;
+  // The first element of a kind starts its minimum: every triangle's largest angle is 90.
+  const std::size_t triangleLines = mixed.text.find("Number of Triangles");
+  const std::size_t triangleCriterion = mixed.text.find("Criteria : ", triangleLines);
+  ASSERT_NE(triangleCriterion, std::string::npos) << mixed.text;
+  EXPECT_NE(mixed.text.find("Average : 90 Minimum 90 Maximun 90.0", triangleCriterion), std::string::npos)
+      << mixed.text;
+
+  // A plate without elements reports nothing and averages 0.
+  const Report empty = Analyse(0, 0);
+  EXPECT_EQ(empty.result, S_OK);
+  EXPECT_EQ(empty.average, 0.0);
+  EXPECT_EQ(empty.text.find("Number of Elements"), std::string::npos);
+}
+
+TEST(StudioOptimization, TheQualityReportNeedsACriteriaSet)
+{
+  VyrTestStudio bare;
+  VyrQelExtIStPartition2D* partition = bare.AddFacePartition(1);
+  bare.MakeQuadGrid(partition, 2, 2);
+  double average = -1.0;
+  EXPECT_EQ(bare.studio->AnalyzeQuality(average, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(average, 0.0);
+  // The set passed in serves when the studio has none.
+  const VyrIQelCriteriaSet_var criteria = VyrTestMaxAngleCriteria();
+  HRESULT result = E_FAIL;
+  const std::string text = Printed([&] { result = bare.studio->AnalyzeQuality(average, criteria); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_NE(text.find("Number of Quadrangles : 4 \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Number of Triangles"), std::string::npos) << text;
 }

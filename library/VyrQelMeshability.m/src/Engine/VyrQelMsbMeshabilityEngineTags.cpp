@@ -94,8 +94,11 @@ HRESULT VyrQelMsbMeshabilityEngine::ReadTags(const VyrRawCollint& tags, int vers
   if (tags.IsEmpty())
     return VYR_FAIL("the meshability tags are empty");
   Reset();
-  // The maps still name the records that the reset deleted: they start again with the topology.
-  SetTopManager(_TopManager);
+  // The maps still name the records that the reset deleted, and the vertex set the wire ends of
+  // their techniques: they start again empty.
+  _RecordMap.Reset();
+  _PassMap.Reset();
+  _VertexSet.Reset();
   _FastCalculation = 0;
   const bool versionOne = version == kVersionOne;
   const int expected = tags[1];

@@ -336,9 +336,10 @@ HRESULT VyrQelMsbMeshabilityEngine::SetTopEntFromVyrEnt(VyrQelPath* path)
       changedInterfaces.push_back(interface);
   }
   // Two interfaces whose domains merged into one leave a single interface: the first in the array.
+  // A changed interface may be gone already, deleted as the second of an earlier pair.
   for (VyrQelMsbInterface* interface : changedInterfaces)
   {
-    if (!interface->_Domain || !_Interfaces.Contains(interface))
+    if (!_Interfaces.Contains(interface) || !interface->_Domain)
       continue;
     VyrQelMsbInterface* first = nullptr;
     VyrQelMsbInterface* second = nullptr;

@@ -383,30 +383,39 @@ HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, Vyr
     return E_INVALIDARG;
   if (!_Analysis)
     return E_UNEXPECTED;
-  VYR_TRY(_Analysis->SetTopEntFromVyrEnt(topManager, path));
-  for (void* pointer : _LateralDomains)
-  {
-    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
-    if (!domain)
-      return VYR_FAIL("a sweep holds a null lateral domain");
-    VYR_TRY(domain->SetTopEntFromVyrEnt(topManager, path));
-    if (domain->GetFaces().Size() > 1)
-      return VYR_FAIL("a lateral domain bound again holds more than one face");
-  }
-  if (_IncompatibleDomains)
-  {
-    _IncompatibleDomains->RemoveAll();
-    VYR_TRY(RecordSharedTargetDomains());
-    _Meshable = _IncompatibleDomains->IsEmpty() ? 1 : 0;
-  }
 
-  // The old guides name edges of the old topology: they go in every case, and a failed rebuild
-  // leaves no guide at all rather than a deleted or stale one.
+  // The old guides name edges of the old topology: they go in every case, and a failed binding, at
+  // whatever step, leaves no guide at all rather than a deleted or stale one.
   auto dropGuides = [](VyrQelArrayOfPtr& guides) {
     for (void* wire : guides)
       delete static_cast<VyrQelTopWire*>(wire);
     guides.RemoveAll();
   };
+  const auto bindSides = [this, topManager, path]() -> HRESULT {
+    VYR_TRY(_Analysis->SetTopEntFromVyrEnt(topManager, path));
+    for (void* pointer : _LateralDomains)
+    {
+      auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
+      if (!domain)
+        return VYR_FAIL("a sweep holds a null lateral domain");
+      VYR_TRY(domain->SetTopEntFromVyrEnt(topManager, path));
+      if (domain->GetFaces().Size() > 1)
+        return VYR_FAIL("a lateral domain bound again holds more than one face");
+    }
+    if (_IncompatibleDomains)
+    {
+      _IncompatibleDomains->RemoveAll();
+      VYR_TRY(RecordSharedTargetDomains());
+      _Meshable = _IncompatibleDomains->IsEmpty() ? 1 : 0;
+    }
+    return S_OK;
+  };
+  if (const HRESULT bound = bindSides(); FAILED(bound))
+  {
+    dropGuides(_Guides);
+    _Meshable = 0;
+    return bound;
+  }
   if (!_Guides.IsEmpty() && static_cast<int>(_GuideCells.size()) != _Guides.Size())
   {
     dropGuides(_Guides);

@@ -8,6 +8,7 @@
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -88,6 +89,28 @@ bool OnChord(const VyrMathPoint& point, const VyrMathPoint& start, const VyrMath
   if (tiny)
     return false;
   return toStart.Normalized() * fromEnd.Normalized() >= kChordCosine;
+}
+
+// The width range across a side. Without neighbouring sides the measure does not build the 1D sides
+// of a one-loop side, so they are built first, all four of them.
+HRESULT WidthAcross(VyrQelMsbSideDomain* side, double& shortest, double& longest)
+{
+  if (side->GetNumberOfLoops() == 1)
+    VYR_TRY(side->Build1DSides(1, 0, nullptr));
+  return side->GetSideThickness(shortest, longest, nullptr, nullptr, DBL_MAX, DBL_MAX);
+}
+
+// The point halfway along the edge's tessellation; false for an edge without curve on support.
+bool MiddleOnTessellation(const VyrQelTopEdge* edge, VyrMathPoint& middle)
+{
+  const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+  if (!curve)
+    return false;
+  double xyz[3];
+  int segment = 0;
+  curve->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, xyz);
+  middle = VyrMathPoint(xyz);
+  return true;
 }
 
 }  // namespace
@@ -260,7 +283,11 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyFourSides()
     }
   };
   if (_SourceIndex < 0 || _TargetIndex < 0)
+  {
+    _SourceIndex = -1;
+    _TargetIndex = -1;
     return VYR_FAIL("the four-side rule found no ends");
+  }
   if (adjacent(_SourceIndex, _TargetIndex))
     return VYR_FAIL("the two ends of a four-sided region touch");
   VyrIQelTopology* topology = _TopManager ? _TopManager->GetTopology() : nullptr;
@@ -318,8 +345,7 @@ bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int a, int b, int c, int d)
   double maxA = 0.0;
   double minB = 0.0;
   double maxB = 0.0;
-  if (FAILED(sideA->GetSideThickness(minA, maxA, nullptr, nullptr, DBL_MAX, DBL_MAX)) ||
-      FAILED(sideB->GetSideThickness(minB, maxB, nullptr, nullptr, DBL_MAX, DBL_MAX)))
+  if (FAILED(WidthAcross(sideA, minA, maxA)) || FAILED(WidthAcross(sideB, minB, maxB)))
     return false;
   if (maxA > kWidthSpread * minA || maxB > kWidthSpread * minB || maxA > kWidthSpread * maxB ||
       maxB > kWidthSpread * maxA)
@@ -345,8 +371,7 @@ bool VyrQelMsbSweepVolAnalysis::PreferSecondPair(int a, int b, int c, int d)
     double maximum = 0.0;
     double first = 0.0;
     double second = 0.0;
-    if (FAILED(side->GetSideThickness(minimum, maximum, nullptr, nullptr, DBL_MAX, DBL_MAX)) ||
-        FAILED(side->GetTwoLoopsLength(first, second)))
+    if (FAILED(WidthAcross(side, minimum, maximum)) || FAILED(side->GetTwoLoopsLength(first, second)))
       return false;
     const double area = side->GetArea();
     if (area <= 0.0)
@@ -527,10 +552,8 @@ bool VyrQelMsbSweepVolAnalysis::GetStraightWireLength(const VyrQelTopWire* wire,
     if (!a || !b)
       return false;
     const double edgeLength = edge->GetLength(0);
-    double xyz[3];
-    if (FAILED(edge->LocatePointUseGeometry(0.5, xyz)))
-      return false;
-    if (!OnChord(VyrMathPoint(xyz), Coordinates(a), Coordinates(b), tiny))
+    VyrMathPoint middle;
+    if (!MiddleOnTessellation(edge, middle) || !OnChord(middle, Coordinates(a), Coordinates(b), tiny))
       return false;
     total += edgeLength;
   }

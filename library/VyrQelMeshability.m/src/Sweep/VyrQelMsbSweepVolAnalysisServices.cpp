@@ -10,6 +10,7 @@
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbTopologyWalks.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -131,9 +132,15 @@ bool ProjectionsKeepRatio(const VyrQelTopWire* from, const VyrQelTopWire* onto, 
       if (!project(xyz))
         return false;
     }
-    double middle[3];
-    if (SUCCEEDED(edge->LocatePointUseGeometry(0.5, middle)) && !project(middle))
-      return false;
+    // The middle is taken halfway along the edge's tessellation.
+    if (const VyrQelTessCurve* curve = edge->GetCurveOnSupport())
+    {
+      double middle[3];
+      int segment = 0;
+      curve->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+      if (!project(middle))
+        return false;
+    }
   }
   return true;
 }

@@ -2,11 +2,16 @@
 // volume meshers read, and the partition lists and measures they are made of.
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesherParameterAccess.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbServices.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
@@ -30,6 +35,15 @@ void AppendPartitions(const VyrQelListOfTopologicalObject& objects, VyrQelStList
   for (const VyrQelTopologicalObject* object : VyrTyped<const VyrQelTopologicalObject>(objects))
     if (VyrIQelStPartition* partition = PartitionOf(object))
       partitions.Add(partition);
+}
+
+double SideArea(const VyrQelListOfTopologicalObject& side)
+{
+  double area = 0.0;
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(side))
+    if (domain)
+      area += domain->GetArea();
+  return area;
 }
 }  // namespace
 
@@ -117,27 +131,6 @@ HRESULT VyrQelPartitionHexMesherADP::SetStructuredStSpecs(VyrIQelStSpec*, VyrQel
   return VYR_NOT_YET("partition hex: technique specifications");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitions(VyrQelMsbMeshableVol*, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("partition hex: technique specifications");
-}
-
-HRESULT VyrQelPartitionHexMesherADP::GetTargetPartitions(VyrQelMsbMeshableVol*, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("partition hex: technique specifications");
-}
-
-HRESULT VyrQelPartitionHexMesherADP::GetLateralPartitions(VyrQelMsbMeshableVol*, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("partition hex: technique specifications");
-}
-
-HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitionsForMeshing(VyrQelMsbMeshableVol*,
-                                                                   VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("partition hex: technique specifications");
-}
-
 HRESULT VyrQelPartitionHexMesherADP::GetGuidePartitionsForSmoothing(VyrQelMsbMeshableVol*,
                                                                     VyrQelStListOfPartitions&,
                                                                     VyrQelStListOfPartitions&)
@@ -145,17 +138,92 @@ HRESULT VyrQelPartitionHexMesherADP::GetGuidePartitionsForSmoothing(VyrQelMsbMes
   return VYR_NOT_YET("partition hex: technique specifications");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::GetMinMaxThickness(VyrQelMsbMeshableVol*, double&, double&)
+HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitions(VyrQelMsbMeshableVol* volume,
+                                                         VyrQelStListOfPartitions& partitions)
 {
-  return VYR_NOT_YET("partition hex: technique specifications");
+  const VyrQelListOfTopologicalObject* side = VyrQelMsbServices::GetSweepSourceSide(volume);
+  if (!side)
+    return VYR_FAIL("the technique has no sweep source side");
+  AppendPartitions(*side, partitions);
+  return S_OK;
 }
 
-HRESULT VyrQelPartitionHexMesherADP::ComputeSourceArea(VyrQelMsbMeshableVol*, double&) const
+HRESULT VyrQelPartitionHexMesherADP::GetTargetPartitions(VyrQelMsbMeshableVol* volume,
+                                                         VyrQelStListOfPartitions& partitions)
 {
-  return VYR_NOT_YET("partition hex: technique specifications");
+  const VyrQelListOfTopologicalObject* side = VyrQelMsbServices::GetSweepTargetSide(volume);
+  if (!side)
+    return VYR_FAIL("the technique has no sweep target side");
+  AppendPartitions(*side, partitions);
+  return S_OK;
 }
 
-HRESULT VyrQelPartitionHexMesherADP::ComputeTargetArea(VyrQelMsbMeshableVol*, double&) const
+HRESULT VyrQelPartitionHexMesherADP::GetLateralPartitions(VyrQelMsbMeshableVol* volume,
+                                                          VyrQelStListOfPartitions& partitions)
 {
-  return VYR_NOT_YET("partition hex: technique specifications");
+  VyrQelListOfTopologicalObject entities;
+  entities.SetSize(0, kListRoom);
+  VyrQelMsbServices::GetSweepLateralSideEnts(volume, entities);
+  if (entities.Size() == 0)
+    return VYR_FAIL("the sweep has no lateral side");
+  AppendPartitions(entities, partitions);
+  return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitionsForMeshing(VyrQelMsbMeshableVol* volume,
+                                                                   VyrQelStListOfPartitions& partitions)
+{
+  const VyrQelListOfTopologicalObject* side = VyrQelMsbServices::GetSweepSourceSide(volume);
+  if (!side)
+    return VYR_FAIL("the technique has no sweep source side");
+  for (const VyrQelTopologicalObject* domain : VyrTyped<const VyrQelTopologicalObject>(*side))
+  {
+    if (!domain)
+      continue;
+    VyrIQelStPartition* partition = PartitionOf(domain);
+    if (!partition)
+      return VYR_FAIL("a source domain has no studio partition");
+    if (partition->GetMeshState() < VyrQelStMeshMeshed)
+      partitions.Add(partition);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::GetMinMaxThickness(VyrQelMsbMeshableVol* volume, double& minThickness,
+                                                        double& maxThickness)
+{
+  if (!volume || !volume->IsSweep())
+    return E_INVALIDARG;
+  if (SUCCEEDED(static_cast<VyrQelMsbSweepVol*>(volume)->GetMinMaxThickness(minThickness, maxThickness)))
+    return S_OK;
+  double size = -1.0;
+  if (FAILED(GetGlobalMeshSize(size)) || size < 0.0)
+    return VYR_FAIL("no global mesh size to bound the sweep thickness with");
+  minThickness = 0.01 * size;
+  maxThickness = 100.0 * size;
+  return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::ComputeSourceArea(VyrQelMsbMeshableVol* volume, double& area) const
+{
+  area = 0.0;
+  if (!volume)
+    return E_INVALIDARG;
+  const VyrQelListOfTopologicalObject* side = VyrQelMsbServices::GetSweepSourceSide(volume);
+  if (!side)
+    return VYR_FAIL("the technique has no sweep source side");
+  area = SideArea(*side);
+  return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::ComputeTargetArea(VyrQelMsbMeshableVol* volume, double& area) const
+{
+  area = 0.0;
+  if (!volume)
+    return E_INVALIDARG;
+  const VyrQelListOfTopologicalObject* side = VyrQelMsbServices::GetSweepTargetSide(volume);
+  if (!side)
+    return VYR_FAIL("the technique has no sweep target side");
+  area = SideArea(*side);
+  return S_OK;
 }

@@ -131,13 +131,6 @@ HRESULT VyrQelPartitionHexMesherADP::SetStructuredStSpecs(VyrIQelStSpec*, VyrQel
   return VYR_NOT_YET("partition hex: technique specifications");
 }
 
-HRESULT VyrQelPartitionHexMesherADP::GetGuidePartitionsForSmoothing(VyrQelMsbMeshableVol*,
-                                                                    VyrQelStListOfPartitions&,
-                                                                    VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("partition hex: technique specifications");
-}
-
 HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitions(VyrQelMsbMeshableVol* volume,
                                                          VyrQelStListOfPartitions& partitions)
 {
@@ -225,5 +218,41 @@ HRESULT VyrQelPartitionHexMesherADP::ComputeTargetArea(VyrQelMsbMeshableVol* vol
   if (!side)
     return VYR_FAIL("the technique has no sweep target side");
   area = SideArea(*side);
+  return S_OK;
+}
+
+HRESULT VyrQelPartitionHexMesherADP::GetGuidePartitionsForSmoothing(VyrQelMsbMeshableVol* volume,
+                                                                    VyrQelStListOfPartitions& guides,
+                                                                    VyrQelStListOfPartitions& masterGuide)
+{
+  // A lateral side shared with another volume must keep its mesh as it is: no guide smoothing.
+  VyrQelListOfTopologicalObject laterals;
+  VyrQelMsbServices::GetSweepLateralSidesDomains(volume, laterals);
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(laterals))
+    if (domain && domain->IsShared())
+      return S_OK;
+
+  VyrQelListOfTopologicalObject edges;
+  VyrQelMsbServices::GetSingleEdgeGuides(volume, edges);
+  if (edges.Size() < 2)
+    return S_OK;
+  VyrQelStListOfPartitions found;
+  AppendPartitions(edges, found);
+  int count = 0;
+  VyrIQelStPartition** table = found.GetTable(count);
+  VyrIQelStPartition* master = nullptr;
+  int candidates = 0;
+  for (int i = 0; i < count; ++i)
+    if (table[i] && _DistributionPartitions.IsIn(table[i]))
+    {
+      master = table[i];
+      ++candidates;
+    }
+  // Two guides with user distributions could disagree: then none guides the smoothing.
+  if (candidates >= 2)
+    return S_OK;
+  guides.Add(found);
+  if (candidates == 1)
+    masterGuide.Add(master);
   return S_OK;
 }

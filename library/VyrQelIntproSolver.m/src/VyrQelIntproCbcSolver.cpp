@@ -1,56 +1,266 @@
 #include "VyrQelIntproCbcSolver.h"
 
+#include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
+#include "VyrTrace.h"
+
+#include <CbcModel.hpp>
 #include <CoinPackedMatrix.hpp>
+#include <CoinPackedVector.hpp>
+#include <OsiCbcSolverInterface.hpp>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+const VyrSwitch intproDebug("VyrQelIntproDebug");
+
+constexpr double kNoUpperBound = 1e20;       // the solver's infinity for bounds left open
+constexpr double kIntegralTolerance = 1e-6;  // a column value this close to an integer is that integer
+constexpr double kBranchAndBoundSeconds = 100.0;
+
+VyrTrace& Print()
+{
+  return *VyrQelTraceServices::_Print;
+}
+
+// Keeps the solver's own log off the standard output, which carries the host's results.
+void SilenceSolver(OsiSolverInterface& solver)
+{
+  solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+  solver.messageHandler()->setLogLevel(0);
+}
+// Writes a bound or a weight; an index outside the program (or a program never sized) is ignored
+// rather than written past the array.
+void SetIfInside(std::vector<double>& values, int index, double value)
+{
+  if (index >= 0 && index < static_cast<int>(values.size()))
+    values[index] = value;
+}
+}  // namespace
 
 VyrQelIntproCbcSolver::VyrQelIntproCbcSolver(int columns, int rows) : _Columns(columns), _Rows(rows)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  if (columns < 1 || rows < 1)
+    return;
+  _Matrix = std::make_unique<CoinPackedMatrix>(false, 0.0, 0.0);
+  // The dimensions are fixed before any row arrives, so that a column that no row names still
+  // has its place in the program and in the solution.
+  _Matrix->setDimensions(0, columns);
+  _Objective.assign(columns, 0.0);
+  _ColumnLower.assign(columns, 0.0);
+  _ColumnUpper.assign(columns, kNoUpperBound);
+  _RowLower.assign(rows, 0.0);
+  _RowUpper.assign(rows, kNoUpperBound);
+  _Solution.assign(columns, -1);
 }
 
 VyrQelIntproCbcSolver::~VyrQelIntproCbcSolver() = default;
 
-void VyrQelIntproCbcSolver::SetObjective(int, double)
+void VyrQelIntproCbcSolver::SetObjective(int column, double value)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  SetIfInside(_Objective, column, value);
 }
 
-void VyrQelIntproCbcSolver::SetColLowerBound(int, double)
+void VyrQelIntproCbcSolver::SetColLowerBound(int column, double value)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  SetIfInside(_ColumnLower, column, value);
 }
 
-void VyrQelIntproCbcSolver::SetColUpperBound(int, double)
+void VyrQelIntproCbcSolver::SetColUpperBound(int column, double value)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  SetIfInside(_ColumnUpper, column, value);
 }
 
-void VyrQelIntproCbcSolver::SetRowLowerBound(int, double)
+void VyrQelIntproCbcSolver::SetRowLowerBound(int row, double value)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  SetIfInside(_RowLower, row, value);
 }
 
-void VyrQelIntproCbcSolver::SetRowUpperBound(int, double)
+void VyrQelIntproCbcSolver::SetRowUpperBound(int row, double value)
 {
-  VYR_NOT_YET("partition hex: integer solver");
+  SetIfInside(_RowUpper, row, value);
 }
 
-HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int, const int*, const double*)
+HRESULT VyrQelIntproCbcSolver::AddConstraintEqn(int count, const int* columns, const double* coefficients)
 {
-  return VYR_NOT_YET("partition hex: integer solver");
+  if (count < 1 || !columns || !coefficients)
+    return E_INVALIDARG;
+
+  if (intproDebug.IsOn())
+  {
+    Print().TraPrint("Intpro Constraint Equation:\n");
+    Print().TraPrint("IDs:   ");
+    for (int i = 0; i < count; i++)
+      Print().TraPrint("%5d", columns[i]);
+    Print().TraPrint("\n");
+    Print().TraPrint("Coeffs:");
+    for (int i = 0; i < count; i++)
+      Print().TraPrint("%5.1f", coefficients[i]);
+    Print().TraPrint("\n");
+  }
+
+  if (!_Matrix)
+    return E_UNEXPECTED;
+  // The solver reads the bounds of every row and column the matrix holds: a row past the count, a
+  // column outside the program or a column named twice would have it read past the arrays.
+  if (_Matrix->getNumRows() >= _Rows)
+    return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "more rows than the program was sized for", E_INVALIDARG);
+  std::set<int> seen;
+  for (int i = 0; i < count; i++)
+  {
+    if (columns[i] < 0 || columns[i] >= _Columns)
+      return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "a row names a column outside the program", E_INVALIDARG);
+    if (!seen.insert(columns[i]).second)
+      return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "a row names a column twice", E_INVALIDARG);
+  }
+
+  const CoinPackedVector row(count, columns, coefficients, false);
+  _Matrix->appendRow(row);
+  return S_OK;
 }
+
+namespace
+{
+// Reads one integer per column from a solver's column solution; false when a column is not integral.
+bool ReadIntegralSolution(const double* values, std::vector<int>& solution)
+{
+  bool integral = true;
+  for (int i = 0; i < static_cast<int>(solution.size()); i++)
+  {
+    const double x = values[i];
+    const int r = static_cast<int>(std::round(x));
+    if (std::fabs(x - r) > kIntegralTolerance)
+    {
+      integral = false;
+      if (intproDebug.IsOn())
+        Print().TraPrint("\nIntpro Warning: Solution for variable %d is not an integer; value = %f, roundedInt = %d\n", i, x, r);
+    }
+    solution[i] = r;
+    if (intproDebug.IsOn())
+      Print().TraPrint("%5.1f  ", x);
+  }
+  Print().TraPrint("\n\n");
+  return integral;
+}
+}  // namespace
 
 HRESULT VyrQelIntproCbcSolver::Solve()
 {
-  return VYR_NOT_YET("partition hex: integer solver");
+  if (_Columns < 1 || _Rows < 1 || !_Matrix)
+    return E_UNEXPECTED;
+
+  OsiCbcSolverInterface solver;
+  if (!solver.getModelPtr())
+    return E_FAIL;
+  if (!intproDebug.IsOn())
+  {
+    SilenceSolver(solver);
+    solver.getModelPtr()->setLogLevel(0);
+    if (solver.getRealSolverPtr())
+      SilenceSolver(*solver.getRealSolverPtr());
+  }
+
+  // Rows that were sized for but never added stay empty, within their bounds.
+  if (_Matrix->getNumRows() < _Rows)
+    _Matrix->setDimensions(_Rows, _Columns);
+  solver.loadProblem(*_Matrix, _ColumnLower.data(), _ColumnUpper.data(), _Objective.data(), _RowLower.data(),
+                     _RowUpper.data());
+  for (int i = 0; i < _Columns; i++)
+    solver.setInteger(i);
+  solver.initialSolve();
+
+  if (!solver.getModelPtr()->isProvenInfeasible() && solver.isProvenOptimal())
+  {
+    Print().TraPrint("Intpro solution is found via LP relaxation\n");
+    const double* values = solver.getColSolution();
+    if (!values)
+      return E_UNEXPECTED;
+    if (ReadIntegralSolution(values, _Solution))
+      return S_OK;
+  }
+  Print().TraPrint("Intpro Warning: Cannot find optimal solution via LP relaxation.\n\n");
+
+  CbcModel model(solver);
+  if (!intproDebug.IsOn())
+  {
+    model.setLogLevel(0);
+    if (!model.solver())
+      return E_UNEXPECTED;
+    SilenceSolver(*model.solver());
+  }
+  model.setDblParam(CbcModel::CbcMaximumSeconds, kBranchAndBoundSeconds);
+  model.branchAndBound(0);
+
+  if (!model.isProvenInfeasible() && model.isProvenOptimal())
+  {
+    Print().TraPrint("Intpro solution is found via branch and bound\n");
+    if (!model.solver())
+      return E_UNEXPECTED;
+    const double* values = model.solver()->getColSolution();
+    if (!values)
+      return E_UNEXPECTED;
+    if (ReadIntegralSolution(values, _Solution))
+      return S_OK;
+  }
+  Print().TraPrint("Intpro ERROR: Cannot find optimal solution via branch and bound.\n");
+  return E_FAIL;
 }
 
 const int* VyrQelIntproCbcSolver::GetSolution() const
 {
-  VYR_NOT_YET("partition hex: integer solver");
-  return nullptr;
+  return _Solution.empty() ? nullptr : _Solution.data();
 }
 
 HRESULT VyrQelIntproCbcSolver::Statistics() const
 {
-  return VYR_NOT_YET("partition hex: integer solver");
+  if (_Objective.empty() || _ColumnLower.empty() || _ColumnUpper.empty() || _RowLower.empty() || _RowUpper.empty() ||
+      !_Matrix)
+    return E_FAIL;
+
+  VyrTrace& print = Print();
+  print.TraPrint("\n\nIntpro Solver Statistics:\n");
+  print.TraPrint("%d Rows, %d Columns\n", _Rows, _Columns);
+  print.TraPrint("Objective coefficients:\n");
+  for (const double value : _Objective)
+    print.TraPrint("%8.1f", value);
+  print.TraPrint("\n\n");
+  print.TraPrint("Variable lower bounds:\n");
+  for (const double value : _ColumnLower)
+    print.TraPrint("%10.1f", value);
+  print.TraPrint("\n");
+  print.TraPrint("Variable upper bounds:\n");
+  for (const double value : _ColumnUpper)
+    print.TraPrint("%10.1f", value);
+  print.TraPrint("\n\n");
+  print.TraPrint("Equation lower bounds:\n");
+  for (const double value : _RowLower)
+    print.TraPrint("%4.1f", value);
+  print.TraPrint("\n");
+  print.TraPrint("Equation upper bounds:\n");
+  for (const double value : _RowUpper)
+    print.TraPrint("%4.1f", value);
+  print.TraPrint("\n\n");
+
+  if (_Matrix->getMajorDim() != _Rows || _Matrix->getMinorDim() != _Columns)
+  {
+    print.TraPrint("Intpro ERROR: Unexpected mismatch in number of rows/columns.\n");
+    return E_UNEXPECTED;
+  }
+
+  print.TraPrint("Sparse Matrix:\n");
+  for (int r = 0; r < _Rows; r++)
+  {
+    const CoinShallowPackedVector row = _Matrix->getVector(r);
+    print.TraPrint("Row %d Indices: ", r);
+    for (int i = 0; i < row.getNumElements(); i++)
+      print.TraPrint("%5d", row.getIndices()[i]);
+    print.TraPrint("\n");
+    print.TraPrint("Row %d Elements:", r);
+    for (int i = 0; i < row.getNumElements(); i++)
+      print.TraPrint("%5.1f", row.getElements()[i]);
+    print.TraPrint("\n");
+  }
+  return S_OK;
 }

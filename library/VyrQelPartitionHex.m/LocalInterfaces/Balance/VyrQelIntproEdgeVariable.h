@@ -12,6 +12,7 @@ public:
   explicit VyrQelIntproEdgeVariable(VyrIQelStPartition* edge) : _Edge(edge) {}
 
   VyrIQelStPartition* GetPartition() const { return _Edge; }
+  void SetPartition(VyrIQelStPartition* edge) { _Edge = edge; }
   // The unique logical edge built for a single-edge logical edge of a midpoint volume, or null.
   VyrQelPHMMidpointLogicalEdge* GetLogicalEdge() const { return _LogicalEdge; }
   void SetLogicalEdge(VyrQelPHMMidpointLogicalEdge* edge) { _LogicalEdge = edge; }

@@ -11,6 +11,7 @@ public:
   explicit VyrQelIntproFaceOffset3DVariable(VyrQelMsbStructuredVol* technique) : _Technique(technique) {}
 
   VyrQelMsbStructuredVol* GetTechnique() const { return _Technique; }
+  void SetTechnique(VyrQelMsbStructuredVol* technique) { _Technique = technique; }
   // The side's position in the technique; -1 until linked.
   int GetSide() const { return _Side; }
   void SetSide(int side) { _Side = side; }

@@ -11,6 +11,7 @@ public:
   explicit VyrQelIntproLateralVariable(VyrIQelStPartition* face) : _Face(face) {}
 
   VyrIQelStPartition* GetPartition() const { return _Face; }
+  void SetPartition(VyrIQelStPartition* face) { _Face = face; }
 
 private:
   VyrIQelStPartition* _Face = nullptr;  // not owned

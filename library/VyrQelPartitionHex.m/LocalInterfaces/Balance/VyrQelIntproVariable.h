@@ -37,6 +37,8 @@ public:
       _Parasites = std::make_unique<VyrRawCollint>();
     return *_Parasites;
   }
+  // Forgets the list once its indices moved to another host.
+  void DropParasites() { _Parasites.reset(); }
   Parity GetParity() const { return _Parity; }
   void SetParity(Parity parity) { _Parity = parity; }
   bool IsHeavilyConstrained() const { return _HeavilyConstrained != 0; }

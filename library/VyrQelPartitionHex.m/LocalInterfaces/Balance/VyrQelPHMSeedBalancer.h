@@ -56,6 +56,9 @@ public:
   bool HasEquivalentWire(VyrQelArrayOfPtr& wires, VyrQelTopWire* wire);
   HRESULT SetMidpointDomainSideMin(VyrQelMsbStructuredVol* technique, VyrQelTopWire* wire, int target);
 
+  // The debug dump of the variables, then of the equation system when there is one.
+  HRESULT PrintVariableStatistics();
+
 private:
   double _Size = 0.0;
   bool _AllHex = false;

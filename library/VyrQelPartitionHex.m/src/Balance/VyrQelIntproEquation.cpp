@@ -1,17 +1,24 @@
 #include "VyrQelIntproEquation.h"
 
-HRESULT VyrQelIntproEquation::AddTerm(int)
+HRESULT VyrQelIntproEquation::AddTerm(int term)
 {
-  return VYR_NOT_YET("partition hex: interval equations");
+  if (term == 0)
+    return E_UNEXPECTED;
+  _Terms.Append(term);
+  _Sum += term;
+  _SumOfSquares += term * term;
+  return S_OK;
 }
 
 int VyrQelIntproEquation::GetNumberOfTerms() const
 {
-  VYR_NOT_YET("partition hex: interval equations");
-  return 0;
+  return _Terms.Size();
 }
 
-HRESULT VyrQelIntproEquation::GetTerm(int, int&) const
+HRESULT VyrQelIntproEquation::GetTerm(int position, int& term) const
 {
-  return VYR_NOT_YET("partition hex: interval equations");
+  if (position < 1 || position > _Terms.Size())
+    return E_FAIL;
+  term = _Terms[position];
+  return S_OK;
 }

@@ -92,3 +92,15 @@ TEST(PartitionHexReport, WarningsAloneNeitherPostTheGeneralErrorNorFail)
   EXPECT_EQ(value, 1);
   VyrQelErrorServices::ClearReportedErrors();
 }
+
+TEST(PartitionHexReport, AFailureNoCounterExplainsGetsTheGeneralErrorAndFails)
+{
+  VyrTestHostPart host(VyrTestBodies::Plate(), "Plate");
+  VyrQelErrorServices::ClearReportedErrors();
+  Reporting mesher(host.Part());
+  EXPECT_EQ(mesher.PostErrors(), E_FAIL);
+  const std::string posted = Posted();
+  EXPECT_EQ(posted.rfind("PHMERR_0001(", 0), 0u) << posted;
+  EXPECT_EQ(posted.find("PHMERR_0", 1), std::string::npos) << posted;
+  VyrQelErrorServices::ClearReportedErrors();
+}

@@ -184,12 +184,14 @@ HRESULT VyrQelPartitionHexMesherADP::PostErrors()
   const auto& c = _Counters;
   HRESULT result = S_OK;
   // A volume meshing that failed with no counter to explain it gets the general error and fails the
-  // request; warnings alone (the 2D check flags among them) never make it.
+  // request; warnings alone (the 2D check flags among them) never make it. A call without counters
+  // nor warnings follows a failed meshing; with the 2D warnings alone, the volumes tell.
   const bool explained = c[SweepVolumesFailed] || c[SweepSourceFailures] || c[StructuredVolumesFailed] ||
                          c[HybridFreeVolumesFailed] || c[HybridFreeSurfaceFailures] || c[TetFreeVolumesFailed] ||
                          c[TetFreeSurfaceFailures] || c[VolumesReportedByOrdering] || c[SeedViolations] ||
                          _UnwantedWedges;
-  if (!explained && AnyVolumeUnmeshed(_topology))
+  const bool warned = _Check2DFlags[AllHexSweepEndWithTriangles] || _Check2DFlags[OddParity];
+  if (!explained && (!warned || AnyVolumeUnmeshed(_topology)))
   {
     const VyrUnicodeString name = VyrQelError::BuildNLSName(_meshPart);
     VYR_TRY(PostError(_meshPart, "PHMERR_0001", 2, &name));

@@ -4,12 +4,14 @@
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +24,7 @@ struct ClosingSteps : VyrQelPartitionHexMesherADP
 
   using VyrQelPartitionHexMesherADP::CopyStFaces;
   using VyrQelPartitionHexMesherADP::DumpStatistics;
+  using VyrQelPartitionHexMesherADP::ReplaceExportedFaces;
   using VyrQelPartitionHexMesherADP::SetExportedFlagOn2DElements;
   using VyrQelPartitionHexMesherADP::SkipExport2DMesh;
 };
@@ -120,6 +123,41 @@ TEST(PartitionHexClosingSteps, CopiedFacesStandOnTheSameEdgesWithTheGivenBit)
     }
     EXPECT_EQ(copies, 1);
   }
+}
+
+// Two unit quadrangles, then a pentagon, which no face copy accepts.
+std::vector<VyrQelStObject*> QuadsThenPentagon(VyrTestStudio& test, VyrQelExtIStPartition2D* partition)
+{
+  test.MakeQuadGrid(partition, 2, 1);
+  std::vector<VyrQelStNode*> ring;
+  for (auto [x, y] : {std::pair{0.0, 3.0}, {1.0, 3.0}, {1.5, 4.0}, {0.5, 4.5}, {-0.5, 4.0}})
+    ring.push_back(test.AddNode(partition, x, y));
+  test.AddFace(partition, ring);
+  return Faces(partition);
+}
+
+TEST(PartitionHexClosingSteps, AFaceCopyThatStopsPartWayLeavesTheFacesAsTheyWere)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* partition = test.AddFacePartition(1);
+  const std::vector<VyrQelStObject*> originals = QuadsThenPentagon(test, partition);
+  ASSERT_EQ(originals.size(), 3u);
+
+  ClosingSteps mesher(test.studio);
+  // The copy itself keeps what it made before the pentagon.
+  std::vector<VyrQelStObject*> faces = originals;
+  EXPECT_EQ(mesher.CopyStFaces(partition, faces.data(), 3, 0), E_FAIL);
+  EXPECT_EQ(Faces(partition).size(), 5u);
+
+  VyrTestStudio second;
+  VyrQelExtIStPartition2D* exported = second.AddFacePartition(1);
+  const std::vector<VyrQelStObject*> kept = QuadsThenPentagon(second, exported);
+  exported->SetMeshState(VyrQelStMeshMeshed);
+  kept.front()->SetExported(&hostElement);
+  ClosingSteps replacing(second.studio);
+  EXPECT_EQ(replacing.ReplaceExportedFaces(exported), E_FAIL);
+  EXPECT_EQ(Faces(exported), kept) << "no copy stays beside the exported faces";
+  kept.front()->SetExported(nullptr);
 }
 
 TEST(PartitionHexClosingSteps, StatisticsAreSkippedWhileTheirChannelIsOff)

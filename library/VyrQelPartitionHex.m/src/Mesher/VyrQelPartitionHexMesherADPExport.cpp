@@ -279,10 +279,25 @@ HRESULT VyrQelPartitionHexMesherADP::CopyExportableSurfaceMesh(const VyrQelTopDo
   VyrIQelStPartition* partition = domain->GetTopManager() ? domain->GetStudioPartition() : nullptr;
   if (!partition)
     return E_FAIL;
+  return ReplaceExportedFaces(partition);
+}
+
+HRESULT VyrQelPartitionHexMesherADP::ReplaceExportedFaces(VyrIQelStPartition* partition)
+{
+  if (!partition)
+    return E_UNEXPECTED;
   if (!IsFullMeshed(partition) || !HasExportedFirstFace(partition))
     return S_OK;
 
-  std::vector<VyrQelStObject*> faces = FacesOf(partition);
+  std::vector<VyrQelStObject*> faces;
+  try
+  {
+    faces = FacesOf(partition);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
   const HRESULT hr = CopyStFaces(partition, faces.data(), static_cast<int>(faces.size()), 0);
   if (FAILED(hr))
   {

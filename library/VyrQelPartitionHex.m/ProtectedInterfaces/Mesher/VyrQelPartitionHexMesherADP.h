@@ -275,6 +275,9 @@ protected:
   HRESULT CopyExportableSurfaceMesh(const VyrQelTopDomain* domain);
   HRESULT CopyExportableSurfaceMesh(const VyrQelTopRegion* region);
   HRESULT CopyStFaces(VyrIQelStPartition* partition, VyrQelStObject** faces, int count, int flag);
+  // A full-meshed face partition whose first face is exported gets unexported copies of its faces in
+  // place of them; when a copy fails, the copies made go and the faces stay.
+  HRESULT ReplaceExportedFaces(VyrIQelStPartition* partition);
   HRESULT DuplicateStudioFaces(VyrQelListOfTopologicalObject& domains, int flag);
   HRESULT SkipExport2DMesh(VyrQelArrayOfPtr& regions);
   void SetExportedFlagOn2DElements();

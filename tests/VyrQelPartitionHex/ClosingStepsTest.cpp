@@ -1,0 +1,168 @@
+// The closing steps of a partition hex request on hand-made studios: which faces keep their
+// exportable bit, the copies of exported faces, and the statistics switch.
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The mesher on a test studio, with the closing steps in reach.
+struct ClosingSteps : VyrQelPartitionHexMesherADP
+{
+  explicit ClosingSteps(VyrIQelStudio* studio) { _studio = studio; }
+  ~ClosingSteps() override { _studio = nullptr; }
+
+  using VyrQelPartitionHexMesherADP::CopyStFaces;
+  using VyrQelPartitionHexMesherADP::DumpStatistics;
+  using VyrQelPartitionHexMesherADP::ReplaceExportedFaces;
+  using VyrQelPartitionHexMesherADP::SetExportedFlagOn2DElements;
+  using VyrQelPartitionHexMesherADP::SkipExport2DMesh;
+};
+
+std::vector<VyrQelStObject*> Faces(VyrIQelStPartition* partition)
+{
+  std::vector<VyrQelStObject*> faces;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    faces.push_back(face);
+  return faces;
+}
+
+// A stand-in for the host element of an exported face; never dereferenced.
+int hostElement = 0;
+
+}  // namespace
+
+TEST(PartitionHexClosingSteps, SkippingTheSurfaceExportKeepsOnlyExportedFacePartitionsExportable)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* exported = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* plain = test.AddFacePartition(2);
+  test.MakeQuadGrid(exported, 2, 1);
+  test.MakeQuadGrid(plain, 2, 1);
+  for (VyrIQelStPartition* partition : {static_cast<VyrIQelStPartition*>(exported),
+                                        static_cast<VyrIQelStPartition*>(plain)})
+    for (VyrQelStObject* face : Faces(partition))
+      face->Exportable(1);
+  Faces(exported).front()->SetExported(&hostElement);
+
+  ClosingSteps mesher(test.studio);
+  VyrQelArrayOfPtr none;
+  EXPECT_EQ(mesher.SkipExport2DMesh(none), S_OK);
+  for (VyrQelStObject* face : Faces(exported))
+    EXPECT_TRUE(face->IsExported());
+  for (VyrQelStObject* face : Faces(plain))
+    EXPECT_FALSE(face->IsExported());
+  Faces(exported).front()->SetExported(nullptr);
+}
+
+TEST(PartitionHexClosingSteps, AnExportedFaceAndTheExportedNodesOfItsEdgesBecomeExportable)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* partition = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(partition, 1, 1);
+  VyrQelStObject* face = Faces(partition).front();
+  face->Exportable(0);
+  for (VyrQelStNode* node : nodes)
+    node->Exportable(0);
+  face->SetExported(&hostElement);
+  nodes[0]->SetExported(&hostElement);
+
+  ClosingSteps mesher(test.studio);
+  mesher.SetExportedFlagOn2DElements();
+  EXPECT_TRUE(face->IsExported());
+  EXPECT_TRUE(nodes[0]->IsExported());
+  EXPECT_FALSE(nodes[1]->IsExported()) << "a node without host node stays as it was";
+  face->SetExported(nullptr);
+  nodes[0]->SetExported(nullptr);
+}
+
+TEST(PartitionHexClosingSteps, CopiedFacesStandOnTheSameEdgesWithTheGivenBit)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* partition = test.AddFacePartition(1);
+  test.MakeQuadGrid(partition, 2, 1);
+  std::vector<VyrQelStObject*> originals = Faces(partition);
+
+  ClosingSteps mesher(test.studio);
+  EXPECT_EQ(mesher.CopyStFaces(nullptr, originals.data(), 2, 0), E_UNEXPECTED);
+  EXPECT_EQ(mesher.CopyStFaces(partition, nullptr, 2, 0), E_UNEXPECTED);
+  ASSERT_EQ(mesher.CopyStFaces(partition, originals.data(), static_cast<int>(originals.size()), 1), S_OK);
+
+  std::vector<VyrQelStObject*> all = Faces(partition);
+  ASSERT_EQ(all.size(), 2 * originals.size());
+  for (VyrQelStObject* original : originals)
+  {
+    short n = 0;
+    VyrQelStObject** edges = original->GetFathers(n);
+    int copies = 0;
+    for (VyrQelStObject* face : all)
+    {
+      if (face == original)
+        continue;
+      short m = 0;
+      VyrQelStObject** others = face->GetFathers(m);
+      bool same = m == n;
+      for (int k = 0; same && k < n; ++k)
+        same = face->IsAFather(edges[k]) != 0;
+      if (same)
+      {
+        ++copies;
+        EXPECT_TRUE(face->IsExported());
+        (void)others;
+      }
+    }
+    EXPECT_EQ(copies, 1);
+  }
+}
+
+// Two unit quadrangles, then a pentagon, which no face copy accepts.
+std::vector<VyrQelStObject*> QuadsThenPentagon(VyrTestStudio& test, VyrQelExtIStPartition2D* partition)
+{
+  test.MakeQuadGrid(partition, 2, 1);
+  std::vector<VyrQelStNode*> ring;
+  for (auto [x, y] : {std::pair{0.0, 3.0}, {1.0, 3.0}, {1.5, 4.0}, {0.5, 4.5}, {-0.5, 4.0}})
+    ring.push_back(test.AddNode(partition, x, y));
+  test.AddFace(partition, ring);
+  return Faces(partition);
+}
+
+TEST(PartitionHexClosingSteps, AFaceCopyThatStopsPartWayLeavesTheFacesAsTheyWere)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* partition = test.AddFacePartition(1);
+  const std::vector<VyrQelStObject*> originals = QuadsThenPentagon(test, partition);
+  ASSERT_EQ(originals.size(), 3u);
+
+  ClosingSteps mesher(test.studio);
+  // The copy itself keeps what it made before the pentagon.
+  std::vector<VyrQelStObject*> faces = originals;
+  EXPECT_EQ(mesher.CopyStFaces(partition, faces.data(), 3, 0), E_FAIL);
+  EXPECT_EQ(Faces(partition).size(), 5u);
+
+  VyrTestStudio second;
+  VyrQelExtIStPartition2D* exported = second.AddFacePartition(1);
+  const std::vector<VyrQelStObject*> kept = QuadsThenPentagon(second, exported);
+  exported->SetMeshState(VyrQelStMeshMeshed);
+  kept.front()->SetExported(&hostElement);
+  ClosingSteps replacing(second.studio);
+  EXPECT_EQ(replacing.ReplaceExportedFaces(exported), E_FAIL);
+  EXPECT_EQ(Faces(exported), kept) << "no copy stays beside the exported faces";
+  kept.front()->SetExported(nullptr);
+}
+
+TEST(PartitionHexClosingSteps, StatisticsAreSkippedWhileTheirChannelIsOff)
+{
+  VyrTestStudio test;
+  ClosingSteps mesher(test.studio);
+  EXPECT_EQ(mesher.DumpStatistics(0), S_FALSE);
+}

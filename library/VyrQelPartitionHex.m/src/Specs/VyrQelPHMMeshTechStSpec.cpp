@@ -127,7 +127,7 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
     for (int k = 0; linked && k < count; ++k)
     {
       // The objects belong to their topology manager: the list keeps them without a reference.
-      auto* object = static_cast<VyrQelTopologicalObject*>(linked[k]);
+      auto* object = dynamic_cast<VyrQelTopologicalObject*>(linked[k]);
       if (!object || static_cast<int>(object->GetDimension()) != dimension)
         result = E_FAIL;
       else if (SUCCEEDED(result))

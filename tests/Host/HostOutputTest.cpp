@@ -1,6 +1,7 @@
 // The grid that vyrqel writes, and the safe replacement of the output file.
 #include "VyrHostOutput.h"
 
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
+#include <map>
 #include <sstream>
+#include <array>
 
 namespace
 {
@@ -170,4 +173,147 @@ TEST(HostOutput, AnOutputThatCannotBeWrittenIsRefusedAtOnce)
   }
   EXPECT_EQ(FilesIn(folder), 0);
   std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+Point Minus(const Point& a, const Point& b)
+{
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+double Triple(const Point& u, const Point& v, const Point& w)
+{
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+// A solid cell of the mesh model: its corners as the model orders a positive element of the kind.
+struct ModelSolid
+{
+  const char* type;
+  std::vector<Point> corners;
+};
+
+// VTK's own description of each solid cell: the corner pairs of its mid-edge nodes, in VTK's order.
+const std::map<int, std::vector<std::array<int, 2>>> kVtkEdges = {
+  {24, {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}}},
+  {27, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}}},
+  {26, {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}, {0, 3}, {1, 4}, {2, 5}}},
+  {25, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}},
+};
+
+// Positive as VTK reads each kind: the tetrahedron's first face and the hexahedron's and pyramid's
+// base turn towards the rest of the cell, the wedge's first triangle away from the second.
+bool VtkPositive(int type, const std::vector<Point>& p)
+{
+  switch (type)
+  {
+  case 10:
+  case 24:
+    return Triple(Minus(p[1], p[0]), Minus(p[2], p[0]), Minus(p[3], p[0])) > 0.0;
+  case 14:
+  case 27:
+    return Triple(Minus(p[2], p[0]), Minus(p[3], p[1]), Minus(p[4], p[0])) > 0.0;
+  case 13:
+  case 26:
+    return Triple(Minus(p[1], p[0]), Minus(p[2], p[0]), Minus(p[3], p[0])) < 0.0;
+  case 12:
+  case 25:
+    return Triple(Minus(p[1], p[0]), Minus(p[3], p[0]), Minus(p[4], p[0])) > 0.0;
+  default:
+    return false;
+  }
+}
+}  // namespace
+
+TEST(HostOutput, SolidCellsAreWrittenInVtkOrderTurnedPositively)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("solids", "3D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+
+  // Reference cells of the model, stretched unevenly so that a swapped node shows.
+  const std::vector<ModelSolid> solids = {
+    {"TE4", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    {"PY5", {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}},
+    {"WE6", {{0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}},
+    {"HE8", {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
+  };
+  int expectedCells = 0;
+  for (const bool quadratic : {false, true})
+    for (std::size_t s = 0; s < solids.size(); ++s)
+    {
+      VyrIQelConnectivity* linear = VyrQelConnectivityServices::GetConnectivity(solids[s].type);
+      VyrIQelConnectivity* connectivity = quadratic ? linear->GetQuadraticConnectivity() : linear;
+      ASSERT_NE(connectivity, nullptr);
+      std::vector<Point> points;
+      for (const Point& c : solids[s].corners)
+        points.push_back({3.0 * c[0] + 10.0 * static_cast<double>(s), 2.0 * c[1] + (quadratic ? 10.0 : 0.0), 1.5 * c[2]});
+      // The model's mid-side nodes follow its edges.
+      for (int e = 0; quadratic && e < linear->GetNumberOfEdges(); ++e)
+      {
+        int count = 0;
+        const int* ends = nullptr;
+        ASSERT_EQ(linear->GetEdgeNodes(e, count, ends), S_OK);
+        const Point& a = points[static_cast<std::size_t>(ends[0])];
+        const Point& b = points[static_cast<std::size_t>(ends[count - 1])];
+        points.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+      }
+      ASSERT_EQ(static_cast<int>(points.size()), connectivity->GetNumberOfNodes());
+      std::vector<VyrQelNode*> nodes;
+      for (const Point& point : points)
+      {
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, point.data(), node);
+        nodes.push_back(node);
+      }
+      VyrQelElement* element = nullptr;
+      ASSERT_EQ(mesh->CreateElement(domain, connectivity, static_cast<int>(nodes.size()), nodes.data(), element), S_OK);
+      ++expectedCells;
+    }
+
+  std::ostringstream out;
+  std::string message;
+  ASSERT_EQ(VyrHostWriteVtu(part, out, message), S_OK) << message;
+  const std::string grid = out.str();
+  const std::regex points("NumberOfComponents=\"3\" format=\"ascii\">([^<]*)<");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(grid, match, points));
+  std::vector<Point> coordinates;
+  std::istringstream numbers(match[1].str());
+  for (Point p; numbers >> p[0] >> p[1] >> p[2];)
+    coordinates.push_back(p);
+  const std::vector<double> types = Array(grid, "types");
+  const std::vector<double> offsets = Array(grid, "offsets");
+  const std::vector<double> connectivity = Array(grid, "connectivity");
+  ASSERT_EQ(static_cast<int>(types.size()), expectedCells);
+  EXPECT_EQ(types, (std::vector<double>{10, 14, 13, 12, 24, 27, 26, 25}));
+
+  for (std::size_t c = 0; c < types.size(); ++c)
+  {
+    const int type = static_cast<int>(types[c]);
+    SCOPED_TRACE("VTK cell type " + std::to_string(type));
+    const std::size_t begin = c == 0 ? 0 : static_cast<std::size_t>(offsets[c - 1]);
+    std::vector<Point> p;
+    for (std::size_t i = begin; i < static_cast<std::size_t>(offsets[c]); ++i)
+      p.push_back(coordinates[static_cast<std::size_t>(connectivity[i])]);
+    EXPECT_TRUE(VtkPositive(type, p));
+    const auto edges = kVtkEdges.find(type);
+    if (edges == kVtkEdges.end())
+      continue;
+    const std::size_t corners = p.size() - edges->second.size();
+    for (std::size_t e = 0; e < edges->second.size(); ++e)
+      for (int d = 0; d < 3; ++d)
+        EXPECT_DOUBLE_EQ(p[corners + e][d], (p[edges->second[e][0]][d] + p[edges->second[e][1]][d]) / 2)
+          << "mid node " << e;
+  }
+  domain->Release();
+  part->Release();
+  manager->Release();
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-// The rules of the volume meshers come with those meshers; until then a plain rule stands on their
+// The rules of the tetrahedral mesher come with that mesher; until then a plain rule stands on their
 // late types, with the two parameters the adapters read.
 class VyrEQelTestVolumeRule : public VyrQelExtIRule
 {
@@ -35,18 +35,17 @@ public:
 };
 
 VYR_DEFINE_EXTENSION(VyrEQelTestVolumeRule, VyrQelExtIRule, "VyrQelTetMeshRule", "VyrQelTetTopologyRule",
-                     "VyrQelTetQualityRule", "VyrQelPartitionHexMeshRule", "VyrQelPartitionHexTopologyRule",
-                     "VyrQelPartitionHexQualityRule");
+                     "VyrQelTetQualityRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestVolumeRule);
 
-// Likewise the parameter access of these meshers: the rules' own names.
+// Likewise the parameter access of that mesher: the rules' own names.
 class VyrEQelTestVolumeParameterAccess : public VyrQelExtIMesherParameterAccess
 {
   VYR_DECLARE_CLASS(VyrEQelTestVolumeParameterAccess)
 };
 
 VYR_DEFINE_EXTENSION(VyrEQelTestVolumeParameterAccess, VyrQelExtIMesherParameterAccess,
-                     "VyrQelTetRulesMesher", "VyrQelPartitionHexMesher");
+                     "VyrQelTetRulesMesher");
 VYR_REGISTER_BOA(VyrIQelMesherParameterAccess, VyrEQelTestVolumeParameterAccess);
 
 namespace
@@ -183,11 +182,11 @@ TEST(VolumeRulesAdapters, PartitionHexCompletesWithRecognitionRulesOnlyAndAlways
   EXPECT_EQ(adapter->GetParameter(empty.Get(), "ElementShape", value), S_OK);
   EXPECT_EQ(adapter->GetParameter(nullptr, "ElementShape", value), S_OK);
   // Other names answer what the rules answer.
-  SetInteger(rules, "VyrQelPartitionHexMeshRule", "LayerControl", 4);
-  EXPECT_EQ(adapter->GetParameter(rules.Get(), "LayerControl", value), S_OK);
-  EXPECT_EQ(value, 4);
-  EXPECT_EQ(adapter->GetParameter(empty.Get(), "LayerControl", value), E_FAIL);
-  EXPECT_EQ(adapter->GetParameter(nullptr, "LayerControl", value), E_INVALIDARG);
+  SetInteger(rules, "VyrQelPartitionHexMeshRule", "NonHexShapeAndOrder", 3);
+  EXPECT_EQ(adapter->GetParameter(rules.Get(), "NonHexShapeAndOrder", value), S_OK);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(adapter->GetParameter(empty.Get(), "NonHexShapeAndOrder", value), E_FAIL);
+  EXPECT_EQ(adapter->GetParameter(nullptr, "NonHexShapeAndOrder", value), E_INVALIDARG);
 }
 
 TEST(VolumeRulesAdapters, TetCompletionAddsOneActiveQualityRuleWhenTheSetHasNone)

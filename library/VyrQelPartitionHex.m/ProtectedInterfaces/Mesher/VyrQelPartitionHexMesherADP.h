@@ -122,6 +122,8 @@ public:
 protected:
   // Request (the support and the global unmesh).
   HRESULT SetMeshabilityMgr();
+  // Takes over the meshability manager that the topology manager points at after a build.
+  void TakeMeshabilityMgr();
   bool HasQuadraticTet();
   HRESULT GetUnMeshedRegions(VyrQelListOfTopologicalObject& regions, unsigned char& allUnmeshed);
   HRESULT GetNgbrMeshedFreeRegions(VyrQelListOfTopologicalObject& unmeshed, VyrQelListOfTopologicalObject& neighbours);

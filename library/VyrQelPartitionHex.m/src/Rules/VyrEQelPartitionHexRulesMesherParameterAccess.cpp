@@ -1,11 +1,20 @@
+// The parameter access of the partition hex mesher: the global specifications go to its rules
+// under their own names, except the mesh size, asked as "MeshSizeValue".
 #include "VyrEQelPartitionHexRulesMesherParameterAccess.h"
 
 #include "VyrFillDictionary.h"
 #include "VyrQelTraceServices.h"
 
-// Declared an extension of its late type, and registered, once its parameter table is built: until
-// then the late type keeps the objects that answer for it now.
-VYR_DEFINE_CLASS(VyrEQelPartitionHexRulesMesherParameterAccess, VyrQelExtIMesherParameterAccess);
+#include <cstring>
+
+VYR_DEFINE_EXTENSION(VyrEQelPartitionHexRulesMesherParameterAccess, VyrQelExtIMesherParameterAccess,
+                     "VyrQelPartitionHexMesher");
+VYR_REGISTER_BOA(VyrIQelMesherParameterAccess, VyrEQelPartitionHexRulesMesherParameterAccess);
+
+namespace
+{
+const char* RealName(const char* name) { return std::strcmp(name, "MeshSizeValue") == 0 ? "MeshSize" : name; }
+}  // namespace
 
 VyrEQelPartitionHexRulesMesherParameterAccess::VyrEQelPartitionHexRulesMesherParameterAccess()
 {
@@ -17,27 +26,42 @@ VyrEQelPartitionHexRulesMesherParameterAccess::~VyrEQelPartitionHexRulesMesherPa
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelPartitionHexRulesMesherParameterAccess");
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::SetGlobalSpecification(VyrBaseUnknown*, const char*, int)
+HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::SetGlobalSpecification(VyrBaseUnknown* object,
+                                                                              const char* name, int value)
 {
-  return VYR_NOT_YET("partition hex: rules and parameter access");
+  if (!object || !name)
+    return E_INVALIDARG;
+  return VyrQelExtIMesherParameterAccess::SetGlobalSpecification(object, name, value);
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::SetGlobalSpecification(VyrBaseUnknown*, const char*, double)
+HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::SetGlobalSpecification(VyrBaseUnknown* object,
+                                                                              const char* name, double value)
 {
-  return VYR_NOT_YET("partition hex: rules and parameter access");
+  if (!object || !name)
+    return E_INVALIDARG;
+  return VyrQelExtIMesherParameterAccess::SetGlobalSpecification(object, RealName(name), value);
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetGlobalSpecification(VyrBaseUnknown*, const char*, int&)
+HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetGlobalSpecification(VyrBaseUnknown* object,
+                                                                              const char* name, int& value)
 {
-  return VYR_NOT_YET("partition hex: rules and parameter access");
+  value = 0;
+  if (!object || !name)
+    return E_INVALIDARG;
+  return VyrQelExtIMesherParameterAccess::GetGlobalSpecification(object, name, value);
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetGlobalSpecification(VyrBaseUnknown*, const char*, double&)
+HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetGlobalSpecification(VyrBaseUnknown* object,
+                                                                              const char* name, double& value)
 {
-  return VYR_NOT_YET("partition hex: rules and parameter access");
+  value = 0.0;
+  if (!object || !name)
+    return E_INVALIDARG;
+  return VyrQelExtIMesherParameterAccess::GetGlobalSpecification(object, RealName(name), value);
 }
 
-HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetRulesSetType(VyrUnicodeString&)
+HRESULT VyrEQelPartitionHexRulesMesherParameterAccess::GetRulesSetType(VyrUnicodeString& type)
 {
-  return VYR_NOT_YET("partition hex: rules and parameter access");
+  type = "VyrQelPartitionHexRule";
+  return S_OK;
 }

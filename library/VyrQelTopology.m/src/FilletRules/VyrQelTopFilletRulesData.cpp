@@ -48,6 +48,33 @@ VyrMathVector CoordinatesOf(const VyrQel2DPointOnSupport* point)
 
 double ClampedCosine(const VyrMathVector& a, const VyrMathVector& b) { return std::clamp(a * b, -1.0, 1.0); }
 
+constexpr double kClearOfSides = 1e-4;  // of a triangle's weights: no neighbour can also hold the point
+
+// Relocates a work point just set on a path, walking from the triangle under the path's segment: the
+// point lies in it or next to it, where its previous place may be across the fillet. A point found
+// clear of its triangle's sides lies in that triangle alone, where any walk ends; one found on or
+// near a side, where the arrival decides between two triangles, is walked to again from its previous
+// place, as are a point not yet located, a path without triangles and a support searched by its grid.
+void LocateOnPath(VyrQel2DPointOnSupport* point, const double xyz[3], const VyrQelTessCurve* path, int segment,
+                  const VyrQelTessSupport* support, VyrQel2DPointOnSupport& previous)
+{
+  VyrQelTessTriangle* const* triangles = path->GetTriangles();
+  VyrQelTessTriangle* start =
+      triangles && segment >= 0 && segment < path->GetNumberOfPoints() ? triangles[segment] : nullptr;
+  if (!start || !point->IsLocatedOnSupport() || support->IsGridActive())
+  {
+    point->LocateOnSupport(nullptr, 0);
+    return;
+  }
+  previous.CopyLocation(point, 1);
+  if (SUCCEEDED(point->LocateOnSupport(start, nullptr, 0)) && point->GetTessTriangle() &&
+      std::min({point->GetU(), point->GetV(), 1.0 - point->GetU() - point->GetV()}) >= kClearOfSides)
+    return;
+  point->CopyLocation(&previous, 1);
+  point->SetCoordinates(xyz);
+  point->LocateOnSupport(nullptr, 0);
+}
+
 // A pooled copy of a work point: its coordinates and its location.
 VyrQel2DPointOnSupport* CopyPoint(const VyrQel2DPointOnSupport* point)
 {
@@ -157,6 +184,7 @@ HRESULT VyrQelTopFilletRulesData::EvaluateRadius(int n, VyrQel2DPointOnSupport* 
   const double threshold = 1.0 / (kCurvatureThresholdFactor * meshSize);
   const bool planeDomain = domain->IsOnPlane() != 0;
   const double length = GetPathLength();
+  VyrQel2DPointOnSupport previous;
   for (int i = 1; i <= n; ++i)
   {
     const double s = length * i / (n + 1);
@@ -164,7 +192,7 @@ HRESULT VyrQelTopFilletRulesData::EvaluateRadius(int n, VyrQel2DPointOnSupport* 
     double xyz[3] = {0.0, 0.0, 0.0};
     _Path->GetCoorOnTess(s, segment, xyz);
     workPoint->SetCoordinates(xyz);
-    workPoint->LocateOnSupport(nullptr, 0);
+    LocateOnPath(workPoint, xyz, _Path, segment, support, previous);
     if (planeDomain)
     {
       AddRadiusEval(workPoint, kInfiniteRadius, kInfiniteRadius, 0, true);

@@ -1,0 +1,44 @@
+// The host's free volume meshers: they fill a closed boundary surface with tetrahedra, or with a
+// pyramid on each quadrangle of the boundary and tetrahedra in the rest (the hybrid kind). The
+// boundary is kept as given: no boundary point moves and no boundary face is split, so that the
+// volume conforms to the meshes of its neighbours.
+//
+// The boundary is a list of points and of faces of 3 or 4 point indices (from 0), each ordered so
+// that its normal points out of the volume. The tetrahedral kind takes triangles only.
+//
+// The result keeps the boundary points at their indices and appends the inner points after them.
+// Cells are in the VTK corner order with a positive volume: a tetrahedron (0, 1, 2, 3) has its
+// corner 3 on the side of (0, 1, 2) that the right-hand rule points to, a pyramid has its base
+// (0, 1, 2, 3) turned so that its normal points to the apex 4.
+#pragma once
+
+#include "VyrMathPoint.h"
+#include "VyrResult.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+struct VyrFreeVolumeMesh
+{
+  std::vector<VyrMathPoint> points;
+  std::vector<std::array<int, 4>> tetrahedra;
+  std::vector<std::array<int, 5>> pyramids;
+};
+
+class VyrFreeVolumeMesher
+{
+public:
+  enum class Kind {
+    Tetrahedra,
+    Hybrid,
+  };
+
+  // Fills the boundary at about the mesh size (a length, > 0). E_INVALIDARG for a face that is not
+  // a triangle or a quadrangle (a quadrangle with the tetrahedral kind), an index out of range or a
+  // mesh size that is not positive; E_FAIL when a pyramid cannot stand on a quadrangle (one that is
+  // not convex) or the tetrahedral mesher fails (a boundary that is open or crosses itself). The
+  // result is cleared first and left empty after a failure.
+  static HRESULT Mesh(std::span<const VyrMathPoint> points, std::span<const std::vector<int>> faces,
+                      Kind kind, double meshSize, VyrFreeVolumeMesh& result);
+};

@@ -1,0 +1,103 @@
+// The host's free volume specifications fill a studio volume over the face meshes of a box: the face
+// meshes stay, every cell turns positively and the cells fill the box.
+#include "VyrHostFreeVolumeStSpec.h"
+#include "VyrHostOptions.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrTestBodies.h"
+#include "VyrTestOpenStudio.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+double Tetra(const VyrMathVector& a, const VyrMathVector& b, const VyrMathVector& c, const VyrMathVector& d)
+{
+  return ((b - a) ^ (c - a)) * (d - a) / 6.0;
+}
+}  // namespace
+
+TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
+{
+  EXPECT_EQ(VyrHostFreeVolumeStSpec::MeshVolume(nullptr, VyrFreeVolumeMesher::Kind::Tetrahedra, 5.0),
+            E_INVALIDARG);
+  const struct
+  {
+    const char* lateType;
+    VyrHostShape shape;
+  } cases[] = {{"VyrQelTetMesherSpecObj", VyrHostShape::Triangles},
+               {"VyrQelHybridMesherSpecObj", VyrHostShape::Quadrangles}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrHostOptions options;
+    options.Size = 5.0;
+    options.Shape = c.shape;
+    VyrTestOpenStudio open(VyrTestBodies::Box().Get(), options);
+    ASSERT_NE(open.studio, nullptr);
+    ASSERT_EQ(open.faces.size(), 6u);
+    std::vector<VyrIQelStPartition*> fathers = open.faces;
+    std::vector<int> orientations(fathers.size(), 1);
+    auto* volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(100000);
+    ASSERT_EQ(volume->Initialize(open.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                                 orientations.data()),
+              S_OK);
+    volume->Release();  // the studio keeps it
+    int faceElements = 0;
+    for (VyrIQelStPartition* face : open.faces)
+    {
+      VyrQelStListOfObjects elements;
+      faceElements += face->GetElements(elements);
+    }
+
+    VyrIQelStSpec* spec = open.MakeSpec(volume, options.Size, c.lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(volume), S_OK);
+    spec->Release();
+    EXPECT_EQ(volume->GetMeshState(), VyrQelStMeshMeshed);
+
+    int afterElements = 0;
+    for (VyrIQelStPartition* face : open.faces)
+    {
+      VyrQelStListOfObjects elements;
+      afterElements += face->GetElements(elements);
+    }
+    EXPECT_EQ(afterElements, faceElements) << "the face meshes are kept";
+
+    VyrQelStListOfObjects cells;
+    ASSERT_EQ(volume->GetComposition(VyrQelStTypeRegion, cells), S_OK);
+    ASSERT_GT(cells.GetNumberOf(), 0);
+    double filled = 0.0;
+    int pyramids = 0;
+    for (int r = 0; r < cells.GetNumberOf(); ++r)
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(cells[r]->GetComposition(nodes), S_OK);
+      auto at = [&](int i) { return VyrMathVector(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()); };
+      if (nodes.GetNumberOf() == 4)
+      {
+        const double v = Tetra(at(0), at(1), at(2), at(3));
+        EXPECT_GT(v, 0.0);
+        filled += v;
+      }
+      else
+      {
+        ASSERT_EQ(nodes.GetNumberOf(), 5);
+        ++pyramids;
+        for (int k = 0; k < 4; ++k)
+          EXPECT_GT(Tetra(at(k), at((k + 1) % 4), at((k + 3) % 4), at(4)), 0.0);
+        filled += Tetra(at(0), at(1), at(2), at(4)) + Tetra(at(0), at(2), at(3), at(4));
+      }
+    }
+    EXPECT_NEAR(filled, 6000.0, 1e-9 * 6000.0);
+    EXPECT_EQ(pyramids > 0, c.shape == VyrHostShape::Quadrangles);
+  }
+}

@@ -1,0 +1,263 @@
+// The host's free volume meshers: the boundary they keep, the orientation of their cells and the
+// volume they fill, on closed surfaces made of triangles and quadrangles.
+#include "VyrFreeVolumeMesher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Face = std::vector<int>;
+
+struct Surface
+{
+  std::string name;
+  std::vector<VyrMathPoint> points;
+  std::vector<Face> faces;
+};
+
+double Volume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c, const VyrMathPoint& d)
+{
+  return ((b - a) ^ (c - a)) * (d - a) / 6.0;
+}
+
+// The volume a closed surface of outward faces encloses, by the divergence theorem.
+double EnclosedVolume(const Surface& surface)
+{
+  const VyrMathPoint origin;
+  double volume = 0.0;
+  for (const Face& face : surface.faces)
+    for (std::size_t i = 1; i + 1 < face.size(); ++i)
+      volume += Volume(origin, surface.points[face[0]], surface.points[face[i]], surface.points[face[i + 1]]);
+  return volume;
+}
+
+// A box 20 x 10 x 6, each side a grid of n x m quadrangles; the sides listed in `split` are cut into
+// triangles along alternating diagonals.
+Surface Box(const std::string& name, std::vector<int> split)
+{
+  Surface box{name, {}, {}};
+  const VyrMathVector size(20.0, 10.0, 6.0);
+  const int cells[3] = {4, 3, 2};
+  std::map<std::array<int, 3>, int> index;
+  auto point = [&](int i, int j, int k) {
+    const std::array<int, 3> key = {i, j, k};
+    const auto [it, added] = index.try_emplace(key, static_cast<int>(box.points.size()));
+    if (added)
+      box.points.emplace_back(size[0] * i / cells[0], size[1] * j / cells[1], size[2] * k / cells[2]);
+    return it->second;
+  };
+  // A side normal to axis `a` at its low or high end; (u, v) the other two axes in a right-handed turn.
+  for (int side = 0; side < 6; ++side)
+  {
+    const int a = side / 2;
+    const bool high = side % 2 == 1;
+    const int u = (a + 1) % 3;
+    const int v = (a + 2) % 3;
+    const bool cut = std::find(split.begin(), split.end(), side) != split.end();
+    for (int s = 0; s < cells[u]; ++s)
+      for (int t = 0; t < cells[v]; ++t)
+      {
+        auto at = [&](int ds, int dt) {
+          int c[3];
+          c[a] = high ? cells[a] : 0;
+          c[u] = s + ds;
+          c[v] = t + dt;
+          return point(c[0], c[1], c[2]);
+        };
+        Face quad = {at(0, 0), at(1, 0), at(1, 1), at(0, 1)};  // normal along +a
+        if (!high)
+          std::reverse(quad.begin(), quad.end());
+        if (!cut)
+          box.faces.push_back(quad);
+        else if ((s + t) % 2 == 0)
+        {
+          box.faces.push_back({quad[0], quad[1], quad[2]});
+          box.faces.push_back({quad[0], quad[2], quad[3]});
+        }
+        else
+        {
+          box.faces.push_back({quad[0], quad[1], quad[3]});
+          box.faces.push_back({quad[1], quad[2], quad[3]});
+        }
+      }
+  }
+  return box;
+}
+
+// An L-shaped prism: its re-entrant edge has an inner angle of 270 degrees and its other long edges
+// 90 degrees; the two ends are triangles, the long sides quadrangles.
+Surface LPrism()
+{
+  Surface prism{"L prism", {}, {}};
+  const double outline[6][2] = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+  for (const double z : {0.0, 8.0})
+    for (const auto& corner : outline)
+      prism.points.emplace_back(corner[0], corner[1], z);
+  for (int i = 0; i < 6; ++i)
+    prism.faces.push_back({i, (i + 1) % 6, 6 + (i + 1) % 6, 6 + i});
+  // The ends in triangles: bottom facing -z, top facing +z.
+  const int fan[4][3] = {{0, 3, 5}, {0, 1, 3}, {1, 2, 3}, {3, 4, 5}};
+  for (const auto& t : fan)
+  {
+    prism.faces.push_back({t[0], t[2], t[1]});
+    prism.faces.push_back({6 + t[0], 6 + t[1], 6 + t[2]});
+  }
+  return prism;
+}
+
+using FaceKey = std::vector<int>;
+
+// The faces of the cells by their sorted corners, counted once for each cell that has them.
+std::map<FaceKey, int> CellFaces(const VyrFreeVolumeMesh& mesh)
+{
+  std::map<FaceKey, int> faces;
+  auto add = [&](std::vector<int> face) {
+    std::vector<int> sorted = face;
+    std::sort(sorted.begin(), sorted.end());
+    ++faces[sorted];
+  };
+  for (const auto& t : mesh.tetrahedra)
+    for (const auto& f :
+         {std::vector<int>{t[0], t[2], t[1]}, {t[0], t[1], t[3]}, {t[1], t[2], t[3]}, {t[0], t[3], t[2]}})
+      add(f);
+  for (const auto& p : mesh.pyramids)
+  {
+    add({p[0], p[3], p[2], p[1]});
+    for (int i = 0; i < 4; ++i)
+      add({p[i], p[(i + 1) % 4], p[4]});
+  }
+  return faces;
+}
+
+// Every corner of a pyramid, with its two base neighbours and the apex, turns positively.
+bool PyramidIsPositive(const VyrFreeVolumeMesh& mesh, const std::array<int, 5>& p)
+{
+  const auto& x = mesh.points;
+  for (int i = 0; i < 4; ++i)
+    if (!(Volume(x[p[i]], x[p[(i + 1) % 4]], x[p[(i + 3) % 4]], x[p[4]]) > 0.0))
+      return false;
+  return true;
+}
+
+void ExpectFilled(const Surface& surface, const VyrFreeVolumeMesh& mesh)
+{
+  // The boundary points stay where they were, at their indices.
+  ASSERT_GE(mesh.points.size(), surface.points.size());
+  for (std::size_t i = 0; i < surface.points.size(); ++i)
+    EXPECT_EQ(mesh.points[i], surface.points[i]);
+
+  double volume = 0.0;
+  for (const auto& t : mesh.tetrahedra)
+  {
+    const double v = Volume(mesh.points[t[0]], mesh.points[t[1]], mesh.points[t[2]], mesh.points[t[3]]);
+    EXPECT_GT(v, 0.0);
+    volume += v;
+  }
+  for (const auto& p : mesh.pyramids)
+  {
+    EXPECT_TRUE(PyramidIsPositive(mesh, p));
+    const auto& x = mesh.points;
+    volume += Volume(x[p[0]], x[p[1]], x[p[2]], x[p[4]]) + Volume(x[p[0]], x[p[2]], x[p[3]], x[p[4]]);
+  }
+  const double enclosed = EnclosedVolume(surface);
+  EXPECT_NEAR(volume, enclosed, 1e-9 * enclosed);
+
+  // Every face of the cells is inner and shared by two, or a boundary face given, once.
+  std::map<FaceKey, int> boundary;
+  for (const Face& face : surface.faces)
+  {
+    std::vector<int> sorted = face;
+    std::sort(sorted.begin(), sorted.end());
+    boundary[sorted] = 0;
+  }
+  for (const auto& [face, count] : CellFaces(mesh))
+  {
+    const auto given = boundary.find(face);
+    if (given != boundary.end())
+    {
+      EXPECT_EQ(count, 1);
+      given->second = count;
+    }
+    else
+      EXPECT_EQ(count, 2) << "an inner face not shared by two cells, or a boundary face not given";
+  }
+  for (const auto& [face, count] : boundary)
+    EXPECT_EQ(count, 1) << "a boundary face lost";
+}
+}  // namespace
+
+TEST(FreeVolumeMesher, HybridKeepsEveryBoundaryFaceAndFillsTheVolume)
+{
+  for (const Surface& surface :
+       {Box("box of quadrangles", {}), Box("box with two triangle sides", {0, 5}), LPrism()})
+  {
+    SCOPED_TRACE(surface.name);
+    VyrFreeVolumeMesh mesh;
+    ASSERT_EQ(VyrFreeVolumeMesher::Mesh(surface.points, surface.faces, VyrFreeVolumeMesher::Kind::Hybrid, 3.0,
+                                        mesh),
+              S_OK);
+    std::size_t quadrangles = 0;
+    for (const Face& face : surface.faces)
+      quadrangles += face.size() == 4;
+    EXPECT_EQ(mesh.pyramids.size(), quadrangles);
+    EXPECT_FALSE(mesh.tetrahedra.empty());
+    ExpectFilled(surface, mesh);
+  }
+}
+
+TEST(FreeVolumeMesher, TetrahedraFillATriangulatedBoxTheSameWayEachTime)
+{
+  const Surface box = Box("triangulated box", {0, 1, 2, 3, 4, 5});
+  VyrFreeVolumeMesh first;
+  ASSERT_EQ(
+      VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, first),
+      S_OK);
+  EXPECT_TRUE(first.pyramids.empty());
+  EXPECT_GT(first.points.size(), box.points.size()) << "a box at a finer size gets inner points";
+  ExpectFilled(box, first);
+
+  VyrFreeVolumeMesh second;
+  ASSERT_EQ(
+      VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 2.5, second),
+      S_OK);
+  EXPECT_EQ(first.points, second.points);
+  EXPECT_EQ(first.tetrahedra, second.tetrahedra);
+}
+
+TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
+{
+  const Surface quads = Box("box of quadrangles", {});
+  Surface open = Box("open box", {0, 1, 2, 3, 4, 5});
+  open.faces.pop_back();
+  Surface badIndex = Box("bad index", {0, 1, 2, 3, 4, 5});
+  badIndex.faces.back()[1] = static_cast<int>(badIndex.points.size());
+  struct Case
+  {
+    const char* name;
+    const Surface& surface;
+    VyrFreeVolumeMesher::Kind kind;
+    double size;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"quadrangles to the tetrahedral kind", quads, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0,
+       E_INVALIDARG},
+      {"no mesh size", quads, VyrFreeVolumeMesher::Kind::Hybrid, 0.0, E_INVALIDARG},
+      {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
+      {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL},
+      {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrFreeVolumeMesh mesh;
+    mesh.pyramids.push_back({0, 1, 2, 3, 4});
+    EXPECT_EQ(VyrFreeVolumeMesher::Mesh(c.surface.points, c.surface.faces, c.kind, c.size, mesh), c.expected);
+    EXPECT_TRUE(mesh.points.empty() && mesh.tetrahedra.empty() && mesh.pyramids.empty());
+  }
+}

@@ -287,7 +287,7 @@ HRESULT VyrQelPartitionHexMesherADP::DeleteMesh(VyrQelListOfTopologicalObject& r
       continue;
     }
     // An unmeshed region gives up only the surface mesh that no meshed neighbour still stands on.
-    VyrQelTopRegion* other = nullptr;
+    VyrQelListOfTopologicalObject others;
     for (int d = 0; d < region->GetNumberOfDomains(); ++d)
     {
       short orientation = 0;
@@ -305,12 +305,13 @@ HRESULT VyrQelPartitionHexMesherADP::DeleteMesh(VyrQelListOfTopologicalObject& r
         VyrQelTopRegion* neighbour = sides[0] == region ? sides[1] : sides[0];
         if (!neighbour || VyrQelMsbServices::IsMeshed(neighbour))
           continue;
-        other = neighbour;
+        Append(others, neighbour);
       }
       partition->Empty(flag);
     }
     Append(changed, region);
-    Append(changed, other);
+    for (int k = 0; k < others.Size(); ++k)
+      Append(changed, others.GetFastAt(k));
   }
 
   if (_MeshabilityMgr)

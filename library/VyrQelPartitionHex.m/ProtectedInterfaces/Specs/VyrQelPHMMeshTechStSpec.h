@@ -13,6 +13,7 @@
 class VyrIQelLocalSpecification;
 class VyrQelListOfTopologicalObject;
 class VyrQelMsbMeshabilityMgr;
+class VyrQelTopologicalObject;
 class VyrUnicodeString;
 
 class VyrQelPHMMeshTechStSpec : public VyrQelExtIStSpec
@@ -44,4 +45,12 @@ public:
   HRESULT RemoveRegions(VyrQelListOfTopologicalObject& regions);
   // Marks modified every edge bounding an interface between incompatible techniques.
   HRESULT InvalidateIncompatibleEdges(VyrQelMsbMeshabilityMgr* manager);
+
+protected:
+  // The meshability manager of the object's topology manager, or null.
+  static VyrQelMsbMeshabilityMgr* ManagerOf(VyrQelTopologicalObject* region);
+  // Has the display of the object's topology take the new techniques; E_FAIL without display.
+  static HRESULT RefreshTopology(VyrQelTopologicalObject* region);
+  // Reports an error of the partition hex catalog against the studio's base object.
+  void Report(const char* key, int severity);
 };

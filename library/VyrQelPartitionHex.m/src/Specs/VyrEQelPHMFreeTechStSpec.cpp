@@ -1,6 +1,10 @@
 #include "VyrEQelPHMFreeTechStSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelPHMFreeTechStSpec, VyrQelPHMMeshTechStSpec, "VyrQelStudioPHMFreeTechSpec");
@@ -16,33 +20,81 @@ VyrEQelPHMFreeTechStSpec::~VyrEQelPHMFreeTechStSpec()
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelPHMFreeTechStSpec");
 }
 
-HRESULT VyrEQelPHMFreeTechStSpec::UpdateMesh(VyrIQelStPartition*)
+HRESULT VyrEQelPHMFreeTechStSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (partition)
+    return E_INVALIDARG;
+  return ApplyTechnique();
 }
 
-HRESULT VyrEQelPHMFreeTechStSpec::ComputeState(VyrQelStSpecState&)
+HRESULT VyrEQelPHMFreeTechStSpec::ComputeState(VyrQelStSpecState& state)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  const HRESULT read = GetRegions(regions);
+  if (FAILED(read))
+  {
+    state = VyrQelStSpecInvalid;
+    SetState(state);
+    return read;
+  }
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  if (!manager)
+  {
+    state = VyrQelStSpecInvalid;
+    SetState(state);
+    return E_FAIL;
+  }
+  manager->ApplyFreeUserTech(regions);
+  state = VyrQelStSpecMeshed;
+  SetState(state);
+  return S_OK;
 }
 
-HRESULT VyrEQelPHMFreeTechStSpec::ComputeMeshState(VyrQelStMeshState&)
+HRESULT VyrEQelPHMFreeTechStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!GetStudio())
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  int free = 0;
+  for (int i = 0; i < regions.Size(); ++i)
+  {
+    const VyrQelMsbMeshableVol* tech =
+        manager ? manager->GetActiveMeshTech(static_cast<VyrQelTopRegion*>(regions.GetFastAt(i))) : nullptr;
+    if (!tech || tech->GetKind() == VyrQelMsbTechKind::Free)
+      ++free;
+  }
+  if (free == 0)
+    meshState = VyrQelStMeshEmpty;
+  else if (free == regions.Size())
+    meshState = VyrQelStMeshMeshed;
+  else
+    meshState = VyrQelStMeshIncomplete;
+  return S_OK;
 }
 
-bool VyrEQelPHMFreeTechStSpec::MustEmptyPartition(VyrIQelStPartition*)
+bool VyrEQelPHMFreeTechStSpec::MustEmptyPartition(VyrIQelStPartition* partition)
 {
-  VYR_NOT_YET("partition hex: user technique specifications");
-  return false;
+  return partition != nullptr;
 }
 
 HRESULT VyrEQelPHMFreeTechStSpec::ApplyTechnique()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  if (!manager)
+    return E_FAIL;
+  return manager->ApplyFreeUserTech(regions);
 }
 
 HRESULT VyrEQelPHMFreeTechStSpec::UpdateTopoVisualization()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  if (regions.Size() < 1)
+    return E_FAIL;
+  RefreshTopology(regions.GetFastAt(0));
+  return S_OK;
 }

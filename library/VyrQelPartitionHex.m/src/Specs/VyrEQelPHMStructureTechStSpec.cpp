@@ -1,10 +1,24 @@
 #include "VyrEQelPHMStructureTechStSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelPHMStructureTechStSpec, VyrQelPHMMeshTechStSpec, "VyrQelStudioPHMStructureTechSpec");
 VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelPHMStructureTechStSpec);
+
+namespace
+{
+bool IsStructured(const VyrQelMsbMeshabilityMgr* manager, VyrQelTopologicalObject* region)
+{
+  const VyrQelMsbMeshableVol* tech =
+      manager ? manager->GetActiveMeshTech(static_cast<VyrQelTopRegion*>(region)) : nullptr;
+  return tech && (tech->GetKind() == VyrQelMsbTechKind::Mapped || tech->GetKind() == VyrQelMsbTechKind::Midpoint);
+}
+}  // namespace
 
 VyrEQelPHMStructureTechStSpec::VyrEQelPHMStructureTechStSpec()
 {
@@ -16,28 +30,134 @@ VyrEQelPHMStructureTechStSpec::~VyrEQelPHMStructureTechStSpec()
   VyrQelTraceServices::RegisterObject(2, this, "VyrEQelPHMStructureTechStSpec");
 }
 
-HRESULT VyrEQelPHMStructureTechStSpec::UpdateMesh(VyrIQelStPartition*)
+HRESULT VyrEQelPHMStructureTechStSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (partition)
+    return E_INVALIDARG;
+  if (!GetStudio())
+    return E_UNEXPECTED;
+  const HRESULT applied = ApplyTechnique();
+  if (FAILED(applied))
+  {
+    Report("AssignStructureTechERR_0002", 2);
+    return applied;
+  }
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  int structured = 0;
+  for (int i = 0; i < regions.Size(); ++i)
+    if (IsStructured(manager, regions.GetFastAt(i)))
+      ++structured;
+  if (structured == regions.Size())
+    return S_OK;
+  Report(structured == 0 ? "AssignStructureTechERR_0002" : "AssignStructureTechERR_0003", 2);
+  return E_FAIL;
 }
 
-HRESULT VyrEQelPHMStructureTechStSpec::ComputeState(VyrQelStSpecState&)
+HRESULT VyrEQelPHMStructureTechStSpec::ComputeState(VyrQelStSpecState& state)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!GetStudio())
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject regions;
+  const HRESULT read = GetRegions(regions);
+  if (FAILED(read))
+  {
+    state = VyrQelStSpecInvalid;
+    SetState(state);
+    return read;
+  }
+  if (regions.Size() < 1)
+  {
+    Report("AssignStructureTechERR_0001", 2);
+    state = VyrQelStSpecInvalid;
+    SetState(state);
+    return E_FAIL;
+  }
+  VyrQelMsbMeshabilityMgr* manager = ManagerOf(regions.GetFastAt(0));
+  if (!manager)
+  {
+    state = VyrQelStSpecInvalid;
+    SetState(state);
+    return E_FAIL;
+  }
+  VyrQelListOfTopologicalObject failed;
+  for (int i = 0; i < regions.Size(); ++i)
+  {
+    auto* region = static_cast<VyrQelTopRegion*>(regions.GetFastAt(i));
+    if (!region || FAILED(manager->BuildStructureTech(region)))
+      failed.Append(region);
+  }
+  if (failed.Size() == 0)
+  {
+    state = VyrQelStSpecValid;
+    SetState(state);
+    return S_OK;
+  }
+  if (failed.Size() == regions.Size())
+  {
+    Report("AssignStructureTechERR_0002", 2);
+    return E_FAIL;
+  }
+  RemoveRegions(failed);
+  Report("AssignStructureTechERR_002a", 2);
+  state = VyrQelStSpecInvalid;
+  SetState(state);
+  return E_FAIL;
 }
 
-HRESULT VyrEQelPHMStructureTechStSpec::ComputeMeshState(VyrQelStMeshState&)
+HRESULT VyrEQelPHMStructureTechStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!GetStudio())
+    return E_UNEXPECTED;
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  int structured = 0;
+  for (int i = 0; i < regions.Size(); ++i)
+    if (IsStructured(manager, regions.GetFastAt(i)))
+      ++structured;
+  if (structured == 0)
+    meshState = VyrQelStMeshEmpty;
+  else if (structured == regions.Size())
+    meshState = VyrQelStMeshMeshed;
+  else
+    meshState = VyrQelStMeshIncomplete;
+  return S_OK;
 }
 
-bool VyrEQelPHMStructureTechStSpec::MustEmptyPartition(VyrIQelStPartition*)
+bool VyrEQelPHMStructureTechStSpec::MustEmptyPartition(VyrIQelStPartition* partition)
 {
-  VYR_NOT_YET("partition hex: user technique specifications");
-  return false;
+  if (!partition)
+    return false;
+  VyrQelListOfTopologicalObject regions;
+  if (FAILED(GetRegions(regions)))
+    return true;
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  for (int i = 0; i < regions.Size(); ++i)
+  {
+    VyrQelTopologicalObject* region = regions.GetFastAt(i);
+    if (region && region->GetStudioPartition() == partition)
+      return !IsStructured(manager, region);
+  }
+  return true;
 }
 
 HRESULT VyrEQelPHMStructureTechStSpec::ApplyTechnique()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
+  if (!manager)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject built;
+  for (int i = 0; i < regions.Size(); ++i)
+  {
+    auto* region = static_cast<VyrQelTopRegion*>(regions.GetFastAt(i));
+    if (!region)
+      return E_FAIL;
+    if (SUCCEEDED(manager->BuildStructureTech(region)))
+      built.Append(region);
+  }
+  return manager->ApplyUserTech(built);
 }

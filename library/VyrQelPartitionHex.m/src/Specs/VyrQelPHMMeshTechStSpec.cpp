@@ -1,12 +1,38 @@
 #include "VyrQelPHMMeshTechStSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyVisualization.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopologicalObject.h"
+#include "VyrQelError.h"
 #include "VyrQelTraceServices.h"
+#include "VyrUnicodeString.h"
 
 VYR_DEFINE_CLASS(VyrQelPHMMeshTechStSpec, VyrQelExtIStSpec);
 
+namespace
+{
+constexpr const char* kConnectors = "ConnectorList";
+constexpr int kRegionCode = static_cast<int>(VyrQelTopologicalDimension::Region);
+}  // namespace
+
 VyrQelPHMMeshTechStSpec::VyrQelPHMMeshTechStSpec()
 {
+  // A technique spec steers the analysis: the specs manager must not run it as a mesher.
+  _MeshingSpec = 0;
+  _ImpactMode = 1;
   VyrQelTraceServices::RegisterObject(1, this, "VyrQelPHMMeshTechStSpec");
 }
 
@@ -15,53 +41,173 @@ VyrQelPHMMeshTechStSpec::~VyrQelPHMMeshTechStSpec()
   VyrQelTraceServices::RegisterObject(2, this, "VyrQelPHMMeshTechStSpec");
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::ComputeMeshCondition(VyrIQelStPartition*, VyrQelStSpecCondition&)
+HRESULT VyrQelPHMMeshTechStSpec::ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!partition)
+    return E_INVALIDARG;
+  condition.Initialize();
+  condition.Kind = VyrQelStConditionExclusive;
+  return S_OK;
 }
 
 HRESULT VyrQelPHMMeshTechStSpec::Remove()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  for (int i = 0; i < regions.Size(); ++i)
+  {
+    auto* region = static_cast<VyrQelTopRegion*>(regions.GetFastAt(i));
+    VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
+    if (manager)
+      manager->RemoveUserTech(region);
+  }
+  return VyrQelExtIStSpec::Remove();
 }
 
 HRESULT VyrQelPHMMeshTechStSpec::UpdateTopoVisualization()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  VyrQelListOfTopologicalObject regions;
+  GetRegions(regions);
+  if (regions.Size() < 1)
+    return E_FAIL;
+  InvalidateIncompatibleEdges(ManagerOf(regions.GetFastAt(0)));
+  RefreshTopology(regions.GetFastAt(0));
+  return S_OK;
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::PostRedo(VyrIQelStudio*)
+HRESULT VyrQelPHMMeshTechStSpec::PostRedo(VyrIQelStudio* studio)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!studio)
+    return E_UNEXPECTED;
+  SetStudio(studio);
+  HRESULT result = ApplyTechnique();
+  if (SUCCEEDED(result))
+    result = UpdateTopoVisualization();
+  return result;
 }
 
 bool VyrQelPHMMeshTechStSpec::MustEmptyPartition(VyrIQelStPartition*)
 {
-  VYR_NOT_YET("partition hex: user technique specifications");
   return false;
 }
 
 HRESULT VyrQelPHMMeshTechStSpec::ApplyTechnique()
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  return E_NOTIMPL;
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::GetRegions(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelPHMMeshTechStSpec::GetRegions(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  const VyrIQelLocalSpecification_var local(this);
+  if (!local)
+    return E_FAIL;
+  return GetObjectsOfAttribute(local, VyrUnicodeString(kConnectors), regions, kRegionCode);
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification*, const VyrUnicodeString&, VyrQelListOfTopologicalObject&, int)
+HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification* localSpecification,
+                                                       const VyrUnicodeString& name,
+                                                       VyrQelListOfTopologicalObject& objects, int dimension)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!localSpecification)
+    return E_INVALIDARG;
+  VyrQelListOfPath paths;
+  VYR_TRY(localSpecification->GetSupports(name.Str().c_str(), paths));
+  if (paths.Size() < 1)
+    return E_FAIL;
+  for (int i = 1; i <= paths.Size(); ++i)
+  {
+    VyrQelPath* path = paths[i];
+    const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
+    if (!link)
+      return E_FAIL;
+    int count = 0;
+    VyrBaseUnknown** linked = nullptr;
+    const HRESULT listed = link->GetLinkedObjects(localSpecification, count, linked);
+    HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
+    for (int k = 0; linked && k < count; ++k)
+    {
+      // The objects belong to their topology manager: the list keeps them without a reference.
+      auto* object = dynamic_cast<VyrQelTopologicalObject*>(linked[k]);
+      if (!object || static_cast<int>(object->GetDimension()) != dimension)
+        result = E_FAIL;
+      else if (SUCCEEDED(result))
+        objects.Append(object);
+      if (linked[k])
+        linked[k]->Release();
+    }
+    delete[] linked;
+    if (FAILED(result))
+      return result;
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::RemoveRegions(VyrQelListOfTopologicalObject&)
+HRESULT VyrQelPHMMeshTechStSpec::RemoveRegions(VyrQelListOfTopologicalObject& regions)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  const VyrIQelLocalSpecification_var local(this);
+  if (!local)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject kept;
+  GetRegions(kept);
+  for (int i = 0; i < regions.Size(); ++i)
+    kept.RemoveValue(regions.GetFastAt(i));
+
+  VyrQelListOfPath old;
+  local->GetSupports(kConnectors, old);
+  if (old.Size() > 0)
+    VYR_TRY(local->RemoveSupports(kConnectors, old));
+  if (kept.Size() < 1)
+    return S_OK;
+  VyrQelListOfPath paths;
+  for (int i = 0; i < kept.Size(); ++i)
+  {
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(kept.GetFastAt(i), path)) || !path)
+      return E_FAIL;
+    paths.Append(path);
+    path->Release();
+  }
+  return local->AddSupports(kConnectors, paths);
 }
 
-HRESULT VyrQelPHMMeshTechStSpec::InvalidateIncompatibleEdges(VyrQelMsbMeshabilityMgr*)
+HRESULT VyrQelPHMMeshTechStSpec::InvalidateIncompatibleEdges(VyrQelMsbMeshabilityMgr* manager)
 {
-  return VYR_NOT_YET("partition hex: user technique specifications");
+  if (!manager)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject edges;
+  manager->GetEdgesBoundIncompatibleInterfaces(edges);
+  for (int i = 0; i < edges.Size(); ++i)
+  {
+    VyrQelTopologicalObject* edge = edges.GetFastAt(i);
+    if (!edge)
+      continue;
+    edge->SetFlag(static_cast<int>(VyrQelTopStatus::Modified));
+    VyrQelTopManager* topManager = edge->GetTopManager();
+    if (topManager && topManager->GetPartitionManager())
+      topManager->GetPartitionManager()->Invalidate();
+  }
+  return S_OK;
+}
+
+VyrQelMsbMeshabilityMgr* VyrQelPHMMeshTechStSpec::ManagerOf(VyrQelTopologicalObject* region)
+{
+  VyrQelTopManager* topManager = region ? region->GetTopManager() : nullptr;
+  return topManager ? dynamic_cast<VyrQelMsbMeshabilityMgr*>(topManager->GetMeshabilityMgr()) : nullptr;
+}
+
+HRESULT VyrQelPHMMeshTechStSpec::RefreshTopology(VyrQelTopologicalObject* region)
+{
+  VyrQelTopManager* topManager = region ? region->GetTopManager() : nullptr;
+  const VyrIQelTopologyVisualization_var visualization(topManager ? topManager->GetTopology() : nullptr);
+  if (!visualization)
+    return E_FAIL;
+  visualization->UpdateContents();
+  visualization->Refresh(true);
+  return S_OK;
+}
+
+void VyrQelPHMMeshTechStSpec::Report(const char* key, int severity)
+{
+  VyrIQelStudio* studio = GetStudio();
+  VyrQelError::ReportError(key, "VyrQelPartitionHexMesherError", studio ? studio->GetBase() : nullptr, severity);
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -27,11 +28,11 @@ constexpr int kEdgeEnds[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}
 constexpr int kSideCorners[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                     {1, 2, 6, 5}, {3, 2, 6, 7}, {0, 3, 7, 4}};
 
-VyrHostOptions Quadrangles(double size)
+VyrHostOptions SurfaceOptions(double size, VyrHostShape shape)
 {
   VyrHostOptions options;
   options.Size = size;
-  options.Shape = VyrHostShape::Quadrangles;
+  options.Shape = shape;
   return options;
 }
 
@@ -45,8 +46,9 @@ bool Near(const double* a, const Point& b, double tolerance = 1e-9)
 // grid axes i, j, k run along the box axes `axes`: (0, 1, 2) is right-handed, (1, 0, 2) mirrored.
 struct MappedBox
 {
-  MappedBox(double a, double b, double c, double size, std::array<int, 3> axes)
-      : open(VyrBodyBuilder::Box(a, b, c), Quadrangles(size)), extent{a, b, c}, size(size), axes(axes)
+  MappedBox(double a, double b, double c, double size, std::array<int, 3> axes,
+            VyrHostShape shape = VyrHostShape::Quadrangles)
+      : open(VyrBodyBuilder::Box(a, b, c), SurfaceOptions(size, shape)), extent{a, b, c}, size(size), axes(axes)
   {
   }
 
@@ -345,4 +347,40 @@ TEST(MappedBlock, EmptiedSidesAreMeshedFromTheirCornersBeforeTheVolume)
   // The side edges were frozen while the sides were meshed and are free again.
   for (VyrIQelStPartition* edge : box.logicalEdges)
     EXPECT_FALSE(edge->IsFrozen());
+}
+
+TEST(MappedBlock, OneCellBlocksAndTriangleSidesAtTheEdgesOfTheGrid)
+{
+  // A size past every edge leaves two nodes along each direction: no edge, side or inner node, one
+  // hexahedron. Sides meshed in triangles cannot be walked as rows of quadrangles.
+  struct Case
+  {
+    const char* name;
+    double size;
+    VyrHostShape shape;
+    HRESULT result;
+    std::size_t hexahedra;
+  };
+  for (const Case& c : {Case{"one cell", 40.0, VyrHostShape::Quadrangles, S_OK, 1},
+                        Case{"one cell mirrored", 40.0, VyrHostShape::Quadrangles, S_OK, 1},
+                        Case{"triangle sides", 5.0, VyrHostShape::Triangles, E_UNEXPECTED, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    const bool mirrored = std::string(c.name).find("mirrored") != std::string::npos;
+    MappedBox box(10.0, 20.0, 30.0, c.size, mirrored ? std::array<int, 3>{1, 0, 2} : std::array<int, 3>{0, 1, 2},
+                  c.shape);
+    ASSERT_NO_FATAL_FAILURE(box.Prepare());
+    EXPECT_EQ(box.spec->UpdateMesh(box.volume), c.result);
+    const auto cells = box.Hexahedra();
+    EXPECT_EQ(cells.size(), c.hexahedra);
+    for (const auto& cell : cells)
+    {
+      EXPECT_GT(SmallestCornerVolume(cell), 0.0);
+      EXPECT_NEAR(CellVolume(cell), 6000.0, 1e-9 * 6000.0);
+    }
+    VyrQelStListOfObjects inner;
+    ASSERT_TRUE(SUCCEEDED(box.volume->GetComposition(VyrQelStTypeNode, inner)));
+    EXPECT_EQ(inner.GetNumberOf(), 0);
+    EXPECT_EQ(box.volume->GetMeshState() == VyrQelStMeshMeshed, c.result == S_OK);
+  }
 }

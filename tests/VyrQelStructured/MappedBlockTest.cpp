@@ -10,6 +10,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStStructuredGrid3D.h"
 #include "VyrTestOpenStudio.h"
 
 #include <array>
@@ -383,4 +384,24 @@ TEST(MappedBlock, OneCellBlocksAndTriangleSidesAtTheEdgesOfTheGrid)
     EXPECT_EQ(inner.GetNumberOf(), 0);
     EXPECT_EQ(box.volume->GetMeshState() == VyrQelStMeshMeshed, c.result == S_OK);
   }
+}
+
+TEST(MappedBlock, GridsRefuseAFilledInnerSlotAndEmptyCellCorners)
+{
+  MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+  ASSERT_NO_FATAL_FAILURE(box.Prepare());
+  auto* corner = static_cast<VyrQelStNode*>(box.vertices[0]->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(corner, nullptr);
+
+  VyrQelStStructuredGrid3D single(2, 2, 2);
+  EXPECT_EQ(single.CreateInteriorNodes(box.volume), S_OK);  // no inner node to make
+  EXPECT_EQ(single.CreateHexahedra(box.volume), E_FAIL);    // its corners are empty
+
+  VyrQelStStructuredGrid3D filled(3, 3, 3);
+  ASSERT_EQ(filled.SetNode({1, 1, 1}, corner), S_OK);
+  EXPECT_EQ(filled.CreateInteriorNodes(box.volume), E_UNEXPECTED);
+  VyrQelStListOfObjects inner;
+  ASSERT_TRUE(SUCCEEDED(box.volume->GetComposition(VyrQelStTypeNode, inner)));
+  EXPECT_EQ(inner.GetNumberOf(), 0);
+  EXPECT_TRUE(box.Hexahedra().empty());
 }

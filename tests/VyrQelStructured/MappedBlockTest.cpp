@@ -11,7 +11,9 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStStructuredGrid3D.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
@@ -285,7 +287,17 @@ TEST(MappedBlock, ThinBoxGetsItsInnerNodesOnStraightSegmentsAtEqualSteps)
     const double size = 2.5;
     MappedBox box(100.0, 100.0, thickness, size, {0, 1, 2});
     ASSERT_NO_FATAL_FAILURE(box.Prepare());
-    ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT meshed = box.spec->UpdateMesh(box.volume);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    ASSERT_EQ(meshed, S_OK);
+    EXPECT_EQ(said.find("A thin mapped volume is detected.\n") != std::string::npos, thickness == 5.0) << said;
     const int across = static_cast<int>(std::lround(thickness / size));
     EXPECT_EQ(box.Hexahedra().size(), static_cast<std::size_t>(40 * 40 * across));
     VyrQelStListOfObjects inner;

@@ -10,6 +10,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStStructuredGrid3D.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -416,4 +418,29 @@ TEST(MappedBlock, GridsRefuseAFilledInnerSlotAndEmptyCellCorners)
   ASSERT_TRUE(SUCCEEDED(box.volume->GetComposition(VyrQelStTypeNode, inner)));
   EXPECT_EQ(inner.GetNumberOf(), 0);
   EXPECT_TRUE(box.Hexahedra().empty());
+}
+
+// The switch is read once per process, so the run goes in a process of its own.
+TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("VyrQelSkip3DMesh", "1", 1);
+        MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+        box.Prepare();
+        int hidden = 0;
+        for (VyrIQelStPartition* side : box.sides)
+          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext(), ++hidden)
+            face->Exportable(0);
+        const bool meshed = box.spec->UpdateMesh(box.volume) == S_OK;
+        int shown = 0;
+        for (VyrIQelStPartition* side : box.sides)
+          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+            shown += face->IsExported() ? 1 : 0;
+        const bool ok = meshed && hidden == 2 * (2 * 4 + 2 * 6 + 4 * 6) && shown == hidden &&
+                        box.Hexahedra().empty() && box.volume->GetMeshState() != VyrQelStMeshMeshed;
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

@@ -53,9 +53,11 @@ struct MappedBox
 {
   MappedBox(double a, double b, double c, double size, std::array<int, 3> axes,
             VyrHostShape shape = VyrHostShape::Quadrangles)
-      : open(VyrBodyBuilder::Box(a, b, c), SurfaceOptions(size, shape)), extent{a, b, c}, size(size), axes(axes)
-  {
-  }
+      : open(VyrBodyBuilder::Box(a, b, c), SurfaceOptions(size, shape)),
+        extent{a, b, c},
+        size(size),
+        axes(axes)
+  {}
 
   Point CornerPoint(int corner) const
   {
@@ -206,7 +208,8 @@ double SmallestCornerVolume(const std::array<VyrMathVector, 8>& at)
     const VyrMathVector& bottom = at[k];
     const VyrMathVector& top = at[4 + k];
     smallest = std::min(smallest, ((at[(k + 1) % 4] - bottom) ^ (at[(k + 3) % 4] - bottom)) * (top - bottom));
-    smallest = std::min(smallest, ((at[4 + (k + 3) % 4] - top) ^ (at[4 + (k + 1) % 4] - top)) * (bottom - top));
+    smallest =
+        std::min(smallest, ((at[4 + (k + 3) % 4] - top) ^ (at[4 + (k + 1) % 4] - top)) * (bottom - top));
   }
   return smallest;
 }
@@ -299,7 +302,8 @@ TEST(MappedBlock, ThinBoxGetsItsInnerNodesOnStraightSegmentsAtEqualSteps)
     print->ClearCapture();
     print->SetActive(wasActive);
     ASSERT_EQ(meshed, S_OK);
-    EXPECT_EQ(said.find("A thin mapped volume is detected.\n") != std::string::npos, thickness == 5.0) << said;
+    EXPECT_EQ(said.find("A thin mapped volume is detected.\n") != std::string::npos, thickness == 5.0)
+        << said;
     const int across = static_cast<int>(std::lround(thickness / size));
     EXPECT_EQ(box.Hexahedra().size(), static_cast<std::size_t>(40 * 40 * across));
     VyrQelStListOfObjects inner;
@@ -323,9 +327,11 @@ TEST(MappedBlock, MissingOrZeroMeshSizeOrDisagreeingCountsRefuseTheBlock)
     const char* name;
     double size;
     int firstEdgeCount;  // entries of "NumEdgesPerLogicalEdge" must cover "Partitions1D"
+    int vertices;        // "NumLogicalVertices" must be the length of "Partitions0D"
   };
-  for (const Case& c : {Case{"size 0", 0.0, 1}, Case{"negative size", -5.0, 1}, Case{"count 2", 5.0, 2},
-                        Case{"count 0", 5.0, 0}})
+  for (const Case& c :
+       {Case{"size 0", 0.0, 1, 8}, Case{"negative size", -5.0, 1, 8}, Case{"count 2", 5.0, 2, 8},
+        Case{"count 0", 5.0, 0, 8}, Case{"seven vertices", 5.0, 1, 7}})
   {
     SCOPED_TRACE(c.name);
     MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
@@ -334,6 +340,7 @@ TEST(MappedBlock, MissingOrZeroMeshSizeOrDisagreeingCountsRefuseTheBlock)
     std::vector<int> counts(12, 1);
     counts[0] = c.firstEdgeCount;
     ASSERT_EQ(box.spec->SetLocalSpecification("NumEdgesPerLogicalEdge", 12, counts.data()), S_OK);
+    ASSERT_EQ(box.spec->SetLocalSpecification("NumLogicalVertices", 1, &c.vertices), S_OK);
     EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
     EXPECT_TRUE(box.Hexahedra().empty());
   }
@@ -382,8 +389,8 @@ TEST(MappedBlock, OneCellBlocksAndTriangleSidesAtTheEdgesOfTheGrid)
   {
     SCOPED_TRACE(c.name);
     const bool mirrored = std::string(c.name).find("mirrored") != std::string::npos;
-    MappedBox box(10.0, 20.0, 30.0, c.size, mirrored ? std::array<int, 3>{1, 0, 2} : std::array<int, 3>{0, 1, 2},
-                  c.shape);
+    MappedBox box(10.0, 20.0, 30.0, c.size,
+                  mirrored ? std::array<int, 3>{1, 0, 2} : std::array<int, 3>{0, 1, 2}, c.shape);
     ASSERT_NO_FATAL_FAILURE(box.Prepare());
     EXPECT_EQ(box.spec->UpdateMesh(box.volume), c.result);
     const auto cells = box.Hexahedra();
@@ -431,7 +438,8 @@ TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
         box.Prepare();
         int hidden = 0;
         for (VyrIQelStPartition* side : box.sides)
-          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext(), ++hidden)
+          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face;
+               face = face->GetNext(), ++hidden)
             face->Exportable(0);
         const bool meshed = box.spec->UpdateMesh(box.volume) == S_OK;
         int shown = 0;

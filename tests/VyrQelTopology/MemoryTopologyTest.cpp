@@ -1,5 +1,5 @@
 // A topology of the partition hex mesher's kind made in memory for a body: a box gets its six
-// faces once that kind of topology exists; a wire gets none.
+// faces and six domains; a wire gets none.
 #include "VyrBodyBuilder.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
@@ -36,14 +36,15 @@ TEST(MemoryTopology, ABoxIsLoadedWithItsSixFaces)
   VyrIQelTessSupport* support = nullptr;
   VyrIQelTopology* topology = VyrQelTopologyServices::CreateMemoryTopology(path, 5.0, support);
   path->Release();
-  if (!topology)
-    GTEST_SKIP() << "no topology of the partition hex mesher's kind is registered yet";
+  ASSERT_NE(topology, nullptr);
   ASSERT_NE(support, nullptr);
   EXPECT_NE(support->GetSupport(), nullptr);
   VyrQelTopManager* manager = topology->GetTopologyManager();
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->GetSupportDimension(), 3);
   EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face), 6);
+  EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 6);
+  EXPECT_EQ(manager->GetStep(), VyrQelStepClusteringDone);
   topology->Remove();
   topology->Release();
   support->Release();

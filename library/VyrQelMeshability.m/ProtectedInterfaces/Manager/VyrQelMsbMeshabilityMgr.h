@@ -41,18 +41,20 @@ public:
 
   VyrQelMsbMeshabilityMgr(VyrQelTopManager* topManager, unsigned char fastCalculation, double targetMeshSize);
   VyrQelMsbMeshabilityMgr(const VyrBody* body, unsigned char fastCalculation);
+  VyrQelTopMeshability* CreateAnalysis(VyrQelTopManager* manager, unsigned char fastCalculation,
+                                       double targetMeshSize) const override;
   VyrQelMsbMeshabilityMgr(const VyrQelMsbMeshabilityMgr&) = delete;
   VyrQelMsbMeshabilityMgr& operator=(const VyrQelMsbMeshabilityMgr&) = delete;
   ~VyrQelMsbMeshabilityMgr() override;
 
   // Construction and state.
   HRESULT BuildTopology(VyrQelPath* path);
-  void SetMeshPart(VyrIQelMeshPart* meshPart) { _MeshPart = meshPart; }
+  void SetMeshPart(VyrIQelMeshPart* meshPart) override { _MeshPart = meshPart; }
   VyrQelTopManager* GetTopManager() const { return _TopManager; }
   VyrQelMsbMeshabilityEngine* GetEngine() const { return _Engine.get(); }
-  double GetTargetMeshSize() const { return _TargetMeshSize; }
+  double GetTargetMeshSize() const override { return _TargetMeshSize; }
   unsigned char GetFastMeshabilityCalc() const { return _FastCalculation; }
-  unsigned char MeshabilityTagsUpToDate() const { return _TagsUpToDate; }
+  unsigned char MeshabilityTagsUpToDate() const override { return _TagsUpToDate; }
   unsigned char ComputedWithResepectTopology() const { return _ComputedWithRespectTopology; }
   // The display flag of the active sweep sources, kept for the callers.
   unsigned char ColorActiveSource() const override { return _ColorActiveSource; }
@@ -61,8 +63,8 @@ public:
 
   // Computation.
   HRESULT ComputeMeshability(unsigned char respectTopology, VyrQelListOfTopologicalObject& sweepRegions,
-                             VyrQelListOfTopologicalObject& structuredRegions, unsigned char storeTags);
-  HRESULT ComputeMeshability(unsigned char respectTopology, unsigned char storeTags);
+                             VyrQelListOfTopologicalObject& structuredRegions, unsigned char storeTags) override;
+  HRESULT ComputeMeshability(unsigned char respectTopology, unsigned char storeTags) override;
   HRESULT ComputeMeshabilityFromAttributes(unsigned char& fromTags, unsigned char respectTopology);
 
   // Tags.
@@ -102,15 +104,15 @@ public:
   HRESULT UpdateMeshabilityPartiallyMeshed();
   HRESULT UpdateAfterGlobalMeshDeletion();
   HRESULT SetConflictInterfacesFromMesh();
-  HRESULT SetTopEntFromVyrEnt(VyrQelPath* path);
+  HRESULT SetTopEntFromVyrEnt(VyrQelPath* path) override;
 
   // Queries.
   VyrQelMsbMeshableVol* GetActiveMeshTech(VyrQelTopRegion* region) const;
   int GetNumberOfVolumes() const;
-  int NumActiveHexMeshable() const;
+  int NumActiveHexMeshable() const override;
   unsigned char HasUnmeshableRegion() const;
   void GetRegionByActiveTech(VyrQelListOfTopologicalObject& sweepRegions,
-                             VyrQelListOfTopologicalObject& structuredRegions) const;
+                             VyrQelListOfTopologicalObject& structuredRegions) const override;
   void GetSweepableVolumes(VyrListPtrVyrCell& cells) const;
   void GetMappedVolumes(VyrListPtrVyrCell& cells) const;
   void GetMidpointVolumes(VyrListPtrVyrCell& cells) const;
@@ -129,27 +131,27 @@ public:
   HRESULT GetSwpSrcTgtDomains(VyrQelListOfTopologicalObject& sources, VyrQelListOfTopologicalObject& targets) const;
   HRESULT GetSwpSrcTgtDomains(VyrQelTopRegion* region, VyrQelListOfTopologicalObject& sources,
                               VyrQelListOfTopologicalObject& targets) const;
-  HRESULT GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject& domains) const;
+  HRESULT GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject& domains) const override;
   void GetIncompatibleInterfaces(VyrQelListOfTopologicalObject& domains) const;
   void GetIncompatibleInterfaces(VyrListPtrVyrCell& cells) const;
   // Appends the edges of the domains between volumes of incompatible techniques.
   void GetEdgesBoundIncompatibleInterfaces(VyrQelListOfTopologicalObject& edges) const override;
   // Whether the edge bounds an interface between volumes of incompatible techniques.
   unsigned char BoundsIncompatibleInterface(const VyrQelTopEdge* edge) const override;
-  HRESULT GetNonHexDomains(VyrQelListOfTopologicalObject& domains) const;
+  HRESULT GetNonHexDomains(VyrQelListOfTopologicalObject& domains) const override;
   HRESULT GetRegionsToKeep2DMesh(VyrQelListOfTopologicalObject& domains, VyrQelListOfTopologicalObject& regions,
                                  VyrQelListOfTopologicalObject& keepRegions,
                                  VyrQelListOfTopologicalObject& otherRegions) const;
   HRESULT GetTopEntToControl(VyrQelListOfTopologicalObject& first, VyrQelListOfTopologicalObject& second,
-                             VyrQelListOfTopologicalObject& third, VyrQelListOfTopologicalObject& fourth) const;
+                             VyrQelListOfTopologicalObject& third, VyrQelListOfTopologicalObject& fourth) const override;
   void GetLateralCorners(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& corners,
                          VyrQelMsbSweepVol*& sweep) const;
   HRESULT GetMeshPattern(VyrQelTopDomain* domain, unsigned char& sweepSourceTarget, unsigned char& free,
                          unsigned char& mapped, unsigned char& midpoint, int& sides) const;
   unsigned char ConsistentSurfaceMesh(VyrQelTopDomain* domain, unsigned char tolerateFree, unsigned char& lateral,
                                       unsigned char& target, unsigned char& mapped) const;
-  void GetCollapsableShortEdges(VyrQelListOfTopologicalObject& edges) const;
-  void GetHexVolsShortMergableEdges(VyrQelHashPTab& edges) const;
+  void GetCollapsableShortEdges(VyrQelListOfTopologicalObject& edges) const override;
+  void GetHexVolsShortMergableEdges(VyrQelHashPTab& edges) const override;
   VyrQelListOfTopologicalObject* GetCycLateralSrcDomains() const;
   // Whether a 3D hole feature may be treated on the skin: it touches no hex-meshed volume.
   unsigned char Apply3DHoleFeature(VyrQelTopSkin& skin) const override;

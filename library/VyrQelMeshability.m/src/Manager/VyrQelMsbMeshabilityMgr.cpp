@@ -34,6 +34,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopologyServices.h"
 
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ VyrQelMsbMeshabilityMgr::VyrQelMsbMeshabilityMgr(const VyrBody* body, unsigned c
     : _Body(body),
       _FastCalculation(fastCalculation)
 {}
+
+VyrQelTopMeshability* VyrQelMsbMeshabilityMgr::CreateAnalysis(VyrQelTopManager* manager,
+                                                              unsigned char fastCalculation,
+                                                              double targetMeshSize) const
+{
+  return new (std::nothrow) VyrQelMsbMeshabilityMgr(manager, fastCalculation, targetMeshSize);
+}
 
 using VyrQelMsbEngineHelpers::PartitionOf;
 

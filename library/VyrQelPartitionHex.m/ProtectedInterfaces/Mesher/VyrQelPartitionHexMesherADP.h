@@ -30,6 +30,7 @@ class VyrQelMsbSweepVol;
 class VyrQelPHMIntproSweepVol;
 class VyrQelPHMSweepVolManager;
 class VyrQelStObject;
+class VyrQelStSpecsManager;
 class VyrQelTopDomain;
 class VyrQelTopRegion;
 
@@ -145,6 +146,11 @@ protected:
                           unsigned char allowWedgeRemesh, VyrQelArrayOfPtr& meshedFree);
   HRESULT ClearNgbrFreeVolumeMeshes(VyrQelArrayOfPtr& volumes, VyrQelArrayOfPtr& cleared);
   HRESULT ResetFreeRegionsArray();
+  // The failure counters of the volume techniques, from the sweep failures to the tetrahedral ones.
+  void ResetVolumeCounters();
+  // Whether an all-hex sweep with unwanted wedges ends the volume loop for a smaller second attempt.
+  bool WedgesCallForRemesh(unsigned char allowWedgeRemesh, const VyrQelPHMSweepVolManager* sweeps,
+                           VyrQelStSpecsManager* specs, HRESULT& result);
   bool MeshedWithFreeTech(const VyrQelTopRegion* region);
 
   // One volume by its technique; `order` is the volume's 1-based place in the meshing order.

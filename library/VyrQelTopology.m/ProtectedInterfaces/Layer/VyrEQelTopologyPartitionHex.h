@@ -41,6 +41,11 @@ private:
   // S_FALSE without meshability manager.
   HRESULT CollapseShortEdges();
   HRESULT MergeShortEdges();
+  // The domains the current pass keeps away from the rules and the simplification.
+  void GetKeptAsideDomains(VyrQelListOfTopologicalObject& domains) const;
+  // The passes and the post-processing; abandoned when the second pass has no specifications.
+  HRESULT SimplifyByMeshability(bool& abandoned);
+  void PrintSimplificationMemory(double milliseconds) const;
 
   int _SimplificationPass = OutsideSimplify;
 };

@@ -48,7 +48,8 @@
 #include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologyPartitionManager, VyrIQelStPartitionManager, "VyrQelTopology",
-                     "VyrQelTopologyObj", "VyrQelTopology_Memory");
+                     "VyrQelTopologyObj", "VyrQelTopology_Memory", "VyrQelPartitionHexTopology",
+                     "VyrQelPartitionHexTopologyObj");
 VYR_REGISTER_BOA(VyrIQelStPartitionManager, VyrEQelTopologyPartitionManager);
 
 namespace

@@ -6,8 +6,12 @@
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
 
+class VyrIQelMeshPart;
+class VyrQelHashPTab;
 class VyrQelListOfTopologicalObject;
+class VyrQelPath;
 class VyrQelTopEdge;
+class VyrQelTopManager;
 class VyrQelTopSkin;
 
 class VyrQelTopMeshability
@@ -33,4 +37,33 @@ public:
   virtual HRESULT SetInterfacesFromTags(const VyrRawCollint& tags) = 0;
   // A dump of every region's and interface's state on the trace channel.
   virtual void PrintData() const = 0;
+
+  // What the partition hex topology asks while it builds and simplifies.
+  // A new analysis of the same kind on another topology manager; null when it cannot be made. The
+  // caller owns it.
+  virtual VyrQelTopMeshability* CreateAnalysis(VyrQelTopManager* manager, unsigned char fastCalculation,
+                                               double targetMeshSize) const = 0;
+  virtual void SetMeshPart(VyrIQelMeshPart* meshPart) = 0;
+  virtual double GetTargetMeshSize() const = 0;
+  virtual unsigned char MeshabilityTagsUpToDate() const = 0;
+  virtual HRESULT ComputeMeshability(unsigned char respectTopology, VyrQelListOfTopologicalObject& sweepRegions,
+                                     VyrQelListOfTopologicalObject& structuredRegions, unsigned char storeTags) = 0;
+  virtual HRESULT ComputeMeshability(unsigned char respectTopology, unsigned char storeTags) = 0;
+  // Binds every technique to the topological objects of the support again.
+  virtual HRESULT SetTopEntFromVyrEnt(VyrQelPath* path) = 0;
+  // The volumes with an active hexahedral technique.
+  virtual int NumActiveHexMeshable() const = 0;
+  // The regions with an active sweep, then those with an active mapped or midpoint technique.
+  virtual void GetRegionByActiveTech(VyrQelListOfTopologicalObject& sweepRegions,
+                                     VyrQelListOfTopologicalObject& structuredRegions) const = 0;
+  // The sweep sources to mesh in 2D first.
+  virtual HRESULT GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject& domains) const = 0;
+  // The domains between a volume without technique and a hex-meshed volume.
+  virtual HRESULT GetNonHexDomains(VyrQelListOfTopologicalObject& domains) const = 0;
+  // The objects the topology marks: controlled, constrained, unconstrained, and the edges to cluster by.
+  virtual HRESULT GetTopEntToControl(VyrQelListOfTopologicalObject& first, VyrQelListOfTopologicalObject& second,
+                                     VyrQelListOfTopologicalObject& third,
+                                     VyrQelListOfTopologicalObject& fourth) const = 0;
+  virtual void GetCollapsableShortEdges(VyrQelListOfTopologicalObject& edges) const = 0;
+  virtual void GetHexVolsShortMergableEdges(VyrQelHashPTab& edges) const = 0;
 };

@@ -1,0 +1,147 @@
+// The topology of the partition hex mesher on a box made in memory (no mesh part), with a stand-in
+// for the meshability analysis that records what the topology asks of it.
+#include "VyrEQelTopologyPartitionHex.h"
+#include "VyrIQelTessSupport.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopMeshability.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class RecordingAnalysis : public VyrQelTopMeshability
+{
+public:
+  mutable int sweepSourceQueries = 0;
+  mutable int nonHexQueries = 0;
+
+  unsigned char ColorActiveSource() const override { return 0; }
+  unsigned char BoundsIncompatibleInterface(const VyrQelTopEdge*) const override { return 0; }
+  unsigned char IsActiveSourceEdge(const VyrQelTopEdge*, unsigned char) const override { return 0; }
+  unsigned char Apply3DHoleFeature(VyrQelTopSkin&) const override { return 1; }
+  void GetEdgesBoundIncompatibleInterfaces(VyrQelListOfTopologicalObject&) const override {}
+  HRESULT UpdateMeshability(VyrQelListOfTopologicalObject&, unsigned char) override { return S_OK; }
+  HRESULT UpdateMeshabilityFromTags(const VyrRawCollint&) override { return S_OK; }
+  HRESULT SetInterfacesFromTags(const VyrRawCollint&) override { return S_OK; }
+  void PrintData() const override {}
+  VyrQelTopMeshability* CreateAnalysis(VyrQelTopManager*, unsigned char, double) const override
+  {
+    return new RecordingAnalysis;
+  }
+  void SetMeshPart(VyrIQelMeshPart*) override {}
+  double GetTargetMeshSize() const override { return 5.0; }
+  unsigned char MeshabilityTagsUpToDate() const override { return 0; }
+  HRESULT ComputeMeshability(unsigned char, VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&,
+                             unsigned char) override
+  {
+    return S_OK;
+  }
+  HRESULT ComputeMeshability(unsigned char, unsigned char) override { return S_OK; }
+  HRESULT SetTopEntFromVyrEnt(VyrQelPath*) override { return S_OK; }
+  int NumActiveHexMeshable() const override { return 1; }
+  void GetRegionByActiveTech(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const override {}
+  HRESULT GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject&) const override
+  {
+    ++sweepSourceQueries;
+    return S_OK;
+  }
+  HRESULT GetNonHexDomains(VyrQelListOfTopologicalObject&) const override
+  {
+    ++nonHexQueries;
+    return S_OK;
+  }
+  HRESULT GetTopEntToControl(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&,
+                             VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const override
+  {
+    return S_OK;
+  }
+  void GetCollapsableShortEdges(VyrQelListOfTopologicalObject&) const override {}
+  void GetHexVolsShortMergableEdges(VyrQelHashPTab&) const override {}
+};
+
+struct BoxTopology
+{
+  BoxTopology()
+  {
+    VyrBody_var box = VyrTestBodies::Box();
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(box.operator->(), path)))
+      return;
+    topology = VyrQelTopologyServices::CreateMemoryTopology(path, 5.0, support);
+    path->Release();
+  }
+  ~BoxTopology()
+  {
+    if (VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr)
+      manager->SetMeshabilityMgr(nullptr);
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (support)
+      support->Release();
+  }
+  VyrEQelTopologyPartitionHex* Implementation() const
+  {
+    return dynamic_cast<VyrEQelTopologyPartitionHex*>(topology);
+  }
+
+  VyrIQelTessSupport* support = nullptr;
+  VyrIQelTopology* topology = nullptr;
+};
+}  // namespace
+
+TEST(PartitionHexTopology, TheMeshabilityResetNeedsAnAnalysisAndAPart)
+{
+  BoxTopology box;
+  ASSERT_NE(box.Implementation(), nullptr);
+  VyrQelTopManager* manager = box.topology->GetTopologyManager();
+  EXPECT_EQ(box.topology->ResetMeshabilityFromVyrEntities(), E_UNEXPECTED);
+  RecordingAnalysis analysis;
+  manager->SetMeshabilityMgr(&analysis);
+  EXPECT_EQ(box.topology->ResetMeshabilityFromVyrEntities(), E_FAIL);  // no mesh part to bind to
+  EXPECT_EQ(manager->GetMeshabilityMgr(), &analysis);
+}
+
+TEST(PartitionHexTopology, RulesKeepBothAnalysisListsAsideOutsideSimplify)
+{
+  BoxTopology box;
+  VyrEQelTopologyPartitionHex* topology = box.Implementation();
+  ASSERT_NE(topology, nullptr);
+  EXPECT_EQ(topology->ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2)),
+            S_OK);  // nothing asked without analysis
+  RecordingAnalysis analysis;
+  box.topology->GetTopologyManager()->SetMeshabilityMgr(&analysis);
+  EXPECT_EQ(topology->GetSimplificationPass(), VyrEQelTopologyPartitionHex::OutsideSimplify);
+  EXPECT_EQ(topology->ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+  EXPECT_EQ(analysis.sweepSourceQueries, 1);
+  EXPECT_EQ(analysis.nonHexQueries, 1);
+}
+
+TEST(PartitionHexTopology, LoadInitTopologyWorksInThreeDimensions)
+{
+  BoxTopology box;
+  ASSERT_NE(box.topology, nullptr);
+  VyrQelTopManager* manager = box.topology->GetTopologyManager();
+  manager->SetTopologyDimension(0);
+  box.topology->LoadInitTopology();
+  EXPECT_EQ(manager->GetTopologyDimension(), 3);
+}
+
+TEST(PartitionHexTopology, ASimplifyThatIsNotAskedForChangesNothing)
+{
+  BoxTopology box;
+  ASSERT_NE(box.topology, nullptr);
+  VyrQelTopManager* manager = box.topology->GetTopologyManager();
+  const VyrQelSurfaceMeshStep step = manager->GetStep();
+  EXPECT_EQ(box.topology->Simplify(), S_OK);
+  EXPECT_EQ(manager->GetStep(), step);
+}

@@ -10,12 +10,18 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStStructuredGrid3D.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestOpenStudio.h"
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -27,11 +33,11 @@ constexpr int kEdgeEnds[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}
 constexpr int kSideCorners[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                     {1, 2, 6, 5}, {3, 2, 6, 7}, {0, 3, 7, 4}};
 
-VyrHostOptions Quadrangles(double size)
+VyrHostOptions SurfaceOptions(double size, VyrHostShape shape)
 {
   VyrHostOptions options;
   options.Size = size;
-  options.Shape = VyrHostShape::Quadrangles;
+  options.Shape = shape;
   return options;
 }
 
@@ -45,10 +51,13 @@ bool Near(const double* a, const Point& b, double tolerance = 1e-9)
 // grid axes i, j, k run along the box axes `axes`: (0, 1, 2) is right-handed, (1, 0, 2) mirrored.
 struct MappedBox
 {
-  MappedBox(double a, double b, double c, double size, std::array<int, 3> axes)
-      : open(VyrBodyBuilder::Box(a, b, c), Quadrangles(size)), extent{a, b, c}, size(size), axes(axes)
-  {
-  }
+  MappedBox(double a, double b, double c, double size, std::array<int, 3> axes,
+            VyrHostShape shape = VyrHostShape::Quadrangles)
+      : open(VyrBodyBuilder::Box(a, b, c), SurfaceOptions(size, shape)),
+        extent{a, b, c},
+        size(size),
+        axes(axes)
+  {}
 
   Point CornerPoint(int corner) const
   {
@@ -199,7 +208,8 @@ double SmallestCornerVolume(const std::array<VyrMathVector, 8>& at)
     const VyrMathVector& bottom = at[k];
     const VyrMathVector& top = at[4 + k];
     smallest = std::min(smallest, ((at[(k + 1) % 4] - bottom) ^ (at[(k + 3) % 4] - bottom)) * (top - bottom));
-    smallest = std::min(smallest, ((at[4 + (k + 3) % 4] - top) ^ (at[4 + (k + 1) % 4] - top)) * (bottom - top));
+    smallest =
+        std::min(smallest, ((at[4 + (k + 3) % 4] - top) ^ (at[4 + (k + 1) % 4] - top)) * (bottom - top));
   }
   return smallest;
 }
@@ -282,7 +292,18 @@ TEST(MappedBlock, ThinBoxGetsItsInnerNodesOnStraightSegmentsAtEqualSteps)
     const double size = 2.5;
     MappedBox box(100.0, 100.0, thickness, size, {0, 1, 2});
     ASSERT_NO_FATAL_FAILURE(box.Prepare());
-    ASSERT_EQ(box.spec->UpdateMesh(box.volume), S_OK);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT meshed = box.spec->UpdateMesh(box.volume);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    ASSERT_EQ(meshed, S_OK);
+    EXPECT_EQ(said.find("A thin mapped volume is detected.\n") != std::string::npos, thickness == 5.0)
+        << said;
     const int across = static_cast<int>(std::lround(thickness / size));
     EXPECT_EQ(box.Hexahedra().size(), static_cast<std::size_t>(40 * 40 * across));
     VyrQelStListOfObjects inner;
@@ -306,9 +327,11 @@ TEST(MappedBlock, MissingOrZeroMeshSizeOrDisagreeingCountsRefuseTheBlock)
     const char* name;
     double size;
     int firstEdgeCount;  // entries of "NumEdgesPerLogicalEdge" must cover "Partitions1D"
+    int vertices;        // "NumLogicalVertices" must be the length of "Partitions0D"
   };
-  for (const Case& c : {Case{"size 0", 0.0, 1}, Case{"negative size", -5.0, 1}, Case{"count 2", 5.0, 2},
-                        Case{"count 0", 5.0, 0}})
+  for (const Case& c :
+       {Case{"size 0", 0.0, 1, 8}, Case{"negative size", -5.0, 1, 8}, Case{"count 2", 5.0, 2, 8},
+        Case{"count 0", 5.0, 0, 8}, Case{"seven vertices", 5.0, 1, 7}})
   {
     SCOPED_TRACE(c.name);
     MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
@@ -317,6 +340,7 @@ TEST(MappedBlock, MissingOrZeroMeshSizeOrDisagreeingCountsRefuseTheBlock)
     std::vector<int> counts(12, 1);
     counts[0] = c.firstEdgeCount;
     ASSERT_EQ(box.spec->SetLocalSpecification("NumEdgesPerLogicalEdge", 12, counts.data()), S_OK);
+    ASSERT_EQ(box.spec->SetLocalSpecification("NumLogicalVertices", 1, &c.vertices), S_OK);
     EXPECT_EQ(box.spec->UpdateMesh(box.volume), E_FAIL);
     EXPECT_TRUE(box.Hexahedra().empty());
   }
@@ -345,4 +369,86 @@ TEST(MappedBlock, EmptiedSidesAreMeshedFromTheirCornersBeforeTheVolume)
   // The side edges were frozen while the sides were meshed and are free again.
   for (VyrIQelStPartition* edge : box.logicalEdges)
     EXPECT_FALSE(edge->IsFrozen());
+}
+
+TEST(MappedBlock, OneCellBlocksAndTriangleSidesAtTheEdgesOfTheGrid)
+{
+  // A size past every edge leaves two nodes along each direction: no edge, side or inner node, one
+  // hexahedron. Sides meshed in triangles cannot be walked as rows of quadrangles.
+  struct Case
+  {
+    const char* name;
+    double size;
+    VyrHostShape shape;
+    HRESULT result;
+    std::size_t hexahedra;
+  };
+  for (const Case& c : {Case{"one cell", 40.0, VyrHostShape::Quadrangles, S_OK, 1},
+                        Case{"one cell mirrored", 40.0, VyrHostShape::Quadrangles, S_OK, 1},
+                        Case{"triangle sides", 5.0, VyrHostShape::Triangles, E_UNEXPECTED, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    const bool mirrored = std::string(c.name).find("mirrored") != std::string::npos;
+    MappedBox box(10.0, 20.0, 30.0, c.size,
+                  mirrored ? std::array<int, 3>{1, 0, 2} : std::array<int, 3>{0, 1, 2}, c.shape);
+    ASSERT_NO_FATAL_FAILURE(box.Prepare());
+    EXPECT_EQ(box.spec->UpdateMesh(box.volume), c.result);
+    const auto cells = box.Hexahedra();
+    EXPECT_EQ(cells.size(), c.hexahedra);
+    for (const auto& cell : cells)
+    {
+      EXPECT_GT(SmallestCornerVolume(cell), 0.0);
+      EXPECT_NEAR(CellVolume(cell), 6000.0, 1e-9 * 6000.0);
+    }
+    VyrQelStListOfObjects inner;
+    ASSERT_TRUE(SUCCEEDED(box.volume->GetComposition(VyrQelStTypeNode, inner)));
+    EXPECT_EQ(inner.GetNumberOf(), 0);
+    EXPECT_EQ(box.volume->GetMeshState() == VyrQelStMeshMeshed, c.result == S_OK);
+  }
+}
+
+TEST(MappedBlock, GridsRefuseAFilledInnerSlotAndEmptyCellCorners)
+{
+  MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+  ASSERT_NO_FATAL_FAILURE(box.Prepare());
+  auto* corner = static_cast<VyrQelStNode*>(box.vertices[0]->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(corner, nullptr);
+
+  VyrQelStStructuredGrid3D single(2, 2, 2);
+  EXPECT_EQ(single.CreateInteriorNodes(box.volume), S_OK);  // no inner node to make
+  EXPECT_EQ(single.CreateHexahedra(box.volume), E_FAIL);    // its corners are empty
+
+  VyrQelStStructuredGrid3D filled(3, 3, 3);
+  ASSERT_EQ(filled.SetNode({1, 1, 1}, corner), S_OK);
+  EXPECT_EQ(filled.CreateInteriorNodes(box.volume), E_UNEXPECTED);
+  VyrQelStListOfObjects inner;
+  ASSERT_TRUE(SUCCEEDED(box.volume->GetComposition(VyrQelStTypeNode, inner)));
+  EXPECT_EQ(inner.GetNumberOf(), 0);
+  EXPECT_TRUE(box.Hexahedra().empty());
+}
+
+// The switch is read once per process, so the run goes in a process of its own.
+TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("VyrQelSkip3DMesh", "1", 1);
+        MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+        box.Prepare();
+        int hidden = 0;
+        for (VyrIQelStPartition* side : box.sides)
+          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face;
+               face = face->GetNext(), ++hidden)
+            face->Exportable(0);
+        const bool meshed = box.spec->UpdateMesh(box.volume) == S_OK;
+        int shown = 0;
+        for (VyrIQelStPartition* side : box.sides)
+          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+            shown += face->IsExported() ? 1 : 0;
+        const bool ok = meshed && hidden == 2 * (2 * 4 + 2 * 6 + 4 * 6) && shown == hidden &&
+                        box.Hexahedra().empty() && box.volume->GetMeshState() != VyrQelStMeshMeshed;
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

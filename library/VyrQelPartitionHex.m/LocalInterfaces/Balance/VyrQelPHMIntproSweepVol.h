@@ -12,6 +12,9 @@ class VyrIQelStPartition;
 class VyrQelMsbSweepVol;
 class VyrQelPHMIntproSourceDomain;
 class VyrQelPHMIntproSweepLoop;
+class VyrQelTopDomain;
+class VyrQelTopEdgeUse;
+class VyrQelTopVertex;
 
 class VyrQelPHMIntproSweepVol
 {
@@ -37,7 +40,29 @@ public:
   const VyrQelArrayOfPtr& GetSourceRecords() const { return _SourceRecords; }
   int GetNumberOfRingRecords() const { return _RingRecords; }
 
+  // The shape tests of a source domain. A mappable domain yields its side count, the edge count of
+  // each side, up to kMaxSideEdges edge uses per side and, for one loop, its four corner vertices.
+  static constexpr int kMaxSideEdges = 7;
+  struct MappableSides
+  {
+    int sideCount = 0;
+    int edgeCounts[4] = {0, 0, 0, 0};
+    VyrQelTopEdgeUse* edgeUses[4][kMaxSideEdges] = {};
+    double lengths[4] = {0.0, 0.0, 0.0, 0.0};
+    VyrQelTopVertex* corners[4] = {nullptr, nullptr, nullptr, nullptr};
+  };
+  bool IsMappableSingleLoopDomain(VyrQelTopDomain* domain, MappableSides& sides) const;
+  bool IsMappableRingDomain(VyrQelTopDomain* domain, MappableSides& sides) const;
+  // Positive and negative turning (radians) of a chain of edge uses.
+  static HRESULT ComputeTurning(int count, VyrQelTopEdgeUse* const* uses, bool closed, double& positive,
+                                double& negative);
+  // The point at half of `length` along a chain of edge uses.
+  static HRESULT GetLoopMidPoint(int count, VyrQelTopEdgeUse* const* uses, double length, double point[3]);
+
 private:
+  HRESULT CollectSourceDomains();
+  HRESULT CollectPartitions(VyrQelPHMIntproSweepLoop& loop);
+
   unsigned char _Valid = 0;
   unsigned char _RelaxedSources = 0;
   double _Size = 0.0;

@@ -15,10 +15,14 @@
 #include "VyrResult.h"
 
 class VyrQelIntproEquationSystem;
+class VyrQelIntproMappedDomain;
 class VyrQelMsbStructuredVol;
+class VyrQelPHMIntproSweepVol;
 class VyrQelPHMMidpointVolume;
 class VyrQelPHMSweepVolManager;
 class VyrQelStListOfPartitions;
+class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopWire;
 
 class VyrQelPHMSeedBalancer
@@ -60,6 +64,37 @@ public:
   HRESULT PrintVariableStatistics();
 
 private:
+  // The same on sides given as lists of edge or face partitions (sweep loops, wire partitions).
+  HRESULT BalanceSides(const VyrQelStListOfPartitions& first, const VyrQelStListOfPartitions& second);
+  int GetReducibleSeeds(const VyrQelStListOfPartitions& side, bool includeLocked, double limitRatio);
+  HRESULT AdjustSide(const VyrQelStListOfPartitions& side, int currentTotal, int fixedTotal, int lockedTotal,
+                     int target, bool mark, int& residual, bool forward, bool includeAll);
+  bool HasTwoSimilarPartitions(const VyrQelStListOfPartitions& side);
+  HRESULT RelaxSide(const VyrQelStListOfPartitions& side);
+  // The steps of Balance.
+  HRESULT BuildVariables();
+  HRESULT ResetSeeds();
+  HRESULT CollectMappedDomains();
+  HRESULT AddMappedDomain(VyrQelIntproMappedDomain* entry);
+  HRESULT InitEdgeVariables();
+  HRESULT InitEdgeVariable(VyrQelTopEdge* edge);
+  HRESULT InitLateralVariables();
+  HRESULT SetEvenParities();
+  HRESULT MergeSweepSingleLoops();
+  HRESULT MergeMappedSingleSides();
+  HRESULT RelaxSweepEndLoops();
+  HRESULT RelaxSmallLoops(VyrQelTopDomain* domain);
+  HRESULT RaiseMidpointLaterals();
+  HRESULT RestoreAllHexSeeds();
+  HRESULT SetFinalSeeds();
+  HRESULT SetMidpointOffsets();
+  HRESULT PrintVolumeStatistics();
+  // The element size the variables are counted at: twice the global size in halved mode.
+  double GetVariableSize() const { return IsHalved() ? 2.0 * _Size : _Size; }
+
+  // The sweep records, in volume order.
+  std::vector<VyrQelPHMIntproSweepVol*> CollectSweeps() const;
+
   double _Size = 0.0;
   bool _AllHex = false;
   bool _Debug = false;
@@ -67,6 +102,11 @@ private:
   std::vector<std::unique_ptr<VyrQelPHMMidpointVolume>> _MidpointVolumes;
   VyrQelArrayOfPtr _MappedDomains;  // owns its VyrQelIntproMappedDomain entries
   VyrQelIntproVariableSet _Variables;
+  VyrQelArrayOfPtr& _Volumes;  // not owned
+  int _HexCount = 0;            // techniques of the hex-meshable volumes
+  int _SweepCount = 0;
+  int _MappedCount = 0;
+  int _MidpointCount = 0;
   int _Adjustments = 0;  // of the current PreSolve iteration
   bool _UseIntegerProgram = false;
   std::unique_ptr<VyrQelIntproEquationSystem> _Equations;

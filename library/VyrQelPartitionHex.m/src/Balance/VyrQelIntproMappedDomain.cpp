@@ -1,21 +1,25 @@
 #include "VyrQelIntproMappedDomain.h"
 
-#include "VyrResult.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelPHMIntproSourceDomain.h"
 
 int VyrQelIntproMappedDomain::GetNumberOfSides() const
 {
-  VYR_NOT_YET("partition hex: seed balancing");
-  return 0;
+  if (_Mapped)
+    return _Mapped->GetNumberOfSideWires();
+  return _Source ? _Source->GetNumberOfSides() : 0;
 }
 
-VyrQelTopWire* VyrQelIntproMappedDomain::GetSide(int) const
+VyrQelTopWire* VyrQelIntproMappedDomain::GetSide(int side) const
 {
-  VYR_NOT_YET("partition hex: seed balancing");
-  return nullptr;
+  if (_Mapped)
+    return _Mapped->GetSideWire(side);  // checks the position
+  return _Source ? _Source->GetSide(side) : nullptr;
 }
 
 VyrQelTopDomain* VyrQelIntproMappedDomain::GetDomain() const
 {
-  VYR_NOT_YET("partition hex: seed balancing");
-  return nullptr;
+  if (_Mapped)
+    return _Mapped->GetFirstFace();
+  return _Source ? _Source->GetDomain() : nullptr;
 }

@@ -69,6 +69,33 @@ TEST(IntproCbcSolver, AnIntegralRelaxationIsTakenFromTheFirstPass)
   EXPECT_EQ(capture.Text().find("Cannot find optimal solution via LP relaxation"), std::string::npos);
 }
 
+TEST(IntproCbcSolver, ARelaxedValueWithinTheToleranceIsThatInteger)
+{
+  // The relaxation stops at the lower bounds: 2.9999999 is 3 from the first pass, 2.5 is not an integer.
+  const struct
+  {
+    double lower;
+    int value;
+    bool firstPass;
+  } cases[] = {{2.9999999, 3, true}, {3.0000001, 3, true}, {2.5, 3, false}};
+  for (const auto& [lower, value, firstPass] : cases)
+  {
+    SCOPED_TRACE(lower);
+    VyrQelIntproCbcSolver solver(2, 1);
+    LoadEqualities(solver, {0.0, 0.0}, {});
+    solver.SetObjective(0, 1.0);
+    solver.SetColLowerBound(0, lower);
+    const int columns[] = {1};
+    const double coefficients[] = {1.0};
+    ASSERT_EQ(solver.AddConstraintEqn(1, columns, coefficients), S_OK);
+    solver.SetRowUpperBound(0, 0.0);
+    const PrintCapture capture;
+    ASSERT_EQ(solver.Solve(), S_OK);
+    EXPECT_EQ(Solution(solver), (std::vector<int>{value, 0}));
+    EXPECT_EQ(capture.Text().find("Cannot find optimal solution via LP relaxation") == std::string::npos, firstPass);
+  }
+}
+
 TEST(IntproCbcSolver, AFractionalRelaxationGoesOnToBranchAndBound)
 {
   // 2 x0 = x1 with x1 >= 3: the relaxation stops at x0 = 1.5, the integers at (2, 4).

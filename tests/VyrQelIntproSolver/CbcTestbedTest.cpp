@@ -79,24 +79,33 @@ TEST(IntproCbcTestbed, AModelFileIsSolvedOrFoundInfeasible)
   const struct
   {
     const char* name;
+    const char* file;
     const char* model;
     HRESULT result;
     const char* printed;
   } cases[] = {
-      {"feasible", "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 3.5\nBounds\n x <= 10\n y <= 10\nGenerals\n x\n y\nEnd\n",
-       S_OK, "Final Objective Value = 4\n"},
-      {"infeasible", "Minimize\n obj: x\nSubject To\n c1: x >= 3\nBounds\n x <= 2\nGenerals\n x\nEnd\n", E_FAIL,
-       "Solution is proven NOT feasible.\n\n"},
+      {"feasible", "test.lp",
+       "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 3.5\nBounds\n x <= 10\n y <= 10\nGenerals\n x\n y\nEnd\n", S_OK,
+       "Final Objective Value = 4\n"},
+      {"infeasible", "test.lp", "Minimize\n obj: x\nSubject To\n c1: x >= 3\nBounds\n x <= 2\nGenerals\n x\nEnd\n",
+       E_FAIL, "Solution is proven NOT feasible.\n\n"},
+      // Without test.lp the model comes from test.mps; integer columns are listed as such, zero ones not.
+      {"mps only", "test.mps",
+       "NAME          SAMPLE\nROWS\n N  OBJ\n G  C1\nCOLUMNS\n    MARKER    'MARKER'  'INTORG'\n"
+       "    X         OBJ       1.0          C1        1.0\n    Y         OBJ       1.0          C1        2.0\n"
+       "    MARKER    'MARKER'  'INTEND'\nRHS\n    RHS       C1        5.5\nBOUNDS\n UP BND       X         1.0\n"
+       " UP BND       Y         10.0\nENDATA\n",
+       S_OK, "Solution is proven optimal.\nFinal Objective Value = 3\ni 1 has value 3\n\n\n"},
   };
-  for (const auto& [name, model, result, printed] : cases)
+  for (const auto& [name, file, model, result, printed] : cases)
   {
     SCOPED_TRACE(name);
     const WorkingFolder folder;
-    folder.Write("test.lp", model);
+    folder.Write(file, model);
     const TestbedRun run = SanityTests();
     EXPECT_EQ(run.result, result);
     EXPECT_TRUE(Has(run.printed, printed)) << run.printed;
-    EXPECT_FALSE(Has(run.printed, "Cannot read test.lp."));
+    EXPECT_EQ(Has(run.printed, "Cannot read test.lp.\nReading from file test.mps\n"), std::string(file) == "test.mps");
     EXPECT_TRUE(folder.IsEmptyBut(1));
   }
 }

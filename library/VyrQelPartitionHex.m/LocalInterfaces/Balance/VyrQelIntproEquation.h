@@ -20,7 +20,7 @@ public:
   int GetSumOfSquares() const { return _SumOfSquares; }
 
 private:
-  VyrRawCollint _Terms;
+  VyrRawCollint _Terms = VyrRawCollint(5);  // room for the few terms of an ordinary equation
   int _Sum = 0;
   int _SumOfSquares = 0;
 };

@@ -167,6 +167,9 @@ TEST(MeshabilityShow, PrismsCylindersAndTubesGetTheirTechniques)
 // slotted extrusion is a sweep between its two end faces.
 TEST(MeshabilityShow, EveryCorpusSolidEndsAndTheSlottedExtrusionSweepsBetweenItsEnds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the times are the release build's; the sanitized build is many times slower";
+#endif
   const char* shared = std::getenv("VYR_SHARED_DIR");
   const char* corpus = std::getenv("VYR_CORPUS");
   const std::string folder = corpus ? std::string(corpus) : std::string(shared ? shared : "../shared") + "/corpus";

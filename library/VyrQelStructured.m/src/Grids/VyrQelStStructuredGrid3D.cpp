@@ -43,7 +43,13 @@ VyrQelStStructuredGrid3D::VyrQelStStructuredGrid3D(int ni, int nj, int nk) : _Ni
   // The product is taken in 64 bits: three counts of a few thousand each already pass 2^31.
   if (ni <= 0 || nj <= 0 || nk <= 0)
     return;
-  _SlotCount = std::int64_t{ni} * nj * nk;
+  std::int64_t planes = 0;
+  if (__builtin_mul_overflow(std::int64_t{ni}, std::int64_t{nj}, &planes) ||
+      __builtin_mul_overflow(planes, std::int64_t{nk}, &_SlotCount))
+  {
+    _SlotCount = std::numeric_limits<std::int64_t>::max();  // more slots than any array holds
+    return;
+  }
   if (static_cast<std::uint64_t>(_SlotCount) > _Slots.max_size())
     return;
   try

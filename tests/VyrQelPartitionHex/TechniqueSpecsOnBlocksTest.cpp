@@ -198,8 +198,9 @@ TEST(TechniqueSpecsOnBlocks, TheReplayKeepsTheRegionsThatAUserTechniqueNames)
   VyrIQelStSpec_var registered;
   registered.CastTo(blocks.local, IID_VyrIQelStSpec);
   ASSERT_TRUE(registered);
-  VyrQelStSpecsManager* specs = blocks.studio.studio->GetSpecManager();
-  ASSERT_NE(specs, nullptr);
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(blocks.studio.studio), S_OK);
+  specs->Release();  // the studio keeps it
   ASSERT_EQ(specs->AppendSpec(registered), S_OK);
 
   // The meshability manager keeps user techniques by region: those are what the replay must name.

@@ -345,7 +345,7 @@ HRESULT VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh(VyrQelArrayOf
       if (neighbourMeshed || sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain))
         continue;
       VyrQelMsbMappedDomain* lateral = sweep->GetLateralDomainOfFace(domain);
-      if (!lateral || lateral->GetFaces().Size() != 1 || lateral->GetFaces().GetAt(1) != domain)
+      if (!lateral || lateral->GetFaces().Size() != 1 || lateral->GetFaces().GetAt(0) != domain)
         continue;
 
       VyrQelStListOfPartitions corners;

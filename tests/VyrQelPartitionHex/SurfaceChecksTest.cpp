@@ -5,19 +5,26 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -54,6 +61,8 @@ class CheckingMesher : public VyrQelPartitionHexMesherADP
 {
 public:
   using VyrQelPartitionHexMesherADP::Check2DMesh;
+  using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
+  int RemovedSurfaceMeshes() const { return _Counters[SurfaceMeshesRemoved]; }
 
   CheckingMesher(VyrTestRegionTopology& solid, VyrIQelMeshPart* part, VyrQelMsbMeshabilityMgr* manager)
   {
@@ -109,4 +118,67 @@ TEST(PartitionHexSurfaceChecks, TrianglesOnASweepEndFailAnAllHexRequestEvenWitho
   EXPECT_EQ(mesher.Check2DMesh(), S_OK);
   EXPECT_EQ(mesher.Check2DMesh(regions), S_OK);
   cylinder.Manager().SetPartitionManager(nullptr);
+}
+
+TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIsRemoved)
+{
+  const std::vector<std::array<double, 3>> ell = {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}};
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism(ell, 15.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&prism.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  auto* sweep = dynamic_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(prism.Region()));
+  ASSERT_NE(sweep, nullptr);
+  // A side face that is a lateral side of its own, between four corners.
+  VyrQelTopDomain* lateral = nullptr;
+  VyrQelMsbMappedDomain* side = nullptr;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelMsbMappedDomain* found =
+        sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain) ? nullptr : sweep->GetLateralDomainOfFace(domain);
+    if (found && found->GetFaces().Size() == 1 && found->GetFaces().GetAt(0) == domain &&
+        found->GetCorners().Size() == 4)
+    {
+      lateral = domain;
+      side = found;
+      break;
+    }
+  }
+  ASSERT_NE(lateral, nullptr);
+
+  // Its partition: four edges from corner to corner and a lone triangle inside, meshed but not mapped.
+  VyrTestEdgeStudio studio;
+  auto* partitions = new PartitionsByTag();
+  const VyrTestEdgeStudio::Point at[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  VyrIQelStPartition* vertices[4] = {};
+  for (int k = 0; k < 4; ++k)
+  {
+    const unsigned tag = side->GetCorners().GetAt(k)->GetTag();
+    vertices[k] = studio.Vertex(tag, at[k]);
+    partitions->partitions[tag] = vertices[k];
+  }
+  VyrIQelStPartition* edges[4] = {};
+  for (int k = 0; k < 4; ++k)
+    edges[k] = studio.Edge(static_cast<unsigned>(1000 + k), {at[k], at[(k + 1) % 4]}, {vertices[k], vertices[(k + 1) % 4]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(lateral->GetTag());
+  int orientations[4] = {1, 1, 1, 1};
+  face->Initialize(studio.test.studio, 4, edges, orientations);
+  face->Release();
+  studio.test.AddFace(face, {studio.test.AddNode(face, 0.2, 0.2), studio.test.AddNode(face, 0.8, 0.2),
+                             studio.test.AddNode(face, 0.2, 0.8)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  partitions->partitions[lateral->GetTag()] = face;
+  prism.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  CheckingMesher mesher(prism, nullptr, &manager);
+  VyrQelArrayOfPtr none;
+  EXPECT_EQ(mesher.RemoveInconsistentSurfaceMesh(none), S_FALSE);
+  VyrQelArrayOfPtr volumes;
+  volumes.Append(sweep);
+  EXPECT_EQ(mesher.RemoveInconsistentSurfaceMesh(volumes), S_OK);
+  EXPECT_EQ(mesher.RemovedSurfaceMeshes(), 1);
+  EXPECT_EQ(face->GetFirst(2), nullptr);
+  prism.Manager().SetPartitionManager(nullptr);
 }

@@ -4,10 +4,10 @@
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartitionManager.h"
-#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbMeshabilityMgr.h"
@@ -20,9 +20,8 @@
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -122,7 +121,8 @@ TEST(PartitionHexSurfaceChecks, TrianglesOnASweepEndFailAnAllHexRequestEvenWitho
 
 TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIsRemoved)
 {
-  const std::vector<std::array<double, 3>> ell = {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}};
+  const std::vector<std::array<double, 3>> ell = {{0, 0, 0},   {20, 0, 0},  {20, 10, 0},
+                                                  {10, 10, 0}, {10, 20, 0}, {0, 20, 0}};
   VyrTestRegionTopology prism{VyrBodyBuilder::Prism(ell, 15.0)};
   ASSERT_EQ(prism.built, S_OK);
   VyrQelMsbMeshabilityMgr manager(&prism.Manager(), 0, 2.0);
@@ -134,8 +134,9 @@ TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIs
   VyrQelMsbMappedDomain* side = nullptr;
   for (VyrQelTopDomain* domain : prism.Domains())
   {
-    VyrQelMsbMappedDomain* found =
-        sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain) ? nullptr : sweep->GetLateralDomainOfFace(domain);
+    VyrQelMsbMappedDomain* found = sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain)
+                                       ? nullptr
+                                       : sweep->GetLateralDomainOfFace(domain);
     if (found && found->GetFaces().Size() == 1 && found->GetFaces().GetAt(0) == domain &&
         found->GetCorners().Size() == 4)
     {
@@ -159,7 +160,8 @@ TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIs
   }
   VyrIQelStPartition* edges[4] = {};
   for (int k = 0; k < 4; ++k)
-    edges[k] = studio.Edge(static_cast<unsigned>(1000 + k), {at[k], at[(k + 1) % 4]}, {vertices[k], vertices[(k + 1) % 4]});
+    edges[k] = studio.Edge(static_cast<unsigned>(1000 + k), {at[k], at[(k + 1) % 4]},
+                           {vertices[k], vertices[(k + 1) % 4]});
   auto* face = new VyrQelExtIStPartition2D();
   face->SetTag(lateral->GetTag());
   int orientations[4] = {1, 1, 1, 1};

@@ -11,7 +11,6 @@
 #include "VyrQelTopRegion.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace

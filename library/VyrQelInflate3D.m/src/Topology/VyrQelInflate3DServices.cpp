@@ -342,6 +342,7 @@ HRESULT VyrQelInflate3DServices::GetFacesOfNodes(const VyrQelStListOfObjects& no
       continue;  // a node without faces adds none
     for (VyrQelStObject* face : around)
     {
+      corners.Reset();  // a composition is appended
       VYR_TRY(face->GetComposition(corners));
       int inside = 0;
       for (VyrQelStObject* corner : corners)
@@ -520,6 +521,7 @@ VyrQelStNode* VyrQelInflate3DServices::GetFourthNode(VyrQelStNode* a, VyrQelStNo
         continue;
       if (FAILED(seen.Add(face)))
         return nullptr;
+      corners.Reset();
       if (FAILED(face->GetComposition(corners)) || !corners.IsIn(a) || !corners.IsIn(b) || !corners.IsIn(c))
         continue;
       for (VyrQelStObject* corner : corners)

@@ -161,12 +161,18 @@ HRESULT VyrEQelMidpoint3DStSpec::ComputeDefaultSideOffsets()
 {
   double value = 0.0;
   int remembered = -1;  // the domain of the first side whose fathers are not its corner edges
-  for (int s = 0; s < _NumLogicalSides && s < static_cast<int>(_DomainsPerSide.size()); ++s)
+  for (int s = 0; s < _NumLogicalSides && s < static_cast<int>(_SideStart.size()); ++s)
   {
-    if (_DomainsPerSide[s] != 1)
-      continue;
-    const int d = _SideStart[s];
-    if (d < 0 || d >= static_cast<int>(_CornersPerDomain.size()) || _CornersPerDomain[d] == kQuadrangle)
+    // The side's one polygonal domain; a side of several, or of quadrangles only, gives no value.
+    int d = -1;
+    int polygonal = 0;
+    for (int p = _SideStart[s]; p < _SideStart[s] + _DomainsPerSide[s]; ++p)
+      if (p >= 0 && p < static_cast<int>(_CornersPerDomain.size()) && _CornersPerDomain[p] != kQuadrangle)
+      {
+        d = p;
+        ++polygonal;
+      }
+    if (polygonal != 1)
       continue;
     VyrIQelStPartition* domain = _SidePartitions[d];
     VyrQelStListOfPartitions fathers;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -314,4 +315,27 @@ TEST(MidpointVolume, OffsetsThatDisagreeWithTheEdgesMeshNoVolume)
   EXPECT_TRUE(FAILED(tetrahedron.spec->UpdateMesh(tetrahedron.volume)));
   EXPECT_TRUE(tetrahedron.Hexahedra().empty());
   EXPECT_NE(tetrahedron.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+// Without the integer program the offsets come from the meshed edges: every side gets half the mean
+// count of the edges of the first polygonal side, 4 / 2 here, whatever the attribute said. The switch
+// is read once per process, so the run goes in a process of its own.
+TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshedEdges)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the child process of a death test fails under the address sanitizer";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+        MidpointTetrahedron tetrahedron;
+        tetrahedron.Prepare({7, 7, 7, 7});
+        const bool meshed = tetrahedron.spec->UpdateMesh(tetrahedron.volume) == S_OK;
+        bool positive = true;
+        for (const auto& cell : tetrahedron.Hexahedra())
+          positive = positive && SmallestCornerVolume(cell) > 0.0;
+        std::exit(meshed && positive && tetrahedron.Hexahedra().size() == 32u ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

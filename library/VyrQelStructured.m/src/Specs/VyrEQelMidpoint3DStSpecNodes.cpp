@@ -13,6 +13,7 @@
 #include "VyrSwitch.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace
@@ -48,6 +49,12 @@ constexpr PrismShape kPrismShapes[] = {{5, 3}, {7, 5}, {8, 6}};
 VyrMathVector At(const VyrQelStNode* node)
 {
   return VyrMathVector(node->GetCoordinates());
+}
+
+// The largest index of the block along each axis.
+std::array<int, 3> Largest(const VyrQelStStructuredGrid3D& block)
+{
+  return {block.GetNi() - 1, block.GetNj() - 1, block.GetNk() - 1};
 }
 }  // namespace
 
@@ -439,7 +446,7 @@ HRESULT VyrEQelMidpoint3DStSpec::PlaceBlockSideNodes()
   for (int v = 0; v < _NumLogicalVertices; ++v)
   {
     VyrQelStStructuredGrid3D& block = *_Blocks[v];
-    const int largest[3] = {block.GetNi() - 1, block.GetNj() - 1, block.GetNk() - 1};
+    const std::array<int, 3> largest = Largest(block);
     for (int j = 0; j < 3; ++j)
     {
       const int s = _DomainSide[_VertexSides[3 * v + j]];
@@ -566,7 +573,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateCentreNode()
   {
     if (!block)
       return E_UNEXPECTED;
-    VYR_TRY(block->SetNode(Index{block->GetNi() - 1, block->GetNj() - 1, block->GetNk() - 1}, centre));
+    VYR_TRY(block->SetNode(Largest(*block), centre));
   }
   return S_OK;
 }
@@ -598,8 +605,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateSideCentreLines()
       if (face < 0 || !_Blocks[v])
         return E_UNEXPECTED;
       const int a = (face + 2) % 3;
-      const int largest[3] = {_Blocks[v]->GetNi() - 1, _Blocks[v]->GetNj() - 1, _Blocks[v]->GetNk() - 1};
-      if (largest[a] != m)
+      if (Largest(*_Blocks[v])[a] != m)
         return E_UNEXPECTED;
       around.push_back({_Blocks[v].get(), face});
     }
@@ -614,7 +620,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateSideCentreLines()
         const int j = corner.face;
         const int a = (j + 2) % 3;
         const int b = (j + 1) % 3;
-        const int largest[3] = {block.GetNi() - 1, block.GetNj() - 1, block.GetNk() - 1};
+        const std::array<int, 3> largest = Largest(block);
         const int Ma = largest[a], Mb = largest[b], Mj = largest[j];
         // The node of the block at (along a, along b, along j).
         const auto N = [&](int ia, int ib, int ij) -> const double* {
@@ -655,12 +661,8 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateSideCentreLines()
       for (const Corner& corner : around)
       {
         const int j = corner.face;
-        Index index{};
+        Index index = Largest(*corner.block);
         index[(j + 2) % 3] = t;
-        index[(j + 1) % 3] = (j + 1) % 3 == 0   ? corner.block->GetNi() - 1
-                             : (j + 1) % 3 == 1 ? corner.block->GetNj() - 1
-                                                : corner.block->GetNk() - 1;
-        index[j] = j == 0 ? corner.block->GetNi() - 1 : j == 1 ? corner.block->GetNj() - 1 : corner.block->GetNk() - 1;
         VYR_TRY(corner.block->SetNode(index, node));
       }
     }
@@ -691,8 +693,8 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateEdgeMidplanes()
     const int k = axisOf(w, e);
     if (j < 0 || k < 0)
       return E_UNEXPECTED;
-    const int size[3] = {B.GetNi() - 1, B.GetNj() - 1, B.GetNk() - 1};
-    const int otherSize[3] = {other.GetNi() - 1, other.GetNj() - 1, other.GetNk() - 1};
+    const std::array<int, 3> size = Largest(B);
+    const std::array<int, 3> otherSize = Largest(other);
     if (size[j] + otherSize[k] != GetEdgeElementCount(e))
       return E_UNEXPECTED;
     const int a1 = (j + 1) % 3;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -87,6 +88,31 @@ TEST(MidpointConstraints, EveryLogicalEdgeHasTwoSidesAlongItAndOneAtEachEnd)
     ASSERT_GE(volume.GetCap2(), 0);
     EXPECT_EQ(block.GetSide(volume.GetCap1())->GetWires().Size(), c.corners);
     EXPECT_EQ(block.GetSide(volume.GetCap2())->GetWires().Size(), c.corners);
+  }
+}
+
+TEST(MidpointConstraints, ATetrahedronIsNoPrismAndEveryEdgeEndsOnTheTwoOtherSides)
+{
+  const double h = 10.0 * std::sqrt(2.0 / 3.0);
+  VyrTestRegionTopology tetrahedron(VyrBodyBuilder::Tetrahedron(
+      {{{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {5.0, 5.0 * std::sqrt(3.0), 0.0}, {5.0, 5.0 / std::sqrt(3.0), h}}}));
+  ASSERT_EQ(tetrahedron.built, S_OK);
+  VyrQelMsbMidpointVol block(&tetrahedron.Manager(), tetrahedron.Region(), 0, 0, 0, 2.5);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_TRUE(block.IsMidpoint());
+  ASSERT_EQ(block.GetNumberOfSides(), 4);
+  ASSERT_EQ(block.GetNumberOfEdgeWires(), 6);
+  VyrQelPHMMidpointVolume volume(&block);
+  ASSERT_EQ(volume.Init(), S_OK);
+  EXPECT_FALSE(volume.IsPrismLike());
+  for (int e = 0; e < 6; ++e)
+  {
+    // The four sides split two and two: the two along the edge and the two at its ends.
+    std::vector<int> all = {volume.GetAdjacentFaces()[2 * e], volume.GetAdjacentFaces()[2 * e + 1],
+                            volume.GetEndFaces()[2 * e], volume.GetEndFaces()[2 * e + 1]};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(volume.IsLateral(e));
   }
 }
 

@@ -28,14 +28,43 @@ using Point = std::array<double, 3>;
 
 constexpr double kEdge = 10.0;
 constexpr double kSize = 2.5;  // four elements on every edge: two on each side of its midpoint
-constexpr int kEdgeEnds[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-constexpr int kSideCorners[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
 
-// The regular tetrahedron of edge kEdge on the plane z = 0.
-const std::array<Point, 4> kCorners = {{{0.0, 0.0, 0.0},
-                                         {kEdge, 0.0, 0.0},
-                                         {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, 0.0},
-                                         {0.5 * kEdge, kEdge / (2.0 * std::sqrt(3.0)), kEdge * std::sqrt(2.0 / 3.0)}}};
+// A solid whose every edge is kEdge long: its corners, its edges' ends and its sides' corners.
+struct Solid
+{
+  std::vector<Point> corners;
+  std::vector<std::array<int, 2>> edges;
+  std::vector<std::vector<int>> sides;
+  double volume;
+};
+
+// The regular tetrahedron on the plane z = 0.
+const Solid kTetrahedron = {{{0.0, 0.0, 0.0},
+                             {kEdge, 0.0, 0.0},
+                             {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, 0.0},
+                             {0.5 * kEdge, kEdge / (2.0 * std::sqrt(3.0)), kEdge * std::sqrt(2.0 / 3.0)}},
+                            {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}},
+                            {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}},
+                            kEdge * kEdge * kEdge / (6.0 * std::sqrt(2.0))};
+
+// The prism over the equilateral triangle, as high as its sides are long: two triangular caps and three
+// square sides that the mapped face specification meshes.
+const Solid kPrism = {{{0.0, 0.0, 0.0},
+                       {kEdge, 0.0, 0.0},
+                       {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, 0.0},
+                       {0.0, 0.0, kEdge},
+                       {kEdge, 0.0, kEdge},
+                       {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, kEdge}},
+                      {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}, {0, 3}, {1, 4}, {2, 5}},
+                      {{0, 1, 2}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}},
+                      0.25 * std::sqrt(3.0) * kEdge * kEdge * kEdge};
+
+VyrBody_var Build(const Solid& solid)
+{
+  if (solid.corners.size() == 4)
+    return VyrBodyBuilder::Tetrahedron({{solid.corners[0], solid.corners[1], solid.corners[2], solid.corners[3]}});
+  return VyrBodyBuilder::Prism({solid.corners[0], solid.corners[1], solid.corners[2]}, kEdge);
+}
 
 VyrHostOptions Quadrangles(double size)
 {
@@ -56,14 +85,20 @@ VyrMathVector Vector(const Point& p)
   return VyrMathVector(p.data());
 }
 
-struct MidpointTetrahedron
+struct MidpointSolid
 {
-  MidpointTetrahedron() : open(VyrBodyBuilder::Tetrahedron(kCorners), Quadrangles(kSize)) {}
+  explicit MidpointSolid(const Solid& solid = kTetrahedron)
+      : solid(solid),
+        open(Build(solid), Quadrangles(kSize)),
+        vertices(solid.corners.size()),
+        edges(solid.edges.size()),
+        sides(solid.sides.size())
+  {}
 
   void Prepare(const std::vector<int>& offsets)
   {
     ASSERT_NE(open.studio, nullptr);
-    ASSERT_EQ(open.faces.size(), 4u);
+    ASSERT_EQ(open.faces.size(), sides.size());
     std::set<VyrIQelStPartition*> edgeSet;
     for (VyrIQelStPartition* face : open.faces)
     {
@@ -72,8 +107,8 @@ struct MidpointTetrahedron
       for (VyrIQelStPartition* edge : fathers)
         edgeSet.insert(edge);
     }
-    ASSERT_EQ(edgeSet.size(), 6u);
-    for (int c = 0; c < 4; ++c)
+    ASSERT_EQ(edgeSet.size(), edges.size());
+    for (std::size_t c = 0; c < vertices.size(); ++c)
     {
       for (VyrIQelStPartition* edge : edgeSet)
       {
@@ -82,29 +117,29 @@ struct MidpointTetrahedron
         for (VyrIQelStPartition* end : ends)
         {
           auto* node = static_cast<VyrQelStNode*>(end->GetFirst(VyrQelStTypeNode));
-          if (node && Near(node->GetCoordinates(), kCorners[c], 1e-6))
+          if (node && Near(node->GetCoordinates(), solid.corners[c], 1e-6))
             vertices[c] = end;
         }
       }
       ASSERT_NE(vertices[c], nullptr) << "corner " << c;
     }
-    for (int e = 0; e < 6; ++e)
+    for (std::size_t e = 0; e < edges.size(); ++e)
     {
       for (VyrIQelStPartition* edge : edgeSet)
       {
         VyrQelStListOfPartitions ends;
         (void)edge->GetFathers(ends);
-        if (ends.IsIn(vertices[kEdgeEnds[e][0]]) && ends.IsIn(vertices[kEdgeEnds[e][1]]))
+        if (ends.IsIn(vertices[solid.edges[e][0]]) && ends.IsIn(vertices[solid.edges[e][1]]))
           edges[e] = edge;
       }
       ASSERT_NE(edges[e], nullptr) << "edge " << e;
     }
-    for (int s = 0; s < 4; ++s)
+    for (std::size_t s = 0; s < sides.size(); ++s)
     {
       Point centre{0, 0, 0};
-      for (int c : kSideCorners[s])
+      for (int c : solid.sides[s])
         for (int d = 0; d < 3; ++d)
-          centre[d] += kCorners[c][d] / 3.0;
+          centre[d] += solid.corners[c][d] / solid.sides[s].size();
       for (VyrIQelStPartition* face : open.faces)
       {
         double estimate[3];
@@ -120,37 +155,42 @@ struct MidpointTetrahedron
     std::vector<int> orientations(fathers.size(), 1);
     auto* made = new VyrQelExtIStPartition3D();
     made->SetTag(100000);
-    ASSERT_EQ(made->Initialize(open.studio, 4, fathers.data(), orientations.data()), S_OK);
+    ASSERT_EQ(made->Initialize(open.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                               orientations.data()),
+              S_OK);
     made->Release();  // the studio keeps it
     volume = made;
 
     spec = open.MakeSpec(volume, kSize, "VyrQelMidpoint3DSpecObj");
     ASSERT_NE(spec, nullptr);
     VyrQelStListOfPartitions sideList, cornerList, edgeList, vertexList;
-    for (int s = 0; s < 4; ++s)
+    std::vector<int> cornerCounts;
+    for (std::size_t s = 0; s < sides.size(); ++s)
     {
       sideList.Add(sides[s]);
-      for (int c : kSideCorners[s])
+      for (int c : solid.sides[s])
         cornerList.Add(vertices[c]);
+      cornerCounts.push_back(static_cast<int>(solid.sides[s].size()));
     }
     for (VyrIQelStPartition* edge : edges)
       edgeList.Add(edge);
     for (VyrIQelStPartition* vertex : vertices)
       vertexList.Add(vertex);
-    const int four = 4, six = 6;
-    const std::vector<int> ones(6, 1);
-    const std::vector<int> threes(4, 3);
+    const int nbSides = static_cast<int>(sides.size());
+    const int nbEdges = static_cast<int>(edges.size());
+    const int nbVertices = static_cast<int>(vertices.size());
+    const std::vector<int> ones(edges.size(), 1);
     ASSERT_EQ(spec->SetLocalSpecification("Partitions2D", sideList), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("DomainCorners", cornerList), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalSides", 1, &four), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumDomainsPerLogicalSide", 4, ones.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalSides", 1, &nbSides), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumDomainsPerLogicalSide", nbSides, ones.data()), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Partitions1D", edgeList), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalEdges", 1, &six), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumEdgesPerLogicalEdge", 6, ones.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalEdges", 1, &nbEdges), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumEdgesPerLogicalEdge", nbEdges, ones.data()), S_OK);
     ASSERT_EQ(spec->SetLocalSpecification("Partitions0D", vertexList), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalVertices", 1, &four), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("NumCornersPerDomain", 4, threes.data()), S_OK);
-    ASSERT_EQ(spec->SetLocalSpecification("SideOffsets3D", 4, offsets.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalVertices", 1, &nbVertices), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumCornersPerDomain", nbSides, cornerCounts.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("SideOffsets3D", nbSides, offsets.data()), S_OK);
   }
 
   std::vector<std::array<VyrQelStNode*, 8>> Hexahedra() const
@@ -173,16 +213,17 @@ struct MidpointTetrahedron
     return cells;
   }
 
-  ~MidpointTetrahedron()
+  ~MidpointSolid()
   {
     if (spec)
       spec->Release();
   }
 
+  Solid solid;
   VyrTestOpenStudio open;
-  std::array<VyrIQelStPartition*, 4> vertices{};
-  std::array<VyrIQelStPartition*, 6> edges{};
-  std::array<VyrIQelStPartition*, 4> sides{};
+  std::vector<VyrIQelStPartition*> vertices;
+  std::vector<VyrIQelStPartition*> edges;
+  std::vector<VyrIQelStPartition*> sides;
   VyrIQelStPartition* volume = nullptr;
   VyrIQelStSpec* spec = nullptr;
 };
@@ -233,11 +274,41 @@ double CellVolume(const std::array<VyrQelStNode*, 8>& cell)
   }
   return volume;
 }
+
+// Every hexahedron positive at its eight corners, together filling `volume`, and every cell face
+// either on the boundary (`boundary` of them, the sides' quadrangles) or shared by exactly two cells.
+void ExpectPositiveConformingFill(const std::vector<std::array<VyrQelStNode*, 8>>& cells, double volume,
+                                  int boundary)
+{
+  double filled = 0.0;
+  for (const auto& cell : cells)
+  {
+    EXPECT_GT(SmallestCornerVolume(cell), 0.0);
+    filled += CellVolume(cell);
+  }
+  // The sides' nodes lie on the tessellated faces within the modeller's tolerance.
+  EXPECT_NEAR(filled, volume, 1e-6 * volume);
+  std::map<std::vector<const VyrQelStNode*>, int> uses;
+  for (const auto& cell : cells)
+    for (const auto& face : kCellFaces)
+    {
+      std::vector<const VyrQelStNode*> key = {cell[face[0]], cell[face[1]], cell[face[2]], cell[face[3]]};
+      std::sort(key.begin(), key.end());
+      ++uses[key];
+    }
+  int once = 0;
+  for (const auto& [key, count] : uses)
+  {
+    EXPECT_LE(count, 2);
+    once += count == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(once, boundary);
+}
 }  // namespace
 
 TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahedra)
 {
-  MidpointTetrahedron tetrahedron;
+  MidpointSolid tetrahedron;
   ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 2}));
   // Each edge's count must be the sum of its two end faces' offsets.
   for (VyrIQelStPartition* edge : tetrahedron.edges)
@@ -261,33 +332,7 @@ TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahed
   // Four blocks of 2 × 2 × 2 hexahedra, all positive, filling the tetrahedron.
   const auto cells = tetrahedron.Hexahedra();
   EXPECT_EQ(cells.size(), 4u * 8u);
-  double volume = 0.0;
-  for (const auto& cell : cells)
-  {
-    EXPECT_GT(SmallestCornerVolume(cell), 0.0);
-    volume += CellVolume(cell);
-  }
-  // The sides' nodes lie on the tessellated faces within the modeller's tolerance.
-  const double expected = kEdge * kEdge * kEdge / (6.0 * std::sqrt(2.0));
-  EXPECT_NEAR(volume, expected, 1e-6 * expected);
-
-  // Conforming: every cell face is on the boundary (one of the sides' 48 quadrangles) or shared by
-  // exactly two cells.
-  std::map<std::vector<const VyrQelStNode*>, int> uses;
-  for (const auto& cell : cells)
-    for (const auto& face : kCellFaces)
-    {
-      std::vector<const VyrQelStNode*> key = {cell[face[0]], cell[face[1]], cell[face[2]], cell[face[3]]};
-      std::sort(key.begin(), key.end());
-      ++uses[key];
-    }
-  int boundary = 0;
-  for (const auto& [key, count] : uses)
-  {
-    EXPECT_LE(count, 2);
-    boundary += count == 1 ? 1 : 0;
-  }
-  EXPECT_EQ(boundary, 4 * 12);
+  ExpectPositiveConformingFill(cells, kTetrahedron.volume, 4 * 12);
 
   // The inner nodes: 4 side centres stay on the sides; the volume's own are its centre, the four
   // lines from the side centres (one node each), the six edge midplanes (one node each) and one
@@ -295,8 +340,8 @@ TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahed
   VyrQelStListOfObjects inner;
   ASSERT_EQ(tetrahedron.volume->GetComposition(VyrQelStTypeNode, inner), S_OK);
   EXPECT_EQ(inner.GetNumberOf(), 1 + 4 + 6 + 4);
-  const VyrMathVector centroid = 0.25 * (Vector(kCorners[0]) + Vector(kCorners[1]) + Vector(kCorners[2]) +
-                                         Vector(kCorners[3]));
+  const VyrMathVector centroid = 0.25 * (Vector(kTetrahedron.corners[0]) + Vector(kTetrahedron.corners[1]) +
+                                         Vector(kTetrahedron.corners[2]) + Vector(kTetrahedron.corners[3]));
   // The volume's centre lies near the centroid: the four blocks' estimates agree as far as the edges'
   // meshes are alike.
   double nearest = 1e300;
@@ -306,11 +351,31 @@ TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahed
   EXPECT_EQ(tetrahedron.volume->GetMeshState(), VyrQelStMeshMeshed);
 }
 
+TEST(MidpointVolume, PrismGetsMappedSquareSidesAndSixCornerBlocks)
+{
+  // Every edge has four elements: the lateral edges end on the two caps, the caps' edges on two square
+  // sides, so every offset is 2.
+  MidpointSolid prism(kPrism);
+  ASSERT_NO_FATAL_FAILURE(prism.Prepare({2, 2, 2, 2, 2}));
+  for (VyrIQelStPartition* edge : prism.edges)
+    ASSERT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 4);
+  ASSERT_EQ(prism.spec->UpdateMesh(prism.volume), S_OK);
+  int quadrangles = 0;
+  for (VyrIQelStPartition* side : prism.sides)
+    for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      ++quadrangles;
+  EXPECT_EQ(quadrangles, 2 * 12 + 3 * 16);
+  const auto cells = prism.Hexahedra();
+  EXPECT_EQ(cells.size(), 6u * 8u);
+  ExpectPositiveConformingFill(cells, kPrism.volume, quadrangles);
+  EXPECT_EQ(prism.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
 TEST(MidpointVolume, OffsetsThatDisagreeWithTheEdgesMeshNoVolume)
 {
   // An edge of four elements cannot be split 2 + 3: the sides refuse to mesh with the radial-layers
   // message, and no hexahedron is made.
-  MidpointTetrahedron tetrahedron;
+  MidpointSolid tetrahedron;
   ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 3}));
   EXPECT_TRUE(FAILED(tetrahedron.spec->UpdateMesh(tetrahedron.volume)));
   EXPECT_TRUE(tetrahedron.Hexahedra().empty());
@@ -329,7 +394,7 @@ TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshe
   EXPECT_EXIT(
       {
         ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
-        MidpointTetrahedron tetrahedron;
+        MidpointSolid tetrahedron;
         tetrahedron.Prepare({7, 7, 7, 7});
         const bool meshed = tetrahedron.spec->UpdateMesh(tetrahedron.volume) == S_OK;
         bool positive = true;

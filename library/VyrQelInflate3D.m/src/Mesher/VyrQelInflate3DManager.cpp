@@ -9,8 +9,11 @@
 #include "VyrIQelStPartition.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelHashITab.h"
+#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelInflate3DManagerSteps.h"
 #include "VyrQelInflate3DThicknessMap.h"
 #include "VyrQelListOfMeshPart.h"
@@ -97,6 +100,21 @@ HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab* filter)
 
   _mesh = _part->GetMeshManager()->GetMesh();
 
+  // The import takes the shell elements only: solids among the selected elements are remembered, so
+  // that the check refuses them rather than inflating the rest.
+  _solidsInSupport = false;
+  for (int i = 1; i <= _supports->Size(); ++i)
+  {
+    int position = 0;
+    if (VyrIQelMeshPart* shell = (*_supports)[i])
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+      {
+        const int at = position++;
+        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == 3)
+          _solidsInSupport = true;
+      }
+  }
+
   _studio->SetDimension(kStudioDimensionShell);
   const HRESULT imported =
       VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kStudioDimensionShell, filter);
@@ -180,7 +198,7 @@ HRESULT VyrQelInflate3DManager::CheckElemShape() const
   for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
     if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
       return RefuseShell("InflateERR_0002", _part);
-  return S_OK;
+  return _solidsInSupport ? RefuseShell("InflateERR_0002", _part) : S_OK;
 }
 
 HRESULT VyrQelInflate3DManager::CheckElemOrientation() const

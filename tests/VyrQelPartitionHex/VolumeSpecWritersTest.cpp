@@ -13,6 +13,7 @@
 #include "VyrObject.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
@@ -226,6 +227,43 @@ TEST(VolumeSpecWriters, AMappedBoxGetsItsBlockInTheTechniqueOrder)
     EXPECT_FALSE(box.Has("NumCornersPerDomain"));
     EXPECT_FALSE(box.Has("SideOffsets3D"));
   }
+}
+
+// A triangular prism is a midpoint block: its schema adds the corner count of every domain and the
+// face offset that the balancing wrote on every side.
+TEST(VolumeSpecWriters, AMidpointBlockAlsoGetsItsDomainCornersAndSideOffsets)
+{
+  AnalysedSolid prism(VyrBodyBuilder::Prism({{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 17.0, 0.0}}, 30.0), 5.0);
+  ASSERT_NE(prism.technique, nullptr);
+  ASSERT_TRUE(prism.technique->IsMidpoint());
+  auto* block = static_cast<VyrQelMsbStructuredVol*>(prism.technique);
+  const int sides = block->GetNumberOfSides();
+  const int domains = block->GetNumberOfSideDomains();
+  ASSERT_EQ(sides, 5);
+  std::vector<int> offsets;
+  for (int i = 0; i < sides; ++i)
+  {
+    block->GetSide(i)->SetSeed(2 + i, -1);
+    offsets.push_back(2 + i);
+  }
+  VyrIQelStSpec* spec = prism.MakeSpec("VyrQelMapped3DSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Writers writers(prism.studio.studio, prism.part.part);
+
+  ASSERT_EQ(writers.SetStructuredStSpecs(spec, block), S_OK);
+  EXPECT_EQ(prism.specs->GetDefaultSpec(), spec);
+  EXPECT_EQ(prism.Integers("NumLogicalSides", 1), std::vector<int>{sides});
+  EXPECT_EQ(prism.Integers("SideOffsets3D", sides), offsets);
+  EXPECT_EQ(static_cast<int>(prism.Tags("Partitions2D").size()), domains);
+  const std::vector<int> corners = prism.Integers("NumCornersPerDomain", domains);
+  int total = 0;
+  for (const int count : corners)
+  {
+    EXPECT_GE(count, 3);
+    total += count;
+  }
+  EXPECT_EQ(static_cast<int>(prism.Tags("DomainCorners").size()), total);
+  EXPECT_EQ(prism.Integers("NumLogicalVertices", 1), std::vector<int>{block->GetNumberOfCornerVertices()});
 }
 
 TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)

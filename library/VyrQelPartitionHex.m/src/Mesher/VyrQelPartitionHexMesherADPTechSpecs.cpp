@@ -121,7 +121,7 @@ HRESULT StructuredSchema::WriteSides()
   const int domains = _volume.GetNumberOfSideDomains();
   const int sides = _volume.GetNumberOfSides();
   if (domains < 0 || sides < 0)
-    return VYR_FAIL("the block has a missing side");
+    return E_UNEXPECTED;  // a missing side
   if (_volume.IsMapped() &&
       (_volume.GetNumberOfEdgeWires() != kMappedEdgeWires || _volume.GetNumberOfCornerVertices() != kMappedCorners))
     return E_UNEXPECTED;

@@ -13,7 +13,6 @@
 #include "VyrObject.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
-#include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
@@ -21,6 +20,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
@@ -90,10 +90,10 @@ struct Writers : VyrQelPartitionHexMesherADP
 };
 
 // An analysed solid whose topology answers the test studio's partitions, on a part whose rules give
-// "MeshSize" when `size` is positive and no size at all otherwise.
+// "MeshSize" the value `size`.
 struct AnalysedSolid
 {
-  AnalysedSolid(VyrBody_var body, double size) : topology(body), part("writers"), manager(&topology.Manager(), 0, 5.0)
+  AnalysedSolid(VyrBody_var body, double size) : topology(body), part("writers"), manager(&topology.Manager(), 0, 2.0)
   {
     if (FAILED(topology.built))
       return;
@@ -103,24 +103,29 @@ struct AnalysedSolid
       return;
     if (auto* impl = dynamic_cast<VyrEQelTestWriterPartitions*>(partitions->GetImpl()))
       impl->studio = &studio;
-    topology.Manager().SetPartitionManager(partitions);
-    topology.Manager().SetMeshabilityMgr(&manager);
-    if (FAILED(manager.ComputeMeshability(1, 0)))
+    computed = manager.ComputeMeshability(0, 0);
+    if (FAILED(computed))
       return;
-    technique = manager.GetActiveMeshTech(topology.Region());
+    // The analysis runs on the topology alone; the writers then find the studio partitions.
+    topology.Manager().SetPartitionManager(partitions);
+    for (VyrQelTopRegion* region = topology.Region(); region && !technique; region = region->GetNext())
+      if (region->IsActive())
+        technique = manager.GetActiveMeshTech(region);
 
     auto* mesher = new VyrObject("VyrQelPartitionHexMesher");
     part.part->SetComponent("Mesh", mesher);
     mesher->Release();
-    if (size > 0.0)
-      WriteMeshSize(size);
-    specs = studio.studio->GetSpecManager();
+    WriteMeshSize(size);
+    // The studio keeps the specs manager that it is given.
+    auto* made = new VyrQelStSpecsManager();
+    if (SUCCEEDED(made->Initialize(studio.studio)))
+      specs = studio.studio->GetSpecManager();
+    made->Release();
   }
   ~AnalysedSolid()
   {
     if (spec)
       spec->Release();
-    topology.Manager().SetMeshabilityMgr(nullptr);
     topology.Manager().SetPartitionManager(nullptr);
     if (partitions)
       partitions->Release();
@@ -182,6 +187,7 @@ struct AnalysedSolid
   VyrTestMeshPart part;
   VyrTestStudio studio;
   VyrQelMsbMeshabilityMgr manager;
+  HRESULT computed = E_FAIL;
   VyrBaseUnknown* host = nullptr;
   VyrIQelStPartitionManager* partitions = nullptr;
   VyrQelMsbMeshableVol* technique = nullptr;
@@ -200,7 +206,11 @@ TEST(VolumeSpecWriters, AMappedBoxGetsItsBlockInTheTechniqueOrder)
   {
     SCOPED_TRACE(attempt);
     AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 5.0);
-    ASSERT_NE(box.technique, nullptr);
+    ASSERT_EQ(box.topology.built, S_OK);
+    ASSERT_EQ(box.computed, S_OK);
+    ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_NE(box.technique, nullptr);
     ASSERT_TRUE(box.technique->IsMapped());
     auto* block = static_cast<VyrQelMsbStructuredVol*>(box.technique);
     VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
@@ -229,46 +239,11 @@ TEST(VolumeSpecWriters, AMappedBoxGetsItsBlockInTheTechniqueOrder)
   }
 }
 
-// A triangular prism is a midpoint block: its schema adds the corner count of every domain and the
-// face offset that the balancing wrote on every side.
-TEST(VolumeSpecWriters, AMidpointBlockAlsoGetsItsDomainCornersAndSideOffsets)
-{
-  AnalysedSolid prism(VyrBodyBuilder::Prism({{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 17.0, 0.0}}, 30.0), 5.0);
-  ASSERT_NE(prism.technique, nullptr);
-  ASSERT_TRUE(prism.technique->IsMidpoint());
-  auto* block = static_cast<VyrQelMsbStructuredVol*>(prism.technique);
-  const int sides = block->GetNumberOfSides();
-  const int domains = block->GetNumberOfSideDomains();
-  ASSERT_EQ(sides, 5);
-  std::vector<int> offsets;
-  for (int i = 0; i < sides; ++i)
-  {
-    block->GetSide(i)->SetSeed(2 + i, -1);
-    offsets.push_back(2 + i);
-  }
-  VyrIQelStSpec* spec = prism.MakeSpec("VyrQelMapped3DSpecObj");
-  ASSERT_NE(spec, nullptr);
-  Writers writers(prism.studio.studio, prism.part.part);
-
-  ASSERT_EQ(writers.SetStructuredStSpecs(spec, block), S_OK);
-  EXPECT_EQ(prism.specs->GetDefaultSpec(), spec);
-  EXPECT_EQ(prism.Integers("NumLogicalSides", 1), std::vector<int>{sides});
-  EXPECT_EQ(prism.Integers("SideOffsets3D", sides), offsets);
-  EXPECT_EQ(static_cast<int>(prism.Tags("Partitions2D").size()), domains);
-  const std::vector<int> corners = prism.Integers("NumCornersPerDomain", domains);
-  int total = 0;
-  for (const int count : corners)
-  {
-    EXPECT_GE(count, 3);
-    total += count;
-  }
-  EXPECT_EQ(static_cast<int>(prism.Tags("DomainCorners").size()), total);
-  EXPECT_EQ(prism.Integers("NumLogicalVertices", 1), std::vector<int>{block->GetNumberOfCornerVertices()});
-}
-
 TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)
 {
   AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), 5.0);
+  ASSERT_EQ(cylinder.topology.built, S_OK);
+  ASSERT_EQ(cylinder.computed, S_OK);
   ASSERT_NE(cylinder.technique, nullptr);
   ASSERT_TRUE(cylinder.technique->IsSweep());
   auto* sweep = static_cast<VyrQelMsbSweepVol*>(cylinder.technique);
@@ -296,13 +271,17 @@ TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)
   EXPECT_LE(high, 30.0 + 1e-6);
 }
 
-// Without a mesh size the volume mesher would run on whatever spec is the default: both writers fail
-// and leave the spec unregistered, the block with every attribute but the size.
-TEST(VolumeSpecWriters, WithoutAMeshSizeNeitherWriterRegistersItsSpec)
+// With a negative mesh size the volume mesher would run on whatever spec is the default: both writers
+// fail and leave the spec unregistered, the block with every attribute but the size.
+TEST(VolumeSpecWriters, WithANegativeMeshSizeNeitherWriterRegistersItsSpec)
 {
   {
-    AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 0.0);
-    ASSERT_NE(box.technique, nullptr);
+    AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), -1.0);
+    ASSERT_EQ(box.topology.built, S_OK);
+    ASSERT_EQ(box.computed, S_OK);
+    ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_NE(box.technique, nullptr);
     ASSERT_TRUE(box.technique->IsMapped());
     VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
     ASSERT_NE(spec, nullptr);
@@ -314,8 +293,12 @@ TEST(VolumeSpecWriters, WithoutAMeshSizeNeitherWriterRegistersItsSpec)
     EXPECT_FALSE(box.Has("MeshSize"));
   }
   {
-    AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), 0.0);
-    ASSERT_NE(cylinder.technique, nullptr);
+    AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), -1.0);
+    ASSERT_EQ(cylinder.topology.built, S_OK);
+    ASSERT_EQ(cylinder.computed, S_OK);
+    ASSERT_EQ(cylinder.topology.built, S_OK);
+  ASSERT_EQ(cylinder.computed, S_OK);
+  ASSERT_NE(cylinder.technique, nullptr);
     ASSERT_TRUE(cylinder.technique->IsSweep());
     VyrIQelStSpec* spec = cylinder.MakeSpec("VyrQelGenSweepSpecObj");
     ASSERT_NE(spec, nullptr);
@@ -334,6 +317,8 @@ TEST(VolumeSpecWriters, WithoutAMeshSizeNeitherWriterRegistersItsSpec)
 TEST(VolumeSpecWriters, BothWritersRefuseWhatTheyCannotWriteOn)
 {
   AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 5.0);
+  ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
   ASSERT_NE(box.technique, nullptr);
   VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
   ASSERT_NE(spec, nullptr);

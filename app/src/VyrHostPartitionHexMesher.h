@@ -41,6 +41,8 @@ public:
 
   // The part being meshed, or null: the parameter access of the feature reads its rules.
   VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
+  // The feature itself, through which its parameter access finds the part being meshed.
+  VyrBaseUnknown* GetImplementation() override { return this; }
 
 private:
   VyrBaseUnknown* _topologyComponent = nullptr;

@@ -545,6 +545,11 @@ HRESULT MakeHexRules(VyrHostShape shape, int order, double size, bool derive, Vy
     holder->SetParameter("ElementShape", 1, &elementShape);
   if (VyrIQelRule* holder = made->LocateParameter("ElementOrder"))
     holder->SetParameter("ElementOrder", 1, &order);
+  // The tetrahedra where no hexahedral technique fits follow the order: "LinearTet" (2) for linear
+  // meshes, "QuadraticTet" (1) for quadratic ones.
+  const int nonHex = order == 2 ? 1 : 2;
+  if (VyrIQelRule* holder = made->LocateParameter("NonHexShapeAndOrder"))
+    holder->SetParameter("NonHexShapeAndOrder", 1, &nonHex);
   return S_OK;
 }
 
@@ -660,7 +665,8 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
           parameter.Derivation += (parameter.Derivation.empty() ? "" : ", ") + DerivationText(row);
       if (parameter.Name == "ElementShape")
         parameter.Derivation = "--shape";
-      else if (parameter.Name == "ElementOrder" && command != VyrHostCommand::Sweep)
+      else if ((parameter.Name == "ElementOrder" && command != VyrHostCommand::Sweep) ||
+               (parameter.Name == "NonHexShapeAndOrder" && command == VyrHostCommand::Hex))
         parameter.Derivation = "--order";
       else if (command == VyrHostCommand::Sweep && (parameter.Name == "LayersUseNumber" || parameter.Name == "LayersNumber"))
         parameter.Derivation = "--layers";

@@ -18,6 +18,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelRule.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelEQCManager.h"
@@ -537,9 +538,16 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   // The partition hex mesher reads the shape the user asked for from the part, beside the rule's
   // "ElementShape": both follow --shape.
   if (hex)
+  {
     part->SetParameter("Mesh", "HexShape",
                        options.Shape == VyrHostShape::Hexahedra ? VyrHostPartitionHexMesher::kHexOnlyShape
                                                                 : VyrHostPartitionHexMesher::kHexDominantShape);
+    // So is the kind of the tetrahedra: the rule's value, which --order sets and --set may change.
+    int nonHex = 0;
+    if (VyrIQelRule* rule = rules->LocateParameter("NonHexShapeAndOrder"))
+      rule->GetParameter("NonHexShapeAndOrder", 1, &nonHex);
+    part->SetParameter("Mesh", "NonHexShapeAndOrder", nonHex);
+  }
   if (sweep)
   {
     VyrHostSweepMesher::SetFaces(part, "Source", options.SourceFaces);
@@ -651,6 +659,14 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     {
       std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n%-16s %d\n%-16s %d\n", "hexahedra", counts.hexahedra,
                     "wedges", counts.wedges, "pyramids", counts.pyramids, "tetrahedra", counts.tetrahedra);
+      out << line;
+      // What the mesher reports on the part: ties across interfaces whose meshes differ, and edges
+      // whose balanced element counts could not be kept.
+      int ties = 0;
+      int violations = 0;
+      part->GetParameter("Mesh", "NbTies", ties);
+      part->GetParameter("Mesh", "NbSeedViolations", violations);
+      std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "ties", ties, "seed violations", violations);
       out << line;
     }
     else if (options.Command == VyrHostCommand::Surface)

@@ -18,6 +18,12 @@ VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostPartitionHexMesher);
 
 namespace
 {
+// The free technique and the fall-back fill volumes through the host's tetrahedral and hybrid
+// specifications, which only their registrations reach: naming their filler here keeps them in the
+// program.
+[[maybe_unused]] auto (*volatile const kFreeVolumes)(VyrIQelStPartition*, VyrFreeVolumeMesher::Kind,
+                                                     double) = &VyrHostFreeVolumeStSpec::MeshVolume;
+
 // The parameters of a hex part by the mesher's names: the parameter access of its mesher feature
 // reads them from the partition hex rules of the part's rules text.
 template <class Value>
@@ -90,9 +96,6 @@ void VyrHostPartitionHexMesher::DeclareLateTypes()
   VyrMetaClass::LateType("VyrQelPartitionHexMesher", "VyrQelTopologyMesher");
   VyrMetaClass::LateType(kLateType, "VyrQelPartitionHexMesher");
   VyrMetaClass::LateType(kTopologyLateType, "VyrQelTopology_Memory");
-  // The free technique and the fall-back fill volumes through the host's tetrahedral and hybrid
-  // specifications: naming their filler keeps their registrations in the program.
-  [[maybe_unused]] static auto* const freeVolumes = &VyrHostFreeVolumeStSpec::MeshVolume;
 }
 
 VyrHostPartitionHexMesher::~VyrHostPartitionHexMesher()

@@ -1,7 +1,6 @@
 #include "VyrHostPartitionHexMesher.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrHostFreeVolumeStSpec.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartFactory.h"
 #include "VyrIQelMesher.h"
@@ -18,12 +17,6 @@ VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostPartitionHexMesher);
 
 namespace
 {
-// The free technique and the fall-back fill volumes through the host's tetrahedral and hybrid
-// specifications, which only their registrations reach: naming their filler here keeps them in the
-// program.
-[[maybe_unused]] auto (*volatile const kFreeVolumes)(VyrIQelStPartition*, VyrFreeVolumeMesher::Kind,
-                                                     double) = &VyrHostFreeVolumeStSpec::MeshVolume;
-
 // The parameters of a hex part by the mesher's names: the parameter access of its mesher feature
 // reads them from the partition hex rules of the part's rules text.
 template <class Value>

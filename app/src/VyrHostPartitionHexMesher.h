@@ -7,7 +7,7 @@
 // The host adds what its feature owes the mesher: the components of its mesh parts (the topology, of
 // late type "VyrQelPartitionHexTopology") and the parameters, read by the mesher's names through the
 // library's parameter access from the rules of the part being meshed. The volumes that no hexahedral
-// technique fits are filled by the host's free volume specifications, which the feature brings in.
+// technique fits are filled by the host's free volume specifications, which the program links.
 #pragma once
 
 #include "VyrQelPartitionHexMesherADP.h"

@@ -315,7 +315,9 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     EXPECT_EQ(report.tetrahedra + report.pyramids + report.others, 0);
     EXPECT_EQ(report.overusedFaces, 0);
     if (shape == VyrHostShape::Hexahedra)
+    {
       EXPECT_EQ(report.wedges, 0);
+    }
     const std::size_t layers = Planes(grid, 0, 1e-6).size() - 1;
     EXPECT_EQ(layers, 80u);
     EXPECT_EQ(grid.cells.size() % layers, 0u);

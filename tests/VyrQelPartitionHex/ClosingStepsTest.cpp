@@ -1,12 +1,16 @@
 // The closing steps of a partition hex request on hand-made studios: which faces keep their
 // exportable bit, the copies of exported faces, and the statistics switch.
+#include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrTestBodies.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +24,16 @@ namespace {
 struct ClosingSteps : VyrQelPartitionHexMesherADP
 {
   explicit ClosingSteps(VyrIQelStudio* studio) { _studio = studio; }
-  ~ClosingSteps() override { _studio = nullptr; }
+  ~ClosingSteps() override
+  {
+    _studio = nullptr;
+    _meshPart = nullptr;
+  }
+  void Borrow(VyrIQelMeshPart* part) { _meshPart = part; }
 
+  using VyrQelPartitionHexMesherADP::BuildTieConstraints;
   using VyrQelPartitionHexMesherADP::CopyStFaces;
+  using VyrQelPartitionHexMesherADP::RecomputeAllTies;
   using VyrQelPartitionHexMesherADP::DumpStatistics;
   using VyrQelPartitionHexMesherADP::ReplaceExportedFaces;
   using VyrQelPartitionHexMesherADP::SetExportedFlagOn2DElements;
@@ -165,4 +176,21 @@ TEST(PartitionHexClosingSteps, StatisticsAreSkippedWhileTheirChannelIsOff)
   VyrTestStudio test;
   ClosingSteps mesher(test.studio);
   EXPECT_EQ(mesher.DumpStatistics(0), S_FALSE);
+}
+
+TEST(PartitionHexClosingSteps, TiesAreRebuiltOnlyOverVolumeElements)
+{
+  VyrTestStudio test;
+  ClosingSteps mesher(test.studio);
+  EXPECT_EQ(mesher.RecomputeAllTies(), E_UNEXPECTED);
+  EXPECT_EQ(mesher.BuildTieConstraints(), E_UNEXPECTED);
+
+  // A studio without volume elements: the ties are removed and nothing is built nor posted.
+  VyrTestHostPart host(VyrTestBodies::Plate(), "Plate");
+  mesher.Borrow(host.Part());
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(mesher.RecomputeAllTies(), S_OK);
+  EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
+  int ties = -1;
+  EXPECT_TRUE(FAILED(host.Part()->GetParameter("Mesh", "NbTies", ties)) || ties == 0);
 }

@@ -82,6 +82,32 @@ TEST(SweepSourceShapes, FourCornerFacesAreMappableWhenOppositeSidesAreAlike)
             4);
 }
 
+TEST(SweepSourceShapes, SidesFollowTheContourFromItsFirstUseWhenThatStartsAtACorner)
+{
+  // Every vertex of a trapezoid prism is a corner of its faces, so each side is one edge use and
+  // side s is the contour's use s: opposite sides are the contour's uses 0 and 2, 1 and 3.
+  VyrTestRegionTopology solid{VyrBodyBuilder::Prism({{0, 0, 0}, {12, 0, 0}, {11, 4, 0}, {1, 4, 0}}, 6.0)};
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelPHMIntproSweepVol tests(nullptr, 5.0, false);
+  int checked = 0;
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+    VyrQelPHMIntproSweepVol::MappableSides sides;
+    if (ActiveLoops(domain) != 1 || !contour || !tests.IsMappableSingleLoopDomain(domain, sides))
+      continue;
+    ++checked;
+    ASSERT_EQ(sides.sideCount, 4);
+    for (int s = 0; s < 4; ++s)
+    {
+      SCOPED_TRACE(s);
+      EXPECT_EQ(sides.edgeCounts[s], 1);
+      EXPECT_EQ(sides.edgeUses[s][0], contour->GetComponentAt(s));
+    }
+  }
+  EXPECT_EQ(checked, 6);
+}
+
 TEST(SweepSourceShapes, TrianglesNeedRelaxedSourcesAndABentSide)
 {
   // An equilateral triangle has no inner vertex to split at: refused even relaxed.

@@ -12,13 +12,16 @@
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestMeshPart.h"
@@ -173,6 +176,41 @@ TEST(TechniqueSpecsOnBlocks, BothBlocksTakeTheStructuredTechnique)
   EXPECT_EQ(blocks.spec->Remove(), S_OK);
   for (VyrQelTopRegion* region : blocks.regions)
     EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+}
+
+namespace
+{
+// The mesher on the blocks' studio, with its replay query in reach.
+struct ReplayMesher : VyrQelPartitionHexMesherADP
+{
+  explicit ReplayMesher(VyrIQelStudio* studio) { _studio = studio; }
+  ~ReplayMesher() override { _studio = nullptr; }
+  using VyrQelPartitionHexMesherADP::GetRegionsWithUserTech;
+};
+}  // namespace
+
+TEST(TechniqueSpecsOnBlocks, TheReplayKeepsTheRegionsThatAUserTechniqueNames)
+{
+  PickedBlocks blocks("VyrQelStudioPHMStructureTechSpec");
+  ASSERT_NE(blocks.spec, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  blocks.Pick("ConnectorList", {blocks.regions[0], blocks.regions[1]});
+  VyrIQelStSpec_var registered;
+  registered.CastTo(blocks.local, IID_VyrIQelStSpec);
+  ASSERT_TRUE(registered);
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(blocks.studio.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  ASSERT_EQ(specs->AppendSpec(registered), S_OK);
+
+  // The meshability manager keeps user techniques by region: those are what the replay must name.
+  ReplayMesher mesher(blocks.studio.studio);
+  VyrQelHashPTab named(8, 8);
+  EXPECT_EQ(mesher.GetRegionsWithUserTech(named), S_OK);
+  EXPECT_EQ(named.Size(), 2);
+  for (VyrQelTopRegion* region : blocks.regions)
+    EXPECT_TRUE(named.IsIn(region));
+  specs->UnAppendSpec(registered);
 }
 
 TEST(TechniqueSpecsOnBlocks, APickOfFacesWhereABodyIsAskedIsRefused)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "VyrQelArrayOfPtr.h"
@@ -54,6 +55,11 @@ public:
   HRESULT AdjustSide(VyrQelTopWire* side, int currentTotal, int fixedTotal, int lockedTotal, int target, bool mark,
                      int& residual, bool forward, bool includeAll);
   bool HasTwoSimilarPartitions(VyrQelTopWire* side);
+  // The position whose rounding error goes furthest the way of the residual (largest for a positive
+  // residual, smallest for a negative one), scanned in the walking direction; positions marked
+  // kNotAdjustable are passed over. -1 when none is left or the best error has the wrong sign.
+  static constexpr double kNotAdjustable = -1.0;
+  static int PickRoundoffPosition(std::span<const double> errors, int residual, bool forward);
   HRESULT SetHeavilyConstrained(VyrQelStListOfPartitions& partitions, bool flag);
   HRESULT BalanceMidpointHeuristics();
   HRESULT CollectMidpointWires(VyrQelArrayOfPtr& wires, VyrQelArrayOfPtr& owners);

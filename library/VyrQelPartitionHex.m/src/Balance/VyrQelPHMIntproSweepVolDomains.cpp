@@ -279,6 +279,12 @@ bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain
   }
   if (corners < 3)
     return false;
+  // The walk starts with the contour's first use; the stretch after the last corner joins the
+  // first side, so that side 0 starts at the last corner of the walk. A fourth corner split off
+  // below divides a side and leaves that start where it is.
+  int last = n - 1;
+  while (!corner[last])
+    --last;
   double ratioLimit = kRatioLimit;
   if (corners == 3)
   {
@@ -299,15 +305,11 @@ bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain
     corners = 4;
     ratioLimit = kRelaxedRatioLimit;
   }
-  // Side 0 starts after the first corner; the stretch after the last corner joins the first side.
-  int first = 0;
-  while (!corner[first])
-    ++first;
   std::vector<std::vector<VyrQelTopEdgeUse*>> chains(4);
   int side = 0;
   for (int k = 1; k <= n; ++k)
   {
-    const int i = (first + k) % n;
+    const int i = (last + k) % n;
     chains[side].push_back(uses[i]);
     if (corner[i] && k < n)
       ++side;

@@ -437,7 +437,7 @@ HRESULT VyrQelPHMSeedBalancer::AdjustSide(const VyrQelStListOfPartitions& side, 
     return E_FAIL;
 
   const double size = IsHalved() ? 2.0 * _Size : _Size;
-  std::vector<double> errors(n, -1.0);
+  std::vector<double> errors(n, kNotAdjustable);
   int newTotal = 0;
   for (int step = 0; step < n; ++step)
   {
@@ -460,27 +460,13 @@ HRESULT VyrQelPHMSeedBalancer::AdjustSide(const VyrQelStListOfPartitions& side, 
     // way of the residual and moves it one element back.
     for (int pass = 0; pass < n && residual != 0; ++pass)
     {
-      int best = -1;
-      double bestError = residual > 0 ? -1000.0 : 1000.0;
-      for (int step = 0; step < n; ++step)
-      {
-        const int i = forward ? step : n - 1 - step;
-        if (!adjustable[i] || errors[i] == -1.0)
-          continue;
-        const bool better = residual > 0 ? (forward ? errors[i] > bestError : errors[i] >= bestError)
-                                         : (forward ? errors[i] < bestError : errors[i] <= bestError);
-        if (better)
-        {
-          best = i;
-          bestError = errors[i];
-        }
-      }
-      if (best < 0 || (residual > 0 && bestError < 0.0) || (residual < 0 && bestError > 0.0))
+      const int best = PickRoundoffPosition(errors, residual, forward);
+      if (best < 0)
         break;
       const int value = variables[best]->GetBoundValue() + (residual > 0 ? -1 : 1);
       if (value < 1)
       {
-        errors[best] = -1.0;
+        errors[best] = kNotAdjustable;
         continue;
       }
       variables[best]->SetBoundValue(value);
@@ -498,6 +484,29 @@ HRESULT VyrQelPHMSeedBalancer::AdjustSide(const VyrQelStListOfPartitions& side, 
   if (mark)
     return SetHeavilyConstrained(const_cast<VyrQelStListOfPartitions&>(side), true);
   return S_OK;
+}
+
+int VyrQelPHMSeedBalancer::PickRoundoffPosition(std::span<const double> errors, int residual, bool forward)
+{
+  const int n = static_cast<int>(errors.size());
+  int best = -1;
+  double bestError = residual > 0 ? -1000.0 : 1000.0;
+  // Only a strictly better error wins, so of equal errors the first met in the walk stays: the
+  // first position walking forward, the last walking backward.
+  for (int step = 0; step < n; ++step)
+  {
+    const int i = forward ? step : n - 1 - step;
+    if (errors[i] == kNotAdjustable)
+      continue;
+    if (residual > 0 ? errors[i] > bestError : errors[i] < bestError)
+    {
+      best = i;
+      bestError = errors[i];
+    }
+  }
+  if (best < 0 || (residual > 0 && bestError < 0.0) || (residual < 0 && bestError > 0.0))
+    return -1;
+  return best;
 }
 
 bool VyrQelPHMSeedBalancer::HasTwoSimilarPartitions(VyrQelTopWire* side)

@@ -101,8 +101,9 @@ HRESULT VyrQelPartitionHexMesherADP::Check2DMesh()
   const HRESULT consistency = Check2DMeshConsistency();
   if (!_Check2DFlags[StructuredDomainPattern] && !_Check2DFlags[AllHexSweepEndWithTriangles])
     return consistency;
-  const HRESULT posted = PostInconsistent2DMeshStructuredPatternError();
-  return FAILED(consistency) ? consistency : (FAILED(posted) ? posted : E_FAIL);
+  // A sweep end with triangles alone has no error of its own to post: the request fails all the same.
+  PostInconsistent2DMeshStructuredPatternError();
+  return FAILED(consistency) ? consistency : E_FAIL;
 }
 
 HRESULT VyrQelPartitionHexMesherADP::Check2DMesh(VyrQelListOfTopologicalObject& regions)
@@ -124,8 +125,9 @@ HRESULT VyrQelPartitionHexMesherADP::Check2DMesh(VyrQelListOfTopologicalObject& 
   const HRESULT consistency = Check2DMeshConsistency(regions);
   if (!_Check2DFlags[StructuredDomainPattern] && !_Check2DFlags[AllHexSweepEndWithTriangles])
     return consistency;
-  const HRESULT posted = PostInconsistent2DMeshStructuredPatternError();
-  return FAILED(consistency) ? consistency : (FAILED(posted) ? posted : E_FAIL);
+  // A sweep end with triangles alone has no error of its own to post: the request fails all the same.
+  PostInconsistent2DMeshStructuredPatternError();
+  return FAILED(consistency) ? consistency : E_FAIL;
 }
 
 HRESULT VyrQelPartitionHexMesherADP::Check2DMeshValidity()
@@ -343,7 +345,7 @@ HRESULT VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh(VyrQelArrayOf
       if (neighbourMeshed || sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain))
         continue;
       VyrQelMsbMappedDomain* lateral = sweep->GetLateralDomainOfFace(domain);
-      if (!lateral || lateral->GetFaces().Size() != 1 || lateral->GetFaces().GetAt(1) != domain)
+      if (!lateral || lateral->GetFaces().Size() != 1 || lateral->GetFaces().GetAt(0) != domain)
         continue;
 
       VyrQelStListOfPartitions corners;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "VyrEQelPHMSweepTechStSpec.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelMeshPart.h"
@@ -18,6 +19,8 @@
 #include "VyrQelCriterionServices.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPHMMeshTechStSpec.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
@@ -366,14 +369,31 @@ HRESULT VyrQelPartitionHexMesherADP::GetRegionsWithUserTech(VyrQelHashPTab& regi
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
     return E_FAIL;
-  for (const char* type :
-       {"VyrQelStudioPHMSweepTechSpec", "VyrQelStudioPHMFreeTechSpec", "VyrQelStudioPHMStructureTechSpec"})
+  // The table holds topological regions, the keys under which the meshability manager keeps the
+  // user techniques; a spec whose picks do not read names no region.
+  VyrQelList<VyrIQelStSpec> sweeps;
+  specs->GetSpecs(sweeps, "VyrQelStudioPHMSweepTechSpec");
+  for (VyrIQelStSpec* spec : sweeps)
   {
-    VyrQelStListOfPartitions partitions;
-    specs->GetPartitionsFromSpecType(type, partitions);
-    for (VyrIQelStPartition* partition : partitions)
-      if (partition && regions.Insert(partition) < 0)
-        return E_OUTOFMEMORY;
+    auto* sweep = spec ? dynamic_cast<VyrEQelPHMSweepTechStSpec*>(spec->GetImpl()) : nullptr;
+    VyrQelTopRegion* region = nullptr;
+    if (sweep && SUCCEEDED(sweep->GetRegion(region)) && region && regions.Insert(region) < 0)
+      return E_OUTOFMEMORY;
+  }
+  for (const char* type : {"VyrQelStudioPHMFreeTechSpec", "VyrQelStudioPHMStructureTechSpec"})
+  {
+    VyrQelList<VyrIQelStSpec> found;
+    specs->GetSpecs(found, type);
+    for (VyrIQelStSpec* spec : found)
+    {
+      auto* technique = spec ? dynamic_cast<VyrQelPHMMeshTechStSpec*>(spec->GetImpl()) : nullptr;
+      VyrQelListOfTopologicalObject named;
+      if (technique)
+        technique->GetRegions(named);
+      for (VyrQelTopologicalObject* region : named)
+        if (region && regions.Insert(region) < 0)
+          return E_OUTOFMEMORY;
+    }
   }
   return S_OK;
 }

@@ -1,0 +1,186 @@
+// The surface mesh checks before volume meshing, on a cylinder that the analysis sweeps from one
+// end to the other: triangles on an end face fail an all-hexahedral request.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMappedDomain.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
+#include "VyrTestEdgeStudio.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+namespace
+{
+constexpr int kAllHexShape = 2;
+
+// Studio partitions found by the tag of their topological object.
+class PartitionsByTag : public VyrIQelStPartitionManager
+{
+public:
+  HRESULT SetStudio(VyrIQelStudio*) override { return S_FALSE; }
+  VyrIQelStudio* GetStudio() override { return nullptr; }
+  HRESULT Invalidate() override { return S_OK; }
+  HRESULT SynchronizePartitions() override { return S_OK; }
+  HRESULT CreatePartitions() override { return S_OK; }
+  void Deactivate() override {}
+  void Activate() override {}
+  HRESULT Remove() override { return S_OK; }
+  void SetMode(int) override {}
+  VyrIQelStPartition* GetPartition(unsigned int tag) override
+  {
+    const auto found = partitions.find(tag);
+    return found == partitions.end() ? nullptr : found->second;
+  }
+  HRESULT UpdateSubsets() override { return S_OK; }
+  HRESULT ResetSubsets(int) override { return S_OK; }
+  void GetNumberOfMissingPartitions(unsigned int& count) override { count = 0; }
+  unsigned int GetNewTag(unsigned int tag) override { return tag; }
+
+  std::map<unsigned, VyrIQelStPartition*> partitions;
+};
+
+// The mesher on the test's topology, part and meshability manager, all borrowed.
+class CheckingMesher : public VyrQelPartitionHexMesherADP
+{
+public:
+  using VyrQelPartitionHexMesherADP::Check2DMesh;
+  using VyrQelPartitionHexMesherADP::RemoveInconsistentSurfaceMesh;
+  int RemovedSurfaceMeshes() const { return _Counters[SurfaceMeshesRemoved]; }
+
+  CheckingMesher(VyrTestRegionTopology& solid, VyrIQelMeshPart* part, VyrQelMsbMeshabilityMgr* manager)
+  {
+    _topology = &solid.topology;
+    _meshPart = part;
+    _MeshabilityMgr = manager;
+  }
+  ~CheckingMesher() override
+  {
+    _topology = nullptr;
+    _meshPart = nullptr;
+    _MeshabilityMgr = nullptr;
+  }
+};
+}  // namespace
+
+TEST(PartitionHexSurfaceChecks, TrianglesOnASweepEndFailAnAllHexRequestEvenWithoutAPatternError)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&cylinder.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  auto* sweep = dynamic_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(cylinder.Region()));
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_TRUE(sweep->GetSourceSideFaces());
+  ASSERT_EQ(sweep->GetSourceSideFaces()->Size(), 1);
+  auto* source = static_cast<VyrQelTopDomain*>(sweep->GetSourceSideFaces()->GetAt(0));
+  ASSERT_NE(source, nullptr);
+
+  // The source face carries one closed triangle; no other face has a mesh to check.
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(source->GetTag());
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  auto* partitions = new PartitionsByTag();
+  partitions->partitions[source->GetTag()] = face;
+  cylinder.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrTestMeshPart host("cylinder");
+  ASSERT_EQ(host.part->SetParameter("Mesh", "HexShape", kAllHexShape), S_OK);
+  CheckingMesher mesher(cylinder, host.part, &manager);
+  VyrQelListOfTopologicalObject regions;
+  regions.Append(cylinder.Region());
+  // The face is closed: only the triangles on the sweep end are wrong, and they have no error of
+  // their own; the request fails all the same.
+  EXPECT_EQ(mesher.Check2DMesh(), E_FAIL);
+  EXPECT_TRUE(mesher.IsAllHex());
+  EXPECT_EQ(mesher.Check2DMesh(regions), E_FAIL);
+
+  // Not all hexahedra: triangles on a sweep end are fine.
+  ASSERT_EQ(host.part->SetParameter("Mesh", "HexShape", 1), S_OK);
+  EXPECT_EQ(mesher.Check2DMesh(), S_OK);
+  EXPECT_EQ(mesher.Check2DMesh(regions), S_OK);
+  cylinder.Manager().SetPartitionManager(nullptr);
+}
+
+TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIsRemoved)
+{
+  const std::vector<std::array<double, 3>> ell = {{0, 0, 0},   {20, 0, 0},  {20, 10, 0},
+                                                  {10, 10, 0}, {10, 20, 0}, {0, 20, 0}};
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism(ell, 15.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&prism.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  auto* sweep = dynamic_cast<VyrQelMsbSweepVol*>(manager.GetActiveMeshTech(prism.Region()));
+  ASSERT_NE(sweep, nullptr);
+  // A side face that is a lateral side of its own, between four corners.
+  VyrQelTopDomain* lateral = nullptr;
+  VyrQelMsbMappedDomain* side = nullptr;
+  for (VyrQelTopDomain* domain : prism.Domains())
+  {
+    VyrQelMsbMappedDomain* found = sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain)
+                                       ? nullptr
+                                       : sweep->GetLateralDomainOfFace(domain);
+    if (found && found->GetFaces().Size() == 1 && found->GetFaces().GetAt(0) == domain &&
+        found->GetCorners().Size() == 4)
+    {
+      lateral = domain;
+      side = found;
+      break;
+    }
+  }
+  ASSERT_NE(lateral, nullptr);
+
+  // Its partition: four edges from corner to corner and a lone triangle inside, meshed but not mapped.
+  VyrTestEdgeStudio studio;
+  auto* partitions = new PartitionsByTag();
+  const VyrTestEdgeStudio::Point at[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  VyrIQelStPartition* vertices[4] = {};
+  for (int k = 0; k < 4; ++k)
+  {
+    const unsigned tag = side->GetCorners().GetAt(k)->GetTag();
+    vertices[k] = studio.Vertex(tag, at[k]);
+    partitions->partitions[tag] = vertices[k];
+  }
+  VyrIQelStPartition* edges[4] = {};
+  for (int k = 0; k < 4; ++k)
+    edges[k] = studio.Edge(static_cast<unsigned>(1000 + k), {at[k], at[(k + 1) % 4]},
+                           {vertices[k], vertices[(k + 1) % 4]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(lateral->GetTag());
+  int orientations[4] = {1, 1, 1, 1};
+  face->Initialize(studio.test.studio, 4, edges, orientations);
+  face->Release();
+  studio.test.AddFace(face, {studio.test.AddNode(face, 0.2, 0.2), studio.test.AddNode(face, 0.8, 0.2),
+                             studio.test.AddNode(face, 0.2, 0.8)});
+  face->SetMeshState(VyrQelStMeshMeshed);
+  partitions->partitions[lateral->GetTag()] = face;
+  prism.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  CheckingMesher mesher(prism, nullptr, &manager);
+  VyrQelArrayOfPtr none;
+  EXPECT_EQ(mesher.RemoveInconsistentSurfaceMesh(none), S_FALSE);
+  VyrQelArrayOfPtr volumes;
+  volumes.Append(sweep);
+  EXPECT_EQ(mesher.RemoveInconsistentSurfaceMesh(volumes), S_OK);
+  EXPECT_EQ(mesher.RemovedSurfaceMeshes(), 1);
+  EXPECT_EQ(face->GetFirst(2), nullptr);
+  prism.Manager().SetPartitionManager(nullptr);
+}

@@ -226,6 +226,31 @@ bool VtkPositive(int type, const std::vector<Point>& p)
     return false;
   }
 }
+
+// Every corner of a VTK hexahedron or wedge turns as its first one does, so that no corner of a
+// written solid is folded: at a base corner the next and previous base corners and the corner above,
+// at a top corner the same on the top and the corner below.
+bool VtkCornersPositive(int type, const std::vector<Point>& p)
+{
+  const bool hexahedron = type == 12 || type == 25;
+  if (!hexahedron && type != 13 && type != 26)
+    return true;
+  const std::size_t n = hexahedron ? 4 : 3;
+  for (std::size_t level = 0; level < 2; ++level)
+    for (std::size_t k = 0; k < n; ++k)
+    {
+      const std::size_t at = level * n + k;
+      const Point& corner = p[at];
+      const Point next = Minus(p[level * n + (k + 1) % n], corner);
+      const Point previous = Minus(p[level * n + (k + n - 1) % n], corner);
+      const Point across = Minus(p[level == 0 ? at + n : at - n], corner);
+      // VTK's wedge runs its base the other way round from its hexahedron.
+      const double turn = hexahedron ? Triple(next, previous, across) : -Triple(next, previous, across);
+      if ((level == 0 ? turn : -turn) <= 0.0)
+        return false;
+    }
+  return true;
+}
 }  // namespace
 
 TEST(HostOutput, SolidCellsAreWrittenInVtkOrderTurnedPositively)
@@ -304,6 +329,7 @@ TEST(HostOutput, SolidCellsAreWrittenInVtkOrderTurnedPositively)
     for (std::size_t i = begin; i < static_cast<std::size_t>(offsets[c]); ++i)
       p.push_back(coordinates[static_cast<std::size_t>(connectivity[i])]);
     EXPECT_TRUE(VtkPositive(type, p));
+    EXPECT_TRUE(VtkCornersPositive(type, p));
     const auto edges = kVtkEdges.find(type);
     if (edges == kVtkEdges.end())
       continue;

@@ -175,6 +175,37 @@ TEST(MathLineAndPlane, DistancesAndCrossings)
   EXPECT_FALSE(VyrMathLine(VyrMathPoint(1, 1, 1), VyrMathPoint(1, 1, 1)).IsValid());
 }
 
+TEST(MathLineAndPlane, TwoPlanesCutAlongALineInBoth)
+{
+  // The plane z = 2 and the plane x + y = 4 (tilted origin and directions): they cut along the line
+  // through (2, 2, 2) in the direction (1, -1, 0).
+  const VyrMathPlane flat(VyrMathPoint(0, 0, 2), VyrMathVector(1, 1, 0), VyrMathVector(0, 1, 0));
+  const VyrMathPlane wall(VyrMathPoint(4, 0, -5), VyrMathVector(-1, 1, 0), VyrMathVector(1, -1, 3));
+  VyrMathLine line;
+  ASSERT_EQ(flat.Intersect(wall, line), 1);
+  for (const double t : {-7.0, 0.0, 3.5})
+  {
+    const VyrMathPoint point = line.EvalPoint(t);
+    EXPECT_NEAR(flat.DistanceTo(point), 0.0, 1e-12);
+    EXPECT_NEAR(wall.DistanceTo(point), 0.0, 1e-12);
+  }
+  const VyrMathVector direction = line.GetDirection().Normalized();
+  EXPECT_NEAR(std::abs(direction * VyrMathVector(1, -1, 0).Normalized()), 1.0, 1e-12);
+  EXPECT_NEAR(line.DistanceTo(VyrMathPoint(2, 2, 2)), 0.0, 1e-12);
+  // The direction is the product of the two unit normals, so the order of the planes turns it.
+  VyrMathLine reversed;
+  ASSERT_EQ(wall.Intersect(flat, reversed), 1);
+  EXPECT_NEAR(reversed.GetDirection() * line.GetDirection(), -line.GetDirection().SquareNorm(), 1e-12);
+
+  // Parallel planes (within the sine tolerance) do not cut; an unset plane cuts nothing.
+  const VyrMathPlane above(VyrMathPoint(0, 0, 5), VyrMathVector(0, 0, 1));
+  EXPECT_EQ(flat.Intersect(above, line), 0);
+  const VyrMathPlane almost(VyrMathPoint(0, 0, 5), VyrMathVector(1e-9, 0, 1));
+  EXPECT_EQ(flat.Intersect(almost, line, 1e-6), 0);
+  EXPECT_EQ(flat.Intersect(almost, line, 1e-12), 1);
+  EXPECT_EQ(flat.Intersect(VyrMathPlane(), line), -1);
+}
+
 TEST(MathOBB, PrincipalAxesOfATiltedRectangle)
 {
   // A 4 x 2 rectangle of points turned by 30 degrees about z and lifted to z = 1.

@@ -20,6 +20,7 @@
 #include "VyrIQelStreamAccess.h"
 #include "VyrIQelStreamComponent.h"
 #include "VyrIQelStreamListener.h"
+#include "VyrIQelThicknessAndOffsetAccess.h"
 #include "VyrIQelStreamManager.h"
 #include "VyrIQelTie.h"
 #include "VyrIQelVirtualBox.h"
@@ -30,6 +31,7 @@ VYR_DEFINE_INTERFACE(VyrIQelMeshPart, "{2398CA29-E830-4464-AA6E-30FE7B989C84}");
 VYR_DEFINE_INTERFACE(VyrIQelMeshPartPrivate, "{AFE7D4A1-BAA1-4D7E-BF9E-AF4C25149A9D}");
 VYR_DEFINE_INTERFACE(VyrIQelMeshPartFactory, "{377476D2-6C9E-418D-8062-4A7D39616CAA}");
 VYR_DEFINE_INTERFACE(VyrIQelRepManagerServices, "{B3D5E7F9-2A4C-4E6B-8D0F-1C3E5A7B9D2F}");
+VYR_DEFINE_INTERFACE(VyrIQelThicknessAndOffsetAccess, "{4AF57527-905A-47B0-B17D-F7384A7BF36E}");
 VYR_DEFINE_INTERFACE(VyrIQelAssociativity, "{07F9F272-A050-41FE-8D01-80DA0BE9D809}");
 VYR_DEFINE_INTERFACE(VyrIQelAssociativityPrivate, "{5EE89BCD-CD6E-4C36-AD26-CD9E444DA752}");
 VYR_DEFINE_INTERFACE(VyrIQelFullAssociativity, "{F142C3D4-20D7-47EC-8B50-2C1A3D995343}");

@@ -403,6 +403,44 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
     GTEST_SKIP() << "the library does not sweep these blocks yet (they come out in tetrahedra): " << notYet;
 }
 
+// Hexahedra and wedges allowed, every block of the same parts is swept or mapped: only those two
+// kinds of cell, conforming, without ties or seed violations, filling the CAD's volume.
+TEST(HostHex, PartitionedPartsAreConformingHexDominant)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    const char* name;
+    double size;
+    double volume;
+  };
+  const Case cases[] = {
+      {"block-grid", 2.5, 48000.0},
+      {"l-block", 2.5, 72000.0},
+      {"bored-block", 2.5, 94428.3},
+      {"flanged-hub", 2.0, 70271.1},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string input = CorpusPart(std::string("made/") + row.name + ".step");
+    if (!std::filesystem::exists(input))
+      GTEST_SKIP() << "no corpus at " << input;
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report =
+        MeshAndJudge(std::string(row.name) + "-dominant", input, row.size, VyrHostShape::HexDominant, ran, grid);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells, " << report.tetrahedra << " tetrahedra";
+    EXPECT_GT(report.hexahedra, 0);
+    EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
+    EXPECT_EQ(ran.Count("ties"), 0);
+    EXPECT_EQ(ran.Count("seed violations"), 0);
+  }
+}
+
 // Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
 // and the whole solid is meshed, conforming where hexahedra and tetrahedra meet.
 TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)

@@ -5,6 +5,8 @@
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
 //                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
+//                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
 //                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
 //
@@ -23,6 +25,7 @@ enum class VyrHostCommand
   Surface,
   Beam,
   Sweep,
+  Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
 };
 

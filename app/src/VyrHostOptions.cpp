@@ -43,6 +43,7 @@ const char* HexText()
          "\nNothing partitions a solid: a single solid that is not one sweep or one block is meshed in\n"
          "tetrahedra. Cut it into such volumes in the CAD system and give the touching solids instead.\n"
          "--shape hex asks for hexahedra only (no wedges); --order 2 gives quadratic elements.\n";
+}
 
 // What the inflation does and does not do, for its --help.
 const char* InflateText()

@@ -41,6 +41,9 @@ public:
   const std::vector<std::unique_ptr<VyrQelInflate3DVertexCopy>>& GetCopies() const { return _copies; }
 
 private:
+  // The configurations of four edges: a kind and, for most, a fixed edge order.
+  void ClassifyFour();
+
   std::vector<VyrQelInflate3DJunction*> _edges;  // borrowed: the topology owns its edges
   std::vector<std::unique_ptr<VyrQelInflate3DVertexCopy>> _copies;
   int _unused = 0;

@@ -114,9 +114,9 @@ TEST(InflateJunction, AChainRunsFromItsStartWhicheverWayItIsGiven)
   EXPECT_EQ(chain.SetEdges(edges, nullptr, b), E_INVALIDARG);
   EXPECT_EQ(chain.SetEdges({}, a, b), E_INVALIDARG);
   EXPECT_EQ(chain.SetEdges({nullptr}, a, b), E_FAIL);
-  EXPECT_EQ(chain.SetEdges(edges, book.line[1], book.line[2]), E_FAIL);  // the far edge misses the end
-  EXPECT_EQ(chain.SetEdges({edges[1], edges[2]}, a, b), E_FAIL);         // neither end on the first edge
-  EXPECT_EQ(chain.SetEdges({edges[0], edges[2], edges[1]}, a, b), E_FAIL);  // broken
+  EXPECT_EQ(chain.SetEdges(edges, book.line[1], book.line[2]), E_FAIL);      // the far edge misses the end
+  EXPECT_EQ(chain.SetEdges({edges[1], edges[2]}, a, b), E_FAIL);             // neither end on the first edge
+  EXPECT_EQ(chain.SetEdges({edges[0], edges[2], edges[1]}, a, b), E_FAIL);   // broken
   EXPECT_EQ(chain.SetEdges({edges[0], edges[1]}, a, book.line[1]), E_FAIL);  // both ends on the first edge
   // An open chain whose far edge also holds the start node.
   EXPECT_EQ(chain.SetEdges({edges[0], edges[0]}, a, b), E_FAIL);

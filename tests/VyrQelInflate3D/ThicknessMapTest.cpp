@@ -16,7 +16,6 @@
 #include "VyrQelTessTriangle.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace

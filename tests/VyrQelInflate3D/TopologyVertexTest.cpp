@@ -44,7 +44,8 @@ struct Star
           studio.AddNode(partition, round(std::cos(spoke.direction)), round(std::sin(spoke.direction)), 0);
       ends.push_back(std::make_unique<VyrQelInflate3DVertex>(far));
       auto edge = std::make_unique<VyrQelInflate3DJunction>();
-      EXPECT_EQ(edge->SetEnds({studio.EdgeBetween(partition, centre, far)}, vertex.get(), ends.back().get()), S_OK);
+      EXPECT_EQ(edge->SetEnds({studio.EdgeBetween(partition, centre, far)}, vertex.get(), ends.back().get()),
+                S_OK);
       edge->SetType(spoke.type);
       EXPECT_EQ(vertex->AddEdge(edge.get()), S_OK);
       edges.push_back(std::move(edge));
@@ -94,7 +95,10 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
       {"one free edge, inside", {{kFree, 0}}, 10, {}},
       {"two edges", {{kTee, 0}, {kTee, kPi}}, 1, {}},
       {"two edges, one free", {{kTee, 0}, {kFree, kPi}}, 0, {}},
-      {"a straight pair of tees and a sharp", {{kSharp, kPi / 2}, {kTee, 0}, {kTee, kPi - 0.1}}, 11, {1, 2, 0}},
+      {"a straight pair of tees and a sharp",
+       {{kSharp, kPi / 2}, {kTee, 0}, {kTee, kPi - 0.1}},
+       11,
+       {1, 2, 0}},
       {"three tees, none straight", {{kTee, 0}, {kTee, 2 * kPi / 3}, {kTee, 4 * kPi / 3}}, 0, {}},
       {"three edges, one line", {{kTee, 0}, {kSmooth, kPi}, {kFree, kPi / 2}}, 10, {}},
       {"two crosses, two forks", {{kCross, 0}, {kFork, 1}, {kCross, kPi}, {kFork, 2}}, 4, {1, 3, 0, 2}},
@@ -102,7 +106,9 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
       {"three sharps and a free edge", {{kFree, 0}, {kSharp, 1}, {kSharp, 2}, {kSharp, 3}}, 0, {1, 2, 3, 0}},
       {"a sharp, two tees, a free edge", {{kTee, 0}, {kFree, 1}, {kTee, 2}, {kSharp, 3}}, 0, {3, 0, 2, 1}},
       {"three tees and a free edge", {{kTee, 0}, {kFree, 1}, {kTee, 2}, {kTee, 3}}, 0, {0, 2, 3, 1}},
-      {"four tees, two straight pairs", {{kTee, 0}, {kTee, kPi / 2}, {kTee, kPi}, {kTee, 3 * kPi / 2}}, 2,
+      {"four tees, two straight pairs",
+       {{kTee, 0}, {kTee, kPi / 2}, {kTee, kPi}, {kTee, 3 * kPi / 2}},
+       2,
        {0, 2, 1, 3}},
       {"four tees, one straight pair", {{kTee, 0}, {kTee, kPi / 2}, {kTee, kPi}, {kTee, 2}}, 1, {0, 2, 1, 3}},
       {"four tees, none straight", {{kTee, 0}, {kTee, 0.5}, {kTee, 1}, {kTee, 1.5}}, 10, {}},
@@ -110,9 +116,15 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
       {"a fork and three tees", {{kTee, 0}, {kTee, 1}, {kFork, 2}, {kTee, 3}}, 4, {2, 0, 1, 3}},
       {"a fork, two tees, a sharp", {{kSharp, 0}, {kTee, 1}, {kFork, 2}, {kTee, 3}}, 4, {2, 1, 3, 0}},
       {"a fork, two tees, a free edge", {{kFree, 0}, {kTee, 1}, {kFork, 2}, {kTee, 3}}, 4, {2, 1, 3, 0}},
-      {"a fork, a tee, a sharp, a free edge", {{kFree, 0}, {kSharp, 1}, {kFork, 2}, {kTee, 3}}, 4, {2, 3, 1, 0}},
+      {"a fork, a tee, a sharp, a free edge",
+       {{kFree, 0}, {kSharp, 1}, {kFork, 2}, {kTee, 3}},
+       4,
+       {2, 3, 1, 0}},
       {"a fork, a tee, two sharps", {{kSharp, 0}, {kSharp, 1}, {kFork, 2}, {kTee, 3}}, 4, {2, 3, 0, 1}},
-      {"a fork, two sharps, a free edge", {{kSharp, 0}, {kFree, 1}, {kFork, 2}, {kSharp, 3}}, 4, {2, 0, 3, 1}},
+      {"a fork, two sharps, a free edge",
+       {{kSharp, 0}, {kFree, 1}, {kFork, 2}, {kSharp, 3}},
+       4,
+       {2, 0, 3, 1}},
       {"a fork and three smooth edges", {{kSmooth, 0}, {kSmooth, 1}, {kFork, 2}, {kSmooth, 3}}, 11, {}},
       {"two forks and three tees", {{kFork, 0}, {kFork, 1}, {kTee, 2}, {kTee, 3}, {kTee, 4}}, 4, {}},
       {"two forks and a free edge", {{kFork, 0}, {kFork, 1}, {kTee, 2}, {kTee, 3}, {kFree, 4}}, 10, {}},
@@ -121,7 +133,10 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
        {{kTee, 0}, {kSmooth, 1}, {kTee, kPi / 2}, {kTee, kPi}, {kTee, 3 * kPi / 2}},
        1,
        {0, 3, 2, 4, 1}},
-      {"three tees and two free edges", {{kFree, 0}, {kTee, 1}, {kFree, 2}, {kTee, 3}, {kTee, 4}}, 0, {1, 3, 4, 0, 2}},
+      {"three tees and two free edges",
+       {{kFree, 0}, {kTee, 1}, {kFree, 2}, {kTee, 3}, {kTee, 4}},
+       0,
+       {1, 3, 4, 0, 2}},
       {"five crossing tees, two pairs",
        {{kTee, 0}, {kTee, kPi / 2}, {kTee, kPi}, {kTee, 3 * kPi / 2}, {kTee, 1}},
        2,
@@ -138,7 +153,10 @@ TEST(InflateVertex, KindsAndEdgeOrdersFollowHowTheEdgesMeet)
        {{kOneSided, 0}, {kTee, 1}, {kOneSided, 2}, {kTee, 3}, {kTee, 4}, {kFree, 5}},
        5,
        {}},
-      {"six edges that fit nothing", {{kFree, 0}, {kTee, 1}, {kTee, 2}, {kTee, 3}, {kTee, 4}, {kTee, 5}}, 10, {}},
+      {"six edges that fit nothing",
+       {{kFree, 0}, {kTee, 1}, {kTee, 2}, {kTee, 3}, {kTee, 4}, {kTee, 5}},
+       10,
+       {}},
       {"seven edges", {{kTee, 0}, {kTee, 1}, {kTee, 2}, {kTee, 3}, {kTee, 4}, {kTee, 5}, {kTee, 6}}, 10, {}},
   };
   const VyrQelHashPTab open;
@@ -182,7 +200,7 @@ TEST(InflateVertex, EdgesAreAddedAndRemovedInOrder)
   EXPECT_EQ(vertex.RemoveEdge(star.edges[1].get()), S_OK);
   EXPECT_EQ(star.Order(), (std::vector<int>{0, 2}));
   EXPECT_EQ(vertex.RemoveEdge(star.edges[1].get()), E_FAIL);  // no longer there
-  EXPECT_EQ(vertex.PairEdges(), S_OK);                         // two edges: nothing to pair
+  EXPECT_EQ(vertex.PairEdges(), S_OK);                        // two edges: nothing to pair
   vertex.SetEdges({});
   EXPECT_EQ(vertex.RemoveEdge(star.edges[0].get()), E_INVALIDARG);  // no array
   // Many edges: the array grows past its first room.

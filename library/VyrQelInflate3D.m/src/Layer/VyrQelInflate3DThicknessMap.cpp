@@ -13,13 +13,14 @@
 
 namespace
 {
-constexpr int kTriangleMapSize = 64;      // the triangle map's sizing pair
+constexpr int kTriangleMapSize = 64;  // the triangle map's sizing pair
 constexpr int kTriangleMapGrowth = 1000;
 constexpr int kNodeMapSize = 8;           // the node map's first sizing value; the second is capacity + 1
 constexpr double kCoincidentSum = 1e-12;  // two set vertices whose distances to the point sum below it
 
 // Sizes the three arrays of one store, zeroed; false, with all three empty, when memory runs out.
-bool Allocate(std::vector<double>& upper, std::vector<double>& lower, std::vector<std::uint8_t>& set, int count)
+bool Allocate(std::vector<double>& upper, std::vector<double>& lower, std::vector<std::uint8_t>& set,
+              int count)
 {
   try
   {
@@ -103,8 +104,8 @@ HRESULT VyrQelInflate3DThicknessMap::SetUniformThickness(double upper, double lo
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DThicknessMap::SetTriangleThickness(VyrQelTessTriangle* triangle, int index, double upper,
-                                                          double lower)
+HRESULT VyrQelInflate3DThicknessMap::SetTriangleThickness(VyrQelTessTriangle* triangle, int index,
+                                                          double upper, double lower)
 {
   if (!triangle || index < 0 || (_support && index >= _support->GetNbTriangles()))
     return E_INVALIDARG;
@@ -149,7 +150,8 @@ HRESULT VyrQelInflate3DThicknessMap::GetThicknessAtPoint(VyrQelPointOnSupport* p
   upper = 0.0;
   lower = 0.0;
 
-  const auto* located = point->Is2DPointOnSupport() ? static_cast<const VyrQel2DPointOnSupport*>(point) : nullptr;
+  const auto* located =
+      point->Is2DPointOnSupport() ? static_cast<const VyrQel2DPointOnSupport*>(point) : nullptr;
   const VyrQelTessTriangle* triangle = located ? located->GetTessTriangle() : nullptr;
   if (!triangle)
     return VYR_FAIL("the point has no support triangle");
@@ -160,7 +162,8 @@ HRESULT VyrQelInflate3DThicknessMap::GetThicknessAtPoint(VyrQelPointOnSupport* p
   for (int i = 0; i < 3; ++i)
   {
     const VyrQelTessNode* vertex = triangle->nodes[i];
-    if (vertex && vertex->number >= 0 && vertex->number < _entryCount && _set[static_cast<std::size_t>(vertex->number)])
+    if (vertex && vertex->number >= 0 && vertex->number < _entryCount &&
+        _set[static_cast<std::size_t>(vertex->number)])
     {
       entry[static_cast<std::size_t>(i)] = vertex->number;
       ++setCount;
@@ -170,8 +173,9 @@ HRESULT VyrQelInflate3DThicknessMap::GetThicknessAtPoint(VyrQelPointOnSupport* p
   if (setCount == 0)
   {
     int index = -1;
-    if (!_triangleMap || _triangleMap->Lookup(const_cast<VyrQelTessTriangle*>(triangle), index) < 0 || index < 0 ||
-        index >= static_cast<int>(_triangleSet.size()) || !_triangleSet[static_cast<std::size_t>(index)])
+    if (!_triangleMap || _triangleMap->Lookup(const_cast<VyrQelTessTriangle*>(triangle), index) < 0 ||
+        index < 0 || index >= static_cast<int>(_triangleSet.size()) ||
+        !_triangleSet[static_cast<std::size_t>(index)])
       return E_FAIL;  // neither the vertices nor the triangle hold values
     upper = _triangleUpper[static_cast<std::size_t>(index)];
     lower = _triangleLower[static_cast<std::size_t>(index)];

@@ -17,17 +17,20 @@ namespace
 using Type = VyrQelInflate3DJunctionType;
 using Access = VyrQelInflate3DServices;
 
-constexpr int kFaceRoom = 10;               // faces at either end of a junction, to start with
-constexpr std::size_t kFirstSideRoom = 5;   // sides, before the array doubles
-constexpr double kFlatLow = 0.75 * VyrPI;   // an opening angle inside (low, high) is nearly flat
+constexpr int kFaceRoom = 10;              // faces at either end of a junction, to start with
+constexpr std::size_t kFirstSideRoom = 5;  // sides, before the array doubles
+constexpr double kFlatLow = 0.75 * VyrPI;  // an opening angle inside (low, high) is nearly flat
 constexpr double kFlatHigh = 1.25 * VyrPI;
-constexpr double kCrossAbsolute = 0.001;    // the stems of a cross lie apart by more than this
-constexpr double kCrossRelative = 0.01;     // or by this share of their angle difference
-constexpr double kProbeStep = 0.2;          // of the first edge's length, into each face
-constexpr double kProbeHeight = 0.2;        // of the distance between the two in-face points
-constexpr double kNoAngle = 2 * VyrPI;      // above every opening angle
+constexpr double kCrossAbsolute = 0.001;  // the stems of a cross lie apart by more than this
+constexpr double kCrossRelative = 0.01;   // or by this share of their angle difference
+constexpr double kProbeStep = 0.2;        // of the first edge's length, into each face
+constexpr double kProbeHeight = 0.2;      // of the distance between the two in-face points
+constexpr double kNoAngle = 2 * VyrPI;    // above every opening angle
 
-VyrQelStFace* FaceAt(const VyrQelStListOfObjects& faces, int i) { return static_cast<VyrQelStFace*>(faces[i]); }
+VyrQelStFace* FaceAt(const VyrQelStListOfObjects& faces, int i)
+{
+  return static_cast<VyrQelStFace*>(faces[i]);
+}
 
 // The opening angle of two faces of the list.
 HRESULT AngleOf(const VyrQelStListOfObjects& faces, int i, int j, double& angle)
@@ -78,7 +81,8 @@ std::pair<int, int> FlattestPair(const std::vector<std::vector<double>>& table)
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
     {
-      const double deviation = std::fabs(VyrPI - table[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+      const double deviation =
+          std::fabs(VyrPI - table[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
       if (deviation < nearest)
       {
         nearest = deviation;
@@ -103,7 +107,9 @@ std::pair<int, int> OtherTwo(std::pair<int, int> pair)
 std::vector<int> GeneralOrder(const std::vector<std::vector<double>>& table)
 {
   const int n = static_cast<int>(table.size());
-  const auto angle = [&](int a, int b) { return table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; };
+  const auto angle = [&](int a, int b) {
+    return table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+  };
   const auto [first, widest] = WidestPair(table);
   std::vector<int> order{first};
   std::vector<bool> placed(static_cast<std::size_t>(n), false);
@@ -187,8 +193,8 @@ VyrQelInflate3DJunction::~VyrQelInflate3DJunction()
   Reset();
 }
 
-HRESULT VyrQelInflate3DJunction::SetEnds(const std::vector<VyrQelStEdge*>& edges, VyrQelInflate3DVertexRecord* start,
-                                         VyrQelInflate3DVertexRecord* end)
+HRESULT VyrQelInflate3DJunction::SetEnds(const std::vector<VyrQelStEdge*>& edges,
+                                         VyrQelInflate3DVertexRecord* start, VyrQelInflate3DVertexRecord* end)
 {
   if (!start || !end)
     return E_INVALIDARG;
@@ -281,8 +287,8 @@ HRESULT VyrQelInflate3DJunction::ComputeType()
     if (FAILED(AngleTable(faces, table)))
       return S_OK;
     const double angles[3] = {table[0][1], table[0][2], table[1][2]};
-    const int flat = static_cast<int>(std::count_if(std::begin(angles), std::end(angles),
-                                                    [](double angle) { return angle > kFlatLow; }));
+    const int flat = static_cast<int>(
+        std::count_if(std::begin(angles), std::end(angles), [](double angle) { return angle > kFlatLow; }));
     if (flat == 1)
       _type = Type::Tee;
     else
@@ -307,7 +313,9 @@ HRESULT VyrQelInflate3DJunction::ComputeFourFaceType()
   VYR_TRY(AngleTable(faces, table));
   const std::pair<int, int> through = FlattestPair(table);
   const auto [k1, k2] = OtherTwo(through);
-  const auto angle = [&](int a, int b) { return table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; };
+  const auto angle = [&](int a, int b) {
+    return table[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+  };
   const double a = angle(through.first, k1);
   const double b = angle(through.first, k2);
   const double c = angle(k1, k2);
@@ -501,8 +509,8 @@ HRESULT VyrQelInflate3DJunction::ComputeFaces(bool order)
     {
       VyrQelStEdge* const stop[1] = {_edges[static_cast<std::size_t>(k)]};
       VyrQelStListOfObjects fan(kFaceRoom);
-      VYR_TRY(Access::GetFan(_nodes[static_cast<std::size_t>(k)], _edges[static_cast<std::size_t>(k - 1)], face,
-                             stop, fan));
+      VYR_TRY(Access::GetFan(_nodes[static_cast<std::size_t>(k)], _edges[static_cast<std::size_t>(k - 1)],
+                             face, stop, fan));
       const int count = fan.GetNumberOf();
       if (count == 0)
         continue;

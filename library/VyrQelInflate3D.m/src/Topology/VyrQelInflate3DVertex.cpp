@@ -18,9 +18,9 @@ namespace
 {
 using Type = VyrQelInflate3DJunctionType;
 
-constexpr std::size_t kFirstRoom = 8;              // edges or copies, before the array doubles
-constexpr double kStraightDeviation = VyrPI / 4;   // a pair further from straight is no pair
-constexpr std::int32_t kUndecided = 10;            // no configuration fits the edges
+constexpr std::size_t kFirstRoom = 8;             // edges or copies, before the array doubles
+constexpr double kStraightDeviation = VyrPI / 4;  // a pair further from straight is no pair
+constexpr std::int32_t kUndecided = 10;           // no configuration fits the edges
 
 // The kinds a classification gives; the topology's own are in VyrQelInflate3DVertexKind.
 constexpr std::int32_t kTee = 0;
@@ -69,8 +69,8 @@ Edges Select(const Edges& edges, std::initializer_list<Type> types)
 
 // The best straight pair among the edges not yet used: the smallest deviation from pi, below the
 // threshold, scanning i then j ascending and replacing only on a strictly smaller deviation.
-std::optional<std::pair<std::size_t, std::size_t>> FindStraightPair(const std::vector<std::vector<double>>& deviation,
-                                                                    const std::vector<bool>& used)
+std::optional<std::pair<std::size_t, std::size_t>>
+FindStraightPair(const std::vector<std::vector<double>>& deviation, const std::vector<bool>& used)
 {
   std::optional<std::pair<std::size_t, std::size_t>> best;
   double smallest = kStraightDeviation;

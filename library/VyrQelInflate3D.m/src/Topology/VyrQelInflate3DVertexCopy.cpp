@@ -12,7 +12,8 @@ constexpr int kFanRoom = 10;  // faces of a sector, to start with
 
 VyrQelInflate3DVertexCopy::VyrQelInflate3DVertexCopy(VyrQelStNode* node, VyrQelInflate3DVertex* owner)
     : VyrQelInflate3DVertexRecord(node, owner ? owner->GetKind() : VyrQelInflate3DVertexKind::kToClassify),
-      _owner(owner), _fan(kFanRoom)
+      _owner(owner),
+      _fan(kFanRoom)
 {
   if (_owner)
     _owner->AddCopy(this);

@@ -275,9 +275,11 @@ HRESULT VyrQelInflate3DTopology::TraceSharpEdges(VyrQelInflate3DVertex* vertex, 
     candidates.push_back(edge);
   for (VyrQelStEdge* edge : candidates)
   {
+    // An edge that a trace from here already took (a fold that came round to this vertex) is not
+    // traced twice.
     double opening = 0.0;
-    if (!edge || Contains(atStart, edge) || FAILED(VyrQelInflate3DServices::ComputeOpeningAngle(edge, opening)) ||
-        opening >= threshold)
+    if (!edge || Contains(atStart, edge) || Contains(UsedStudioEdges(vertex), edge) ||
+        FAILED(VyrQelInflate3DServices::ComputeOpeningAngle(edge, opening)) || opening >= threshold)
       continue;
     VyrQelInflate3DJunction* traced = nullptr;
     VYR_TRY(TraceFeatureEdge(vertex, edge, openBoundaryNodes, threshold, traced));

@@ -282,3 +282,39 @@ TEST(InflateTopology, ThreeTeesGetTheOddTeesContinuationAndTheFreeEdgesOne)
   EXPECT_EQ(topology.GetVertex(shell.At(0, -1, 0))->GetKind(), 8);
   EXPECT_EQ(topology.GetVertex(shell.At(0, 0, 1))->GetKind(), 7);
 }
+
+TEST(InflateTopology, FourTeesOfTwoCrossingPairsGetABisectorInEachPair)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with a wall up along the whole x axis and a wall down along the whole y axis.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 2, 1);
+  shell.WallAlongY(-2, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  ASSERT_EQ(star.size(), 6u);
+  EXPECT_EQ(centre->GetKind(), 3);
+  // Two straight pairs, then the middle edge of the first pair's wall and that of the second's.
+  std::vector<VyrQelStNode*> to;
+  for (const VyrQelInflate3DJunction* edge : star)
+    to.push_back(Towards(centre, edge));
+  const bool alongX = to[0] == shell.At(-1, 0, 0) || to[0] == shell.At(1, 0, 0);
+  const auto opposite = [&shell](VyrQelStNode* node) {
+    for (const auto& [at, candidate] : shell.nodes)
+      if (candidate == node)
+        return shell.At(-at[0], -at[1], -at[2]);
+    return static_cast<VyrQelStNode*>(nullptr);
+  };
+  EXPECT_EQ(to[1], opposite(to[0]));
+  EXPECT_EQ(to[3], opposite(to[2]));
+  EXPECT_EQ(to[4], shell.At(0, 0, alongX ? 1 : -1));
+  EXPECT_EQ(to[5], shell.At(0, 0, alongX ? -1 : 1));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(star[static_cast<std::size_t>(i)]->GetType(), Kind::Tee);
+  EXPECT_EQ(star[4]->GetType(), Kind::Smooth);
+  EXPECT_EQ(star[5]->GetType(), Kind::Smooth);
+}

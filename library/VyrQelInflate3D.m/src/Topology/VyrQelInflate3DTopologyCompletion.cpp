@@ -501,7 +501,7 @@ HRESULT VyrQelInflate3DTopology::GetFacesAt(VyrQelInflate3DVertex* vertex, VyrQe
   }
   else
   {
-    VYR_TRY(edge->ComputeFaces(/*order=*/false));
+    VYR_TRY(edge->ComputeFaces(/*order=*/true));  // ordered by kind, as the start faces are
     faces.Add(edge->GetLastFaces());
   }
   return S_OK;

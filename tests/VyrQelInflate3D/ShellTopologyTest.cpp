@@ -318,3 +318,31 @@ TEST(InflateTopology, FourTeesOfTwoCrossingPairsGetABisectorInEachPair)
   EXPECT_EQ(star[4]->GetType(), Kind::Smooth);
   EXPECT_EQ(star[5]->GetType(), Kind::Smooth);
 }
+
+TEST(InflateTopology, TwoTeesAndACrossGetTheOddTeesContinuation)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with walls up and down along -x (a cross), a wall down along +x and a stem along +y
+  // leaning towards -x (two tees).
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 0, 1);
+  shell.WallAlongX(-2, 2, -1);
+  for (int y = 0; y < 2; ++y)
+    shell.Quad({0, y, 0}, {0, y + 1, 0}, {-1, y + 1, 2}, {-1, y, 2});
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  ASSERT_EQ(star.size(), 4u);
+  EXPECT_EQ(centre->GetKind(), 2);
+  // The straight pair, the odd tee last of the three, then its straight continuation.
+  const std::vector<VyrQelStNode*> pair{Towards(centre, star[0]), Towards(centre, star[1])};
+  EXPECT_TRUE((pair == std::vector<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0)}) ||
+              (pair == std::vector<VyrQelStNode*>{shell.At(1, 0, 0), shell.At(-1, 0, 0)}));
+  EXPECT_EQ(Towards(centre, star[2]), shell.At(0, 1, 0));
+  EXPECT_EQ(star[2]->GetType(), Kind::Tee);
+  EXPECT_EQ(Towards(centre, star[3]), shell.At(0, -1, 0));
+  EXPECT_EQ(star[3]->GetType(), Kind::Smooth);
+}

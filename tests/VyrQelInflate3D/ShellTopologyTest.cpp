@@ -346,3 +346,44 @@ TEST(InflateTopology, TwoTeesAndACrossGetTheOddTeesContinuation)
   EXPECT_EQ(Towards(centre, star[3]), shell.At(0, -1, 0));
   EXPECT_EQ(star[3]->GetType(), Kind::Smooth);
 }
+
+TEST(InflateTopology, AFoldTracedIntoTheMiddleOfAJunctionSplitsIt)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate folded down along the y axis (z = -2x for x > 0), a wall up on the fold over y in
+  // [0, 2] that ends inside the plate, and a wall up across the fold along y = 4.
+  Shell shell;
+  const auto z = [](int x) { return x > 0 ? -2 * x : 0; };
+  for (int x = -2; x < 2; ++x)
+    for (int y = 0; y < 6; ++y)
+      shell.Quad({x, y, z(x)}, {x + 1, y, z(x + 1)}, {x + 1, y + 1, z(x + 1)}, {x, y + 1, z(x)});
+  shell.WallAlongY(0, 2, 1);
+  for (int x = -2; x < 2; ++x)
+    shell.Quad({x, 4, z(x)}, {x + 1, 4, z(x + 1)}, {x + 1, 4, z(x + 1) + 1}, {x, 4, z(x) + 1});
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+
+  // The wall's end runs on along the fold, as a sharp edge, up to the crossing wall.
+  VyrQelInflate3DVertex* end = topology.GetVertex(shell.At(0, 2, 0));
+  ASSERT_NE(end, nullptr);
+  ASSERT_EQ(end->GetEdges().size(), 2u);
+  const VyrQelInflate3DJunction* fold = end->GetEdges()[1];
+  EXPECT_EQ(fold->GetType(), Kind::Sharp);
+  EXPECT_EQ(fold->GetEdges().size(), 2u);
+  VyrQelInflate3DVertex* crossing = topology.GetVertex(shell.At(0, 4, 0));
+  ASSERT_NE(crossing, nullptr);
+  EXPECT_EQ(fold->GetEndNodeAt(crossing), shell.At(0, 4, 0));
+  // The crossing wall's junction is cut there into two tees of two studio edges each.
+  int halves = 0;
+  for (const VyrQelInflate3DJunction* edge : crossing->GetEdges())
+  {
+    if (edge->GetType() != Kind::Tee)
+      continue;
+    ++halves;
+    EXPECT_EQ(edge->GetEdges().size(), 2u);
+    const std::vector<VyrQelStNode*>& nodes = edge->GetNodes();
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i)
+      EXPECT_NE(nodes[i], shell.At(0, 4, 0));
+  }
+  EXPECT_EQ(halves, 2);
+}

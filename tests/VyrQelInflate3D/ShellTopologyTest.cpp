@@ -4,6 +4,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DJunction.h"
 #include "VyrQelInflate3DServices.h"
+#include "VyrQelInflate3DServicesAccess.h"
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertex.h"
 #include "VyrQelStEdge.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrTestMeshPart.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -386,4 +388,50 @@ TEST(InflateTopology, AFoldTracedIntoTheMiddleOfAJunctionSplitsIt)
       EXPECT_NE(nodes[i], shell.At(0, 4, 0));
   }
   EXPECT_EQ(halves, 2);
+}
+
+TEST(InflateTopology, AFoldThatComesBackOnItselfEndsThere)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A square pyramid of apex (0, 0, 2) on a plate: its base and its hips are sharp folds. A stem
+  // stands on one of its faces from the apex, so that the fold traced on from the apex runs down a
+  // hip, round the whole base and back to the corner where the round began.
+  Shell shell;
+  VyrQelExtIStPartition2D* face = shell.part.face;
+  VyrTestStudio& studio = *shell.part.test;
+  VyrQelStNode* apex = studio.AddNode(face, 0, 0, 2);
+  VyrQelStNode* middle = studio.AddNode(face, 0.5, 0, 1);
+  VyrQelStNode* below = studio.AddNode(face, 0.75, 0, 0.5);
+  VyrQelStNode* corner[4] = {shell.At(1, -1, 0), shell.At(1, 1, 0), shell.At(-1, 1, 0), shell.At(-1, -1, 0)};
+  VyrQelStNode* outer[4] = {shell.At(3, -3, 0), shell.At(3, 3, 0), shell.At(-3, 3, 0), shell.At(-3, -3, 0)};
+  studio.AddFace(face, {corner[0], corner[1], below});
+  studio.AddFace(face, {corner[0], below, middle});
+  studio.AddFace(face, {below, corner[1], middle});
+  studio.AddFace(face, {corner[0], middle, apex});
+  studio.AddFace(face, {middle, corner[1], apex});
+  for (int i = 1; i < 4; ++i)
+    studio.AddFace(face, {corner[i], corner[(i + 1) % 4], apex});
+  for (int i = 0; i < 4; ++i)
+    studio.AddFace(face, {outer[i], outer[(i + 1) % 4], corner[(i + 1) % 4], corner[i]});
+  studio.AddFace(face, {apex, middle, studio.AddNode(face, 0.5, 0, 2), studio.AddNode(face, 0, 0, 3)});
+
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  EXPECT_EQ(shell.Build(topology), S_OK);
+  // The base went into edges once round, the hips at most once each.
+  const auto takers = [&topology](VyrQelStEdge* fold) {
+    int count = 0;
+    for (const VyrQelInflate3DJunction* edge : EdgesOf(topology))
+      count += static_cast<int>(std::count(edge->GetEdges().begin(), edge->GetEdges().end(), fold));
+    return count;
+  };
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(takers(studio.EdgeBetween(face, corner[i], corner[(i + 1) % 4])), 1);
+    EXPECT_LE(takers(studio.EdgeBetween(face, corner[i], apex)), 1);
+  }
+  // The round ends where it began, a corner that is a vertex.
+  int closedOrEnding = 0;
+  for (VyrQelStNode* at : corner)
+    closedOrEnding += topology.GetVertex(at) ? 1 : 0;
+  EXPECT_GE(closedOrEnding, 1);
 }

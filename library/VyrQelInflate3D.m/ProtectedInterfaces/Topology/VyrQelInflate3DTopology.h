@@ -70,6 +70,11 @@ private:
   HRESULT TraceFeatureEdge(VyrQelInflate3DVertex* vertex, VyrQelStEdge* studioEdge,
                            const VyrQelHashPTab& openBoundaryNodes, double threshold,
                            VyrQelInflate3DJunction*& edge);
+  // A sharp trace that came back to a node of its own chain: the way from the vertex to that node,
+  // returned in `edge`, and the loop there as a closed edge.
+  HRESULT CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex, VyrQelInflate3DVertex* far,
+                                const std::vector<VyrQelStEdge*>& chain, const std::vector<VyrQelStNode*>& passed,
+                                VyrQelInflate3DJunction*& edge);
   // Cuts the edge in two at the vertex, whose node is one of its inner nodes.
   HRESULT SplitEdgeAtVertex(VyrQelInflate3DJunction* edge, VyrQelInflate3DVertex* vertex);
   // The index of the edge in the edge list, -1 when absent.

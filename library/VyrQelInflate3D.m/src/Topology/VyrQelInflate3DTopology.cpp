@@ -441,6 +441,7 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
   VyrQelStNode* node = vertex->GetNode();
   bool atOpenBoundary = false;
   int innerOf = -1;  // the edge whose inner node the trace stopped at
+  bool backOnItself = false;
   for (;;)
   {
     node = S::GetOtherNode(current, node);
@@ -465,7 +466,10 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
       break;
     // Back on its own chain (a figure of eight of sharp edges): stop as on an existing edge.
     if (std::find(passed.begin(), passed.end(), node) != passed.end())
+    {
+      backOnItself = true;
       break;
+    }
     double angle = 0.0;
     VyrQelStEdge* next = S::GetBestContinuation(node, current, angle, /*below=*/true, /*sharpLimit=*/true, threshold);
     if (!next || FAILED(S::ComputeOpeningAngle(next, opening)) || opening > threshold)
@@ -478,6 +482,8 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
   VyrQelInflate3DVertex* far = GetOrCreateVertex(node);
   if (!far)
     return VYR_FAIL("the end of a feature edge has no vertex");
+  if (backOnItself)
+    return CreateLoopAndWayThere(vertex, far, chain, passed, edge);
   edge = CreateEdge(chain, vertex, far);
   if (!edge)
     return VYR_FAIL("a feature edge could not be made");
@@ -488,6 +494,25 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
     far->SetKind(VertexKind::kDeadEnd);
   if (sharp && !atOpenBoundary && innerOf >= 0 && innerOf < static_cast<int>(_edges.size()))
     SplitEdgeAtVertex(_edges[static_cast<std::size_t>(innerOf)].get(), far);  // a failed split keeps the edge whole
+  return S_OK;
+}
+
+HRESULT VyrQelInflate3DTopology::CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex, VyrQelInflate3DVertex* far,
+                                                       const std::vector<VyrQelStEdge*>& chain,
+                                                       const std::vector<VyrQelStNode*>& passed,
+                                                       VyrQelInflate3DJunction*& edge)
+{
+  // passed[i] is the node where chain[i] starts; the loop starts where the trace first met `far`.
+  const auto at = std::find(passed.begin() + 1, passed.end(), far->GetNode());
+  if (at == passed.end())
+    return VYR_FAIL("a fold that came back on itself has lost its loop");
+  const auto split = at - passed.begin();
+  edge = CreateEdge({chain.begin(), chain.begin() + split}, vertex, far);
+  VyrQelInflate3DJunction* loop = CreateEdge({chain.begin() + split, chain.end()}, far, far);
+  if (!edge || !loop)
+    return VYR_FAIL("a fold that came back on itself could not be made");
+  edge->SetType(VyrQelInflate3DJunctionType::Sharp);
+  loop->SetType(VyrQelInflate3DJunctionType::Sharp);
   return S_OK;
 }
 

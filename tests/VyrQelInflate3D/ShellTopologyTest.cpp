@@ -39,8 +39,8 @@ struct Shell
   }
   void Quad(std::array<int, 3> a, std::array<int, 3> b, std::array<int, 3> c, std::array<int, 3> d)
   {
-    part.test->AddFace(part.face, {At(a[0], a[1], a[2]), At(b[0], b[1], b[2]), At(c[0], c[1], c[2]),
-                                   At(d[0], d[1], d[2])});
+    part.test->AddFace(
+        part.face, {At(a[0], a[1], a[2]), At(b[0], b[1], b[2]), At(c[0], c[1], c[2]), At(d[0], d[1], d[2])});
   }
   // Unit quadrangles of the plate z = 0 over [x0, x1] x [y0, y1].
   void Plate(int x0, int x1, int y0, int y1)
@@ -106,8 +106,8 @@ bool RecordsReady()
   return junction.SetEnds({edge}, &start, &end) != E_NOTIMPL && start.AddEdge(&junction) != E_NOTIMPL;
 }
 
-#define SKIP_WITHOUT_RECORDS()                                                                               \
-  if (!RecordsReady())                                                                                       \
+#define SKIP_WITHOUT_RECORDS() \
+  if (!RecordsReady())         \
   GTEST_SKIP() << "the junction records are not built yet"
 }  // namespace
 
@@ -240,7 +240,8 @@ TEST(InflateTopology, ATeeMeetingACrossSquareGetsTheFourSheetStar)
   ASSERT_EQ(centre->GetEdges().size(), 6u);
   EXPECT_EQ(centre->GetKind(), 3);
   const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
-  const std::vector<std::array<int, 3>> towards{{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+  const std::vector<std::array<int, 3>> towards{{0, 1, 0}, {0, -1, 0}, {-1, 0, 0},
+                                                {1, 0, 0}, {0, 0, 1},  {0, 0, -1}};
   const std::vector<Kind> kinds{Kind::Tee, Kind::Smooth, Kind::Cross, Kind::Smooth, Kind::Sharp, Kind::Free};
   for (std::size_t i = 0; i < star.size(); ++i)
   {

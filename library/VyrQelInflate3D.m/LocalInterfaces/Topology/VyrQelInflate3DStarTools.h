@@ -20,7 +20,10 @@ using Kind = VyrQelInflate3DJunctionType;
 
 constexpr double kFeatureLimit = 0.75 * VyrPI;  // traces follow folds sharper than this
 
-inline bool IsClosed(const VyrQelInflate3DJunction* edge) { return edge && edge->GetStart() == edge->GetEnd(); }
+inline bool IsClosed(const VyrQelInflate3DJunction* edge)
+{
+  return edge && edge->GetStart() == edge->GetEnd();
+}
 
 inline bool Is(const VyrQelInflate3DJunction* edge, Kind kind) { return edge && edge->GetType() == kind; }
 
@@ -64,7 +67,8 @@ inline bool Contains(std::span<VyrQelStEdge* const> edges, const VyrQelStEdge* e
 }
 
 // The other end of the edge from the vertex (the vertex itself for a closed chain).
-inline VyrQelInflate3DVertex* FarVertex(const VyrQelInflate3DJunction* edge, const VyrQelInflate3DVertex* vertex)
+inline VyrQelInflate3DVertex* FarVertex(const VyrQelInflate3DJunction* edge,
+                                        const VyrQelInflate3DVertex* vertex)
 {
   if (!edge)
     return nullptr;

@@ -73,8 +73,8 @@ private:
   // A sharp trace that came back to a node of its own chain: the way from the vertex to that node,
   // returned in `edge`, and the loop there as a closed edge.
   HRESULT CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex, VyrQelInflate3DVertex* far,
-                                const std::vector<VyrQelStEdge*>& chain, const std::vector<VyrQelStNode*>& passed,
-                                VyrQelInflate3DJunction*& edge);
+                                const std::vector<VyrQelStEdge*>& chain,
+                                const std::vector<VyrQelStNode*>& passed, VyrQelInflate3DJunction*& edge);
   // Cuts the edge in two at the vertex, whose node is one of its inner nodes.
   HRESULT SplitEdgeAtVertex(VyrQelInflate3DJunction* edge, VyrQelInflate3DVertex* vertex);
   // The index of the edge in the edge list, -1 when absent.
@@ -88,7 +88,8 @@ private:
   HRESULT ContinueStraight(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge,
                            const VyrQelHashPTab& openBoundaryNodes);
   HRESULT TraceSharpEdges(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
-  HRESULT CompleteAcross(VyrQelInflate3DVertex* vertex, int firstNew, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT CompleteAcross(VyrQelInflate3DVertex* vertex, int firstNew,
+                         const VyrQelHashPTab& openBoundaryNodes);
   HRESULT ContinueFeatureEdge(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* sharpEdge,
                               const VyrQelHashPTab& openBoundaryNodes);
   // The configurations of tee and cross edges that meet at a vertex; each writes the vertex's final
@@ -111,9 +112,11 @@ private:
   HRESULT HandleTwoTeesThreeCrosses(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
   HRESULT HandleTwoTeesTwoSharps(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
   // The faces of the edge around the vertex, ordered by the edge's kind.
-  HRESULT GetFacesAt(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge, VyrQelStListOfObjects& faces);
+  HRESULT GetFacesAt(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge,
+                     VyrQelStListOfObjects& faces);
   // Whether the fan of faces from `s` around the vertex, stopped at its edges, ends on `t`; `fan` gets it.
-  bool IsFanBetween(VyrQelStEdge* s, VyrQelStEdge* t, VyrQelInflate3DVertex* vertex, VyrQelStListOfObjects& fan);
+  bool IsFanBetween(VyrQelStEdge* s, VyrQelStEdge* t, VyrQelInflate3DVertex* vertex,
+                    VyrQelStListOfObjects& fan);
   // The node's edge, outside `excluded`, whose angle with `reference` is closest to `target`.
   static VyrQelStEdge* FindEdgeAtAngle(VyrQelStEdge* reference, VyrQelStNode* node,
                                        const std::vector<VyrQelStEdge*>& excluded, double target);

@@ -21,10 +21,10 @@ namespace VertexKind = VyrQelInflate3DVertexKind;
 
 namespace
 {
-constexpr int kListRoom = 128;             // edge and vertex records, to start with
-constexpr int kMapSize = 112;              // nodes in the vertex and inner-node maps, to start with
+constexpr int kListRoom = 128;  // edge and vertex records, to start with
+constexpr int kMapSize = 112;   // nodes in the vertex and inner-node maps, to start with
 constexpr int kMapGrowth = 256;
-constexpr int kVisitedGrowth = 80;         // the visited studio edges' table
+constexpr int kVisitedGrowth = 80;  // the visited studio edges' table
 constexpr int kVisitedMinimum = 64;
 constexpr double kBendLimit = 0.75 * VyrPI;   // a junction bending this much may end at the node
 constexpr double kSharpLimit = 0.75 * VyrPI;  // a manifold edge opening less is sharp
@@ -137,7 +137,8 @@ void VyrQelInflate3DTopology::MapInnerNodes(const VyrQelInflate3DJunction& edge,
 }
 
 VyrQelInflate3DJunction* VyrQelInflate3DTopology::CreateEdge(const std::vector<VyrQelStEdge*>& studioEdges,
-                                                             VyrQelInflate3DVertex* start, VyrQelInflate3DVertex* end)
+                                                             VyrQelInflate3DVertex* start,
+                                                             VyrQelInflate3DVertex* end)
 {
   if (!start || !end || studioEdges.empty())
     return nullptr;
@@ -180,7 +181,8 @@ HRESULT VyrQelInflate3DTopology::BuildJunctions()
   // Open chains, from the nodes where junctions end.
   int total = 0;
   int done = 0;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
   {
     if (!IsFaceDimension(partition))
       continue;
@@ -241,8 +243,8 @@ HRESULT VyrQelInflate3DTopology::BuildJunctions()
   return VYR_FAIL("the junction edges do not cover every junction studio edge");
 }
 
-HRESULT VyrQelInflate3DTopology::TraceJunction(VyrQelStNode* node, VyrQelStEdge* studioEdge, VyrQelHashPTab& visited,
-                                               int& absorbed)
+HRESULT VyrQelInflate3DTopology::TraceJunction(VyrQelStNode* node, VyrQelStEdge* studioEdge,
+                                               VyrQelHashPTab& visited, int& absorbed)
 {
   absorbed = 0;
   for (;;)
@@ -396,8 +398,9 @@ void VyrQelInflate3DTopology::PropagateTeeKinds()
     VyrQelInflate3DVertex* vertex = record ? record->GetInflateVertex() : nullptr;
     if (!vertex || vertex->GetEdges().size() != 2)
       return false;
-    return std::any_of(vertex->GetEdges().begin(), vertex->GetEdges().end(),
-                       [](const VyrQelInflate3DJunction* other) { return other && other->GetType() == Kind::Tee; });
+    return std::any_of(
+        vertex->GetEdges().begin(), vertex->GetEdges().end(),
+        [](const VyrQelInflate3DJunction* other) { return other && other->GetType() == Kind::Tee; });
   };
   const auto spreads = [](const VyrQelInflate3DJunction& edge) {
     return edge.GetType() == Kind::OpenFork || edge.GetType() == Kind::OneSided;
@@ -471,7 +474,8 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
       break;
     }
     double angle = 0.0;
-    VyrQelStEdge* next = S::GetBestContinuation(node, current, angle, /*below=*/true, /*sharpLimit=*/true, threshold);
+    VyrQelStEdge* next =
+        S::GetBestContinuation(node, current, angle, /*below=*/true, /*sharpLimit=*/true, threshold);
     if (!next || FAILED(S::ComputeOpeningAngle(next, opening)) || opening > threshold)
       break;
     chain.push_back(next);
@@ -493,11 +497,13 @@ HRESULT VyrQelInflate3DTopology::TraceFeatureEdge(VyrQelInflate3DVertex* vertex,
   else if (!sharp)
     far->SetKind(VertexKind::kDeadEnd);
   if (sharp && !atOpenBoundary && innerOf >= 0 && innerOf < static_cast<int>(_edges.size()))
-    SplitEdgeAtVertex(_edges[static_cast<std::size_t>(innerOf)].get(), far);  // a failed split keeps the edge whole
+    SplitEdgeAtVertex(_edges[static_cast<std::size_t>(innerOf)].get(),
+                      far);  // a failed split keeps the edge whole
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex, VyrQelInflate3DVertex* far,
+HRESULT VyrQelInflate3DTopology::CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex,
+                                                       VyrQelInflate3DVertex* far,
                                                        const std::vector<VyrQelStEdge*>& chain,
                                                        const std::vector<VyrQelStNode*>& passed,
                                                        VyrQelInflate3DJunction*& edge)
@@ -516,7 +522,8 @@ HRESULT VyrQelInflate3DTopology::CreateLoopAndWayThere(VyrQelInflate3DVertex* ve
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::SplitEdgeAtVertex(VyrQelInflate3DJunction* edge, VyrQelInflate3DVertex* vertex)
+HRESULT VyrQelInflate3DTopology::SplitEdgeAtVertex(VyrQelInflate3DJunction* edge,
+                                                   VyrQelInflate3DVertex* vertex)
 {
   if (!edge || !vertex || !edge->GetSides().empty() || edge->GetEdges().size() == 1)
     return E_INVALIDARG;
@@ -528,8 +535,10 @@ HRESULT VyrQelInflate3DTopology::SplitEdgeAtVertex(VyrQelInflate3DJunction* edge
     return VYR_FAIL("the vertex to split at is not inside the edge");
   const auto cut = static_cast<std::size_t>(at - nodes.begin());
   const std::vector<VyrQelStEdge*> studioEdges = edge->GetEdges();
-  const std::vector<VyrQelStEdge*> first(studioEdges.begin(), studioEdges.begin() + static_cast<std::ptrdiff_t>(cut));
-  const std::vector<VyrQelStEdge*> second(studioEdges.begin() + static_cast<std::ptrdiff_t>(cut), studioEdges.end());
+  const std::vector<VyrQelStEdge*> first(studioEdges.begin(),
+                                         studioEdges.begin() + static_cast<std::ptrdiff_t>(cut));
+  const std::vector<VyrQelStEdge*> second(studioEdges.begin() + static_cast<std::ptrdiff_t>(cut),
+                                          studioEdges.end());
   VyrQelInflate3DVertexRecord* start = edge->GetStart();
   VyrQelInflate3DVertex* oldEnd = edge->GetEnd() ? edge->GetEnd()->GetInflateVertex() : nullptr;
   const Kind kind = edge->GetType();

@@ -2,10 +2,9 @@
 // of the configurations that the unzipper and the fillers know. Feature edges are traced across the
 // sheets around a vertex until every fan of faces there is bounded by topology edges; the handlers
 // of the known configurations lie beside this file.
-#include "VyrQelInflate3DTopology.h"
-
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DStarTools.h"
+#include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertexKind.h"
 #include "VyrQelStListOfObjects.h"
 
@@ -53,7 +52,8 @@ void RewriteEdges(VyrQelInflate3DVertex* vertex, const std::vector<VyrQelInflate
                   const std::vector<std::unique_ptr<VyrQelInflate3DJunction>>& all)
 {
   const std::vector<VyrQelInflate3DJunction*>& current = vertex->GetEdges();
-  const auto has = [](const std::vector<VyrQelInflate3DJunction*>& list, const VyrQelInflate3DJunction* edge) {
+  const auto has = [](const std::vector<VyrQelInflate3DJunction*>& list,
+                      const VyrQelInflate3DJunction* edge) {
     return std::find(list.begin(), list.end(), edge) != list.end();
   };
   std::vector<VyrQelInflate3DJunction*> edges;
@@ -91,7 +91,9 @@ HRESULT VyrQelInflate3DTopology::CompleteVertices(const VyrQelHashPTab& openBoun
   std::vector<VyrQelInflate3DVertex*> continuations;
   stack.reserve(starting);
   HRESULT status = S_OK;
-  const auto queue = [&stack](VyrQelInflate3DVertex* vertex) { return Push(stack, vertex, /*unique=*/false); };
+  const auto queue = [&stack](VyrQelInflate3DVertex* vertex) {
+    return Push(stack, vertex, /*unique=*/false);
+  };
 
   // Configurations.
   for (std::size_t v = 0; v < starting; ++v)
@@ -167,8 +169,8 @@ HRESULT VyrQelInflate3DTopology::CompleteVertices(const VyrQelHashPTab& openBoun
     for (std::size_t made = verticesBefore; made < _vertices.size(); ++made)
     {
       VyrQelInflate3DVertex* created = _vertices[made].get();
-      if (created && created->GetKind() != VertexKind::kOpenEnd && created->GetKind() != VertexKind::kDeadEnd &&
-          !queue(created))
+      if (created && created->GetKind() != VertexKind::kOpenEnd &&
+          created->GetKind() != VertexKind::kDeadEnd && !queue(created))
         return E_OUTOFMEMORY;
     }
   }
@@ -232,15 +234,17 @@ HRESULT VyrQelInflate3DTopology::CompleteVertices(const VyrQelHashPTab& openBoun
     if (!vertex || vertex->GetEdges().size() != 4 || IsClosed(vertex->GetEdges()[0]))
       continue;
     const KindCounts kinds = CountKinds(*vertex);
-    const auto sharp = std::count_if(vertex->GetEdges().begin(), vertex->GetEdges().end(),
-                                     [](const VyrQelInflate3DJunction* edge) { return Is(edge, Kind::Sharp); });
+    const auto sharp =
+        std::count_if(vertex->GetEdges().begin(), vertex->GetEdges().end(),
+                      [](const VyrQelInflate3DJunction* edge) { return Is(edge, Kind::Sharp); });
     if (kinds.tees == 2 && sharp == 2)
       status = HandleTwoTeesTwoSharps(vertex, openBoundaryNodes);
   }
   return status;
 }
 
-HRESULT VyrQelInflate3DTopology::ContinueStraight(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge,
+HRESULT VyrQelInflate3DTopology::ContinueStraight(VyrQelInflate3DVertex* vertex,
+                                                  VyrQelInflate3DJunction* edge,
                                                   const VyrQelHashPTab& openBoundaryNodes)
 {
   double angle = 0.0;
@@ -254,7 +258,8 @@ HRESULT VyrQelInflate3DTopology::ContinueStraight(VyrQelInflate3DVertex* vertex,
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::TraceSharpEdges(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes)
+HRESULT VyrQelInflate3DTopology::TraceSharpEdges(VyrQelInflate3DVertex* vertex,
+                                                 const VyrQelHashPTab& openBoundaryNodes)
 {
   if (!vertex || !vertex->GetNode())
     return VYR_FAIL("a vertex to extend has no node");
@@ -263,9 +268,10 @@ HRESULT VyrQelInflate3DTopology::TraceSharpEdges(VyrQelInflate3DVertex* vertex, 
     return S_OK;
   const std::vector<VyrQelInflate3DJunction*> old = vertex->GetEdges();
   const KindCounts kinds = CountKinds(*vertex);
-  const auto smooth = std::count_if(old.begin(), old.end(),
-                                    [](const VyrQelInflate3DJunction* edge) { return Is(edge, Kind::Smooth); });
-  const bool twoTeesOneCross = kinds.tees == 2 && kinds.crosses == 1 && kinds.forks == 0 && kinds.others == smooth;
+  const auto smooth = std::count_if(
+      old.begin(), old.end(), [](const VyrQelInflate3DJunction* edge) { return Is(edge, Kind::Smooth); });
+  const bool twoTeesOneCross =
+      kinds.tees == 2 && kinds.crosses == 1 && kinds.forks == 0 && kinds.others == smooth;
   const double threshold = twoTeesOneCross ? kTwoTeesOneCrossLimit : kFeatureLimit;
 
   const std::vector<VyrQelStEdge*> atStart = StudioEdgesAt(vertex);
@@ -361,7 +367,8 @@ HRESULT VyrQelInflate3DTopology::CompleteAcross(VyrQelInflate3DVertex* vertex, i
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::ContinueFeatureEdge(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* sharpEdge,
+HRESULT VyrQelInflate3DTopology::ContinueFeatureEdge(VyrQelInflate3DVertex* vertex,
+                                                     VyrQelInflate3DJunction* sharpEdge,
                                                      const VyrQelHashPTab& openBoundaryNodes)
 {
   VyrQelStNode* node = vertex->GetNode();
@@ -374,7 +381,8 @@ HRESULT VyrQelInflate3DTopology::ContinueFeatureEdge(VyrQelInflate3DVertex* vert
     return VYR_FAIL("a sharp edge of a vertex has no studio edge at it");
   const std::vector<VyrQelStEdge*> members = StudioEdgesAt(vertex);
   const auto sharp = std::count_if(old.begin(), old.end(), [](auto* edge) { return Is(edge, Kind::Sharp); });
-  const auto smooth = std::count_if(old.begin(), old.end(), [](auto* edge) { return Is(edge, Kind::Smooth); });
+  const auto smooth =
+      std::count_if(old.begin(), old.end(), [](auto* edge) { return Is(edge, Kind::Smooth); });
   double openingLimit = kThirdOfTurn;
   double smoothLimit = kFeatureLimit;
   if (sharp >= 3)
@@ -393,7 +401,8 @@ HRESULT VyrQelInflate3DTopology::ContinueFeatureEdge(VyrQelInflate3DVertex* vert
       continue;
     const bool fartherOne = std::any_of(members.begin(), members.end(), [&](VyrQelStEdge* other) {
       double angle = 0.0;
-      return other && other != member && other != s && SUCCEEDED(Angle(other, member, angle)) && angle > fromS;
+      return other && other != member && other != s && SUCCEEDED(Angle(other, member, angle)) &&
+             angle > fromS;
     });
     if (!fartherOne)
       return S_OK;
@@ -426,7 +435,8 @@ HRESULT VyrQelInflate3DTopology::ContinueFeatureEdge(VyrQelInflate3DVertex* vert
 }
 
 VyrQelStEdge* VyrQelInflate3DTopology::FindEdgeAtAngle(VyrQelStEdge* reference, VyrQelStNode* node,
-                                                       const std::vector<VyrQelStEdge*>& excluded, double target)
+                                                       const std::vector<VyrQelStEdge*>& excluded,
+                                                       double target)
 {
   if (!reference || !node)
     return nullptr;

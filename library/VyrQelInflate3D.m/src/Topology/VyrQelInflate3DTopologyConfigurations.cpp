@@ -1,10 +1,9 @@
 // The known configurations of tee and cross edges at a vertex of the shell topology. Each handler
 // traces the feature edges that the configuration lacks and writes the vertex's edges in the order
 // the unzipper expects, with the kind that names the configuration.
-#include "VyrQelInflate3DTopology.h"
-
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DStarTools.h"
+#include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertexKind.h"
 #include "VyrQelStListOfObjects.h"
 
@@ -15,9 +14,9 @@ using VyrQelInflate3DServicesAccess::SonCount;
 
 namespace
 {
-constexpr double kNearlyStraight = VyrPI / 4;       // two edges this close to straight continue each other
+constexpr double kNearlyStraight = VyrPI / 4;          // two edges this close to straight continue each other
 constexpr double kLooselyStraight = VyrPI * 80 / 180;  // folds within this of straight run on
-constexpr std::size_t kCompleted = 6;               // edges at a completed configuration
+constexpr std::size_t kCompleted = 6;                  // edges at a completed configuration
 
 // Kinds of the configurations, as the unzipper reads them.
 constexpr std::int32_t kStraightPair = 1;
@@ -95,8 +94,8 @@ VyrQelStEdge* BestCandidate(VyrQelStNode* node, const std::vector<VyrQelStEdge*>
 }
 }  // namespace
 
-
-HRESULT VyrQelInflate3DTopology::HandleTeeCross(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes)
+HRESULT VyrQelInflate3DTopology::HandleTeeCross(VyrQelInflate3DVertex* vertex,
+                                                const VyrQelHashPTab& openBoundaryNodes)
 {
   const Edges tees = OfKind(*vertex, Kind::Tee);
   const Edges crosses = OfKind(*vertex, Kind::Cross);
@@ -149,8 +148,9 @@ HRESULT VyrQelInflate3DTopology::HandleTwoTeesOneCross(VyrQelInflate3DVertex* ve
                                                        const VyrQelHashPTab& openBoundaryNodes)
 {
   Edges edges = vertex->GetEdges();
-  if (edges.size() != 3 ||
-      !std::all_of(edges.begin(), edges.end(), [](auto* edge) { return Is(edge, Kind::Tee) || Is(edge, Kind::Cross); }))
+  if (edges.size() != 3 || !std::all_of(edges.begin(), edges.end(), [](auto* edge) {
+        return Is(edge, Kind::Tee) || Is(edge, Kind::Cross);
+      }))
     return VYR_FAIL("two tees and a cross were expected at the vertex");
   std::vector<VyrQelStEdge*> studio;
   if (!StudioEdges(vertex, edges, studio))
@@ -169,10 +169,12 @@ HRESULT VyrQelInflate3DTopology::HandleTwoTeesOneCross(VyrQelInflate3DVertex* ve
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::HandleThreeTees(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes)
+HRESULT VyrQelInflate3DTopology::HandleThreeTees(VyrQelInflate3DVertex* vertex,
+                                                 const VyrQelHashPTab& openBoundaryNodes)
 {
   Edges edges = vertex->GetEdges();
-  if (edges.size() != 3 || !std::all_of(edges.begin(), edges.end(), [](auto* edge) { return Is(edge, Kind::Tee); }))
+  if (edges.size() != 3 ||
+      !std::all_of(edges.begin(), edges.end(), [](auto* edge) { return Is(edge, Kind::Tee); }))
     return VYR_FAIL("three tees were expected at the vertex");
   VyrQelStNode* node = vertex->GetNode();
   VyrQelStEdge* free = OnlyFreeEdge(node);
@@ -305,8 +307,8 @@ HRESULT VyrQelInflate3DTopology::HandleTwoTeesThreeCrosses(VyrQelInflate3DVertex
   VYR_TRY(TraceFeatureEdge(vertex, winner, openBoundaryNodes, kFeatureLimit, e));
   if (vertex->GetEdges().size() != kCompleted)
     return VYR_FAIL("two tees and three crosses did not end with six edges");
-  vertex->SetEdges({crosses[static_cast<std::size_t>(first)], crosses[static_cast<std::size_t>(second)], tees[0],
-                    tees[1], crosses[static_cast<std::size_t>(odd)], e});
+  vertex->SetEdges({crosses[static_cast<std::size_t>(first)], crosses[static_cast<std::size_t>(second)],
+                    tees[0], tees[1], crosses[static_cast<std::size_t>(odd)], e});
   vertex->SetKind(kFourSheets);
   return S_OK;
 }
@@ -333,7 +335,8 @@ HRESULT VyrQelInflate3DTopology::HandleTwoTeesTwoSharps(VyrQelInflate3DVertex* v
   for (int tee = 0; tee < 2; ++tee)
     for (int sharp = 2; sharp < 4; ++sharp)
     {
-      if (FAILED(Deviation(studio[static_cast<std::size_t>(tee)], studio[static_cast<std::size_t>(sharp)], deviation)))
+      if (FAILED(Deviation(studio[static_cast<std::size_t>(tee)], studio[static_cast<std::size_t>(sharp)],
+                           deviation)))
         return VYR_FAIL("the angle of a tee and a sharp edge cannot be computed");
       if (deviation <= kNearlyStraight)
         return S_OK;
@@ -365,10 +368,12 @@ HRESULT VyrQelInflate3DTopology::HandleTwoTeesTwoSharps(VyrQelInflate3DVertex* v
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::HandleFourTees(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes)
+HRESULT VyrQelInflate3DTopology::HandleFourTees(VyrQelInflate3DVertex* vertex,
+                                                const VyrQelHashPTab& openBoundaryNodes)
 {
   const Edges edges = vertex->GetEdges();
-  if (edges.size() != 4 || !std::all_of(edges.begin(), edges.end(), [](auto* edge) { return Is(edge, Kind::Tee); }))
+  if (edges.size() != 4 ||
+      !std::all_of(edges.begin(), edges.end(), [](auto* edge) { return Is(edge, Kind::Tee); }))
     return VYR_FAIL("four tees were expected at the vertex");
   VyrQelStNode* node = vertex->GetNode();
   if (EdgeCount(node) < 5)
@@ -410,7 +415,8 @@ HRESULT VyrQelInflate3DTopology::HandleFourTees(VyrQelInflate3DVertex* vertex, c
   if (!m1)
     return VYR_FAIL("the fan between the straight pair of four tees has no middle edge");
   VyrQelStListOfObjects other(16);
-  VyrQelStEdge* m2 = IsFanBetween(p[2], p[3], vertex, other) ? FindBisectorEdge(node, p[2], p[3], other) : nullptr;
+  VyrQelStEdge* m2 =
+      IsFanBetween(p[2], p[3], vertex, other) ? FindBisectorEdge(node, p[2], p[3], other) : nullptr;
   VyrQelInflate3DJunction* e1 = nullptr;
   VyrQelInflate3DJunction* e2 = nullptr;
   VYR_TRY(TraceFeatureEdge(vertex, m1, openBoundaryNodes, kFeatureLimit, e1));
@@ -422,12 +428,13 @@ HRESULT VyrQelInflate3DTopology::HandleFourTees(VyrQelInflate3DVertex* vertex, c
   return S_OK;
 }
 
-int VyrQelInflate3DTopology::ClassifyCrossing(VyrQelInflate3DVertex* vertex, const std::array<VyrQelStEdge*, 4>& p,
+int VyrQelInflate3DTopology::ClassifyCrossing(VyrQelInflate3DVertex* vertex,
+                                              const std::array<VyrQelStEdge*, 4>& p,
                                               const std::array<VyrQelInflate3DJunction*, 4>& q)
 {
-  constexpr int kThrough = 1;    // one sheet runs through, the other ends on it
-  constexpr int kCrossing = 2;   // two sheets cross
-  constexpr int kOneSide = 3;    // one flat face of the tee lies outside a fan
+  constexpr int kThrough = 1;   // one sheet runs through, the other ends on it
+  constexpr int kCrossing = 2;  // two sheets cross
+  constexpr int kOneSide = 3;   // one flat face of the tee lies outside a fan
   constexpr int kUnknown = 4;
   VyrQelStListOfObjects faces(8);
   if (FAILED(GetFacesAt(vertex, q[0], faces)) || !faces[1])
@@ -465,7 +472,8 @@ int VyrQelInflate3DTopology::ClassifyCrossing(VyrQelInflate3DVertex* vertex, con
   return outside == 2 ? kCrossing : outside == 1 ? kOneSide : kUnknown;
 }
 
-HRESULT VyrQelInflate3DTopology::HandleTeeCrossing(VyrQelInflate3DVertex* vertex, const std::array<VyrQelStEdge*, 4>& p,
+HRESULT VyrQelInflate3DTopology::HandleTeeCrossing(VyrQelInflate3DVertex* vertex,
+                                                   const std::array<VyrQelStEdge*, 4>& p,
                                                    const std::array<VyrQelInflate3DJunction*, 4>& q,
                                                    const VyrQelHashPTab& openBoundaryNodes)
 {
@@ -533,8 +541,8 @@ HRESULT VyrQelInflate3DTopology::HandleFourTeesOneCross(VyrQelInflate3DVertex* v
       if (!flat)
         continue;
       VyrQelStListOfObjects fan(16);
-      if (FAILED(VyrQelInflate3DServices::GetFan(vertex->GetNode(), teeEdge, static_cast<VyrQelStFace*>(flat), {},
-                                                  fan)))
+      if (FAILED(VyrQelInflate3DServices::GetFan(vertex->GetNode(), teeEdge, static_cast<VyrQelStFace*>(flat),
+                                                 {}, fan)))
         continue;
       for (VyrQelStFace* face : FacesOf(crossEdge))
         if (fan.IsIn(face))
@@ -544,8 +552,8 @@ HRESULT VyrQelInflate3DTopology::HandleFourTeesOneCross(VyrQelInflate3DVertex* v
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DTopology::SplitFourTeesOneCross(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* b,
-                                                       VyrQelInflate3DJunction* t,
+HRESULT VyrQelInflate3DTopology::SplitFourTeesOneCross(VyrQelInflate3DVertex* vertex,
+                                                       VyrQelInflate3DJunction* b, VyrQelInflate3DJunction* t,
                                                        const VyrQelHashPTab& openBoundaryNodes)
 {
   const Edges edges = vertex->GetEdges();
@@ -561,8 +569,8 @@ HRESULT VyrQelInflate3DTopology::SplitFourTeesOneCross(VyrQelInflate3DVertex* ve
   for (int i = 0; i < 3 && faces[i]; ++i)
   {
     VyrQelStListOfObjects fan(16);
-    if (SUCCEEDED(
-            VyrQelInflate3DServices::GetFan(vertex->GetNode(), teeEdge, static_cast<VyrQelStFace*>(faces[i]), {}, fan)))
+    if (SUCCEEDED(VyrQelInflate3DServices::GetFan(vertex->GetNode(), teeEdge,
+                                                  static_cast<VyrQelStFace*>(faces[i]), {}, fan)))
       around.Add(fan);
   }
   // The edge whose sheet lies away from the tee's fans, then the two that are left.

@@ -4,7 +4,6 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DJunction.h"
 #include "VyrQelInflate3DServices.h"
-#include "VyrQelInflate3DServicesAccess.h"
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertex.h"
 #include "VyrQelStEdge.h"

@@ -266,10 +266,12 @@ HRESULT VyrQelInflate3DCondenser::CondenseSides(Side* a, Side* b, bool flagA, bo
       VyrQelInflate3DVertex* vertex = record ? record->GetInflateVertex() : nullptr;
       if (!vertex)
         return VYR_FAIL("the end of a side to condense has no topology vertex");
-      // Every sector at the vertex that used the removed node takes the kept one.
+      // Every sector at the vertex that used the removed node takes the kept one, and so does the
+      // side's own end, which is no sector's node when the vertex was not cut.
       for (const auto& copy : vertex->GetCopies())
         if (copy)
           _offset->ReplaceLayerNode(copy->GetNode(), innerB, innerA);
+      _offset->ReplaceLayerNode(shellB, innerB, innerA);
     }
     else if (flagB)
       _offset->ReplaceTopNode(shellB, innerA);

@@ -1,0 +1,387 @@
+// The condenser and the fillers on a hand-built tee of three flat strips, thickness 1: the sheets
+// are already cut open along the junction and pulled back from it, as the steps before them leave
+// a shell; the junction records come from the topology of the same tee before the cut.
+#include "VyrIQelMeshPart.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelGeomError.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelInflate3DCondenser.h"
+#include "VyrQelInflate3DFiller.h"
+#include "VyrQelInflate3DJunction.h"
+#include "VyrQelInflate3DJunctionSide.h"
+#include "VyrQelInflate3DOffset.h"
+#include "VyrQelInflate3DServices.h"
+#include "VyrQelInflate3DThicknessMap.h"
+#include "VyrQelInflate3DTopology.h"
+#include "VyrQelInflate3DVertex.h"
+#include "VyrQelInflate3DVertexCopy.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestMeshPart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+constexpr int kRows = 3;  // chain nodes along y = 0, 1, 2
+
+VyrQelStEdge* Edge(VyrQelStNode* a, VyrQelStNode* b)
+{
+  VyrQelStObject* pair[2] = {a, b};
+  return VyrQelStEdge::Find(2, pair, nullptr);
+}
+
+VyrMathPoint Where(const VyrQelStNode* node) { return VyrMathPoint(node->GetCoordinates()); }
+
+// A strip of two unit quadrangles along y, from its chain at the junction to its far row; the
+// faces run the chain as the same sheet does in the tee before the cut.
+struct Strip
+{
+  std::array<VyrQelStNode*, kRows> chain{};
+  std::array<VyrQelStNode*, kRows> far{};
+};
+
+// The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1.
+struct ZippedTee
+{
+  VyrTestPartStudio part{"zipped"};
+  VyrQelHashPTab openBoundary{64, 64};
+  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{};
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  ZippedTee()
+  {
+    for (int j = 0; j < kRows; ++j)
+    {
+      line[j] = part.test->AddNode(part.face, 0, j, 0);
+      left[j] = part.test->AddNode(part.face, -1, j, 0);
+      right[j] = part.test->AddNode(part.face, 1, j, 0);
+      top[j] = part.test->AddNode(part.face, 0, j, 1);
+    }
+    for (int j = 0; j + 1 < kRows; ++j)
+    {
+      part.test->AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
+      part.test->AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+      part.test->AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+    }
+  }
+};
+
+// The same tee cut open and pulled back: the through sheet's halves end at x = -0.5 and 0.5, the
+// stem at z = `stemFoot`; all three with layer nodes 0.5 either side.
+struct CutTee
+{
+  VyrTestPartStudio part{"cut"};
+  VyrQelExtIStPartition3D* volume = nullptr;
+  Strip left, right, stem;
+  VyrQelInflate3DThicknessMap thickness{64};
+  std::unique_ptr<VyrQelInflate3DOffset> offset;
+
+  explicit CutTee(double stemFoot)
+  {
+    volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(2);
+    volume->Initialize(part.test->studio, 0, nullptr, nullptr);
+    volume->Release();
+    for (int j = 0; j < kRows; ++j)
+    {
+      left.chain[j] = part.test->AddNode(part.face, -0.5, j, 0);
+      left.far[j] = part.test->AddNode(part.face, -1.5, j, 0);
+      right.chain[j] = part.test->AddNode(part.face, 0.5, j, 0);
+      right.far[j] = part.test->AddNode(part.face, 1.5, j, 0);
+      stem.chain[j] = part.test->AddNode(part.face, 0, j, stemFoot);
+      stem.far[j] = part.test->AddNode(part.face, 0, j, stemFoot + 1);
+    }
+    for (int j = 0; j + 1 < kRows; ++j)
+    {
+      part.test->AddFace(part.face, {left.far[j], left.chain[j], left.chain[j + 1], left.far[j + 1]});
+      part.test->AddFace(part.face, {right.chain[j], right.far[j], right.far[j + 1], right.chain[j + 1]});
+      part.test->AddFace(part.face, {stem.chain[j], stem.chain[j + 1], stem.far[j + 1], stem.far[j]});
+    }
+    for (const Strip* strip : {&left, &right, &stem})
+      for (int j = 0; j < kRows; ++j)
+        for (VyrQelStNode* node : {strip->chain[j], strip->far[j]})
+          thickness.SetThicknessOfNode(node, 0.5, 0.5);
+  }
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+};
+
+// The strip of the cut tee whose sheet holds the zipped face.
+const Strip* StripOf(VyrQelStFace* face, const ZippedTee& zipped, const CutTee& cut)
+{
+  VyrQelStListOfObjects nodes(4);
+  face->GetComposition(nodes);
+  if (nodes.IsIn(zipped.left[0]) || nodes.IsIn(zipped.left[1]))
+    return &cut.left;
+  if (nodes.IsIn(zipped.right[0]) || nodes.IsIn(zipped.right[1]))
+    return &cut.right;
+  return &cut.stem;
+}
+
+// Sides on the cut strips in the junction's face order, each with its in-face direction, and one
+// vertex copy a sector at both ends.
+void AttachSides(VyrQelInflate3DJunction* junction, const ZippedTee& zipped, const CutTee& cut)
+{
+  for (VyrQelStObject* face : junction->GetFirstFaces())
+  {
+    const Strip* strip = StripOf(static_cast<VyrQelStFace*>(face), zipped, cut);
+    auto* side = new VyrQelInflate3DJunctionSide(junction);
+    std::vector<VyrQelStEdge*> edges;
+    for (int j = 0; j + 1 < kRows; ++j)
+      edges.push_back(Edge(strip->chain[j], strip->chain[j + 1]));
+    ASSERT_EQ(side->SetEdges(edges, strip->chain[0], strip->chain[kRows - 1]), S_OK);
+    const VyrMathVector away = Where(strip->far[0]) - Where(strip->chain[0]);
+    for (int j = 0; j < kRows; ++j)
+      ASSERT_EQ(side->SetVector(j, away.GetX(), away.GetY(), away.GetZ()), S_OK);
+    auto* start = new VyrQelInflate3DVertexCopy(strip->chain[0], junction->GetStart()->GetInflateVertex());
+    auto* end = new VyrQelInflate3DVertexCopy(strip->chain[kRows - 1], junction->GetEnd()->GetInflateVertex());
+    ASSERT_EQ(start->AttachSide(side), S_OK);
+    ASSERT_EQ(end->AttachSide(side), S_OK);
+    side->SetRecords(start, end);
+  }
+}
+
+// Every corner of every solid turns the right way.
+void ExpectPositiveCorners(const VyrQelStListOfObjects& elements)
+{
+  for (VyrQelStObject* element : elements)
+  {
+    VyrQelStListOfObjects nodes(8);
+    ASSERT_EQ(element->GetComposition(nodes), S_OK);
+    const int n = nodes.GetNumberOf();
+    ASSERT_TRUE(n == 8 || n == 6);
+    const int base = n / 2;
+    auto p = [&](int k) { return Where(static_cast<VyrQelStNode*>(nodes[k])); };
+    for (int k = 0; k < base; ++k)
+    {
+      const int next = (k + 1) % base;
+      const int prev = (k + base - 1) % base;
+      const double bottom = ((p(next) - p(k)) ^ (p(prev) - p(k))) * (p(k + base) - p(k));
+      const double up = ((p(prev + base) - p(k + base)) ^ (p(next + base) - p(k + base))) * (p(k) - p(k + base));
+      EXPECT_GT(bottom, 1e-9) << "bottom corner " << k;
+      EXPECT_GT(up, 1e-9) << "top corner " << k;
+    }
+  }
+}
+
+// The node lists of the element's faces.
+std::vector<std::vector<const void*>> FacesOfElement(VyrQelStObject* element)
+{
+  VyrQelStListOfObjects nodes(8);
+  element->GetComposition(nodes);
+  const std::vector<std::vector<int>> tables =
+      nodes.GetNumberOf() == 8
+          ? std::vector<std::vector<int>>{{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                          {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}
+          : std::vector<std::vector<int>>{{0, 1, 2}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
+  std::vector<std::vector<const void*>> faces;
+  for (const auto& table : tables)
+  {
+    std::vector<const void*> face;
+    for (int k : table)
+      face.push_back(nodes[k]);
+    faces.push_back(face);
+  }
+  return faces;
+}
+
+std::vector<const void*> Sorted(std::vector<const void*> nodes)
+{
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// No face of the solids is used three times, and the faces used once close up: each of their
+// edges is on exactly two of them.
+void ExpectClosedConformingSkin(const std::vector<const VyrQelStListOfObjects*>& lists)
+{
+  std::map<std::vector<const void*>, int> uses;
+  for (const VyrQelStListOfObjects* list : lists)
+    for (VyrQelStObject* element : *list)
+      for (const auto& face : FacesOfElement(element))
+        ++uses[Sorted(face)];
+  for (const auto& [face, count] : uses)
+    EXPECT_LE(count, 2);
+  std::map<std::pair<const void*, const void*>, int> skinEdges;
+  for (const VyrQelStListOfObjects* list : lists)
+    for (VyrQelStObject* element : *list)
+      for (const auto& face : FacesOfElement(element))
+        if (uses[Sorted(face)] == 1)
+          for (std::size_t k = 0; k < face.size(); ++k)
+            ++skinEdges[std::minmax(face[k], face[(k + 1) % face.size()])];
+  for (const auto& [edge, count] : skinEdges)
+    EXPECT_EQ(count, 2);
+}
+
+struct FilledTee
+{
+  ZippedTee zipped;
+  CutTee cut;
+  VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
+  VyrQelInflate3DJunction* junction = nullptr;
+
+  explicit FilledTee(double stemFoot) : cut(stemFoot) {}
+
+  void Prepare()
+  {
+    ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary), S_OK);
+    ASSERT_EQ(topology.Build(zipped.openBoundary), S_OK);
+    ASSERT_EQ(topology.GetEdges().size(), 1u);
+    junction = topology.GetEdges()[0].get();
+    ASSERT_EQ(junction->GetType(), VyrQelInflate3DJunctionType::Tee);
+    ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), 3);
+    ASSERT_EQ(junction->ComputeFacingSides(0, 1), S_OK);
+    // The stem comes between the two halves of the through sheet.
+    ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
+    AttachSides(junction, zipped, cut);
+    cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, 0);
+    ASSERT_EQ(cut.offset->CreateLayerNodes(), S_OK);
+  }
+
+  // The distinct layer nodes of all three sides at chain index j.
+  std::set<VyrQelStNode*> LayerNodesAt(int j) const
+  {
+    std::set<VyrQelStNode*> nodes;
+    for (const auto& side : junction->GetSides())
+    {
+      nodes.insert(cut.offset->GetTopNode(side->GetNodes()[j]));
+      nodes.insert(cut.offset->GetBottomNode(side->GetNodes()[j]));
+    }
+    return nodes;
+  }
+};
+}  // namespace
+
+// The stem's layer nodes stand 0.1 above the through sheet's: each chain node's facing pairs merge
+// where the layers meet, 0.5 from both sheets, and the through sheet keeps its outer layer.
+TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  for (int j = 0; j < kRows; ++j)
+    ASSERT_EQ(tee.LayerNodesAt(j).size(), 6u);
+
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = tee.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 4u) << "chain node " << j;
+    int inCorners = 0;
+    for (VyrQelStNode* node : nodes)
+    {
+      const VyrMathPoint p = Where(node);
+      EXPECT_NEAR(p.GetY(), j, 1e-12);
+      // Two merged nodes at (+-0.5, 0.5), the through sheet's outer ones at (+-0.5, -0.5).
+      EXPECT_NEAR(std::fabs(p.GetX()), 0.5, 1e-9);
+      EXPECT_NEAR(std::fabs(p.GetZ()), 0.5, 1e-9);
+      inCorners += p.GetZ() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(inCorners, 2);
+  }
+
+  ASSERT_EQ(tee.cut.offset->CreateLayerElements(), S_OK);
+  EXPECT_EQ(condenser.CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetLayerElements().GetNumberOf(), 6);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);  // one hexahedron a junction edge
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+}
+
+// Corners by vertex kind on the tee's two open ends: kinds 7 to 9 need nothing, a kind that no
+// fill closes fails, and so does a kind whose junctions are missing; each failure reports the
+// vertex node as error 6.
+TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
+{
+  FilledTee tee(0.5);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+  struct Case
+  {
+    std::int32_t kind;
+    bool fails;
+  };
+  for (const Case c : {Case{7, false}, Case{8, false}, Case{9, false}, Case{6, true}, Case{10, true},
+                       Case{1, true}, Case{0, true}, Case{4, true}, Case{5, true}})
+  {
+    for (const auto& vertex : tee.topology.GetVertices())
+      vertex->SetKind(c.kind);
+    VyrQelErrorServices::ClearReportedErrors();
+    const HRESULT result = filler.FillCorners();
+    EXPECT_EQ(FAILED(result), c.fails) << "kind " << c.kind;
+    const int vertices = static_cast<int>(tee.topology.GetVertices().size());
+    EXPECT_EQ(filler.GetFailedCorners(), c.fails ? vertices : 0) << "kind " << c.kind;
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(static_cast<int>(errors.size()), c.fails ? vertices : 0) << "kind " << c.kind;
+    if (c.fails)
+    {
+      const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.back());
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->GetNumber(), 6);
+      EXPECT_EQ(error->GetPositions().size(), 1u);
+    }
+  }
+  EXPECT_EQ(filler.GetCornerElements().GetNumberOf(), 0);
+}
+
+// The condenser refuses two sides of different node counts instead of reading past the shorter.
+TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  // The stem's side loses its last edge.
+  VyrQelInflate3DJunctionSide* stem = tee.junction->GetSides()[1].get();
+  const std::vector<VyrQelStNode*> nodes = stem->GetNodes();
+  ASSERT_EQ(stem->SetEdges({stem->GetEdges()[0]}, nodes[0], nodes[1]), S_OK);
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  EXPECT_EQ(condenser.Condense(tee.cut.offset.get()), E_FAIL);
+}
+
+// A core quadrangle that collapses at the junction's first node is skipped and reported with its
+// eight nodes; the rest of the strip is filled and the junction counts as partly failed.
+TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  ASSERT_EQ(tee.cut.offset->CreateLayerElements(), S_OK);
+  // Both halves of the through sheet take one node where they meet the stem at the first row.
+  const auto& sides = tee.junction->GetSides();
+  VyrQelStNode* first = sides[0]->GetNodes()[0];
+  VyrQelStNode* last = sides[2]->GetNodes()[0];
+  VyrQelInflate3DOffset& offset = *tee.cut.offset;
+  const bool firstUp = Where(offset.GetTopNode(first)).GetZ() > 0;
+  const bool lastUp = Where(offset.GetTopNode(last)).GetZ() > 0;
+  VyrQelStNode* merged = firstUp ? offset.GetTopNode(first) : offset.GetBottomNode(first);
+  ASSERT_EQ(lastUp ? offset.ReplaceTopNode(last, merged) : offset.ReplaceBottomNode(last, merged), S_OK);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, &offset);
+  EXPECT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 1);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 1);
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 5)
+      reported = placed->GetPositions().size() == 8;
+  EXPECT_TRUE(reported);
+}

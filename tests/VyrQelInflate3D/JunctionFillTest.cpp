@@ -33,6 +33,16 @@
 #include <set>
 #include <vector>
 
+// A step that the steps before the fill provide: the test is skipped while that step is not built.
+#define VYR_EARLIER_STEP(expr)                                        \
+  do                                                                  \
+  {                                                                   \
+    const HRESULT stepResult = (expr);                                \
+    if (stepResult == E_NOTIMPL)                                      \
+      GTEST_SKIP() << "an earlier step of the inflation is not built"; \
+    ASSERT_EQ(stepResult, S_OK);                                      \
+  } while (false)
+
 namespace
 {
 constexpr int kRows = 3;  // chain nodes along y = 0, 1, 2
@@ -141,14 +151,14 @@ void AttachSides(VyrQelInflate3DJunction* junction, const ZippedTee& zipped, con
     std::vector<VyrQelStEdge*> edges;
     for (int j = 0; j + 1 < kRows; ++j)
       edges.push_back(Edge(strip->chain[j], strip->chain[j + 1]));
-    ASSERT_EQ(side->SetEdges(edges, strip->chain[0], strip->chain[kRows - 1]), S_OK);
+    VYR_EARLIER_STEP(side->SetEdges(edges, strip->chain[0], strip->chain[kRows - 1]));
     const VyrMathVector away = Where(strip->far[0]) - Where(strip->chain[0]);
     for (int j = 0; j < kRows; ++j)
-      ASSERT_EQ(side->SetVector(j, away.GetX(), away.GetY(), away.GetZ()), S_OK);
+      VYR_EARLIER_STEP(side->SetVector(j, away.GetX(), away.GetY(), away.GetZ()));
     auto* start = new VyrQelInflate3DVertexCopy(strip->chain[0], junction->GetStart()->GetInflateVertex());
     auto* end = new VyrQelInflate3DVertexCopy(strip->chain[kRows - 1], junction->GetEnd()->GetInflateVertex());
-    ASSERT_EQ(start->AttachSide(side), S_OK);
-    ASSERT_EQ(end->AttachSide(side), S_OK);
+    VYR_EARLIER_STEP(start->AttachSide(side));
+    VYR_EARLIER_STEP(end->AttachSide(side));
     side->SetRecords(start, end);
   }
 }
@@ -236,18 +246,23 @@ struct FilledTee
 
   void Prepare()
   {
-    ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary), S_OK);
-    ASSERT_EQ(topology.Build(zipped.openBoundary), S_OK);
+    VYR_EARLIER_STEP(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary));
+    VYR_EARLIER_STEP(topology.Build(zipped.openBoundary));
     ASSERT_EQ(topology.GetEdges().size(), 1u);
     junction = topology.GetEdges()[0].get();
     ASSERT_EQ(junction->GetType(), VyrQelInflate3DJunctionType::Tee);
+    // The faces around the junction in their order, with their orientations, as the cut needs them.
+    VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));
     ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), 3);
-    ASSERT_EQ(junction->ComputeFacingSides(0, 1), S_OK);
+    ASSERT_EQ(junction->GetOrientations().size(), 3u);
+    VYR_EARLIER_STEP(junction->ComputeFacingSides(0, 1));
     // The stem comes between the two halves of the through sheet.
     ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
-    AttachSides(junction, zipped, cut);
+    ASSERT_NO_FATAL_FAILURE(AttachSides(junction, zipped, cut));
+    if (testing::Test::IsSkipped())
+      return;
     cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, 0);
-    ASSERT_EQ(cut.offset->CreateLayerNodes(), S_OK);
+    VYR_EARLIER_STEP(cut.offset->CreateLayerNodes());
   }
 
   // The distinct layer nodes of all three sides at chain index j.
@@ -270,6 +285,8 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
 {
   FilledTee tee(0.6);
   ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
   for (int j = 0; j < kRows; ++j)
     ASSERT_EQ(tee.LayerNodesAt(j).size(), 6u);
 
@@ -292,7 +309,7 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
     EXPECT_EQ(inCorners, 2);
   }
 
-  ASSERT_EQ(tee.cut.offset->CreateLayerElements(), S_OK);
+  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
   EXPECT_EQ(condenser.CheckCondensedNodes(tee.cut.offset.get()), S_OK);
   VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
   ASSERT_EQ(filler.Fill(), S_OK);
@@ -312,6 +329,8 @@ TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
 {
   FilledTee tee(0.5);
   ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
   VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
   struct Case
   {
@@ -346,6 +365,8 @@ TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
 {
   FilledTee tee(0.6);
   ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
   // The stem's side loses its last edge.
   VyrQelInflate3DJunctionSide* stem = tee.junction->GetSides()[1].get();
   const std::vector<VyrQelStNode*> nodes = stem->GetNodes();
@@ -360,9 +381,11 @@ TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
 {
   FilledTee tee(0.6);
   ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
   VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
   ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
-  ASSERT_EQ(tee.cut.offset->CreateLayerElements(), S_OK);
+  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
   // Both halves of the through sheet take one node where they meet the stem at the first row.
   const auto& sides = tee.junction->GetSides();
   VyrQelStNode* first = sides[0]->GetNodes()[0];

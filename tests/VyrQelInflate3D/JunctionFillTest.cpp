@@ -63,7 +63,8 @@ struct Strip
   std::array<VyrQelStNode*, kRows> far{};
 };
 
-// The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1.
+// The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1;
+// without the right half of the through sheet, a fold.
 struct ZippedTee
 {
   VyrTestPartStudio part{"zipped"};
@@ -71,7 +72,7 @@ struct ZippedTee
   std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{};
   VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
 
-  ZippedTee()
+  explicit ZippedTee(bool withRight)
   {
     for (int j = 0; j < kRows; ++j)
     {
@@ -83,14 +84,15 @@ struct ZippedTee
     for (int j = 0; j + 1 < kRows; ++j)
     {
       part.test->AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
-      part.test->AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+      if (withRight)
+        part.test->AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
       part.test->AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
     }
   }
 };
 
-// The same tee cut open and pulled back: the through sheet's halves end at x = -0.5 and 0.5, the
-// stem at z = `stemFoot`; all three with layer nodes 0.5 either side.
+// The same tee cut open and pulled back: the through sheet's halves end at x = -`halfEnd` and
+// `halfEnd`, the stem at z = `stemFoot`; all three with layer nodes 0.5 either side.
 struct CutTee
 {
   VyrTestPartStudio part{"cut"};
@@ -99,7 +101,7 @@ struct CutTee
   VyrQelInflate3DThicknessMap thickness{64};
   std::unique_ptr<VyrQelInflate3DOffset> offset;
 
-  explicit CutTee(double stemFoot)
+  CutTee(double stemFoot, double halfEnd, bool withRight)
   {
     volume = new VyrQelExtIStPartition3D();
     volume->SetTag(2);
@@ -107,17 +109,18 @@ struct CutTee
     volume->Release();
     for (int j = 0; j < kRows; ++j)
     {
-      left.chain[j] = part.test->AddNode(part.face, -0.5, j, 0);
-      left.far[j] = part.test->AddNode(part.face, -1.5, j, 0);
-      right.chain[j] = part.test->AddNode(part.face, 0.5, j, 0);
-      right.far[j] = part.test->AddNode(part.face, 1.5, j, 0);
+      left.chain[j] = part.test->AddNode(part.face, -halfEnd, j, 0);
+      left.far[j] = part.test->AddNode(part.face, -halfEnd - 1, j, 0);
+      right.chain[j] = part.test->AddNode(part.face, halfEnd, j, 0);
+      right.far[j] = part.test->AddNode(part.face, halfEnd + 1, j, 0);
       stem.chain[j] = part.test->AddNode(part.face, 0, j, stemFoot);
       stem.far[j] = part.test->AddNode(part.face, 0, j, stemFoot + 1);
     }
     for (int j = 0; j + 1 < kRows; ++j)
     {
       part.test->AddFace(part.face, {left.far[j], left.chain[j], left.chain[j + 1], left.far[j + 1]});
-      part.test->AddFace(part.face, {right.chain[j], right.far[j], right.far[j + 1], right.chain[j + 1]});
+      if (withRight)
+        part.test->AddFace(part.face, {right.chain[j], right.far[j], right.far[j + 1], right.chain[j + 1]});
       part.test->AddFace(part.face, {stem.chain[j], stem.chain[j + 1], stem.far[j + 1], stem.far[j]});
     }
     for (const Strip* strip : {&left, &right, &stem})
@@ -237,12 +240,17 @@ void ExpectClosedConformingSkin(const std::vector<const VyrQelStListOfObjects*>&
 
 struct FilledTee
 {
+  bool fold = false;
   ZippedTee zipped;
   CutTee cut;
   VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
   VyrQelInflate3DJunction* junction = nullptr;
 
-  explicit FilledTee(double stemFoot) : cut(stemFoot) {}
+  // A tee whose stem stands `stemFoot` above the through sheet, or a fold of its left half and stem.
+  explicit FilledTee(double stemFoot, bool isFold = false)
+      : fold(isFold), zipped(!isFold), cut(stemFoot, isFold ? 0.0 : 0.5, !isFold)
+  {
+  }
 
   void Prepare()
   {
@@ -250,14 +258,18 @@ struct FilledTee
     VYR_EARLIER_STEP(topology.Build(zipped.openBoundary));
     ASSERT_EQ(topology.GetEdges().size(), 1u);
     junction = topology.GetEdges()[0].get();
-    ASSERT_EQ(junction->GetType(), VyrQelInflate3DJunctionType::Tee);
+    ASSERT_EQ(junction->GetType(), fold ? VyrQelInflate3DJunctionType::Sharp : VyrQelInflate3DJunctionType::Tee);
     // The faces around the junction in their order, with their orientations, as the cut needs them.
     VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));
-    ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), 3);
-    ASSERT_EQ(junction->GetOrientations().size(), 3u);
+    const int faces = fold ? 2 : 3;
+    ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), faces);
+    ASSERT_EQ(static_cast<int>(junction->GetOrientations().size()), faces);
     VYR_EARLIER_STEP(junction->ComputeFacingSides(0, 1));
     // The stem comes between the two halves of the through sheet.
-    ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
+    if (!fold)
+    {
+      ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
+    }
     ASSERT_NO_FATAL_FAILURE(AttachSides(junction, zipped, cut));
     if (testing::Test::IsSkipped())
       return;
@@ -407,4 +419,49 @@ TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
     if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 5)
       reported = placed->GetPositions().size() == 8;
   EXPECT_TRUE(reported);
+}
+
+// A right-angled fold: the inner layer nodes merge at the inner corner, 0.5 from both sheets, and
+// the gap at the outer corner is closed by one hexahedron a chain edge over a new row of nodes.
+TEST(InflateJunctionFill, FoldMergesItsInnerLayerAndFillsItsOuterCorner)
+{
+  FilledTee fold(0.0, /*isFold=*/true);
+  ASSERT_NO_FATAL_FAILURE(fold.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(fold.cut.Studio(), fold.cut.part.part, &fold.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(fold.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = fold.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 3u) << "chain node " << j;
+    int inner = 0;
+    for (VyrQelStNode* node : nodes)
+    {
+      const VyrMathPoint p = Where(node);
+      if (std::fabs(p.GetX() + 0.5) < 1e-9 && std::fabs(p.GetZ() - 0.5) < 1e-9)
+        ++inner;
+    }
+    EXPECT_EQ(inner, 1) << "chain node " << j;
+  }
+  VYR_EARLIER_STEP(fold.cut.offset->CreateLayerElements());
+  VyrQelInflate3DFiller filler(fold.cut.Studio(), fold.cut.part.part, &fold.topology, fold.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetFailedCorners(), 0);
+  ASSERT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+  // The new row stands beyond the outer corner of both sheets' layers.
+  for (VyrQelStObject* element : filler.GetJunctionElements())
+  {
+    VyrQelStListOfObjects nodes(8);
+    element->GetComposition(nodes);
+    double farthest = 0.0;
+    for (VyrQelStObject* node : nodes)
+      farthest = std::max(farthest, Where(static_cast<VyrQelStNode*>(node)).GetX());
+    EXPECT_GE(farthest, 0.5 - 1e-9);
+  }
 }

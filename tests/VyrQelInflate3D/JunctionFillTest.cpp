@@ -242,6 +242,9 @@ struct FilledTee
 {
   bool fold = false;
   ZippedTee zipped;
+  // A fold alone has no vertex of the topology to trace it from: its edge is made on these ends.
+  std::unique_ptr<VyrQelInflate3DVertex> foldStart;
+  std::unique_ptr<VyrQelInflate3DVertex> foldEnd;
   CutTee cut;
   VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
   VyrQelInflate3DJunction* junction = nullptr;
@@ -255,9 +258,25 @@ struct FilledTee
   void Prepare()
   {
     VYR_EARLIER_STEP(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary));
-    VYR_EARLIER_STEP(topology.Build(zipped.openBoundary));
-    ASSERT_EQ(topology.GetEdges().size(), 1u);
-    junction = topology.GetEdges()[0].get();
+    if (fold)
+    {
+      foldStart = std::make_unique<VyrQelInflate3DVertex>(zipped.line[0]);
+      foldEnd = std::make_unique<VyrQelInflate3DVertex>(zipped.line[kRows - 1]);
+      std::vector<VyrQelStEdge*> edges;
+      for (int j = 0; j + 1 < kRows; ++j)
+        edges.push_back(Edge(zipped.line[j], zipped.line[j + 1]));
+      junction = topology.CreateEdge(edges, foldStart.get(), foldEnd.get());
+      if (!junction)
+        GTEST_SKIP() << "an earlier step of the inflation is not built";
+      VYR_EARLIER_STEP(junction->CollectFaces());
+      VYR_EARLIER_STEP(junction->ComputeType());
+    }
+    else
+    {
+      VYR_EARLIER_STEP(topology.Build(zipped.openBoundary));
+      ASSERT_EQ(topology.GetEdges().size(), 1u);
+      junction = topology.GetEdges()[0].get();
+    }
     ASSERT_EQ(junction->GetType(), fold ? VyrQelInflate3DJunctionType::Sharp : VyrQelInflate3DJunctionType::Tee);
     // The faces around the junction in their order, with their orientations, as the cut needs them.
     VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));

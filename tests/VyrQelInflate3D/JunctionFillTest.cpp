@@ -64,15 +64,15 @@ struct Strip
 };
 
 // The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1;
-// without the right half of the through sheet, a fold.
+// without the right half of the through sheet, a fold; with a second stem down to z = -1, a cross.
 struct ZippedTee
 {
   VyrTestPartStudio part{"zipped"};
   VyrQelHashPTab openBoundary{64, 64};
-  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{};
+  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{}, bottom{};
   VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
 
-  explicit ZippedTee(bool withRight)
+  ZippedTee(bool withRight, bool withDown)
   {
     for (int j = 0; j < kRows; ++j)
     {
@@ -80,6 +80,7 @@ struct ZippedTee
       left[j] = part.test->AddNode(part.face, -1, j, 0);
       right[j] = part.test->AddNode(part.face, 1, j, 0);
       top[j] = part.test->AddNode(part.face, 0, j, 1);
+      bottom[j] = part.test->AddNode(part.face, 0, j, -1);
     }
     for (int j = 0; j + 1 < kRows; ++j)
     {
@@ -87,6 +88,8 @@ struct ZippedTee
       if (withRight)
         part.test->AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
       part.test->AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+      if (withDown)
+        part.test->AddFace(part.face, {line[j], line[j + 1], bottom[j + 1], bottom[j]});
     }
   }
 };
@@ -97,11 +100,11 @@ struct CutTee
 {
   VyrTestPartStudio part{"cut"};
   VyrQelExtIStPartition3D* volume = nullptr;
-  Strip left, right, stem;
+  Strip left, right, stem, down;
   VyrQelInflate3DThicknessMap thickness{64};
   std::unique_ptr<VyrQelInflate3DOffset> offset;
 
-  CutTee(double stemFoot, double halfEnd, bool withRight)
+  CutTee(double stemFoot, double halfEnd, bool withRight, bool withDown)
   {
     volume = new VyrQelExtIStPartition3D();
     volume->SetTag(2);
@@ -115,6 +118,8 @@ struct CutTee
       right.far[j] = part.test->AddNode(part.face, halfEnd + 1, j, 0);
       stem.chain[j] = part.test->AddNode(part.face, 0, j, stemFoot);
       stem.far[j] = part.test->AddNode(part.face, 0, j, stemFoot + 1);
+      down.chain[j] = part.test->AddNode(part.face, 0, j, -stemFoot);
+      down.far[j] = part.test->AddNode(part.face, 0, j, -stemFoot - 1);
     }
     for (int j = 0; j + 1 < kRows; ++j)
     {
@@ -122,8 +127,10 @@ struct CutTee
       if (withRight)
         part.test->AddFace(part.face, {right.chain[j], right.far[j], right.far[j + 1], right.chain[j + 1]});
       part.test->AddFace(part.face, {stem.chain[j], stem.chain[j + 1], stem.far[j + 1], stem.far[j]});
+      if (withDown)
+        part.test->AddFace(part.face, {down.chain[j], down.chain[j + 1], down.far[j + 1], down.far[j]});
     }
-    for (const Strip* strip : {&left, &right, &stem})
+    for (const Strip* strip : {&left, &right, &stem, &down})
       for (int j = 0; j < kRows; ++j)
         for (VyrQelStNode* node : {strip->chain[j], strip->far[j]})
           thickness.SetThicknessOfNode(node, 0.5, 0.5);
@@ -140,6 +147,8 @@ const Strip* StripOf(VyrQelStFace* face, const ZippedTee& zipped, const CutTee& 
     return &cut.left;
   if (nodes.IsIn(zipped.right[0]) || nodes.IsIn(zipped.right[1]))
     return &cut.right;
+  if (nodes.IsIn(zipped.bottom[0]) || nodes.IsIn(zipped.bottom[1]))
+    return &cut.down;
   return &cut.stem;
 }
 
@@ -241,6 +250,7 @@ void ExpectClosedConformingSkin(const std::vector<const VyrQelStListOfObjects*>&
 struct FilledTee
 {
   bool fold = false;
+  bool cross = false;
   ZippedTee zipped;
   // A fold alone has no vertex of the topology to trace it from: its edge is made on these ends.
   std::unique_ptr<VyrQelInflate3DVertex> foldStart;
@@ -250,8 +260,14 @@ struct FilledTee
   VyrQelInflate3DJunction* junction = nullptr;
 
   // A tee whose stem stands `stemFoot` above the through sheet, or a fold of its left half and stem.
-  explicit FilledTee(double stemFoot, bool isFold = false)
-      : fold(isFold), zipped(!isFold), cut(stemFoot, isFold ? 0.0 : 0.5, !isFold)
+  // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem, or
+  // a cross with a second stem as far below.
+  enum class Shape { Tee, Fold, Cross };
+  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee)
+      : fold(shape == Shape::Fold),
+        cross(shape == Shape::Cross),
+        zipped(!fold, cross),
+        cut(stemFoot, fold ? 0.0 : 0.5, !fold, cross)
   {
   }
 
@@ -277,15 +293,16 @@ struct FilledTee
       ASSERT_EQ(topology.GetEdges().size(), 1u);
       junction = topology.GetEdges()[0].get();
     }
-    ASSERT_EQ(junction->GetType(), fold ? VyrQelInflate3DJunctionType::Sharp : VyrQelInflate3DJunctionType::Tee);
+    using Type = VyrQelInflate3DJunctionType;
+    ASSERT_EQ(junction->GetType(), fold ? Type::Sharp : (cross ? Type::Cross : Type::Tee));
     // The faces around the junction in their order, with their orientations, as the cut needs them.
     VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));
-    const int faces = fold ? 2 : 3;
+    const int faces = fold ? 2 : (cross ? 4 : 3);
     ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), faces);
     ASSERT_EQ(static_cast<int>(junction->GetOrientations().size()), faces);
     VYR_EARLIER_STEP(junction->ComputeFacingSides(0, 1));
     // The stem comes between the two halves of the through sheet.
-    if (!fold)
+    if (!fold && !cross)
     {
       ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
     }
@@ -444,7 +461,7 @@ TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
 // the gap at the outer corner is closed by one hexahedron a chain edge over a new row of nodes.
 TEST(InflateJunctionFill, FoldMergesItsInnerLayerAndFillsItsOuterCorner)
 {
-  FilledTee fold(0.0, /*isFold=*/true);
+  FilledTee fold(0.0, FilledTee::Shape::Fold);
   ASSERT_NO_FATAL_FAILURE(fold.Prepare());
   if (IsSkipped())
     return;
@@ -483,4 +500,35 @@ TEST(InflateJunctionFill, FoldMergesItsInnerLayerAndFillsItsOuterCorner)
       farthest = std::max(farthest, Where(static_cast<VyrQelStNode*>(node)).GetX());
     EXPECT_GE(farthest, 0.5 - 1e-9);
   }
+}
+
+// A cross of four strips, the stems 0.1 off the through sheet: around the junction every facing
+// pair merges, so each chain node keeps four layer nodes of eight, at (+-0.5, +-0.5), and the core
+// is one hexahedron a chain edge.
+TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
+{
+  FilledTee cross(0.6, FilledTee::Shape::Cross);
+  ASSERT_NO_FATAL_FAILURE(cross.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(cross.cut.Studio(), cross.cut.part.part, &cross.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(cross.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = cross.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 4u) << "chain node " << j;
+    for (VyrQelStNode* node : nodes)
+    {
+      EXPECT_NEAR(std::fabs(Where(node).GetX()), 0.5, 1e-9);
+      EXPECT_NEAR(std::fabs(Where(node).GetZ()), 0.5, 1e-9);
+    }
+  }
+  VYR_EARLIER_STEP(cross.cut.offset->CreateLayerElements());
+  VyrQelInflate3DFiller filler(cross.cut.Studio(), cross.cut.part.part, &cross.topology, cross.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
 }

@@ -105,10 +105,10 @@ HRESULT VyrQelInflate3DFiller::Fill()
   for (const auto& junction : _topology->GetEdges())
     if (junction)
       (junction->GetType() == Type::Smooth ? flatEdges : otherEdges) += static_cast<int>(junction->GetEdges().size());
-  _layer.Extend(solids);
-  _flatJunction.Extend(flatEdges);
-  _junction.Extend(2 * otherEdges);
-  _corner.Extend(2 * static_cast<int>(_topology->GetVertices().size()));
+  _layer.Extend(_layer.GetNumberOf() + solids);
+  _flatJunction.Extend(_flatJunction.GetNumberOf() + flatEdges);
+  _junction.Extend(_junction.GetNumberOf() + 2 * otherEdges);
+  _corner.Extend(_corner.GetNumberOf() + 2 * static_cast<int>(_topology->GetVertices().size()));
 
   for (VyrIQelStPartition* volume : volumes)
   {

@@ -3,6 +3,7 @@
 // a shell; the junction records come from the topology of the same tee before the cut.
 #include "VyrIQelMeshPart.h"
 #include "VyrMathPoint.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrMathVector.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition3D.h"
@@ -20,6 +21,7 @@
 #include "VyrQelInflate3DVertexCopy.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
@@ -136,6 +138,22 @@ struct CutTee
           thickness.SetThicknessOfNode(node, 0.5, 0.5);
   }
   VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  // A mid-side node at the middle of every edge of the sheets.
+  void MakeQuadratic()
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (VyrQelStObject* edge = part.face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      edges.push_back(static_cast<VyrQelStEdge*>(edge));
+    for (VyrQelStEdge* edge : edges)
+    {
+      const VyrMathPoint middle = Where(edge->GetStartNode()) + 0.5 * (Where(edge->GetEndNode()) - Where(edge->GetStartNode()));
+      const double xyz[3] = {middle.GetX(), middle.GetY(), middle.GetZ()};
+      VyrQel3DPointOnSupport point(xyz);
+      VyrQelStIntNode* mid = nullptr;
+      ASSERT_EQ(part.face->CreateIntNode(edge, &point, mid), S_OK);
+    }
+  }
 };
 
 // The strip of the cut tee whose sheet holds the zipped face.
@@ -271,7 +289,7 @@ struct FilledTee
   {
   }
 
-  void Prepare()
+  void Prepare(bool quadratic = false)
   {
     VYR_EARLIER_STEP(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary));
     if (fold)
@@ -309,7 +327,11 @@ struct FilledTee
     ASSERT_NO_FATAL_FAILURE(AttachSides(junction, zipped, cut));
     if (testing::Test::IsSkipped())
       return;
-    cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, 0);
+    if (quadratic)
+    {
+      ASSERT_NO_FATAL_FAILURE(cut.MakeQuadratic());
+    }
+    cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, quadratic);
     VYR_EARLIER_STEP(cut.offset->CreateLayerNodes());
   }
 
@@ -531,4 +553,45 @@ TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
   ExpectPositiveCorners(filler.GetLayerElements());
   ExpectPositiveCorners(filler.GetJunctionElements());
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+}
+
+// The same tee with mid-side nodes: the mid-side layer nodes merge as the corner ones do, and every
+// chain node's through-thickness mid node ends at the middle of its two layer nodes, on an edge
+// between them.
+TEST(InflateJunctionFill, QuadraticTeeKeepsItsThroughThicknessMidNodesBetweenTheLayers)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare(/*quadratic=*/true));
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DOffset& offset = *tee.cut.offset;
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 1, 0);
+  ASSERT_EQ(condenser.Condense(&offset), S_OK);
+  for (int j = 0; j < kRows; ++j)
+    EXPECT_EQ(tee.LayerNodesAt(j).size(), 4u) << "chain node " << j;
+  for (int e = 0; e + 1 < kRows; ++e)
+  {
+    std::set<VyrQelStNode*> mids;
+    for (const auto& side : tee.junction->GetSides())
+    {
+      auto* mid = static_cast<VyrQelStNode*>(side->GetEdges()[e]->GetInter());
+      ASSERT_NE(mid, nullptr);
+      mids.insert(offset.GetTopNode(mid));
+      mids.insert(offset.GetBottomNode(mid));
+    }
+    EXPECT_EQ(mids.size(), 4u) << "chain edge " << e;
+  }
+  for (const auto& side : tee.junction->GetSides())
+    for (VyrQelStNode* node : side->GetNodes())
+    {
+      VyrQelStNode* top = offset.GetTopNode(node);
+      VyrQelStNode* bottom = offset.GetBottomNode(node);
+      VyrQelStNode* middle = offset.GetMiddleNode(node);
+      ASSERT_TRUE(top && bottom && middle);
+      const VyrMathPoint half = Where(top) + 0.5 * (Where(bottom) - Where(top));
+      EXPECT_LT((Where(middle) - half).Norm(), 1e-9);
+      VyrQelStEdge* through = Edge(top, bottom);
+      ASSERT_NE(through, nullptr);
+      EXPECT_EQ(through->GetInter(), middle);
+    }
 }

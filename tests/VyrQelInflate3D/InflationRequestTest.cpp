@@ -7,14 +7,17 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelRepManagerServices.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelShellThicknessTable.h"
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -156,4 +159,29 @@ TEST(InflationRequest, OnlyShellPartsCanBeInflated)
   onSolid.part->AddFatherMeshPart(solidSupport);
   EXPECT_EQ(onSolid.mesher->Check(onSolid.part), E_FAIL);
   solidSupport->Release();
+}
+
+// Stopped after the topology, a request exports the shell as it was imported into the inflated
+// part, and answers the export's result. The stop point is read once a process: the request runs in
+// a child of its own.
+TEST(InflationRequest, AStopPointExportsTheShellAsImported)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto request = [] {
+    setenv("VyrQelInflate3D", "1", 1);
+    VyrTestHandPart shell("2D");
+    TwoSquares(shell, {1, 2, 5, 4});
+    // No element has values of its own: "ThicknessValue" applies.
+    auto* table = new VyrQelShellThicknessTable();
+    shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+    table->Release();
+    InflatedPart solid(shell.manager);
+    solid.part->AddFatherMeshPart(shell.part);
+    const HRESULT meshed = solid.mesher->Mesh(solid.part);
+    const int nodes = shell.mesh->GetNumberOfNodes();
+    const int elements = shell.mesh->GetNumberOfElements();
+    // The shell's 6 nodes and 2 quadrangles once more, in the inflated part.
+    std::exit(meshed == S_OK && nodes == 12 && elements == 4 ? 0 : 1);
+  };
+  EXPECT_EXIT(request(), testing::ExitedWithCode(0), "");
 }

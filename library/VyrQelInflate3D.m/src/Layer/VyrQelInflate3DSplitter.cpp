@@ -343,6 +343,9 @@ HRESULT VyrQelInflate3DSplitter::SplitCornerElements(const VyrQelStListOfObjects
     const std::size_t faces = FacesOf(element).size();
     if (faces != kHexFaces && faces != kWedgeFaces)
       return VYR_FAIL("a corner solid is neither a hexahedron nor a wedge");
+    int counts[3] = {1, 1, 1};
+    if (faces == kHexFaces)
+      VYR_TRY(ComputeDivisions(element, layers, counts));
     if (FAILED(SplitCornerElement(element, layers)) && FAILED(deferred.Add(element)))
       return VYR_FAIL("a corner solid cannot be deferred");
   }

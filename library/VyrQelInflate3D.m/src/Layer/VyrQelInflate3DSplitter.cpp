@@ -92,6 +92,31 @@ int TriangleIndex(int row, int i, int perSide)
   return row * (perSide + 1) - row * (row - 1) / 2 + i;
 }
 
+// The nodes of a quadratic sub-element of a column: its corners, then each mid node at the place
+// that the connectivity's own edge table gives it, found by the edge's corners.
+template <class MidOf>
+std::vector<VyrQelStNode*> QuadraticNodes(const char* name, const std::vector<VyrQelStNode*>& corners, MidOf midOf)
+{
+  VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(name);
+  std::vector<VyrQelStNode*> nodes(static_cast<std::size_t>(connectivity->GetNumberOfNodes()), nullptr);
+  std::copy(corners.begin(), corners.end(), nodes.begin());
+  const int cornerCount = static_cast<int>(corners.size());
+  for (int e = 0; e < connectivity->GetNumberOfEdges(); ++e)
+  {
+    int count = 0;
+    const int* onEdge = nullptr;
+    if (FAILED(connectivity->GetEdgeNodes(e, count, onEdge)))
+      continue;
+    std::vector<int> ends;
+    int middle = -1;
+    for (int i = 0; i < count; ++i)
+      (onEdge[i] < cornerCount ? ends.push_back(onEdge[i]) : void(middle = onEdge[i]));
+    if (ends.size() == 2 && middle >= 0 && middle < static_cast<int>(nodes.size()))
+      nodes[static_cast<std::size_t>(middle)] = midOf(ends[0], ends[1]);
+  }
+  return nodes;
+}
+
 // The mid nodes of a column of quadratic elements by the corners of one sub-element: `levels` of
 // `sides` horizontal mid nodes, each level followed by the `sides` vertical ones above it.
 struct ColumnMids
@@ -461,24 +486,17 @@ HRESULT VyrQelInflate3DSplitter::SplitHexahedron(VyrQelStObject* element, bool q
     for (int l = 1; l < nW && l - 1 < static_cast<int>(across.size()); ++l)
       mids.mids[static_cast<std::size_t>(8 * l + c)] = across[static_cast<std::size_t>(l - 1)];
   }
-  VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity("HE20");
-  int edgeCount = 0;
-  const int* offsets = nullptr;
-  const int* ends = nullptr;
-  connectivity->GetEdgeTable(edgeCount, offsets, ends);
   for (int k = 0; k < nW; ++k)
   {
-    std::vector<VyrQelStNode*> nodes;
+    std::vector<VyrQelStNode*> corners;
     for (int level = k; level <= k + 1; ++level)
       for (Position corner : column)
       {
         corner[2] = level;
-        nodes.push_back(grid.At(corner));
+        corners.push_back(grid.At(corner));
       }
-    // Each mid node where the connectivity's own edge table puts it.
-    for (int e = 0; e < edgeCount; ++e)
-      nodes.push_back(mids.Between(ends[offsets[e]], ends[offsets[e] + 1], k));
-    VYR_TRY(CreateElement("HE20", nodes, output));
+    VYR_TRY(CreateElement("HE20", QuadraticNodes("HE20", corners, [&](int a, int b) { return mids.Between(a, b, k); }),
+                          output));
   }
   return S_OK;
 }
@@ -583,24 +601,18 @@ HRESULT VyrQelInflate3DSplitter::SplitWedge(VyrQelStObject* element, bool quadra
     for (int l = 1; l < nW && l - 1 < static_cast<int>(across.size()); ++l)
       mids.mids[static_cast<std::size_t>(6 * l + c)] = across[static_cast<std::size_t>(l - 1)];
   }
-  VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity("WE15");
-  int edgeCount = 0;
-  const int* offsets = nullptr;
-  const int* ends = nullptr;
-  connectivity->GetEdgeTable(edgeCount, offsets, ends);
   for (int k = 0; k < nW; ++k)
   {
-    std::vector<VyrQelStNode*> nodes;
+    std::vector<VyrQelStNode*> corners;
     for (int level = k; level <= k + 1; ++level)
       for (int c = 0; c < 3; ++c)
       {
         Position corner = grid.Place(c);
         corner[3] = level;
-        nodes.push_back(grid.At(corner));
+        corners.push_back(grid.At(corner));
       }
-    for (int e = 0; e < edgeCount; ++e)
-      nodes.push_back(mids.Between(ends[offsets[e]], ends[offsets[e] + 1], k));
-    VYR_TRY(CreateElement("WE15", nodes, output));
+    VYR_TRY(CreateElement("WE15", QuadraticNodes("WE15", corners, [&](int a, int b) { return mids.Between(a, b, k); }),
+                          output));
   }
   return S_OK;
 }

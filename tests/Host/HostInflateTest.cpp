@@ -6,11 +6,20 @@
 #include "VyrHostRun.h"
 
 #include "VyrBodyBuilder.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrStepWriter.h"
 #include "VyrTestHandPart.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -117,4 +126,113 @@ TEST(HostInflate, CellArraysFollowTheCellsWithTheirFallback)
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   EXPECT_LT(text.find("Name=\"quality\""), shellAt);
+}
+
+namespace
+{
+// The points and cells of a written grid, and one of its whole-number cell arrays.
+struct ReadGrid
+{
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::vector<long>> cells;
+  std::vector<int> types;
+  std::map<std::string, std::vector<long>> arrays;
+
+  explicit ReadGrid(const std::string& text)
+  {
+    auto block = [&](const std::string& name) {
+      const std::size_t at = text.find("Name=\"" + name + "\"");
+      if (at == std::string::npos)
+        return std::vector<double>{};
+      const std::size_t start = text.find('>', at) + 1;
+      std::istringstream values(text.substr(start, text.find("</DataArray>", start) - start));
+      return std::vector<double>(std::istream_iterator<double>(values), std::istream_iterator<double>());
+    };
+    const std::size_t at = text.find("<Points>");
+    const std::size_t start = text.find('>', text.find("<DataArray", at)) + 1;
+    std::istringstream xyz(text.substr(start, text.find("</DataArray>", start) - start));
+    for (std::array<double, 3> p{}; xyz >> p[0] >> p[1] >> p[2];)
+      points.push_back(p);
+    const std::vector<double> connectivity = block("connectivity");
+    long first = 0;
+    for (const double offset : block("offsets"))
+    {
+      cells.emplace_back(connectivity.begin() + first, connectivity.begin() + static_cast<long>(offset));
+      first = static_cast<long>(offset);
+    }
+    for (const double type : block("types"))
+      types.push_back(static_cast<int>(type));
+    for (const char* name : {"shell", "group"})
+      for (const double value : block(name))
+        arrays[name].push_back(static_cast<long>(value));
+  }
+};
+
+double Volume(const ReadGrid& grid)
+{
+  // A hexahedron as five tetrahedra on its corners.
+  constexpr int kTetrahedra[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {1, 4, 5, 6}, {3, 4, 6, 7}, {1, 3, 4, 6}};
+  double volume = 0.0;
+  for (const auto& cell : grid.cells)
+    for (const auto& t : kTetrahedra)
+    {
+      auto at = [&](int i) { return VyrMathPoint(grid.points[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])].data()); };
+      volume += (at(t[1]) - at(t[0])) * ((at(t[2]) - at(t[0])) ^ (at(t[3]) - at(t[0]))) / 6.0;
+    }
+  return volume;
+}
+}  // namespace
+
+// A flat plate of 40 x 20 at thickness 2: one hexahedron a shell quadrangle in one layer, mapped back
+// to it; three conforming layers cut at a third of the height.
+TEST(HostInflate, AFlatPlateBecomesItsSolidInOneAndThreeLayers)
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostInflatePlate-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string plate = (folder / "plate.step").string();
+  ASSERT_EQ(VyrStepWriter::Write(plate.c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);
+  for (const int layers : {1, 3})
+  {
+    SCOPED_TRACE(layers);
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Inflate;
+    options.Input = plate;
+    options.Size = 5.0;
+    options.Shape = VyrHostShape::Quadrangles;
+    options.Thickness = 2.0;
+    options.Layers = layers;
+    options.Output = (folder / "solid.vtu").string();
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = VyrHostRun(options, out, err);
+    if (code != kExitMeshed && err.str().find("E_NOTIMPL") != std::string::npos)
+      GTEST_SKIP() << "a step of the inflation is not built";
+    ASSERT_EQ(code, kExitMeshed) << err.str();
+    std::ifstream file(options.Output);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const ReadGrid grid(text.str());
+    constexpr int kQuadrangles = 8 * 4;  // 40 x 20 at size 5
+    ASSERT_EQ(grid.cells.size(), static_cast<std::size_t>(layers * kQuadrangles));
+    EXPECT_EQ(grid.points.size(), static_cast<std::size_t>((layers + 1) * 9 * 5));
+    for (const int type : grid.types)
+      EXPECT_EQ(type, 12);
+    EXPECT_NEAR(Volume(grid), 40.0 * 20.0 * 2.0, 1e-9 * 1600.0);
+    for (const auto& p : grid.points)
+    {
+      const double level = (p[2] + 1.0) * layers / 2.0;
+      EXPECT_NEAR(level, std::round(level), 1e-9);
+    }
+    if (layers == 1)
+    {
+      // Each shell quadrangle once.
+      const std::vector<long>& shell = grid.arrays.at("shell");
+      EXPECT_EQ(std::set<long>(shell.begin(), shell.end()).size(), static_cast<std::size_t>(kQuadrangles));
+      EXPECT_EQ(*std::min_element(shell.begin(), shell.end()), 0);
+    }
+    else
+      EXPECT_EQ(grid.arrays.at("group"), std::vector<long>(grid.cells.size(), 0));
+  }
+  std::filesystem::remove_all(folder);
 }

@@ -8,6 +8,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopMeshability.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTestBodies.h"
@@ -21,6 +22,7 @@ class RecordingAnalysis : public VyrQelTopMeshability
 public:
   mutable int sweepSourceQueries = 0;
   mutable int nonHexQueries = 0;
+  int hexMeshable = 1;
 
   unsigned char ColorActiveSource() const override { return 0; }
   unsigned char BoundsIncompatibleInterface(const VyrQelTopEdge*) const override { return 0; }
@@ -45,7 +47,7 @@ public:
   }
   HRESULT ComputeMeshability(unsigned char, unsigned char) override { return S_OK; }
   HRESULT SetTopEntFromVyrEnt(VyrQelPath*) override { return S_OK; }
-  int NumActiveHexMeshable() const override { return 1; }
+  int NumActiveHexMeshable() const override { return hexMeshable; }
   void GetRegionByActiveTech(VyrQelListOfTopologicalObject&, VyrQelListOfTopologicalObject&) const override {}
   HRESULT GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject&) const override
   {
@@ -144,4 +146,38 @@ TEST(PartitionHexTopology, ASimplifyThatIsNotAskedForChangesNothing)
   const VyrQelSurfaceMeshStep step = manager->GetStep();
   EXPECT_EQ(box.topology->Simplify(), S_OK);
   EXPECT_EQ(manager->GetStep(), step);
+}
+
+TEST(PartitionHexTopology, TheSecondPassRunsWhenSomeVolumeIsNotHexMeshableAndReducesTheSimplificationSize)
+{
+  // The memory box is its faces only: no volume, so an analysis that counts one hex-meshable volume
+  // leaves the topology's volume count apart from its own, and the second pass runs.
+  struct Case
+  {
+    int hexMeshable;
+    double size;  // after the first simplification
+  };
+  for (const Case& c : {Case{0, 2.0}, Case{1, 0.4}})
+  {
+    SCOPED_TRACE(c.hexMeshable);
+    BoxTopology box;
+    VyrEQelTopologyPartitionHex* topology = box.Implementation();
+    ASSERT_NE(topology, nullptr);
+    VyrQelTopManager* manager = box.topology->GetTopologyManager();
+    VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+    ASSERT_NE(specifications, nullptr);
+    specifications->SetDebugSimplificationSize(2.0);
+    RecordingAnalysis analysis;
+    analysis.hexMeshable = c.hexMeshable;
+    manager->SetMeshabilityMgr(&analysis);
+
+    box.topology->Simplify();
+    ASSERT_EQ(manager->GetNumberOfVolume(), 0);
+    EXPECT_NEAR(specifications->GetSimplificationSize(), c.size, 1e-12);
+    EXPECT_EQ(topology->GetSimplificationPass(), VyrEQelTopologyPartitionHex::OutsideSimplify);
+    EXPECT_GE(static_cast<int>(manager->GetStep()), static_cast<int>(VyrQelStepAutoSimplifDone));
+    // Once simplified, a second request does nothing.
+    EXPECT_EQ(box.topology->Simplify(), S_OK);
+    EXPECT_NEAR(specifications->GetSimplificationSize(), c.size, 1e-12);
+  }
 }

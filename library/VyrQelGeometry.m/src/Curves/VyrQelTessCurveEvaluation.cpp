@@ -2,6 +2,8 @@
 // projections, tangents, turning angle and boxes.
 #include "VyrQelTessCurve.h"
 
+#include "VyrQelTessCurveClosestSteps.h"
+
 #include "VyrMathBox.h"
 #include "VyrMathOBB.h"
 #include "VyrMathPoint.h"
@@ -305,51 +307,16 @@ void VyrQelTessCurve::ClosestPoint(const double* p, int first, int last, double*
   double winnerT = 0.0;
   for (int k = first; k <= last; ++k)
   {
-    const VyrMathVector a = PointOf(_coordinates, k);
-    const VyrMathVector v = PointOf(_coordinates, k + 1) - a;
-    const VyrMathVector w = point - a;
-    const double dot = w * v;
-    const double length2 = v * v;
-    if (dot < length2 && dot > 0.0)
+    double distance2 = 0.0;
+    double t = 0.0;
+    if (VyrQelTessCurveClosest::SegmentCandidate(_coordinates, k, point, distance2, t) && distance2 < best)
     {
-      const double distance2 = w * w - dot * dot / length2;
-      if (distance2 < best)
-      {
-        best = distance2;
-        winner = k;
-        winnerT = dot / length2;
-      }
-    }
-    else if (dot >= length2)
-    {
-      const double distance2 = (point - PointOf(_coordinates, k + 1)).SquareNorm();
-      if (distance2 < best)
-      {
-        best = distance2;
-        winner = k;
-        winnerT = 1.0;
-      }
+      best = distance2;
+      winner = k;
+      winnerT = t;
     }
   }
-  const double length = _abscissa[_numberOfPoints - 1];
-  if (winner >= 0)
-  {
-    const double t = std::clamp(winnerT, 0.0, 1.0);
-    const VyrMathVector a = PointOf(_coordinates, winner);
-    (a + t * (PointOf(_coordinates, winner + 1) - a)).GetCoord(closest);
-    s = std::clamp(_abscissa[winner] + t * (_abscissa[winner + 1] - _abscissa[winner]), 0.0, length);
-  }
-  else
-  {
-    const double toFirst = (point - PointOf(_coordinates, first)).SquareNorm();
-    const double toLast = (point - PointOf(_coordinates, last + 1)).SquareNorm();
-    const bool takeFirst = std::fabs(toFirst - toLast) < 1e-06 || toFirst <= toLast;
-    const int i = takeFirst ? first : last + 1;
-    PointOf(_coordinates, i).GetCoord(closest);
-    s = _abscissa[i];
-    best = takeFirst ? toFirst : toLast;
-  }
-  d = best > 0.0 ? std::sqrt(best) : 0.0;
+  VyrQelTessCurveClosest::FinishClosestPoint(*this, point, first, last, winner, winnerT, best, closest, s, d);
 }
 
 void VyrQelTessCurve::ClosestPoint(const double* p, double* closest, double& s, double& d) const

@@ -45,7 +45,11 @@ public:
   VyrQelTopRegion* GetRegion() const { return _Region; }
   VyrQelTopManager* GetTopManager() const { return _TopManager; }
   int GetNumberOfSides() const { return _Sides.Size(); }
-  VyrQelMapPtrToDouble& GetAngleCache() { return _AngleCache; }
+  VyrQelMapPtrToDouble& GetAngleCache()
+  {
+    ReserveAngleCache();
+    return _AngleCache;
+  }
   void SetPreferred(unsigned char preferred) { _Preferred = preferred; }
   void SetAngleLimits(double lower, double upper)
   {
@@ -163,6 +167,15 @@ protected:
   int _AdjacencySize = 0;  // the side count n that the adjacency was made for
   VyrQelMapPtrToInt _DomainSides;
   VyrQelMapPtrToDouble _AngleCache;
+  // The room the cache takes on its first entry: an analysis that never caches an angle (a block
+  // read from tags) allocates none.
+  int _AngleCacheRoom = 0;
+  void ReserveAngleCache()
+  {
+    if (_AngleCacheRoom > 0 && _AngleCache.Size() == 0)
+      _AngleCache.Initialize(_AngleCacheRoom, 0);
+    _AngleCacheRoom = 0;
+  }
   unsigned char _RespectTopology = 0;
   unsigned char _Preferred = 0;
   std::unique_ptr<VyrQelHashPTab> _MeshedDomains;

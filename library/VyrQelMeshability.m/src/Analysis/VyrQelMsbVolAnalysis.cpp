@@ -48,7 +48,7 @@ VyrQelMsbVolAnalysis::VyrQelMsbVolAnalysis(VyrQelTopManager* topManager, VyrQelT
   const int domains = GetNumberOfDomains();
   _Sides.Reserve(domains);
   _DomainSides.Initialize(domains, 0);
-  _AngleCache.Initialize(AngleCacheRoom(topManager, region), 0);
+  _AngleCacheRoom = AngleCacheRoom(topManager, region);
 }
 
 VyrQelMsbVolAnalysis::~VyrQelMsbVolAnalysis()
@@ -212,6 +212,7 @@ HRESULT VyrQelMsbVolAnalysis::GetMaterialAngle(VyrQelTopEdge* edge, double& angl
   double minimum = 0.0;
   double maximum = 0.0;
   VYR_TRY(edge->GetMaterialAngle(1, minimum, maximum, angle, 1, _Region));
+  ReserveAngleCache();
   _AngleCache.Add(edge, angle);
   return S_OK;
 }
@@ -223,7 +224,10 @@ void VyrQelMsbVolAnalysis::AddMaterialAngles(const VyrQelMapPtrToDouble& angles)
     void* edge = nullptr;
     double angle = 0.0;
     if (angles.GetElement(i, edge, angle) && edge && !_AngleCache.IsIn(edge))
+    {
+      ReserveAngleCache();
       _AngleCache.Add(edge, angle);
+    }
   }
 }
 

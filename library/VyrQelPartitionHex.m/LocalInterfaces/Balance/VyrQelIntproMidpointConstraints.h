@@ -7,6 +7,7 @@
 
 class VyrQelIntproEquationSystem;
 class VyrQelPHMSeedBalancer;
+class VyrQelTopWire;
 
 class VyrQelIntproMidpointConstraints
 {
@@ -20,6 +21,14 @@ public:
   HRESULT Build();
 
 private:
+  HRESULT BuildUniqueLogicalEdges();
+  HRESULT AddLogicalEdge(VyrQelTopWire* wire, int volume, int edge);
+  HRESULT MergeSharedFaceOffsets();
+  HRESULT CollectOffsetPairs();
+  HRESULT MoveDependentPairs();
+  HRESULT AddOffset3DEquations();
+  HRESULT AddOffset2DEquations();
+
   VyrQelIntproEquationSystem& _Equations;  // not owned
   VyrQelPHMSeedBalancer& _Balancer;        // not owned
   VyrQelArrayOfPtr _LogicalEdges;          // owns its VyrQelPHMMidpointLogicalEdge entries

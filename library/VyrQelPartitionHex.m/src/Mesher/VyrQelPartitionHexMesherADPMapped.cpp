@@ -283,8 +283,10 @@ HRESULT VyrQelPartitionHexMesherADP::AdjustMeshSizeOnSource(VyrQelStListOfPartit
   const double current = studio->GetMeshSize();
   if (!(smallest * kSpreadRatio <= current || current * kSpreadRatio <= largest))
     return S_OK;
-  const double currentMin = studio->GetMinMeshSize(0);
-  const double currentMax = studio->GetMaxMeshSize(0);
+  // The sizes the studio meshes with, not the ones last asked of it: the new sizes are compared
+  // with these when they are written back.
+  const double currentMin = studio->GetMinMeshSize(1);
+  const double currentMax = studio->GetMaxMeshSize(1);
 
   double size = current;
   double newMin = currentMin;

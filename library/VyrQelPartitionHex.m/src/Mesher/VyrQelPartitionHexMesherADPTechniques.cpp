@@ -259,7 +259,13 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     studio->SetSimplexOnly(simplexOnly);
   };
 
-  VYR_TRY(CopyExportableSurfaceMesh(regions));
+  // The studio must not be left open to simplices when the volumes are not even tried.
+  const HRESULT copied = CopyExportableSurfaceMesh(regions);
+  if (FAILED(copied))
+  {
+    restoreFlags();
+    return copied;
+  }
   (void)SetLocalMeshingSpecs(regions);
   VyrQelArrayOfPtr rules;
   (void)SetMeshingRulesForFreeTech(regions, rules);

@@ -32,11 +32,16 @@ private:
   HRESULT ComputeDefaultSideOffsets();
   HRESULT MeshMidpointSides();
   HRESULT MeshMappedSides();
+  HRESULT SideOffset2D(VyrIQelStPartition* domain, const VyrQelStListOfPartitions& loop, const int* starts, int k,
+                       int& value);
   HRESULT FindOppositeEdge(int domain, VyrIQelStPartition* edge, VyrIQelStPartition*& opposite, int& count);
   // The logical side at end 0 or 1 of a logical edge, or -1.
   int GetOppositeSide(int edge, int end);
+  // The sum of the offsets of the edge's two end faces; -1 when the tables do not give them.
   int GetEdgeElementCount(int edge);
   void ReleaseMidpointArrays();
+  // Gives back the work integers that MeshSides set on the volume's partitions.
+  void ResetWorkIntegers();
 
   // Volume nodes.
   HRESULT BuildTopologyTables();

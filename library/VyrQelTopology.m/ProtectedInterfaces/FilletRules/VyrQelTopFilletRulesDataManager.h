@@ -37,6 +37,7 @@ class VyrQelTopFilletRulesZone;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopVertex;
 class VyrQelTopWire;
+class VyrQelTopWireLocator;
 
 class VyrQelTopFilletRulesDataManager
 {
@@ -318,6 +319,9 @@ private:
   VyrQelTopDomain* _Domain = nullptr;
   VyrQelTopWire* _StartSide = nullptr;  // owned copies
   VyrQelTopWire* _EndSide = nullptr;
+  // The locators of the two main sides while the internal sampling runs, null otherwise.
+  const VyrQelTopWireLocator* _StartSideLocator = nullptr;
+  const VyrQelTopWireLocator* _EndSideLocator = nullptr;
   LateralSides _LateralSides{};
   VyrQelTessCurve* _FirstLateralCurve = nullptr;  // one reference each
   VyrQelTessCurve* _SecondLateralCurve = nullptr;

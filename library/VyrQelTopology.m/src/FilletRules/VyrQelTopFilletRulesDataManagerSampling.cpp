@@ -17,6 +17,7 @@
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTopWireLocator.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -446,6 +447,17 @@ HRESULT VyrQelTopFilletRulesDataManager::BuildInternalSampling(bool startSideClo
   if (!_Domain || !startPoint || !endPoint)
     return VYR_FAIL("the sampling needs a domain and two work points");
 
+  // Each sample projects onto both main sides, which stay as they are while the sampling runs.
+  const VyrQelTopWireLocator startLocator(_StartSide);
+  const VyrQelTopWireLocator endLocator(_EndSide);
+  struct LocatorScope
+  {
+    VyrQelTopFilletRulesDataManager& manager;
+    ~LocatorScope() { manager._StartSideLocator = manager._EndSideLocator = nullptr; }
+  } scope{*this};
+  _StartSideLocator = &startLocator;
+  _EndSideLocator = &endLocator;
+
   const int estimate = _NbInternalEvaluations;
   const double startStep = startSideLength / (estimate + 1);
   const double endStep = endSideLength / (estimate + 1);
@@ -525,14 +537,20 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeNewAbscissa(double& startSideAbs
   double closest[3] = {0.0, 0.0, 0.0};
   double projectedEnd = 0.0;
   const HRESULT onEnd =
-      _EndSide->ComputeDistance(start.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedEnd);
+      _EndSideLocator && _EndSideLocator->GetWire() == _EndSide
+          ? _EndSideLocator->ComputeDistance(start.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedEnd)
+          : _EndSide->ComputeDistance(start.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedEnd);
   if (FAILED(onEnd))
     return onEnd;
   SidePoint end;
   if (!PointOnSide(_EndSide, endSideAbscissa, end))
     return S_OK;
   double projectedStart = 0.0;
-  if (FAILED(_StartSide->ComputeDistance(end.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedStart)))
+  const HRESULT onStart =
+      _StartSideLocator && _StartSideLocator->GetWire() == _StartSide
+          ? _StartSideLocator->ComputeDistance(end.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedStart)
+          : _StartSide->ComputeDistance(end.xyz.Data(), edge, edgeAbscissa, distance, closest, &projectedStart);
+  if (FAILED(onStart))
     return S_OK;
   startSideAbscissa = (startSideAbscissa + projectedStart) / 2.0;
   endSideAbscissa = (endSideAbscissa + projectedEnd) / 2.0;

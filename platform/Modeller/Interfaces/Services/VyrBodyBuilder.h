@@ -111,6 +111,8 @@ public:
   static VyrBody_var Sphere(double radius);
   // The box with holes drilled into its top face (see Hole).
   static VyrBody_var DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes);
+  // The tetrahedron of the four corners (not in one plane), in any order.
+  static VyrBody_var Tetrahedron(const std::array<std::array<double, 3>, 4>& corners);
   // The solid swept by a convex polygon of the plane z = 0 (at least three corners, in turn) along
   // z up to `height`.
   static VyrBody_var Prism(const std::vector<std::array<double, 3>>& base, double height);

@@ -6,6 +6,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <TopoDS_Shell.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -739,6 +742,28 @@ VyrBody_var VyrBodyBuilder::Prism(const std::vector<std::array<double, 3>>& base
     polygon.Close();
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, height)).Shape();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::Tetrahedron(const std::array<std::array<double, 3>, 4>& corners)
+{
+  return Guarded([&]() -> TopoDS_Shape {
+    static constexpr int kFaces[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {0, 2, 3}};
+    BRepBuilderAPI_Sewing sewing;
+    for (const auto& face : kFaces)
+    {
+      BRepBuilderAPI_MakePolygon polygon;
+      for (const int c : face)
+        polygon.Add(gp_Pnt(corners[c][0], corners[c][1], corners[c][2]));
+      polygon.Close();
+      sewing.Add(BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face());
+    }
+    sewing.Perform();
+    TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
+    if (!shells.More())
+      return TopoDS_Shape();
+    // The solid from the shell, turned outwards whatever the corners' order.
+    return ShapeFix_Solid().SolidFromShell(TopoDS::Shell(shells.Current()));
   });
 }
 

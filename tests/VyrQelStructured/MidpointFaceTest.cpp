@@ -1,0 +1,166 @@
+// The midpoint face specification on flat polygons whose boundary is meshed already: the loop split at
+// the midpoint of each side, corner regions of quadrangles about a centre, and the boundary refused
+// when it does not match the offsets.
+#include "VyrIQelStSpec.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestPolygonFace.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Points = VyrTestPolygonFace::Points;
+
+// The regular polygon of `corners` corners and radius 10 about (25, 25), inside the plate, each side
+// cut into `elements` equal segments: the points in turn, and which of them are corners.
+struct Outline
+{
+  Points points;
+  std::vector<int> corners;
+};
+
+Outline Regular(int corners, const std::vector<int>& elements)
+{
+  Outline outline;
+  for (int k = 0; k < corners; ++k)
+  {
+    const double a = 2.0 * M_PI * k / corners;
+    const double b = 2.0 * M_PI * (k + 1) / corners;
+    outline.corners.push_back(static_cast<int>(outline.points.size()));
+    for (int t = 0; t < elements[k]; ++t)
+    {
+      const double s = static_cast<double>(t) / elements[k];
+      outline.points.push_back({25.0 + 10.0 * ((1 - s) * std::cos(a) + s * std::cos(b)),
+                                25.0 + 10.0 * ((1 - s) * std::sin(a) + s * std::sin(b))});
+    }
+  }
+  return outline;
+}
+
+double Area(const Points& points)
+{
+  double area = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i)
+  {
+    const auto& p = points[i];
+    const auto& q = points[(i + 1) % points.size()];
+    area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+  }
+  return area;
+}
+
+// A midpoint face specification on the polygon, its attributes written as the midpoint volume writes
+// them: the corners, the loop from corner 0, where each side starts, all edges along the loop.
+struct MidpointFace
+{
+  MidpointFace(const Outline& outline, const std::vector<int>& offsets)
+      : outline(outline), polygon(outline.points, outline.corners)
+  {
+    if (!polygon.face)
+      return;
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(polygon.flat.test.studio);
+    manager->Release();
+    EXPECT_EQ(manager->CreateSpec("VyrQelStudioMidpoint2DSpecObj", spec), S_OK);
+    if (!spec)
+      return;
+    spec->SetStudio(polygon.flat.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(polygon.face);
+    EXPECT_EQ(spec->SetPartitions(on), S_OK);
+    VyrQelStListOfPartitions loop;
+    (void)polygon.face->GetFathers(loop);
+    const int c = static_cast<int>(outline.corners.size());
+    std::vector<int> starts, orientations(static_cast<std::size_t>(loop.GetNumberOf()), 1);
+    for (int k = 0; k <= c; ++k)
+      starts.push_back(k);
+    EXPECT_EQ(spec->SetLocalSpecification("Corners", polygon.corners), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("LoopPartition1D", loop), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("CornerEdgePosInLoop", c + 1, starts.data()), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("OrientEdgeInLoop", loop.GetNumberOf(), orientations.data()), S_OK);
+    EXPECT_EQ(spec->SetLocalSpecification("SideOffsets2D", c, offsets.data()), S_OK);
+  }
+  ~MidpointFace()
+  {
+    if (spec)
+      spec->Release();
+  }
+  MidpointFace(const MidpointFace&) = delete;
+  MidpointFace& operator=(const MidpointFace&) = delete;
+
+  Outline outline;
+  VyrTestPolygonFace polygon;
+  VyrQelStSpecsManager* manager = nullptr;
+  VyrIQelStSpec* spec = nullptr;
+};
+}  // namespace
+
+TEST(MidpointFace, CornerRegionsOfQuadrangles)
+{
+  struct Case
+  {
+    const char* name;
+    int corners;
+    std::vector<int> elements;  // per side: the two neighbouring offsets added
+    std::vector<int> offsets;
+    int quadrangles;
+    int innerNodes;  // the centre, the radial lines' nodes and the regions' inner nodes
+  };
+  for (const Case& c : {Case{"triangle of offsets 2", 3, {4, 4, 4}, {2, 2, 2}, 12, 1 + 3 + 3},
+                        Case{"pentagon of offsets 1", 5, {2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}, 5, 1},
+                        Case{"uneven triangle", 3, {5, 4, 3}, {1, 2, 3}, 2 * 3 + 3 * 1 + 1 * 2, 1 + 0 + 1 + 2 + 2}})
+  {
+    SCOPED_TRACE(c.name);
+    MidpointFace face(Regular(c.corners, c.elements), c.offsets);
+    ASSERT_NE(face.spec, nullptr);
+    ASSERT_EQ(face.spec->UpdateMesh(nullptr), S_OK);
+    VyrIQelStPartition* partition = face.polygon.face;
+    // The elements turn one way, cover the polygon and pair up along every inner edge.
+    const VyrTestCensus up = VyrTestTakeCensus(partition, true);
+    const VyrTestCensus down = VyrTestTakeCensus(partition, false);
+    const VyrTestCensus& census = up.area > 0.0 ? up : down;
+    EXPECT_EQ(census.triangles, 0);
+    EXPECT_EQ(census.quadrangles, c.quadrangles);
+    EXPECT_GT(census.smallest, 0.0);
+    // The boundary nodes are located on the tessellated plate, within its tolerance of the polygon.
+    const double area = Area(face.outline.points);
+    EXPECT_NEAR(census.area, area, 1e-6 * area);
+    EXPECT_TRUE(VyrTestCloses(partition, static_cast<int>(face.outline.points.size())));
+    VyrQelStListOfObjects inner;
+    ASSERT_EQ(partition->GetComposition(VyrQelStTypeNode, inner), S_OK);
+    EXPECT_EQ(inner.GetNumberOf(), c.innerNodes);
+  }
+}
+
+TEST(MidpointFace, ABoundaryThatDisagreesWithTheOffsetsOrAGivenPartitionIsRefused)
+{
+  {
+    // The first side has 5 elements where its neighbouring offsets add up to 4.
+    MidpointFace face(Regular(3, {5, 4, 4}), {2, 2, 2});
+    ASSERT_NE(face.spec, nullptr);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    EXPECT_EQ(face.spec->UpdateMesh(nullptr), E_FAIL);
+    const std::string said = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_NE(said.find("its 1D mesh is inconsistent with the computed radial layers."), std::string::npos) << said;
+    EXPECT_EQ(face.polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+    VyrQelStListOfObjects inner;
+    ASSERT_TRUE(SUCCEEDED(face.polygon.face->GetComposition(VyrQelStTypeNode, inner)));
+    EXPECT_EQ(inner.GetNumberOf(), 0);  // refused before any node is made
+  }
+  MidpointFace face(Regular(3, {4, 4, 4}), {2, 2, 2});
+  ASSERT_NE(face.spec, nullptr);
+  EXPECT_EQ(face.spec->UpdateMesh(face.polygon.face), E_FAIL);
+  EXPECT_EQ(face.polygon.face->GetFirst(VyrQelStTypeFace), nullptr);
+}

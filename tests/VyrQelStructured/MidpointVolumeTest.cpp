@@ -1,0 +1,406 @@
+// The midpoint volume specification on a tetrahedron whose sides carry only their edges' meshes, as
+// the partition hex mesher hands a midpoint volume over: four triangular sides split into corner
+// regions, one block of hexahedra at each corner, all meeting at the volume's centre.
+#include "VyrBodyBuilder.h"
+#include "VyrHostOptions.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrMathVector.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrTestOpenStudio.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+constexpr double kEdge = 10.0;
+constexpr double kSize = 2.5;  // four elements on every edge: two on each side of its midpoint
+
+// A solid whose every edge is kEdge long: its corners, its edges' ends and its sides' corners.
+struct Solid
+{
+  std::vector<Point> corners;
+  std::vector<std::array<int, 2>> edges;
+  std::vector<std::vector<int>> sides;
+  double volume;
+};
+
+// The regular tetrahedron on the plane z = 0.
+const Solid kTetrahedron = {{{0.0, 0.0, 0.0},
+                             {kEdge, 0.0, 0.0},
+                             {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, 0.0},
+                             {0.5 * kEdge, kEdge / (2.0 * std::sqrt(3.0)), kEdge * std::sqrt(2.0 / 3.0)}},
+                            {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}},
+                            {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}},
+                            kEdge * kEdge * kEdge / (6.0 * std::sqrt(2.0))};
+
+// The prism over the equilateral triangle, as high as its sides are long: two triangular caps and three
+// square sides that the mapped face specification meshes.
+const Solid kPrism = {{{0.0, 0.0, 0.0},
+                       {kEdge, 0.0, 0.0},
+                       {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, 0.0},
+                       {0.0, 0.0, kEdge},
+                       {kEdge, 0.0, kEdge},
+                       {0.5 * kEdge, 0.5 * std::sqrt(3.0) * kEdge, kEdge}},
+                      {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}, {0, 3}, {1, 4}, {2, 5}},
+                      {{0, 1, 2}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}},
+                      0.25 * std::sqrt(3.0) * kEdge * kEdge * kEdge};
+
+VyrBody_var Build(const Solid& solid)
+{
+  if (solid.corners.size() == 4)
+    return VyrBodyBuilder::Tetrahedron({{solid.corners[0], solid.corners[1], solid.corners[2], solid.corners[3]}});
+  return VyrBodyBuilder::Prism({solid.corners[0], solid.corners[1], solid.corners[2]}, kEdge);
+}
+
+VyrHostOptions Quadrangles(double size)
+{
+  VyrHostOptions options;
+  options.Size = size;
+  options.Shape = VyrHostShape::Quadrangles;
+  return options;
+}
+
+bool Near(const double* a, const Point& b, double tolerance)
+{
+  return std::fabs(a[0] - b[0]) < tolerance && std::fabs(a[1] - b[1]) < tolerance &&
+         std::fabs(a[2] - b[2]) < tolerance;
+}
+
+VyrMathVector Vector(const Point& p)
+{
+  return VyrMathVector(p.data());
+}
+
+struct MidpointSolid
+{
+  explicit MidpointSolid(const Solid& solid = kTetrahedron)
+      : solid(solid),
+        open(Build(solid), Quadrangles(kSize)),
+        vertices(solid.corners.size()),
+        edges(solid.edges.size()),
+        sides(solid.sides.size())
+  {}
+
+  void Prepare(const std::vector<int>& offsets)
+  {
+    ASSERT_NE(open.studio, nullptr);
+    ASSERT_EQ(open.faces.size(), sides.size());
+    std::set<VyrIQelStPartition*> edgeSet;
+    for (VyrIQelStPartition* face : open.faces)
+    {
+      VyrQelStListOfPartitions fathers;
+      ASSERT_EQ(face->GetFathers(fathers), S_OK);
+      for (VyrIQelStPartition* edge : fathers)
+        edgeSet.insert(edge);
+    }
+    ASSERT_EQ(edgeSet.size(), edges.size());
+    for (std::size_t c = 0; c < vertices.size(); ++c)
+    {
+      for (VyrIQelStPartition* edge : edgeSet)
+      {
+        VyrQelStListOfPartitions ends;
+        ASSERT_EQ(edge->GetFathers(ends), S_OK);
+        for (VyrIQelStPartition* end : ends)
+        {
+          auto* node = static_cast<VyrQelStNode*>(end->GetFirst(VyrQelStTypeNode));
+          if (node && Near(node->GetCoordinates(), solid.corners[c], 1e-6))
+            vertices[c] = end;
+        }
+      }
+      ASSERT_NE(vertices[c], nullptr) << "corner " << c;
+    }
+    for (std::size_t e = 0; e < edges.size(); ++e)
+    {
+      for (VyrIQelStPartition* edge : edgeSet)
+      {
+        VyrQelStListOfPartitions ends;
+        (void)edge->GetFathers(ends);
+        if (ends.IsIn(vertices[solid.edges[e][0]]) && ends.IsIn(vertices[solid.edges[e][1]]))
+          edges[e] = edge;
+      }
+      ASSERT_NE(edges[e], nullptr) << "edge " << e;
+    }
+    for (std::size_t s = 0; s < sides.size(); ++s)
+    {
+      Point centre{0, 0, 0};
+      for (int c : solid.sides[s])
+        for (int d = 0; d < 3; ++d)
+          centre[d] += solid.corners[c][d] / solid.sides[s].size();
+      for (VyrIQelStPartition* face : open.faces)
+      {
+        double estimate[3];
+        (void)face->EstimateCenter(estimate);
+        if (Near(estimate, centre, 1e-6))
+          sides[s] = face;
+      }
+      ASSERT_NE(sides[s], nullptr) << "side " << s;
+      sides[s]->Empty(0);  // the sides keep their edges' meshes only
+    }
+
+    std::vector<VyrIQelStPartition*> fathers(sides.begin(), sides.end());
+    std::vector<int> orientations(fathers.size(), 1);
+    auto* made = new VyrQelExtIStPartition3D();
+    made->SetTag(100000);
+    ASSERT_EQ(made->Initialize(open.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                               orientations.data()),
+              S_OK);
+    made->Release();  // the studio keeps it
+    volume = made;
+
+    spec = open.MakeSpec(volume, kSize, "VyrQelMidpoint3DSpecObj");
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions sideList, cornerList, edgeList, vertexList;
+    std::vector<int> cornerCounts;
+    for (std::size_t s = 0; s < sides.size(); ++s)
+    {
+      sideList.Add(sides[s]);
+      for (int c : solid.sides[s])
+        cornerList.Add(vertices[c]);
+      cornerCounts.push_back(static_cast<int>(solid.sides[s].size()));
+    }
+    for (VyrIQelStPartition* edge : edges)
+      edgeList.Add(edge);
+    for (VyrIQelStPartition* vertex : vertices)
+      vertexList.Add(vertex);
+    const int nbSides = static_cast<int>(sides.size());
+    const int nbEdges = static_cast<int>(edges.size());
+    const int nbVertices = static_cast<int>(vertices.size());
+    const std::vector<int> ones(edges.size(), 1);
+    ASSERT_EQ(spec->SetLocalSpecification("Partitions2D", sideList), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("DomainCorners", cornerList), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalSides", 1, &nbSides), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumDomainsPerLogicalSide", nbSides, ones.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("Partitions1D", edgeList), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalEdges", 1, &nbEdges), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumEdgesPerLogicalEdge", nbEdges, ones.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("Partitions0D", vertexList), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumLogicalVertices", 1, &nbVertices), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("NumCornersPerDomain", nbSides, cornerCounts.data()), S_OK);
+    ASSERT_EQ(spec->SetLocalSpecification("SideOffsets3D", nbSides, offsets.data()), S_OK);
+  }
+
+  std::vector<std::array<VyrQelStNode*, 8>> Hexahedra() const
+  {
+    std::vector<std::array<VyrQelStNode*, 8>> cells;
+    VyrQelStListOfObjects regions;
+    EXPECT_TRUE(SUCCEEDED(volume->GetComposition(VyrQelStTypeRegion, regions)));
+    for (VyrQelStObject* region : regions)
+    {
+      VyrQelStListOfObjects nodes;
+      EXPECT_EQ(region->GetComposition(nodes), S_OK);
+      EXPECT_EQ(nodes.GetNumberOf(), 8);
+      if (nodes.GetNumberOf() != 8)
+        continue;
+      std::array<VyrQelStNode*, 8> cell{};
+      for (int n = 0; n < 8; ++n)
+        cell[n] = static_cast<VyrQelStNode*>(nodes[n]);
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+
+  ~MidpointSolid()
+  {
+    if (spec)
+      spec->Release();
+  }
+
+  Solid solid;
+  VyrTestOpenStudio open;
+  std::vector<VyrIQelStPartition*> vertices;
+  std::vector<VyrIQelStPartition*> edges;
+  std::vector<VyrIQelStPartition*> sides;
+  VyrIQelStPartition* volume = nullptr;
+  VyrIQelStSpec* spec = nullptr;
+};
+
+VyrMathVector At(const VyrQelStNode* node)
+{
+  return VyrMathVector(node->GetCoordinates());
+}
+
+// The smallest of the eight corner volumes of a hexahedron, from the three edges leaving each corner
+// right-handed (bottom: next, previous, up; top: previous, next, down).
+double SmallestCornerVolume(const std::array<VyrQelStNode*, 8>& cell)
+{
+  std::array<VyrMathVector, 8> at;
+  for (int n = 0; n < 8; ++n)
+    at[n] = At(cell[n]);
+  double smallest = 1e300;
+  for (int k = 0; k < 4; ++k)
+  {
+    const VyrMathVector& bottom = at[k];
+    const VyrMathVector& top = at[4 + k];
+    smallest = std::min(smallest, ((at[(k + 1) % 4] - bottom) ^ (at[(k + 3) % 4] - bottom)) * (top - bottom));
+    smallest = std::min(smallest, ((at[4 + (k + 3) % 4] - top) ^ (at[4 + (k + 1) % 4] - top)) * (bottom - top));
+  }
+  return smallest;
+}
+
+constexpr int kCellFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+
+// The volume of a hexahedron, by the tetrahedra from its centre to the triangles that split each face
+// about the face's middle: neighbours split their common face alike, so the volumes add up exactly.
+double CellVolume(const std::array<VyrQelStNode*, 8>& cell)
+{
+  VyrMathVector centre;
+  for (const VyrQelStNode* node : cell)
+    centre = centre + At(node) * 0.125;
+  double volume = 0.0;
+  for (const auto& face : kCellFaces)
+  {
+    const VyrMathVector middle =
+        (At(cell[face[0]]) + At(cell[face[1]]) + At(cell[face[2]]) + At(cell[face[3]])) * 0.25;
+    for (int t = 0; t < 4; ++t)
+    {
+      const VyrMathVector p = At(cell[face[t]]);
+      const VyrMathVector q = At(cell[face[(t + 1) % 4]]);
+      volume += ((p - centre) ^ (q - centre)) * (middle - centre) / 6.0;
+    }
+  }
+  return volume;
+}
+
+// Every hexahedron positive at its eight corners, together filling `volume`, and every cell face
+// either on the boundary (`boundary` of them, the sides' quadrangles) or shared by exactly two cells.
+void ExpectPositiveConformingFill(const std::vector<std::array<VyrQelStNode*, 8>>& cells, double volume,
+                                  int boundary)
+{
+  double filled = 0.0;
+  for (const auto& cell : cells)
+  {
+    EXPECT_GT(SmallestCornerVolume(cell), 0.0);
+    filled += CellVolume(cell);
+  }
+  // The sides' nodes lie on the tessellated faces within the modeller's tolerance.
+  EXPECT_NEAR(filled, volume, 1e-6 * volume);
+  std::map<std::vector<const VyrQelStNode*>, int> uses;
+  for (const auto& cell : cells)
+    for (const auto& face : kCellFaces)
+    {
+      std::vector<const VyrQelStNode*> key = {cell[face[0]], cell[face[1]], cell[face[2]], cell[face[3]]};
+      std::sort(key.begin(), key.end());
+      ++uses[key];
+    }
+  int once = 0;
+  for (const auto& [key, count] : uses)
+  {
+    EXPECT_LE(count, 2);
+    once += count == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(once, boundary);
+}
+}  // namespace
+
+TEST(MidpointVolume, TetrahedronGivesFourConformingCornerBlocksOfPositiveHexahedra)
+{
+  MidpointSolid tetrahedron;
+  ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 2}));
+  // Each edge's count must be the sum of its two end faces' offsets.
+  for (VyrIQelStPartition* edge : tetrahedron.edges)
+    ASSERT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 2 + 2);
+  ASSERT_EQ(tetrahedron.spec->UpdateMesh(tetrahedron.volume), S_OK);
+
+  // Every side: three corner regions of 2 × 2 quadrangles about its centre.
+  for (VyrIQelStPartition* side : tetrahedron.sides)
+  {
+    int quadrangles = 0;
+    for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      VyrQelStListOfObjects nodes;
+      ASSERT_EQ(face->GetComposition(nodes), S_OK);
+      EXPECT_EQ(nodes.GetNumberOf(), 4);
+      ++quadrangles;
+    }
+    EXPECT_EQ(quadrangles, 12);
+  }
+
+  // Four blocks of 2 × 2 × 2 hexahedra, all positive, filling the tetrahedron.
+  const auto cells = tetrahedron.Hexahedra();
+  EXPECT_EQ(cells.size(), 4u * 8u);
+  ExpectPositiveConformingFill(cells, kTetrahedron.volume, 4 * 12);
+
+  // The inner nodes: 4 side centres stay on the sides; the volume's own are its centre, the four
+  // lines from the side centres (one node each), the six edge midplanes (one node each) and one
+  // inner node per block.
+  VyrQelStListOfObjects inner;
+  ASSERT_EQ(tetrahedron.volume->GetComposition(VyrQelStTypeNode, inner), S_OK);
+  EXPECT_EQ(inner.GetNumberOf(), 1 + 4 + 6 + 4);
+  const VyrMathVector centroid = 0.25 * (Vector(kTetrahedron.corners[0]) + Vector(kTetrahedron.corners[1]) +
+                                         Vector(kTetrahedron.corners[2]) + Vector(kTetrahedron.corners[3]));
+  // The volume's centre lies near the centroid: the four blocks' estimates agree as far as the edges'
+  // meshes are alike.
+  double nearest = 1e300;
+  for (VyrQelStObject* node : inner)
+    nearest = std::min(nearest, (At(static_cast<VyrQelStNode*>(node)) - centroid).Norm());
+  EXPECT_LT(nearest, 0.01 * kEdge);
+  EXPECT_EQ(tetrahedron.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+TEST(MidpointVolume, PrismGetsMappedSquareSidesAndSixCornerBlocks)
+{
+  // Every edge has four elements: the lateral edges end on the two caps, the caps' edges on two square
+  // sides, so every offset is 2.
+  MidpointSolid prism(kPrism);
+  ASSERT_NO_FATAL_FAILURE(prism.Prepare({2, 2, 2, 2, 2}));
+  for (VyrIQelStPartition* edge : prism.edges)
+    ASSERT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 4);
+  ASSERT_EQ(prism.spec->UpdateMesh(prism.volume), S_OK);
+  int quadrangles = 0;
+  for (VyrIQelStPartition* side : prism.sides)
+    for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      ++quadrangles;
+  EXPECT_EQ(quadrangles, 2 * 12 + 3 * 16);
+  const auto cells = prism.Hexahedra();
+  EXPECT_EQ(cells.size(), 6u * 8u);
+  ExpectPositiveConformingFill(cells, kPrism.volume, quadrangles);
+  EXPECT_EQ(prism.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+TEST(MidpointVolume, OffsetsThatDisagreeWithTheEdgesMeshNoVolume)
+{
+  // An edge of four elements cannot be split 2 + 3: the sides refuse to mesh with the radial-layers
+  // message, and no hexahedron is made.
+  MidpointSolid tetrahedron;
+  ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 3}));
+  EXPECT_TRUE(FAILED(tetrahedron.spec->UpdateMesh(tetrahedron.volume)));
+  EXPECT_TRUE(tetrahedron.Hexahedra().empty());
+  EXPECT_NE(tetrahedron.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+// Without the integer program the offsets come from the meshed edges: every side gets half the mean
+// count of the edges of the first polygonal side, 4 / 2 here, whatever the attribute said. The switch
+// is read once per process, so the run goes in a process of its own.
+TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshedEdges)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the child process of a death test fails under the address sanitizer";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+        MidpointSolid tetrahedron;
+        tetrahedron.Prepare({7, 7, 7, 7});
+        const bool meshed = tetrahedron.spec->UpdateMesh(tetrahedron.volume) == S_OK;
+        bool positive = true;
+        for (const auto& cell : tetrahedron.Hexahedra())
+          positive = positive && SmallestCornerVolume(cell) > 0.0;
+        std::exit(meshed && positive && tetrahedron.Hexahedra().size() == 32u ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}

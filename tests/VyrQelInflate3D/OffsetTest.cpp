@@ -108,6 +108,7 @@ TEST(InflateOffset, CombinedNormalsOffsetEveryFacePlaneByTheSameDistance)
   VyrQelInflate3DOffset alone;
   const double s = std::sqrt(0.5);
   const double theta = std::numbers::pi / 3;
+  const double tilt = 5 * std::numbers::pi / 180;
   struct Case
   {
     const char* name;
@@ -125,11 +126,11 @@ TEST(InflateOffset, CombinedNormalsOffsetEveryFacePlaneByTheSameDistance)
       {"box corner twice", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 0}}, {1, 1, 1}},
       // Four distinct normals: the ones along x, y and z are kept.
       {"four", {{1, 0, 0}, {s, s, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}},
-      // Nearly one plane: a lone normal with the mean of a parallel pair.
+      // Two of them 5 degrees apart, too close to a plane for the corner solve: the lone normal with
+      // the mean of the pair, scaled to a unit projection on the first.
       {"lone and pair",
-       {{0, 0, 1}, {1, 0, 0}, {0.9995, 0.0316, 0}},
-       (VyrMathVector(0, 0, 1) + VyrMathVector(0.99975, 0.0158, 0)).Normalized() /
-           ((VyrMathVector(0, 0, 1) + VyrMathVector(0.99975, 0.0158, 0)).Normalized() * VyrMathVector(0, 0, 1))},
+       {{0, 0, 1}, {1, 0, 0}, {std::cos(tilt), std::sin(tilt), 0}},
+       {(1 + std::cos(tilt)) / 2, std::sin(tilt) / 2, 1}},
   };
   for (const Case& c : cases)
   {
@@ -138,9 +139,11 @@ TEST(InflateOffset, CombinedNormalsOffsetEveryFacePlaneByTheSameDistance)
     ASSERT_EQ(alone.CombineNormals(grid[0], c.normals, combined), S_OK);
     ExpectVector(combined, c.expected);
     // Every distinct face plane is offset by one.
-    for (const VyrMathVector& n : c.normals)
-      if (c.normals.size() <= 2 && std::string(c.name) != "coplanar")
+    if (c.normals.size() <= 2 && std::string(c.name) != "coplanar")
+    {
+      for (const VyrMathVector& n : c.normals)
         EXPECT_NEAR(combined * n, 1.0, 1e-9);
+    }
   }
 
   // Three normals that cancel in one plane: the node's own normal, never NaN.

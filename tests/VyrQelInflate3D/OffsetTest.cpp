@@ -230,27 +230,23 @@ TEST(InflateOffset, QuadraticLayerPutsEveryMidNodeOnItsEdge)
   ASSERT_EQ(offset.CreateLayerElements(), S_OK);
   const std::vector<VyrQelStObject*> solids = shell.Solids();
   ASSERT_EQ(solids.size(), 2u);
+  // The studio holds a quadratic solid as its corners with a mid node on every edge: each edge's mid
+  // node halfway along it, the vertical ones' on the shell, the others at z = -1 or 1.
   for (VyrQelStObject* solid : solids)
   {
-    VyrIQelConnectivity* connectivity = solid->GetConnectivity();
-    const std::vector<VyrQelStNode*> nodes = Composition(solid);
-    ASSERT_EQ(static_cast<int>(nodes.size()), connectivity->GetNumberOfNodes());
-    int edgeCount = 0;
-    const int* offsets = nullptr;
-    const int* indices = nullptr;
-    connectivity->GetEdgeTable(edgeCount, offsets, indices);
-    for (int e = 0; e < edgeCount; ++e)
+    const std::size_t corners = Composition(solid).size();
+    VyrQelStListOfObjects edges(12);
+    ASSERT_EQ(solid->GetEdges(edges), S_OK);
+    ASSERT_EQ(static_cast<std::size_t>(edges.GetNumberOf()), corners == 8 ? 12u : 9u);
+    for (VyrQelStObject* object : edges)
     {
-      ASSERT_EQ(offsets[e + 1] - offsets[e], 3);
-      const VyrMathVector a = At(nodes[indices[offsets[e]]]);
-      const VyrMathVector m = At(nodes[indices[offsets[e] + 1]]);
-      const VyrMathVector b = At(nodes[indices[offsets[e] + 2]]);
-      ExpectVector(m, (a + b) * 0.5);
-    }
-    // Corners and their edges' mid nodes at z = -1 or 1, the vertical edges' mid nodes on the shell.
-    for (const VyrQelStNode* node : nodes)
-    {
-      const double z = std::fabs(At(node).GetZ());
+      auto* edge = static_cast<VyrQelStEdge*>(object);
+      auto* mid = static_cast<VyrQelStNode*>(edge->GetInter());
+      ASSERT_NE(mid, nullptr);
+      const VyrMathVector a = At(edge->GetStartNode());
+      const VyrMathVector b = At(edge->GetEndNode());
+      ExpectVector(At(mid), (a + b) * 0.5);
+      const double z = std::fabs(At(mid).GetZ());
       EXPECT_TRUE(std::fabs(z - 1.0) < 1e-12 || z < 1e-12) << z;
     }
   }

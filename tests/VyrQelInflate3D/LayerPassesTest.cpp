@@ -1,15 +1,23 @@
 // The cut and the shrink of a shell whose topology has no edge leave the shell as it is; without a
 // topology they refuse to run.
 #include "VyrQelHashPTab.h"
+#include "VyrQelInflate3DJunction.h"
+#include "VyrQelInflate3DJunctionSide.h"
+#include "VyrQelInflate3DServices.h"
+#include "VyrQelInflate3DVertex.h"
+#include "VyrQelInflate3DVertexCopy.h"
 #include "VyrQelInflate3DShrinker.h"
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DUnzipper.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
@@ -43,4 +51,86 @@ TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
   VyrQelInflate3DShrinker alone(studio, nullptr, nullptr, &open, 0);
   EXPECT_EQ(alone.ComputeDisplacements(), E_UNEXPECTED);
   EXPECT_EQ(alone.MoveNodes(), E_UNEXPECTED);
+}
+
+TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
+{
+  // A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles
+  // of each sheet along the line.
+  VyrTestPartStudio part("tee");
+  VyrTestStudio& test = *part.test;
+  VyrQelStNode* line[3];
+  VyrQelStNode* left[3];
+  VyrQelStNode* right[3];
+  VyrQelStNode* top[3];
+  for (int j = 0; j < 3; ++j)
+  {
+    line[j] = test.AddNode(part.face, 0, j, 0);
+    left[j] = test.AddNode(part.face, -1, j, 0);
+    right[j] = test.AddNode(part.face, 1, j, 0);
+    top[j] = test.AddNode(part.face, 0, j, 1);
+  }
+  for (int j = 0; j < 2; ++j)
+  {
+    test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
+    test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+    test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+  }
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(16, 16);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  const HRESULT built = topology.Build(open);
+  if (built == E_NOTIMPL)
+    GTEST_SKIP() << "the shell topology is not built yet";
+  ASSERT_EQ(built, S_OK);
+  ASSERT_EQ(topology.GetEdges().size(), 1u);
+  auto usedNodes = [&] {
+    int used = 0;
+    for (VyrQelStObject* node = part.face->GetFirst(0); node; node = node->GetNext())
+    {
+      short count = 0;
+      used += node->GetSons(count) && count > 0 ? 1 : 0;
+    }
+    return used;
+  };
+  const int nodes = usedNodes();
+  const unsigned int faces = studio->GetNumberOf(2);
+
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  // Every sheet has its own three nodes on the line (the line's old nodes are left unused); no face
+  // is lost or added.
+  EXPECT_EQ(usedNodes(), nodes + 6);
+  EXPECT_EQ(studio->GetNumberOf(2), faces);
+
+  const VyrQelInflate3DJunction& junction = *topology.GetEdges().front();
+  ASSERT_EQ(junction.GetSides().size(), 3u);
+  std::set<const VyrQelStNode*> chainNodes;
+  for (const auto& side : junction.GetSides())
+  {
+    ASSERT_EQ(side->GetEdges().size(), 2u);
+    ASSERT_EQ(side->GetNodes().size(), 3u);
+    for (const VyrQelStNode* node : side->GetNodes())
+    {
+      const double* at = node->GetPosition()->GetCoordinates();
+      EXPECT_EQ(at[0], 0.0);
+      EXPECT_EQ(at[2], 0.0);
+      chainNodes.insert(node);
+    }
+    // A chain edge of a cut sheet bounds one face only.
+    for (const VyrQelStEdge* edge : side->GetEdges())
+    {
+      short count = 0;
+      edge->GetSons(count);
+      EXPECT_EQ(count, 1);
+    }
+  }
+  EXPECT_EQ(chainNodes.size(), 9u);
+  for (const auto& vertex : topology.GetVertices())
+  {
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(vertex->GetCopies().size(), 3u);
+  }
 }

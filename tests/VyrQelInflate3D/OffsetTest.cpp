@@ -32,10 +32,7 @@ void ExpectVector(const VyrMathVector& v, const VyrMathVector& expected)
   EXPECT_NEAR(v.GetZ(), expected.GetZ(), 1e-9);
 }
 
-VyrMathVector At(const VyrQelStNode* node)
-{
-  return VyrMathVector(node->GetPosition()->GetCoordinates());
-}
+VyrMathVector At(const VyrQelStNode* node) { return VyrMathVector(node->GetPosition()->GetCoordinates()); }
 
 // A studio of mesh with one face partition and the volume partition over it.
 struct Shell
@@ -63,7 +60,8 @@ struct Shell
       edges.push_back(static_cast<VyrQelStEdge*>(edge));
     for (VyrQelStEdge* edge : edges)
     {
-      const VyrMathVector m = (At(edge->GetStartNode()) + At(edge->GetEndNode())) * 0.5 + VyrMathVector(0, 0, bow);
+      const VyrMathVector m =
+          (At(edge->GetStartNode()) + At(edge->GetEndNode())) * 0.5 + VyrMathVector(0, 0, bow);
       const double xyz[3] = {m.GetX(), m.GetY(), m.GetZ()};
       VyrQel3DPointOnSupport point(xyz);
       VyrQelStIntNode* inner = nullptr;
@@ -81,7 +79,8 @@ struct Shell
 };
 
 // A map of (above, below) for every node of the partition; false when the map is not available.
-bool UniformMap(VyrQelInflate3DThicknessMap& map, VyrQelExtIStPartition* partition, double above, double below)
+bool UniformMap(VyrQelInflate3DThicknessMap& map, VyrQelExtIStPartition* partition, double above,
+                double below)
 {
   for (int type : {VyrQelStTypeNode, VyrQelStTypeIntNode})
     for (VyrQelStObject* node = partition->GetFirst(type); node; node = node->GetNext())

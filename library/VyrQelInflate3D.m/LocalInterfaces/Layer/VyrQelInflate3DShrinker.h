@@ -61,8 +61,8 @@ private:
                          double step, const VyrMathVector& reference, double& distance);
   // The probe step at a node: a third of the distance to its nearest linked node.
   HRESULT ProbeStep(VyrQelStNode* node, double& step) const;
-  HRESULT ComputeOffsetLine(VyrQelStNode* node, VyrQelStEdge* edge, const VyrMathPlane& plane, double distance,
-                            VyrMathLine& line);
+  HRESULT ComputeOffsetLine(VyrQelStNode* node, VyrQelStEdge* edge, const VyrMathPlane& plane,
+                            double distance, VyrMathLine& line);
   HRESULT MoveSideNodes(VyrQelInflate3DJunctionSide* side, VyrQelHashPTab& visited);
   HRESULT MoveCopyNode(VyrQelInflate3DVertexCopy* copy);
   HRESULT MoveNode(VyrQelStNode* node, const Vector3& displacement);

@@ -34,11 +34,11 @@ using namespace VyrQelInflate3DServicesAccess;
 namespace
 {
 constexpr double kDistinctNormalCosine = 0.999;  // normals closer than this count as one
-constexpr double kParallelCosine = 0.994;         // grouping: a pair this close is parallel
-constexpr double kCrossingCosine = 0.866;         // grouping: a lone normal this far from the pair
-constexpr double kCornerDeterminant = 0.1;        // three normals too close to a plane for the corner solve
-constexpr double kFreeCornerDeterminant = 0.2;    // the same at a node on a free edge
-constexpr double kTinyProjection = 1e-12;         // below it a scaling by a projection is skipped
+constexpr double kParallelCosine = 0.994;        // grouping: a pair this close is parallel
+constexpr double kCrossingCosine = 0.866;        // grouping: a lone normal this far from the pair
+constexpr double kCornerDeterminant = 0.1;       // three normals too close to a plane for the corner solve
+constexpr double kFreeCornerDeterminant = 0.2;   // the same at a node on a free edge
+constexpr double kTinyProjection = 1e-12;        // below it a scaling by a projection is skipped
 constexpr double kThird = 0.3333;
 constexpr double kDisplaySizeFactor = 5.0;  // the error shows five times the element's extent
 
@@ -180,7 +180,8 @@ VyrQelExtIStPartition* VyrQelInflate3DOffset::GetVolumePartition() const
 {
   if (!_studio)
     return nullptr;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     if (partition->GetDimension() == 3)
       return dynamic_cast<VyrQelExtIStPartition*>(partition);
   return nullptr;
@@ -295,7 +296,8 @@ HRESULT VyrQelInflate3DOffset::RecordNode(VyrQelStNode* node, VyrQelStNode* top,
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DOffset::CreateInnerNode(VyrQelStEdge* edge, const VyrMathPoint& at, VyrQelStNode*& inner)
+HRESULT VyrQelInflate3DOffset::CreateInnerNode(VyrQelStEdge* edge, const VyrMathPoint& at,
+                                               VyrQelStNode*& inner)
 {
   inner = nullptr;
   VyrQelExtIStPartition* volume = GetVolumePartition();
@@ -443,12 +445,14 @@ HRESULT VyrQelInflate3DOffset::CreateLayerNodes()
 
   std::vector<VyrQelStEdge*> edges;
   if (_quadratic)
-    for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+         partition = partition->GetNext())
       if (partition->GetDimension() == 2)
         for (VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
           edges.push_back(static_cast<VyrQelStEdge*>(edge));
 
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
   {
     if (partition->GetDimension() != 2)
       continue;
@@ -471,7 +475,8 @@ HRESULT VyrQelInflate3DOffset::CreateLayerElements()
   if (!_studio)
     return E_UNEXPECTED;
   std::vector<VyrQelStFace*> faces;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     if (partition->GetDimension() == 2)
       for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
         faces.push_back(static_cast<VyrQelStFace*>(face));
@@ -533,11 +538,12 @@ HRESULT VyrQelInflate3DOffset::CreateSolid(VyrQelStFace* face, int corners, bool
 {
   element = nullptr;
   static VyrIQelConnectivity* const kHexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
-  static VyrIQelConnectivity* const kQuadraticHexahedron = VyrQelConnectivityServices::GetConnectivity("HE20");
+  static VyrIQelConnectivity* const kQuadraticHexahedron =
+      VyrQelConnectivityServices::GetConnectivity("HE20");
   static VyrIQelConnectivity* const kWedge = VyrQelConnectivityServices::GetConnectivity("WE6");
   static VyrIQelConnectivity* const kQuadraticWedge = VyrQelConnectivityServices::GetConnectivity("WE15");
-  VyrIQelConnectivity* connectivity =
-      corners == 4 ? (quadratic ? kQuadraticHexahedron : kHexahedron) : (quadratic ? kQuadraticWedge : kWedge);
+  VyrIQelConnectivity* connectivity = corners == 4 ? (quadratic ? kQuadraticHexahedron : kHexahedron)
+                                                   : (quadratic ? kQuadraticWedge : kWedge);
   if (!connectivity)
     return VYR_FAIL("the host has no solid connectivity for the layer");
 
@@ -660,7 +666,8 @@ VyrQelStNode* VyrQelInflate3DOffset::GetMiddleNode(VyrQelStNode* node) const
   return node && _middle && SUCCEEDED(GetIndex(node, index)) ? NodeAt(_middle.get(), index) : nullptr;
 }
 
-HRESULT VyrQelInflate3DOffset::GetLayerNodes(VyrQelStNode* node, VyrQelStNode*& top, VyrQelStNode*& bottom) const
+HRESULT VyrQelInflate3DOffset::GetLayerNodes(VyrQelStNode* node, VyrQelStNode*& top,
+                                             VyrQelStNode*& bottom) const
 {
   if (!node)
     return E_INVALIDARG;
@@ -722,7 +729,8 @@ HRESULT VyrQelInflate3DOffset::ReplaceMiddleNode(VyrQelStNode* node, VyrQelStNod
   return ReplaceIn(_nodeMap, _middle.get(), node, layerNode);
 }
 
-HRESULT VyrQelInflate3DOffset::ReplaceLayerNode(VyrQelStNode* node, VyrQelStNode* oldNode, VyrQelStNode* newNode)
+HRESULT VyrQelInflate3DOffset::ReplaceLayerNode(VyrQelStNode* node, VyrQelStNode* oldNode,
+                                                VyrQelStNode* newNode)
 {
   if (!node || !oldNode || !newNode)
     return E_INVALIDARG;
@@ -737,4 +745,7 @@ HRESULT VyrQelInflate3DOffset::ReplaceLayerNode(VyrQelStNode* node, VyrQelStNode
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DOffset::RecordElement(VyrQelStObject* element) { return element ? S_OK : E_INVALIDARG; }
+HRESULT VyrQelInflate3DOffset::RecordElement(VyrQelStObject* element)
+{
+  return element ? S_OK : E_INVALIDARG;
+}

@@ -37,16 +37,16 @@ using Type = VyrQelInflate3DJunctionType;
 
 namespace
 {
-constexpr double kProbeStepRatio = 0.333;     // of the distance to the nearest linked node
-constexpr double kProbeAcceptRatio = 0.667;   // of the step: a probe located farther is located again
-constexpr double kSharpSnapAngle = 0.75;      // times pi: an edge sharper than this guides the node
-constexpr double kSnapCosine = 0.5;           // within 60 degrees of the direction
-constexpr double kTinyCosine = 0.001;         // below it a division by a cosine is skipped
+constexpr double kProbeStepRatio = 0.333;    // of the distance to the nearest linked node
+constexpr double kProbeAcceptRatio = 0.667;  // of the step: a probe located farther is located again
+constexpr double kSharpSnapAngle = 0.75;     // times pi: an edge sharper than this guides the node
+constexpr double kSnapCosine = 0.5;          // within 60 degrees of the direction
+constexpr double kTinyCosine = 0.001;        // below it a division by a cosine is skipped
 constexpr double kTinySquare = 1e-12;
-constexpr double kSmoothLengthRatio = 0.75;   // of the free edge a smooth end moves along at most
+constexpr double kSmoothLengthRatio = 0.75;  // of the free edge a smooth end moves along at most
 constexpr double kOtherLengthRatio = 0.9;
-constexpr double kCrossingCosine = 0.707;     // face normals this far apart offset in their own planes
-constexpr double kMinLineAngle = 0.261;       // radians: lines closer to parallel than this are not cut
+constexpr double kCrossingCosine = 0.707;  // face normals this far apart offset in their own planes
+constexpr double kMinLineAngle = 0.261;    // radians: lines closer to parallel than this are not cut
 constexpr double kMaxLineAngle = 2.88;
 constexpr double kLineParameterRatio = 1000.0;
 constexpr double kSmoothCornerRatio = 0.667;  // of the distance to where the neighbours' line passes
@@ -123,7 +123,8 @@ int VyrQelInflate3DShrinker::EntryOf(const VyrQelStNode* node) const
   return index;
 }
 
-HRESULT VyrQelInflate3DShrinker::AddEntry(VyrQelStNode* node, const VyrMathVector& displacement, double distance)
+HRESULT VyrQelInflate3DShrinker::AddEntry(VyrQelStNode* node, const VyrMathVector& displacement,
+                                          double distance)
 {
   if (EntryOf(node) >= 0)
     return VYR_FAIL("a node has its displacement already");
@@ -167,7 +168,8 @@ HRESULT VyrQelInflate3DShrinker::ComputeDisplacements()
 }
 
 HRESULT VyrQelInflate3DShrinker::ComputeEndDisplacement(VyrQelInflate3DVertexCopy* copy,
-                                                        VyrQelInflate3DJunctionSide* side, VyrQelHashPTab& visited)
+                                                        VyrQelInflate3DJunctionSide* side,
+                                                        VyrQelHashPTab& visited)
 {
   if (copy->GetKind() == VyrQelInflate3DVertexKind::kDeadEnd)
     VYR_TRY(SetZeroDisplacement(copy->GetNode()));
@@ -179,7 +181,8 @@ HRESULT VyrQelInflate3DShrinker::ComputeEndDisplacement(VyrQelInflate3DVertexCop
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DShrinker::ComputeSideDisplacements(VyrQelInflate3DJunctionSide* side, VyrQelHashPTab& visited)
+HRESULT VyrQelInflate3DShrinker::ComputeSideDisplacements(VyrQelInflate3DJunctionSide* side,
+                                                          VyrQelHashPTab& visited)
 {
   if (!side)
     return E_INVALIDARG;
@@ -363,8 +366,9 @@ HRESULT VyrQelInflate3DShrinker::ComputeCopyDisplacement(VyrQelInflate3DVertexCo
   return side->SetEndVector(copy, ToArray(w));
 }
 
-HRESULT VyrQelInflate3DShrinker::ComputeOffsetLine(VyrQelStNode* node, VyrQelStEdge* edge, const VyrMathPlane& plane,
-                                                   double distance, VyrMathLine& line)
+HRESULT VyrQelInflate3DShrinker::ComputeOffsetLine(VyrQelStNode* node, VyrQelStEdge* edge,
+                                                   const VyrMathPlane& plane, double distance,
+                                                   VyrMathLine& line)
 {
   VyrMathVector direction = At(edge->GetEndNode()) - At(edge->GetStartNode());
   if (direction.SquareNorm() < kTinySquare)

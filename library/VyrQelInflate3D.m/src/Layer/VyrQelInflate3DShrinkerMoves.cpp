@@ -1,6 +1,4 @@
 // The second pass of the shrink: the nodes move on the support by their displacements.
-#include "VyrQelInflate3DShrinker.h"
-
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
@@ -8,6 +6,7 @@
 #include "VyrQelInflate3DJunctionSide.h"
 #include "VyrQelInflate3DServices.h"
 #include "VyrQelInflate3DServicesAccess.h"
+#include "VyrQelInflate3DShrinker.h"
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertexCopy.h"
 #include "VyrQelInflate3DVertexKind.h"
@@ -226,7 +225,8 @@ VyrQelStNode* VyrQelInflate3DShrinker::GetStartNeighbour(VyrQelStNode* node) con
     short count = 0;
     VyrQelStObject** faces = edge ? edge->GetSons(count) : nullptr;
     double distance = 0.0;
-    return faces && count > 0 ? GetNearestFaceNode(node, static_cast<VyrQelStFace*>(faces[0]), distance) : nullptr;
+    return faces && count > 0 ? GetNearestFaceNode(node, static_cast<VyrQelStFace*>(faces[0]), distance)
+                              : nullptr;
   }
   VyrQelStNode* nearest = nullptr;
   double best = 0.0;

@@ -40,7 +40,10 @@ VyrQelStEdge* EdgeBetween(VyrQelStNode* a, VyrQelStNode* b)
   return VyrQelStEdge::Find(2, pair, nullptr);
 }
 
-VyrQelStFace* FaceAt(const VyrQelStListOfObjects& faces, int i) { return static_cast<VyrQelStFace*>(faces[i]); }
+VyrQelStFace* FaceAt(const VyrQelStListOfObjects& faces, int i)
+{
+  return static_cast<VyrQelStFace*>(faces[i]);
+}
 
 VyrQelStFace* LastFace(const VyrQelStListOfObjects* faces)
 {
@@ -171,7 +174,8 @@ HRESULT VyrQelInflate3DUnzipper::SavePositions(SavedPositions& saved) const
     for (const VyrQelStEdge* studioEdge : edge->GetEdges())
     {
       const VyrQelStObject* mid = studioEdge ? studioEdge->GetInter() : nullptr;
-      const VyrQelPointOnSupport* position = mid ? static_cast<const VyrQelStNode*>(mid)->GetPosition() : nullptr;
+      const VyrQelPointOnSupport* position =
+          mid ? static_cast<const VyrQelStNode*>(mid)->GetPosition() : nullptr;
       if (!position)
         return VYR_FAIL("a chain edge of a quadratic shell without a placed mid-side node");
       saved.emplace_back(position->Clone());
@@ -242,7 +246,8 @@ HRESULT VyrQelInflate3DUnzipper::AddToRecord(VyrQelStFace* face, VyrQelInflate3D
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DUnzipper::RegisterFaces(VyrQelInflate3DJunction* edge, const VyrQelStListOfObjects& faces)
+HRESULT VyrQelInflate3DUnzipper::RegisterFaces(VyrQelInflate3DJunction* edge,
+                                               const VyrQelStListOfObjects& faces)
 {
   for (VyrQelStObject* face : faces)
     if (face)
@@ -317,7 +322,8 @@ void VyrQelInflate3DUnzipper::UpdateChains(const VyrQelStListOfObjects* pairs)
   }
 }
 
-HRESULT VyrQelInflate3DUnzipper::SplitNode(VyrQelStUnzip& unzip, VyrQelStNode* node, VyrQelStListOfObjects& fan)
+HRESULT VyrQelInflate3DUnzipper::SplitNode(VyrQelStUnzip& unzip, VyrQelStNode* node,
+                                           VyrQelStListOfObjects& fan)
 {
   unzip.SetData(node, fan);
   VYR_TRY(unzip.Execute());
@@ -386,7 +392,8 @@ HRESULT VyrQelInflate3DUnzipper::UnzipAtCopy(VyrQelStUnzip& unzip, VyrQelInflate
   const HRESULT removed = unzip.RemoveOrigEntities();
   MakeNotExportable(made, unzip.GetNewFaces());
   copy->SetUnzipped(made);
-  first = unzip.GetNewFaces() && unzip.GetNewFaces()->GetNumberOf() > 0 ? FaceAt(*unzip.GetNewFaces(), 0) : nullptr;
+  first = unzip.GetNewFaces() && unzip.GetNewFaces()->GetNumberOf() > 0 ? FaceAt(*unzip.GetNewFaces(), 0)
+                                                                        : nullptr;
   if (!first)
     return VYR_FAIL("the unzip made no face");
   return removed;
@@ -442,7 +449,8 @@ HRESULT VyrQelInflate3DUnzipper::CollectFan(VyrQelStNode* node, VyrQelStEdge* pr
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DUnzipper::CheckFan(VyrQelStNode* node, const VyrQelStListOfObjects& fan, std::int64_t tag)
+HRESULT VyrQelInflate3DUnzipper::CheckFan(VyrQelStNode* node, const VyrQelStListOfObjects& fan,
+                                          std::int64_t tag)
 {
   if (!_part || !node)
     return E_UNEXPECTED;
@@ -474,8 +482,8 @@ HRESULT VyrQelInflate3DUnzipper::CheckFan(VyrQelStNode* node, const VyrQelStList
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DUnzipper::CreateMidNodes(const std::vector<VyrQelStEdge*>& chain, const SavedPositions& saved,
-                                                int offset)
+HRESULT VyrQelInflate3DUnzipper::CreateMidNodes(const std::vector<VyrQelStEdge*>& chain,
+                                                const SavedPositions& saved, int offset)
 {
   for (std::size_t i = 0; i < chain.size(); ++i)
   {
@@ -496,7 +504,8 @@ HRESULT VyrQelInflate3DUnzipper::CreateMidNodes(const std::vector<VyrQelStEdge*>
   return S_OK;
 }
 
-HRESULT VyrQelInflate3DUnzipper::CreateSide(VyrQelInflate3DJunction* edge, const std::vector<VyrQelStEdge*>& chain,
+HRESULT VyrQelInflate3DUnzipper::CreateSide(VyrQelInflate3DJunction* edge,
+                                            const std::vector<VyrQelStEdge*>& chain,
                                             VyrQelInflate3DVertexCopy* start, VyrQelInflate3DVertexCopy* end)
 {
   auto* side = new VyrQelInflate3DJunctionSide(edge);  // the edge owns it
@@ -507,8 +516,8 @@ HRESULT VyrQelInflate3DUnzipper::CreateSide(VyrQelInflate3DJunction* edge, const
 }
 
 HRESULT VyrQelInflate3DUnzipper::UnzipChain(VyrQelStUnzip& unzip, VyrQelInflate3DJunction* edge,
-                                            VyrQelStFace* start, VyrQelStFace* end, const SavedPositions& saved,
-                                            int offset)
+                                            VyrQelStFace* start, VyrQelStFace* end,
+                                            const SavedPositions& saved, int offset)
 {
   if (!edge || !start || !end)
     return E_INVALIDARG;

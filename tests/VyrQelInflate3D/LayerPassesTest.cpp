@@ -1,10 +1,12 @@
 // The cut and the shrink of a shell whose topology has no edge leave the shell as it is; without a
 // topology they refuse to run.
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DJunction.h"
 #include "VyrQelInflate3DJunctionSide.h"
 #include "VyrQelInflate3DServices.h"
 #include "VyrQelInflate3DShrinker.h"
+#include "VyrQelInflate3DThicknessMap.h"
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DUnzipper.h"
 #include "VyrQelInflate3DVertex.h"
@@ -13,10 +15,14 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -133,4 +139,76 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
     ASSERT_NE(vertex, nullptr);
     EXPECT_EQ(vertex->GetCopies().size(), 3u);
   }
+}
+
+TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickness)
+{
+  // The tee of the test bodies (two sheets in z = 0 and one up in x = 0 on the line x = z = 0,
+  // y in [0, 10]), meshed in squares of 5 along the line; every sheet is 2 thick, 1 on either side.
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::TJunction());
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("tee");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  auto node = [&](double x, double y, double z) {
+    const double xyz[3] = {x, y, z};
+    VyrQel2DPointOnSupport point(support.get(), xyz);
+    EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    VyrQelStNode* made = nullptr;
+    part.face->CreateNode(&point, made);
+    return made;
+  };
+  VyrQelStNode* line[3];
+  VyrQelStNode* left[3];
+  VyrQelStNode* right[3];
+  VyrQelStNode* top[3];
+  for (int j = 0; j < 3; ++j)
+  {
+    line[j] = node(0, 5 * j, 0);
+    left[j] = node(-5, 5 * j, 0);
+    right[j] = node(5, 5 * j, 0);
+    top[j] = node(0, 5 * j, 5);
+  }
+  for (int j = 0; j < 2; ++j)
+  {
+    test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
+    test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+    test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+  }
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(16, 16);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  if (topology.Build(open) == E_NOTIMPL || thickness.SetUniformThickness(1.0, 1.0) == E_NOTIMPL)
+    GTEST_SKIP() << "the shell topology or the thickness map is not built yet";
+  ASSERT_EQ(topology.GetEdges().size(), 1u);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+  // Every node of every side, ends included, 1 away from the line inside its own sheet and
+  // square to the line.
+  const auto& sides = topology.GetEdges().front()->GetSides();
+  ASSERT_EQ(sides.size(), 3u);
+  int flat = 0;
+  for (const auto& side : sides)
+  {
+    const std::vector<VyrQelStNode*>& chain = side->GetNodes();
+    ASSERT_EQ(chain.size(), 3u);
+    for (std::size_t k = 0; k < chain.size(); ++k)
+    {
+      SCOPED_TRACE(k);
+      const double* at = chain[k]->GetPosition()->GetCoordinates();
+      EXPECT_NEAR(std::fabs(at[1] - 5.0), k == 1 ? 0.0 : 5.0, 1e-9);
+      EXPECT_NEAR(std::hypot(at[0], at[2]), 1.0, 1e-6);
+      EXPECT_TRUE(std::fabs(at[0]) < 1e-9 || std::fabs(at[2]) < 1e-9);
+    }
+    flat += std::fabs(chain[1]->GetPosition()->GetCoordinates()[2]) < 1e-9 ? 1 : 0;
+  }
+  EXPECT_EQ(flat, 2);
 }

@@ -1,6 +1,7 @@
 // The cut and the shrink of a shell whose topology has no edge leave the shell as it is; without a
 // topology they refuse to run.
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQel3DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DJunction.h"
 #include "VyrQelInflate3DJunctionSide.h"
@@ -12,6 +13,7 @@
 #include "VyrQelInflate3DVertex.h"
 #include "VyrQelInflate3DVertexCopy.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
@@ -21,6 +23,7 @@
 #include "VyrTestStudio.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -59,10 +62,12 @@ TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
   EXPECT_EQ(alone.MoveNodes(), E_UNEXPECTED);
 }
 
-TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
+namespace
 {
-  // A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles
-  // of each sheet along the line.
+// A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles of
+// each sheet along the line, cut along the line.
+void CutTee(std::uint8_t quadratic)
+{
   VyrTestPartStudio part("tee");
   VyrTestStudio& test = *part.test;
   VyrQelStNode* line[3];
@@ -81,6 +86,21 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
     test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
     test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
     test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+  }
+  if (quadratic)
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
+      edges.push_back(static_cast<VyrQelStEdge*>(edge));
+    for (VyrQelStEdge* edge : edges)
+    {
+      const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
+      const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
+      const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+      VyrQel3DPointOnSupport point(middle);
+      VyrQelStIntNode* inner = nullptr;
+      ASSERT_EQ(part.face->CreateIntNode(edge, &point, inner), S_OK);
+    }
   }
   auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
   VyrQelHashPTab open(16, 16);
@@ -103,7 +123,7 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
   const int nodes = usedNodes();
   const unsigned int faces = studio->GetNumberOf(2);
 
-  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, quadratic);
   ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
   EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
   // Every sheet has its own three nodes on the line (the line's old nodes are left unused); no face
@@ -131,6 +151,16 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
       short count = 0;
       edge->GetSons(count);
       EXPECT_EQ(count, 1);
+      // A quadratic chain edge has its mid node back, halfway along it.
+      const auto* mid = static_cast<const VyrQelStNode*>(edge->GetInter());
+      ASSERT_EQ(mid != nullptr, quadratic != 0);
+      if (!mid)
+        continue;
+      const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
+      const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
+      const double* m = mid->GetPosition()->GetCoordinates();
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(m[i], (a[i] + b[i]) / 2, 1e-12);
     }
   }
   EXPECT_EQ(chainNodes.size(), 9u);
@@ -138,6 +168,16 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
   {
     ASSERT_NE(vertex, nullptr);
     EXPECT_EQ(vertex->GetCopies().size(), 3u);
+  }
+}
+}  // namespace
+
+TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
+{
+  for (const std::uint8_t quadratic : {0, 1})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    CutTee(quadratic);
   }
 }
 

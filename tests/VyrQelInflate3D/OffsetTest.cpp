@@ -289,8 +289,7 @@ TEST(InflateOffset, CollapsedLayerNodesReportTheElementAndMakeNone)
   EXPECT_EQ(error->GetPositions().size(), 8u);
   // The farthest corner from the first (bottom at the origin) is the top of (1, 1): sqrt(1 + 1 + 4).
   EXPECT_NEAR(error->GetSize(), 5 * std::sqrt(6.0), 1e-9);
-  for (VyrError* reported : errors)
-    reported->Release();
+  VyrQelErrorServices::ClearReportedErrors();
 }
 
 TEST(InflateOffset, ActiveOnlyInflatesTheMarkedShell)

@@ -67,8 +67,7 @@ TEST(HoleContourLookup, AnswersAsTheWalkBeforeAndAfterTheHolesAreJoined)
   }
   EXPECT_EQ(VyrQelTopHoleContourLookup::Of(&manager), nullptr);
 
-  // The joints go: each hole's contour now holds one current edge made of its two halves, which
-  // only the current mode finds, and a new lookup sees the change as the walk does.
+  // The joints go, and the edges with them: a new lookup answers as the walk does on what is left.
   ASSERT_EQ(joints.size(), 18u);
   for (VyrQelTopVertex* vertex : joints)
   {

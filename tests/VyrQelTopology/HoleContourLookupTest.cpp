@@ -68,12 +68,15 @@ TEST(HoleContourLookup, AnswersAsTheWalkBeforeAndAfterTheHolesAreJoined)
   EXPECT_EQ(VyrQelTopHoleContourLookup::Of(&manager), nullptr);
 
   // The joints go, and the edges with them: a new lookup answers as the walk does on what is left.
+  // Two a circle; once one has gone, the other holds the closed edge together and stays.
   ASSERT_EQ(joints.size(), 18u);
+  int inactivated = 0;
   for (VyrQelTopVertex* vertex : joints)
   {
     VyrQelTopEdgeWire* wire = nullptr;
-    ASSERT_TRUE(SUCCEEDED(part.Algorithms()->GetModifier()->InactivateVertex(vertex, wire, 1, nullptr)));
+    inactivated += SUCCEEDED(part.Algorithms()->GetModifier()->InactivateVertex(vertex, wire, 1, nullptr)) ? 1 : 0;
   }
+  EXPECT_EQ(inactivated, 9);
   const Answers joined = AnswersOf(manager);
   EXPECT_NE(joined, walked);
   VyrQelTopHoleContourLookup lookup(manager);

@@ -44,14 +44,13 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
   {
     if (!face || face->GetDimension() != 2)
       continue;
-    VyrQelStListOfObjects elements(10);
-    face->GetElements(elements);
-    if (elements.GetNumberOf() == 0)
+    // Every face element counts, exported or not: a mesher that fills the volume in the same request
+    // keeps the faces inside a solid out of the export.
+    if (!face->GetFirst(VyrQelStTypeFace))
       return VYR_FAIL("a face of the volume is not meshed");
-    for (int e = 0; e < elements.GetNumberOf(); ++e)
+    for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
     {
-      VyrQelStObject* element = elements[e];
-      if (!element || element->GetDimension() != 2)
+      if (element->GetDimension() != 2)
         continue;
       VyrQelStListOfObjects corners(4);
       VYR_TRY(element->GetComposition(corners));

@@ -31,13 +31,31 @@ const char* SweepText()
          "environment variable VyrQelSkip3DMesh set, only the source faces' 2D mesh is made and written.\n";
 }
 
+// What the partition hex mesher does and does not do, for its --help.
+const char* HexText()
+{
+  return "\nThe part is a solid, or touching solids in one STEP file, glued where they touch into one body\n"
+         "whose volumes share their common faces. Each volume is meshed by the technique that fits it: a\n"
+         "sweep from its source faces to its target, a mapped block, or, where no hexahedral technique\n"
+         "fits, tetrahedra (pyramids on the quadrangles they meet). The element counts of the edges that\n"
+         "volumes share are balanced so that neighbours meet node to node. A volume whose hexahedral\n"
+         "meshing fails is filled with tetrahedra in the same run, which then ends with exit 1.\n"
+         "\nNothing partitions a solid: a single solid that is not one sweep or one block is meshed in\n"
+         "tetrahedra. Cut it into such volumes in the CAD system and give the touching solids instead.\n"
+         "--shape hex asks for hexahedra only (no wedges); --order 2 gives quadratic elements.\n";
+}
+
 std::string ParameterTable(VyrHostCommand command)
 {
   std::ostringstream text;
   if (command == VyrHostCommand::Sweep)
     text << SweepText();
+  if (command == VyrHostCommand::Hex)
+    text << HexText();
   text << "\nHow --size S sets the rest:\n"
-       << (command == VyrHostCommand::Sweep
+       << (command == VyrHostCommand::Hex
+               ? "  mesh size S for every volume; the studio's sizes and the seed balance follow from it.\n"
+           : command == VyrHostCommand::Sweep
                ? "  mesh size S on the source face; without --layers, layers of height S along the guides,\n"
                  "  with --layers N, N layers; quality lengths from 0.2 S to 2 S; details under 0.2 S\n"
                  "  simplified.\n"
@@ -48,7 +66,7 @@ std::string ParameterTable(VyrHostCommand command)
                  "  keep their edge; holes, logos and sewable holes are kept.\n"
                : "  mesh size S; absolute sag on at 0.05 S; minimum size 0.2 S; curves meeting sharper than\n"
                  "  10 degrees keep their vertex.\n");
-  if (command != VyrHostCommand::Sweep)
+  if (command != VyrHostCommand::Sweep && command != VyrHostCommand::Hex)
     text << "  Quality: a height under 0.02 S or a side over 3 S is bad, a height under 0.1 S or a side\n"
           "  over 2 S is poor; the other limits are those of the shipped criteria sets.\n"
        << "\nRule parameters (--set NAME=VALUE; lengths in mm, angles in degrees, switches on|off;\n"
@@ -111,7 +129,7 @@ const char* VyrHostVersion()
 VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOptions& options, std::ostream& out,
                                   std::string& message)
 {
-  CLI::App app("vyrqel: meshes the faces, the curves or a swept solid of a STEP part and writes a VTK "
+  CLI::App app("vyrqel: meshes the faces, the curves, a swept solid or the volumes of a STEP part and writes a VTK "
                "unstructured grid",
                "vyrqel");
   app.require_subcommand(0, 1);
@@ -161,6 +179,19 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   sweep->add_flag("--verbose", options.Verbose, "print the library's traces");
   sweep->footer([] { return ParameterTable(VyrHostCommand::Sweep); });
 
+  CLI::App* hex = app.add_subcommand("hex", "a hexahedral mesh of a partitioned solid, volume by volume");
+  VyrHostShape hexShape = VyrHostShape::HexDominant;
+  hex->add_option("part", options.Input, "the STEP file of the solid or of its touching volumes")->required();
+  hex->add_option("--size", options.Size, "the element size in mm")->required();
+  hex->add_option("--shape", hexShape, "hex-dominant (default) or hex")
+      ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
+      ->option_text("hex-dominant|hex");
+  hex->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  hex->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
+  hex->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
+  hex->add_flag("--verbose", options.Verbose, "print the library's traces");
+  hex->footer([] { return ParameterTable(VyrHostCommand::Hex); });
+
   try
   {
     app.parse(argc, argv);
@@ -183,6 +214,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       out << (surface->parsed() ? surface->help()
               : beam->parsed()  ? beam->help()
               : sweep->parsed() ? sweep->help()
+              : hex->parsed()   ? hex->help()
                                 : app.help());
       return VyrHostParsed::Done;
     }
@@ -190,14 +222,17 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
     return VyrHostParsed::Refused;
   }
 
-  if (!surface->parsed() && !beam->parsed() && !sweep->parsed())
+  if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed())
   {
-    message = "a command is needed: surface, beam or sweep (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep or hex (vyrqel --help)";
     return VyrHostParsed::Refused;
   }
   options.Command = surface->parsed() ? VyrHostCommand::Surface
                     : beam->parsed()  ? VyrHostCommand::Beam
-                                      : VyrHostCommand::Sweep;
+                    : sweep->parsed() ? VyrHostCommand::Sweep
+                                      : VyrHostCommand::Hex;
+  if (options.Command == VyrHostCommand::Hex)
+    options.Shape = hexShape;
   if (options.Command == VyrHostCommand::Sweep)
   {
     options.Shape = solidShape;

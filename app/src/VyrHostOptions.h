@@ -5,6 +5,8 @@
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
 //                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
+//                  [--set NAME=VALUE]... -o OUT.vtu
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, face numbers from 1, settings of the form
@@ -21,6 +23,7 @@ enum class VyrHostCommand
   Surface,
   Beam,
   Sweep,
+  Hex,
 };
 
 enum class VyrHostShape

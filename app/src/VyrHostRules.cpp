@@ -41,6 +41,10 @@ constexpr const char* kSweepRule = "VyrQelSweep3DMeshRule";
 constexpr const char* kSweepTopologyRule = "VyrQelSweep3DTopologyRule";
 constexpr const char* kSweepQualityRule = "VyrQelSweep3DQualityRule";
 constexpr const char* kSweepTemplate = "FEM/VyrQelDefaultSweep.VyrQelSweepRule";
+constexpr const char* kHexRule = "VyrQelPartitionHexMeshRule";
+constexpr const char* kHexTopologyRule = "VyrQelPartitionHexTopologyRule";
+constexpr const char* kHexQualityRule = "VyrQelPartitionHexQualityRule";
+constexpr const char* kHexTemplate = "FEM/VyrQelDefaultPartitionHex.VyrQelPartitionHexRule";
 
 // The arc that one element of size S spans when its sag is kSagRatio × S, in degrees.
 double CurvatureDegrees()
@@ -109,7 +113,16 @@ const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command)
       {kSweepQualityRule, "MaxLength", Derive::Size, kMaximumRatio, nullptr},
       {kSweepTopologyRule, "GeometrySimplification", Derive::Size, kMinimumRatio, nullptr},
   };
-  return command == VyrHostCommand::Surface ? surface : command == VyrHostCommand::Beam ? beam : sweep;
+  static const std::vector<DerivedRow> hex = {
+      {kHexRule, "MeshSize", Derive::Size, 1.0, nullptr},
+      {kHexQualityRule, "MinLength", Derive::Size, kMinimumRatio, nullptr},
+      {kHexQualityRule, "MaxLength", Derive::Size, kMaximumRatio, nullptr},
+      {kHexTopologyRule, "GeometrySimplification", Derive::Size, kMinimumRatio, nullptr},
+  };
+  return command == VyrHostCommand::Surface ? surface
+         : command == VyrHostCommand::Beam  ? beam
+         : command == VyrHostCommand::Sweep ? sweep
+                                            : hex;
 }
 
 // In the order of the command's rule set (for the sweep, that of its template).
@@ -119,6 +132,8 @@ std::vector<const char*> RuleTypes(VyrHostCommand command)
     return {kSurfaceRule, kSurfaceTopologyRule};
   if (command == VyrHostCommand::Sweep)
     return {kSweepRule, kSweepTopologyRule, kSweepQualityRule};
+  if (command == VyrHostCommand::Hex)
+    return {kHexRule, kHexTopologyRule, kHexQualityRule};
   return {kBeamRule, kBeamTopologyRule};
 }
 
@@ -330,7 +345,7 @@ HRESULT AddCriteriaSets(VyrQelRulesSet* rules, VyrHostCommand command, VyrHostSh
 {
   if (command == VyrHostCommand::Beam)
     return AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(), "VyrQelStMesh1D", size, message);
-  if (command == VyrHostCommand::Sweep)
+  if (command == VyrHostCommand::Sweep || command == VyrHostCommand::Hex)
     return AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(), "VyrQelStMeshVolumePattern", size, message);
   const bool triangles = shape == VyrHostShape::Triangles;
   VYR_TRY(AddCriteriaSet(rules, VyrHostRules::QualityCriteriaSet(),
@@ -501,6 +516,43 @@ HRESULT MakeSweepRules(VyrHostShape shape, int layers, double size, bool derive,
   return S_OK;
 }
 
+// The partition hex rules: those of the mesher's template, with the size, the shape (1 hexahedra and
+// wedges, 2 hexahedra only) and the order.
+HRESULT MakeHexRules(VyrHostShape shape, int order, double size, bool derive, VyrQelRulesSet_var& rules,
+                     std::string& message)
+{
+  const VyrUnicodeString path = VyrResources::FindReferenceFile(kHexTemplate);
+  VyrQelRulesSet* made = nullptr;
+  if (path.Str().empty() || FAILED(VyrQelRulesSetServicesPrivate::ReadFromFile(path, made)) || !made)
+  {
+    message = std::string("the partition hex rules cannot be read: ") +
+              (path.Str().empty() ? "no resources folder holds " : "the library cannot read ") + kHexTemplate;
+    return E_FAIL;
+  }
+  rules.Attach(made);
+  if (made->GetNumberOfRules() != static_cast<int>(RuleTypes(VyrHostCommand::Hex).size()))
+  {
+    message = "the library's template of the partition hex rules does not hold its three rules";
+    return E_FAIL;
+  }
+  VYR_TRY(AddCriteriaSets(made, VyrHostCommand::Hex, shape, derive ? size : 0.0, message));
+  if (!derive)
+    return S_OK;
+  for (const DerivedRow& row : DerivedRows(VyrHostCommand::Hex))
+    ApplyDerived(made, row, size);
+  const int elementShape = shape == VyrHostShape::Hexahedra ? 2 : 1;  // HexaOnly, HexaDominant
+  if (VyrIQelRule* holder = made->LocateParameter("ElementShape"))
+    holder->SetParameter("ElementShape", 1, &elementShape);
+  if (VyrIQelRule* holder = made->LocateParameter("ElementOrder"))
+    holder->SetParameter("ElementOrder", 1, &order);
+  // The tetrahedra where no hexahedral technique fits follow the order: "LinearTet" (2) for linear
+  // meshes, "QuadraticTet" (1) for quadratic ones.
+  const int nonHex = order == 2 ? 1 : 2;
+  if (VyrIQelRule* holder = made->LocateParameter("NonHexShapeAndOrder"))
+    holder->SetParameter("NonHexShapeAndOrder", 1, &nonHex);
+  return S_OK;
+}
+
 HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double size, bool derive,
                   VyrQelRulesSet_var& rules, std::string& message)
 {
@@ -546,7 +598,8 @@ const char* VyrHostRules::MesherLateType(VyrHostCommand command)
 {
   return command == VyrHostCommand::Surface ? "VyrQelSurfaceRulesMesher_Memory"
          : command == VyrHostCommand::Beam  ? "VyrQelBeamRulesMesher_Memory"
-                                            : "VyrQelSweep3DRulesMesher_Memory";
+         : command == VyrHostCommand::Sweep ? "VyrQelSweep3DRulesMesher_Memory"
+                                            : "VyrQelPartitionHexMesher_Memory";
 }
 
 const char* VyrHostRules::PartKind(VyrHostCommand command)
@@ -565,6 +618,8 @@ HRESULT VyrHostRules::Build(const VyrHostOptions& options, VyrQelRulesSet_var& r
   VyrQelRulesSet_var made;
   if (options.Command == VyrHostCommand::Sweep)
     VYR_TRY(MakeSweepRules(options.Shape, options.Layers, options.Size, true, made, message));
+  else if (options.Command == VyrHostCommand::Hex)
+    VYR_TRY(MakeHexRules(options.Shape, options.Order, options.Size, true, made, message));
   else
     VYR_TRY(MakeRules(options.Command, options.Shape, options.Order, options.Size, true, made, message));
   for (const auto& [name, value] : options.Settings)
@@ -590,6 +645,8 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
   const bool derive = size > 0.0;
   const HRESULT made = command == VyrHostCommand::Sweep
                            ? MakeSweepRules(VyrHostShape::HexDominant, 0, size, derive, rules, message)
+                       : command == VyrHostCommand::Hex
+                           ? MakeHexRules(VyrHostShape::HexDominant, 1, size, derive, rules, message)
                            : MakeRules(command, VyrHostShape::QuadDominant, 1, size, derive, rules, message);
   if (FAILED(made))
     return parameters;
@@ -608,7 +665,8 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
           parameter.Derivation += (parameter.Derivation.empty() ? "" : ", ") + DerivationText(row);
       if (parameter.Name == "ElementShape")
         parameter.Derivation = "--shape";
-      else if (parameter.Name == "ElementOrder" && command != VyrHostCommand::Sweep)
+      else if ((parameter.Name == "ElementOrder" && command != VyrHostCommand::Sweep) ||
+               (parameter.Name == "NonHexShapeAndOrder" && command == VyrHostCommand::Hex))
         parameter.Derivation = "--order";
       else if (command == VyrHostCommand::Sweep && (parameter.Name == "LayersUseNumber" || parameter.Name == "LayersNumber"))
         parameter.Derivation = "--layers";

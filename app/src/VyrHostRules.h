@@ -8,8 +8,10 @@
 //   (the arc one element of size S spans within the sag), angles between faces and curves 10
 //   degrees; holes, logos and sewn holes kept;
 // for beams: mesh size S, absolute sag on at 0.05 S, minimum size 0.2 S;
-// and for sweeps (the rules of the sweep template): mesh size S, layers of height S, or, with
-// --layers N, N layers; quality lengths from 0.2 S to 2 S, simplification of details under 0.2 S.
+// for sweeps (the rules of the sweep template): mesh size S, layers of height S, or, with
+// --layers N, N layers; quality lengths from 0.2 S to 2 S, simplification of details under 0.2 S;
+// and for partitioned solids (the rules of the partition hex template): mesh size S, the shape and
+// order of the options, quality lengths from 0.2 S to 2 S, simplification of details under 0.2 S.
 // The criteria sets rate elements against the size: a height under 0.02 S is bad and under 0.1 S
 // poor, a side over 3 S is bad and over 2 S poor; angles, warp and aspect keep the limits of the
 // shipped criteria sets.
@@ -36,7 +38,7 @@ class VyrHostRules
 public:
   // What the host asks of the library for a command.
   static const char* MesherLateType(VyrHostCommand command);  // "VyrQelSurfaceRulesMesher_Memory" ...
-  static const char* PartKind(VyrHostCommand command);        // "2D", "1D"
+  static const char* PartKind(VyrHostCommand command);        // "2D", "1D", "3D"
   static const char* RulesParameter(VyrHostCommand command);  // where the part keeps the rules text
 
   // The rule set of the options: rules, derived values, criteria sets, settings. On failure (a

@@ -7,6 +7,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostPartitionHexMesher.h"
 #include "VyrHostSweepMesher.h"
 #include "VyrGuardRequest.h"
 #include "VyrHostOutput.h"
@@ -17,6 +18,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelRule.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelEQCManager.h"
@@ -34,6 +36,7 @@
 #include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 #include "VyrTrace.h"
+#include "VyrVolume.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +149,7 @@ double Measure(const VyrBody* body, VyrHostCommand command)
 // Refuses a body that holds nothing of the command's dimension; the message names what is missing.
 bool HasDimension(const VyrBody* body, VyrHostCommand command, std::string& message)
 {
-  if (command == VyrHostCommand::Sweep)
+  if (command == VyrHostCommand::Sweep || command == VyrHostCommand::Hex)
   {
     int lowest = 0;
     int highest = 0;
@@ -154,8 +157,9 @@ bool HasDimension(const VyrBody* body, VyrHostCommand command, std::string& mess
     VyrQelWdnServices::GetDimensions(body, lowest, highest, domains);
     if (highest == 3 && body->GetNumberOfCells(3) > 0)
       return true;
-    message = highest == 2 ? "it is a shell, not a solid: sweep meshes a solid"
-              : highest == 1 ? "it is a wire body, not a solid: sweep meshes a solid"
+    const std::string meshes = command == VyrHostCommand::Sweep ? "sweep meshes a solid" : "hex meshes a solid";
+    message = highest == 2 ? "it is a shell, not a solid: " + meshes
+              : highest == 1 ? "it is a wire body, not a solid: " + meshes
                              : "it holds no solid to mesh";
     return false;
   }
@@ -195,10 +199,10 @@ std::vector<VyrError*> CollectErrors(VyrIQelMeshPart* part)
   return errors;
 }
 
-// The faces of the body (numbered from 1, in the order the STEP file gives them) that hold no
-// element after the request, as the part's associativity reports them; empty when the mesh has no
-// associativity to ask.
-std::vector<int> UnmeshedFaces(VyrIQelMeshPart* part, const VyrBody* body)
+// The cells of `dimension` of the body (numbered from 1, in the order the STEP file gives them) that
+// hold no element after the request, as the part's associativity reports them; empty when the mesh
+// has no associativity to ask.
+std::vector<int> UnmeshedCells(VyrIQelMeshPart* part, const VyrBody* body, int dimension)
 {
   std::vector<int> faces;
   VyrIQelMeshManager* manager = part->GetMeshManager();
@@ -210,11 +214,11 @@ std::vector<int> UnmeshedFaces(VyrIQelMeshPart* part, const VyrBody* body)
       path->Release();
     return faces;
   }
-  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+  for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
   {
     VyrQelListOfFEEntities entities;
     bool meshed = false;
-    if (associativity->GetAssociatedEntities(path, body->GetCell(2, i), entities) == S_OK)
+    if (associativity->GetAssociatedEntities(path, body->GetCell(dimension, i), entities) == S_OK)
       for (int k = 1; k <= entities.Size() && !meshed; ++k)
         meshed = entities[k] && entities[k]->GetType() == VyrQelFEEntityType::Elements &&
                  entities[k]->GetNumberOfEntities() > 0;
@@ -225,11 +229,11 @@ std::vector<int> UnmeshedFaces(VyrIQelMeshPart* part, const VyrBody* body)
   return faces;
 }
 
-// "faces 3, 17 and 40", at most kNamed of them and then how many more.
-std::string NameFaces(const std::vector<int>& faces)
+// "faces 3, 17 and 40" (or "volumes ..."), at most kNamed of them and then how many more.
+std::string NameFaces(const std::vector<int>& faces, const char* kind = "face")
 {
   constexpr std::size_t kNamed = 20;
-  std::string text = faces.size() == 1 ? "face " : "faces ";
+  std::string text = std::string(kind) + (faces.size() == 1 ? " " : "s ");
   const std::size_t named = std::min(faces.size(), kNamed);
   for (std::size_t i = 0; i < named; ++i)
   {
@@ -280,6 +284,15 @@ double SweepElements(const VyrBody* body, const VyrHostOptions& options)
   return std::min((layers + 1.0) * nodes, ball / (options.Size * options.Size * options.Size));
 }
 
+// A partitioned solid's mesh: its volume in cubes of side S.
+double HexElements(const VyrBody* body, double size)
+{
+  double volume = 0.0;
+  for (int i = 1; i <= body->GetNumberOfCells(3); ++i)
+    volume += VyrQelWdnServices::GetVolume(static_cast<const VyrVolume*>(body->GetCell(3, i)));
+  return size > 0.0 ? volume / (size * size * size) : 0.0;
+}
+
 const char* Severity(int type)
 {
   return type == 3 ? "warning" : type == 1 ? "note" : "error";
@@ -292,12 +305,15 @@ struct Counts
   int triangles = 0;
   int hexahedra = 0;
   int wedges = 0;
+  int pyramids = 0;
+  int tetrahedra = 0;
   int lines = 0;
   int others = 0;
   int good = 0;
   int poor = 0;
   int bad = 0;
-  int Elements() const { return quadrangles + triangles + hexahedra + wedges + lines + others; }
+  int Solids() const { return hexahedra + wedges + pyramids + tetrahedra; }
+  int Elements() const { return quadrangles + triangles + Solids() + lines + others; }
 };
 
 Counts Count(VyrIQelMeshPart* part)
@@ -317,6 +333,10 @@ Counts Count(VyrIQelMeshPart* part)
       ++counts.hexahedra;
     else if (dimension == 3 && corners == 6)
       ++counts.wedges;
+    else if (dimension == 3 && corners == 5)
+      ++counts.pyramids;
+    else if (dimension == 3 && corners == 4)
+      ++counts.tetrahedra;
     else if (dimension == 1)
       ++counts.lines;
     else
@@ -455,10 +475,12 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     return refuse(message);
 
   const bool sweep = options.Command == VyrHostCommand::Sweep;
+  const bool hex = options.Command == VyrHostCommand::Hex;
   const double elements = sweep ? SweepElements(body.Get(), options)
+                          : hex ? HexElements(body.Get(), options.Size)
                                 : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
                                                           options.Size);
-  const double bytes = sweep ? kBytesPerSolidElement : kBytesPerElement;
+  const double bytes = sweep || hex ? kBytesPerSolidElement : kBytesPerElement;
   double available = 0.0;
   if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
@@ -498,6 +520,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     VyrHostBeamMesher::DeclareLateTypes();
   else if (options.Command == VyrHostCommand::Sweep)
     VyrHostSweepMesher::DeclareLateTypes();
+  else if (hex)
+    VyrHostPartitionHexMesher::DeclareLateTypes();
   else
   {
     VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
@@ -511,6 +535,19 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   part->SetSupport(support);
   support->Release();
   part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), rulesText);
+  // The partition hex mesher reads the shape the user asked for from the part, beside the rule's
+  // "ElementShape": both follow --shape.
+  if (hex)
+  {
+    part->SetParameter("Mesh", "HexShape",
+                       options.Shape == VyrHostShape::Hexahedra ? VyrHostPartitionHexMesher::kHexOnlyShape
+                                                                : VyrHostPartitionHexMesher::kHexDominantShape);
+    // So is the kind of the tetrahedra: the rule's value, which --order sets and --set may change.
+    int nonHex = 0;
+    if (VyrIQelRule* rule = rules->LocateParameter("NonHexShapeAndOrder"))
+      rule->GetParameter("NonHexShapeAndOrder", 1, &nonHex);
+    part->SetParameter("Mesh", "NonHexShapeAndOrder", nonHex);
+  }
   if (sweep)
   {
     VyrHostSweepMesher::SetFaces(part, "Source", options.SourceFaces);
@@ -564,9 +601,17 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       failed = failed || error->GetInformationOnErrorType() == 2;
     }
     if (options.Command == VyrHostCommand::Surface && (failed || FAILED(hr)))
-      if (const std::vector<int> faces = UnmeshedFaces(part, body.Get()); !faces.empty())
+      if (const std::vector<int> faces = UnmeshedCells(part, body.Get(), 2); !faces.empty())
         err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
             << " not meshed\n";
+    // Every volume of a partitioned solid must hold elements.
+    if (hex)
+      if (const std::vector<int> volumes = UnmeshedCells(part, body.Get(), 3); !volumes.empty())
+      {
+        err << "vyrqel: " << NameFaces(volumes, "volume") << " of " << options.Input
+            << (volumes.size() == 1 ? " is" : " are") << " not meshed\n";
+        failed = true;
+      }
     if (FAILED(hr))
       err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
           << VyrHostResultName(hr)
@@ -576,7 +621,7 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     // A grid without cells is no mesh: an existing output is then left as it is.
     Counts counts = Count(part);
     // A swept solid is written as its cells alone: the summary counts their nodes.
-    const int writtenDimension = counts.hexahedra + counts.wedges > 0 ? 3 : 0;
+    const int writtenDimension = counts.Solids() > 0 ? 3 : 0;
     if (writtenDimension > 0)
       counts.nodes = CountNodes(part, writtenDimension);
     bool committed = false;
@@ -609,6 +654,20 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
                       counts.triangles);
         out << line;
       }
+    }
+    else if (hex)
+    {
+      std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n%-16s %d\n%-16s %d\n", "hexahedra", counts.hexahedra,
+                    "wedges", counts.wedges, "pyramids", counts.pyramids, "tetrahedra", counts.tetrahedra);
+      out << line;
+      // What the mesher reports on the part: ties across interfaces whose meshes differ, and edges
+      // whose balanced element counts could not be kept.
+      int ties = 0;
+      int violations = 0;
+      part->GetParameter("Mesh", "NbTies", ties);
+      part->GetParameter("Mesh", "NbSeedViolations", violations);
+      std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "ties", ties, "seed violations", violations);
+      out << line;
     }
     else if (options.Command == VyrHostCommand::Surface)
     {

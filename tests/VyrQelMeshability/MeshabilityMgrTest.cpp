@@ -187,8 +187,7 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
 
 // After a change of techniques the edges of a face that stopped being incompatible are marked for
 // meshing again; a change that leaves the incompatible faces as they were marks nothing.
-// Off until mended: it keeps an interface that the update deletes and rebuilds.
-TEST(MeshabilityMgr, DISABLED_AFaceThatChangesCompatibilityHasItsEdgesMarked)
+TEST(MeshabilityMgr, AFaceThatChangesCompatibilityHasItsEdgesMarked)
 {
   VyrTestRegionTopology blocks{VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)};
   ASSERT_EQ(blocks.built, S_OK);
@@ -196,8 +195,9 @@ TEST(MeshabilityMgr, DISABLED_AFaceThatChangesCompatibilityHasItsEdgesMarked)
   ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
   ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
   auto* interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+  VyrQelTopDomain* shared = interface->_Domain;
   VyrQelListOfTopologicalObject sharedEdges;
-  interface->_Domain->GetEdges(sharedEdges, 1, 2);
+  shared->GetEdges(sharedEdges, 1, 2);
   ASSERT_EQ(sharedEdges.Size(), 4);
 
   constexpr int kRemesh = 0x4;
@@ -217,6 +217,10 @@ TEST(MeshabilityMgr, DISABLED_AFaceThatChangesCompatibilityHasItsEdgesMarked)
   EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
   EXPECT_EQ(marked(), 0);
 
+  // The update rebuilds its interfaces: take the new one.
+  ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 1);
+  interface = static_cast<VyrQelMsbInterface*>(manager.GetEngine()->GetInterfaces().GetFirst());
+  EXPECT_EQ(interface->_Domain, shared);
   interface->_State = VyrQelMsbInterfaceState::Conflict;
   EXPECT_TRUE(SUCCEEDED(manager.UpdateMeshability(none, 1)));
   VyrQelListOfTopologicalObject incompatible;

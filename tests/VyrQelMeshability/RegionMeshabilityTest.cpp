@@ -307,21 +307,22 @@ TEST(RegionMeshability, ABoxTakesItsMappedBlockAndThenOnlyASweep)
 }
 
 // The switch is read once per process, so the case runs in a process of its own: with mapping
-// disallowed, even a region that prefers a block is only tried as a sweep.
-// Off until mended: its child process reports a leak under the address sanitizer.
-TEST(RegionMeshabilityDeathTest, DISABLED_WithMappingDisallowedOnlyASweepIsTried)
+// disallowed, even a region that prefers a block is only tried as a sweep. The box goes before the
+// child exits, so that the leak check at exit sees only what was lost.
+TEST(RegionMeshabilityDeathTest, WithMappingDisallowedOnlyASweepIsTried)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         setenv("VyrQelPHMDisallowMap", "1", 1);
-        VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
-        VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
-        VyrQelHashPTab vertices;
-        VyrQelMsbMeshableVol* technique =
-            box.built == S_OK ? record.ComputeActiveTechnique(vertices, 0, 1) : nullptr;
-        const bool sweptOnly =
-            box.built == S_OK && record._StructuredTried == 0 && (!technique || technique->IsSweep());
+        const bool sweptOnly = [] {
+          VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+          VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+          VyrQelHashPTab vertices;
+          VyrQelMsbMeshableVol* technique =
+              box.built == S_OK ? record.ComputeActiveTechnique(vertices, 0, 1) : nullptr;
+          return box.built == S_OK && record._StructuredTried == 0 && (!technique || technique->IsSweep());
+        }();
         std::exit(sweptOnly ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

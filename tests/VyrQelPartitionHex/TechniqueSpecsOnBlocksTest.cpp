@@ -224,8 +224,7 @@ TEST(TechniqueSpecsOnBlocks, APickOfFacesWhereABodyIsAskedIsRefused)
   EXPECT_EQ(read.Size(), 0);
 }
 
-// Off until mended: its topology's domains leak under the address sanitizer.
-TEST(TechniqueSpecsOnBlocks, DISABLED_ASweepOfSeveralSourcesAndSeveralTargetsIsRefused)
+TEST(TechniqueSpecsOnBlocks, ASweepOfSeveralSourcesAndSeveralTargetsIsRefused)
 {
   PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
   auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);

@@ -427,28 +427,30 @@ TEST(MappedBlock, GridsRefuseAFilledInnerSlotAndEmptyCellCorners)
   EXPECT_TRUE(box.Hexahedra().empty());
 }
 
-// The switch is read once per process, so the run goes in a process of its own.
-// Off until mended: its child process fails under the address sanitizer.
-TEST(MappedBlockDeathTest, DISABLED_SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
+// The switch is read once per process, so the run goes in a process of its own. The box goes before
+// the child exits, so that the leak check at exit sees only what was lost.
+TEST(MappedBlockDeathTest, SkippingTheVolumeLeavesNoHexahedraAndExportsTheSides)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ::setenv("VyrQelSkip3DMesh", "1", 1);
-        MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
-        box.Prepare();
-        int hidden = 0;
-        for (VyrIQelStPartition* side : box.sides)
-          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face;
-               face = face->GetNext(), ++hidden)
-            face->Exportable(0);
-        const bool meshed = box.spec->UpdateMesh(box.volume) == S_OK;
-        int shown = 0;
-        for (VyrIQelStPartition* side : box.sides)
-          for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-            shown += face->IsExported() ? 1 : 0;
-        const bool ok = meshed && hidden == 2 * (2 * 4 + 2 * 6 + 4 * 6) && shown == hidden &&
-                        box.Hexahedra().empty() && box.volume->GetMeshState() != VyrQelStMeshMeshed;
+        const bool ok = [] {
+          MappedBox box(10.0, 20.0, 30.0, 5.0, {0, 1, 2});
+          box.Prepare();
+          int hidden = 0;
+          for (VyrIQelStPartition* side : box.sides)
+            for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face;
+                 face = face->GetNext(), ++hidden)
+              face->Exportable(0);
+          const bool meshed = box.spec->UpdateMesh(box.volume) == S_OK;
+          int shown = 0;
+          for (VyrIQelStPartition* side : box.sides)
+            for (VyrQelStObject* face = side->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+              shown += face->IsExported() ? 1 : 0;
+          return meshed && hidden == 2 * (2 * 4 + 2 * 6 + 4 * 6) && shown == hidden && box.Hexahedra().empty() &&
+                 box.volume->GetMeshState() != VyrQelStMeshMeshed;
+        }();
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

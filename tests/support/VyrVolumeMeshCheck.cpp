@@ -25,10 +25,30 @@ const std::vector<std::array<int, 4>> kHexCorners = {{0, 1, 3, 4}, {1, 2, 0, 5},
                                                      {4, 7, 5, 0}, {5, 4, 6, 1}, {6, 5, 7, 2}, {7, 6, 4, 3}};
 const std::vector<std::array<int, 4>> kWedgeCorners = {{0, 2, 1, 3}, {1, 0, 2, 4}, {2, 1, 0, 5},
                                                        {3, 4, 5, 0}, {4, 5, 3, 1}, {5, 3, 4, 2}};
+// A tetrahedron's corners; a pyramid's base corners with the apex as their third neighbour, and at
+// the apex the four tetrahedra of two neighbouring base edges.
+const std::vector<std::array<int, 4>> kTetCorners = {{0, 1, 2, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 0, 2, 1}};
+const std::vector<std::array<int, 4>> kPyramidCorners = {{0, 1, 3, 4}, {1, 2, 0, 4}, {2, 3, 1, 4}, {3, 0, 2, 4},
+                                                         {4, 1, 0, 2}, {4, 2, 1, 3}, {4, 3, 2, 0}, {4, 0, 3, 1}};
 // The faces turned outwards.
 const std::vector<std::vector<int>> kHexFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                  {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 const std::vector<std::vector<int>> kWedgeFaces = {{0, 1, 2}, {3, 5, 4}, {0, 3, 4, 1}, {1, 4, 5, 2}, {2, 5, 3, 0}};
+const std::vector<std::vector<int>> kTetFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+const std::vector<std::vector<int>> kPyramidFaces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+
+// The corners and faces of a VTK cell of the kinds the check knows, by its type and node count.
+struct CellShape
+{
+  int type;
+  std::size_t nodes;
+  const std::vector<std::array<int, 4>>* corners;
+  const std::vector<std::vector<int>>* faces;
+};
+const CellShape kShapes[] = {{12, 8, &kHexCorners, &kHexFaces},
+                             {13, 6, &kWedgeCorners, &kWedgeFaces},
+                             {10, 4, &kTetCorners, &kTetFaces},
+                             {14, 5, &kPyramidCorners, &kPyramidFaces}};
 
 // The text of the data array that follows `marker` (up to the next '<'); empty when there is none.
 // A plain search: a regular expression would recurse once a character on a large grid.
@@ -134,18 +154,23 @@ VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid)
   for (std::size_t c = 0; c < grid.cells.size(); ++c)
   {
     const std::vector<long>& cell = grid.cells[c];
-    const bool hexahedron = grid.types[c] == 12 && cell.size() == 8;
-    const bool wedge = grid.types[c] == 13 && cell.size() == 6;
-    if (!hexahedron && !wedge)
+    const CellShape* shape = nullptr;
+    for (const CellShape& known : kShapes)
+      if (known.type == grid.types[c] && known.nodes == cell.size())
+        shape = &known;
+    if (!shape)
     {
       ++report.others;
       continue;
     }
-    ++(hexahedron ? report.hexahedra : report.wedges);
+    ++(shape->type == 12 ? report.hexahedra
+       : shape->type == 13 ? report.wedges
+       : shape->type == 10 ? report.tetrahedra
+                            : report.pyramids);
     auto at = [&](int i) { return grid.points[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])]; };
 
     bool good = true;
-    for (const auto& corner : hexahedron ? kHexCorners : kWedgeCorners)
+    for (const auto& corner : *shape->corners)
     {
       const Point a = Minus(at(corner[1]), at(corner[0]));
       const Point b = Minus(at(corner[2]), at(corner[0]));
@@ -164,7 +189,7 @@ VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid)
     for (std::size_t i = 0; i < cell.size(); ++i)
       for (int k = 0; k < 3; ++k)
         centre[k] += at(static_cast<int>(i))[k] / static_cast<double>(cell.size());
-    for (const auto& face : hexahedron ? kHexFaces : kWedgeFaces)
+    for (const auto& face : *shape->faces)
     {
       std::vector<Point> corners;
       std::vector<long> nodes;

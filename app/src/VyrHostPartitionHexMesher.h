@@ -1,0 +1,49 @@
+// The host's partition hex mesher feature: the library exports its partition hex mesher as a class
+// for its hosts, and the host makes its feature on it, as a CAD/CAE host does. The feature is a host
+// object of late type "VyrQelPartitionHexMesher_Memory", a kind of "VyrQelPartitionHexMesher" (whose
+// parameter access the library gives), itself a topology mesher (so that the library's studio of
+// topology meshers extends it, with dimension 3).
+//
+// The host adds what its feature owes the mesher: the components of its mesh parts (the topology, of
+// late type "VyrQelPartitionHexTopology") and the parameters, read by the mesher's names through the
+// library's parameter access from the rules of the part being meshed. The volumes that no hexahedral
+// technique fits are filled by the host's free volume specifications, which the program links.
+#pragma once
+
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrString.h"
+
+class VyrHostPartitionHexMesher : public VyrQelPartitionHexMesherADP
+{
+  VYR_DECLARE_CLASS(VyrHostPartitionHexMesher)
+
+public:
+  static constexpr const char* kLateType = "VyrQelPartitionHexMesher_Memory";
+  static constexpr const char* kTopologyLateType = "VyrQelPartitionHexTopology";
+  // The part's integer "HexShape" in group "Mesh": 2 asks for hexahedra only, 1 allows wedges.
+  static constexpr int kHexOnlyShape = 2;
+  static constexpr int kHexDominantShape = 1;
+
+  // Declares the late types of the feature and of its topology with their parents; call it before
+  // making a feature.
+  static void DeclareLateTypes();
+
+  VyrHostPartitionHexMesher() = default;
+  ~VyrHostPartitionHexMesher() override;
+
+  // Releases the topology component, then the mesher's release.
+  HRESULT Remove() override;
+
+  // Mesh-part factory: nothing to do on a new part; "Mesh" is the mesher, "Topology" the topology
+  // component, made on the first request.
+  HRESULT InitializeMeshPart(VyrIQelMeshPart* part);
+  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name);
+
+  // The part being meshed, or null: the parameter access of the feature reads its rules.
+  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
+  // The feature itself, through which its parameter access finds the part being meshed.
+  VyrBaseUnknown* GetImplementation() override { return this; }
+
+private:
+  VyrBaseUnknown* _topologyComponent = nullptr;
+};

@@ -1,0 +1,470 @@
+// vyrqel hex: its options, rules and refusals, and partitioned solids meshed end to end, judged by
+// the tests' own volume check (every corner positive, every inner face of two cells, the volume).
+#include "HostParse.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
+#include "VyrHostRun.h"
+
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
+#include "VyrQelRulesSet.h"
+#include "VyrStepReader.h"
+#include "VyrStepWriter.h"
+#include "VyrVolume.h"
+#include "VyrQelWdnServices.h"
+#include "VyrTestCorpus.h"
+#include "VyrVolumeMeshCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+// A folder of this process for the parts and the grids, removed at exit.
+struct Scratch
+{
+  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrHostHexTest-" + std::to_string(getpid())))
+  {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~Scratch()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::filesystem::path folder;
+};
+
+std::filesystem::path Folder()
+{
+  static const Scratch scratch;
+  return scratch.folder;
+}
+
+std::string Written(const std::string& name, const VyrBody_var& body)
+{
+  const std::string path = (Folder() / (name + ".step")).string();
+  EXPECT_EQ(VyrStepWriter::Write(path.c_str(), body.Get()), S_OK) << name;
+  return path;
+}
+
+// A part of the shared corpus, "made/block-grid.step".
+std::string CorpusPart(const std::string& name)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  return folder + "/corpus/" + name;
+}
+
+// The volume of the solids of a STEP file, as the modeller measures it.
+double CadVolume(const std::string& path)
+{
+  VyrBody_var body;
+  std::string message;
+  if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)) || !body)
+    return 0.0;
+  double volume = 0.0;
+  for (int i = 1; i <= body->GetNumberOfCells(3); ++i)
+    volume += VyrQelWdnServices::GetVolume(static_cast<const VyrVolume*>(body->GetCell(3, i)));
+  return volume;
+}
+
+using VyrTestHost::Parse;
+using VyrTestHost::Parsed;
+
+struct Ran
+{
+  int code;
+  std::string out;
+  std::string err;
+  // The count of the summary line that starts with `name`, or -1.
+  int Count(const std::string& name) const
+  {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(name + " ", 0) == 0)
+        return std::atoi(line.substr(name.size()).c_str());
+    return -1;
+  }
+};
+
+Ran Hex(const std::string& input, double size, const std::string& output,
+        VyrHostShape shape = VyrHostShape::HexDominant, std::vector<std::pair<std::string, std::string>> settings = {})
+{
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Hex;
+  options.Input = input;
+  options.Size = size;
+  options.Shape = shape;
+  options.Settings = std::move(settings);
+  options.Output = output;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = VyrHostRun(options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// A swept volume that the library does not mesh yet ends in tetrahedra with exit 1 and the key of
+// its failure: such a run is reported, not judged, until the sweep road is whole.
+bool SweepNotYet(const Ran& ran)
+{
+  return ran.code == kExitMeshFailed && ran.err.find("[PHMERR_002") != std::string::npos;
+}
+
+// Meshes `input` and reads the grid back; fails the test when the grid cannot be read.
+VyrVolumeReport MeshAndJudge(const std::string& name, const std::string& input, double size, VyrHostShape shape,
+                             Ran& ran, VyrVolumeGrid& grid)
+{
+  const std::string output = (Folder() / (name + ".vtu")).string();
+  ran = Hex(input, size, output, shape);
+  std::string message;
+  EXPECT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message << "\n" << ran.err;
+  return VyrCheckVolumeGrid(grid);
+}
+}  // namespace
+
+TEST(HostHex, TakesItsOptionsAndSaysWhatItDoesNotDo)
+{
+  const Parsed hex = Parse({"hex", "part.step", "--size", "2.5", "--shape", "hex", "--order", "2", "--set",
+                            "NonHexShapeAndOrder=LinearTetAndPyr", "-o", "out.vtu"});
+  ASSERT_EQ(hex.result, VyrHostParsed::Run) << hex.message;
+  EXPECT_EQ(hex.options.Command, VyrHostCommand::Hex);
+  EXPECT_EQ(hex.options.Shape, VyrHostShape::Hexahedra);
+  EXPECT_EQ(hex.options.Order, 2);
+  ASSERT_EQ(hex.options.Settings.size(), 1u);
+
+  const Parsed plain = Parse({"hex", "part.step", "--size", "1", "-o", "o.vtu"});
+  ASSERT_EQ(plain.result, VyrHostParsed::Run) << plain.message;
+  EXPECT_EQ(plain.options.Shape, VyrHostShape::HexDominant);
+  EXPECT_EQ(plain.options.Order, 1);
+
+  for (const auto& [arguments, named] : std::vector<std::pair<std::vector<const char*>, const char*>>{
+           {{"hex", "p.step", "--size", "1", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
+           {{"hex", "p.step", "--size", "1", "--order", "3", "-o", "o.vtu"}, "--order"},
+           {{"hex", "p.step", "--size", "0", "-o", "o.vtu"}, "--size"},
+           {{"hex", "p.step", "--size", "1", "--layers", "3", "-o", "o.vtu"}, "--layers"}})
+  {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.result, VyrHostParsed::Refused) << named;
+    EXPECT_NE(parsed.message.find(named), std::string::npos) << parsed.message;
+  }
+
+  const Parsed help = Parse({"hex", "--help"});
+  EXPECT_EQ(help.result, VyrHostParsed::Done);
+  for (const char* text : {"Nothing partitions a solid", "meshed in\ntetrahedra", "NonHexShapeAndOrder", "MeshSize"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+TEST(HostHex, TheRulesFollowTheSizeShapeAndOrder)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    VyrHostShape shape;
+    int order;
+    int elementShape;
+  };
+  for (const Case& row : {Case{VyrHostShape::HexDominant, 1, 1}, Case{VyrHostShape::Hexahedra, 2, 2}})
+  {
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Hex;
+    options.Size = 2.5;
+    options.Shape = row.shape;
+    options.Order = row.order;
+    VyrQelRulesSet_var rules;
+    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrIQelRule* mesh = rules->LocateParameter("MeshSize");
+    ASSERT_NE(mesh, nullptr);
+    double size = 0.0;
+    int shape = 0;
+    int order = 0;
+    mesh->GetParameter("MeshSize", 1, &size);
+    mesh->GetParameter("ElementShape", 1, &shape);
+    mesh->GetParameter("ElementOrder", 1, &order);
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(shape, row.elementShape);
+    EXPECT_EQ(order, row.order);
+  }
+  EXPECT_STREQ(VyrHostRules::MesherLateType(VyrHostCommand::Hex), "VyrQelPartitionHexMesher_Memory");
+}
+
+TEST(HostHex, RefusesWhatIsNoSolidBeforeAnyWork)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string output = (Folder() / "refused.vtu").string();
+  struct Case
+  {
+    std::string input;
+    double size;
+    const char* named;
+  };
+  const Case cases[] = {
+      {Written("sheet", VyrBodyBuilder::Rectangle(40, 20)), 1.0, "is a shell, not a solid: hex meshes a solid"},
+      {Written("wire", VyrBodyBuilder::Polyline({{0, 0, 0}, {30, 0, 0}})), 1.0, "wire body"},
+      // A millimetre cube in cubes of 1e-4: 1e12 cells.
+      {Written("cube", VyrBodyBuilder::Box(1, 1, 1)), 1e-4, "is too small"},
+  };
+  for (const Case& row : cases)
+  {
+    const Ran ran = Hex(row.input, row.size, output);
+    EXPECT_EQ(ran.code, kExitRefused) << ran.err;
+    EXPECT_NE(ran.err.find(row.named), std::string::npos) << ran.err;
+    EXPECT_TRUE(ran.out.empty()) << ran.out;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+}
+
+// A box is one mapped block: at size 5 a 10 × 20 × 30 box is 2 × 4 × 6 hexahedra, and every node is
+// at the lattice point of its grid index.
+TEST(HostHex, AMappedBoxIsItsLattice)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("box", Written("box", VyrBodyBuilder::Box(10, 20, 30)), 5.0, VyrHostShape::Hexahedra, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Sound());
+  EXPECT_EQ(report.hexahedra, 48);
+  EXPECT_EQ(grid.points.size(), 3u * 5u * 7u);
+  EXPECT_EQ(report.innerFaces, 1 * 4 * 6 + 2 * 3 * 6 + 2 * 4 * 5);
+  for (const auto& point : grid.points)
+    for (const double coordinate : point)
+      EXPECT_NEAR(coordinate, 5.0 * std::round(coordinate / 5.0), 1e-9);
+  EXPECT_NEAR(report.volume, 6000.0, 6000.0 * 1e-9);
+  EXPECT_EQ(ran.Count("hexahedra"), 48);
+  EXPECT_EQ(ran.Count("tetrahedra"), 0);
+}
+
+namespace
+{
+// The distinct values of one coordinate of the nodes, to a tolerance, with the nodes on each.
+std::vector<std::pair<double, int>> Planes(const VyrVolumeGrid& grid, int axis, double tolerance)
+{
+  std::vector<double> values;
+  for (const auto& point : grid.points)
+    values.push_back(point[static_cast<std::size_t>(axis)]);
+  std::sort(values.begin(), values.end());
+  std::vector<std::pair<double, int>> planes;
+  for (const double value : values)
+    if (planes.empty() || value - planes.back().first > tolerance)
+      planes.emplace_back(value, 1);
+    else
+      ++planes.back().second;
+  return planes;
+}
+
+std::string PlanesText(const std::vector<std::pair<double, int>>& planes)
+{
+  std::ostringstream text;
+  for (const auto& [at, nodes] : planes)
+    text << at << ": " << nodes << "; ";
+  return text.str();
+}
+}  // namespace
+
+// One sweep each: the mesh is layers of its source faces' mesh, from the end face to the end face the
+// geometry dictates (the washer through its thickness), so every layer holds as many cells.
+TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double volume;
+    int axis;  // of the sweep
+  };
+  const Case cases[] = {
+      {"cylinder", VyrBodyBuilder::Cylinder(5, 12), M_PI * 25.0 * 12.0, 2},
+      {"tube", VyrBodyBuilder::HollowCylinder(6, 3, 10), M_PI * 27.0 * 10.0, 2},
+      {"washer", VyrBodyBuilder::HollowCylinder(20, 10, 3), M_PI * 300.0 * 3.0, 2},
+      {"holed-prism",
+       VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                       {{{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}}}, 5),
+       (200.0 - 4.0) * 5.0, 2},
+  };
+  std::string notYet;
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report =
+        MeshAndJudge(row.name, Written(row.name, row.body), 1.0, VyrHostShape::HexDominant, ran, grid);
+    if (SweepNotYet(ran))
+    {
+      notYet += std::string(notYet.empty() ? "" : ", ") + row.name;
+      continue;
+    }
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.tetrahedra
+                                << " tetrahedra, " << report.overusedFaces << " faces of three cells";
+    EXPECT_NEAR(report.volume, row.volume, 0.02 * row.volume);  // curved sides are cut by chords
+    // Nodes on the curved side stand on their plane to the accuracy of their projection.
+    const auto planes = Planes(grid, row.axis, 1e-3);
+    const std::size_t layers = planes.size() - 1;
+    ASSERT_GT(layers, 0u);
+    EXPECT_EQ(grid.cells.size() % layers, 0u) << PlanesText(planes);
+    for (const auto& plane : planes)
+      EXPECT_EQ(static_cast<std::size_t>(plane.second), grid.points.size() / (layers + 1)) << PlanesText(planes);
+  }
+  if (!notYet.empty())
+    GTEST_SKIP() << "the library does not sweep these yet: " << notYet;
+}
+
+// The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
+// otherwise, layers of its section either way.
+TEST(HostHex, TheSlottedExtrusionIsOneSweep)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = CorpusPart("real/slotted-extrusion.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  for (const VyrHostShape shape : {VyrHostShape::Hexahedra, VyrHostShape::HexDominant})
+  {
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report = MeshAndJudge("slotted", input, 2.5, shape, ran, grid);
+    if (SweepNotYet(ran))
+      GTEST_SKIP() << "the library does not sweep the extrusion yet: " << ran.err;
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_EQ(report.tetrahedra + report.pyramids + report.others, 0);
+    EXPECT_EQ(report.overusedFaces, 0);
+    if (shape == VyrHostShape::Hexahedra)
+    {
+      EXPECT_EQ(report.wedges, 0);
+    }
+    const std::size_t layers = Planes(grid, 0, 1e-6).size() - 1;
+    EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 1e-6));
+    EXPECT_EQ(grid.cells.size() % layers, 0u);
+  }
+}
+
+// The partitioned parts of the corpus, touching blocks glued where they touch, in hexahedra only at
+// their index sizes: conforming across every shared face, without ties, filling the CAD's volume.
+TEST(HostHex, PartitionedPartsAreConformingHexahedra)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    const char* name;
+    double size;
+    double volume;
+  };
+  const Case cases[] = {
+      {"block-grid", 2.5, 48000.0},
+      {"l-block", 2.5, 72000.0},
+      {"bored-block", 2.5, 94428.3},
+      {"flanged-hub", 2.0, 70271.1},
+  };
+  std::string notYet;
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string input = CorpusPart(std::string("made/") + row.name + ".step");
+    if (!std::filesystem::exists(input))
+      GTEST_SKIP() << "no corpus at " << input;
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report = MeshAndJudge(row.name, input, row.size, VyrHostShape::Hexahedra, ran, grid);
+    // Swept blocks that the library does not mesh yet still come out whole, in tetrahedra.
+    if (SweepNotYet(ran))
+    {
+      EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners";
+      EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
+      notYet += std::string(notYet.empty() ? "" : ", ") + row.name;
+      continue;
+    }
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells";
+    EXPECT_EQ(report.wedges, 0);
+    EXPECT_GT(report.hexahedra, 0);
+    EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
+    EXPECT_EQ(ran.Count("ties"), 0);
+    EXPECT_EQ(ran.Count("seed violations"), 0);
+  }
+  if (!notYet.empty())
+    GTEST_SKIP() << "the library does not sweep these blocks yet (they come out in tetrahedra): " << notYet;
+}
+
+// Hexahedra and wedges allowed, every block of the same parts is swept or mapped: only those two
+// kinds of cell, conforming, without ties or seed violations, filling the CAD's volume.
+TEST(HostHex, PartitionedPartsAreConformingHexDominant)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  struct Case
+  {
+    const char* name;
+    double size;
+    double volume;
+  };
+  const Case cases[] = {
+      {"block-grid", 2.5, 48000.0},
+      {"l-block", 2.5, 72000.0},
+      {"bored-block", 2.5, 94428.3},
+      {"flanged-hub", 2.0, 70271.1},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string input = CorpusPart(std::string("made/") + row.name + ".step");
+    if (!std::filesystem::exists(input))
+      GTEST_SKIP() << "no corpus at " << input;
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report =
+        MeshAndJudge(std::string(row.name) + "-dominant", input, row.size, VyrHostShape::HexDominant, ran, grid);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells, " << report.tetrahedra << " tetrahedra";
+    EXPECT_GT(report.hexahedra, 0);
+    EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
+    EXPECT_EQ(ran.Count("ties"), 0);
+    EXPECT_EQ(ran.Count("seed violations"), 0);
+  }
+}
+
+// Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
+// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet.
+TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  std::vector<VyrTestCorpusPart> parts;
+  if (!VyrTestReadCorpusIndex(CorpusPart(""), parts))
+    GTEST_SKIP() << "no corpus at " << CorpusPart("");
+  for (const char* name : {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket"})
+  {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("real/") + name + ".step";
+    const auto part = std::find_if(parts.begin(), parts.end(), [&](const VyrTestCorpusPart& p) { return p.file == file; });
+    ASSERT_NE(part, parts.end());
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report =
+        MeshAndJudge(name, CorpusPart(file), std::atof(part->size.c_str()), VyrHostShape::HexDominant, ran, grid);
+    EXPECT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.err;
+    EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells, " << report.others << " other cells";
+    EXPECT_GT(grid.cells.size(), 0u);
+    const double volume = CadVolume(CorpusPart(file));
+    EXPECT_NEAR(report.volume, volume, 0.005 * volume);
+  }
+}

@@ -1,0 +1,334 @@
+// The writers of the volume specifications: a mapped box and a swept cylinder, analysed, give their
+// spec the attributes the block and sweep meshers read, in the technique's order, and register it as
+// the default spec; without a mesh size neither registers its spec.
+#include "RegionTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEQelPartitionHexMeshRule.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrObject.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbStructuredVol.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelPartitionHexMesherADP.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+// The studio partitions of a topology for these tests: a face partition of the test studio for each
+// tag asked, made on its first demand. The writers only list partitions, whatever their dimension.
+class VyrEQelTestWriterPartitions : public VyrIQelStPartitionManager
+{
+  VYR_DECLARE_CLASS(VyrEQelTestWriterPartitions)
+
+public:
+  VyrTestStudio* studio = nullptr;
+
+  HRESULT SetStudio(VyrIQelStudio*) override { return S_OK; }
+  VyrIQelStudio* GetStudio() override { return studio ? studio->studio : nullptr; }
+  HRESULT Invalidate() override { return S_OK; }
+  HRESULT SynchronizePartitions() override { return S_OK; }
+  HRESULT CreatePartitions() override { return S_OK; }
+  void Deactivate() override {}
+  void Activate() override {}
+  HRESULT Remove() override { return S_OK; }
+  void SetMode(int) override {}
+  VyrIQelStPartition* GetPartition(unsigned int tag) override
+  {
+    VyrIQelStPartition*& partition = _made[tag];
+    if (!partition && studio)
+      partition = studio->AddFacePartition(tag);
+    return partition;
+  }
+  HRESULT UpdateSubsets() override { return S_OK; }
+  HRESULT ResetSubsets(int) override { return S_OK; }
+  void GetNumberOfMissingPartitions(unsigned int& count) override { count = 0; }
+  unsigned int GetNewTag(unsigned int tag) override { return tag; }
+
+private:
+  std::map<unsigned int, VyrIQelStPartition*> _made;
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestWriterPartitions, VyrIQelStPartitionManager, "VyrTestWriterPartitions");
+VYR_REGISTER_BOA(VyrIQelStPartitionManager, VyrEQelTestWriterPartitions);
+
+namespace
+{
+// The mesher on a borrowed studio and part, with the writers in reach.
+struct Writers : VyrQelPartitionHexMesherADP
+{
+  Writers(VyrIQelStudio* studio, VyrIQelMeshPart* part)
+  {
+    _studio = studio;
+    _meshPart = part;
+  }
+  ~Writers() override
+  {
+    _studio = nullptr;
+    _meshPart = nullptr;
+  }
+  void SetAttempt(int attempt) { _MeshingAttempt = attempt; }
+
+  using VyrQelPartitionHexMesherADP::SetStructuredStSpecs;
+  using VyrQelPartitionHexMesherADP::SetSweepStSpecs;
+};
+
+// An analysed solid whose topology answers the test studio's partitions, on a part whose rules give
+// "MeshSize" the value `size`.
+struct AnalysedSolid
+{
+  AnalysedSolid(VyrBody_var body, double size) : topology(body), part("writers"), manager(&topology.Manager(), 0, 2.0)
+  {
+    if (FAILED(topology.built))
+      return;
+    host = new VyrObject("VyrTestWriterPartitions");
+    if (FAILED(host->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
+        !partitions)
+      return;
+    if (auto* impl = dynamic_cast<VyrEQelTestWriterPartitions*>(partitions->GetImpl()))
+      impl->studio = &studio;
+    computed = manager.ComputeMeshability(0, 0);
+    if (FAILED(computed))
+      return;
+    // The analysis runs on the topology alone; the writers then find the studio partitions.
+    topology.Manager().SetPartitionManager(partitions);
+    for (VyrQelTopRegion* region = topology.Region(); region && !technique; region = region->GetNext())
+      if (region->IsActive())
+        technique = manager.GetActiveMeshTech(region);
+
+    auto* mesher = new VyrObject("VyrQelPartitionHexMesher");
+    part.part->SetComponent("Mesh", mesher);
+    mesher->Release();
+    WriteMeshSize(size);
+    // The studio keeps the specs manager that it is given.
+    auto* made = new VyrQelStSpecsManager();
+    if (SUCCEEDED(made->Initialize(studio.studio)))
+      specs = studio.studio->GetSpecManager();
+    made->Release();
+  }
+  ~AnalysedSolid()
+  {
+    if (spec)
+      spec->Release();
+    topology.Manager().SetPartitionManager(nullptr);
+    if (partitions)
+      partitions->Release();
+    if (host)
+      host->Release();
+  }
+  AnalysedSolid(const AnalysedSolid&) = delete;
+  AnalysedSolid& operator=(const AnalysedSolid&) = delete;
+
+  void WriteMeshSize(double size)
+  {
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    auto* rule = new VyrEQelPartitionHexMeshRule();
+    rule->Initialize();
+    rule->SetParameter("MeshSize", 1, &size);
+    rules->AddRule(rule);
+    rule->Release();
+    VyrUnicodeString text;
+    if (SUCCEEDED(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text)))
+      part.part->SetParameter("Mesh", "MeshRule", text);
+  }
+
+  VyrIQelStSpec* MakeSpec(const char* lateType)
+  {
+    if (specs && !spec)
+      (void)specs->CreateSpec(lateType, spec);
+    return spec;
+  }
+
+  bool Has(const char* name) const
+  {
+    int count = 0;
+    return SUCCEEDED(spec->GetNumberOfValues(name, count)) && count > 0;
+  }
+  std::vector<int> Integers(const char* name, int count) const
+  {
+    std::vector<int> values(static_cast<std::size_t>(count), -7);
+    EXPECT_EQ(spec->GetLocalSpecification(name, count, values.data()), S_OK) << name;
+    return values;
+  }
+  double Real(const char* name) const
+  {
+    double value = -7.0;
+    EXPECT_EQ(spec->GetLocalSpecification(name, 1, &value), S_OK) << name;
+    return value;
+  }
+  std::vector<unsigned int> Tags(const char* name) const
+  {
+    VyrQelStListOfPartitions listed;
+    EXPECT_EQ(spec->GetLocalSpecification(name, listed), S_OK) << name;
+    std::vector<unsigned int> tags;
+    for (VyrIQelStPartition* partition : listed)
+      tags.push_back(partition ? partition->GetTag() : 0u);
+    return tags;
+  }
+
+  VyrTestRegionTopology topology;
+  VyrTestMeshPart part;
+  VyrTestStudio studio;
+  VyrQelMsbMeshabilityMgr manager;
+  HRESULT computed = E_FAIL;
+  VyrBaseUnknown* host = nullptr;
+  VyrIQelStPartitionManager* partitions = nullptr;
+  VyrQelMsbMeshableVol* technique = nullptr;
+  VyrQelStSpecsManager* specs = nullptr;
+  VyrIQelStSpec* spec = nullptr;
+};
+
+const char* const kStructuredWithoutSize[] = {
+    "Partitions2D", "NumLogicalSides", "NumDomainsPerLogicalSide", "DomainCorners", "Partitions1D",
+    "NumLogicalEdges", "NumEdgesPerLogicalEdge", "Partitions0D", "NumLogicalVertices"};
+}  // namespace
+
+TEST(VolumeSpecWriters, AMappedBoxGetsItsBlockInTheTechniqueOrder)
+{
+  for (const int attempt : {1, 2})
+  {
+    SCOPED_TRACE(attempt);
+    AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 5.0);
+    ASSERT_EQ(box.topology.built, S_OK);
+    ASSERT_EQ(box.computed, S_OK);
+    ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_NE(box.technique, nullptr);
+    ASSERT_TRUE(box.technique->IsMapped());
+    auto* block = static_cast<VyrQelMsbStructuredVol*>(box.technique);
+    VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Writers writers(box.studio.studio, box.part.part);
+    writers.SetAttempt(attempt);
+
+    ASSERT_EQ(writers.SetStructuredStSpecs(spec, block), S_OK);
+    EXPECT_EQ(box.specs->GetDefaultSpec(), spec);
+    EXPECT_EQ(box.Integers("NumLogicalSides", 1), std::vector<int>{6});
+    EXPECT_EQ(box.Integers("NumDomainsPerLogicalSide", 6), std::vector<int>(6, 1));
+    EXPECT_EQ(box.Tags("Partitions2D").size(), 6u);
+    EXPECT_EQ(box.Tags("DomainCorners").size(), 24u);
+    EXPECT_EQ(box.Integers("NumLogicalEdges", 1), std::vector<int>{12});
+    EXPECT_EQ(box.Integers("NumEdgesPerLogicalEdge", 12), std::vector<int>(12, 1));
+    EXPECT_EQ(box.Tags("Partitions1D").size(), 12u);
+    EXPECT_EQ(box.Integers("NumLogicalVertices", 1), std::vector<int>{8});
+    std::vector<unsigned int> corners;
+    for (int i = 0; i < 8; ++i)
+      corners.push_back(block->GetCornerVertex(i)->GetTag());
+    EXPECT_EQ(box.Tags("Partitions0D"), corners);
+    // The attempt that reduces wedges meshes at 0.8 times the size.
+    EXPECT_DOUBLE_EQ(box.Real("MeshSize"), attempt == 1 ? 5.0 : 4.0);
+    EXPECT_FALSE(box.Has("NumCornersPerDomain"));
+    EXPECT_FALSE(box.Has("SideOffsets3D"));
+  }
+}
+
+TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)
+{
+  AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), 5.0);
+  ASSERT_EQ(cylinder.topology.built, S_OK);
+  ASSERT_EQ(cylinder.computed, S_OK);
+  ASSERT_NE(cylinder.technique, nullptr);
+  ASSERT_TRUE(cylinder.technique->IsSweep());
+  auto* sweep = static_cast<VyrQelMsbSweepVol*>(cylinder.technique);
+  VyrIQelStSpec* spec = cylinder.MakeSpec("VyrQelGenSweepSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Writers writers(cylinder.studio.studio, cylinder.part.part);
+  VyrQelListOfTopologicalObject noInterfaces;
+
+  ASSERT_EQ(writers.SetSweepStSpecs(spec, sweep, noInterfaces), S_OK);
+  EXPECT_EQ(cylinder.specs->GetDefaultSpec(), spec);
+  const std::vector<unsigned int> sources = cylinder.Tags("Source");
+  const std::vector<unsigned int> targets = cylinder.Tags("Target");
+  ASSERT_EQ(sources.size(), 1u);
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_NE(sources[0], targets[0]);
+  EXPECT_FALSE(cylinder.Tags("Lateral").empty());
+  EXPECT_EQ(cylinder.Integers("RevolvedGuides", 1), std::vector<int>{0});
+  EXPECT_FALSE(cylinder.Has("AxisOfRevolution"));
+  EXPECT_FALSE(cylinder.Has("IncompatibleParts"));
+  EXPECT_DOUBLE_EQ(cylinder.Real("MeshSize"), 5.0);
+  const double low = cylinder.Real("MinHeight");
+  const double high = cylinder.Real("MaxHeight");
+  EXPECT_GT(low, 0.0);
+  EXPECT_LE(low, high);
+  EXPECT_LE(high, 30.0 + 1e-6);
+}
+
+// With a negative mesh size the volume mesher would run on whatever spec is the default: both writers
+// fail and leave the spec unregistered, the block with every attribute but the size.
+TEST(VolumeSpecWriters, WithANegativeMeshSizeNeitherWriterRegistersItsSpec)
+{
+  {
+    AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), -1.0);
+    ASSERT_EQ(box.topology.built, S_OK);
+    ASSERT_EQ(box.computed, S_OK);
+    ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_NE(box.technique, nullptr);
+    ASSERT_TRUE(box.technique->IsMapped());
+    VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Writers writers(box.studio.studio, box.part.part);
+    EXPECT_EQ(writers.SetStructuredStSpecs(spec, static_cast<VyrQelMsbStructuredVol*>(box.technique)), E_FAIL);
+    EXPECT_NE(box.specs->GetDefaultSpec(), spec);
+    for (const char* name : kStructuredWithoutSize)
+      EXPECT_TRUE(box.Has(name)) << name;
+    EXPECT_FALSE(box.Has("MeshSize"));
+  }
+  {
+    AnalysedSolid cylinder(VyrBodyBuilder::Cylinder(10.0, 30.0), -1.0);
+    ASSERT_EQ(cylinder.topology.built, S_OK);
+    ASSERT_EQ(cylinder.computed, S_OK);
+    ASSERT_EQ(cylinder.topology.built, S_OK);
+  ASSERT_EQ(cylinder.computed, S_OK);
+  ASSERT_NE(cylinder.technique, nullptr);
+    ASSERT_TRUE(cylinder.technique->IsSweep());
+    VyrIQelStSpec* spec = cylinder.MakeSpec("VyrQelGenSweepSpecObj");
+    ASSERT_NE(spec, nullptr);
+    Writers writers(cylinder.studio.studio, cylinder.part.part);
+    VyrQelListOfTopologicalObject noInterfaces;
+    EXPECT_EQ(writers.SetSweepStSpecs(spec, static_cast<VyrQelMsbSweepVol*>(cylinder.technique), noInterfaces),
+              E_FAIL);
+    EXPECT_NE(cylinder.specs->GetDefaultSpec(), spec);
+    for (const char* name : {"Source", "Target", "Lateral", "RevolvedGuides"})
+      EXPECT_TRUE(cylinder.Has(name)) << name;
+    for (const char* name : {"MeshSize", "MinHeight", "MaxHeight"})
+      EXPECT_FALSE(cylinder.Has(name)) << name;
+  }
+}
+
+TEST(VolumeSpecWriters, BothWritersRefuseWhatTheyCannotWriteOn)
+{
+  AnalysedSolid box(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 5.0);
+  ASSERT_EQ(box.topology.built, S_OK);
+  ASSERT_EQ(box.computed, S_OK);
+  ASSERT_NE(box.technique, nullptr);
+  VyrIQelStSpec* spec = box.MakeSpec("VyrQelMapped3DSpecObj");
+  ASSERT_NE(spec, nullptr);
+  auto* block = static_cast<VyrQelMsbStructuredVol*>(box.technique);
+  VyrQelListOfTopologicalObject noInterfaces;
+  Writers writers(box.studio.studio, box.part.part);
+  EXPECT_EQ(writers.SetStructuredStSpecs(nullptr, block), E_INVALIDARG);
+  EXPECT_EQ(writers.SetStructuredStSpecs(spec, nullptr), E_INVALIDARG);
+  EXPECT_EQ(writers.SetSweepStSpecs(spec, nullptr, noInterfaces), E_INVALIDARG);
+  Writers alone(nullptr, nullptr);
+  EXPECT_EQ(alone.SetStructuredStSpecs(spec, block), E_UNEXPECTED);
+  EXPECT_NE(box.specs->GetDefaultSpec(), spec);
+}

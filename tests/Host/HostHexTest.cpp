@@ -339,8 +339,6 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     Ran ran;
     VyrVolumeGrid grid;
     const VyrVolumeReport report = MeshAndJudge("slotted", input, 2.5, shape, ran, grid);
-    if (SweepNotYet(ran))
-      GTEST_SKIP() << "the library does not sweep the extrusion yet: " << ran.err;
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_EQ(report.tetrahedra + report.pyramids + report.others, 0);
     EXPECT_EQ(report.overusedFaces, 0);
@@ -348,8 +346,9 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     {
       EXPECT_EQ(report.wedges, 0);
     }
-    const std::size_t layers = Planes(grid, 0, 1e-6).size() - 1;
-    EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 1e-6));
+    // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
+    const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
+    EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));
     EXPECT_EQ(grid.cells.size() % layers, 0u);
   }
 }
@@ -372,7 +371,6 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
       {"bored-block", 2.5, 94428.3},
       {"flanged-hub", 2.0, 70271.1},
   };
-  std::string notYet;
   for (const Case& row : cases)
   {
     SCOPED_TRACE(row.name);
@@ -382,14 +380,6 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
     Ran ran;
     VyrVolumeGrid grid;
     const VyrVolumeReport report = MeshAndJudge(row.name, input, row.size, VyrHostShape::Hexahedra, ran, grid);
-    // Swept blocks that the library does not mesh yet still come out whole, in tetrahedra.
-    if (SweepNotYet(ran))
-    {
-      EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners";
-      EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
-      notYet += std::string(notYet.empty() ? "" : ", ") + row.name;
-      continue;
-    }
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
                                 << " faces of three cells";
@@ -399,8 +389,6 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
     EXPECT_EQ(ran.Count("ties"), 0);
     EXPECT_EQ(ran.Count("seed violations"), 0);
   }
-  if (!notYet.empty())
-    GTEST_SKIP() << "the library does not sweep these blocks yet (they come out in tetrahedra): " << notYet;
 }
 
 // Hexahedra and wedges allowed, every block of the same parts is swept or mapped: only those two
@@ -467,4 +455,66 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
     const double volume = CadVolume(CorpusPart(file));
     EXPECT_NEAR(report.volume, volume, 0.005 * volume);
   }
+}
+
+// A box 6 high cut into 2 × 2 × 1 blocks of widths 10 and 13 and depths 7 and 9, at size 3: the
+// balanced counts give every block face equal totals on its opposite sides (the four edges of a
+// block along one axis carry as many nodes), neighbours share the nodes of their common faces, and
+// no two nodes stand on one place.
+TEST(HostHex, BalancedBlocksAgreeAcrossTheirFaces)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::vector<double> planes[3] = {{0.0, 10.0, 23.0}, {0.0, 7.0, 16.0}, {0.0, 6.0}};
+  const VyrBody_var body = VyrBodyBuilder::BlockGrid({10.0, 13.0}, {7.0, 9.0}, {6.0});
+  ASSERT_TRUE(body);
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("balanced", Written("balanced", body), 3.0, VyrHostShape::Hexahedra, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells";
+  EXPECT_EQ(report.wedges, 0);
+  EXPECT_EQ(ran.Count("ties"), 0);
+  EXPECT_EQ(ran.Count("seed violations"), 0);
+  EXPECT_NEAR(report.volume, 23.0 * 16.0 * 6.0, 23.0 * 16.0 * 6.0 * 1e-9);
+
+  // The nodes on the segment where the two other coordinates take the values given.
+  constexpr double kOn = 1e-6;
+  const auto onSegment = [&](int axis, double from, double to, double a, double b) {
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    int count = 0;
+    for (const auto& point : grid.points)
+      if (std::fabs(point[u] - a) < kOn && std::fabs(point[v] - b) < kOn && point[axis] > from - kOn &&
+          point[axis] < to + kOn)
+        ++count;
+    return count;
+  };
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+    {
+      SCOPED_TRACE("block " + std::to_string(i) + ", " + std::to_string(j));
+      const double low[3] = {planes[0][i], planes[1][j], 0.0};
+      const double high[3] = {planes[0][i + 1], planes[1][j + 1], 6.0};
+      for (int axis = 0; axis < 3; ++axis)
+      {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        const int first = onSegment(axis, low[axis], high[axis], low[u], low[v]);
+        EXPECT_GE(first, 2);
+        EXPECT_EQ(onSegment(axis, low[axis], high[axis], high[u], low[v]), first) << "axis " << axis;
+        EXPECT_EQ(onSegment(axis, low[axis], high[axis], low[u], high[v]), first) << "axis " << axis;
+        EXPECT_EQ(onSegment(axis, low[axis], high[axis], high[u], high[v]), first) << "axis " << axis;
+      }
+    }
+
+  std::vector<std::array<double, 3>> sorted = grid.points;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t k = 0; k < sorted.size(); ++k)
+    for (std::size_t l = k + 1; l < sorted.size() && sorted[l][0] - sorted[k][0] < 1e-9; ++l)
+      EXPECT_GT(std::hypot(sorted[l][0] - sorted[k][0], sorted[l][1] - sorted[k][1], sorted[l][2] - sorted[k][2]),
+                1e-9)
+          << "two nodes at " << sorted[k][0] << ", " << sorted[k][1] << ", " << sorted[k][2];
 }

@@ -1,6 +1,7 @@
-// The quad-split method: what it refuses before it touches the face, and a face it fills with
-// quadrangles only.
+// The quad-split method: what it refuses before it touches the face, a face it fills with
+// quadrangles only, and the same face meshed again over its boundary nodes' own points.
 #include "VyrEQelFrontStSpec.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelF2DMesher.h"
@@ -35,55 +36,135 @@ TEST(QuadSplit, RefusesAMissingBoundaryMesherOrSize)
   EXPECT_EQ(VyrEQelFrontStSpec::MeshDomainQuadSplit(&boundary, &mesher, 10.0, nullptr, nullptr, status), E_FAIL);
 }
 
+namespace
+{
+// A 20 x 20 square bounded by one closed edge meshed every 2.5, its face ready to mesh.
+struct Square
+{
+  Square()
+  {
+    support = VyrTestSupportOf(VyrTestBodies::Plate());
+    if (!support)
+      return;
+    test.studio->SetGeomSupport(support.get());
+    if (FAILED(test.studio->SetMeshSize(2.5)) || FAILED(VyrQelStudioOfMeshServices::SetCriteria(test.studio, 0)))
+      return;
+    auto* specs = new VyrQelStSpecsManager();
+    const HRESULT initialized = specs->Initialize(test.studio);
+    specs->Release();  // the studio keeps it
+    if (FAILED(initialized))
+      return;
+
+    // One closed edge whose curve runs round the square through its nodes.
+    const std::vector<std::array<double, 3>> square = VyrTestRectangle(20.0, 20.0, 2.5);
+    std::vector<double> xyz;
+    for (std::size_t i = 0; i <= square.size(); ++i)
+      xyz.insert(xyz.end(), square[i % square.size()].begin(), square[i % square.size()].end());
+    auto* curve = new VyrQelTessCurve(static_cast<int>(square.size() + 1), xyz.data(), 1, nullptr);
+    curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, square, boundary);
+  }
+  ~Square() { test.studio->Remove(); }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+void CountElements(VyrQelExtIStPartition2D* face, int& triangles, int& quadrangles)
+{
+  triangles = 0;
+  quadrangles = 0;
+  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    (element->GetNbOfFathers() == 3 ? triangles : quadrangles) += 1;
+}
+
+// The point of a node of an edge: a point on the face that also knows how far along its edge it is.
+class EdgePoint : public VyrQel2DPointOnSupport
+{
+public:
+  EdgePoint(const VyrQel2DPointOnSupport& at, double along) : VyrQel2DPointOnSupport(at), Along(along) {}
+  VyrQelPointOnSupport* Clone() const override { return new EdgePoint(*this); }
+  double Along;
+};
+}  // namespace
+
 TEST(QuadSplit, ASquareIsMeshedInQuadranglesOnlyBySplittingACoarseMesh)
 {
-  // A 20 x 20 square bounded by one closed edge meshed every 2.5: the coarse mesh at 5 split into
-  // quadrangles fills it with 64 of them and no triangle.
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  ASSERT_NE(support, nullptr);
-  VyrTestStudio test;
-  test.studio->SetGeomSupport(support.get());
-  ASSERT_EQ(test.studio->SetMeshSize(2.5), S_OK);
-  ASSERT_EQ(VyrQelStudioOfMeshServices::SetCriteria(test.studio, 0), S_OK);
-  auto* specs = new VyrQelStSpecsManager();
-  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-  specs->Release();  // the studio keeps it
-
-  // One closed edge whose curve runs round the square through its nodes, every 2.5.
-  const std::vector<std::array<double, 3>> square = VyrTestRectangle(20.0, 20.0, 2.5);
-  ASSERT_EQ(square.size(), 32u);
-  std::vector<double> xyz;
-  for (std::size_t i = 0; i <= square.size(); ++i)
-    xyz.insert(xyz.end(), square[i % square.size()].begin(), square[i % square.size()].end());
-  auto* curve = new VyrQelTessCurve(static_cast<int>(square.size() + 1), xyz.data(), 1, nullptr);
-  curve->SetClose();
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(2);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
-  edge->SetGeometry(curve);
-  curve->Release();
-  VyrTestBoundaryMesh* boundary = nullptr;
-  VyrQelExtIStPartition2D* face =
-      VyrTestMeshedContourFace(test, *specs, support.get(), edge, square, boundary);
-  ASSERT_NE(face, nullptr);
-
+  // The coarse mesh at 5 split into quadrangles fills the square with 64 of them and no triangle.
+  Square square;
+  ASSERT_NE(square.face, nullptr);
+  VyrQelExtIStPartition2D* face = square.face;
   VyrQelF2DMesher mesher;
   int status = -1;
-  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(boundary, &mesher, 2.5, nullptr, status), S_OK);
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(square.boundary, &mesher, 2.5, nullptr, status), S_OK);
   EXPECT_EQ(status, 0);
   int triangles = 0;
   int quadrangles = 0;
-  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
-    (element->GetNbOfFathers() == 3 ? triangles : quadrangles) += 1;
+  CountElements(face, triangles, quadrangles);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(quadrangles, 64);
   // Every element is sound, and the mesh is one disc: V - E + F = 1.
   for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
     EXPECT_EQ(element->Check(), 0);
-  const int nodes = static_cast<int>(test.studio->GetNumberOf(VyrQelStTypeNode));
-  const int edges = static_cast<int>(test.studio->GetNumberOf(VyrQelStTypeEdge));
+  const int nodes = static_cast<int>(square.test.studio->GetNumberOf(VyrQelStTypeNode));
+  const int edges = static_cast<int>(square.test.studio->GetNumberOf(VyrQelStTypeEdge));
   EXPECT_EQ(nodes - edges + triangles + quadrangles, 1);
   EXPECT_EQ(nodes, 81);
-  test.studio->Remove();
+}
+
+TEST(QuadSplit, MeshedAgainTheBoundaryNodesKeepTheirOwnPoints)
+{
+  // The face is meshed once, its boundary nodes are given points of their edge, moved off their
+  // places, and the face is meshed again: each node is back where the boundary mesh keeps it. The
+  // nodes between the coarse mesh's nodes, which the work studio does not hand back, still hold
+  // their edge's kind of point with what it knows of the edge.
+  Square square;
+  ASSERT_NE(square.face, nullptr);
+  VyrQelF2DMesher mesher;
+  int status = -1;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(square.boundary, &mesher, 2.5, nullptr, status), S_OK);
+  ASSERT_EQ(status, 0);
+  const std::size_t count = square.boundary->nodes.size();
+  ASSERT_EQ(count, 32u);
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    VyrQel2DPointOnSupport moved = square.boundary->points[i];
+    const double* kept = square.boundary->points[i].GetCoordinates();
+    const double off[3] = {kept[0] + 0.1, kept[1] + 0.1, kept[2]};
+    moved.SetCoordinates(off);
+    const EdgePoint point(moved, 2.5 * static_cast<double>(i));
+    square.boundary->nodes[i]->SetPosition(&point);
+  }
+
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(square.boundary, &mesher, 2.5, nullptr, status), S_OK);
+  EXPECT_EQ(status, 0);
+  int triangles = 0;
+  int quadrangles = 0;
+  CountElements(square.face, triangles, quadrangles);
+  EXPECT_EQ(triangles, 0);
+  EXPECT_EQ(quadrangles, 64);
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelPointOnSupport* position = square.boundary->nodes[i]->GetPosition();
+    ASSERT_NE(position, nullptr);
+    const double* kept = square.boundary->points[i].GetCoordinates();
+    const double* at = position->GetCoordinates();
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(at[k], kept[k], 1e-12);
+    if (i % 2 == 1)
+    {
+      const auto* point = dynamic_cast<const EdgePoint*>(position);
+      ASSERT_NE(point, nullptr);
+      EXPECT_DOUBLE_EQ(point->Along, 2.5 * static_cast<double>(i));
+    }
+  }
 }

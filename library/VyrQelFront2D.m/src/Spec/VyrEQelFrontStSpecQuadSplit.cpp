@@ -35,6 +35,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -106,7 +107,10 @@ void MarkNoSimplex(VyrIQelStPartition* face)
       below[i]->SetNoSimplex(1);
 }
 
-// The boundary nodes go back to the positions that the boundary mesh keeps for them.
+// The boundary nodes go back to the positions that the boundary mesh keeps for them. Each node's
+// own point takes the kept location and coordinates and stays the kind of point it is: a node of an
+// edge or a vertex keeps the point that places it on its edge, which the edge needs to list its
+// nodes in order. A node whose point cannot take a face location takes the kept copy itself.
 void ResetBoundaryNodes(VyrIQelBoundaryMesh* boundary)
 {
   int count = 0;
@@ -114,8 +118,20 @@ void ResetBoundaryNodes(VyrIQelBoundaryMesh* boundary)
   VyrQel2DPointOnSupport* points = nullptr;
   boundary->GetNodes(count, nodes, points);
   for (int i = 0; nodes && points && i < count; ++i)
-    if (nodes[i])
+  {
+    if (!nodes[i])
+      continue;
+    const VyrQelPointOnSupport* own = nodes[i]->GetPosition();
+    const std::unique_ptr<VyrQelPointOnSupport> reset(own ? own->Clone() : nullptr);
+    auto* onFace = dynamic_cast<VyrQel2DPointOnSupport*>(reset.get());
+    if (!onFace)
+    {
       nodes[i]->SetPosition(&points[i]);
+      continue;
+    }
+    *onFace = points[i];
+    nodes[i]->SetPosition(onFace);
+  }
 }
 
 // The common checks of the three operations: 0 when they may go on.

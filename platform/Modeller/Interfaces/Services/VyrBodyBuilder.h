@@ -107,6 +107,11 @@ public:
   // The same box cut into nx × ny × nz equal blocks, one volume each, that share their common faces,
   // edges and vertices: block (i, j, k) (from 0) is volume 1 + i + nx × (j + ny × k).
   static VyrBody_var BlockGrid(double dx, double dy, double dz, int nx, int ny, int nz);
+  // A box cut into blocks of the given widths along x, depths along y and heights along z (each
+  // positive), glued as BlockGrid's; block (i, j, k) is volume 1 + i + nx × (j + ny × k). Null when
+  // a list is empty or holds a size that is not positive.
+  static VyrBody_var BlockGrid(const std::vector<double>& widths, const std::vector<double>& depths,
+                               const std::vector<double>& heights);
   // The ball of `radius` about the origin.
   static VyrBody_var Sphere(double radius);
   // The box with holes drilled into its top face (see Hole).

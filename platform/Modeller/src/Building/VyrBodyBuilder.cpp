@@ -672,6 +672,31 @@ VyrBody_var VyrBodyBuilder::BlockGrid(double dx, double dy, double dz, int nx, i
   });
 }
 
+VyrBody_var VyrBodyBuilder::BlockGrid(const std::vector<double>& widths, const std::vector<double>& depths,
+                                      const std::vector<double>& heights)
+{
+  for (const std::vector<double>* sizes : {&widths, &depths, &heights})
+    if (sizes->empty() || std::any_of(sizes->begin(), sizes->end(), [](double size) { return !(size > 0.0); }))
+      return nullptr;
+  // The planes between the blocks along one axis, from 0.
+  const auto planes = [](const std::vector<double>& sizes) {
+    std::vector<double> at(1, 0.0);
+    for (const double size : sizes)
+      at.push_back(at.back() + size);
+    return at;
+  };
+  const std::vector<double> x = planes(widths), y = planes(depths), z = planes(heights);
+  return Guarded([&]() -> TopoDS_Shape {
+    std::vector<TopoDS_Shape> blocks;
+    for (std::size_t k = 0; k + 1 < z.size(); ++k)
+      for (std::size_t j = 0; j + 1 < y.size(); ++j)
+        for (std::size_t i = 0; i + 1 < x.size(); ++i)
+          blocks.push_back(
+              BRepPrimAPI_MakeBox(gp_Pnt(x[i], y[j], z[k]), gp_Pnt(x[i + 1], y[j + 1], z[k + 1])).Solid());
+    return Together(blocks);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes)
 {
   if (dx <= 0.0 || dy <= 0.0 || dz <= 0.0)

@@ -325,3 +325,75 @@ TEST(InflateServices, NoContinuationWhereTwoEdgesFoldSharply)
   EXPECT_NE(sharp, edge);
   EXPECT_EQ(S::FindSharpEdge(apex, edge, nullptr, 0.5 * VyrPI), nullptr);
 }
+
+TEST(InflateServices, NodesBetweenShortestEdgesAndLinkedNodes)
+{
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> g = studio.MakeQuadGrid(partition, 2, 2);  // 3 x 3 nodes
+  VyrQelStNode* centre = g[4];
+
+  // A new node a quarter of the way from one corner to the next.
+  VyrQelStNode* between = S::CreateNodeBetween(g[0], g[2], partition, 0.25);
+  ASSERT_NE(between, nullptr);
+  ASSERT_NE(between->GetCoordinates(), nullptr);
+  ExpectVector(VyrMathVector(between->GetCoordinates()), 0.5, 0.0, 0.0);
+  EXPECT_EQ(S::CreateNodeBetween(g[0], nullptr, partition, 0.5), nullptr);
+  EXPECT_EQ(S::CreateNodeBetween(g[0], g[2], nullptr, 0.5), nullptr);
+
+  // A triangle on the corner g[2] brings a short edge there; of two equal ones the first wins.
+  VyrQelStNode* near = studio.AddNode(partition, 2.3, 0.4);
+  studio.AddFace(partition, {g[2], near, g[5]});
+  VyrQelStEdge* shortest = nullptr;
+  EXPECT_NEAR(S::GetShortestEdge(g[2], shortest), 0.5, 1e-6);
+  EXPECT_EQ(shortest, Edge(g[2], near));
+  EXPECT_DOUBLE_EQ(S::GetShortestEdge(g[0], shortest), 1.0);
+  short count = 0;
+  EXPECT_EQ(shortest, g[0]->GetSons(count)[0]);
+  EXPECT_EQ(S::GetShortestEdge(between, shortest), -1.0);  // no edge
+  EXPECT_EQ(shortest, nullptr);
+
+  // The centre's neighbours in a list or out of it, appended to what the output holds.
+  VyrQelStListOfObjects list;
+  list.Add(g[1]);
+  list.Add(g[3]);
+  VyrQelStListOfObjects linked;
+  linked.Add(g[8]);
+  ASSERT_EQ(S::GetLinkedNodes(centre, list, true, linked), S_OK);
+  ASSERT_EQ(linked.GetNumberOf(), 3);
+  EXPECT_EQ(linked[0], g[8]);
+  EXPECT_TRUE(linked.IsIn(g[1]) && linked.IsIn(g[3]));
+  linked.Reset();
+  ASSERT_EQ(S::GetLinkedNodes(centre, list, false, linked), S_OK);
+  ASSERT_EQ(linked.GetNumberOf(), 2);
+  EXPECT_TRUE(linked.IsIn(g[5]) && linked.IsIn(g[7]));
+  EXPECT_EQ(S::GetLinkedNodes(nullptr, list, true, linked), E_INVALIDARG);
+}
+
+TEST(InflateServices, ABoundaryDirectionDropsTheTwoSidesOfACut)
+{
+  // Two triangles that meet only at n, cut apart along n-q: two distinct nodes at q, four free edges
+  // at n. The first reading finds four contributions; the second drops the two edges that end at
+  // coinciding nodes and keeps the normals of n-p and n-r, which bisect to 112.5 degrees.
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(1);
+  VyrQelStNode* n = studio.AddNode(partition, 0, 0);
+  VyrQelStNode* p = studio.AddNode(partition, 1, 0);
+  VyrQelStNode* q1 = studio.AddNode(partition, 0, 1);
+  VyrQelStNode* q2 = studio.AddNode(partition, 0, 1);
+  VyrQelStNode* r = studio.AddNode(partition, -1, -1);
+  studio.AddFace(partition, {n, p, q1});
+  studio.AddFace(partition, {n, q2, r});
+  VyrMathVector direction(1, 1, 1);
+  ASSERT_EQ(S::ComputeBoundaryDirection(n, direction), S_OK);
+  EXPECT_NEAR(direction.GetX(), std::cos(0.625 * VyrPI), 1e-6);
+  EXPECT_NEAR(direction.GetY(), std::sin(0.625 * VyrPI), 1e-6);
+  EXPECT_NEAR(direction.GetZ(), 0.0, 1e-6);
+
+  // Without two free edges to read there is no direction, and the vector is left at zero.
+  VyrQelStNode* lone = studio.AddNode(partition, 5, 5);
+  direction = VyrMathVector(1, 1, 1);
+  EXPECT_EQ(S::ComputeBoundaryDirection(lone, direction), E_FAIL);
+  ExpectVector(direction, 0, 0, 0);
+  EXPECT_EQ(S::ComputeBoundaryDirection(nullptr, direction), E_INVALIDARG);
+}

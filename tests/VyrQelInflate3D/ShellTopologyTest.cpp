@@ -222,6 +222,61 @@ TEST(InflateTopology, AJunctionEndsWhereItsNumberOfSheetsChanges)
   EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Tee, Kind::Cross}));
 }
 
+TEST(InflateTopology, AJunctionBendingWhereASheetEndsIsCutThereAndGoesOn)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A wall up and down along +x and a wall up along +y on a plate over x in [-1, 2]: a three-sheet
+  // junction that turns square at the origin. There the plate's edge towards -x either folds down
+  // into the lower wall, run on towards -x (a sharp edge straight on from the +x branch), or is free.
+  for (const bool folded : {true, false})
+  {
+    SCOPED_TRACE(folded ? "folded" : "free");
+    Shell shell;
+    shell.Plate(-1, 2, 0, 2);
+    shell.WallAlongX(0, 2, 1);
+    shell.WallAlongX(folded ? -1 : 0, 2, -1);
+    shell.WallAlongY(0, 2, 1);
+    VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+    EXPECT_EQ(shell.Build(topology), S_OK);
+    VyrQelInflate3DVertex* bend = topology.GetVertex(shell.At(0, 0, 0));
+    ASSERT_NE(bend, nullptr);
+    std::vector<VyrQelStNode*> ends;
+    for (const VyrQelInflate3DJunction* edge : EdgesOf(topology))
+    {
+      if (edge->GetType() != Kind::Tee)
+        continue;
+      EXPECT_EQ(edge->GetEdges().size(), 2u);
+      EXPECT_NE(edge->GetEndNodeAt(bend), nullptr);
+      const std::vector<VyrQelStNode*>& nodes = edge->GetNodes();
+      ends.push_back(nodes.front() == shell.At(0, 0, 0) ? nodes.back() : nodes.front());
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<VyrQelStNode*> expected{shell.At(2, 0, 0), shell.At(0, 2, 0)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ends, expected);
+
+    // The bend's star (in whatever order its final classification gives): the two tees, the node's
+    // sharp folds, and the edge traced across from them: the middle of the lower wall between the
+    // fold and the +x branch, or the free edge straight on from the fold up the walls' common edge.
+    std::vector<std::pair<Kind, VyrQelStNode*>> star;
+    for (const VyrQelInflate3DJunction* edge : bend->GetEdges())
+      star.emplace_back(edge->GetType(), Towards(bend, edge));
+    std::vector<std::pair<Kind, VyrQelStNode*>> wanted{{Kind::Tee, shell.At(1, 0, 0)},
+                                                       {Kind::Tee, shell.At(0, 1, 0)},
+                                                       {Kind::Sharp, shell.At(0, 0, 1)}};
+    if (folded)
+    {
+      wanted.emplace_back(Kind::Sharp, shell.At(-1, 0, 0));
+      wanted.emplace_back(Kind::Smooth, shell.At(0, 0, -1));
+    }
+    else
+      wanted.emplace_back(Kind::Free, shell.At(0, 0, -1));
+    std::sort(star.begin(), star.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(star, wanted);
+  }
+}
+
 TEST(InflateTopology, ATeeMeetingACrossSquareGetsTheFourSheetStar)
 {
   SKIP_WITHOUT_RECORDS();

@@ -132,6 +132,14 @@ void CutTee(std::uint8_t quadratic)
   EXPECT_EQ(studio->GetNumberOf(2), faces);
 
   const VyrQelInflate3DJunction& junction = *topology.GetEdges().front();
+  // The old chain edges are gone with the faces that left them: the edge's own chain follows the
+  // replacements at both of its ends.
+  std::set<const VyrQelStObject*> liveEdges;
+  for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
+    liveEdges.insert(edge);
+  ASSERT_EQ(junction.GetEdges().size(), 2u);
+  for (const VyrQelStEdge* edge : junction.GetEdges())
+    EXPECT_TRUE(liveEdges.count(edge) == 1);
   ASSERT_EQ(junction.GetSides().size(), 3u);
   std::set<const VyrQelStNode*> chainNodes;
   for (const auto& side : junction.GetSides())

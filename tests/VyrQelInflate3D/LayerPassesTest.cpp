@@ -280,7 +280,8 @@ TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorn
       polygons.push_back({{a[0], a[1], 0}, {b[0], b[1], 0}, {b[0], b[1], dz}, {a[0], a[1], dz}});
     polygons.push_back({{a[0], a[1], 0}, {2 * a[0], 2 * a[1], 0}, {2 * b[0], 2 * b[1], 0}, {b[0], b[1], 0}});
   }
-  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(polygons));
+  const std::unique_ptr<VyrQelTessSupport> support =
+      VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(polygons));
   ASSERT_NE(support, nullptr);
   VyrTestPartStudio part("square tube");
   VyrTestStudio& test = *part.test;
@@ -302,9 +303,10 @@ TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorn
     const int* a = ring[i];
     const int* b = ring[(i + 1) % 8];
     for (int dz : {1, -1})
-      test.AddFace(part.face, {node(a[0], a[1], 0), node(b[0], b[1], 0), node(b[0], b[1], dz), node(a[0], a[1], dz)});
-    test.AddFace(part.face,
-                 {node(a[0], a[1], 0), node(2 * a[0], 2 * a[1], 0), node(2 * b[0], 2 * b[1], 0), node(b[0], b[1], 0)});
+      test.AddFace(part.face,
+                   {node(a[0], a[1], 0), node(b[0], b[1], 0), node(b[0], b[1], dz), node(a[0], a[1], dz)});
+    test.AddFace(part.face, {node(a[0], a[1], 0), node(2 * a[0], 2 * a[1], 0), node(2 * b[0], 2 * b[1], 0),
+                             node(b[0], b[1], 0)});
   }
   auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
   VyrQelHashPTab open(64, 64);

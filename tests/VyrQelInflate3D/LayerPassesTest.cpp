@@ -1,5 +1,7 @@
 // The cut and the shrink of a shell whose topology has no edge leave the shell as it is; without a
 // topology they refuse to run.
+#include "VyrBodyBuilder.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
@@ -22,9 +24,11 @@
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -132,6 +136,14 @@ void CutTee(std::uint8_t quadratic)
   EXPECT_EQ(studio->GetNumberOf(2), faces);
 
   const VyrQelInflate3DJunction& junction = *topology.GetEdges().front();
+  // The old chain edges are gone with the faces that left them: the edge's own chain follows the
+  // replacements at both of its ends.
+  std::set<const VyrQelStObject*> liveEdges;
+  for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
+    liveEdges.insert(edge);
+  ASSERT_EQ(junction.GetEdges().size(), 2u);
+  for (const VyrQelStEdge* edge : junction.GetEdges())
+    EXPECT_TRUE(liveEdges.count(edge) == 1);
   ASSERT_EQ(junction.GetSides().size(), 3u);
   std::set<const VyrQelStNode*> chainNodes;
   for (const auto& side : junction.GetSides())
@@ -251,4 +263,85 @@ TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickn
     flat += std::fabs(chain[1]->GetPosition()->GetCoordinates()[2]) < 1e-9 ? 1 : 0;
   }
   EXPECT_EQ(flat, 2);
+}
+
+TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorner)
+{
+  // A square tube round the z axis (half side 5, from z = -5 to 5) with a flange in z = 0 out to half
+  // side 10: three sheets on a closed square whose loop starts at the corner (5, 5, 0), so that its
+  // first and last chain edges meet there at a right angle.
+  std::vector<std::vector<std::array<double, 3>>> polygons;
+  const double corner[4][2] = {{5, 5}, {-5, 5}, {-5, -5}, {5, -5}};
+  for (int i = 0; i < 4; ++i)
+  {
+    const double* a = corner[i];
+    const double* b = corner[(i + 1) % 4];
+    for (double dz : {5.0, -5.0})
+      polygons.push_back({{a[0], a[1], 0}, {b[0], b[1], 0}, {b[0], b[1], dz}, {a[0], a[1], dz}});
+    polygons.push_back({{a[0], a[1], 0}, {2 * a[0], 2 * a[1], 0}, {2 * b[0], 2 * b[1], 0}, {b[0], b[1], 0}});
+  }
+  const std::unique_ptr<VyrQelTessSupport> support =
+      VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(polygons));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("square tube");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  std::map<std::array<int, 3>, VyrQelStNode*> nodes;
+  auto node = [&](int x, int y, int z) {
+    VyrQelStNode*& made = nodes[{x, y, z}];
+    if (made)
+      return made;
+    const double xyz[3] = {5.0 * x, 5.0 * y, 5.0 * z};
+    VyrQel2DPointOnSupport point(support.get(), xyz);
+    EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    part.face->CreateNode(&point, made);
+    return made;
+  };
+  const int ring[8][2] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+  for (int i = 0; i < 8; ++i)
+  {
+    const int* a = ring[i];
+    const int* b = ring[(i + 1) % 8];
+    for (int dz : {1, -1})
+      test.AddFace(part.face,
+                   {node(a[0], a[1], 0), node(b[0], b[1], 0), node(b[0], b[1], dz), node(a[0], a[1], dz)});
+    test.AddFace(part.face, {node(a[0], a[1], 0), node(2 * a[0], 2 * a[1], 0), node(2 * b[0], 2 * b[1], 0),
+                             node(b[0], b[1], 0)});
+  }
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(0.5, 0.5), S_OK);
+  ASSERT_EQ(topology.GetEdges().size(), 1u);
+  const VyrQelInflate3DJunction& loop = *topology.GetEdges().front();
+  ASSERT_EQ(loop.GetStart(), loop.GetEnd());
+  ASSERT_EQ(loop.GetStart()->GetNode(), node(1, 1, 0));
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+
+  // Each side's direction at its corner is the one across its first edge, and its last node, the
+  // same corner, repeats it.
+  ASSERT_EQ(loop.GetSides().size(), 3u);
+  for (const auto& side : loop.GetSides())
+  {
+    ASSERT_EQ(side->GetStart(), side->GetEnd());
+    const std::vector<VyrQelStNode*>& chain = side->GetNodes();
+    ASSERT_EQ(chain.size(), 9u);
+    const double* a = chain[0]->GetPosition()->GetCoordinates();
+    const double* b = chain[1]->GetPosition()->GetCoordinates();
+    const VyrMathVector along(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    std::array<double, 3> first{};
+    std::array<double, 3> last{};
+    ASSERT_EQ(side->GetVector(0, first), S_OK);
+    ASSERT_EQ(side->GetVector(8, last), S_OK);
+    const VyrMathVector w(first[0], first[1], first[2]);
+    EXPECT_NEAR(w.Norm(), 1.0, 1e-9);
+    EXPECT_NEAR(w * along, 0.0, 1e-9);
+    EXPECT_EQ(first, last);
+  }
 }

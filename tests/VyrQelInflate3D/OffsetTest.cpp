@@ -159,6 +159,36 @@ TEST(InflateOffset, CombinedNormalsOffsetEveryFacePlaneByTheSameDistance)
   EXPECT_EQ(alone.CombineNormals(nullptr, star, combined), E_INVALIDARG);
 }
 
+TEST(InflateOffset, ANearlyFlatCornerIsSolvedOnlyAwayFromAFreeEdge)
+{
+  // Three normals 120 degrees apart round z, tilted up by h: their determinant is about 0.15, above
+  // the corner solve's limit inside a sheet and below it at a node on a free edge.
+  Shell shell;
+  const std::vector<VyrQelStNode*> grid = shell.test.MakeQuadGrid(shell.face, 2, 2);
+  VyrQelStNode* inside = grid[4];
+  VyrQelStNode* onFreeEdge = grid[1];
+  const double h = 0.058;
+  const double r = std::sqrt(1 - h * h);
+  std::vector<VyrMathVector> normals;
+  for (int i = 0; i < 3; ++i)
+  {
+    const double phi = 2 * std::numbers::pi * i / 3;
+    normals.emplace_back(r * std::cos(phi), r * std::sin(phi), h);
+  }
+  const double determinant = normals[0] * (normals[1] ^ normals[2]);
+  ASSERT_GT(determinant, 0.1);
+  ASSERT_LT(determinant, 0.2);
+  VyrQelInflate3DOffset alone;
+  VyrMathVector combined;
+  // Unit distance from every face plane.
+  ASSERT_EQ(alone.CombineNormals(inside, normals, combined), S_OK);
+  ExpectVector(combined, {0, 0, 1 / h});
+  // No pair is parallel: the mean direction, scaled by the mean projection as the sum of the three
+  // times 0.3333.
+  ASSERT_EQ(alone.CombineNormals(onFreeEdge, normals, combined), S_OK);
+  ExpectVector(combined, {0, 0, 1 / (3 * h * 0.3333)});
+}
+
 TEST(InflateOffset, LinearLayerOfQuadranglesAndTriangles)
 {
   Shell shell;

@@ -397,8 +397,13 @@ HRESULT VyrQelInflate3DShrinker::ComputeCornerDisplacement(VyrQelInflate3DVertex
   VyrQelInflate3DJunctionSide* sides[2] = {first, second};
   VyrQelStEdge* edges[2] = {first->GetEndEdge(copy), second->GetEndEdge(copy)};
   VyrQelStNode* nexts[2] = {first->GetNextNode(copy), second->GetNextNode(copy)};
+  // The place of the copy's end in each side's chain: a closed side meets the copy by its start
+  // first and by its end second.
+  int ends[2] = {EndIndex(first, copy), EndIndex(second, copy)};
   if (first == second)
   {
+    ends[0] = 0;
+    ends[1] = static_cast<int>(first->GetNodes().size()) - 1;
     // A closed side: its last edge and the node before the end meet the copy too.
     const auto& chain = first->GetEdges();
     const auto& chainNodes = first->GetNodes();
@@ -421,8 +426,8 @@ HRESULT VyrQelInflate3DShrinker::ComputeCornerDisplacement(VyrQelInflate3DVertex
       VYR_TRY(ProbeThickness(VyrMathPoint(At(nexts[i])), nexts[i], w[i], step, w[i], t[i]));
     }
     else
-      VYR_TRY(ComputeShrinkDistance(nexts[i], w[i], sides[i], EndIndex(sides[i], copy), t[i]));
-    VYR_TRY(sides[i]->SetEndVector(copy, ToArray(w[i])));
+      VYR_TRY(ComputeShrinkDistance(nexts[i], w[i], sides[i], ends[i], t[i]));
+    VYR_TRY(sides[i]->SetVector(ends[i], ToArray(w[i])));
   }
 
   // The lines along the two sides at their shrink distances, in the faces' planes where the faces

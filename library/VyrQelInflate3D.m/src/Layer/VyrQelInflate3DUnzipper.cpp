@@ -310,11 +310,13 @@ void VyrQelInflate3DUnzipper::UpdateChains(const VyrQelStListOfObjects* pairs)
       void* found = nullptr;
       if (_nodeMap.Lookup(end, found) < 0 || !found)
         continue;
+      // A chain meets the vertex by its first edge, or by its last one when it ends there.
       for (VyrQelInflate3DJunction* edge : static_cast<VyrQelInflate3DVertex*>(found)->GetEdges())
       {
-        if (!edge || edge->GetEdges().empty() || edge->GetEdges().front() != replaced)
+        if (!edge || edge->GetEdges().empty())
           continue;
-        edge->ReplaceEdgeAt(0, replacement);
+        if (edge->GetEdges().front() == replaced)
+          edge->ReplaceEdgeAt(0, replacement);
         if (edge->GetEdges().size() > 1 && edge->GetEdges().back() == replaced)
           edge->ReplaceEdgeAt(edge->GetEdges().size() - 1, replacement);
       }

@@ -10,6 +10,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrSwitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,27 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
       }
       boundary.faces.push_back(std::move(indices));
     }
+  }
+  return S_OK;
+}
+
+// Puts the nodes of the volume's bounding faces, edges and vertices where the export will put them:
+// on the geometry, not on its tessellation. The tetrahedra are made for the boundary as it will be
+// written; a sliver made on the tessellation turns inside out when its corners move onto the
+// geometry.
+HRESULT ProjectBoundary(VyrIQelStPartition* volume)
+{
+  static const VyrSwitch noProjection("VyrQelNoProjectOnGeometry");
+  if (noProjection.IsOn())
+    return S_OK;
+  VyrQelStListOfPartitions fathers(10);
+  VYR_TRY(volume->GetAllFathers(fathers));
+  for (VyrIQelStPartition* father : fathers)
+  {
+    if (!father || father->GetDimension() > 2)
+      continue;
+    int count = 0;
+    VYR_TRY(father->ProjectOnSupport(count));
   }
   return S_OK;
 }
@@ -189,6 +211,7 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
 {
   if (!volume || volume->GetDimension() != 3 || !(meshSize > 0.0))
     return E_INVALIDARG;
+  VYR_TRY(ProjectBoundary(volume));
   Boundary boundary;
   VYR_TRY(CollectBoundary(volume, boundary));
   VYR_TRY(ShellOrientation(boundary).Orient());

@@ -6,6 +6,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -124,15 +125,36 @@ TEST(FreeVolumeSpec, FillsACurvedSolidOverItsFaceNodesOnTheGeometry)
             S_OK);
   volume->Release();  // the studio keeps it
 
+  // The face nodes as a surface mesher leaves them on a tessellation: a little inside the sphere,
+  // not yet put on it.
+  VyrQelStListOfPartitions boundary(10);
+  ASSERT_EQ(volume->GetAllFathers(boundary), S_OK);
+  int lowered = 0;
+  for (VyrIQelStPartition* father : boundary)
+    for (VyrQelStObject* object = father && father->GetDimension() <= 2 ? father->GetFirst(VyrQelStTypeNode) : nullptr;
+         object; object = object->GetNext())
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      VyrQelPointOnSupport* position = node->GetPosition();
+      ASSERT_NE(position, nullptr);
+      const double* xyz = position->GetCoordinates();
+      const double inside[3] = {xyz[0] * (1.0 - 2e-5), xyz[1] * (1.0 - 2e-5), xyz[2] * (1.0 - 2e-5)};
+      position->SetCoordinates(inside);
+      position->ResetProjection();
+      node->SetPosition(position);
+      ++lowered;
+    }
+  ASSERT_GT(lowered, 0);
+
   VyrIQelStSpec* spec = open.MakeSpec(volume, options.Size, "VyrQelTetMesherSpecObj");
   ASSERT_NE(spec, nullptr);
   EXPECT_EQ(spec->UpdateMesh(volume), S_OK);
   spec->Release();
 
-  VyrQelStListOfPartitions boundary(10);
-  ASSERT_EQ(volume->GetAllFathers(boundary), S_OK);
   for (VyrIQelStPartition* father : boundary)
   {
+    if (father->GetDimension() > 2)
+      continue;  // the volume itself, whose inner nodes stay where the mesher put them
     int moved = -1;
     ASSERT_TRUE(SUCCEEDED(father->ProjectOnSupport(moved)));
     EXPECT_EQ(moved, 0) << "a node of a partition of dimension " << father->GetDimension()

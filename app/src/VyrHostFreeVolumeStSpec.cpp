@@ -77,14 +77,12 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
 }
 
 // Puts the nodes of the volume's bounding faces, edges and vertices where the export will put them:
-// on the geometry, not on its tessellation. The tetrahedra are made for the boundary as it will be
-// written; a sliver made on the tessellation turns inside out when its corners move onto the
-// geometry.
+// on the geometry, not on its tessellation. S_FALSE when nodes stay where they are.
 HRESULT ProjectBoundary(VyrIQelStPartition* volume)
 {
   static const VyrSwitch noProjection("VyrQelNoProjectOnGeometry");
   if (noProjection.IsOn())
-    return S_OK;
+    return S_FALSE;
   VyrQelStListOfPartitions fathers(10);
   VYR_TRY(volume->GetAllFathers(fathers));
   for (VyrIQelStPartition* father : fathers)
@@ -95,6 +93,25 @@ HRESULT ProjectBoundary(VyrIQelStPartition* volume)
     VYR_TRY(father->ProjectOnSupport(count));
   }
   return S_OK;
+}
+
+double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c, const VyrMathPoint& d)
+{
+  return ((b - a) ^ (c - a)) * (d - a) / 6.0;
+}
+
+// Whether every cell of the mesh turns positively with its points where they are.
+bool CellsArePositive(const VyrFreeVolumeMesh& mesh)
+{
+  const std::vector<VyrMathPoint>& p = mesh.points;
+  for (const std::array<int, 4>& t : mesh.tetrahedra)
+    if (!(SignedVolume(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) > 0.0))
+      return false;
+  for (const std::array<int, 5>& y : mesh.pyramids)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (!(SignedVolume(p[y[k]], p[y[(k + 1) % 4]], p[y[(k + 3) % 4]], p[y[4]]) > 0.0))
+        return false;
+  return true;
 }
 
 // Turns the faces of each closed shell one way across their shared edges, then the shell out of the
@@ -211,13 +228,32 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
 {
   if (!volume || volume->GetDimension() != 3 || !(meshSize > 0.0))
     return E_INVALIDARG;
-  VYR_TRY(ProjectBoundary(volume));
   Boundary boundary;
   VYR_TRY(CollectBoundary(volume, boundary));
   VYR_TRY(ShellOrientation(boundary).Orient());
 
   VyrFreeVolumeMesh mesh;
   VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+
+  // The face nodes lie on the tessellation until the export puts them on the geometry. The cells are
+  // made over the tessellation, where the mesher does best, and must stay positive once the nodes
+  // are on the geometry: a sliver that turns over then is made again over the boundary as it will
+  // be written.
+  const HRESULT projected = ProjectBoundary(volume);
+  VYR_TRY(projected);
+  if (projected == S_OK)
+  {
+    for (std::size_t i = 0; i < boundary.nodes.size(); ++i)
+    {
+      const double* xyz = boundary.nodes[i]->GetCoordinates();
+      if (!xyz)
+        return VYR_FAIL("a face node has no position");
+      boundary.points[i] = VyrMathPoint(xyz[0], xyz[1], xyz[2]);
+      mesh.points[i] = boundary.points[i];
+    }
+    if (!CellsArePositive(mesh))
+      VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+  }
 
   VyrQelPointOnSupport* work = volume->GetWorkPoint();
   if (!work)

@@ -105,9 +105,9 @@ TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
   }
 }
 
-// On a curved solid the face nodes lie on the tessellation until they are put on the geometry. The
-// tetrahedra are made for the boundary as it will be written: its nodes are on the geometry before
-// the volume is filled, and every cell is positive with them there.
+// On a curved solid the face nodes lie on the tessellation until they are put on the geometry. Once
+// the volume is filled its boundary is as it will be written, its nodes on the geometry, and every
+// cell is positive with them there.
 TEST(FreeVolumeSpec, FillsACurvedSolidOverItsFaceNodesOnTheGeometry)
 {
   VyrHostOptions options;

@@ -233,15 +233,17 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
   VYR_TRY(ShellOrientation(boundary).Orient());
 
   VyrFreeVolumeMesh mesh;
-  VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+  const HRESULT filled = VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh);
 
   // The face nodes lie on the tessellation until the export puts them on the geometry. The cells are
   // made over the tessellation, where the mesher does best, and must stay positive once the nodes
-  // are on the geometry: a sliver that turns over then is made again over the boundary as it will
-  // be written.
+  // are on the geometry: when a sliver turns over then, or the mesher failed over the tessellation,
+  // the cells are made again over the boundary as it will be written.
   const HRESULT projected = ProjectBoundary(volume);
   VYR_TRY(projected);
-  if (projected == S_OK)
+  if (projected != S_OK)
+    VYR_TRY(filled);
+  else
   {
     for (std::size_t i = 0; i < boundary.nodes.size(); ++i)
     {
@@ -249,9 +251,10 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
       if (!xyz)
         return VYR_FAIL("a face node has no position");
       boundary.points[i] = VyrMathPoint(xyz[0], xyz[1], xyz[2]);
-      mesh.points[i] = boundary.points[i];
+      if (i < mesh.points.size())
+        mesh.points[i] = boundary.points[i];
     }
-    if (!CellsArePositive(mesh))
+    if (FAILED(filled) || !CellsArePositive(mesh))
       VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
   }
 

@@ -13,6 +13,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopHoleContourLookup.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -34,17 +35,21 @@ constexpr double kMeshSize = 2.5;
 int JoinHoleHalves(VyrQelTopManager& manager, VyrQelTopModifier& modifier)
 {
   std::vector<VyrQelTopVertex*> joints;
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
   {
-    if (!vertex->IsActive() || vertex->GetDegree(0) != 2)
-      continue;
-    VyrQelListOfTopologicalObject edges;
-    vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0x1, 0);
-    bool inHoles = edges.Size() == 2;
-    for (VyrQelTopologicalObject* edge : edges)
-      inHoles = inHoles && static_cast<VyrQelTopEdge*>(edge)->GetHoleContourContaining();
-    if (inHoles)
-      joints.push_back(vertex);
+    // Every joint is found before any goes, so the hole contours can be looked up.
+    VyrQelTopHoleContourLookup holeContours(manager);
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      if (!vertex->IsActive() || vertex->GetDegree(0) != 2)
+        continue;
+      VyrQelListOfTopologicalObject edges;
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0x1, 0);
+      bool inHoles = edges.Size() == 2;
+      for (VyrQelTopologicalObject* edge : edges)
+        inHoles = inHoles && static_cast<VyrQelTopEdge*>(edge)->GetHoleContourContaining();
+      if (inHoles)
+        joints.push_back(vertex);
+    }
   }
   int joined = 0;
   for (VyrQelTopVertex* vertex : joints)

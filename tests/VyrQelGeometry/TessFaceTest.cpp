@@ -260,3 +260,94 @@ TEST(TessFace, FlatTrianglesGoAsIfDeletedOneByOne)
       }
     }
 }
+
+namespace
+{
+// Every directed pair of nodes of the face looked up, against a walk of its triangles written here:
+// the first triangle, and in it the first side, that runs from j to i.
+void ExpectLookupAsWalk(VyrQelTessFace& face)
+{
+  const VyrQelTessNode* nodes = face.GetNodes();
+  VyrQelTessTriangle* triangles = face.GetTriangles();
+  int found = 0;
+  for (int i = 0; i < face.GetNumberOfNodes(); ++i)
+    for (int j = 0; j < face.GetNumberOfNodes(); ++j)
+    {
+      VyrQelTessTriangle* expected = nullptr;
+      int expectedSide = 0;
+      for (int t = 0; t < face.GetNumberOfTriangles() && !expected; ++t)
+        for (int e = 0; e < 3 && !expected; ++e)
+          if (triangles[t].nodes[e] == &nodes[j] && triangles[t].nodes[(e + 1) % 3] == &nodes[i])
+          {
+            expected = &triangles[t];
+            expectedSide = e + 1;
+          }
+      int side = -1;
+      EXPECT_EQ(face.FindEdgeFromNodes(i, j, side), expected) << i << " " << j;
+      EXPECT_EQ(side, expectedSide) << i << " " << j;
+      found += expected ? 1 : 0;
+    }
+  EXPECT_GT(found, 0);
+}
+}  // namespace
+
+TEST(TessFace, SideLookupAnswersAsTheWalkAfterEveryChangeOfTheTriangles)
+{
+  VyrQelTessSupport support;
+  // 72 triangles: enough for the table to be used.
+  HandFace square = Grid(&support, 6, false);
+  VyrQelTessFace& face = *square.face;
+  ExpectLookupAsWalk(face);
+  int side = 0;
+  EXPECT_EQ(face.FindEdgeFromNodes(-1, 0, side), nullptr);
+  EXPECT_EQ(face.FindEdgeFromNodes(0, face.GetNumberOfNodes(), side), nullptr);
+  EXPECT_EQ(side, 0);
+
+  {
+    SCOPED_TRACE("a swapped diagonal");
+    VyrQelTessTriangle* triangles = face.GetTriangles();
+    double quality = 0.5;
+    ASSERT_EQ(triangles[15].neighbours[0], &triangles[14]);
+    ASSERT_GT(face.SwapEdge(&triangles[15], 0, &triangles[14], 2, 1.0, quality), 0);
+    ExpectLookupAsWalk(face);
+  }
+  {
+    SCOPED_TRACE("a deleted triangle, the later ones moved down");
+    face.DeleteTriangle(3);
+    ExpectLookupAsWalk(face);
+  }
+  {
+    SCOPED_TRACE("arrays moved by growing, then a copy of triangle 0 added at the end");
+    face.Grow(1, 1);
+    VyrQelTessTriangle* added = face.AddTriangle();
+    ASSERT_NE(added, nullptr);
+    *added = VyrQelTessTriangle{};
+    added->face = &face;
+    for (int k = 0; k < 3; ++k)
+      added->nodes[k] = face.GetTriangles()[0].nodes[k];
+    face.ReleaseSideLookup();
+    // Its sides are triangle 0's: the lookup keeps answering triangle 0.
+    ExpectLookupAsWalk(face);
+    face.DeleteTriangle(0);
+    // Now the copy, moved down, is the first that holds them.
+    ExpectLookupAsWalk(face);
+  }
+  {
+    SCOPED_TRACE("a triangle's corner pointed at another node in place");
+    face.FindEdgeFromNodes(1, 0, side);
+    face.GetTriangles()[20].nodes[1] = &face.GetNodes()[face.GetNumberOfNodes() - 1];
+    face.ReleaseSideLookup();
+    ExpectLookupAsWalk(face);
+  }
+  {
+    SCOPED_TRACE("flat triangles removed together");
+    face.CheckAndRepair2();
+    ExpectLookupAsWalk(face);
+  }
+  // The checking mode answers as the walk and counts no difference.
+  VyrQelTessFace::SetSideLookupChecked(true);
+  const long mismatches = VyrQelTessFace::GetSideLookupMismatches();
+  ExpectLookupAsWalk(face);
+  EXPECT_EQ(VyrQelTessFace::GetSideLookupMismatches(), mismatches);
+  VyrQelTessFace::SetSideLookupChecked(false);
+}

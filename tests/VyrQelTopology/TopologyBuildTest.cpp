@@ -3,6 +3,7 @@
 #include "TopologyFixture.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
@@ -169,5 +170,41 @@ TEST(Corpus, DISABLED_EveryPartBuildsIntoASoundTopology)
                 milliseconds, static_cast<unsigned>(surface.built), problem.c_str());
   }
   std::printf("%d of %d parts build into a sound topology\n", sound, parts);
+  EXPECT_GT(parts, 0);
+}
+
+// The same loads with every lookup of a tess face's side checked against a walk of its triangles
+// (the hole fillings of the load change the triangles between lookups). Off by default; run it with
+//   VYR_CORPUS=<folder> TestVyrQelTopology --gtest_also_run_disabled_tests --gtest_filter='Corpus.*'
+TEST(Corpus, DISABLED_EverySideLookupOfTheLoadsAnswersAsTheWalk)
+{
+  const char* folder = std::getenv("VYR_CORPUS");
+  ASSERT_NE(folder, nullptr) << "set VYR_CORPUS to the folder that holds index.tsv";
+  std::vector<VyrTestCorpusPart> index;
+  ASSERT_TRUE(VyrTestReadCorpusIndex(folder, index)) << "no index.tsv in " << folder;
+  VyrQelTessFace::SetSideLookupChecked(true);
+  const long before = VyrQelTessFace::GetSideLookupMismatches();
+  int parts = 0;
+  for (const auto& [file, kind, faces, edges, area, size] : index)
+  {
+    SCOPED_TRACE(file);
+    VyrBody_var body;
+    std::string message;
+    ASSERT_EQ(VyrStepReader::Read((std::string(folder) + "/" + file).c_str(), body, &message), S_OK) << message;
+    const long mismatches = VyrQelTessFace::GetSideLookupMismatches();
+    try
+    {
+      const double meshSize = std::stod(size);
+      SurfaceTopology surface(body, 0.01 * meshSize, meshSize);
+      ++parts;
+    }
+    catch (const std::exception& thrown)
+    {
+      ADD_FAILURE() << thrown.what();
+    }
+    EXPECT_EQ(VyrQelTessFace::GetSideLookupMismatches(), mismatches);
+  }
+  VyrQelTessFace::SetSideLookupChecked(false);
+  EXPECT_EQ(VyrQelTessFace::GetSideLookupMismatches(), before);
   EXPECT_GT(parts, 0);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "VyrResult.h"
@@ -127,8 +128,17 @@ public:
   void Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle);
 
   // The triangle with a side running from node j to node i (positions in the node array), with that
-  // side's 1-based number; null and 0 when none.
+  // side's 1-based number; null and 0 when none. Of several such sides, the first in the triangle
+  // array and, in a triangle, the first side. Answered from a table of the face's directed sides,
+  // built on first demand and dropped by every change of the triangles (see ReleaseSideLookup).
   VyrQelTessTriangle* FindEdgeFromNodes(int i, int j, int& side);
+  // Drops the table of directed sides. Whoever adds, deletes or moves triangles, or points a
+  // triangle's corners at other nodes, calls it once done (the face's own operations do).
+  void ReleaseSideLookup();
+  // Checking mode: every FindEdgeFromNodes also walks the triangles and counts the answers that
+  // differ from the table's (the walk's answer is then returned).
+  static void SetSideLookupChecked(bool checked);
+  static long GetSideLookupMismatches();
   // A triangle using the node and the node's 1-based position in it; null and 0 when none.
   VyrQelTessTriangle* FindTriangleFromNode(int node, int& position);
   void ComputeNodesToTrias();
@@ -162,6 +172,10 @@ public:
 
 private:
   void BuildGeometricBox();
+  VyrQelTessTriangle* ScanEdgeFromNodes(int i, int j, int& side) const;
+  VyrQelTessTriangle* LookUpEdgeFromNodes(int i, int j, int& side);
+  bool IsSideLookupCurrent() const;
+  void BuildSideLookup();
   VyrQelTessFaceBox GetGeomBoxKind() const;
   void RelinkMoved(VyrQelTessTriangle* from, VyrQelTessTriangle* to);
   // Moves the triangles that follow deleted slots down over them, in order, as deleting the slots
@@ -192,4 +206,13 @@ private:
   // listed here, and the array is closed up once at the end.
   bool _deferDeletions = false;
   std::vector<int> _deletedSlots;
+  // The directed sides, (start node position << 32 | end node position, 3 * triangle + side), sorted,
+  // first the first of equal keys; with the arrays and counts it was built from, so that a change of
+  // size or a moved array is noticed even without ReleaseSideLookup.
+  std::vector<std::pair<std::uint64_t, int>> _sideLookup;
+  bool _sideLookupBuilt = false;
+  const VyrQelTessTriangle* _sideLookupTriangles = nullptr;
+  const VyrQelTessNode* _sideLookupNodes = nullptr;
+  int _sideLookupTriangleCount = 0;
+  int _sideLookupNodeCount = 0;
 };

@@ -269,6 +269,7 @@ VyrQelTessBoundaryEdge* VyrQelTessBoundaryEdge::Split(const VyrQelTessNode& node
   if (across)
     added->AddInAdjacency(1, across, code);
   triangle->nodes[Next(k)] = node;
+  _face->ReleaseSideLookup();
   added->AddInAdjacency(2, triangle, Next(k));
   triangle->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::SplitEdge);
   added->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::SplitEdge);

@@ -432,6 +432,7 @@ VyrQelTessFace* VyrQelTessSupport::FillHoleByCorners(int nbPoints, const double*
       triangle->nodes[k] = const_cast<VyrQelTessNode*>(nodes[k]);
     triangle->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::HoleFill);
   }
+  first->ReleaseSideLookup();
   _numberOfTriangles += 2;
   x->AddInAdjacency(0, t1, e1 - 1);
   y->AddInAdjacency(0, t2, e2 - 1);
@@ -499,6 +500,7 @@ int VyrQelTessSupport::FillHoleBetweenBoundaries(VyrQelTessTriangleEdge& first, 
         bridge[t]->nodes[k] = copy;
       }
     }
+    target->ReleaseSideLookup();
     _numberOfTriangles += 2;
     a->AddInAdjacency(0, s1, i);
     b->AddInAdjacency(0, s2, j);

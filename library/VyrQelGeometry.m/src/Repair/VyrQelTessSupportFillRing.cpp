@@ -218,6 +218,7 @@ int VyrQelTessSupport::FillHoleBoundary(VyrQelTessBoundaryEdge* start, VyrQelTes
       triangle->nodes[0] = ear->GetNode();
       triangle->nodes[1] = next->GetNode();
       triangle->nodes[2] = previous->GetNode();
+      face->ReleaseSideLookup();
       triangle->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::HoleFill);
       triangle->flags = 0;
       triangle->ClearAdjacencies();

@@ -393,6 +393,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
     triangle->nodes[2] = nodeAt(reversed ? corners[1] : corners[2]);
     triangle->mark = 0;
   }
+  tessFace->ReleaseSideLookup();
   tessFace->ComputeBox();
   if (tessFace->GetNumberOfTriangles() == 0)
     if (VyrTrace* print = Print())

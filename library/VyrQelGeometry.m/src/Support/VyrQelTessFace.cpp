@@ -14,6 +14,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -22,6 +23,17 @@
 namespace
 {
 constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessFace";
+
+// Faces of fewer triangles answer FindEdgeFromNodes by walking them.
+constexpr int kSideLookupMinimum = 32;
+
+std::atomic<bool> sideLookupChecked{false};
+std::atomic<long> sideLookupMismatches{0};
+
+std::uint64_t SideKey(int from, int to)
+{
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) | static_cast<std::uint32_t>(to);
+}
 
 // Neighbours and edge codes of a triangle, kept while its record moves.
 struct SavedLinks
@@ -153,6 +165,7 @@ VyrQelTessTriangle* VyrQelTessFace::AddTriangle()
 {
   if (_numberOfTriangles >= _triangleCapacity)
     return nullptr;
+  ReleaseSideLookup();
   return &_triangles[_numberOfTriangles++];
 }
 
@@ -484,6 +497,7 @@ void VyrQelTessFace::CloseUpDeletedSlots()
   for (int t = kept; t < _numberOfTriangles; ++t)
     _triangles[t] = VyrQelTessTriangle{};
   _numberOfTriangles = kept;
+  ReleaseSideLookup();
   _deletedSlots.clear();
 }
 
@@ -544,6 +558,7 @@ int VyrQelTessFace::SwapEdge(VyrQelTessTriangle* t1, int i, VyrQelTessTriangle* 
   t2->nodes[0] = c;
   t2->nodes[1] = d;
   t2->nodes[2] = b;
+  ReleaseSideLookup();
   t1->ClearAdjacencies();
   t2->ClearAdjacencies();
   // A ring may lead from t1 to t2 (or back); those links were removed above and are made here.
@@ -661,6 +676,7 @@ void VyrQelTessFace::DeleteTriangle(int index)
   if (index < 0 || index >= _numberOfTriangles)
     return;
   ReleaseNodesToTrias();
+  ReleaseSideLookup();
   for (int i = 0; i < 3; ++i)
     _triangles[index].RemoveFromAdjacency(i);
   if (_deferDeletions)
@@ -719,6 +735,7 @@ void VyrQelTessFace::Grow(int extraNodes, int extraTriangles)
   if (!moveNodes && !moveTriangles)
     return;
   ReleaseNodesToTrias();
+  ReleaseSideLookup();
   VyrQelTessNode* nodes = _nodes;
   if (moveNodes)
   {
@@ -793,6 +810,19 @@ VyrQelTessTriangle* VyrQelTessFace::FindEdgeFromNodes(int i, int j, int& side)
   side = 0;
   if (i < 0 || j < 0 || i >= _numberOfNodes || j >= _numberOfNodes)
     return nullptr;
+  if (!sideLookupChecked.load(std::memory_order_relaxed))
+    return LookUpEdgeFromNodes(i, j, side);
+  int lookedUpSide = 0;
+  const VyrQelTessTriangle* lookedUp = LookUpEdgeFromNodes(i, j, lookedUpSide);
+  VyrQelTessTriangle* scanned = ScanEdgeFromNodes(i, j, side);
+  if (lookedUp != scanned || lookedUpSide != side)
+    sideLookupMismatches.fetch_add(1, std::memory_order_relaxed);
+  return scanned;
+}
+
+VyrQelTessTriangle* VyrQelTessFace::ScanEdgeFromNodes(int i, int j, int& side) const
+{
+  side = 0;
   const VyrQelTessNode* from = &_nodes[j];
   const VyrQelTessNode* to = &_nodes[i];
   for (int t = 0; t < _numberOfTriangles; ++t)
@@ -803,6 +833,77 @@ VyrQelTessTriangle* VyrQelTessFace::FindEdgeFromNodes(int i, int j, int& side)
         return &_triangles[t];
       }
   return nullptr;
+}
+
+VyrQelTessTriangle* VyrQelTessFace::LookUpEdgeFromNodes(int i, int j, int& side)
+{
+  side = 0;
+  // A small face is walked: the table would cost more than it saves.
+  if (_numberOfTriangles < kSideLookupMinimum)
+    return ScanEdgeFromNodes(i, j, side);
+  if (!IsSideLookupCurrent())
+    BuildSideLookup();
+  const std::uint64_t key = SideKey(j, i);
+  const auto found = std::lower_bound(_sideLookup.begin(), _sideLookup.end(), std::make_pair(key, -1));
+  if (found == _sideLookup.end() || found->first != key)
+    return nullptr;
+  const int t = found->second / 3;
+  const int e = found->second % 3;
+  // A triangle re-pointed without the table being dropped: the table is built again.
+  if (_triangles[t].nodes[e] != &_nodes[j] || _triangles[t].nodes[(e + 1) % 3] != &_nodes[i])
+  {
+    BuildSideLookup();
+    return ScanEdgeFromNodes(i, j, side);
+  }
+  side = e + 1;
+  return &_triangles[t];
+}
+
+bool VyrQelTessFace::IsSideLookupCurrent() const
+{
+  return _sideLookupBuilt && _sideLookupTriangles == _triangles && _sideLookupNodes == _nodes &&
+         _sideLookupTriangleCount == _numberOfTriangles && _sideLookupNodeCount == _numberOfNodes;
+}
+
+void VyrQelTessFace::BuildSideLookup()
+{
+  _sideLookup.clear();
+  _sideLookup.reserve(3 * static_cast<std::size_t>(_numberOfTriangles));
+  const auto position = [this](const VyrQelTessNode* node) {
+    return node && node >= _nodes && node < _nodes + _numberOfNodes ? static_cast<int>(node - _nodes) : -1;
+  };
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (int e = 0; e < 3; ++e)
+    {
+      const int from = position(_triangles[t].nodes[e]);
+      const int to = position(_triangles[t].nodes[(e + 1) % 3]);
+      if (from >= 0 && to >= 0)
+        _sideLookup.emplace_back(SideKey(from, to), 3 * t + e);
+    }
+  // Entries are made in walk order, so equal keys keep the walk's first side first.
+  std::stable_sort(_sideLookup.begin(), _sideLookup.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  _sideLookupBuilt = true;
+  _sideLookupTriangles = _triangles;
+  _sideLookupNodes = _nodes;
+  _sideLookupTriangleCount = _numberOfTriangles;
+  _sideLookupNodeCount = _numberOfNodes;
+}
+
+void VyrQelTessFace::ReleaseSideLookup()
+{
+  _sideLookupBuilt = false;
+  std::vector<std::pair<std::uint64_t, int>>().swap(_sideLookup);
+}
+
+void VyrQelTessFace::SetSideLookupChecked(bool checked)
+{
+  sideLookupChecked.store(checked, std::memory_order_relaxed);
+}
+
+long VyrQelTessFace::GetSideLookupMismatches()
+{
+  return sideLookupMismatches.load(std::memory_order_relaxed);
 }
 
 VyrQelTessTriangle* VyrQelTessFace::FindTriangleFromNode(int node, int& position)

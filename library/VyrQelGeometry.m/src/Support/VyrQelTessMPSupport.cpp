@@ -238,6 +238,7 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
         triangle->nodes[1] = &face->GetNodes()[pointNodes[static_cast<std::size_t>(b)]];
         triangle->nodes[2] = &face->GetNodes()[pointNodes[static_cast<std::size_t>(c)]];
         triangle->mark = 0;
+        face->ReleaseSideLookup();
       };
       const int firstTriangle = face->GetNumberOfTriangles();
       for (int t = 0; t < _scratch.GetNumberOfTriangles(); ++t)
@@ -471,6 +472,7 @@ HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>
       triangle->nodes[1] = &tessFace->GetNodes()[pointNodes[static_cast<std::size_t>(b)]];
       triangle->nodes[2] = &tessFace->GetNodes()[pointNodes[static_cast<std::size_t>(c)]];
       triangle->mark = 0;
+      tessFace->ReleaseSideLookup();
     };
     for (int t = 0; t < _scratch.GetNumberOfTriangles(); ++t)
       addTriangle(_scratch.triangles[static_cast<std::size_t>(3 * t)], _scratch.triangles[static_cast<std::size_t>(3 * t + 1)],

@@ -27,6 +27,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopHoleContourLookup.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
@@ -45,7 +46,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 VYR_DEFINE_CLASS(VyrQelExtITopology, VyrIQelTopology);
@@ -633,66 +633,14 @@ bool VyrQelExtITopology::IsRuleActive(VyrQelGeometricFeatureShape shape)
   return rules->GetRules(found, filter) == S_OK && found.Size() > 0;
 }
 
-namespace
-{
-// The hole contour of every edge, as VyrQelTopManager::GetHoleContourContaining finds it one edge at a
-// time (the first contour of the first face made from a hole that holds the edge, itself or among
-// its current edges once the topology is computed), gathered in one walk over the faces so that a
-// plate of many holes is not walked once an edge.
-class HoleContoursOfEdges
-{
-public:
-  explicit HoleContoursOfEdges(VyrQelTopManager& manager)
-      : _current(manager.GetStep() >= VyrQelStepTopologyComputed)
-  {
-    const VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
-    const bool sewAllButtonHoles = specifications && specifications->IsSewAllButtonHoles();
-    for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
-    {
-      const bool holeFace = face->IsFlagged(VyrQelTopFaceStatus::CreatedFromHole) > 0 &&
-                            !(face->IsFlagged(VyrQelTopFaceStatus::ToSewOnTessSupport) > 0 &&
-                              (face->IsFlagged(VyrQelTopFaceStatus::Collapsed) > 0 || sewAllButtonHoles));
-      VyrQelTopFaceContour* contour = holeFace ? face->GetFirstContour() : nullptr;
-      if (!contour)
-        continue;
-      for (int i = 0; i < contour->GetComponents().Size(); ++i)
-      {
-        VyrQelTopEdge* component = contour->GetEdgeAt(i);
-        if (!component)
-          continue;
-        if (!_current)
-        {
-          _contours.try_emplace(component, contour);
-          continue;
-        }
-        VyrQelListOfTopologicalObject currentEdges;
-        component->GetCurrentEdges(0, currentEdges, nullptr);
-        for (VyrQelTopologicalObject* edge : currentEdges)
-          _contours.try_emplace(edge, contour);
-      }
-    }
-  }
-
-  VyrQelTopFaceContour* Of(const VyrQelTopEdge* edge) const
-  {
-    if (!edge || (!_current && edge->IsFlagged(VyrQelTopEdgeStatus::InHole) <= 0))
-      return nullptr;
-    const auto found = _contours.find(edge);
-    return found == _contours.end() ? nullptr : found->second;
-  }
-
-private:
-  bool _current;
-  // Looked up only, never walked, so the order of the keys does not matter.
-  std::unordered_map<const void*, VyrQelTopFaceContour*> _contours;
-};
-}  // namespace
 
 HRESULT VyrQelExtITopology::GetRulesHoleEdges(VyrQelListOfTopologicalObject& edges)
 {
   if (!_TopManager)
     return E_UNEXPECTED;
-  const HoleContoursOfEdges holeContours(*_TopManager);
+  // One walk over the faces for the hole contours of all edges, not one an edge.
+  VyrQelTopHoleContourLookup holeContours(*_TopManager);
+  const int mode = _TopManager->GetStep() < VyrQelStepTopologyComputed ? 0 : 1;
   _TopManager->SetKeyReserved(VyrQelTopologicalDimension::FaceContour);
   constexpr int kActiveExternalFree = 0x803;
   for (VyrQelTopEdge* edge = _TopManager->GetFirstEdge(); edge;
@@ -700,7 +648,7 @@ HRESULT VyrQelExtITopology::GetRulesHoleEdges(VyrQelListOfTopologicalObject& edg
   {
     if ((edge->GetStatus() & kActiveExternalFree) != kActiveExternalFree)
       continue;
-    VyrQelTopFaceContour* contour = holeContours.Of(edge);
+    VyrQelTopFaceContour* contour = _TopManager->GetHoleContourContaining(edge, mode);
     if (!contour || contour->HasCurrentKey())
       continue;
     contour->SetCurrentKey();

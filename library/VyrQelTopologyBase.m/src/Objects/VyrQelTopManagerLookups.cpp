@@ -20,6 +20,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopHoleContourLookup.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopProjectCurve.h"
@@ -331,20 +332,95 @@ VyrQelTopEdgeExternal* VyrQelTopManager::GetEdgeExternal(const VyrQelTopEdge* ed
   return nullptr;
 }
 
+namespace
+{
+// The contour that a face made from a hole gives to the hole searches: its first one, unless the
+// face is to be sewn on the support and is collapsed (or every button hole is sewn).
+VyrQelTopFaceContour* HoleContourOf(VyrQelTopFace* face, bool sewAllButtonHoles)
+{
+  const bool holeFace = face->IsFlagged(VyrQelTopFaceStatus::CreatedFromHole) > 0 &&
+                        !(face->IsFlagged(VyrQelTopFaceStatus::ToSewOnTessSupport) > 0 &&
+                          (face->IsFlagged(VyrQelTopFaceStatus::Collapsed) > 0 || sewAllButtonHoles));
+  return holeFace ? face->GetFirstContour() : nullptr;
+}
+
+bool SewsAllButtonHoles(const VyrQelTopManager& manager)
+{
+  const VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
+  return specifications && specifications->IsSewAllButtonHoles();
+}
+
+thread_local VyrQelTopHoleContourLookup* innermostHoleContourLookup = nullptr;
+}  // namespace
+
+VyrQelTopHoleContourLookup::VyrQelTopHoleContourLookup(VyrQelTopManager& manager)
+    : _manager(manager), _outer(innermostHoleContourLookup)
+{
+  innermostHoleContourLookup = this;
+}
+
+VyrQelTopHoleContourLookup::~VyrQelTopHoleContourLookup() { innermostHoleContourLookup = _outer; }
+
+VyrQelTopHoleContourLookup* VyrQelTopHoleContourLookup::Of(const VyrQelTopManager* manager)
+{
+  for (VyrQelTopHoleContourLookup* lookup = innermostHoleContourLookup; lookup; lookup = lookup->_outer)
+    if (&lookup->_manager == manager)
+      return lookup;
+  return nullptr;
+}
+
+VyrQelTopFaceContour* VyrQelTopHoleContourLookup::Find(const VyrQelTopEdge* edge, bool current)
+{
+  if (!_built[current ? 1 : 0])
+    Build(current);
+  const auto& contours = _contours[current ? 1 : 0];
+  const auto found = contours.find(edge);
+  return found == contours.end() ? nullptr : found->second;
+}
+
+void VyrQelTopHoleContourLookup::Build(bool current)
+{
+  // The faces in the walk's order, the first contour that holds an edge kept: the walk's answer.
+  auto& contours = _contours[current ? 1 : 0];
+  const bool sewAllButtonHoles = SewsAllButtonHoles(_manager);
+  for (VyrQelTopFace* face = _manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    VyrQelTopFaceContour* contour = HoleContourOf(face, sewAllButtonHoles);
+    if (!contour)
+      continue;
+    for (int i = 0; i < contour->GetComponents().Size(); ++i)
+    {
+      const VyrQelTopEdge* component = contour->GetEdgeAt(i);
+      if (!component)
+        continue;
+      if (!current)
+      {
+        contours.try_emplace(component, contour);
+        continue;
+      }
+      const auto currentEdges = VyrQelTopLists::Make(false);
+      component->GetCurrentEdges(0, *currentEdges, nullptr);
+      for (int k = 0; k < VyrQelTopLists::Count(currentEdges.get()); ++k)
+        contours.try_emplace(static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(*currentEdges, k)), contour);
+    }
+  }
+  _built[current ? 1 : 0] = true;
+}
+
 VyrQelTopFaceContour* VyrQelTopManager::GetHoleContourContaining(const VyrQelTopEdge* edge, int mode)
 {
   if (!edge)
     return nullptr;
   if (_Step < VyrQelStepTopologyComputed && edge->IsFlagged(VyrQelTopEdgeStatus::InHole) <= 0)
     return nullptr;
-  const bool sewAllButtonHoles = _GlobalSpecifications && _GlobalSpecifications->IsSewAllButtonHoles();
+  const bool current = static_cast<unsigned char>(mode) != 0;
+  if (VyrQelTopHoleContourLookup* lookup = VyrQelTopHoleContourLookup::Of(this))
+    return lookup->Find(edge, current);
+  const bool sewAllButtonHoles = SewsAllButtonHoles(*this);
   for (VyrQelTopFace* face = _FirstFace; face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
   {
-    const bool holeFace = face->IsFlagged(VyrQelTopFaceStatus::CreatedFromHole) > 0 &&
-                          !(face->IsFlagged(VyrQelTopFaceStatus::ToSewOnTessSupport) > 0 &&
-                            (face->IsFlagged(VyrQelTopFaceStatus::Collapsed) > 0 || sewAllButtonHoles));
-    VyrQelTopFaceContour* contour = holeFace ? face->GetFirstContour() : nullptr;
-    if (contour && contour->IsEdgeIn(edge, static_cast<unsigned char>(mode)) >= 0)
+    VyrQelTopFaceContour* contour = HoleContourOf(face, sewAllButtonHoles);
+    if (contour && contour->IsEdgeIn(edge, current ? 1 : 0) >= 0)
       return contour;
   }
   return nullptr;

@@ -10,6 +10,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrSwitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,44 @@ HRESULT CollectBoundary(VyrIQelStPartition* volume, Boundary& boundary)
     }
   }
   return S_OK;
+}
+
+// Puts the nodes of the volume's bounding faces, edges and vertices where the export will put them:
+// on the geometry, not on its tessellation. S_FALSE when nodes stay where they are.
+HRESULT ProjectBoundary(VyrIQelStPartition* volume)
+{
+  static const VyrSwitch noProjection("VyrQelNoProjectOnGeometry");
+  if (noProjection.IsOn())
+    return S_FALSE;
+  VyrQelStListOfPartitions fathers(10);
+  VYR_TRY(volume->GetAllFathers(fathers));
+  for (VyrIQelStPartition* father : fathers)
+  {
+    if (!father || father->GetDimension() > 2)
+      continue;
+    int count = 0;
+    VYR_TRY(father->ProjectOnSupport(count));
+  }
+  return S_OK;
+}
+
+double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c, const VyrMathPoint& d)
+{
+  return ((b - a) ^ (c - a)) * (d - a) / 6.0;
+}
+
+// Whether every cell of the mesh turns positively with its points where they are.
+bool CellsArePositive(const VyrFreeVolumeMesh& mesh)
+{
+  const std::vector<VyrMathPoint>& p = mesh.points;
+  for (const std::array<int, 4>& t : mesh.tetrahedra)
+    if (!(SignedVolume(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) > 0.0))
+      return false;
+  for (const std::array<int, 5>& y : mesh.pyramids)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (!(SignedVolume(p[y[k]], p[y[(k + 1) % 4]], p[y[(k + 3) % 4]], p[y[4]]) > 0.0))
+        return false;
+  return true;
 }
 
 // Turns the faces of each closed shell one way across their shared edges, then the shell out of the
@@ -194,7 +233,30 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
   VYR_TRY(ShellOrientation(boundary).Orient());
 
   VyrFreeVolumeMesh mesh;
-  VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+  const HRESULT filled = VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh);
+
+  // The face nodes lie on the tessellation until the export puts them on the geometry. The cells are
+  // made over the tessellation, where the mesher does best, and must stay positive once the nodes
+  // are on the geometry: when a sliver turns over then, or the mesher failed over the tessellation,
+  // the cells are made again over the boundary as it will be written.
+  const HRESULT projected = ProjectBoundary(volume);
+  VYR_TRY(projected);
+  if (projected != S_OK)
+    VYR_TRY(filled);
+  else
+  {
+    for (std::size_t i = 0; i < boundary.nodes.size(); ++i)
+    {
+      const double* xyz = boundary.nodes[i]->GetCoordinates();
+      if (!xyz)
+        return VYR_FAIL("a face node has no position");
+      boundary.points[i] = VyrMathPoint(xyz[0], xyz[1], xyz[2]);
+      if (i < mesh.points.size())
+        mesh.points[i] = boundary.points[i];
+    }
+    if (FAILED(filled) || !CellsArePositive(mesh))
+      VYR_TRY(VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh));
+  }
 
   VyrQelPointOnSupport* work = volume->GetWorkPoint();
   if (!work)

@@ -236,6 +236,22 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
   open.faces.pop_back();
   Surface badIndex = Box("bad index", {0, 1, 2, 3, 4, 5});
   badIndex.faces.back()[1] = static_cast<int>(badIndex.points.size());
+  Surface insideOut = Box("inside out", {0, 1, 2, 3, 4, 5});
+  for (Face& face : insideOut.faces)
+    std::reverse(face.begin(), face.end());
+  // Two boxes as one boundary, the second moved by half its size: their faces cross.
+  Surface crossing = Box("crossing", {0, 1, 2, 3, 4, 5});
+  const int firstCount = static_cast<int>(crossing.points.size());
+  const std::size_t firstFaces = crossing.faces.size();
+  for (int i = 0; i < firstCount; ++i)
+    crossing.points.push_back(crossing.points[i] + VyrMathVector(10.0, 5.0, 3.0));
+  for (std::size_t f = 0; f < firstFaces; ++f)
+  {
+    Face moved = crossing.faces[f];
+    for (int& index : moved)
+      index += firstCount;
+    crossing.faces.push_back(moved);
+  }
   struct Case
   {
     const char* name;
@@ -251,6 +267,8 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
       {"an index past the points", badIndex, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_INVALIDARG},
       {"an open boundary, hybrid", open, VyrFreeVolumeMesher::Kind::Hybrid, 3.0, E_FAIL},
       {"an open boundary, tetrahedra", open, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
+      {"a boundary turned inside out", insideOut, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
+      {"a boundary that crosses itself", crossing, VyrFreeVolumeMesher::Kind::Tetrahedra, 3.0, E_FAIL},
   };
   for (const Case& c : cases)
   {

@@ -37,8 +37,10 @@ public:
   // Fills the boundary at about the mesh size (a length, > 0). E_INVALIDARG for a face that is not
   // a triangle or a quadrangle (a quadrangle with the tetrahedral kind), an index out of range or a
   // mesh size that is not positive; E_FAIL when a pyramid cannot stand on a quadrangle (one that is
-  // not convex) or the tetrahedral mesher fails (a boundary that is open or crosses itself). The
-  // result is cleared first and left empty after a failure.
+  // not convex) or the tetrahedral mesher fails (a boundary that is open or crosses itself), stops
+  // (it runs in a process of its own, so that a crash there is only this failure) or makes a
+  // tetrahedron that is flat or turned against the others. The result is cleared first and left
+  // empty after a failure.
   static HRESULT Mesh(std::span<const VyrMathPoint> points, std::span<const std::vector<int>> faces,
                       Kind kind, double meshSize, VyrFreeVolumeMesh& result);
 };

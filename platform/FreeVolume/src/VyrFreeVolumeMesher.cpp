@@ -3,13 +3,19 @@
 #include "VyrMathVector.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <numbers>
-#include <streambuf>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace nglib
@@ -34,27 +40,7 @@ double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathP
   return ((b - a) ^ (c - a)) * (d - a) / 6.0;
 }
 
-// The tetrahedral mesher writes its progress on standard output, which belongs to the host.
-class QuietStandardOutput
-{
-public:
-  QuietStandardOutput() : _saved(std::cout.rdbuf(&_sink)) {}
-  ~QuietStandardOutput() { std::cout.rdbuf(_saved); }
-  QuietStandardOutput(const QuietStandardOutput&) = delete;
-  QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
-
-private:
-  class Sink : public std::streambuf
-  {
-  protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  };
-  Sink _sink;
-  std::streambuf* _saved;
-};
-
-// The tetrahedral mesher keeps global state: one call at a time.
+// One tetrahedral mesher at a time: each is a process of its own with all its memory.
 std::mutex& MesherLock()
 {
   static std::mutex lock;
@@ -227,25 +213,48 @@ private:
   std::map<std::pair<int, int>, EdgeUse> _edgeUses;
 };
 
-// Hands a closed surface of outward triangles to the tetrahedral mesher and appends its
-// tetrahedra, with the inner points it adds, to the result.
-HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, double meshSize,
-                           VyrFreeVolumeMesh& result)
+// What the tetrahedral mesher's process hands back: its verdict, then the points it appended to the
+// boundary points and the tetrahedra, as written by `RunTetrahedralMesher`.
+enum class MesherVerdict : std::int32_t {
+  Filled,
+  Failed,
+  ChangedBoundary,
+  MovedBoundaryPoint,
+  NotATetrahedron,
+};
+
+// Writes all of a buffer to a descriptor; false when the reader has gone.
+bool WriteAll(int descriptor, const void* data, std::size_t size)
 {
-  const std::lock_guard<std::mutex> locked(MesherLock());
-  const QuietStandardOutput quiet;
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { nglib::Ng_Init(); });
-
-  nglib::Ng_Mesh* mesh = nglib::Ng_NewMesh();
-  struct Release
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0)
   {
-    nglib::Ng_Mesh* mesh;
-    ~Release() { nglib::Ng_DeleteMesh(mesh); }
-  } release{mesh};
+    const ssize_t written = ::write(descriptor, bytes, size);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
 
-  const int boundaryPoints = static_cast<int>(result.points.size());
-  for (const VyrMathPoint& point : result.points)
+template <class Value>
+bool WriteValue(int descriptor, const Value& value)
+{
+  return WriteAll(descriptor, &value, sizeof value);
+}
+
+// Runs the tetrahedral mesher on the boundary and writes what it made to `descriptor`. Runs in a
+// process of its own: nglib keeps global state and can crash on a boundary it cannot fill, and a
+// crash there must come back as a failure, not end the host.
+void RunTetrahedralMesher(int descriptor, const std::vector<VyrMathPoint>& points,
+                          const std::vector<std::array<int, 3>>& boundary, double meshSize)
+{
+  nglib::Ng_Init();
+  nglib::Ng_Mesh* mesh = nglib::Ng_NewMesh();
+  for (const VyrMathPoint& point : points)
   {
     double coordinates[3] = {point[0], point[1], point[2]};
     nglib::Ng_AddPoint(mesh, coordinates);
@@ -270,40 +279,212 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
   {
     generated = nglib::NG_ERROR;
   }
+  const int boundaryPoints = static_cast<int>(points.size());
+  MesherVerdict verdict = MesherVerdict::Filled;
   if (generated != nglib::NG_OK)
-    return VYR_FAIL("the tetrahedral mesher could not fill the boundary");
-  if (nglib::Ng_GetNSE(mesh) != static_cast<int>(boundary.size()) || nglib::Ng_GetNP(mesh) < boundaryPoints)
-    return VYR_FAIL("the tetrahedral mesher changed the boundary");
-
-  for (int i = 0; i < nglib::Ng_GetNP(mesh); ++i)
+    verdict = MesherVerdict::Failed;
+  else if (nglib::Ng_GetNSE(mesh) != static_cast<int>(boundary.size()) || nglib::Ng_GetNP(mesh) < boundaryPoints)
+    verdict = MesherVerdict::ChangedBoundary;
+  for (int i = 0; verdict == MesherVerdict::Filled && i < boundaryPoints; ++i)
   {
     double coordinates[3];
     nglib::Ng_GetPoint(mesh, i + 1, coordinates);
-    const VyrMathPoint point(coordinates[0], coordinates[1], coordinates[2]);
-    if (i < boundaryPoints)
-    {
-      if (!(point == result.points[i]))
-        return VYR_FAIL("the tetrahedral mesher moved a boundary point");
-      continue;
-    }
-    result.points.push_back(point);
+    if (!(VyrMathPoint(coordinates[0], coordinates[1], coordinates[2]) == points[static_cast<std::size_t>(i)]))
+      verdict = MesherVerdict::MovedBoundaryPoint;
   }
-
-  for (int e = 1; e <= nglib::Ng_GetNE(mesh); ++e)
+  for (int e = 1; verdict == MesherVerdict::Filled && e <= nglib::Ng_GetNE(mesh); ++e)
   {
     int corners[NG_VOLUME_ELEMENT_MAXPOINTS];
     if (nglib::Ng_GetVolumeElement(mesh, e, corners) != nglib::NG_TET)
+      verdict = MesherVerdict::NotATetrahedron;
+  }
+  if (!WriteValue(descriptor, verdict) || verdict != MesherVerdict::Filled)
+    return;
+
+  const std::int64_t added = nglib::Ng_GetNP(mesh) - boundaryPoints;
+  if (!WriteValue(descriptor, added))
+    return;
+  for (int i = boundaryPoints; i < nglib::Ng_GetNP(mesh); ++i)
+  {
+    double coordinates[3];
+    nglib::Ng_GetPoint(mesh, i + 1, coordinates);
+    if (!WriteAll(descriptor, coordinates, sizeof coordinates))
+      return;
+  }
+  const std::int64_t cells = nglib::Ng_GetNE(mesh);
+  if (!WriteValue(descriptor, cells))
+    return;
+  for (int e = 1; e <= cells; ++e)
+  {
+    int corners[NG_VOLUME_ELEMENT_MAXPOINTS];
+    nglib::Ng_GetVolumeElement(mesh, e, corners);
+    const std::int32_t tetrahedron[4] = {corners[0] - 1, corners[1] - 1, corners[2] - 1, corners[3] - 1};
+    if (!WriteAll(descriptor, tetrahedron, sizeof tetrahedron))
+      return;
+  }
+}
+
+// Reads what the tetrahedral mesher's process writes, to its end.
+class MesherReader
+{
+public:
+  explicit MesherReader(int descriptor) : _descriptor(descriptor) {}
+
+  template <class Value>
+  bool Read(Value& value)
+  {
+    return ReadAll(&value, sizeof value);
+  }
+
+  bool ReadAll(void* data, std::size_t size)
+  {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0)
+    {
+      const ssize_t got = ::read(_descriptor, bytes, size);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        return false;
+      bytes += got;
+      size -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  // Reads and drops whatever is left, so that the writer never waits on a full pipe.
+  void Drain()
+  {
+    char rest[4096];
+    while (true)
+    {
+      const ssize_t got = ::read(_descriptor, rest, sizeof rest);
+      if (got > 0 || (got < 0 && errno == EINTR))
+        continue;
+      return;
+    }
+  }
+
+private:
+  int _descriptor;
+};
+
+// Reads the mesher's verdict, its points and its tetrahedra (in its own corner order) into the
+// result; false when the stream ends early or holds what a boundary of this size cannot give.
+HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
+                         std::vector<std::array<int, 4>>& tetrahedra)
+{
+  MesherVerdict verdict = MesherVerdict::Failed;
+  if (!reader.Read(verdict))
+    return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
+  switch (verdict)
+  {
+    case MesherVerdict::Filled:
+      break;
+    case MesherVerdict::ChangedBoundary:
+      return VYR_FAIL("the tetrahedral mesher changed the boundary");
+    case MesherVerdict::MovedBoundaryPoint:
+      return VYR_FAIL("the tetrahedral mesher moved a boundary point");
+    case MesherVerdict::NotATetrahedron:
       return VYR_FAIL("the tetrahedral mesher made a cell that is not a tetrahedron");
-    std::array<int, 4> tetrahedron = {corners[0] - 1, corners[1] - 1, corners[2] - 1, corners[3] - 1};
-    const std::vector<VyrMathPoint>& p = result.points;
+    default:
+      return VYR_FAIL("the tetrahedral mesher could not fill the boundary");
+  }
+  std::int64_t added = 0;
+  if (!reader.Read(added) || added < 0)
+    return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
+  for (std::int64_t i = 0; i < added; ++i)
+  {
+    double coordinates[3];
+    if (!reader.ReadAll(coordinates, sizeof coordinates))
+      return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
+    result.points.emplace_back(coordinates[0], coordinates[1], coordinates[2]);
+  }
+  std::int64_t cells = 0;
+  if (!reader.Read(cells) || cells < 0)
+    return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
+  const auto pointCount = static_cast<std::int32_t>(result.points.size());
+  for (std::int64_t e = 0; e < cells; ++e)
+  {
+    std::int32_t corners[4];
+    if (!reader.ReadAll(corners, sizeof corners))
+      return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
+    for (const std::int32_t corner : corners)
+      if (corner < 0 || corner >= pointCount)
+        return VYR_FAIL("the tetrahedral mesher made a cell on a point it does not have");
+    tetrahedra.push_back({corners[0], corners[1], corners[2], corners[3]});
+  }
+  return S_OK;
+}
+
+// Hands a closed surface of outward triangles to the tetrahedral mesher, in a process of its own,
+// and appends its tetrahedra, with the inner points it adds, to the result.
+HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, double meshSize,
+                           VyrFreeVolumeMesh& result)
+{
+  const std::lock_guard<std::mutex> locked(MesherLock());
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0)
+    return VYR_FAIL("no pipe to the tetrahedral mesher");
+  // What the host still holds in its buffers must not be written twice.
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0)
+  {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return VYR_FAIL("the tetrahedral mesher could not be started");
+  }
+  if (child == 0)
+  {
+    ::close(pipeEnds[0]);
+    // The mesher writes its progress on standard output and error, which belong to the host.
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere >= 0)
+    {
+      ::dup2(nowhere, STDOUT_FILENO);
+      ::dup2(nowhere, STDERR_FILENO);
+    }
+    RunTetrahedralMesher(pipeEnds[1], result.points, boundary, meshSize);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  MesherReader reader(pipeEnds[0]);
+  const std::size_t boundaryPoints = result.points.size();
+  std::vector<std::array<int, 4>> tetrahedra;
+  HRESULT hr = ReadMesherResult(reader, result, tetrahedra);
+  reader.Drain();
+  ::close(pipeEnds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  if (WIFSIGNALED(status))
+    hr = VyrFail(("the tetrahedral mesher crashed on this boundary (signal " + std::to_string(WTERMSIG(status)) +
+                  ")").c_str(),
+                 __FILE__, __LINE__);
+  if (FAILED(hr))
+  {
+    result.points.resize(boundaryPoints);
+    return hr;
+  }
+
+  // The mesher turns every tetrahedron of a boundary with outward faces one way: corner 3 on the
+  // side of (0, 1, 2) that the left-hand rule points to. One turned the other way, or flat, is a
+  // cell that overlaps its neighbours or fills nothing, so the mesh is refused.
+  const std::vector<VyrMathPoint>& p = result.points;
+  for (std::array<int, 4>& tetrahedron : tetrahedra)
+  {
     const double volume =
         SignedVolume(p[tetrahedron[0]], p[tetrahedron[1]], p[tetrahedron[2]], p[tetrahedron[3]]);
     if (volume == 0.0)
       return VYR_FAIL("the tetrahedral mesher made a flat tetrahedron");
-    if (volume < 0.0)
-      std::swap(tetrahedron[1], tetrahedron[2]);
-    result.tetrahedra.push_back(tetrahedron);
+    if (volume > 0.0)
+      return VYR_FAIL("the tetrahedral mesher made an inverted tetrahedron");
+    std::swap(tetrahedron[1], tetrahedron[2]);
   }
+  result.tetrahedra = std::move(tetrahedra);
   return S_OK;
 }
 }  // namespace

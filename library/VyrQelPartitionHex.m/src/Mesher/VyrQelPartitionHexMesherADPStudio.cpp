@@ -180,16 +180,29 @@ HRESULT VyrQelPartitionHexMesherADP::SetAdvFrontTriLocalSpecs(VyrIQelStSpec* glo
           criteria, VyrQelCriterionServices::GetCriterion(row.criterion),
           VyrQelConnectivityServices::GetConnectivity(row.element), row.first, row.second, &row.value, nullptr,
           &row.value, nullptr);
-    if (VyrIQelCriteriaSet* geometry = _studio->GetCriteriaSetForGeometry())
+    if (VyrIQelCriteriaSet* old = _studio->GetCriteriaSetForGeometry())
     {
-      geometry->Reset();
+      // The services build a new set: it takes the studio's place, the old one is not filled in.
+      old->Reset();
+      VyrIQelCriteriaSet* geometry = nullptr;
       VyrQelStServices::BuildCriteriaSetForGeometry(criteria, geometry);
+      if (geometry)
+      {
+        _studio->SetCriteriaSetForGeometry(geometry);
+        geometry->Release();
+      }
     }
   }
-  if (VyrIQelCriteriaSet* shape = _studio->GetCriteriaSetForShape())
+  if (VyrIQelCriteriaSet* old = _studio->GetCriteriaSetForShape())
   {
-    shape->Reset();
+    old->Reset();
+    VyrIQelCriteriaSet* shape = nullptr;
     VyrQelStServices::BuildCriteriaSet("VyrQelStOperSplitQuadFree", shape, 0);
+    if (shape)
+    {
+      _studio->SetCriteriaSetForShape(shape);
+      shape->Release();
+    }
   }
   return S_OK;
 }

@@ -131,6 +131,13 @@ VyrVolumeReport MeshAndJudge(const std::string& name, const std::string& input, 
 }
 }  // namespace
 
+// The corpus solids take tens of minutes under the sanitizers: they run in the release build only.
+#if defined(VYR_SANITIZE)
+constexpr bool kCorpusSolidsRun = false;
+#else
+constexpr bool kCorpusSolidsRun = true;
+#endif
+
 TEST(HostHex, TakesItsOptionsAndSaysWhatItDoesNotDo)
 {
   const Parsed hex = Parse({"hex", "part.step", "--size", "2.5", "--shape", "hex", "--order", "2", "--set",
@@ -329,6 +336,8 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
 // otherwise, layers of its section either way.
 TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 {
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   const std::string input = CorpusPart("real/slotted-extrusion.step");
@@ -357,6 +366,8 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 // their index sizes: conforming across every shared face, without ties, filling the CAD's volume.
 TEST(HostHex, PartitionedPartsAreConformingHexahedra)
 {
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   struct Case
@@ -395,6 +406,8 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
 // kinds of cell, conforming, without ties or seed violations, filling the CAD's volume.
 TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 {
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   struct Case
@@ -433,6 +446,8 @@ TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 // and the whole solid is meshed, conforming where hexahedra and tetrahedra meet.
 TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
 {
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   std::vector<VyrTestCorpusPart> parts;

@@ -13,9 +13,18 @@
 #include <cstdint>
 #include <vector>
 
+class VyrMathLine;
+class VyrMathPlane;
+class VyrMathPoint;
+class VyrMathVector;
 class VyrQelHashPTab;
+class VyrQelInflate3DJunctionSide;
 class VyrQelInflate3DThicknessMap;
 class VyrQelInflate3DTopology;
+class VyrQelInflate3DVertexCopy;
+class VyrQelStEdge;
+class VyrQelStFace;
+class VyrQelStNode;
 class VyrQelStudioOfMesh;
 
 class VyrQelInflate3DShrinker
@@ -32,6 +41,37 @@ public:
   HRESULT MoveNodes();
 
 private:
+  using Vector3 = std::array<double, 3>;
+
+  HRESULT ComputeSideDisplacements(VyrQelInflate3DJunctionSide* side, VyrQelHashPTab& visited);
+  HRESULT ComputeEndDisplacement(VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunctionSide* side,
+                                 VyrQelHashPTab& visited);
+  HRESULT ComputeCopyDisplacement(VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunctionSide* side);
+  HRESULT ComputeCornerDisplacement(VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunctionSide* first,
+                                    VyrQelInflate3DJunctionSide* second);
+  HRESULT ComputeSmoothCornerDisplacement(VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunctionSide* first,
+                                          VyrQelInflate3DJunctionSide* second);
+  HRESULT ComputeMixedCornerDisplacement(VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunctionSide* first,
+                                         VyrQelInflate3DJunctionSide* second);
+  HRESULT SetZeroDisplacement(VyrQelStNode* node);
+  HRESULT ComputeMidNodeDisplacement(VyrQelStNode* mid, VyrQelStEdge* edge);
+  HRESULT ComputeShrinkDistance(VyrQelStNode* node, const VyrMathVector& direction,
+                                VyrQelInflate3DJunctionSide* side, int index, double& distance);
+  HRESULT ProbeThickness(const VyrMathPoint& point, VyrQelStNode* node, const VyrMathVector& direction,
+                         double step, const VyrMathVector& reference, double& distance);
+  // The probe step at a node: a third of the distance to its nearest linked node.
+  HRESULT ProbeStep(VyrQelStNode* node, double& step) const;
+  HRESULT ComputeOffsetLine(VyrQelStNode* node, VyrQelStEdge* edge, const VyrMathPlane& plane,
+                            double distance, VyrMathLine& line);
+  HRESULT MoveSideNodes(VyrQelInflate3DJunctionSide* side, VyrQelHashPTab& visited);
+  HRESULT MoveCopyNode(VyrQelInflate3DVertexCopy* copy);
+  HRESULT MoveNode(VyrQelStNode* node, const Vector3& displacement);
+  VyrQelStNode* GetStartNeighbour(VyrQelStNode* node) const;
+  VyrQelStNode* GetNearestFaceNode(VyrQelStNode* node, VyrQelStFace* face, double& distance) const;
+  // The node's entry: E_FAIL when it has one already or when every entry is taken.
+  HRESULT AddEntry(VyrQelStNode* node, const VyrMathVector& displacement, double distance);
+  int EntryOf(const VyrQelStNode* node) const;
+
   VyrQelStudioOfMesh* _studio = nullptr;  // borrowed
   std::uint8_t _quadratic = 0;
   VyrQelInflate3DThicknessMap* _thickness = nullptr;  // borrowed

@@ -18,7 +18,14 @@
 class VyrIQelMeshPart;
 class VyrQelInflate3DJunction;
 class VyrQelInflate3DTopology;
+class VyrQelInflate3DVertex;
+class VyrQelInflate3DVertexCopy;
+class VyrQelPointOnSupport;
+class VyrQelStEdge;
 class VyrQelStFace;
+class VyrQelStListOfObjects;
+class VyrQelStNode;
+class VyrQelStUnzip;
 
 class VyrQelInflate3DUnzipper
 {
@@ -39,6 +46,34 @@ private:
     std::int32_t count = 0;
     VyrQelStFace* face = nullptr;
   };
+  // The positions of the chains' mid-side nodes, saved before the cut (quadratic shells).
+  using SavedPositions = std::vector<std::unique_ptr<VyrQelPointOnSupport>>;
+
+  HRESULT PrepareCopies(VyrQelInflate3DJunction* edge);
+  HRESULT CreateCopy(VyrQelInflate3DJunction* edge, VyrQelInflate3DVertex* vertex, VyrQelStFace* face);
+  HRESULT RegisterFaces(VyrQelInflate3DJunction* edge, const VyrQelStListOfObjects& faces);
+  HRESULT AddToRecord(VyrQelStFace* face, VyrQelInflate3DJunction* edge);
+  HRESULT SavePositions(SavedPositions& saved) const;
+  HRESULT UnzipChain(VyrQelStUnzip& unzip, VyrQelInflate3DJunction* edge, VyrQelStFace* start,
+                     VyrQelStFace* end, const SavedPositions& saved, int offset);
+  HRESULT UnzipSingleEdge(VyrQelStUnzip& unzip, VyrQelInflate3DJunction* edge, VyrQelStFace* start,
+                          const SavedPositions& saved, int offset);
+  HRESULT UnzipSingleEdgeAtStub(VyrQelStUnzip& unzip, VyrQelInflate3DJunction* edge, VyrQelStFace* start,
+                                VyrQelStFace* end, const SavedPositions& saved, int offset);
+  HRESULT UnzipAtCopy(VyrQelStUnzip& unzip, VyrQelInflate3DVertexCopy* copy, VyrQelInflate3DJunction* edge,
+                      VyrQelStEdge* studioEdge, VyrQelStFace* face, VyrQelStNode* node, VyrQelStFace*& first);
+  // Splits the node off for the fan and brings the records, chains and maps up to date.
+  HRESULT SplitNode(VyrQelStUnzip& unzip, VyrQelStNode* node, VyrQelStListOfObjects& fan);
+  HRESULT CollectFan(VyrQelStNode* node, VyrQelStEdge* previous, VyrQelStFace* face, VyrQelStEdge* next,
+                     VyrQelStListOfObjects& fan, VyrQelInflate3DVertex*& vertex);
+  HRESULT CheckFan(VyrQelStNode* node, const VyrQelStListOfObjects& fan, std::int64_t tag);
+  HRESULT UpdateFaceRecords(const VyrQelStListOfObjects& oldFaces, const VyrQelStListOfObjects& newFaces);
+  void ReplaceFacesInCopies(VyrQelInflate3DVertex* vertex, const VyrQelStListOfObjects& oldFaces,
+                            const VyrQelStListOfObjects& newFaces);
+  void UpdateChains(const VyrQelStListOfObjects* pairs);
+  HRESULT CreateMidNodes(const std::vector<VyrQelStEdge*>& chain, const SavedPositions& saved, int offset);
+  HRESULT CreateSide(VyrQelInflate3DJunction* edge, const std::vector<VyrQelStEdge*>& chain,
+                     VyrQelInflate3DVertexCopy* start, VyrQelInflate3DVertexCopy* end);
 
   VyrQelInflate3DTopology* _topology = nullptr;  // borrowed
   std::uint8_t _quadratic = 0;

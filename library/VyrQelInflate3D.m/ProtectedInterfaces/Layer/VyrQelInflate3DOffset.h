@@ -15,9 +15,13 @@
 #include <span>
 
 class VyrIQelMeshPart;
+class VyrMathPoint;
 class VyrMathVector;
+class VyrQelExtIStPartition;
 class VyrQelPointOnSupport;
 class VyrQelInflate3DThicknessMap;
+class VyrQelStEdge;
+class VyrQelStFace;
 class VyrQelStListOfObjects;
 class VyrQelStNode;
 class VyrQelStObject;
@@ -64,6 +68,21 @@ public:
   void SetElementPairs(VyrQelStListOfObjects* pairs) { _elementPairs = pairs; }
 
 private:
+  VyrQelExtIStPartition* GetVolumePartition() const;
+  bool IsExcluded(const VyrQelStObject* object) const;
+  HRESULT ComputeNodeNormal(VyrQelStNode* node, VyrMathVector& normal) const;
+  HRESULT CreateLayerNodesOfNode(VyrQelStNode* node);
+  HRESULT CreateLayerNodesOfEdge(VyrQelStEdge* edge);
+  HRESULT CreateInnerNode(VyrQelStEdge* edge, const VyrMathPoint& at, VyrQelStNode*& inner);
+  HRESULT RecordNode(VyrQelStNode* node, VyrQelStNode* top, VyrQelStNode* bottom, VyrQelStNode* middle);
+  HRESULT GetIndex(VyrQelStNode* node, int& index) const;
+  HRESULT CreateHexahedron(VyrQelStFace* face, VyrQelStObject*& element);
+  HRESULT CreateQuadraticHexahedron(VyrQelStFace* face, VyrQelStObject*& element);
+  HRESULT CreateWedge(VyrQelStFace* face, VyrQelStObject*& element);
+  HRESULT CreateQuadraticWedge(VyrQelStFace* face, VyrQelStObject*& element);
+  HRESULT CreateSolid(VyrQelStFace* face, int corners, bool quadratic, VyrQelStObject*& element);
+  HRESULT ReportDegenerateElement(VyrQelStNode* const* nodes, int count);
+
   VyrQelStudioOfMesh* _studio = nullptr;  // borrowed
   VyrIQelMeshPart* _part = nullptr;       // receives the errors
   std::uint8_t _quadratic = 0;

@@ -45,6 +45,7 @@ public:
   int GetMode() const { return _mode; }
   int GetEntryCount() const { return _entryCount; }
   void SetNearest(bool nearest) { _nearest = nearest ? 1 : 0; }
+  bool IsNearest() const { return _nearest != 0; }
 
 private:
   VyrQelTessSupport* _support = nullptr;  // borrowed; null in mode 2

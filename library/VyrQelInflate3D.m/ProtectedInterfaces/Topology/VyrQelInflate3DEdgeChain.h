@@ -50,6 +50,15 @@ public:
     _end = end;
   }
   const std::vector<VyrQelStEdge*>& GetEdges() const { return _edges; }
+  // Puts another studio edge at a place of the chain (an unzipped edge for the one it replaced); the
+  // nodes stay. False outside the chain.
+  bool ReplaceEdgeAt(std::size_t index, VyrQelStEdge* edge)
+  {
+    if (index >= _edges.size())
+      return false;
+    _edges[index] = edge;
+    return true;
+  }
   const std::vector<VyrQelStNode*>& GetNodes() const { return _nodes; }
   VyrQelInflate3DJunctionType GetType() const { return _type; }
   void SetType(VyrQelInflate3DJunctionType type) { _type = type; }

@@ -10,6 +10,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class VyrQelHashPTab;
 class VyrQelInflate3DJunction;
 class VyrQelInflate3DVertex;
 class VyrQelStEdge;
+class VyrQelStListOfObjects;
 class VyrQelStNode;
 class VyrQelStudioOfMesh;
 
@@ -47,10 +49,80 @@ public:
   const std::vector<std::unique_ptr<VyrQelInflate3DVertex>>& GetVertices() const { return _vertices; }
 
 private:
-  // The build of the edges; the helpers are added here with their bodies.
+  // The build of the edges. `visited` holds the junction studio edges already in an edge.
+  HRESULT BuildJunctions();
+  // Builds junction edges from the node along `studioEdge` for as long as they continue; `absorbed`
+  // gets the number of studio edges they took.
+  HRESULT TraceJunction(VyrQelStNode* node, VyrQelStEdge* studioEdge, VyrQelHashPTab& visited, int& absorbed);
+  // One junction edge from `startNode` along `firstEdge`; `goOn` is set where the chain stops at a bend
+  // beyond which the junction continues.
+  HRESULT BuildJunctionEdge(VyrQelStNode* startNode, VyrQelStEdge* firstEdge, VyrQelInflate3DJunction*& edge,
+                            bool& goOn);
+  // The vertex of the node, made when it has none; null without node.
+  VyrQelInflate3DVertex* GetOrCreateVertex(VyrQelStNode* node);
+  // A free edge of one studio edge from the vertex.
+  HRESULT CreateFreeEdge(VyrQelInflate3DVertex* vertex, VyrQelStEdge* freeStudioEdge,
+                         const VyrQelHashPTab& openBoundaryNodes, VyrQelInflate3DJunction*& edge);
+  // Spreads the tee kind along junctions through vertices of two edges.
+  void PropagateTeeKinds();
+  // A feature edge from the vertex along `studioEdge`: a chain of sharp edges (opening angle below
+  // `threshold`) or one smooth studio edge.
+  HRESULT TraceFeatureEdge(VyrQelInflate3DVertex* vertex, VyrQelStEdge* studioEdge,
+                           const VyrQelHashPTab& openBoundaryNodes, double threshold,
+                           VyrQelInflate3DJunction*& edge);
+  // A sharp trace that came back to a node of its own chain: the way from the vertex to that node,
+  // returned in `edge`, and the loop there as a closed edge.
+  HRESULT CreateLoopAndWayThere(VyrQelInflate3DVertex* vertex, VyrQelInflate3DVertex* far,
+                                const std::vector<VyrQelStEdge*>& chain,
+                                const std::vector<VyrQelStNode*>& passed, VyrQelInflate3DJunction*& edge);
+  // Cuts the edge in two at the vertex, whose node is one of its inner nodes.
+  HRESULT SplitEdgeAtVertex(VyrQelInflate3DJunction* edge, VyrQelInflate3DVertex* vertex);
+  // The index of the edge in the edge list, -1 when absent.
+  int IndexOf(const VyrQelInflate3DJunction* edge) const;
+  // Maps the chain's inner nodes to the edge at `index`.
+  void MapInnerNodes(const VyrQelInflate3DJunction& edge, int index);
 
   // The completion of the vertices, with its configuration handlers; added here with their bodies.
   HRESULT CompleteVertices(const VyrQelHashPTab& openBoundaryNodes);
+  // Extensions at a vertex: feature edges traced across the sheets around it.
+  HRESULT ContinueStraight(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge,
+                           const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT TraceSharpEdges(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT CompleteAcross(VyrQelInflate3DVertex* vertex, int firstNew,
+                         const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT ContinueFeatureEdge(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* sharpEdge,
+                              const VyrQelHashPTab& openBoundaryNodes);
+  // The configurations of tee and cross edges that meet at a vertex; each writes the vertex's final
+  // edge order and kind.
+  HRESULT HandleTeeCross(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleTwoTeesOneCross(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleThreeTees(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleThreeTeesOneCross(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleTwoTeesTwoCrosses(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleFourTees(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  // 1 to 4 (0 without a branch face at the first pair edge, E_FAIL as a value for too few edges).
+  int ClassifyCrossing(VyrQelInflate3DVertex* vertex, const std::array<VyrQelStEdge*, 4>& pairFirst,
+                       const std::array<VyrQelInflate3DJunction*, 4>& edges);
+  HRESULT HandleTeeCrossing(VyrQelInflate3DVertex* vertex, const std::array<VyrQelStEdge*, 4>& pairFirst,
+                            const std::array<VyrQelInflate3DJunction*, 4>& edges,
+                            const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleFourTeesOneCross(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT SplitFourTeesOneCross(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* cross,
+                                VyrQelInflate3DJunction* tee, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleTwoTeesThreeCrosses(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  HRESULT HandleTwoTeesTwoSharps(VyrQelInflate3DVertex* vertex, const VyrQelHashPTab& openBoundaryNodes);
+  // The faces of the edge around the vertex, ordered by the edge's kind.
+  HRESULT GetFacesAt(VyrQelInflate3DVertex* vertex, VyrQelInflate3DJunction* edge,
+                     VyrQelStListOfObjects& faces);
+  // Whether the fan of faces from `s` around the vertex, stopped at its edges, ends on `t`; `fan` gets it.
+  bool IsFanBetween(VyrQelStEdge* s, VyrQelStEdge* t, VyrQelInflate3DVertex* vertex,
+                    VyrQelStListOfObjects& fan);
+  // The node's edge, outside `excluded`, whose angle with `reference` is closest to `target`.
+  static VyrQelStEdge* FindEdgeAtAngle(VyrQelStEdge* reference, VyrQelStNode* node,
+                                       const std::vector<VyrQelStEdge*>& excluded, double target);
+  // The edge of the fan's faces at the node that best halves the angle of s and t.
+  static VyrQelStEdge* FindBisectorEdge(VyrQelStNode* node, VyrQelStEdge* s, VyrQelStEdge* t,
+                                        const VyrQelStListOfObjects& fan);
 
   VyrBaseUnknown* _meshObject = nullptr;  // stored, not used here
   VyrQelStudioOfMesh* _studio = nullptr;  // borrowed

@@ -28,7 +28,8 @@ public:
   HRESULT AddEdge(VyrQelInflate3DJunction* edge);
   // E_INVALIDARG for null; the vertex owns the copy from then on.
   HRESULT AddCopy(VyrQelInflate3DVertexCopy* copy);
-  // E_INVALIDARG for null; E_FAIL when the vertex has no edge or not this one. Keeps the order.
+  // E_INVALIDARG for null or a vertex that never had edges; E_FAIL when the edge is not one of its
+  // edges. Keeps the order of the others.
   HRESULT RemoveEdge(VyrQelInflate3DJunction* edge);
   // Replaces the edges, in the given order.
   void SetEdges(std::vector<VyrQelInflate3DJunction*> edges);
@@ -41,6 +42,9 @@ public:
   const std::vector<std::unique_ptr<VyrQelInflate3DVertexCopy>>& GetCopies() const { return _copies; }
 
 private:
+  // The configurations of four edges: a kind and, for most, a fixed edge order.
+  void ClassifyFour();
+
   std::vector<VyrQelInflate3DJunction*> _edges;  // borrowed: the topology owns its edges
   std::vector<std::unique_ptr<VyrQelInflate3DVertexCopy>> _copies;
   int _unused = 0;

@@ -1,9 +1,16 @@
 // The head of a topology vertex and of its copies.
 #include "VyrQelInflate3DVertexRecord.h"
 
-#include "VyrResult.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 void VyrQelInflate3DVertexRecord::PrintCoordinates() const
 {
-  VYR_NOT_YET("inflate: vertex coordinates print");
+  const double* xyz = _node ? _node->GetCoordinates() : nullptr;
+  if (!xyz)
+    return;
+  for (const VyrTrace* channel : {VyrQelTraceServices::_Print, VyrQelTraceServices::_MshRef})
+    if (channel)
+      channel->TraPrint("    Vertex coordinates: %f,  % f, %f\n", xyz[0], xyz[1], xyz[2]);
 }

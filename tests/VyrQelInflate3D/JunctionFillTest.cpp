@@ -1,0 +1,597 @@
+// The condenser and the fillers on a hand-built tee of three flat strips, thickness 1: the sheets
+// are already cut open along the junction and pulled back from it, as the steps before them leave
+// a shell; the junction records come from the topology of the same tee before the cut.
+#include "VyrIQelMeshPart.h"
+#include "VyrMathPoint.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrMathVector.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelGeomError.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelInflate3DCondenser.h"
+#include "VyrQelInflate3DFiller.h"
+#include "VyrQelInflate3DJunction.h"
+#include "VyrQelInflate3DJunctionSide.h"
+#include "VyrQelInflate3DOffset.h"
+#include "VyrQelInflate3DServices.h"
+#include "VyrQelInflate3DThicknessMap.h"
+#include "VyrQelInflate3DTopology.h"
+#include "VyrQelInflate3DVertex.h"
+#include "VyrQelInflate3DVertexCopy.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStIntNode.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestMeshPart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+// A step that the steps before the fill provide: the test is skipped while that step is not built.
+#define VYR_EARLIER_STEP(expr)                                        \
+  do                                                                  \
+  {                                                                   \
+    const HRESULT stepResult = (expr);                                \
+    if (stepResult == E_NOTIMPL)                                      \
+      GTEST_SKIP() << "an earlier step of the inflation is not built"; \
+    ASSERT_EQ(stepResult, S_OK);                                      \
+  } while (false)
+
+namespace
+{
+constexpr int kRows = 3;  // chain nodes along y = 0, 1, 2
+
+VyrQelStEdge* Edge(VyrQelStNode* a, VyrQelStNode* b)
+{
+  VyrQelStObject* pair[2] = {a, b};
+  return VyrQelStEdge::Find(2, pair, nullptr);
+}
+
+VyrMathPoint Where(const VyrQelStNode* node) { return VyrMathPoint(node->GetCoordinates()); }
+
+// A strip of two unit quadrangles along y, from its chain at the junction to its far row; the
+// faces run the chain as the same sheet does in the tee before the cut.
+struct Strip
+{
+  std::array<VyrQelStNode*, kRows> chain{};
+  std::array<VyrQelStNode*, kRows> far{};
+};
+
+// The tee before the cut, in its own studio: through sheet z = 0 from x = -1 to 1, stem up to z = 1;
+// without the right half of the through sheet, a fold; with a second stem down to z = -1, a cross.
+struct ZippedTee
+{
+  VyrTestPartStudio part{"zipped"};
+  VyrQelHashPTab openBoundary{64, 64};
+  std::array<VyrQelStNode*, kRows> line{}, left{}, right{}, top{}, bottom{};
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  ZippedTee(bool withRight, bool withDown)
+  {
+    for (int j = 0; j < kRows; ++j)
+    {
+      line[j] = part.test->AddNode(part.face, 0, j, 0);
+      left[j] = part.test->AddNode(part.face, -1, j, 0);
+      right[j] = part.test->AddNode(part.face, 1, j, 0);
+      top[j] = part.test->AddNode(part.face, 0, j, 1);
+      bottom[j] = part.test->AddNode(part.face, 0, j, -1);
+    }
+    for (int j = 0; j + 1 < kRows; ++j)
+    {
+      part.test->AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
+      if (withRight)
+        part.test->AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+      part.test->AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+      if (withDown)
+        part.test->AddFace(part.face, {line[j], line[j + 1], bottom[j + 1], bottom[j]});
+    }
+  }
+};
+
+// The same tee cut open and pulled back: the through sheet's halves end at x = -`halfEnd` and
+// `halfEnd`, the stem at z = `stemFoot`; all three with layer nodes 0.5 either side.
+struct CutTee
+{
+  VyrTestPartStudio part{"cut"};
+  VyrQelExtIStPartition3D* volume = nullptr;
+  Strip left, right, stem, down;
+  VyrQelInflate3DThicknessMap thickness{64};
+  std::unique_ptr<VyrQelInflate3DOffset> offset;
+
+  CutTee(double stemFoot, double halfEnd, bool withRight, bool withDown)
+  {
+    volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(2);
+    volume->Initialize(part.test->studio, 0, nullptr, nullptr);
+    volume->Release();
+    for (int j = 0; j < kRows; ++j)
+    {
+      left.chain[j] = part.test->AddNode(part.face, -halfEnd, j, 0);
+      left.far[j] = part.test->AddNode(part.face, -halfEnd - 1, j, 0);
+      right.chain[j] = part.test->AddNode(part.face, halfEnd, j, 0);
+      right.far[j] = part.test->AddNode(part.face, halfEnd + 1, j, 0);
+      stem.chain[j] = part.test->AddNode(part.face, 0, j, stemFoot);
+      stem.far[j] = part.test->AddNode(part.face, 0, j, stemFoot + 1);
+      down.chain[j] = part.test->AddNode(part.face, 0, j, -stemFoot);
+      down.far[j] = part.test->AddNode(part.face, 0, j, -stemFoot - 1);
+    }
+    for (int j = 0; j + 1 < kRows; ++j)
+    {
+      part.test->AddFace(part.face, {left.far[j], left.chain[j], left.chain[j + 1], left.far[j + 1]});
+      if (withRight)
+        part.test->AddFace(part.face, {right.chain[j], right.far[j], right.far[j + 1], right.chain[j + 1]});
+      part.test->AddFace(part.face, {stem.chain[j], stem.chain[j + 1], stem.far[j + 1], stem.far[j]});
+      if (withDown)
+        part.test->AddFace(part.face, {down.chain[j], down.chain[j + 1], down.far[j + 1], down.far[j]});
+    }
+    for (const Strip* strip : {&left, &right, &stem, &down})
+      for (int j = 0; j < kRows; ++j)
+        for (VyrQelStNode* node : {strip->chain[j], strip->far[j]})
+          thickness.SetThicknessOfNode(node, 0.5, 0.5);
+  }
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  // A mid-side node at the middle of every edge of the sheets.
+  void MakeQuadratic()
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (VyrQelStObject* edge = part.face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      edges.push_back(static_cast<VyrQelStEdge*>(edge));
+    for (VyrQelStEdge* edge : edges)
+    {
+      const VyrMathPoint middle = Where(edge->GetStartNode()) + 0.5 * (Where(edge->GetEndNode()) - Where(edge->GetStartNode()));
+      const double xyz[3] = {middle.GetX(), middle.GetY(), middle.GetZ()};
+      VyrQel3DPointOnSupport point(xyz);
+      VyrQelStIntNode* mid = nullptr;
+      ASSERT_EQ(part.face->CreateIntNode(edge, &point, mid), S_OK);
+    }
+  }
+};
+
+// The strip of the cut tee whose sheet holds the zipped face.
+const Strip* StripOf(VyrQelStFace* face, const ZippedTee& zipped, const CutTee& cut)
+{
+  VyrQelStListOfObjects nodes(4);
+  face->GetComposition(nodes);
+  if (nodes.IsIn(zipped.left[0]) || nodes.IsIn(zipped.left[1]))
+    return &cut.left;
+  if (nodes.IsIn(zipped.right[0]) || nodes.IsIn(zipped.right[1]))
+    return &cut.right;
+  if (nodes.IsIn(zipped.bottom[0]) || nodes.IsIn(zipped.bottom[1]))
+    return &cut.down;
+  return &cut.stem;
+}
+
+// Sides on the cut strips in the junction's face order, each with its in-face direction, and one
+// vertex copy a sector at both ends.
+void AttachSides(VyrQelInflate3DJunction* junction, const ZippedTee& zipped, const CutTee& cut)
+{
+  for (VyrQelStObject* face : junction->GetFirstFaces())
+  {
+    const Strip* strip = StripOf(static_cast<VyrQelStFace*>(face), zipped, cut);
+    auto* side = new VyrQelInflate3DJunctionSide(junction);
+    std::vector<VyrQelStEdge*> edges;
+    for (int j = 0; j + 1 < kRows; ++j)
+      edges.push_back(Edge(strip->chain[j], strip->chain[j + 1]));
+    VYR_EARLIER_STEP(side->SetEdges(edges, strip->chain[0], strip->chain[kRows - 1]));
+    const VyrMathVector away = Where(strip->far[0]) - Where(strip->chain[0]);
+    for (int j = 0; j < kRows; ++j)
+      VYR_EARLIER_STEP(side->SetVector(j, away.GetX(), away.GetY(), away.GetZ()));
+    auto* start = new VyrQelInflate3DVertexCopy(strip->chain[0], junction->GetStart()->GetInflateVertex());
+    auto* end = new VyrQelInflate3DVertexCopy(strip->chain[kRows - 1], junction->GetEnd()->GetInflateVertex());
+    VYR_EARLIER_STEP(start->AttachSide(side));
+    VYR_EARLIER_STEP(end->AttachSide(side));
+    side->SetRecords(start, end);
+  }
+}
+
+// Every corner of every solid turns the right way.
+void ExpectPositiveCorners(const VyrQelStListOfObjects& elements)
+{
+  for (VyrQelStObject* element : elements)
+  {
+    VyrQelStListOfObjects nodes(8);
+    ASSERT_EQ(element->GetComposition(nodes), S_OK);
+    const int n = nodes.GetNumberOf();
+    ASSERT_TRUE(n == 8 || n == 6);
+    const int base = n / 2;
+    auto p = [&](int k) { return Where(static_cast<VyrQelStNode*>(nodes[k])); };
+    for (int k = 0; k < base; ++k)
+    {
+      const int next = (k + 1) % base;
+      const int prev = (k + base - 1) % base;
+      const double bottom = ((p(next) - p(k)) ^ (p(prev) - p(k))) * (p(k + base) - p(k));
+      const double up = ((p(prev + base) - p(k + base)) ^ (p(next + base) - p(k + base))) * (p(k) - p(k + base));
+      EXPECT_GT(bottom, 1e-9) << "bottom corner " << k;
+      EXPECT_GT(up, 1e-9) << "top corner " << k;
+    }
+  }
+}
+
+// The node lists of the element's faces.
+std::vector<std::vector<const void*>> FacesOfElement(VyrQelStObject* element)
+{
+  VyrQelStListOfObjects nodes(8);
+  element->GetComposition(nodes);
+  const std::vector<std::vector<int>> tables =
+      nodes.GetNumberOf() == 8
+          ? std::vector<std::vector<int>>{{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                          {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}
+          : std::vector<std::vector<int>>{{0, 1, 2}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
+  std::vector<std::vector<const void*>> faces;
+  for (const auto& table : tables)
+  {
+    std::vector<const void*> face;
+    for (int k : table)
+      face.push_back(nodes[k]);
+    faces.push_back(face);
+  }
+  return faces;
+}
+
+std::vector<const void*> Sorted(std::vector<const void*> nodes)
+{
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// No face of the solids is used three times, and the faces used once close up: each of their
+// edges is on exactly two of them.
+void ExpectClosedConformingSkin(const std::vector<const VyrQelStListOfObjects*>& lists)
+{
+  std::map<std::vector<const void*>, int> uses;
+  for (const VyrQelStListOfObjects* list : lists)
+    for (VyrQelStObject* element : *list)
+      for (const auto& face : FacesOfElement(element))
+        ++uses[Sorted(face)];
+  for (const auto& [face, count] : uses)
+    EXPECT_LE(count, 2);
+  std::map<std::pair<const void*, const void*>, int> skinEdges;
+  for (const VyrQelStListOfObjects* list : lists)
+    for (VyrQelStObject* element : *list)
+      for (const auto& face : FacesOfElement(element))
+        if (uses[Sorted(face)] == 1)
+          for (std::size_t k = 0; k < face.size(); ++k)
+            ++skinEdges[std::minmax(face[k], face[(k + 1) % face.size()])];
+  for (const auto& [edge, count] : skinEdges)
+    EXPECT_EQ(count, 2);
+}
+
+struct FilledTee
+{
+  bool fold = false;
+  bool cross = false;
+  ZippedTee zipped;
+  // A fold alone has no vertex of the topology to trace it from: its edge is made on these ends.
+  std::unique_ptr<VyrQelInflate3DVertex> foldStart;
+  std::unique_ptr<VyrQelInflate3DVertex> foldEnd;
+  CutTee cut;
+  VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
+  VyrQelInflate3DJunction* junction = nullptr;
+
+  // A tee whose stem stands `stemFoot` above the through sheet, or a fold of its left half and stem.
+  // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem, or
+  // a cross with a second stem as far below.
+  enum class Shape { Tee, Fold, Cross };
+  explicit FilledTee(double stemFoot, Shape shape = Shape::Tee)
+      : fold(shape == Shape::Fold),
+        cross(shape == Shape::Cross),
+        zipped(!fold, cross),
+        cut(stemFoot, fold ? 0.0 : 0.5, !fold, cross)
+  {
+  }
+
+  void Prepare(bool quadratic = false)
+  {
+    VYR_EARLIER_STEP(VyrQelInflate3DServices::CollectOpenBoundaryNodes(zipped.Studio(), zipped.openBoundary));
+    if (fold)
+    {
+      foldStart = std::make_unique<VyrQelInflate3DVertex>(zipped.line[0]);
+      foldEnd = std::make_unique<VyrQelInflate3DVertex>(zipped.line[kRows - 1]);
+      std::vector<VyrQelStEdge*> edges;
+      for (int j = 0; j + 1 < kRows; ++j)
+        edges.push_back(Edge(zipped.line[j], zipped.line[j + 1]));
+      junction = topology.CreateEdge(edges, foldStart.get(), foldEnd.get());
+      if (!junction)
+        GTEST_SKIP() << "an earlier step of the inflation is not built";
+      VYR_EARLIER_STEP(junction->CollectFaces());
+      VYR_EARLIER_STEP(junction->ComputeType());
+    }
+    else
+    {
+      VYR_EARLIER_STEP(topology.Build(zipped.openBoundary));
+      ASSERT_EQ(topology.GetEdges().size(), 1u);
+      junction = topology.GetEdges()[0].get();
+    }
+    using Type = VyrQelInflate3DJunctionType;
+    ASSERT_EQ(junction->GetType(), fold ? Type::Sharp : (cross ? Type::Cross : Type::Tee));
+    // The faces around the junction in their order, with their orientations, as the cut needs them.
+    VYR_EARLIER_STEP(junction->ComputeFaces(/*order=*/true));
+    const int faces = fold ? 2 : (cross ? 4 : 3);
+    ASSERT_EQ(junction->GetFirstFaces().GetNumberOf(), faces);
+    ASSERT_EQ(static_cast<int>(junction->GetOrientations().size()), faces);
+    VYR_EARLIER_STEP(junction->ComputeFacingSides(0, 1));
+    // The stem comes between the two halves of the through sheet.
+    if (!fold && !cross)
+    {
+      ASSERT_EQ(StripOf(static_cast<VyrQelStFace*>(junction->GetFirstFaces()[1]), zipped, cut), &cut.stem);
+    }
+    ASSERT_NO_FATAL_FAILURE(AttachSides(junction, zipped, cut));
+    if (testing::Test::IsSkipped())
+      return;
+    if (quadratic)
+    {
+      ASSERT_NO_FATAL_FAILURE(cut.MakeQuadratic());
+    }
+    cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, quadratic);
+    VYR_EARLIER_STEP(cut.offset->CreateLayerNodes());
+  }
+
+  // The distinct layer nodes of all three sides at chain index j.
+  std::set<VyrQelStNode*> LayerNodesAt(int j) const
+  {
+    std::set<VyrQelStNode*> nodes;
+    for (const auto& side : junction->GetSides())
+    {
+      nodes.insert(cut.offset->GetTopNode(side->GetNodes()[j]));
+      nodes.insert(cut.offset->GetBottomNode(side->GetNodes()[j]));
+    }
+    return nodes;
+  }
+};
+}  // namespace
+
+// The stem's layer nodes stand 0.1 above the through sheet's: each chain node's facing pairs merge
+// where the layers meet, 0.5 from both sheets, and the through sheet keeps its outer layer.
+TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  for (int j = 0; j < kRows; ++j)
+    ASSERT_EQ(tee.LayerNodesAt(j).size(), 6u);
+
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = tee.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 4u) << "chain node " << j;
+    int inCorners = 0;
+    for (VyrQelStNode* node : nodes)
+    {
+      const VyrMathPoint p = Where(node);
+      EXPECT_NEAR(p.GetY(), j, 1e-12);
+      // Two merged nodes at (+-0.5, 0.5), the through sheet's outer ones at (+-0.5, -0.5).
+      EXPECT_NEAR(std::fabs(p.GetX()), 0.5, 1e-9);
+      EXPECT_NEAR(std::fabs(p.GetZ()), 0.5, 1e-9);
+      inCorners += p.GetZ() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(inCorners, 2);
+  }
+
+  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
+  EXPECT_EQ(condenser.CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetLayerElements().GetNumberOf(), 6);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);  // one hexahedron a junction edge
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+}
+
+// Corners by vertex kind on the tee's two open ends: kinds 7 to 9 need nothing, a kind that no
+// fill closes fails, and so does a kind whose junctions are missing; each failure reports the
+// vertex node as error 6.
+TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
+{
+  FilledTee tee(0.5);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, tee.cut.offset.get());
+  struct Case
+  {
+    std::int32_t kind;
+    bool fails;
+  };
+  for (const Case c : {Case{7, false}, Case{8, false}, Case{9, false}, Case{6, true}, Case{10, true},
+                       Case{1, true}, Case{0, true}, Case{4, true}, Case{5, true}})
+  {
+    for (const auto& vertex : tee.topology.GetVertices())
+      vertex->SetKind(c.kind);
+    VyrQelErrorServices::ClearReportedErrors();
+    const HRESULT result = filler.FillCorners();
+    EXPECT_EQ(FAILED(result), c.fails) << "kind " << c.kind;
+    const int vertices = static_cast<int>(tee.topology.GetVertices().size());
+    EXPECT_EQ(filler.GetFailedCorners(), c.fails ? vertices : 0) << "kind " << c.kind;
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(static_cast<int>(errors.size()), c.fails ? vertices : 0) << "kind " << c.kind;
+    if (c.fails)
+    {
+      const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.back());
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->GetNumber(), 6);
+      EXPECT_EQ(error->GetPositions().size(), 1u);
+    }
+  }
+  EXPECT_EQ(filler.GetCornerElements().GetNumberOf(), 0);
+}
+
+// The condenser refuses two sides of different node counts instead of reading past the shorter.
+TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  // The stem's side loses its last edge.
+  VyrQelInflate3DJunctionSide* stem = tee.junction->GetSides()[1].get();
+  const std::vector<VyrQelStNode*> nodes = stem->GetNodes();
+  ASSERT_EQ(stem->SetEdges({stem->GetEdges()[0]}, nodes[0], nodes[1]), S_OK);
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  EXPECT_EQ(condenser.Condense(tee.cut.offset.get()), E_FAIL);
+}
+
+// A core quadrangle that collapses at the junction's first node is skipped and reported with its
+// eight nodes; the rest of the strip is filled and the junction counts as partly failed.
+TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
+  // Both halves of the through sheet take one node where they meet the stem at the first row.
+  const auto& sides = tee.junction->GetSides();
+  VyrQelStNode* first = sides[0]->GetNodes()[0];
+  VyrQelStNode* last = sides[2]->GetNodes()[0];
+  VyrQelInflate3DOffset& offset = *tee.cut.offset;
+  const bool firstUp = Where(offset.GetTopNode(first)).GetZ() > 0;
+  const bool lastUp = Where(offset.GetTopNode(last)).GetZ() > 0;
+  VyrQelStNode* merged = firstUp ? offset.GetTopNode(first) : offset.GetBottomNode(first);
+  ASSERT_EQ(lastUp ? offset.ReplaceTopNode(last, merged) : offset.ReplaceBottomNode(last, merged), S_OK);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelInflate3DFiller filler(tee.cut.Studio(), tee.cut.part.part, &tee.topology, &offset);
+  EXPECT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 1);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 1);
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 5)
+      reported = placed->GetPositions().size() == 8;
+  EXPECT_TRUE(reported);
+}
+
+// A right-angled fold: the inner layer nodes merge at the inner corner, 0.5 from both sheets, and
+// the gap at the outer corner is closed by one hexahedron a chain edge over a new row of nodes.
+TEST(InflateJunctionFill, FoldMergesItsInnerLayerAndFillsItsOuterCorner)
+{
+  FilledTee fold(0.0, FilledTee::Shape::Fold);
+  ASSERT_NO_FATAL_FAILURE(fold.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(fold.cut.Studio(), fold.cut.part.part, &fold.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(fold.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = fold.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 3u) << "chain node " << j;
+    int inner = 0;
+    for (VyrQelStNode* node : nodes)
+    {
+      const VyrMathPoint p = Where(node);
+      if (std::fabs(p.GetX() + 0.5) < 1e-9 && std::fabs(p.GetZ() - 0.5) < 1e-9)
+        ++inner;
+    }
+    EXPECT_EQ(inner, 1) << "chain node " << j;
+  }
+  VYR_EARLIER_STEP(fold.cut.offset->CreateLayerElements());
+  VyrQelInflate3DFiller filler(fold.cut.Studio(), fold.cut.part.part, &fold.topology, fold.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetFailedCorners(), 0);
+  ASSERT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+  // The new row stands beyond the outer corner of both sheets' layers.
+  for (VyrQelStObject* element : filler.GetJunctionElements())
+  {
+    VyrQelStListOfObjects nodes(8);
+    element->GetComposition(nodes);
+    double farthest = 0.0;
+    for (VyrQelStObject* node : nodes)
+      farthest = std::max(farthest, Where(static_cast<VyrQelStNode*>(node)).GetX());
+    EXPECT_GE(farthest, 0.5 - 1e-9);
+  }
+}
+
+// A cross of four strips, the stems 0.1 off the through sheet: around the junction every facing
+// pair merges, so each chain node keeps four layer nodes of eight, at (+-0.5, +-0.5), and the core
+// is one hexahedron a chain edge.
+TEST(InflateJunctionFill, CrossCondensesAllAroundAndFillsItsCore)
+{
+  FilledTee cross(0.6, FilledTee::Shape::Cross);
+  ASSERT_NO_FATAL_FAILURE(cross.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(cross.cut.Studio(), cross.cut.part.part, &cross.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(cross.cut.offset.get()), S_OK);
+  for (int j = 0; j < kRows; ++j)
+  {
+    const std::set<VyrQelStNode*> nodes = cross.LayerNodesAt(j);
+    ASSERT_EQ(nodes.size(), 4u) << "chain node " << j;
+    for (VyrQelStNode* node : nodes)
+    {
+      EXPECT_NEAR(std::fabs(Where(node).GetX()), 0.5, 1e-9);
+      EXPECT_NEAR(std::fabs(Where(node).GetZ()), 0.5, 1e-9);
+    }
+  }
+  VYR_EARLIER_STEP(cross.cut.offset->CreateLayerElements());
+  VyrQelInflate3DFiller filler(cross.cut.Studio(), cross.cut.part.part, &cross.topology, cross.cut.offset.get());
+  ASSERT_EQ(filler.Fill(), S_OK);
+  EXPECT_EQ(filler.GetFailedJunctions(), 0);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 2);
+  ExpectPositiveCorners(filler.GetLayerElements());
+  ExpectPositiveCorners(filler.GetJunctionElements());
+  ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+}
+
+// The same tee with mid-side nodes: the mid-side layer nodes merge as the corner ones do, and every
+// chain node's through-thickness mid node ends at the middle of its two layer nodes, on an edge
+// between them.
+TEST(InflateJunctionFill, QuadraticTeeKeepsItsThroughThicknessMidNodesBetweenTheLayers)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare(/*quadratic=*/true));
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DOffset& offset = *tee.cut.offset;
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 1, 0);
+  ASSERT_EQ(condenser.Condense(&offset), S_OK);
+  for (int j = 0; j < kRows; ++j)
+    EXPECT_EQ(tee.LayerNodesAt(j).size(), 4u) << "chain node " << j;
+  for (int e = 0; e + 1 < kRows; ++e)
+  {
+    std::set<VyrQelStNode*> mids;
+    for (const auto& side : tee.junction->GetSides())
+    {
+      auto* mid = static_cast<VyrQelStNode*>(side->GetEdges()[e]->GetInter());
+      ASSERT_NE(mid, nullptr);
+      mids.insert(offset.GetTopNode(mid));
+      mids.insert(offset.GetBottomNode(mid));
+    }
+    EXPECT_EQ(mids.size(), 4u) << "chain edge " << e;
+  }
+  for (const auto& side : tee.junction->GetSides())
+    for (VyrQelStNode* node : side->GetNodes())
+    {
+      VyrQelStNode* top = offset.GetTopNode(node);
+      VyrQelStNode* bottom = offset.GetBottomNode(node);
+      VyrQelStNode* middle = offset.GetMiddleNode(node);
+      ASSERT_TRUE(top && bottom && middle);
+      const VyrMathPoint half = Where(top) + 0.5 * (Where(bottom) - Where(top));
+      EXPECT_LT((Where(middle) - half).Norm(), 1e-9);
+      VyrQelStEdge* through = Edge(top, bottom);
+      ASSERT_NE(through, nullptr);
+      EXPECT_EQ(through->GetInter(), middle);
+    }
+}

@@ -1,0 +1,437 @@
+// The shell topology of the inflation on small shells built in code: junctions of three and four
+// sheets, closed junction loops, junctions ending inside a sheet, and a tee meeting a cross.
+#include "VyrMathConstants.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelInflate3DJunction.h"
+#include "VyrQelInflate3DServices.h"
+#include "VyrQelInflate3DTopology.h"
+#include "VyrQelInflate3DVertex.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestMeshPart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+using Kind = VyrQelInflate3DJunctionType;
+
+namespace
+{
+// A shell on a grid of nodes addressed by integer coordinates, with the topology built over it.
+struct Shell
+{
+  VyrTestPartStudio part{"shell"};
+  std::map<std::array<int, 3>, VyrQelStNode*> nodes;
+  VyrQelHashPTab openBoundary{64, 64};
+
+  VyrQelStNode* At(int x, int y, int z)
+  {
+    VyrQelStNode*& node = nodes[{x, y, z}];
+    if (!node)
+      node = part.test->AddNode(part.face, x, y, z);
+    return node;
+  }
+  void Quad(std::array<int, 3> a, std::array<int, 3> b, std::array<int, 3> c, std::array<int, 3> d)
+  {
+    part.test->AddFace(
+        part.face, {At(a[0], a[1], a[2]), At(b[0], b[1], b[2]), At(c[0], c[1], c[2]), At(d[0], d[1], d[2])});
+  }
+  // Unit quadrangles of the plate z = 0 over [x0, x1] x [y0, y1].
+  void Plate(int x0, int x1, int y0, int y1)
+  {
+    for (int x = x0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y)
+        Quad({x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0});
+  }
+  // A wall from z = 0 to z = dz (1 or -1) along the line y = 0 over [x0, x1], or x = 0 over [y0, y1].
+  void WallAlongX(int x0, int x1, int dz)
+  {
+    for (int x = x0; x < x1; ++x)
+      Quad({x, 0, 0}, {x + 1, 0, 0}, {x + 1, 0, dz}, {x, 0, dz});
+  }
+  void WallAlongY(int y0, int y1, int dz)
+  {
+    for (int y = y0; y < y1; ++y)
+      Quad({0, y, 0}, {0, y + 1, 0}, {0, y + 1, dz}, {0, y, dz});
+  }
+
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+  HRESULT Build(VyrQelInflate3DTopology& topology)
+  {
+    EXPECT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(Studio(), openBoundary), S_OK);
+    return topology.Build(openBoundary);
+  }
+};
+
+std::vector<const VyrQelInflate3DJunction*> EdgesOf(const VyrQelInflate3DTopology& topology)
+{
+  std::vector<const VyrQelInflate3DJunction*> edges;
+  for (const auto& edge : topology.GetEdges())
+    if (edge)
+      edges.push_back(edge.get());
+  return edges;
+}
+
+int VertexCount(const VyrQelInflate3DTopology& topology)
+{
+  int count = 0;
+  for (const auto& vertex : topology.GetVertices())
+    count += vertex ? 1 : 0;
+  return count;
+}
+
+// The far node of the edge's studio edge at the vertex.
+VyrQelStNode* Towards(VyrQelInflate3DVertex* vertex, const VyrQelInflate3DJunction* edge)
+{
+  VyrQelStEdge* at = edge->GetEndEdge(vertex);
+  return at ? VyrQelInflate3DServices::GetOtherNode(at, vertex->GetNode()) : nullptr;
+}
+
+// Until the junction records are built beside this topology, its edges cannot be made.
+bool RecordsReady()
+{
+  VyrTestPartStudio part("probe");
+  VyrQelStNode* a = part.test->AddNode(part.face, 0, 0);
+  VyrQelStNode* b = part.test->AddNode(part.face, 1, 0);
+  VyrQelStEdge* edge = part.test->EdgeBetween(part.face, a, b);
+  VyrQelInflate3DVertex start(a);
+  VyrQelInflate3DVertex end(b);
+  VyrQelInflate3DJunction junction;
+  return junction.SetEnds({edge}, &start, &end) != E_NOTIMPL && start.AddEdge(&junction) != E_NOTIMPL;
+}
+
+#define SKIP_WITHOUT_RECORDS() \
+  if (!RecordsReady())         \
+  GTEST_SKIP() << "the junction records are not built yet"
+}  // namespace
+
+TEST(InflateTopology, AFlatShellHasNoEdgesAndNoLength)
+{
+  Shell shell;
+  shell.Plate(0, 3, 0, 2);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  EXPECT_TRUE(EdgesOf(topology).empty());
+  EXPECT_EQ(VertexCount(topology), 0);
+  EXPECT_EQ(topology.GetCharacteristicLength(), 1e-6);
+  EXPECT_EQ(topology.GetVertex(shell.At(1, 1, 0)), nullptr);
+
+  VyrQelInflate3DTopology none(nullptr, nullptr);
+  EXPECT_EQ(none.Build(shell.openBoundary), E_UNEXPECTED);
+}
+
+TEST(InflateTopology, ATeeFromBoundaryToBoundaryIsOneEdgeBetweenOpenEnds)
+{
+  SKIP_WITHOUT_RECORDS();
+  Shell shell;
+  shell.Plate(-1, 1, 0, 2);
+  shell.WallAlongY(0, 2, 1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  const auto edges = EdgesOf(topology);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0]->GetType(), Kind::Tee);
+  EXPECT_EQ(edges[0]->GetEdges().size(), 2u);
+  EXPECT_EQ(VertexCount(topology), 2);
+  for (int y : {0, 2})
+  {
+    VyrQelInflate3DVertex* vertex = topology.GetVertex(shell.At(0, y, 0));
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(vertex->GetEdges().size(), 1u);
+    EXPECT_EQ(vertex->GetKind(), 7);
+  }
+  EXPECT_NEAR(topology.GetCharacteristicLength(), 2.0, 1e-12);
+}
+
+TEST(InflateTopology, AClosedJunctionLoopIsOneEdgeAtItsFirstNode)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A square tube round the z axis with a flange at z = 0: three sheets along a closed square.
+  Shell shell;
+  const int ring[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  for (int i = 0; i < 8; ++i)
+  {
+    const int* a = ring[i];
+    const int* b = ring[(i + 1) % 8];
+    for (int dz : {1, -1})
+      shell.Quad({a[0], a[1], 0}, {b[0], b[1], 0}, {b[0], b[1], dz}, {a[0], a[1], dz});
+    shell.Quad({a[0], a[1], 0}, {2 * a[0], 2 * a[1], 0}, {2 * b[0], 2 * b[1], 0}, {b[0], b[1], 0});
+  }
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  const auto edges = EdgesOf(topology);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0]->GetStart(), edges[0]->GetEnd());
+  EXPECT_EQ(edges[0]->GetEdges().size(), 8u);
+  ASSERT_EQ(VertexCount(topology), 1);
+  // The loop starts at the first node of the first edge on it in the studio's order.
+  EXPECT_EQ(edges[0]->GetStart()->GetNode(), shell.At(1, 0, 0));
+  EXPECT_EQ(topology.GetVertex(shell.At(1, 0, 0))->GetEdges().size(), 1u);
+}
+
+TEST(InflateTopology, ATeeEndingInsideASheetRunsOnAsOneSmoothEdge)
+{
+  SKIP_WITHOUT_RECORDS();
+  Shell shell;
+  shell.Plate(-1, 1, 0, 4);
+  shell.WallAlongY(0, 2, 1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  ASSERT_EQ(EdgesOf(topology).size(), 2u);
+  VyrQelInflate3DVertex* end = topology.GetVertex(shell.At(0, 2, 0));
+  ASSERT_NE(end, nullptr);
+  ASSERT_EQ(end->GetEdges().size(), 2u);
+  EXPECT_EQ(end->GetKind(), 1);
+  EXPECT_EQ(end->GetEdges()[0]->GetType(), Kind::Tee);
+  const VyrQelInflate3DJunction* smooth = end->GetEdges()[1];
+  EXPECT_EQ(smooth->GetType(), Kind::Smooth);
+  EXPECT_EQ(smooth->GetEdges().size(), 1u);
+  EXPECT_EQ(Towards(end, smooth), shell.At(0, 3, 0));
+  VyrQelInflate3DVertex* stub = topology.GetVertex(shell.At(0, 3, 0));
+  ASSERT_NE(stub, nullptr);
+  EXPECT_EQ(stub->GetKind(), 8);
+}
+
+TEST(InflateTopology, AJunctionEndsWhereItsNumberOfSheetsChanges)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A wall up over y in [0, 2] and a wall down over y in [1, 2]: a tee, then a cross.
+  Shell shell;
+  shell.Plate(-1, 1, 0, 2);
+  shell.WallAlongY(0, 2, 1);
+  shell.WallAlongY(1, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  const auto edges = EdgesOf(topology);
+  ASSERT_EQ(edges.size(), 2u);
+  VyrQelInflate3DVertex* middle = topology.GetVertex(shell.At(0, 1, 0));
+  ASSERT_NE(middle, nullptr);
+  // Nearly straight, the tee and the cross are left as they are.
+  ASSERT_EQ(middle->GetEdges().size(), 2u);
+  std::vector<Kind> kinds;
+  for (const VyrQelInflate3DJunction* edge : middle->GetEdges())
+  {
+    kinds.push_back(edge->GetType());
+    EXPECT_EQ(edge->GetEdges().size(), 1u);
+  }
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Tee, Kind::Cross}));
+}
+
+TEST(InflateTopology, ATeeMeetingACrossSquareGetsTheFourSheetStar)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with walls up and down along -x (a cross) and a wall up along +y (a tee); the two upper
+  // walls share their vertical edge at the origin, the lower one ends there in a free edge.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 0, 1);
+  shell.WallAlongX(-2, 0, -1);
+  shell.WallAlongY(0, 2, 1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  ASSERT_EQ(centre->GetEdges().size(), 6u);
+  EXPECT_EQ(centre->GetKind(), 3);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  const std::vector<std::array<int, 3>> towards{{0, 1, 0}, {0, -1, 0}, {-1, 0, 0},
+                                                {1, 0, 0}, {0, 0, 1},  {0, 0, -1}};
+  const std::vector<Kind> kinds{Kind::Tee, Kind::Smooth, Kind::Cross, Kind::Smooth, Kind::Sharp, Kind::Free};
+  for (std::size_t i = 0; i < star.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(star[i]->GetType(), kinds[i]);
+    EXPECT_EQ(Towards(centre, star[i]), shell.At(towards[i][0], towards[i][1], towards[i][2]));
+  }
+  // The fold up the walls' common edge runs to their top, on the open boundary.
+  VyrQelInflate3DVertex* top = topology.GetVertex(shell.At(0, 0, 1));
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetKind(), 7);
+}
+
+TEST(InflateTopology, ThreeTeesGetTheOddTeesContinuationAndTheFreeEdgesOne)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with a wall up along the whole x axis and a wall down along +y, ending in a free edge
+  // below the origin.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 2, 1);
+  shell.WallAlongY(0, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  ASSERT_EQ(star.size(), 5u);
+  EXPECT_EQ(centre->GetKind(), 2);
+  // The straight pair first, then the odd tee, its continuation and the free edge's.
+  const std::vector<VyrQelStNode*> pair{Towards(centre, star[0]), Towards(centre, star[1])};
+  EXPECT_TRUE((pair == std::vector<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0)}) ||
+              (pair == std::vector<VyrQelStNode*>{shell.At(1, 0, 0), shell.At(-1, 0, 0)}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(star[static_cast<std::size_t>(i)]->GetType(), Kind::Tee);
+  EXPECT_EQ(Towards(centre, star[2]), shell.At(0, 1, 0));
+  EXPECT_EQ(Towards(centre, star[3]), shell.At(0, -1, 0));
+  EXPECT_EQ(Towards(centre, star[4]), shell.At(0, 0, 1));
+  EXPECT_EQ(star[3]->GetType(), Kind::Smooth);
+  EXPECT_EQ(star[4]->GetType(), Kind::Smooth);
+  EXPECT_EQ(topology.GetVertex(shell.At(0, -1, 0))->GetKind(), 8);
+  EXPECT_EQ(topology.GetVertex(shell.At(0, 0, 1))->GetKind(), 7);
+}
+
+TEST(InflateTopology, FourTeesOfTwoCrossingPairsGetABisectorInEachPair)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with a wall up along the whole x axis and a wall down along the whole y axis.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 2, 1);
+  shell.WallAlongY(-2, 2, -1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  ASSERT_EQ(star.size(), 6u);
+  EXPECT_EQ(centre->GetKind(), 3);
+  // Two straight pairs, then the middle edge of the first pair's wall and that of the second's.
+  std::vector<VyrQelStNode*> to;
+  for (const VyrQelInflate3DJunction* edge : star)
+    to.push_back(Towards(centre, edge));
+  const bool alongX = to[0] == shell.At(-1, 0, 0) || to[0] == shell.At(1, 0, 0);
+  const auto opposite = [&shell](VyrQelStNode* node) {
+    for (const auto& [at, candidate] : shell.nodes)
+      if (candidate == node)
+        return shell.At(-at[0], -at[1], -at[2]);
+    return static_cast<VyrQelStNode*>(nullptr);
+  };
+  EXPECT_EQ(to[1], opposite(to[0]));
+  EXPECT_EQ(to[3], opposite(to[2]));
+  EXPECT_EQ(to[4], shell.At(0, 0, alongX ? 1 : -1));
+  EXPECT_EQ(to[5], shell.At(0, 0, alongX ? -1 : 1));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(star[static_cast<std::size_t>(i)]->GetType(), Kind::Tee);
+  EXPECT_EQ(star[4]->GetType(), Kind::Smooth);
+  EXPECT_EQ(star[5]->GetType(), Kind::Smooth);
+}
+
+TEST(InflateTopology, TwoTeesAndACrossGetTheOddTeesContinuation)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate with walls up and down along -x (a cross), a wall down along +x and a stem along +y
+  // leaning towards -x (two tees).
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 0, 1);
+  shell.WallAlongX(-2, 2, -1);
+  for (int y = 0; y < 2; ++y)
+    shell.Quad({0, y, 0}, {0, y + 1, 0}, {-1, y + 1, 2}, {-1, y, 2});
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<VyrQelInflate3DJunction*>& star = centre->GetEdges();
+  ASSERT_EQ(star.size(), 4u);
+  EXPECT_EQ(centre->GetKind(), 2);
+  // The straight pair, the odd tee last of the three, then its straight continuation.
+  const std::vector<VyrQelStNode*> pair{Towards(centre, star[0]), Towards(centre, star[1])};
+  EXPECT_TRUE((pair == std::vector<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0)}) ||
+              (pair == std::vector<VyrQelStNode*>{shell.At(1, 0, 0), shell.At(-1, 0, 0)}));
+  EXPECT_EQ(Towards(centre, star[2]), shell.At(0, 1, 0));
+  EXPECT_EQ(star[2]->GetType(), Kind::Tee);
+  EXPECT_EQ(Towards(centre, star[3]), shell.At(0, -1, 0));
+  EXPECT_EQ(star[3]->GetType(), Kind::Smooth);
+}
+
+TEST(InflateTopology, AFoldTracedIntoTheMiddleOfAJunctionSplitsIt)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate folded down along the y axis (z = -2x for x > 0), a wall up on the fold over y in
+  // [0, 2] that ends inside the plate, and a wall up across the fold along y = 4.
+  Shell shell;
+  const auto z = [](int x) { return x > 0 ? -2 * x : 0; };
+  for (int x = -2; x < 2; ++x)
+    for (int y = 0; y < 6; ++y)
+      shell.Quad({x, y, z(x)}, {x + 1, y, z(x + 1)}, {x + 1, y + 1, z(x + 1)}, {x, y + 1, z(x)});
+  shell.WallAlongY(0, 2, 1);
+  for (int x = -2; x < 2; ++x)
+    shell.Quad({x, 4, z(x)}, {x + 1, 4, z(x + 1)}, {x + 1, 4, z(x + 1) + 1}, {x, 4, z(x) + 1});
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+
+  // The wall's end runs on along the fold, as a sharp edge, up to the crossing wall.
+  VyrQelInflate3DVertex* end = topology.GetVertex(shell.At(0, 2, 0));
+  ASSERT_NE(end, nullptr);
+  ASSERT_EQ(end->GetEdges().size(), 2u);
+  const VyrQelInflate3DJunction* fold = end->GetEdges()[1];
+  EXPECT_EQ(fold->GetType(), Kind::Sharp);
+  EXPECT_EQ(fold->GetEdges().size(), 2u);
+  VyrQelInflate3DVertex* crossing = topology.GetVertex(shell.At(0, 4, 0));
+  ASSERT_NE(crossing, nullptr);
+  EXPECT_EQ(fold->GetEndNodeAt(crossing), shell.At(0, 4, 0));
+  // The crossing wall's junction is cut there into two tees of two studio edges each.
+  int halves = 0;
+  for (const VyrQelInflate3DJunction* edge : crossing->GetEdges())
+  {
+    if (edge->GetType() != Kind::Tee)
+      continue;
+    ++halves;
+    EXPECT_EQ(edge->GetEdges().size(), 2u);
+    const std::vector<VyrQelStNode*>& nodes = edge->GetNodes();
+    for (std::size_t i = 1; i + 1 < nodes.size(); ++i)
+      EXPECT_NE(nodes[i], shell.At(0, 4, 0));
+  }
+  EXPECT_EQ(halves, 2);
+}
+
+TEST(InflateTopology, AFoldThatComesBackOnItselfEndsThere)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A square pyramid of apex (0, 0, 2) on a plate: its base and its hips are sharp folds. A stem
+  // stands on one of its faces from the apex, so that the fold traced on from the apex runs down a
+  // hip, round the whole base and back to the corner where the round began.
+  Shell shell;
+  VyrQelExtIStPartition2D* face = shell.part.face;
+  VyrTestStudio& studio = *shell.part.test;
+  VyrQelStNode* apex = studio.AddNode(face, 0, 0, 2);
+  VyrQelStNode* middle = studio.AddNode(face, 0.5, 0, 1);
+  VyrQelStNode* below = studio.AddNode(face, 0.75, 0, 0.5);
+  VyrQelStNode* corner[4] = {shell.At(1, -1, 0), shell.At(1, 1, 0), shell.At(-1, 1, 0), shell.At(-1, -1, 0)};
+  VyrQelStNode* outer[4] = {shell.At(3, -3, 0), shell.At(3, 3, 0), shell.At(-3, 3, 0), shell.At(-3, -3, 0)};
+  studio.AddFace(face, {corner[0], corner[1], below});
+  studio.AddFace(face, {corner[0], below, middle});
+  studio.AddFace(face, {below, corner[1], middle});
+  studio.AddFace(face, {corner[0], middle, apex});
+  studio.AddFace(face, {middle, corner[1], apex});
+  for (int i = 1; i < 4; ++i)
+    studio.AddFace(face, {corner[i], corner[(i + 1) % 4], apex});
+  for (int i = 0; i < 4; ++i)
+    studio.AddFace(face, {outer[i], outer[(i + 1) % 4], corner[(i + 1) % 4], corner[i]});
+  studio.AddFace(face, {apex, middle, studio.AddNode(face, 0.5, 0, 2), studio.AddNode(face, 0, 0, 3)});
+
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  EXPECT_EQ(shell.Build(topology), S_OK);
+  // The base went into edges once round, the hips at most once each.
+  const auto takers = [&topology](VyrQelStEdge* fold) {
+    int count = 0;
+    for (const VyrQelInflate3DJunction* edge : EdgesOf(topology))
+      count += static_cast<int>(std::count(edge->GetEdges().begin(), edge->GetEdges().end(), fold));
+    return count;
+  };
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(takers(studio.EdgeBetween(face, corner[i], corner[(i + 1) % 4])), 1);
+    EXPECT_LE(takers(studio.EdgeBetween(face, corner[i], apex)), 1);
+  }
+  // The round ends where it began, a corner that is a vertex.
+  int closedOrEnding = 0;
+  for (VyrQelStNode* at : corner)
+    closedOrEnding += topology.GetVertex(at) ? 1 : 0;
+  EXPECT_GE(closedOrEnding, 1);
+}

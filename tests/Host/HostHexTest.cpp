@@ -501,68 +501,74 @@ int NodesOnSegment(const VyrVolumeGrid& grid, const std::array<double, 3>& a, co
 
 // A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i
 // to corner j ends on the faces opposite i and j, so its element count is the sum of their layer
-// counts o_i + o_j, and the block at corner v holds the product of the three others.
+// counts o_i + o_j, and the block at corner v holds the product of the three others. Two tetrahedra
+// glued on a face must agree on the edges of that face.
 TEST(HostHex, ATetrahedronIsFourCornerBlocks)
 {
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  using Corners = std::array<std::array<double, 3>, 4>;
   const double h = 20.0 * std::sqrt(2.0 / 3.0);
+  const Corners regular = {{{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 10.0 * std::sqrt(3.0), 0.0},
+                            {10.0, 10.0 / std::sqrt(3.0), h}}};
+  const Corners uneven = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}};
+  const Corners below = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {10.0, 7.0, -11.0}}};
   struct Case
   {
     const char* name;
-    std::array<std::array<double, 3>, 4> corners;
+    std::vector<Corners> solids;
   };
-  const Case cases[] = {
-      {"regular", {{{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 10.0 * std::sqrt(3.0), 0.0}, {10.0, 10.0 / std::sqrt(3.0), h}}}},
-      {"uneven", {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}}},
-  };
+  const Case cases[] = {{"regular", {regular}}, {"uneven", {uneven}}, {"glued", {uneven, below}}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
+    const std::string name = std::string("tetrahedron-") + c.name;
+    const VyrBody_var body =
+        c.solids.size() == 1 ? VyrBodyBuilder::Tetrahedron(c.solids[0]) : VyrBodyBuilder::Tetrahedra(c.solids);
     Ran ran;
     VyrVolumeGrid grid;
-    const VyrVolumeReport report = MeshAndJudge(std::string("tetrahedron-") + c.name,
-                                                Written(std::string("tetrahedron-") + c.name,
-                                                        VyrBodyBuilder::Tetrahedron(c.corners)),
-                                                2.5, VyrHostShape::Hexahedra, ran, grid);
+    const VyrVolumeReport report = MeshAndJudge(name, Written(name, body), 2.5, VyrHostShape::Hexahedra, ran, grid);
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
                                 << " faces of three cells";
     EXPECT_EQ(report.wedges, 0);
     EXPECT_EQ(report.hexahedra, static_cast<int>(grid.cells.size()));
 
-    int count[4][4] = {};
-    for (int i = 0; i < 4; ++i)
-      for (int j = i + 1; j < 4; ++j)
-        count[i][j] = count[j][i] = NodesOnSegment(grid, c.corners[i], c.corners[j]) - 1;
-    // The layers of the face opposite each corner, from the three edges at that corner.
-    int layers[4];
-    for (int i = 0; i < 4; ++i)
-    {
-      const int j = (i + 1) % 4, k = (i + 2) % 4;
-      const int twice = count[i][j] + count[i][k] - count[j][k];
-      EXPECT_EQ(twice % 2, 0) << i;
-      layers[i] = twice / 2;
-      EXPECT_GE(layers[i], 1) << i;
-    }
-    for (int i = 0; i < 4; ++i)
-      for (int j = i + 1; j < 4; ++j)
-        EXPECT_EQ(count[i][j], layers[i] + layers[j]) << i << "-" << j;
     int blocks = 0;
-    for (int v = 0; v < 4; ++v)
-      blocks += layers[(v + 1) % 4] * layers[(v + 2) % 4] * layers[(v + 3) % 4];
-    EXPECT_EQ(report.hexahedra, blocks);
+    double volume = 0.0;
+    for (const Corners& p : c.solids)
+    {
+      int count[4][4] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+          count[i][j] = count[j][i] = NodesOnSegment(grid, p[i], p[j]) - 1;
+      // The layers of the face opposite each corner, from the three edges at that corner.
+      int layers[4];
+      for (int i = 0; i < 4; ++i)
+      {
+        const int j = (i + 1) % 4, k = (i + 2) % 4;
+        const int twice = count[i][j] + count[i][k] - count[j][k];
+        EXPECT_EQ(twice % 2, 0) << i;
+        layers[i] = twice / 2;
+        EXPECT_GE(layers[i], 1) << i;
+      }
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+          EXPECT_EQ(count[i][j], layers[i] + layers[j]) << i << "-" << j;
+      for (int v = 0; v < 4; ++v)
+        blocks += layers[(v + 1) % 4] * layers[(v + 2) % 4] * layers[(v + 3) % 4];
 
-    // Plane faces meshed by plane quadrangles: the cells fill the solid exactly.
-    const auto& p = c.corners;
-    double e[3][3];
-    for (int r = 0; r < 3; ++r)
-      for (int x = 0; x < 3; ++x)
-        e[r][x] = p[r + 1][x] - p[0][x];
-    const double volume = std::abs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-                                   e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-                                   e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
-                          6.0;
+      double e[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int x = 0; x < 3; ++x)
+          e[r][x] = p[r + 1][x] - p[0][x];
+      volume += std::abs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                         e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                         e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
+                6.0;
+    }
+    EXPECT_EQ(report.hexahedra, blocks);
+    // Plane faces meshed by plane quadrangles: the cells fill the solids exactly.
     EXPECT_NEAR(report.volume, volume, 1e-9 * volume);
     EXPECT_EQ(ran.Count("hexahedra"), report.hexahedra);
   }

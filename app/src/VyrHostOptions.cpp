@@ -45,6 +45,22 @@ const char* HexText()
          "--shape hex asks for hexahedra only (no wedges); --order 2 gives quadratic elements.\n";
 }
 
+// What the inflation does and does not do, for its --help.
+const char* InflateText()
+{
+  return "\nThe faces are meshed as surface meshes them, and the shell mesh becomes a solid of thickness T:\n"
+         "every quadrangle gives a hexahedron, every triangle a wedge (quadratic with --order 2), and the\n"
+         "solids of sheets that meet on an edge, fold or end are joined there. --offset R places the\n"
+         "shell in the solid as a fraction of T along its normal (0: in the middle, 0.5: on the top\n"
+         "face). --layers N divides the thickness into N layers. The cell array \"shell\" gives each\n"
+         "solid's shell element (-1 for the solids that fill junctions; not written with N > 1), the\n"
+         "array \"group\" 0 for the layers and 1 for the junctions and corners (written with N > 1).\n"
+         "\nA thickness that is not positive, or a layer count whose solids would not fit in memory, is\n"
+         "refused (exit 2). A shell mixing element orders, holding solids or with neighbouring elements\n"
+         "of opposite normals ends with exit 1 and the message that names it; junctions that could be\n"
+         "filled only in part are listed as warnings and the run ends with exit 0.\n";
+}
+
 std::string ParameterTable(VyrHostCommand command)
 {
   std::ostringstream text;
@@ -52,6 +68,11 @@ std::string ParameterTable(VyrHostCommand command)
     text << SweepText();
   if (command == VyrHostCommand::Hex)
     text << HexText();
+  if (command == VyrHostCommand::Inflate)
+  {
+    text << InflateText();
+    command = VyrHostCommand::Surface;
+  }
   text << "\nHow --size S sets the rest:\n"
        << (command == VyrHostCommand::Hex
                ? "  mesh size S for every volume; the studio's sizes and the seed balance follow from it.\n"
@@ -129,8 +150,8 @@ const char* VyrHostVersion()
 VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOptions& options, std::ostream& out,
                                   std::string& message)
 {
-  CLI::App app("vyrqel: meshes the faces, the curves, a swept solid or the volumes of a STEP part and writes a VTK "
-               "unstructured grid",
+  CLI::App app("vyrqel: meshes the faces, the curves, a swept solid or the volumes of a STEP part, or inflates "
+               "the faces' mesh into a solid, and writes a VTK unstructured grid",
                "vyrqel");
   app.require_subcommand(0, 1);
   app.set_version_flag("--version", kVersion);
@@ -192,6 +213,23 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   hex->add_flag("--verbose", options.Verbose, "print the library's traces");
   hex->footer([] { return ParameterTable(VyrHostCommand::Hex); });
 
+  CLI::App* inflate = app.add_subcommand("inflate", "a solid of hexahedra and wedges at a shell's thickness");
+  VyrHostShape inflateShape = VyrHostShape::QuadDominant;
+  int inflateLayers = 1;
+  inflate->add_option("part", options.Input, "the STEP file of the shell")->required();
+  inflate->add_option("--size", options.Size, "the element size in mm of the shell mesh")->required();
+  inflate->add_option("--thickness", options.Thickness, "the thickness T of the solid in mm")->required();
+  inflate->add_option("--offset", options.Offset, "the shell's place in the solid along its normal, a fraction of T");
+  inflate->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  inflate->add_option("--layers", inflateLayers, "the number of layers through the thickness (default 1)");
+  inflate->add_option("--shape", inflateShape, "the shell mesh: quad-dominant (default), quad or tria")
+      ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
+      ->option_text("quad-dominant|quad|tria");
+  inflate->add_option("--set", settings, "NAME=VALUE: a rule parameter of the shell mesh (listed below)");
+  inflate->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
+  inflate->add_flag("--verbose", options.Verbose, "print the library's traces");
+  inflate->footer([] { return ParameterTable(VyrHostCommand::Inflate); });
+
   try
   {
     app.parse(argc, argv);
@@ -215,6 +253,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
               : beam->parsed()  ? beam->help()
               : sweep->parsed() ? sweep->help()
               : hex->parsed()   ? hex->help()
+              : inflate->parsed() ? inflate->help()
                                 : app.help());
       return VyrHostParsed::Done;
     }
@@ -222,17 +261,38 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
     return VyrHostParsed::Refused;
   }
 
-  if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed())
+  if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed())
   {
-    message = "a command is needed: surface, beam, sweep or hex (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep, hex or inflate (vyrqel --help)";
     return VyrHostParsed::Refused;
   }
   options.Command = surface->parsed() ? VyrHostCommand::Surface
                     : beam->parsed()  ? VyrHostCommand::Beam
                     : sweep->parsed() ? VyrHostCommand::Sweep
-                                      : VyrHostCommand::Hex;
+                    : hex->parsed()   ? VyrHostCommand::Hex
+                                      : VyrHostCommand::Inflate;
   if (options.Command == VyrHostCommand::Hex)
     options.Shape = hexShape;
+  if (options.Command == VyrHostCommand::Inflate)
+  {
+    options.Shape = inflateShape;
+    options.Layers = inflateLayers;
+    if (!std::isfinite(options.Thickness) || options.Thickness <= 0.0)
+    {
+      message = "--thickness must be a positive number of millimetres";
+      return VyrHostParsed::Refused;
+    }
+    if (!std::isfinite(options.Offset))
+    {
+      message = "--offset must be a number, a fraction of the thickness";
+      return VyrHostParsed::Refused;
+    }
+    if (options.Layers < 1)
+    {
+      message = "--layers must be a whole number of at least 1";
+      return VyrHostParsed::Refused;
+    }
+  }
   if (options.Command == VyrHostCommand::Sweep)
   {
     options.Shape = solidShape;

@@ -7,9 +7,11 @@
 //                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
 //                  [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
+//                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
-// an order of 1 or 2, a positive layer count, face numbers from 1, settings of the form
+// an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
 // NAME=VALUE); what the values mean is checked against the part and the rules when the run starts.
 #pragma once
 
@@ -24,6 +26,7 @@ enum class VyrHostCommand
   Beam,
   Sweep,
   Hex,
+  Inflate,  // a surface mesh of the faces, then the solid of its thickness
 };
 
 enum class VyrHostShape
@@ -42,7 +45,10 @@ struct VyrHostOptions
   double Size = 0.0;
   VyrHostShape Shape = VyrHostShape::QuadDominant;
   int Order = 1;
-  int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S)
+  int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S);
+                                  // inflate: the number of layers through the thickness, 1 when not given
+  double Thickness = 0.0;         // inflate: the solid's thickness in mm
+  double Offset = 0.0;            // inflate: the shell's place in it, a fraction of the thickness
   std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given

@@ -84,7 +84,8 @@ std::string Folder(const std::string& path)
 }
 }  // namespace
 
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension)
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension,
+                        std::span<const VyrHostCellArray> arrays)
 {
   if (!part)
     return E_INVALIDARG;
@@ -145,6 +146,15 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
   out << "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"quality\" format=\"ascii\">\n";
   for (const VyrQelElement* element : elements)
     out << "          " << element->GetQuality() << '\n';
+  for (const VyrHostCellArray& array : arrays)
+  {
+    out << "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"" << array.name << "\" format=\"ascii\">\n";
+    for (const VyrQelElement* element : elements)
+    {
+      const auto found = array.values.find(element);
+      out << "          " << (found == array.values.end() ? array.fallback : found->second) << '\n';
+    }
+  }
   out << "        </DataArray>\n      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
   return out ? S_OK : E_FAIL;
 }
@@ -179,13 +189,14 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
   return S_OK;
 }
 
-HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension)
+HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension,
+                              std::span<const VyrHostCellArray> arrays)
 {
   if (_temporary.empty())
     return E_UNEXPECTED;
   {
     std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
-    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension)))
+    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension, arrays)))
     {
       Discard();
       return E_FAIL;

@@ -1,6 +1,6 @@
 // The mesh file that vyrqel writes: a VTK XML unstructured grid (ParaView, meshio) of the elements
 // of a mesh part, with two cell arrays, "domain" (the mesh domain the element lies in) and "quality"
-// (0 good, 1 poor, 2 bad).
+// (0 good, 1 poor, 2 bad), and those a command adds.
 //
 // The file is written under a temporary name in the folder of the output and renamed into place
 // only when it is complete, so that a failure or an interruption never harms an existing file.
@@ -9,14 +9,27 @@
 #include "VyrResult.h"
 
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <unordered_map>
 
 class VyrIQelMeshPart;
+class VyrQelElement;
+
+// A cell array of whole numbers beside "domain" and "quality": a value for some elements, `fallback`
+// for the others.
+struct VyrHostCellArray
+{
+  std::string name;
+  std::unordered_map<const VyrQelElement*, int> values;
+  int fallback = -1;
+};
 
 // Writes the grid of the part's elements, of `minimumDimension` and above (a solid's cells without
 // the faces it was swept from). E_INVALIDARG for a null part; E_FAIL for an element whose
 // connectivity has no VTK cell type (the message names it).
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0);
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0,
+                        std::span<const VyrHostCellArray> arrays = {});
 
 class VyrHostOutput
 {
@@ -30,7 +43,8 @@ public:
   // E_FAIL with a message that names the path when it cannot be.
   HRESULT Open(const std::string& path, std::string& message);
   // Writes the part's grid into the temporary file and renames it to the output.
-  HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0);
+  HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0,
+                 std::span<const VyrHostCellArray> arrays = {});
   // Removes the temporary file.
   void Discard();
 

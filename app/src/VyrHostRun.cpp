@@ -7,6 +7,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostInflate.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrHostSweepMesher.h"
 #include "VyrGuardRequest.h"
@@ -18,6 +19,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelRepManagerServices.h"
 #include "VyrIQelRule.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
@@ -453,8 +455,13 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
   return availableBytes <= 0.0 || elements * kBytesPerElement <= availableBytes;
 }
 
-int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& err)
+int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
+  // An inflation meshes the faces as `surface` does, then inflates their mesh.
+  const bool inflate = requested.Command == VyrHostCommand::Inflate;
+  VyrHostOptions options = requested;
+  if (inflate)
+    options.Command = VyrHostCommand::Surface;
   const auto start = std::chrono::steady_clock::now();
   auto refuse = [&err](const std::string& line) {
     err << "vyrqel: " << line << "\n";
@@ -480,15 +487,18 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
                           : hex ? HexElements(body.Get(), options.Size)
                                 : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
                                                           options.Size);
-  const double bytes = sweep || hex ? kBytesPerSolidElement : kBytesPerElement;
+  const double bytes = sweep || hex ? kBytesPerSolidElement
+                       : inflate       ? kBytesPerElement + options.Layers * kBytesPerInflatedElement
+                                       : kBytesPerElement;
   double available = 0.0;
   if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
     char line[320];
+    const bool byLayers = (sweep && options.Layers > 0) || (inflate && options.Layers > 1);
     std::snprintf(line, sizeof line, "%s is too %s for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
-                  sweep && options.Layers > 0 ? ("--layers " + std::to_string(options.Layers)).c_str()
-                                              : ("--size " + Number(options.Size)).c_str(),
-                  sweep && options.Layers > 0 ? "many" : "small", options.Input.c_str(), elements,
+                  byLayers ? ("--layers " + std::to_string(options.Layers)).c_str()
+                           : ("--size " + Number(options.Size)).c_str(),
+                  byLayers ? "many" : "small", options.Input.c_str(), inflate ? elements * options.Layers : elements,
                   elements * bytes / 1e9, available / 1e9);
     return refuse(line);
   }
@@ -554,6 +564,9 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     VyrHostSweepMesher::SetFaces(part, "Target", options.TargetFaces);
   }
 
+  VyrIQelMeshPart* shellPart = nullptr;  // an inflation's shell, once its solid is the part
+  VyrObject* solidFeature = nullptr;
+  std::vector<VyrHostCellArray> cellArrays;
   VyrIQelMesher* mesher = nullptr;
   HRESULT hr = feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher));
   std::string fatal;
@@ -576,8 +589,15 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
       hr = GuardedMesh(mesher, part, fatal);
     }
-    sigaction(SIGINT, &previous, nullptr);
     mesher->Release();
+    if (inflate && SUCCEEDED(hr) && gInterruptions == 0)
+    {
+      // The solid is what is reported and written; the shell's errors are reported with it.
+      shellPart = part;
+      ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
+      hr = VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
+    }
+    sigaction(SIGINT, &previous, nullptr);
   }
 
   int code = kExitMeshed;
@@ -594,13 +614,17 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     quality.Compute(true);
 
     bool failed = FAILED(hr);
+    std::vector<VyrError*> errors = shellPart ? CollectErrors(shellPart) : std::vector<VyrError*>{};
     for (VyrError* error : CollectErrors(part))
+      if (std::find(errors.begin(), errors.end(), error) == errors.end())
+        errors.push_back(error);
+    for (VyrError* error : errors)
     {
       err << "vyrqel: " << Severity(error->GetInformationOnErrorType()) << ": " << error->GetNLSMessage().Str()
           << " [" << error->GetKey() << "]\n";
       failed = failed || error->GetInformationOnErrorType() == 2;
     }
-    if (options.Command == VyrHostCommand::Surface && (failed || FAILED(hr)))
+    if (options.Command == VyrHostCommand::Surface && !shellPart && (failed || FAILED(hr)))
       if (const std::vector<int> faces = UnmeshedCells(part, body.Get(), 2); !faces.empty())
         err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
             << " not meshed\n";
@@ -632,7 +656,7 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
       failed = true;
     }
     // A swept solid is written as its cells; the faces it was swept from only when it has none.
-    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension))))
+    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension, cellArrays))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
@@ -642,7 +666,7 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     char line[256];
     std::snprintf(line, sizeof line, "%-16s %d\n", "nodes", counts.nodes);
     out << line;
-    if (options.Command == VyrHostCommand::Sweep)
+    if (options.Command == VyrHostCommand::Sweep || shellPart)
     {
       std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "hexahedra", counts.hexahedra, "wedges",
                     counts.wedges);
@@ -694,6 +718,13 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
 
   VyrQelErrorServices::ClearReportedErrors();
   part->Release();
+  if (shellPart)
+  {
+    shellPart->RemoveComponent(VyrIQelRepManagerServices::RepManagerComponent);
+    shellPart->Release();
+  }
+  if (solidFeature)
+    solidFeature->Release();
   manager->SetFeature(nullptr);
   manager->Release();
   analysis->Release();

@@ -7,6 +7,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,7 +16,9 @@ class VyrIQelMeshPart;
 class VyrQelExtIStPartition;
 class VyrQelInflate3DFiller;
 class VyrQelPointOnSupport;
+class VyrQelStEdge;
 class VyrQelStNode;
+class VyrQelStObject;
 class VyrQelStudioOfMesh;
 
 class VyrQelInflate3DSplitter
@@ -35,12 +38,44 @@ public:
 
 private:
   // A store of nodes per divided studio object: the map gives the index of the object's first node.
+  // Appends past the room that `Initialize` gave fail.
   struct NodeStore
   {
     VyrQelMapPtrToInt index;
     std::vector<VyrQelStNode*> nodes;
     int count = 0;
+
+    HRESULT Reserve(int entries, int room);
+    // Appends the nodes and maps `object` to the first of them.
+    HRESULT Append(void* object, const std::vector<VyrQelStNode*>& added);
+    // The `size` nodes stored for `object`, empty when it has none.
+    std::vector<VyrQelStNode*> Read(void* object, int size) const;
+    bool Holds(void* object) const { return index.IsIn(object); }
   };
+  // The nodes of one element being divided and its counts (see the source).
+  struct Grid;
+
+  HRESULT Initialize(int layers);
+  HRESULT ComputeDivisions(VyrQelStObject* element, int layers, int counts[3]) const;
+  HRESULT SplitElements(const VyrQelStListOfObjects& elements, int layers, VyrQelStListOfObjects& output);
+  HRESULT SplitCornerElements(const VyrQelStListOfObjects& elements, int layers);
+  HRESULT SplitCornerElement(VyrQelStObject* element, int layers);
+  HRESULT SplitHexahedron(VyrQelStObject* element, bool quadratic, int nU, int nV, int nW,
+                          VyrQelStListOfObjects& output);
+  HRESULT SplitWedge(VyrQelStObject* element, bool quadratic, int nT, int nW, VyrQelStListOfObjects& output);
+  HRESULT SplitCornerWedge(VyrQelStObject* element, int layers);
+  // Edges and faces of an element's grid, divided once and shared.
+  HRESULT FillEdge(Grid& grid, int from, int to, int count);
+  HRESULT FillQuadFace(Grid& grid, int a, int b, int c, int d, int countAB, int countAD);
+  HRESULT FillTriangleFace(Grid& grid, int a, int b, int c, int count);
+  HRESULT SplitEdge(VyrQelStEdge* edge, int layers);
+  HRESULT SplitEdgeMidNodes(VyrQelStEdge* edge, int layers);
+  HRESULT CreateFaceMidNodes(VyrQelStObject* face, VyrQelStNode* bottom, VyrQelStNode* top,
+                             const std::vector<VyrQelStNode*>& lower, const std::vector<VyrQelStNode*>& upper,
+                             int layers);
+  HRESULT CreateElement(const char* connectivity, std::vector<VyrQelStNode*> nodes, VyrQelStListOfObjects& output);
+  VyrQelStNode* CreateNodeAtLinesCenter(const std::array<VyrQelStNode*, 6>& ends);
+  VyrQelStNode* CreateNodeAtLinesMidpoint(const std::array<VyrQelStNode*, 4>& ends);
 
   VyrQelStudioOfMesh* _studio = nullptr;
   VyrQelExtIStPartition* _volume = nullptr;  // every node and element is made in it

@@ -104,6 +104,7 @@ private:
   std::int32_t _elementOrder = 1;
   std::int32_t _layers = 1;
   std::uint8_t _quadratic = 0;  // order 2 and the shell's edges carry mid-side nodes
+  bool _solidsInSupport = false;  // solid elements among those selected, which the import leaves out
   VyrQelListOfFEEntities _domainElements;
   VyrQelListOfFEEntities _junctionElements;
   VyrQelCensusEntry _census{this, "VyrQelInflate3DManager"};

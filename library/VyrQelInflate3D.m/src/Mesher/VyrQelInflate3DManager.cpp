@@ -1,10 +1,74 @@
-// One inflation request, from the shell's import into a studio to the export of the solids.
+// One inflation request: the import of the shell into a studio, the checks of the shell and the
+// thickness of every support point. The pipeline lies in VyrQelInflate3DManagerInflate.cpp, the
+// export and the element groups in VyrQelInflate3DManagerExport.cpp.
 #include "VyrQelInflate3DManager.h"
 
 #include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelError.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelHashITab.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelInflate3DManagerSteps.h"
 #include "VyrQelInflate3DThicknessMap.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelWorkAccess.h"
+
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr const char* kMeshersCatalog = "VyrQelMeshersError";
+constexpr int kUserError = 2;           // the error type of a refused shell
+constexpr int kNodeMapGrowth = 80;
+constexpr int kStudioDimensionShell = 2;
+constexpr int kStudioDimensionSolid = 3;
+constexpr int kImportReuse = 1;  // nodes shared by imported elements are imported once
+
+using namespace VyrQelInflate3DManagerSteps;
+
+// A user error on the part; E_FAIL, the result of a refused check.
+HRESULT RefuseShell(const char* key, VyrIQelMeshPart* part)
+{
+  auto* error = new VyrQelError(key, kMeshersCatalog);
+  error->SetInformationOnErrorType(kUserError);
+  error->SetNLSDiagnosticParams(1, VyrQelTraceServices::BuildNLSName(part));
+  error->Register(part);
+  error->Release();
+  return E_FAIL;
+}
+
+// The support vertex index of a host node, -1 when the node map does not know it.
+int SupportVertexOf(const VyrQelMapPtrToPtr& nodeMap, VyrQelNode* node)
+{
+  void* vertex = nullptr;
+  if (nodeMap.Lookup(node, vertex) < 0 || !vertex)
+    return -1;
+  return static_cast<const VyrQelTessNode*>(vertex)->number;
+}
+
+// The support vertex of a studio node's host node, -1 when there is none.
+int SupportVertexOf(const VyrQelMapPtrToPtr& nodeMap, const VyrQelStObject* node)
+{
+  return node ? SupportVertexOf(nodeMap, static_cast<VyrQelNode*>(node->GetExported())) : -1;
+}
+}  // namespace
 
 VyrQelInflate3DManager::VyrQelInflate3DManager(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports)
     : _part(part),
@@ -18,34 +82,253 @@ VyrQelInflate3DManager::~VyrQelInflate3DManager()
   _supports = nullptr;
 }
 
-HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab*) { return VYR_NOT_YET("inflate: manager set-up"); }
-
-HRESULT VyrQelInflate3DManager::Check(VyrIQelMeshPart*) const { return VYR_NOT_YET("inflate: shell checks"); }
-
-HRESULT VyrQelInflate3DManager::SetUniformThickness(double, double)
+HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab* filter)
 {
-  return VYR_NOT_YET("inflate: uniform thickness");
+  if (!_part || !_supports || _supports->Size() == 0 || !_part->GetMeshManager())
+    return E_UNEXPECTED;
+
+  _studio.Attach(new VyrQelStudioOfMesh());
+  VYR_TRY(_studio->Initialize(_part, nullptr));
+
+  int order = 0;
+  if (FAILED(_part->GetParameter("Mesh", "ElementOrder", order)))
+    return VYR_FAIL("the part has no element order");
+  _elementOrder = order;
+  _studio->SetElementOrder(_elementOrder);
+
+  VYR_TRY(BuildTesslationSupport());
+
+  _mesh = _part->GetMeshManager()->GetMesh();
+
+  // The import takes the shell elements only: solids among the selected elements are remembered, so
+  // that the check refuses them rather than inflating the rest.
+  _solidsInSupport = false;
+  for (int i = 1; i <= _supports->Size(); ++i)
+  {
+    int position = 0;
+    if (VyrIQelMeshPart* shell = (*_supports)[i])
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+      {
+        const int at = position++;
+        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == 3)
+          _solidsInSupport = true;
+      }
+  }
+
+  _studio->SetDimension(kStudioDimensionShell);
+  const HRESULT imported =
+      VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kStudioDimensionShell, filter);
+  _studio->SetDimension(kStudioDimensionSolid);
+  VYR_TRY(imported);
+
+  // Every shell node becomes a corner of a support triangle.
+  auto* support = dynamic_cast<VyrQelTessMPSupport*>(_studio->GetGeomSupport());
+  if (!support)
+    return VYR_FAIL("the shell has no geometric support");
+  for (int i = 1; i <= _supports->Size(); ++i)
+  {
+    VyrIQelMeshPart* shell = (*_supports)[i];
+    if (!shell)
+      return VYR_FAIL("a support part is missing");
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(shell))
+    {
+      VyrQelStNode* studioNode = _studio->FindStNode(static_cast<void*>(node));
+      auto* position = studioNode ? dynamic_cast<VyrQel2DPointOnSupport*>(studioNode->GetPosition()) : nullptr;
+      if (position && !position->IsLocatedOnSupport())
+        support->LocateOnSupport(node, position);
+    }
+  }
+
+  if (_elementOrder == 2)
+    for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+      if (VyrQelStObject* edge = partition->GetFirst(kEdges))
+      {
+        _quadratic = edge->GetInter() ? 1 : 0;
+        break;
+      }
+  return S_OK;
 }
 
-HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int, VyrQelElement**, const double*, const double*,
-                                                         double)
+HRESULT VyrQelInflate3DManager::BuildTesslationSupport()
 {
-  return VYR_NOT_YET("inflate: thickness from the shell elements");
+  if (!_studio || !_supports || _supports->Size() != 1)
+    return E_UNEXPECTED;
+  if (_supportManager)
+    return S_FALSE;
+  _supportManager = std::make_unique<VyrQelTessMPSupportManager>();
+  VyrIQelMeshPart* first = (*_supports)[1];
+  VyrIQelMesh* mesh = first ? first->GetMesh() : nullptr;
+  if (!mesh)
+    return E_UNEXPECTED;
+  _nodeMap.Initialize(mesh->GetNumberOfNodes(), kNodeMapGrowth);
+  for (int i = 1; i <= _supports->Size(); ++i)
+  {
+    VyrIQelMeshPart* shell = (*_supports)[i];
+    if (!shell)
+      return VYR_FAIL("a support part is missing");
+    _supportManager->AddSupport(shell, &_nodeMap);
+  }
+  _studio->SetGeomSupport(_supportManager->GetTesselatedSupport());
+  return S_OK;
+}
+
+HRESULT VyrQelInflate3DManager::Check(VyrIQelMeshPart*) const
+{
+  VYR_TRY(CheckMeshOrder());
+  VYR_TRY(CheckElemShape());
+  return CheckElemOrientation();
+}
+
+HRESULT VyrQelInflate3DManager::CheckMeshOrder() const
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  bool withMidNodes = false;
+  bool withoutMidNodes = false;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+      (edge->GetInter() ? withMidNodes : withoutMidNodes) = true;
+  return withMidNodes && withoutMidNodes ? RefuseShell("InflateERR_0001", _part) : S_OK;
+}
+
+HRESULT VyrQelInflate3DManager::CheckElemShape() const
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
+      return RefuseShell("InflateERR_0002", _part);
+  return _solidsInSupport ? RefuseShell("InflateERR_0002", _part) : S_OK;
+}
+
+HRESULT VyrQelInflate3DManager::CheckElemOrientation() const
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+    {
+      short count = 0;
+      VyrQelStObject** faces = edge->GetSons(count);
+      if (!faces || count != 2)
+        continue;
+      if (static_cast<VyrQelStFace*>(faces[0])->GetOrientation(edge) ==
+          static_cast<VyrQelStFace*>(faces[1])->GetOrientation(edge))
+        return RefuseShell("InflateERR_0003", _part);
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelInflate3DManager::SetUniformThickness(double thickness, double offset)
+{
+  if (!_studio || !(thickness > 0.0))
+    return E_UNEXPECTED;
+  _thicknessMap = std::make_unique<VyrQelInflate3DThicknessMap>(_studio->GetGeomSupport());
+  const HRESULT set = _thicknessMap->SetUniformThickness(thickness / 2 - offset, thickness / 2 + offset);
+  _uniform = 1;
+  return set;
+}
+
+HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElement** elements,
+                                                         const double* thicknesses, const double* offsets,
+                                                         double shift)
+{
+  if (count < 1 || !elements || !thicknesses || !offsets || !_studio)
+    return E_UNEXPECTED;
+  VyrQelTessSupport* support = _studio->GetGeomSupport();
+  if (!support)
+    return VYR_FAIL("the shell has no geometric support");
+  _thicknessMap = std::make_unique<VyrQelInflate3DThicknessMap>(support);
+  _thicknessMap->SetNearest(false);
+  if (!_studio->GetMesh())
+    return E_UNEXPECTED;
+  const VyrQelWorkAccess work(_studio->GetMesh(), VyrQelNodeWork);
+  const int vertices = _thicknessMap->GetEntryCount();
+  std::vector<int> counters(static_cast<std::size_t>(vertices), 0);
+
+  HRESULT result = S_OK;
+  for (int i = 0; i < count && SUCCEEDED(result); ++i)
+  {
+    VyrQelElement* element = elements[i];
+    if (!element)
+      continue;
+    const double along = (0.5 - offsets[i]) * thicknesses[i] - shift;
+    const double against = thicknesses[i] - along;
+    for (int k = 0; k < element->GetNumberOfNodes() && SUCCEEDED(result); ++k)
+    {
+      VyrQelNode* node = element->GetNode(k);
+      if (!_nodeMap.IsIn(node))
+        continue;
+      const int vertex = SupportVertexOf(_nodeMap, node);
+      // A vertex number outside the support would index past the counters.
+      if (vertex < 0 || vertex >= vertices)
+      {
+        result = VYR_FAIL("a shell node maps to no vertex of the support");
+        break;
+      }
+      int& seen = counters[static_cast<std::size_t>(vertex)];
+      if (seen == 0)
+        result = _thicknessMap->SetThickness(vertex, along, against);
+      else
+      {
+        double oldAlong = 0.0;
+        double oldAgainst = 0.0;
+        _thicknessMap->GetThickness(vertex, oldAlong, oldAgainst);
+        result = _thicknessMap->SetThickness(vertex, (oldAlong * seen + along) / (seen + 1),
+                                             (oldAgainst * seen + against) / (seen + 1));
+      }
+      ++seen;
+    }
+    if (FAILED(result))
+      break;
+    int triangleIndex = -1;
+    if (VyrQelTessNode* centre = support->GetTessNode(element))
+      result = _thicknessMap->SetThickness(centre->number, along, against);
+    else if (VyrQelTessTriangle* triangle = support->GetTessTri(element, triangleIndex))
+      result = _thicknessMap->SetTriangleThickness(triangle, triangleIndex, along, against);
+  }
+  VYR_TRY(result);
+  return ResetThicknessNonManifold();
+}
+
+// Points near an edge shared by more than two shell elements take their thickness from the rest of
+// their triangle, so that the thickness of one sheet does not leak into another that meets it there.
+HRESULT VyrQelInflate3DManager::ResetThicknessNonManifold()
+{
+  if (!_thicknessMap || !_studio)
+    return E_UNEXPECTED;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+    {
+      if (edge->GetNbOfSons() <= 2)
+        continue;
+      VyrQelStListOfObjects nodes(2);
+      if (FAILED(edge->GetComposition(nodes)) || nodes.GetNumberOf() < 2)
+        return VYR_FAIL("a junction edge has no nodes");
+      std::vector<const VyrQelStObject*> ends = {nodes[0], nodes[1], edge->GetInter()};
+      for (std::size_t k = 0; k < ends.size(); ++k)
+      {
+        const VyrQelStObject* node = ends[k];
+        if (k < 2 && (!node || !node->GetExported()))
+          return VYR_FAIL("a junction edge has an end node without host node");
+        const int vertex = SupportVertexOf(_nodeMap, node);
+        if (vertex >= 0)
+          _thicknessMap->ResetThickness(vertex);
+      }
+    }
+  return S_OK;
 }
 
 void VyrQelInflate3DManager::SetNumberLayers(int layers) { _layers = layers; }
-
-HRESULT VyrQelInflate3DManager::InflateMesh(VyrQelListOfFEEntities*, VyrTrace*)
-{
-  return VYR_NOT_YET("inflate: the inflation");
-}
 
 VyrQelStudioOfMesh* VyrQelInflate3DManager::GetStudio() const { return _studio; }
 
 void VyrQelInflate3DManager::ClearAll()
 {
-  _thicknessMap.reset();
-  _supportManager.reset();
+  if (_studio)
+    _studio->Remove();
   _studio = nullptr;
+  _supportManager.reset();
   _mesh = nullptr;
+  _thicknessMap.reset();
 }

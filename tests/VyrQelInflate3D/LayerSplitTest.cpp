@@ -1,0 +1,176 @@
+// The split of a one-layer solid into conforming layers, on a hand-built layer of unit hexahedra and
+// wedges between z = 0 and z = 1 (the solids that the offset leaves and the filler collects).
+#include "VyrMathPoint.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelInflate3DFiller.h"
+#include "VyrQelInflate3DOffset.h"
+#include "VyrQelInflate3DSplitter.h"
+#include "VyrQelInflate3DTopology.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStIntNode.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestMeshPart.h"
+
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace
+{
+// A row of `columns` unit cells along x, y in [0, 1]: hexahedra, or each cell cut into two wedges.
+struct Layer
+{
+  VyrTestPartStudio part{"layer"};
+  VyrQelExtIStPartition3D* volume = nullptr;
+  int solids = 0;
+
+  Layer(int columns, bool wedges)
+  {
+    volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(2);
+    volume->Initialize(part.test->studio, 0, nullptr, nullptr);
+    volume->Release();
+    std::map<std::array<int, 3>, VyrQelStNode*> nodes;
+    auto at = [&](int x, int y, int z) {
+      VyrQelStNode*& node = nodes[{x, y, z}];
+      if (!node)
+        node = part.test->AddNode(volume, x, y, z);
+      return node;
+    };
+    for (int c = 0; c < columns; ++c)
+    {
+      if (wedges)
+      {
+        Make("WE6", {at(c, 0, 0), at(c + 1, 0, 0), at(c + 1, 1, 0), at(c, 0, 1), at(c + 1, 0, 1), at(c + 1, 1, 1)});
+        Make("WE6", {at(c, 0, 0), at(c + 1, 1, 0), at(c, 1, 0), at(c, 0, 1), at(c + 1, 1, 1), at(c, 1, 1)});
+      }
+      else
+        Make("HE8", {at(c, 0, 0), at(c + 1, 0, 0), at(c + 1, 1, 0), at(c, 1, 0), at(c, 0, 1), at(c + 1, 0, 1),
+                     at(c + 1, 1, 1), at(c, 1, 1)});
+    }
+  }
+  void Make(const char* connectivity, std::vector<VyrQelStNode*> corners)
+  {
+    VyrQelStObject* element = nullptr;
+    ASSERT_EQ(volume->CreateObject(VyrQelConnectivityServices::GetConnectivity(connectivity),
+                                   static_cast<int>(corners.size()), corners.data(), element, 1),
+              S_OK);
+    ++solids;
+  }
+  VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  // A mid-side node on every edge, at its middle moved by `bulge` along y (a curved shell edge).
+  void MakeQuadratic(double bulge)
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (VyrQelStObject* edge = volume->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      edges.push_back(static_cast<VyrQelStEdge*>(edge));
+    for (VyrQelStEdge* edge : edges)
+    {
+      const VyrMathPoint a(edge->GetStartNode()->GetCoordinates());
+      const VyrMathPoint b(edge->GetEndNode()->GetCoordinates());
+      const bool horizontal = std::abs(a.GetZ() - b.GetZ()) < 1e-12;
+      const double xyz[3] = {0.5 * (a.GetX() + b.GetX()), 0.5 * (a.GetY() + b.GetY()) + (horizontal ? bulge : 0.0),
+                             0.5 * (a.GetZ() + b.GetZ())};
+      VyrQel3DPointOnSupport point(xyz);
+      VyrQelStIntNode* mid = nullptr;
+      ASSERT_EQ(volume->CreateIntNode(edge, &point, mid), S_OK);
+    }
+  }
+};
+
+VyrMathPoint Where(const VyrQelStObject* node)
+{
+  return VyrMathPoint(static_cast<const VyrQelStNode*>(node)->GetCoordinates());
+}
+}  // namespace
+
+TEST(LayerSplit, ColumnsBecomeConformingStacksCutAtEvenHeights)
+{
+  constexpr int kLayers = 3;
+  for (const bool wedges : {false, true})
+  {
+    SCOPED_TRACE(wedges ? "wedges" : "hexahedra");
+    Layer layer(2, wedges);
+    VyrQelInflate3DTopology topology(nullptr, layer.Studio());
+    VyrQelInflate3DOffset offset;
+    VyrQelInflate3DFiller filler(layer.Studio(), nullptr, &topology, &offset);
+    ASSERT_EQ(filler.Fill(), S_OK);
+    ASSERT_EQ(filler.GetLayerElements().GetNumberOf(), layer.solids);
+
+    VyrQelInflate3DSplitter splitter(layer.Studio(), nullptr, 0);
+    EXPECT_EQ(splitter.Split(&filler, 1), E_FAIL);
+    ASSERT_EQ(splitter.Split(&filler, kLayers), S_OK);
+    const VyrQelStListOfObjects& made = splitter.GetDomainElements();
+    ASSERT_EQ(made.GetNumberOf(), kLayers * layer.solids);
+
+    // Every sub-element spans a third of the height, and the stacks share their nodes: 3 columns of
+    // 2 corner lines, each cut into 4 levels, and no two distinct nodes at one place.
+    std::set<const VyrQelStObject*> nodes;
+    for (int i = 0; i < made.GetNumberOf(); ++i)
+    {
+      VyrQelStListOfObjects corners(8);
+      ASSERT_EQ(made[i]->GetComposition(corners), S_OK);
+      double low = 1e9, high = -1e9;
+      for (int c = 0; c < corners.GetNumberOf(); ++c)
+      {
+        nodes.insert(corners[c]);
+        low = std::min(low, Where(corners[c]).GetZ());
+        high = std::max(high, Where(corners[c]).GetZ());
+      }
+      EXPECT_NEAR(high - low, 1.0 / kLayers, 1e-12);
+      const double level = low * kLayers;
+      EXPECT_NEAR(level, std::round(level), 1e-9);
+    }
+    EXPECT_EQ(nodes.size(), 24u);
+    int close = 0;
+    for (const VyrQelStObject* a : nodes)
+      for (const VyrQelStObject* b : nodes)
+        close += a != b && (Where(a) - Where(b)).Norm() < 1e-6 ? 1 : 0;
+    EXPECT_EQ(close, 0);
+  }
+}
+
+// A quadratic column gives one quadratic hexahedron a layer; its vertical mid nodes halve each layer
+// and its horizontal ones follow the shell's curved edges between the bottom and the top.
+TEST(LayerSplit, QuadraticColumnsKeepTheirCurvedEdgesInEveryLayer)
+{
+  constexpr int kLayers = 3;
+  constexpr double kBulge = 0.1;
+  Layer layer(2, false);
+  layer.MakeQuadratic(kBulge);
+  VyrQelInflate3DTopology topology(nullptr, layer.Studio());
+  VyrQelInflate3DOffset offset;
+  VyrQelInflate3DFiller filler(layer.Studio(), nullptr, &topology, &offset);
+  ASSERT_EQ(filler.Fill(), S_OK);
+  VyrQelInflate3DSplitter splitter(layer.Studio(), nullptr, 1);
+  ASSERT_EQ(splitter.Split(&filler, kLayers), S_OK);
+  const VyrQelStListOfObjects& made = splitter.GetDomainElements();
+  ASSERT_EQ(made.GetNumberOf(), 2 * kLayers);
+  for (int i = 0; i < made.GetNumberOf(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelStListOfObjects edges(12);
+    ASSERT_EQ(made[i]->GetEdges(edges), S_OK);
+    ASSERT_EQ(edges.GetNumberOf(), 12);
+    for (int e = 0; e < edges.GetNumberOf(); ++e)
+    {
+      auto* edge = static_cast<VyrQelStEdge*>(edges[e]);
+      ASSERT_NE(edge->GetInter(), nullptr);
+      const VyrMathPoint a(edge->GetStartNode()->GetCoordinates());
+      const VyrMathPoint b(edge->GetEndNode()->GetCoordinates());
+      const VyrMathPoint mid = Where(edge->GetInter());
+      const bool horizontal = std::abs(a.GetZ() - b.GetZ()) < 1e-12;
+      EXPECT_NEAR(mid.GetX(), 0.5 * (a.GetX() + b.GetX()), 1e-12);
+      EXPECT_NEAR(mid.GetZ(), 0.5 * (a.GetZ() + b.GetZ()), 1e-12);
+      EXPECT_NEAR(mid.GetY(), 0.5 * (a.GetY() + b.GetY()) + (horizontal ? kBulge : 0.0), 1e-12);
+    }
+  }
+}

@@ -17,6 +17,7 @@
 #include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -532,4 +533,108 @@ TEST(HostHex, BalancedBlocksAgreeAcrossTheirFaces)
       EXPECT_GT(std::hypot(sorted[l][0] - sorted[k][0], sorted[l][1] - sorted[k][1], sorted[l][2] - sorted[k][2]),
                 1e-9)
           << "two nodes at " << sorted[k][0] << ", " << sorted[k][1] << ", " << sorted[k][2];
+}
+
+namespace
+{
+// The nodes of the grid on the segment from `a` to `b`, ends included.
+int NodesOnSegment(const VyrVolumeGrid& grid, const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+  double length = 0.0;
+  for (int x = 0; x < 3; ++x)
+    length += (b[x] - a[x]) * (b[x] - a[x]);
+  length = std::sqrt(length);
+  int count = 0;
+  for (const auto& point : grid.points)
+  {
+    double along = 0.0;
+    for (int x = 0; x < 3; ++x)
+      along += (point[x] - a[x]) * (b[x] - a[x]) / length;
+    if (along < -1e-7 * length || along > (1.0 + 1e-7) * length)
+      continue;
+    double off = 0.0;
+    for (int x = 0; x < 3; ++x)
+    {
+      const double d = point[x] - a[x] - along * (b[x] - a[x]) / length;
+      off += d * d;
+    }
+    count += std::sqrt(off) < 1e-7 * length ? 1 : 0;
+  }
+  return count;
+}
+}  // namespace
+
+// A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i
+// to corner j ends on the faces opposite i and j, so its element count is the sum of their layer
+// counts o_i + o_j, and the block at corner v holds the product of the three others. Two tetrahedra
+// glued on a face must agree on the edges of that face.
+TEST(HostHex, ATetrahedronIsFourCornerBlocks)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const double h = 20.0 * std::sqrt(2.0 / 3.0);
+  const Corners regular = {{{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 10.0 * std::sqrt(3.0), 0.0},
+                            {10.0, 10.0 / std::sqrt(3.0), h}}};
+  const Corners uneven = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}};
+  const Corners below = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {10.0, 7.0, -11.0}}};
+  struct Case
+  {
+    const char* name;
+    std::vector<Corners> solids;
+  };
+  const Case cases[] = {{"regular", {regular}}, {"uneven", {uneven}}, {"glued", {uneven, below}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("tetrahedron-") + c.name;
+    const VyrBody_var body =
+        c.solids.size() == 1 ? VyrBodyBuilder::Tetrahedron(c.solids[0]) : VyrBodyBuilder::Tetrahedra(c.solids);
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report = MeshAndJudge(name, Written(name, body), 2.5, VyrHostShape::Hexahedra, ran, grid);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells";
+    EXPECT_EQ(report.wedges, 0);
+    EXPECT_EQ(report.hexahedra, static_cast<int>(grid.cells.size()));
+
+    int blocks = 0;
+    double volume = 0.0;
+    for (const Corners& p : c.solids)
+    {
+      int count[4][4] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+          count[i][j] = count[j][i] = NodesOnSegment(grid, p[i], p[j]) - 1;
+      // The layers of the face opposite each corner, from the three edges at that corner.
+      int layers[4];
+      for (int i = 0; i < 4; ++i)
+      {
+        const int j = (i + 1) % 4, k = (i + 2) % 4;
+        const int twice = count[i][j] + count[i][k] - count[j][k];
+        EXPECT_EQ(twice % 2, 0) << i;
+        layers[i] = twice / 2;
+        EXPECT_GE(layers[i], 1) << i;
+      }
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+          EXPECT_EQ(count[i][j], layers[i] + layers[j]) << i << "-" << j;
+      for (int v = 0; v < 4; ++v)
+        blocks += layers[(v + 1) % 4] * layers[(v + 2) % 4] * layers[(v + 3) % 4];
+
+      double e[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int x = 0; x < 3; ++x)
+          e[r][x] = p[r + 1][x] - p[0][x];
+      volume += std::abs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                         e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                         e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
+                6.0;
+    }
+    EXPECT_EQ(report.hexahedra, blocks);
+    // Plane faces meshed by plane quadrangles: the cells fill the solids exactly.
+    EXPECT_NEAR(report.volume, volume, 1e-9 * volume);
+    EXPECT_EQ(ran.Count("hexahedra"), report.hexahedra);
+  }
 }

@@ -13,6 +13,8 @@
 #include "VyrObject.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbMidpointVol.h"
+#include "VyrQelMsbStructuredSide.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
@@ -27,6 +29,7 @@
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +240,48 @@ TEST(VolumeSpecWriters, AMappedBoxGetsItsBlockInTheTechniqueOrder)
     EXPECT_FALSE(box.Has("NumCornersPerDomain"));
     EXPECT_FALSE(box.Has("SideOffsets3D"));
   }
+}
+
+TEST(VolumeSpecWriters, AMidpointTetrahedronGetsItsCornersPerDomainAndTheBalancedOffsets)
+{
+  const double h = 10.0 * std::sqrt(2.0 / 3.0);
+  AnalysedSolid solid(VyrBodyBuilder::Tetrahedron({{{0.0, 0.0, 0.0},
+                                                    {10.0, 0.0, 0.0},
+                                                    {5.0, 5.0 * std::sqrt(3.0), 0.0},
+                                                    {5.0, 5.0 / std::sqrt(3.0), h}}}),
+                      2.5);
+  ASSERT_EQ(solid.topology.built, S_OK);
+  ASSERT_EQ(solid.computed, S_OK);
+  VyrQelMsbMidpointVol block(&solid.topology.Manager(), solid.topology.Region(), 0, 0, 0, 2.5);
+  ASSERT_EQ(block.Compute(), S_OK);
+  ASSERT_TRUE(block.IsMidpoint());
+  ASSERT_EQ(block.GetNumberOfSides(), 4);
+  // The offsets that the seed balancing leaves on the sides, one value each.
+  const std::vector<int> offsets = {2, 3, 4, 5};
+  for (int s = 0; s < 4; ++s)
+    block.GetSide(s)->SetSeed(offsets[static_cast<std::size_t>(s)], block.GetSide(s)->GetSeedVariable());
+  VyrIQelStSpec* spec = solid.MakeSpec("VyrQelMidpoint3DSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Writers writers(solid.studio.studio, solid.part.part);
+
+  ASSERT_EQ(writers.SetStructuredStSpecs(spec, &block), S_OK);
+  EXPECT_EQ(solid.specs->GetDefaultSpec(), spec);
+  EXPECT_EQ(solid.Integers("NumLogicalSides", 1), std::vector<int>{4});
+  EXPECT_EQ(solid.Integers("NumDomainsPerLogicalSide", 4), std::vector<int>(4, 1));
+  EXPECT_EQ(solid.Tags("Partitions2D").size(), 4u);
+  // Every side is one triangle: three corners each, listed domain by domain.
+  EXPECT_EQ(solid.Integers("NumCornersPerDomain", 4), std::vector<int>(4, 3));
+  EXPECT_EQ(solid.Tags("DomainCorners").size(), 12u);
+  EXPECT_EQ(solid.Integers("SideOffsets3D", 4), offsets);
+  EXPECT_EQ(solid.Integers("NumLogicalEdges", 1), std::vector<int>{6});
+  EXPECT_EQ(solid.Integers("NumEdgesPerLogicalEdge", 6), std::vector<int>(6, 1));
+  EXPECT_EQ(solid.Tags("Partitions1D").size(), 6u);
+  EXPECT_EQ(solid.Integers("NumLogicalVertices", 1), std::vector<int>{4});
+  std::vector<unsigned int> corners;
+  for (int i = 0; i < 4; ++i)
+    corners.push_back(block.GetCornerVertex(i)->GetTag());
+  EXPECT_EQ(solid.Tags("Partitions0D"), corners);
+  EXPECT_DOUBLE_EQ(solid.Real("MeshSize"), 2.5);
 }
 
 TEST(VolumeSpecWriters, ASweptCylinderGetsItsEndsLateralsAndHeights)

@@ -352,9 +352,11 @@ HRESULT VyrQelPartitionHexMesherADP::SetStructuredStSpecs(VyrIQelStSpec* spec, V
   VYR_TRY(GetGlobalMeshSize(size));
   if (size < 0.0)
     return VYR_FAIL("no global mesh size for the block");
-  VYR_TRY(spec->SetLocalSpecification("MeshSize", 1, &size));
+  const HRESULT set = spec->SetLocalSpecification("MeshSize", 1, &size);
+  if (FAILED(set))
+    return set;
   specs->SetDefaultSpec(spec);
-  return S_OK;
+  return set;
 }
 
 HRESULT VyrQelPartitionHexMesherADP::GetSourcePartitions(VyrQelMsbMeshableVol* volume,

@@ -330,10 +330,10 @@ HRESULT VyrEQelMidpoint3DStSpec::SideOffset2D(VyrIQelStPartition* domain, const 
   {
     unsigned int count = 0;
     VyrIQelStPartition** sons = edge->GetSons(count);
-    if (count == 0)
-      return E_FAIL;
     if (!sons)
       return E_UNEXPECTED;
+    if (count == 0)
+      return E_FAIL;
     VyrIQelStPartition* neighbour = nullptr;
     for (unsigned int i = 0; i < count; ++i)
     {

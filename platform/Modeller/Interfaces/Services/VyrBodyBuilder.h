@@ -118,6 +118,8 @@ public:
   static VyrBody_var DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes);
   // The tetrahedron of the four corners (not in one plane), in any order.
   static VyrBody_var Tetrahedron(const std::array<std::array<double, 3>, 4>& corners);
+  // Tetrahedra that touch, glued where they meet into one body of several volumes.
+  static VyrBody_var Tetrahedra(const std::vector<std::array<std::array<double, 3>, 4>>& solids);
   // The solid swept by a convex polygon of the plane z = 0 (at least three corners, in turn) along
   // z up to `height`.
   static VyrBody_var Prism(const std::vector<std::array<double, 3>>& base, double height);

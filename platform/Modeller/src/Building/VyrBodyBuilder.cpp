@@ -770,25 +770,49 @@ VyrBody_var VyrBodyBuilder::Prism(const std::vector<std::array<double, 3>>& base
   });
 }
 
+namespace
+{
+// The solid of four corners, turned outwards whatever their order; a null shape when they are flat.
+TopoDS_Shape TetrahedronSolid(const std::array<std::array<double, 3>, 4>& corners)
+{
+  static constexpr int kFaces[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {0, 2, 3}};
+  BRepBuilderAPI_Sewing sewing;
+  for (const auto& face : kFaces)
+  {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const int c : face)
+      polygon.Add(gp_Pnt(corners[c][0], corners[c][1], corners[c][2]));
+    polygon.Close();
+    sewing.Add(BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face());
+  }
+  sewing.Perform();
+  TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
+  if (!shells.More())
+    return TopoDS_Shape();
+  return ShapeFix_Solid().SolidFromShell(TopoDS::Shell(shells.Current()));
+}
+}  // namespace
+
 VyrBody_var VyrBodyBuilder::Tetrahedron(const std::array<std::array<double, 3>, 4>& corners)
 {
+  return Guarded([&]() -> TopoDS_Shape { return TetrahedronSolid(corners); });
+}
+
+VyrBody_var VyrBodyBuilder::Tetrahedra(const std::vector<std::array<std::array<double, 3>, 4>>& solids)
+{
+  if (solids.empty())
+    return nullptr;
+  // Made apart and glued by the tidying, as touching solids read from a file.
   return Guarded([&]() -> TopoDS_Shape {
-    static constexpr int kFaces[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {0, 2, 3}};
-    BRepBuilderAPI_Sewing sewing;
-    for (const auto& face : kFaces)
+    std::vector<TopoDS_Shape> made;
+    for (const auto& corners : solids)
     {
-      BRepBuilderAPI_MakePolygon polygon;
-      for (const int c : face)
-        polygon.Add(gp_Pnt(corners[c][0], corners[c][1], corners[c][2]));
-      polygon.Close();
-      sewing.Add(BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face());
+      TopoDS_Shape solid = TetrahedronSolid(corners);
+      if (solid.IsNull())
+        return TopoDS_Shape();
+      made.push_back(solid);
     }
-    sewing.Perform();
-    TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
-    if (!shells.More())
-      return TopoDS_Shape();
-    // The solid from the shell, turned outwards whatever the corners' order.
-    return ShapeFix_Solid().SolidFromShell(TopoDS::Shell(shells.Current()));
+    return Together(made);
   });
 }
 

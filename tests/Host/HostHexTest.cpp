@@ -1,19 +1,18 @@
 // vyrqel hex: its options, rules and refusals, and partitioned solids meshed end to end, judged by
 // the tests' own volume check (every corner positive, every inner face of two cells, the volume).
 #include "HostParse.h"
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
-
-#include "VyrBody.h"
-#include "VyrBodyBuilder.h"
 #include "VyrIQelRule.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 #include "VyrStepWriter.h"
-#include "VyrVolume.h"
-#include "VyrQelWdnServices.h"
 #include "VyrTestCorpus.h"
+#include "VyrVolume.h"
 #include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
@@ -98,7 +97,8 @@ struct Ran
 };
 
 Ran Hex(const std::string& input, double size, const std::string& output,
-        VyrHostShape shape = VyrHostShape::HexDominant, std::vector<std::pair<std::string, std::string>> settings = {})
+        VyrHostShape shape = VyrHostShape::HexDominant,
+        std::vector<std::pair<std::string, std::string>> settings = {})
 {
   VyrHostOptions options;
   options.Command = VyrHostCommand::Hex;
@@ -121,8 +121,8 @@ bool SweepNotYet(const Ran& ran)
 }
 
 // Meshes `input` and reads the grid back; fails the test when the grid cannot be read.
-VyrVolumeReport MeshAndJudge(const std::string& name, const std::string& input, double size, VyrHostShape shape,
-                             Ran& ran, VyrVolumeGrid& grid)
+VyrVolumeReport MeshAndJudge(const std::string& name, const std::string& input, double size,
+                             VyrHostShape shape, Ran& ran, VyrVolumeGrid& grid)
 {
   const std::string output = (Folder() / (name + ".vtu")).string();
   ran = Hex(input, size, output, shape);
@@ -167,7 +167,8 @@ TEST(HostHex, TakesItsOptionsAndSaysWhatItDoesNotDo)
 
   const Parsed help = Parse({"hex", "--help"});
   EXPECT_EQ(help.result, VyrHostParsed::Done);
-  for (const char* text : {"Nothing partitions a solid", "meshed in\ntetrahedra", "NonHexShapeAndOrder", "MeshSize"})
+  for (const char* text :
+       {"Nothing partitions a solid", "meshed in\ntetrahedra", "NonHexShapeAndOrder", "MeshSize"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 
@@ -217,7 +218,8 @@ TEST(HostHex, RefusesWhatIsNoSolidBeforeAnyWork)
     const char* named;
   };
   const Case cases[] = {
-      {Written("sheet", VyrBodyBuilder::Rectangle(40, 20)), 1.0, "is a shell, not a solid: hex meshes a solid"},
+      {Written("sheet", VyrBodyBuilder::Rectangle(40, 20)), 1.0,
+       "is a shell, not a solid: hex meshes a solid"},
       {Written("wire", VyrBodyBuilder::Polyline({{0, 0, 0}, {30, 0, 0}})), 1.0, "wire body"},
       // A millimetre cube in cubes of 1e-4: 1e12 cells.
       {Written("cube", VyrBodyBuilder::Box(1, 1, 1)), 1e-4, "is too small"},
@@ -240,8 +242,8 @@ TEST(HostHex, AMappedBoxIsItsLattice)
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   Ran ran;
   VyrVolumeGrid grid;
-  const VyrVolumeReport report =
-      MeshAndJudge("box", Written("box", VyrBodyBuilder::Box(10, 20, 30)), 5.0, VyrHostShape::Hexahedra, ran, grid);
+  const VyrVolumeReport report = MeshAndJudge("box", Written("box", VyrBodyBuilder::Box(10, 20, 30)), 5.0,
+                                              VyrHostShape::Hexahedra, ran, grid);
   ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
   EXPECT_TRUE(report.Sound());
   EXPECT_EQ(report.hexahedra, 48);
@@ -327,7 +329,8 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
     ASSERT_GT(layers, 0u);
     EXPECT_EQ(grid.cells.size() % layers, 0u) << PlanesText(planes);
     for (const auto& plane : planes)
-      EXPECT_EQ(static_cast<std::size_t>(plane.second), grid.points.size() / (layers + 1)) << PlanesText(planes);
+      EXPECT_EQ(static_cast<std::size_t>(plane.second), grid.points.size() / (layers + 1))
+          << PlanesText(planes);
   }
   if (!notYet.empty())
     GTEST_SKIP() << "the library does not sweep these yet: " << notYet;
@@ -363,12 +366,13 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
   }
 }
 
-// The partitioned parts of the corpus, touching blocks glued where they touch, in hexahedra only at
-// their index sizes: conforming across every shared face, without ties, filling the CAD's volume.
-TEST(HostHex, PartitionedPartsAreConformingHexahedra)
+// The partitioned parts of the corpus, touching blocks glued where they touch, at their index sizes
+// in the shape asked: conforming across every shared face, without ties or seed violations, filling
+// the CAD's volume; in hexahedra only, no wedge.
+namespace
 {
-  if (!kCorpusSolidsRun)
-    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+void MeshThePartitionedParts(VyrHostShape shape, const std::string& suffix)
+{
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   struct Case
@@ -391,56 +395,36 @@ TEST(HostHex, PartitionedPartsAreConformingHexahedra)
       GTEST_SKIP() << "no corpus at " << input;
     Ran ran;
     VyrVolumeGrid grid;
-    const VyrVolumeReport report = MeshAndJudge(row.name, input, row.size, VyrHostShape::Hexahedra, ran, grid);
+    const VyrVolumeReport report = MeshAndJudge(row.name + suffix, input, row.size, shape, ran, grid);
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                                << " faces of three cells";
-    EXPECT_EQ(report.wedges, 0);
+                                << " faces of three cells, " << report.tetrahedra << " tetrahedra";
+    if (shape == VyrHostShape::Hexahedra)
+    {
+      EXPECT_EQ(report.wedges, 0);
+    }
     EXPECT_GT(report.hexahedra, 0);
     EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
     EXPECT_EQ(ran.Count("ties"), 0);
     EXPECT_EQ(ran.Count("seed violations"), 0);
   }
 }
+}  // namespace
+
+TEST(HostHex, PartitionedPartsAreConformingHexahedra)
+{
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+  MeshThePartitionedParts(VyrHostShape::Hexahedra, "");
+}
 
 // Hexahedra and wedges allowed, every block of the same parts is swept or mapped: only those two
-// kinds of cell, conforming, without ties or seed violations, filling the CAD's volume.
+// kinds of cell.
 TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 {
   if (!kCorpusSolidsRun)
     GTEST_SKIP() << "corpus solids are meshed in the release build only";
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  struct Case
-  {
-    const char* name;
-    double size;
-    double volume;
-  };
-  const Case cases[] = {
-      {"block-grid", 2.5, 48000.0},
-      {"l-block", 2.5, 72000.0},
-      {"bored-block", 2.5, 94428.3},
-      {"flanged-hub", 2.0, 70271.1},
-  };
-  for (const Case& row : cases)
-  {
-    SCOPED_TRACE(row.name);
-    const std::string input = CorpusPart(std::string("made/") + row.name + ".step");
-    if (!std::filesystem::exists(input))
-      GTEST_SKIP() << "no corpus at " << input;
-    Ran ran;
-    VyrVolumeGrid grid;
-    const VyrVolumeReport report =
-        MeshAndJudge(std::string(row.name) + "-dominant", input, row.size, VyrHostShape::HexDominant, ran, grid);
-    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
-    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                                << " faces of three cells, " << report.tetrahedra << " tetrahedra";
-    EXPECT_GT(report.hexahedra, 0);
-    EXPECT_NEAR(report.volume, row.volume, 0.005 * row.volume);
-    EXPECT_EQ(ran.Count("ties"), 0);
-    EXPECT_EQ(ran.Count("seed violations"), 0);
-  }
+  MeshThePartitionedParts(VyrHostShape::HexDominant, "-dominant");
 }
 
 // Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
@@ -454,16 +438,18 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
   std::vector<VyrTestCorpusPart> parts;
   if (!VyrTestReadCorpusIndex(CorpusPart(""), parts))
     GTEST_SKIP() << "no corpus at " << CorpusPart("");
-  for (const char* name : {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket"})
+  for (const char* name :
+       {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket"})
   {
     SCOPED_TRACE(name);
     const std::string file = std::string("real/") + name + ".step";
-    const auto part = std::find_if(parts.begin(), parts.end(), [&](const VyrTestCorpusPart& p) { return p.file == file; });
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [&](const VyrTestCorpusPart& p) { return p.file == file; });
     ASSERT_NE(part, parts.end());
     Ran ran;
     VyrVolumeGrid grid;
-    const VyrVolumeReport report =
-        MeshAndJudge(name, CorpusPart(file), std::atof(part->size.c_str()), VyrHostShape::HexDominant, ran, grid);
+    const VyrVolumeReport report = MeshAndJudge(name, CorpusPart(file), std::atof(part->size.c_str()),
+                                                VyrHostShape::HexDominant, ran, grid);
     EXPECT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.err;
     EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
                                 << " faces of three cells, " << report.others << " other cells";
@@ -530,8 +516,9 @@ TEST(HostHex, BalancedBlocksAgreeAcrossTheirFaces)
   std::sort(sorted.begin(), sorted.end());
   for (std::size_t k = 0; k < sorted.size(); ++k)
     for (std::size_t l = k + 1; l < sorted.size() && sorted[l][0] - sorted[k][0] < 1e-9; ++l)
-      EXPECT_GT(std::hypot(sorted[l][0] - sorted[k][0], sorted[l][1] - sorted[k][1], sorted[l][2] - sorted[k][2]),
-                1e-9)
+      EXPECT_GT(
+          std::hypot(sorted[l][0] - sorted[k][0], sorted[l][1] - sorted[k][1], sorted[l][2] - sorted[k][2]),
+          1e-9)
           << "two nodes at " << sorted[k][0] << ", " << sorted[k][1] << ", " << sorted[k][2];
 }
 
@@ -574,7 +561,9 @@ TEST(HostHex, ATetrahedronIsFourCornerBlocks)
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   using Corners = std::array<std::array<double, 3>, 4>;
   const double h = 20.0 * std::sqrt(2.0 / 3.0);
-  const Corners regular = {{{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {10.0, 10.0 * std::sqrt(3.0), 0.0},
+  const Corners regular = {{{0.0, 0.0, 0.0},
+                            {20.0, 0.0, 0.0},
+                            {10.0, 10.0 * std::sqrt(3.0), 0.0},
                             {10.0, 10.0 / std::sqrt(3.0), h}}};
   const Corners uneven = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}};
   const Corners below = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {10.0, 7.0, -11.0}}};
@@ -588,11 +577,12 @@ TEST(HostHex, ATetrahedronIsFourCornerBlocks)
   {
     SCOPED_TRACE(c.name);
     const std::string name = std::string("tetrahedron-") + c.name;
-    const VyrBody_var body =
-        c.solids.size() == 1 ? VyrBodyBuilder::Tetrahedron(c.solids[0]) : VyrBodyBuilder::Tetrahedra(c.solids);
+    const VyrBody_var body = c.solids.size() == 1 ? VyrBodyBuilder::Tetrahedron(c.solids[0])
+                                                  : VyrBodyBuilder::Tetrahedra(c.solids);
     Ran ran;
     VyrVolumeGrid grid;
-    const VyrVolumeReport report = MeshAndJudge(name, Written(name, body), 2.5, VyrHostShape::Hexahedra, ran, grid);
+    const VyrVolumeReport report =
+        MeshAndJudge(name, Written(name, body), 2.5, VyrHostShape::Hexahedra, ran, grid);
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
                                 << " faces of three cells";

@@ -1,0 +1,142 @@
+#include "CoatingFixture.h"
+
+#include "VyrError.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelEntityGroup.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelPath.h"
+
+VYR_DEFINE_CLASS(VyrTestCoatingSpecAccess, VyrIQelLocalSpecificationAccess);
+
+VyrTestCoatingSpecAccess::~VyrTestCoatingSpecAccess() = default;
+
+HRESULT VyrTestCoatingSpecAccess::CreateSpecification(VyrBaseUnknown* owner, const char* type, VyrBaseUnknown*,
+                                                      VyrIQelLocalSpecification*& spec)
+{
+  VYR_TRY(VyrQelLocalSpecificationServices::Create(type, nullptr, "Mesh", "", owner, spec));
+  _specs.Append(VyrBaseUnknown_var(spec));
+  return S_OK;
+}
+
+HRESULT VyrTestCoatingSpecAccess::GetSpecifications(const char* type, VyrListValVyrBaseUnknown_var& specs)
+{
+  specs.RemoveAll();
+  for (const VyrBaseUnknown_var& spec : _specs)
+  {
+    const VyrBaseUnknown* implementation = spec->GetImpl(0);
+    const VyrBaseUnknown* host = implementation ? implementation->GetExtendedObject() : nullptr;
+    if (!type || !*type || (host && std::string(host->IsA()) == type))
+      specs.Append(spec);
+  }
+  return S_OK;
+}
+
+HRESULT VyrTestCoatingSpecAccess::RemoveSpecification(VyrIQelLocalSpecification*)
+{
+  _specs.RemoveAll();
+  return S_OK;
+}
+
+CoatingFixture::CoatingFixture(const char* supportKind) : support(supportKind)
+{
+  support.manager->CreateMeshPart("coating", "1D", nullptr, coat);
+  supports.Append(support.part);
+  access = new VyrTestCoatingSpecAccess();
+  coat->SetComponent("Mesh", access);
+}
+
+CoatingFixture::~CoatingFixture()
+{
+  for (VyrBaseUnknown* object : held)
+    object->Release();
+  coat->RemoveComponent("Mesh");
+  access->Release();
+  coat->Release();
+}
+
+void CoatingFixture::TwoQuadrangles(bool quadratic)
+{
+  support.Nodes({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+  if (!quadratic)
+  {
+    support.Element("QD4", {0, 1, 4, 3});
+    support.Element("QD4", {1, 2, 5, 4});
+    return;
+  }
+  // Mid-side nodes 6-12: the bottom, the top, then the three vertical edges.
+  support.Nodes({{0.5, 0, 0}, {1.5, 0, 0}, {0.5, 1, 0}, {1.5, 1, 0}, {0, 0.5, 0}, {1, 0.5, 0}, {2, 0.5, 0}});
+  support.Element("QD8", {0, 1, 4, 3, 6, 11, 8, 10});
+  support.Element("QD8", {1, 2, 5, 4, 7, 12, 9, 11});
+}
+
+VyrIQelLocalSpecification* CoatingFixture::Specification(int extractionType, const std::vector<VyrQelPath*>& connectors)
+{
+  VyrIQelLocalSpecification* spec = nullptr;
+  access->CreateSpecification(coat, "VyrQelCoatingLocalSpecification", nullptr, spec);
+  spec->SetAttribute("LocalExtractionType", extractionType);
+  VyrQelListOfPath paths;
+  for (VyrQelPath* path : connectors)
+    paths.Append(path);
+  spec->AddSupports("ConnectorList", paths);
+  held.push_back(spec);
+  return spec;
+}
+
+VyrQelPath* CoatingFixture::EdgeGroup(const std::vector<std::pair<int, int>>& edges)
+{
+  auto* group = new VyrQelEntityGroup();
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  for (const auto& [element, local] : edges)
+  {
+    const VyrQelEdge edge(support.elements[static_cast<std::size_t>(element)], local);
+    set->AddEdges(1, &edge);
+  }
+  group->Add(set);
+  set->Release();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{group});
+  group->Release();
+  held.push_back(path);
+  return path;
+}
+
+VyrQelPath* CoatingFixture::FaceGroup(const std::vector<std::pair<int, int>>& faces)
+{
+  auto* group = new VyrQelEntityGroup();
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Faces);
+  for (const auto& [element, local] : faces)
+  {
+    const VyrQelFace face(support.elements[static_cast<std::size_t>(element)], local);
+    set->AddFaces(1, &face);
+  }
+  group->Add(set);
+  set->Release();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{group});
+  group->Release();
+  held.push_back(path);
+  return path;
+}
+
+std::vector<VyrQelElement*> CoatingFixture::Coating() const
+{
+  std::vector<VyrQelMeshDomain*> domains;
+  coat->GetDomains(domains);
+  std::vector<VyrQelElement*> elements;
+  for (const VyrQelMeshDomain* domain : domains)
+    elements.insert(elements.end(), domain->GetElements().begin(), domain->GetElements().end());
+  return elements;
+}
+
+std::vector<std::string> CoatingFixture::ErrorKeys() const
+{
+  std::vector<std::string> keys;
+  for (int i = 0; i < coat->GetNumberOfErrors(); ++i)
+    keys.push_back(coat->GetError(i)->GetKey());
+  return keys;
+}

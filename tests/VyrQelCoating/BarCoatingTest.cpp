@@ -3,6 +3,8 @@
 
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrMathBox.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
@@ -226,7 +228,7 @@ TEST(BarCoating, IncludedChainsRunAlongTheirWire)
   {
     VyrMathBox box;
     wire->GetCell(1, i)->GetBoundingBox(box);
-    if (box.GetHigh()[1] - box.GetLow()[1] < 1e-9)
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)  // the arc rises by 20
       segment = wire->GetCell(1, i);
   }
   ASSERT_NE(segment, nullptr);

@@ -1,48 +1,15 @@
 #include "CoatingFixture.h"
 
 #include "VyrError.h"
-#include "VyrFillDictionary.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelEntityGroup.h"
 #include "VyrQelFEEntities.h"
-#include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelPath.h"
-
-VYR_DEFINE_CLASS(VyrTestCoatingSpecAccess, VyrIQelLocalSpecificationAccess);
-
-VyrTestCoatingSpecAccess::~VyrTestCoatingSpecAccess() = default;
-
-HRESULT VyrTestCoatingSpecAccess::CreateSpecification(VyrBaseUnknown* owner, const char* type, VyrBaseUnknown*,
-                                                      VyrIQelLocalSpecification*& spec)
-{
-  VYR_TRY(VyrQelLocalSpecificationServices::Create(type, nullptr, "Mesh", "", owner, spec));
-  _specs.Append(VyrBaseUnknown_var(spec));
-  return S_OK;
-}
-
-HRESULT VyrTestCoatingSpecAccess::GetSpecifications(const char* type, VyrListValVyrBaseUnknown_var& specs)
-{
-  specs.RemoveAll();
-  for (const VyrBaseUnknown_var& spec : _specs)
-  {
-    const VyrBaseUnknown* implementation = spec->GetImpl(0);
-    const VyrBaseUnknown* host = implementation ? implementation->GetExtendedObject() : nullptr;
-    if (!type || !*type || (host && std::string(host->IsA()) == type))
-      specs.Append(spec);
-  }
-  return S_OK;
-}
-
-HRESULT VyrTestCoatingSpecAccess::RemoveSpecification(VyrIQelLocalSpecification*)
-{
-  _specs.RemoveAll();
-  return S_OK;
-}
 
 CoatingFixture::CoatingFixture(const char* supportKind) : support(supportKind)
 {

@@ -2,7 +2,7 @@
 // same manager, with a local-specification access on the coating part's "Mesh" component.
 #pragma once
 
-#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrTestCoatingSpecAccess.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrTestHandPart.h"
 
@@ -11,24 +11,6 @@
 
 class VyrIQelLocalSpecification;
 class VyrQelPath;
-
-// The host's access to the coating specifications of a part: those it made, in creation order.
-class VyrTestCoatingSpecAccess final : public VyrIQelLocalSpecificationAccess
-{
-  VYR_DECLARE_CLASS(VyrTestCoatingSpecAccess)
-
-public:
-  VyrTestCoatingSpecAccess() = default;
-  HRESULT CreateSpecification(VyrBaseUnknown* owner, const char* type, VyrBaseUnknown* extra,
-                              VyrIQelLocalSpecification*& spec) override;
-  HRESULT GetSpecifications(const char* type, VyrListValVyrBaseUnknown_var& specs) override;
-  HRESULT RemoveSpecification(VyrIQelLocalSpecification* spec) override;
-  HRESULT Update() override { return S_OK; }
-
-private:
-  ~VyrTestCoatingSpecAccess() override;
-  VyrListValVyrBaseUnknown_var _specs;
-};
 
 struct CoatingFixture
 {

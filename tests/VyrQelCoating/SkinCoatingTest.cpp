@@ -2,6 +2,7 @@
 #include "VyrQelCoating2DMeshMethods.h"
 
 #include "VyrBody.h"
+#include "VyrCell.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMeshManager.h"
@@ -129,12 +130,20 @@ TEST(SkinCoating, LocalSpecificationsChooseAndKeepFaces)
       SCOPED_TRACE(extraction);
       CoatingFixture fixture("3D");
       TwoHexahedra(fixture);
-      fixture.Specification(extraction, {fixture.FaceGroup({{0, 0}, {1, 5}})});
+      const auto firstFree = [&](int element) {
+        int f = 0;
+        while ((fixture.support.elements[static_cast<std::size_t>(element)]->GetFaceMask() >> f) & 1)
+          ++f;
+        return f;
+      };
+      const int free0 = firstFree(0), free1 = firstFree(1);
+      fixture.Specification(extraction, {fixture.FaceGroup({{0, free0}, {1, free1}})});
       VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, extraction == 1 ? 2 : 1);
       EXPECT_EQ(skins.RunMeshMethod(), S_OK);
       EXPECT_EQ(fixture.Coating().size(), extraction == 1 ? 2u : 8u);
       EXPECT_EQ(skins.GetNumberOfFaces(), extraction == 1 ? 2 : 10);
-      for (const int rank : {skins.FindFace(fixture.support.elements[0], 0), skins.FindFace(fixture.support.elements[1], 5)})
+      for (const int rank : {skins.FindFace(fixture.support.elements[0], free0),
+                             skins.FindFace(fixture.support.elements[1], free1)})
         EXPECT_EQ(skins.GetCreatedElement(rank) != nullptr, extraction == 1);
     }
   }

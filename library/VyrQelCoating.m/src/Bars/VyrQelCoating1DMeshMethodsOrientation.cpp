@@ -279,6 +279,17 @@ HRESULT VyrQelCoating1DMeshMethods::HashLocalSpecMeshEdges(int count, const VyrL
     VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(_coatingPart, 1, &cell, &path,
                                                            static_cast<int>(sources.size()), sources.data(), found,
                                                            meshEdges);
+    if (found < 1 && !path->GetCells().empty())
+    {
+      // A support narrowed to the edge: the mesh names the edge under its body's path.
+      std::free(meshEdges);
+      VyrQelPath* body = path->Clone();
+      body->SetCells({});
+      VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(_coatingPart, 1, &cell, &body,
+                                                             static_cast<int>(sources.size()), sources.data(),
+                                                             found, meshEdges);
+      body->Release();
+    }
     const std::unique_ptr<VyrQelEdge, void (*)(VyrQelEdge*)> release(meshEdges, [](VyrQelEdge* p) { std::free(p); });
     if (found < 1)
       continue;

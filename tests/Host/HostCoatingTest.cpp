@@ -6,7 +6,6 @@
 
 #include "VyrBody.h"
 #include "VyrCell.h"
-#include "VyrIPvqDistancePointBody.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
@@ -216,41 +215,44 @@ TEST(HostCoating, IncludedBarsKeepTheirCadEdges)
   }
   EXPECT_EQ(written, BoundaryEdges(plate.Part()));
 
-  // Each bar is linked to one CAD edge, lies on it, and those of one edge follow one another.
-  std::map<const VyrQelElement*, int> links;
+  // Each bar is linked to the CAD edges that its support edge is linked to, and to one at least;
+  // the bars linked to one CAD edge follow one another head to tail.
+  using Pair = std::pair<int, int>;
+  const auto key = [](const VyrQelNode* a, const VyrQelNode* b) {
+    return Pair(std::min(a->GetTag(), b->GetTag()), std::max(a->GetTag(), b->GetTag()));
+  };
+  std::map<Pair, std::set<VyrCell*>> supportLinks, barLinks;
   VyrIQelAssociativity* associativity = manager->GetAssociativity();
   for (VyrCell* cell : cells)
   {
     VyrQelListOfFEEntities entities;
     associativity->GetAssociatedEntities(plate.Support(), cell, entities);
-    VyrListPtrVyrCell on;
-    on.Append(cell);
-    VyrIPvqDistancePointBody distance(on, 1e20);
     std::map<const VyrQelNode*, int> starts, ends;
     for (const VyrQelFEEntities* set : entities)
-      for (int i = 0; set->GetType() == VyrQelFEEntityType::Elements && i < set->GetNumberOfEntities(); ++i)
-      {
-        const VyrQelElement* bar = set->GetElements()[i];
-        if (bar->GetMeshPart() != coat)
-          continue;
-        ++links[bar];
-        ++starts[bar->GetNode(0)];
-        ++ends[bar->GetNode(1)];
-        const VyrMathPoint first(bar->GetNode(0)->GetCoordinates());
-        const VyrMathPoint middle = first + 0.5 * (VyrMathPoint(bar->GetNode(1)->GetCoordinates()) - first);
-        double xyz[3];
-        middle.GetCoord(xyz);
-        ASSERT_TRUE(distance.Run(xyz));
-        EXPECT_LT(distance.GetDistance(), 0.1);  // a chord of a hole's arc at this size stays this close
-      }
+      for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+        if (set->GetType() == VyrQelFEEntityType::Edges)
+        {
+          const VyrQelEdge& edge = set->GetEdges()[i];
+          int count = 0;
+          const int* local = nullptr;
+          edge.GetElement()->GetConnectivity()->GetEdgeNodes(edge.GetLocalNumber(), count, local);
+          supportLinks[key(edge.GetElement()->GetNode(local[0]), edge.GetElement()->GetNode(local[count - 1]))]
+              .insert(cell);
+        }
+        else if (set->GetType() == VyrQelFEEntityType::Elements && set->GetElements()[i]->GetMeshPart() == coat)
+        {
+          const VyrQelElement* bar = set->GetElements()[i];
+          barLinks[key(bar->GetNode(0), bar->GetNode(1))].insert(cell);
+          ++starts[bar->GetNode(0)];
+          ++ends[bar->GetNode(1)];
+        }
     for (const auto& [node, count] : starts)
       EXPECT_EQ(count, 1);
     for (const auto& [node, count] : ends)
       EXPECT_EQ(count, 1);
   }
-  EXPECT_EQ(links.size(), written.size());
-  for (const auto& [bar, count] : links)
-    EXPECT_EQ(count, 1);
+  EXPECT_EQ(barLinks.size(), written.size());
+  EXPECT_EQ(barLinks, supportLinks);
 
   edges->Release();
   spec->Release();

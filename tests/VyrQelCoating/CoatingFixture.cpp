@@ -56,31 +56,19 @@ VyrIQelLocalSpecification* CoatingFixture::Specification(int extractionType, con
   return spec;
 }
 
-VyrQelPath* CoatingFixture::EdgeGroup(const std::vector<std::pair<int, int>>& edges)
+VyrQelPath* CoatingFixture::Group(VyrQelFEEntityType type, const std::vector<std::pair<int, int>>& entities)
 {
   auto* group = new VyrQelEntityGroup();
-  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
-  for (const auto& [element, local] : edges)
+  auto* set = new VyrQelFEEntities(nullptr, type);
+  for (const auto& [index, local] : entities)
   {
-    const VyrQelEdge edge(support.elements[static_cast<std::size_t>(element)], local);
-    set->AddEdges(1, &edge);
-  }
-  group->Add(set);
-  set->Release();
-  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{group});
-  group->Release();
-  held.push_back(path);
-  return path;
-}
-
-VyrQelPath* CoatingFixture::FaceGroup(const std::vector<std::pair<int, int>>& faces)
-{
-  auto* group = new VyrQelEntityGroup();
-  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Faces);
-  for (const auto& [element, local] : faces)
-  {
-    const VyrQelFace face(support.elements[static_cast<std::size_t>(element)], local);
-    set->AddFaces(1, &face);
+    VyrQelElement* element = support.elements[static_cast<std::size_t>(index)];
+    const VyrQelEdge edge(element, local);
+    const VyrQelFace face(element, local);
+    if (type == VyrQelFEEntityType::Edges)
+      set->AddEdges(1, &edge);
+    else
+      set->AddFaces(1, &face);
   }
   group->Add(set);
   set->Release();

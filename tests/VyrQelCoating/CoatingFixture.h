@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VyrTestCoatingSpecAccess.h"
+#include "VyrQelFEEntityType.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrTestHandPart.h"
 
@@ -26,8 +27,9 @@ struct CoatingFixture
   // A coating specification with that extraction type, whose "ConnectorList" holds the paths.
   VyrIQelLocalSpecification* Specification(int extractionType, const std::vector<VyrQelPath*>& connectors);
   // A path to a new group holding the element edges (faces) given as (element index, local number).
-  VyrQelPath* EdgeGroup(const std::vector<std::pair<int, int>>& edges);
-  VyrQelPath* FaceGroup(const std::vector<std::pair<int, int>>& faces);
+  VyrQelPath* EdgeGroup(const std::vector<std::pair<int, int>>& edges) { return Group(VyrQelFEEntityType::Edges, edges); }
+  VyrQelPath* FaceGroup(const std::vector<std::pair<int, int>>& faces) { return Group(VyrQelFEEntityType::Faces, faces); }
+  VyrQelPath* Group(VyrQelFEEntityType type, const std::vector<std::pair<int, int>>& entities);
 
   // The elements of the coating part, and the keys of the errors reported on it.
   std::vector<VyrQelElement*> Coating() const;

@@ -12,6 +12,8 @@
 // "VyrQelCoatingError", error type 2); any of them makes the run fail.
 #pragma once
 
+#include "VyrIQelAssociativityPrivate_var.h"
+#include "VyrIQelAssociativity_var.h"
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrResult.h"
@@ -66,6 +68,10 @@ protected:
   // The groups of "ConnectorList" (with a reference each for the caller).
   static void GetGroupsFromSpec(VyrIQelLocalSpecification* specification, int& count,
                                 std::vector<VyrIQelGroup*>& groups);
+
+  // The associativity that the coating part provides, as the walk over its geometries and as the
+  // links it makes; E_FAIL when the part gives no such associativity.
+  HRESULT GetAssociativity(VyrIQelAssociativityPrivate_var& walker, VyrIQelAssociativity_var& links) const;
 
   // Reports a user error of the coating catalog on the coating part and counts it.
   void ReportError(const char* key);

@@ -321,18 +321,9 @@ HRESULT VyrQelCoating1DMeshMethods::CreateEdge(VyrQelNode* const* nodes, int nod
 
 HRESULT VyrQelCoating1DMeshMethods::SetAllAssociativities()
 {
-  VyrBaseUnknown* provided = _coatingPart ? _coatingPart->GetAssociativity() : nullptr;
-  VyrIQelAssociativityPrivate* walker = nullptr;
-  if (!provided ||
-      FAILED(provided->QueryInterface(IID_VyrIQelAssociativityPrivate, reinterpret_cast<void**>(&walker))) || !walker)
-    return VYR_FAIL("the coating part gives no associativity to walk");
-  VyrIQelAssociativity* links = nullptr;
-  provided->QueryInterface(IID_VyrIQelAssociativity, reinterpret_cast<void**>(&links));
-  if (!links)
-  {
-    walker->Release();
-    return VYR_FAIL("the coating part's associativity cannot link elements");
-  }
+  VyrIQelAssociativityPrivate_var walker;
+  VyrIQelAssociativity_var links;
+  VYR_TRY(GetAssociativity(walker, links));
 
   // The geometries each bar is linked to already. A bar on an edge shared by many geometries keeps
   // them all: the record grows past its first ten identifiers.
@@ -367,7 +358,5 @@ HRESULT VyrQelCoating1DMeshMethods::SetAllAssociativities()
       record.push_back(identifier);
     }
   }
-  links->Release();
-  walker->Release();
   return S_OK;
 }

@@ -28,7 +28,6 @@
 #include "VyrTrace.h"
 
 #include <cstdlib>
-#include <deque>
 #include <unordered_map>
 
 namespace

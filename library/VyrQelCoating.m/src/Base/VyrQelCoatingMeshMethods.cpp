@@ -148,6 +148,17 @@ void VyrQelCoatingMeshMethods::GetGroupsFromSpec(VyrIQelLocalSpecification* spec
   count = static_cast<int>(groups.size());
 }
 
+HRESULT VyrQelCoatingMeshMethods::GetAssociativity(VyrIQelAssociativityPrivate_var& walker,
+                                                   VyrIQelAssociativity_var& links) const
+{
+  VyrBaseUnknown* provided = _coatingPart ? _coatingPart->GetAssociativity() : nullptr;
+  walker = VyrIQelAssociativityPrivate_var(provided);
+  links = VyrIQelAssociativity_var(provided);
+  if (!walker || !links)
+    return VYR_FAIL("the coating part gives no associativity to walk and link");
+  return S_OK;
+}
+
 void VyrQelCoatingMeshMethods::ReportError(const char* key)
 {
   VyrQelError::ReportError(key, kCatalog, _coatingPart, 2);

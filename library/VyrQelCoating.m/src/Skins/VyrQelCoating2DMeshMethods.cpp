@@ -285,18 +285,9 @@ int VyrQelCoating2DMeshMethods::GetEdgeNumberInNewElement(const VyrQelElement* s
 
 HRESULT VyrQelCoating2DMeshMethods::SetAllAssociativities()
 {
-  VyrBaseUnknown* provided = _coatingPart ? _coatingPart->GetAssociativity() : nullptr;
-  VyrIQelAssociativityPrivate* walker = nullptr;
-  if (!provided ||
-      FAILED(provided->QueryInterface(IID_VyrIQelAssociativityPrivate, reinterpret_cast<void**>(&walker))) || !walker)
-    return VYR_FAIL("the coating part gives no associativity to walk");
-  VyrIQelAssociativity* links = nullptr;
-  provided->QueryInterface(IID_VyrIQelAssociativity, reinterpret_cast<void**>(&links));
-  if (!links)
-  {
-    walker->Release();
-    return VYR_FAIL("the coating part's associativity cannot link elements");
-  }
+  VyrIQelAssociativityPrivate_var walker;
+  VyrIQelAssociativity_var links;
+  VYR_TRY(GetAssociativity(walker, links));
 
   VyrQelHashPTab linked(_createdCapacity);  // a skin goes with the first geometry that lists its face
   int identifier = 0;
@@ -335,7 +326,5 @@ HRESULT VyrQelCoating2DMeshMethods::SetAllAssociativities()
       }
     }
   }
-  links->Release();
-  walker->Release();
   return S_OK;
 }

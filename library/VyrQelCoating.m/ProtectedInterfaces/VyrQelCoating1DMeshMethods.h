@@ -32,13 +32,11 @@ public:
   // The whole run; E_FAIL when any error was reported (the bars made before it stay).
   HRESULT RunMeshMethod();
 
-  // The edge tables, for whoever checks a run: 0 seen, 1 included, 2 excluded, 3 inner or constrained,
-  // 4 coated (an edge's index is the slot of its bar), 5 oriented. Null outside 0 to 5.
-  VyrQelHashBPTab* GetBTable(int index) const;
-
+private:
+  // The edge tables: seen edges, included, excluded, inner or constrained, coated (an edge's index is
+  // the slot of its bar), oriented.
   enum Table : int { kSeen = 0, kIncluded = 1, kExcluded = 2, kMarked = 3, kCoated = 4, kOriented = 5, kTables = 6 };
 
-private:
   // The prepared projection on a geometric edge: on its curve when the edge has an exact topology,
   // else on the edge as a cell.
   struct DistanceOperator
@@ -88,6 +86,8 @@ private:
   static int GetNodes(const VyrQelElement* element, int localEdge, VyrQelNode* nodes[3]);
   static int GetDimension(const VyrQelElement* element);
   static int GetNumberOfEdges(const VyrQelElement* element);
+  // Table i, null outside 0 to 5.
+  VyrQelHashBPTab* GetBTable(int index) const;
   // Each shell element edge of a list, by its end nodes, added to the table once.
   static void AddShellEdges(int count, const VyrQelEdge* edges, VyrQelHashBPTab& table);
 

@@ -280,6 +280,16 @@ void VyrPolyCoupleComparison::FindInside(Side& side, const Side& other)
         return false;
     return true;
   };
+  // A triangle that rests on the container without crossing it may still reach inside (a face whose
+  // edge lies on a side of the container): its centre says. One lying on the container's surface does
+  // not.
+  if (!side.marks.empty())
+    for (std::size_t t = 0; t < side.marks.size(); ++t)
+      if ((side.marks[t] & kTouch) && !(side.marks[t] & kCross) && container.Contains(Centroid(body.points[t])))
+      {
+        side.marks[t] |= kInside;
+        side.any[kInside] = true;
+      }
   // Triangles joined by edges, none of which meets the container, lie all inside it or all outside:
   // one inside test a piece of the surface.
   std::vector<int> piece, stack;

@@ -232,6 +232,12 @@ void VyrPolyCoupleComparison::ComparePair(int a, int b)
   double distance = 0.0;
   if (meeting == Meeting::Apart)
   {
+    // Two triangles already known to be near something, and no nearer than the nearest couple yet:
+    // measuring them would change nothing.
+    const bool known = !_sides[0].marks.empty() && _sides[0].marks[static_cast<std::size_t>(a)] &&
+                       _sides[1].marks[static_cast<std::size_t>(b)];
+    if (known && BoxGap(first, a, second, b) >= _minDistance)
+      return;
     distance = TS::Distance(first.points[static_cast<std::size_t>(a)], second.points[static_cast<std::size_t>(b)],
                             onA, onB);
     if (_settings.reportDistance <= 0.0 || distance > _settings.reportDistance)

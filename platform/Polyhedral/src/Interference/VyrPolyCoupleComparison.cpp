@@ -287,11 +287,14 @@ void VyrPolyCoupleComparison::FindInside(Side& side, const Side& other)
     return true;
   };
   // A triangle that rests on the container without crossing it may still reach inside (a face whose
-  // edge lies on a side of the container): its centre says. One lying on the container's surface does
-  // not.
+  // edge lies on a side of the container): its centre says. One lying on the container's surface, as
+  // near as the resolution tells, does not.
+  VyrMathVector closest;
   if (!side.marks.empty())
     for (std::size_t t = 0; t < side.marks.size(); ++t)
-      if ((side.marks[t] & kTouch) && !(side.marks[t] & kCross) && container.Contains(Centroid(body.points[t])))
+      if ((side.marks[t] & kTouch) && !(side.marks[t] & kCross) &&
+          container.Nearest(Centroid(body.points[t]), closest) > _settings.resolution &&
+          container.Contains(Centroid(body.points[t])))
       {
         side.marks[t] |= kInside;
         side.any[kInside] = true;

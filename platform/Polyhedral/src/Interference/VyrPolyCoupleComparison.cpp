@@ -421,12 +421,10 @@ void VyrPolyCoupleComparison::FillMaps(VyrPolyInterference& interference, unsign
   }
 }
 
-void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interference) const
+std::vector<std::pair<VyrMathVector, VyrMathVector>> VyrPolyCoupleComparison::WaysOut() const
 {
-  VyrPolyClashInterf& clash = *interference.AsClash();
   // The vertices of each body that lie inside the other, each with the shortest way out of it. The
   // first body leaves the second along its own vectors and against those of the second body.
-  VyrMathVector sum;
   std::vector<std::pair<VyrMathVector, VyrMathVector>> ways;  // (way for the first body, point)
   for (int k = 0; k < 2; ++k)
   {
@@ -449,12 +447,20 @@ void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interferen
         VyrMathVector closest;
         if (other.Nearest(point, closest) <= _settings.resolution || !other.Contains(point))
           continue;
-        const VyrMathVector way = k == 0 ? closest - point : point - closest;
-        sum += way;
-        ways.emplace_back(way, point);
+        ways.emplace_back(k == 0 ? closest - point : point - closest, point);
       }
     }
   }
+  return ways;
+}
+
+void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interference) const
+{
+  VyrPolyClashInterf& clash = *interference.AsClash();
+  const std::vector<std::pair<VyrMathVector, VyrMathVector>> ways = WaysOut();
+  VyrMathVector sum;
+  for (const auto& way : ways)
+    sum += way.first;
   VyrMathVector direction = sum;
   if (direction.Normalize() != 0)
   {

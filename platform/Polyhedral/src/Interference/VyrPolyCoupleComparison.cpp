@@ -329,7 +329,13 @@ void VyrPolyCoupleComparison::FindInside(Side& side, const Side& other)
         }
       }
     }
-    if (!container.Contains(Centroid(body.points[static_cast<std::size_t>(start)])))
+    // The piece's first triangle whose centre lies off the container's surface speaks for it; a
+    // piece lying on that surface (a face held against the container through captured joints) is
+    // not inside.
+    const auto off = std::find_if(piece.begin(), piece.end(), [&](int t) {
+      return container.Nearest(Centroid(body.points[static_cast<std::size_t>(t)]), closest) > _settings.resolution;
+    });
+    if (off == piece.end() || !container.Contains(Centroid(body.points[static_cast<std::size_t>(*off)])))
       continue;
     if (side.marks.empty())
       side.marks.assign(static_cast<std::size_t>(body.NbTriangles()), 0);

@@ -9,6 +9,8 @@
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
 //                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
+//                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -27,6 +29,7 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Check,    // checks of finished meshes
 };
 
 enum class VyrHostShape
@@ -54,6 +57,15 @@ struct VyrHostOptions
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
   std::string Output;
   bool Verbose = false;
+  // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
+  // by @dx,dy,dz, its placement) and the checks asked; with none asked, the duplicate node, duplicate
+  // element and free edge checks. Thickness above is the shells' thickness of the thickness check.
+  std::vector<std::string> CheckInputs;
+  double NodeTolerance = -1.0;  // --nodes: coincidence distance in mm; negative when not asked
+  bool CheckElements = false;
+  bool CheckFreeEdges = false;
+  double Clearance = -1.0;  // --clearance: negative when not asked
+  bool Clean = false;
 };
 
 // What parsing decided.

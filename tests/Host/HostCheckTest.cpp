@@ -142,18 +142,18 @@ struct Folder
   std::vector<std::string> files;
 };
 
-struct Run
+struct CheckRun
 {
   int code = -1;
   std::string out;
   std::string err;
 };
 
-Run Check(std::vector<const char*> arguments)
+CheckRun Check(std::vector<const char*> arguments)
 {
   arguments.insert(arguments.begin(), "check");
   const VyrTestHost::Parsed parsed = VyrTestHost::Parse(arguments);
-  Run run;
+  CheckRun run;
   if (parsed.result != VyrHostParsed::Run)
   {
     run.code = kExitRefused;
@@ -244,7 +244,7 @@ TEST(HostCheck, RefusesWhatItDoesNotWriteWithALineThatNamesIt)
 
     const std::string input = folder.Write("bad.vtu", c.text);
     const std::string output = folder.File("out.vtu");
-    const Run run = Check({input.c_str(), "-o", output.c_str()});
+    const CheckRun run = Check({input.c_str(), "-o", output.c_str()});
     EXPECT_EQ(run.code, kExitRefused);
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_FALSE(Exists(output));
@@ -298,7 +298,7 @@ TEST(HostCheck, ACopyOfAMeshOnItselfDuplicatesEveryNodeAndIsCleanWhenMoved)
       used.insert(element->GetNode(i));
   const int nodes = static_cast<int>(used.size());
 
-  const Run same = Check({input.c_str(), input.c_str(), "--nodes", "0", "-o", output.c_str()});
+  const CheckRun same = Check({input.c_str(), input.c_str(), "--nodes", "0", "-o", output.c_str()});
   EXPECT_EQ(same.code, kExitMeshFailed) << same.err;
   EXPECT_NE(same.out.find("NbDuplicateSubsetsGlobal   " + std::to_string(nodes)), std::string::npos) << same.out;
   std::ifstream written(output);
@@ -308,12 +308,12 @@ TEST(HostCheck, ACopyOfAMeshOnItselfDuplicatesEveryNodeAndIsCleanWhenMoved)
   EXPECT_NE(text.str().find("Name=\"interference\""), std::string::npos);
 
   const std::string moved = input + "@0,0,10";
-  const Run apart = Check({input.c_str(), moved.c_str(), "--nodes", "0.5", "--elements"});
+  const CheckRun apart = Check({input.c_str(), moved.c_str(), "--nodes", "0.5", "--elements"});
   EXPECT_EQ(apart.code, kExitMeshed) << apart.out << apart.err;
   EXPECT_NE(apart.out.find("NbDuplicateSubsetsGlobal   0"), std::string::npos) << apart.out;
 
   // Free edges of the sheet: its outline, one loop.
-  const Run edges = Check({input.c_str(), "--free-edges"});
+  const CheckRun edges = Check({input.c_str(), "--free-edges"});
   EXPECT_EQ(edges.code, kExitMeshFailed);
   EXPECT_NE(edges.out.find("in 1 components"), std::string::npos) << edges.out;
 }
@@ -323,7 +323,7 @@ TEST(HostCheck, RefusesAMalformedPlacement)
   for (const char* input : {"a.vtu@1,2", "a.vtu@1,2,x", "a.vtu@1,2,3,4", "a.vtu@"})
   {
     SCOPED_TRACE(input);
-    const Run run = Check({input});
+    const CheckRun run = Check({input});
     EXPECT_EQ(run.code, kExitRefused);
     EXPECT_NE(run.err.find("placement"), std::string::npos) << run.err;
   }

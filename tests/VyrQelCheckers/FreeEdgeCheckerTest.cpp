@@ -222,16 +222,19 @@ TEST(FreeEdges, AShellOnTheSkinOfASolidHasNoFreeEdge)
   mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, nodes, shell);
 
   EXPECT_TRUE(Check(manager).edges.empty());
-  // The face under the shell hidden by the host: no skin there, the shell's edges are free.
+  // Every face along the shell's edges hidden by the host (all but the top): no skin there, the
+  // shell's edges are free.
   const VyrIQelConnectivity* hexahedron = cube->GetConnectivity();
+  std::uint8_t hidden = 0;
   for (int f = 0; f < hexahedron->GetNumberOfFaces(); ++f)
   {
     int count = 0;
     const int* faceNodes = nullptr;
     hexahedron->GetFaceNodes(f, count, faceNodes);
-    if (std::set<int>(faceNodes, faceNodes + 4) == std::set<int>{0, 1, 2, 3})
-      cube->SetFaceMask(static_cast<std::uint8_t>(1u << f));
+    if (std::set<int>(faceNodes, faceNodes + 4) != std::set<int>{4, 5, 6, 7})
+      hidden = static_cast<std::uint8_t>(hidden | (1u << f));
   }
+  cube->SetFaceMask(hidden);
   const FreeEdges found = Check(manager);
   EXPECT_EQ(found.edges.size(), 4u);
   EXPECT_EQ(found.boxes.size(), 1u);

@@ -21,7 +21,11 @@
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationCleaner.h"
+#include "VyrQelPenetrationZone.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -180,8 +184,14 @@ private:
       if (!VyrHostSplitPlacement(argument, input.file, input.offset, input.placed, _message))
         return Fail(argument + ": " + _message);
       VyrQelMeshManagerServices::CreateManager(input.manager);
-      const std::string name = input.placed ? Stem(input.file) + "@" + argument.substr(argument.rfind('@') + 1)
-                                            : Stem(input.file);
+      std::string name = input.placed ? Stem(input.file) + "@" + argument.substr(argument.rfind('@') + 1)
+                                      : Stem(input.file);
+      // The same mesh given twice: its parts are told apart by their rank.
+      int same = 0;
+      for (const Input& other : _inputs)
+        same += &other != &input && other.argument == argument;
+      if (same > 0)
+        name += " #" + std::to_string(same + 1);
       const HRESULT read = IsStep(input.file) ? MeshStep(input, name)
                                               : VyrHostReadVtu(input.file, input.manager, name, input.part, _message);
       if (FAILED(read))
@@ -357,6 +367,11 @@ private:
       checker.SetThicknessValue(_options.Thickness);
     }
     const char* title = _options.Thickness > 0.0 ? "interferences (thickness of the shells)" : "interferences";
+    // The interference checker reads the thickness findings from the marks that the penetration
+    // check leaves and not from its result, so a check that cannot run would look clean: ask it
+    // first, on nothing.
+    if (_options.Thickness > 0.0 && PenetrationCheckMissing())
+      return Stop(std::string(title) + ": the penetration check of the library is not built yet (E_NOTIMPL)");
     if (!checker.IsPossible() || checker.Initialize(0, nullptr) != 0)
       return Stop(std::string(title) + ": the check cannot start");
     HRESULT hr = checker.Check();
@@ -404,6 +419,18 @@ private:
                    0
                ? Outcome::Found
                : Outcome::Clean;
+  }
+
+  static bool PenetrationCheckMissing()
+  {
+    const VyrQelListOfMeshPart parts;
+    const VyrListPtrVyrMathTransformation placements;
+    const VyrQelListOfFEEntities selection;
+    int nbZones = 0;
+    VyrQelPenetrationZone* zones = nullptr;
+    const HRESULT hr = VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 0.0, 0.0, nbZones, zones);
+    delete[] zones;
+    return hr == E_NOTIMPL;
   }
 
   bool Write()

@@ -1,8 +1,6 @@
 #include "VyrHostCheck.h"
 
 #include "VyrDevLog.h"
-#include "VyrFatalError.h"
-#include "VyrGuardRequest.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRun.h"
 #include "VyrHostVtuReader.h"
@@ -486,19 +484,19 @@ bool VyrHostSplitPlacement(const std::string& input, std::string& file, double o
 
 int VyrHostCheck(const VyrHostOptions& options, std::ostream& out, std::ostream& err)
 {
-  try
+  int code = kExitRefused;
+  std::string fatal;
+  const HRESULT hr = VyrHostGuarded(
+      [&] {
+        CheckRun run(options, out, err);
+        code = run.Run();
+        return S_OK;
+      },
+      fatal);
+  if (FAILED(hr))
   {
-    CheckRun run(options, out, err);
-    return run.Run();
+    err << "vyrqel: the check stopped: " << fatal << "\n";
+    return kExitRefused;
   }
-  catch (const VyrFatalError& error)
-  {
-    VyrLogFatalError(error);
-    err << "vyrqel: the check stopped: " << error.what() << "\n";
-  }
-  catch (const std::bad_alloc&)
-  {
-    err << "vyrqel: the check stopped: the memory is exhausted\n";
-  }
-  return kExitRefused;
+  return code;
 }

@@ -11,7 +11,6 @@
 #include "VyrQelNode.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 namespace
@@ -77,8 +76,8 @@ void CheckDuplicateNodes(benchmark::State& state)
     state.SkipWithError("not every node found its copy");
   state.counters["nodes"] = nodes;
   state.counters["per node"] =
-      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(nodes),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   manager->Release();
 }
 }  // namespace

@@ -15,12 +15,12 @@
 #include "VyrQelElement.h"
 #include "VyrQelFreeEdgeChecker.h"
 #include "VyrQelInterferenceChecker.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
-#include "VyrQelListOfFEEntities.h"
-#include "VyrQelListOfMeshPart.h"
 #include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationCleaner.h"
 #include "VyrQelPenetrationZone.h"
@@ -43,17 +43,13 @@
 
 namespace
 {
-enum class Outcome
-{
-  Clean,     // the check found nothing
-  Found,     // findings were listed
-  Refused,   // bad input, or a check the library cannot run: the message is written
+enum class Outcome {
+  Clean,    // the check found nothing
+  Found,    // findings were listed
+  Refused,  // bad input, or a check the library cannot run: the message is written
 };
 
-Outcome Worse(Outcome a, Outcome b)
-{
-  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
-}
+Outcome Worse(Outcome a, Outcome b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
 
 bool IsStep(const std::string& file)
 {
@@ -97,9 +93,10 @@ class CheckRun
 {
 public:
   CheckRun(const VyrHostOptions& options, std::ostream& out, std::ostream& err)
-      : _options(options), _out(out), _err(err)
-  {
-  }
+      : _options(options),
+        _out(out),
+        _err(err)
+  {}
   ~CheckRun()
   {
     _paths.RemoveAll();
@@ -182,16 +179,17 @@ private:
       if (!VyrHostSplitPlacement(argument, input.file, input.offset, input.placed, _message))
         return Fail(argument + ": " + _message);
       VyrQelMeshManagerServices::CreateManager(input.manager);
-      std::string name = input.placed ? Stem(input.file) + "@" + argument.substr(argument.rfind('@') + 1)
-                                      : Stem(input.file);
+      std::string name =
+          input.placed ? Stem(input.file) + "@" + argument.substr(argument.rfind('@') + 1) : Stem(input.file);
       // The same mesh given twice: its parts are told apart by their rank.
       int same = 0;
       for (const Input& other : _inputs)
         same += &other != &input && other.argument == argument;
       if (same > 0)
         name += " #" + std::to_string(same + 1);
-      const HRESULT read = IsStep(input.file) ? MeshStep(input, name)
-                                              : VyrHostReadVtu(input.file, input.manager, name, input.part, _message);
+      const HRESULT read = IsStep(input.file)
+                               ? MeshStep(input, name)
+                               : VyrHostReadVtu(input.file, input.manager, name, input.part, _message);
       if (FAILED(read))
         return Fail(input.file + ": " + _message);
       input.path = new VyrQelPath({input.manager});
@@ -244,10 +242,11 @@ private:
   void Counters(const VyrQelDuplicateChecker& checker)
   {
     char line[128];
-    std::snprintf(line, sizeof line, "  %-26s %d\n  %-26s %d\n  %-26s %d\n  %-26s %d\n", "NbDuplicateObjectsGlobal",
-                  checker.GetNbDuplicateObjectsGlobal(), "NbDuplicateObjectsInShow", checker.GetNbDuplicateObjectsInShow(),
-                  "NbDuplicateSubsetsGlobal", checker.GetNbDuplicateSubsetsGlobal(), "NbDuplicateSubsetsInShow",
-                  checker.GetNbDuplicateSubsetsInShow());
+    std::snprintf(line, sizeof line, "  %-26s %d\n  %-26s %d\n  %-26s %d\n  %-26s %d\n",
+                  "NbDuplicateObjectsGlobal", checker.GetNbDuplicateObjectsGlobal(),
+                  "NbDuplicateObjectsInShow", checker.GetNbDuplicateObjectsInShow(),
+                  "NbDuplicateSubsetsGlobal", checker.GetNbDuplicateSubsetsGlobal(),
+                  "NbDuplicateSubsetsInShow", checker.GetNbDuplicateSubsetsInShow());
     _out << line;
   }
 
@@ -334,8 +333,8 @@ private:
         return Stop("free edges of " + input.argument + ": the check failed (" + VyrHostResultName(hr) + ")");
       }
       char line[160];
-      std::snprintf(line, sizeof line, "  %s: %d free edges in %d components\n", input.argument.c_str(), nbEdges,
-                    nbComponents);
+      std::snprintf(line, sizeof line, "  %s: %d free edges in %d components\n", input.argument.c_str(),
+                    nbEdges, nbComponents);
       _out << line;
       for (int c = 0; c < nbBoxes; ++c)
       {
@@ -364,7 +363,8 @@ private:
       checker.SetThicknessCheck(1);
       checker.SetThicknessValue(_options.Thickness);
     }
-    const char* title = _options.Thickness > 0.0 ? "interferences (thickness of the shells)" : "interferences";
+    const char* title =
+        _options.Thickness > 0.0 ? "interferences (thickness of the shells)" : "interferences";
     // The interference checker reads the thickness findings from the marks that the penetration
     // check leaves and not from its result, so a check that cannot run would look clean: ask it
     // first, on nothing.
@@ -374,7 +374,8 @@ private:
       return Stop(std::string(title) + ": the check cannot start");
     HRESULT hr = checker.Check();
     if (hr == E_NOTIMPL)
-      return Stop(std::string(title) + ": a capability of the library that it needs is not built yet (E_NOTIMPL)");
+      return Stop(std::string(title) +
+                  ": a capability of the library that it needs is not built yet (E_NOTIMPL)");
     if (FAILED(hr))
       return Stop(std::string(title) + ": the check failed (" + VyrHostResultName(hr) + ")");
     if (_options.Clean)
@@ -393,8 +394,9 @@ private:
     _out << title << "\n";
     char line[160];
     std::snprintf(line, sizeof line, "  %-26s %d\n  %-26s %d\n  %-26s %d\n", "clearance elements",
-                  checker.GetNbInterferenceElements(), "penetration elements", checker.GetNbPenetrationElements(),
-                  "intersection elements", checker.GetNbIntersectionElements());
+                  checker.GetNbInterferenceElements(), "penetration elements",
+                  checker.GetNbPenetrationElements(), "intersection elements",
+                  checker.GetNbIntersectionElements());
     _out << line;
     int nbZones = 0;
     int nbBoxes = 0;
@@ -426,7 +428,8 @@ private:
     const VyrQelListOfFEEntities selection;
     int nbZones = 0;
     VyrQelPenetrationZone* zones = nullptr;
-    const HRESULT hr = VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 0.0, 0.0, nbZones, zones);
+    const HRESULT hr =
+        VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 0.0, 0.0, nbZones, zones);
     delete[] zones;
     return hr == E_NOTIMPL;
   }
@@ -471,7 +474,8 @@ bool VyrHostSplitPlacement(const std::string& input, std::string& file, double o
   {
     const auto [stop, error] = std::from_chars(cursor, end, offset[k]);
     const bool last = k == 2;
-    if (error != std::errc() || !std::isfinite(offset[k]) || (last ? stop != end : stop == end || *stop != ','))
+    if (error != std::errc() || !std::isfinite(offset[k]) ||
+        (last ? stop != end : stop == end || *stop != ','))
     {
       message = "the placement \"@" + text + "\" must be three numbers of millimetres, @dx,dy,dz";
       return false;

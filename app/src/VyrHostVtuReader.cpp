@@ -63,7 +63,8 @@ private:
       const std::size_t close = tag.find('"', equal + 2);
       if (close == std::string_view::npos)
         return false;
-      attributes[std::string(tag.substr(at, equal - at))] = std::string(tag.substr(equal + 2, close - equal - 2));
+      attributes[std::string(tag.substr(at, equal - at))] =
+          std::string(tag.substr(equal + 2, close - equal - 2));
       at = close + 1;
     }
   }
@@ -78,7 +79,8 @@ private:
       if (at == std::string_view::npos)
         return false;
       const std::size_t after = at + open.size();
-      if (after < within.size() && (within[after] == '>' || std::isspace(static_cast<unsigned char>(within[after]))))
+      if (after < within.size() &&
+          (within[after] == '>' || std::isspace(static_cast<unsigned char>(within[after]))))
       {
         const std::size_t close = within.find('>', after);
         if (close == std::string_view::npos)
@@ -257,7 +259,8 @@ private:
     if (!Values(*connectivityArray, connectivity, message) || !Values(*offsetArray, offsets, message) ||
         !Values(*typeArray, typeNumbers, message))
       return false;
-    if (static_cast<long long>(offsets.size()) != _nbCells || static_cast<long long>(typeNumbers.size()) != _nbCells)
+    if (static_cast<long long>(offsets.size()) != _nbCells ||
+        static_cast<long long>(typeNumbers.size()) != _nbCells)
     {
       message = "\"offsets\" and \"types\" hold " + std::to_string(offsets.size()) + " and " +
                 std::to_string(typeNumbers.size()) + " values for NumberOfCells " + std::to_string(_nbCells);
@@ -270,8 +273,8 @@ private:
       const long long end = offsets[k];
       if (end > static_cast<long long>(connectivity.size()))
       {
-        message = "\"offsets\": cell " + std::to_string(c) + " ends at " + std::to_string(end) + ", past the " +
-                  std::to_string(connectivity.size()) + " values of \"connectivity\"";
+        message = "\"offsets\": cell " + std::to_string(c) + " ends at " + std::to_string(end) +
+                  ", past the " + std::to_string(connectivity.size()) + " values of \"connectivity\"";
         return false;
       }
       if (end <= start)
@@ -287,7 +290,8 @@ private:
                   ", which vyrqel does not write";
         return false;
       }
-      const VyrIQelConnectivity* model = VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str());
+      const VyrIQelConnectivity* model =
+          VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str());
       if (!model || model->GetNumberOfNodes() != end - start)
       {
         message = "cell " + std::to_string(c) + " of VTK type " + std::to_string(type->vtk) + " has " +
@@ -363,7 +367,9 @@ HRESULT VyrHostParseVtu(std::string_view text, VyrIQelMeshManager* manager, cons
 
   int dimension = 0;
   for (const VyrHostVtkCell* type : grid.types)
-    dimension = std::max(dimension, VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str())->GetDimension());
+    dimension = std::max(
+        dimension,
+        VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str())->GetDimension());
   VYR_TRY(manager->CreateMeshPart(name, dimension == 3 ? "3D" : dimension == 1 ? "1D" : "2D", nullptr, part));
   VyrIQelMesh* mesh = manager->GetMesh();
 
@@ -391,8 +397,9 @@ HRESULT VyrHostParseVtu(std::string_view text, VyrIQelMeshManager* manager, cons
       hr = mesh->CreateDomain(part, domain);
     VyrQelElement* element = nullptr;
     if (SUCCEEDED(hr))
-      hr = mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str()),
-                               count, cellNodes, element);
+      hr = mesh->CreateElement(
+          domain, VyrQelConnectivityServices::GetConnectivity(std::string(type->connectivity).c_str()), count,
+          cellNodes, element);
     start = end;
   }
   for (auto& [value, domain] : domains)

@@ -54,12 +54,14 @@ struct Sheet
         if (j < m)
         {
           VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
+          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                              element);
         }
         else
         {
           VyrQelNode* corners[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, corners, element);
+          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, corners,
+                              element);
         }
       }
     domain->Release();
@@ -168,10 +170,7 @@ CheckRun Check(std::vector<const char*> arguments)
   return run;
 }
 
-bool Exists(const std::string& path)
-{
-  return access(path.c_str(), F_OK) == 0;
-}
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 TEST(HostCheck, ReadsBackTheGridsItWrites)
 {
@@ -194,7 +193,8 @@ TEST(HostCheck, ReadsBackTheGridsItWrites)
   {
     written.emplace_back(element->GetConnectivity()->GetName());
     for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      writtenCorners.emplace_back(element->GetNode(i)->GetCoordinates(), element->GetNode(i)->GetCoordinates() + 3);
+      writtenCorners.emplace_back(element->GetNode(i)->GetCoordinates(),
+                                  element->GetNode(i)->GetCoordinates() + 3);
   }
   EXPECT_EQ(types, written);
   EXPECT_EQ(corners, writtenCorners);
@@ -221,12 +221,14 @@ TEST(HostCheck, RefusesWhatItDoesNotWriteWithALineThatNamesIt)
   };
   const Case cases[] = {
       {"offsets past the connectivity",
-       good.substr(0, lastOffset) + "          999\n" + good.substr(good.find("</DataArray>", offsetsAt)), "past"},
+       good.substr(0, lastOffset) + "          999\n" + good.substr(good.find("</DataArray>", offsetsAt)),
+       "past"},
       {"a node index not below NumberOfPoints", Replaced(good, "          0 1 2 3\n", "          0 1 2 99\n"),
        "point 99"},
       {"a NaN coordinate", Replaced(good, "0 0 0\n", "nan 0 0\n"), "not a finite number"},
-      {"an unknown cell type", Replaced(good, "Name=\"types\" format=\"ascii\">\n          9\n",
-                                        "Name=\"types\" format=\"ascii\">\n          7\n"),
+      {"an unknown cell type",
+       Replaced(good, "Name=\"types\" format=\"ascii\">\n          9\n",
+                "Name=\"types\" format=\"ascii\">\n          7\n"),
        "VTK type 7"},
       {"a cut copy", good.substr(0, good.size() / 2), "cut short"},
       {"a binary array", Replaced(good, "format=\"ascii\"", "format=\"binary\""), "binary"},
@@ -300,7 +302,8 @@ TEST(HostCheck, ACopyOfAMeshOnItselfDuplicatesEveryNodeAndIsCleanWhenMoved)
 
   const CheckRun same = Check({input.c_str(), input.c_str(), "--nodes", "0", "-o", output.c_str()});
   EXPECT_EQ(same.code, kExitMeshFailed) << same.err;
-  EXPECT_NE(same.out.find("NbDuplicateSubsetsGlobal   " + std::to_string(nodes)), std::string::npos) << same.out;
+  EXPECT_NE(same.out.find("NbDuplicateSubsetsGlobal   " + std::to_string(nodes)), std::string::npos)
+      << same.out;
   std::ifstream written(output);
   std::stringstream text;
   text << written.rdbuf();

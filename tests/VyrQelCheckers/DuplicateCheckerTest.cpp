@@ -152,7 +152,8 @@ std::array<double, 6> NodeBox(const VyrQelElement* element)
   for (int i = 0; i < element->GetNumberOfNodes(); ++i)
     for (int k = 0; k < 3; ++k)
     {
-      box[static_cast<std::size_t>(k)] = std::min(box[static_cast<std::size_t>(k)], element->GetNode(i)->GetCoordinates()[k]);
+      box[static_cast<std::size_t>(k)] =
+          std::min(box[static_cast<std::size_t>(k)], element->GetNode(i)->GetCoordinates()[k]);
       box[static_cast<std::size_t>(k) + 3] =
           std::max(box[static_cast<std::size_t>(k) + 3], element->GetNode(i)->GetCoordinates()[k]);
     }
@@ -375,7 +376,8 @@ TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
   EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), before + 2);
   const auto groups = Groups(checker);
   EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{near, moved}), groups.end());
-  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>(line.begin(), line.end())), groups.end());
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>(line.begin(), line.end())),
+            groups.end());
 }
 
 TEST(DuplicateNodes, FindsEveryPairOfCopiesAPartFromEachOtherByLessThanTheEpsilon)

@@ -159,9 +159,10 @@ TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
   EXPECT_EQ(found.edges, EdgesUsedOnce(plate->Part()));
   ASSERT_EQ(found.boxes.size(), 10u);
   // The outline's box holds every other loop's.
-  const auto outline = std::max_element(found.boxes.begin(), found.boxes.end(), [](const auto& a, const auto& b) {
-    return (a[3] - a[0]) * (a[4] - a[1]) < (b[3] - b[0]) * (b[4] - b[1]);
-  });
+  const auto outline =
+      std::max_element(found.boxes.begin(), found.boxes.end(), [](const auto& a, const auto& b) {
+        return (a[3] - a[0]) * (a[4] - a[1]) < (b[3] - b[0]) * (b[4] - b[1]);
+      });
   for (const auto& box : found.boxes)
     for (int k = 0; k < 3; ++k)
     {
@@ -212,7 +213,8 @@ TEST(FreeEdges, AShellOnTheSkinOfASolidHasNoFreeEdge)
   VyrIQelMesh* mesh = manager->GetMesh();
   VyrQelMeshDomain* domain = nullptr;
   mesh->CreateDomain(part, domain);
-  const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   VyrQelNode* nodes[8];
   for (int c = 0; c < 8; ++c)
     mesh->CreateNode(part, corners[c], nodes[c]);

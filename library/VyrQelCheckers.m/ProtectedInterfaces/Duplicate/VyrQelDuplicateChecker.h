@@ -31,8 +31,7 @@ class VyrQelDuplicateChecker
 {
 public:
   // Mesh parts' classification, the part work written before a search.
-  enum PartWork : int
-  {
+  enum PartWork : int {
     kNotExamined = 0,
     kExamined = 1,
     kShown = 2,
@@ -96,8 +95,8 @@ protected:
 
   const VyrQelListOfPath* _paths = nullptr;
   std::vector<VyrIQelMeshManager*> _managers;
-  std::vector<VyrIQelMesh*> _meshes;          // referenced by `Init`, released by the derived clean-up
-  std::vector<VyrMathBox*> _zoneBoxes;        // owned
+  std::vector<VyrIQelMesh*> _meshes;    // referenced by `Init`, released by the derived clean-up
+  std::vector<VyrMathBox*> _zoneBoxes;  // owned
   std::vector<VyrMathTransformation*> _transformations;  // owned; null for no path or the identity
   VyrIQelMesh* _pathMesh = nullptr;
   VyrQelPath* _pathAnswer = nullptr;

@@ -16,7 +16,8 @@ class VyrQelElement;
 class VyrQelDuplicateElementChecker : public VyrQelDuplicateChecker
 {
 public:
-  VyrQelDuplicateElementChecker(int nbManagers, VyrIQelMeshManager* const* managers, const VyrQelListOfPath* paths);
+  VyrQelDuplicateElementChecker(int nbManagers, VyrIQelMeshManager* const* managers,
+                                const VyrQelListOfPath* paths);
   ~VyrQelDuplicateElementChecker() override;
 
   // S_FALSE without any element, E_FAIL when a work slot is taken.

@@ -25,7 +25,8 @@ class VyrQelNode;
 class VyrQelDuplicateNodeChecker : public VyrQelDuplicateChecker
 {
 public:
-  VyrQelDuplicateNodeChecker(int nbManagers, VyrIQelMeshManager* const* managers, const VyrQelListOfPath* paths);
+  VyrQelDuplicateNodeChecker(int nbManagers, VyrIQelMeshManager* const* managers,
+                             const VyrQelListOfPath* paths);
   ~VyrQelDuplicateNodeChecker() override;
 
   // The distance below which nodes coincide; 0 after construction.
@@ -77,7 +78,8 @@ private:
   HRESULT ComputeSubsetsOfNodes(int& nbSubsets, std::vector<int>& offsets, std::vector<VyrQelNode*>& nodes);
   HRESULT FilterNodesOfEdges();
   HRESULT FilterNodesOfElements();
-  HRESULT CreateDuplicates(int nbSubsets, const std::vector<int>& offsets, const std::vector<VyrQelNode*>& nodes);
+  HRESULT CreateDuplicates(int nbSubsets, const std::vector<int>& offsets,
+                           const std::vector<VyrQelNode*>& nodes);
   HRESULT BuildLinkedElements();
   HRESULT BuildMeshPartsName();
   VyrUnicodeString CreateName(VyrIQelMeshPart* part) const;

@@ -36,7 +36,8 @@ public:
   HRESULT GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges, float*& coordinates, int withCoordinates);
   // Numbers the components of the edges (in the order of their first edge) and gives a box for
   // each, spanning its end nodes. E_FAIL without mesh or path, or when the node slot is taken.
-  HRESULT GetComponents(int nbEdges, VyrQelFreeEdge* edges, int& nbBoxes, VyrMathBox**& boxes, int& nbComponents);
+  HRESULT GetComponents(int nbEdges, VyrQelFreeEdge* edges, int& nbBoxes, VyrMathBox**& boxes,
+                        int& nbComponents);
 
 private:
   // Sets the edge bits of the selected shell elements: 1 when done, 0 without element, E_UNEXPECTED

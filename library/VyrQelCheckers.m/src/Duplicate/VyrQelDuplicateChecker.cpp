@@ -20,7 +20,8 @@
 
 VyrQelDuplicateChecker::VyrQelDuplicateChecker(int nbManagers, VyrIQelMeshManager* const* managers,
                                                const VyrQelListOfPath* paths)
-    : _paths(paths), _nbManagers(nbManagers > 0 && managers ? nbManagers : 0)
+    : _paths(paths),
+      _nbManagers(nbManagers > 0 && managers ? nbManagers : 0)
 {
   _managers.assign(managers, managers + _nbManagers);
   _transformations.assign(static_cast<std::size_t>(_nbManagers), nullptr);
@@ -137,7 +138,8 @@ double VyrQelDuplicateChecker::LengthFactor(VyrBaseUnknown* context)
   return factor;
 }
 
-VyrUnicodeString VyrQelDuplicateChecker::CoordinatesMessage(const char* key, const double xyz[3], double factor)
+VyrUnicodeString VyrQelDuplicateChecker::CoordinatesMessage(const char* key, const double xyz[3],
+                                                            double factor)
 {
   std::array<VyrUnicodeString, 3> texts;
   for (int k = 0; k < 3; ++k)

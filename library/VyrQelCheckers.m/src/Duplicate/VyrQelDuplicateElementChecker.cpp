@@ -66,16 +66,13 @@ VyrMathBox* NewEmptyBox()
 }
 }  // namespace
 
-VyrQelDuplicateElementChecker::VyrQelDuplicateElementChecker(int nbManagers, VyrIQelMeshManager* const* managers,
+VyrQelDuplicateElementChecker::VyrQelDuplicateElementChecker(int nbManagers,
+                                                             VyrIQelMeshManager* const* managers,
                                                              const VyrQelListOfPath* paths)
     : VyrQelDuplicateChecker(nbManagers, managers, paths)
-{
-}
+{}
 
-VyrQelDuplicateElementChecker::~VyrQelDuplicateElementChecker()
-{
-  Empty();
-}
+VyrQelDuplicateElementChecker::~VyrQelDuplicateElementChecker() { Empty(); }
 
 int VyrQelDuplicateElementChecker::Empty()
 {
@@ -418,7 +415,8 @@ HRESULT VyrQelDuplicateElementChecker::HilightZone(int zone, int& count, VyrBase
   return S_OK;
 }
 
-HRESULT VyrQelDuplicateElementChecker::GetDuplicateElements(int& nbBuckets, VyrQelDuplicateElement**& buckets) const
+HRESULT VyrQelDuplicateElementChecker::GetDuplicateElements(int& nbBuckets,
+                                                            VyrQelDuplicateElement**& buckets) const
 {
   nbBuckets = _nbBuckets;
   buckets = _buckets;

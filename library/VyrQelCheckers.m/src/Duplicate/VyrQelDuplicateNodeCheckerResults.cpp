@@ -1,13 +1,12 @@
 // The duplicate node checker's answers: zones, summaries, highlights, positions, linked elements and
 // part names.
-#include "VyrQelDuplicateNodeChecker.h"
-
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelCheckerServices.h"
+#include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfMeshPart.h"
@@ -202,7 +201,8 @@ HRESULT VyrQelDuplicateNodeChecker::GetPositions(int& count, float*& positions, 
   for (std::uint32_t i = 0; i < record->count; ++i)
   {
     const double* xyz = GetCoordinates(record->nodes[i]);
-    const float point[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+    const float point[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
+                            static_cast<float>(xyz[2])};
     bool known = false;
     for (int p = 0; p < count && !known; ++p)
     {
@@ -228,7 +228,8 @@ void VyrQelDuplicateNodeChecker::GetDuplicateNodes(VyrQelList<VyrQelDuplicateNod
   groups = _groups;
 }
 
-HRESULT VyrQelDuplicateNodeChecker::GetLinkedElementsOfNode(VyrQelLinkedElems**& linked, VyrQelHashPTab*& nodes)
+HRESULT VyrQelDuplicateNodeChecker::GetLinkedElementsOfNode(VyrQelLinkedElems**& linked,
+                                                            VyrQelHashPTab*& nodes)
 {
   linked = nullptr;
   nodes = nullptr;
@@ -335,7 +336,8 @@ VyrUnicodeString VyrQelDuplicateNodeChecker::CreateName(VyrIQelMeshPart* part) c
 }
 
 HRESULT VyrQelDuplicateNodeChecker::GetClosestNodes(int countA, VyrQelNode* const* nodesA, int countB,
-                                                    VyrQelNode* const* nodesB, int& count, VyrQelNode**& nodes) const
+                                                    VyrQelNode* const* nodesB, int& count,
+                                                    VyrQelNode**& nodes) const
 {
   count = 0;
   nodes = nullptr;

@@ -1,12 +1,11 @@
 // The duplicate node checker's preparation and search: grid, clustering by distance, units of
 // clusters and the groups.
-#include "VyrQelDuplicateNodeChecker.h"
-
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelCheckerServices.h"
+#include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
 #include "VyrQelGrid.h"
@@ -64,18 +63,11 @@ Record* Root(Record* record, int* steps = nullptr)
 VyrQelDuplicateNodeChecker::VyrQelDuplicateNodeChecker(int nbManagers, VyrIQelMeshManager* const* managers,
                                                        const VyrQelListOfPath* paths)
     : VyrQelDuplicateChecker(nbManagers, managers, paths)
-{
-}
+{}
 
-VyrQelDuplicateNodeChecker::~VyrQelDuplicateNodeChecker()
-{
-  Empty();
-}
+VyrQelDuplicateNodeChecker::~VyrQelDuplicateNodeChecker() { Empty(); }
 
-double VyrQelDuplicateNodeChecker::Threshold() const
-{
-  return _distance * _distance + kPlaceEpsilon;
-}
+double VyrQelDuplicateNodeChecker::Threshold() const { return _distance * _distance + kPlaceEpsilon; }
 
 const double* VyrQelDuplicateNodeChecker::GetCoordinates(const VyrQelNode* node) const
 {
@@ -355,8 +347,9 @@ HRESULT VyrQelDuplicateNodeChecker::HashNodes()
         node->SetWorkPointer(slot);
         xyz = slot;
       }
-      const float box[6] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2]),
-                            static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+      const float box[6] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
+                            static_cast<float>(xyz[2]), static_cast<float>(xyz[0]),
+                            static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
       _grid->InsertObject(node, box);
     });
   }

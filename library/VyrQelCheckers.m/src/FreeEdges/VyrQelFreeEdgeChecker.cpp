@@ -162,7 +162,8 @@ private:
 }  // namespace
 
 VyrQelFreeEdgeChecker::VyrQelFreeEdgeChecker(VyrQelPath* path, VyrQelWorkAccess* access)
-    : _path(path), _access(access)
+    : _path(path),
+      _access(access)
 {
   if (!_path)
     return;
@@ -297,7 +298,8 @@ HRESULT VyrQelFreeEdgeChecker::GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges
     for (VyrIQelMeshPart* part : parts)
     {
       int mode = 0;
-      partAccess->SetWork(part, SUCCEEDED(VyrQelEventsServices::GetShowMode(part, nullptr, mode)) && mode == 1);
+      partAccess->SetWork(part,
+                          SUCCEEDED(VyrQelEventsServices::GetShowMode(part, nullptr, mode)) && mode == 1);
     }
     selection = elementAccess.get();
   }
@@ -377,8 +379,8 @@ HRESULT VyrQelFreeEdgeChecker::GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges
   return S_OK;
 }
 
-HRESULT VyrQelFreeEdgeChecker::GetComponents(int nbEdges, VyrQelFreeEdge* edges, int& nbBoxes, VyrMathBox**& boxes,
-                                             int& nbComponents)
+HRESULT VyrQelFreeEdgeChecker::GetComponents(int nbEdges, VyrQelFreeEdge* edges, int& nbBoxes,
+                                             VyrMathBox**& boxes, int& nbComponents)
 {
   nbBoxes = 0;
   boxes = nullptr;

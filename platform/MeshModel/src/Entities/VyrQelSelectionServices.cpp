@@ -10,7 +10,11 @@ class VyrQelSelectedElement final : public VyrIQelSelectedElement
   VYR_DECLARE_CLASS(VyrQelSelectedElement)
 
 public:
-  VyrQelSelectedElement(VyrQelElement* element, int edge, int face) : _element(element), _edge(edge), _face(face) {}
+  VyrQelSelectedElement(VyrQelElement* element, int edge, int face)
+      : _element(element),
+        _edge(edge),
+        _face(face)
+  {}
   VyrQelElement* GetElement() override { return _element; }
   int GetEdge() override { return _edge; }
   int GetFace() override { return _face; }

@@ -2,6 +2,7 @@
 // edges that one shell element alone uses, except on the skin of a solid, their loops are the plate's
 // outline and holes, boxes follow the placement, and the elements keep their other marks.
 #include "VyrBody.h"
+#include "VyrCell.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -86,6 +87,7 @@ struct FreeEdges
   HRESULT componentsResult = E_FAIL;
   std::set<Edge> edges;
   std::vector<std::array<double, 6>> boxes;  // x, y, z minima then maxima
+  std::vector<double> longest;               // the longest edge of each component
 };
 
 FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placement = nullptr,
@@ -113,6 +115,15 @@ FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placem
     VyrMathBox** boxes = nullptr;
     result.componentsResult = checker.GetComponents(nbEdges, edges, nbBoxes, boxes, nbComponents);
     EXPECT_EQ(nbBoxes, nbComponents);
+    result.longest.assign(static_cast<std::size_t>(nbBoxes), 0.0);
+    for (int e = 0; e < nbEdges; ++e)
+      if (edges[e].component >= 0 && edges[e].component < nbBoxes)
+      {
+        double& longest = result.longest[static_cast<std::size_t>(edges[e].component)];
+        const double* a = edges[e].node1->GetCoordinates();
+        const double* b = edges[e].node2->GetCoordinates();
+        longest = std::max(longest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+      }
     for (int c = 0; c < nbBoxes; ++c)
     {
       std::array<double, 6> l{};
@@ -158,17 +169,49 @@ TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
   ASSERT_EQ(found.edgesResult, S_OK);
   EXPECT_EQ(found.edges, EdgesUsedOnce(plate->Part()));
   ASSERT_EQ(found.boxes.size(), 10u);
-  // The outline's box holds every other loop's.
-  const auto outline =
-      std::max_element(found.boxes.begin(), found.boxes.end(), [](const auto& a, const auto& b) {
-        return (a[3] - a[0]) * (a[4] - a[1]) < (b[3] - b[0]) * (b[4] - b[1]);
-      });
-  for (const auto& box : found.boxes)
-    for (int k = 0; k < 3; ++k)
+  // Each loop's box is that of the CAD edges it follows (the outline, a circle, a slot) within the
+  // chord error: inside it, since the nodes lie on the curves, and short of it by no more than half
+  // the loop's longest edge. Every CAD edge goes to the smallest loop box that holds its middle.
+  constexpr double kOnCurve = 1e-3;
+  const auto area = [](const std::array<double, 6>& b) { return (b[3] - b[0]) * (b[4] - b[1]); };
+  std::vector<std::array<double, 6>> cad(found.boxes.size(), {1e300, 1e300, 1e300, -1e300, -1e300, -1e300});
+  VyrBody* body = plate->Body();
+  for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox edgeBox;
+    body->GetCell(1, i)->GetBoundingBox(edgeBox);
+    std::array<double, 6> e{};
+    edgeBox.GetLimits(e[0], e[3], e[1], e[4], e[2], e[5]);
+    int loop = -1;
+    for (std::size_t c = 0; c < found.boxes.size(); ++c)
     {
-      EXPECT_GE(box[static_cast<std::size_t>(k)], (*outline)[static_cast<std::size_t>(k)] - 1e-9);
-      EXPECT_LE(box[static_cast<std::size_t>(k) + 3], (*outline)[static_cast<std::size_t>(k) + 3] + 1e-9);
+      const auto& b = found.boxes[c];
+      bool holds = true;
+      for (std::size_t k = 0; k < 3; ++k)
+        holds = holds && 0.5 * (e[k] + e[k + 3]) >= b[k] - found.longest[c] &&
+                0.5 * (e[k] + e[k + 3]) <= b[k + 3] + found.longest[c];
+      if (holds && (loop < 0 || area(b) < area(found.boxes[static_cast<std::size_t>(loop)])))
+        loop = static_cast<int>(c);
     }
+    ASSERT_GE(loop, 0) << "edge " << i;
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+      cad[static_cast<std::size_t>(loop)][k] = std::min(cad[static_cast<std::size_t>(loop)][k], e[k]);
+      cad[static_cast<std::size_t>(loop)][k + 3] =
+          std::max(cad[static_cast<std::size_t>(loop)][k + 3], e[k + 3]);
+    }
+  }
+  for (std::size_t c = 0; c < found.boxes.size(); ++c)
+  {
+    SCOPED_TRACE(c);
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+      EXPECT_GE(found.boxes[c][k], cad[c][k] - kOnCurve);
+      EXPECT_LE(found.boxes[c][k + 3], cad[c][k + 3] + kOnCurve);
+      EXPECT_LE(found.boxes[c][k] - cad[c][k], 0.5 * found.longest[c] + kOnCurve);
+      EXPECT_LE(cad[c][k + 3] - found.boxes[c][k + 3], 0.5 * found.longest[c] + kOnCurve);
+    }
+  }
 }
 
 TEST(FreeEdges, AJunctionOfThreeSheetsIsNotFree)

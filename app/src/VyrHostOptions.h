@@ -9,6 +9,8 @@
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
 //                  [--shape quad-dominant|quad|tria] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
+//                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
 //
 // --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
 // faces of its solid, written in the same grid as a second part.
@@ -30,6 +32,7 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Check,    // checks of finished meshes
 };
 
 enum class VyrHostShape
@@ -70,6 +73,15 @@ struct VyrHostOptions
   bool Skin = false;                     // sweep, hex, inflate: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
+  // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
+  // by @dx,dy,dz, its placement) and the checks asked; with none asked, the duplicate node, duplicate
+  // element and free edge checks. Thickness above is the shells' thickness of the thickness check.
+  std::vector<std::string> CheckInputs;
+  double NodeTolerance = -1.0;  // --nodes: coincidence distance in mm; negative when not asked
+  bool CheckElements = false;
+  bool CheckFreeEdges = false;
+  double Clearance = -1.0;  // --clearance: negative when not asked
+  bool Clean = false;
 };
 
 // What parsing decided.

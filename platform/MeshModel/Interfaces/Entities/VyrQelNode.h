@@ -15,6 +15,15 @@
 class VyrIQelMesh;
 class VyrIQelMeshPart;
 class VyrQelElement;
+class VyrQelPath;
+
+// Bits of a node's flag word that services read and set.
+enum class VyrQelNodeFlag : std::uint16_t
+{
+  OfEdges = 0x200,     // a node of edges, tied to its image node (`GetImageNode`)
+  CheckerSeen = 0x400,  // the duplicate node checker: clustered already, or not to be clustered
+  CheckerDuplicate = 0x800,  // the duplicate node checker: member of a duplicate group
+};
 
 class VyrQelNode
 {
@@ -42,6 +51,27 @@ public:
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
 
+  // The flag word: bits that services set and read (`VyrQelNodeFlag`); 0 on a new node.
+  std::uint16_t GetFlags() const { return _flags; }
+  bool Has(VyrQelNodeFlag flag) const { return (_flags & static_cast<std::uint16_t>(flag)) != 0; }
+  void Set(VyrQelNodeFlag flag) { _flags = static_cast<std::uint16_t>(_flags | static_cast<std::uint16_t>(flag)); }
+  void Clear(VyrQelNodeFlag flag) { _flags = static_cast<std::uint16_t>(_flags & ~static_cast<std::uint16_t>(flag)); }
+
+  // The node that a node of edges stands for (the node it was made from on another mesh part), or
+  // null. `path`, when asked, receives null: the image lies in the same assembly placement.
+  VyrQelNode* GetImageNode(VyrQelPath** path = nullptr) const
+  {
+    if (path)
+      *path = nullptr;
+    return _image;
+  }
+  // Makes the node a node of edges of `image` (flag `OfEdges` set), or an ordinary node for null.
+  void SetImageNode(VyrQelNode* image)
+  {
+    _image = image;
+    image ? Set(VyrQelNodeFlag::OfEdges) : Clear(VyrQelNodeFlag::OfEdges);
+  }
+
 private:
   friend class VyrQelMeshStore;
   friend class VyrQelElement;
@@ -52,4 +82,6 @@ private:
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;
+  VyrQelNode* _image = nullptr;
+  std::uint16_t _flags = 0;
 };

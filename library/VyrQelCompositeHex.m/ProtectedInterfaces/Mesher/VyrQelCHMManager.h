@@ -105,5 +105,6 @@ private:
   std::uint8_t _quadratic = 0;  // order 2 and the shell already carries mid-side nodes
   std::int32_t _layerMode = 0;
   std::unique_ptr<VyrQelCHMStackingMgr> _stacking;
+  bool _solidsInSupport = false;  // solid elements among the support's, which the import leaves out
   VyrQelCensusEntry _census{this, "VyrQelCHMManager"};
 };

@@ -1,11 +1,69 @@
 // One composite hex request: the import of the shell, its checks, the thickness of its nodes and the
-// choice of the generation.
+// reads of the plies afterwards. The generation, the export and the removal of the single layer lie
+// in VyrQelCHMManagerGenerate.cpp.
 #include "VyrQelCHMManager.h"
 
 #include "VyrIQelMesh.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQelCHMPlyData.h"
 #include "VyrQelCHMStackingMgr.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelError.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelHashITab.h"
 #include "VyrQelInflate3DThicknessMap.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMapPtrToInt.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTraceServices.h"
+
+#include <vector>
+
+namespace
+{
+constexpr const char* kMeshersCatalog = "VyrQelMeshersError";
+constexpr int kUserError = 2;  // the error type of a refused shell
+constexpr int kNodes = 0;
+constexpr int kEdges = 1;
+constexpr int kFaces = 2;
+constexpr int kRegions = 3;
+constexpr int kShellDimension = 2;
+constexpr int kSolidDimension = 3;
+constexpr int kImportReuse = 1;  // nodes shared by imported elements are imported once
+constexpr int kSetGrowth = 10;
+constexpr int kMinimumNodes = 3;
+constexpr double kNoThickness = 1e-16;  // below it an element gets no solid
+
+// The partitions of dimension 2, in the studio's order.
+std::vector<VyrQelExtIStPartition*> ShellPartitions(VyrQelStudioBase* studio)
+{
+  std::vector<VyrQelExtIStPartition*> shells;
+  for (VyrIQelStPartition* partition = studio ? studio->GetFirstPartition() : nullptr; partition;
+       partition = partition->GetNext())
+    if (partition->GetDimension() == kShellDimension)
+      shells.push_back(static_cast<VyrQelExtIStPartition*>(partition));
+  return shells;
+}
+
+// A user error on the part; E_FAIL, the result of a refused check.
+HRESULT RefuseShell(const char* key, VyrIQelMeshPart* part)
+{
+  auto* error = new VyrQelError(key, kMeshersCatalog);
+  error->SetInformationOnErrorType(kUserError);
+  error->SetNLSDiagnosticParams(1, VyrQelTraceServices::BuildNLSName(part));
+  error->Register(part);
+  error->Release();
+  return E_FAIL;
+}
+}  // namespace
 
 VyrQelCHMManager::VyrQelCHMManager(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports)
     : _part(part),
@@ -19,8 +77,97 @@ VyrQelCHMManager::~VyrQelCHMManager()
   _supports = nullptr;
 }
 
-HRESULT VyrQelCHMManager::Initialize(VyrQelHashITab*) { return VYR_NOT_YET("layers: the import of the shell"); }
-HRESULT VyrQelCHMManager::Check(VyrIQelMeshPart*) { return VYR_NOT_YET("layers: the checks of the shell"); }
+HRESULT VyrQelCHMManager::Initialize(VyrQelHashITab* filter)
+{
+  if (!_part || !_supports || _supports->Size() == 0 || !_part->GetMesh())
+    return E_UNEXPECTED;
+
+  _studio.Attach(new VyrQelStudioOfMesh());
+  VyrQelStObject::ResetNumberOfCreated();
+  VYR_TRY(_studio->Initialize(_part, nullptr));
+
+  if (FAILED(_part->GetParameter("Mesh", "ElementOrder", _elementOrder)))
+    return VYR_FAIL("the part has no element order");
+  _studio->SetElementOrder(_elementOrder);
+  _initialised = 1;
+
+  _mesh = _part->GetMesh();
+
+  // The import takes shell elements only: solids among the support's elements are noted, so that the
+  // check refuses them rather than inflating the rest.
+  _solidsInSupport = false;
+  for (int i = 1; i <= _supports->Size(); ++i)
+  {
+    int position = 0;
+    if (VyrIQelMeshPart* shell = (*_supports)[i])
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+      {
+        const int at = position++;
+        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == kSolidDimension)
+          _solidsInSupport = true;
+      }
+  }
+
+  _studio->SetDimension(kShellDimension);
+  VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kShellDimension, filter));
+  _studio->SetDimension(kSolidDimension);
+
+  if (_elementOrder == 2)
+    for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+      if (VyrQelStObject* edge = partition->GetFirst(kEdges))
+      {
+        _quadratic = edge->GetInter() ? 1 : 0;
+        break;
+      }
+  return S_OK;
+}
+
+HRESULT VyrQelCHMManager::Check(VyrIQelMeshPart* part)
+{
+  VYR_TRY(CheckMeshOrder(part));
+  VYR_TRY(CheckElemShape(part));
+  return CheckElemOrientation(part);
+}
+
+HRESULT VyrQelCHMManager::CheckMeshOrder(VyrIQelMeshPart* part)
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  bool withMidNodes = false;
+  bool withoutMidNodes = false;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+      (edge->GetInter() ? withMidNodes : withoutMidNodes) = true;
+  return withMidNodes && withoutMidNodes ? RefuseShell("CompositeHexMeshERR_0001", part) : S_OK;
+}
+
+HRESULT VyrQelCHMManager::CheckElemShape(VyrIQelMeshPart* part)
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
+      return RefuseShell("CompositeHexMeshERR_0002", part);
+  return _solidsInSupport ? RefuseShell("CompositeHexMeshERR_0002", part) : S_OK;
+}
+
+HRESULT VyrQelCHMManager::CheckElemOrientation(VyrIQelMeshPart* part)
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+    {
+      short count = 0;
+      VyrQelStObject** faces = edge->GetSons(count);
+      if (!faces || count != 2)
+        continue;
+      if (static_cast<VyrQelStFace*>(faces[0])->GetOrientation(edge) ==
+          static_cast<VyrQelStFace*>(faces[1])->GetOrientation(edge))
+        return RefuseShell("CompositeHexMeshERR_0003", part);
+    }
+  return S_OK;
+}
 
 void VyrQelCHMManager::SetStackingMgr(std::unique_ptr<VyrQelCHMStackingMgr> stacking)
 {
@@ -28,30 +175,114 @@ void VyrQelCHMManager::SetStackingMgr(std::unique_ptr<VyrQelCHMStackingMgr> stac
     _stacking = std::move(stacking);
 }
 
-HRESULT VyrQelCHMManager::SetThicknessFromElements(int, VyrQelElement* const*, const double*, const double*, double)
+HRESULT VyrQelCHMManager::SetThicknessFromElements(int count, VyrQelElement* const* elements,
+                                                   const double* thicknesses, const double* ratios, double offset)
 {
-  return VYR_NOT_YET("layers: the thickness of the shell nodes");
-}
+  if (count < 1 || !elements || !thicknesses || !ratios || !_studio)
+    return E_UNEXPECTED;
+  const int nodeCount = static_cast<int>(_studio->GetNumberOf(kNodes));
+  if (_studio->GetNumberOf(kFaces) == 0 || nodeCount < kMinimumNodes)
+    return VYR_FAIL("the shell has no face or fewer than three nodes");
 
-HRESULT VyrQelCHMManager::GenerateMesh(VyrTrace*) { return VYR_NOT_YET("layers: the generation"); }
+  VyrQelMapPtrToPtr faceOf(static_cast<int>(_studio->GetNumberOf(kFaces)) + 1, kSetGrowth);
+  VYR_TRY(MapQelElemToStElem(faceOf));
+  _thicknessMap = std::make_unique<VyrQelInflate3DThicknessMap>(nodeCount);
+  VyrQelMapPtrToInt seen(nodeCount + 1, kSetGrowth);  // studio node to the number of its elements so far
+  _zeroThickness.Initialize(count + 1, kSetGrowth);
+
+  // An element that cannot be given its thickness is skipped, so that the others still get theirs;
+  // the call then fails at the end.
+  HRESULT result = S_OK;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelElement* element = elements[i];
+    if (!element)
+      continue;
+    const double thickness = thicknesses[i];
+    if (thickness < kNoThickness)
+    {
+      if (_zeroThickness.Insert(element) < 0)
+        return E_OUTOFMEMORY;
+      continue;
+    }
+    const double upper = (0.5 - ratios[i]) * thickness - offset;
+    const double lower = thickness - upper;
+    void* face = nullptr;
+    if (faceOf.Lookup(element, face) < 0 || !face)
+    {
+      result = VYR_FAIL("a shell element given a thickness is not in the studio");
+      continue;
+    }
+    VyrQelStListOfObjects nodes;
+    if (FAILED(static_cast<VyrQelStObject*>(face)->GetComposition(nodes)))
+    {
+      result = VYR_FAIL("a shell face has no nodes");
+      continue;
+    }
+    for (VyrQelStObject* node : nodes)
+    {
+      int k = 0;
+      const int at = seen.Lookup(node, k);
+      HRESULT set = S_OK;
+      if (at < 0)
+      {
+        set = _thicknessMap->SetThicknessOfNode(node, upper, lower);
+        seen.Add(node, 1);
+      }
+      else
+      {
+        double oldUpper = 0.0;
+        double oldLower = 0.0;
+        set = _thicknessMap->GetThicknessOfNode(node, oldUpper, oldLower);
+        if (SUCCEEDED(set))
+          set = _thicknessMap->SetThicknessOfNode(node, (k * oldUpper + upper) / (k + 1),
+                                                  (k * oldLower + lower) / (k + 1));
+        seen.ModifyValue(node, k + 1);
+      }
+      if (FAILED(set))
+        result = set;
+    }
+  }
+  return result;
+}
 
 int VyrQelCHMManager::GetNumOfPlies() const { return _stacking ? _stacking->GetNumOfPlies() : 0; }
 
-HRESULT VyrQelCHMManager::GetPlyModelData(int, VyrQelListOfFEEntities&, VyrUnicodeString&)
+HRESULT VyrQelCHMManager::GetPlyModelData(int index, VyrQelListOfFEEntities& list, VyrUnicodeString& name)
 {
-  return VYR_NOT_YET("layers: the solids of a ply");
+  if (!_stacking)
+    return E_UNEXPECTED;
+  if (index < 0 || index >= _stacking->GetNumOfPlies())
+    return E_INVALIDARG;
+  const VyrQelCHMPlyData* ply = _stacking->GetPly(index);
+  if (!ply)
+    return VYR_FAIL("a ply of the laminate is missing");
+  name = ply->GetName();
+  return GetQelElemFromStElem(ply->GetElements(), list);
 }
 
-HRESULT VyrQelCHMManager::GetDropOffElemList(VyrQelListOfFEEntities&)
+HRESULT VyrQelCHMManager::GetDropOffElemList(VyrQelListOfFEEntities& list)
 {
-  return VYR_NOT_YET("layers: the drop-off solids");
+  if (!_stacking)
+    return E_UNEXPECTED;
+  VyrQelStListOfObjects dropOffs;
+  for (const void* element : _stacking->GetDropOffElements())
+    dropOffs.Add(static_cast<VyrQelStObject*>(const_cast<void*>(element)));
+  return GetQelElemFromStElem(dropOffs, list);
 }
 
 VyrQelStudioOfMesh* VyrQelCHMManager::GetStudio() const { return _studio; }
 
-HRESULT VyrQelCHMManager::CheckMeshOrder(VyrIQelMeshPart*) { return VYR_NOT_YET("layers: the order check"); }
-HRESULT VyrQelCHMManager::CheckElemShape(VyrIQelMeshPart*) { return VYR_NOT_YET("layers: the shape check"); }
-HRESULT VyrQelCHMManager::CheckElemOrientation(VyrIQelMeshPart*) { return VYR_NOT_YET("layers: the orientation check"); }
+HRESULT VyrQelCHMManager::MapQelElemToStElem(VyrQelMapPtrToPtr& map)
+{
+  if (!_studio)
+    return E_UNEXPECTED;
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
+    for (VyrQelStObject* face = partition->GetFirst(kFaces); face; face = face->GetNext())
+      if (map.Add(face->GetExported(), face) < 0)
+        return E_OUTOFMEMORY;
+  return S_OK;
+}
 
 void VyrQelCHMManager::ClearAll()
 {
@@ -61,39 +292,3 @@ void VyrQelCHMManager::ClearAll()
   _mesh = nullptr;
   _thicknessMap.reset();
 }
-
-HRESULT VyrQelCHMManager::AddMidSideNodes2D() { return VYR_NOT_YET("layers: the shell's mid-side nodes"); }
-HRESULT VyrQelCHMManager::Create3DPartition() { return VYR_NOT_YET("layers: the volume partition"); }
-HRESULT VyrQelCHMManager::Export() { return VYR_NOT_YET("layers: the export"); }
-HRESULT VyrQelCHMManager::SetExported2D(int, std::uint8_t) { return VYR_NOT_YET("layers: the shell's export flags"); }
-HRESULT VyrQelCHMManager::ResetExported() { return VYR_NOT_YET("layers: the faces' export flags"); }
-HRESULT VyrQelCHMManager::GenerateMeshUniform(int) { return VYR_NOT_YET("layers: uniform layers"); }
-HRESULT VyrQelCHMManager::GenerateMeshOneLayerPerPly() { return VYR_NOT_YET("layers: one layer per ply"); }
-HRESULT VyrQelCHMManager::GetParameters(std::uint8_t&, double&) { return VYR_NOT_YET("layers: the ply parameters"); }
-void VyrQelCHMManager::SetActiveStEntities(VyrQelInflate3DOffset*) { VYR_NOT_YET("layers: the active shell objects"); }
-HRESULT VyrQelCHMManager::SetExteriorElemFromStack() { return VYR_NOT_YET("layers: the faces without stack"); }
-HRESULT VyrQelCHMManager::SplitSingleLayerEelements(int) { return VYR_NOT_YET("layers: the split of the layer"); }
-
-HRESULT VyrQelCHMManager::RemoveSingleLayerElements(const VyrQelStListOfObjects&, const VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("layers: the removal of the single layer");
-}
-
-HRESULT VyrQelCHMManager::GetQelElemFromStElem(const VyrQelStListOfObjects&, VyrQelListOfFEEntities&)
-{
-  return VYR_NOT_YET("layers: the host elements of solids");
-}
-
-HRESULT VyrQelCHMManager::MapQelElemToStElem(VyrQelMapPtrToPtr&) { return VYR_NOT_YET("layers: the element map"); }
-
-HRESULT VyrQelCHMManager::RecordFacesEdges(const VyrQelStListOfObjects&, VyrQelHashPTab&, VyrQelHashPTab&)
-{
-  return VYR_NOT_YET("layers: the faces and edges of solids");
-}
-
-HRESULT VyrQelCHMManager::BuildUniqueFatherList(const VyrQelStListOfObjects&, VyrQelStListOfObjects&, VyrQelHashPTab&)
-{
-  return VYR_NOT_YET("layers: the faces of solids");
-}
-
-HRESULT VyrQelCHMManager::RemoveObjects(const VyrQelStListOfObjects&) { return VYR_NOT_YET("layers: the removal"); }

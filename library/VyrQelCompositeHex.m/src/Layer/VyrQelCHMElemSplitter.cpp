@@ -30,25 +30,35 @@ VyrQelCHMElemSplitter::VyrQelCHMElemSplitter(VyrQelStudioOfMesh* studio, VyrIQel
 
 VyrQelCHMElemSplitter::~VyrQelCHMElemSplitter() = default;
 
-HRESULT VyrQelCHMElemSplitter::Split(const VyrQelStListOfObjects&, int) { return VYR_NOT_YET("layers: the split"); }
+HRESULT VyrQelCHMElemSplitter::Split(const VyrQelStListOfObjects&, int)
+{
+  return VYR_NOT_YET("layers: the split");
+}
 
-HRESULT VyrQelCHMElemSplitter::CreateHexahedra20(const std::vector<VyrQelStNode*>&, const std::vector<VyrQelStNode*>&,
-                                                 int)
+HRESULT VyrQelCHMElemSplitter::CreateHexahedra20(const std::vector<VyrQelStNode*>&,
+                                                 const std::vector<VyrQelStNode*>&, int)
 {
   return VYR_NOT_YET("layers: quadratic hexahedra of a split");
 }
 
-HRESULT VyrQelCHMElemSplitter::CreateWedges15(const std::vector<VyrQelStNode*>&, const std::vector<VyrQelStNode*>&, int)
+HRESULT VyrQelCHMElemSplitter::CreateWedges15(const std::vector<VyrQelStNode*>&,
+                                              const std::vector<VyrQelStNode*>&, int)
 {
   return VYR_NOT_YET("layers: quadratic wedges of a split");
 }
 
 HRESULT VyrQelCHMElemSplitter::Initialize(int) { return VYR_NOT_YET("layers: the node runs of a split"); }
-HRESULT VyrQelCHMElemSplitter::SplitHexahedron(VyrQelStObject*, int, bool) { return VYR_NOT_YET("layers: a hexahedron's split"); }
-HRESULT VyrQelCHMElemSplitter::SplitWedge(VyrQelStObject*, int, bool) { return VYR_NOT_YET("layers: a wedge's split"); }
+HRESULT VyrQelCHMElemSplitter::SplitHexahedron(VyrQelStObject*, int, bool)
+{
+  return VYR_NOT_YET("layers: a hexahedron's split");
+}
+HRESULT VyrQelCHMElemSplitter::SplitWedge(VyrQelStObject*, int, bool)
+{
+  return VYR_NOT_YET("layers: a wedge's split");
+}
 
-HRESULT VyrQelCHMElemSplitter::GetEdgeLayerNodes(VyrQelStObject*, VyrQelStNode*, std::vector<VyrQelStNode*>&, int, int,
-                                                 int)
+HRESULT VyrQelCHMElemSplitter::GetEdgeLayerNodes(VyrQelStObject*, VyrQelStNode*, std::vector<VyrQelStNode*>&,
+                                                 int, int, int)
 {
   return VYR_NOT_YET("layers: the nodes along a through-thickness edge");
 }
@@ -58,27 +68,28 @@ HRESULT VyrQelCHMElemSplitter::CreateEdgeLayerMidNodes(VyrQelStObject*, int)
   return VYR_NOT_YET("layers: the mid-side nodes along a through-thickness edge");
 }
 
-HRESULT VyrQelCHMElemSplitter::GetEdgeLayerMidNodes(VyrQelStObject*, VyrQelStNode*, std::vector<VyrQelStNode*>&, int,
-                                                    int, int)
+HRESULT VyrQelCHMElemSplitter::GetEdgeLayerMidNodes(VyrQelStObject*, VyrQelStNode*,
+                                                    std::vector<VyrQelStNode*>&, int, int, int)
 {
   return VYR_NOT_YET("layers: the mid-side nodes of a through-thickness edge");
 }
 
-HRESULT VyrQelCHMElemSplitter::CreateFaceLayerMidNodes(VyrQelStObject*, VyrQelStNode*, VyrQelStNode*, int, int,
-                                                       const std::vector<VyrQelStNode*>&, int, bool)
+HRESULT VyrQelCHMElemSplitter::CreateFaceLayerMidNodes(VyrQelStObject*, VyrQelStNode*, VyrQelStNode*, int,
+                                                       int, const std::vector<VyrQelStNode*>&, int, bool)
 {
   return VYR_NOT_YET("layers: the mid-side nodes across a lateral face");
 }
 
 HRESULT VyrQelCHMElemSplitter::GetHexahedronFaceMidNodes(VyrQelStObject*, const VyrQelStListOfObjects&,
-                                                         const std::vector<VyrQelStNode*>&, std::vector<VyrQelStNode*>&,
-                                                         int)
+                                                         const std::vector<VyrQelStNode*>&,
+                                                         std::vector<VyrQelStNode*>&, int)
 {
   return VYR_NOT_YET("layers: the lateral mid-side nodes of a hexahedron");
 }
 
 HRESULT VyrQelCHMElemSplitter::GetWedgeFaceMidNodes(VyrQelStObject*, const VyrQelStListOfObjects&,
-                                                    const std::vector<VyrQelStNode*>&, std::vector<VyrQelStNode*>&, int)
+                                                    const std::vector<VyrQelStNode*>&,
+                                                    std::vector<VyrQelStNode*>&, int)
 {
   return VYR_NOT_YET("layers: the lateral mid-side nodes of a wedge");
 }

@@ -20,7 +20,8 @@ VyrQelCHMLayerFace* VyrQelCHMLayer::GetLayerFace(const VyrQelStFace*) const
   return nullptr;
 }
 
-HRESULT VyrQelCHMLayer::GetLayerFacesAtNode(const VyrQelCHMLayerNode*, std::vector<VyrQelCHMLayerFace*>&) const
+HRESULT VyrQelCHMLayer::GetLayerFacesAtNode(const VyrQelCHMLayerNode*,
+                                            std::vector<VyrQelCHMLayerFace*>&) const
 {
   return VYR_NOT_YET("layers: the layer faces at a node");
 }
@@ -35,12 +36,14 @@ HRESULT VyrQelCHMLayer::GetSiblingNodes(const VyrQelCHMLayerNode*, std::vector<V
   return VYR_NOT_YET("layers: the siblings of a layer node");
 }
 
-HRESULT VyrQelCHMLayer::GetShellSiblingNodes(const VyrQelCHMLayerNode*, std::vector<VyrQelCHMLayerNode*>&) const
+HRESULT VyrQelCHMLayer::GetShellSiblingNodes(const VyrQelCHMLayerNode*,
+                                             std::vector<VyrQelCHMLayerNode*>&) const
 {
   return VYR_NOT_YET("layers: the shell siblings of a layer node");
 }
 
-HRESULT VyrQelCHMLayer::GetEdgeNeighbourNodes(const VyrQelCHMLayerNode*, std::vector<VyrQelCHMLayerNode*>&) const
+HRESULT VyrQelCHMLayer::GetEdgeNeighbourNodes(const VyrQelCHMLayerNode*,
+                                              std::vector<VyrQelCHMLayerNode*>&) const
 {
   return VYR_NOT_YET("layers: the edge neighbours of a layer node");
 }

@@ -32,7 +32,7 @@ HRESULT VyrQelCHMLayerFace::GetNodesOnShellEdge(VyrQelStEdge*, VyrQelCHMLayerNod
 }
 
 VyrQelStEdge* VyrQelCHMLayerFace::GetShellEdge(VyrQelStEdge*, VyrQelCHMLayerNode*& first,
-                                              VyrQelCHMLayerNode*& second) const
+                                               VyrQelCHMLayerNode*& second) const
 {
   first = second = nullptr;
   VYR_NOT_YET("layers: the shell edge of a layer edge");

@@ -15,14 +15,20 @@ VyrQelCHMLayerGenerator::VyrQelCHMLayerGenerator(VyrQelCHMStackingMgr* stacking,
 
 VyrQelCHMLayerGenerator::~VyrQelCHMLayerGenerator() = default;
 
-HRESULT VyrQelCHMLayerGenerator::SetSolidPartition(VyrQelStudioOfMesh*) { return VYR_NOT_YET("layers: the solid partition"); }
+HRESULT VyrQelCHMLayerGenerator::SetSolidPartition(VyrQelStudioOfMesh*)
+{
+  return VYR_NOT_YET("layers: the solid partition");
+}
 
 HRESULT VyrQelCHMLayerGenerator::ComputeBoundaryEdges(VyrQelStudioOfMesh*)
 {
   return VYR_NOT_YET("layers: the border of the stacked region");
 }
 
-HRESULT VyrQelCHMLayerGenerator::BuildFirstLevel(VyrQelCHMLayer&) { return VYR_NOT_YET("layers: the first level"); }
+HRESULT VyrQelCHMLayerGenerator::BuildFirstLevel(VyrQelCHMLayer&)
+{
+  return VYR_NOT_YET("layers: the first level");
+}
 
 HRESULT VyrQelCHMLayerGenerator::CopyMidSideNode(VyrQelCHMLayerNode*, VyrQelCHMLayerNode*)
 {
@@ -61,4 +67,7 @@ void VyrQelCHMLayerGenerator::OrientHexahedron(std::span<VyrQelStNode*, 8>)
   VYR_NOT_YET("layers: the orientation of a hexahedron");
 }
 
-void VyrQelCHMLayerGenerator::OrientWedge(std::span<VyrQelStNode*, 6>) { VYR_NOT_YET("layers: the orientation of a wedge"); }
+void VyrQelCHMLayerGenerator::OrientWedge(std::span<VyrQelStNode*, 6>)
+{
+  VYR_NOT_YET("layers: the orientation of a wedge");
+}

@@ -1,7 +1,6 @@
 // The order in which the plies of a side are inflated: the queue of ready plies, and the plies that
 // lie side by side on the shell grouped into virtual plies.
 #include "VyrQelCHMStackingMgr.h"
-
 #include "VyrQelCHMVirtualPlyData.h"
 
 VyrQelCHMPlyData* VyrQelCHMStackingMgr::GetPlyToInflate(bool top, VyrQelCHMLayer* layer)
@@ -9,7 +8,8 @@ VyrQelCHMPlyData* VyrQelCHMStackingMgr::GetPlyToInflate(bool top, VyrQelCHMLayer
   return GetPlyToInflate(top ? _topPlies : _bottomPlies, layer);
 }
 
-void VyrQelCHMStackingMgr::GetVirtualPlyToInflate(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer* layer, bool top)
+void VyrQelCHMStackingMgr::GetVirtualPlyToInflate(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer* layer,
+                                                  bool top)
 {
   GetVirtualPlyToInflate(top ? _topPlies : _bottomPlies, layer, virtualPly);
 }
@@ -27,7 +27,8 @@ void VyrQelCHMStackingMgr::GetVirtualPlyToInflate(std::vector<VyrQelCHMPlyData*>
   virtualPly.Reset();
 }
 
-HRESULT VyrQelCHMStackingMgr::SetNextLayerOfPliesToInflate(const std::vector<VyrQelCHMPlyData*>&, VyrQelCHMLayer*)
+HRESULT VyrQelCHMStackingMgr::SetNextLayerOfPliesToInflate(const std::vector<VyrQelCHMPlyData*>&,
+                                                           VyrQelCHMLayer*)
 {
   return VYR_NOT_YET("layers: the queue of ready plies");
 }
@@ -42,15 +43,16 @@ HRESULT VyrQelCHMStackingMgr::IdentifyNextPliesToInflate(VyrQelCHMLayer*, VyrQel
   return VYR_NOT_YET("layers: the plies of a virtual ply");
 }
 
-HRESULT VyrQelCHMStackingMgr::ExtendVirtualPlyToLayerNgbrPlies(VyrQelCHMLayer*, VyrQelCHMVirtualPlyData&, bool& extended)
+HRESULT VyrQelCHMStackingMgr::ExtendVirtualPlyToLayerNgbrPlies(VyrQelCHMLayer*, VyrQelCHMVirtualPlyData&,
+                                                               bool& extended)
 {
   extended = false;
   return VYR_NOT_YET("layers: the growth of a virtual ply");
 }
 
 HRESULT VyrQelCHMStackingMgr::ExtendVirtualPlyToLayerNgbrPliesAtLayeNode(VyrQelCHMLayer*, VyrQelCHMLayerNode*,
-                                                                         VyrQelCHMVirtualPlyData&, VyrQelHashPTab&,
-                                                                         VyrQelHashPTab&,
+                                                                         VyrQelCHMVirtualPlyData&,
+                                                                         VyrQelHashPTab&, VyrQelHashPTab&,
                                                                          std::vector<VyrQelCHMLayerNode*>&)
 {
   return VYR_NOT_YET("layers: the growth of a virtual ply at a node");

@@ -23,7 +23,10 @@ VyrQelCHMVirtualPlyData::VyrQelCHMVirtualPlyData(VyrQelCHMStackingMgr* stacking,
 
 VyrQelCHMVirtualPlyData::~VyrQelCHMVirtualPlyData() = default;
 
-HRESULT VyrQelCHMVirtualPlyData::AddPly(VyrQelCHMPlyData*, bool) { return VYR_NOT_YET("layers: a ply of a virtual ply"); }
+HRESULT VyrQelCHMVirtualPlyData::AddPly(VyrQelCHMPlyData*, bool)
+{
+  return VYR_NOT_YET("layers: a ply of a virtual ply");
+}
 
 VyrQelCHMPlyData* VyrQelCHMVirtualPlyData::GetPly(const VyrQelCHMLayerFace*) const
 {
@@ -31,7 +34,10 @@ VyrQelCHMPlyData* VyrQelCHMVirtualPlyData::GetPly(const VyrQelCHMLayerFace*) con
   return nullptr;
 }
 
-void VyrQelCHMVirtualPlyData::ReserveElements(int) { VYR_NOT_YET("layers: the room for a virtual ply's solids"); }
+void VyrQelCHMVirtualPlyData::ReserveElements(int)
+{
+  VYR_NOT_YET("layers: the room for a virtual ply's solids");
+}
 
 void VyrQelCHMVirtualPlyData::Reset()
 {
@@ -41,7 +47,10 @@ void VyrQelCHMVirtualPlyData::Reset()
   _faceToPly.Reset();
 }
 
-HRESULT VyrQelCHMVirtualPlyData::UpdateLayerFaces() { return VYR_NOT_YET("layers: the faces of a virtual ply"); }
+HRESULT VyrQelCHMVirtualPlyData::UpdateLayerFaces()
+{
+  return VYR_NOT_YET("layers: the faces of a virtual ply");
+}
 
 void VyrQelCHMVirtualPlyData::SetInflated(bool) { VYR_NOT_YET("layers: the inflated plies"); }
 

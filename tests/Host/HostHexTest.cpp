@@ -428,7 +428,8 @@ TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 }
 
 // Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
-// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet.
+// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet. The elbow is taken
+// for one sweep around its bend whose meshing then fails: it falls back to tetrahedra whole.
 TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
 {
   if (!kCorpusSolidsRun)
@@ -439,7 +440,7 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
   if (!VyrTestReadCorpusIndex(CorpusPart(""), parts))
     GTEST_SKIP() << "no corpus at " << CorpusPart("");
   for (const char* name :
-       {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket"})
+       {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket", "flanged-elbow"})
   {
     SCOPED_TRACE(name);
     const std::string file = std::string("real/") + name + ".step";

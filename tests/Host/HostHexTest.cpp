@@ -337,7 +337,8 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
 }
 
 // The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
-// otherwise, layers of its section either way.
+// otherwise, layers of its section either way. No cell is flat: in quadrangles only, the slot lips
+// of the section once closed on a quadrangle over three nodes of one straight edge.
 TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 {
   if (!kCorpusSolidsRun)
@@ -359,6 +360,8 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     {
       EXPECT_EQ(report.wedges, 0);
     }
+    EXPECT_EQ(report.invertedCorners, 0);
+    EXPECT_GT(report.minScaledJacobian, 0.1);
     // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
     const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
     EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));

@@ -51,7 +51,7 @@ HRESULT VyrQelCHMStackingMgr::ExtendVirtualPlyToLayerNgbrPlies(VyrQelCHMLayer*, 
 HRESULT VyrQelCHMStackingMgr::ExtendVirtualPlyToLayerNgbrPliesAtLayeNode(VyrQelCHMLayer*, VyrQelCHMLayerNode*,
                                                                          VyrQelCHMVirtualPlyData&, VyrQelHashPTab&,
                                                                          VyrQelHashPTab&,
-                                                                         std::vector<VyrQelCHMLayerNode*>&)
+                                                                         std::vector<VyrQelCHMLayerFace*>&)
 {
   return VYR_NOT_YET("layers: the growth of a virtual ply at a node");
 }

@@ -9,6 +9,8 @@
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
 //                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel layers  SHELL.step --size S --thickness T [--offset R] [--layers N | --ply T[:FACES]...]
+//                  [--ratio L] [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -27,6 +29,14 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Layers,   // a surface mesh of the faces, then a solid of layers or plies through its thickness
+};
+
+// One ply of a laminate: its thickness and the STEP faces (from 1) it covers, all when empty.
+struct VyrHostPly
+{
+  double Thickness = 0.0;
+  std::vector<int> Faces;
 };
 
 enum class VyrHostShape
@@ -46,9 +56,12 @@ struct VyrHostOptions
   VyrHostShape Shape = VyrHostShape::QuadDominant;
   int Order = 1;
   int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S);
-                                  // inflate: the number of layers through the thickness, 1 when not given
-  double Thickness = 0.0;         // inflate: the solid's thickness in mm
-  double Offset = 0.0;            // inflate: the shell's place in it, a fraction of the thickness
+                                  // inflate: the number of layers through the thickness, 1 when not given;
+                                  // layers: the number of equal layers, 0 when not given
+  double Thickness = 0.0;         // inflate, layers: the solid's thickness in mm
+  double Offset = 0.0;            // inflate, layers: the shell's place in it, a fraction of the thickness
+  std::vector<VyrHostPly> Plies;  // layers: the plies from the shell outward, in the order given
+  double Ratio = 10.0;            // layers: the length of a ply's drop-off over its height
   std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given

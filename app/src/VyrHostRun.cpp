@@ -7,7 +7,9 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostGuarded.h"
 #include "VyrHostInflate.h"
+#include "VyrHostLayers.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrHostSweepMesher.h"
 #include "VyrGuardRequest.h"
@@ -252,7 +254,11 @@ std::string NameFaces(const std::vector<int>& faces, const char* kind = "face")
 bool FacesExist(const VyrBody* body, const VyrHostOptions& options, std::string& message)
 {
   const int count = body->GetNumberOfCells(2);
-  for (const auto& [option, faces] : {std::pair{"--source", &options.SourceFaces}, {"--target", &options.TargetFaces}})
+  std::vector<std::pair<const char*, const std::vector<int>*>> lists = {{"--source", &options.SourceFaces},
+                                                                         {"--target", &options.TargetFaces}};
+  for (const VyrHostPly& ply : options.Plies)
+    lists.emplace_back("--ply", &ply.Faces);
+  for (const auto& [option, faces] : lists)
     for (const int face : *faces)
       if (face > count)
       {
@@ -363,26 +369,7 @@ int CountNodes(VyrIQelMeshPart* part, int dimension)
 // Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
 HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& fatal)
 {
-  try
-  {
-    return mesher->Mesh(part);
-  }
-  catch (const VyrFatalError& error)
-  {
-    VyrLogFatalError(error);
-    fatal = error.what();
-    return E_FAIL;
-  }
-  catch (const std::bad_alloc&)
-  {
-    fatal = "the memory is exhausted";
-    return E_OUTOFMEMORY;
-  }
-  catch (const std::exception& error)
-  {
-    fatal = error.what();
-    return E_FAIL;
-  }
+  return VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
 }
 }  // namespace
 
@@ -457,10 +444,13 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
 
 int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
-  // An inflation meshes the faces as `surface` does, then inflates their mesh.
+  // An inflation and a layered solid mesh the faces as `surface` does, then build on their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
+  const bool layered = requested.Command == VyrHostCommand::Layers;
+  const bool fromShell = inflate || layered;
+  const int stacked = inflate ? requested.Layers : layered ? VyrHostLayerCount(requested) : 1;
   VyrHostOptions options = requested;
-  if (inflate)
+  if (fromShell)
     options.Command = VyrHostCommand::Surface;
   const auto start = std::chrono::steady_clock::now();
   auto refuse = [&err](const std::string& line) {
@@ -478,7 +468,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     return refuse(options.Input + ": " + message);
   if (!HasDimension(body.Get(), options.Command, message))
     return refuse(options.Input + ": " + message);
-  if (options.Command == VyrHostCommand::Sweep && !FacesExist(body.Get(), options, message))
+  if ((options.Command == VyrHostCommand::Sweep || layered) && !FacesExist(body.Get(), options, message))
     return refuse(message);
 
   const bool sweep = options.Command == VyrHostCommand::Sweep;
@@ -488,17 +478,19 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
                                 : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
                                                           options.Size);
   const double bytes = sweep || hex ? kBytesPerSolidElement
-                       : inflate       ? kBytesPerElement + options.Layers * kBytesPerInflatedElement
+                       : fromShell     ? kBytesPerElement + stacked * kBytesPerInflatedElement
                                        : kBytesPerElement;
   double available = 0.0;
   if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
     char line[320];
-    const bool byLayers = (sweep && options.Layers > 0) || (inflate && options.Layers > 1);
+    const bool byLayers = (sweep && options.Layers > 0) || (fromShell && stacked > 1);
+    const std::string cause = !byLayers                                 ? "--size " + Number(options.Size)
+                              : layered && !options.Plies.empty() ? std::to_string(stacked) + " --ply"
+                                                                       : "--layers " + std::to_string(options.Layers);
     std::snprintf(line, sizeof line, "%s is too %s for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
-                  byLayers ? ("--layers " + std::to_string(options.Layers)).c_str()
-                           : ("--size " + Number(options.Size)).c_str(),
-                  byLayers ? "many" : "small", options.Input.c_str(), inflate ? elements * options.Layers : elements,
+                  cause.c_str(), byLayers ? "many" : "small", options.Input.c_str(),
+                  fromShell ? elements * stacked : elements,
                   elements * bytes / 1e9, available / 1e9);
     return refuse(line);
   }
@@ -590,12 +582,13 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       hr = GuardedMesh(mesher, part, fatal);
     }
     mesher->Release();
-    if (inflate && SUCCEEDED(hr) && gInterruptions == 0)
+    if (fromShell && SUCCEEDED(hr) && gInterruptions == 0)
     {
       // The solid is what is reported and written; the shell's errors are reported with it.
       shellPart = part;
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
-      hr = VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
+      hr = inflate ? VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal)
+                   : VyrHostLayers(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
     }
     sigaction(SIGINT, &previous, nullptr);
   }

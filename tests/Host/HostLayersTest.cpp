@@ -1,0 +1,213 @@
+// vyrqel layers: its options and refusals, and the solid of the corpus's flat plate in one layer,
+// judged by the solid validator of the tests.
+#include "HostParse.h"
+#include "VyrHostLayers.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRun.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrStepWriter.h"
+#include "VyrVolumeMeshCheck.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+using VyrTestHost::Parse;
+using VyrTestHost::Parsed;
+
+std::filesystem::path Folder()
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostLayersTest-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// A made part of the shared corpus; the shared folder lies beside the checkout unless VYR_SHARED_DIR
+// names it.
+std::string MadePart(const char* name)
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  return folder + "/corpus/made/" + name;
+}
+
+struct Ran
+{
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+Ran RunHost(const VyrHostOptions& options)
+{
+  std::ostringstream out;
+  std::ostringstream err;
+  Ran ran;
+  ran.code = VyrHostRun(options, out, err);
+  ran.out = out.str();
+  ran.err = err.str();
+  return ran;
+}
+
+// The number after `name` in a run's summary.
+int Summary(const std::string& out, const std::string& name)
+{
+  const std::size_t at = out.find(name + " ");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
+}
+}  // namespace
+
+TEST(HostLayers, TakesLayersOrPliesAndTheirMode)
+{
+  const Parsed plain = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "-o", "out.vtu"});
+  ASSERT_EQ(plain.result, VyrHostParsed::Run) << plain.message;
+  EXPECT_EQ(plain.options.Command, VyrHostCommand::Layers);
+  EXPECT_EQ(plain.options.Offset, 0.0);
+  EXPECT_EQ(plain.options.Ratio, 10.0);
+  EXPECT_EQ(VyrHostLayerMode(plain.options), 1);
+  EXPECT_EQ(VyrHostLayerCount(plain.options), 1);
+
+  const Parsed layers = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--offset", "0.5",
+                               "--layers", "4", "--order", "2", "-o", "out.vtu"});
+  ASSERT_EQ(layers.result, VyrHostParsed::Run) << layers.message;
+  EXPECT_EQ(layers.options.Offset, 0.5);
+  EXPECT_EQ(layers.options.Order, 2);
+  EXPECT_EQ(VyrHostLayerMode(layers.options), 2);
+  EXPECT_EQ(VyrHostLayerCount(layers.options), 4);
+
+  const Parsed plies = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--ply", "0.5", "--ply",
+                              "0.25:3,1", "--ratio", "6", "-o", "out.vtu"});
+  ASSERT_EQ(plies.result, VyrHostParsed::Run) << plies.message;
+  ASSERT_EQ(plies.options.Plies.size(), 2u);
+  EXPECT_EQ(plies.options.Plies[0].Thickness, 0.5);
+  EXPECT_TRUE(plies.options.Plies[0].Faces.empty());
+  EXPECT_EQ(plies.options.Plies[1].Thickness, 0.25);
+  EXPECT_EQ(plies.options.Plies[1].Faces, (std::vector<int>{3, 1}));
+  EXPECT_EQ(plies.options.Ratio, 6.0);
+  EXPECT_EQ(VyrHostLayerMode(plies.options), 3);
+  EXPECT_EQ(VyrHostLayerCount(plies.options), 2);
+
+  const Parsed help = Parse({"layers", "--help"});
+  EXPECT_EQ(help.result, VyrHostParsed::Done);
+  EXPECT_NE(help.out.find("--ply"), std::string::npos);
+  EXPECT_NE(help.out.find("MeshSizeValue"), std::string::npos);  // the shell's rules
+}
+
+TEST(HostLayers, RefusesWhatCannotBeBuiltBeforeAnyWork)
+{
+  struct Case
+  {
+    std::vector<const char*> arguments;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"layers", "s.step", "--size", "2", "--thickness", "0", "-o", "o.vtu"}, "--thickness"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "-2", "-o", "o.vtu"}, "--thickness"},
+      {{"layers", "s.step", "--size", "2", "-o", "o.vtu"}, "--thickness"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--layers", "0", "-o", "o.vtu"}, "--layers"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ply", "0", "-o", "o.vtu"}, "--ply"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ply", "1:", "-o", "o.vtu"}, "--ply"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ply", "1:0", "-o", "o.vtu"}, "--ply"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ply", "x", "-o", "o.vtu"}, "--ply"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--layers", "2", "--ply", "1", "-o", "o.vtu"},
+       "--ply"},
+      {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ratio", "0", "-o", "o.vtu"}, "--ratio"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.named);
+    const Parsed parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
+    EXPECT_NE(parsed.message.find(c.named), std::string::npos) << parsed.message;
+  }
+
+  // Layers whose solids would not fit in memory, and a ply on a face the part does not have, are
+  // refused before the shell is meshed.
+  const std::filesystem::path folder = Folder();
+  const std::string plate = (folder / "plate.step").string();
+  ASSERT_EQ(VyrStepWriter::Write(plate.c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);
+  VyrHostOptions many;
+  many.Command = VyrHostCommand::Layers;
+  many.Input = plate;
+  many.Size = 0.01;
+  many.Thickness = 1.0;
+  many.Layers = 1000000;
+  many.Output = (folder / "out.vtu").string();
+  const Ran tooMany = RunHost(many);
+  EXPECT_EQ(tooMany.code, kExitRefused);
+  EXPECT_NE(tooMany.err.find("--layers 1000000 is too many"), std::string::npos) << tooMany.err;
+  VyrHostOptions elsewhere = many;
+  elsewhere.Size = 5.0;
+  elsewhere.Layers = 0;
+  elsewhere.Plies = {{1.0, {2}}};
+  const Ran noFace = RunHost(elsewhere);
+  EXPECT_EQ(noFace.code, kExitRefused);
+  EXPECT_NE(noFace.err.find("--ply 2"), std::string::npos) << noFace.err;
+  EXPECT_FALSE(std::filesystem::exists(many.Output));
+  std::filesystem::remove_all(folder);
+}
+
+// The flat plate of the corpus (20 000 mm²) at thickness 2: one hexahedron a shell quadrangle and one wedge a
+// triangle, every node a copy of a shell node on one face of the solid, the volume that of the
+// plate. Offset by half the thickness, the solid lies wholly on one side of the shell.
+TEST(HostLayers, TheFlatPlateBecomesOneLayerOfItsThickness)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("flat-plate.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  VyrHostOptions surface;
+  surface.Command = VyrHostCommand::Surface;
+  surface.Input = input;
+  surface.Size = 2.5;
+  surface.Output = (folder / "shell.vtu").string();
+  const Ran shell = RunHost(surface);
+  ASSERT_EQ(shell.code, kExitMeshed) << shell.err;
+
+  constexpr double kThickness = 2.0;
+  constexpr double kArea = 20000.0;  // the corpus index's
+  constexpr double kVolume = kArea * kThickness;
+  for (const double offset : {0.0, 0.5})
+  {
+    SCOPED_TRACE(offset);
+    VyrHostOptions options = surface;
+    options.Command = VyrHostCommand::Layers;
+    options.Thickness = kThickness;
+    options.Offset = offset;
+    options.Output = (folder / "solid.vtu").string();
+    const Ran solid = RunHost(options);
+    ASSERT_EQ(solid.code, kExitMeshed) << solid.err;
+    VyrVolumeGrid grid;
+    ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners";
+    EXPECT_EQ(report.hexahedra, Summary(shell.out, "quadrangles"));
+    EXPECT_EQ(report.wedges, Summary(shell.out, "triangles"));
+    EXPECT_EQ(grid.points.size(), 2u * static_cast<std::size_t>(Summary(shell.out, "nodes")));
+    EXPECT_NEAR(report.volume, kVolume, 1e-9 * kVolume);
+    // The two faces of the solid: z = +-1 about the shell, or the shell and one side at 2.
+    std::set<long> levels;
+    for (const auto& p : grid.points)
+    {
+      const double half = std::round(p[2] / (kThickness / 2));
+      EXPECT_NEAR(p[2], half * kThickness / 2, 1e-9);
+      levels.insert(static_cast<long>(half));
+    }
+    if (offset == 0.0)
+      EXPECT_EQ(levels, (std::set<long>{-1, 1}));
+    else
+      EXPECT_TRUE(levels == (std::set<long>{0, 2}) || levels == (std::set<long>{-2, 0}));
+  }
+  std::filesystem::remove_all(folder);
+}

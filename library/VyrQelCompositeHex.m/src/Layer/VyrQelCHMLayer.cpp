@@ -40,6 +40,26 @@ HRESULT CombineDirections(VyrQelStNode* node, const std::vector<VyrMathVector>& 
   const VyrQelInflate3DOffset offset;
   return offset.CombineNormals(node, directions, combined);
 }
+
+// For every layer face around the node's shell node, its first other layer node that stands on the
+// same studio node as the given one, by `standsOn`.
+HRESULT CollectSiblings(const VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
+                        std::vector<VyrQelCHMLayerNode*>& siblings,
+                        VyrQelStNode* (VyrQelCHMLayerNode::*standsOn)() const)
+{
+  if (!node)
+    return E_INVALIDARG;
+  std::vector<VyrQelCHMLayerFace*> faces;
+  VYR_TRY(layer.GetLayerFacesAtNode(node, faces));
+  for (const VyrQelCHMLayerFace* face : faces)
+    for (VyrQelCHMLayerNode* other : face->GetNodes())
+      if (other != node && (other->*standsOn)() == (node->*standsOn)())
+      {
+        siblings.push_back(other);
+        break;
+      }
+  return S_OK;
+}
 }  // namespace
 
 VyrQelCHMLayer::VyrQelCHMLayer() = default;
@@ -127,35 +147,13 @@ HRESULT VyrQelCHMLayer::GetLayerNodesAtShellNode(VyrQelStNode* shellNode,
 HRESULT VyrQelCHMLayer::GetSiblingNodes(const VyrQelCHMLayerNode* node,
                                         std::vector<VyrQelCHMLayerNode*>& siblings) const
 {
-  if (!node)
-    return E_INVALIDARG;
-  std::vector<VyrQelCHMLayerFace*> faces;
-  VYR_TRY(GetLayerFacesAtNode(node, faces));
-  for (const VyrQelCHMLayerFace* face : faces)
-    for (VyrQelCHMLayerNode* other : face->GetNodes())
-      if (other != node && other->GetCurrentNode() == node->GetCurrentNode())
-      {
-        siblings.push_back(other);
-        break;
-      }
-  return S_OK;
+  return CollectSiblings(*this, node, siblings, &VyrQelCHMLayerNode::GetCurrentNode);
 }
 
 HRESULT VyrQelCHMLayer::GetShellSiblingNodes(const VyrQelCHMLayerNode* node,
                                              std::vector<VyrQelCHMLayerNode*>& siblings) const
 {
-  if (!node)
-    return E_INVALIDARG;
-  std::vector<VyrQelCHMLayerFace*> faces;
-  VYR_TRY(GetLayerFacesAtNode(node, faces));
-  for (const VyrQelCHMLayerFace* face : faces)
-    for (VyrQelCHMLayerNode* other : face->GetNodes())
-      if (other != node && other->GetShellNode() == node->GetShellNode())
-      {
-        siblings.push_back(other);
-        break;
-      }
-  return S_OK;
+  return CollectSiblings(*this, node, siblings, &VyrQelCHMLayerNode::GetShellNode);
 }
 
 HRESULT VyrQelCHMLayer::GetEdgeNeighbourNodes(const VyrQelCHMLayerNode* node,

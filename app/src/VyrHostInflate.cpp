@@ -1,9 +1,9 @@
 #include "VyrHostInflate.h"
 
 #include "VyrHandle.h"
-#include "VyrHostGuarded.h"
 #include "VyrHostInflateMesher.h"
 #include "VyrHostOptions.h"
+#include "VyrHostRun.h"
 #include "VyrIQelInflate3DElementMap.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -18,6 +18,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelShellThicknessTable.h"
 
+#include <new>
 #include <unordered_map>
 
 namespace

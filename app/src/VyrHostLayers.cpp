@@ -3,7 +3,7 @@
 #include "VyrBody.h"
 #include "VyrHandle.h"
 #include "VyrHostCompositeHexMesher.h"
-#include "VyrHostGuarded.h"
+#include "VyrHostRun.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMeshManager.h"

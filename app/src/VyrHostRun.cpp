@@ -7,7 +7,6 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
-#include "VyrHostGuarded.h"
 #include "VyrHostInflate.h"
 #include "VyrHostLayers.h"
 #include "VyrHostPartitionHexMesher.h"
@@ -365,13 +364,31 @@ int CountNodes(VyrIQelMeshPart* part, int dimension)
         nodes.insert(element->GetNode(i));
   return static_cast<int>(nodes.size());
 }
-
-// Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
-HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& fatal)
-{
-  return VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
-}
 }  // namespace
+
+HRESULT VyrHostGuarded(const std::function<HRESULT()>& request, std::string& fatal)
+{
+  try
+  {
+    return request();
+  }
+  catch (const VyrFatalError& error)
+  {
+    VyrLogFatalError(error);
+    fatal = error.what();
+    return E_FAIL;
+  }
+  catch (const std::bad_alloc&)
+  {
+    fatal = "the memory is exhausted";
+    return E_OUTOFMEMORY;
+  }
+  catch (const std::exception& error)
+  {
+    fatal = error.what();
+    return E_FAIL;
+  }
+}
 
 HRESULT VyrHostLoadLibrary(std::string& message)
 {
@@ -579,7 +596,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     sigaction(SIGINT, &action, &previous);
     {
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
-      hr = GuardedMesh(mesher, part, fatal);
+      hr = VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
     }
     mesher->Release();
     if (fromShell && SUCCEEDED(hr) && gInterruptions == 0)

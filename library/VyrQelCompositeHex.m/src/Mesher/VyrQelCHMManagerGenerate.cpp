@@ -135,7 +135,7 @@ HRESULT VyrQelCHMManager::GenerateMeshUniform(int layers)
     return E_UNEXPECTED;
   // Without a thickness the offset would have nothing to place its nodes by.
   if (!_thicknessMap)
-    return VYR_FAIL("no thickness was given to the shell");
+    return E_UNEXPECTED;
   VYR_TRY(Create3DPartition());
 
   VyrQelInflate3DOffset offset(_studio, _part, _thicknessMap.get(), _quadratic);

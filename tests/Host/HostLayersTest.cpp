@@ -1,11 +1,10 @@
 // vyrqel layers: its options and refusals, and the solid of the corpus's flat plate in one layer,
 // judged by the solid validator of the tests.
 #include "HostParse.h"
+#include "VyrBodyBuilder.h"
 #include "VyrHostLayers.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRun.h"
-
-#include "VyrBodyBuilder.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestDevLog.h"
@@ -90,8 +89,8 @@ TEST(HostLayers, TakesLayersOrPliesAndTheirMode)
   EXPECT_EQ(VyrHostLayerMode(layers.options), 2);
   EXPECT_EQ(VyrHostLayerCount(layers.options), 4);
 
-  const Parsed plies = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--ply", "0.5", "--ply",
-                              "0.25:3,1", "--ratio", "6", "-o", "out.vtu"});
+  const Parsed plies = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--ply", "0.5",
+                              "--ply", "0.25:3,1", "--ratio", "6", "-o", "out.vtu"});
   ASSERT_EQ(plies.result, VyrHostParsed::Run) << plies.message;
   ASSERT_EQ(plies.options.Plies.size(), 2u);
   EXPECT_EQ(plies.options.Plies[0].Thickness, 0.5);
@@ -382,9 +381,10 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
   std::vector<VyrTestCorpusPart> parts;
   if (!VyrTestReadCorpusIndex(corpus, parts))
     GTEST_SKIP() << "no corpus at " << corpus;
-  const std::set<std::string> shells = {"made/flat-plate.step",   "made/plate-with-holes.step", "made/l-bracket.step",
-                                        "made/hat-rail.step",     "made/pressed-panel.step",    "made/tube.step",
-                                        "made/curved-panel.step", "real/patchwork-sheet.step"};
+  const std::set<std::string> shells = {"made/flat-plate.step",    "made/plate-with-holes.step",
+                                        "made/l-bracket.step",     "made/hat-rail.step",
+                                        "made/pressed-panel.step", "made/tube.step",
+                                        "made/curved-panel.step",  "real/patchwork-sheet.step"};
   const std::filesystem::path folder = Folder();
   int run = 0;
   for (const VyrTestCorpusPart& part : parts)

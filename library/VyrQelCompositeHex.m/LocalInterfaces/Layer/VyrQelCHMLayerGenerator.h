@@ -36,7 +36,8 @@ public:
   // `exteriorFaces`: the shell faces that no stack covers.
   virtual HRESULT Generate(VyrQelStudioOfMesh* studio, const VyrQelHashPTab& exteriorFaces) = 0;
   // The transition length of the drop-off boundary nodes.
-  virtual HRESULT ComputeTransitionLengths(VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerNode*>& boundary,
+  virtual HRESULT ComputeTransitionLengths(VyrQelCHMLayer& layer,
+                                           const std::vector<VyrQelCHMLayerNode*>& boundary,
                                            const std::vector<VyrQelCHMLayerNode*>& partners);
 
   bool IsTwoSided() const { return _twoSided != 0; }
@@ -55,7 +56,8 @@ protected:
   HRESULT CheckSideInflated(bool top) const;
   HRESULT InflateVirtualPly(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer& layer);
   HRESULT InflateLayer(VyrQelCHMLayer& layer, VyrQelCHMVirtualPlyData& virtualPly);
-  HRESULT InflateFace(VyrQelCHMPlyData* ply, VyrQelCHMLayer& layer, VyrQelCHMLayerFace* face, double thickness);
+  HRESULT InflateFace(VyrQelCHMPlyData* ply, VyrQelCHMLayer& layer, VyrQelCHMLayerFace* face,
+                      double thickness);
   HRESULT AddMidSideNode(VyrQelCHMLayerNode* first, VyrQelCHMLayerNode* second, double thickness);
   // Bottom corners then top corners, reordered so that the solid is not inside out.
   static void OrientHexahedron(std::span<VyrQelStNode*, 8> nodes);
@@ -64,7 +66,8 @@ protected:
   // Drop-off transitions.
   HRESULT BuildDropOffTransition(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer& layer, bool top);
   HRESULT PropagateTransition(VyrQelCHMLayer& layer, const VyrQelMapPtrToPtr& faceMap,
-                              const VyrQelHashPTab& transitionEdges, const std::vector<VyrQelCHMLayerNode*>& boundary,
+                              const VyrQelHashPTab& transitionEdges,
+                              const std::vector<VyrQelCHMLayerNode*>& boundary,
                               std::vector<VyrQelCHMLayerFace*>& transitionFaces);
 
   VyrQelCHMStackingMgr* _stacking = nullptr;  // borrowed

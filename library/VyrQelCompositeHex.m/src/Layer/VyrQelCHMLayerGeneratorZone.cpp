@@ -1,11 +1,11 @@
 // The zone of a drop-off transition: which neighbouring layer nodes are lifted, and how far each lies
 // from the boundary.
-#include "VyrQelCHMLayerGenerator.h"
-
 #include "VyrQelCHMLayer.h"
+#include "VyrQelCHMLayerGenerator.h"
 #include "VyrQelMapPtrToPtr.h"
 
-HRESULT VyrQelCHMLayerGenerator::PropagateTransition(VyrQelCHMLayer&, const VyrQelMapPtrToPtr&, const VyrQelHashPTab&,
+HRESULT VyrQelCHMLayerGenerator::PropagateTransition(VyrQelCHMLayer&, const VyrQelMapPtrToPtr&,
+                                                     const VyrQelHashPTab&,
                                                      const std::vector<VyrQelCHMLayerNode*>&,
                                                      std::vector<VyrQelCHMLayerFace*>&)
 {

@@ -1,7 +1,7 @@
 // The inflation mesher on small hand-built shells whose junctions and corners each need a fill of
-// their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, and a
-// wall that ends inside a plate. The solids are judged by their own corners, face pairing and
-// volume, as VTK reads them.
+// their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, a
+// wall that ends inside a plate, crossing walls and a divided box on a plate. The solids are judged
+// by their own corners, face pairing and volume, as VTK reads them.
 #include "VyrError.h"
 #include "VyrHandle.h"
 #include "VyrIQelConnectivity.h"
@@ -253,6 +253,36 @@ TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
        [&](Shell& s) {
          s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
          s.Grid(VyrMathPoint(-1, 0, 0), x, z, 2, 2);
+       }},
+  };
+  for (const Case& c : cases)
+    ExpectFilledSolid(c, 0.5);
+}
+
+// Walls standing on a plate whose lines on the plate cross or meet: two crossing walls, whose tees
+// on the plate cross under the cross of the walls, and a box with a divider, whose corners are folds
+// of its walls ending on the plate and whose divider meets two walls in tees. The plate quadrangles
+// in the angles between two lines have three corners on those lines, where the shell's thickness is
+// not kept: they take it from the quadrangles themselves.
+TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
+{
+  const VyrMathVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  const Case cases[] = {
+      {"crossing walls on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(0, -2, 0), y, z, 4, 2);
+       }},
+      {"box with a divider on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         // The box's walls, their normals outwards, and the divider across its middle.
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
        }},
   };
   for (const Case& c : cases)

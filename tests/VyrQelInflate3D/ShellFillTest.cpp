@@ -160,12 +160,16 @@ struct Inflated
   int shellElements = 0;
 };
 
-// The shell inflated to the thickness, the shell's own values left to "ThicknessValue".
-Inflated Inflate(Shell& shell, double thickness)
+// The shell inflated to the thickness; the elements that `own` gives a thickness in millimetres
+// (above 0) take it, the others are left to "ThicknessValue".
+Inflated Inflate(Shell& shell, double thickness, const std::function<double(int)>& own = {})
 {
   Inflated inflated;
   inflated.shellElements = static_cast<int>(shell.hand.elements.size());
   auto* table = new VyrQelShellThicknessTable();
+  for (std::size_t i = 0; own && i < shell.hand.elements.size(); ++i)
+    if (const double value = own(static_cast<int>(i)); value > 0.0)
+      table->SetElement(shell.hand.elements[i]->GetTag(), value / 1000.0, 0.0);
   shell.hand.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
   table->Release();
 
@@ -287,4 +291,41 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
   };
   for (const Case& c : cases)
     ExpectFilledSolid(c, 0.5);
+}
+
+// A tee whose through sheet is 2 thick and whose stem is 4: away from the junction each keeps its
+// own thickness, and the solid stays sound where they meet.
+TEST(InflateShellFill, SheetsOfATeeKeepTheirOwnThicknessAwayFromTheJunction)
+{
+  constexpr int kWide = 6;
+  Shell shell;
+  const VyrMathVector along(0, kStep, 0);
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(0), along, kWide, kLength);
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(180), along, kWide, kLength);
+  const int stemFrom = static_cast<int>(shell.hand.elements.size());
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(90), along, kWide, kLength);
+  const Inflated inflated = Inflate(shell, 1.0, [&](int i) { return i < stemFrom ? 2.0 : 4.0; });
+  if (inflated.result == E_NOTIMPL)
+    GTEST_SKIP() << "a step of the inflation is not built";
+  ASSERT_EQ(inflated.result, S_OK);
+  EXPECT_TRUE(inflated.report.Sound());
+
+  // Farther than the stem's half thickness and a mesh size from the line x = z = 0.
+  constexpr double kAway = 2.0 + kStep;
+  double slabLow = 1e300, slabHigh = -1e300, stemLow = 1e300, stemHigh = -1e300;
+  for (const auto& p : inflated.grid.points)
+  {
+    if (std::abs(p[0]) >= kAway && std::abs(p[2]) < 1.5)
+    {
+      slabLow = std::min(slabLow, p[2]);
+      slabHigh = std::max(slabHigh, p[2]);
+    }
+    if (p[2] >= kAway)
+    {
+      stemLow = std::min(stemLow, p[0]);
+      stemHigh = std::max(stemHigh, p[0]);
+    }
+  }
+  EXPECT_NEAR(slabHigh - slabLow, 2.0, 0.02);
+  EXPECT_NEAR(stemHigh - stemLow, 4.0, 0.04);
 }

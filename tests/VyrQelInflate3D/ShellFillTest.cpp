@@ -293,29 +293,34 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
     ExpectFilledSolid(c, 0.5);
 }
 
-// A tee whose through sheet is 2 thick and whose stem is 4: away from the junction each keeps its
-// own thickness, and the solid stays sound where they meet.
+// A tee at a mesh size of 3 whose through sheet is 2 thick and whose stem is 4, scaled to a mesh
+// size of 1: away from the junction each keeps its own thickness, and the solid stays sound where
+// they meet.
 TEST(InflateShellFill, SheetsOfATeeKeepTheirOwnThicknessAwayFromTheJunction)
 {
   constexpr int kWide = 6;
+  constexpr double kSlab = 2.0 / 3.0;
+  constexpr double kStem = 4.0 / 3.0;
   Shell shell;
   const VyrMathVector along(0, kStep, 0);
   shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(0), along, kWide, kLength);
   shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(180), along, kWide, kLength);
   const int stemFrom = static_cast<int>(shell.hand.elements.size());
   shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(90), along, kWide, kLength);
-  const Inflated inflated = Inflate(shell, 1.0, [&](int i) { return i < stemFrom ? 2.0 : 4.0; });
+  const Inflated inflated = Inflate(shell, 1.0, [&](int i) { return i < stemFrom ? kSlab : kStem; });
   if (inflated.result == E_NOTIMPL)
     GTEST_SKIP() << "a step of the inflation is not built";
   ASSERT_EQ(inflated.result, S_OK);
-  EXPECT_TRUE(inflated.report.Sound());
+  EXPECT_TRUE(inflated.errors.empty()) << inflated.errors.front();
+  EXPECT_TRUE(inflated.report.Sound()) << inflated.report.invertedCorners << " inverted corners, "
+                                       << inflated.report.overusedFaces << " overused faces";
 
   // Farther than the stem's half thickness and a mesh size from the line x = z = 0.
-  constexpr double kAway = 2.0 + kStep;
+  constexpr double kAway = kStem / 2 + kStep;
   double slabLow = 1e300, slabHigh = -1e300, stemLow = 1e300, stemHigh = -1e300;
   for (const auto& p : inflated.grid.points)
   {
-    if (std::abs(p[0]) >= kAway && std::abs(p[2]) < 1.5)
+    if (std::abs(p[0]) >= kAway && std::abs(p[2]) < kStem)
     {
       slabLow = std::min(slabLow, p[2]);
       slabHigh = std::max(slabHigh, p[2]);
@@ -326,6 +331,6 @@ TEST(InflateShellFill, SheetsOfATeeKeepTheirOwnThicknessAwayFromTheJunction)
       stemHigh = std::max(stemHigh, p[0]);
     }
   }
-  EXPECT_NEAR(slabHigh - slabLow, 2.0, 0.02);
-  EXPECT_NEAR(stemHigh - stemLow, 4.0, 0.04);
+  EXPECT_NEAR(slabHigh - slabLow, kSlab, 0.01 * kSlab);
+  EXPECT_NEAR(stemHigh - stemLow, kStem, 0.01 * kStem);
 }

@@ -2,6 +2,7 @@
 // their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, a
 // wall that ends inside a plate, crossing walls and a divided box on a plate. The solids are judged
 // by their own corners, face pairing and volume, as VTK reads them.
+#include "VyrEQelInflate3DMesherMemory.h"
 #include "VyrError.h"
 #include "VyrHandle.h"
 #include "VyrIQelConnectivity.h"
@@ -16,6 +17,7 @@
 #include "VyrObject.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelInflate3DManager.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
@@ -196,6 +198,52 @@ Inflated Inflate(Shell& shell, double thickness, const std::function<double(int)
   return inflated;
 }
 
+// The inflation mesher that asks its manager for several layers, as a host's own mesher does.
+class LayeredMesher : public VyrEQelInflate3DMesherMemory
+{
+public:
+  explicit LayeredMesher(int layers) : _layers(layers) {}
+
+protected:
+  HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports, VyrQelInflate3DManager* manager,
+                             VyrQelHashITab* filter) override
+  {
+    const HRESULT built = VyrQelInflate3DMesherADP::BuildThicknessData(part, supports, manager, filter);
+    manager->SetNumberLayers(_layers);
+    return built;
+  }
+
+private:
+  int _layers;
+};
+
+// The shell inflated to the thickness in the layers, every element at "ThicknessValue".
+Inflated InflateInLayers(Shell& shell, double thickness, int layers)
+{
+  Inflated inflated;
+  inflated.shellElements = static_cast<int>(shell.hand.elements.size());
+  auto* table = new VyrQelShellThicknessTable();
+  shell.hand.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+  VyrIQelMeshPart* solid = nullptr;
+  shell.hand.manager->CreateMeshPart("solid", "3D", nullptr, solid);
+  solid->SetParameter("Mesh", "ElementOrder", 1);
+  solid->SetParameter("Mesh", "ThicknessValue", thickness);
+  solid->SetParameter("Mesh", "ThicknessRatioValue", 1.0);
+  solid->AddFatherMeshPart(shell.hand.part);
+  auto* mesher = new LayeredMesher(layers);
+  inflated.result = mesher->Mesh(solid);
+  mesher->Release();
+  for (int i = 0; i < solid->GetNumberOfErrors(); ++i)
+    if (VyrError* error = solid->GetError(i))
+      inflated.errors.push_back(error->GetKey());
+  inflated.grid = GridOf(solid);
+  inflated.report = VyrCheckVolumeGrid(inflated.grid);
+  solid->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  return inflated;
+}
+
 struct Case
 {
   const char* name;
@@ -264,8 +312,9 @@ TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
 }
 
 // Walls standing on a plate whose lines on the plate cross or meet: two crossing walls, whose tees
-// on the plate cross under the cross of the walls, and a box with a divider, whose corners are folds
-// of its walls ending on the plate and whose divider meets two walls in tees. The plate quadrangles
+// on the plate cross under the cross of the walls, and a box with a divider, open and closed by a
+// lid, whose corners are folds of its walls ending on the plate and whose divider meets two walls in
+// tees. The plate quadrangles
 // in the angles between two lines have three corners on those lines, where the shell's thickness is
 // not kept: they take it from the quadrangles themselves.
 TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
@@ -288,9 +337,38 @@ TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
          s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
          s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
        }},
+      {"closed box with a divider on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, -2, 2), x, y, 4, 4);
+       }},
   };
   for (const Case& c : cases)
     ExpectFilledSolid(c, 0.5);
+
+  // In three layers the junction and corner fills are divided where the layers meet them: the same
+  // solid, conforming.
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Shell one;
+    c.build(one);
+    const Inflated single = Inflate(one, 0.5);
+    Shell three;
+    c.build(three);
+    const Inflated layered = InflateInLayers(three, 0.5, 3);
+    ASSERT_EQ(layered.result, S_OK);
+    EXPECT_TRUE(layered.report.Sound()) << layered.report.invertedCorners << " inverted corners, "
+                                        << layered.report.overusedFaces << " overused faces";
+    EXPECT_GE(static_cast<int>(layered.grid.cells.size()), 3 * static_cast<int>(single.grid.cells.size()));
+    EXPECT_NEAR(layered.report.volume, single.report.volume, 1e-9 * single.report.volume);
+    EXPECT_GT(layered.report.skinNodes.size(), single.report.skinNodes.size());
+  }
 }
 
 // A tee at a mesh size of 3 whose through sheet is 2 thick and whose stem is 4, scaled to a mesh

@@ -41,8 +41,8 @@ struct Shell
     return found->second;
   }
   // Quadrangles of the size over a rectangle from the origin along the unit steps a and b.
-  void Grid(const std::array<double, 3>& origin, const std::array<double, 3>& a, const std::array<double, 3>& b,
-            double lengthA, double lengthB, double size)
+  void Grid(const std::array<double, 3>& origin, const std::array<double, 3>& a,
+            const std::array<double, 3>& b, double lengthA, double lengthB, double size)
   {
     const int na = static_cast<int>(std::lround(lengthA / size));
     const int nb = static_cast<int>(std::lround(lengthB / size));

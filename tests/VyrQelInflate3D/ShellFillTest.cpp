@@ -205,8 +205,8 @@ public:
   explicit LayeredMesher(int layers) : _layers(layers) {}
 
 protected:
-  HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports, VyrQelInflate3DManager* manager,
-                             VyrQelHashITab* filter) override
+  HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports,
+                             VyrQelInflate3DManager* manager, VyrQelHashITab* filter) override
   {
     const HRESULT built = VyrQelInflate3DMesherADP::BuildThicknessData(part, supports, manager, filter);
     manager->SetNumberLayers(_layers);

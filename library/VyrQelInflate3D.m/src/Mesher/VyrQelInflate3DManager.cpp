@@ -23,9 +23,9 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
-#include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrQelTraceServices.h"
@@ -302,8 +302,9 @@ HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElemen
 // vertex or triangle of its own: its value goes on each of its triangles, the triangles of the
 // support whose three corners are nodes of the element. Without it, a point in a triangle whose
 // corners all lie on junction lines, where the vertex values are cleared, would read nothing.
-HRESULT VyrQelInflate3DManager::SetCutElementThickness(const VyrQelTessSupport& support, VyrQelElement* element,
-                                                       double along, double against, CutTriangles& triangles)
+HRESULT VyrQelInflate3DManager::SetCutElementThickness(const VyrQelTessSupport& support,
+                                                       VyrQelElement* element, double along, double against,
+                                                       CutTriangles& triangles)
 {
   if (triangles.empty())
   {

@@ -16,6 +16,12 @@ class VyrIQelMesh;
 class VyrIQelMeshPart;
 class VyrQelElement;
 
+// Bits of a node's flag word.
+enum class VyrQelNodeFlag : std::uint16_t
+{
+  NotShared = 0x2,  // the node does not join the parts that use it (checkers leave it out)
+};
+
 class VyrQelNode
 {
 public:
@@ -42,6 +48,11 @@ public:
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
 
+  // The node's flag word (`VyrQelNodeFlag` bits); 0 for a new node.
+  std::uint16_t GetFlags() const { return _flags; }
+  void SetFlags(std::uint16_t flags) { _flags = flags; }
+  bool Has(VyrQelNodeFlag flag) const { return (_flags & static_cast<std::uint16_t>(flag)) != 0; }
+
 private:
   friend class VyrQelMeshStore;
   friend class VyrQelElement;
@@ -52,4 +63,5 @@ private:
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;
+  std::uint16_t _flags = 0;
 };

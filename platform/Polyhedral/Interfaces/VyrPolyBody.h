@@ -9,6 +9,8 @@
 // the checker's question (VyrPolyBodyChecker).
 #pragma once
 
+#include "VyrPolyCell.h"
+#include "VyrPolyNativeAttributes.h"
 #include "VyrResult.h"
 
 #include <memory>
@@ -19,14 +21,15 @@ class VyrIPolySurface;
 class VyrPolyBody;
 class VyrPolyDiagnosis;
 
-class VyrPolyVertex
+// A vertex; its cell tag is its number.
+class VyrPolyVertex : public VyrPolyCell
 {
 public:
   int GetNumber() const { return _number; }
 
 private:
   friend class VyrPolyBody;
-  explicit VyrPolyVertex(int number) : _number(number) {}
+  explicit VyrPolyVertex(int number) : VyrPolyCell(number), _number(number) {}
   int _number;
 };
 
@@ -126,6 +129,10 @@ public:
   bool Owns(const VyrPolyEdge* edge) const { return edge && GetEdge(edge->GetNumber()) == edge; }
   bool Owns(const VyrPolyFace* face) const { return face && GetFace(face->GetNumber()) == face; }
 
+  // The body's own attributes (skin type, sag); every body has them.
+  VyrPolyNativeAttributes* GetNativeAttributes() { return &_attributes; }
+  const VyrPolyNativeAttributes* GetNativeAttributes() const { return &_attributes; }
+
   bool KeepsDiagnosis() const { return _keepDiagnosis; }
   const VyrPolyDiagnosis* GetDiagnosis() const { return _diagnosis.get(); }
   void SetDiagnosis(std::unique_ptr<VyrPolyDiagnosis> diagnosis);
@@ -141,4 +148,14 @@ private:
   std::vector<std::unique_ptr<VyrPolyFace>> _faces;
   std::vector<std::unique_ptr<VyrPolyVolume>> _volumes;
   std::unique_ptr<VyrPolyDiagnosis> _diagnosis;
+  VyrPolyNativeAttributes _attributes;
 };
+
+namespace Poly
+{
+// The skin type of a body (0 faces, 1 the skin of a volume, as VyrPolySkinType). E_INVALIDARG for no
+// body or another value.
+HRESULT SetSkinType(VyrPolyBody* body, int type);
+// The skin type; 0 for no body.
+int GetSkinType(const VyrPolyBody* body);
+}  // namespace Poly

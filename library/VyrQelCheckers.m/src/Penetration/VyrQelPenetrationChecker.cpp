@@ -14,6 +14,7 @@
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelPenetrationCheckData.h"
+#include "VyrQelPenetrationData.h"
 #include "VyrQelPenetrationPartResult.h"
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelServantModelBase.h"

@@ -422,7 +422,7 @@ HRESULT VyrQelPenetrationChecker::SetData(const VyrQelMapUIntToPtr* keys,
     }
     if (RunSwitches().exportObj)
     {
-      const VyrUnicodeString path = VyrMakePath(VyrGetTempDirectory(), ObjFileName(key, NameOf(part)).c_str());
+      const VyrUnicodeString path = VyrMakePath(VyrGetTempDirectory(), ObjFileName(key, part->GetDisplayName().Str()).c_str());
       VyrQelPolyMeshServices::ExportInOBJFile(mesh, path.Str().c_str());
     }
     if (exported)

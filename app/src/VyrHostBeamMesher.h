@@ -9,11 +9,11 @@
 // through the library's beam rules parameter access.
 #pragma once
 
+#include "VyrHostMesherFeature.h"
 #include "VyrQelBeamMesherADP.h"
 #include "VyrString.h"
 
-
-class VyrHostBeamMesher : public VyrQelBeamMesherADP
+class VyrHostBeamMesher : public VyrHostTopologyMesherFeature<VyrQelBeamMesherADP>
 {
   VYR_DECLARE_CLASS(VyrHostBeamMesher)
 
@@ -25,20 +25,5 @@ public:
   // making a feature.
   static void DeclareLateTypes();
 
-  VyrHostBeamMesher() = default;
-  ~VyrHostBeamMesher() override;
-
-  // Releases the topology component, then the frame's release.
-  HRESULT Remove() override;
-
-  // Mesh-part factory: nothing to do on a new part; "Mesh" is the mesher, "Topology" the topology
-  // component, made on the first request.
-  HRESULT InitializeMeshPart(VyrIQelMeshPart* part);
-  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name);
-
-  // The part being meshed, or null: the parameter access of the feature reads its rules.
-  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
-
-private:
-  VyrBaseUnknown* _topologyComponent = nullptr;
+  VyrHostBeamMesher() : VyrHostTopologyMesherFeature(kTopologyLateType) {}
 };

@@ -1,10 +1,9 @@
 #include "VyrHostInflate.h"
 
-#include "VyrFatalError.h"
-#include "VyrGuardRequest.h"
 #include "VyrHandle.h"
 #include "VyrHostInflateMesher.h"
 #include "VyrHostOptions.h"
+#include "VyrHostRun.h"
 #include "VyrIQelInflate3DElementMap.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -28,32 +27,6 @@ constexpr const char* kLibraryLateType = "VyrQelInflationMesher_Memory";
 // The library reads the element thickness in metres and multiplies it by 1000.
 constexpr double kMillimetresPerMetre = 1000.0;
 constexpr double kFullRatio = 1.0;
-
-// Runs the request as the host's request guard does, keeping the text of a fatal error.
-template <class Request>
-HRESULT Guarded(Request request, std::string& fatal)
-{
-  try
-  {
-    return request();
-  }
-  catch (const VyrFatalError& error)
-  {
-    VyrLogFatalError(error);
-    fatal = error.what();
-    return E_FAIL;
-  }
-  catch (const std::bad_alloc&)
-  {
-    fatal = "the memory is exhausted";
-    return E_OUTOFMEMORY;
-  }
-  catch (const std::exception& error)
-  {
-    fatal = error.what();
-    return E_FAIL;
-  }
-}
 
 // The shell element of every solid of the map, as its position among the shell part's elements.
 VyrHostCellArray ShellArray(VyrIQelMeshPart* shell, const VyrQelListOfFEEntities& mapping)
@@ -104,7 +77,7 @@ HRESULT VyrHostInflate(const VyrHostOptions& options, VyrIQelMeshManager* manage
     fatal = std::string("the library offers no mesher for the late type ") +
             (layered ? VyrHostInflateMesher::kLateType : kLibraryLateType);
   else
-    hr = Guarded([&] { return mesher->Mesh(solid); }, fatal);
+    hr = VyrHostGuarded([&] { return mesher->Mesh(solid); }, fatal);
 
   if (SUCCEEDED(hr) && layered)
   {
@@ -118,7 +91,7 @@ HRESULT VyrHostInflate(const VyrHostOptions& options, VyrIQelMeshManager* manage
     const VyrHandle<VyrIQelInflate3DElementMap> map(feature);
     VyrQelListOfFEEntities mapping;
     if (map && SUCCEEDED(solid->GetMesh()->ClearMeshPart(solid)))
-      hr = Guarded([&] { return map->BuildMapping(solid, &mapping, nullptr); }, fatal);
+      hr = VyrHostGuarded([&] { return map->BuildMapping(solid, &mapping, nullptr); }, fatal);
     if (SUCCEEDED(hr))
       arrays.push_back(ShellArray(shell, mapping));
   }

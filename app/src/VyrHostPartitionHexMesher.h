@@ -10,10 +10,11 @@
 // technique fits are filled by the host's free volume specifications, which the program links.
 #pragma once
 
+#include "VyrHostMesherFeature.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrString.h"
 
-class VyrHostPartitionHexMesher : public VyrQelPartitionHexMesherADP
+class VyrHostPartitionHexMesher : public VyrHostTopologyMesherFeature<VyrQelPartitionHexMesherADP>
 {
   VYR_DECLARE_CLASS(VyrHostPartitionHexMesher)
 
@@ -28,22 +29,8 @@ public:
   // making a feature.
   static void DeclareLateTypes();
 
-  VyrHostPartitionHexMesher() = default;
-  ~VyrHostPartitionHexMesher() override;
+  VyrHostPartitionHexMesher() : VyrHostTopologyMesherFeature(kTopologyLateType) {}
 
-  // Releases the topology component, then the mesher's release.
-  HRESULT Remove() override;
-
-  // Mesh-part factory: nothing to do on a new part; "Mesh" is the mesher, "Topology" the topology
-  // component, made on the first request.
-  HRESULT InitializeMeshPart(VyrIQelMeshPart* part);
-  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name);
-
-  // The part being meshed, or null: the parameter access of the feature reads its rules.
-  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
   // The feature itself, through which its parameter access finds the part being meshed.
   VyrBaseUnknown* GetImplementation() override { return this; }
-
-private:
-  VyrBaseUnknown* _topologyComponent = nullptr;
 };

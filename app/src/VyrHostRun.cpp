@@ -359,13 +359,13 @@ int CountNodes(VyrIQelMeshPart* part, int dimension)
         nodes.insert(element->GetNode(i));
   return static_cast<int>(nodes.size());
 }
+}  // namespace
 
-// Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
-HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& fatal)
+HRESULT VyrHostGuarded(const std::function<HRESULT()>& request, std::string& fatal)
 {
   try
   {
-    return mesher->Mesh(part);
+    return request();
   }
   catch (const VyrFatalError& error)
   {
@@ -384,8 +384,6 @@ HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& f
     return E_FAIL;
   }
 }
-}  // namespace
-
 HRESULT VyrHostLoadLibrary(std::string& message)
 {
   // The program is linked with the library for its headers only; the module is loaded by name.
@@ -587,7 +585,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     sigaction(SIGINT, &action, &previous);
     {
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
-      hr = GuardedMesh(mesher, part, fatal);
+      hr = VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
     }
     mesher->Release();
     if (inflate && SUCCEEDED(hr) && gInterruptions == 0)

@@ -10,6 +10,7 @@
 #include "VyrHostOptions.h"
 #include "VyrResult.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -25,6 +26,10 @@ enum VyrHostExit : int
 // Loads the meshing library, as a host loads a module: its registrations enter the object model's
 // dictionary. E_FAIL with the loader's message when it cannot be loaded.
 HRESULT VyrHostLoadLibrary(std::string& message);
+
+// Runs a request of the library as the host's request guard does, and keeps the text of a fatal
+// error, an exhausted memory or another exception in `fatal` for the report.
+HRESULT VyrHostGuarded(const std::function<HRESULT()>& request, std::string& fatal);
 
 // Runs the options; the summary goes to `out`, the errors to `err`. Returns the exit code.
 int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& err);

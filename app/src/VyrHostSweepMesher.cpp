@@ -2,20 +2,15 @@
 
 #include "VyrBody.h"
 #include "VyrFillDictionary.h"
-#include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartFactory.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMeshPartPrivate_var.h"
 #include "VyrIQelMesher.h"
-#include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelSweep3DServices.h"
-#include "VyrIQelTopology.h"
 #include "VyrMetaClass.h"
-#include "VyrObject.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelPath.h"
-#include "VyrUnicodeString.h"
 
 VYR_DEFINE_EXTENSION(VyrHostSweepMesher, VyrQelSweep3DMesherADP, "VyrQelSweep3DRulesMesher_Memory");
 VYR_REGISTER_TIE(VyrIQelMesher, VyrHostSweepMesher);
@@ -26,24 +21,12 @@ namespace
 {
 // The component under whose name the part links the user's faces.
 constexpr std::string_view kFacesGroup = "Topology";
-
-// The parameters of a sweep part by the mesher's names: the sweep parameter access of its mesher
-// feature translates them to the sweep rules of the part's rules text.
-template <class Value>
-HRESULT ReadParameter(VyrIQelMeshPart* part, const char* name, Value& value)
-{
-  if (!part || !part->GetMesher())
-    return E_FAIL;
-  VyrIQelMesherParameterAccess_var access;
-  access.CastTo(part->GetMesher(), IID_VyrIQelMesherParameterAccess);
-  return access ? access->GetGlobalSpecification(part, name, value) : E_FAIL;
-}
 }  // namespace
 
 // The parameter access of the sweep mesher feature and of its topology: the parameters of the part
 // that the mesher meshes, or that the topology is made for; the topology also answers the user's
 // "Source" and "Target" faces as paths.
-class VyrHostSweepParameters : public VyrIQelParameterAccess
+class VyrHostSweepParameters : public VyrHostMesherParameters<VyrHostSweepMesher>
 {
   VYR_DECLARE_CLASS(VyrHostSweepParameters)
 
@@ -55,46 +38,6 @@ public:
     if (!part || !name)
       return E_FAIL;
     return VyrHostSweepMesher::GetFaces(part, name, paths);
-  }
-  HRESULT GetParameter(const char* name, unsigned char& value) override { return Read(name, value); }
-  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override { return Read(name, value); }
-  HRESULT GetParameter(const char* name, double& value) override { return Read(name, value); }
-  HRESULT GetParameter(const char* name, int& value) override { return Read(name, value); }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override { return NoStamp(stamp); }
-  HRESULT GetBagStamp(unsigned int& stamp) override { return NoStamp(stamp); }
-  HRESULT RemoveParameters() override { return E_NOTIMPL; }
-  HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 0; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return NoStamp(stamp); }
-
-private:
-  VyrIQelMeshPart* MeshPart()
-  {
-    VyrIQelMeshPart* part = nullptr;
-    VyrIQelTopology* topology = nullptr;
-    VyrIQelMesher* mesher = nullptr;
-    if (SUCCEEDED(QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology)
-    {
-      part = topology->GetMeshPart();
-      topology->Release();
-    }
-    else if (SUCCEEDED(QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) && mesher)
-    {
-      if (auto* sweep = dynamic_cast<VyrHostSweepMesher*>(mesher->GetImplementation()))
-        part = sweep->GetMeshPartBeingMeshed();
-      mesher->Release();
-    }
-    return part;
-  }
-  template <class Value>
-  HRESULT Read(const char* name, Value& value)
-  {
-    return ReadParameter(MeshPart(), name, value);
-  }
-  static HRESULT NoStamp(unsigned int& stamp)
-  {
-    stamp = 0;
-    return E_NOTIMPL;
   }
 };
 
@@ -149,37 +92,4 @@ HRESULT VyrHostSweepMesher::GetFaces(VyrIQelMeshPart* part, std::string_view nam
     if (auto* path = dynamic_cast<VyrQelPath*>(target))
       paths.Append(path);
   return paths.IsEmpty() ? S_FALSE : S_OK;
-}
-
-VyrHostSweepMesher::~VyrHostSweepMesher()
-{
-  if (_topologyComponent)
-    _topologyComponent->Release();
-}
-
-HRESULT VyrHostSweepMesher::Remove()
-{
-  if (_topologyComponent)
-    _topologyComponent->Release();
-  _topologyComponent = nullptr;
-  return VyrQelSweep3DMesherADP::Remove();
-}
-
-HRESULT VyrHostSweepMesher::InitializeMeshPart(VyrIQelMeshPart*)
-{
-  return S_OK;
-}
-
-VyrBaseUnknown* VyrHostSweepMesher::CreateMeshPartComponent(const VyrString& name)
-{
-  if (name == "Mesh")
-    return GetImpl(0);
-  if (name == "Topology")
-  {
-    // The part keeps the component with a reference of its own; the mesher keeps the creation one.
-    if (!_topologyComponent)
-      _topologyComponent = new VyrObject(kTopologyLateType);
-    return _topologyComponent;
-  }
-  return nullptr;
 }

@@ -11,6 +11,7 @@
 // answer the faces that the mesher found itself when the user named none.
 #pragma once
 
+#include "VyrHostMesherFeature.h"
 #include "VyrQelSweep3DMesherADP.h"
 #include "VyrString.h"
 
@@ -19,7 +20,7 @@
 
 class VyrQelListOfPath;
 
-class VyrHostSweepMesher : public VyrQelSweep3DMesherADP
+class VyrHostSweepMesher : public VyrHostTopologyMesherFeature<VyrQelSweep3DMesherADP>
 {
   VYR_DECLARE_CLASS(VyrHostSweepMesher)
 
@@ -40,20 +41,5 @@ public:
   // The paths named so: S_FALSE and an empty list when there are none.
   static HRESULT GetFaces(VyrIQelMeshPart* part, std::string_view name, VyrQelListOfPath& paths);
 
-  VyrHostSweepMesher() = default;
-  ~VyrHostSweepMesher() override;
-
-  // Releases the topology component, then the mesher's release.
-  HRESULT Remove() override;
-
-  // Mesh-part factory: nothing to do on a new part; "Mesh" is the mesher, "Topology" the topology
-  // component, made on the first request.
-  HRESULT InitializeMeshPart(VyrIQelMeshPart* part);
-  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name);
-
-  // The part being meshed, or null: the parameter access of the feature reads its rules.
-  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
-
-private:
-  VyrBaseUnknown* _topologyComponent = nullptr;
+  VyrHostSweepMesher() : VyrHostTopologyMesherFeature(kTopologyLateType) {}
 };

@@ -18,6 +18,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrTestEdgeStudio.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
 
 #include <array>
@@ -28,32 +29,6 @@
 namespace
 {
 constexpr int kAllHexShape = 2;
-
-// Studio partitions found by the tag of their topological object.
-class PartitionsByTag : public VyrIQelStPartitionManager
-{
-public:
-  HRESULT SetStudio(VyrIQelStudio*) override { return S_FALSE; }
-  VyrIQelStudio* GetStudio() override { return nullptr; }
-  HRESULT Invalidate() override { return S_OK; }
-  HRESULT SynchronizePartitions() override { return S_OK; }
-  HRESULT CreatePartitions() override { return S_OK; }
-  void Deactivate() override {}
-  void Activate() override {}
-  HRESULT Remove() override { return S_OK; }
-  void SetMode(int) override {}
-  VyrIQelStPartition* GetPartition(unsigned int tag) override
-  {
-    const auto found = partitions.find(tag);
-    return found == partitions.end() ? nullptr : found->second;
-  }
-  HRESULT UpdateSubsets() override { return S_OK; }
-  HRESULT ResetSubsets(int) override { return S_OK; }
-  void GetNumberOfMissingPartitions(unsigned int& count) override { count = 0; }
-  unsigned int GetNewTag(unsigned int tag) override { return tag; }
-
-  std::map<unsigned, VyrIQelStPartition*> partitions;
-};
 
 // The mesher on the test's topology, part and meshability manager, all borrowed.
 class CheckingMesher : public VyrQelPartitionHexMesherADP
@@ -96,7 +71,7 @@ TEST(PartitionHexSurfaceChecks, TrianglesOnASweepEndFailAnAllHexRequestEvenWitho
   VyrQelExtIStPartition2D* face = studio.AddFacePartition(source->GetTag());
   studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 0, 1)});
   face->SetMeshState(VyrQelStMeshMeshed);
-  auto* partitions = new PartitionsByTag();
+  auto* partitions = new VyrTestPartitionsByTag();
   partitions->partitions[source->GetTag()] = face;
   cylinder.Manager().SetPartitionManager(partitions);
   partitions->Release();
@@ -149,7 +124,7 @@ TEST(PartitionHexSurfaceChecks, AMeshThatIsNotMappedOnALoneLateralFaceOfASweepIs
 
   // Its partition: four edges from corner to corner and a lone triangle inside, meshed but not mapped.
   VyrTestEdgeStudio studio;
-  auto* partitions = new PartitionsByTag();
+  auto* partitions = new VyrTestPartitionsByTag();
   const VyrTestEdgeStudio::Point at[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   VyrIQelStPartition* vertices[4] = {};
   for (int k = 0; k < 4; ++k)

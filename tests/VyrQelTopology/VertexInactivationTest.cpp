@@ -18,6 +18,7 @@
 #include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 
@@ -31,31 +32,6 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 const double kCosFifteenDegrees = std::cos(15.0 * kPi / 180.0);
 
-// The studio partitions of a topology, by tag, for the rules that read mesh states.
-class PartitionsByTag : public VyrIQelStPartitionManager
-{
-public:
-  HRESULT SetStudio(VyrIQelStudio*) override { return S_FALSE; }
-  VyrIQelStudio* GetStudio() override { return nullptr; }
-  HRESULT Invalidate() override { return S_OK; }
-  HRESULT SynchronizePartitions() override { return S_OK; }
-  HRESULT CreatePartitions() override { return S_OK; }
-  void Deactivate() override {}
-  void Activate() override {}
-  HRESULT Remove() override { return S_OK; }
-  void SetMode(int) override {}
-  VyrIQelStPartition* GetPartition(unsigned int tag) override
-  {
-    const auto found = partitions.find(tag);
-    return found == partitions.end() ? nullptr : found->second;
-  }
-  HRESULT UpdateSubsets() override { return S_OK; }
-  HRESULT ResetSubsets(int) override { return S_OK; }
-  void GetNumberOfMissingPartitions(unsigned int& count) override { count = 0; }
-  unsigned int GetNewTag(unsigned int tag) override { return tag; }
-
-  std::map<unsigned, VyrIQelStPartition*> partitions;
-};
 }  // namespace
 
 TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
@@ -161,7 +137,7 @@ TEST(VertexInactivation, AMeshedDomainKeepsItsVerticesWhileTheSimplificationRuns
   VyrTestStudio studio;
   VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
   ASSERT_NE(partition, nullptr);
-  auto* partitions = new PartitionsByTag();
+  auto* partitions = new VyrTestPartitionsByTag();
   partitions->partitions[domain->GetTag()] = partition;
   plate.Manager()->SetPartitionManager(partitions);
   partitions->Release();

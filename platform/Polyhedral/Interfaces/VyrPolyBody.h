@@ -17,6 +17,7 @@
 #include <vector>
 
 class VyrIPolyCurve;
+class VyrIPolyMesh;
 class VyrIPolySurface;
 class VyrPolyBody;
 class VyrPolyDiagnosis;
@@ -110,6 +111,9 @@ public:
   VyrPolyEdge* MakeEdge(VyrPolyVertex* first, VyrPolyVertex* last);
   // A face on `surface`, which the body references.
   VyrPolyFace* MakeFace(VyrIPolySurface* surface);
+  // A face on a new surface that holds the mesh (its positions are the mesh's; no other layer); the
+  // body holds the surface's one reference. Null for no mesh.
+  VyrPolyFace* MakeFace(std::unique_ptr<VyrIPolyMesh> mesh);
   VyrPolyVolume* MakeVolume();
   // Bounds the face by the edge along the vertex line (referenced by the body).
   HRESULT FaceAddEdge(VyrPolyFace* face, VyrPolyEdge* edge, VyrIPolyCurve* vertexLine, int qualifier);

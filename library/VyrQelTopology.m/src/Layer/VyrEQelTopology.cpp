@@ -188,6 +188,11 @@ HRESULT VyrEQelTopology::Simplify()
     return E_FAIL;
   }
   PrintMemory("SIMPLIFY TOPOLOGY", elapsed, manager);
+  return EndSimplification(result);
+}
+
+HRESULT VyrEQelTopology::EndSimplification(HRESULT result)
+{
   if (FAILED(result))
     Log("\"Failed to simplify Topology\"", E_FAIL);
   else
@@ -201,7 +206,8 @@ HRESULT VyrEQelTopology::Simplify()
   ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
   // The studio's partitions follow the simplified topology.
   VyrIQelStPartitionManager* partitions = nullptr;
-  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
+      !partitions)
     return E_FAIL;
   partitions->SynchronizePartitions();
   partitions->Release();

@@ -476,25 +476,7 @@ HRESULT VyrEQelTopologyPartitionHex::Simplify()
     return E_FAIL;
   }
   PrintSimplificationMemory(elapsed);
-  if (FAILED(result))
-    Log("\"Failed to simplify Topology\"", E_FAIL);
-  else
-    SetState(VyrQelTopologyState::UpToDate);
-  if (BuildMeshabilityBasedTop())
-  {
-    result = ResetMeshabilityFromVyrEntities();
-    if (FAILED(result))
-      return result;
-  }
-  ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
-  // The studio's partitions follow the simplified topology.
-  VyrIQelStPartitionManager* partitions = nullptr;
-  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
-      !partitions)
-    return E_FAIL;
-  partitions->SynchronizePartitions();
-  partitions->Release();
-  return result;
+  return EndSimplification(result);
 }
 
 HRESULT VyrEQelTopologyPartitionHex::SimplifyByMeshability(bool& abandoned)

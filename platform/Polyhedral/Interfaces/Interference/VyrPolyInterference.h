@@ -11,9 +11,9 @@
 //
 // Per body, two maps of triangles, face by face (VyrMapOfBodyFaceToMesh, meshes in the body's own
 // coordinates): the meshes of the interference and the remaining triangles.
-// - Clash: the triangles that cross or touch the other body's triangles where they cross, and those
-//   inside the other body; the remaining ones are the triangles in contact with the other or within
-//   the clearance tolerance of it (the clearance operator) that are not in the meshes.
+// - Clash: the triangles that cross the other body's triangles, and those inside the other body; the
+//   remaining ones are the triangles in contact with the other or within the clearance tolerance of it
+//   (the clearance operator) that are not in the meshes.
 // - Contact: the touching triangles; no remaining ones.
 // - Clearance: the triangles within the tolerance of the other body; no remaining ones.
 // - Warning: every triangle of the included body; no remaining ones.

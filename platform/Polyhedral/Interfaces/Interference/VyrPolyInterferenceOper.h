@@ -7,13 +7,13 @@
 // touching is told from crossing whatever the rounding.
 //
 // Settings (0 off, other values on, unless said):
-// - memory consumption hint, granularity level (1: one interference per couple of bodies; 2: one
-//   per couple of faces), maximal number of threads (the couples are shared among them; the result
-//   does not depend on it);
+// - memory consumption hint (kept and read back: the trees take what they need), granularity level
+//   (1: one interference per couple of bodies, the only level), maximal number of threads (the
+//   couples are shared among them; the result does not depend on it);
 // - full result mode: the interferences carry their triangle maps;
 // - stop at the first interference, stop at the first clash: the run ends after it (in couple order);
-// - inclusion detection: a body, or a piece of its faces, inside a closed body clashes with it; watertightness check: a
-//   body whose skin type says closed is closed only when its edges pair up; surfacic inclusion
+// - inclusion detection: a body, or a piece of its faces, inside a closed body clashes with it;
+//   watertightness check: a body whose skin type says closed is closed only when its edges pair up; surfacic inclusion
 //   warning: an open body wholly inside a closed one gives a warning instead of a clash; inclusion
 //   inside open objects: bodies that are not closed hold what their faces enclose too (read by
 //   parity, as if they were closed);
@@ -50,7 +50,7 @@ public:
   VyrPolyBodyBVHTreeSet* GetSecondOperand() const { return _second; }
 
   void SetMemoryConsumptionHint(int hint) { _memoryHint = hint; }
-  // E_INVALIDARG for a level other than 1 or 2.
+  // E_INVALIDARG for a level other than 1.
   HRESULT SetGranularityLevel(int level);
   void StopAtFirstInterference(int on) { _stopAtFirst = on != 0; }
   // At least 1; a lower number counts as 1.

@@ -1,0 +1,124 @@
+// What each host mesher feature on a topology mesher of the library owes its mesher, written once:
+// the components of its mesh parts ("Mesh" is the mesher, "Topology" a topology component of the
+// feature's late type, made on the first request) and the parameters, which mesher and topology read
+// by the mesher's names through the library's parameter access of the mesher, from the rules of the
+// part being meshed.
+#pragma once
+
+#include "VyrBaseUnknown.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelMesherParameterAccess.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
+#include "VyrString.h"
+#include "VyrUnicodeString.h"
+
+// The feature's side, on the library's exported mesher `Adapter`.
+template <class Adapter>
+class VyrHostTopologyMesherFeature : public Adapter
+{
+public:
+  explicit VyrHostTopologyMesherFeature(const char* topologyLateType) : _topologyLateType(topologyLateType) {}
+  ~VyrHostTopologyMesherFeature() override
+  {
+    if (_topologyComponent)
+      _topologyComponent->Release();
+  }
+  VyrHostTopologyMesherFeature(const VyrHostTopologyMesherFeature&) = delete;
+  VyrHostTopologyMesherFeature& operator=(const VyrHostTopologyMesherFeature&) = delete;
+
+  // Releases the topology component, then the mesher's release.
+  HRESULT Remove() override
+  {
+    if (_topologyComponent)
+      _topologyComponent->Release();
+    _topologyComponent = nullptr;
+    return Adapter::Remove();
+  }
+
+  // Mesh-part factory: nothing to do on a new part; "Mesh" is the mesher, "Topology" the topology
+  // component.
+  HRESULT InitializeMeshPart(VyrIQelMeshPart*) { return S_OK; }
+  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name)
+  {
+    if (name == "Mesh")
+      return this->GetImpl(0);
+    if (name == "Topology")
+    {
+      // The part keeps the component with a reference of its own; the mesher keeps the creation one.
+      if (!_topologyComponent)
+        _topologyComponent = new VyrObject(_topologyLateType);
+      return _topologyComponent;
+    }
+    return nullptr;
+  }
+
+  // The part being meshed, or null: the parameter access of the feature reads its rules.
+  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return this->_meshPart; }
+
+private:
+  const char* _topologyLateType;
+  VyrBaseUnknown* _topologyComponent = nullptr;
+};
+
+// The parameter access of the feature `Mesher` and of its topology: the parameters of the part that
+// the mesher meshes, or that the topology is made for. Each feature derives its own extension class
+// from it, under its own late types.
+template <class Mesher>
+class VyrHostMesherParameters : public VyrIQelParameterAccess
+{
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, unsigned char& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, double& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, int& value) override { return Read(name, value); }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override { return NoStamp(stamp); }
+  HRESULT GetBagStamp(unsigned int& stamp) override { return NoStamp(stamp); }
+  HRESULT RemoveParameters() override { return E_NOTIMPL; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 0; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return NoStamp(stamp); }
+
+protected:
+  // The part of the topology, or the part that the mesher is meshing; null when neither.
+  VyrIQelMeshPart* MeshPart()
+  {
+    VyrIQelMeshPart* part = nullptr;
+    VyrIQelTopology* topology = nullptr;
+    VyrIQelMesher* mesher = nullptr;
+    if (SUCCEEDED(QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology)
+    {
+      part = topology->GetMeshPart();
+      topology->Release();
+    }
+    else if (SUCCEEDED(QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) && mesher)
+    {
+      if (auto* feature = dynamic_cast<Mesher*>(mesher->GetImplementation()))
+        part = feature->GetMeshPartBeingMeshed();
+      mesher->Release();
+    }
+    return part;
+  }
+
+private:
+  // A parameter of the part by the mesher's name: the mesher's parameter access translates it to the
+  // rules of the part's rules text.
+  template <class Value>
+  HRESULT Read(const char* name, Value& value)
+  {
+    VyrIQelMeshPart* part = MeshPart();
+    if (!part || !part->GetMesher())
+      return E_FAIL;
+    VyrIQelMesherParameterAccess_var access;
+    access.CastTo(part->GetMesher(), IID_VyrIQelMesherParameterAccess);
+    return access ? access->GetGlobalSpecification(part, name, value) : E_FAIL;
+  }
+  static HRESULT NoStamp(unsigned int& stamp)
+  {
+    stamp = 0;
+    return E_NOTIMPL;
+  }
+};

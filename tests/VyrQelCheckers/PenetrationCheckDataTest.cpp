@@ -161,7 +161,7 @@ TEST(PenetrationCheckData, AnIntersectionOfTheFilteringStaysUnconfirmed)
   const VyrMapOfIntToInt solids = MapOf({{0, 3}});
   ASSERT_EQ(filter.SetPartMap(1, &solids), S_OK);
   ASSERT_EQ(filter.SetRecords(1, VyrRawCollint{3, 7}, VyrRawCollint{1, 1}, VyrRawCollint{1, 3}, VyrRawCollint{2, 2},
-                              VyrListPtrVyrQelPenetrationData(2, nullptr)),
+                              VyrListPtrVyrQelPenetrationData(std::vector<VyrQelPenetrationData*>(2, nullptr))),
             S_OK);
   VyrQelPenetrationCheckData penetration;
   ASSERT_EQ(penetration.MergeMapped(nullptr), E_INVALIDARG);

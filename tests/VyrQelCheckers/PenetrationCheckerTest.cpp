@@ -7,6 +7,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRepManagerServices.h"
+#include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
@@ -23,6 +24,7 @@
 #include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
+#include "VyrQelTraceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -119,26 +121,31 @@ struct ThicknessRun
   int penetrations = 0;
   int intersections = 0;
   int zones = 0;
+  std::vector<std::multiset<int>> states;  // per part, while the checker holds them
 };
 
 ThicknessRun CheckWithThickness(Plates& plates, double thickness, double clearance)
 {
   VyrIQelMeshManager* managers[1] = {plates.manager};
   VyrQelInterferenceChecker checker(1, managers, nullptr);
-  checker.SetVerboseMode(0);
+  checker.SetVerboseMode(std::getenv("PEN_DEBUG") ? 2 : 0);
+  if (std::getenv("PEN_DEBUG"))
+    VyrQelTraceServices::SetAllChannelsActive(true);
   checker.SetThicknessCheck(1);
   checker.SetThicknessValue(thickness);
   checker.SetDistance(clearance);
   EXPECT_EQ(checker.Initialize(0, nullptr), 0);
   EXPECT_EQ(checker.Check(), S_OK);
   ThicknessRun run{checker.GetNbInterferenceElements(), checker.GetNbPenetrationElements(),
-                   checker.GetNbIntersectionElements(), 0};
+                   checker.GetNbIntersectionElements(), 0, {}};
   int nbZones = 0;
   double* boxes = nullptr;
   int nbBoxes = 0;
   VyrMathBox** boxObjects = nullptr;
   checker.BuildZones(nbZones, boxes, nbBoxes, boxObjects);
   run.zones = nbZones;
+  for (VyrIQelMeshPart* part : plates.parts)
+    run.states.push_back(States(part));
   delete[] boxes;
   for (int i = 0; i < nbBoxes; ++i)
     delete boxObjects[i];
@@ -173,11 +180,12 @@ TEST(PenetrationChecker, ShellsWithOnlyAThicknessPenetrateComeCloseOrStayClear)
   {
     SCOPED_TRACE(testing::Message() << "gap " << c.gap << " clearance " << c.clearance);
     Plates plates;
-    VyrIQelMeshPart* lower = plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4);
-    VyrIQelMeshPart* upper = plates.Add("upper", {0, 0, c.gap}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    plates.Add("upper", {0, 0, c.gap}, {1, 0, 0}, {0, 1, 0}, 8, 4);
     const ThicknessRun run = CheckWithThickness(plates, 2.0, c.clearance);
-    EXPECT_EQ(States(lower), All(32, c.state));
-    EXPECT_EQ(States(upper), All(32, c.state));
+    ASSERT_EQ(run.states.size(), 2u);
+    EXPECT_EQ(run.states[0], All(32, c.state));
+    EXPECT_EQ(run.states[1], All(32, c.state));
     EXPECT_EQ(run.intersections, 0);
     EXPECT_EQ(run.penetrations, c.state == 2 ? 64 : 0);
     EXPECT_EQ(run.interferences, c.state == 1 ? 64 : 0);
@@ -371,33 +379,39 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
             E_INVALIDARG);
 }
 
+namespace
+{
+// In a process of its own (the switch is read once a process): a part whose name climbs out of
+// folders is exported into `folder`, and nowhere else.
+[[noreturn]] void ExportUnderAClimbingName(const std::string& folder)
+{
+  setenv("TMPDIR", folder.c_str(), 1);
+  setenv("VyrQelExportInOBJFile", "1", 1);
+  Plates plates;
+  VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  part->SetDisplayName("../../escaped/x");
+  VyrQelListOfMeshPart parts;
+  parts.Append(part);
+  VyrListPtrVyrMathTransformation placements;
+  placements.Append(nullptr);
+  int a = 0, b = 0, c = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr, nullptr, 0,
+                                    nullptr);
+  delete[] zones;
+  VyrListVal<VyrUnicodeString> names;
+  VyrFileSystem::ListDirectory(folder.c_str(), names);
+  const bool inside = names.Size() == 1 && names[1].Str().size() > 4 &&
+                      names[1].Str().compare(names[1].Str().size() - 4, 4, ".obj") == 0 &&
+                      names[1].Str().find("..") == std::string::npos;
+  std::exit(inside && !VyrFileSystem::Exists((folder + "/../../escaped").c_str()) ? 0 : 1);
+}
+}  // namespace
+
 TEST(PenetrationChecker, ExportedMeshFilesStayInTheTemporaryFolder)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string folder = testing::TempDir() + "penetration-obj";
+  const std::string folder = testing::TempDir() + "penetration-obj/inner";
   VyrFileSystem::MakeDirectory(folder.c_str());
-  // The switch is read once per process: the check runs in a process of its own.
-  EXPECT_EXIT(
-      {
-        setenv("TMPDIR", folder.c_str(), 1);
-        setenv("VyrQelExportInOBJFile", "1", 1);
-        Plates plates;
-        VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
-        part->SetDisplayName("../../escaped/x");
-        VyrQelListOfMeshPart parts;
-        parts.Append(part);
-        VyrListPtrVyrMathTransformation placements;
-        placements.Append(nullptr);
-        int a = 0, b = 0, c = 0, nbZones = 0;
-        VyrQelPenetrationZone* zones = nullptr;
-        VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
-                                          nullptr, 0, nullptr);
-        delete[] zones;
-        VyrListVal<VyrUnicodeString> names;
-        VyrFileSystem::ListDirectory(folder.c_str(), names);
-        const bool inside = names.Size() == 1 && names[1].Str().find('/') == std::string::npos &&
-                            names[1].Str().rfind(".obj") == names[1].Str().size() - 4;
-        std::exit(inside && !VyrFileSystem::Exists((folder + "/../../escaped").c_str()) ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ExportUnderAClimbingName(folder), testing::ExitedWithCode(0), "");
 }

@@ -229,7 +229,7 @@ TEST(ThicknessModel, PartsThatCannotBeModelledAreRefusedOrPassedOver)
     sheets.Mesh()->CreateNode(beams, a, ends[0]);
     sheets.Mesh()->CreateNode(beams, b, ends[1]);
     VyrQelElement* bar = nullptr;
-    sheets.Mesh()->CreateElement(sheets.DomainOf(beams), VyrQelConnectivityServices::GetConnectivity("LN2"), 2, ends,
+    sheets.Mesh()->CreateElement(sheets.DomainOf(beams), VyrQelConnectivityServices::GetConnectivity("BAR2"), 2, ends,
                                  bar);
   }
   Sheets other;
@@ -319,6 +319,7 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     ASSERT_EQ(checker.GetMeshes(count, meshes, placements), S_OK);
     ASSERT_EQ(count, thickness ? 2 : 1);
     EXPECT_EQ(meshes[0], sheets.Mesh());
+    VyrIQelMesh* solidMesh = count > 1 ? meshes[1] : nullptr;  // the checker keeps its own reference
     for (int i = 0; i < count; ++i)
     {
       meshes[i]->Release();
@@ -331,14 +332,13 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     ASSERT_EQ(solid != nullptr, thickness);
     if (!solid)
       continue;
-    // The solids are worked on as thickness solids; the new road maps no solid back.
-    EXPECT_EQ(ElementsOf(solid).size(), ElementsOf(plate).size());
-    for (VyrQelElement* element : ElementsOf(solid))
-    {
-      EXPECT_EQ(VyrQelElementServices::GetPartWork(element), 3);
-      EXPECT_EQ(element->GetCompanion(), element);
-      EXPECT_NEAR(ZRange(element)[1] - ZRange(element)[0], 1.5, 1e-9);
-    }
+    // The new penetration road inflates in its own checker: this model's part is made with its
+    // thickness but not meshed, and receives the penetrating solids later.
+    EXPECT_EQ(solid->GetMesh(), solidMesh);
+    double value = 0.0;
+    EXPECT_EQ(solid->GetParameter("Mesh", "ThicknessValue", value), S_OK);
+    EXPECT_EQ(value, 1.5);
+    EXPECT_TRUE(ElementsOf(solid).empty());
     EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size()));
     solid->Release();
   }

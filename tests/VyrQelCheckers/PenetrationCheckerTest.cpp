@@ -9,10 +9,12 @@
 #include "VyrIQelRepManagerServices.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
+#include "VyrPolyBody.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
 #include "VyrQelFEEntities.h"
+#include "VyrQelFEEntityType.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
@@ -232,6 +234,51 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   }
   EXPECT_EQ(items[0].size(), 8u);
   EXPECT_EQ(items[1].size(), 8u);
+
+  // The zone's shells given their thickness, as bodies for display: one a part.
+  VyrRawCollPV bodies;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 2.0, 0.5, &bodies), S_OK);
+  EXPECT_EQ(bodies.Size(), 2);
+  for (void* body : bodies)
+    static_cast<VyrPolyBody*>(body)->Release();
+  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
+}
+
+TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
+{
+  Plates plates;
+  plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelListOfFEEntities selection;
+  for (VyrIQelMeshPart* part : plates.parts)
+  {
+    parts.Append(part);
+    placements.Append(nullptr);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    const std::vector<VyrQelElement*> elements = ElementsOf(part);
+    set->AddElements(static_cast<int>(elements.size()), elements.data());
+    selection.Append(set);
+    set->Release();
+  }
+  int nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones), S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ASSERT_EQ(nbZones, 1);
+  const VyrQelPenetrationZone& zone = zones[0];
+  EXPECT_EQ(zone.partKeys, (std::vector<int>{1, 2}));
+  ASSERT_EQ(zone.vectors.size(), 3 * zone.items.size());
+  // Items are nodes of the plates (15 each), every one moved by a vector that separates the layers.
+  for (std::size_t k = 0; k < zone.items.size(); ++k)
+  {
+    EXPECT_GE(zone.items[k], 0);
+    EXPECT_LT(zone.items[k], 15);
+    const double length = std::hypot(zone.vectors[3 * k], zone.vectors[3 * k + 1], zone.vectors[3 * k + 2]);
+    EXPECT_GT(length, 0.0);
+    EXPECT_LE(length, 2.0 + 0.01 + 0.001 + 1e-9);
+  }
 }
 
 TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)

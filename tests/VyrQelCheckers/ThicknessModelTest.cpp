@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -342,6 +344,53 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size()));
     solid->Release();
   }
+}
+
+namespace
+{
+// In a process of its own (the checker reads its switches once a process): with the penetration
+// checker switched off, the thickness mesh is meshed with its map, so every solid answers for its
+// shell and takes the shell's state.
+[[noreturn]] void CheckOnTheMappedThicknessMesh()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+  };
+  Sheets sheets;
+  VyrIQelMeshPart* lower = sheets.AddPart("lower");
+  VyrIQelMeshPart* upper = sheets.AddPart("upper");
+  sheets.AddSheet(lower, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  sheets.AddSheet(upper, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, 3, 2);
+  VyrIQelMeshManager* managers[1] = {sheets.manager};
+  VyrQelInterferenceChecker checker(1, managers, nullptr);
+  checker.SetVerboseMode(0);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(2.0);
+  if (checker.GetNewPenetrationCheck() != 0)
+    fail("the switch did not turn the penetration checker off");
+  if (checker.Initialize(0, nullptr) != 0)
+    fail("the checker did not start");
+  VyrQelElement* marked = ElementsOf(lower).front();
+  VyrQelElementServices::SetInterference(marked, 2);
+  VyrIQelMeshPart* solid = checker.Get3DMeshPart(lower);
+  if (!solid || ElementsOf(solid).size() != ElementsOf(lower).size())
+    fail("the shell part has no solid layer of its elements");
+  int taken = 0;
+  for (VyrQelElement* element : ElementsOf(solid))
+    taken += VyrQelElementServices::GetInterference(element) == 2 ? 1 : 0;
+  solid->Release();
+  if (taken != 1)
+    fail("the solids do not take their shells' states");
+  std::exit(0);
+}
+}  // namespace
+
+TEST(ThicknessModel, WithoutThePenetrationCheckerTheSolidsAreMappedToTheirShells)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckOnTheMappedThicknessMesh(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)

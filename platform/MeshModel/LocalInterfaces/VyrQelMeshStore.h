@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class VyrIQelMeshManager;
@@ -70,6 +71,12 @@ public:
   }
   void FreeWork(int type) { _workTaken[type] = false; }
 
+  // The flag words of the nodes that have one, and the companions of the elements that have one.
+  std::uint16_t GetNodeFlags(const VyrQelNode* node) const;
+  void SetNodeFlags(const VyrQelNode* node, std::uint16_t flags);
+  VyrQelElement* GetCompanion(const VyrQelElement* element) const;
+  void SetCompanion(const VyrQelElement* element, VyrQelElement* companion);
+
 private:
   void Tell(VyrQelElement* element, VyrQelMeshEvent event);
   void Unlink(VyrQelElement* element);
@@ -93,4 +100,6 @@ private:
   std::vector<VyrIQelMeshListener*> _listeners;  // borrowed
   static constexpr int kWorkSlots = 5;
   std::array<bool, kWorkSlots> _workTaken{};
+  std::unordered_map<const VyrQelNode*, std::uint16_t> _nodeFlags;          // only non-zero words
+  std::unordered_map<const VyrQelElement*, VyrQelElement*> _companions;  // only non-null ones
 };

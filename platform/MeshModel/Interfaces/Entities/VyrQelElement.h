@@ -56,9 +56,10 @@ public:
   void SetWorkPointer(void* value) { _workPointer = value; }
 
   // The element that stands for this one in another mesh (a solid made from a shell keeps itself
-  // there while a checker works on it); null unless one sets it.
-  VyrQelElement* GetCompanion() const { return _companion; }
-  void SetCompanion(VyrQelElement* companion) { _companion = companion; }
+  // there while a checker works on it); null unless one sets it. Its mesh keeps it aside, so that an
+  // element costs nothing more. E_FAIL for an element without mesh.
+  VyrQelElement* GetCompanion() const;
+  HRESULT SetCompanion(VyrQelElement* companion);
 
   // The next element in the linked-element chain of the node at local position `index` (the node's
   // first position in the element).
@@ -81,7 +82,6 @@ private:
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;
-  VyrQelElement* _companion = nullptr;
   std::uint32_t _domainIndex = 0;  // position in its domain's element list
   std::uint8_t _nodeCount = 0;
   std::uint8_t _faceMask = 0;

@@ -48,10 +48,11 @@ public:
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
 
-  // The node's flag word (`VyrQelNodeFlag` bits); 0 for a new node.
-  std::uint16_t GetFlags() const { return _flags; }
-  void SetFlags(std::uint16_t flags) { _flags = flags; }
-  bool Has(VyrQelNodeFlag flag) const { return (_flags & static_cast<std::uint16_t>(flag)) != 0; }
+  // The node's flag word (`VyrQelNodeFlag` bits); 0 for a new node. Few nodes carry flags: their
+  // mesh keeps the words aside, so that a node costs nothing more. E_FAIL for a node without mesh.
+  std::uint16_t GetFlags() const;
+  HRESULT SetFlags(std::uint16_t flags);
+  bool Has(VyrQelNodeFlag flag) const { return (GetFlags() & static_cast<std::uint16_t>(flag)) != 0; }
 
 private:
   friend class VyrQelMeshStore;
@@ -63,5 +64,4 @@ private:
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;
-  std::uint16_t _flags = 0;
 };

@@ -329,6 +329,41 @@ TEST(PolyInterference, CapturedSharedVerticesMakeNoInterference)
   EXPECT_EQ(with.list->Size(), 0);
 }
 
+TEST(PolyInterference, AShellHeldOnABoxThroughCapturedJointsIsNotInside)
+{
+  // A plate on the box's top, made of the top's own points: touching without the filter, nothing
+  // with every common point captured (the plate lies on the box's surface, not in it).
+  Held box(BodyOf(BoxMesh(VyrMathVector(0, 0, 0), VyrMathVector(1, 1, 1), 2)));
+  Held plate(BodyOf(PlateMesh(VyrMathVector(0, 0, 1), VyrMathVector(1, 0, 0), VyrMathVector(0, 1, 0), 2, 2)));
+  VyrRawCollint onBox, onPlate;
+  const VyrIPolyMesh& meshBox = MeshOf(box.body);
+  const VyrIPolyMesh& meshPlate = MeshOf(plate.body);
+  for (int v = 1; v <= meshBox.GetNbVertices(); ++v)
+    for (int w = 1; w <= meshPlate.GetNbVertices(); ++w)
+    {
+      double p[3], q[3];
+      meshBox.GetPosition(v, p);
+      meshPlate.GetPosition(w, q);
+      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2])
+      {
+        onBox.Append(v);
+        onPlate.Append(w);
+      }
+    }
+  ASSERT_EQ(onBox.Size(), 9);
+  Listed touching(Interfere({box.body, plate.body}));
+  ASSERT_EQ(touching.list->Size(), 1);
+  EXPECT_EQ(touching->GetType(), 2);
+  VyrPolyInterfCaptureFilter filter;
+  ASSERT_EQ(filter.AppendCapture(1, box.body, box.body->GetFace(1)->GetSurface(), onBox, 2, plate.body,
+                                 plate.body->GetFace(1)->GetSurface(), onPlate),
+            S_OK);
+  Options options;
+  options.filter = &filter;
+  Listed held(Interfere({box.body, plate.body}, options));
+  EXPECT_EQ(held.list->Size(), 0);
+}
+
 TEST(PolyInterference, SelfIntersectionsOnlyWhenAsked)
 {
   MeshBuilder builder;

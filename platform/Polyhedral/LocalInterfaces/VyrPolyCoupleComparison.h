@@ -60,6 +60,8 @@ private:
   void FindInside(Side& side, const Side& other);
   std::unique_ptr<VyrPolyInterference> Decide();
   void FillMaps(VyrPolyInterference& interference, unsigned char meshMarks, unsigned char remainingMarks) const;
+  // Per vertex of either body inside the other: the way out for the first body, and the vertex.
+  std::vector<std::pair<VyrMathVector, VyrMathVector>> WaysOut() const;
   void ComputePenetration(VyrPolyInterference& clash) const;
 
   const VyrPolyComparisonSettings& _settings;

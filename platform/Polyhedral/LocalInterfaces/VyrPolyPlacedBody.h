@@ -89,5 +89,10 @@ private:
   void ReadTriangles();
   void WeldAndLink();
   int BuildNode(int begin, int end, int mode, int leafSize);
+  // Orders the node's triangles into two halves and answers where the second begins.
+  int SplitAtMiddle(const VyrPolyBVHNode& node, int begin, int end);
+  int SplitAtMedian(int node, int begin, int end);
+  void OrderAtMedian(int begin, int split, int end, int axis);
+  double Centre(int t, int axis) const;  // twice the centre of the triangle's box
   int RayParity(const VyrMathVector& from, const VyrMathVector& to) const;
 };

@@ -10,7 +10,8 @@
 // Settings, to be made before the first body enters:
 // - type: 1, bodies in one space, each moved by its placement (the only type);
 // - spatial optimisation mode: 0 a node splits at the middle of its longest side, 1 at the median of
-//   its triangles' centres along that side, which keeps the trees balanced on uneven meshes;
+//   its triangles' centres along the axis whose halves have the smallest boxes, which keeps the trees
+//   balanced on uneven meshes and parts the two sides of thin slabs;
 // - bounding volume type: 1 spheres (around each node's box), 2 axis-aligned boxes;
 // - the maximal number of triangles in a leaf (at least 1).
 #pragma once

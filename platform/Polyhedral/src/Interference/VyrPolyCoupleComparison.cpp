@@ -329,7 +329,13 @@ void VyrPolyCoupleComparison::FindInside(Side& side, const Side& other)
         }
       }
     }
-    if (!container.Contains(Centroid(body.points[static_cast<std::size_t>(start)])))
+    // The piece's first triangle whose centre lies off the container's surface speaks for it; a
+    // piece lying on that surface (a face held against the container through captured joints) is
+    // not inside.
+    const auto off = std::find_if(piece.begin(), piece.end(), [&](int t) {
+      return container.Nearest(Centroid(body.points[static_cast<std::size_t>(t)]), closest) > _settings.resolution;
+    });
+    if (off == piece.end() || !container.Contains(Centroid(body.points[static_cast<std::size_t>(*off)])))
       continue;
     if (side.marks.empty())
       side.marks.assign(static_cast<std::size_t>(body.NbTriangles()), 0);
@@ -421,12 +427,10 @@ void VyrPolyCoupleComparison::FillMaps(VyrPolyInterference& interference, unsign
   }
 }
 
-void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interference) const
+std::vector<std::pair<VyrMathVector, VyrMathVector>> VyrPolyCoupleComparison::WaysOut() const
 {
-  VyrPolyClashInterf& clash = *interference.AsClash();
   // The vertices of each body that lie inside the other, each with the shortest way out of it. The
   // first body leaves the second along its own vectors and against those of the second body.
-  VyrMathVector sum;
   std::vector<std::pair<VyrMathVector, VyrMathVector>> ways;  // (way for the first body, point)
   for (int k = 0; k < 2; ++k)
   {
@@ -449,12 +453,20 @@ void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interferen
         VyrMathVector closest;
         if (other.Nearest(point, closest) <= _settings.resolution || !other.Contains(point))
           continue;
-        const VyrMathVector way = k == 0 ? closest - point : point - closest;
-        sum += way;
-        ways.emplace_back(way, point);
+        ways.emplace_back(k == 0 ? closest - point : point - closest, point);
       }
     }
   }
+  return ways;
+}
+
+void VyrPolyCoupleComparison::ComputePenetration(VyrPolyInterference& interference) const
+{
+  VyrPolyClashInterf& clash = *interference.AsClash();
+  const std::vector<std::pair<VyrMathVector, VyrMathVector>> ways = WaysOut();
+  VyrMathVector sum;
+  for (const auto& way : ways)
+    sum += way.first;
   VyrMathVector direction = sum;
   if (direction.Normalize() != 0)
   {

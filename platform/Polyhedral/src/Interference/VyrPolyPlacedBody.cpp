@@ -230,31 +230,95 @@ int VyrPolyPlacedBody::BuildNode(int begin, int end, int mode, int leafSize)
   }
   if (end - begin > leafSize)
   {
-    const VyrMathVector size = node.hi - node.lo;
-    const int axis = size[0] >= size[1] && size[0] >= size[2] ? 0 : (size[1] >= size[2] ? 1 : 2);
-    const auto centre = [&](int t) {
-      return boxLo[static_cast<std::size_t>(t)][axis] + boxHi[static_cast<std::size_t>(t)][axis];
-    };
-    // Ties broken by triangle position, so that the tree does not depend on the sort's whims.
-    const auto before = [&](int s, int t) { return centre(s) < centre(t) || (centre(s) == centre(t) && s < t); };
-    auto first = order.begin() + begin, last = order.begin() + end;
-    int split = begin + (end - begin) / 2;
-    if (mode == 0)
-    {
-      const double middle = node.lo[axis] + node.hi[axis];
-      split = static_cast<int>(std::stable_partition(first, last, [&](int t) { return centre(t) < middle; }) -
-                               order.begin());
-    }
-    if (mode != 0 || split <= begin || split >= end)
-    {
-      split = begin + (end - begin) / 2;
-      std::nth_element(first, order.begin() + split, last, before);
-    }
+    nodes[static_cast<std::size_t>(index)] = node;  // its box, for the split
+    const int split = mode == 0 ? SplitAtMiddle(node, begin, end) : SplitAtMedian(index, begin, end);
     node.left = BuildNode(begin, split, mode, leafSize);
     node.right = BuildNode(split, end, mode, leafSize);
   }
   nodes[static_cast<std::size_t>(index)] = node;
   return index;
+}
+
+double VyrPolyPlacedBody::Centre(int t, int axis) const
+{
+  return boxLo[static_cast<std::size_t>(t)][axis] + boxHi[static_cast<std::size_t>(t)][axis];
+}
+
+void VyrPolyPlacedBody::OrderAtMedian(int begin, int split, int end, int axis)
+{
+  // Ties broken by triangle position, so that the tree does not depend on the sort's whims.
+  std::nth_element(order.begin() + begin, order.begin() + split, order.begin() + end, [&](int s, int t) {
+    const double cs = Centre(s, axis), ct = Centre(t, axis);
+    return cs < ct || (cs == ct && s < t);
+  });
+}
+
+int VyrPolyPlacedBody::SplitAtMiddle(const VyrPolyBVHNode& node, int begin, int end)
+{
+  const VyrMathVector size = node.hi - node.lo;
+  const int axis = size[0] >= size[1] && size[0] >= size[2] ? 0 : (size[1] >= size[2] ? 1 : 2);
+  const double middle = node.lo[axis] + node.hi[axis];
+  const int split = static_cast<int>(
+      std::stable_partition(order.begin() + begin, order.begin() + end, [&](int t) { return Centre(t, axis) < middle; }) -
+      order.begin());
+  if (split > begin && split < end)
+    return split;
+  OrderAtMedian(begin, begin + (end - begin) / 2, end, axis);
+  return begin + (end - begin) / 2;
+}
+
+int VyrPolyPlacedBody::SplitAtMedian(int current, int begin, int end)
+{
+  // Of the three axes, the one whose halves have the smallest boxes (by their surfaces): on the skin
+  // of a thin slab, the one that parts its two sides once the pieces are about as wide as thick. The
+  // halves part at the median centre, all triangles of that centre on one side, so that a side of
+  // many triangles of one centre stays whole.
+  const auto area = [&](int from, int to) {
+    VyrMathVector lo = boxLo[static_cast<std::size_t>(order[static_cast<std::size_t>(from)])];
+    VyrMathVector hi = boxHi[static_cast<std::size_t>(order[static_cast<std::size_t>(from)])];
+    for (int i = from + 1; i < to; ++i)
+    {
+      const std::size_t t = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+      for (int k = 0; k < 3; ++k)
+      {
+        lo[k] = std::min(lo[k], boxLo[t][k]);
+        hi[k] = std::max(hi[k], boxHi[t][k]);
+      }
+    }
+    const VyrMathVector d = hi - lo;
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  };
+  const auto arrange = [&](int axis) {
+    const int middle = begin + (end - begin) / 2;
+    OrderAtMedian(begin, middle, end, axis);
+    const double median = Centre(order[static_cast<std::size_t>(middle)], axis);
+    const auto first = order.begin() + begin, last = order.begin() + end;
+    int split = static_cast<int>(std::stable_partition(first, last, [&](int t) { return Centre(t, axis) < median; }) -
+                                 order.begin());
+    if (split == begin)
+      split = static_cast<int>(
+          std::stable_partition(first, last, [&](int t) { return Centre(t, axis) <= median; }) - order.begin());
+    if (split == begin || split == end)
+    {
+      OrderAtMedian(begin, middle, end, axis);
+      split = middle;
+    }
+    return split;
+  };
+  // The candidates: the longest side, and the shortest when the node has a thickness (the middle one
+  // is hardly ever the best, and a flat node is never parted across its plane).
+  const VyrPolyBVHNode& node = nodes[static_cast<std::size_t>(current)];
+  const VyrMathVector size = node.hi - node.lo;
+  const int longest = size[0] >= size[1] && size[0] >= size[2] ? 0 : (size[1] >= size[2] ? 1 : 2);
+  const int shortest = size[0] < size[1] && size[0] < size[2] ? 0 : (size[1] < size[2] ? 1 : 2);
+  if (shortest == longest || size[shortest] <= 0.0)
+    return arrange(longest);
+  const int split = arrange(shortest);
+  const double across = area(begin, split) + area(split, end);
+  const int along = arrange(longest);
+  if (area(begin, along) + area(along, end) <= across)
+    return along;
+  return arrange(shortest);
 }
 
 double VyrPolyPlacedBody::NodeDistance(const VyrPolyBVHNode& a, const VyrPolyBVHNode& b) const

@@ -94,6 +94,47 @@ struct WorkModel
   VyrIQelMeshManager* Manager() const { return VyrIQelMeshManager_var(model.GetRootObject()).Get(); }
 };
 
+// The four interference operators of the full check: F for phases 0 and 1, S for the thin group of
+// a split filtering, the penetration operators with and without clearance.
+struct Operators
+{
+  Operators(int threads, int vectors, int autoIntersection)
+      : filter(VyrGetDefaultTolerance()),
+        thin(VyrGetDefaultTolerance()),
+        penetrationWithClearance(VyrGetDefaultTolerance()),
+        penetration(VyrGetDefaultTolerance())
+  {
+    ConfigureClearance(filter, threads, 0);
+    ConfigureClearance(thin, threads, 0);
+    filter.ComputeSelfIntersections(autoIntersection);
+    thin.ComputeSelfIntersections(autoIntersection);
+    ConfigureClearance(penetrationWithClearance, threads, vectors);
+    Configure(penetration, threads, vectors);
+  }
+  VyrPolyInterfClashClearanceOper filter;
+  VyrPolyInterfClashClearanceOper thin;
+  VyrPolyInterfClashClearanceOper penetrationWithClearance;
+  VyrPolyInterfClashOper penetration;
+};
+
+// The penetrations carried back onto the filtering's source elements, then what the parts as they
+// are showed and nothing else did.
+void MergePhases(int count, VyrQelPenetrationCheckData& data0, VyrQelPenetrationCheckData& data1,
+                 VyrQelPenetrationCheckData& data2)
+{
+  data1.MergeMapped(&data2);
+  if (data0.GetNbParts() < 1)
+    return;
+  // Parts that the filtering never saw (no positive thickness) take phase 0's findings whole.
+  const VyrMapOfIntToInt none;
+  for (int i = 1; i <= count; ++i)
+    if (data0.Knows(i) && !data1.Knows(i))
+      data1.SetPartMap(i, &none);
+  data0.ResetMapsToRecords();
+  data1.ResetMapsToRecords();
+  data1.MergeMissing(&data0);
+}
+
 bool SoundLists(const VyrQelListOfMeshPart* parts, const VyrListPtrVyrMathTransformation* placements)
 {
   return parts && !parts->IsEmpty() && placements && parts->Size() == placements->Size();
@@ -138,17 +179,9 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart* parts,
   static const VyrSwitch noSplit("VyrQelNoSplitComputeForPerfs");
   static const VyrSwitch noPenetrationWithClearance("VyrQelNoComputePenetrationWithClearance");
   const VectorSettings vectors = ReadVectorSettings();
-  const VyrTolerance& tolerance = VyrGetDefaultTolerance();
-  VyrPolyInterfClashClearanceOper filter(tolerance);  // phases 0 and 1
-  VyrPolyInterfClashClearanceOper thin(tolerance);    // the thin group of a split filtering
-  VyrPolyInterfClashClearanceOper penetrationWithClearance(tolerance);
-  VyrPolyInterfClashOper penetration(tolerance);
-  ConfigureClearance(filter, _maxThreads, 0);
-  ConfigureClearance(thin, _maxThreads, 0);
-  filter.ComputeSelfIntersections(_autoIntersection);
-  thin.ComputeSelfIntersections(_autoIntersection);
-  ConfigureClearance(penetrationWithClearance, _maxThreads, vectors.vectors);
-  Configure(penetration, _maxThreads, vectors.vectors);
+  Operators operators(_maxThreads, vectors.vectors, _autoIntersection);
+  VyrPolyInterfClashClearanceOper& filter = operators.filter;
+  VyrPolyInterfClashClearanceOper& thin = operators.thin;
 
   // Phase 0: the parts as they are, at the clearance.
   VyrQelPenetrationCheckData data0;
@@ -200,11 +233,11 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart* parts,
   }
 
   // Phase 3: the penetrations of the inflated and cloned parts.
-  VyrPolyInterferenceOper* third = &penetration;
+  VyrPolyInterferenceOper* third = &operators.penetration;
   if (!noPenetrationWithClearance.IsOn() && _clearance > 0.0)
   {
-    penetrationWithClearance.SetClearanceTolerance(_clearance);
-    third = &penetrationWithClearance;
+    operators.penetrationWithClearance.SetClearanceTolerance(_clearance);
+    third = &operators.penetrationWithClearance;
   }
   VyrQelPenetrationCheckData data2;
   if (_thicknessValue > 0.0)
@@ -214,19 +247,7 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart* parts,
                     nullptr, nullptr, nullptr, nullptr);
   }
 
-  data1.MergeMapped(&data2);
-  if (data0.GetNbParts() > 0)
-  {
-    // Parts that the filtering never saw (no positive thickness) take phase 0's findings whole.
-    VyrMapOfIntToInt none;
-    for (int i = 1; i <= count; ++i)
-      if (data0.Knows(i) && !data1.Knows(i))
-        data1.SetPartMap(i, &none);
-    data0.ResetMapsToRecords();
-    data1.ResetMapsToRecords();
-    data1.MergeMissing(&data0);
-  }
-
+  MergePhases(count, data0, data1, data2);
   if (parts2D)
     Store2dResult(parts2D, &data1);
   if (parts3D)

@@ -449,7 +449,6 @@ HRESULT VyrQelPenetrationChecker::GetResult(VyrPolyInterferenceOper* oper, const
   list->Sort();
   VyrTrace* print = Trace(_verbose, 1);
 
-  HRESULT result = S_OK;
   for (VyrPolyInterference* found : *list)
   {
     const int key1 = found->GetFirstBodyId();
@@ -546,7 +545,7 @@ HRESULT VyrQelPenetrationChecker::GetResult(VyrPolyInterferenceOper* oper, const
     }
   }
   list->Release();
-  return result;
+  return S_OK;
 }
 
 HRESULT VyrQelPenetrationChecker::ComputeFreeFaces(const VyrQelMapUIntToPtr* keys)
@@ -637,7 +636,6 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys
   oper->Run();
   VyrPolyInterfDepenetrationList* list = nullptr;
   oper->GetResult(list);
-  HRESULT result = S_OK;
   for (int i = 1; list && i <= list->Size(); ++i)
   {
     const VyrPolyInterfDepenetration* depenetration = list->Get(i);
@@ -660,5 +658,5 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys
   if (list)
     list->Release();
   releaseBodies();
-  return result;
+  return S_OK;
 }

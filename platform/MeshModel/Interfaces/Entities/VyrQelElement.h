@@ -67,6 +67,12 @@ public:
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
 
+  // The element that stands for this one in another mesh (a solid made from a shell keeps itself
+  // there while a checker works on it); null unless one sets it. Its mesh keeps it aside, so that an
+  // element costs nothing more. E_FAIL for an element without mesh.
+  VyrQelElement* GetCompanion() const;
+  HRESULT SetCompanion(VyrQelElement* companion);
+
   // The next element in the linked-element chain of the node at local position `index` (the node's
   // first position in the element).
   VyrQelElement* GetNextUse(int index) const { return _nextUses()[index]; }

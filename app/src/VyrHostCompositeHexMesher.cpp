@@ -21,7 +21,8 @@
 #include <memory>
 #include <string>
 
-VYR_DEFINE_EXTENSION(VyrHostCompositeHexMesher, VyrQelCompositeHexMesherADP, "VyrHostCompositeHexMesher_Memory");
+VYR_DEFINE_EXTENSION(VyrHostCompositeHexMesher, VyrQelCompositeHexMesherADP,
+                     "VyrHostCompositeHexMesher_Memory");
 VYR_REGISTER_TIE(VyrIQelMesher, VyrHostCompositeHexMesher);
 VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostCompositeHexMesher);
 
@@ -68,10 +69,7 @@ HRESULT VyrHostCompositeHexMesher::GetMeshedBodies(VyrIQelMeshPart*, VyrQelListO
   return VyrHostMemoryMesher::GetMeshedBodies(bodies);
 }
 
-HRESULT VyrHostCompositeHexMesher::InitializeMeshPart(VyrIQelMeshPart*)
-{
-  return S_OK;
-}
+HRESULT VyrHostCompositeHexMesher::InitializeMeshPart(VyrIQelMeshPart*) { return S_OK; }
 
 VyrBaseUnknown* VyrHostCompositeHexMesher::CreateMeshPartComponent(const VyrString& name)
 {
@@ -91,7 +89,8 @@ HRESULT VyrHostCompositeHexMesher::BuildThicknessData(VyrIQelMeshPart*, VyrQelLi
       for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
       {
         const int at = position++;
-        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == kShellDimension)
+        if ((!filter || filter->IsIn(at)) &&
+            VyrQelElementServices::GetElementDimension(element) == kShellDimension)
           elements.push_back(element);
       }
   }
@@ -117,7 +116,8 @@ HRESULT VyrHostCompositeHexMesher::BuildThicknessData(VyrIQelMeshPart*, VyrQelLi
         continue;
       const VyrMathVector normal = ShellNormal(element);
       const double direction[3] = {normal.GetX(), normal.GetY(), normal.GetZ()};
-      VYR_TRY(stacking->CreateElemStack(element, covering.data(), static_cast<int>(covering.size()), direction,
+      VYR_TRY(stacking->CreateElemStack(element, covering.data(), static_cast<int>(covering.size()),
+                                        direction,
                                         /*top=*/0));
     }
     manager->SetStackingMgr(std::move(stacking));
@@ -125,8 +125,8 @@ HRESULT VyrHostCompositeHexMesher::BuildThicknessData(VyrIQelMeshPart*, VyrQelLi
 
   const std::vector<double> thicknesses(elements.size(), _thickness);
   const std::vector<double> ratios(elements.size(), _offsetRatio);
-  return manager->SetThicknessFromElements(static_cast<int>(elements.size()), elements.data(), thicknesses.data(),
-                                           ratios.data(), /*offset=*/0.0);
+  return manager->SetThicknessFromElements(static_cast<int>(elements.size()), elements.data(),
+                                           thicknesses.data(), ratios.data(), /*offset=*/0.0);
 }
 
 HRESULT VyrHostCompositeHexMesher::BuildElemGroups(VyrIQelMeshPart*, VyrQelCHMManager* manager)

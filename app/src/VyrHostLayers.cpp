@@ -3,8 +3,8 @@
 #include "VyrBody.h"
 #include "VyrHandle.h"
 #include "VyrHostCompositeHexMesher.h"
-#include "VyrHostRun.h"
 #include "VyrHostOptions.h"
+#include "VyrHostRun.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -93,7 +93,8 @@ HRESULT VyrHostLayers(const VyrHostOptions& options, VyrIQelMeshManager* manager
   auto* host = mesher ? dynamic_cast<VyrHostCompositeHexMesher*>(mesher->GetImplementation()) : nullptr;
   if (!host)
   {
-    fatal = std::string("the library offers no mesher for the late type ") + VyrHostCompositeHexMesher::kLateType;
+    fatal =
+        std::string("the library offers no mesher for the late type ") + VyrHostCompositeHexMesher::kLateType;
     return E_NOINTERFACE;
   }
 

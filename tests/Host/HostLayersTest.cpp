@@ -1,11 +1,10 @@
 // vyrqel layers: its options and refusals, and the solid of the corpus's flat plate in one layer,
 // judged by the solid validator of the tests.
 #include "HostParse.h"
+#include "VyrBodyBuilder.h"
 #include "VyrHostLayers.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRun.h"
-
-#include "VyrBodyBuilder.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestDevLog.h"
@@ -90,8 +89,8 @@ TEST(HostLayers, TakesLayersOrPliesAndTheirMode)
   EXPECT_EQ(VyrHostLayerMode(layers.options), 2);
   EXPECT_EQ(VyrHostLayerCount(layers.options), 4);
 
-  const Parsed plies = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--ply", "0.5", "--ply",
-                              "0.25:3,1", "--ratio", "6", "-o", "out.vtu"});
+  const Parsed plies = Parse({"layers", "shell.step", "--size", "2.5", "--thickness", "2", "--ply", "0.5",
+                              "--ply", "0.25:3,1", "--ratio", "6", "-o", "out.vtu"});
   ASSERT_EQ(plies.result, VyrHostParsed::Run) << plies.message;
   ASSERT_EQ(plies.options.Plies.size(), 2u);
   EXPECT_EQ(plies.options.Plies[0].Thickness, 0.5);
@@ -215,48 +214,6 @@ TEST(HostLayers, TheFlatPlateBecomesOneLayerOfItsThickness)
     else
       EXPECT_TRUE(levels == (std::set<long>{0, 2}) || levels == (std::set<long>{-2, 0}));
   }
-  std::filesystem::remove_all(folder);
-}
-
-// The made shells of the corpus and a real sheet, at half their size thick: every corner of every
-// solid is positive and the solid holds the shell's area times its thickness.
-TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
-{
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string made = MadePart("flat-plate.step");
-  const std::string corpus = made.substr(0, made.size() - std::string("made/flat-plate.step").size());
-  std::vector<VyrTestCorpusPart> parts;
-  if (!VyrTestReadCorpusIndex(corpus, parts))
-    GTEST_SKIP() << "no corpus at " << corpus;
-  const std::set<std::string> shells = {"made/flat-plate.step",   "made/plate-with-holes.step", "made/l-bracket.step",
-                                        "made/hat-rail.step",     "made/pressed-panel.step",    "made/tube.step",
-                                        "made/curved-panel.step", "real/patchwork-sheet.step"};
-  const std::filesystem::path folder = Folder();
-  int run = 0;
-  for (const VyrTestCorpusPart& part : parts)
-  {
-    if (!shells.count(part.file))
-      continue;
-    SCOPED_TRACE(part.file);
-    ++run;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Layers;
-    options.Input = corpus + part.file;
-    options.Size = std::stod(part.size);
-    options.Thickness = options.Size / 2;
-    options.Output = (folder / "solid.vtu").string();
-    const Ran ran = RunHost(options);
-    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
-    VyrVolumeGrid grid;
-    ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
-    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
-    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                                << " faces of three cells";
-    const double volume = std::stod(part.area) * options.Thickness;
-    EXPECT_NEAR(report.volume, volume, 0.02 * volume);
-  }
-  EXPECT_EQ(run, static_cast<int>(shells.size()));
   std::filesystem::remove_all(folder);
 }
 
@@ -410,5 +367,48 @@ TEST(HostLayers, ThreePliesOnTheFlatPlateStackAlongItsNormal)
     EXPECT_EQ(std::count(groups.begin(), groups.end(), ply), cellsPerPly);
   EXPECT_EQ(std::count(groups.begin(), groups.end(), -1L), 0);
   EXPECT_NEAR(report.volume, 20000.0 * 1.75, 1e-9 * 20000.0 * 1.75);
+  std::filesystem::remove_all(folder);
+}
+
+// The made shells of the corpus and a real sheet, at half their size thick: every corner of every
+// solid is positive and the solid holds the shell's area times its thickness.
+TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string made = MadePart("flat-plate.step");
+  const std::string corpus = made.substr(0, made.size() - std::string("made/flat-plate.step").size());
+  std::vector<VyrTestCorpusPart> parts;
+  if (!VyrTestReadCorpusIndex(corpus, parts))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  const std::set<std::string> shells = {"made/flat-plate.step",    "made/plate-with-holes.step",
+                                        "made/l-bracket.step",     "made/hat-rail.step",
+                                        "made/pressed-panel.step", "made/tube.step",
+                                        "made/curved-panel.step",  "real/patchwork-sheet.step"};
+  const std::filesystem::path folder = Folder();
+  int run = 0;
+  for (const VyrTestCorpusPart& part : parts)
+  {
+    if (!shells.count(part.file))
+      continue;
+    SCOPED_TRACE(part.file);
+    ++run;
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Layers;
+    options.Input = corpus + part.file;
+    options.Size = std::stod(part.size);
+    options.Thickness = options.Size / 2;
+    options.Output = (folder / "solid.vtu").string();
+    const Ran ran = RunHost(options);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    VyrVolumeGrid grid;
+    ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells";
+    const double volume = std::stod(part.area) * options.Thickness;
+    EXPECT_NEAR(report.volume, volume, 0.02 * volume);
+  }
+  EXPECT_EQ(run, static_cast<int>(shells.size()));
   std::filesystem::remove_all(folder);
 }

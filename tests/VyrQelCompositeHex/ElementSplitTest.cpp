@@ -209,6 +209,33 @@ TEST(ElementSplit, QuadraticSolidsKeepMidSideNodesAtTheirEdgesMiddles)
   }
 }
 
+// A neighbour made upside down (its first face on top) shares a lateral face with a hexahedron made
+// the right way up: both stacks are sound and every mid-side node sits at the middle of its edge.
+TEST(ElementSplit, AnUpsideDownNeighbourReadsTheSharedFaceFromItsOwnSide)
+{
+  Layer layer(1);
+  layer.Make("HE8", {layer.At(1, 0, 1), layer.At(1, 1, 1), layer.At(2, 1, 1), layer.At(2, 0, 1),
+                     layer.At(1, 0, 0), layer.At(1, 1, 0), layer.At(2, 1, 0), layer.At(2, 0, 0)});
+  layer.MakeQuadratic();
+  VyrQelCHMElemSplitter splitter(layer.Studio(), nullptr, 1);
+  ASSERT_EQ(splitter.Split(layer.solids, 3), S_OK);
+  ASSERT_EQ(splitter.GetCreatedElements().GetNumberOf(), 6);
+  for (const VyrQelStObject* solid : splitter.GetCreatedElements())
+  {
+    EXPECT_TRUE(IsSoundSolid(solid));
+    VyrQelStListOfObjects edges(12);
+    ASSERT_EQ(solid->GetEdges(edges), S_OK);
+    for (const VyrQelStObject* object : edges)
+    {
+      const auto* edge = static_cast<const VyrQelStEdge*>(object);
+      ASSERT_NE(edge->GetInter(), nullptr);
+      const VyrMathPoint middle =
+          VyrMathPoint::Middle(Position(edge->GetStartNode()), Position(edge->GetEndNode()));
+      EXPECT_LT(Position(edge->GetInter()).DistanceTo(middle), 1e-12);
+    }
+  }
+}
+
 // Refusals: fewer than two layers, a solid that is neither hexahedron nor wedge, and a layer count
 // whose stores would pass what can be held, refused before anything is made.
 TEST(ElementSplit, RefusesWhatItCannotCut)

@@ -120,3 +120,35 @@ TEST(LaminateLayer, MoreThanSixteenFacesAtANodeAreRefused)
     EXPECT_EQ(layer.ComputeNodeDirections(), fan > 16 ? E_FAIL : S_OK);
   }
 }
+
+// Later layers take their directions from the current faces' normals, turned to the side the face
+// grows to, and the nodes combine those of the faces built so far.
+TEST(LaminateLayer, LaterLayersFollowTheNormalsOfTheirCurrentFaces)
+{
+  TestLaminate laminate;
+  const int flat = laminate.Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  // Made the other way round: its own normal points down, against its stack.
+  const int sloped = laminate.Face({{1, 0, 0}, {1, 1, 0}, {2, 1, 1}, {2, 0, 1}});
+  laminate.Ply("p", 1.0);
+  laminate.Stack(flat, {0}, {0, 0, 1});
+  laminate.Stack(sloped, {0}, {0, 0, 1});
+  VyrQelCHMLayer layer;
+  ASSERT_EQ(layer.Initialize(laminate.Studio(), laminate.exterior, 2), S_OK);
+  ASSERT_EQ(layer.SetFaceDirections(laminate.stacking, /*top=*/false), S_OK);
+  std::vector<VyrQelCHMLayerFace*> faces = {layer.GetLayerFace(laminate.faces[flat]),
+                                            layer.GetLayerFace(laminate.faces[sloped])};
+  ASSERT_EQ(layer.UpdateFaceDirections(faces), S_OK);
+  const VyrMathVector up = VyrMathVector(-1, 0, 1) / std::numbers::sqrt2;
+  EXPECT_LT((faces[0]->GetDirection() - VyrMathVector(0, 0, 1)).Norm(), 1e-12);
+  EXPECT_LT((faces[1]->GetDirection() - up).Norm(), 1e-12);
+
+  // Only the sloped face is in this layer: its corners on the fold still combine both faces, which an
+  // earlier layer holds; the far corners follow the sloped face alone.
+  faces[0]->SetInVirtualPly();
+  ASSERT_EQ(layer.UpdateNodeDirections({faces[1]}), S_OK);
+  const VyrMathVector fold = NodeOn(*faces[1], laminate.Node({1, 0, 0}))->GetDirection();
+  EXPECT_NEAR(fold * VyrMathVector(0, 0, 1), 1.0, 1e-12);
+  EXPECT_NEAR(fold * up, 1.0, 1e-12);
+  EXPECT_LT((NodeOn(*faces[1], laminate.Node({2, 0, 1}))->GetDirection() - up).Norm(), 1e-12);
+  EXPECT_TRUE(faces[1]->IsInVirtualPly());
+}

@@ -1,13 +1,13 @@
 // The composite hex manager and mesher on small hand-built shells: the thickness of the shell nodes,
 // the single layer and what "LayerMode" asks, and the refusals of the mesher's checks.
 #include "VyrError.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelCHMManager.h"
 #include "VyrQelCHMStackingMgr.h"
 #include "VyrQelCompositeHexMesherADP.h"
-#include "VyrIQelConnectivity.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelInflate3DThicknessMap.h"
@@ -19,7 +19,6 @@
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -94,8 +93,8 @@ protected:
         elements.push_back(element);
     const std::vector<double> thicknesses(elements.size(), _thickness);
     const std::vector<double> ratios(elements.size(), 0.0);
-    return manager->SetThicknessFromElements(static_cast<int>(elements.size()), elements.data(), thicknesses.data(),
-                                             ratios.data(), 0.0);
+    return manager->SetThicknessFromElements(static_cast<int>(elements.size()), elements.data(),
+                                             thicknesses.data(), ratios.data(), 0.0);
   }
 
 private:
@@ -140,7 +139,9 @@ TEST(CompositeHexManager, ANodeTakesTheMeanThicknessOfItsElements)
     SCOPED_TRACE(i);
     double upper = 0.0;
     double lower = 0.0;
-    ASSERT_EQ(map->GetThicknessOfNode(studio->FindStNode(shell.nodes[static_cast<std::size_t>(i)]), upper, lower), S_OK);
+    ASSERT_EQ(
+        map->GetThicknessOfNode(studio->FindStNode(shell.nodes[static_cast<std::size_t>(i)]), upper, lower),
+        S_OK);
     EXPECT_DOUBLE_EQ(upper, expected[i]);
     EXPECT_DOUBLE_EQ(lower, expected[i]);
   }
@@ -152,7 +153,8 @@ TEST(CompositeHexManager, ANodeTakesTheMeanThicknessOfItsElements)
   ASSERT_EQ(request.manager->SetThicknessFromElements(2, both, two, half, 0.25), S_OK);
   double upper = 0.0;
   double lower = 0.0;
-  ASSERT_EQ(request.manager->GetThicknessMap()->GetThicknessOfNode(studio->FindStNode(shell.nodes[1]), upper, lower),
+  ASSERT_EQ(request.manager->GetThicknessMap()->GetThicknessOfNode(studio->FindStNode(shell.nodes[1]), upper,
+                                                                   lower),
             S_OK);
   EXPECT_DOUBLE_EQ(upper, -0.25);
   EXPECT_DOUBLE_EQ(lower, 2.25);
@@ -186,7 +188,8 @@ TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
     ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
     const double thicknesses[] = {2.0, c.triangleThickness};
     const double ratios[] = {0.0, 0.0};
-    ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0), S_OK);
+    ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+              S_OK);
     ASSERT_EQ(request.manager->GenerateMesh(nullptr), S_OK);
     EXPECT_EQ(request.Solids(), c.solids);
     for (VyrQelElement* element : VyrQelMeshPartElementIter(request.solid))
@@ -238,15 +241,26 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
   const Case cases[] = {
       {"linear and quadratic edges",
        [](VyrTestHandPart& shell) {
-         shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0},
-                      {3.5, 0, 0}, {4, 0.5, 0}, {3.5, 1, 0}, {3, 0.5, 0}});
+         shell.Nodes({{0, 0, 0},
+                      {1, 0, 0},
+                      {1, 1, 0},
+                      {0, 1, 0},
+                      {3, 0, 0},
+                      {4, 0, 0},
+                      {4, 1, 0},
+                      {3, 1, 0},
+                      {3.5, 0, 0},
+                      {4, 0.5, 0},
+                      {3.5, 1, 0},
+                      {3, 0.5, 0}});
          shell.Element("QD4", {0, 1, 2, 3});
          shell.Element("QD8", {4, 5, 6, 7, 8, 9, 10, 11});
        },
        "CompositeHexMeshERR_0001"},
       {"a solid among the shells",
        [](VyrTestHandPart& shell) {
-         shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+         shell.Nodes(
+             {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
          shell.Element("QD4", {0, 1, 2, 3});
          shell.Element("HE8", {0, 1, 2, 3, 4, 5, 6, 7});
        },
@@ -260,8 +274,18 @@ TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
        "CompositeHexMeshERR_0003"},
       {"opposite normals and mixed orders",
        [](VyrTestHandPart& shell) {
-         shell.Nodes({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {5, 0, 0}, {6, 0, 0},
-                      {5, 1, 0}, {5.5, 0, 0}, {5.5, 0.5, 0}, {5, 0.5, 0}});
+         shell.Nodes({{0, 0, 0},
+                      {1, 0, 0},
+                      {2, 0, 0},
+                      {0, 1, 0},
+                      {1, 1, 0},
+                      {2, 1, 0},
+                      {5, 0, 0},
+                      {6, 0, 0},
+                      {5, 1, 0},
+                      {5.5, 0, 0},
+                      {5.5, 0.5, 0},
+                      {5, 0.5, 0}});
          shell.Element("QD4", {0, 1, 4, 3});
          shell.Element("QD4", {1, 4, 5, 2});
          shell.Element("TR6", {6, 7, 8, 9, 10, 11});

@@ -40,6 +40,22 @@ HRESULT Generate(TestLaminate& laminate, bool keepDirections = true, bool quadra
     ASSERT_EQ(generated, S_OK);                                             \
   } while (false)
 
+// A mid-side node at the middle of every shell edge.
+void MakeQuadratic(TestLaminate& laminate)
+{
+  std::vector<VyrQelStEdge*> edges;
+  for (VyrQelStObject* edge = laminate.part.face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    edges.push_back(static_cast<VyrQelStEdge*>(edge));
+  for (VyrQelStEdge* edge : edges)
+  {
+    const VyrMathPoint middle =
+        VyrMathPoint::Middle(Position(edge->GetStartNode()), Position(edge->GetEndNode()));
+    VyrQel3DPointOnSupport point(middle.Data());
+    VyrQelStIntNode* mid = nullptr;
+    EXPECT_EQ(laminate.part.face->CreateIntNode(edge, &point, mid), S_OK);
+  }
+}
+
 // A 3 x 2 plate of quadrangles with one more cell cut into two triangles.
 void Plate(TestLaminate& laminate)
 {
@@ -87,11 +103,12 @@ TEST(PlyLayers, UniformPliesStackAlongTheNormal)
 }
 
 // With plies on both sides the top side starts on the bottom side's copies of the shell nodes and
-// grows the other way; no second copy is made.
+// grows the other way; no second copy is made, and a face outside the laminate stays bare.
 TEST(PlyLayers, TheTopSideGrowsFromTheBottomSidesFirstLevel)
 {
   TestLaminate laminate;
   laminate.Grid(2, 2);
+  laminate.Face({{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});  // outside the laminate
   laminate.Ply("below", 0.5);
   laminate.Ply("above", 0.25, /*top=*/true);
   for (int face = 0; face < 4; ++face)
@@ -108,19 +125,27 @@ TEST(PlyLayers, TheTopSideGrowsFromTheBottomSidesFirstLevel)
   EXPECT_NEAR(TotalVolume(laminate.Solids()), 4.0 * 0.75, 1e-9);
 }
 
-// A face outside the laminate gets no solid, and the corners only it holds stay shell nodes.
+// A face outside the laminate gets no solid, and the corners only it holds stay shell nodes; on a
+// quadratic shell too, where that face's edges have no copies to carry mid-side nodes.
 TEST(PlyLayers, AFaceOutsideTheLaminateGetsNoSolid)
 {
-  TestLaminate laminate;
-  laminate.Grid(3, 1);
-  laminate.Ply("p", 1.0);
-  laminate.Stack(0, {0});
-  laminate.Stack(1, {0});
-  ASSERT_GENERATED(Generate(laminate));
-  EXPECT_EQ(laminate.Solids().size(), 2u);
-  EXPECT_EQ(laminate.volume->GetNumberOf(VyrQelStTypeNode), 2 * 6);
-  for (const VyrQelStObject* node = laminate.volume->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
-    EXPECT_LT(Position(node).GetX(), 2.0 + 1e-12);
+  for (const bool quadratic : {false, true})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    TestLaminate laminate;
+    laminate.Grid(3, 1);
+    if (quadratic)
+      MakeQuadratic(laminate);
+    laminate.Ply("p", 1.0);
+    laminate.Stack(0, {0});
+    laminate.Stack(1, {0});
+    ASSERT_GENERATED(Generate(laminate, true, quadratic));
+    EXPECT_EQ(laminate.Solids().size(), 2u);
+    EXPECT_EQ(laminate.volume->GetNumberOf(VyrQelStTypeNode), 2 * 6);
+    for (const VyrQelStObject* node = laminate.volume->GetFirst(VyrQelStTypeNode); node;
+         node = node->GetNext())
+      EXPECT_LT(Position(node).GetX(), 2.0 + 1e-12);
+  }
 }
 
 // Two faces folded at a right angle: the corner on the fold moves along both directions at once, so
@@ -180,15 +205,7 @@ TEST(PlyLayers, QuadraticShellsGiveMidSideNodesInEveryLayerSurface)
 {
   TestLaminate laminate;
   laminate.Grid(2, 1);
-  for (VyrQelStObject* edge = laminate.part.face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
-  {
-    const auto* typed = static_cast<const VyrQelStEdge*>(edge);
-    const VyrMathPoint middle =
-        VyrMathPoint::Middle(Position(typed->GetStartNode()), Position(typed->GetEndNode()));
-    VyrQel3DPointOnSupport point(middle.Data());
-    VyrQelStIntNode* mid = nullptr;
-    ASSERT_EQ(laminate.part.face->CreateIntNode(edge, &point, mid), S_OK);
-  }
+  MakeQuadratic(laminate);
   laminate.Ply("a", 0.5);
   laminate.Ply("b", 0.5);
   for (int face = 0; face < 2; ++face)

@@ -15,7 +15,6 @@
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -29,15 +28,17 @@ struct Laminate
   explicit Laminate(std::vector<std::uint8_t> orientations = {0, 0, 0})
   {
     for (std::size_t i = 0; i < orientations.size(); ++i)
-      EXPECT_EQ(stacking.CreatePly(std::string(1, static_cast<char>('A' + i)), &ids[i], 0.5, orientations[i], 0),
-                S_OK);
+      EXPECT_EQ(
+          stacking.CreatePly(std::string(1, static_cast<char>('A' + i)), &ids[i], 0.5, orientations[i], 0),
+          S_OK);
   }
   // A stack of plies on a shell element; the element is only compared.
   void Stack(std::vector<int> plies, std::uint8_t top = 0)
   {
-    EXPECT_EQ(stacking.CreateElemStack(reinterpret_cast<VyrQelElement*>(&ids[8 + stacking.GetNumElemStacks()]),
-                                       plies.data(), static_cast<int>(plies.size()), kUp, top),
-              S_OK);
+    EXPECT_EQ(
+        stacking.CreateElemStack(reinterpret_cast<VyrQelElement*>(&ids[8 + stacking.GetNumElemStacks()]),
+                                 plies.data(), static_cast<int>(plies.size()), kUp, top),
+        S_OK);
   }
   std::vector<std::string> Names(const std::vector<VyrQelCHMPlyData*>& plies) const
   {
@@ -85,7 +86,8 @@ TEST(StackingManager, FillsAndFindsItsPliesAndStacks)
   EXPECT_EQ(stacking.GetNumTopElemStacks(), 1);
   const VyrQelCHMElemStack* stack = stacking.GetStack(0);
   ASSERT_NE(stack, nullptr);
-  EXPECT_EQ(std::vector<int>(stack->GetPlyIndices().begin(), stack->GetPlyIndices().end()), (std::vector<int>{0, 1}));
+  EXPECT_EQ(std::vector<int>(stack->GetPlyIndices().begin(), stack->GetPlyIndices().end()),
+            (std::vector<int>{0, 1}));
   EXPECT_EQ(stack->GetDirection().GetZ(), 1.0);
 
   const Laminate core;

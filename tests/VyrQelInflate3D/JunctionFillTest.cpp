@@ -24,6 +24,7 @@
 #include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrTestMeshPart.h"
 
@@ -428,6 +429,23 @@ TEST(InflateJunctionFill, CornerKindsOnTheOpenEndsOfATee)
     }
   }
   EXPECT_EQ(filler.GetCornerElements().GetNumberOf(), 0);
+
+  // A vertex that has lost its junctions fails as a chain corner and is still reported.
+  VyrQelInflate3DVertex* alone = tee.topology.GetVertices().front().get();
+  const std::vector<VyrQelInflate3DJunction*> edges = alone->GetEdges();
+  for (const auto& vertex : tee.topology.GetVertices())
+    vertex->SetKind(7);
+  alone->SetEdges({});
+  alone->SetKind(1);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_TRUE(FAILED(filler.FillCorners()));
+  EXPECT_EQ(filler.GetFailedCorners(), 1);
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetNumber(), 6);
+  alone->SetEdges(edges);
 }
 
 // The condenser refuses two sides of different node counts instead of reading past the shorter.
@@ -594,4 +612,41 @@ TEST(InflateJunctionFill, QuadraticTeeKeepsItsThroughThicknessMidNodesBetweenThe
       ASSERT_NE(through, nullptr);
       EXPECT_EQ(through->GetInter(), middle);
     }
+}
+
+// A fold whose outer layer touches its shared one at a middle chain node: the corner row cannot be
+// placed there, so the fold is left open and reported, and the nodes the row had made already are
+// gone again instead of being left free in the solid.
+TEST(InflateJunctionFill, AFoldCornerRowThatFailsPartWayLeavesNoNode)
+{
+  FilledTee fold(0.0, FilledTee::Shape::Fold);
+  ASSERT_NO_FATAL_FAILURE(fold.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(fold.cut.Studio(), fold.cut.part.part, &fold.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(fold.cut.offset.get()), S_OK);
+  VYR_EARLIER_STEP(fold.cut.offset->CreateLayerElements());
+  VyrQelInflate3DOffset& offset = *fold.cut.offset;
+  const auto& sides = fold.junction->GetSides();
+  VyrQelStNode* node = sides[0]->GetNodes()[1];
+  VyrQelStNode* other = sides[1]->GetNodes()[1];
+  const bool topShared = offset.GetTopNode(node) == offset.GetTopNode(other) ||
+                         offset.GetTopNode(node) == offset.GetBottomNode(other);
+  VyrQelStNode* shared = topShared ? offset.GetTopNode(node) : offset.GetBottomNode(node);
+  VyrQelStNode* outer = topShared ? offset.GetBottomNode(node) : offset.GetTopNode(node);
+  VyrQel3DPointOnSupport onShared(shared->GetCoordinates());
+  outer->SetPosition(&onShared);
+
+  const int nodes = fold.cut.volume->GetNumberOf(VyrQelStTypeNode);
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelInflate3DFiller filler(fold.cut.Studio(), fold.cut.part.part, &fold.topology, &offset);
+  EXPECT_TRUE(FAILED(filler.Fill()));
+  EXPECT_EQ(filler.GetFailedJunctions(), 1);
+  EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 0);
+  EXPECT_EQ(fold.cut.volume->GetNumberOf(VyrQelStTypeNode), nodes);
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 4)
+      reported = true;
+  EXPECT_TRUE(reported);
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <vector>
 
 using Kind = VyrQelInflate3DJunctionType;
@@ -489,4 +490,88 @@ TEST(InflateTopology, AFoldThatComesBackOnItselfEndsThere)
   for (VyrQelStNode* at : corner)
     closedOrEnding += topology.GetVertex(at) ? 1 : 0;
   EXPECT_GE(closedOrEnding, 1);
+}
+
+// The kinds of the star's edges and the nodes they run to from the vertex.
+struct Ray
+{
+  Kind kind;
+  VyrQelStNode* to;
+};
+
+std::vector<Ray> StarOf(VyrQelInflate3DVertex* vertex)
+{
+  std::vector<Ray> star;
+  for (const VyrQelInflate3DJunction* edge : vertex->GetEdges())
+    star.push_back({edge->GetType(), Towards(vertex, edge)});
+  return star;
+}
+
+TEST(InflateTopology, TwoTeesAndThreeCrossesGetTheOddCrossesStraightOn)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate crossed along the whole x axis by a wall up and down, and a wall up along the whole y
+  // axis: crosses along -x and +x and up the walls' common edge, tees along -y and +y. The odd
+  // cross (up) goes on straight down the x wall.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 2, 1);
+  shell.WallAlongX(-2, 2, -1);
+  shell.WallAlongY(-2, 2, 1);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<Ray> star = StarOf(centre);
+  ASSERT_EQ(star.size(), 6u);
+  EXPECT_EQ(centre->GetKind(), 3);
+  // The straight pair of crosses, the two tees, the odd cross and its continuation.
+  const std::set<VyrQelStNode*> pair{star[0].to, star[1].to};
+  EXPECT_EQ(pair, (std::set<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0)}));
+  const std::set<VyrQelStNode*> tees{star[2].to, star[3].to};
+  EXPECT_EQ(tees, (std::set<VyrQelStNode*>{shell.At(0, -1, 0), shell.At(0, 1, 0)}));
+  const std::vector<Kind> kinds{Kind::Cross, Kind::Cross, Kind::Tee, Kind::Tee, Kind::Cross};
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    EXPECT_EQ(star[i].kind, kinds[i]) << i;
+  EXPECT_EQ(star[4].to, shell.At(0, 0, 1));
+  EXPECT_EQ(star[5].to, shell.At(0, 0, -1));
+}
+
+TEST(InflateTopology, TwoTeesAndTwoCrossesGetEachTeeContinued)
+{
+  SKIP_WITHOUT_RECORDS();
+  // A plate crossed along the whole x axis by a wall up and down, and two stems on the y axis, one
+  // leaning back over -x above the plate along +y, one leaning over +x below it along -y: crosses
+  // along -x and +x, tees along +y and -y.
+  Shell shell;
+  shell.Plate(-2, 2, -2, 2);
+  shell.WallAlongX(-2, 2, 1);
+  shell.WallAlongX(-2, 2, -1);
+  for (int y = 0; y < 2; ++y)
+    shell.Quad({0, y, 0}, {0, y + 1, 0}, {-1, y + 1, 2}, {-1, y, 2});
+  for (int y = -2; y < 0; ++y)
+    shell.Quad({0, y, 0}, {0, y + 1, 0}, {1, y + 1, -2}, {1, y, -2});
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+  ASSERT_NE(centre, nullptr);
+  const std::vector<Ray> star = StarOf(centre);
+  ASSERT_EQ(star.size(), 6u);
+  EXPECT_EQ(centre->GetKind(), 3);
+  // The crosses, then each tee followed by the edge traced on from it.
+  const std::set<VyrQelStNode*> crosses{star[0].to, star[1].to};
+  EXPECT_EQ(crosses, (std::set<VyrQelStNode*>{shell.At(-1, 0, 0), shell.At(1, 0, 0)}));
+  EXPECT_EQ(star[0].kind, Kind::Cross);
+  EXPECT_EQ(star[1].kind, Kind::Cross);
+  EXPECT_EQ(star[2].kind, Kind::Tee);
+  EXPECT_EQ(star[4].kind, Kind::Tee);
+  const std::set<VyrQelStNode*> tees{star[2].to, star[4].to};
+  EXPECT_EQ(tees, (std::set<VyrQelStNode*>{shell.At(0, -1, 0), shell.At(0, 1, 0)}));
+  // The continuations are two further edges of the node, neither on the plate.
+  EXPECT_NE(star[3].to, star[5].to);
+  for (const std::size_t i : {3u, 5u})
+  {
+    EXPECT_NE(star[i].kind, Kind::Tee) << i;
+    EXPECT_EQ(crosses.count(star[i].to) + tees.count(star[i].to), 0u) << i;
+  }
 }

@@ -40,8 +40,8 @@ public:
   const VyrQelStListOfObjects& GetCreatedElements() const { return _created; }
 
   // The quadratic layers of one element from its level nodes and mid-side array.
-  HRESULT CreateHexahedra20(const std::vector<VyrQelStNode*>& levels, const std::vector<VyrQelStNode*>& midNodes,
-                            int layers);
+  HRESULT CreateHexahedra20(const std::vector<VyrQelStNode*>& levels,
+                            const std::vector<VyrQelStNode*>& midNodes, int layers);
   HRESULT CreateWedges15(const std::vector<VyrQelStNode*>& levels, const std::vector<VyrQelStNode*>& midNodes,
                          int layers);
 
@@ -63,11 +63,11 @@ private:
   HRESULT GetEdgeLayerMidNodes(VyrQelStObject* edge, VyrQelStNode* start, std::vector<VyrQelStNode*>& out,
                                int offset, int stride, int layers);
   HRESULT CreateFaceLayerMidNodes(VyrQelStObject* face, VyrQelStNode* firstMid, VyrQelStNode* oppositeMid,
-                                  int cornerA, int cornerB, const std::vector<VyrQelStNode*>& levels, int layers,
-                                  bool hexahedron);
+                                  int cornerA, int cornerB, const std::vector<VyrQelStNode*>& levels,
+                                  int layers, bool hexahedron);
   HRESULT GetHexahedronFaceMidNodes(VyrQelStObject* element, const VyrQelStListOfObjects& edges,
-                                    const std::vector<VyrQelStNode*>& levels, std::vector<VyrQelStNode*>& midNodes,
-                                    int layers);
+                                    const std::vector<VyrQelStNode*>& levels,
+                                    std::vector<VyrQelStNode*>& midNodes, int layers);
   HRESULT GetWedgeFaceMidNodes(VyrQelStObject* element, const VyrQelStListOfObjects& edges,
                                const std::vector<VyrQelStNode*>& levels, std::vector<VyrQelStNode*>& midNodes,
                                int layers);

@@ -38,9 +38,11 @@ public:
   // The layer nodes of the other faces around the shell node that share the node's current node.
   HRESULT GetSiblingNodes(const VyrQelCHMLayerNode* node, std::vector<VyrQelCHMLayerNode*>& siblings) const;
   // The same, sharing the shell node.
-  HRESULT GetShellSiblingNodes(const VyrQelCHMLayerNode* node, std::vector<VyrQelCHMLayerNode*>& siblings) const;
+  HRESULT GetShellSiblingNodes(const VyrQelCHMLayerNode* node,
+                               std::vector<VyrQelCHMLayerNode*>& siblings) const;
   // The layer nodes at the other ends of the current faces' edges from the node's current node.
-  HRESULT GetEdgeNeighbourNodes(const VyrQelCHMLayerNode* node, std::vector<VyrQelCHMLayerNode*>& neighbours) const;
+  HRESULT GetEdgeNeighbourNodes(const VyrQelCHMLayerNode* node,
+                                std::vector<VyrQelCHMLayerNode*>& neighbours) const;
   // The layer face of the first face of `shellEdge` other than `face`; null when none.
   VyrQelCHMLayerFace* GetNeighbourLayerFace(VyrQelStEdge* shellEdge, const VyrQelCHMLayerFace* face) const;
   // The stacks of one side give their faces their direction, reversed on the top side.

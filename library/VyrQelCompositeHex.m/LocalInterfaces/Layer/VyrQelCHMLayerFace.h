@@ -27,10 +27,12 @@ public:
   // Stores `nodes` when it holds 1 to 4; nothing otherwise.
   void SetNodes(std::span<VyrQelCHMLayerNode* const> nodes);
   // The two layer nodes on the shell nodes of `edge`, in slot order.
-  HRESULT GetNodesOnShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first, VyrQelCHMLayerNode*& second) const;
+  HRESULT GetNodesOnShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first,
+                              VyrQelCHMLayerNode*& second) const;
   // The layer nodes on the ends of `edge` (by current node, else by shell node) and the shell edge
   // joining their shell nodes; null when a node or that edge is missing.
-  VyrQelStEdge* GetShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first, VyrQelCHMLayerNode*& second) const;
+  VyrQelStEdge* GetShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first,
+                             VyrQelCHMLayerNode*& second) const;
   void SaveCurrentNodes();
   void SetLayerState(VyrQelCHMLayerNode::LayerState state);
 

@@ -88,13 +88,14 @@ private:
   HRESULT RemoveSingleLayerElements(const VyrQelStListOfObjects& removed, const VyrQelStListOfObjects& kept);
   HRESULT GetQelElemFromStElem(const VyrQelStListOfObjects& elements, VyrQelListOfFEEntities& list);
   HRESULT MapQelElemToStElem(VyrQelMapPtrToPtr& map);
-  HRESULT RecordFacesEdges(const VyrQelStListOfObjects& elements, VyrQelHashPTab& faces, VyrQelHashPTab& edges);
+  HRESULT RecordFacesEdges(const VyrQelStListOfObjects& elements, VyrQelHashPTab& faces,
+                           VyrQelHashPTab& edges);
   HRESULT BuildUniqueFatherList(const VyrQelStListOfObjects& objects, VyrQelStListOfObjects& list,
                                 VyrQelHashPTab& seen);
   HRESULT RemoveObjects(const VyrQelStListOfObjects& objects);
 
   VyrHandle<VyrIQelMesh> _mesh;
-  VyrIQelMeshPart* _part = nullptr;          // borrowed
+  VyrIQelMeshPart* _part = nullptr;           // borrowed
   VyrQelListOfMeshPart* _supports = nullptr;  // borrowed
   VyrHandle<VyrQelStudioOfMesh> _studio;
   std::unique_ptr<VyrQelInflate3DThicknessMap> _thicknessMap;

@@ -120,16 +120,16 @@ private:
   HRESULT ExtendVirtualPlyToLayerNgbrPlies(VyrQelCHMLayer* layer, VyrQelCHMVirtualPlyData& virtualPly,
                                            bool& extended);
   HRESULT ExtendVirtualPlyToLayerNgbrPliesAtLayeNode(VyrQelCHMLayer* layer, VyrQelCHMLayerNode* node,
-                                                     VyrQelCHMVirtualPlyData& virtualPly, VyrQelHashPTab& members,
-                                                     VyrQelHashPTab& seen,
+                                                     VyrQelCHMVirtualPlyData& virtualPly,
+                                                     VyrQelHashPTab& members, VyrQelHashPTab& seen,
                                                      std::vector<VyrQelCHMLayerFace*>& around);
 
   std::vector<std::unique_ptr<VyrQelCHMElemStack>> _stacks;
   std::vector<std::unique_ptr<VyrQelCHMPlyData>> _plies;
-  std::vector<VyrQelCHMPlyData*> _topPlies;     // may hold empty entries for bad indices
+  std::vector<VyrQelCHMPlyData*> _topPlies;  // may hold empty entries for bad indices
   std::vector<VyrQelCHMPlyData*> _bottomPlies;
-  std::vector<VyrQelCHMPlyData*> _queue;        // plies ready to inflate, in the order found
-  VyrQelMapPtrToPtr _layerFaceMap;              // layer face to the queued ply on it
+  std::vector<VyrQelCHMPlyData*> _queue;  // plies ready to inflate, in the order found
+  VyrQelMapPtrToPtr _layerFaceMap;        // layer face to the queued ply on it
   std::uint8_t _layerFaceMapReady = 0;
   std::uint8_t _hasTopStacks = 0;
   std::uint8_t _hasBottomStacks = 0;

@@ -498,14 +498,10 @@ HRESULT VyrQelCHMElemSplitter::GetFaceMidNodes(bool hexahedron, VyrQelStObject* 
                                       layers, hexahedron));
       _faceMidNodes.first.Lookup(face, first);
     }
-    // A neighbour whose first face lies on the other side reads the face's inner nodes backwards.
-    const VyrQelStObject* carrier = _faceMidNodes.nodes[static_cast<std::size_t>(first)]->GetInterSupport();
-    const VyrQelStNode* levelOne = NodeAt(levels, static_cast<std::size_t>(m + kind.slot[j]));
-    const bool forward = !carrier || carrier->IsAFather(levelOne);
     midNodes[static_cast<std::size_t>(j)] = firstMid;
     for (int k = 1; k < layers; ++k)
       midNodes[static_cast<std::size_t>(k * kind.midSlots + j)] =
-          _faceMidNodes.nodes[static_cast<std::size_t>(first + (forward ? k - 1 : layers - 1 - k))];
+          _faceMidNodes.nodes[static_cast<std::size_t>(first + k - 1)];
     midNodes[static_cast<std::size_t>(layers * kind.midSlots + j)] = oppositeMid;
   }
   return S_OK;

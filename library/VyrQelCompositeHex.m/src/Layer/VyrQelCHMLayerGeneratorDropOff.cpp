@@ -6,14 +6,13 @@
 // linearly to nothing at the ratio times that height; the solids under the lifted surface belong to no
 // ply. Which neighbouring nodes are lifted, and how far they lie from the boundary, is the zone's
 // business (VyrQelCHMLayerGeneratorZone.cpp).
-#include "VyrQelCHMLayerGenerator.h"
-
 #include "VyrIQelConnectivity.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelCHMElemStack.h"
 #include "VyrQelCHMLayer.h"
 #include "VyrQelCHMLayerFace.h"
+#include "VyrQelCHMLayerGenerator.h"
 #include "VyrQelCHMLayerNode.h"
 #include "VyrQelCHMStackingMgr.h"
 #include "VyrQelCHMTransitionAccess.h"
@@ -59,8 +58,8 @@ HRESULT AddOnce(VyrQelHashPTab& set, const void* pointer)
 int Capacity(std::size_t count) { return static_cast<int>(std::min<std::size_t>(count, 1 << 20)) + 1; }
 }  // namespace
 
-HRESULT VyrQelCHMLayerGenerator::BuildDropOffTransition(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer& layer,
-                                                        bool top)
+HRESULT VyrQelCHMLayerGenerator::BuildDropOffTransition(VyrQelCHMVirtualPlyData& virtualPly,
+                                                        VyrQelCHMLayer& layer, bool top)
 {
   if (!_stacking)
     return E_UNEXPECTED;
@@ -100,8 +99,8 @@ HRESULT VyrQelCHMLayerGenerator::BuildDropOffTransition(VyrQelCHMVirtualPlyData&
   std::vector<VyrQelCHMLayerFace*> transitionFaces;
   std::vector<VyrQelCHMLayerNode*> boundary;
   std::vector<VyrQelCHMLayerNode*> partners;
-  VYR_TRY(CollectDropOffBoundary(layer, plyFaces, plyShellFaces, boundaryEdges, otherFaces, transitionFaces, boundary,
-                                 partners));
+  VYR_TRY(CollectDropOffBoundary(layer, plyFaces, plyShellFaces, boundaryEdges, otherFaces, transitionFaces,
+                                 boundary, partners));
   if (!boundary.empty())
   {
     VYR_TRY(ComputeTransitionLengths(layer, boundary, partners));
@@ -122,10 +121,10 @@ HRESULT VyrQelCHMLayerGenerator::BuildDropOffTransition(VyrQelCHMVirtualPlyData&
 // them standing on the same old node, pair with the raised nodes of the ply at those corners. An edge
 // whose neighbour does not go on on this side brings no pair: nothing stands there to be lifted.
 HRESULT VyrQelCHMLayerGenerator::CollectDropOffBoundary(
-    VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerFace*>& plyFaces, const VyrQelHashPTab& plyShellFaces,
-    const VyrQelHashPTab& boundaryEdges, const VyrQelHashPTab& otherFaces,
-    std::vector<VyrQelCHMLayerFace*>& transitionFaces, std::vector<VyrQelCHMLayerNode*>& boundary,
-    std::vector<VyrQelCHMLayerNode*>& partners)
+    VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerFace*>& plyFaces,
+    const VyrQelHashPTab& plyShellFaces, const VyrQelHashPTab& boundaryEdges,
+    const VyrQelHashPTab& otherFaces, std::vector<VyrQelCHMLayerFace*>& transitionFaces,
+    std::vector<VyrQelCHMLayerNode*>& boundary, std::vector<VyrQelCHMLayerNode*>& partners)
 {
   VyrQelHashPTab transitionCurrent(Capacity(4 * plyFaces.size()));
   VyrQelHashPTab boundarySet(Capacity(4 * plyFaces.size()));
@@ -310,7 +309,8 @@ HRESULT VyrQelCHMLayerGenerator::ComputeTargetNodes(VyrQelCHMLayer& layer,
 // The lifted node: the full height of the boundary there, less its share of the node's distance to the
 // boundary over the zone's length, along the node's direction.
 HRESULT VyrQelCHMLayerGenerator::CreateTargetNode(VyrQelCHMLayer& layer, const VyrQelMapPtrToPtr& raised,
-                                                  const VyrQelMapPtrToPtr& boundaryOf, VyrQelCHMLayerNode* node)
+                                                  const VyrQelMapPtrToPtr& boundaryOf,
+                                                  VyrQelCHMLayerNode* node)
 {
   if (!node)
     return VYR_FAIL("no node to lift");
@@ -354,7 +354,8 @@ HRESULT VyrQelCHMLayerGenerator::CreateTargetNode(VyrQelCHMLayer& layer, const V
 HRESULT VyrQelCHMLayerGenerator::FindBoundaryReference(VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
                                                        const VyrQelMapPtrToPtr& raised,
                                                        const VyrQelMapPtrToPtr& boundaryOf,
-                                                       VyrQelCHMLayerNode*& boundaryNode, VyrQelStNode*& boundaryPoint,
+                                                       VyrQelCHMLayerNode*& boundaryNode,
+                                                       VyrQelStNode*& boundaryPoint,
                                                        VyrQelStNode*& raisedNode) const
 {
   boundaryNode = nullptr;
@@ -389,7 +390,8 @@ HRESULT VyrQelCHMLayerGenerator::FindBoundaryReference(VyrQelCHMLayer& layer, co
   return S_OK;
 }
 
-HRESULT VyrQelCHMLayerGenerator::CreateDropOffElements(const std::vector<VyrQelCHMLayerFace*>& transitionFaces)
+HRESULT
+VyrQelCHMLayerGenerator::CreateDropOffElements(const std::vector<VyrQelCHMLayerFace*>& transitionFaces)
 {
   if (!_stacking || !_solidPartition)
     return E_UNEXPECTED;
@@ -429,10 +431,11 @@ HRESULT VyrQelCHMLayerGenerator::CreateDropOffElements(const std::vector<VyrQelC
     else
       OrientWedge(std::span<VyrQelStNode*, 6>(nodes.data(), 6));
     VyrQelStObject* element = nullptr;
-    VYR_TRY(_solidPartition->CreateObject(count == kQuadrangle ? kHexahedron : kWedge, static_cast<int>(2 * count),
-                                          nodes.data(), element, kReuse));
-    VyrQelStFace* top = count == kQuadrangle ? VyrQelInflate3DServices::FindFace(upper[0], upper[1], upper[2], upper[3])
-                                             : VyrQelInflate3DServices::FindFace(upper[0], upper[1], upper[2]);
+    VYR_TRY(_solidPartition->CreateObject(count == kQuadrangle ? kHexahedron : kWedge,
+                                          static_cast<int>(2 * count), nodes.data(), element, kReuse));
+    VyrQelStFace* top = count == kQuadrangle
+                            ? VyrQelInflate3DServices::FindFace(upper[0], upper[1], upper[2], upper[3])
+                            : VyrQelInflate3DServices::FindFace(upper[0], upper[1], upper[2]);
     if (!top)
       return VYR_FAIL("the top face of a drop-off solid is missing");
     face->SetCurrentFace(top);

@@ -6,12 +6,11 @@
 // length of its nearest boundary node: inside, it is lifted; outside, it stays. A node whose distance
 // plus half its local edge length ends within a tenth of that edge of the zone follows an edge
 // neighbour at about its distance, so the border of the zone follows mesh lines.
-#include "VyrQelCHMLayerGenerator.h"
-
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelCHMLayer.h"
 #include "VyrQelCHMLayerFace.h"
+#include "VyrQelCHMLayerGenerator.h"
 #include "VyrQelCHMLayerNode.h"
 #include "VyrQelCHMTransitionAccess.h"
 #include "VyrQelInflate3DServices.h"
@@ -34,10 +33,10 @@ using VyrQelCHMTransitionAccess::PointOf;
 
 constexpr double kFootLow = -0.01;  // a foot this little past an edge's ends still lies on the edge
 constexpr double kFootHigh = 1.01;
-constexpr double kFartherRatio = 1.33;     // of the best squared distance: the walk goes away from the point
-constexpr double kZoneEndRatio = 0.1;      // of the local edge length: the zone ends at the node
-constexpr double kHalfEdge = 0.5;          // a node stands for the half edge around it
-constexpr double kBackwardStart = 1.0;     // a backward candidate has a negative cosine
+constexpr double kFartherRatio = 1.33;  // of the best squared distance: the walk goes away from the point
+constexpr double kZoneEndRatio = 0.1;   // of the local edge length: the zone ends at the node
+constexpr double kHalfEdge = 0.5;       // a node stands for the half edge around it
+constexpr double kBackwardStart = 1.0;  // a backward candidate has a negative cosine
 
 template <class T>
 T* Value(const VyrQelMapPtrToPtr& map, const void* key)
@@ -106,7 +105,8 @@ HRESULT VyrQelCHMLayerGenerator::PropagateTransition(VyrQelCHMLayer& layer, cons
   while (!front.empty())
   {
     next.clear();
-    VYR_TRY(AdvanceTransitionFront(layer, front, nodeMap, faceMap, visited, transitionEdges, transitionFaces, next));
+    VYR_TRY(AdvanceTransitionFront(layer, front, nodeMap, faceMap, visited, transitionEdges, transitionFaces,
+                                   next));
     if (next.empty())
       break;
     front.swap(next);
@@ -155,7 +155,8 @@ HRESULT VyrQelCHMLayerGenerator::StartTransitionFront(VyrQelCHMLayer& layer,
     if (!reference)
       return VYR_FAIL("a transition face has no corner on the boundary");
     for (VyrQelCHMLayerNode* node : face->GetNodes())
-      VYR_TRY(ClassifyTransitionNode(layer, node, reference, shellReference, nodeMap, transitionEdges, front));
+      VYR_TRY(
+          ClassifyTransitionNode(layer, node, reference, shellReference, nodeMap, transitionEdges, front));
   }
   return S_OK;
 }
@@ -263,13 +264,10 @@ HRESULT VyrQelCHMLayerGenerator::ClassifyTransitionNode(VyrQelCHMLayer& layer, V
 // The faces around the front's nodes that the zone has not reached yet join it, and their nodes are
 // measured from the boundary point of the node that reached them. A face that carries no stack on
 // this side is not part of the laminate there and gets no drop-off solid.
-HRESULT VyrQelCHMLayerGenerator::AdvanceTransitionFront(VyrQelCHMLayer& layer,
-                                                        const std::vector<VyrQelCHMLayerNode*>& front,
-                                                        const VyrQelMapPtrToPtr& nodeMap,
-                                                        const VyrQelMapPtrToPtr& faceMap, VyrQelHashPTab& visited,
-                                                        const VyrQelHashPTab& transitionEdges,
-                                                        std::vector<VyrQelCHMLayerFace*>& transitionFaces,
-                                                        std::vector<VyrQelCHMLayerNode*>& next)
+HRESULT VyrQelCHMLayerGenerator::AdvanceTransitionFront(
+    VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerNode*>& front, const VyrQelMapPtrToPtr& nodeMap,
+    const VyrQelMapPtrToPtr& faceMap, VyrQelHashPTab& visited, const VyrQelHashPTab& transitionEdges,
+    std::vector<VyrQelCHMLayerFace*>& transitionFaces, std::vector<VyrQelCHMLayerNode*>& next)
 {
   VyrQelStListOfObjects linked(8);
   for (const VyrQelCHMLayerNode* node : front)
@@ -309,16 +307,17 @@ HRESULT VyrQelCHMLayerGenerator::AdvanceTransitionFront(VyrQelCHMLayer& layer,
         continue;
       const bool shellReference = face->GetCurrentFace() == face->GetShellFace();
       for (VyrQelCHMLayerNode* corner : face->GetNodes())
-        VYR_TRY(ClassifyTransitionNode(layer, corner, node->GetLinkNode(), shellReference, nodeMap, transitionEdges,
-                                       next));
+        VYR_TRY(ClassifyTransitionNode(layer, corner, node->GetLinkNode(), shellReference, nodeMap,
+                                       transitionEdges, next));
     }
   }
   return S_OK;
 }
 
 VyrQelStNode* VyrQelCHMLayerGenerator::FindNearestBoundaryNode(VyrQelStNode* point, VyrQelStNode* reference,
-                                                              const VyrQelHashPTab& transitionEdges,
-                                                              const VyrQelMapPtrToPtr& nodeMap, double& distance)
+                                                               const VyrQelHashPTab& transitionEdges,
+                                                               const VyrQelMapPtrToPtr& nodeMap,
+                                                               double& distance)
 {
   if (!reference)
     return nullptr;
@@ -346,9 +345,9 @@ VyrQelStNode* VyrQelCHMLayerGenerator::FindNearestBoundaryNode(VyrQelStNode* poi
 
 // Walks the boundary line from `reference` along `edge` until the point projects on an edge of it, or
 // the line turns away from the point.
-VyrQelStNode* VyrQelCHMLayerGenerator::WalkBoundary(VyrQelStNode* point, VyrQelStNode* reference, VyrQelStEdge* edge,
-                                                   const VyrQelHashPTab& transitionEdges,
-                                                   const VyrQelMapPtrToPtr& nodeMap, double& distance)
+VyrQelStNode* VyrQelCHMLayerGenerator::WalkBoundary(VyrQelStNode* point, VyrQelStNode* reference,
+                                                    VyrQelStEdge* edge, const VyrQelHashPTab& transitionEdges,
+                                                    const VyrQelMapPtrToPtr& nodeMap, double& distance)
 {
   if (!point || !reference || !edge)
     return nullptr;
@@ -408,8 +407,8 @@ VyrQelStNode* VyrQelCHMLayerGenerator::WalkBoundary(VyrQelStNode* point, VyrQelS
 
 // Over the faces around the node, the edges of their current faces that end at the node (at its shell
 // node on a face still bare), else the node's own shortest edge.
-double VyrQelCHMLayerGenerator::GetLocalEdgeLength(const VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
-                                                   VyrQelStEdge*& edge)
+double VyrQelCHMLayerGenerator::GetLocalEdgeLength(const VyrQelCHMLayer& layer,
+                                                   const VyrQelCHMLayerNode* node, VyrQelStEdge*& edge)
 {
   edge = nullptr;
   if (!node)
@@ -460,7 +459,8 @@ double VyrQelCHMLayerGenerator::GetLocalEdgeLength(const VyrQelCHMLayer& layer, 
 // A node on the boundary line is stopped unless the line runs on through it both towards its nearest
 // boundary node and away from it.
 bool VyrQelCHMLayerGenerator::StopsTransition(const VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
-                                              VyrQelStNode* boundaryNode, const VyrQelHashPTab& transitionEdges,
+                                              VyrQelStNode* boundaryNode,
+                                              const VyrQelHashPTab& transitionEdges,
                                               const VyrQelMapPtrToPtr& nodeMap) const
 {
   VyrQelStNode* at = node ? node->GetCurrentNode() : nullptr;
@@ -524,7 +524,8 @@ bool VyrQelCHMLayerGenerator::StopsTransition(const VyrQelCHMLayer& layer, const
   return !(transitionEdges.IsIn(forwardEdge) && transitionEdges.IsIn(backwardEdge));
 }
 
-bool VyrQelCHMLayerGenerator::IsOnTransitionEdge(const VyrQelStNode* node, const VyrQelHashPTab& transitionEdges)
+bool VyrQelCHMLayerGenerator::IsOnTransitionEdge(const VyrQelStNode* node,
+                                                 const VyrQelHashPTab& transitionEdges)
 {
   return !TransitionEdgesAt(node, transitionEdges, 1).empty();
 }

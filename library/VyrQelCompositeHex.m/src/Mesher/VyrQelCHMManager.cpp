@@ -103,13 +103,15 @@ HRESULT VyrQelCHMManager::Initialize(VyrQelHashITab* filter)
       for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
       {
         const int at = position++;
-        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == kSolidDimension)
+        if ((!filter || filter->IsIn(at)) &&
+            VyrQelElementServices::GetElementDimension(element) == kSolidDimension)
           _solidsInSupport = true;
       }
   }
 
   _studio->SetDimension(kShellDimension);
-  VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kShellDimension, filter));
+  VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kShellDimension,
+                                              filter));
   _studio->SetDimension(kSolidDimension);
 
   if (_elementOrder == 2)
@@ -145,7 +147,8 @@ HRESULT VyrQelCHMManager::CheckElemShape(VyrIQelMeshPart* part)
 {
   if (!_studio)
     return E_UNEXPECTED;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
       return RefuseShell("CompositeHexMeshERR_0002", part);
   return _solidsInSupport ? RefuseShell("CompositeHexMeshERR_0002", part) : S_OK;
@@ -176,7 +179,8 @@ void VyrQelCHMManager::SetStackingMgr(std::unique_ptr<VyrQelCHMStackingMgr> stac
 }
 
 HRESULT VyrQelCHMManager::SetThicknessFromElements(int count, VyrQelElement* const* elements,
-                                                   const double* thicknesses, const double* ratios, double offset)
+                                                   const double* thicknesses, const double* ratios,
+                                                   double offset)
 {
   if (count < 1 || !elements || !thicknesses || !ratios || !_studio)
     return E_UNEXPECTED;

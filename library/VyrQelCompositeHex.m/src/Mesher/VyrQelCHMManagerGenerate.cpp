@@ -1,12 +1,11 @@
 // The generation of a composite hex request: one layer by the offset, equal layers by splitting it,
 // or one layer per ply; the volume partition, the export of the solids and the removal of the single
 // layer after a split.
-#include "VyrQelCHMManager.h"
-
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelCHMElemSplitter.h"
+#include "VyrQelCHMManager.h"
 #include "VyrQelCHMPlyLayerGenerator.h"
 #include "VyrQelCHMStackingMgr.h"
 #include "VyrQelElement.h"
@@ -90,29 +89,29 @@ HRESULT VyrQelCHMManager::GenerateMesh(VyrTrace* trace)
     return VYR_FAIL("the part has no layer mode");
   switch (static_cast<LayerMode>(mode))
   {
-    case LayerMode::Single:
-      Print(trace, "Creating single layer using the CHM mesher ...\n");
-      _layerMode = mode;
-      result = GenerateMeshUniform(1);
-      break;
-    case LayerMode::Uniform:
-    {
-      _layerMode = mode;
-      int layers = 1;
-      if (FAILED(_part->GetParameter("Mesh", "NumberOfLayers", layers)))
-        return VYR_FAIL("the part has no number of layers");
-      if (trace)
-        trace->TraPrint("Creating %d uniform layers using the CHM mesher ...\n", layers);
-      result = GenerateMeshUniform(layers);
-      break;
-    }
-    case LayerMode::OnePerPly:
-      Print(trace, "Creating one layer per ply using the CHM mesher...\n");
-      _layerMode = mode;
-      result = GenerateMeshOneLayerPerPly();
-      break;
-    default:  // any other mode meshes nothing
-      break;
+  case LayerMode::Single:
+    Print(trace, "Creating single layer using the CHM mesher ...\n");
+    _layerMode = mode;
+    result = GenerateMeshUniform(1);
+    break;
+  case LayerMode::Uniform:
+  {
+    _layerMode = mode;
+    int layers = 1;
+    if (FAILED(_part->GetParameter("Mesh", "NumberOfLayers", layers)))
+      return VYR_FAIL("the part has no number of layers");
+    if (trace)
+      trace->TraPrint("Creating %d uniform layers using the CHM mesher ...\n", layers);
+    result = GenerateMeshUniform(layers);
+    break;
+  }
+  case LayerMode::OnePerPly:
+    Print(trace, "Creating one layer per ply using the CHM mesher...\n");
+    _layerMode = mode;
+    result = GenerateMeshOneLayerPerPly();
+    break;
+  default:  // any other mode meshes nothing
+    break;
   }
 
   if (!trace)
@@ -125,7 +124,8 @@ HRESULT VyrQelCHMManager::GenerateMesh(VyrTrace* trace)
   Print(trace, "CHM succeeded!\n");
   trace->TraPrint("    %d elements have been created\n", _mesh->GetNumberOfElements() - elementsBefore);
   trace->TraPrint("    %d nodes have been created\n", _mesh->GetNumberOfNodes() - nodesBefore);
-  trace->TraPrint("    Number of drop-off elements: %d\n", _stacking ? _stacking->GetDropOffElements().Size() : 0);
+  trace->TraPrint("    Number of drop-off elements: %d\n",
+                  _stacking ? _stacking->GetDropOffElements().Size() : 0);
   return result;
 }
 
@@ -253,7 +253,8 @@ HRESULT VyrQelCHMManager::Create3DPartition()
     return E_UNEXPECTED;
   std::vector<VyrIQelStPartition*> shells;
   unsigned int largestTag = 0;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
   {
     if (partition->GetDimension() >= kVolumeDimension)
       return VYR_FAIL("the studio holds a volume partition already");
@@ -263,8 +264,8 @@ HRESULT VyrQelCHMManager::Create3DPartition()
   }
   auto* volume = new VyrQelExtIStPartition3D();
   volume->SetTag(largestTag + 1);
-  const HRESULT made =
-      volume->Initialize(_studio, static_cast<unsigned int>(shells.size()), shells.data(), /*orientations=*/nullptr);
+  const HRESULT made = volume->Initialize(_studio, static_cast<unsigned int>(shells.size()), shells.data(),
+                                          /*orientations=*/nullptr);
   volume->Release();
   return made;
 }
@@ -295,7 +296,8 @@ HRESULT VyrQelCHMManager::ResetExported()
 {
   if (!_studio)
     return E_UNEXPECTED;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
     for (VyrQelStObject* face = static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kFaces); face;
          face = face->GetNext())
     {
@@ -378,8 +380,8 @@ HRESULT VyrQelCHMManager::RecordFacesEdges(const VyrQelStListOfObjects& elements
   return S_OK;
 }
 
-HRESULT VyrQelCHMManager::BuildUniqueFatherList(const VyrQelStListOfObjects& objects, VyrQelStListOfObjects& list,
-                                                VyrQelHashPTab& seen)
+HRESULT VyrQelCHMManager::BuildUniqueFatherList(const VyrQelStListOfObjects& objects,
+                                                VyrQelStListOfObjects& list, VyrQelHashPTab& seen)
 {
   HRESULT result = S_OK;
   for (const VyrQelStObject* object : objects)
@@ -406,7 +408,8 @@ HRESULT VyrQelCHMManager::RemoveObjects(const VyrQelStListOfObjects& objects)
   return S_OK;
 }
 
-HRESULT VyrQelCHMManager::GetQelElemFromStElem(const VyrQelStListOfObjects& elements, VyrQelListOfFEEntities& list)
+HRESULT VyrQelCHMManager::GetQelElemFromStElem(const VyrQelStListOfObjects& elements,
+                                               VyrQelListOfFEEntities& list)
 {
   if (elements.GetNumberOf() == 0)
     return S_OK;

@@ -77,8 +77,8 @@ int VyrQelCompositeHexMesherADP::IsATypeOf(VyrIQelMeshPart*, const VyrUnicodeStr
 
 HRESULT VyrQelCompositeHexMesherADP::BuildElemGroups(VyrIQelMeshPart*, VyrQelCHMManager*) { return S_OK; }
 
-HRESULT VyrQelCompositeHexMesherADP::BuildThicknessData(VyrIQelMeshPart*, VyrQelListOfMeshPart*, VyrQelCHMManager*,
-                                                        VyrQelHashITab*)
+HRESULT VyrQelCompositeHexMesherADP::BuildThicknessData(VyrIQelMeshPart*, VyrQelListOfMeshPart*,
+                                                        VyrQelCHMManager*, VyrQelHashITab*)
 {
   return S_OK;
 }

@@ -14,15 +14,12 @@
 
 namespace
 {
-constexpr int kFaceType = 2;       // studio object type of a face
+constexpr int kFaceType = 2;  // studio object type of a face
 constexpr int kFaceDimension = 2;
 constexpr int kSetGrowth = 10;
 
 // The Part's pointer arrays report a read outside them and yield nothing.
-void ReportInvalidIndex()
-{
-  VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL);
-}
+void ReportInvalidIndex() { VYR_QEL_LOG_ERROR("Invalid argument", E_FAIL); }
 
 // The studio solids sharing `face` with `solid`: the other one when exactly two do.
 VyrQelStObject* OtherSolidOfFace(const VyrQelStObject* face, const VyrQelStObject* solid)
@@ -39,8 +36,8 @@ VyrQelCHMStackingMgr::VyrQelCHMStackingMgr() = default;
 
 VyrQelCHMStackingMgr::~VyrQelCHMStackingMgr() = default;
 
-HRESULT VyrQelCHMStackingMgr::CreatePly(const VyrUnicodeString& name, const void* identifier, double thickness,
-                                        std::uint8_t drapingOrientation, std::uint8_t core)
+HRESULT VyrQelCHMStackingMgr::CreatePly(const VyrUnicodeString& name, const void* identifier,
+                                        double thickness, std::uint8_t drapingOrientation, std::uint8_t core)
 {
   if (!identifier)
     return E_INVALIDARG;
@@ -60,7 +57,8 @@ HRESULT VyrQelCHMStackingMgr::CreateElemStack(VyrQelElement* element, const int*
   if (!element || !plyIndices || !direction || count < 0)
     return E_INVALIDARG;
   _stacks.push_back(std::make_unique<VyrQelCHMElemStack>(
-      element, std::span<const int>(plyIndices, static_cast<std::size_t>(count)), VyrMathVector(direction), top));
+      element, std::span<const int>(plyIndices, static_cast<std::size_t>(count)), VyrMathVector(direction),
+      top));
   if (top)
     ++_topStackCount;
   else
@@ -250,7 +248,8 @@ HRESULT VyrQelCHMStackingMgr::AppendDropOffElement(VyrQelStObject* element)
 
 HRESULT VyrQelCHMStackingMgr::AppendFirstLayerDropOffElement(VyrQelStObject* element)
 {
-  return _firstLayerDropOffElements.Insert(element) < 0 ? VYR_FAIL("a first-layer drop-off solid is refused") : S_OK;
+  return _firstLayerDropOffElements.Insert(element) < 0 ? VYR_FAIL("a first-layer drop-off solid is refused")
+                                                        : S_OK;
 }
 
 HRESULT VyrQelCHMStackingMgr::RemoveExteriorLayerDropOffElements(VyrQelHashPTab& layer, VyrQelHashPTab& next)

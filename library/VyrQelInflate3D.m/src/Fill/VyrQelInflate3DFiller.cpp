@@ -425,8 +425,9 @@ HRESULT VyrQelInflate3DFiller::ReportNodesError(VyrQelStNode* const* nodes, int 
 
 HRESULT VyrQelInflate3DFiller::ReportVertexError(VyrQelInflate3DVertex* vertex)
 {
-  if (!vertex || !vertex->GetNode() || vertex->GetEdges().empty())
-    return VYR_FAIL("a corner to report has no node or no junction");
+  if (!vertex || !vertex->GetNode())
+    return VYR_FAIL("a corner to report has no node");
+  // A vertex left without junctions is reported all the same, at the size of the model.
   std::vector<VyrQelStNode*> around;
   for (Junction* junction : vertex->GetEdges())
     if (junction)

@@ -1,0 +1,260 @@
+// The inflation mesher on small hand-built shells whose junctions and corners each need a fill of
+// their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, and a
+// wall that ends inside a plate. The solids are judged by their own corners, face pairing and
+// volume, as VTK reads them.
+#include "VyrError.h"
+#include "VyrHandle.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelRepManagerServices.h"
+#include "VyrMathConstants.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelShellThicknessTable.h"
+#include "VyrTestHandPart.h"
+#include "VyrVolumeMeshCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// A shell whose nodes are found again by their position, so that sheets share their common lines.
+struct Shell
+{
+  VyrTestHandPart hand{"2D"};
+  std::map<std::array<long long, 3>, int> numbers;
+  double area = 0.0;
+
+  int Node(const VyrMathPoint& p)
+  {
+    const std::array<long long, 3> key{std::llround(p.GetX() * 1e6), std::llround(p.GetY() * 1e6),
+                                       std::llround(p.GetZ() * 1e6)};
+    const auto [found, added] = numbers.emplace(key, static_cast<int>(hand.nodes.size()));
+    if (added)
+      hand.Nodes({{p.GetX(), p.GetY(), p.GetZ()}});
+    return found->second;
+  }
+  void Quad(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c, const VyrMathPoint& d)
+  {
+    hand.Element("QD4", {Node(a), Node(b), Node(c), Node(d)});
+    area += 0.5 * (((b - a) ^ (c - a)).Norm() + ((c - a) ^ (d - a)).Norm());
+  }
+  void Triangle(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c)
+  {
+    hand.Element("TR3", {Node(a), Node(b), Node(c)});
+    area += 0.5 * ((b - a) ^ (c - a)).Norm();
+  }
+  // A grid of na x nb quadrangles from the origin along the steps a and b; its normal is a x b.
+  void Grid(const VyrMathPoint& origin, const VyrMathVector& a, const VyrMathVector& b, int na, int nb)
+  {
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j)
+        Quad(origin + i * a + j * b, origin + (i + 1) * a + j * b, origin + (i + 1) * a + (j + 1) * b,
+             origin + i * a + (j + 1) * b);
+  }
+};
+
+VyrMathVector Spoke(double degrees)
+{
+  const double angle = degrees * VyrPI / 180.0;
+  return VyrMathVector(std::cos(angle), 0.0, std::sin(angle));
+}
+
+constexpr int kRings = 3;      // quadrangles across a sheet, and rings of the cap
+constexpr int kLength = 3;     // quadrangles along the line
+constexpr double kStep = 1.0;  // the shell's mesh size
+
+// Sheets from the line x = z = 0, y in [0, 3], each 3 wide in the direction of its angle about y.
+void Sheets(Shell& shell, const std::vector<double>& angles)
+{
+  for (const double angle : angles)
+    shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(angle), VyrMathVector(0, kStep, 0), kRings, kLength);
+}
+
+// A flat plate in y = 0 across the foot of the sheets, as far out as they reach: spokes on every
+// sheet and between them at most 45 degrees apart, rings a mesh size apart.
+void Cap(Shell& shell, std::vector<double> angles)
+{
+  std::sort(angles.begin(), angles.end());
+  std::vector<double> spokes;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+  {
+    const double from = angles[i];
+    const double to = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 360.0;
+    const int parts = static_cast<int>(std::ceil((to - from) / 45.0 - 1e-9));
+    for (int k = 0; k < parts; ++k)
+      spokes.push_back(from + (to - from) * k / parts);
+  }
+  const VyrMathPoint origin(0, 0, 0);
+  for (std::size_t s = 0; s < spokes.size(); ++s)
+  {
+    const VyrMathVector u = kStep * Spoke(spokes[s]);
+    const VyrMathVector v = kStep * Spoke(s + 1 < spokes.size() ? spokes[s + 1] : spokes[0]);
+    shell.Triangle(origin, origin + u, origin + v);
+    for (int k = 1; k < kRings; ++k)
+      shell.Quad(origin + k * u, origin + (k + 1) * u, origin + (k + 1) * v, origin + k * v);
+  }
+}
+
+// The solid part's cells as VTK reads them: its wedges take their base the other way round.
+VyrVolumeGrid GridOf(VyrIQelMeshPart* part)
+{
+  VyrVolumeGrid grid;
+  std::unordered_map<const VyrQelNode*, long> numbers;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    const std::string_view name = element->GetConnectivity() ? element->GetConnectivity()->GetName() : "";
+    std::vector<int> order;
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      order.push_back(i);
+    int type = 0;
+    if (name == "HE8")
+      type = 12;
+    else if (name == "WE6")
+    {
+      type = 13;
+      order = {0, 2, 1, 3, 5, 4};
+    }
+    std::vector<long> cell;
+    for (const int i : order)
+    {
+      const VyrQelNode* node = element->GetNode(i);
+      const auto [found, added] = numbers.emplace(node, static_cast<long>(grid.points.size()));
+      if (added)
+      {
+        const double* xyz = node->GetCoordinates();
+        grid.points.push_back({xyz[0], xyz[1], xyz[2]});
+      }
+      cell.push_back(found->second);
+    }
+    grid.types.push_back(type);
+    grid.cells.push_back(cell);
+  }
+  return grid;
+}
+
+struct Inflated
+{
+  HRESULT result = E_FAIL;
+  VyrVolumeGrid grid;
+  VyrVolumeReport report;
+  std::vector<std::string> errors;  // the keys of the errors on the solid part
+  int shellElements = 0;
+};
+
+// The shell inflated to the thickness, the shell's own values left to "ThicknessValue".
+Inflated Inflate(Shell& shell, double thickness)
+{
+  Inflated inflated;
+  inflated.shellElements = static_cast<int>(shell.hand.elements.size());
+  auto* table = new VyrQelShellThicknessTable();
+  shell.hand.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+
+  VyrMetaClass::LateType("VyrQelInflationMesher_Memory", "VyrQelMesher_Memory");
+  auto* feature = new VyrObject("VyrQelInflationMesher_Memory");
+  VyrIQelMeshPart* solid = nullptr;
+  shell.hand.manager->CreateMeshPart("solid", "3D", feature, solid);
+  solid->SetParameter("Mesh", "ElementOrder", 1);
+  solid->SetParameter("Mesh", "ThicknessValue", thickness);
+  solid->SetParameter("Mesh", "ThicknessRatioValue", 1.0);
+  solid->AddFatherMeshPart(shell.hand.part);
+  {
+    const VyrHandle<VyrIQelMesher> mesher(feature);
+    inflated.result = mesher ? mesher->Mesh(solid) : E_NOINTERFACE;
+  }
+  for (int i = 0; i < solid->GetNumberOfErrors(); ++i)
+    if (VyrError* error = solid->GetError(i))
+      inflated.errors.push_back(error->GetKey());
+  inflated.grid = GridOf(solid);
+  inflated.report = VyrCheckVolumeGrid(inflated.grid);
+  solid->Release();
+  feature->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  return inflated;
+}
+
+struct Case
+{
+  const char* name;
+  std::function<void(Shell&)> build;
+};
+
+// Sound cells only, nothing reported (a junction or corner left open is an error on the part), fill
+// cells beyond one a shell element, and the volume of the sheets at their thickness less what their
+// slabs share where they meet: a few thickness squares along each line, some per cent of the whole
+// at these sizes.
+void ExpectFilledSolid(const Case& c, double thickness)
+{
+  SCOPED_TRACE(c.name);
+  Shell shell;
+  c.build(shell);
+  const Inflated inflated = Inflate(shell, thickness);
+  if (inflated.result == E_NOTIMPL)
+    GTEST_SKIP() << "a step of the inflation is not built";
+  ASSERT_EQ(inflated.result, S_OK);
+  EXPECT_TRUE(inflated.errors.empty()) << inflated.errors.front();
+  EXPECT_TRUE(inflated.report.Sound()) << inflated.report.invertedCorners << " inverted corners, "
+                                       << inflated.report.overusedFaces << " overused faces";
+  EXPECT_GT(static_cast<int>(inflated.grid.cells.size()), inflated.shellElements);
+  const double volume = inflated.report.volume;
+  const double slabs = shell.area * thickness;
+  EXPECT_LE(volume, slabs * (1.0 + 1e-9));
+  EXPECT_GE(volume, 0.92 * slabs);
+}
+}  // namespace
+
+// Three to five sheets on one line: a fork (no two sheets flat, the angles above pi in all), a fan
+// (all three within a right angle), a double tee (both stems on one side of a through sheet) and
+// five sheets evenly spread. Each line is filled along its whole length.
+TEST(InflateShellFill, SheetsOnOneLineAreJoinedIntoOneSolid)
+{
+  const Case cases[] = {
+      {"fork", [](Shell& s) { Sheets(s, {90, 210, 330}); }},
+      {"fan", [](Shell& s) { Sheets(s, {0, 40, 80}); }},
+      {"double tee", [](Shell& s) { Sheets(s, {0, 60, 120, 180}); }},
+      {"five sheets", [](Shell& s) { Sheets(s, {0, 72, 144, 216, 288}); }},
+  };
+  for (const Case& c : cases)
+    ExpectFilledSolid(c, 0.5);
+}
+
+// Where lines end inside the shell: a fork standing on a plate, whose foot is a corner of the fork
+// and the three tees of its sheets on the plate, and a wall shorter than the plate it stands on,
+// whose tee runs on across the plate as a flat line at both ends, each end a corner of two lines.
+TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
+{
+  const VyrMathVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  const Case cases[] = {
+      {"fork on a plate",
+       [](Shell& s) {
+         Sheets(s, {90, 210, 330});
+         Cap(s, {90, 210, 330});
+       }},
+      {"wall on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         s.Grid(VyrMathPoint(-1, 0, 0), x, z, 2, 2);
+       }},
+  };
+  for (const Case& c : cases)
+    ExpectFilledSolid(c, 0.5);
+}

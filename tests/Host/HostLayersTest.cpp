@@ -214,6 +214,39 @@ TEST(HostLayers, TheFlatPlateBecomesOneLayerOfItsThickness)
     else
       EXPECT_TRUE(levels == (std::set<long>{0, 2}) || levels == (std::set<long>{-2, 0}));
   }
+
+  // Quadratic: twenty-node hexahedra whose mid nodes lie at the middles of their edges.
+  VyrHostOptions quadratic = surface;
+  quadratic.Command = VyrHostCommand::Layers;
+  quadratic.Thickness = kThickness;
+  quadratic.Order = 2;
+  quadratic.Output = (folder / "quadratic.vtu").string();
+  const Ran ran = RunHost(quadratic);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(quadratic.Output, grid, message)) << message;
+  // The edge of each mid node in VTK's order of a quadratic hexahedron.
+  constexpr int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                 {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  constexpr int kQuadraticHexahedron = 25;
+  int wrong = 0;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+  {
+    ASSERT_EQ(grid.types[c], kQuadraticHexahedron);
+    ASSERT_EQ(grid.cells[c].size(), 20u);
+    for (int e = 0; e < 12; ++e)
+    {
+      const auto& a =
+          grid.points[static_cast<std::size_t>(grid.cells[c][static_cast<std::size_t>(kEdges[e][0])])];
+      const auto& b =
+          grid.points[static_cast<std::size_t>(grid.cells[c][static_cast<std::size_t>(kEdges[e][1])])];
+      const auto& m = grid.points[static_cast<std::size_t>(grid.cells[c][static_cast<std::size_t>(8 + e)])];
+      for (int k = 0; k < 3; ++k)
+        wrong += std::abs(m[static_cast<std::size_t>(k)] -
+                          (a[static_cast<std::size_t>(k)] + b[static_cast<std::size_t>(k)]) / 2) > 1e-9;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
   std::filesystem::remove_all(folder);
 }
 

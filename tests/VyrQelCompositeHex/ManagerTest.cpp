@@ -17,6 +17,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrTestHandPart.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -161,8 +162,9 @@ TEST(CompositeHexManager, ANodeTakesTheMeanThicknessOfItsElements)
   EXPECT_EQ(request.manager->SetThicknessFromElements(0, both, two, half, 0.0), E_UNEXPECTED);
 }
 
-// One hexahedron on the square, one wedge on the triangle, their nodes at z = +-1; an element of
-// zero thickness leaves a gap; "LayerMode" 0 and 4 make nothing and succeed; without a thickness
+// One hexahedron on the square, one wedge on the triangle, their nodes at z = +-1, also when
+// "LayerMode" 2 asks for one layer or fewer; an element of zero thickness leaves a gap; "LayerMode"
+// 0 and 4 make nothing and succeed; without a thickness
 // the single layer is refused before anything is made.
 TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
 {
@@ -172,10 +174,14 @@ TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
     int mode;
     double triangleThickness;
     std::map<std::string, int> solids;
+    int layers = 1;
   };
   const Case cases[] = {
       {"one layer", 1, 2.0, {{"HE8", 1}, {"WE6", 1}}},
       {"a shell element without thickness", 1, 0.0, {{"HE8", 1}}},
+      {"layer mode 2 with 1 layer", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, 1},
+      {"layer mode 2 with 0 layers", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, 0},
+      {"layer mode 2 with -3 layers", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, -3},
       {"layer mode 0", 0, 2.0, {}},
       {"layer mode 4", 4, 2.0, {}},
   };
@@ -185,6 +191,7 @@ TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
     VyrTestHandPart shell("2D");
     SquareAndTriangle(shell);
     Request request(shell, c.mode);
+    request.solid->SetParameter("Mesh", "NumberOfLayers", c.layers);
     ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
     const double thicknesses[] = {2.0, c.triangleThickness};
     const double ratios[] = {0.0, 0.0};
@@ -203,6 +210,38 @@ TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
   ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
   EXPECT_EQ(request.manager->GenerateMesh(nullptr), E_UNEXPECTED);
   EXPECT_TRUE(request.Solids().empty());
+}
+
+// The generation says on the channel it is given what it made, or that it failed (the failure line
+// has no line end).
+TEST(CompositeHexManager, TracesWhatItMadeOnTheChannelGiven)
+{
+  VyrTrace channel("composite hex test");
+  channel.SetActive(true);
+  channel.StartCapture();
+  {
+    VyrTestHandPart shell("2D");
+    SquareAndTriangle(shell);
+    Request request(shell);
+    ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+    EXPECT_EQ(request.manager->GenerateMesh(&channel), E_UNEXPECTED);  // no thickness given
+    EXPECT_EQ(channel.GetCapture(),
+              "Creating single layer using the CHM mesher ...\nCHM Failed to create a mesh");
+  }
+  channel.ClearCapture();
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+  const double thicknesses[] = {2.0, 2.0};
+  const double ratios[] = {0.0, 0.0};
+  ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+            S_OK);
+  ASSERT_EQ(request.manager->GenerateMesh(&channel), S_OK);
+  // A top and a bottom node for each of the five shell nodes.
+  EXPECT_EQ(channel.GetCapture(), "Creating single layer using the CHM mesher ...\nCHM succeeded!\n"
+                                  "    2 elements have been created\n    10 nodes have been created\n"
+                                  "    Number of drop-off elements: 0\n");
 }
 
 TEST(CompositeHexManager, PlyQueriesNeedALaminateAndAPlyOfIt)

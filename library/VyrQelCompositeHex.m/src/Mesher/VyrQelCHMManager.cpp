@@ -9,32 +9,22 @@
 #include "VyrQelCHMPlyData.h"
 #include "VyrQelCHMStackingMgr.h"
 #include "VyrQelElement.h"
-#include "VyrQelElementServices.h"
-#include "VyrQelError.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelHashITab.h"
+#include "VyrQelInflate3DManagerSteps.h"
 #include "VyrQelInflate3DThicknessMap.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMeshPartElementIter.h"
-#include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
-#include "VyrQelTraceServices.h"
 
 #include <vector>
 
 namespace
 {
-constexpr const char* kMeshersCatalog = "VyrQelMeshersError";
-constexpr int kUserError = 2;  // the error type of a refused shell
-constexpr int kNodes = 0;
-constexpr int kEdges = 1;
-constexpr int kFaces = 2;
-constexpr int kRegions = 3;
 constexpr int kShellDimension = 2;
 constexpr int kSolidDimension = 3;
 constexpr int kImportReuse = 1;  // nodes shared by imported elements are imported once
@@ -42,27 +32,7 @@ constexpr int kSetGrowth = 10;
 constexpr int kMinimumNodes = 3;
 constexpr double kNoThickness = 1e-16;  // below it an element gets no solid
 
-// The partitions of dimension 2, in the studio's order.
-std::vector<VyrQelExtIStPartition*> ShellPartitions(VyrQelStudioBase* studio)
-{
-  std::vector<VyrQelExtIStPartition*> shells;
-  for (VyrIQelStPartition* partition = studio ? studio->GetFirstPartition() : nullptr; partition;
-       partition = partition->GetNext())
-    if (partition->GetDimension() == kShellDimension)
-      shells.push_back(static_cast<VyrQelExtIStPartition*>(partition));
-  return shells;
-}
-
-// A user error on the part; E_FAIL, the result of a refused check.
-HRESULT RefuseShell(const char* key, VyrIQelMeshPart* part)
-{
-  auto* error = new VyrQelError(key, kMeshersCatalog);
-  error->SetInformationOnErrorType(kUserError);
-  error->SetNLSDiagnosticParams(1, VyrQelTraceServices::BuildNLSName(part));
-  error->Register(part);
-  error->Release();
-  return E_FAIL;
-}
+using namespace VyrQelInflate3DManagerSteps;
 }  // namespace
 
 VyrQelCHMManager::VyrQelCHMManager(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports)
@@ -95,19 +65,7 @@ HRESULT VyrQelCHMManager::Initialize(VyrQelHashITab* filter)
 
   // The import takes shell elements only: solids among the support's elements are noted, so that the
   // check refuses them rather than inflating the rest.
-  _solidsInSupport = false;
-  for (int i = 1; i <= _supports->Size(); ++i)
-  {
-    int position = 0;
-    if (VyrIQelMeshPart* shell = (*_supports)[i])
-      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
-      {
-        const int at = position++;
-        if ((!filter || filter->IsIn(at)) &&
-            VyrQelElementServices::GetElementDimension(element) == kSolidDimension)
-          _solidsInSupport = true;
-      }
-  }
+  _solidsInSupport = HoldsSolids(*_supports, filter);
 
   _studio->SetDimension(kShellDimension);
   VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(_studio, *_supports, nullptr, kImportReuse, kShellDimension,
@@ -133,43 +91,18 @@ HRESULT VyrQelCHMManager::Check(VyrIQelMeshPart* part)
 
 HRESULT VyrQelCHMManager::CheckMeshOrder(VyrIQelMeshPart* part)
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  bool withMidNodes = false;
-  bool withoutMidNodes = false;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-      (edge->GetInter() ? withMidNodes : withoutMidNodes) = true;
-  return withMidNodes && withoutMidNodes ? RefuseShell("CompositeHexMeshERR_0001", part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckMeshOrder(_studio, part, "CompositeHexMeshERR_0001");
 }
 
 HRESULT VyrQelCHMManager::CheckElemShape(VyrIQelMeshPart* part)
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
-       partition = partition->GetNext())
-    if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
-      return RefuseShell("CompositeHexMeshERR_0002", part);
-  return _solidsInSupport ? RefuseShell("CompositeHexMeshERR_0002", part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemShape(_studio, part, "CompositeHexMeshERR_0002",
+                                                     _solidsInSupport);
 }
 
 HRESULT VyrQelCHMManager::CheckElemOrientation(VyrIQelMeshPart* part)
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-    {
-      short count = 0;
-      VyrQelStObject** faces = edge->GetSons(count);
-      if (!faces || count != 2)
-        continue;
-      if (static_cast<VyrQelStFace*>(faces[0])->GetOrientation(edge) ==
-          static_cast<VyrQelStFace*>(faces[1])->GetOrientation(edge))
-        return RefuseShell("CompositeHexMeshERR_0003", part);
-    }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemOrientation(_studio, part, "CompositeHexMeshERR_0003");
 }
 
 void VyrQelCHMManager::SetStackingMgr(std::unique_ptr<VyrQelCHMStackingMgr> stacking)

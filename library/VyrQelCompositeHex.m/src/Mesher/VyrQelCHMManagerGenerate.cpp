@@ -10,16 +10,11 @@
 #include "VyrQelCHMStackingMgr.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition.h"
-#include "VyrQelExtIStPartition3D.h"
-#include "VyrQelFEEntities.h"
+#include "VyrQelInflate3DManagerSteps.h"
 #include "VyrQelInflate3DOffset.h"
 #include "VyrQelInflate3DThicknessMap.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
-#include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
-#include "VyrQelPointOnSupport.h"
-#include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
@@ -30,11 +25,8 @@
 
 namespace
 {
-constexpr int kNodes = 0;
-constexpr int kEdges = 1;
-constexpr int kFaces = 2;
-constexpr int kRegions = 3;
-constexpr int kMidNodes = 4;
+using namespace VyrQelInflate3DManagerSteps;
+
 constexpr int kShellDimension = 2;
 constexpr int kVolumeDimension = 3;
 constexpr int kSetGrowth = 10;
@@ -157,7 +149,7 @@ void VyrQelCHMManager::SetActiveStEntities(VyrQelInflate3DOffset* offset)
   if (!_studio || !offset || _zeroThickness.IsEmpty())
     return;
   offset->SetActiveOnly(true);
-  const std::vector<VyrQelExtIStPartition*> shells = PartitionsOfDimension(_studio, kShellDimension);
+  const std::vector<VyrQelExtIStPartition*> shells = ShellPartitions(_studio);
   for (VyrQelExtIStPartition* partition : shells)
     for (const int kind : {kNodes, kEdges, kFaces})
       for (VyrQelStObject* object = partition->GetFirst(kind); object; object = object->GetNext())
@@ -240,7 +232,7 @@ HRESULT VyrQelCHMManager::SetExteriorElemFromStack()
   VYR_TRY(_stacking->GetActiveQelElements(stacked));
   if (stacked.IsEmpty())
     return S_OK;
-  for (VyrQelExtIStPartition* partition : PartitionsOfDimension(_studio, kShellDimension))
+  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
     for (VyrQelStObject* face = partition->GetFirst(kFaces); face; face = face->GetNext())
       if (!stacked.IsIn(face->GetExported()) && _exteriorFaces.Insert(face) < 0)
         return E_OUTOFMEMORY;
@@ -249,25 +241,7 @@ HRESULT VyrQelCHMManager::SetExteriorElemFromStack()
 
 HRESULT VyrQelCHMManager::Create3DPartition()
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  std::vector<VyrIQelStPartition*> shells;
-  unsigned int largestTag = 0;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition;
-       partition = partition->GetNext())
-  {
-    if (partition->GetDimension() >= kVolumeDimension)
-      return VYR_FAIL("the studio holds a volume partition already");
-    if (partition->GetDimension() == kShellDimension)
-      shells.push_back(partition);
-    largestTag = std::max(largestTag, partition->GetTag());
-  }
-  auto* volume = new VyrQelExtIStPartition3D();
-  volume->SetTag(largestTag + 1);
-  const HRESULT made = volume->Initialize(_studio, static_cast<unsigned int>(shells.size()), shells.data(),
-                                          /*orientations=*/nullptr);
-  volume->Release();
-  return made;
+  return VyrQelInflate3DManagerSteps::Create3DPartition(_studio, /*oriented=*/false);
 }
 
 HRESULT VyrQelCHMManager::Export()
@@ -281,15 +255,7 @@ HRESULT VyrQelCHMManager::Export()
 
 HRESULT VyrQelCHMManager::SetExported2D(int kind, std::uint8_t exportable)
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : PartitionsOfDimension(_studio, kShellDimension))
-    for (VyrQelStObject* object = partition->GetFirst(kind); object; object = object->GetNext())
-    {
-      object->SetExported(nullptr);
-      object->Exportable(exportable);
-    }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::SetExported2D(_studio, kind, exportable);
 }
 
 HRESULT VyrQelCHMManager::ResetExported()
@@ -309,26 +275,7 @@ HRESULT VyrQelCHMManager::ResetExported()
 
 HRESULT VyrQelCHMManager::AddMidSideNodes2D()
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : PartitionsOfDimension(_studio, kShellDimension))
-  {
-    VyrQelPointOnSupport* work = partition->GetWorkPoint();
-    if (!work)
-      return VYR_FAIL("a shell partition has no work point");
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-    {
-      if (edge->GetInter())
-        continue;
-      edge->ComputePosition(work, 0);
-      VyrQelStIntNode* middle = nullptr;
-      VYR_TRY(partition->CreateIntNode(edge, work, middle));
-      if (!middle)
-        return VYR_FAIL("a mid-side node of the shell cannot be made");
-      middle->Exportable(0);
-    }
-  }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::AddMidSideNodes2D(_studio, /*required=*/true);
 }
 
 HRESULT VyrQelCHMManager::SplitSingleLayerEelements(int layers)
@@ -411,28 +358,5 @@ HRESULT VyrQelCHMManager::RemoveObjects(const VyrQelStListOfObjects& objects)
 HRESULT VyrQelCHMManager::GetQelElemFromStElem(const VyrQelStListOfObjects& elements,
                                                VyrQelListOfFEEntities& list)
 {
-  if (elements.GetNumberOf() == 0)
-    return S_OK;
-  VyrQelPath* path = nullptr;
-  if (!_part || FAILED(VyrQelPathFactory::BuildFromObject(_part, path)) || !path)
-    return E_UNEXPECTED;
-  std::vector<VyrQelElement*> hosts;
-  hosts.reserve(static_cast<std::size_t>(elements.GetNumberOf()));
-  for (const VyrQelStObject* element : elements)
-  {
-    auto* host = element ? static_cast<VyrQelElement*>(element->GetExported()) : nullptr;
-    if (!host)
-    {
-      path->Release();
-      return VYR_FAIL("a solid was not exported");
-    }
-    hosts.push_back(host);
-  }
-  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
-  path->Release();
-  const HRESULT added = set->AddElements(static_cast<int>(hosts.size()), hosts.data(), 1);
-  if (SUCCEEDED(added))
-    list.Append(set);
-  set->Release();
-  return added;
+  return VyrQelInflate3DManagerSteps::GetQelElemFromStElem(_part, elements, list);
 }

@@ -34,25 +34,12 @@
 
 namespace
 {
-constexpr const char* kMeshersCatalog = "VyrQelMeshersError";
-constexpr int kUserError = 2;           // the error type of a refused shell
 constexpr int kNodeMapGrowth = 80;
 constexpr int kStudioDimensionShell = 2;
 constexpr int kStudioDimensionSolid = 3;
 constexpr int kImportReuse = 1;  // nodes shared by imported elements are imported once
 
 using namespace VyrQelInflate3DManagerSteps;
-
-// A user error on the part; E_FAIL, the result of a refused check.
-HRESULT RefuseShell(const char* key, VyrIQelMeshPart* part)
-{
-  auto* error = new VyrQelError(key, kMeshersCatalog);
-  error->SetInformationOnErrorType(kUserError);
-  error->SetNLSDiagnosticParams(1, VyrQelTraceServices::BuildNLSName(part));
-  error->Register(part);
-  error->Release();
-  return E_FAIL;
-}
 
 // The support vertex index of a host node, -1 when the node map does not know it.
 int SupportVertexOf(const VyrQelMapPtrToPtr& nodeMap, VyrQelNode* node)
@@ -102,18 +89,7 @@ HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab* filter)
 
   // The import takes the shell elements only: solids among the selected elements are remembered, so
   // that the check refuses them rather than inflating the rest.
-  _solidsInSupport = false;
-  for (int i = 1; i <= _supports->Size(); ++i)
-  {
-    int position = 0;
-    if (VyrIQelMeshPart* shell = (*_supports)[i])
-      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
-      {
-        const int at = position++;
-        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == 3)
-          _solidsInSupport = true;
-      }
-  }
+  _solidsInSupport = HoldsSolids(*_supports, filter);
 
   _studio->SetDimension(kStudioDimensionShell);
   const HRESULT imported =
@@ -181,42 +157,17 @@ HRESULT VyrQelInflate3DManager::Check(VyrIQelMeshPart*) const
 
 HRESULT VyrQelInflate3DManager::CheckMeshOrder() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  bool withMidNodes = false;
-  bool withoutMidNodes = false;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-      (edge->GetInter() ? withMidNodes : withoutMidNodes) = true;
-  return withMidNodes && withoutMidNodes ? RefuseShell("InflateERR_0001", _part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckMeshOrder(_studio, _part, "InflateERR_0001");
 }
 
 HRESULT VyrQelInflate3DManager::CheckElemShape() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
-    if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
-      return RefuseShell("InflateERR_0002", _part);
-  return _solidsInSupport ? RefuseShell("InflateERR_0002", _part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemShape(_studio, _part, "InflateERR_0002", _solidsInSupport);
 }
 
 HRESULT VyrQelInflate3DManager::CheckElemOrientation() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-    {
-      short count = 0;
-      VyrQelStObject** faces = edge->GetSons(count);
-      if (!faces || count != 2)
-        continue;
-      if (static_cast<VyrQelStFace*>(faces[0])->GetOrientation(edge) ==
-          static_cast<VyrQelStFace*>(faces[1])->GetOrientation(edge))
-        return RefuseShell("InflateERR_0003", _part);
-    }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemOrientation(_studio, _part, "InflateERR_0003");
 }
 
 HRESULT VyrQelInflate3DManager::SetUniformThickness(double thickness, double offset)

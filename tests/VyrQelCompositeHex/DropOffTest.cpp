@@ -178,9 +178,14 @@ TEST(DropOff, DropOffsOnTheBareShellGoUnlessBothSidesHavePlies)
       EXPECT_FALSE(Corners(solid).inverted);
     // The second ply still rises from the lift, as it was built over the drop-offs.
     for (const VyrQelStObject* solid : laminate.stacking.GetPly(1)->GetElements())
-      for (const VyrMathPoint& corner : CornersOf(solid))
-        if (corner.GetZ() < 0.75 && corner.GetX() > kPlyEnd + 1e-9)
-          EXPECT_NEAR(corner.GetZ(), Lift(corner.GetX() - kPlyEnd, 0.5, 10.0), 1e-12);
+    {
+      const std::vector<VyrMathPoint> corners = CornersOf(solid);
+      for (std::size_t c = 0; c < 4; ++c)  // the bottom corners
+        if (corners[c].GetX() > kPlyEnd + 1e-9)
+        {
+          EXPECT_NEAR(corners[c].GetZ(), Lift(corners[c].GetX() - kPlyEnd, 0.5, 10.0), 1e-12);
+        }
+    }
   }
 }
 

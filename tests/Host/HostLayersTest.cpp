@@ -448,48 +448,18 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
 
 namespace
 {
-// The triple products at the corners of a linear hexahedron (12) or wedge (13) of a grid: the count of
-// negative ones, and of those that vanish because an edge at the corner has collapsed.
-struct CellCorners
+// The cells of a grid whose ply is (`dropOffs`) or is not -1, over the same points.
+VyrVolumeGrid CellsOfNoPly(const VyrVolumeGrid& grid, const std::vector<long>& plies, bool dropOffs)
 {
-  int negative = 0;
-  int collapsed = 0;
-};
-
-CellCorners CornersOfCell(const VyrVolumeGrid& grid, std::size_t cell)
-{
-  static const std::vector<std::array<int, 4>> hexahedron = {{0, 1, 3, 4}, {1, 2, 0, 5}, {2, 3, 1, 6},
-                                                             {3, 0, 2, 7}, {4, 7, 5, 0}, {5, 4, 6, 1},
-                                                             {6, 5, 7, 2}, {7, 6, 4, 3}};
-  static const std::vector<std::array<int, 4>> wedge = {{0, 1, 2, 3}, {1, 2, 0, 4}, {2, 0, 1, 5},
-                                                        {3, 5, 4, 0}, {4, 3, 5, 1}, {5, 4, 3, 2}};
-  const auto point = [&](int corner) {
-    const auto& p = grid.points[static_cast<std::size_t>(grid.cells[cell][static_cast<std::size_t>(corner)])];
-    return std::array<double, 3>{p[0], p[1], p[2]};
-  };
-  const auto minus = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-    return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  };
-  const auto length = [](const std::array<double, 3>& v) {
-    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  };
-  CellCorners corners;
-  for (const auto& [at, a, b, c] : grid.types[cell] == 12 ? hexahedron : wedge)
-  {
-    const auto u = minus(point(a), point(at));
-    const auto v = minus(point(b), point(at));
-    const auto w = minus(point(c), point(at));
-    const double scale = length(u) * length(v) * length(w);
-    if (scale < 1e-30)
+  VyrVolumeGrid part;
+  part.points = grid.points;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+    if ((plies[c] == -1) == dropOffs)
     {
-      ++corners.collapsed;
-      continue;
+      part.types.push_back(grid.types[c]);
+      part.cells.push_back(grid.cells[c]);
     }
-    const double triple = u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-                          u[2] * (v[0] * w[1] - v[1] * w[0]);
-    corners.negative += triple / scale < -1e-9 ? 1 : 0;
-  }
-  return corners;
+  return part;
 }
 }  // namespace
 
@@ -529,27 +499,23 @@ TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
   ASSERT_FALSE(ended.empty());
   // Beside the boundary: within the zone (ratio x height) and one element of a node of the ended ply.
   const double reach = options.Ratio * kEnded + 1.5 * options.Size;
-  int dropOffs = 0;
-  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+  const VyrVolumeReport plied = VyrCheckVolumeGrid(CellsOfNoPly(grid, plies, false));
+  EXPECT_TRUE(plied.Sound()) << plied.invertedCorners << " inverted corners";
+  const VyrVolumeGrid dropOffs = CellsOfNoPly(grid, plies, true);
+  const VyrVolumeReport dropped = VyrCheckVolumeGrid(dropOffs);
+  EXPECT_EQ(dropped.invertedCorners, dropped.collapsedCorners);
+  for (const std::vector<long>& cell : dropOffs.cells)
   {
-    const CellCorners corners = CornersOfCell(grid, c);
-    EXPECT_EQ(corners.negative, 0) << "cell " << c;
-    if (plies[c] != -1)
-    {
-      EXPECT_EQ(corners.collapsed, 0) << "cell " << c << " of ply " << plies[c];
-      continue;
-    }
-    ++dropOffs;
     double nearest = 1e300;
-    for (const long node : grid.cells[c])
+    for (const long node : cell)
       for (const auto& q : ended)
       {
         const auto& p = grid.points[static_cast<std::size_t>(node)];
         nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
       }
-    EXPECT_LT(nearest, reach) << "cell " << c;
+    EXPECT_LT(nearest, reach);
   }
-  EXPECT_GT(dropOffs, 0);
+  EXPECT_GT(dropOffs.cells.size(), 0u);
 
   options.Plies = {{1.0, {1, 2, 3}}, {1.0, {}}};
   ran = RunHost(options);
@@ -558,7 +524,6 @@ TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
   plies = CellArray(options.Output, "ply");
   ASSERT_EQ(plies.size(), grid.cells.size());
   EXPECT_EQ(std::count(plies.begin(), plies.end(), -1L), 0);
-  for (std::size_t c = 0; c < grid.cells.size(); ++c)
-    EXPECT_EQ(CornersOfCell(grid, c).negative, 0) << "cell " << c;
+  EXPECT_TRUE(VyrCheckVolumeGrid(grid).Sound());
   std::filesystem::remove_all(folder);
 }

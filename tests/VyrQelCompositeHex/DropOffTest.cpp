@@ -224,3 +224,52 @@ TEST(DropOff, TransitionLengthsAreTheRatioTimesTheHeight)
   EXPECT_EQ(generator.ComputeTransitionLengths(layer, {&boundary}, {&still}), E_FAIL);
   EXPECT_EQ(generator.ComputeTransitionLengths(layer, {&boundary}, {nullptr}), E_FAIL);
 }
+
+// A ply over an island of faces: its boundary line closes on itself. The lift surrounds the island,
+// starts on the profile straight out from its sides and falls off outward, never exceeds the ended
+// ply's height, and every solid stays sound.
+TEST(DropOff, AClosedBoundaryLiftsAllAroundAnIsland)
+{
+  constexpr int kSide = 11;
+  constexpr double kEnded = 0.3;
+  const auto onIsland = [](int x, int y) { return x >= 4 && x < 7 && y >= 4 && y < 7; };
+  TestLaminate laminate;
+  laminate.Grid(kSide, kSide);
+  laminate.Ply("base", 1.0);
+  laminate.Ply("island", kEnded);
+  laminate.Ply("cover", 0.5);
+  for (int face = 0; face < kSide * kSide; ++face)
+    laminate.Stack(face,
+                   onIsland(face % kSide, face / kSide) ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2});
+  ASSERT_EQ(Generate(laminate, 10.0), S_OK);
+
+  EXPECT_GT(laminate.stacking.GetDropOffElements().Size(), 0);
+  for (const VyrQelStObject* solid : laminate.Solids())
+    EXPECT_FALSE(Corners(solid).inverted);
+  std::map<std::pair<int, int>, double> lift;  // the cover's bottom above the base, by node
+  for (const VyrQelStObject* solid : laminate.stacking.GetPly(2)->GetElements())
+  {
+    const std::vector<VyrMathPoint> corners = CornersOf(solid);
+    for (std::size_t c = 0; c < 4; ++c)
+      lift[{static_cast<int>(std::lround(corners[c].GetX())),
+            static_cast<int>(std::lround(corners[c].GetY()))}] = corners[c].GetZ() - 1.0;
+  }
+  for (const auto& [node, height] : lift)
+  {
+    EXPECT_GE(height, -1e-12);
+    EXPECT_LE(height, kEnded + 1e-12);
+  }
+  // Straight out from the middle of each side the first node's distance to the line is one, and the
+  // lift falls off outward. (Where a ring of nodes at one distance meets a fixed node round the
+  // island's corners, the zone ends there: the border follows the fixed nodes.)
+  const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (const auto& [dx, dy] : steps)
+  {
+    const int x0 = dx > 0 ? 7 : dx < 0 ? 4 : 5;
+    const int y0 = dy > 0 ? 7 : dy < 0 ? 4 : 5;
+    EXPECT_NEAR((lift[{x0, y0}]), kEnded, 1e-12);
+    EXPECT_NEAR((lift[{x0 + dx, y0 + dy}]), Lift(1.0, kEnded, 10.0), 1e-12);
+    for (int d = 1; d <= 4; ++d)
+      EXPECT_LE((lift[{x0 + (d + 1) * dx, y0 + (d + 1) * dy}]), (lift[{x0 + d * dx, y0 + d * dy}]) + 1e-12);
+  }
+}

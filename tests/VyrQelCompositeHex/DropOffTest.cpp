@@ -273,3 +273,26 @@ TEST(DropOff, AClosedBoundaryLiftsAllAroundAnIsland)
       EXPECT_LE((lift[{x0 + (d + 1) * dx, y0 + (d + 1) * dy}]), (lift[{x0 + d * dx, y0 + d * dy}]) + 1e-12);
   }
 }
+
+// A zone that reaches past the laminate's border onto faces without a stack stops there: no solid is
+// built on a face outside the laminate, and the drop-offs on the bare first level go at the end.
+TEST(DropOff, FacesOutsideTheLaminateGetNoDropOff)
+{
+  constexpr int kStacked = 6;  // columns 0 to 5 carry stacks, the rest of the strip none
+  TestLaminate laminate;
+  laminate.Grid(kColumns, kRows);
+  laminate.Ply("first", 0.5);
+  laminate.Ply("second", 0.5);
+  for (int face = 0; face < kColumns * kRows; ++face)
+    if (face % kColumns < kStacked)
+      laminate.Stack(face, Covered(face) ? std::vector<int>{0, 1} : std::vector<int>{1});
+  ASSERT_EQ(Generate(laminate, 10.0), S_OK);
+  EXPECT_EQ(laminate.stacking.GetDropOffElements().Size(), 0);
+  EXPECT_EQ(static_cast<int>(laminate.Solids().size()), (kPlyEnd + kStacked) * kRows);
+  for (const VyrQelStObject* solid : laminate.Solids())
+  {
+    EXPECT_FALSE(Corners(solid).inverted);
+    for (const VyrMathPoint& corner : CornersOf(solid))
+      EXPECT_LE(corner.GetX(), kStacked + 1e-12);
+  }
+}

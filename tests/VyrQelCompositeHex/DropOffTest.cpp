@@ -296,3 +296,35 @@ TEST(DropOff, FacesOutsideTheLaminateGetNoDropOff)
       EXPECT_LE(corner.GetX(), kStacked + 1e-12);
   }
 }
+
+// On the top side of a two-sided laminate a ply that ends at once drops off from the bottom side's
+// first level: the covering top ply follows the lift, mirrored below the shell.
+TEST(DropOff, TheTopSideDropsOffFromTheSharedFirstLevel)
+{
+  constexpr double kEnded = 0.3;
+  TestLaminate laminate;
+  laminate.Grid(kColumns, kRows);
+  laminate.Ply("below", 1.0);
+  laminate.Ply("ended", kEnded, /*top=*/true);
+  laminate.Ply("cover", 0.5, /*top=*/true);
+  for (int face = 0; face < kColumns * kRows; ++face)
+  {
+    laminate.Stack(face, {0});
+    laminate.Stack(face, Covered(face) ? std::vector<int>{1, 2} : std::vector<int>{2}, {0, 0, 1},
+                   /*top=*/true);
+  }
+  ASSERT_EQ(Generate(laminate, 10.0), S_OK);
+  EXPECT_EQ(laminate.stacking.GetDropOffElements().Size(), 3 * kRows);
+  for (const VyrQelStObject* solid : laminate.Solids())
+    EXPECT_FALSE(Corners(solid).inverted);
+  for (const VyrQelStObject* solid : laminate.stacking.GetPly(2)->GetElements())
+  {
+    const std::vector<VyrMathPoint> corners = CornersOf(solid);
+    for (std::size_t c = 0; c < 4; ++c)
+    {
+      const double x = corners[c].GetX();
+      const double lift = x < kPlyEnd - 1e-9 ? kEnded : Lift(x - kPlyEnd, kEnded, 10.0);
+      EXPECT_NEAR(corners[c].GetZ(), -lift, 1e-12) << "x = " << x;
+    }
+  }
+}

@@ -225,8 +225,9 @@ HRESULT VyrQelCHMLayerGenerator::CollectTransitionEdges(const std::vector<VyrQel
                                                         const VyrQelHashPTab& boundaryEdges,
                                                         VyrQelHashPTab& transitionEdges)
 {
-  // The raised node to the old node beside it; on the bare first level the shell node, whose edges the
-  // neighbouring faces still have.
+  // The raised node to the old node beside it, named as the zone names the boundary nodes: on the bare
+  // first level of a one-sided laminate the shell node, whose edges the neighbouring faces still have;
+  // on a two-sided one the first-level node, which the bottom side's solids join by edges.
   VyrQelMapPtrToPtr below(Capacity(boundary.size()));
   for (std::size_t i = 0; i < boundary.size(); ++i)
   {
@@ -234,8 +235,7 @@ HRESULT VyrQelCHMLayerGenerator::CollectTransitionEdges(const std::vector<VyrQel
     const VyrQelCHMLayerNode* partner = i < partners.size() ? partners[i] : nullptr;
     if (!node || !partner || !partner->GetCurrentNode())
       return VYR_FAIL("a drop-off boundary node without a raised partner");
-    VyrQelStNode* old =
-        node->GetCurrentNode() == node->GetFirstLevelNode() ? node->GetShellNode() : node->GetCurrentNode();
+    VyrQelStNode* old = NodeMapKey(*node);
     int index = 0;
     below.FindOrAdd(partner->GetCurrentNode(), old, index);
   }

@@ -445,3 +445,85 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
   EXPECT_EQ(run, static_cast<int>(shells.size()));
   std::filesystem::remove_all(folder);
 }
+
+namespace
+{
+// The cells of a grid whose ply is (`dropOffs`) or is not -1, over the same points.
+VyrVolumeGrid CellsOfNoPly(const VyrVolumeGrid& grid, const std::vector<long>& plies, bool dropOffs)
+{
+  VyrVolumeGrid part;
+  part.points = grid.points;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+    if ((plies[c] == -1) == dropOffs)
+    {
+      part.types.push_back(grid.types[c]);
+      part.cells.push_back(grid.cells[c]);
+    }
+  return part;
+}
+}  // namespace
+
+// A ply over some faces of the hat rail, between two plies over all of it: drop-off solids (in no
+// ply's group) only beside the ended ply, no corner turned inside out, collapsed corners only in
+// drop-off solids. A first ply over some faces only, with the rest on the same side: the drop-offs
+// built on the bare shell are gone at the end.
+TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("hat-rail.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  constexpr double kEnded = 0.5;
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Layers;
+  options.Input = input;
+  options.Size = 4.0;
+  options.Thickness = 2.5;
+  options.Plies = {{1.0, {}}, {kEnded, {1, 2, 3}}, {1.0, {}}};
+  options.Output = (folder / "drop-off.vtu").string();
+  Ran ran = RunHost(options);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  std::vector<long> plies = CellArray(options.Output, "ply");
+  ASSERT_EQ(plies.size(), grid.cells.size());
+  EXPECT_EQ(VyrCheckVolumeGrid(grid).overusedFaces, 0);
+
+  std::vector<std::array<double, 3>> ended;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+    if (plies[c] == 1)
+      for (const long node : grid.cells[c])
+        ended.push_back(grid.points[static_cast<std::size_t>(node)]);
+  ASSERT_FALSE(ended.empty());
+  // Beside the boundary: within the zone (ratio x height) and one element of a node of the ended ply.
+  const double reach = options.Ratio * kEnded + 1.5 * options.Size;
+  const VyrVolumeReport plied = VyrCheckVolumeGrid(CellsOfNoPly(grid, plies, false));
+  EXPECT_TRUE(plied.Sound()) << plied.invertedCorners << " inverted corners";
+  const VyrVolumeGrid dropOffs = CellsOfNoPly(grid, plies, true);
+  const VyrVolumeReport dropped = VyrCheckVolumeGrid(dropOffs);
+  EXPECT_EQ(dropped.invertedCorners, dropped.collapsedCorners);
+  for (const std::vector<long>& cell : dropOffs.cells)
+  {
+    double nearest = 1e300;
+    for (const long node : cell)
+      for (const auto& q : ended)
+      {
+        const auto& p = grid.points[static_cast<std::size_t>(node)];
+        nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+      }
+    EXPECT_LT(nearest, reach);
+  }
+  EXPECT_GT(dropOffs.cells.size(), 0u);
+
+  options.Plies = {{1.0, {1, 2, 3}}, {1.0, {}}};
+  ran = RunHost(options);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  plies = CellArray(options.Output, "ply");
+  ASSERT_EQ(plies.size(), grid.cells.size());
+  EXPECT_EQ(std::count(plies.begin(), plies.end(), -1L), 0);
+  EXPECT_TRUE(VyrCheckVolumeGrid(grid).Sound());
+  std::filesystem::remove_all(folder);
+}

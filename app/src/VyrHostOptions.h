@@ -9,6 +9,7 @@
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
 //                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check-geometry PART.step [--non-manifold] [--angle DEG] [--inclusions RATIO]
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -27,6 +28,7 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  CheckGeometry,  // the CAD checks before meshing
 };
 
 enum class VyrHostShape
@@ -54,6 +56,10 @@ struct VyrHostOptions
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
   std::string Output;
   bool Verbose = false;
+  // check-geometry: the checks asked; with none asked, all three at 10 degrees and a ratio of 0.01.
+  bool CheckNonManifold = false;
+  double LimitAngle = -1.0;      // --angle: in degrees; negative when not asked
+  double InclusionRatio = -1.0;  // --inclusions: of the boxes' volumes; negative when not asked
 };
 
 // What parsing decided.

@@ -7,6 +7,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostCheckGeometry.h"
 #include "VyrHostInflate.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrHostSweepMesher.h"
@@ -455,6 +456,8 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
 
 int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
+  if (requested.Command == VyrHostCommand::CheckGeometry)
+    return VyrHostCheckGeometry(requested, out, err);
   // An inflation meshes the faces as `surface` does, then inflates their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
   VyrHostOptions options = requested;

@@ -5,6 +5,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrEdge.h"
+#include "VyrMathBox.h"
 #include "VyrMathConstants.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelGeomChkAttributedOperator.h"
@@ -379,7 +380,9 @@ TEST(GeometryCheckers, NonManifoldEdges)
         EXPECT_TRUE(around.Contains(face));
     }
     if (test.edges == 1)
+    {
       EXPECT_EQ(static_cast<int>(FacesOf(results[0]).size()), test.faces);
+    }
 
     // The newest first, then none, then the newest again; backwards from the oldest.
     VyrQelGeomChkResultIter iter(check);
@@ -533,6 +536,8 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
   ASSERT_EQ(wireChecked.initialized, S_OK);
   VyrQelGeomChkOperator* wireCheck = wireChecked.checkers.GetInclusionsOperator();
   ASSERT_EQ(wireCheck->SetDoubleAttribute("VolumeRatio", 0.1), S_OK);
+  VyrTestDevLogCapture log;
   EXPECT_EQ(wireCheck->Run(), S_OK);
+  EXPECT_TRUE(log.Holds("Fail to find largest component"));
   EXPECT_EQ(wireCheck->GetResultCount(), 0);
 }

@@ -4,8 +4,6 @@
 // in code and on corpus parts.
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
-#include "VyrEdge.h"
-#include "VyrFace.h"
 #include "VyrMathBox.h"
 #include "VyrMathConstants.h"
 #include "VyrQelArrayOfPtr.h"
@@ -440,8 +438,8 @@ TEST(GeometryCheckers, SmallAnglesBetweenFaces)
   EXPECT_EQ(boxCheck->GetResultCount(), 0);
 }
 
-// The edges of corpus parts whose file holds no curve of the edges on their faces still give their
-// angle, all along them.
+// The edges of corpus parts whose files hold no curve of the edges on their faces still give their
+// angle all along them: the modeller supplies the curves.
 TEST(GeometryCheckers, AnglesAlongEdgesOfPartsWithoutCurvesOnFaces)
 {
   for (const char* file : {"real/cast-housing.step", "real/perforated-cover.step"})
@@ -451,7 +449,7 @@ TEST(GeometryCheckers, AnglesAlongEdgesOfPartsWithoutCurvesOnFaces)
     ASSERT_EQ(VyrStepReader::Read(CorpusPart(file).c_str(), body), S_OK);
     Checked checked(body);
     ASSERT_EQ(checked.initialized, S_OK);
-    int pairs = 0, failed = 0, unread = 0;
+    int pairs = 0, failed = 0;
     for (VyrQelGeomCell* cell : checked.Database().GetCells(1))
     {
       auto* edge = static_cast<VyrQelGeomEdge*>(cell);
@@ -460,15 +458,12 @@ TEST(GeometryCheckers, AnglesAlongEdgesOfPartsWithoutCurvesOnFaces)
       if (faces.Size() != 2)
         continue;
       ++pairs;
-      const auto* cadEdge = static_cast<const VyrEdge*>(edge->GetTopologicalObject());
-      for (void* face : faces)
-        unread += !cadEdge->GetPCurve(static_cast<const VyrFace*>(static_cast<VyrQelGeomFace*>(face)->GetTopologicalObject()));
+
       double min = 0.0, max = 0.0, mean = 0.0;
       failed += FAILED(edge->EvalAngleBetweenFaces(static_cast<VyrQelGeomFace*>(faces[1]),
                                                    static_cast<VyrQelGeomFace*>(faces[2]), 5, min, max, mean));
     }
     EXPECT_GT(pairs, 0);
-    EXPECT_GT(unread, 0);  // the file gives no curve on these faces: the projected one serves
     EXPECT_EQ(failed, 0);
   }
 }

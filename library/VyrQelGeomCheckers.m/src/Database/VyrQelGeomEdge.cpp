@@ -54,7 +54,7 @@ bool SideOf(const VyrQelGeomDatabase& database, const VyrQelGeomEdge* edge, cons
     return false;
   side.surface = face->GetSurface();
   side.sense = SenseInFace(database, edge, face);
-  side.pcurve = cadEdge.GetCurveOnFace(cadFace);
+  side.pcurve = cadEdge.GetPCurve(cadFace);
   return side.pcurve != nullptr;
 }
 

@@ -30,10 +30,6 @@ public:
   VyrVertex* GetVertex(int end, VyrCrvParam* parameter = nullptr) const;
   // The p-curve of the edge on a face that it bounds (owned by the edge), null on any other face.
   VyrPCurve* GetPCurve(const VyrFace* face) const;
-  // The same, and where the file gave the edge no p-curve on that face, one made by projecting the
-  // edge's curve onto the face's surface, with the curve's parameter. The projected ones are kept
-  // apart, so that GetPCurve answers as the part was read whatever was asked before.
-  VyrPCurve* GetCurveOnFace(const VyrFace* face) const;
   // How the vertex lines of the edge's tessellation run on every face: 1, along the edge.
   short GetOrientationCode() const { return 1; }
 

@@ -11,7 +11,6 @@
 #include "VyrVertex.h"
 
 #include <BRep_Tool.hxx>
-#include <ShapeConstruct_ProjectCurveOnSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <map>
@@ -23,8 +22,7 @@ struct VyrEdge::Geometry
   std::unique_ptr<VyrCurve> curve;
   double first = 0.0;
   double last = 0.0;
-  std::map<std::uint32_t, std::unique_ptr<VyrPCurve>> pcurves;    // by face tag, as read
-  std::map<std::uint32_t, std::unique_ptr<VyrPCurve>> projected;  // by face tag, where none was read
+  std::map<std::uint32_t, std::unique_ptr<VyrPCurve>> pcurves;  // by face tag
 };
 
 VyrEdge::VyrEdge(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
@@ -117,45 +115,6 @@ VyrPCurve* VyrEdge::GetPCurve(const VyrFace* face) const
       pcurve->scaleV = surface->GetScaleV();
       made = std::make_unique<VyrPCurve>(surface, std::move(pcurve));
     }
-  }
-  catch (const Standard_Failure&)
-  {
-    made.reset();
-  }
-  return made.get();
-}
-
-VyrPCurve* VyrEdge::GetCurveOnFace(const VyrFace* face) const
-{
-  if (VyrPCurve* read = GetPCurve(face))
-    return read;
-  if (!face || face->GetBody() != GetBody() || !GetBody())
-    return nullptr;
-  Geometry& geometry = GetGeometry();
-  auto found = geometry.projected.find(face->GetPersistentTag());
-  if (found != geometry.projected.end())
-    return found->second.get();
-  std::unique_ptr<VyrPCurve>& made = geometry.projected[face->GetPersistentTag()];
-  try
-  {
-    const TopoDS_Face& kernelFace = TopoDS::Face(face->GetShape().shape);
-    const TopoDS_Edge& edge = TopoDS::Edge(GetShape().shape);
-    double first = 0.0, last = 0.0;
-    Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-    const Handle(Geom_Surface) kernelSurface = BRep_Tool::Surface(kernelFace);
-    VyrSurface* surface = face->GetSurface();
-    if (curve.IsNull() || kernelSurface.IsNull() || !surface)
-      return nullptr;
-    ShapeConstruct_ProjectCurveOnSurface projection;
-    projection.Init(kernelSurface, BRep_Tool::Tolerance(edge));
-    Handle(Geom2d_Curve) onSurface;
-    if (!projection.Perform(curve, first, last, onSurface) || onSurface.IsNull())
-      return nullptr;
-    auto pcurve = std::make_unique<VyrPCurveGeometry>();
-    pcurve->curve = onSurface;
-    pcurve->scaleU = surface->GetScaleU();
-    pcurve->scaleV = surface->GetScaleV();
-    made = std::make_unique<VyrPCurve>(surface, std::move(pcurve));
   }
   catch (const Standard_Failure&)
   {

@@ -87,8 +87,8 @@ int VyrHostCheckGeometry(const VyrHostOptions& options, std::ostream& out, std::
   if (options.CheckNonManifold)
     checks.push_back({"non-manifold edges", &VyrQelGeometryCheckers::GetNonManifoldOperator, nullptr, 0.0});
   if (options.LimitAngle > 0.0)
-    checks.push_back({"small angles between faces", &VyrQelGeometryCheckers::GetSmallFacesAngleOperator, "LimitAngle",
-                      options.LimitAngle});
+    checks.push_back({"small angles between faces", &VyrQelGeometryCheckers::GetSmallFacesAngleOperator,
+                      "LimitAngle", options.LimitAngle});
   if (options.InclusionRatio > 0.0)
     checks.push_back({"small pieces", &VyrQelGeometryCheckers::GetInclusionsOperator, "VolumeRatio",
                       options.InclusionRatio});

@@ -128,10 +128,10 @@ std::string CorpusPart(const char* name)
 VyrBody_var KnifePrism(double degrees)
 {
   const double half = 0.5 * degrees / VyrRadianToDegree;
-  return VyrBodyBuilder::Prism(
-      {{0.0, 0.0, 0.0}, {100.0 * std::cos(half), -100.0 * std::sin(half), 0.0},
-       {100.0 * std::cos(half), 100.0 * std::sin(half), 0.0}},
-      20.0);
+  return VyrBodyBuilder::Prism({{0.0, 0.0, 0.0},
+                                {100.0 * std::cos(half), -100.0 * std::sin(half), 0.0},
+                                {100.0 * std::cos(half), 100.0 * std::sin(half), 0.0}},
+                               20.0);
 }
 }  // namespace
 
@@ -189,7 +189,8 @@ TEST(GeomCheckerDatabase, BoxCellsCoordinatesLengthsAndAngles)
       EXPECT_NEAR(mean, 0.5 * VyrPI, 1e-9);
     }
     double min = 0.0, max = 0.0, mean = 1.0;
-    EXPECT_EQ(edge->EvalAngleBetweenFaces(static_cast<VyrQelGeomFace*>(faces[1]), nullptr, 1, min, max, mean), E_FAIL);
+    EXPECT_EQ(edge->EvalAngleBetweenFaces(static_cast<VyrQelGeomFace*>(faces[1]), nullptr, 1, min, max, mean),
+              E_FAIL);
     EXPECT_EQ(mean, 0.0);
     EXPECT_EQ(edge->EvalAngleBetweenFaces(static_cast<VyrQelGeomFace*>(faces[1]),
                                           static_cast<VyrQelGeomFace*>(faces[2]), 0, min, max, mean),
@@ -342,8 +343,8 @@ TEST(GeometryCheckers, NonManifoldEdges)
   {
     std::string name;
     VyrBody_var body;
-    int edges;   // non-manifold
-    int faces;   // around the first of them
+    int edges;  // non-manifold
+    int faces;  // around the first of them
   };
   std::vector<Case> cases;
   cases.push_back({"T-junction", VyrTestBodies::TJunction(), 1, 3});
@@ -460,8 +461,8 @@ TEST(GeometryCheckers, AnglesAlongEdgesOfPartsWithoutCurvesOnFaces)
       ++pairs;
 
       double min = 0.0, max = 0.0, mean = 0.0;
-      failed += FAILED(edge->EvalAngleBetweenFaces(static_cast<VyrQelGeomFace*>(faces[1]),
-                                                   static_cast<VyrQelGeomFace*>(faces[2]), 5, min, max, mean));
+      failed += FAILED(edge->EvalAngleBetweenFaces(
+          static_cast<VyrQelGeomFace*>(faces[1]), static_cast<VyrQelGeomFace*>(faces[2]), 5, min, max, mean));
     }
     EXPECT_GT(pairs, 0);
     EXPECT_EQ(failed, 0);
@@ -518,7 +519,8 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
     EXPECT_NEAR(box.Volume(), test.ratio * outerVolume, 1e-4 * test.ratio * outerVolume);
     PrintCapture print;
     result->Dump();
-    EXPECT_NE(print.Text().find(test.type == 2 ? " Component is a small inclusion\n" : " Component is a small sliver\n"),
+    EXPECT_NE(print.Text().find(test.type == 2 ? " Component is a small inclusion\n"
+                                               : " Component is a small sliver\n"),
               std::string::npos);
     EXPECT_NE(print.Text().find(" Number of faces: 6\n"), std::string::npos);
   }

@@ -11,8 +11,7 @@
 
 #include <memory>
 
-enum class VyrQelGeomChkAttributeType : int
-{
+enum class VyrQelGeomChkAttributeType : int {
   Int = 0,
   Double = 1,
   Pointer = 3,
@@ -22,7 +21,10 @@ enum class VyrQelGeomChkAttributeType : int
 class VyrQelGeomChkAttribute
 {
 public:
-  VyrQelGeomChkAttribute(const VyrUnicodeString& name, VyrQelGeomChkAttributeType type) : _name(name), _type(type) {}
+  VyrQelGeomChkAttribute(const VyrUnicodeString& name, VyrQelGeomChkAttributeType type)
+      : _name(name),
+        _type(type)
+  {}
 
   const VyrUnicodeString& GetName() const { return _name; }
   VyrQelGeomChkAttributeType GetType() const { return _type; }

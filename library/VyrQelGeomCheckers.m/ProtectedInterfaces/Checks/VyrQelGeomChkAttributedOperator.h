@@ -12,8 +12,7 @@ class VyrQelGeomChkAttribute;
 class VyrQelGeomDBManager;
 class VyrQelGeometryCheckers;
 
-enum class VyrQelGeomChkState : int
-{
+enum class VyrQelGeomChkState : int {
   NotRun = 0,
   Running = 1,  // running, or stopped in error
   Done = 2,

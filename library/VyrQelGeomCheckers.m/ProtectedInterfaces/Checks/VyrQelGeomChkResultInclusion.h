@@ -5,8 +5,7 @@
 
 #include "VyrQelGeomChkAttributedResult.h"
 
-enum class VyrQelInclusionType : int
-{
+enum class VyrQelInclusionType : int {
   LargeInclusion = -2,
   LargeExclusion = -1,
   NotClassified = 0,

@@ -30,8 +30,8 @@ public:
   // normal is reversed, so that faces continuing flat across the edge read pi and faces folded back
   // onto each other read 0. E_FAIL for a missing face, fewer than one sample, a missing geometry or
   // curve on a face, or an edge that is not on the boundary of both faces.
-  HRESULT EvalAngleBetweenFaces(VyrQelGeomFace* face1, VyrQelGeomFace* face2, int samples, double& min, double& max,
-                                double& mean) const;
+  HRESULT EvalAngleBetweenFaces(VyrQelGeomFace* face1, VyrQelGeomFace* face2, int samples, double& min,
+                                double& max, double& mean) const;
 
   void Dump() override;
 

@@ -82,7 +82,8 @@ HRESULT VyrQelGeomChkAttribute::SetArray(const VyrQelArrayOfPtr* source, int rep
   return S_OK;
 }
 
-VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* head, const VyrUnicodeString& name)
+VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* head,
+                                                     const VyrUnicodeString& name)
 {
   for (VyrQelGeomChkAttribute* record = head; record; record = record->_next)
     if (record->_name == name)
@@ -90,7 +91,8 @@ VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* hea
   return nullptr;
 }
 
-VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* head, const VyrUnicodeString& name,
+VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* head,
+                                                     const VyrUnicodeString& name,
                                                      VyrQelGeomChkAttributeType type)
 {
   for (VyrQelGeomChkAttribute* record = head; record; record = record->_next)
@@ -99,7 +101,8 @@ VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Find(VyrQelGeomChkAttribute* hea
   return nullptr;
 }
 
-VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Push(VyrQelGeomChkAttribute*& head, const VyrUnicodeString& name,
+VyrQelGeomChkAttribute* VyrQelGeomChkAttribute::Push(VyrQelGeomChkAttribute*& head,
+                                                     const VyrUnicodeString& name,
                                                      VyrQelGeomChkAttributeType type)
 {
   auto* record = new VyrQelGeomChkAttribute(name, type);

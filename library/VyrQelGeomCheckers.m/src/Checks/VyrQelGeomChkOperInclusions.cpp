@@ -247,15 +247,16 @@ HRESULT VyrQelGeomChkOperInclusions::ClassifyComponents(double ratio)
     VyrQelInclusionType type;
     if (share < ratio)
     {
-      print->TraPrint("Component %4i: volume=%.4e, ratio=%.4e < %.4e (to keep ) \n", static_cast<int>(k), volume,
-                      share, ratio);
+      print->TraPrint("Component %4i: volume=%.4e, ratio=%.4e < %.4e (to keep ) \n", static_cast<int>(k),
+                      volume, share, ratio);
       type = result->HasContainer() ? VyrQelInclusionType::SmallInclusion : VyrQelInclusionType::SmallSliver;
     }
     else
     {
-      type = result->HasContainer() ? VyrQelInclusionType::LargeInclusion : VyrQelInclusionType::LargeExclusion;
-      print->TraPrint("Component %4i: volume=%.4e, ratio=%.4e > %.4e (to delete ) \n", static_cast<int>(k), volume,
-                      share, ratio);
+      type =
+          result->HasContainer() ? VyrQelInclusionType::LargeInclusion : VyrQelInclusionType::LargeExclusion;
+      print->TraPrint("Component %4i: volume=%.4e, ratio=%.4e > %.4e (to delete ) \n", static_cast<int>(k),
+                      volume, share, ratio);
     }
     result->SetIntAttribute("InclusionType", static_cast<int>(type));
   }

@@ -37,7 +37,8 @@ HRESULT VyrQelGeomChkOperSmallFacesAngle::Run()
   VYR_TRY(GetDoubleAttribute("LimitAngle", limit));
   if (!(limit > 0.0 && limit < 180.0))
   {
-    print->TraPrint("Invalid angle value to check: %f\nAngle value must be in a range [0, 180] degrees.\n", limit);
+    print->TraPrint("Invalid angle value to check: %f\nAngle value must be in a range [0, 180] degrees.\n",
+                    limit);
     return E_FAIL;
   }
   const double tolerance = GetManager()->GetTolerance();

@@ -34,7 +34,8 @@ HRESULT VyrQelGeomChkAttributedOperator::SetIntAttribute(const VyrUnicodeString&
 {
   VYR_TRY(Accepted(name));
   _state = VyrQelGeomChkState::NotRun;
-  VyrQelGeomChkAttribute* record = VyrQelGeomChkAttribute::Find(_attributes, name, VyrQelGeomChkAttributeType::Int);
+  VyrQelGeomChkAttribute* record =
+      VyrQelGeomChkAttribute::Find(_attributes, name, VyrQelGeomChkAttributeType::Int);
   if (!record)
     record = VyrQelGeomChkAttribute::Push(_attributes, name, VyrQelGeomChkAttributeType::Int);
   return record->SetInt(value);

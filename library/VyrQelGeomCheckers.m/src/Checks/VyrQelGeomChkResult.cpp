@@ -28,7 +28,8 @@ unsigned int VyrQelGeomChkResult::Release()
   return 0;
 }
 
-VyrQelGeomChkAttributedResult::VyrQelGeomChkAttributedResult(VyrQelGeomChkResult* next, VyrQelGeomChkOperator* owner)
+VyrQelGeomChkAttributedResult::VyrQelGeomChkAttributedResult(VyrQelGeomChkResult* next,
+                                                             VyrQelGeomChkOperator* owner)
     : VyrQelGeomChkResult(next, owner)
 {}
 
@@ -82,7 +83,8 @@ HRESULT VyrQelGeomChkAttributedResult::GetBoundingBox(VyrMathBox& box)
   return S_OK;
 }
 
-HRESULT VyrQelGeomChkAttributedResult::GetArrayAttribute(const VyrUnicodeString& name, VyrQelArrayOfPtr*& array)
+HRESULT VyrQelGeomChkAttributedResult::GetArrayAttribute(const VyrUnicodeString& name,
+                                                         VyrQelArrayOfPtr*& array)
 {
   array = nullptr;
   const VyrQelGeomChkAttribute* record = VyrQelGeomChkAttribute::Find(_attributes, name);
@@ -138,8 +140,8 @@ HRESULT VyrQelGeomChkAttributedResult::SetPointerAttribute(const VyrUnicodeStrin
   return RecordFor(_attributes, name, VyrQelGeomChkAttributeType::Pointer)->SetPointer(pointer);
 }
 
-HRESULT VyrQelGeomChkAttributedResult::SetArrayAttribute(const VyrUnicodeString& name, const VyrQelArrayOfPtr* array,
-                                                         int replace)
+HRESULT VyrQelGeomChkAttributedResult::SetArrayAttribute(const VyrUnicodeString& name,
+                                                         const VyrQelArrayOfPtr* array, int replace)
 {
   return RecordFor(_attributes, name, VyrQelGeomChkAttributeType::Array)->SetArray(array, replace);
 }

@@ -18,7 +18,8 @@ constexpr int kDumpedFaces = 10;  // an inclusion lists its first faces only
 void PrintFace(const void* face)
 {
   if (face)
-    VyrQelTraceServices::_Print->TraPrint("   Face:%u\n", static_cast<const VyrQelGeomFace*>(face)->GetTopTag());
+    VyrQelTraceServices::_Print->TraPrint("   Face:%u\n",
+                                          static_cast<const VyrQelGeomFace*>(face)->GetTopTag());
   else
     VyrQelTraceServices::_Print->TraPrint("Invalid NULL face for operator\n");
 }
@@ -29,7 +30,8 @@ void PrintLocation(const VyrQelGeomEdge* edge)
   VyrMathBox box;
   edge->Get3DBoundingBox(box);
   const VyrMathPoint centre = box.GetCenter();
-  VyrQelTraceServices::_Print->TraPrint("Location: %f, %f, %f \n", centre.GetX(), centre.GetY(), centre.GetZ());
+  VyrQelTraceServices::_Print->TraPrint("Location: %f, %f, %f \n", centre.GetX(), centre.GetY(),
+                                        centre.GetZ());
 }
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include "VyrCell.h"
 #include "VyrGeoFactory.h"
-#include "VyrQelGeomDatabase.h"
 #include "VyrQelGeomDBCellFactory.h"
+#include "VyrQelGeomDatabase.h"
 #include "VyrQelGeomEdge.h"
 #include "VyrQelGeomFace.h"
 #include "VyrQelGeomVertex.h"
@@ -56,7 +56,8 @@ HRESULT VyrQelGeomDBManager::LoadGeometry(const VyrQelListOfPath& paths)
     _database.reset();
     return E_FAIL;
   }
-  VyrQelTraceServices::_Print->TraPrint("\nLoad geometry for Checkers  CPU : %8.3f (ms)\n\n", VyrQelTimer(0) - start);
+  VyrQelTraceServices::_Print->TraPrint("\nLoad geometry for Checkers  CPU : %8.3f (ms)\n\n",
+                                        VyrQelTimer(0) - start);
   return S_OK;
 }
 

@@ -331,8 +331,14 @@ TEST(GeometryCheckers, FacadeParametersAndLifecycle)
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Run(), S_OK);
   EXPECT_EQ(again->GetResultCount(), 0);
+  // An operator kept past its facade fails its runs instead of reaching the facade.
+  VyrQelGeomChkOperator* outliving = checkers.GetSmallFacesAngleOperator();
+  outliving->AddRef();
   checked.reset();
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelGeometryCheckers"), census);
+  ASSERT_EQ(outliving->SetDoubleAttribute("LimitAngle", 10.0), S_OK);
+  EXPECT_EQ(outliving->Run(), E_FAIL);
+  EXPECT_EQ(outliving->Release(), 0u);
 }
 
 // Edges of three faces or more, on built bodies and corpus parts; the iterator walks the results

@@ -37,6 +37,8 @@ public:
 
   VyrQelGeomChkState GetState() const { return _state; }
   VyrQelGeometryCheckers* GetCheckers() const { return _checkers; }
+  // Called by a facade that goes while a caller still holds the operator: its runs then fail.
+  void ForgetCheckers() { _checkers = nullptr; }
 
 protected:
   ~VyrQelGeomChkAttributedOperator() override;

@@ -68,6 +68,9 @@ void VyrQelGeometryCheckers::Remove()
     if (*held)
     {
       (*held)->Clean();
+      // A caller may hold a reference of its own: the operator must not reach this facade again.
+      if (auto* attributed = dynamic_cast<VyrQelGeomChkAttributedOperator*>(*held))
+        attributed->ForgetCheckers();
       (*held)->Release();
       *held = nullptr;
     }

@@ -75,6 +75,8 @@ public:
   HRESULT Reset();
 
 private:
+  friend struct VyrTestCompatibleWeldAccess;  // the tests of the target seeding on hand-made node sets
+
   bool IsValid(VyrIQelMeshPart* part) const;
   HRESULT CheckSpecification(VyrIQelMeshPart* part, VyrIQelLocalSpecification_var specification);
   // The parents of one connection mesh part into the lists (steps shared by both initialisations).

@@ -67,7 +67,7 @@ HRESULT VyrQelCompatibleWeldChecker::GetCellsAndSupports(VyrQelListOfPath& paths
       continue;
     VyrQelPathServices::SetContext(path, 0, 2);
     VyrListPtrVyrCell found;
-    VyrQelPathServices::GetCellsOfSupport(path, found, nullptr, 1, 1, 0, 0);
+    VyrQelPathServices::GetCellsOfSupport(path, found, nullptr, -1, 0, 0, 0);
     for (int c = 1; c <= found.Size(); ++c)
       if (VyrCell* cell = found[c]; cell && cell->GetDimension() == 1)
       {

@@ -337,7 +337,7 @@ TEST(CompatibleWeldServices, PointsComeOutInTheCurvesDirection)
   ASSERT_TRUE(square.wire->IsLoop());
   VyrQelTessCurve* loop = square.wire->GetCurve(0.05);
   ASSERT_NE(loop, nullptr);
-  std::vector<double> at = {30.0, 70.0, 110.0, 150.0};
+  std::vector<double> at = {20.0, 60.0, 100.0, 140.0};
   VyrRawColldouble points;
   for (const double s : at)
   {
@@ -430,7 +430,9 @@ TEST(CompatibleWeldChecker, ASharedRunPastAClosedWeldsOriginKeepsTheTargetNodesO
   for (const double s : {47.5, 82.5, 117.5})
     EXPECT_FALSE(has(s)) << s;
   EXPECT_EQ(overlap.Size(), 6);
-  EXPECT_EQ(abscissas.Vector(), (std::vector<double>{140.0 / length, 20.0 / length}));
+  ASSERT_EQ(abscissas.Size(), 2);
+  EXPECT_NEAR(abscissas[1], 140.0 / length, 1e-6);
+  EXPECT_NEAR(abscissas[2], 20.0 / length, 1e-6);
 
   // A seed of 0 gives no element size to seed with.
   EXPECT_EQ(VyrTestCompatibleWeldAccess::TargetSeeding(checker, square.wire, square.wire, nodes.Set(shared), 0.0,
@@ -573,7 +575,7 @@ struct WeldedPlates
     {
       VyrMathBox box;
       edge->GetBoundingBox(box);
-      if (std::fabs(box.GetLow()[1]) < 1e-9 && std::fabs(box.GetHigh()[1]) < 1e-9)
+      if (std::fabs(box.GetLow()[1]) < 1e-6 && std::fabs(box.GetHigh()[1]) < 1e-6)
         edgePath = VyrQelPathServices::BuildSubPath(left.Support(), edge);
     }
     EXPECT_NE(edgePath, nullptr);

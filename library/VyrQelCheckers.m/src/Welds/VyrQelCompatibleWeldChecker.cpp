@@ -14,11 +14,10 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawColldouble.h"
 #include "VyrTrace.h"
+#include "VyrQelWeldSpecifications.h"
 
 namespace
 {
-constexpr const char* kWeldSpecType = "VyrQelExternalCurveWeldLocalSpec";
-
 // The connection services of the object that a path designates, or null.
 VyrIQelTopologyConnectionServices_var ConnectionOf(VyrQelPath* path)
 {
@@ -247,9 +246,8 @@ HRESULT VyrQelCompatibleWeldChecker::RunChecks()
   {
     if (!part)
       continue;
-    const VyrIQelLocalSpecificationAccess_var access(part->GetComponent("Topology"));
     VyrListValVyrBaseUnknown_var specifications;
-    if (!access || FAILED(access->GetSpecifications(kWeldSpecType, specifications)))
+    if (FAILED(VyrQelGetWeldSpecifications(part, specifications)))
       continue;
     for (int i = 1; i <= specifications.Size(); ++i)
     {

@@ -12,6 +12,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelWeldSpecifications.h"
 
 #include <cmath>
 #include <limits>
@@ -215,9 +216,8 @@ HRESULT VyrQelCompatibleWeldServices::GetSpecificationsHeights(VyrIQelMeshPart* 
   heights = nullptr;
   if (!part)
     return E_INVALIDARG;
-  const VyrIQelLocalSpecificationAccess_var access(part->GetComponent("Topology"));
   VyrListValVyrBaseUnknown_var specifications;
-  if (!access || FAILED(access->GetSpecifications("VyrQelExternalCurveWeldLocalSpec", specifications)))
+  if (FAILED(VyrQelGetWeldSpecifications(part, specifications)))
     return VYR_FAIL("the part's weld specifications cannot be listed");
   static const char* const kHeightNames[kMaxHeights] = {"Height1", "Height2", "Height3"};
   VyrRawColldouble found;

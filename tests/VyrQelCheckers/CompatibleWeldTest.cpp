@@ -239,6 +239,25 @@ TEST(CompatibleWeldReconciliator, AWeldWithoutSizeNeitherDividesByZeroNorLosesIt
   }
 }
 
+TEST(CompatibleWeldReconciliator, ExtraPositionsMoveANodeAndAnImposedDistributionReplacesAStretch)
+{
+  Reconciliation weld({10.0}, {{RowAlongX(Steps(0.0, 100.0, 10.0))}});
+  VyrRawColldouble extra;
+  extra.Append(0.72);  // near 0.7: that node moves onto it
+  VyrRawColldouble imposed;
+  for (const double u : {0.2, 0.25, 0.3, 0.35, 0.4})
+    imposed.Append(u);
+  weld.extra.Append(&extra);
+  weld.imposed.Append(&imposed);
+  ASSERT_EQ(weld.Run(), S_OK);
+  VyrRawColldouble seed;
+  weld.reconciliator.GetSeed(seed);
+  const std::vector<double> expected = {0.0, 0.1, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.72, 0.8, 0.9, 1.0};
+  ASSERT_EQ(seed.Size(), static_cast<int>(expected.size()));
+  for (int k = 1; k <= seed.Size(); ++k)
+    EXPECT_NEAR(seed[k], expected[static_cast<std::size_t>(k - 1)], 1e-12) << k;
+}
+
 // -- Services ------------------------------------------------------------------------------------------
 
 namespace

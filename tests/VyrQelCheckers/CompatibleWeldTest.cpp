@@ -51,6 +51,11 @@ struct VyrTestCompatibleWeldAccess
   {
     return checker.ComputeTargetSharedCoordinates(a, b, shared, seed, common, target, points, abscissas, overlap);
   }
+  static HRESULT MeshNodes(VyrQelCompatibleWeldChecker& checker, VyrQelGeomWire* wire, VyrIQelMeshPart* part,
+                           VyrQelListOfFEEntities*& entities, int& differing)
+  {
+    return checker.SimulateMeshCreation(1, &wire, part, entities, differing);
+  }
 };
 
 namespace
@@ -723,4 +728,41 @@ TEST(CompatibleWeldChecker, AListedConnectionWithoutSupportDoesNotStopTheOthers)
   EXPECT_EQ(checker.InitializeWithMeshParts(none), E_FAIL);
   EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), 1);  // an empty list leaves the state as it was
   bare->Release();
+}
+
+TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)
+{
+  WeldedPlates plates(10.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(plates.left.Mesh()));
+  ASSERT_GT(plates.left.Elements(), 0);
+  VyrQelCompatibleWeldChecker checker;
+  ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+  int count = 0;
+  VyrQelArrayOfPtr wires;
+  unsigned char twoWires = 0;
+  ASSERT_EQ(checker.ComputeWires(plates.left.Part(), plates.connector, count, wires, twoWires), S_OK);
+  ASSERT_EQ(count, 1);
+  auto* wire = static_cast<VyrQelGeomWire*>(wires[1]);
+  VyrQelListOfFEEntities* entities = nullptr;
+  int differing = 1;
+  ASSERT_EQ(VyrTestCompatibleWeldAccess::MeshNodes(checker, wire, plates.left.Part(), entities, differing), S_OK);
+  ASSERT_NE(entities, nullptr);
+  EXPECT_EQ(differing, 0);
+  ASSERT_EQ(entities->Size(), 1);
+  // The part's nodes on the edge y = 0, end to end along it.
+  std::vector<double> expected;
+  for (const auto& p : plates.left.Nodes())
+    if (std::fabs(p[1]) < 1e-9)
+      expected.push_back(p[0]);
+  std::sort(expected.begin(), expected.end());
+  VyrQelFEEntities* chain = (*entities)[1];
+  ASSERT_EQ(chain->GetNumberOfEntities(), static_cast<int>(expected.size()));
+  std::vector<double> along;
+  for (int k = 0; k < chain->GetNumberOfEntities(); ++k)
+    along.push_back(chain->GetNodes()[k]->GetCoordinates()[0]);
+  if (along.front() > along.back())
+    std::reverse(along.begin(), along.end());
+  EXPECT_EQ(along, expected);
+  delete entities;
+  wire->Release();
 }

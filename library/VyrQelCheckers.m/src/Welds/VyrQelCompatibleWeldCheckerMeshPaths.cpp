@@ -15,6 +15,7 @@
 #include "VyrQelMeshModelServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathOfNodes.h"
+#include "VyrQelPathServices.h"
 #include "VyrQelWorkAccess.h"
 
 #include <memory>
@@ -127,13 +128,15 @@ HRESULT VyrQelCompatibleWeldChecker::ComputePathOfNodes(VyrQelGeomWire* wire, Vy
   VyrQelPath* support = wire->GetSupports()[1];
   if (!support)
     return VYR_FAIL("the weld's wire has no first support");
+  // The geometry is named as the mesher named it: the body's path and the edge within it.
+  VyrQelPath* working = VyrQelPathServices::GetScope(support, 0);
+  if (!working)
+    return VYR_FAIL("the weld's support path has no body");
   std::vector<VyrQelEdge> edges;
   VyrListPtrVyrCell& cells = wire->GetCells();
   for (int e = 1; e <= cells.Size(); ++e)
-  {
-    VyrQelPath* onEdge = e <= wire->GetSupports().Size() && wire->GetSupports()[e] ? wire->GetSupports()[e] : support;
-    AppendLinkedEdges(*associativity, onEdge, cells[e], work, edges);
-  }
+    AppendLinkedEdges(*associativity, working, cells[e], work, edges);
+  working->Release();
   if (edges.empty())
     return S_FALSE;
 

@@ -207,6 +207,15 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
+  const std::map<std::string, VyrHostBars> bars = {{"all", VyrHostBars::All},
+                                                   {"free", VyrHostBars::Free},
+                                                   {"inner", VyrHostBars::Inner},
+                                                   {"constrained", VyrHostBars::Constrained},
+                                                   {"unconstrained", VyrHostBars::Unconstrained}};
+  surface->add_option("--bars", options.Bars, "bars along the mesh's edges: all, free (of one element), inner, "
+                                              "constrained (on the curves) or unconstrained")
+      ->transform(CLI::CheckedTransformer(bars, CLI::ignore_case))
+      ->option_text("all|free|inner|constrained|unconstrained");
   surface->footer([] { return ParameterTable(VyrHostCommand::Surface); });
   CLI::App* beam = app.add_subcommand("beam", "a beam mesh of the curves of a wire body");
   addCommon(beam);
@@ -227,6 +236,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   sweep->add_option("--shape", solidShape, "hex-dominant (default) or hex")
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
+  sweep->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   sweep->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   sweep->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   sweep->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -240,6 +250,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
   hex->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  hex->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   hex->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   hex->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   hex->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -257,6 +268,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
     command->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
   };
   auto addShellTail = [&](CLI::App* command) {
+    command->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
     command->add_option("--set", settings, "NAME=VALUE: a rule parameter of the shell mesh (listed below)");
     command->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
     command->add_flag("--verbose", options.Verbose, "print the library's traces");

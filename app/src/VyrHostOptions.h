@@ -1,16 +1,19 @@
 // The command line of vyrqel:
 //
 //   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
-//                  [--set NAME=VALUE]... -o OUT.vtu
+//                  [--bars all|free|inner|constrained|unconstrained] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
-//                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
-//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
+//                  [--shape hex-dominant|hex] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2] [--skin]
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
-//                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//                  [--shape quad-dominant|quad|tria] [--skin] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel layers  SHELL.step --size S --thickness T [--offset R] [--layers N | --ply T[:FACES]...]
-//                  [--ratio L] [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
+//                  [--ratio L] [--order 1|2] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//
+// --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
+// faces of its solid, written in the same grid as a second part.
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -48,6 +51,17 @@ enum class VyrHostShape
   Hexahedra = 5,
 };
 
+// The edges of a shell mesh that the bar coating covers, by the coating's own kinds.
+enum class VyrHostBars
+{
+  None = 0,
+  All = 1,
+  Free = 2,           // the edges of one element only
+  Inner = 3,          // the edges shared by two or more
+  Constrained = 4,    // the edges on the part's curves
+  Unconstrained = 5,  // the others
+};
+
 struct VyrHostOptions
 {
   VyrHostCommand Command = VyrHostCommand::Surface;
@@ -65,6 +79,8 @@ struct VyrHostOptions
   std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
+  VyrHostBars Bars = VyrHostBars::None;  // surface: the edges that get bars
+  bool Skin = false;                     // sweep, hex, inflate, layers: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
 };

@@ -85,7 +85,7 @@ std::string Folder(const std::string& path)
 }  // namespace
 
 HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension,
-                        std::span<const VyrHostCellArray> arrays)
+                        std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
 {
   if (!part)
     return E_INVALIDARG;
@@ -94,22 +94,24 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
   std::unordered_map<const VyrQelNode*, long> numbers;
   std::vector<const VyrQelNode*> nodes;
   std::vector<VyrQelElement*> elements;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
-  {
-    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() < minimumDimension)
-      continue;
-    if (!VtkType(element->GetConnectivity()))
+  for (VyrIQelMeshPart* written : {part, second})
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(written))
     {
-      message = "an element of type " +
-                std::string(element->GetConnectivity() ? element->GetConnectivity()->GetName() : "(none)") +
-                " has no VTK cell type";
-      return E_FAIL;
+      if (written == part && element->GetConnectivity() &&
+          element->GetConnectivity()->GetDimension() < minimumDimension)
+        continue;
+      if (!VtkType(element->GetConnectivity()))
+      {
+        message = "an element of type " +
+                  std::string(element->GetConnectivity() ? element->GetConnectivity()->GetName() : "(none)") +
+                  " has no VTK cell type";
+        return E_FAIL;
+      }
+      elements.push_back(element);
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+        if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
+          nodes.push_back(element->GetNode(i));
     }
-    elements.push_back(element);
-    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
-        nodes.push_back(element->GetNode(i));
-  }
 
   char number[96];
   out << "<?xml version=\"1.0\"?>\n"
@@ -190,13 +192,13 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
 }
 
 HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension,
-                              std::span<const VyrHostCellArray> arrays)
+                              std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
 {
   if (_temporary.empty())
     return E_UNEXPECTED;
   {
     std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
-    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension, arrays)))
+    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension, arrays, second)))
     {
       Discard();
       return E_FAIL;

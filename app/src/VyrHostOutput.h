@@ -26,10 +26,11 @@ struct VyrHostCellArray
 };
 
 // Writes the grid of the part's elements, of `minimumDimension` and above (a solid's cells without
-// the faces it was swept from). E_INVALIDARG for a null part; E_FAIL for an element whose
-// connectivity has no VTK cell type (the message names it).
+// the faces it was swept from), then all the elements of `second` when it is given (a coating of the
+// part's mesh). E_INVALIDARG for a null part; E_FAIL for an element whose connectivity has no VTK
+// cell type (the message names it).
 HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0,
-                        std::span<const VyrHostCellArray> arrays = {});
+                        std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
 
 class VyrHostOutput
 {
@@ -44,7 +45,7 @@ public:
   HRESULT Open(const std::string& path, std::string& message);
   // Writes the part's grid into the temporary file and renames it to the output.
   HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0,
-                 std::span<const VyrHostCellArray> arrays = {});
+                 std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
   // Removes the temporary file.
   void Discard();
 

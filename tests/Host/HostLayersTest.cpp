@@ -95,8 +95,8 @@ public:
     }
   }
 
-  // The distance of `p` from the shell and its side: positive along the normal of the nearest
-  // triangle. False when no triangle lies within reach.
+  // The distance of `p` from the shell and its side: its distance from the plane of the nearest
+  // triangle, positive along that triangle's normal. False when no triangle lies within reach.
   bool Distance(const Point& p, double& distance, double& side) const
   {
     const auto found = _cubes.find(Key(p));
@@ -426,7 +426,10 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
     EXPECT_NEAR(report.volume, volume, 0.02 * volume);
 
     // Against the shell mesh of the same part: about the shell, every node half the thickness from
-    // it; offset by half the thickness, every node on or behind it, against its normal.
+    // it, measured along the normal of the nearest shell element (where the shell folds between two
+    // elements, the offset keeps each element's solid face at t/2, so that a node over the fold lies
+    // farther than t/2 from the fold itself); offset by half the thickness, every node on or behind
+    // the shell, against its normal.
     VyrHostOptions surface = options;
     surface.Command = VyrHostCommand::Surface;
     surface.Output = (folder / "shell.vtu").string();
@@ -441,7 +444,7 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
     {
       double distance = 0.0;
       double side = 0.0;
-      off += !surfaceOf.Distance(p, distance, side) || std::abs(distance - t / 2) > 0.05 * t / 2;
+      off += !surfaceOf.Distance(p, distance, side) || std::abs(std::abs(side) - t / 2) > 0.05 * t / 2;
     }
     EXPECT_EQ(off, 0) << "of " << grid.points.size() << " nodes off t/2 +- 5 %";
 

@@ -281,6 +281,30 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   addShellTail(inflate);
   inflate->footer([] { return ParameterTable(VyrHostCommand::Inflate); });
 
+  CLI::App* check = app.add_subcommand("check", "checks finished meshes: duplicate nodes and elements, free edges, "
+                                                "clearance and penetration at the shells' thickness");
+  check->add_option("meshes", options.CheckInputs,
+                    "MESH.vtu[@dx,dy,dz]: a grid that vyrqel wrote, or a STEP part meshed at --size, placed by "
+                    "the offset")
+      ->required();
+  check->add_option("--nodes", options.NodeTolerance, "TOL: nodes closer than TOL mm are duplicates (0: coincident)");
+  check->add_flag("--elements", options.CheckElements, "elements on the same nodes");
+  check->add_flag("--free-edges", options.CheckFreeEdges, "the free edges of the shells and their loops");
+  check->add_option("--clearance", options.Clearance, "D: elements closer than D mm to another part, and intersections");
+  check->add_option("--thickness", options.Thickness, "T: shells at thickness T mm; their volumes must not meet");
+  check->add_flag("--clean", options.Clean, "moves nodes until no penetration is left (with --thickness)");
+  check->add_option("--size", options.Size, "the element size in mm of the STEP parts given");
+  check->add_option("-o,--output", options.Output, "the meshes with the cell arrays of the findings (.vtu)");
+  check->add_flag("--verbose", options.Verbose, "print the library's traces");
+  check->footer([] {
+    return std::string("\nWith no check named, --nodes 0, --elements and --free-edges run. Each mesh is a mesh part\n"
+                       "of its own, placed by its offset, so a file can be checked against a moved copy of itself.\n"
+                       "-o writes every mesh at its placement with the cell arrays \"interference\" (0 none,\n"
+                       "1 clearance, 2 penetration, 3 intersection) and \"duplicate\" (1 on a duplicate element or\n"
+                       "an element on a duplicate node).\n"
+                       "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
+
   CLI::App* layers = app.add_subcommand("layers", "a solid of layers or plies through a shell's thickness");
   std::vector<std::string> plies;
   addShellHead(layers);
@@ -316,6 +340,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
               : sweep->parsed() ? sweep->help()
               : hex->parsed()   ? hex->help()
               : inflate->parsed() ? inflate->help()
+              : check->parsed()   ? check->help()
               : layers->parsed()  ? layers->help()
                                   : app.help());
       return VyrHostParsed::Done;
@@ -325,10 +350,48 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   }
 
   if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed() &&
-      !layers->parsed())
+      !check->parsed() && !layers->parsed())
   {
-    message = "a command is needed: surface, beam, sweep, hex, inflate or layers (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep, hex, inflate, layers or check (vyrqel --help)";
     return VyrHostParsed::Refused;
+  }
+  if (check->parsed())
+  {
+    options.Command = VyrHostCommand::Check;
+    const struct
+    {
+      const char* option;
+      double value;
+    } lengths[] = {{"--nodes", options.NodeTolerance}, {"--clearance", options.Clearance},
+                   {"--thickness", options.Thickness}, {"--size", options.Size}};
+    for (const auto& [option, value] : lengths)
+      if (check->count(option) > 0 && (!std::isfinite(value) || value < 0.0))
+      {
+        message = std::string(option) + " must be a number of millimetres, 0 or more";
+        return VyrHostParsed::Refused;
+      }
+    if (check->count("--size") > 0 && options.Size <= 0.0)
+    {
+      message = "--size must be a positive number of millimetres";
+      return VyrHostParsed::Refused;
+    }
+    if (options.Clean && check->count("--thickness") == 0 && check->count("--clearance") == 0)
+    {
+      message = "--clean removes penetrations: it needs --thickness or --clearance";
+      return VyrHostParsed::Refused;
+    }
+    if (check->count("--nodes") == 0)
+      options.NodeTolerance = -1.0;
+    if (check->count("--clearance") == 0)
+      options.Clearance = -1.0;
+    if (check->count("--nodes") + check->count("--elements") + check->count("--free-edges") +
+            check->count("--clearance") + check->count("--thickness") == 0)
+    {
+      options.NodeTolerance = 0.0;
+      options.CheckElements = true;
+      options.CheckFreeEdges = true;
+    }
+    return VyrHostParsed::Run;
   }
   options.Command = surface->parsed() ? VyrHostCommand::Surface
                     : beam->parsed()  ? VyrHostCommand::Beam

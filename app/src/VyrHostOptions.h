@@ -11,6 +11,8 @@
 //                  [--shape quad-dominant|quad|tria] [--skin] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel layers  SHELL.step --size S --thickness T [--offset R] [--layers N | --ply T[:FACES]...]
 //                  [--ratio L] [--order 1|2] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
+//                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
 //
 // --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
 // faces of its solid, written in the same grid as a second part.
@@ -32,6 +34,7 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Check,    // checks of finished meshes
   Layers,   // a surface mesh of the faces, then a solid of layers or plies through its thickness
 };
 
@@ -83,6 +86,15 @@ struct VyrHostOptions
   bool Skin = false;                     // sweep, hex, inflate, layers: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
+  // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
+  // by @dx,dy,dz, its placement) and the checks asked; with none asked, the duplicate node, duplicate
+  // element and free edge checks. Thickness above is the shells' thickness of the thickness check.
+  std::vector<std::string> CheckInputs;
+  double NodeTolerance = -1.0;  // --nodes: coincidence distance in mm; negative when not asked
+  bool CheckElements = false;
+  bool CheckFreeEdges = false;
+  double Clearance = -1.0;  // --clearance: negative when not asked
+  bool Clean = false;
 };
 
 // What parsing decided.

@@ -7,6 +7,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostCheck.h"
 #include "VyrHostCoating.h"
 #include "VyrHostInflate.h"
 #include "VyrHostLayers.h"
@@ -462,6 +463,8 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
 
 int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
+  if (requested.Command == VyrHostCommand::Check)
+    return VyrHostCheck(requested, out, err);
   // An inflation and a layered solid mesh the faces as `surface` does, then build on their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
   const bool layered = requested.Command == VyrHostCommand::Layers;

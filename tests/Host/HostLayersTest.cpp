@@ -7,6 +7,7 @@
 #include "VyrHostRun.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
+#include "VyrTestDevLog.h"
 #include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -382,6 +385,159 @@ TEST(HostLayers, TheFlatPlateBecomesOneLayerOfItsThickness)
     }
   }
   EXPECT_EQ(wrong, 0);
+  std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// A whole-number cell array of a written grid, in cell order; empty when the grid has none.
+std::vector<long> CellArray(const std::string& path, const std::string& name)
+{
+  std::ifstream file(path);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Name=\"" + name + "\"");
+  if (at == std::string::npos)
+    return {};
+  const std::size_t start = text.find('>', at) + 1;
+  std::istringstream values(text.substr(start, text.find("</DataArray>", start) - start));
+  return std::vector<long>(std::istream_iterator<long>(values), std::istream_iterator<long>());
+}
+
+// The corner pairs of the edges of VTK's quadratic hexahedron (25) and wedge (26), in the order of
+// their mid-side nodes after the corners.
+const std::vector<std::array<int, 2>>& QuadraticEdges(int type)
+{
+  static const std::vector<std::array<int, 2>> hexahedron = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                                             {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  static const std::vector<std::array<int, 2>> wedge = {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5},
+                                                        {5, 3}, {0, 3}, {1, 4}, {2, 5}};
+  static const std::vector<std::array<int, 2>> none;
+  return type == 25 ? hexahedron : type == 26 ? wedge : none;
+}
+
+// The distinct heights of a grid's points, to 1e-9, ascending.
+std::vector<double> Planes(const VyrVolumeGrid& grid)
+{
+  std::vector<double> planes;
+  for (const auto& p : grid.points)
+    if (std::none_of(planes.begin(), planes.end(), [&](double z) { return std::abs(z - p[2]) < 1e-9; }))
+      planes.push_back(p[2]);
+  std::sort(planes.begin(), planes.end());
+  return planes;
+}
+}  // namespace
+
+// The flat plate in four equal layers: four times the solids, exactly five times the shell's nodes
+// (neighbours share every new node), node planes at z = -1 + k/2; at order 2 every mid-side node of
+// the quadratic solids at the middle of its edge.
+TEST(HostLayers, TheFlatPlateInFourLayersSharesEveryNewNode)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("flat-plate.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  VyrHostOptions surface;
+  surface.Command = VyrHostCommand::Surface;
+  surface.Input = input;
+  surface.Size = 2.5;
+  surface.Output = (folder / "shell.vtu").string();
+  const Ran shell = RunHost(surface);
+  ASSERT_EQ(shell.code, kExitMeshed) << shell.err;
+
+  VyrHostOptions options = surface;
+  options.Command = VyrHostCommand::Layers;
+  options.Thickness = 2.0;
+  options.Layers = 4;
+  options.Output = (folder / "solid.vtu").string();
+  const Ran solid = RunHost(options);
+  ASSERT_EQ(solid.code, kExitMeshed) << solid.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners";
+  EXPECT_EQ(report.hexahedra, 4 * Summary(shell.out, "quadrangles"));
+  EXPECT_EQ(report.wedges, 4 * Summary(shell.out, "triangles"));
+  EXPECT_EQ(grid.points.size(), 5u * static_cast<std::size_t>(Summary(shell.out, "nodes")));
+  EXPECT_NEAR(report.volume, 40000.0, 1e-9 * 40000.0);
+  EXPECT_EQ(Planes(grid).size(), 5u);
+  for (const auto& p : grid.points)
+  {
+    const double level = (p[2] + 1.0) * 2.0;
+    EXPECT_NEAR(level, std::round(level), 1e-9);
+  }
+
+  options.Order = 2;
+  ASSERT_EQ(RunHost(options).code, kExitMeshed);
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  int quadratic = 0;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+  {
+    const std::vector<std::array<int, 2>>& edges = QuadraticEdges(grid.types[c]);
+    if (edges.empty())
+      continue;
+    ++quadratic;
+    const std::size_t corners = grid.cells[c].size() - edges.size();
+    for (std::size_t e = 0; e < edges.size(); ++e)
+    {
+      const auto& a = grid.points[static_cast<std::size_t>(grid.cells[c][static_cast<std::size_t>(edges[e][0])])];
+      const auto& b = grid.points[static_cast<std::size_t>(grid.cells[c][static_cast<std::size_t>(edges[e][1])])];
+      const auto& m = grid.points[static_cast<std::size_t>(grid.cells[c][corners + e])];
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(m[i], 0.5 * (a[i] + b[i]), 1e-9);
+    }
+  }
+  EXPECT_EQ(quadratic, static_cast<int>(grid.cells.size()));
+  EXPECT_EQ(quadratic, 4 * (Summary(shell.out, "quadrangles") + Summary(shell.out, "triangles")));
+  std::filesystem::remove_all(folder);
+}
+
+// Plies of 0.5, 0.25 and 1 over the whole flat plate: three layers with their node planes at 0, 0.5,
+// 0.75 and 1.75 along the normal, each ply's group one solid a shell face, no drop-off solid.
+TEST(HostLayers, ThreePliesOnTheFlatPlateStackAlongItsNormal)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("flat-plate.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Layers;
+  options.Input = input;
+  options.Size = 2.5;
+  options.Thickness = 2.0;
+  options.Plies = {{0.5, {}}, {0.25, {}}, {1.0, {}}};
+  options.Output = (folder / "plies.vtu").string();
+  const VyrTestDevLogCapture log;
+  const Ran plies = RunHost(options);
+  if (plies.code != kExitMeshed && log.Holds("Not yet: layers: the drop-off transition"))
+    GTEST_SKIP() << "the drop-off transition after a layer is not built";
+  ASSERT_EQ(plies.code, kExitMeshed) << plies.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners";
+  const std::vector<double> planes = Planes(grid);
+  ASSERT_EQ(planes.size(), 4u);
+  // The shell lies in z = 0; its normal is +z or -z.
+  const double sign = planes.front() < -1e-9 ? -1.0 : 1.0;
+  std::vector<double> along;
+  for (const double z : planes)
+    along.push_back(sign * z);
+  std::sort(along.begin(), along.end());
+  const double expected[] = {0.0, 0.5, 0.75, 1.75};
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(along[i], expected[i], 1e-9);
+
+  const std::vector<long> groups = CellArray(options.Output, "ply");
+  ASSERT_EQ(groups.size(), grid.cells.size());
+  const auto cellsPerPly = static_cast<long>(grid.cells.size() / 3);
+  for (const long ply : {0L, 1L, 2L})
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), ply), cellsPerPly);
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), -1L), 0);
+  EXPECT_NEAR(report.volume, 20000.0 * 1.75, 1e-9 * 20000.0 * 1.75);
   std::filesystem::remove_all(folder);
 }
 

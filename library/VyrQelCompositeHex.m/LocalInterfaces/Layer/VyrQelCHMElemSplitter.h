@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class VyrIQelConnectivity;
 class VyrIQelMeshPart;
 class VyrQelExtIStPartition;
 class VyrQelPointOnSupport;
@@ -70,6 +71,13 @@ private:
   HRESULT GetWedgeFaceMidNodes(VyrQelStObject* element, const VyrQelStListOfObjects& edges,
                                const std::vector<VyrQelStNode*>& levels, std::vector<VyrQelStNode*>& midNodes,
                                int layers);
+  // The steps that hexahedra and wedges share.
+  HRESULT SplitElement(VyrQelStObject* element, int layers, bool quadraticAllowed, bool hexahedron);
+  HRESULT GetFaceMidNodes(bool hexahedron, VyrQelStObject* element, const VyrQelStListOfObjects& edges,
+                          const std::vector<VyrQelStNode*>& levels, std::vector<VyrQelStNode*>& midNodes, int layers);
+  HRESULT CreateQuadraticLayers(bool hexahedron, const std::vector<VyrQelStNode*>& levels,
+                                const std::vector<VyrQelStNode*>& midNodes, int layers);
+  HRESULT CreateLayerElement(VyrIQelConnectivity* connectivity, std::vector<VyrQelStNode*>& nodes);
 
   VyrQelStudioOfMesh* _studio = nullptr;  // borrowed
   VyrQelExtIStPartition* _volume = nullptr;

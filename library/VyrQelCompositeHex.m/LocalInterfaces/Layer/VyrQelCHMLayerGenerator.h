@@ -52,6 +52,8 @@ protected:
   HRESULT CopyMidSideNode(VyrQelCHMLayerNode* first, VyrQelCHMLayerNode* second);
   HRESULT ShareFirstLevel(VyrQelCHMLayer& bottom, VyrQelCHMLayer& top);
   HRESULT InflateSide(VyrQelCHMLayer* layer, bool top);
+  // E_FAIL, traced by name, for an active ply of the side left uninflated.
+  HRESULT CheckSideInflated(bool top) const;
   HRESULT InflateVirtualPly(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer& layer);
   HRESULT InflateLayer(VyrQelCHMLayer& layer, VyrQelCHMVirtualPlyData& virtualPly);
   HRESULT InflateFace(VyrQelCHMPlyData* ply, VyrQelCHMLayer& layer, VyrQelCHMLayerFace* face,

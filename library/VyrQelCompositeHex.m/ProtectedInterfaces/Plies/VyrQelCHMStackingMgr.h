@@ -19,6 +19,7 @@
 
 class VyrQelCHMElemStack;
 class VyrQelCHMLayer;
+class VyrQelCHMLayerFace;
 class VyrQelCHMLayerNode;
 class VyrQelCHMPlyData;
 class VyrQelCHMVirtualPlyData;
@@ -121,7 +122,7 @@ private:
   HRESULT ExtendVirtualPlyToLayerNgbrPliesAtLayeNode(VyrQelCHMLayer* layer, VyrQelCHMLayerNode* node,
                                                      VyrQelCHMVirtualPlyData& virtualPly,
                                                      VyrQelHashPTab& members, VyrQelHashPTab& seen,
-                                                     std::vector<VyrQelCHMLayerNode*>& scratch);
+                                                     std::vector<VyrQelCHMLayerFace*>& around);
 
   std::vector<std::unique_ptr<VyrQelCHMElemStack>> _stacks;
   std::vector<std::unique_ptr<VyrQelCHMPlyData>> _plies;

@@ -1,6 +1,9 @@
 // One shell face in a layer of the laminate.
 #include "VyrQelCHMLayerFace.h"
 
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+
 #include <algorithm>
 
 VyrQelCHMLayerFace::VyrQelCHMLayerFace(VyrQelStFace* shellFace) : _current(shellFace), _shell(shellFace) {}
@@ -24,19 +27,45 @@ void VyrQelCHMLayerFace::SetNodes(std::span<VyrQelCHMLayerNode* const> nodes)
   std::copy(nodes.begin(), nodes.end(), _nodes.begin());
 }
 
-HRESULT VyrQelCHMLayerFace::GetNodesOnShellEdge(VyrQelStEdge*, VyrQelCHMLayerNode*& first,
+HRESULT VyrQelCHMLayerFace::GetNodesOnShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first,
                                                 VyrQelCHMLayerNode*& second) const
 {
-  first = second = nullptr;
-  return VYR_NOT_YET("layers: the layer nodes of a shell edge");
+  first = nullptr;
+  second = nullptr;
+  if (!edge)
+    return E_UNEXPECTED;
+  for (VyrQelCHMLayerNode* node : GetNodes())
+    if (node->GetShellNode() == edge->GetStartNode() || node->GetShellNode() == edge->GetEndNode())
+      (first ? second : first) = node;
+  return first && second ? S_OK : E_FAIL;
 }
 
-VyrQelStEdge* VyrQelCHMLayerFace::GetShellEdge(VyrQelStEdge*, VyrQelCHMLayerNode*& first,
+// The edge is one of the current face's: its ends are current nodes, or shell nodes while the current
+// face is still the shell face.
+VyrQelStEdge* VyrQelCHMLayerFace::GetShellEdge(VyrQelStEdge* edge, VyrQelCHMLayerNode*& first,
                                                VyrQelCHMLayerNode*& second) const
 {
-  first = second = nullptr;
-  VYR_NOT_YET("layers: the shell edge of a layer edge");
-  return nullptr;
+  first = nullptr;
+  second = nullptr;
+  if (!edge)
+    return nullptr;
+  const auto pick = [&](auto nodeOf) {
+    first = nullptr;
+    second = nullptr;
+    for (VyrQelCHMLayerNode* node : GetNodes())
+      if (nodeOf(node) == edge->GetStartNode() || nodeOf(node) == edge->GetEndNode())
+      {
+        if (!first)
+          first = node;
+        else if (!second)
+          second = node;
+      }
+    return first && second;
+  };
+  if (!pick([](const VyrQelCHMLayerNode* node) { return node->GetCurrentNode(); }) &&
+      !pick([](const VyrQelCHMLayerNode* node) { return node->GetShellNode(); }))
+    return nullptr;
+  return first->FindShellEdge(*second);
 }
 
 void VyrQelCHMLayerFace::SaveCurrentNodes()

@@ -1,7 +1,8 @@
 // One corner of a layer face.
 #include "VyrQelCHMLayerNode.h"
 
-#include "VyrResult.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 
 VyrQelCHMLayerNode::VyrQelCHMLayerNode(VyrQelStNode* shellNode) : _current(shellNode), _shell(shellNode) {}
 
@@ -15,8 +16,17 @@ void VyrQelCHMLayerNode::Reset()
   _layerState = LayerState::Waiting;
 }
 
-VyrQelStEdge* VyrQelCHMLayerNode::FindShellEdge(const VyrQelCHMLayerNode&) const
+VyrQelStEdge* VyrQelCHMLayerNode::FindShellEdge(const VyrQelCHMLayerNode& other) const
 {
-  VYR_NOT_YET("layers: the shell edge of two layer nodes");
+  if (!_shell || !other._shell)
+    return nullptr;
+  short count = 0;
+  VyrQelStObject** edges = _shell->GetSons(count);  // the edges at the shell node
+  for (int e = 0; edges && e < count; ++e)
+  {
+    auto* edge = static_cast<VyrQelStEdge*>(edges[e]);
+    if (edge && (edge->GetStartNode() == other._shell || edge->GetEndNode() == other._shell))
+      return edge;
+  }
   return nullptr;
 }

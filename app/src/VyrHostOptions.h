@@ -85,7 +85,7 @@ struct VyrHostOptions
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
   VyrHostBars Bars = VyrHostBars::None;  // surface: the edges that get bars
-  bool Skin = false;                     // sweep, hex, inflate: skins on the solid's free faces
+  bool Skin = false;                     // sweep, hex, inflate, layers: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
   // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed

@@ -23,6 +23,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
 #include "VyrTestHostPart.h"
@@ -466,7 +467,14 @@ TEST(DuplicateFrame, EachManagerIsPlacedByItsOwnPath)
   AppendPath(paths, hosts[0].manager);
   AppendPath(paths, hosts[1].manager, &lift);
   VyrIQelMeshManager* managers[3] = {hosts[0].manager, hosts[1].manager, hosts[2].manager};
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelDuplicateNodeChecker");
   VyrQelDuplicateNodeChecker checker(3, managers, &paths);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelDuplicateNodeChecker"), census + 1);
+  {
+    const int elementCensus = VyrQelTraceServices::GetCensusCount("VyrQelDuplicateElementChecker");
+    VyrQelDuplicateElementChecker elements(3, managers, &paths);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelDuplicateElementChecker"), elementCensus + 1);
+  }
   ASSERT_EQ(checker.Init(), S_OK);
   VyrIQelMesh* meshes[3] = {hosts[0].Mesh(), hosts[1].Mesh(), hosts[2].Mesh()};
 

@@ -20,6 +20,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
 #include "VyrTestHostPart.h"
@@ -536,8 +537,10 @@ TEST(FreeEdges, RefusesWhatItCannotReadAndGivesTheSlotsBack)
 
   // No edge: nothing to number. The node slot taken: refused.
   auto* path = new VyrQelPath({mesh.manager});
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker");
   {
     VyrQelFreeEdgeChecker checker(path, nullptr);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker"), census + 1);
     int nbBoxes = -1;
     int nbComponents = -1;
     VyrMathBox** boxes = nullptr;
@@ -550,6 +553,7 @@ TEST(FreeEdges, RefusesWhatItCannotReadAndGivesTheSlotsBack)
     EXPECT_EQ(checker.GetComponents(1, &edge, nbBoxes, boxes, nbComponents), E_FAIL);
   }
   path->Release();
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker"), census);
 
   // A path that leads to no mesh manager: no mesh.
   auto* stray = new VyrQelPath({mesh.parts[0]});

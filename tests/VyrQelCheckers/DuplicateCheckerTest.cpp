@@ -14,6 +14,7 @@
 #include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
 #include "VyrQelEventsServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMath.h"
 #include "VyrQelMeshDomain.h"
@@ -564,6 +565,30 @@ TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
   EXPECT_EQ(summary[2].Str(), summary[5].Str());
   EXPECT_NE(summary[3].Str(), summary[6].Str());
   EXPECT_EQ(checker.GetSummary(nullptr, summary), E_INVALIDARG);
+
+  // The elements of each duplicate node, and a name for each part of the two managers.
+  VyrQelLinkedElems** linked = nullptr;
+  VyrQelHashPTab* linkedNodes = nullptr;
+  ASSERT_EQ(checker.GetLinkedElementsOfNode(linked, linkedNodes), S_OK);
+  ASSERT_EQ(linkedNodes->Size(), 2 * nodes);
+  for (int i = 0; i < linkedNodes->Size(); ++i)
+  {
+    const auto* node = static_cast<const VyrQelNode*>(linkedNodes->Get(i));
+    ASSERT_EQ(linked[i]->count, static_cast<std::uint32_t>(node->GetNumberOfLinkedElements()));
+    for (std::uint32_t e = 0; e < linked[i]->count; ++e)
+    {
+      const VyrQelElement* element = linked[i]->elements[e];
+      EXPECT_NE(std::find(element->GetNodes(), element->GetNodes() + element->GetNumberOfNodes(), node),
+                element->GetNodes() + element->GetNumberOfNodes());
+    }
+  }
+  VyrUnicodeString* names = nullptr;
+  VyrQelHashPTab* namedParts = nullptr;
+  ASSERT_EQ(checker.GetMeshPartsName(names, namedParts), S_OK);
+  ASSERT_EQ(namedParts->Size(), static_cast<int>(original.parts.size() + lowered.parts.size()));
+  // Each name is that of the part's path, the part last.
+  EXPECT_TRUE(std::string(names[0].Str()).ends_with("/first1")) << names[0].Str();
+  EXPECT_TRUE(std::string(names[namedParts->Find(lowered.parts[0])].Str()).ends_with("/second1"));
 
   // Highlights: both members with the paths of their managers; zones outside the table refused.
   ASSERT_EQ(checker.HilightZone(nbZones - 1, count, selections, highlighted), S_OK);

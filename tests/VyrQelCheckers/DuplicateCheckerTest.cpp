@@ -753,4 +753,42 @@ TEST(DuplicateNodes, ClosestNodesOfTwoListsAndTheChecksThatCannotRun)
   EXPECT_EQ(noEdge.Init(), E_FAIL);
   EXPECT_EQ(noEdge.Check(), E_UNEXPECTED);
 }
+TEST(DuplicateElements, ZonesComeInTheSameOrderForTheSameMesh)
+{
+  // A grid of quadrangles with copies of every fifth, built twice: the two meshes differ only in
+  // where their nodes lie in memory.
+  const auto zones = [](Parts& host) {
+    VyrQelMeshDomain* sheet = host.Add("sheet");
+    constexpr int kSide = 10;
+    std::vector<VyrQelNode*> grid;
+    for (int j = 0; j <= kSide; ++j)
+      for (int i = 0; i <= kSide; ++i)
+        grid.push_back(host.Node(sheet, {1.0 * i, 1.0 * j, 0.0}));
+    const auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (kSide + 1) + i)]; };
+    for (int j = 0; j < kSide; ++j)
+      for (int i = 0; i < kSide; ++i)
+      {
+        AddElement(sheet, "QD4", {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        if ((i + kSide * j) % 5 == 0)
+          AddElement(sheet, "QD4", {at(i + 1, j + 1), at(i, j + 1), at(i, j), at(i + 1, j)});
+      }
+    VyrIQelMeshManager* managers[1] = {host.manager};
+    VyrQelDuplicateElementChecker checker(1, managers, nullptr);
+    EXPECT_EQ(checker.Init(), S_OK);
+    EXPECT_EQ(checker.Check(), S_OK);
+    int nbZones = 0;
+    VyrMathBox** boxes = nullptr;
+    EXPECT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+    std::vector<std::array<double, 6>> order;
+    for (int k = 0; k < nbZones; ++k)
+      order.push_back(Limits(*boxes[k]));
+    delete[] boxes;
+    return order;
+  };
+  Parts first;
+  Parts second;
+  const auto once = zones(first);
+  EXPECT_EQ(once.size(), 20u);
+  EXPECT_EQ(zones(second), once);
+}
 }  // namespace

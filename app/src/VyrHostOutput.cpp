@@ -90,10 +90,10 @@ const VyrHostVtkCell* VyrHostFindVtkCell(int vtk)
 }
 
 HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension,
-                        std::span<const VyrHostCellArray> arrays)
+                        std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
 {
-  const VyrHostPlacedPart placed[] = {{part, nullptr}};
-  return VyrHostWriteVtu(placed, out, message, minimumDimension, arrays);
+  const VyrHostPlacedPart placed[] = {{part, nullptr}, {second, nullptr, true}};
+  return VyrHostWriteVtu(std::span(placed, second ? 2 : 1), out, message, minimumDimension, arrays);
 }
 
 HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& out, std::string& message,
@@ -114,7 +114,8 @@ HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& 
   {
     for (VyrQelElement* element : VyrQelMeshPartElementIter(placed.part))
     {
-      if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() < minimumDimension)
+      if (!placed.everyDimension && element->GetConnectivity() &&
+          element->GetConnectivity()->GetDimension() < minimumDimension)
         continue;
       if (!VtkType(element->GetConnectivity()))
       {
@@ -215,10 +216,10 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
 }
 
 HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension,
-                              std::span<const VyrHostCellArray> arrays)
+                              std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
 {
-  const VyrHostPlacedPart placed[] = {{part, nullptr}};
-  return Commit(placed, message, minimumDimension, arrays);
+  const VyrHostPlacedPart placed[] = {{part, nullptr}, {second, nullptr, true}};
+  return Commit(std::span(placed, second ? 2 : 1), message, minimumDimension, arrays);
 }
 
 HRESULT VyrHostOutput::Commit(std::span<const VyrHostPlacedPart> parts, std::string& message, int minimumDimension,

@@ -36,6 +36,8 @@ struct VyrHostPlacedPart
 {
   VyrIQelMeshPart* part;
   const VyrMathTransformation* placement;
+  // Every element of the part is written, whatever the minimum dimension (a coating of a mesh).
+  bool everyDimension = false;
 };
 
 // A cell array of whole numbers beside "domain" and "quality": a value for some elements, `fallback`
@@ -48,10 +50,11 @@ struct VyrHostCellArray
 };
 
 // Writes the grid of the part's elements, of `minimumDimension` and above (a solid's cells without
-// the faces it was swept from). E_INVALIDARG for a null part; E_FAIL for an element whose
-// connectivity has no VTK cell type (the message names it).
+// the faces it was swept from), then all the elements of `second` when it is given (a coating of the
+// part's mesh). E_INVALIDARG for a null part; E_FAIL for an element whose connectivity has no VTK
+// cell type (the message names it).
 HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0,
-                        std::span<const VyrHostCellArray> arrays = {});
+                        std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
 // The same for several parts in one grid, each node at its part's placement.
 HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& out, std::string& message,
                         int minimumDimension = 0, std::span<const VyrHostCellArray> arrays = {});
@@ -69,7 +72,7 @@ public:
   HRESULT Open(const std::string& path, std::string& message);
   // Writes the part's grid into the temporary file and renames it to the output.
   HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0,
-                 std::span<const VyrHostCellArray> arrays = {});
+                 std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
   HRESULT Commit(std::span<const VyrHostPlacedPart> parts, std::string& message, int minimumDimension = 0,
                  std::span<const VyrHostCellArray> arrays = {});
   // Removes the temporary file.

@@ -17,11 +17,12 @@ class VyrIQelMeshPart;
 class VyrQelElement;
 class VyrQelPath;
 
-// Bits of a node's flag word that services read and set.
+// Bits of a node's flag word.
 enum class VyrQelNodeFlag : std::uint16_t
 {
-  OfEdges = 0x200,     // a node of edges, tied to its image node (`GetImageNode`)
-  CheckerSeen = 0x400,  // the duplicate node checker: clustered already, or not to be clustered
+  NotShared = 0x2,           // the node does not join the parts that use it (checkers leave it out)
+  OfEdges = 0x200,           // a node of edges, tied to its image node (`GetImageNode`)
+  CheckerSeen = 0x400,       // the duplicate node checker: clustered already, or not to be clustered
   CheckerDuplicate = 0x800,  // the duplicate node checker: member of a duplicate group
 };
 
@@ -51,26 +52,27 @@ public:
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
 
-  // The flag word: bits that services set and read (`VyrQelNodeFlag`); 0 on a new node.
-  std::uint16_t GetFlags() const { return _flags; }
-  bool Has(VyrQelNodeFlag flag) const { return (_flags & static_cast<std::uint16_t>(flag)) != 0; }
-  void Set(VyrQelNodeFlag flag) { _flags = static_cast<std::uint16_t>(_flags | static_cast<std::uint16_t>(flag)); }
-  void Clear(VyrQelNodeFlag flag) { _flags = static_cast<std::uint16_t>(_flags & ~static_cast<std::uint16_t>(flag)); }
+  // The node's flag word (`VyrQelNodeFlag` bits); 0 for a new node. Few nodes carry flags: their
+  // mesh keeps the words aside, so that a node costs nothing more. E_FAIL for a node without mesh.
+  std::uint16_t GetFlags() const;
+  HRESULT SetFlags(std::uint16_t flags);
+  bool Has(VyrQelNodeFlag flag) const { return (GetFlags() & static_cast<std::uint16_t>(flag)) != 0; }
+  HRESULT Set(VyrQelNodeFlag flag)
+  {
+    return SetFlags(static_cast<std::uint16_t>(GetFlags() | static_cast<std::uint16_t>(flag)));
+  }
+  HRESULT Clear(VyrQelNodeFlag flag)
+  {
+    return SetFlags(static_cast<std::uint16_t>(GetFlags() & ~static_cast<std::uint16_t>(flag)));
+  }
 
   // The node that a node of edges stands for (the node it was made from on another mesh part), or
-  // null. `path`, when asked, receives null: the image lies in the same assembly placement.
-  VyrQelNode* GetImageNode(VyrQelPath** path = nullptr) const
-  {
-    if (path)
-      *path = nullptr;
-    return _image;
-  }
+  // null. `path`, when asked, receives null: the image lies in the same assembly placement. Kept aside
+  // by the mesh, as the flags are.
+  VyrQelNode* GetImageNode(VyrQelPath** path = nullptr) const;
   // Makes the node a node of edges of `image` (flag `OfEdges` set), or an ordinary node for null.
-  void SetImageNode(VyrQelNode* image)
-  {
-    _image = image;
-    image ? Set(VyrQelNodeFlag::OfEdges) : Clear(VyrQelNodeFlag::OfEdges);
-  }
+  // E_FAIL for a node without mesh.
+  HRESULT SetImageNode(VyrQelNode* image);
 
 private:
   friend class VyrQelMeshStore;
@@ -82,6 +84,4 @@ private:
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;
-  VyrQelNode* _image = nullptr;
-  std::uint16_t _flags = 0;
 };

@@ -7,22 +7,31 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelDuplicateElementChecker.h"
 #include "VyrQelDuplicateNodeChecker.h"
 #include "VyrQelElement.h"
 #include "VyrQelEventsServices.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMath.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshNodeIter.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
 #include "VyrTestHostPart.h"
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -432,5 +441,354 @@ TEST(DuplicateNodes, ANodeOfEdgesAndItsImageAreOneUnit)
   ASSERT_EQ(checker.Init(), S_OK);
   ASSERT_EQ(checker.Check(), S_OK);
   EXPECT_EQ(Groups(checker), (std::vector<std::set<VyrQelNode*>>{{image, ofEdges, third}}));
+}
+// A path to a manager, placed by a translation when one is given; the list takes the reference.
+void AppendPath(VyrQelListOfPath& paths, VyrIQelMeshManager* manager, const VyrMathVector* shift = nullptr)
+{
+  auto* path = new VyrQelPath({manager});
+  if (shift)
+    path->SetTransformation(VyrMathTransformation(*shift));
+  paths.Append(path);
+  path->Release();
+}
+
+TEST(DuplicateFrame, EachManagerIsPlacedByItsOwnPath)
+{
+  Parts hosts[3];
+  for (Parts& host : hosts)
+  {
+    VyrQelMeshDomain* sheet = host.Add("sheet");
+    AddElement(sheet, "TR3",
+               {host.Node(sheet, {0.0, 0.0, 0.0}), host.Node(sheet, {1.0, 0.0, 0.0}),
+                host.Node(sheet, {0.0, 1.0, 0.0})});
+  }
+  // The first path leaves its mesh in place, the second lifts it, the third manager has none.
+  VyrQelListOfPath paths;
+  const VyrMathVector lift(0.0, 0.0, 10.0);
+  AppendPath(paths, hosts[0].manager);
+  AppendPath(paths, hosts[1].manager, &lift);
+  VyrIQelMeshManager* managers[3] = {hosts[0].manager, hosts[1].manager, hosts[2].manager};
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelDuplicateNodeChecker");
+  VyrQelDuplicateNodeChecker checker(3, managers, &paths);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelDuplicateNodeChecker"), census + 1);
+  {
+    const int elementCensus = VyrQelTraceServices::GetCensusCount("VyrQelDuplicateElementChecker");
+    VyrQelDuplicateElementChecker elements(3, managers, &paths);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelDuplicateElementChecker"), elementCensus + 1);
+  }
+  ASSERT_EQ(checker.Init(), S_OK);
+  VyrIQelMesh* meshes[3] = {hosts[0].Mesh(), hosts[1].Mesh(), hosts[2].Mesh()};
+
+  EXPECT_EQ(checker.GetTransformation(meshes[0]), nullptr);
+  EXPECT_EQ(checker.GetPath(meshes[0]), paths[1]);
+  EXPECT_EQ(checker.GetTransformation(meshes[2]), nullptr);
+  EXPECT_EQ(checker.GetPath(meshes[2]), nullptr);
+  EXPECT_EQ(checker.GetTransformation(nullptr), nullptr);
+  // Each lookup keeps its own last answer: asking for one mesh's path between two questions about
+  // placements does not stand in for the other's placement.
+  EXPECT_EQ(checker.GetTransformation(meshes[0]), nullptr);
+  EXPECT_EQ(checker.GetPath(meshes[1]), paths[2]);
+  const VyrMathTransformation* placement = checker.GetTransformation(meshes[1]);
+  ASSERT_NE(placement, nullptr);
+  const double origin[3] = {0.0, 0.0, 0.0};
+  double moved[3];
+  VyrQelMath::Transform(origin, *placement, moved);
+  EXPECT_EQ(moved[2], 10.0);
+  EXPECT_EQ(checker.GetPath(meshes[0]), paths[1]);
+  EXPECT_EQ(checker.GetTransformation(meshes[0]), nullptr);
+}
+
+TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
+{
+  const auto plate = Meshed("made/flat-plate.step", 2.5);
+  Parts original;
+  Parts lowered;
+  original.CopyDomains(plate->Part(), "first");
+  lowered.CopyDomains(plate->Part(), "second", {0.0, 0.0, -10.0});
+  const int nodes = original.Mesh()->GetNumberOfNodes();
+  // The copy lies 10 below; its placement lifts it back onto the original.
+  VyrQelListOfPath paths;
+  const VyrMathVector lift(0.0, 0.0, 10.0);
+  AppendPath(paths, original.manager);
+  AppendPath(paths, lowered.manager, &lift);
+  VyrIQelMeshManager* managers[2] = {original.manager, lowered.manager};
+  VyrQelDuplicateNodeChecker checker(2, managers, &paths);
+
+  // Before any zone is built there is nothing to highlight.
+  int count = 0;
+  VyrBaseUnknown** selections = nullptr;
+  VyrQelPath** highlighted = nullptr;
+  EXPECT_EQ(checker.HilightZone(0, count, selections, highlighted), S_FALSE);
+
+  ASSERT_EQ(checker.Init(), S_OK);
+  std::vector<std::set<VyrQelNode*>> first;
+  for (int run = 0; run < 3; ++run)
+  {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(checker.Check(), S_OK);
+    EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), nodes);
+    EXPECT_EQ(checker.GetNbDuplicateObjectsGlobal(), 2 * nodes);
+    EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), nodes);
+    const auto groups = Groups(checker);
+    if (run == 0)
+      first = groups;
+    EXPECT_EQ(groups, first);
+  }
+  for (const auto& group : first)
+  {
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_NE((*group.begin())->GetMesh(), (*group.rbegin())->GetMesh());
+  }
+
+  // Zones in the assembly: around the original's nodes, by the margin.
+  int nbZones = 0;
+  VyrMathBox** boxes = nullptr;
+  ASSERT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+  ASSERT_EQ(nbZones, nodes);
+  for (int k = 0; k < nbZones; ++k)
+  {
+    const auto l = Limits(*boxes[k]);
+    EXPECT_NEAR(l[2], -0.1, 1e-9);
+    EXPECT_NEAR(l[5], 0.1, 1e-9);
+    EXPECT_NEAR(l[3] - l[0], 0.2, 1e-9);
+  }
+  delete[] boxes;
+
+  // A summary row per node, each with its own part and the same place.
+  VyrQelList<VyrQelDuplicateNode> list;
+  checker.GetDuplicateNodes(list);
+  VyrListValVyrUnicodeString summary;
+  ASSERT_EQ(checker.GetSummary(list[0], summary), S_OK);
+  ASSERT_EQ(summary.Size(), 6);
+  EXPECT_EQ(summary[1].Str(), "0");
+  EXPECT_EQ(summary[4].Str(), "1");
+  EXPECT_EQ(summary[2].Str(), summary[5].Str());
+  EXPECT_NE(summary[3].Str(), summary[6].Str());
+  EXPECT_EQ(checker.GetSummary(nullptr, summary), E_INVALIDARG);
+
+  // The elements of each duplicate node, and a name for each part of the two managers.
+  VyrQelLinkedElems** linked = nullptr;
+  VyrQelHashPTab* linkedNodes = nullptr;
+  ASSERT_EQ(checker.GetLinkedElementsOfNode(linked, linkedNodes), S_OK);
+  ASSERT_EQ(linkedNodes->Size(), 2 * nodes);
+  for (int i = 0; i < linkedNodes->Size(); ++i)
+  {
+    const auto* node = static_cast<const VyrQelNode*>(linkedNodes->Get(i));
+    ASSERT_EQ(linked[i]->count, static_cast<std::uint32_t>(node->GetNumberOfLinkedElements()));
+    for (std::uint32_t e = 0; e < linked[i]->count; ++e)
+    {
+      const VyrQelElement* element = linked[i]->elements[e];
+      EXPECT_NE(std::find(element->GetNodes(), element->GetNodes() + element->GetNumberOfNodes(), node),
+                element->GetNodes() + element->GetNumberOfNodes());
+    }
+  }
+  VyrUnicodeString* names = nullptr;
+  VyrQelHashPTab* namedParts = nullptr;
+  ASSERT_EQ(checker.GetMeshPartsName(names, namedParts), S_OK);
+  ASSERT_EQ(namedParts->Size(), static_cast<int>(original.parts.size() + lowered.parts.size()));
+  // Each name is that of the part's path, the part last.
+  EXPECT_TRUE(std::string(names[0].Str()).ends_with("/first1")) << names[0].Str();
+  EXPECT_TRUE(std::string(names[namedParts->Find(lowered.parts[0])].Str()).ends_with("/second1"));
+
+  // Highlights: both members with the paths of their managers; zones outside the table refused.
+  ASSERT_EQ(checker.HilightZone(nbZones - 1, count, selections, highlighted), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::set<VyrQelPath*>(highlighted, highlighted + 2), (std::set<VyrQelPath*>{paths[1], paths[2]}));
+  for (int i = 0; i < count; ++i)
+    selections[i]->Release();
+  delete[] selections;
+  delete[] highlighted;
+  for (int zone : {nbZones, nbZones + 5, -1})
+  {
+    SCOPED_TRACE(zone);
+    EXPECT_EQ(checker.HilightZone(zone, count, selections, highlighted), E_INVALIDARG);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(selections, nullptr);
+  }
+
+  // Every part hidden: counted globally, nothing shown.
+  for (Parts* host : {&original, &lowered})
+    for (VyrIQelMeshPart* part : host->parts)
+      VyrQelEventsServices::SetShowMode(part, 0);
+  ASSERT_EQ(checker.Init(), S_OK);
+  ASSERT_EQ(checker.Check(), S_OK);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), nodes);
+  EXPECT_EQ(checker.GetNbDuplicateSubsetsInShow(), 0);
+  EXPECT_EQ(checker.GetNbDuplicateObjectsInShow(), 0);
+  EXPECT_EQ(checker.BuildZones(nbZones, boxes), S_FALSE);
+  int nbInfos = -1;
+  VyrListValVyrUnicodeString* infos = nullptr;
+  EXPECT_EQ(checker.BuildInfos(nbInfos, infos), S_FALSE);
+  EXPECT_EQ(nbInfos, 0);
+  float* positions = nullptr;
+  EXPECT_EQ(checker.GetPositions(count, positions, nullptr), S_FALSE);
+  checker.GetDuplicateNodes(list);
+  EXPECT_EQ(checker.GetDuplicate(list[0]->nodes[0], nullptr), nullptr);
+  for (Parts* host : {&original, &lowered})
+    for (VyrIQelMeshPart* part : host->parts)
+      VyrQelEventsServices::SetShowMode(part, 1);
+}
+TEST(DuplicateNodes, NodesOfOneElementAtOnePlaceAreOneUnit)
+{
+  // Each case: the nodes that make the groups found, by their names; the rest of the mesh makes none.
+  struct Case
+  {
+    const char* name;
+    std::function<void(Parts&, VyrQelMeshDomain*, std::map<std::string, VyrQelNode*>&)> build;
+    std::vector<std::set<std::string>> groups;
+  };
+  const std::vector<Case> cases = {
+      {"a collapsed quadrangle alone",
+       [](Parts& h, VyrQelMeshDomain* d, auto& n) {
+         n["a"] = h.Node(d, {0, 0, 0});
+         n["b"] = h.Node(d, {1, 0, 0});
+         n["c"] = h.Node(d, {1, 0, 0});
+         n["d"] = h.Node(d, {0, 1, 0});
+         AddElement(d, "QD4", {n["a"], n["b"], n["c"], n["d"]});
+       },
+       {}},
+      {"a quadrangle folded onto a segment",
+       [](Parts& h, VyrQelMeshDomain* d, auto& n) {
+         n["a"] = h.Node(d, {0, 0, 0});
+         n["b"] = h.Node(d, {1, 0, 0});
+         n["c"] = h.Node(d, {1, 0, 0});
+         n["d"] = h.Node(d, {0, 0, 0});
+         AddElement(d, "QD4", {n["a"], n["b"], n["c"], n["d"]});
+       },
+       {}},
+      {"a collapsed quadrangle and a triangle's corner at its fold",
+       [](Parts& h, VyrQelMeshDomain* d, auto& n) {
+         n["a"] = h.Node(d, {0, 0, 0});
+         n["b"] = h.Node(d, {1, 0, 0});
+         n["c"] = h.Node(d, {1, 0, 0});
+         n["d"] = h.Node(d, {0, 1, 0});
+         AddElement(d, "QD4", {n["a"], n["b"], n["c"], n["d"]});
+         n["e"] = h.Node(d, {1, 0, 0});
+         h.Hold(d, n["e"]);
+       },
+       {{"b", "c", "e"}}},
+      {"a triangle shrunk to a point beside another triangle's corner",
+       [](Parts& h, VyrQelMeshDomain* d, auto& n) {
+         n["a"] = h.Node(d, {5, 5, 5});
+         n["b"] = h.Node(d, {5, 5, 5});
+         n["c"] = h.Node(d, {5, 5, 5});
+         AddElement(d, "TR3", {n["a"], n["b"], n["c"]});
+         n["e"] = h.Node(d, {5, 5, 5});
+         h.Hold(d, n["e"]);
+       },
+       {{"a", "b", "c", "e"}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Parts host;
+    std::map<std::string, VyrQelNode*> named;
+    c.build(host, host.Add("sheet"), named);
+    VyrIQelMeshManager* managers[1] = {host.manager};
+    VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+    ASSERT_EQ(checker.Init(), S_OK);
+    ASSERT_EQ(checker.Check(), S_OK);
+    std::vector<std::set<VyrQelNode*>> expected;
+    for (const auto& group : c.groups)
+    {
+      std::set<VyrQelNode*> nodes;
+      for (const std::string& name : group)
+        nodes.insert(named[name]);
+      expected.push_back(nodes);
+    }
+    EXPECT_EQ(Groups(checker), expected);
+    EXPECT_EQ(checker.GetNbDuplicateSubsetsGlobal(), static_cast<int>(c.groups.size()));
+  }
+}
+
+TEST(DuplicateNodes, ClosestNodesOfTwoListsAndTheChecksThatCannotRun)
+{
+  Parts host;
+  VyrQelMeshDomain* sheet = host.Add("sheet");
+  VyrQelNode* p = host.Node(sheet, {0.0, 0.0, 0.0});
+  VyrQelNode* q = host.Node(sheet, {5.0, 0.0, 0.0});
+  VyrQelNode* r = host.Node(sheet, {0.3, 0.0, 0.0});
+  AddElement(sheet, "TR3", {p, q, r});
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  VyrQelDuplicateNodeChecker checker(1, managers, nullptr);
+  checker.SetDistance(0.5);
+  VyrQelNode* first[2] = {p, q};
+  VyrQelNode* second[2] = {nullptr, r};
+  int count = -1;
+  VyrQelNode** close = nullptr;
+  ASSERT_EQ(checker.GetClosestNodes(2, first, 2, second, count, close), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(close[0], p);
+  EXPECT_EQ(close[1], r);
+  delete[] close;
+  EXPECT_EQ(checker.GetClosestNodes(1, first + 1, 2, second, count, close), S_FALSE);
+  EXPECT_EQ(checker.GetClosestNodes(0, first, 2, second, count, close), E_INVALIDARG);
+  EXPECT_EQ(checker.GetClosestNodes(2, first, 1, nullptr, count, close), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(close, nullptr);
+
+  // A slot held by another tool: neither checker starts.
+  {
+    VyrQelWorkAccess held(host.Mesh(), VyrQelNodeWork);
+    EXPECT_EQ(checker.Init(), E_FAIL);
+    VyrQelDuplicateElementChecker elements(1, managers, nullptr);
+    EXPECT_EQ(elements.Init(), E_FAIL);
+  }
+  // Nothing to look at.
+  VyrQelDuplicateNodeChecker none(0, nullptr, nullptr);
+  EXPECT_EQ(none.Init(), S_FALSE);
+  Parts empty;
+  VyrIQelMeshManager* emptyManagers[1] = {empty.manager};
+  VyrQelDuplicateNodeChecker noNode(1, emptyManagers, nullptr);
+  EXPECT_EQ(noNode.Init(), S_FALSE);
+  EXPECT_EQ(noNode.Check(), S_FALSE);
+  VyrQelDuplicateElementChecker noElement(1, emptyManagers, nullptr);
+  EXPECT_EQ(noElement.Init(), S_FALSE);
+  EXPECT_EQ(noElement.Check(), S_FALSE);
+  // Nodes but no edge to size the grid: no grid, so the search cannot run.
+  VyrQelMeshDomain* loose = empty.Add("loose");
+  empty.Node(loose, {0.0, 0.0, 0.0});
+  empty.Node(loose, {0.0, 0.0, 0.0});
+  VyrQelDuplicateNodeChecker noEdge(1, emptyManagers, nullptr);
+  EXPECT_EQ(noEdge.Init(), E_FAIL);
+  EXPECT_EQ(noEdge.Check(), E_UNEXPECTED);
+}
+TEST(DuplicateElements, ZonesComeInTheSameOrderForTheSameMesh)
+{
+  // A grid of quadrangles with copies of every fifth, built twice: the two meshes differ only in
+  // where their nodes lie in memory.
+  const auto zones = [](Parts& host) {
+    VyrQelMeshDomain* sheet = host.Add("sheet");
+    constexpr int kSide = 10;
+    std::vector<VyrQelNode*> grid;
+    for (int j = 0; j <= kSide; ++j)
+      for (int i = 0; i <= kSide; ++i)
+        grid.push_back(host.Node(sheet, {1.0 * i, 1.0 * j, 0.0}));
+    const auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (kSide + 1) + i)]; };
+    for (int j = 0; j < kSide; ++j)
+      for (int i = 0; i < kSide; ++i)
+      {
+        AddElement(sheet, "QD4", {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        if ((i + kSide * j) % 5 == 0)
+          AddElement(sheet, "QD4", {at(i + 1, j + 1), at(i, j + 1), at(i, j), at(i + 1, j)});
+      }
+    VyrIQelMeshManager* managers[1] = {host.manager};
+    VyrQelDuplicateElementChecker checker(1, managers, nullptr);
+    EXPECT_EQ(checker.Init(), S_OK);
+    EXPECT_EQ(checker.Check(), S_OK);
+    int nbZones = 0;
+    VyrMathBox** boxes = nullptr;
+    EXPECT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
+    std::vector<std::array<double, 6>> order;
+    for (int k = 0; k < nbZones; ++k)
+      order.push_back(Limits(*boxes[k]));
+    delete[] boxes;
+    return order;
+  };
+  Parts first;
+  Parts second;
+  const auto once = zones(first);
+  EXPECT_EQ(once.size(), 20u);
+  EXPECT_EQ(zones(second), once);
 }
 }  // namespace

@@ -13,18 +13,21 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelEventsServices.h"
 #include "VyrQelFreeEdgeChecker.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
 #include "VyrTestHostPart.h"
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -86,6 +89,7 @@ struct FreeEdges
   HRESULT edgesResult = E_FAIL;
   HRESULT componentsResult = E_FAIL;
   std::set<Edge> edges;
+  std::vector<int> components;               // of each edge, in the checker's order
   std::vector<std::array<double, 6>> boxes;  // x, y, z minima then maxima
   std::vector<double> longest;               // the longest edge of each component
 };
@@ -107,7 +111,10 @@ FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placem
     {
       result.edges.insert(Sorted(edges[e].node1, edges[e].node2));
       for (int k = 0; k < 3; ++k)
+      {
         EXPECT_EQ(coordinates[6 * e + k], static_cast<float>(edges[e].node1->GetCoordinates()[k]));
+        EXPECT_EQ(coordinates[6 * e + 3 + k], static_cast<float>(edges[e].node2->GetCoordinates()[k]));
+      }
     }
     std::free(coordinates);
     int nbBoxes = 0;
@@ -115,6 +122,8 @@ FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placem
     VyrMathBox** boxes = nullptr;
     result.componentsResult = checker.GetComponents(nbEdges, edges, nbBoxes, boxes, nbComponents);
     EXPECT_EQ(nbBoxes, nbComponents);
+    for (int e = 0; e < nbEdges; ++e)
+      result.components.push_back(edges[e].component);
     result.longest.assign(static_cast<std::size_t>(nbBoxes), 0.0);
     for (int e = 0; e < nbEdges; ++e)
       if (edges[e].component >= 0 && edges[e].component < nbBoxes)
@@ -286,5 +295,282 @@ TEST(FreeEdges, AShellOnTheSkinOfASolidHasNoFreeEdge)
   domain->Release();
   part->Release();
   manager->Release();
+}
+// A mesh built here: parts of shell elements on nodes placed by hand.
+struct Small
+{
+  Small() { VyrQelMeshManagerServices::CreateManager(manager); }
+  ~Small()
+  {
+    for (VyrQelMeshDomain* domain : domains)
+      domain->Release();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    manager->Release();
+  }
+  Small(const Small&) = delete;
+  Small& operator=(const Small&) = delete;
+
+  VyrIQelMesh* Mesh() const { return manager->GetMesh(); }
+  VyrQelMeshDomain* Add(const std::string& name)
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, "2D", nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    Mesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    return domain;
+  }
+  VyrQelNode* Node(double x, double y, double z = 0.0)
+  {
+    const double xyz[3] = {x, y, z};
+    VyrQelNode* node = nullptr;
+    Mesh()->CreateNode(parts.front(), xyz, node);
+    return node;
+  }
+  VyrQelElement* Element(VyrQelMeshDomain* domain, VyrIQelConnectivity* connectivity,
+                         std::vector<VyrQelNode*> nodes)
+  {
+    VyrQelElement* element = nullptr;
+    EXPECT_EQ(Mesh()->CreateElement(domain, connectivity, static_cast<int>(nodes.size()), nodes.data(), element),
+              S_OK);
+    return element;
+  }
+  VyrQelElement* Element(VyrQelMeshDomain* domain, const char* type, std::vector<VyrQelNode*> nodes)
+  {
+    return Element(domain, VyrQelConnectivityServices::GetConnectivity(type), std::move(nodes));
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  std::vector<VyrIQelMeshPart*> parts;
+  std::vector<VyrQelMeshDomain*> domains;
+};
+
+// A unit square of four nodes at (x, y), counterclockwise.
+std::vector<VyrQelNode*> Square(Small& mesh, double x, double y)
+{
+  return {mesh.Node(x, y), mesh.Node(x + 1, y), mesh.Node(x + 1, y + 1), mesh.Node(x, y + 1)};
+}
+
+TEST(FreeEdges, SmallMeshesListTheEdgesThatOneElementUses)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(Small&, VyrQelMeshDomain*)> build;
+    std::size_t edges;
+    std::vector<int> components;  // of each edge, in the checker's order
+    std::vector<std::array<double, 6>> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"two quadrangles on one edge",
+       [](Small& m, VyrQelMeshDomain* d) {
+         auto a = Square(m, 0, 0);
+         m.Element(d, "QD4", a);
+         m.Element(d, "QD4", {a[1], m.Node(2, 0), m.Node(2, 1), a[2]});
+       },
+       6, {0, 0, 0, 0, 0, 0}, {{0, 0, 0, 2, 1, 0}}},
+      {"three quadrangles on one edge",
+       [](Small& m, VyrQelMeshDomain* d) {
+         auto a = Square(m, 0, 0);
+         m.Element(d, "QD4", a);
+         m.Element(d, "QD4", {a[1], m.Node(2, 0), m.Node(2, 1), a[2]});
+         m.Element(d, "QD4", {a[1], m.Node(1, 0, 1), m.Node(1, 1, 1), a[2]});
+       },
+       9, std::vector<int>(9, 0), {{0, 0, 0, 2, 1, 1}}},
+      // Three edges on one element: the coordinates outgrow their first room.
+      {"a triangle",
+       [](Small& m, VyrQelMeshDomain* d) { m.Element(d, "TR3", {m.Node(0, 0), m.Node(1, 0), m.Node(0, 1)}); },
+       3, {0, 0, 0}, {{0, 0, 0, 1, 1, 0}}},
+      {"two quadratic quadrangles on one edge",
+       [](Small& m, VyrQelMeshDomain* d) {
+         auto a = Square(m, 0, 0);
+         VyrQelNode* middle = m.Node(1, 0.5);
+         m.Element(d, "QD8", {a[0], a[1], a[2], a[3], m.Node(0.5, 0), middle, m.Node(0.5, 1), m.Node(0, 0.5)});
+         VyrQelNode* b1 = m.Node(2, 0);
+         VyrQelNode* b2 = m.Node(2, 1);
+         m.Element(d, "QD8", {a[1], b1, b2, a[2], m.Node(1.5, 0), m.Node(2, 0.5), m.Node(1.5, 1), middle});
+       },
+       6, {0, 0, 0, 0, 0, 0}, {{0, 0, 0, 2, 1, 0}}},
+      // Numbered in the order of their first edges: the second square's element comes first.
+      {"two squares apart",
+       [](Small& m, VyrQelMeshDomain* d) {
+         auto far = Square(m, 5, 0);
+         auto near = Square(m, 0, 0);
+         m.Element(d, "QD4", far);
+         m.Element(d, "QD4", near);
+       },
+       8, {0, 0, 0, 0, 1, 1, 1, 1}, {{5, 0, 0, 6, 1, 0}, {0, 0, 0, 1, 1, 0}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Small mesh;
+    c.build(mesh, mesh.Add("sheet"));
+    const FreeEdges found = Check(mesh.manager);
+    ASSERT_EQ(found.edgesResult, S_OK);
+    ASSERT_EQ(found.componentsResult, S_OK);
+    EXPECT_EQ(found.edges, EdgesUsedOnce(mesh.parts[0]));
+    EXPECT_EQ(found.edges.size(), c.edges);
+    EXPECT_EQ(found.components, c.components);
+    ASSERT_EQ(found.boxes.size(), c.boxes.size());
+    for (std::size_t b = 0; b < c.boxes.size(); ++b)
+      ExpectBox(found.boxes[b], c.boxes[b], 1e-12);
+  }
+}
+
+TEST(FreeEdges, TheEdgeBitsOfATriangleAreItsThree)
+{
+  Small mesh;
+  VyrQelMeshDomain* sheet = mesh.Add("sheet");
+  auto a = Square(mesh, 0, 0);
+  VyrQelElement* quadrangle = mesh.Element(sheet, "QD4", a);
+  VyrQelElement* triangle = mesh.Element(sheet, "TR3", {a[1], mesh.Node(2, 0), a[2]});
+  ASSERT_EQ(Check(mesh.manager).edges.size(), 5u);
+  // The quadrangle's second edge (nodes 1 and 2) and the triangle's third (nodes 2 and 0) have a
+  // partner; a triangle has no fourth edge, so its bit stays set.
+  EXPECT_EQ(quadrangle->GetEdgeFlags(), 0x80);
+  EXPECT_EQ(triangle->GetEdgeFlags(), 0x100 | 0x200);
+}
+
+TEST(FreeEdges, AHiddenPartPairsWithItsNeighboursButListsNothing)
+{
+  Small mesh;
+  VyrQelMeshDomain* shown = mesh.Add("shown");
+  VyrQelMeshDomain* hidden = mesh.Add("hidden");
+  auto a = Square(mesh, 0, 0);
+  mesh.Element(shown, "QD4", a);
+  VyrQelElement* other = mesh.Element(hidden, "QD4", {a[1], mesh.Node(2, 0), mesh.Node(2, 1), a[2]});
+  VyrQelEventsServices::SetShowMode(mesh.parts[1], 0);
+  EXPECT_EQ(Check(mesh.manager).edges.size(), 3u);
+  VyrQelEventsServices::SetShowMode(mesh.parts[1], 1);
+
+  // With the caller's selection: the element of the second part alone, all of its edges free.
+  VyrQelWorkAccess selection(mesh.Mesh(), VyrQelElementWork);
+  selection.InitializeAsInt(0);
+  selection.SetWork(other, 1);
+  const FreeEdges selected = Check(mesh.manager, nullptr, &selection);
+  EXPECT_EQ(selected.edges.size(), 4u);
+  ASSERT_EQ(selected.boxes.size(), 1u);
+  ExpectBox(selected.boxes[0], {1, 0, 0, 2, 1, 0}, 1e-12);
+}
+
+// A triangle's connectivity that can lose its description, as a damaged element would show it.
+class FlakyTriangle : public VyrIQelConnectivity
+{
+public:
+  std::string_view GetName() const override { return _real->GetName(); }
+  const int* GetDescription(int nodeCount) const override
+  {
+    return broken ? nullptr : _real->GetDescription(nodeCount);
+  }
+  const int* GetNodeKinds() const override { return _real->GetNodeKinds(); }
+  HRESULT GetEdgeNodes(int e, int& count, const int*& nodes) const override
+  {
+    return _real->GetEdgeNodes(e, count, nodes);
+  }
+  void GetEdgeTable(int& count, const int*& offsets, const int*& indices) const override
+  {
+    _real->GetEdgeTable(count, offsets, indices);
+  }
+  HRESULT GetFaceNodes(int f, int& count, const int*& nodes) const override
+  {
+    return _real->GetFaceNodes(f, count, nodes);
+  }
+  HRESULT GetFaceEdges(int f, int& count, const int*& edges) const override
+  {
+    return _real->GetFaceEdges(f, count, edges);
+  }
+  HRESULT GetEdgeFaces(int e, int& count, const int*& faces) const override
+  {
+    return _real->GetEdgeFaces(e, count, faces);
+  }
+  HRESULT GetNodeFaces(int n, int& count, const int*& faces) const override
+  {
+    return _real->GetNodeFaces(n, count, faces);
+  }
+  VyrIQelConnectivity* GetFaceConnectivity(int f) const override { return _real->GetFaceConnectivity(f); }
+  VyrIQelConnectivity* GetEdgeConnectivity(int e) const override { return _real->GetEdgeConnectivity(e); }
+  VyrIQelConnectivity* GetLinearConnectivity() const override { return _real->GetLinearConnectivity(); }
+  VyrIQelConnectivity* GetQuadraticConnectivity() const override { return _real->GetQuadraticConnectivity(); }
+  VyrIQelShapeFunction* GetShapeFunction() const override { return _real->GetShapeFunction(); }
+  VyrQelGeometricalEngine* CreateGeometricalEngine() const override { return _real->CreateGeometricalEngine(); }
+  VyrQelGeometricalEnginePub* CreateGeometricalEnginePub() const override
+  {
+    return _real->CreateGeometricalEnginePub();
+  }
+  VyrQelGeometricalEngine* GetGeometricalEngine() const override { return _real->GetGeometricalEngine(); }
+  HRESULT Tessellate(const VyrQelGeometricalEngine& engine, double scale, VyrQelElementTessellation& out,
+                     unsigned hiddenFaces) const override
+  {
+    return _real->Tessellate(engine, scale, out, hiddenFaces);
+  }
+  void Print(char* buffer, int size) const override { _real->Print(buffer, size); }
+
+  bool broken = false;
+
+private:
+  VyrIQelConnectivity* _real = VyrQelConnectivityServices::GetConnectivity("TR3");
+};
+
+TEST(FreeEdges, RefusesWhatItCannotReadAndGivesTheSlotsBack)
+{
+  FlakyTriangle flaky;  // outlives the mesh that uses it
+  Small mesh;
+  VyrQelMeshDomain* sheet = mesh.Add("sheet");
+  VyrQelMeshDomain* hidden = mesh.Add("hidden");
+  mesh.Element(sheet, "QD4", Square(mesh, 0, 0));
+  mesh.Element(sheet, "TR3", {mesh.Node(5, 0), mesh.Node(6, 0), mesh.Node(5, 1)});
+  mesh.Element(hidden, &flaky, {mesh.Node(8, 0), mesh.Node(9, 0), mesh.Node(8, 1)});
+  VyrQelEventsServices::SetShowMode(mesh.parts[1], 0);
+  ASSERT_EQ(Check(mesh.manager).edges.size(), 7u);
+
+  // A damaged element: the failure comes back, also when the element lies in a hidden part whose
+  // edges are not listed, and no slot stays taken.
+  flaky.broken = true;
+  EXPECT_EQ(Check(mesh.manager).edgesResult, E_UNEXPECTED);
+  for (VyrQelWorkType slot : {VyrQelNodeWork, VyrQelElementWork, VyrQelMeshPartWork})
+    EXPECT_TRUE(VyrQelWorkAccess::IsAvailable(mesh.Mesh(), slot));
+  flaky.broken = false;
+  VyrQelEventsServices::SetShowMode(mesh.parts[1], 1);
+
+  // No edge: nothing to number. The node slot taken: refused.
+  auto* path = new VyrQelPath({mesh.manager});
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker");
+  {
+    VyrQelFreeEdgeChecker checker(path, nullptr);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker"), census + 1);
+    int nbBoxes = -1;
+    int nbComponents = -1;
+    VyrMathBox** boxes = nullptr;
+    EXPECT_EQ(checker.GetComponents(0, nullptr, nbBoxes, boxes, nbComponents), S_OK);
+    EXPECT_EQ(nbBoxes, 0);
+    EXPECT_EQ(nbComponents, 0);
+    EXPECT_EQ(boxes, nullptr);
+    VyrQelFreeEdge edge{mesh.Node(0, 0), mesh.Node(1, 0), -1};
+    VyrQelWorkAccess held(mesh.Mesh(), VyrQelNodeWork);
+    EXPECT_EQ(checker.GetComponents(1, &edge, nbBoxes, boxes, nbComponents), E_FAIL);
+  }
+  path->Release();
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelFreeEdgeChecker"), census);
+
+  // A path that leads to no mesh manager: no mesh.
+  auto* stray = new VyrQelPath({mesh.parts[0]});
+  {
+    VyrQelFreeEdgeChecker checker(stray, nullptr);
+    int nbEdges = -1;
+    VyrQelFreeEdge* edges = nullptr;
+    float* coordinates = nullptr;
+    EXPECT_EQ(checker.GetFreeEdges(nbEdges, edges, coordinates, 1), E_UNEXPECTED);
+    EXPECT_EQ(nbEdges, 0);
+    EXPECT_EQ(edges, nullptr);
+    int nbBoxes = 0;
+    int nbComponents = 0;
+    VyrMathBox** boxes = nullptr;
+    VyrQelFreeEdge edge{nullptr, nullptr, -1};
+    EXPECT_EQ(checker.GetComponents(1, &edge, nbBoxes, boxes, nbComponents), E_FAIL);
+  }
+  stray->Release();
 }
 }  // namespace

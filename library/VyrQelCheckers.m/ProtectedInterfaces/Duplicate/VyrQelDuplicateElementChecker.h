@@ -8,6 +8,7 @@
 
 #include "VyrQelDuplicateChecker.h"
 #include "VyrQelDuplicateElement.h"
+#include "VyrQelTraceServices.h"
 
 #include <cstdint>
 
@@ -48,4 +49,5 @@ private:
   VyrQelDuplicateElement** _buckets = nullptr;
   int _nbBuckets = 0;
   int _nbElements = 0;
+  VyrQelCensusEntry _census{this, "VyrQelDuplicateElementChecker"};
 };

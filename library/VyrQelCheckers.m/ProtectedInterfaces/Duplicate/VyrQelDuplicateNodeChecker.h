@@ -14,6 +14,7 @@
 #include "VyrQelList.h"
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTraceServices.h"
 
 #include <memory>
 #include <utility>
@@ -110,4 +111,5 @@ private:
   int _nbNodes = 0;
   int _nbNodesOfEdges = 0;
   int _nbParts = 0;
+  VyrQelCensusEntry _census{this, "VyrQelDuplicateNodeChecker"};
 };

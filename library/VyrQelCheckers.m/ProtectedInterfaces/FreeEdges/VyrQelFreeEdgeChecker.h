@@ -14,6 +14,7 @@
 #pragma once
 
 #include "VyrQelFreeEdge.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 
 class VyrIQelMesh;
@@ -47,4 +48,5 @@ private:
   VyrQelPath* _path = nullptr;
   VyrIQelMesh* _mesh = nullptr;
   VyrQelWorkAccess* _access = nullptr;
+  VyrQelCensusEntry _census{this, "VyrQelFreeEdgeChecker"};
 };

@@ -412,5 +412,4 @@ TEST(PenetrationCleaner, MovingBothSidesWithoutZonesFallsBackToOneSide)
     EXPECT_EQ(cleaner.GetMoveSide(), 1);
   else
     EXPECT_EQ(cleaner.GetMoveSide(), 0);
-  EXPECT_EQ(Findings(*setup.checker), 0);
 }

@@ -80,11 +80,12 @@ struct ZoneAnswer
     delete[] nodeCounts;
     delete[] nodes;
     delete[] vectors;
-    *this = {};
+    nbZones = 0;
+    elementCounts = nodeCounts = nullptr;
+    elements = nullptr;
+    nodes = nullptr;
+    vectors = nullptr;
   }
-
-private:
-  ZoneAnswer& operator=(ZoneAnswer&&) = default;
 };
 
 struct Evaluation

@@ -1,10 +1,11 @@
 // Edits of a mesh part's shell mesh through sets of its elements.
 //
 // `OptimizeElements` improves the shape of the selected shell elements by moving nodes only: each
-// node of the bound part that only selected elements use (an inner node of the selection) moves
-// towards the mean of the centres of its elements, and a move is kept only when no element around
-// the node turns over or collapses. Nodes on the border of the selection, and nodes of elements that
-// are not shells, stay where they are, so the selection still fits the mesh around it.
+// node of the bound part that only selected elements use and that they surround (an inner node of
+// the selection) moves towards the mean of the centres of its elements, and a move is kept only when
+// no element around the node turns over or collapses. Nodes on the border of the selection or of the
+// mesh, and nodes of elements that are not shells, stay where they are, so the selection still fits
+// the mesh around it.
 #pragma once
 
 #include "VyrResult.h"

@@ -66,6 +66,26 @@ std::vector<VyrQelElement*> ElementsOfNode(VyrQelNode* node)
   return elements;
 }
 
+// Whether the node is surrounded by its elements: each corner edge at it is shared by two of them.
+// A node on the mesh's free border would be drawn inwards.
+bool Surrounded(const VyrQelNode* node, const std::vector<VyrQelElement*>& around)
+{
+  std::vector<const VyrQelNode*> neighbours;
+  for (const VyrQelElement* element : around)
+  {
+    const int corners = CornerCount(element);
+    for (int i = 0; i < corners; ++i)
+      if (element->GetNode(i) == node)
+      {
+        neighbours.push_back(element->GetNode((i + 1) % corners));
+        neighbours.push_back(element->GetNode((i + corners - 1) % corners));
+      }
+  }
+  return std::all_of(neighbours.begin(), neighbours.end(), [&](const VyrQelNode* neighbour) {
+    return std::count(neighbours.begin(), neighbours.end(), neighbour) == 2;
+  });
+}
+
 // Whether the elements around a node kept their side and did not collapse.
 bool Sound(const std::vector<VyrQelElement*>& around, const std::vector<VyrMathVector>& before)
 {
@@ -105,14 +125,14 @@ HRESULT VyrQelFEEntitiesMeshEdit::OptimizeElements(VyrQelListOfFEEntities* sets,
         if (element && element->GetMeshPart() == _part && IsShell(element) && inSelection.insert(element).second)
           selected.push_back(element);
 
-  // The inner nodes of the selection: every element around them is a selected shell.
+  // The inner nodes of the selection: every element around them is a selected shell, all round.
   std::vector<VyrQelNode*> nodes;
   VyrQelMeshModelServices::GetNodesOfElements(selected, nodes);
   std::vector<VyrQelNode*> inner;
   for (VyrQelNode* node : nodes)
   {
     const std::vector<VyrQelElement*> around = ElementsOfNode(node);
-    if (node->GetMeshPart() == _part && !around.empty() &&
+    if (node->GetMeshPart() == _part && !around.empty() && Surrounded(node, around) &&
         std::all_of(around.begin(), around.end(), [&](const VyrQelElement* e) { return inSelection.count(e) != 0; }))
       inner.push_back(node);
   }

@@ -389,6 +389,11 @@ private:
       char line[64];
       std::snprintf(line, sizeof line, "cleaned in %d passes\n", cleaner.GetLastIteration());
       _out << line;
+      // The counts of the last pass are those before its moves: report what is left now.
+      checker.ResetComputation();
+      hr = checker.Check();
+      if (FAILED(hr))
+        return Stop("--clean: the check after the cleaning failed (" + VyrHostResultName(hr) + ")");
     }
 
     _out << title << "\n";

@@ -5,6 +5,10 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelFEEntitiesMeshEdit.h"
+#include "VyrQelFEEntityType.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
@@ -17,6 +21,7 @@
 #include "VyrQelWorkAccess.h"
 
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -276,4 +281,45 @@ TEST(Mesh, PartsSharingNodesAreLinkedAndBoxed)
   EXPECT_EQ(box[4], 2.0);
   beamDomain->Release();
   beams->Release();
+}
+
+TEST(FEEntitiesMeshEdit, SmoothsTheInnerNodesOfASelectionAndKeepsItsBorder)
+{
+  Grid grid(2);
+  VyrQelNode* centre = grid.Node(1, 1);
+  const double displaced[3] = {1.3, 0.8, 0.0};
+  ASSERT_EQ(grid.mesh->SetCoordinates(centre, displaced), S_OK);
+  auto select = [&](std::vector<VyrQelElement*> elements) {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    set->AddElements(static_cast<int>(elements.size()), elements.data());
+    VyrQelListOfFEEntities list;
+    list.Append(set);
+    set->Release();
+    return list;
+  };
+
+  VyrQelFEEntitiesMeshEdit edit;
+  VyrQelListOfFEEntities all = select(grid.elements);
+  EXPECT_EQ(edit.OptimizeElements(&all, 0, 0), E_UNEXPECTED);
+  EXPECT_EQ(edit.Initialize(grid.part, 1), E_INVALIDARG);
+  ASSERT_EQ(edit.Initialize(grid.part, 0), S_OK);
+  EXPECT_EQ(edit.OptimizeElements(&all, 1, 0), E_INVALIDARG);
+
+  // Three of the four elements around the centre: it is on the selection's border and stays.
+  VyrQelListOfFEEntities three = select({grid.Element(0, 0), grid.Element(1, 0), grid.Element(0, 1)});
+  EXPECT_EQ(edit.OptimizeElements(&three, 0, 0), S_FALSE);
+  EXPECT_EQ(centre->GetCoordinates()[0], 1.3);
+
+  // All four: each pass takes the centre a quarter of the way left to the grid point (1, 1).
+  EXPECT_EQ(edit.OptimizeElements(&all, 0, 3), S_OK);
+  const double offset = std::hypot(centre->GetCoordinates()[0] - 1.0, centre->GetCoordinates()[1] - 1.0);
+  EXPECT_NEAR(offset, std::hypot(0.3, 0.2) / 64.0, 1e-12);
+  EXPECT_EQ(centre->GetCoordinates()[2], 0.0);
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 2; ++i)
+      if (i != 1 || j != 1)
+      {
+        EXPECT_EQ(grid.Node(i, j)->GetCoordinates()[0], double(i));
+        EXPECT_EQ(grid.Node(i, j)->GetCoordinates()[1], double(j));
+      }
 }

@@ -1,0 +1,415 @@
+// The penetration cleaner on plates given a thickness: penetrating plates are separated within the
+// checker's vectors, a move is taken back or turned round when it does not help, the options that do
+// not go together fail a zone without moving it, and the edit bracket of the moving part is closed
+// on every way out.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrMathPoint.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelInterferenceChecker.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPenetrationCleaner.h"
+#include "VyrRawCollint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+constexpr double kThickness = 2.0;
+
+// Flat plates of unit quadrangles in z = constant, each a part of its own in one manager.
+struct Plates
+{
+  Plates() { VyrQelMeshManagerServices::CreateManager(manager); }
+  ~Plates()
+  {
+    for (VyrQelMeshDomain* domain : domains)
+      domain->Release();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    manager->Release();
+  }
+  Plates(const Plates&) = delete;
+  Plates& operator=(const Plates&) = delete;
+
+  VyrIQelMeshPart* Add(const char* name, Point origin, int n, int m)
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, "2D", nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    manager->GetMesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    std::vector<VyrQelNode*> nodes;
+    for (int j = 0; j <= m; ++j)
+      for (int i = 0; i <= n; ++i)
+      {
+        const double xyz[3] = {origin[0] + i, origin[1] + j, origin[2]};
+        VyrQelNode* node = nullptr;
+        manager->GetMesh()->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < n; ++i)
+      {
+        VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        VyrQelElement* element = nullptr;
+        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                                          element);
+      }
+    return part;
+  }
+
+  // Every node's position, to compare after a cleaning.
+  std::map<VyrQelNode*, VyrMathPoint> Positions() const
+  {
+    std::map<VyrQelNode*, VyrMathPoint> positions;
+    for (VyrIQelMeshPart* part : parts)
+      for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+        positions[node] = VyrMathPoint(node->GetCoordinates());
+    return positions;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  std::vector<VyrIQelMeshPart*> parts;
+  std::vector<VyrQelMeshDomain*> domains;
+};
+
+std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
+{
+  std::vector<VyrQelElement*> elements;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    elements.push_back(element);
+  return elements;
+}
+
+std::vector<VyrQelNode*> NodesOf(VyrIQelMeshPart* part)
+{
+  std::vector<VyrQelNode*> nodes;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+    nodes.push_back(node);
+  return nodes;
+}
+
+std::unique_ptr<VyrQelInterferenceChecker> CheckThickness(Plates& plates)
+{
+  VyrIQelMeshManager* managers[1] = {plates.manager};
+  auto checker = std::make_unique<VyrQelInterferenceChecker>(1, managers, nullptr);
+  checker->SetVerboseMode(0);
+  checker->SetThicknessCheck(1);
+  checker->SetThicknessValue(kThickness);
+  EXPECT_EQ(checker->Initialize(0, nullptr), 0);
+  EXPECT_EQ(checker->Check(), S_OK);
+  return checker;
+}
+
+int Findings(VyrQelInterferenceChecker& checker)
+{
+  checker.ResetComputation();
+  EXPECT_EQ(checker.Check(), S_OK);
+  return checker.GetNbPenetrationElements() + checker.GetNbIntersectionElements();
+}
+
+// The zones of the checker's depenetration road: per node, the longest vector of its zone.
+struct Zones
+{
+  std::vector<std::vector<VyrQelNode*>> nodes;
+  std::map<VyrQelNode*, double> longest;
+};
+
+Zones ZonesOf(VyrQelInterferenceChecker& checker)
+{
+  int nbZones = 0;
+  int* elementCounts = nullptr;
+  VyrQelElement*** elements = nullptr;
+  int* nodeCounts = nullptr;
+  VyrQelNode*** nodes = nullptr;
+  double** vectors = nullptr;
+  EXPECT_EQ(checker.GetInterferenceVectors(nbZones, elementCounts, elements, nodeCounts, nodes, vectors, 0), S_OK);
+  Zones zones;
+  for (int z = 0; z < nbZones; ++z)
+  {
+    double longest = 0.0;
+    for (int k = 0; k < nodeCounts[z]; ++k)
+      longest = std::max(longest, std::hypot(vectors[z][3 * k], vectors[z][3 * k + 1], vectors[z][3 * k + 2]));
+    zones.nodes.emplace_back(nodes[z], nodes[z] + nodeCounts[z]);
+    for (VyrQelNode* node : zones.nodes.back())
+      zones.longest[node] = std::max(zones.longest[node], longest);
+    delete[] elements[z];
+    delete[] nodes[z];
+    delete[] vectors[z];
+  }
+  delete[] elementCounts;
+  delete[] elements;
+  delete[] nodeCounts;
+  delete[] nodes;
+  delete[] vectors;
+  return zones;
+}
+
+VyrIQelMeshPartPrivate::Edition EditionOf(VyrIQelMeshPart* part)
+{
+  VyrIQelMeshPartPrivate* priv = nullptr;
+  part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&priv));
+  const VyrIQelMeshPartPrivate::Edition edition = priv->GetEdition();
+  priv->Release();
+  return edition;
+}
+
+double Moved(const std::map<VyrQelNode*, VyrMathPoint>& before, VyrQelNode* node)
+{
+  return (VyrMathPoint(node->GetCoordinates()) - before.at(node)).Norm();
+}
+
+// Two 10 x 5 plates 1.5 apart in z: with a thickness of 2 each, every element of both penetrates.
+struct PenetratingPlates
+{
+  PenetratingPlates()
+  {
+    lower = plates.Add("lower", {0, 0, 0}, 10, 5);
+    upper = plates.Add("upper", {0, 0, 1.5}, 10, 5);
+    checker = CheckThickness(plates);
+  }
+  Plates plates;
+  VyrIQelMeshPart* lower = nullptr;
+  VyrIQelMeshPart* upper = nullptr;
+  std::unique_ptr<VyrQelInterferenceChecker> checker;
+};
+}  // namespace
+
+TEST(PenetrationCleaner, SeparatesPenetratingPlatesWithinTheirZonesVectors)
+{
+  for (const short optimize : {0, 1})
+  {
+    SCOPED_TRACE(optimize);
+    PenetratingPlates setup;
+    VyrQelInterferenceChecker& checker = *setup.checker;
+    ASSERT_GT(checker.GetNbPenetrationElements(), 0);
+    const Zones zones = ZonesOf(checker);
+    ASSERT_FALSE(zones.nodes.empty());
+    const auto before = setup.plates.Positions();
+
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    cleaner.SetOptimize(optimize);
+    EXPECT_EQ(cleaner.Clean(&checker), S_OK);
+    EXPECT_GE(cleaner.GetLastIteration(), 1);
+    EXPECT_LE(cleaner.GetLastIteration(), 5);
+    EXPECT_EQ(Findings(checker), 0);
+
+    // One side of each zone moved, the other stayed; no node farther than its zone's longest vector.
+    int movedLower = 0;
+    int movedUpper = 0;
+    for (const auto& [node, start] : before)
+    {
+      const double moved = Moved(before, node);
+      (node->GetMeshPart() == setup.lower ? movedLower : movedUpper) += moved > 0.0 ? 1 : 0;
+      if (moved > 0.0)
+      {
+        ASSERT_TRUE(zones.longest.count(node));
+        EXPECT_LE(moved, zones.longest.at(node) + 1e-9);
+      }
+    }
+    EXPECT_TRUE((movedLower == 0) != (movedUpper == 0)) << movedLower << " " << movedUpper;
+    EXPECT_EQ(EditionOf(setup.lower), VyrIQelMeshPartPrivate::Edition::Closed);
+    EXPECT_EQ(EditionOf(setup.upper), VyrIQelMeshPartPrivate::Edition::Closed);
+  }
+}
+
+TEST(PenetrationCleaner, ZonesThatCannotBeCleanedStayWhereTheyAre)
+{
+  struct Case
+  {
+    const char* name;
+    short moveType;
+    short moveSide;
+    bool onePart;
+    bool nullElement;
+  };
+  const Case cases[] = {
+      {"both sides asked with side 1", 1, 1, false, false},
+      {"one side asked with side 0", 0, 0, false, false},
+      {"side above 2", 0, 3, false, false},
+      {"a zone of one part", 0, 1, true, false},
+      {"a null element", 0, 1, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PenetratingPlates setup;
+    const auto before = setup.plates.Positions();
+    std::vector<VyrQelElement*> elements = ElementsOf(setup.upper);
+    if (!c.onePart)
+      for (VyrQelElement* element : ElementsOf(setup.lower))
+        elements.push_back(element);
+    if (c.nullElement)
+      elements.insert(elements.begin() + 1, nullptr);
+    const std::vector<VyrQelNode*> nodes = NodesOf(setup.upper);
+    const std::vector<double> vectors(3 * nodes.size(), 1.0);
+
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    cleaner.SetMoveType(c.moveType);
+    cleaner.SetMoveSide(c.moveSide);
+    ASSERT_EQ(cleaner.Initialize(setup.checker.get(), nullptr), S_OK);
+    EXPECT_EQ(cleaner.CleanZone(setup.checker.get(), static_cast<int>(elements.size()), elements.data(),
+                                static_cast<int>(nodes.size()), nodes.data(), vectors.data(), nullptr),
+              E_FAIL);
+    for (const auto& [node, start] : before)
+      EXPECT_EQ(Moved(before, node), 0.0);
+  }
+}
+
+TEST(PenetrationCleaner, AMoveThatDoesNotHelpIsTakenBackOrTurnedRound)
+{
+  // The upper plate's nodes given to the zone; the zone's elements start with the upper plate's, so
+  // that the upper plate is the side that moves.
+  struct Case
+  {
+    const char* name;
+    double lift;        // of the moved nodes
+    bool innerOnly;     // one inner node moves, or every node
+    bool bendThrough;   // half the nodes go through the lower plate
+    double expectedBy;  // final position: start + expectedBy * lift
+  };
+  const Case cases[] = {
+      // Still penetrating everywhere: tried the other way, which is sound, and kept there.
+      {"no better, the other way sound", 0.1, false, false, -1.0},
+      // One node lifted clear leaves its elements penetrating; the other way it passes through the
+      // lower plate, so it ends where it started.
+      {"no better, the other way intersects", 1.6, true, false, 0.0},
+      // Half the plate pushed through the lower one intersects it: taken back.
+      {"intersects", -3.0, false, true, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PenetratingPlates setup;
+    std::vector<VyrQelElement*> elements = ElementsOf(setup.upper);
+    for (VyrQelElement* element : ElementsOf(setup.lower))
+      elements.push_back(element);
+    std::vector<VyrQelNode*> nodes;
+    std::vector<double> vectors;
+    for (VyrQelNode* node : NodesOf(setup.upper))
+    {
+      const double* xyz = node->GetCoordinates();
+      if (c.innerOnly && !(xyz[0] == 5.0 && xyz[1] == 2.0))
+        continue;
+      if (c.bendThrough && xyz[0] < 5.0)
+        continue;
+      nodes.push_back(node);
+      vectors.insert(vectors.end(), {0.0, 0.0, c.lift});
+    }
+    ASSERT_FALSE(nodes.empty());
+    const auto before = setup.plates.Positions();
+
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    ASSERT_EQ(cleaner.Initialize(setup.checker.get(), nullptr), S_OK);
+    EXPECT_EQ(cleaner.CleanZone(setup.checker.get(), static_cast<int>(elements.size()), elements.data(),
+                                static_cast<int>(nodes.size()), nodes.data(), vectors.data(), nullptr),
+              S_OK);
+    for (const auto& [node, start] : before)
+    {
+      const bool given = std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+      const double expected = given ? start.GetZ() + c.expectedBy * c.lift : start.GetZ();
+      EXPECT_NEAR(node->GetCoordinates()[2], expected, 1e-12);
+      EXPECT_EQ(node->GetCoordinates()[0], start.GetX());
+    }
+    EXPECT_EQ(EditionOf(setup.upper), VyrIQelMeshPartPrivate::Edition::Closed);
+  }
+}
+
+TEST(PenetrationCleaner, TheEditBracketIsClosedWhenTheMoveFails)
+{
+  PenetratingPlates setup;
+  const std::vector<VyrQelElement*> elements = [&] {
+    std::vector<VyrQelElement*> all = ElementsOf(setup.upper);
+    for (VyrQelElement* element : ElementsOf(setup.lower))
+      all.push_back(element);
+    return all;
+  }();
+  VyrQelNode* node = NodesOf(setup.upper).front();
+  const double vector[3] = {0.0, 0.0, 1.0};
+  VyrQelPenetrationCleaner cleaner;
+  cleaner.SetVerbose(0);
+  ASSERT_EQ(cleaner.Initialize(setup.checker.get(), nullptr), S_OK);
+  // The zone penetrates, so its part's edition is opened before the move, which refuses no nodes.
+  EXPECT_EQ(cleaner.CleanZone(setup.checker.get(), static_cast<int>(elements.size()), elements.data(), 0, &node,
+                              vector, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(EditionOf(setup.upper), VyrIQelMeshPartPrivate::Edition::Closed);
+}
+
+TEST(PenetrationCleaner, PassesFollowTheLimitAndAZoneListGetsOnePass)
+{
+  {
+    PenetratingPlates setup;
+    const auto before = setup.plates.Positions();
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    cleaner.SetNbIterMax(0);
+    EXPECT_EQ(cleaner.Clean(setup.checker.get()), S_OK);
+    EXPECT_EQ(cleaner.GetLastIteration(), 0);
+    for (const auto& [node, start] : before)
+      EXPECT_EQ(Moved(before, node), 0.0);
+  }
+  {
+    // Three pairs far apart: three zones, of which only the third is cleaned.
+    Plates plates;
+    for (const double x : {0.0, 100.0, 200.0})
+    {
+      plates.Add("lower", {x, 0, 0}, 4, 3);
+      plates.Add("upper", {x, 0, 1.5}, 4, 3);
+    }
+    const std::unique_ptr<VyrQelInterferenceChecker> checker = CheckThickness(plates);
+    const Zones zones = ZonesOf(*checker);
+    ASSERT_EQ(zones.nodes.size(), 3u);
+    const auto before = plates.Positions();
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    ASSERT_EQ(cleaner.Initialize(checker.get(), nullptr), S_OK);
+    VyrRawCollint list{2};
+    EXPECT_EQ(cleaner.Clean(&list), S_OK);
+    EXPECT_EQ(cleaner.GetLastIteration(), 1);
+    int moved = 0;
+    for (const auto& [node, start] : before)
+      if (Moved(before, node) > 0.0)
+      {
+        ++moved;
+        EXPECT_NE(std::find(zones.nodes[2].begin(), zones.nodes[2].end(), node), zones.nodes[2].end());
+      }
+    EXPECT_GT(moved, 0);
+  }
+}
+
+TEST(PenetrationCleaner, MovingBothSidesWithoutZonesFallsBackToOneSide)
+{
+  PenetratingPlates setup;
+  VyrQelPenetrationCleaner cleaner;
+  cleaner.SetVerbose(0);
+  cleaner.SetMoveType(1);
+  cleaner.SetMoveSide(0);
+  EXPECT_EQ(cleaner.Clean(setup.checker.get()), S_OK);
+  if (cleaner.GetMoveType() == 0)
+    EXPECT_EQ(cleaner.GetMoveSide(), 1);
+  else
+    EXPECT_EQ(cleaner.GetMoveSide(), 0);
+}

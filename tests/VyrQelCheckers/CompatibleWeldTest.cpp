@@ -39,6 +39,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -242,6 +243,21 @@ TEST(CompatibleWeldReconciliator, AWeldWithoutSizeNeitherDividesByZeroNorLosesIt
         EXPECT_NEAR(distribution[static_cast<std::size_t>(k)], k / 10.0, 1e-9);
     }
   }
+}
+
+TEST(CompatibleWeldReconciliator, NoDistributionBeforeASeedIsMade)
+{
+  Reconciliation weld({10.0}, {{RowAlongX(Steps(0.0, 100.0, 10.0))}});
+  ASSERT_EQ(weld.reconciliator.Initialize(weld.wires, weld.rows, weld.seeds, weld.heights, weld.extra, weld.imposed),
+            S_OK);
+  HRESULT result = S_OK;
+  EXPECT_TRUE(weld.Distribution(0, result).empty());
+  EXPECT_EQ(result, E_UNEXPECTED);
+  ASSERT_EQ(weld.reconciliator.Run(), S_OK);
+  EXPECT_EQ(weld.Distribution(0, result).size(), 11u);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(weld.Distribution(1, result).size(), 0u);
+  EXPECT_EQ(result, E_INVALIDARG);
 }
 
 TEST(CompatibleWeldReconciliator, ExtraPositionsMoveANodeAndAnImposedDistributionReplacesAStretch)
@@ -765,4 +781,111 @@ TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)
   EXPECT_EQ(along, expected);
   delete entities;
   wire->Release();
+}
+
+TEST(CompatibleWeldServices, WeldSpecificationsGiveTheirSeedAndTheirRowHeights)
+{
+  VyrTestDeclareSpecificationType(kWeldSpecType);
+  {
+    VyrTestHostPart host(VyrBodyBuilder::Rectangle(100.0, 50.0), "seeded", 10.0);
+    struct SeedCase
+    {
+      const char* name;
+      int type;
+      const char* attribute;  // null: none is set
+      double value;
+      double expected;
+    };
+    const std::vector<SeedCase> cases = {
+        {"a number of elements", 2, "NbElementsValue", 12.0, -12.0},
+        {"a size", 3, "SizeValue", 5.0, 5.0},
+    };
+    for (const SeedCase& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      VyrIQelLocalSpecification* spec = host.Create(kWeldSpecType, "Topology");
+      ASSERT_NE(spec, nullptr);
+      spec->SetAttribute("Type", c.type);
+      if (c.type == 2)
+        spec->SetAttribute(c.attribute, static_cast<int>(c.value));
+      else
+        spec->SetAttribute(c.attribute, c.value);
+      double seed = 0.0;
+      EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), spec, seed), S_OK);
+      EXPECT_EQ(seed, c.expected);
+    }
+    // A size that was never given: the read fails and the seed stays "none".
+    VyrIQelLocalSpecification* unsized = host.Create(kWeldSpecType, "Topology");
+    ASSERT_NE(unsized, nullptr);
+    unsized->SetAttribute("Type", 3);
+    double seed = 0.0;
+    EXPECT_TRUE(FAILED(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), unsized, seed)));
+    EXPECT_EQ(seed, std::numeric_limits<double>::max());
+    // Any other type takes the part's own mesh size.
+    VyrIQelLocalSpecification* other = host.Create(kWeldSpecType, "Topology");
+    ASSERT_NE(other, nullptr);
+    other->SetAttribute("Type", 1);
+    double size = 0.0;
+    const HRESULT read = host.Part()->GetParameter("Mesh", "MeshSizeValue", size);
+    EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), other, seed), read);
+    if (SUCCEEDED(read))
+    {
+      EXPECT_EQ(seed, size);
+    }
+    EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(nullptr, other, seed), E_INVALIDARG);
+  }
+
+  // Each specification: its NbRows (none when negative) and its heights.
+  struct Spec
+  {
+    int rows;
+    std::vector<double> heights;
+  };
+  struct HeightCase
+  {
+    const char* name;
+    std::vector<Spec> specs;
+    HRESULT result;
+    std::vector<double> expected;  // empty: no list comes out
+  };
+  const std::vector<HeightCase> cases = {
+      {"one row has no height", {{1, {}}}, S_OK, {}},
+      {"equal heights count once", {{3, {2.0, 2.0}}}, S_OK, {2.0}},
+      {"four rows give three heights", {{4, {1.0, 2.0, 3.0}}}, S_OK, {1.0, 2.0, 3.0}},
+      {"heights of several specifications", {{3, {2.0, 4.0}}, {2, {4.0}}}, S_OK, {2.0, 4.0}},
+      {"a height that is not positive", {{3, {2.0, 0.0}}}, E_FAIL, {}},
+      {"a bad specification before a good one", {{3, {2.0, -1.0}}, {2, {5.0}}}, S_OK, {5.0}},
+      {"a good specification before a bad one", {{2, {5.0}}, {3, {2.0, -1.0}}}, E_FAIL, {}},
+      {"a missing row count", {{2, {5.0}}, {-1, {}}}, E_FAIL, {}},
+  };
+  for (const HeightCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart host(VyrBodyBuilder::Rectangle(100.0, 50.0), "welded", 10.0);
+    for (const Spec& s : c.specs)
+    {
+      VyrIQelLocalSpecification* spec = host.Create(kWeldSpecType, "Topology");
+      ASSERT_NE(spec, nullptr);
+      if (s.rows >= 0)
+        spec->SetAttribute("NbRows", s.rows);
+      const char* names[3] = {"Height1", "Height2", "Height3"};
+      for (std::size_t k = 0; k < s.heights.size(); ++k)
+        spec->SetAttribute(names[k], s.heights[k]);
+    }
+    VyrRawColldouble* heights = nullptr;
+    const HRESULT result = VyrQelCompatibleWeldServices::GetSpecificationsHeights(host.Part(), heights);
+    EXPECT_EQ(FAILED(result), FAILED(c.result)) << std::hex << result;
+    if (c.expected.empty())
+    {
+      EXPECT_EQ(heights, nullptr);
+    }
+    else
+    {
+      ASSERT_NE(heights, nullptr);
+      EXPECT_EQ(heights->Vector(), c.expected);
+    }
+    delete heights;
+  }
+  VyrRawColldouble* heights = nullptr;
+  EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationsHeights(nullptr, heights), E_INVALIDARG);
 }

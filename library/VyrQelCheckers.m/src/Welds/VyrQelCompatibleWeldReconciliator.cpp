@@ -697,16 +697,16 @@ HRESULT VyrQelCompatibleWeldReconciliator::GetDistribution(int weld, VyrRawColld
   const double length = wire->GetLength();
   if (length < kEpsilon)
     return VYR_FAIL("the weld has no length");
-  // Without a run, or after a failed one, there is no seed to distribute: a lone node at 0 would
-  // pass for a distribution.
-  if (_seed.Size() < 2)
-    return E_UNEXPECTED;
   double minimum = 0.0, maximum = 0.0, average = 0.0;
   VYR_TRY(ComputeMeshSizes(minimum, maximum, average));
   int orientation = 0;
   VYR_TRY(ComputeOrientation(weld, orientation));
   VyrRawColldouble breaks;
   VYR_TRY(wire->GetTangencyDiscontinuities(kBreakAngle, kSagRatio * average, breaks));
+  // Without a run, or after a failed one, there is no seed to distribute: a lone node at 0 would
+  // pass for a distribution.
+  if (_seed.Size() < 2)
+    return E_UNEXPECTED;
 
   distribution.Append(0.0);
   double p = 0.0;

@@ -39,6 +39,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -242,6 +243,21 @@ TEST(CompatibleWeldReconciliator, AWeldWithoutSizeNeitherDividesByZeroNorLosesIt
         EXPECT_NEAR(distribution[static_cast<std::size_t>(k)], k / 10.0, 1e-9);
     }
   }
+}
+
+TEST(CompatibleWeldReconciliator, NoDistributionBeforeASeedIsMade)
+{
+  Reconciliation weld({10.0}, {{RowAlongX(Steps(0.0, 100.0, 10.0))}});
+  ASSERT_EQ(weld.reconciliator.Initialize(weld.wires, weld.rows, weld.seeds, weld.heights, weld.extra, weld.imposed),
+            S_OK);
+  HRESULT result = S_OK;
+  EXPECT_TRUE(weld.Distribution(0, result).empty());
+  EXPECT_EQ(result, E_UNEXPECTED);
+  ASSERT_EQ(weld.reconciliator.Run(), S_OK);
+  EXPECT_EQ(weld.Distribution(0, result).size(), 11u);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(weld.Distribution(1, result).size(), 0u);
+  EXPECT_EQ(result, E_INVALIDARG);
 }
 
 TEST(CompatibleWeldReconciliator, ExtraPositionsMoveANodeAndAnImposedDistributionReplacesAStretch)
@@ -491,6 +507,10 @@ public:
     return E_NOINTERFACE;
   }
 
+  // Connections that share a pool seed the same nodes where their seedings meet on a part.
+  using Pool = std::map<std::pair<VyrIQelMeshPart*, long>, VyrQelNode*>;
+  void SharePool(Pool* pool) { _pool = pool; }
+
   void AddParent(VyrIQelMeshPart* part, VyrQelPath* support, double spacing)
   {
     _parents.Append(part);
@@ -538,8 +558,9 @@ public:
     for (double x = 0.0; x <= 100.0 + 1e-9; x += spacing)
     {
       const double xyz[3] = {x, 0.0, 0.0};
-      VyrQelNode* node = nullptr;
-      part->GetMesh()->CreateNode(part, xyz, node);
+      VyrQelNode*& node = Pooled(part, x);
+      if (!node)
+        part->GetMesh()->CreateNode(part, xyz, node);
       set->AddNodes(1, &node);
     }
     nodes[0] = new VyrQelListOfFEEntities();
@@ -581,7 +602,15 @@ private:
     return wire;
   }
 
+  VyrQelNode*& Pooled(VyrIQelMeshPart* part, double x)
+  {
+    static VyrQelNode* fresh = nullptr;
+    fresh = nullptr;
+    return _pool ? (*_pool)[{part, std::lround(1000.0 * x)}] : fresh;
+  }
+
   VyrQelPath* _edge;
+  Pool* _pool = nullptr;
   VyrQelListOfMeshPart _parents;
   std::map<VyrIQelMeshPart*, std::pair<VyrQelPath*, double>> _spacings;
 };
@@ -765,4 +794,220 @@ TEST(CompatibleWeldChecker, TheMeshedNodesAlongAWeldComeInOneChain)
   EXPECT_EQ(along, expected);
   delete entities;
   wire->Release();
+}
+
+TEST(CompatibleWeldServices, WeldSpecificationsGiveTheirSeedAndTheirRowHeights)
+{
+  VyrTestDeclareSpecificationType(kWeldSpecType);
+  {
+    VyrTestHostPart host(VyrBodyBuilder::Rectangle(100.0, 50.0), "seeded", 10.0);
+    struct SeedCase
+    {
+      const char* name;
+      int type;
+      const char* attribute;  // null: none is set
+      double value;
+      double expected;
+    };
+    const std::vector<SeedCase> cases = {
+        {"a number of elements", 2, "NbElementsValue", 12.0, -12.0},
+        {"a size", 3, "SizeValue", 5.0, 5.0},
+    };
+    for (const SeedCase& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      VyrIQelLocalSpecification* spec = host.Create(kWeldSpecType, "Topology");
+      ASSERT_NE(spec, nullptr);
+      spec->SetAttribute("Type", c.type);
+      if (c.type == 2)
+        spec->SetAttribute(c.attribute, static_cast<int>(c.value));
+      else
+        spec->SetAttribute(c.attribute, c.value);
+      double seed = 0.0;
+      EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), spec, seed), S_OK);
+      EXPECT_EQ(seed, c.expected);
+    }
+    // A size that was never given: the read fails and the seed stays "none".
+    VyrIQelLocalSpecification* unsized = host.Create(kWeldSpecType, "Topology");
+    ASSERT_NE(unsized, nullptr);
+    unsized->SetAttribute("Type", 3);
+    double seed = 0.0;
+    EXPECT_TRUE(FAILED(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), unsized, seed)));
+    EXPECT_EQ(seed, std::numeric_limits<double>::max());
+    // Any other type takes the part's own mesh size.
+    VyrIQelLocalSpecification* other = host.Create(kWeldSpecType, "Topology");
+    ASSERT_NE(other, nullptr);
+    other->SetAttribute("Type", 1);
+    double size = 0.0;
+    const HRESULT read = host.Part()->GetParameter("Mesh", "MeshSizeValue", size);
+    EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(host.Part(), other, seed), read);
+    if (SUCCEEDED(read))
+    {
+      EXPECT_EQ(seed, size);
+    }
+    EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationSeed(nullptr, other, seed), E_INVALIDARG);
+  }
+
+  // Each specification: its NbRows (none when negative) and its heights.
+  struct Spec
+  {
+    int rows;
+    std::vector<double> heights;
+  };
+  struct HeightCase
+  {
+    const char* name;
+    std::vector<Spec> specs;
+    HRESULT result;
+    std::vector<double> expected;  // empty: no list comes out
+  };
+  const std::vector<HeightCase> cases = {
+      {"one row has no height", {{1, {}}}, S_OK, {}},
+      {"equal heights count once", {{3, {2.0, 2.0}}}, S_OK, {2.0}},
+      {"four rows give three heights", {{4, {1.0, 2.0, 3.0}}}, S_OK, {1.0, 2.0, 3.0}},
+      {"heights of several specifications", {{3, {2.0, 4.0}}, {2, {4.0}}}, S_OK, {2.0, 4.0}},
+      {"a height that is not positive", {{3, {2.0, 0.0}}}, E_FAIL, {}},
+      {"a bad specification before a good one", {{3, {2.0, -1.0}}, {2, {5.0}}}, S_OK, {5.0}},
+      {"a good specification before a bad one", {{2, {5.0}}, {3, {2.0, -1.0}}}, E_FAIL, {}},
+      {"a missing row count", {{2, {5.0}}, {-1, {}}}, E_FAIL, {}},
+  };
+  for (const HeightCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHostPart host(VyrBodyBuilder::Rectangle(100.0, 50.0), "welded", 10.0);
+    for (const Spec& s : c.specs)
+    {
+      VyrIQelLocalSpecification* spec = host.Create(kWeldSpecType, "Topology");
+      ASSERT_NE(spec, nullptr);
+      if (s.rows >= 0)
+        spec->SetAttribute("NbRows", s.rows);
+      const char* names[3] = {"Height1", "Height2", "Height3"};
+      for (std::size_t k = 0; k < s.heights.size(); ++k)
+        spec->SetAttribute(names[k], s.heights[k]);
+    }
+    VyrRawColldouble* heights = nullptr;
+    const HRESULT result = VyrQelCompatibleWeldServices::GetSpecificationsHeights(host.Part(), heights);
+    EXPECT_EQ(FAILED(result), FAILED(c.result)) << std::hex << result;
+    if (c.expected.empty())
+    {
+      EXPECT_EQ(heights, nullptr);
+    }
+    else
+    {
+      ASSERT_NE(heights, nullptr);
+      EXPECT_EQ(heights->Vector(), c.expected);
+    }
+    delete heights;
+  }
+  VyrRawColldouble* heights = nullptr;
+  EXPECT_EQ(VyrQelCompatibleWeldServices::GetSpecificationsHeights(nullptr, heights), E_INVALIDARG);
+}
+
+TEST(CompatibleWeldChecker, WeldsWhoseSeedingsShareMeshEdgesGetTargetSeedingsAndOverlapData)
+{
+  // A second weld along the plate's far edge y = 50, whose connection seeds the parts on the nodes
+  // that the first one seeds: both welds' node chains share every edge on each part.
+  for (const bool compatibleSeeding : {false, true})
+  {
+    SCOPED_TRACE(compatibleSeeding ? "both connections allow compatible seeding" : "neither allows it");
+    WeldedPlates plates(10.0, 10.0);
+    ConnectionDouble::Pool pool;
+    plates.connection->SharePool(&pool);
+    VyrQelPath* farEdge = nullptr;
+    VyrListPtrVyrCell edges;
+    plates.left.Body()->GetAllCells(edges, 1);
+    for (VyrCell* edge : edges)
+    {
+      VyrMathBox box;
+      edge->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[1] - 50.0) < 1e-6 && std::fabs(box.GetHigh()[1] - 50.0) < 1e-6)
+        farEdge = VyrQelPathServices::BuildSubPath(plates.left.Support(), edge);
+    }
+    ASSERT_NE(farEdge, nullptr);
+    auto* second = new ConnectionDouble(farEdge);
+    second->SharePool(&pool);
+    second->AddParent(plates.left.Part(), plates.left.Support(), 10.0);
+    second->AddParent(plates.right.Part(), plates.right.Support(), 10.0);
+    auto* connector = new VyrQelPath(std::vector<VyrBaseUnknown*>{second});
+    VyrIQelMeshPart* connectionPart = nullptr;
+    ASSERT_EQ(plates.left.Part()->GetMeshManager()->CreateMeshPart("far weld", "Connection", nullptr, connectionPart),
+              S_OK);
+    connectionPart->SetSupport(connector);
+    for (VyrTestHostPart* host : {&plates.left, &plates.right})
+    {
+      VyrIQelLocalSpecification* spec = host->Create(kWeldSpecType, "Topology");
+      ASSERT_NE(spec, nullptr);
+      spec->SetAttribute("Type", 3);
+      spec->SetAttribute("SizeValue", 10.0);
+      VyrQelListOfPath connectors;
+      connectors.Append(connector);
+      spec->AddSupports("ConnectorList", connectors);
+    }
+    for (VyrIQelMeshPart* part : {plates.connectionPart, connectionPart})
+    {
+      const VyrIQelMeshPartPrivate_var priv(part);
+      ASSERT_TRUE(static_cast<bool>(priv));
+      priv->SetCompatibleSeeding(compatibleSeeding);
+    }
+
+    VyrQelCompatibleWeldChecker checker;
+    ASSERT_EQ(checker.Initialize(plates.left.Part()->GetMeshManager()), S_OK);
+    ASSERT_EQ(checker.Execute(), S_OK);
+    ASSERT_NE(checker.GetReferenceWire(0), nullptr);
+    ASSERT_NE(checker.GetReferenceWire(1), nullptr);
+    EXPECT_EQ(checker.GetReferenceWire(2), nullptr);
+    EXPECT_EQ(checker.GetNumberOfNotCompatibleWeld(), compatibleSeeding ? 0 : 2);
+
+    // Each record overlaps the other once per part whose chains meet, with the shared run's ends.
+    for (int r = 0; r < 2; ++r)
+    {
+      SCOPED_TRACE(r);
+      VyrQelArrayOfPtr coordinates;
+      VyrRawCollint welds;
+      ASSERT_EQ(checker.GetOverlappingInfos(r, coordinates, welds), S_OK);
+      EXPECT_EQ(welds.Vector(), std::vector<int>(2, 1 - r));
+      ASSERT_EQ(coordinates.Size(), 2);
+      for (int k = 1; k <= coordinates.Size(); ++k)
+      {
+        const auto* ends = static_cast<VyrRawColldouble*>(coordinates[k]);
+        ASSERT_EQ(ends->Size(), 6);
+        EXPECT_NEAR(std::fabs((*ends)[1] - (*ends)[4]), 100.0, 1e-9);
+      }
+    }
+    if (!compatibleSeeding)
+    {
+      // The target entries come after the simulated ones: no nodes of their own, the other part's
+      // seeding placed on the record's wire, and the shared nodes' abscissas.
+      VyrQelArrayOfPtr wires, entities, coordinates, abscissas;
+      VyrQelListOfMeshPart parts;
+      VyrListValVyrBaseUnknown_var specifications;
+      VyrQelListOfPath paths;
+      int position = -1;
+      ASSERT_EQ(checker.GetNotCompatibleWeldAt(0, wires, parts, specifications, paths, entities, coordinates,
+                                               abscissas, position),
+                S_OK);
+      EXPECT_EQ(position, 0);
+      ASSERT_EQ(wires.Size(), 4);
+      for (int k = 1; k <= 4; ++k)
+      {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(entities[k] == nullptr, k > 2);
+        EXPECT_EQ(abscissas[k] == nullptr, k <= 2);
+        if (k <= 2)
+          continue;
+        for (const double u : *static_cast<VyrRawColldouble*>(abscissas[k]))
+          EXPECT_TRUE(u > 0.0 && u < 1.0) << u;
+        const auto* lists = static_cast<VyrQelArrayOfPtr*>(coordinates[k]);
+        ASSERT_EQ(lists->Size(), 1);
+        const auto* row = static_cast<VyrRawColldouble*>((*lists)[1]);
+        ASSERT_EQ(row->Size(), 33);
+        for (int p = 0; p < 11; ++p)
+          EXPECT_NEAR((*row)[3 * p + 1], 10.0 * p, 1e-6);
+      }
+    }
+    connectionPart->Release();
+    connector->Release();
+    second->Release();
+    farEdge->Release();
+  }
 }

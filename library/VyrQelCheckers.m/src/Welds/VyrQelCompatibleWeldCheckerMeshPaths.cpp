@@ -4,6 +4,7 @@
 
 #include "VyrCell.h"
 #include "VyrIQelAssociativity.h"
+#include "VyrQelAssociativityServices.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -40,17 +41,12 @@ void AppendLinkedEdges(VyrIQelAssociativity& associativity, VyrQelPath* path, Vy
   VyrQelListOfFEEntities sets;
   if (associativity.GetAssociatedEntities(path, edge, sets) != S_OK)
     return;
-  for (VyrQelFEEntities* set : sets)
-  {
-    if (!set || set->GetType() != VyrQelFEEntityType::Edges)
-      continue;
-    for (int k = 0; k < set->GetNumberOfEntities(); ++k)
-    {
-      const VyrQelEdge& meshEdge = set->GetEdges()[k];
-      if (meshEdge.GetElement() && work.GetPartWork(meshEdge.GetElement()) == kMarked)
-        edges.push_back(meshEdge);
-    }
-  }
+  std::vector<VyrQelEdge> linked;
+  for (const VyrQelFEEntities* set : sets)
+    VyrQelAssociativityServices::AppendEdges(set, linked);
+  for (const VyrQelEdge& meshEdge : linked)
+    if (meshEdge.GetElement() && work.GetPartWork(meshEdge.GetElement()) == kMarked)
+      edges.push_back(meshEdge);
 }
 
 // Chains the edges through their end nodes. E_FAIL when a node joins three different nodes.

@@ -703,6 +703,10 @@ HRESULT VyrQelCompatibleWeldReconciliator::GetDistribution(int weld, VyrRawColld
   VYR_TRY(ComputeOrientation(weld, orientation));
   VyrRawColldouble breaks;
   VYR_TRY(wire->GetTangencyDiscontinuities(kBreakAngle, kSagRatio * average, breaks));
+  // Without a run, or after a failed one, there is no seed to distribute: a lone node at 0 would
+  // pass for a distribution.
+  if (_seed.Size() < 2)
+    return E_UNEXPECTED;
 
   distribution.Append(0.0);
   double p = 0.0;

@@ -63,7 +63,7 @@ TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
       {{"surface", "p.step", "--size", "4", "--set", "=3", "-o", "o.vtu"}, "=3"},
       {{"beam", "p.step", "--size", "4", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
       {{"volume", "p.step"}, "volume"},
-      {{}, "surface, beam, sweep, hex or inflate"},
+      {{}, "surface, beam, sweep, hex, inflate, layers or check"},
   };
   for (const Case& c : cases)
   {

@@ -5,6 +5,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrQelErrorHolder.h"
+#include "VyrQelNamedObject.h"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@ class VyrIQelTie;
 class VyrQelMeshManager;
 class VyrQelStreamBuffer;
 
-class VyrEQelMeshPart final : public VyrIQelMeshPart, public VyrQelErrorHolder
+class VyrEQelMeshPart final : public VyrIQelMeshPart, public VyrQelErrorHolder, public VyrQelNamedObject
 {
   VYR_DECLARE_CLASS(VyrEQelMeshPart)
 

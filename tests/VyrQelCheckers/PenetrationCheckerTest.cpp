@@ -3,10 +3,10 @@
 // argument checks and the file names of the exported meshes.
 #include "VyrFileSystem.h"
 #include "VyrIQelMesh.h"
-#include "VyrListVal.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRepManagerServices.h"
+#include "VyrListVal.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
 #include "VyrPolyBody.h"
@@ -27,12 +27,12 @@
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
 #include "VyrQelTraceServices.h"
-
-#include <gtest/gtest.h>
+#include "VyrTrace.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,9 +81,45 @@ struct Plates
       {
         VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
         VyrQelElement* element = nullptr;
-        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
-                                          element);
+        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4,
+                                          corners, element);
       }
+    return part;
+  }
+
+  // A solid part: an n x m x l block of unit hexahedra from `low`, on shared nodes.
+  VyrIQelMeshPart* AddBlock(const char* name, Point low, int n, int m, int l)
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, "3D", nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    manager->GetMesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    std::vector<VyrQelNode*> nodes;
+    for (int k = 0; k <= l; ++k)
+      for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+        {
+          const double xyz[3] = {low[0] + i, low[1] + j, low[2] + k};
+          VyrQelNode* node = nullptr;
+          manager->GetMesh()->CreateNode(part, xyz, node);
+          nodes.push_back(node);
+        }
+    auto at = [&](int i, int j, int k) {
+      return nodes[static_cast<std::size_t>((k * (m + 1) + j) * (n + 1) + i)];
+    };
+    for (int k = 0; k < l; ++k)
+      for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+          VyrQelNode* corners[8] = {
+              at(i, j, k),     at(i + 1, j, k),     at(i + 1, j + 1, k),     at(i, j + 1, k),
+              at(i, j, k + 1), at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1)};
+          VyrQelElement* element = nullptr;
+          manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
+                                            corners, element);
+        }
     return part;
   }
 
@@ -138,8 +174,11 @@ ThicknessRun CheckWithThickness(Plates& plates, double thickness, double clearan
   checker.SetDistance(clearance);
   EXPECT_EQ(checker.Initialize(0, nullptr), 0);
   EXPECT_EQ(checker.Check(), S_OK);
-  ThicknessRun run{checker.GetNbInterferenceElements(), checker.GetNbPenetrationElements(),
-                   checker.GetNbIntersectionElements(), 0, {}};
+  ThicknessRun run{checker.GetNbInterferenceElements(),
+                   checker.GetNbPenetrationElements(),
+                   checker.GetNbIntersectionElements(),
+                   0,
+                   {}};
   int nbZones = 0;
   double* boxes = nullptr;
   int nbBoxes = 0;
@@ -211,8 +250,9 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   }
   int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
-                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences,
+                                              penetrations, intersections, nbZones, zones, &shells, nullptr,
+                                              0, nullptr),
             S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   EXPECT_EQ(penetrations, 16);
@@ -241,7 +281,84 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   EXPECT_EQ(bodies.Size(), 2);
   for (void* body : bodies)
     static_cast<VyrPolyBody*>(body)->Release();
-  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
+  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies),
+            E_INVALIDARG);
+}
+
+// A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
+// penetrated elements are flagged and copied into the part named for its solid findings, and the
+// phases print their headings.
+TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
+{
+  Plates plates;
+  VyrIQelMeshPart* plate = plates.Add("plate", {0.5, 0.5, 0.5}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  VyrIQelMeshPart* block = plates.AddBlock("block", {0, 0, -2}, 3, 3, 2);
+  VyrIQelMeshPart* copies = nullptr;
+  plates.manager->CreateMeshPart("copies", "3D", nullptr, copies);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr flagged(2, 0);
+  VyrQelMapUIntToPtr solids(2, 0);
+  for (int i = 1; i <= 2; ++i)
+  {
+    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+    placements.Append(nullptr);
+    flagged.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+  }
+  solids.Add(1u, nullptr);
+  solids.Add(2u, copies);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  const HRESULT hr =
+      VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
+                                        intersections, nbZones, zones, &flagged, &solids, 1, nullptr);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ASSERT_EQ(hr, S_OK);
+
+  // A positive thickness without clearance: filtering, thickness and penetrations, no phase 0.
+  EXPECT_EQ(trace.find(" 0. Penetration Check | Mesh Interferences"), std::string::npos);
+  for (const char* heading :
+       {"\n 1. Penetration Check | Mesh Filtering\n", "\n 2. Penetration Check | Mesh Thickness\n",
+        "\n 3. Penetration Check | Mesh Penetrations\n", "\nNbInflate : 1 Thickness : 2.000000"})
+    EXPECT_NE(trace.find(heading), std::string::npos) << heading;
+
+  EXPECT_GT(penetrations, 0);
+  EXPECT_EQ(intersections, 0);
+  ASSERT_GE(nbZones, 1);
+  EXPECT_EQ(States(plate), All(4, 2));
+  // Only the top layer (z from -1 to 0) is reached: the shell's solid ends at z = -0.5.
+  int penetrated = 0;
+  for (VyrQelElement* element : ElementsOf(block))
+  {
+    const int state = VyrQelElementServices::GetInterference(element);
+    const bool upper = element->GetNode(4)->GetCoordinates()[2] > -0.5;
+    EXPECT_TRUE(state == 0 || state == 2 || (!upper && state == 1)) << state;
+    if (!upper)
+    {
+      EXPECT_NE(state, 2);
+    }
+    penetrated += state == 2 ? 1 : 0;
+  }
+  EXPECT_GE(penetrated, 1);
+  // The copies of the penetrated solid elements, each with its state, on nodes of their own.
+  int copied = 0;
+  for (VyrQelElement* element : ElementsOf(copies))
+  {
+    EXPECT_EQ(element->GetNumberOfNodes(), 8);
+    copied += VyrQelElementServices::GetInterference(element) == 2 ? 1 : 0;
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+      EXPECT_EQ(element->GetNode(k)->GetMeshPart(), copies);
+  }
+  EXPECT_GE(copied, 1);
+  copies->Release();
 }
 
 TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
@@ -264,7 +381,8 @@ TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
   }
   int nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones), S_OK);
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones),
+            S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   ASSERT_EQ(nbZones, 1);
   const VyrQelPenetrationZone& zone = zones[0];
@@ -297,8 +415,9 @@ TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)
   }
   int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
-                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences,
+                                              penetrations, intersections, nbZones, zones, &shells, nullptr,
+                                              0, nullptr),
             S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   // The flat plate's elements that the line x = 4.5 meets, the standing plate's that straddle z = 0.
@@ -341,7 +460,8 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   int a = 7, b = 7, c = 7, nbZones = 7;
   VyrQelPenetrationZone* zones = nullptr;
   EXPECT_EQ(checker.Compute(&parts, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
-  EXPECT_EQ(checker.Compute(&parts, nullptr, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(checker.Compute(&parts, nullptr, a, b, c, nbZones, zones, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
   EXPECT_EQ(checker.Compute(&empty, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(a + b + c + nbZones, 0);
   EXPECT_EQ(VyrQelPenetrationChecker::Compute(parts, none, 0.0, 1.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
@@ -384,8 +504,8 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
       parts.Append(part);
     }
     double ratio = 0.0;
-    return VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.25, maxThickness, ratio, reaches,
-                                                                  split, classes);
+    return VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.25, maxThickness, ratio,
+                                                                  reaches, split, classes);
   };
   struct Case
   {
@@ -395,7 +515,8 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
     bool split;
     double maxThickness;
   };
-  for (const Case& c : {Case{120, 3, true, true, 10.0}, Case{90, 3, true, false, 10.0}, Case{120, 0, false, false, 1.0}})
+  for (const Case& c :
+       {Case{120, 3, true, true, 10.0}, Case{90, 3, true, false, 10.0}, Case{120, 0, false, false, 1.0}})
   {
     SCOPED_TRACE(testing::Message() << c.count << " parts, " << c.thick << " thick");
     double maxThickness = -1.0;
@@ -421,8 +542,8 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
   double maxThickness = 0.0;
   VyrRawColldouble reaches, split;
   VyrRawCollint classes;
-  EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness, maxThickness,
-                                                                   reaches, split, classes),
+  EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness,
+                                                                   maxThickness, reaches, split, classes),
             E_INVALIDARG);
 }
 
@@ -443,8 +564,8 @@ namespace
   placements.Append(nullptr);
   int a = 0, b = 0, c = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr, nullptr, 0,
-                                    nullptr);
+  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
+                                    nullptr, 0, nullptr);
   delete[] zones;
   VyrListVal<VyrUnicodeString> names;
   VyrFileSystem::ListDirectory(folder.c_str(), names);

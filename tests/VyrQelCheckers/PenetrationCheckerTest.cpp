@@ -3,10 +3,10 @@
 // argument checks and the file names of the exported meshes.
 #include "VyrFileSystem.h"
 #include "VyrIQelMesh.h"
+#include "VyrListVal.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRepManagerServices.h"
-#include "VyrListVal.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
 #include "VyrPolyBody.h"
@@ -29,10 +29,11 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,8 +82,8 @@ struct Plates
       {
         VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
         VyrQelElement* element = nullptr;
-        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4,
-                                          corners, element);
+        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                                          element);
       }
     return part;
   }
@@ -174,11 +175,8 @@ ThicknessRun CheckWithThickness(Plates& plates, double thickness, double clearan
   checker.SetDistance(clearance);
   EXPECT_EQ(checker.Initialize(0, nullptr), 0);
   EXPECT_EQ(checker.Check(), S_OK);
-  ThicknessRun run{checker.GetNbInterferenceElements(),
-                   checker.GetNbPenetrationElements(),
-                   checker.GetNbIntersectionElements(),
-                   0,
-                   {}};
+  ThicknessRun run{checker.GetNbInterferenceElements(), checker.GetNbPenetrationElements(),
+                   checker.GetNbIntersectionElements(), 0, {}};
   int nbZones = 0;
   double* boxes = nullptr;
   int nbBoxes = 0;
@@ -250,9 +248,8 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   }
   int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences,
-                                              penetrations, intersections, nbZones, zones, &shells, nullptr,
-                                              0, nullptr),
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
             S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   EXPECT_EQ(penetrations, 16);
@@ -281,8 +278,7 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   EXPECT_EQ(bodies.Size(), 2);
   for (void* body : bodies)
     static_cast<VyrPolyBody*>(body)->Release();
-  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies),
-            E_INVALIDARG);
+  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
 }
 
 // A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
@@ -381,8 +377,7 @@ TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
   }
   int nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones),
-            S_OK);
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones), S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   ASSERT_EQ(nbZones, 1);
   const VyrQelPenetrationZone& zone = zones[0];
@@ -415,9 +410,8 @@ TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)
   }
   int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences,
-                                              penetrations, intersections, nbZones, zones, &shells, nullptr,
-                                              0, nullptr),
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
             S_OK);
   const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
   // The flat plate's elements that the line x = 4.5 meets, the standing plate's that straddle z = 0.
@@ -460,8 +454,7 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   int a = 7, b = 7, c = 7, nbZones = 7;
   VyrQelPenetrationZone* zones = nullptr;
   EXPECT_EQ(checker.Compute(&parts, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
-  EXPECT_EQ(checker.Compute(&parts, nullptr, a, b, c, nbZones, zones, nullptr, nullptr, nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(checker.Compute(&parts, nullptr, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(checker.Compute(&empty, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(a + b + c + nbZones, 0);
   EXPECT_EQ(VyrQelPenetrationChecker::Compute(parts, none, 0.0, 1.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
@@ -504,8 +497,8 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
       parts.Append(part);
     }
     double ratio = 0.0;
-    return VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.25, maxThickness, ratio,
-                                                                  reaches, split, classes);
+    return VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.25, maxThickness, ratio, reaches,
+                                                                  split, classes);
   };
   struct Case
   {
@@ -515,8 +508,7 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
     bool split;
     double maxThickness;
   };
-  for (const Case& c :
-       {Case{120, 3, true, true, 10.0}, Case{90, 3, true, false, 10.0}, Case{120, 0, false, false, 1.0}})
+  for (const Case& c : {Case{120, 3, true, true, 10.0}, Case{90, 3, true, false, 10.0}, Case{120, 0, false, false, 1.0}})
   {
     SCOPED_TRACE(testing::Message() << c.count << " parts, " << c.thick << " thick");
     double maxThickness = -1.0;
@@ -542,8 +534,8 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
   double maxThickness = 0.0;
   VyrRawColldouble reaches, split;
   VyrRawCollint classes;
-  EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness,
-                                                                   maxThickness, reaches, split, classes),
+  EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness, maxThickness,
+                                                                   reaches, split, classes),
             E_INVALIDARG);
 }
 
@@ -564,8 +556,8 @@ namespace
   placements.Append(nullptr);
   int a = 0, b = 0, c = 0, nbZones = 0;
   VyrQelPenetrationZone* zones = nullptr;
-  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
-                                    nullptr, 0, nullptr);
+  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr, nullptr, 0,
+                                    nullptr);
   delete[] zones;
   VyrListVal<VyrUnicodeString> names;
   VyrFileSystem::ListDirectory(folder.c_str(), names);

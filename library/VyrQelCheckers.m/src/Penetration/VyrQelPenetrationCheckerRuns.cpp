@@ -1,6 +1,8 @@
 // The penetration checker's runs on the polyhedral operators: the parts of a key map exported into
 // bodies of bounding-volume tree sets, an interference operator run on them, and what it finds
 // written as records; and the depenetration run of two bodies.
+#include "VyrQelPenetrationChecker.h"
+
 #include "VyrFileSystem.h"
 #include "VyrIPolyMesh.h"
 #include "VyrIPolySurface.h"
@@ -33,7 +35,6 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelPenetrationCheckData.h"
-#include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationData.h"
 #include "VyrQelPolyMeshServices.h"
 #include "VyrQelSharedNodesManager.h"
@@ -85,12 +86,12 @@ const Switches& RunSwitches()
   return switches;
 }
 
-VyrTrace* Trace(int verbose, int above) { return verbose > above ? VyrQelTraceServices::_Print : nullptr; }
-
-VyrIQelMeshPart* PartOf(const VyrQelMapUIntToPtr::Entry& entry)
+VyrTrace* Trace(int verbose, int above)
 {
-  return static_cast<VyrIQelMeshPart*>(entry.value);
+  return verbose > above ? VyrQelTraceServices::_Print : nullptr;
 }
+
+VyrIQelMeshPart* PartOf(const VyrQelMapUIntToPtr::Entry& entry) { return static_cast<VyrIQelMeshPart*>(entry.value); }
 
 const VyrMathTransformation* PlacementOf(const VyrListPtrVyrMathTransformation* placements, int key)
 {
@@ -127,8 +128,7 @@ std::string ObjFileName(int key, const std::string& name)
   std::string file = std::to_string(key) + "_";
   for (const char c : name)
   {
-    const bool kept =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     file += kept ? c : '_';
   }
   return file + ".obj";
@@ -149,8 +149,8 @@ VyrIPolySurface* SurfaceOf(VyrIPolyMesh* mesh)
 
 // The export of one part, whole or only its selected elements, with maps from triangle to element
 // index and from node index to vertex in the part's own numbering.
-HRESULT ExportPart(VyrIQelMeshPart* part, const VyrQelFEEntities* selected, bool useSelection,
-                   VyrIPolyMesh*& mesh, VyrMapOfIntToInt& triangles, VyrMapOfIntToInt& nodes)
+HRESULT ExportPart(VyrIQelMeshPart* part, const VyrQelFEEntities* selected, bool useSelection, VyrIPolyMesh*& mesh,
+                   VyrMapOfIntToInt& triangles, VyrMapOfIntToInt& nodes)
 {
   mesh = nullptr;
   const int skinOnly = part->IsATypeOf("3D") ? 1 : 0;
@@ -162,8 +162,7 @@ HRESULT ExportPart(VyrIQelMeshPart* part, const VyrQelFEEntities* selected, bool
   std::vector<VyrQelElement*> elements(selected->GetElements(), selected->GetElements() + count);
   VyrMapOfIntToInt localTriangles;
   VyrMapOfIntToInt localNodes;
-  VYR_TRY(VyrQelPolyMeshServices::ExportMesh(count, elements.data(), mesh, skinOnly, &localTriangles,
-                                             &localNodes));
+  VYR_TRY(VyrQelPolyMeshServices::ExportMesh(count, elements.data(), mesh, skinOnly, &localTriangles, &localNodes));
   if (!mesh)
     return S_FALSE;
 
@@ -206,8 +205,7 @@ HRESULT FillCaptureFilter(const VyrQelSharedNodesManager& shared, VyrPolyInterfC
     std::vector<VyrPolyBody*> bodies1, bodies2;
     std::vector<VyrIPolySurface*> surfaces1, surfaces2;
     VyrRawCollint vertices1, vertices2;
-    if (FAILED(shared.GetPolyData(g, keys1, bodies1, surfaces1, vertices1, keys2, bodies2, surfaces2,
-                                  vertices2)))
+    if (FAILED(shared.GetPolyData(g, keys1, bodies1, surfaces1, vertices1, keys2, bodies2, surfaces2, vertices2)))
       continue;
     if (keys1.size() != keys2.size())
       continue;
@@ -232,12 +230,14 @@ VyrQelMapUIntToPtr ClassMap(const VyrQelMapUIntToPtr& keys, const VyrRawCollint&
 }
 }  // namespace
 
-HRESULT VyrQelPenetrationChecker::ComputeInternal(
-    const VyrQelMapUIntToPtr* keys, const VyrListPtrVyrMathTransformation* placements,
-    VyrPolyInterferenceOper* oper, int thicknessMode, const VyrRawCollint& inflated, double clearance,
-    double sag, VyrQelPenetrationCheckData* data, const VyrRawColldouble* reaches, VyrPolyMeshImpl* exported,
-    VyrPolyMeshImpl* interferences, VyrPolyInterferenceOper* second, const VyrRawCollint* classes,
-    const VyrQelListOfFEEntities* selection)
+HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys,
+                                                  const VyrListPtrVyrMathTransformation* placements,
+                                                  VyrPolyInterferenceOper* oper, int thicknessMode,
+                                                  const VyrRawCollint& inflated, double clearance, double sag,
+                                                  VyrQelPenetrationCheckData* data, const VyrRawColldouble* reaches,
+                                                  VyrPolyMeshImpl* exported, VyrPolyMeshImpl* interferences,
+                                                  VyrPolyInterferenceOper* second, const VyrRawCollint* classes,
+                                                  const VyrQelListOfFEEntities* selection)
 {
   if (!keys || !placements || !oper || keys->Count() != placements->Size())
     return E_INVALIDARG;
@@ -249,8 +249,7 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(
   double cpu = VyrQelTimer(0);
   double elapsed = VyrQelTimer(1);
 
-  auto runWith = [&](VyrPolyInterferenceOper* run, VyrPolyBodyBVHTreeSet* first,
-                     VyrPolyBodyBVHTreeSet* other) {
+  auto runWith = [&](VyrPolyInterferenceOper* run, VyrPolyBodyBVHTreeSet* first, VyrPolyBodyBVHTreeSet* other) {
     run->SetFirstOperand(first);
     run->SetSecondOperand(other);
     run->Run();
@@ -349,20 +348,18 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(
       byType[k - 1] = perType[k];
   }
   if (print)
-    print->TraPrint(
-        "\nClearance : %f NbInter : %d NbClash : %d NbClearance : %d NbMeshes : %d NbElems : %d ( %d "
-        "%d %d ) CPU(ms) : %f ELA(ms) : %f\n",
-        clearance, counts[0], counts[1], counts[2], nbKeysWithRecords, nbRecords, byType[0], byType[1],
-        byType[2], VyrQelTimer(0) - cpu, VyrQelTimer(1) - elapsed);
+    print->TraPrint("\nClearance : %f NbInter : %d NbClash : %d NbClearance : %d NbMeshes : %d NbElems : %d ( %d "
+                    "%d %d ) CPU(ms) : %f ELA(ms) : %f\n",
+                    clearance, counts[0], counts[1], counts[2], nbKeysWithRecords, nbRecords, byType[0], byType[1],
+                    byType[2], VyrQelTimer(0) - cpu, VyrQelTimer(1) - elapsed);
   return S_OK;
 }
 
 HRESULT VyrQelPenetrationChecker::SetData(const VyrQelMapUIntToPtr* keys,
-                                          const VyrListPtrVyrMathTransformation* placements,
-                                          int thicknessMode, const VyrRawCollint& inflated, double sag,
-                                          VyrPolyBodyBVHTreeSet* set, VyrQelPenetrationCheckData* data,
-                                          VyrPolyMeshImpl* exported, const VyrQelListOfFEEntities* selection,
-                                          VyrQelSharedNodesManager* shared)
+                                          const VyrListPtrVyrMathTransformation* placements, int thicknessMode,
+                                          const VyrRawCollint& inflated, double sag, VyrPolyBodyBVHTreeSet* set,
+                                          VyrQelPenetrationCheckData* data, VyrPolyMeshImpl* exported,
+                                          const VyrQelListOfFEEntities* selection, VyrQelSharedNodesManager* shared)
 {
   if (!keys || !placements || keys->Count() != placements->Size())
     return E_INVALIDARG;
@@ -422,15 +419,14 @@ HRESULT VyrQelPenetrationChecker::SetData(const VyrQelMapUIntToPtr* keys,
       for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
         nbElements += element ? 1 : 0;
       print->TraPrint("Data : %d \n", dataNumber);
-      print->TraPrint("    MeshPart : %-5s NbNodes : %-5d NbElems : %-5d Name : %-50s \n", kind, nbNodes,
-                      nbElements, NameOf(part).c_str());
+      print->TraPrint("    MeshPart : %-5s NbNodes : %-5d NbElems : %-5d Name : %-50s \n", kind, nbNodes, nbElements,
+                      NameOf(part).c_str());
       print->TraPrint("    PolyMesh : %-5s NbNodes : %-5d NbTrias : %-5d\n", "2D", mesh->GetNbVertices(),
                       mesh->GetNbTriangles());
     }
     if (RunSwitches().exportObj)
     {
-      const VyrUnicodeString path =
-          VyrMakePath(VyrGetTempDirectory(), ObjFileName(key, part->GetDisplayName().Str()).c_str());
+      const VyrUnicodeString path = VyrMakePath(VyrGetTempDirectory(), ObjFileName(key, part->GetDisplayName().Str()).c_str());
       VyrQelPolyMeshServices::ExportInOBJFile(mesh, path.Str().c_str());
     }
     if (exported)
@@ -442,11 +438,10 @@ HRESULT VyrQelPenetrationChecker::SetData(const VyrQelMapUIntToPtr* keys,
 }
 
 HRESULT VyrQelPenetrationChecker::GetResult(VyrPolyInterferenceOper* oper, const VyrQelMapUIntToPtr* keys,
-                                            const VyrListPtrVyrMathTransformation* placements,
-                                            int thicknessMode, const VyrRawCollint& inflated,
-                                            int& nbInterferences, int& nbClashes, int& nbClearances,
-                                            VyrQelPenetrationCheckData* data, const VyrRawColldouble* reaches,
-                                            VyrPolyMeshImpl* interferences)
+                                            const VyrListPtrVyrMathTransformation* placements, int thicknessMode,
+                                            const VyrRawCollint& inflated, int& nbInterferences, int& nbClashes,
+                                            int& nbClearances, VyrQelPenetrationCheckData* data,
+                                            const VyrRawColldouble* reaches, VyrPolyMeshImpl* interferences)
 {
   nbInterferences = nbClashes = nbClearances = 0;
   if (!oper || !keys || !placements || keys->Count() != placements->Size())
@@ -547,10 +542,10 @@ HRESULT VyrQelPenetrationChecker::GetResult(VyrPolyInterferenceOper* oper, const
       if (count == 1)
         print->TraPrint("\n");
       print->TraPrint(clash ? "Clash : %d \n" : "Clearance : %d \n", count);
-      print->TraPrint("    MeshPart #1  NbTrias : %-5d NbElems : %-5d Name : %-50s \n", triangles1,
-                      elements1.Size(), NameOf(part1).c_str());
-      print->TraPrint("    MeshPart #2  NbTrias : %-5d NbElems : %-5d Name : %-50s \n", triangles2,
-                      elements2.Size(), NameOf(part2).c_str());
+      print->TraPrint("    MeshPart #1  NbTrias : %-5d NbElems : %-5d Name : %-50s \n", triangles1, elements1.Size(),
+                      NameOf(part1).c_str());
+      print->TraPrint("    MeshPart #2  NbTrias : %-5d NbElems : %-5d Name : %-50s \n", triangles2, elements2.Size(),
+                      NameOf(part2).c_str());
     }
   }
   list->Release();
@@ -583,8 +578,7 @@ HRESULT VyrQelPenetrationChecker::ComputeFreeFaces(const VyrQelMapUIntToPtr* key
   return S_OK;
 }
 
-HRESULT VyrQelPenetrationChecker::ComputeLinkNodes(const VyrQelMapUIntToPtr* keys,
-                                                   VyrQelSharedNodesManager* shared)
+HRESULT VyrQelPenetrationChecker::ComputeLinkNodes(const VyrQelMapUIntToPtr* keys, VyrQelSharedNodesManager* shared)
 {
   if (!keys || !shared)
     return E_INVALIDARG;
@@ -625,8 +619,7 @@ HRESULT VyrQelPenetrationChecker::SetData(const VyrQelMapUIntToPtr* keys, VyrRaw
 
 HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys,
                                                   const VyrListPtrVyrMathTransformation* placements,
-                                                  VyrPolyInterfDepenetrationOper* oper,
-                                                  VyrQelPenetrationCheckData* data,
+                                                  VyrPolyInterfDepenetrationOper* oper, VyrQelPenetrationCheckData* data,
                                                   const VyrQelPenetrationCheckData* input)
 {
   if (!keys || !placements || !oper || keys->Count() != placements->Size())
@@ -663,8 +656,7 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys
       direction.Normalize();
       direction.GetCoord(penetration->direction[0], penetration->direction[1], penetration->direction[2]);
       if (data)
-        data->AddRecord(entry.operand, tag, 1, kPenetrationType, entry.operand == 1 ? 2 : 1, penetration,
-                        input);
+        data->AddRecord(entry.operand, tag, 1, kPenetrationType, entry.operand == 1 ? 2 : 1, penetration, input);
     }
   }
   if (list)

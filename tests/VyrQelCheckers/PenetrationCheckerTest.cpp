@@ -476,6 +476,37 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   EXPECT_EQ(zones, nullptr);
 }
 
+// Each run of one checker starts from nothing: a depenetration that finds nothing does not hand out
+// the zones of the full check before it.
+TEST(PenetrationChecker, ARunOfAReusedCheckerGivesOnlyItsOwnZones)
+{
+  Plates plates;
+  plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  for (VyrIQelMeshPart* part : plates.parts)
+  {
+    parts.Append(part);
+    placements.Append(nullptr);
+  }
+  VyrQelPenetrationChecker checker;
+  checker.SetThicknessValue(2.0);
+  checker.SetThicknessRatio(0.5);
+  int a = 0, b = 0, c = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(checker.Compute(&parts, &placements, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), S_OK);
+  delete[] zones;
+  EXPECT_GE(nbZones, 1);
+
+  // No element selected: nothing is thickened, nothing found.
+  const VyrQelListOfFEEntities selection;
+  EXPECT_EQ(checker.Compute(&parts, &placements, &selection, nbZones, zones), S_OK);
+  EXPECT_EQ(nbZones, 0);
+  EXPECT_EQ(zones, nullptr);
+  delete[] zones;
+}
+
 TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
 {
   // Parts of one element whose shells are 2 mm thick, but for a few of 10 mm.

@@ -316,6 +316,26 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   addShellTail(layers);
   layers->footer([] { return ParameterTable(VyrHostCommand::Layers); });
 
+  CLI::App* checkGeometry =
+      app.add_subcommand("check-geometry", "checks the CAD of a part before meshing: non-manifold edges, faces "
+                                           "folded onto each other, small pieces apart from the main body");
+  checkGeometry->add_option("part", options.Input, "the STEP file of the part")->required();
+  checkGeometry->add_flag("--non-manifold", options.CheckNonManifold, "edges shared by three faces or more");
+  checkGeometry->add_option("--angle", options.LimitAngle,
+                            "DEG: pairs of faces meeting along an edge at less than DEG degrees (0 < DEG < 180)");
+  checkGeometry->add_option("--inclusions", options.InclusionRatio,
+                            "RATIO: pieces whose box is below RATIO times the largest piece's box (by volume)");
+  checkGeometry->add_flag("--verbose", options.Verbose, "print the library's traces");
+  checkGeometry->footer([] {
+    return std::string(
+        "\nWith no check named, the three run, at --angle 10 and --inclusions 0.01. The angle is that between\n"
+        "the faces' normals along the edge, as one crosses from one face to the other: faces that continue\n"
+        "flat read 180, a knife edge its own angle, faces folded back onto each other 0. A small piece\n"
+        "inside the main body's box is an inclusion, one outside a sliver. Each finding is printed as the\n"
+        "library dumps it; tags are those of the part's cells.\n"
+        "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
+
   try
   {
     app.parse(argc, argv);
@@ -342,6 +362,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
               : inflate->parsed() ? inflate->help()
               : check->parsed()   ? check->help()
               : layers->parsed()  ? layers->help()
+              : checkGeometry->parsed() ? checkGeometry->help()
                                   : app.help());
       return VyrHostParsed::Done;
     }
@@ -350,9 +371,10 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   }
 
   if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed() &&
-      !check->parsed() && !layers->parsed())
+      !check->parsed() && !layers->parsed() &&
+      !checkGeometry->parsed())
   {
-    message = "a command is needed: surface, beam, sweep, hex, inflate, layers or check (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep, hex, inflate, layers, check or check-geometry (vyrqel --help)";
     return VyrHostParsed::Refused;
   }
   if (check->parsed())
@@ -390,6 +412,29 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       options.NodeTolerance = 0.0;
       options.CheckElements = true;
       options.CheckFreeEdges = true;
+    }
+    return VyrHostParsed::Run;
+  }
+  if (checkGeometry->parsed())
+  {
+    options.Command = VyrHostCommand::CheckGeometry;
+    const bool angle = checkGeometry->count("--angle") > 0;
+    const bool inclusions = checkGeometry->count("--inclusions") > 0;
+    if (angle && !(std::isfinite(options.LimitAngle) && options.LimitAngle > 0.0 && options.LimitAngle < 180.0))
+    {
+      message = "--angle must be a number of degrees above 0 and below 180";
+      return VyrHostParsed::Refused;
+    }
+    if (inclusions && !(std::isfinite(options.InclusionRatio) && options.InclusionRatio > 0.0))
+    {
+      message = "--inclusions must be a positive ratio of volumes";
+      return VyrHostParsed::Refused;
+    }
+    if (!options.CheckNonManifold && !angle && !inclusions)
+    {
+      options.CheckNonManifold = true;
+      options.LimitAngle = 10.0;
+      options.InclusionRatio = 0.01;
     }
     return VyrHostParsed::Run;
   }

@@ -13,6 +13,7 @@
 //                  [--ratio L] [--order 1|2] [--skin] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
 //                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
+//   vyrqel check-geometry PART.step [--non-manifold] [--angle DEG] [--inclusions RATIO]
 //
 // --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
 // faces of its solid, written in the same grid as a second part.
@@ -35,6 +36,7 @@ enum class VyrHostCommand
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
   Check,    // checks of finished meshes
+  CheckGeometry,  // the CAD checks before meshing
   Layers,   // a surface mesh of the faces, then a solid of layers or plies through its thickness
 };
 
@@ -83,7 +85,7 @@ struct VyrHostOptions
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
   VyrHostBars Bars = VyrHostBars::None;  // surface: the edges that get bars
-  bool Skin = false;                     // sweep, hex, inflate: skins on the solid's free faces
+  bool Skin = false;                     // sweep, hex, inflate, layers: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
   // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
@@ -95,6 +97,10 @@ struct VyrHostOptions
   bool CheckFreeEdges = false;
   double Clearance = -1.0;  // --clearance: negative when not asked
   bool Clean = false;
+  // check-geometry: the checks asked; with none asked, all three at 10 degrees and a ratio of 0.01.
+  bool CheckNonManifold = false;
+  double LimitAngle = -1.0;      // --angle: in degrees; negative when not asked
+  double InclusionRatio = -1.0;  // --inclusions: of the boxes' volumes; negative when not asked
 };
 
 // What parsing decided.

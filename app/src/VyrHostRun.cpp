@@ -8,6 +8,7 @@
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
 #include "VyrHostCheck.h"
+#include "VyrHostCheckGeometry.h"
 #include "VyrHostCoating.h"
 #include "VyrHostInflate.h"
 #include "VyrHostLayers.h"
@@ -465,6 +466,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
 {
   if (requested.Command == VyrHostCommand::Check)
     return VyrHostCheck(requested, out, err);
+  if (requested.Command == VyrHostCommand::CheckGeometry)
+    return VyrHostCheckGeometry(requested, out, err);
   // An inflation and a layered solid mesh the faces as `surface` does, then build on their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
   const bool layered = requested.Command == VyrHostCommand::Layers;

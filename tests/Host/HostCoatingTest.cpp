@@ -107,9 +107,12 @@ TEST(HostCoating, TakesTheCoatingOptions)
     EXPECT_TRUE(skin.options.Skin);
     EXPECT_EQ(skin.options.Bars, VyrHostBars::None);
   }
-  const auto inflate = Parse({"inflate", "p.step", "--size", "2", "--thickness", "1", "--skin", "-o", "o.vtu"});
-  ASSERT_EQ(inflate.result, VyrHostParsed::Run) << inflate.message;
-  EXPECT_TRUE(inflate.options.Skin);
+  for (const char* command : {"inflate", "layers"})
+  {
+    const auto shell = Parse({command, "p.step", "--size", "2", "--thickness", "1", "--skin", "-o", "o.vtu"});
+    ASSERT_EQ(shell.result, VyrHostParsed::Run) << command << ": " << shell.message;
+    EXPECT_TRUE(shell.options.Skin);
+  }
   EXPECT_EQ(Parse({"beam", "p.step", "--size", "2", "--skin", "-o", "o.vtu"}).result, VyrHostParsed::Refused);
 }
 

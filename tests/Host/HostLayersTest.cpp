@@ -18,6 +18,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -69,6 +71,142 @@ int Summary(const std::string& out, const std::string& name)
   const std::size_t at = out.find(name + " ");
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
 }
+
+// The triangles of a shell grid (quadrangles cut in two along a diagonal), each with its unit
+// normal by the turn of its nodes, filed in a grid of cubes so that a point finds the triangles
+// within `reach` of it.
+class ShellSurface
+{
+public:
+  using Point = std::array<double, 3>;
+
+  ShellSurface(const VyrVolumeGrid& shell, double reach) : _reach(reach)
+  {
+    constexpr int kTriangle = 5;
+    constexpr int kQuadrangle = 9;
+    for (std::size_t c = 0; c < shell.cells.size(); ++c)
+    {
+      const std::vector<long>& n = shell.cells[c];
+      auto at = [&](std::size_t i) { return shell.points[static_cast<std::size_t>(n[i])]; };
+      if (shell.types[c] == kTriangle)
+        Add({at(0), at(1), at(2)});
+      else if (shell.types[c] == kQuadrangle)
+      {
+        Add({at(0), at(1), at(2)});
+        Add({at(0), at(2), at(3)});
+      }
+    }
+  }
+
+  // The distance of `p` from the shell and its side: its distance from the plane of the nearest
+  // triangle, positive along that triangle's normal. False when no triangle lies within reach.
+  bool Distance(const Point& p, double& distance, double& side) const
+  {
+    const auto found = _cubes.find(Key(p));
+    if (found == _cubes.end())
+      return false;
+    double best = std::numeric_limits<double>::max();
+    for (const std::size_t t : found->second)
+    {
+      const Point q = Closest(p, _triangles[t]);
+      const Point d = Minus(p, q);
+      const double length = std::sqrt(Dot(d, d));
+      if (length < best)
+      {
+        best = length;
+        side = Dot(d, _normals[t]);
+      }
+    }
+    distance = best;
+    return best <= _reach;
+  }
+
+private:
+  using Triangle = std::array<Point, 3>;
+
+  static Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+  static double Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  static Point Along(const Point& a, const Point& d, double s)
+  {
+    return {a[0] + s * d[0], a[1] + s * d[1], a[2] + s * d[2]};
+  }
+
+  // The point of the triangle nearest to p, by the region of the plane p projects into.
+  static Point Closest(const Point& p, const Triangle& t)
+  {
+    const Point& a = t[0];
+    const Point& b = t[1];
+    const Point& c = t[2];
+    const Point ab = Minus(b, a);
+    const Point ac = Minus(c, a);
+    const Point ap = Minus(p, a);
+    const double d1 = Dot(ab, ap);
+    const double d2 = Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+      return a;
+    const Point bp = Minus(p, b);
+    const double d3 = Dot(ab, bp);
+    const double d4 = Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+      return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+      return Along(a, ab, d1 / (d1 - d3));
+    const Point cp = Minus(p, c);
+    const double d5 = Dot(ab, cp);
+    const double d6 = Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+      return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+      return Along(a, ac, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+      return Along(b, Minus(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const double denominator = 1.0 / (va + vb + vc);
+    return Along(Along(a, ab, vb * denominator), ac, vc * denominator);
+  }
+
+  std::array<long, 3> Key(const Point& p) const
+  {
+    return {static_cast<long>(std::floor(p[0] / _reach)), static_cast<long>(std::floor(p[1] / _reach)),
+            static_cast<long>(std::floor(p[2] / _reach))};
+  }
+
+  void Add(const Triangle& t)
+  {
+    const Point ab = Minus(t[1], t[0]);
+    const Point ac = Minus(t[2], t[0]);
+    Point n = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+    const double length = std::sqrt(Dot(n, n));
+    if (length == 0.0)
+      return;
+    n = {n[0] / length, n[1] / length, n[2] / length};
+    const std::size_t index = _triangles.size();
+    _triangles.push_back(t);
+    _normals.push_back(n);
+    // Every cube that a point within reach of the triangle can lie in.
+    Point low = t[0];
+    Point high = t[0];
+    for (const Point& corner : t)
+      for (int k = 0; k < 3; ++k)
+      {
+        low[static_cast<std::size_t>(k)] = std::min(low[static_cast<std::size_t>(k)], corner[static_cast<std::size_t>(k)]);
+        high[static_cast<std::size_t>(k)] = std::max(high[static_cast<std::size_t>(k)], corner[static_cast<std::size_t>(k)]);
+      }
+    const std::array<long, 3> from = Key(Along(low, {-1, -1, -1}, _reach));
+    const std::array<long, 3> to = Key(Along(high, {1, 1, 1}, _reach));
+    for (long x = from[0]; x <= to[0]; ++x)
+      for (long y = from[1]; y <= to[1]; ++y)
+        for (long z = from[2]; z <= to[2]; ++z)
+          _cubes[{x, y, z}].push_back(index);
+  }
+
+  double _reach;
+  std::vector<Triangle> _triangles;
+  std::vector<Point> _normals;
+  std::map<std::array<long, 3>, std::vector<std::size_t>> _cubes;
+};
 }  // namespace
 
 TEST(HostLayers, TakesLayersOrPliesAndTheirMode)
@@ -404,7 +542,8 @@ TEST(HostLayers, ThreePliesOnTheFlatPlateStackAlongItsNormal)
 }
 
 // The made shells of the corpus and a real sheet, at half their size thick: every corner of every
-// solid is positive and the solid holds the shell's area times its thickness.
+// solid is positive, the solid holds the shell's area times its thickness and its nodes lie half the
+// thickness from the shell; offset by half the thickness, they lie behind the shell.
 TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
 {
   std::string message;
@@ -441,7 +580,131 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
                                 << " faces of three cells";
     const double volume = std::stod(part.area) * options.Thickness;
     EXPECT_NEAR(report.volume, volume, 0.02 * volume);
+
+    // Against the shell mesh of the same part: about the shell, every node half the thickness from
+    // it, measured along the normal of the nearest shell element (where the shell folds between two
+    // elements, the offset keeps each element's solid face at t/2, so that a node over the fold lies
+    // farther than t/2 from the fold itself); offset by half the thickness, every node on or behind
+    // the shell, against its normal.
+    VyrHostOptions surface = options;
+    surface.Command = VyrHostCommand::Surface;
+    surface.Output = (folder / "shell.vtu").string();
+    const Ran meshed = RunHost(surface);
+    ASSERT_EQ(meshed.code, kExitMeshed) << meshed.err;
+    VyrVolumeGrid shell;
+    ASSERT_TRUE(VyrReadVolumeGrid(surface.Output, shell, message)) << message;
+    const double t = options.Thickness;
+    const ShellSurface surfaceOf(shell, t);
+    int off = 0;
+    for (const auto& p : grid.points)
+    {
+      double distance = 0.0;
+      double side = 0.0;
+      off += !surfaceOf.Distance(p, distance, side) || std::abs(std::abs(side) - t / 2) > 0.05 * t / 2;
+    }
+    EXPECT_EQ(off, 0) << "of " << grid.points.size() << " nodes off t/2 +- 5 %";
+
+    VyrHostOptions below = options;
+    below.Offset = 0.5;
+    const Ran offset = RunHost(below);
+    ASSERT_EQ(offset.code, kExitMeshed) << offset.err;
+    VyrVolumeGrid lowered;
+    ASSERT_TRUE(VyrReadVolumeGrid(below.Output, lowered, message)) << message;
+    int above = 0;
+    int behind = 0;
+    for (const auto& p : lowered.points)
+    {
+      double distance = 0.0;
+      double side = 0.0;
+      const bool near = surfaceOf.Distance(p, distance, side);
+      above += near && side > 1e-6 * t;
+      behind += near && side < -0.5 * t;
+    }
+    EXPECT_EQ(above, 0) << "of " << lowered.points.size() << " nodes on the normal's side";
+    EXPECT_GT(behind, 0);
   }
   EXPECT_EQ(run, static_cast<int>(shells.size()));
+  std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// The cells of a grid whose ply is (`dropOffs`) or is not -1, over the same points.
+VyrVolumeGrid CellsOfNoPly(const VyrVolumeGrid& grid, const std::vector<long>& plies, bool dropOffs)
+{
+  VyrVolumeGrid part;
+  part.points = grid.points;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+    if ((plies[c] == -1) == dropOffs)
+    {
+      part.types.push_back(grid.types[c]);
+      part.cells.push_back(grid.cells[c]);
+    }
+  return part;
+}
+}  // namespace
+
+// A ply over some faces of the hat rail, between two plies over all of it: drop-off solids (in no
+// ply's group) only beside the ended ply, no corner turned inside out, collapsed corners only in
+// drop-off solids. A first ply over some faces only, with the rest on the same side: the drop-offs
+// built on the bare shell are gone at the end.
+TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("hat-rail.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  constexpr double kEnded = 0.5;
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Layers;
+  options.Input = input;
+  options.Size = 4.0;
+  options.Thickness = 2.5;
+  options.Plies = {{1.0, {}}, {kEnded, {1, 2, 3}}, {1.0, {}}};
+  options.Output = (folder / "drop-off.vtu").string();
+  Ran ran = RunHost(options);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  std::vector<long> plies = CellArray(options.Output, "ply");
+  ASSERT_EQ(plies.size(), grid.cells.size());
+  EXPECT_EQ(VyrCheckVolumeGrid(grid).overusedFaces, 0);
+
+  std::vector<std::array<double, 3>> ended;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+    if (plies[c] == 1)
+      for (const long node : grid.cells[c])
+        ended.push_back(grid.points[static_cast<std::size_t>(node)]);
+  ASSERT_FALSE(ended.empty());
+  // Beside the boundary: within the zone (ratio x height) and one element of a node of the ended ply.
+  const double reach = options.Ratio * kEnded + 1.5 * options.Size;
+  const VyrVolumeReport plied = VyrCheckVolumeGrid(CellsOfNoPly(grid, plies, false));
+  EXPECT_TRUE(plied.Sound()) << plied.invertedCorners << " inverted corners";
+  const VyrVolumeGrid dropOffs = CellsOfNoPly(grid, plies, true);
+  const VyrVolumeReport dropped = VyrCheckVolumeGrid(dropOffs);
+  EXPECT_EQ(dropped.invertedCorners, dropped.collapsedCorners);
+  for (const std::vector<long>& cell : dropOffs.cells)
+  {
+    double nearest = 1e300;
+    for (const long node : cell)
+      for (const auto& q : ended)
+      {
+        const auto& p = grid.points[static_cast<std::size_t>(node)];
+        nearest = std::min(nearest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+      }
+    EXPECT_LT(nearest, reach);
+  }
+  EXPECT_GT(dropOffs.cells.size(), 0u);
+
+  options.Plies = {{1.0, {1, 2, 3}}, {1.0, {}}};
+  ran = RunHost(options);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  plies = CellArray(options.Output, "ply");
+  ASSERT_EQ(plies.size(), grid.cells.size());
+  EXPECT_EQ(std::count(plies.begin(), plies.end(), -1L), 0);
+  EXPECT_TRUE(VyrCheckVolumeGrid(grid).Sound());
   std::filesystem::remove_all(folder);
 }

@@ -255,3 +255,43 @@ TEST(BarCoating, IncludedChainsRunAlongTheirWire)
   // Head to tail: the first bar ends where the second starts.
   EXPECT_TRUE(bars[0]->GetNode(1) == bars[1]->GetNode(0) || bars[1]->GetNode(1) == bars[0]->GetNode(0));
 }
+
+TEST(BarCoating, ABranchingChainIsSplitAtItsThreeEdgeNode)
+{
+  // Three mesh edges on the wire's straight edge meet at (25, 0): two along x and a branch leaning
+  // back to (10, 10). The node is not crossed, so each edge is a chain of its own, oriented by its
+  // own projection: every bar runs the way x grows. Crossed, the branch would follow its neighbour
+  // head to tail and run back against x.
+  const VyrBody_var wire = VyrTestBodies::Wire();
+  VyrCell* segment = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    wire->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)
+      segment = wire->GetCell(1, i);
+  }
+  ASSERT_NE(segment, nullptr);
+
+  CoatingFixture fixture;
+  fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {10, 10, 0}, {50, 10, 0}});
+  fixture.support.Element("TR3", {0, 1, 3});
+  fixture.support.Element("TR3", {1, 2, 4});
+  auto* body = new VyrQelPath();
+  body->SetBody(wire.Get());
+  fixture.held.push_back(body);
+  Associate(fixture, body, segment, 0, 0);  // (0, 0) to (25, 0)
+  Associate(fixture, body, segment, 0, 1);  // (25, 0) to (10, 10), the branch
+  Associate(fixture, body, segment, 1, 0);  // (25, 0) to (50, 0)
+  auto* connector = body->Clone();
+  connector->SetCells({segment});
+  fixture.held.push_back(connector);
+  fixture.Specification(1, {connector});
+
+  EXPECT_EQ(Coat(fixture, 6), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 3u);
+  for (const VyrQelElement* bar : bars)
+    EXPECT_LT(bar->GetNode(0)->GetCoordinates()[0], bar->GetNode(1)->GetCoordinates()[0])
+        << "bar from node " << bar->GetNode(0)->GetTag() << " to " << bar->GetNode(1)->GetTag();
+}

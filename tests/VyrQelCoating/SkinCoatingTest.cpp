@@ -170,3 +170,37 @@ TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
     EXPECT_TRUE(fixture.Coating().empty());
   }
 }
+
+TEST(SkinCoating, QuadraticTetrahedraGiveSixNodeSkinsInTheirFaceOrder)
+{
+  // Two ten-node tetrahedra on either side of the triangle z = 0 that they share.
+  CoatingFixture fixture("3D");
+  fixture.support.Nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1},                // corners
+                         {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0},                                // shared face
+                         {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5},                              // upper
+                         {0, 0, -0.5}, {0.5, 0, -0.5}, {0, 0.5, -0.5}});                         // lower
+  fixture.support.Element("TE10", {0, 1, 2, 3, 5, 6, 7, 8, 9, 10});
+  fixture.support.Element("TE10", {0, 2, 1, 4, 7, 6, 5, 11, 13, 12});
+  VyrQelFreeFaces::ComputeGlobal(fixture.supports, 0);
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+  const std::vector<VyrQelElement*> created = fixture.Coating();
+  ASSERT_EQ(created.size(), 6u);
+  for (const VyrQelElement* skin : created)
+  {
+    ASSERT_EQ(skin->GetConnectivity()->GetName(), "TR6");
+    bool onShared = true;
+    for (int k = 0; k < 3; ++k)
+      onShared = onShared && skin->GetNode(k)->GetCoordinates()[2] == 0.0;
+    EXPECT_FALSE(onShared);
+    // Corners first, then the middles of the sides 0-1, 1-2 and 2-0.
+    for (int k = 0; k < 3; ++k)
+    {
+      const double* a = skin->GetNode(k)->GetCoordinates();
+      const double* b = skin->GetNode((k + 1) % 3)->GetCoordinates();
+      const double* m = skin->GetNode(3 + k)->GetCoordinates();
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(m[c], 0.5 * (a[c] + b[c])) << "side " << k;
+    }
+  }
+}

@@ -221,6 +221,38 @@ TEST(StackingManager, LinksItsStacksToTheStudioFaces)
   EXPECT_EQ(stray.GetStack(1)->GetFace(), nullptr);
 }
 
+// A stack on an element that the studio holds as an edge, not a face, fails: the face before it stays.
+TEST(StackingManager, RefusesAStackWhoseElementIsNoStudioFace)
+{
+  VyrTestHandPart shell("2D");
+  shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  VyrQelElement* square = shell.Element("QD4", {0, 1, 2, 3});
+  VyrQelElement* bar = shell.Element("BAR", {0, 1});
+  VyrIQelMeshPart* solid = nullptr;
+  shell.manager->CreateMeshPart("solid", "3D", nullptr, solid);
+  solid->SetParameter("Mesh", "ElementOrder", 1);
+  VyrQelListOfMeshPart supports;
+  supports.Append(shell.part);
+  {
+    VyrQelCHMManager manager(solid, &supports);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelStudioOfMesh* studio = manager.GetStudio();
+    const VyrQelStObject* object = studio->FindElement(bar);
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->GetType(), 2);
+    VyrQelCHMStackingMgr stacking;
+    int id = 0;
+    stacking.CreatePly("A", &id, 1.0, 0, 0);
+    const int plies[] = {0};
+    stacking.CreateElemStack(square, plies, 1, kUp, 0);
+    stacking.CreateElemStack(bar, plies, 1, kUp, 0);
+    EXPECT_EQ(stacking.SetStudioFaces(studio), E_FAIL);
+    EXPECT_NE(stacking.GetStack(0)->GetFace(), nullptr);
+    EXPECT_EQ(stacking.GetStack(1)->GetFace(), nullptr);
+  }
+  solid->Release();
+}
+
 TEST(StackingManager, RemovesTheFirstLayerDropOffSolidsOnly)
 {
   ThreeSolids three;

@@ -20,6 +20,7 @@ class VyrQelCHMStackingMgr;
 class VyrQelCHMVirtualPlyData;
 class VyrQelExtIStPartition;
 class VyrQelMapPtrToPtr;
+class VyrQelStEdge;
 class VyrQelStNode;
 class VyrQelStudioOfMesh;
 
@@ -65,10 +66,65 @@ protected:
 
   // Drop-off transitions.
   HRESULT BuildDropOffTransition(VyrQelCHMVirtualPlyData& virtualPly, VyrQelCHMLayer& layer, bool top);
+  // The neighbouring layer nodes at the old top beside the virtual ply's boundary, each with the raised
+  // node of the ply at its corner, and the neighbouring faces they stand on.
+  HRESULT CollectDropOffBoundary(VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerFace*>& plyFaces,
+                                 const VyrQelHashPTab& plyShellFaces, const VyrQelHashPTab& boundaryEdges,
+                                 const VyrQelHashPTab& otherFaces,
+                                 std::vector<VyrQelCHMLayerFace*>& transitionFaces,
+                                 std::vector<VyrQelCHMLayerNode*>& boundary,
+                                 std::vector<VyrQelCHMLayerNode*>& partners);
+  // The edges at the old level under the virtual ply's boundary edges; E_FAIL when there is none.
+  HRESULT CollectTransitionEdges(const std::vector<VyrQelCHMLayerNode*>& boundary,
+                                 const std::vector<VyrQelCHMLayerNode*>& partners,
+                                 const VyrQelHashPTab& boundaryEdges, VyrQelHashPTab& transitionEdges);
+  HRESULT ComputeTargetNodes(VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerFace*>& transitionFaces,
+                             const std::vector<VyrQelCHMLayerNode*>& boundary,
+                             const std::vector<VyrQelCHMLayerNode*>& partners);
+  // `raised` and `boundaryOf` are keyed by the boundary nodes' current nodes.
+  HRESULT CreateTargetNode(VyrQelCHMLayer& layer, const VyrQelMapPtrToPtr& raised,
+                           const VyrQelMapPtrToPtr& boundaryOf, VyrQelCHMLayerNode* node);
+  HRESULT FindBoundaryReference(VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
+                                const VyrQelMapPtrToPtr& raised, const VyrQelMapPtrToPtr& boundaryOf,
+                                VyrQelCHMLayerNode*& boundaryNode, VyrQelStNode*& boundaryPoint,
+                                VyrQelStNode*& raisedNode) const;
+  HRESULT CreateDropOffElements(const std::vector<VyrQelCHMLayerFace*>& transitionFaces);
+
+  // The zone of a drop-off transition.
   HRESULT PropagateTransition(VyrQelCHMLayer& layer, const VyrQelMapPtrToPtr& faceMap,
                               const VyrQelHashPTab& transitionEdges,
                               const std::vector<VyrQelCHMLayerNode*>& boundary,
                               std::vector<VyrQelCHMLayerFace*>& transitionFaces);
+  HRESULT StartTransitionFront(VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerFace*>& transitionFaces,
+                               const VyrQelMapPtrToPtr& nodeMap, const VyrQelHashPTab& transitionEdges,
+                               std::vector<VyrQelCHMLayerNode*>& front);
+  HRESULT ClassifyTransitionNode(VyrQelCHMLayer& layer, VyrQelCHMLayerNode* node, VyrQelStNode* reference,
+                                 bool shellReference, const VyrQelMapPtrToPtr& nodeMap,
+                                 const VyrQelHashPTab& transitionEdges,
+                                 std::vector<VyrQelCHMLayerNode*>& front);
+  HRESULT AdvanceTransitionFront(VyrQelCHMLayer& layer, const std::vector<VyrQelCHMLayerNode*>& front,
+                                 const VyrQelMapPtrToPtr& nodeMap, const VyrQelMapPtrToPtr& faceMap,
+                                 VyrQelHashPTab& visited, const VyrQelHashPTab& transitionEdges,
+                                 std::vector<VyrQelCHMLayerFace*>& transitionFaces,
+                                 std::vector<VyrQelCHMLayerNode*>& next);
+  // The boundary node nearest to `point` along the transition edges through `reference`, and the
+  // distance of `point` to the boundary line; null when `reference` is on no transition edge.
+  static VyrQelStNode* FindNearestBoundaryNode(VyrQelStNode* point, VyrQelStNode* reference,
+                                               const VyrQelHashPTab& transitionEdges,
+                                               const VyrQelMapPtrToPtr& nodeMap, double& distance);
+  static VyrQelStNode* WalkBoundary(VyrQelStNode* point, VyrQelStNode* reference, VyrQelStEdge* edge,
+                                    const VyrQelHashPTab& transitionEdges, const VyrQelMapPtrToPtr& nodeMap,
+                                    double& distance);
+  // The shortest edge of the current surface at the node and its length; negative when there is none.
+  static double GetLocalEdgeLength(const VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
+                                   VyrQelStEdge*& edge);
+  bool StopsTransition(const VyrQelCHMLayer& layer, const VyrQelCHMLayerNode* node,
+                       VyrQelStNode* boundaryNode, const VyrQelHashPTab& transitionEdges,
+                       const VyrQelMapPtrToPtr& nodeMap) const;
+  static bool IsOnTransitionEdge(const VyrQelStNode* node, const VyrQelHashPTab& transitionEdges);
+  // The key of a boundary node in the zone's node map: its shell node while a one-sided laminate still
+  // stands on the first level there, its current node otherwise.
+  VyrQelStNode* NodeMapKey(const VyrQelCHMLayerNode& node) const;
 
   VyrQelCHMStackingMgr* _stacking = nullptr;  // borrowed
   std::uint8_t _keepDirections = 0;

@@ -27,6 +27,7 @@
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,42 @@ struct Plates
         manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
                                           element);
       }
+    return part;
+  }
+
+  // A solid part: an n x m x l block of unit hexahedra from `low`, on shared nodes.
+  VyrIQelMeshPart* AddBlock(const char* name, Point low, int n, int m, int l)
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, "3D", nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    manager->GetMesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    std::vector<VyrQelNode*> nodes;
+    for (int k = 0; k <= l; ++k)
+      for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+        {
+          const double xyz[3] = {low[0] + i, low[1] + j, low[2] + k};
+          VyrQelNode* node = nullptr;
+          manager->GetMesh()->CreateNode(part, xyz, node);
+          nodes.push_back(node);
+        }
+    auto at = [&](int i, int j, int k) {
+      return nodes[static_cast<std::size_t>((k * (m + 1) + j) * (n + 1) + i)];
+    };
+    for (int k = 0; k < l; ++k)
+      for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+          VyrQelNode* corners[8] = {
+              at(i, j, k),     at(i + 1, j, k),     at(i + 1, j + 1, k),     at(i, j + 1, k),
+              at(i, j, k + 1), at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1)};
+          VyrQelElement* element = nullptr;
+          manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
+                                            corners, element);
+        }
     return part;
   }
 
@@ -244,6 +281,82 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
   EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
 }
 
+// A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
+// penetrated elements are flagged and copied into the part named for its solid findings, and the
+// phases print their headings.
+TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
+{
+  Plates plates;
+  VyrIQelMeshPart* plate = plates.Add("plate", {0.5, 0.5, 0.5}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  VyrIQelMeshPart* block = plates.AddBlock("block", {0, 0, -2}, 3, 3, 2);
+  VyrIQelMeshPart* copies = nullptr;
+  plates.manager->CreateMeshPart("copies", "3D", nullptr, copies);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr flagged(2, 0);
+  VyrQelMapUIntToPtr solids(2, 0);
+  for (int i = 1; i <= 2; ++i)
+  {
+    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+    placements.Append(nullptr);
+    flagged.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+  }
+  solids.Add(1u, nullptr);
+  solids.Add(2u, copies);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  const HRESULT hr =
+      VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
+                                        intersections, nbZones, zones, &flagged, &solids, 1, nullptr);
+  const std::string trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ASSERT_EQ(hr, S_OK);
+
+  // A positive thickness without clearance: filtering, thickness and penetrations, no phase 0.
+  EXPECT_EQ(trace.find(" 0. Penetration Check | Mesh Interferences"), std::string::npos);
+  for (const char* heading :
+       {"\n 1. Penetration Check | Mesh Filtering\n", "\n 2. Penetration Check | Mesh Thickness\n",
+        "\n 3. Penetration Check | Mesh Penetrations\n", "\nNbInflate : 1 Thickness : 2.000000"})
+    EXPECT_NE(trace.find(heading), std::string::npos) << heading;
+
+  EXPECT_GT(penetrations, 0);
+  EXPECT_EQ(intersections, 0);
+  ASSERT_GE(nbZones, 1);
+  EXPECT_EQ(States(plate), All(4, 2));
+  // Only the top layer (z from -1 to 0) is reached: the shell's solid ends at z = -0.5.
+  int penetrated = 0;
+  for (VyrQelElement* element : ElementsOf(block))
+  {
+    const int state = VyrQelElementServices::GetInterference(element);
+    const bool upper = element->GetNode(4)->GetCoordinates()[2] > -0.5;
+    EXPECT_TRUE(state == 0 || state == 2 || (!upper && state == 1)) << state;
+    if (!upper)
+    {
+      EXPECT_NE(state, 2);
+    }
+    penetrated += state == 2 ? 1 : 0;
+  }
+  EXPECT_GE(penetrated, 1);
+  // The copies of the penetrated solid elements, each with its state, on nodes of their own.
+  int copied = 0;
+  for (VyrQelElement* element : ElementsOf(copies))
+  {
+    EXPECT_EQ(element->GetNumberOfNodes(), 8);
+    copied += VyrQelElementServices::GetInterference(element) == 2 ? 1 : 0;
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+      EXPECT_EQ(element->GetNode(k)->GetMeshPart(), copies);
+  }
+  EXPECT_GE(copied, 1);
+  copies->Release();
+}
+
 TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
 {
   Plates plates;
@@ -361,6 +474,37 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   EXPECT_EQ(checker.Compute(&parts, &one, &selection, nbZones, zones), S_OK);
   EXPECT_EQ(nbZones, 0);
   EXPECT_EQ(zones, nullptr);
+}
+
+// Each run of one checker starts from nothing: a depenetration that finds nothing does not hand out
+// the zones of the full check before it.
+TEST(PenetrationChecker, ARunOfAReusedCheckerGivesOnlyItsOwnZones)
+{
+  Plates plates;
+  plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  for (VyrIQelMeshPart* part : plates.parts)
+  {
+    parts.Append(part);
+    placements.Append(nullptr);
+  }
+  VyrQelPenetrationChecker checker;
+  checker.SetThicknessValue(2.0);
+  checker.SetThicknessRatio(0.5);
+  int a = 0, b = 0, c = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(checker.Compute(&parts, &placements, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), S_OK);
+  delete[] zones;
+  EXPECT_GE(nbZones, 1);
+
+  // No element selected: nothing is thickened, nothing found.
+  const VyrQelListOfFEEntities selection;
+  EXPECT_EQ(checker.Compute(&parts, &placements, &selection, nbZones, zones), S_OK);
+  EXPECT_EQ(nbZones, 0);
+  EXPECT_EQ(zones, nullptr);
+  delete[] zones;
 }
 
 TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)

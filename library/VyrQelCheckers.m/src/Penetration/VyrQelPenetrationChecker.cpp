@@ -277,6 +277,8 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart* parts,
 {
   nbZones = 0;
   zones = nullptr;
+  // As the full check does: the zones of an earlier run must not come back from this one.
+  CleanResult(1);
   if (!SoundLists(parts, placements))
     return E_INVALIDARG;
   if (_thicknessValue <= 0.0)

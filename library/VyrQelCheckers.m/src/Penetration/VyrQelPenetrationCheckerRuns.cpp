@@ -334,20 +334,24 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys
   }
   filter.reset();
 
+  // The records of the run; without a check data only the operator's counts are known.
+  int nbKeys = 0;
+  int nbKeysWithRecords = 0;
+  int nbRecords = 0;
+  int byType[3] = {0, 0, 0};
   if (data)
   {
-    int nbKeys = 0;
-    int nbKeysWithRecords = 0;
-    int nbRecords = 0;
     const VyrRawCollint types{kClearanceType, kPenetrationType, kIntersectionType};
     VyrRawCollint perType;
     data->CountRecords(nbKeys, nbKeysWithRecords, nbRecords, &perType, &types);
-    if (print && perType.Size() == 3)
-      print->TraPrint("\nClearance : %f NbInter : %d NbClash : %d NbClearance : %d NbMeshes : %d NbElems : %d ( %d "
-                      "%d %d ) CPU(ms) : %f ELA(ms) : %f\n",
-                      clearance, counts[0], counts[1], counts[2], nbKeysWithRecords, nbRecords, perType[1],
-                      perType[2], perType[3], VyrQelTimer(0) - cpu, VyrQelTimer(1) - elapsed);
+    for (int k = 1; k <= perType.Size() && k <= 3; ++k)
+      byType[k - 1] = perType[k];
   }
+  if (print)
+    print->TraPrint("\nClearance : %f NbInter : %d NbClash : %d NbClearance : %d NbMeshes : %d NbElems : %d ( %d "
+                    "%d %d ) CPU(ms) : %f ELA(ms) : %f\n",
+                    clearance, counts[0], counts[1], counts[2], nbKeysWithRecords, nbRecords, byType[0], byType[1],
+                    byType[2], VyrQelTimer(0) - cpu, VyrQelTimer(1) - elapsed);
   return S_OK;
 }
 

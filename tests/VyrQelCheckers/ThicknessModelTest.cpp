@@ -523,6 +523,53 @@ TEST(SharedNodes, SharedNodesComeInTagOrderOnBothSides)
   EXPECT_EQ(std::vector<int>(positions2.begin(), positions2.end()), expected);
 }
 
+TEST(SharedNodes, ThreePartsOnOneNodeMakeThreeGroups)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* a = sheets.AddPart("a");
+  VyrIQelMeshPart* b = sheets.AddPart("b");
+  VyrIQelMeshPart* c = sheets.AddPart("c");
+  // The node is a's, and only b's and c's elements use it.
+  VyrQelNode* apex = nullptr;
+  const double origin[3] = {0.0, 0.0, 0.0};
+  sheets.Mesh()->CreateNode(a, origin, apex);
+  for (VyrIQelMeshPart* part : {b, c})
+  {
+    const double side = part == b ? 1.0 : -1.0;
+    std::array<VyrQelNode*, 4> corners = {apex, nullptr, nullptr, nullptr};
+    for (int k = 1; k < 4; ++k)
+    {
+      const double xyz[3] = {side * (k == 1 || k == 2), side * (k >= 2), 0.0};
+      sheets.Mesh()->CreateNode(part, xyz, corners[static_cast<std::size_t>(k)]);
+    }
+    sheets.Quad(part, corners);
+  }
+  VyrQelListOfMeshPart parts;
+  for (VyrIQelMeshPart* part : {a, b, c})
+    parts.Append(part);
+  VyrQelSharedNodesManager shared;
+  ASSERT_EQ(shared.ComputeSharedNodes(&parts), S_OK);
+  ASSERT_EQ(shared.GetNumberOfGroups(), 3);
+  Body bodies[3];
+  VyrIQelMeshPart* each[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(shared.AddPolyData(each[k], k + 1, bodies[k].body, bodies[k].surface, nullptr), S_OK);
+  // Groups a-b, a-c, then b-c: the node at the head of each part's node order.
+  const std::vector<std::vector<int>> keys = {{1, 2}, {1, 3}, {2, 3}};
+  for (int g = 0; g < 3; ++g)
+  {
+    std::vector<int> keys1, keys2;
+    std::vector<VyrPolyBody*> bodies1, bodies2;
+    std::vector<VyrIPolySurface*> surfaces1, surfaces2;
+    VyrRawCollint positions1, positions2;
+    ASSERT_EQ(shared.GetPolyData(g, keys1, bodies1, surfaces1, positions1, keys2, bodies2, surfaces2, positions2),
+              S_OK);
+    EXPECT_EQ((std::vector<int>{keys1.at(0), keys2.at(0)}), keys[static_cast<std::size_t>(g)]) << g;
+    EXPECT_EQ(std::vector<int>(positions1.begin(), positions1.end()), (std::vector<int>{0})) << g;
+    EXPECT_EQ(std::vector<int>(positions2.begin(), positions2.end()), (std::vector<int>{0})) << g;
+  }
+}
+
 TEST(ThicknessModel, AShellWithAnotherRepresentationManagerKeepsIt)
 {
   Sheets sheets;

@@ -1,6 +1,7 @@
 #include "VyrHostInflateMesher.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrHostMemoryMesher.h"
 #include "VyrIQelMeshPartFactory.h"
 #include "VyrIQelMesher.h"
 #include "VyrMetaClass.h"
@@ -32,14 +33,12 @@ VyrHostInflateMesher::~VyrHostInflateMesher() = default;
 
 HRESULT VyrHostInflateMesher::IsMeshingBodies(VyrIQelMeshPart*, unsigned char& meshingBodies)
 {
-  meshingBodies = 0;
-  return S_OK;
+  return VyrHostMemoryMesher::IsMeshingBodies(meshingBodies);
 }
 
 HRESULT VyrHostInflateMesher::GetMeshedBodies(VyrIQelMeshPart*, VyrQelListOfPath*& bodies)
 {
-  bodies = nullptr;
-  return S_FALSE;
+  return VyrHostMemoryMesher::GetMeshedBodies(bodies);
 }
 
 HRESULT VyrHostInflateMesher::InitializeMeshPart(VyrIQelMeshPart*)
@@ -49,7 +48,7 @@ HRESULT VyrHostInflateMesher::InitializeMeshPart(VyrIQelMeshPart*)
 
 VyrBaseUnknown* VyrHostInflateMesher::CreateMeshPartComponent(const VyrString& name)
 {
-  return name == "Mesh" ? GetExtendedObject() : nullptr;
+  return VyrHostMemoryMesher::MeshComponent(GetExtendedObject(), name);
 }
 
 HRESULT VyrHostInflateMesher::BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports,

@@ -61,6 +61,24 @@ const char* InflateText()
          "filled only in part are listed as warnings and the run ends with exit 0.\n";
 }
 
+// What the layered solid does and does not do, for its --help.
+const char* LayersText()
+{
+  return "\nThe faces are meshed as surface meshes them, and the shell mesh becomes a solid of thickness T:\n"
+         "every quadrangle gives a hexahedron, every triangle a wedge (quadratic with --order 2), placed\n"
+         "along the shell normal by --offset R as a fraction of T (0: centred on the shell, 0.5: all on\n"
+         "the side opposite the normal). --layers N cuts the solid into N equal layers. --ply T[:FACES],\n"
+         "repeated, lays plies of thickness T from the shell outward along its normal, each over the\n"
+         "STEP faces listed (numbers from 1, separated by commas; all faces without the list), one layer\n"
+         "of solids a ply; where a ply ends inside the laminate, the plies above it drop off to the\n"
+         "stack beside it over --ratio L times their height (default 10). The cell array \"ply\" gives\n"
+         "each solid's ply from 0, in the order given (-1 for the drop-off solids).\n"
+         "\nA thickness that is not positive, a ply without a positive thickness, --layers with --ply, or\n"
+         "a layer count whose solids would not fit in memory, is refused (exit 2). A shell mixing element\n"
+         "orders, holding solids or with neighbouring elements of opposite normals ends with exit 1 and\n"
+         "the message that names it.\n";
+}
+
 std::string ParameterTable(VyrHostCommand command)
 {
   std::ostringstream text;
@@ -68,9 +86,9 @@ std::string ParameterTable(VyrHostCommand command)
     text << SweepText();
   if (command == VyrHostCommand::Hex)
     text << HexText();
-  if (command == VyrHostCommand::Inflate)
+  if (command == VyrHostCommand::Inflate || command == VyrHostCommand::Layers)
   {
-    text << InflateText();
+    text << (command == VyrHostCommand::Inflate ? InflateText() : LayersText());
     command = VyrHostCommand::Surface;
   }
   text << "\nHow --size S sets the rest:\n"
@@ -134,6 +152,20 @@ bool ParseFaceNumbers(const std::string& text, std::vector<int>& faces)
   return true;
 }
 
+// "T" or "T:F[,F...]" into a ply; false for a thickness that is not a positive number or a bad list.
+bool ParsePly(const std::string& text, VyrHostPly& ply)
+{
+  const std::size_t colon = text.find(':');
+  const std::string thickness = text.substr(0, colon);
+  const auto [stop, error] = std::from_chars(thickness.data(), thickness.data() + thickness.size(), ply.Thickness);
+  if (thickness.empty() || error != std::errc() || stop != thickness.data() + thickness.size() ||
+      !std::isfinite(ply.Thickness) || ply.Thickness <= 0.0)
+    return false;
+  if (colon == std::string::npos)
+    return true;
+  return ParseFaceNumbers(text.substr(colon + 1), ply.Faces) && !ply.Faces.empty();
+}
+
 // The first line of a CLI11 message, without the trailing advice.
 std::string OneLine(const std::string& text)
 {
@@ -175,6 +207,15 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
+  const std::map<std::string, VyrHostBars> bars = {{"all", VyrHostBars::All},
+                                                   {"free", VyrHostBars::Free},
+                                                   {"inner", VyrHostBars::Inner},
+                                                   {"constrained", VyrHostBars::Constrained},
+                                                   {"unconstrained", VyrHostBars::Unconstrained}};
+  surface->add_option("--bars", options.Bars, "bars along the mesh's edges: all, free (of one element), inner, "
+                                              "constrained (on the curves) or unconstrained")
+      ->transform(CLI::CheckedTransformer(bars, CLI::ignore_case))
+      ->option_text("all|free|inner|constrained|unconstrained");
   surface->footer([] { return ParameterTable(VyrHostCommand::Surface); });
   CLI::App* beam = app.add_subcommand("beam", "a beam mesh of the curves of a wire body");
   addCommon(beam);
@@ -195,6 +236,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   sweep->add_option("--shape", solidShape, "hex-dominant (default) or hex")
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
+  sweep->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   sweep->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   sweep->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   sweep->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -208,6 +250,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
   hex->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  hex->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   hex->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   hex->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   hex->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -216,19 +259,82 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   CLI::App* inflate = app.add_subcommand("inflate", "a solid of hexahedra and wedges at a shell's thickness");
   VyrHostShape inflateShape = VyrHostShape::QuadDominant;
   int inflateLayers = 1;
-  inflate->add_option("part", options.Input, "the STEP file of the shell")->required();
-  inflate->add_option("--size", options.Size, "the element size in mm of the shell mesh")->required();
-  inflate->add_option("--thickness", options.Thickness, "the thickness T of the solid in mm")->required();
-  inflate->add_option("--offset", options.Offset, "the shell's place in the solid along its normal, a fraction of T");
-  inflate->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  // The solids made from a shell's mesh: their options are spelled alike.
+  auto addShellHead = [&](CLI::App* command) {
+    command->add_option("part", options.Input, "the STEP file of the shell")->required();
+    command->add_option("--size", options.Size, "the element size in mm of the shell mesh")->required();
+    command->add_option("--thickness", options.Thickness, "the thickness T of the solid in mm")->required();
+    command->add_option("--offset", options.Offset, "the shell's place in the solid along its normal, a fraction of T");
+    command->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  };
+  auto addShellTail = [&](CLI::App* command) {
+    command->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
+    command->add_option("--set", settings, "NAME=VALUE: a rule parameter of the shell mesh (listed below)");
+    command->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
+    command->add_flag("--verbose", options.Verbose, "print the library's traces");
+  };
+  addShellHead(inflate);
   inflate->add_option("--layers", inflateLayers, "the number of layers through the thickness (default 1)");
   inflate->add_option("--shape", inflateShape, "the shell mesh: quad-dominant (default), quad or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
-  inflate->add_option("--set", settings, "NAME=VALUE: a rule parameter of the shell mesh (listed below)");
-  inflate->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
-  inflate->add_flag("--verbose", options.Verbose, "print the library's traces");
+  addShellTail(inflate);
   inflate->footer([] { return ParameterTable(VyrHostCommand::Inflate); });
+
+  CLI::App* check = app.add_subcommand("check", "checks finished meshes: duplicate nodes and elements, free edges, "
+                                                "clearance and penetration at the shells' thickness");
+  check->add_option("meshes", options.CheckInputs,
+                    "MESH.vtu[@dx,dy,dz]: a grid that vyrqel wrote, or a STEP part meshed at --size, placed by "
+                    "the offset")
+      ->required();
+  check->add_option("--nodes", options.NodeTolerance, "TOL: nodes closer than TOL mm are duplicates (0: coincident)");
+  check->add_flag("--elements", options.CheckElements, "elements on the same nodes");
+  check->add_flag("--free-edges", options.CheckFreeEdges, "the free edges of the shells and their loops");
+  check->add_option("--clearance", options.Clearance, "D: elements closer than D mm to another part, and intersections");
+  check->add_option("--thickness", options.Thickness, "T: shells at thickness T mm; their volumes must not meet");
+  check->add_flag("--clean", options.Clean, "moves nodes until no penetration is left (with --thickness)");
+  check->add_option("--size", options.Size, "the element size in mm of the STEP parts given");
+  check->add_option("-o,--output", options.Output, "the meshes with the cell arrays of the findings (.vtu)");
+  check->add_flag("--verbose", options.Verbose, "print the library's traces");
+  check->footer([] {
+    return std::string("\nWith no check named, --nodes 0, --elements and --free-edges run. Each mesh is a mesh part\n"
+                       "of its own, placed by its offset, so a file can be checked against a moved copy of itself.\n"
+                       "-o writes every mesh at its placement with the cell arrays \"interference\" (0 none,\n"
+                       "1 clearance, 2 penetration, 3 intersection) and \"duplicate\" (1 on a duplicate element or\n"
+                       "an element on a duplicate node).\n"
+                       "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
+
+  CLI::App* layers = app.add_subcommand("layers", "a solid of layers or plies through a shell's thickness");
+  std::vector<std::string> plies;
+  addShellHead(layers);
+  CLI::Option* layerCount =
+      layers->add_option("--layers", options.Layers, "the number of equal layers through the thickness");
+  layers->add_option("--ply", plies, "T[:F[,F...]]: a ply of thickness T in mm over those STEP faces (default all)")
+      ->excludes(layerCount);
+  layers->add_option("--ratio", options.Ratio, "a drop-off's length over its height (default 10)");
+  addShellTail(layers);
+  layers->footer([] { return ParameterTable(VyrHostCommand::Layers); });
+
+  CLI::App* checkGeometry =
+      app.add_subcommand("check-geometry", "checks the CAD of a part before meshing: non-manifold edges, faces "
+                                           "folded onto each other, small pieces apart from the main body");
+  checkGeometry->add_option("part", options.Input, "the STEP file of the part")->required();
+  checkGeometry->add_flag("--non-manifold", options.CheckNonManifold, "edges shared by three faces or more");
+  checkGeometry->add_option("--angle", options.LimitAngle,
+                            "DEG: pairs of faces meeting along an edge at less than DEG degrees (0 < DEG < 180)");
+  checkGeometry->add_option("--inclusions", options.InclusionRatio,
+                            "RATIO: pieces whose box is below RATIO times the largest piece's box (by volume)");
+  checkGeometry->add_flag("--verbose", options.Verbose, "print the library's traces");
+  checkGeometry->footer([] {
+    return std::string(
+        "\nWith no check named, the three run, at --angle 10 and --inclusions 0.01. The angle is that between\n"
+        "the faces' normals along the edge, as one crosses from one face to the other: faces that continue\n"
+        "flat read 180, a knife edge its own angle, faces folded back onto each other 0. A small piece\n"
+        "inside the main body's box is an inclusion, one outside a sliver. Each finding is printed as the\n"
+        "library dumps it; tags are those of the part's cells.\n"
+        "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
 
   try
   {
@@ -254,29 +360,99 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
               : sweep->parsed() ? sweep->help()
               : hex->parsed()   ? hex->help()
               : inflate->parsed() ? inflate->help()
-                                : app.help());
+              : check->parsed()   ? check->help()
+              : layers->parsed()  ? layers->help()
+              : checkGeometry->parsed() ? checkGeometry->help()
+                                  : app.help());
       return VyrHostParsed::Done;
     }
     message = OneLine(error.what());
     return VyrHostParsed::Refused;
   }
 
-  if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed())
+  if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed() &&
+      !check->parsed() && !layers->parsed() &&
+      !checkGeometry->parsed())
   {
-    message = "a command is needed: surface, beam, sweep, hex or inflate (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep, hex, inflate, layers, check or check-geometry (vyrqel --help)";
     return VyrHostParsed::Refused;
+  }
+  if (check->parsed())
+  {
+    options.Command = VyrHostCommand::Check;
+    const struct
+    {
+      const char* option;
+      double value;
+    } lengths[] = {{"--nodes", options.NodeTolerance}, {"--clearance", options.Clearance},
+                   {"--thickness", options.Thickness}, {"--size", options.Size}};
+    for (const auto& [option, value] : lengths)
+      if (check->count(option) > 0 && (!std::isfinite(value) || value < 0.0))
+      {
+        message = std::string(option) + " must be a number of millimetres, 0 or more";
+        return VyrHostParsed::Refused;
+      }
+    if (check->count("--size") > 0 && options.Size <= 0.0)
+    {
+      message = "--size must be a positive number of millimetres";
+      return VyrHostParsed::Refused;
+    }
+    if (options.Clean && check->count("--thickness") == 0 && check->count("--clearance") == 0)
+    {
+      message = "--clean removes penetrations: it needs --thickness or --clearance";
+      return VyrHostParsed::Refused;
+    }
+    if (check->count("--nodes") == 0)
+      options.NodeTolerance = -1.0;
+    if (check->count("--clearance") == 0)
+      options.Clearance = -1.0;
+    if (check->count("--nodes") + check->count("--elements") + check->count("--free-edges") +
+            check->count("--clearance") + check->count("--thickness") == 0)
+    {
+      options.NodeTolerance = 0.0;
+      options.CheckElements = true;
+      options.CheckFreeEdges = true;
+    }
+    return VyrHostParsed::Run;
+  }
+  if (checkGeometry->parsed())
+  {
+    options.Command = VyrHostCommand::CheckGeometry;
+    const bool angle = checkGeometry->count("--angle") > 0;
+    const bool inclusions = checkGeometry->count("--inclusions") > 0;
+    if (angle && !(std::isfinite(options.LimitAngle) && options.LimitAngle > 0.0 && options.LimitAngle < 180.0))
+    {
+      message = "--angle must be a number of degrees above 0 and below 180";
+      return VyrHostParsed::Refused;
+    }
+    if (inclusions && !(std::isfinite(options.InclusionRatio) && options.InclusionRatio > 0.0))
+    {
+      message = "--inclusions must be a positive ratio of volumes";
+      return VyrHostParsed::Refused;
+    }
+    if (!options.CheckNonManifold && !angle && !inclusions)
+    {
+      options.CheckNonManifold = true;
+      options.LimitAngle = 10.0;
+      options.InclusionRatio = 0.01;
+    }
+    return VyrHostParsed::Run;
   }
   options.Command = surface->parsed() ? VyrHostCommand::Surface
                     : beam->parsed()  ? VyrHostCommand::Beam
                     : sweep->parsed() ? VyrHostCommand::Sweep
                     : hex->parsed()   ? VyrHostCommand::Hex
-                                      : VyrHostCommand::Inflate;
+                    : inflate->parsed() ? VyrHostCommand::Inflate
+                                        : VyrHostCommand::Layers;
   if (options.Command == VyrHostCommand::Hex)
     options.Shape = hexShape;
   if (options.Command == VyrHostCommand::Inflate)
   {
     options.Shape = inflateShape;
     options.Layers = inflateLayers;
+  }
+  if (options.Command == VyrHostCommand::Inflate || options.Command == VyrHostCommand::Layers)
+  {
     if (!std::isfinite(options.Thickness) || options.Thickness <= 0.0)
     {
       message = "--thickness must be a positive number of millimetres";
@@ -287,9 +463,29 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       message = "--offset must be a number, a fraction of the thickness";
       return VyrHostParsed::Refused;
     }
-    if (options.Layers < 1)
+    const bool layerCountGiven = options.Command == VyrHostCommand::Inflate || layers->count("--layers") > 0;
+    if (layerCountGiven && options.Layers < 1)
     {
       message = "--layers must be a whole number of at least 1";
+      return VyrHostParsed::Refused;
+    }
+  }
+  if (options.Command == VyrHostCommand::Layers)
+  {
+    for (const std::string& text : plies)
+    {
+      VyrHostPly ply;
+      if (!ParsePly(text, ply))
+      {
+        message = "--ply " + text + ": a positive thickness in mm, then optionally : and face numbers from 1 "
+                  "separated by commas, is expected";
+        return VyrHostParsed::Refused;
+      }
+      options.Plies.push_back(std::move(ply));
+    }
+    if (!std::isfinite(options.Ratio) || options.Ratio <= 0.0)
+    {
+      message = "--ratio must be a positive number";
       return VyrHostParsed::Refused;
     }
   }

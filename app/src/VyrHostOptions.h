@@ -1,14 +1,22 @@
 // The command line of vyrqel:
 //
 //   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
-//                  [--set NAME=VALUE]... -o OUT.vtu
+//                  [--bars all|free|inner|constrained|unconstrained] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
-//                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
-//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
+//                  [--shape hex-dominant|hex] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2] [--skin]
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
-//                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//                  [--shape quad-dominant|quad|tria] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel layers  SHELL.step --size S --thickness T [--offset R] [--layers N | --ply T[:FACES]...]
+//                  [--ratio L] [--order 1|2] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
+//                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
+//   vyrqel check-geometry PART.step [--non-manifold] [--angle DEG] [--inclusions RATIO]
+//
+// --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
+// faces of its solid, written in the same grid as a second part.
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -27,6 +35,16 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Check,    // checks of finished meshes
+  CheckGeometry,  // the CAD checks before meshing
+  Layers,   // a surface mesh of the faces, then a solid of layers or plies through its thickness
+};
+
+// One ply of a laminate: its thickness and the STEP faces (from 1) it covers, all when empty.
+struct VyrHostPly
+{
+  double Thickness = 0.0;
+  std::vector<int> Faces;
 };
 
 enum class VyrHostShape
@@ -38,6 +56,17 @@ enum class VyrHostShape
   Hexahedra = 5,
 };
 
+// The edges of a shell mesh that the bar coating covers, by the coating's own kinds.
+enum class VyrHostBars
+{
+  None = 0,
+  All = 1,
+  Free = 2,           // the edges of one element only
+  Inner = 3,          // the edges shared by two or more
+  Constrained = 4,    // the edges on the part's curves
+  Unconstrained = 5,  // the others
+};
+
 struct VyrHostOptions
 {
   VyrHostCommand Command = VyrHostCommand::Surface;
@@ -46,14 +75,32 @@ struct VyrHostOptions
   VyrHostShape Shape = VyrHostShape::QuadDominant;
   int Order = 1;
   int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S);
-                                  // inflate: the number of layers through the thickness, 1 when not given
-  double Thickness = 0.0;         // inflate: the solid's thickness in mm
-  double Offset = 0.0;            // inflate: the shell's place in it, a fraction of the thickness
+                                  // inflate: the number of layers through the thickness, 1 when not given;
+                                  // layers: the number of equal layers, 0 when not given
+  double Thickness = 0.0;         // inflate, layers: the solid's thickness in mm
+  double Offset = 0.0;            // inflate, layers: the shell's place in it, a fraction of the thickness
+  std::vector<VyrHostPly> Plies;  // layers: the plies from the shell outward, in the order given
+  double Ratio = 10.0;            // layers: the length of a ply's drop-off over its height
   std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
+  VyrHostBars Bars = VyrHostBars::None;  // surface: the edges that get bars
+  bool Skin = false;                     // sweep, hex, inflate: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
+  // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
+  // by @dx,dy,dz, its placement) and the checks asked; with none asked, the duplicate node, duplicate
+  // element and free edge checks. Thickness above is the shells' thickness of the thickness check.
+  std::vector<std::string> CheckInputs;
+  double NodeTolerance = -1.0;  // --nodes: coincidence distance in mm; negative when not asked
+  bool CheckElements = false;
+  bool CheckFreeEdges = false;
+  double Clearance = -1.0;  // --clearance: negative when not asked
+  bool Clean = false;
+  // check-geometry: the checks asked; with none asked, all three at 10 degrees and a ratio of 0.01.
+  bool CheckNonManifold = false;
+  double LimitAngle = -1.0;      // --angle: in degrees; negative when not asked
+  double InclusionRatio = -1.0;  // --inclusions: of the boxes' volumes; negative when not asked
 };
 
 // What parsing decided.

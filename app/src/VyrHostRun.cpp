@@ -7,7 +7,11 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostCheck.h"
+#include "VyrHostCheckGeometry.h"
+#include "VyrHostCoating.h"
 #include "VyrHostInflate.h"
+#include "VyrHostLayers.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrHostSweepMesher.h"
 #include "VyrGuardRequest.h"
@@ -252,7 +256,11 @@ std::string NameFaces(const std::vector<int>& faces, const char* kind = "face")
 bool FacesExist(const VyrBody* body, const VyrHostOptions& options, std::string& message)
 {
   const int count = body->GetNumberOfCells(2);
-  for (const auto& [option, faces] : {std::pair{"--source", &options.SourceFaces}, {"--target", &options.TargetFaces}})
+  std::vector<std::pair<const char*, const std::vector<int>*>> lists = {{"--source", &options.SourceFaces},
+                                                                         {"--target", &options.TargetFaces}};
+  for (const VyrHostPly& ply : options.Plies)
+    lists.emplace_back("--ply", &ply.Faces);
+  for (const auto& [option, faces] : lists)
     for (const int face : *faces)
       if (face > count)
       {
@@ -384,6 +392,7 @@ HRESULT VyrHostGuarded(const std::function<HRESULT()>& request, std::string& fat
     return E_FAIL;
   }
 }
+
 HRESULT VyrHostLoadLibrary(std::string& message)
 {
   // The program is linked with the library for its headers only; the module is loaded by name.
@@ -455,10 +464,17 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
 
 int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
-  // An inflation meshes the faces as `surface` does, then inflates their mesh.
+  if (requested.Command == VyrHostCommand::Check)
+    return VyrHostCheck(requested, out, err);
+  if (requested.Command == VyrHostCommand::CheckGeometry)
+    return VyrHostCheckGeometry(requested, out, err);
+  // An inflation and a layered solid mesh the faces as `surface` does, then build on their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
+  const bool layered = requested.Command == VyrHostCommand::Layers;
+  const bool fromShell = inflate || layered;
+  const int stacked = inflate ? requested.Layers : layered ? VyrHostLayerCount(requested) : 1;
   VyrHostOptions options = requested;
-  if (inflate)
+  if (fromShell)
     options.Command = VyrHostCommand::Surface;
   const auto start = std::chrono::steady_clock::now();
   auto refuse = [&err](const std::string& line) {
@@ -476,7 +492,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     return refuse(options.Input + ": " + message);
   if (!HasDimension(body.Get(), options.Command, message))
     return refuse(options.Input + ": " + message);
-  if (options.Command == VyrHostCommand::Sweep && !FacesExist(body.Get(), options, message))
+  if ((options.Command == VyrHostCommand::Sweep || layered) && !FacesExist(body.Get(), options, message))
     return refuse(message);
 
   const bool sweep = options.Command == VyrHostCommand::Sweep;
@@ -486,17 +502,19 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
                                 : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
                                                           options.Size);
   const double bytes = sweep || hex ? kBytesPerSolidElement
-                       : inflate       ? kBytesPerElement + options.Layers * kBytesPerInflatedElement
+                       : fromShell     ? kBytesPerElement + stacked * kBytesPerInflatedElement
                                        : kBytesPerElement;
   double available = 0.0;
   if (!VyrHostFitsInMemory(elements * bytes / kBytesPerElement, available))
   {
     char line[320];
-    const bool byLayers = (sweep && options.Layers > 0) || (inflate && options.Layers > 1);
+    const bool byLayers = (sweep && options.Layers > 0) || (fromShell && stacked > 1);
+    const std::string cause = !byLayers                                 ? "--size " + Number(options.Size)
+                              : layered && !options.Plies.empty() ? std::to_string(stacked) + " --ply"
+                                                                       : "--layers " + std::to_string(options.Layers);
     std::snprintf(line, sizeof line, "%s is too %s for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
-                  byLayers ? ("--layers " + std::to_string(options.Layers)).c_str()
-                           : ("--size " + Number(options.Size)).c_str(),
-                  byLayers ? "many" : "small", options.Input.c_str(), inflate ? elements * options.Layers : elements,
+                  cause.c_str(), byLayers ? "many" : "small", options.Input.c_str(),
+                  fromShell ? elements * stacked : elements,
                   elements * bytes / 1e9, available / 1e9);
     return refuse(line);
   }
@@ -563,6 +581,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   }
 
   VyrIQelMeshPart* shellPart = nullptr;  // an inflation's shell, once its solid is the part
+  VyrIQelMeshPart* coating = nullptr;    // the bars or skins on the finished mesh
+  HRESULT coated = S_OK;
   VyrObject* solidFeature = nullptr;
   std::vector<VyrHostCellArray> cellArrays;
   VyrIQelMesher* mesher = nullptr;
@@ -588,13 +608,16 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       hr = VyrHostGuarded([&] { return mesher->Mesh(part); }, fatal);
     }
     mesher->Release();
-    if (inflate && SUCCEEDED(hr) && gInterruptions == 0)
+    if (fromShell && SUCCEEDED(hr) && gInterruptions == 0)
     {
       // The solid is what is reported and written; the shell's errors are reported with it.
       shellPart = part;
       ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
-      hr = VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
+      hr = inflate ? VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal)
+                   : VyrHostLayers(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
     }
+    if (VyrHostWantsCoating(options) && SUCCEEDED(hr) && gInterruptions == 0)
+      coated = VyrHostCoat(options, manager, part, coating, cellArrays);
     sigaction(SIGINT, &previous, nullptr);
   }
 
@@ -634,6 +657,11 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
             << (volumes.size() == 1 ? " is" : " are") << " not meshed\n";
         failed = true;
       }
+    if (FAILED(coated))
+    {
+      err << "vyrqel: the coating failed: " << VyrHostResultName(coated) << "\n";
+      failed = true;
+    }
     if (FAILED(hr))
       err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
           << VyrHostResultName(hr)
@@ -654,7 +682,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       failed = true;
     }
     // A swept solid is written as its cells; the faces it was swept from only when it has none.
-    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension, cellArrays))))
+    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension, cellArrays, coating))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
@@ -702,6 +730,14 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       std::snprintf(line, sizeof line, "%-16s %d\n", "beams", counts.lines);
       out << line;
     }
+    if (coating)
+    {
+      int coats = 0;
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(coating))
+        coats += element ? 1 : 0;
+      std::snprintf(line, sizeof line, "%-16s %d\n", options.Skin ? "skins" : "bars", coats);
+      out << line;
+    }
     const int total = counts.Elements();
     std::snprintf(line, sizeof line, "%-16s %.1f %% (poor %d, bad %d)\n", "within criteria",
                   total ? 100.0 * counts.good / total : 0.0, counts.poor, counts.bad);
@@ -715,6 +751,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   }
 
   VyrQelErrorServices::ClearReportedErrors();
+  if (coating)
+    coating->Release();
   part->Release();
   if (shellPart)
   {

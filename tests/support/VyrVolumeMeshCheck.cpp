@@ -180,6 +180,8 @@ VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid)
       const double scaled = lengths > 0.0 ? product / lengths : -1.0;
       if (!(product > 0.0))
         ++report.invertedCorners;
+      if (!(product > 0.0) && (Norm(a) == 0.0 || Norm(b) == 0.0 || Norm(c3) == 0.0))
+        ++report.collapsedCorners;
       report.minScaledJacobian = std::min(report.minScaledJacobian, scaled);
       good = good && scaled >= 0.5;
     }

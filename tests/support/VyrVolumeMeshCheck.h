@@ -32,6 +32,7 @@ struct VyrVolumeReport
   int pyramids = 0;
   int others = 0;                // any cell of none of these kinds
   int invertedCorners = 0;      // corners whose triple product is not positive
+  int collapsedCorners = 0;     // of those, corners with an edge of no length (two nodes are one)
   double minScaledJacobian = 1.0;  // the triple product over the three edge lengths, smallest corner
   int goodCells = 0;             // cells whose every corner has a scaled Jacobian of 0.5 or more
   int freeFaces = 0;

@@ -76,6 +76,9 @@ public:
   void SetNodeFlags(const VyrQelNode* node, std::uint16_t flags);
   VyrQelElement* GetCompanion(const VyrQelElement* element) const;
   void SetCompanion(const VyrQelElement* element, VyrQelElement* companion);
+  // The image nodes of the nodes of edges.
+  VyrQelNode* GetImageNode(const VyrQelNode* node) const;
+  void SetImageNode(const VyrQelNode* node, VyrQelNode* image);
 
 private:
   void Tell(VyrQelElement* element, VyrQelMeshEvent event);
@@ -102,4 +105,5 @@ private:
   std::array<bool, kWorkSlots> _workTaken{};
   std::unordered_map<const VyrQelNode*, std::uint16_t> _nodeFlags;          // only non-zero words
   std::unordered_map<const VyrQelElement*, VyrQelElement*> _companions;  // only non-null ones
+  std::unordered_map<const VyrQelNode*, VyrQelNode*> _imageNodes;        // only non-null ones
 };

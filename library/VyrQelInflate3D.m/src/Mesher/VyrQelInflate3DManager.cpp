@@ -23,36 +23,27 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
 namespace
 {
-constexpr const char* kMeshersCatalog = "VyrQelMeshersError";
-constexpr int kUserError = 2;           // the error type of a refused shell
 constexpr int kNodeMapGrowth = 80;
 constexpr int kStudioDimensionShell = 2;
 constexpr int kStudioDimensionSolid = 3;
 constexpr int kImportReuse = 1;  // nodes shared by imported elements are imported once
 
 using namespace VyrQelInflate3DManagerSteps;
-
-// A user error on the part; E_FAIL, the result of a refused check.
-HRESULT RefuseShell(const char* key, VyrIQelMeshPart* part)
-{
-  auto* error = new VyrQelError(key, kMeshersCatalog);
-  error->SetInformationOnErrorType(kUserError);
-  error->SetNLSDiagnosticParams(1, VyrQelTraceServices::BuildNLSName(part));
-  error->Register(part);
-  error->Release();
-  return E_FAIL;
-}
 
 // The support vertex index of a host node, -1 when the node map does not know it.
 int SupportVertexOf(const VyrQelMapPtrToPtr& nodeMap, VyrQelNode* node)
@@ -102,18 +93,7 @@ HRESULT VyrQelInflate3DManager::Initialize(VyrQelHashITab* filter)
 
   // The import takes the shell elements only: solids among the selected elements are remembered, so
   // that the check refuses them rather than inflating the rest.
-  _solidsInSupport = false;
-  for (int i = 1; i <= _supports->Size(); ++i)
-  {
-    int position = 0;
-    if (VyrIQelMeshPart* shell = (*_supports)[i])
-      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
-      {
-        const int at = position++;
-        if ((!filter || filter->IsIn(at)) && VyrQelElementServices::GetElementDimension(element) == 3)
-          _solidsInSupport = true;
-      }
-  }
+  _solidsInSupport = HoldsSolids(*_supports, filter);
 
   _studio->SetDimension(kStudioDimensionShell);
   const HRESULT imported =
@@ -181,42 +161,17 @@ HRESULT VyrQelInflate3DManager::Check(VyrIQelMeshPart*) const
 
 HRESULT VyrQelInflate3DManager::CheckMeshOrder() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  bool withMidNodes = false;
-  bool withoutMidNodes = false;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-      (edge->GetInter() ? withMidNodes : withoutMidNodes) = true;
-  return withMidNodes && withoutMidNodes ? RefuseShell("InflateERR_0001", _part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckMeshOrder(_studio, _part, "InflateERR_0001");
 }
 
 HRESULT VyrQelInflate3DManager::CheckElemShape() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
-    if (static_cast<VyrQelExtIStPartition*>(partition)->GetFirst(kRegions))
-      return RefuseShell("InflateERR_0002", _part);
-  return _solidsInSupport ? RefuseShell("InflateERR_0002", _part) : S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemShape(_studio, _part, "InflateERR_0002", _solidsInSupport);
 }
 
 HRESULT VyrQelInflate3DManager::CheckElemOrientation() const
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-    {
-      short count = 0;
-      VyrQelStObject** faces = edge->GetSons(count);
-      if (!faces || count != 2)
-        continue;
-      if (static_cast<VyrQelStFace*>(faces[0])->GetOrientation(edge) ==
-          static_cast<VyrQelStFace*>(faces[1])->GetOrientation(edge))
-        return RefuseShell("InflateERR_0003", _part);
-    }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::CheckElemOrientation(_studio, _part, "InflateERR_0003");
 }
 
 HRESULT VyrQelInflate3DManager::SetUniformThickness(double thickness, double offset)
@@ -246,6 +201,7 @@ HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElemen
   const int vertices = _thicknessMap->GetEntryCount();
   std::vector<int> counters(static_cast<std::size_t>(vertices), 0);
 
+  CutTriangles cutTriangles;
   HRESULT result = S_OK;
   for (int i = 0; i < count && SUCCEEDED(result); ++i)
   {
@@ -286,9 +242,63 @@ HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElemen
       result = _thicknessMap->SetThickness(centre->number, along, against);
     else if (VyrQelTessTriangle* triangle = support->GetTessTri(element, triangleIndex))
       result = _thicknessMap->SetTriangleThickness(triangle, triangleIndex, along, against);
+    else
+      result = SetCutElementThickness(*support, element, along, against, cutTriangles);
   }
   VYR_TRY(result);
   return ResetThicknessNonManifold();
+}
+
+// An element cut into several triangles without an inner point (a quadrangle) has no support
+// vertex or triangle of its own: its value goes on each of its triangles, the triangles of the
+// support whose three corners are nodes of the element. Without it, a point in a triangle whose
+// corners all lie on junction lines, where the vertex values are cleared, would read nothing.
+HRESULT VyrQelInflate3DManager::SetCutElementThickness(const VyrQelTessSupport& support,
+                                                       VyrQelElement* element, double along, double against,
+                                                       CutTriangles& triangles)
+{
+  if (triangles.empty())
+  {
+    int faceCount = 0;
+    VyrQelTessFace** faces = support.GetAllFaces(faceCount);
+    int index = 0;
+    for (int f = 0; faces && f < faceCount; ++f)
+    {
+      if (!faces[f])
+        continue;
+      VyrQelTessTriangle* own = faces[f]->GetTriangles();
+      for (int t = 0; own && t < faces[f]->GetNumberOfTriangles(); ++t, ++index)
+      {
+        std::array<int, 3> corners{-1, -1, -1};
+        for (int c = 0; c < 3; ++c)
+          if (own[t].nodes[c])
+            corners[static_cast<std::size_t>(c)] = own[t].nodes[c]->number;
+        std::sort(corners.begin(), corners.end());
+        triangles[corners].emplace_back(&own[t], index);
+      }
+    }
+  }
+
+  std::vector<int> numbers;
+  for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+  {
+    const int vertex = SupportVertexOf(_nodeMap, element->GetNode(k));
+    if (vertex >= 0 && std::find(numbers.begin(), numbers.end(), vertex) == numbers.end())
+      numbers.push_back(vertex);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  const std::size_t n = numbers.size();
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      for (std::size_t c = b + 1; c < n; ++c)
+      {
+        const auto found = triangles.find({numbers[a], numbers[b], numbers[c]});
+        if (found == triangles.end())
+          continue;
+        for (const auto& [triangle, index] : found->second)
+          VYR_TRY(_thicknessMap->SetTriangleThickness(triangle, index, along, against));
+      }
+  return S_OK;
 }
 
 // Points near an edge shared by more than two shell elements take their thickness from the rest of

@@ -61,15 +61,7 @@ HRESULT RecordSolid(VyrQelStObject* solid, VyrQelHashPTab& faces, VyrQelHashPTab
 
 HRESULT VyrQelInflate3DManager::SetExported2D(int kind, std::uint8_t exported)
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-    for (VyrQelStObject* object = partition->GetFirst(kind); object; object = object->GetNext())
-    {
-      object->SetExported(nullptr);
-      object->Exportable(exported);
-    }
-  return S_OK;
+  return VyrQelInflate3DManagerSteps::SetExported2D(_studio, kind, exported);
 }
 
 HRESULT VyrQelInflate3DManager::Export2D()
@@ -215,31 +207,7 @@ HRESULT VyrQelInflate3DManager::BuildElemList(VyrQelInflate3DSplitter* splitter)
 HRESULT VyrQelInflate3DManager::GetQelElemFromStElem(VyrQelStListOfObjects* elements,
                                                      VyrQelListOfFEEntities& entities)
 {
-  if (!elements || elements->GetNumberOf() == 0)
-    return S_OK;
-  VyrQelPath* path = ElementPath(_part);
-  if (!path)
-    return E_UNEXPECTED;
-  std::vector<VyrQelElement*> hosts;
-  hosts.reserve(static_cast<std::size_t>(elements->GetNumberOf()));
-  for (int i = 0; i < elements->GetNumberOf(); ++i)
-  {
-    VyrQelStObject* element = (*elements)[i];
-    auto* host = element ? static_cast<VyrQelElement*>(element->GetExported()) : nullptr;
-    if (!host)
-    {
-      path->Release();
-      return VYR_FAIL("a solid of the inflation was not exported");
-    }
-    hosts.push_back(host);
-  }
-  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
-  path->Release();
-  const HRESULT added = set->AddElements(static_cast<int>(hosts.size()), hosts.data(), 1);
-  if (SUCCEEDED(added))
-    entities.Append(set);
-  set->Release();
-  return added;
+  return elements ? VyrQelInflate3DManagerSteps::GetQelElemFromStElem(_part, *elements, entities) : S_OK;
 }
 
 HRESULT VyrQelInflate3DManager::BuildElem3dToElem2dList(VyrIQelMeshPart* part, VyrQelListOfFEEntities* mapping,

@@ -307,25 +307,8 @@ void VyrQelInflate3DManager::FreezeFeatureEdges()
 
 HRESULT VyrQelInflate3DManager::AddMidSideNodes2D()
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  for (VyrQelExtIStPartition* partition : ShellPartitions(_studio))
-  {
-    VyrQelPointOnSupport* work = partition->GetWorkPoint();
-    if (!work)
-      return VYR_FAIL("a shell partition has no work point");
-    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
-    {
-      if (edge->GetInter())
-        continue;
-      edge->ComputePosition(work, 0);
-      VyrQelStIntNode* middle = nullptr;
-      // A mid-side node that cannot be made is left out; the edge stays straight.
-      if (SUCCEEDED(partition->CreateIntNode(edge, work, middle)) && middle)
-        middle->Exportable(0);
-    }
-  }
-  return S_OK;
+  // A mid-side node that cannot be made is left out; the edge stays straight.
+  return VyrQelInflate3DManagerSteps::AddMidSideNodes2D(_studio, /*required=*/false);
 }
 
 HRESULT VyrQelInflate3DManager::UpdateMidSideNodes()
@@ -362,23 +345,5 @@ HRESULT VyrQelInflate3DManager::UpdateMidSideNodes()
 
 HRESULT VyrQelInflate3DManager::Create3DPartition()
 {
-  if (!_studio)
-    return E_UNEXPECTED;
-  std::vector<VyrIQelStPartition*> shells;
-  unsigned int largestTag = 0;
-  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
-  {
-    if (partition->GetDimension() >= 3)
-      return VYR_FAIL("the shell studio holds a volume partition already");
-    if (partition->GetDimension() == 2)
-      shells.push_back(partition);
-    largestTag = std::max(largestTag, partition->GetTag());
-  }
-  auto* volume = new VyrQelExtIStPartition3D();
-  volume->SetTag(largestTag + 1);
-  std::vector<int> orientations(shells.size(), 1);
-  const HRESULT made = volume->Initialize(_studio, static_cast<unsigned int>(shells.size()), shells.data(),
-                                          orientations.data());
-  volume->Release();
-  return made;
+  return VyrQelInflate3DManagerSteps::Create3DPartition(_studio, /*oriented=*/true);
 }

@@ -152,6 +152,7 @@ HRESULT VyrQelMeshStore::DeleteNode(VyrQelNode* node)
 void VyrQelMeshStore::FreeNode(VyrQelNode* node)
 {
   _nodeFlags.erase(node);
+  _imageNodes.erase(node);
   node->~VyrQelNode();
   _nodePool->Free(node, sizeof(VyrQelNode));
 }
@@ -419,4 +420,18 @@ void VyrQelMeshStore::SetCompanion(const VyrQelElement* element, VyrQelElement* 
     _companions[element] = companion;
   else
     _companions.erase(element);
+}
+
+VyrQelNode* VyrQelMeshStore::GetImageNode(const VyrQelNode* node) const
+{
+  const auto found = _imageNodes.find(node);
+  return found == _imageNodes.end() ? nullptr : found->second;
+}
+
+void VyrQelMeshStore::SetImageNode(const VyrQelNode* node, VyrQelNode* image)
+{
+  if (image)
+    _imageNodes[node] = image;
+  else
+    _imageNodes.erase(node);
 }

@@ -40,3 +40,20 @@ HRESULT VyrQelNode::SetFlags(std::uint16_t flags)
   store->SetNodeFlags(this, flags);
   return S_OK;
 }
+
+VyrQelNode* VyrQelNode::GetImageNode(VyrQelPath** path) const
+{
+  if (path)
+    *path = nullptr;
+  const auto* store = static_cast<const VyrQelMeshStore*>(GetMesh());
+  return store ? store->GetImageNode(this) : nullptr;
+}
+
+HRESULT VyrQelNode::SetImageNode(VyrQelNode* image)
+{
+  auto* store = static_cast<VyrQelMeshStore*>(GetMesh());
+  if (!store)
+    return E_FAIL;
+  store->SetImageNode(this, image);
+  return image ? Set(VyrQelNodeFlag::OfEdges) : Clear(VyrQelNodeFlag::OfEdges);
+}

@@ -1,0 +1,376 @@
+// The composite hex manager and mesher on small hand-built shells: the thickness of the shell nodes,
+// the single layer and what "LayerMode" asks, and the refusals of the mesher's checks.
+#include "VyrError.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelCHMManager.h"
+#include "VyrQelCHMStackingMgr.h"
+#include "VyrQelCompositeHexMesherADP.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelInflate3DThicknessMap.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestHandPart.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A solid part on the shell part of `shell`'s manager, and the request's manager on it.
+struct Request
+{
+  explicit Request(VyrTestHandPart& shell, int mode = 1)
+  {
+    shell.manager->CreateMeshPart("solid", "3D", nullptr, solid);
+    solid->SetParameter("Mesh", "ElementOrder", 1);
+    solid->SetParameter("Mesh", "LayerMode", mode);
+    solid->SetParameter("Mesh", "NumberOfLayers", 1);
+    solid->AddFatherMeshPart(shell.part);
+    supports.Append(shell.part);
+    manager = std::make_unique<VyrQelCHMManager>(solid, &supports);
+  }
+  ~Request()
+  {
+    manager.reset();
+    solid->Release();
+  }
+  // The elements of the solid part by connectivity name.
+  std::map<std::string, int> Solids() const
+  {
+    std::map<std::string, int> counts;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(solid))
+      ++counts[std::string(element->GetConnectivity()->GetName())];
+    return counts;
+  }
+
+  VyrIQelMeshPart* solid = nullptr;
+  VyrQelListOfMeshPart supports;
+  std::unique_ptr<VyrQelCHMManager> manager;
+};
+
+// A unit square and a triangle beside it on z = 0, both with the normal +z.
+void SquareAndTriangle(VyrTestHandPart& shell)
+{
+  shell.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 0}});
+  shell.Element("QD4", {0, 1, 2, 3});
+  shell.Element("TR3", {1, 4, 2});
+}
+
+// The mesher with the thickness step a host gives it: every shell element `thickness` thick.
+class Mesher : public VyrQelCompositeHexMesherADP
+{
+public:
+  explicit Mesher(double thickness) : _thickness(thickness) {}
+  HRESULT CloseEdition() override { return S_OK; }
+  HRESULT Remove() override { return S_OK; }
+  HRESULT IsMeshingBodies(VyrIQelMeshPart*, unsigned char& meshing) override
+  {
+    meshing = 0;
+    return S_OK;
+  }
+  HRESULT GetMeshedBodies(VyrIQelMeshPart*, VyrQelListOfPath*& bodies) override
+  {
+    bodies = nullptr;
+    return S_FALSE;
+  }
+
+protected:
+  HRESULT BuildThicknessData(VyrIQelMeshPart*, VyrQelListOfMeshPart* supports, VyrQelCHMManager* manager,
+                             VyrQelHashITab*) override
+  {
+    std::vector<VyrQelElement*> elements;
+    for (VyrIQelMeshPart* shell : *supports)
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(shell))
+        elements.push_back(element);
+    const std::vector<double> thicknesses(elements.size(), _thickness);
+    const std::vector<double> ratios(elements.size(), 0.0);
+    return manager->SetThicknessFromElements(static_cast<int>(elements.size()), elements.data(),
+                                             thicknesses.data(), ratios.data(), 0.0);
+  }
+
+private:
+  double _thickness;
+};
+
+std::vector<std::string> ErrorKeys(VyrIQelMeshPart* part)
+{
+  std::vector<std::string> keys;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    if (VyrError* error = part->GetError(i))
+      keys.push_back(error->GetKey());
+  return keys;
+}
+}  // namespace
+
+// Each node takes the mean reach of its elements: a node of elements 1 and 3 thick reaches 1 each
+// way, one of the thin element alone 0.5, of the thick one alone 1.5. An element that is not in the
+// studio is passed over and the rest still get their thickness, but the call fails.
+TEST(CompositeHexManager, ANodeTakesTheMeanThicknessOfItsElements)
+{
+  VyrTestHandPart shell("2D");
+  shell.Nodes({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+  shell.Element("QD4", {0, 1, 4, 3});
+  shell.Element("QD4", {1, 2, 5, 4});
+  VyrTestHandPart elsewhere("2D");
+  elsewhere.Nodes({{0, 0, 9}, {1, 0, 9}, {1, 1, 9}});
+  elsewhere.Element("TR3", {0, 1, 2});
+  Request request(shell);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+
+  VyrQelElement* const elements[] = {shell.elements[0], elsewhere.elements[0], shell.elements[1]};
+  const double thicknesses[] = {1.0, 5.0, 3.0};
+  const double ratios[] = {0.0, 0.0, 0.0};
+  EXPECT_EQ(request.manager->SetThicknessFromElements(3, elements, thicknesses, ratios, 0.0), E_FAIL);
+  const VyrQelInflate3DThicknessMap* map = request.manager->GetThicknessMap();
+  ASSERT_NE(map, nullptr);
+  VyrQelStudioOfMesh* studio = request.manager->GetStudio();
+  const double expected[] = {0.5, 1.0, 1.5, 0.5, 1.0, 1.5};
+  for (int i = 0; i < 6; ++i)
+  {
+    SCOPED_TRACE(i);
+    double upper = 0.0;
+    double lower = 0.0;
+    ASSERT_EQ(
+        map->GetThicknessOfNode(studio->FindStNode(shell.nodes[static_cast<std::size_t>(i)]), upper, lower),
+        S_OK);
+    EXPECT_DOUBLE_EQ(upper, expected[i]);
+    EXPECT_DOUBLE_EQ(lower, expected[i]);
+  }
+
+  // The offset ratio and the offset move the reach: all below the shell at ratio 0.5, shifted down.
+  const double half[] = {0.5, 0.5};
+  VyrQelElement* const both[] = {shell.elements[0], shell.elements[1]};
+  const double two[] = {2.0, 2.0};
+  ASSERT_EQ(request.manager->SetThicknessFromElements(2, both, two, half, 0.25), S_OK);
+  double upper = 0.0;
+  double lower = 0.0;
+  ASSERT_EQ(request.manager->GetThicknessMap()->GetThicknessOfNode(studio->FindStNode(shell.nodes[1]), upper,
+                                                                   lower),
+            S_OK);
+  EXPECT_DOUBLE_EQ(upper, -0.25);
+  EXPECT_DOUBLE_EQ(lower, 2.25);
+  EXPECT_EQ(request.manager->SetThicknessFromElements(0, both, two, half, 0.0), E_UNEXPECTED);
+}
+
+// One hexahedron on the square, one wedge on the triangle, their nodes at z = +-1, also when
+// "LayerMode" 2 asks for one layer or fewer; an element of zero thickness leaves a gap; "LayerMode"
+// 0 and 4 make nothing and succeed; without a thickness
+// the single layer is refused before anything is made.
+TEST(CompositeHexManager, OneLayerIsOneSolidAShellElement)
+{
+  struct Case
+  {
+    const char* name;
+    int mode;
+    double triangleThickness;
+    std::map<std::string, int> solids;
+    int layers = 1;
+  };
+  const Case cases[] = {
+      {"one layer", 1, 2.0, {{"HE8", 1}, {"WE6", 1}}},
+      {"a shell element without thickness", 1, 0.0, {{"HE8", 1}}},
+      {"layer mode 2 with 1 layer", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, 1},
+      {"layer mode 2 with 0 layers", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, 0},
+      {"layer mode 2 with -3 layers", 2, 2.0, {{"HE8", 1}, {"WE6", 1}}, -3},
+      {"layer mode 0", 0, 2.0, {}},
+      {"layer mode 4", 4, 2.0, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHandPart shell("2D");
+    SquareAndTriangle(shell);
+    Request request(shell, c.mode);
+    request.solid->SetParameter("Mesh", "NumberOfLayers", c.layers);
+    ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+    const double thicknesses[] = {2.0, c.triangleThickness};
+    const double ratios[] = {0.0, 0.0};
+    ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+              S_OK);
+    ASSERT_EQ(request.manager->GenerateMesh(nullptr), S_OK);
+    EXPECT_EQ(request.Solids(), c.solids);
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(request.solid))
+      for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+        EXPECT_NEAR(std::abs(element->GetNode(k)->GetCoordinates()[2]), 1.0, 1e-12);
+  }
+
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+  EXPECT_EQ(request.manager->GenerateMesh(nullptr), E_UNEXPECTED);
+  EXPECT_TRUE(request.Solids().empty());
+}
+
+// The generation says on the channel it is given what it made, or that it failed (the failure line
+// has no line end).
+TEST(CompositeHexManager, TracesWhatItMadeOnTheChannelGiven)
+{
+  VyrTrace channel("composite hex test");
+  channel.SetActive(true);
+  channel.StartCapture();
+  {
+    VyrTestHandPart shell("2D");
+    SquareAndTriangle(shell);
+    Request request(shell);
+    ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+    EXPECT_EQ(request.manager->GenerateMesh(&channel), E_UNEXPECTED);  // no thickness given
+    EXPECT_EQ(channel.GetCapture(),
+              "Creating single layer using the CHM mesher ...\nCHM Failed to create a mesh");
+  }
+  channel.ClearCapture();
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell);
+  ASSERT_EQ(request.manager->Initialize(nullptr), S_OK);
+  const double thicknesses[] = {2.0, 2.0};
+  const double ratios[] = {0.0, 0.0};
+  ASSERT_EQ(request.manager->SetThicknessFromElements(2, shell.elements.data(), thicknesses, ratios, 0.0),
+            S_OK);
+  ASSERT_EQ(request.manager->GenerateMesh(&channel), S_OK);
+  // A top and a bottom node for each of the five shell nodes.
+  EXPECT_EQ(channel.GetCapture(), "Creating single layer using the CHM mesher ...\nCHM succeeded!\n"
+                                  "    2 elements have been created\n    10 nodes have been created\n"
+                                  "    Number of drop-off elements: 0\n");
+}
+
+TEST(CompositeHexManager, PlyQueriesNeedALaminateAndAPlyOfIt)
+{
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell, 3);
+  VyrQelListOfFEEntities list;
+  VyrUnicodeString name;
+  EXPECT_EQ(request.manager->GetPlyModelData(0, list, name), E_UNEXPECTED);
+  EXPECT_EQ(request.manager->GetDropOffElemList(list), E_UNEXPECTED);
+  auto stacking = std::make_unique<VyrQelCHMStackingMgr>();
+  int id = 0;
+  stacking->CreatePly("only", &id, 1.0, 0, 0);
+  request.manager->SetStackingMgr(std::move(stacking));
+  request.manager->SetStackingMgr(nullptr);  // changes nothing
+  EXPECT_EQ(request.manager->GetNumOfPlies(), 1);
+  EXPECT_EQ(request.manager->GetPlyModelData(-1, list, name), E_INVALIDARG);
+  EXPECT_EQ(request.manager->GetPlyModelData(1, list, name), E_INVALIDARG);
+  EXPECT_EQ(request.manager->GetPlyModelData(0, list, name), S_OK);  // no solid yet: nothing appended
+  EXPECT_EQ(name, VyrUnicodeString("only"));
+  EXPECT_EQ(request.manager->GetDropOffElemList(list), S_OK);
+  EXPECT_EQ(list.Size(), 0);
+}
+
+// The shell's faults name themselves on the part, first failing check only, and nothing is made;
+// supports must be shells with one offset.
+TEST(CompositeHexMesher, RefusesShellsItCannotInflate)
+{
+  struct Case
+  {
+    const char* name;
+    void (*build)(VyrTestHandPart&);
+    const char* key;
+  };
+  const Case cases[] = {
+      {"linear and quadratic edges",
+       [](VyrTestHandPart& shell) {
+         shell.Nodes({{0, 0, 0},
+                      {1, 0, 0},
+                      {1, 1, 0},
+                      {0, 1, 0},
+                      {3, 0, 0},
+                      {4, 0, 0},
+                      {4, 1, 0},
+                      {3, 1, 0},
+                      {3.5, 0, 0},
+                      {4, 0.5, 0},
+                      {3.5, 1, 0},
+                      {3, 0.5, 0}});
+         shell.Element("QD4", {0, 1, 2, 3});
+         shell.Element("QD8", {4, 5, 6, 7, 8, 9, 10, 11});
+       },
+       "CompositeHexMeshERR_0001"},
+      {"a solid among the shells",
+       [](VyrTestHandPart& shell) {
+         shell.Nodes(
+             {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+         shell.Element("QD4", {0, 1, 2, 3});
+         shell.Element("HE8", {0, 1, 2, 3, 4, 5, 6, 7});
+       },
+       "CompositeHexMeshERR_0002"},
+      {"neighbours of opposite normals",
+       [](VyrTestHandPart& shell) {
+         shell.Nodes({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+         shell.Element("QD4", {0, 1, 4, 3});
+         shell.Element("QD4", {1, 4, 5, 2});
+       },
+       "CompositeHexMeshERR_0003"},
+      {"opposite normals and mixed orders",
+       [](VyrTestHandPart& shell) {
+         shell.Nodes({{0, 0, 0},
+                      {1, 0, 0},
+                      {2, 0, 0},
+                      {0, 1, 0},
+                      {1, 1, 0},
+                      {2, 1, 0},
+                      {5, 0, 0},
+                      {6, 0, 0},
+                      {5, 1, 0},
+                      {5.5, 0, 0},
+                      {5.5, 0.5, 0},
+                      {5, 0.5, 0}});
+         shell.Element("QD4", {0, 1, 4, 3});
+         shell.Element("QD4", {1, 4, 5, 2});
+         shell.Element("TR6", {6, 7, 8, 9, 10, 11});
+       },
+       "CompositeHexMeshERR_0001"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestHandPart shell("2D");
+    c.build(shell);
+    Request request(shell);
+    Mesher mesher(2.0);
+    const int elements = shell.mesh->GetNumberOfElements();
+    EXPECT_EQ(mesher.Mesh(request.solid), E_FAIL);
+    EXPECT_EQ(ErrorKeys(request.solid), std::vector<std::string>{c.key});
+    EXPECT_EQ(shell.mesh->GetNumberOfElements(), elements);
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  VyrTestHandPart shell("2D");
+  SquareAndTriangle(shell);
+  Request request(shell);
+  Mesher mesher(2.0);
+  EXPECT_EQ(mesher.Check(request.solid), S_OK);
+  EXPECT_EQ(mesher.Check(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher.Mesh(nullptr), E_INVALIDARG);
+  VyrIQelMeshPart* other = nullptr;
+  shell.manager->CreateMeshPart("other", "2D", nullptr, other);
+  request.solid->AddFatherMeshPart(other);
+  shell.part->SetParameter("Topology", "OffsetValue", 0.5);
+  other->SetParameter("Topology", "OffsetValue", 0.5);
+  EXPECT_EQ(mesher.Check(request.solid), S_OK);
+  other->SetParameter("Topology", "OffsetValue", 0.25);
+  EXPECT_EQ(mesher.Check(request.solid), E_FAIL);
+  VyrIQelMeshPart* block = nullptr;
+  shell.manager->CreateMeshPart("block", "3D", nullptr, block);
+  VyrIQelMeshPart* onBlock = nullptr;
+  shell.manager->CreateMeshPart("on block", "3D", nullptr, onBlock);
+  onBlock->AddFatherMeshPart(block);
+  EXPECT_EQ(mesher.Check(onBlock), E_FAIL);
+  onBlock->Release();
+  block->Release();
+  other->Release();
+
+  // Meshed, the shell gives its two solids.
+  EXPECT_EQ(mesher.Mesh(request.solid), S_OK);
+  EXPECT_EQ(request.Solids(), (std::map<std::string, int>{{"HE8", 1}, {"WE6", 1}}));
+}

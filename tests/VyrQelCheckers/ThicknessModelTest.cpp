@@ -306,6 +306,10 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
   Sheets sheets;
   VyrIQelMeshPart* plate = sheets.AddPart("plate");
   sheets.AddSheet(plate, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 3);
+  // The host keeps this one out of the thickness model: it is checked, but gets no solid.
+  VyrIQelMeshPart* apart = sheets.AddPart("apart");
+  sheets.AddSheet(apart, {0, 0, 10}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  apart->SetNotInThicknessModel(1);
   VyrIQelMeshManager* managers[1] = {sheets.manager};
 
   for (const bool thickness : {false, true})
@@ -331,6 +335,7 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     delete[] meshes;
     delete[] placements;
 
+    EXPECT_EQ(checker.Get3DMeshPart(apart), nullptr);
     VyrIQelMeshPart* solid = checker.Get3DMeshPart(plate);
     ASSERT_EQ(solid != nullptr, thickness);
     if (!solid)
@@ -342,7 +347,7 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     EXPECT_EQ(solid->GetParameter("Mesh", "ThicknessValue", value), S_OK);
     EXPECT_EQ(value, 1.5);
     EXPECT_TRUE(ElementsOf(solid).empty());
-    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size()));
+    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size() + ElementsOf(apart).size()));
     solid->Release();
   }
 }

@@ -191,3 +191,36 @@ TEST(PenetrationCheckData, MissingRecordsComeWithTheirZonesShifted)
   EXPECT_EQ(Values(merged.zones), (std::vector<int>{4, 2}));
   EXPECT_EQ(own.GetHighestZone(), 4);
 }
+
+TEST(PenetrationCheckData, UnconfirmedPenetrationsOfAConfirmedFindingJoinItsZone)
+{
+  VyrQelPenetrationData deep;
+  // Zone 1 of the filtering: elements 3 and 7 penetrating part 2; zone 4: element 9 penetrating it.
+  // Only element 3 has a solid (0), which the penetration phase confirms in its zone 2.
+  VyrQelPenetrationCheckData filter;
+  const VyrMapOfIntToInt triangles = MapOf({{90, 9}});
+  ASSERT_EQ(filter.SetPartMap(1, &triangles), S_OK);
+  ASSERT_EQ(filter.AddRecord(1, 90, 4, 2, 2, nullptr, nullptr), S_OK);
+  const VyrMapOfIntToInt solids = MapOf({{0, 3}});
+  ASSERT_EQ(filter.SetPartMap(1, &solids), S_OK);
+  ASSERT_EQ(filter.SetRecords(1, VyrRawCollint{3, 7, 9}, VyrRawCollint{1, 1, 4}, VyrRawCollint{2, 2, 2},
+                              VyrRawCollint{2, 2, 2},
+                              VyrListPtrVyrQelPenetrationData(std::vector<VyrQelPenetrationData*>(3, nullptr))),
+            S_OK);
+
+  VyrQelPenetrationCheckData penetration;
+  const VyrMapOfIntToInt solidTriangles = MapOf({{5, 0}});
+  ASSERT_EQ(penetration.SetPartMap(1, &solidTriangles), S_OK);
+  ASSERT_EQ(penetration.AddRecord(1, 5, 2, 2, 2, &deep, nullptr), S_OK);
+
+  ASSERT_EQ(filter.MergeMapped(&penetration), S_OK);
+  const Records merged = Read(filter, 1);
+  // Element 3 confirmed in zone 2 + 4; element 7, of its finding, follows it there with its data;
+  // element 9, of another finding, keeps its own zone.
+  EXPECT_EQ(Values(merged.elements), (std::vector<int>{3, 7, 9}));
+  EXPECT_EQ(Values(merged.zones), (std::vector<int>{6, 6, 4}));
+  EXPECT_EQ(Values(merged.types), (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(merged.data[2], &deep);
+  EXPECT_EQ(merged.data[3], nullptr);
+  EXPECT_EQ(filter.GetHighestZone(), 6);
+}

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -605,4 +606,63 @@ TEST(PenetrationChecker, ExportedMeshFilesStayInTheTemporaryFolder)
   const std::string folder = testing::TempDir() + "penetration-obj/inner";
   VyrFileSystem::MakeDirectory(folder.c_str());
   EXPECT_EXIT(ExportUnderAClimbingName(folder), testing::ExitedWithCode(0), "");
+}
+
+TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
+{
+  // A flat plate and a standing one built on its edge row y = 3: they meet only at nodes they share.
+  Plates plates;
+  VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 3);
+  VyrIQelMeshPart* standing = nullptr;
+  plates.manager->CreateMeshPart("standing", "2D", nullptr, standing);
+  VyrQelMeshDomain* domain = nullptr;
+  plates.manager->GetMesh()->CreateDomain(standing, domain);
+  plates.parts.push_back(standing);
+  plates.domains.push_back(domain);
+  std::vector<VyrQelNode*> edge;
+  for (VyrQelElement* element : ElementsOf(flat))
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+    {
+      VyrQelNode* node = element->GetNode(k);
+      if (node->GetCoordinates()[1] == 3.0 && std::find(edge.begin(), edge.end(), node) == edge.end())
+        edge.push_back(node);
+    }
+  std::sort(edge.begin(), edge.end(),
+            [](const VyrQelNode* a, const VyrQelNode* b) { return a->GetCoordinates()[0] < b->GetCoordinates()[0]; });
+  ASSERT_EQ(edge.size(), 5u);
+  std::vector<VyrQelNode*> top;
+  for (int i = 0; i <= 4; ++i)
+  {
+    const double xyz[3] = {static_cast<double>(i), 3.0, 1.0};
+    VyrQelNode* node = nullptr;
+    plates.manager->GetMesh()->CreateNode(standing, xyz, node);
+    top.push_back(node);
+  }
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    VyrQelNode* corners[4] = {edge[i], edge[i + 1], top[i + 1], top[i]};
+    VyrQelElement* element = nullptr;
+    plates.manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                                             element);
+  }
+
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr shells(2, 0);
+  for (int i = 1; i <= 2; ++i)
+  {
+    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+    placements.Append(nullptr);
+    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+  }
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  EXPECT_EQ(intersections, 0);
+  EXPECT_EQ(penetrations, 0);
+  EXPECT_EQ(States(flat), All(12, 0));
+  EXPECT_EQ(States(standing), All(4, 0));
 }

@@ -4,6 +4,7 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelRepManagerServices.h"
 #include "VyrMapOfIntToInt.h"
 #include "VyrMathTransformation.h"
 #include "VyrPolyBody.h"
@@ -305,6 +306,10 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
   Sheets sheets;
   VyrIQelMeshPart* plate = sheets.AddPart("plate");
   sheets.AddSheet(plate, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 3);
+  // The host keeps this one out of the thickness model: it is checked, but gets no solid.
+  VyrIQelMeshPart* apart = sheets.AddPart("apart");
+  sheets.AddSheet(apart, {0, 0, 10}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  apart->SetNotInThicknessModel(1);
   VyrIQelMeshManager* managers[1] = {sheets.manager};
 
   for (const bool thickness : {false, true})
@@ -330,6 +335,7 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     delete[] meshes;
     delete[] placements;
 
+    EXPECT_EQ(checker.Get3DMeshPart(apart), nullptr);
     VyrIQelMeshPart* solid = checker.Get3DMeshPart(plate);
     ASSERT_EQ(solid != nullptr, thickness);
     if (!solid)
@@ -341,7 +347,7 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     EXPECT_EQ(solid->GetParameter("Mesh", "ThicknessValue", value), S_OK);
     EXPECT_EQ(value, 1.5);
     EXPECT_TRUE(ElementsOf(solid).empty());
-    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size()));
+    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size() + ElementsOf(apart).size()));
     solid->Release();
   }
 }
@@ -448,15 +454,141 @@ TEST(SharedNodes, PartsUsingOneNodeObjectMakeOneGroupPerPair)
   EXPECT_EQ(keys1, (std::vector<int>{1, 1}));
   EXPECT_EQ(bodies1, (std::vector<VyrPolyBody*>{bodyA.body, bodyA.body}));
   EXPECT_EQ(keys2, (std::vector<int>{2}));
-  // a's top row at its positions 3, 4, 5 through a's map (5 is not in it); b's own node order does
-  // not hold them.
+  // a's top row at its positions 3, 4, 5 through a's map (5 is not in it); in b's node order, which
+  // meets the nodes its elements take from a before its own, the row comes first.
   EXPECT_EQ(std::vector<int>(vertices1.begin(), vertices1.end()), (std::vector<int>{13, 14}));
-  EXPECT_EQ(std::vector<int>(vertices2.begin(), vertices2.end()), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(std::vector<int>(vertices2.begin(), vertices2.end()), (std::vector<int>{0, 1, 2}));
 
   // c has no body: its groups cannot answer.
   EXPECT_EQ(shared.GetPolyData(1, keys1, bodies1, surfaces1, vertices1, keys2, bodies2, surfaces2, vertices2), E_FAIL);
   EXPECT_EQ(shared.GetPolyData(3, keys1, bodies1, surfaces1, vertices1, keys2, bodies2, surfaces2, vertices2),
             E_INVALIDARG);
+}
+
+TEST(SharedNodes, SharedNodesComeInTagOrderOnBothSides)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* a = sheets.AddPart("a");
+  VyrIQelMeshPart* b = sheets.AddPart("b");
+  // Nodes made where others were freed: their addresses need not follow their tags.
+  constexpr int kRow = 8;
+  for (int round = 0; round < 2; ++round)
+  {
+    std::vector<VyrQelNode*> fillers;
+    for (int i = 0; i < kRow; ++i)
+    {
+      const double xyz[3] = {static_cast<double>(i), -5.0, 0.0};
+      VyrQelNode* node = nullptr;
+      sheets.Mesh()->CreateNode(a, xyz, node);
+      fillers.push_back(node);
+    }
+    for (VyrQelNode* node : fillers)
+      ASSERT_EQ(sheets.Mesh()->DeleteNode(node), S_OK);
+  }
+  std::vector<VyrQelNode*> row;
+  std::vector<VyrQelNode*> top;
+  for (int i = 0; i < kRow; ++i)
+  {
+    const double low[3] = {static_cast<double>(i), 0.0, 0.0};
+    VyrQelNode* node = nullptr;
+    sheets.Mesh()->CreateNode(a, low, node);
+    row.push_back(node);
+  }
+  for (int i = 0; i < kRow; ++i)
+  {
+    const double high[3] = {static_cast<double>(i), 1.0, 0.0};
+    VyrQelNode* node = nullptr;
+    sheets.Mesh()->CreateNode(b, high, node);
+    top.push_back(node);
+  }
+  for (int i = 0; i + 1 < kRow; ++i)
+    sheets.Quad(b, {row[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i) + 1],
+                    top[static_cast<std::size_t>(i) + 1], top[static_cast<std::size_t>(i)]});
+
+  VyrQelListOfMeshPart parts;
+  parts.Append(a);
+  parts.Append(b);
+  VyrQelSharedNodesManager shared;
+  ASSERT_EQ(shared.ComputeSharedNodes(&parts), S_OK);
+  ASSERT_EQ(shared.GetNumberOfGroups(), 1);
+  Body bodyA, bodyB;
+  ASSERT_EQ(shared.AddPolyData(a, 1, bodyA.body, bodyA.surface, nullptr), S_OK);
+  ASSERT_EQ(shared.AddPolyData(b, 2, bodyB.body, bodyB.surface, nullptr), S_OK);
+  std::vector<int> keys1, keys2;
+  std::vector<VyrPolyBody*> bodies1, bodies2;
+  std::vector<VyrIPolySurface*> surfaces1, surfaces2;
+  VyrRawCollint positions1, positions2;
+  ASSERT_EQ(shared.GetPolyData(0, keys1, bodies1, surfaces1, positions1, keys2, bodies2, surfaces2, positions2),
+            S_OK);
+  // The row is the whole of a and the first nodes b meets, in the order the nodes were made.
+  std::vector<int> expected(kRow);
+  for (int i = 0; i < kRow; ++i)
+    expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(std::vector<int>(positions1.begin(), positions1.end()), expected);
+  EXPECT_EQ(std::vector<int>(positions2.begin(), positions2.end()), expected);
+}
+
+TEST(SharedNodes, ThreePartsOnOneNodeMakeThreeGroups)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* a = sheets.AddPart("a");
+  VyrIQelMeshPart* b = sheets.AddPart("b");
+  VyrIQelMeshPart* c = sheets.AddPart("c");
+  // The node is a's, and only b's and c's elements use it.
+  VyrQelNode* apex = nullptr;
+  const double origin[3] = {0.0, 0.0, 0.0};
+  sheets.Mesh()->CreateNode(a, origin, apex);
+  for (VyrIQelMeshPart* part : {b, c})
+  {
+    const double side = part == b ? 1.0 : -1.0;
+    std::array<VyrQelNode*, 4> corners = {apex, nullptr, nullptr, nullptr};
+    for (int k = 1; k < 4; ++k)
+    {
+      const double xyz[3] = {side * (k == 1 || k == 2), side * (k >= 2), 0.0};
+      sheets.Mesh()->CreateNode(part, xyz, corners[static_cast<std::size_t>(k)]);
+    }
+    sheets.Quad(part, corners);
+  }
+  VyrQelListOfMeshPart parts;
+  for (VyrIQelMeshPart* part : {a, b, c})
+    parts.Append(part);
+  VyrQelSharedNodesManager shared;
+  ASSERT_EQ(shared.ComputeSharedNodes(&parts), S_OK);
+  ASSERT_EQ(shared.GetNumberOfGroups(), 3);
+  Body bodies[3];
+  VyrIQelMeshPart* each[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(shared.AddPolyData(each[k], k + 1, bodies[k].body, bodies[k].surface, nullptr), S_OK);
+  // Groups a-b, a-c, then b-c: the node at the head of each part's node order.
+  const std::vector<std::vector<int>> keys = {{1, 2}, {1, 3}, {2, 3}};
+  for (int g = 0; g < 3; ++g)
+  {
+    std::vector<int> keys1, keys2;
+    std::vector<VyrPolyBody*> bodies1, bodies2;
+    std::vector<VyrIPolySurface*> surfaces1, surfaces2;
+    VyrRawCollint positions1, positions2;
+    ASSERT_EQ(shared.GetPolyData(g, keys1, bodies1, surfaces1, positions1, keys2, bodies2, surfaces2, positions2),
+              S_OK);
+    EXPECT_EQ((std::vector<int>{keys1.at(0), keys2.at(0)}), keys[static_cast<std::size_t>(g)]) << g;
+    EXPECT_EQ(std::vector<int>(positions1.begin(), positions1.end()), (std::vector<int>{0})) << g;
+    EXPECT_EQ(std::vector<int>(positions2.begin(), positions2.end()), (std::vector<int>{0})) << g;
+  }
+}
+
+TEST(ThicknessModel, AShellWithAnotherRepresentationManagerKeepsIt)
+{
+  Sheets sheets;
+  VyrIQelMeshPart* shell = sheets.AddPart("shell");
+  sheets.AddSheet(shell, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
+  VyrIQelMeshPart* display = sheets.AddPart("display");
+  ASSERT_EQ(shell->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, display), S_OK);
+  VyrIQelMesh* meshes[1] = {sheets.Mesh()};
+  VyrMathTransformation* placements[1] = {nullptr};
+  VyrQelThicknessModelManager model;
+  ASSERT_EQ(model.Initialize(1, meshes, placements), S_OK);
+  model.AddMeshPart(shell, 1.0, 1.0, nullptr, 1);
+  EXPECT_EQ(shell->GetComponent(VyrIQelRepManagerServices::RepManagerComponent), static_cast<VyrBaseUnknown*>(display));
+  shell->RemoveComponent(VyrIQelRepManagerServices::RepManagerComponent);
 }
 
 TEST(SharedNodes, NodesThatAreNotToBeSharedJoinNothing)

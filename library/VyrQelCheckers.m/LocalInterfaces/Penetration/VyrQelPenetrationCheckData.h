@@ -31,6 +31,14 @@ struct VyrQelPenetrationRecords
   void Append(int element, int type, int zone, int other, VyrQelPenetrationData* record);
 };
 
+// What one part key holds: the map from the polyhedral model's identifiers (or, after the thickness
+// step, from the solid's elements) to the part's element or node indices, and its records.
+struct VyrQelPenetrationPartRecord
+{
+  VyrMapOfIntToInt map;
+  VyrQelPenetrationRecords records;
+};
+
 class VyrQelPenetrationCheckData
 {
 public:
@@ -83,18 +91,12 @@ public:
   const VyrMapOfIntToInt* GetPartMap(int key) const;
 
 private:
-  struct PartRecord
-  {
-    VyrMapOfIntToInt map;
-    VyrQelPenetrationRecords records;
-  };
-
-  PartRecord* RecordOf(int key);
-  const PartRecord* RecordOf(int key) const;
+  VyrQelPenetrationPartRecord* RecordOf(int key);
+  const VyrQelPenetrationPartRecord* RecordOf(int key) const;
   HRESULT Check(int key) const;
   void RaiseZone(int zone);
 
   VyrQelHashITab _keys;
-  std::vector<PartRecord> _records;  // one per key, at the key's index
+  std::vector<VyrQelPenetrationPartRecord> _records;  // one per key, at the key's index
   int _highestZone = 0;
 };

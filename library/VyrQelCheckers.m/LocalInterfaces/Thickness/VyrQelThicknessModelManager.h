@@ -21,6 +21,13 @@ class VyrQelListOfFEEntities;
 class VyrQelMapPtrToPtr;
 class VyrQelServantModelBase;
 
+// Per solid mesh: the inflation part of each shell part, and the shells of each solid element.
+struct VyrQelThicknessMeshRecord
+{
+  std::unique_ptr<VyrQelMapPtrToPtr> parts;
+  std::unordered_map<const VyrQelElement*, std::vector<VyrQelElement*>> shells;
+};
+
 class VyrQelThicknessModelManager
 {
 public:
@@ -57,18 +64,11 @@ public:
 
 private:
   class ThicknessModel;
-  // Per solid mesh: the inflation part of each shell part, and the shells of each solid element.
-  struct Record
-  {
-    std::unique_ptr<VyrQelMapPtrToPtr> parts;
-    std::unordered_map<const VyrQelElement*, std::vector<VyrQelElement*>> shells;
-  };
-
   HRESULT ModifyShellElements(VyrQelListOfFEEntities& sets, VyrIQelMeshPart* part, VyrIQelMeshPart* reference);
   HRESULT RecordPairs(VyrIQelMesh* solidMesh, int elementCount, VyrIQelMeshPart* part, VyrIQelMeshPart* solid,
                       const VyrQelListOfFEEntities& sets);
   ThicknessModel* ModelOf(VyrIQelMesh* mesh) const;
-  const Record* RecordOf(VyrIQelMesh* solidMesh) const;
+  const VyrQelThicknessMeshRecord* RecordOf(VyrIQelMesh* solidMesh) const;
   void Remove();
 
   std::unique_ptr<VyrQelMapPtrToPtr> _placements;  // shell mesh to its placement (borrowed) or null

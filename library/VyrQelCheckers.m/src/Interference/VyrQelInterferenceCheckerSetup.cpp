@@ -417,8 +417,7 @@ namespace
 // The host's mark of a part that stays out of the thickness model.
 bool KeptOutOfThicknessModel(VyrIQelMeshPart* part)
 {
-  int out = 0;
-  return part && SUCCEEDED(part->GetParameter("Interference", "NotInThicknessModel", out)) && out != 0;
+  return part && part->IsNotInThicknessModel() != 0;
 }
 }  // namespace
 

@@ -46,13 +46,13 @@ VyrQelPenetrationCheckData::~VyrQelPenetrationCheckData()
   _keys.Reset();
 }
 
-VyrQelPenetrationCheckData::PartRecord* VyrQelPenetrationCheckData::RecordOf(int key)
+VyrQelPenetrationPartRecord* VyrQelPenetrationCheckData::RecordOf(int key)
 {
   const int index = key >= 0 ? _keys.Find(key) : -1;
   return index >= 0 ? &_records[static_cast<std::size_t>(index)] : nullptr;
 }
 
-const VyrQelPenetrationCheckData::PartRecord* VyrQelPenetrationCheckData::RecordOf(int key) const
+const VyrQelPenetrationPartRecord* VyrQelPenetrationCheckData::RecordOf(int key) const
 {
   const int index = key >= 0 ? _keys.Find(key) : -1;
   return index >= 0 ? &_records[static_cast<std::size_t>(index)] : nullptr;
@@ -73,7 +73,7 @@ void VyrQelPenetrationCheckData::RaiseZone(int zone) { _highestZone = std::max(_
 
 const VyrMapOfIntToInt* VyrQelPenetrationCheckData::GetPartMap(int key) const
 {
-  const PartRecord* record = RecordOf(key);
+  const VyrQelPenetrationPartRecord* record = RecordOf(key);
   return record ? &record->map : nullptr;
 }
 
@@ -101,7 +101,7 @@ HRESULT VyrQelPenetrationCheckData::AddRecord(int key, int identifier, int zone,
   if (identifier < 0)
     return E_INVALIDARG;
   VYR_TRY(Check(key));
-  PartRecord& record = *RecordOf(key);
+  VyrQelPenetrationPartRecord& record = *RecordOf(key);
   int element = 0;
   if (!record.map.Find(identifier, element))
     return S_FALSE;
@@ -128,7 +128,7 @@ HRESULT VyrQelPenetrationCheckData::AddTriangleRecords(int key, std::span<const 
                                                        int other, VyrQelPenetrationData* data)
 {
   VYR_TRY(Check(key));
-  PartRecord& record = *RecordOf(key);
+  VyrQelPenetrationPartRecord& record = *RecordOf(key);
   VyrRawCollint elements;
   for (const int identifier : identifiers)
   {
@@ -205,7 +205,7 @@ HRESULT VyrQelPenetrationCheckData::CountRecords(int& nbKeys, int& nbKeysWithRec
     perType->Resize(types->Size(), 0);
   }
   nbKeys = _keys.Size();
-  for (const PartRecord& record : _records)
+  for (const VyrQelPenetrationPartRecord& record : _records)
   {
     const VyrQelPenetrationRecords& records = record.records;
     if (records.elements.IsEmpty())
@@ -244,9 +244,9 @@ HRESULT VyrQelPenetrationCheckData::MergeMissing(const VyrQelPenetrationCheckDat
   int highest = _highestZone;
   for (const int key : _keys)
   {
-    PartRecord& record = *RecordOf(key);
+    VyrQelPenetrationPartRecord& record = *RecordOf(key);
     VyrQelPenetrationRecords merged;
-    if (const PartRecord* theirs = other->RecordOf(key))
+    if (const VyrQelPenetrationPartRecord* theirs = other->RecordOf(key))
     {
       const VyrQelPenetrationRecords& given = theirs->records;
       for (int i = 1; i <= given.Size(); ++i)
@@ -367,8 +367,8 @@ HRESULT VyrQelPenetrationCheckData::MergeMapped(VyrQelPenetrationCheckData* othe
   int highest = _highestZone;
   for (const int key : _keys)
   {
-    PartRecord& record = *RecordOf(key);
-    PartRecord* theirs = other->RecordOf(key);
+    VyrQelPenetrationPartRecord& record = *RecordOf(key);
+    VyrQelPenetrationPartRecord* theirs = other->RecordOf(key);
     VyrQelPenetrationRecords none;
     MappedMerge merge(record.map, record.records, theirs ? theirs->records : none, base);
     VyrQelPenetrationRecords merged = merge.Merge();

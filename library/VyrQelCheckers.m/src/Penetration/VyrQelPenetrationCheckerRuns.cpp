@@ -173,7 +173,7 @@ HRESULT ExportPart(VyrIQelMeshPart* part, const VyrQelFEEntities* selected, bool
     elementNumbers.Add(element, number++);
   VyrQelMapPtrToInt nodeNumbers(kNumberingSize, kNumberingGrowth);
   number = 0;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part, VyrQelMeshPartNodeIter::Scope::Used))
     nodeNumbers.Add(node, number++);
   std::vector<VyrQelNode*> selectedNodes;
   VyrQelMeshModelServices::GetNodesOfElements(elements, selectedNodes);

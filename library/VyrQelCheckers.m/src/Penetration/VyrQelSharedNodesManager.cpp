@@ -29,7 +29,7 @@ void AppendPositions(VyrIQelMeshPart* part, const std::set<VyrQelNode*, VyrQelSh
   for (VyrQelNode* node : shared)
     table.Add(node, -1);
   int position = 0;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part, VyrQelMeshPartNodeIter::Scope::Used))
   {
     const int index = table.Find(node);
     if (index >= 0)
@@ -88,7 +88,7 @@ HRESULT VyrQelSharedNodesManager::ComputeGroups(VyrIQelMeshPart* part)
   if (!_pairs || !_polyData)
     return VYR_FAIL("shared nodes: no pair table");
   bool seen = false;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part, VyrQelMeshPartNodeIter::Scope::Used))
   {
     if (!node || node->Has(VyrQelNodeFlag::NotShared))
       continue;

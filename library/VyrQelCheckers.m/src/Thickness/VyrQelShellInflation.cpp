@@ -71,7 +71,9 @@ HRESULT VyrQelShellInflation::BuildMapping(VyrIQelMeshPart* part, VyrIQelMeshPar
 {
   if (!part || !support || !map)
     return E_INVALIDARG;
-  const bool lend = !AnswersThickness(support);
+  // Only a part with no representation manager at all is lent one: another kind of manager (its
+  // display, say) stays in place, and the mesher then finds no thickness on that part.
+  const bool lend = !support->GetComponent(VyrIQelRepManagerServices::RepManagerComponent) && !AnswersThickness(support);
   if (lend)
   {
     auto* table = new VyrQelShellThicknessTable();

@@ -94,12 +94,12 @@ VyrQelThicknessModelManager::ThicknessModel* VyrQelThicknessModelManager::ModelO
   return static_cast<ThicknessModel*>(model);
 }
 
-const VyrQelThicknessModelManager::Record* VyrQelThicknessModelManager::RecordOf(VyrIQelMesh* solidMesh) const
+const VyrQelThicknessMeshRecord* VyrQelThicknessModelManager::RecordOf(VyrIQelMesh* solidMesh) const
 {
   void* record = nullptr;
   if (!_records || !solidMesh || _records->Lookup(solidMesh, record) < 0)
     return nullptr;
-  return static_cast<const Record*>(record);
+  return static_cast<const VyrQelThicknessMeshRecord*>(record);
 }
 
 HRESULT VyrQelThicknessModelManager::AddMeshPart(VyrIQelMeshPart* part, double thickness, double thicknessRatio,
@@ -166,11 +166,11 @@ HRESULT VyrQelThicknessModelManager::RecordPairs(VyrIQelMesh* solidMesh, int ele
                                                  VyrIQelMeshPart* solid, const VyrQelListOfFEEntities& sets)
 {
   void* found = nullptr;
-  auto* record = _records->Lookup(solidMesh, found) >= 0 ? static_cast<Record*>(found) : nullptr;
-  std::unique_ptr<Record> made;
+  auto* record = _records->Lookup(solidMesh, found) >= 0 ? static_cast<VyrQelThicknessMeshRecord*>(found) : nullptr;
+  std::unique_ptr<VyrQelThicknessMeshRecord> made;
   if (!record)
   {
-    made = std::make_unique<Record>();
+    made = std::make_unique<VyrQelThicknessMeshRecord>();
     made->parts = std::make_unique<VyrQelMapPtrToPtr>(kMapSize, kPartMapSize);
     made->shells.reserve(static_cast<std::size_t>(elementCount) + 1);
     record = made.get();
@@ -242,7 +242,7 @@ VyrIQelMeshPart* VyrQelThicknessModelManager::Get3DMeshPart(VyrIQelMeshPart* par
   if (!part)
     return nullptr;
   VyrIQelMesh* solidMesh = Get3DMesh(part->GetMesh());
-  const Record* record = RecordOf(solidMesh);
+  const VyrQelThicknessMeshRecord* record = RecordOf(solidMesh);
   if (solidMesh)
     solidMesh->Release();
   void* solid = nullptr;
@@ -302,7 +302,7 @@ int VyrQelThicknessModelManager::GetShellElements(VyrQelElement* element, VyrQel
 {
   if (!element || !shells)
     return 0;
-  const Record* record = RecordOf(element->GetMesh());
+  const VyrQelThicknessMeshRecord* record = RecordOf(element->GetMesh());
   if (!record || !record->parts)
     return 0;
   const auto found = record->shells.find(element);
@@ -325,6 +325,6 @@ void VyrQelThicknessModelManager::Remove()
   _models.reset();
   if (_records)
     for (const auto& entry : *_records)
-      delete static_cast<Record*>(entry.value);
+      delete static_cast<VyrQelThicknessMeshRecord*>(entry.value);
   _records.reset();
 }

@@ -1,6 +1,9 @@
-// Walks the nodes created in a mesh part, in tag order. The mesh must not change while it is walked.
+// Walks the nodes of a mesh part, in tag order. The mesh must not change while it is walked.
 //
 //   for (VyrQelNode* node : VyrQelMeshPartNodeIter(part)) ...
+//
+// By default the walk meets the nodes created in the part. With `Used` it also meets the nodes
+// that the part's elements take from other parts, so that a node joining two parts is met by both.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,13 @@ class VyrQelNode;
 class VyrQelMeshPartNodeIter
 {
 public:
-  explicit VyrQelMeshPartNodeIter(VyrIQelMeshPart* part);
+  enum class Scope
+  {
+    Created,  // the nodes created in the part
+    Used,     // those and the nodes of other parts that its elements use
+  };
+
+  explicit VyrQelMeshPartNodeIter(VyrIQelMeshPart* part, Scope scope = Scope::Created);
 
   VyrQelNode* First();
   VyrQelNode* Next();
@@ -37,7 +46,10 @@ public:
   Iterator end() { return Iterator(); }
 
 private:
+  bool Meets(const VyrQelNode* node) const;
+
   VyrIQelMeshPart* _part;
+  Scope _scope;
   VyrIQelMesh* _mesh = nullptr;
   int _tag = 0;
 };

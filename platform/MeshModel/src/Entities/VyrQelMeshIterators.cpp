@@ -1,12 +1,15 @@
 // The element and node iterators of meshes and mesh parts.
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshNodeIter.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+
+#include <vector>
 
 // The first live element from (domain, index) on, moving over empty domains and, with a part, over
 // domains of other parts.
@@ -61,7 +64,21 @@ VyrQelMeshElementIter::VyrQelMeshElementIter(VyrIQelMesh* mesh) : VyrQelMeshElem
 
 VyrQelElement* VyrQelMeshElementIter::First() { return Start(_mesh ? _mesh->GetFirstDomain() : nullptr); }
 
-VyrQelMeshPartNodeIter::VyrQelMeshPartNodeIter(VyrIQelMeshPart* part) : _part(part) {}
+VyrQelMeshPartNodeIter::VyrQelMeshPartNodeIter(VyrIQelMeshPart* part, Scope scope) : _part(part), _scope(scope) {}
+
+bool VyrQelMeshPartNodeIter::Meets(const VyrQelNode* node) const
+{
+  if (node->GetMeshPart() == _part)
+    return true;
+  if (_scope != Scope::Used)
+    return false;
+  std::vector<VyrQelElement*> elements(static_cast<std::size_t>(node->GetNumberOfLinkedElements()));
+  node->GetLinkedElements(elements.data());
+  for (const VyrQelElement* element : elements)
+    if (element && element->GetMeshPart() == _part)
+      return true;
+  return false;
+}
 
 VyrQelNode* VyrQelMeshPartNodeIter::First()
 {
@@ -78,7 +95,7 @@ VyrQelNode* VyrQelMeshPartNodeIter::Next()
   while (_tag < last)
   {
     VyrQelNode* node = _mesh->FindNode(++_tag);
-    if (node && node->GetMeshPart() == _part)
+    if (node && Meets(node))
       return node;
   }
   return nullptr;

@@ -207,6 +207,15 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
+  const std::map<std::string, VyrHostBars> bars = {{"all", VyrHostBars::All},
+                                                   {"free", VyrHostBars::Free},
+                                                   {"inner", VyrHostBars::Inner},
+                                                   {"constrained", VyrHostBars::Constrained},
+                                                   {"unconstrained", VyrHostBars::Unconstrained}};
+  surface->add_option("--bars", options.Bars, "bars along the mesh's edges: all, free (of one element), inner, "
+                                              "constrained (on the curves) or unconstrained")
+      ->transform(CLI::CheckedTransformer(bars, CLI::ignore_case))
+      ->option_text("all|free|inner|constrained|unconstrained");
   surface->footer([] { return ParameterTable(VyrHostCommand::Surface); });
   CLI::App* beam = app.add_subcommand("beam", "a beam mesh of the curves of a wire body");
   addCommon(beam);
@@ -227,6 +236,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   sweep->add_option("--shape", solidShape, "hex-dominant (default) or hex")
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
+  sweep->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   sweep->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   sweep->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   sweep->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -240,6 +250,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
       ->transform(CLI::CheckedTransformer(solidShapes, CLI::ignore_case))
       ->option_text("hex-dominant|hex");
   hex->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
+  hex->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
   hex->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
   hex->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
   hex->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -257,6 +268,7 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
     command->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")->check(CLI::IsMember({1, 2}));
   };
   auto addShellTail = [&](CLI::App* command) {
+    command->add_flag("--skin", options.Skin, "skin elements on the free faces of the solid, written with it");
     command->add_option("--set", settings, "NAME=VALUE: a rule parameter of the shell mesh (listed below)");
     command->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
     command->add_flag("--verbose", options.Verbose, "print the library's traces");
@@ -269,6 +281,30 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   addShellTail(inflate);
   inflate->footer([] { return ParameterTable(VyrHostCommand::Inflate); });
 
+  CLI::App* check = app.add_subcommand("check", "checks finished meshes: duplicate nodes and elements, free edges, "
+                                                "clearance and penetration at the shells' thickness");
+  check->add_option("meshes", options.CheckInputs,
+                    "MESH.vtu[@dx,dy,dz]: a grid that vyrqel wrote, or a STEP part meshed at --size, placed by "
+                    "the offset")
+      ->required();
+  check->add_option("--nodes", options.NodeTolerance, "TOL: nodes closer than TOL mm are duplicates (0: coincident)");
+  check->add_flag("--elements", options.CheckElements, "elements on the same nodes");
+  check->add_flag("--free-edges", options.CheckFreeEdges, "the free edges of the shells and their loops");
+  check->add_option("--clearance", options.Clearance, "D: elements closer than D mm to another part, and intersections");
+  check->add_option("--thickness", options.Thickness, "T: shells at thickness T mm; their volumes must not meet");
+  check->add_flag("--clean", options.Clean, "moves nodes until no penetration is left (with --thickness)");
+  check->add_option("--size", options.Size, "the element size in mm of the STEP parts given");
+  check->add_option("-o,--output", options.Output, "the meshes with the cell arrays of the findings (.vtu)");
+  check->add_flag("--verbose", options.Verbose, "print the library's traces");
+  check->footer([] {
+    return std::string("\nWith no check named, --nodes 0, --elements and --free-edges run. Each mesh is a mesh part\n"
+                       "of its own, placed by its offset, so a file can be checked against a moved copy of itself.\n"
+                       "-o writes every mesh at its placement with the cell arrays \"interference\" (0 none,\n"
+                       "1 clearance, 2 penetration, 3 intersection) and \"duplicate\" (1 on a duplicate element or\n"
+                       "an element on a duplicate node).\n"
+                       "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
+
   CLI::App* layers = app.add_subcommand("layers", "a solid of layers or plies through a shell's thickness");
   std::vector<std::string> plies;
   addShellHead(layers);
@@ -279,6 +315,26 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   layers->add_option("--ratio", options.Ratio, "a drop-off's length over its height (default 10)");
   addShellTail(layers);
   layers->footer([] { return ParameterTable(VyrHostCommand::Layers); });
+
+  CLI::App* checkGeometry =
+      app.add_subcommand("check-geometry", "checks the CAD of a part before meshing: non-manifold edges, faces "
+                                           "folded onto each other, small pieces apart from the main body");
+  checkGeometry->add_option("part", options.Input, "the STEP file of the part")->required();
+  checkGeometry->add_flag("--non-manifold", options.CheckNonManifold, "edges shared by three faces or more");
+  checkGeometry->add_option("--angle", options.LimitAngle,
+                            "DEG: pairs of faces meeting along an edge at less than DEG degrees (0 < DEG < 180)");
+  checkGeometry->add_option("--inclusions", options.InclusionRatio,
+                            "RATIO: pieces whose box is below RATIO times the largest piece's box (by volume)");
+  checkGeometry->add_flag("--verbose", options.Verbose, "print the library's traces");
+  checkGeometry->footer([] {
+    return std::string(
+        "\nWith no check named, the three run, at --angle 10 and --inclusions 0.01. The angle is that between\n"
+        "the faces' normals along the edge, as one crosses from one face to the other: faces that continue\n"
+        "flat read 180, a knife edge its own angle, faces folded back onto each other 0. A small piece\n"
+        "inside the main body's box is an inclusion, one outside a sliver. Each finding is printed as the\n"
+        "library dumps it; tags are those of the part's cells.\n"
+        "\nExit: 0 nothing found, 1 findings listed, 2 bad arguments or input.\n");
+  });
 
   try
   {
@@ -304,7 +360,9 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
               : sweep->parsed() ? sweep->help()
               : hex->parsed()   ? hex->help()
               : inflate->parsed() ? inflate->help()
+              : check->parsed()   ? check->help()
               : layers->parsed()  ? layers->help()
+              : checkGeometry->parsed() ? checkGeometry->help()
                                   : app.help());
       return VyrHostParsed::Done;
     }
@@ -313,10 +371,72 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   }
 
   if (!surface->parsed() && !beam->parsed() && !sweep->parsed() && !hex->parsed() && !inflate->parsed() &&
-      !layers->parsed())
+      !check->parsed() && !layers->parsed() &&
+      !checkGeometry->parsed())
   {
-    message = "a command is needed: surface, beam, sweep, hex, inflate or layers (vyrqel --help)";
+    message = "a command is needed: surface, beam, sweep, hex, inflate, layers, check or check-geometry (vyrqel --help)";
     return VyrHostParsed::Refused;
+  }
+  if (check->parsed())
+  {
+    options.Command = VyrHostCommand::Check;
+    const struct
+    {
+      const char* option;
+      double value;
+    } lengths[] = {{"--nodes", options.NodeTolerance}, {"--clearance", options.Clearance},
+                   {"--thickness", options.Thickness}, {"--size", options.Size}};
+    for (const auto& [option, value] : lengths)
+      if (check->count(option) > 0 && (!std::isfinite(value) || value < 0.0))
+      {
+        message = std::string(option) + " must be a number of millimetres, 0 or more";
+        return VyrHostParsed::Refused;
+      }
+    if (check->count("--size") > 0 && options.Size <= 0.0)
+    {
+      message = "--size must be a positive number of millimetres";
+      return VyrHostParsed::Refused;
+    }
+    if (options.Clean && check->count("--thickness") == 0 && check->count("--clearance") == 0)
+    {
+      message = "--clean removes penetrations: it needs --thickness or --clearance";
+      return VyrHostParsed::Refused;
+    }
+    if (check->count("--nodes") == 0)
+      options.NodeTolerance = -1.0;
+    if (check->count("--clearance") == 0)
+      options.Clearance = -1.0;
+    if (check->count("--nodes") + check->count("--elements") + check->count("--free-edges") +
+            check->count("--clearance") + check->count("--thickness") == 0)
+    {
+      options.NodeTolerance = 0.0;
+      options.CheckElements = true;
+      options.CheckFreeEdges = true;
+    }
+    return VyrHostParsed::Run;
+  }
+  if (checkGeometry->parsed())
+  {
+    options.Command = VyrHostCommand::CheckGeometry;
+    const bool angle = checkGeometry->count("--angle") > 0;
+    const bool inclusions = checkGeometry->count("--inclusions") > 0;
+    if (angle && !(std::isfinite(options.LimitAngle) && options.LimitAngle > 0.0 && options.LimitAngle < 180.0))
+    {
+      message = "--angle must be a number of degrees above 0 and below 180";
+      return VyrHostParsed::Refused;
+    }
+    if (inclusions && !(std::isfinite(options.InclusionRatio) && options.InclusionRatio > 0.0))
+    {
+      message = "--inclusions must be a positive ratio of volumes";
+      return VyrHostParsed::Refused;
+    }
+    if (!options.CheckNonManifold && !angle && !inclusions)
+    {
+      options.CheckNonManifold = true;
+      options.LimitAngle = 10.0;
+      options.InclusionRatio = 0.01;
+    }
+    return VyrHostParsed::Run;
   }
   options.Command = surface->parsed() ? VyrHostCommand::Surface
                     : beam->parsed()  ? VyrHostCommand::Beam

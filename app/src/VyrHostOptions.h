@@ -1,16 +1,22 @@
 // The command line of vyrqel:
 //
 //   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
-//                  [--set NAME=VALUE]... -o OUT.vtu
+//                  [--bars all|free|inner|constrained|unconstrained] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
-//                  [--shape hex-dominant|hex] [--set NAME=VALUE]... -o OUT.vtu
-//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2]
+//                  [--shape hex-dominant|hex] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel hex     PART.step --size S [--shape hex-dominant|hex] [--order 1|2] [--skin]
 //                  [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel inflate SHELL.step --size S --thickness T [--offset R] [--order 1|2] [--layers N]
-//                  [--shape quad-dominant|quad|tria] [--set NAME=VALUE]... -o OUT.vtu
+//                  [--shape quad-dominant|quad|tria] [--skin] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel layers  SHELL.step --size S --thickness T [--offset R] [--layers N | --ply T[:FACES]...]
-//                  [--ratio L] [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
+//                  [--ratio L] [--order 1|2] [--skin] [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
+//                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
+//   vyrqel check-geometry PART.step [--non-manifold] [--angle DEG] [--inclusions RATIO]
+//
+// --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
+// faces of its solid, written in the same grid as a second part.
 //
 // Parsing checks the form of each argument only (a size that is a positive number, a known shape,
 // an order of 1 or 2, a positive layer count, a positive thickness, face numbers from 1, settings of the form
@@ -29,6 +35,8 @@ enum class VyrHostCommand
   Sweep,
   Hex,
   Inflate,  // a surface mesh of the faces, then the solid of its thickness
+  Check,    // checks of finished meshes
+  CheckGeometry,  // the CAD checks before meshing
   Layers,   // a surface mesh of the faces, then a solid of layers or plies through its thickness
 };
 
@@ -48,6 +56,17 @@ enum class VyrHostShape
   Hexahedra = 5,
 };
 
+// The edges of a shell mesh that the bar coating covers, by the coating's own kinds.
+enum class VyrHostBars
+{
+  None = 0,
+  All = 1,
+  Free = 2,           // the edges of one element only
+  Inner = 3,          // the edges shared by two or more
+  Constrained = 4,    // the edges on the part's curves
+  Unconstrained = 5,  // the others
+};
+
 struct VyrHostOptions
 {
   VyrHostCommand Command = VyrHostCommand::Surface;
@@ -65,8 +84,23 @@ struct VyrHostOptions
   std::vector<int> SourceFaces;   // sweep: STEP face numbers from 1; both empty lets the library choose
   std::vector<int> TargetFaces;
   std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
+  VyrHostBars Bars = VyrHostBars::None;  // surface: the edges that get bars
+  bool Skin = false;                     // sweep, hex, inflate: skins on the solid's free faces
   std::string Output;
   bool Verbose = false;
+  // check: the meshes (a VTU file or a STEP part meshed at --size first, each optionally followed
+  // by @dx,dy,dz, its placement) and the checks asked; with none asked, the duplicate node, duplicate
+  // element and free edge checks. Thickness above is the shells' thickness of the thickness check.
+  std::vector<std::string> CheckInputs;
+  double NodeTolerance = -1.0;  // --nodes: coincidence distance in mm; negative when not asked
+  bool CheckElements = false;
+  bool CheckFreeEdges = false;
+  double Clearance = -1.0;  // --clearance: negative when not asked
+  bool Clean = false;
+  // check-geometry: the checks asked; with none asked, all three at 10 degrees and a ratio of 0.01.
+  bool CheckNonManifold = false;
+  double LimitAngle = -1.0;      // --angle: in degrees; negative when not asked
+  double InclusionRatio = -1.0;  // --inclusions: of the boxes' volumes; negative when not asked
 };
 
 // What parsing decided.

@@ -2,6 +2,7 @@
 
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMathTransformation.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -26,42 +27,30 @@ namespace
 // order of the edges, and in both a positive element has its first face turned towards the rest,
 // except the wedge: VTK turns its first triangle away from the second one, so a positive wedge of
 // the model has its first triangle read backwards (corners 0 2 1 and 3 5 4, the edges with them).
-struct CellType
-{
-  std::string_view connectivity;
-  int vtk;
-  std::span<const int> order;  // empty: the model's order
-};
-
 constexpr int kWedgeOrder[] = {0, 2, 1, 3, 5, 4};
 constexpr int kQuadraticWedgeOrder[] = {0, 2, 1, 3, 5, 4, 8, 7, 6, 11, 10, 9, 12, 14, 13};
 
-constexpr CellType kCellTypes[] = {
+constexpr VyrHostVtkCell kCellTypes[] = {
     {"BAR", 3, {}},   {"BAR3", 21, {}}, {"TR3", 5, {}},   {"TR6", 22, {}},  {"QD4", 9, {}},
     {"QD8", 23, {}},  {"TE4", 10, {}},  {"TE10", 24, {}}, {"PY5", 14, {}},  {"PY13", 27, {}},
     {"WE6", 13, kWedgeOrder}, {"WE15", 26, kQuadraticWedgeOrder}, {"HE8", 12, {}}, {"HE20", 25, {}},
 };
 
-const CellType* FindCellType(const VyrIQelConnectivity* connectivity)
+const VyrHostVtkCell* FindCellType(const VyrIQelConnectivity* connectivity)
 {
-  if (!connectivity)
-    return nullptr;
-  for (const CellType& type : kCellTypes)
-    if (type.connectivity == connectivity->GetName())
-      return &type;
-  return nullptr;
+  return connectivity ? VyrHostFindVtkCell(connectivity->GetName()) : nullptr;
 }
 
 int VtkType(const VyrIQelConnectivity* connectivity)
 {
-  const CellType* type = FindCellType(connectivity);
+  const VyrHostVtkCell* type = FindCellType(connectivity);
   return type ? type->vtk : 0;
 }
 
 // The element's node at VTK position i.
 const VyrQelNode* VtkNode(const VyrQelElement* element, int i)
 {
-  const CellType* type = FindCellType(element->GetConnectivity());
+  const VyrHostVtkCell* type = FindCellType(element->GetConnectivity());
   const bool reordered = type && static_cast<int>(type->order.size()) == element->GetNumberOfNodes();
   return element->GetNode(reordered ? type->order[static_cast<std::size_t>(i)] : i);
 }
@@ -84,31 +73,65 @@ std::string Folder(const std::string& path)
 }
 }  // namespace
 
-HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension,
-                        std::span<const VyrHostCellArray> arrays)
+const VyrHostVtkCell* VyrHostFindVtkCell(std::string_view connectivity)
 {
-  if (!part)
+  for (const VyrHostVtkCell& type : kCellTypes)
+    if (type.connectivity == connectivity)
+      return &type;
+  return nullptr;
+}
+
+const VyrHostVtkCell* VyrHostFindVtkCell(int vtk)
+{
+  for (const VyrHostVtkCell& type : kCellTypes)
+    if (type.vtk == vtk)
+      return &type;
+  return nullptr;
+}
+
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension,
+                        std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
+{
+  const VyrHostPlacedPart placed[] = {{part, nullptr}, {second, nullptr, true}};
+  return VyrHostWriteVtu(std::span(placed, second ? 2 : 1), out, message, minimumDimension, arrays);
+}
+
+HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& out, std::string& message,
+                        int minimumDimension, std::span<const VyrHostCellArray> arrays)
+{
+  if (parts.empty())
     return E_INVALIDARG;
+  for (const VyrHostPlacedPart& placed : parts)
+    if (!placed.part)
+      return E_INVALIDARG;
 
   // Nodes are numbered in the order in which the elements first use them.
   std::unordered_map<const VyrQelNode*, long> numbers;
   std::vector<const VyrQelNode*> nodes;
+  std::vector<const VyrMathTransformation*> placements;  // of each node
   std::vector<VyrQelElement*> elements;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  for (const VyrHostPlacedPart& placed : parts)
   {
-    if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() < minimumDimension)
-      continue;
-    if (!VtkType(element->GetConnectivity()))
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(placed.part))
     {
-      message = "an element of type " +
-                std::string(element->GetConnectivity() ? element->GetConnectivity()->GetName() : "(none)") +
-                " has no VTK cell type";
-      return E_FAIL;
+      if (!placed.everyDimension && element->GetConnectivity() &&
+          element->GetConnectivity()->GetDimension() < minimumDimension)
+        continue;
+      if (!VtkType(element->GetConnectivity()))
+      {
+        message = "an element of type " +
+                  std::string(element->GetConnectivity() ? element->GetConnectivity()->GetName() : "(none)") +
+                  " has no VTK cell type";
+        return E_FAIL;
+      }
+      elements.push_back(element);
+      for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+        if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
+        {
+          nodes.push_back(element->GetNode(i));
+          placements.push_back(placed.placement);
+        }
     }
-    elements.push_back(element);
-    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
-        nodes.push_back(element->GetNode(i));
   }
 
   char number[96];
@@ -117,9 +140,12 @@ HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& m
          "  <UnstructuredGrid>\n"
       << "    <Piece NumberOfPoints=\"" << nodes.size() << "\" NumberOfCells=\"" << elements.size() << "\">\n"
       << "      <Points>\n        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"ascii\">\n";
-  for (const VyrQelNode* node : nodes)
+  for (std::size_t n = 0; n < nodes.size(); ++n)
   {
-    const double* xyz = node->GetCoordinates();
+    double xyz[3];
+    nodes[n]->GetCoordinates(xyz);
+    if (placements[n])
+      placements[n]->ApplyToPoint(xyz, xyz);
     std::snprintf(number, sizeof number, "%.17g %.17g %.17g\n", xyz[0], xyz[1], xyz[2]);
     out << "          " << number;
   }
@@ -190,13 +216,20 @@ HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
 }
 
 HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension,
+                              std::span<const VyrHostCellArray> arrays, VyrIQelMeshPart* second)
+{
+  const VyrHostPlacedPart placed[] = {{part, nullptr}, {second, nullptr, true}};
+  return Commit(std::span(placed, second ? 2 : 1), message, minimumDimension, arrays);
+}
+
+HRESULT VyrHostOutput::Commit(std::span<const VyrHostPlacedPart> parts, std::string& message, int minimumDimension,
                               std::span<const VyrHostCellArray> arrays)
 {
   if (_temporary.empty())
     return E_UNEXPECTED;
   {
     std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
-    if (FAILED(VyrHostWriteVtu(part, out, message, minimumDimension, arrays)))
+    if (FAILED(VyrHostWriteVtu(parts, out, message, minimumDimension, arrays)))
     {
       Discard();
       return E_FAIL;

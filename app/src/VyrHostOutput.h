@@ -11,10 +11,34 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class VyrIQelMeshPart;
+class VyrMathTransformation;
 class VyrQelElement;
+
+// A VTK cell type of the grid, the connectivity it stands for, and where VTK's node order differs
+// from the mesh model's, the model's node at each VTK position (empty: the same order).
+struct VyrHostVtkCell
+{
+  std::string_view connectivity;
+  int vtk;
+  std::span<const int> order;
+};
+
+// The cell type written for a connectivity name, or the one of a VTK type number; null for none.
+const VyrHostVtkCell* VyrHostFindVtkCell(std::string_view connectivity);
+const VyrHostVtkCell* VyrHostFindVtkCell(int vtk);
+
+// A mesh part written with its placement in the assembly (null: where it lies).
+struct VyrHostPlacedPart
+{
+  VyrIQelMeshPart* part;
+  const VyrMathTransformation* placement;
+  // Every element of the part is written, whatever the minimum dimension (a coating of a mesh).
+  bool everyDimension = false;
+};
 
 // A cell array of whole numbers beside "domain" and "quality": a value for some elements, `fallback`
 // for the others.
@@ -26,10 +50,14 @@ struct VyrHostCellArray
 };
 
 // Writes the grid of the part's elements, of `minimumDimension` and above (a solid's cells without
-// the faces it was swept from). E_INVALIDARG for a null part; E_FAIL for an element whose
-// connectivity has no VTK cell type (the message names it).
+// the faces it was swept from), then all the elements of `second` when it is given (a coating of the
+// part's mesh). E_INVALIDARG for a null part; E_FAIL for an element whose connectivity has no VTK
+// cell type (the message names it).
 HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message, int minimumDimension = 0,
-                        std::span<const VyrHostCellArray> arrays = {});
+                        std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
+// The same for several parts in one grid, each node at its part's placement.
+HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& out, std::string& message,
+                        int minimumDimension = 0, std::span<const VyrHostCellArray> arrays = {});
 
 class VyrHostOutput
 {
@@ -44,6 +72,8 @@ public:
   HRESULT Open(const std::string& path, std::string& message);
   // Writes the part's grid into the temporary file and renames it to the output.
   HRESULT Commit(VyrIQelMeshPart* part, std::string& message, int minimumDimension = 0,
+                 std::span<const VyrHostCellArray> arrays = {}, VyrIQelMeshPart* second = nullptr);
+  HRESULT Commit(std::span<const VyrHostPlacedPart> parts, std::string& message, int minimumDimension = 0,
                  std::span<const VyrHostCellArray> arrays = {});
   // Removes the temporary file.
   void Discard();

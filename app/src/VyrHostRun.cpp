@@ -7,6 +7,9 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrHostBeamMesher.h"
+#include "VyrHostCheck.h"
+#include "VyrHostCheckGeometry.h"
+#include "VyrHostCoating.h"
 #include "VyrHostInflate.h"
 #include "VyrHostLayers.h"
 #include "VyrHostPartitionHexMesher.h"
@@ -461,6 +464,10 @@ bool VyrHostFitsInMemory(double elements, double& availableBytes)
 
 int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream& err)
 {
+  if (requested.Command == VyrHostCommand::Check)
+    return VyrHostCheck(requested, out, err);
+  if (requested.Command == VyrHostCommand::CheckGeometry)
+    return VyrHostCheckGeometry(requested, out, err);
   // An inflation and a layered solid mesh the faces as `surface` does, then build on their mesh.
   const bool inflate = requested.Command == VyrHostCommand::Inflate;
   const bool layered = requested.Command == VyrHostCommand::Layers;
@@ -574,6 +581,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   }
 
   VyrIQelMeshPart* shellPart = nullptr;  // an inflation's shell, once its solid is the part
+  VyrIQelMeshPart* coating = nullptr;    // the bars or skins on the finished mesh
+  HRESULT coated = S_OK;
   VyrObject* solidFeature = nullptr;
   std::vector<VyrHostCellArray> cellArrays;
   VyrIQelMesher* mesher = nullptr;
@@ -607,6 +616,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       hr = inflate ? VyrHostInflate(options, manager, shellPart, solidFeature, part, cellArrays, fatal)
                    : VyrHostLayers(options, manager, shellPart, solidFeature, part, cellArrays, fatal);
     }
+    if (VyrHostWantsCoating(options) && SUCCEEDED(hr) && gInterruptions == 0)
+      coated = VyrHostCoat(options, manager, part, coating, cellArrays);
     sigaction(SIGINT, &previous, nullptr);
   }
 
@@ -646,6 +657,11 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
             << (volumes.size() == 1 ? " is" : " are") << " not meshed\n";
         failed = true;
       }
+    if (FAILED(coated))
+    {
+      err << "vyrqel: the coating failed: " << VyrHostResultName(coated) << "\n";
+      failed = true;
+    }
     if (FAILED(hr))
       err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
           << VyrHostResultName(hr)
@@ -666,7 +682,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       failed = true;
     }
     // A swept solid is written as its cells; the faces it was swept from only when it has none.
-    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension, cellArrays))))
+    else if (!(committed = SUCCEEDED(output.Commit(part, message, writtenDimension, cellArrays, coating))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
@@ -714,6 +730,14 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
       std::snprintf(line, sizeof line, "%-16s %d\n", "beams", counts.lines);
       out << line;
     }
+    if (coating)
+    {
+      int coats = 0;
+      for (VyrQelElement* element : VyrQelMeshPartElementIter(coating))
+        coats += element ? 1 : 0;
+      std::snprintf(line, sizeof line, "%-16s %d\n", options.Skin ? "skins" : "bars", coats);
+      out << line;
+    }
     const int total = counts.Elements();
     std::snprintf(line, sizeof line, "%-16s %.1f %% (poor %d, bad %d)\n", "within criteria",
                   total ? 100.0 * counts.good / total : 0.0, counts.poor, counts.bad);
@@ -727,6 +751,8 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   }
 
   VyrQelErrorServices::ClearReportedErrors();
+  if (coating)
+    coating->Release();
   part->Release();
   if (shellPart)
   {

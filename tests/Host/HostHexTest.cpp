@@ -337,7 +337,8 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
 }
 
 // The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
-// otherwise, layers of its section either way.
+// otherwise, layers of its section either way. No cell is flat: in quadrangles only, the slot lips
+// of the section once closed on a quadrangle over three nodes of one straight edge.
 TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 {
   if (!kCorpusSolidsRun)
@@ -359,6 +360,8 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     {
       EXPECT_EQ(report.wedges, 0);
     }
+    EXPECT_EQ(report.invertedCorners, 0);
+    EXPECT_GT(report.minScaledJacobian, 0.1);
     // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
     const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
     EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));
@@ -428,7 +431,8 @@ TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 }
 
 // Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
-// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet.
+// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet. The elbow is taken
+// for one sweep around its bend whose meshing then fails: it falls back to tetrahedra whole.
 TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
 {
   if (!kCorpusSolidsRun)
@@ -439,7 +443,7 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
   if (!VyrTestReadCorpusIndex(CorpusPart(""), parts))
     GTEST_SKIP() << "no corpus at " << CorpusPart("");
   for (const char* name :
-       {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket"})
+       {"cross-bored-block", "lugged-sleeve", "ribbed-slide", "bell-crank", "ribbed-bearing-bracket", "flanged-elbow"})
   {
     SCOPED_TRACE(name);
     const std::string file = std::string("real/") + name + ".step";

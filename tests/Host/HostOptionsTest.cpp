@@ -39,6 +39,19 @@ TEST(HostOptions, TakesTheCommandsAsDocumented)
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Shape, VyrHostShape::QuadDominant);
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--shape", "quad", "-o", "o.vtu"}).options.Shape,
             VyrHostShape::Quadrangles);
+
+  // The CAD checks: those named, or all three at their defaults.
+  const Parsed named = Parse({"check-geometry", "p.step", "--angle", "5"});
+  ASSERT_EQ(named.result, VyrHostParsed::Run) << named.message;
+  EXPECT_EQ(named.options.Command, VyrHostCommand::CheckGeometry);
+  EXPECT_FALSE(named.options.CheckNonManifold);
+  EXPECT_EQ(named.options.LimitAngle, 5.0);
+  EXPECT_LT(named.options.InclusionRatio, 0.0);
+  const Parsed all = Parse({"check-geometry", "p.step"});
+  ASSERT_EQ(all.result, VyrHostParsed::Run) << all.message;
+  EXPECT_TRUE(all.options.CheckNonManifold);
+  EXPECT_EQ(all.options.LimitAngle, 10.0);
+  EXPECT_EQ(all.options.InclusionRatio, 0.01);
 }
 
 TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
@@ -63,7 +76,12 @@ TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
       {{"surface", "p.step", "--size", "4", "--set", "=3", "-o", "o.vtu"}, "=3"},
       {{"beam", "p.step", "--size", "4", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
       {{"volume", "p.step"}, "volume"},
-      {{}, "surface, beam, sweep, hex, inflate or layers"},
+      {{}, "surface, beam, sweep, hex, inflate, layers, check or check-geometry"},
+      {{"check-geometry", "p.step", "--angle", "0"}, "--angle"},
+      {{"check-geometry", "p.step", "--angle", "180"}, "--angle"},
+      {{"check-geometry", "p.step", "--inclusions", "0"}, "--inclusions"},
+      {{"check-geometry", "p.step", "--inclusions", "nan"}, "--inclusions"},
+      {{"check-geometry"}, "part"},
   };
   for (const Case& c : cases)
   {

@@ -10,15 +10,22 @@
 #include "VyrIQelRepManagerServices.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
+#include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashITab.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
 #include "VyrTestHandPart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -184,4 +191,94 @@ TEST(InflationRequest, AStopPointExportsTheShellAsImported)
     std::exit(meshed == S_OK && nodes == 12 && elements == 4 ? 0 : 1);
   };
   EXPECT_EXIT(request(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Three unit squares apart along x, at x = 0, 2 and 4: each inflates to a solid of its own.
+void ThreeSquares(VyrTestHandPart& shell)
+{
+  for (int s = 0; s < 3; ++s)
+  {
+    const double x = 2.0 * s;
+    shell.Nodes({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}});
+    shell.Element("QD4", {4 * s, 4 * s + 1, 4 * s + 2, 4 * s + 3});
+  }
+}
+
+// The height of the solid over each square, 0 where there is none.
+std::vector<double> HeightsOverSquares(VyrIQelMeshPart* solid)
+{
+  std::vector<double> low(3, 1e300);
+  std::vector<double> high(3, -1e300);
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(solid))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+    {
+      const double* xyz = element->GetNode(i)->GetCoordinates();
+      const auto square = static_cast<std::size_t>(std::floor(xyz[0] / 2.0));
+      if (square < 3)
+      {
+        low[square] = std::min(low[square], xyz[2]);
+        high[square] = std::max(high[square], xyz[2]);
+      }
+    }
+  std::vector<double> heights;
+  for (std::size_t s = 0; s < 3; ++s)
+    heights.push_back(high[s] >= low[s] ? high[s] - low[s] : 0.0);
+  return heights;
+}
+}  // namespace
+
+// Each element's own thickness is scaled by the part's ratio (a ratio outside [0, 1] counts as 1);
+// an element without a value of its own, or with a zero one, takes "ThicknessValue" as it stands.
+// A filter of positions inflates only those elements.
+TEST(InflationRequest, EachElementTakesItsOwnThicknessScaledByTheRatio)
+{
+  struct Case
+  {
+    double ratio;
+    std::vector<double> heights;
+  };
+  // Square 0 is 4 mm thick, square 1 has no value, square 2 a value of 0; "ThicknessValue" is 1.
+  const Case cases[] = {{0.5, {2.0, 1.0, 1.0}}, {1.5, {4.0, 1.0, 1.0}}, {-0.5, {4.0, 1.0, 1.0}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ratio);
+    VyrTestHandPart shell("2D");
+    ThreeSquares(shell);
+    auto* table = new VyrQelShellThicknessTable();
+    table->SetElement(shell.elements[0]->GetTag(), 0.004, 0.0);
+    table->SetElement(shell.elements[2]->GetTag(), 0.0, 0.0);
+    shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+    table->Release();
+    InflatedPart solid(shell.manager);
+    solid.part->SetParameter("Mesh", "ThicknessValue", 1.0);
+    solid.part->SetParameter("Mesh", "ThicknessRatioValue", c.ratio);
+    ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
+
+    ASSERT_EQ(solid.mesher->Mesh(solid.part), S_OK);
+    const std::vector<double> heights = HeightsOverSquares(solid.part);
+    for (std::size_t s = 0; s < 3; ++s)
+      EXPECT_NEAR(heights[s], c.heights[s], 1e-9) << "square " << s;
+  }
+
+  VyrTestHandPart shell("2D");
+  ThreeSquares(shell);
+  auto* table = new VyrQelShellThicknessTable();
+  shell.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+  InflatedPart solid(shell.manager);
+  ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
+  VyrQelHashITab filter;
+  filter.Insert(0);
+  filter.Insert(2);
+  VyrQelListOfFEEntities mapping;
+  ASSERT_EQ(solid.map->BuildMapping(solid.part, &mapping, &filter), S_OK);
+  const std::vector<double> heights = HeightsOverSquares(solid.part);
+  EXPECT_NEAR(heights[0], 2.0, 1e-9);
+  EXPECT_EQ(heights[1], 0.0);
+  EXPECT_NEAR(heights[2], 2.0, 1e-9);
+  // Two solids, each paired with its square.
+  ASSERT_EQ(mapping.Size(), 1);
+  EXPECT_EQ(mapping.GetNbOfEntities(), 4);
 }

@@ -1,7 +1,8 @@
 // The inflation mesher on small hand-built shells whose junctions and corners each need a fill of
-// their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, and a
-// wall that ends inside a plate. The solids are judged by their own corners, face pairing and
-// volume, as VTK reads them.
+// their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, a
+// wall that ends inside a plate, crossing walls and a divided box on a plate. The solids are judged
+// by their own corners, face pairing and volume, as VTK reads them.
+#include "VyrEQelInflate3DMesherMemory.h"
 #include "VyrError.h"
 #include "VyrHandle.h"
 #include "VyrIQelConnectivity.h"
@@ -16,6 +17,7 @@
 #include "VyrObject.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelInflate3DManager.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
@@ -160,12 +162,16 @@ struct Inflated
   int shellElements = 0;
 };
 
-// The shell inflated to the thickness, the shell's own values left to "ThicknessValue".
-Inflated Inflate(Shell& shell, double thickness)
+// The shell inflated to the thickness; the elements that `own` gives a thickness in millimetres
+// (above 0) take it, the others are left to "ThicknessValue".
+Inflated Inflate(Shell& shell, double thickness, const std::function<double(int)>& own = {})
 {
   Inflated inflated;
   inflated.shellElements = static_cast<int>(shell.hand.elements.size());
   auto* table = new VyrQelShellThicknessTable();
+  for (std::size_t i = 0; own && i < shell.hand.elements.size(); ++i)
+    if (const double value = own(static_cast<int>(i)); value > 0.0)
+      table->SetElement(shell.hand.elements[i]->GetTag(), value / 1000.0, 0.0);
   shell.hand.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
   table->Release();
 
@@ -188,6 +194,52 @@ Inflated Inflate(Shell& shell, double thickness)
   inflated.report = VyrCheckVolumeGrid(inflated.grid);
   solid->Release();
   feature->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  return inflated;
+}
+
+// The inflation mesher that asks its manager for several layers, as a host's own mesher does.
+class LayeredMesher : public VyrEQelInflate3DMesherMemory
+{
+public:
+  explicit LayeredMesher(int layers) : _layers(layers) {}
+
+protected:
+  HRESULT BuildThicknessData(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports,
+                             VyrQelInflate3DManager* manager, VyrQelHashITab* filter) override
+  {
+    const HRESULT built = VyrQelInflate3DMesherADP::BuildThicknessData(part, supports, manager, filter);
+    manager->SetNumberLayers(_layers);
+    return built;
+  }
+
+private:
+  int _layers;
+};
+
+// The shell inflated to the thickness in the layers, every element at "ThicknessValue".
+Inflated InflateInLayers(Shell& shell, double thickness, int layers)
+{
+  Inflated inflated;
+  inflated.shellElements = static_cast<int>(shell.hand.elements.size());
+  auto* table = new VyrQelShellThicknessTable();
+  shell.hand.part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+  VyrIQelMeshPart* solid = nullptr;
+  shell.hand.manager->CreateMeshPart("solid", "3D", nullptr, solid);
+  solid->SetParameter("Mesh", "ElementOrder", 1);
+  solid->SetParameter("Mesh", "ThicknessValue", thickness);
+  solid->SetParameter("Mesh", "ThicknessRatioValue", 1.0);
+  solid->AddFatherMeshPart(shell.hand.part);
+  auto* mesher = new LayeredMesher(layers);
+  inflated.result = mesher->Mesh(solid);
+  mesher->Release();
+  for (int i = 0; i < solid->GetNumberOfErrors(); ++i)
+    if (VyrError* error = solid->GetError(i))
+      inflated.errors.push_back(error->GetKey());
+  inflated.grid = GridOf(solid);
+  inflated.report = VyrCheckVolumeGrid(inflated.grid);
+  solid->Release();
   VyrQelErrorServices::ClearReportedErrors();
   return inflated;
 }
@@ -257,4 +309,106 @@ TEST(InflateShellFill, LinesThatMeetOrEndInsideTheShellAreClosed)
   };
   for (const Case& c : cases)
     ExpectFilledSolid(c, 0.5);
+}
+
+// Walls standing on a plate whose lines on the plate cross or meet: two crossing walls, whose tees
+// on the plate cross under the cross of the walls, and a box with a divider, open and closed by a
+// lid, whose corners are folds of its walls ending on the plate and whose divider meets two walls in
+// tees. The plate quadrangles
+// in the angles between two lines have three corners on those lines, where the shell's thickness is
+// not kept: they take it from the quadrangles themselves.
+TEST(InflateShellFill, WallsWhoseLinesCrossOnAPlateAreClosed)
+{
+  const VyrMathVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  const Case cases[] = {
+      {"crossing walls on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(0, -2, 0), y, z, 4, 2);
+       }},
+      {"box with a divider on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         // The box's walls, their normals outwards, and the divider across its middle.
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
+       }},
+      {"closed box with a divider on a plate",
+       [&](Shell& s) {
+         s.Grid(VyrMathPoint(-3, -3, 0), x, y, 6, 6);
+         s.Grid(VyrMathPoint(-2, -2, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, 2, 0), -x, z, 4, 2);
+         s.Grid(VyrMathPoint(2, -2, 0), y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 2, 0), -y, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, 0, 0), x, z, 4, 2);
+         s.Grid(VyrMathPoint(-2, -2, 2), x, y, 4, 4);
+       }},
+  };
+  for (const Case& c : cases)
+    ExpectFilledSolid(c, 0.5);
+
+  // In three layers the junction and corner fills are divided where the layers meet them: the same
+  // solid, conforming.
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Shell one;
+    c.build(one);
+    const Inflated single = Inflate(one, 0.5);
+    Shell three;
+    c.build(three);
+    const Inflated layered = InflateInLayers(three, 0.5, 3);
+    ASSERT_EQ(layered.result, S_OK);
+    EXPECT_TRUE(layered.report.Sound()) << layered.report.invertedCorners << " inverted corners, "
+                                        << layered.report.overusedFaces << " overused faces";
+    EXPECT_GE(static_cast<int>(layered.grid.cells.size()), 3 * static_cast<int>(single.grid.cells.size()));
+    EXPECT_NEAR(layered.report.volume, single.report.volume, 1e-9 * single.report.volume);
+    EXPECT_GT(layered.report.skinNodes.size(), single.report.skinNodes.size());
+  }
+}
+
+// A tee at a mesh size of 3 whose through sheet is 2 thick and whose stem is 4, scaled to a mesh
+// size of 1: away from the junction each keeps its own thickness, and the solid stays sound where
+// they meet.
+TEST(InflateShellFill, SheetsOfATeeKeepTheirOwnThicknessAwayFromTheJunction)
+{
+  constexpr int kWide = 6;
+  constexpr double kSlab = 2.0 / 3.0;
+  constexpr double kStem = 4.0 / 3.0;
+  Shell shell;
+  const VyrMathVector along(0, kStep, 0);
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(0), along, kWide, kLength);
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(180), along, kWide, kLength);
+  const int stemFrom = static_cast<int>(shell.hand.elements.size());
+  shell.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(90), along, kWide, kLength);
+  const Inflated inflated = Inflate(shell, 1.0, [&](int i) { return i < stemFrom ? kSlab : kStem; });
+  if (inflated.result == E_NOTIMPL)
+    GTEST_SKIP() << "a step of the inflation is not built";
+  ASSERT_EQ(inflated.result, S_OK);
+  EXPECT_TRUE(inflated.errors.empty()) << inflated.errors.front();
+  EXPECT_TRUE(inflated.report.Sound()) << inflated.report.invertedCorners << " inverted corners, "
+                                       << inflated.report.overusedFaces << " overused faces";
+
+  // Farther than the stem's half thickness and a mesh size from the line x = z = 0.
+  constexpr double kAway = kStem / 2 + kStep;
+  double slabLow = 1e300, slabHigh = -1e300, stemLow = 1e300, stemHigh = -1e300;
+  for (const auto& p : inflated.grid.points)
+  {
+    if (std::abs(p[0]) >= kAway && std::abs(p[2]) < kStem)
+    {
+      slabLow = std::min(slabLow, p[2]);
+      slabHigh = std::max(slabHigh, p[2]);
+    }
+    if (p[2] >= kAway)
+    {
+      stemLow = std::min(stemLow, p[0]);
+      stemHigh = std::max(stemHigh, p[0]);
+    }
+  }
+  EXPECT_NEAR(slabHigh - slabLow, kSlab, 0.01 * kSlab);
+  EXPECT_NEAR(stemHigh - stemLow, kStem, 0.01 * kStem);
 }

@@ -5,6 +5,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrQelErrorHolder.h"
+#include "VyrQelNamedObject.h"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@ class VyrIQelTie;
 class VyrQelMeshManager;
 class VyrQelStreamBuffer;
 
-class VyrEQelMeshPart final : public VyrIQelMeshPart, public VyrQelErrorHolder
+class VyrEQelMeshPart final : public VyrIQelMeshPart, public VyrQelErrorHolder, public VyrQelNamedObject
 {
   VYR_DECLARE_CLASS(VyrEQelMeshPart)
 
@@ -44,6 +45,8 @@ public:
   bool IsEqual(const VyrIQelMeshPart* other) const override { return other == this; }
   int IsActive() const override { return _active; }
   void SetActive(int active) override { _active = active ? 1 : 0; }
+  int IsNotInThicknessModel() const override { return _notInThicknessModel ? 1 : 0; }
+  void SetNotInThicknessModel(int notIn) override { _notInThicknessModel = notIn != 0; }
   VyrBaseUnknown* GetMesher() const override { return _mesher; }
   VyrIQelMeshPart* GetMeshPartOfMesher(std::string_view mesherName) const override;
   VyrBaseUnknown* GetComponent(std::string_view name) override;
@@ -95,6 +98,8 @@ public:
   HRESULT GetLink(std::string_view group, std::string_view name, int index, VyrBaseUnknown*& target) const;
   bool IsCapturable() const { return _capturable; }
   void SetCapturable(bool capturable) { _capturable = capturable; }
+  bool IsCompatibleSeeding() const { return _compatibleSeeding; }
+  void SetCompatibleSeeding(bool compatible) { _compatibleSeeding = compatible; }
 
   // VyrQelErrorHolder
   HRESULT AttachError(VyrError* error, const VyrUnicodeString& name) override;
@@ -150,5 +155,7 @@ private:
   int _completedExports = 0;
   bool _upToDate = false;
   bool _capturable = true;
+  bool _compatibleSeeding = false;
+  bool _notInThicknessModel = false;
   int _work = 0;
 };

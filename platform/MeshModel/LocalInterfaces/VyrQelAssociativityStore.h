@@ -34,6 +34,7 @@ public:
   HRESULT Update(VyrIQelMeshPart* part);
   int GetNumberOfUpdates() const { return _updates; }
   int GetAssociation(int index, VyrQelListOfFEEntities& entities);
+  int GetAssociation(int index, VyrQelListOfFEEntities& entities, int& identifier);
 
   // VyrIQelFullAssociativity, through its tie adapter.
   HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths, VyrCell* const* cells);

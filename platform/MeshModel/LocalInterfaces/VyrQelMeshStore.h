@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class VyrIQelMeshManager;
@@ -70,6 +71,15 @@ public:
   }
   void FreeWork(int type) { _workTaken[type] = false; }
 
+  // The flag words of the nodes that have one, and the companions of the elements that have one.
+  std::uint16_t GetNodeFlags(const VyrQelNode* node) const;
+  void SetNodeFlags(const VyrQelNode* node, std::uint16_t flags);
+  VyrQelElement* GetCompanion(const VyrQelElement* element) const;
+  void SetCompanion(const VyrQelElement* element, VyrQelElement* companion);
+  // The image nodes of the nodes of edges.
+  VyrQelNode* GetImageNode(const VyrQelNode* node) const;
+  void SetImageNode(const VyrQelNode* node, VyrQelNode* image);
+
 private:
   void Tell(VyrQelElement* element, VyrQelMeshEvent event);
   void Unlink(VyrQelElement* element);
@@ -93,4 +103,7 @@ private:
   std::vector<VyrIQelMeshListener*> _listeners;  // borrowed
   static constexpr int kWorkSlots = 5;
   std::array<bool, kWorkSlots> _workTaken{};
+  std::unordered_map<const VyrQelNode*, std::uint16_t> _nodeFlags;          // only non-zero words
+  std::unordered_map<const VyrQelElement*, VyrQelElement*> _companions;  // only non-null ones
+  std::unordered_map<const VyrQelNode*, VyrQelNode*> _imageNodes;        // only non-null ones
 };

@@ -17,6 +17,9 @@ public:
   virtual bool GetPosition(int v, double xyz[3]) const = 0;
   // The three vertex numbers of triangle `t`; false outside the mesh.
   virtual bool GetTriangle(int t, int vertices[3]) const = 0;
+  // The identifier of triangle `t`: its number, unless the mesh holds triangles taken from another
+  // mesh, where it is their number in that mesh.
+  virtual int GetTriangleTag(int t) const { return t; }
 
   // An iterator over every vertex in number order (1, 2, ...).
   std::unique_ptr<VyrPolyVertexIterator> CreateVertexIterator() const

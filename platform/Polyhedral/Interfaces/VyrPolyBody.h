@@ -9,24 +9,28 @@
 // the checker's question (VyrPolyBodyChecker).
 #pragma once
 
+#include "VyrPolyCell.h"
+#include "VyrPolyNativeAttributes.h"
 #include "VyrResult.h"
 
 #include <memory>
 #include <vector>
 
 class VyrIPolyCurve;
+class VyrIPolyMesh;
 class VyrIPolySurface;
 class VyrPolyBody;
 class VyrPolyDiagnosis;
 
-class VyrPolyVertex
+// A vertex; its cell tag is its number.
+class VyrPolyVertex : public VyrPolyCell
 {
 public:
   int GetNumber() const { return _number; }
 
 private:
   friend class VyrPolyBody;
-  explicit VyrPolyVertex(int number) : _number(number) {}
+  explicit VyrPolyVertex(int number) : VyrPolyCell(number), _number(number) {}
   int _number;
 };
 
@@ -107,6 +111,9 @@ public:
   VyrPolyEdge* MakeEdge(VyrPolyVertex* first, VyrPolyVertex* last);
   // A face on `surface`, which the body references.
   VyrPolyFace* MakeFace(VyrIPolySurface* surface);
+  // A face on a new surface that holds the mesh (its positions are the mesh's; no other layer); the
+  // body holds the surface's one reference. Null for no mesh.
+  VyrPolyFace* MakeFace(std::unique_ptr<VyrIPolyMesh> mesh);
   VyrPolyVolume* MakeVolume();
   // Bounds the face by the edge along the vertex line (referenced by the body).
   HRESULT FaceAddEdge(VyrPolyFace* face, VyrPolyEdge* edge, VyrIPolyCurve* vertexLine, int qualifier);
@@ -126,6 +133,10 @@ public:
   bool Owns(const VyrPolyEdge* edge) const { return edge && GetEdge(edge->GetNumber()) == edge; }
   bool Owns(const VyrPolyFace* face) const { return face && GetFace(face->GetNumber()) == face; }
 
+  // The body's own attributes (skin type, sag); every body has them.
+  VyrPolyNativeAttributes* GetNativeAttributes() { return &_attributes; }
+  const VyrPolyNativeAttributes* GetNativeAttributes() const { return &_attributes; }
+
   bool KeepsDiagnosis() const { return _keepDiagnosis; }
   const VyrPolyDiagnosis* GetDiagnosis() const { return _diagnosis.get(); }
   void SetDiagnosis(std::unique_ptr<VyrPolyDiagnosis> diagnosis);
@@ -141,4 +152,14 @@ private:
   std::vector<std::unique_ptr<VyrPolyFace>> _faces;
   std::vector<std::unique_ptr<VyrPolyVolume>> _volumes;
   std::unique_ptr<VyrPolyDiagnosis> _diagnosis;
+  VyrPolyNativeAttributes _attributes;
 };
+
+namespace Poly
+{
+// The skin type of a body (0 faces, 1 the skin of a volume, as VyrPolySkinType). E_INVALIDARG for no
+// body or another value.
+HRESULT SetSkinType(VyrPolyBody* body, int type);
+// The skin type; 0 for no body.
+int GetSkinType(const VyrPolyBody* body);
+}  // namespace Poly

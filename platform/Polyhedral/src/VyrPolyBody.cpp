@@ -53,6 +53,16 @@ VyrPolyFace* VyrPolyBody::MakeFace(VyrIPolySurface* surface)
   return _faces.back().get();
 }
 
+VyrPolyFace* VyrPolyBody::MakeFace(std::unique_ptr<VyrIPolyMesh> mesh)
+{
+  if (!mesh)
+    return nullptr;
+  auto* surface = new VyrIPolySurface(std::move(mesh), nullptr, nullptr, nullptr);
+  VyrPolyFace* face = MakeFace(surface);
+  surface->Release();  // the face's reference is the one left
+  return face;
+}
+
 VyrPolyVolume* VyrPolyBody::MakeVolume()
 {
   _volumes.push_back(std::unique_ptr<VyrPolyVolume>(new VyrPolyVolume(GetNbVolumes() + 1)));
@@ -91,6 +101,19 @@ VyrPolyFace* VyrPolyBody::GetFace(int i) const { return At(_faces, i); }
 VyrPolyVolume* VyrPolyBody::GetVolume(int i) const { return At(_volumes, i); }
 
 void VyrPolyBody::SetDiagnosis(std::unique_ptr<VyrPolyDiagnosis> diagnosis) { _diagnosis = std::move(diagnosis); }
+
+HRESULT Poly::SetSkinType(VyrPolyBody* body, int type)
+{
+  if (!body || (type != static_cast<int>(VyrPolySkinType::Faces) && type != static_cast<int>(VyrPolySkinType::Volume)))
+    return E_INVALIDARG;
+  body->GetNativeAttributes()->SetSkinType(static_cast<VyrPolySkinType>(type));
+  return S_OK;
+}
+
+int Poly::GetSkinType(const VyrPolyBody* body)
+{
+  return body ? static_cast<int>(body->GetNativeAttributes()->GetSkinType()) : 0;
+}
 
 const VyrPolyDiagnosis* Poly::GetDiagnosis(const VyrPolyBody* body) { return body ? body->GetDiagnosis() : nullptr; }
 

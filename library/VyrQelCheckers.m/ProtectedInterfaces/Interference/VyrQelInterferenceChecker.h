@@ -41,6 +41,7 @@ class VyrQelManagerBasicTria;
 class VyrQelMapPtrToPtr;
 class VyrQelNode;
 class VyrQelPenetrationZone;
+class VyrQelThicknessModelManager;
 class VyrQelWorkAccess;
 
 class VyrQelInterferenceChecker : public VyrIQelMeshListener
@@ -219,6 +220,7 @@ private:
   std::unique_ptr<VyrQelManagerBasicTria> _trianglePool;
   std::unique_ptr<VyrQelInterferencePointPool> _pointPool;
   std::vector<VyrMathTransformation*> _placements;  // owned; null for the identity
+  std::unique_ptr<VyrQelThicknessModelManager> _thicknessModel;  // from Initialize to Empty
   VyrIQelMesh* _eventMesh = nullptr;
   VyrMathTransformation* _eventPlacement = nullptr;
   struct SharedFace

@@ -24,8 +24,12 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelPath.h"
+#include "VyrQelThicknessModelManager.h"
+#include "VyrQelTimer.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrSwitch.h"
+#include "VyrTrace.h"
 
 #include <new>
 
@@ -183,7 +187,9 @@ VyrMathTransformation* VyrQelInterferenceChecker::TransformationOf(VyrIQelMesh* 
 int VyrQelInterferenceChecker::SelectParts(int meshIndex, VyrQelListOfMeshPart& importParts)
 {
   VyrIQelMesh* mesh = _meshes[static_cast<std::size_t>(meshIndex)];
-  VyrIQelMeshManager* manager = meshIndex < _nbManagers ? _managers[static_cast<std::size_t>(meshIndex)] : nullptr;
+  // A thickness mesh is the mesh of its model's manager.
+  VyrIQelMeshManager* manager = meshIndex < _nbManagers ? _managers[static_cast<std::size_t>(meshIndex)]
+                                                        : VyrQelMeshManagerServices::GetManagerFrom(mesh);
   VyrQelListOfMeshPart parts;
   if (manager)
     manager->GetMeshParts(parts);
@@ -397,31 +403,124 @@ void VyrQelInterferenceChecker::Empty()
   _sharedFacePool = false;
   _eventMesh = nullptr;
   _eventPlacement = nullptr;
-  // Thickness meshes beyond the managers' own would go with the thickness model.
+  // The thickness meshes' placements are copies of ours; the meshes go with the thickness model.
+  for (std::size_t i = static_cast<std::size_t>(_nbManagers); i < _placements.size(); ++i)
+    delete _placements[i];
   _placements.resize(static_cast<std::size_t>(_nbManagers) + 1);
+  _thicknessModel.reset();
 }
 
 // -- Thickness mesh ----------------------------------------------------------------------------------
 
-HRESULT VyrQelInterferenceChecker::CreateThicknessMesh(int)
+namespace
 {
-  return VYR_NOT_YET("thickness check of shells: the layer meshers are not built");
+// The host's mark of a part that stays out of the thickness model.
+bool KeptOutOfThicknessModel(VyrIQelMeshPart* part)
+{
+  int out = 0;
+  return part && SUCCEEDED(part->GetParameter("Interference", "NotInThicknessModel", out)) && out != 0;
+}
+}  // namespace
+
+HRESULT VyrQelInterferenceChecker::CreateThicknessMesh(int buildMapping)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  if (_verbose > 0 && print)
+    print->TraPrint("\nCreate thickness mesh...\n");
+  const double cpu = VyrQelTimer(0);
+
+  _thicknessModel = std::make_unique<VyrQelThicknessModelManager>();
+  _thicknessModel->Initialize(static_cast<int>(_meshes.size()), _meshes.data(), _placements.data());
+  for (int i = 0; i < static_cast<int>(_meshes.size()); ++i)
+  {
+    VyrIQelMesh* mesh = _meshes[static_cast<std::size_t>(i)];
+    VyrIQelMeshManager* manager = i < _nbManagers ? _managers[static_cast<std::size_t>(i)] : nullptr;
+    VyrQelWorkAccess* access = PartAccess(mesh);
+    if (!mesh || !manager || !access)
+      continue;
+    VyrQelListOfMeshPart parts;
+    manager->GetMeshParts(parts);
+    for (VyrIQelMeshPart* part : parts)
+    {
+      VyrIQelMeshPart* reference = GetReferenceMeshPart(part);
+      if (access->GetWork(part) != kWorked || KeptOutOfThicknessModel(reference ? reference : part) ||
+          !PassesConnections(part))
+        continue;
+      // A part the model cannot inflate is missing from the thickness check.
+      _thicknessModel->AddMeshPart(part, _thicknessValue, _thicknessRatio, reference, buildMapping);
+    }
+  }
+
+  int count = 0;
+  VyrIQelMesh** solids = nullptr;
+  VyrMathTransformation** placements = nullptr;
+  _thicknessModel->GetMeshes(count, solids, placements);
+  const std::unique_ptr<VyrIQelMesh*[]> ownedSolids(solids);
+  const std::unique_ptr<VyrMathTransformation*[]> ownedPlacements(placements);
+  if (count < 1)
+    return S_OK;
+
+  // The placements keep one slot past the meshes: the solids take the slots of their meshes.
+  _placements.resize(_meshes.size());
+  for (int k = 0; k < count; ++k)
+  {
+    VyrIQelMesh* solid = solids[k];
+    _workMeshes.push_back(solid);
+    for (VyrQelWorkType slot : {VyrQelMeshPartWork, VyrQelElementWork, VyrQelNodeWork})
+      _works.push_back(std::make_unique<VyrQelWorkAccess>(solid, slot));
+    const std::size_t first = _works.size() - 3;
+    _works[first]->InitializeAsInt(kThicknessSolid);
+    _works[first + 1]->InitializeAsPointer(nullptr);
+    _works[first + 2]->InitializeAsPointer(nullptr);
+    for (VyrQelElement* element : VyrQelMeshElementIter(solid))
+      element->SetCompanion(element);
+    // The reference of the array becomes the checker's.
+    _meshes.push_back(solid);
+    _placements.push_back(placements[k]);
+  }
+  _placements.push_back(nullptr);
+
+  if (_verbose > 0 && print)
+  {
+    print->TraPrint("Thickness Value      = %f\n", _thicknessValue);
+    print->TraPrint("Thickness Ratio      = %f\n", _thicknessRatio);
+    print->TraPrint("Create thickness mesh Cpu = %f\n\n", VyrQelTimer(0) - cpu);
+  }
+  return S_OK;
 }
 
 int VyrQelInterferenceChecker::GetShellElements(VyrQelElement* element, VyrQelElement** shells)
 {
-  // Without a thickness model no solid stands for shells.
-  (void)element;
-  (void)shells;
-  return 0;
+  if (!element || !shells || !_thicknessModel || VyrQelElementServices::GetPartWork(element) != kThicknessSolid)
+    return 0;
+  // With several shells the model keeps them: only their number is answered.
+  VyrQelElement** found = shells;
+  return _thicknessModel->GetShellElements(element, found);
 }
 
-VyrIQelMesh* VyrQelInterferenceChecker::Get3DMesh(VyrIQelMesh*)
+VyrIQelMesh* VyrQelInterferenceChecker::Get3DMesh(VyrIQelMesh* mesh)
 {
-  return nullptr;
+  return mesh && _thicknessModel ? _thicknessModel->Get3DMesh(mesh) : nullptr;
 }
 
-VyrIQelMeshPart* VyrQelInterferenceChecker::Get3DMeshPart(VyrIQelMeshPart*)
+VyrIQelMeshPart* VyrQelInterferenceChecker::Get3DMeshPart(VyrIQelMeshPart* part)
 {
-  return nullptr;
+  if (!part || !_thicknessModel)
+    return nullptr;
+  VyrIQelMeshPart* solid = _thicknessModel->Get3DMeshPart(part);
+  if (!solid)
+    return nullptr;
+  VyrIQelMesh* solidMesh = solid->GetMesh();
+  if (solidMesh)
+    for (VyrQelElement* element : VyrQelMeshElementIter(solidMesh))
+    {
+      if (VyrQelElementServices::GetPartWork(element) != kThicknessSolid)
+        continue;
+      VyrQelElement* first[1] = {nullptr};
+      VyrQelElement** shells = first;
+      if (_thicknessModel->GetShellElements(element, shells) < 1)
+        continue;
+      VyrQelElementServices::SetInterference(element, shells[0] ? VyrQelElementServices::GetInterference(shells[0]) : 0);
+    }
+  return solid;
 }

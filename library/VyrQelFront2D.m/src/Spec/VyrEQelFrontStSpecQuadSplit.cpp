@@ -10,6 +10,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelF2DMesher.h"
 #include "VyrQelStAnalyzeMesh.h"
@@ -76,6 +77,7 @@ struct Figures
   double lambda = 0.0;
 
   bool HasElements() const { return triangles + quadrangles > 0; }
+  bool HasFoldedElement() const { return worst >= VyrQelCriteriaEvaluation::kFoldedQuality; }
 };
 
 Figures Analyse(VyrIQelStPartition* face)
@@ -265,6 +267,10 @@ HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh* boundary, V
     Trace("Full quad mesh failure for domain (%d), try with front method \n", tag);
     return useA();
   }
+  // A quadrangle flat, concave or folded at a corner spoils a mesh whatever its other figures: the
+  // mesh without one is kept.
+  if (a.HasFoldedElement() != b.HasFoldedElement())
+    return b.HasFoldedElement() ? useA() : S_OK;
   if (a.triangles < b.triangles)
   {
     Trace("Front quad only for domain (%d), NbTria1: %d NbTria2: %d \n", tag, a.triangles, b.triangles);

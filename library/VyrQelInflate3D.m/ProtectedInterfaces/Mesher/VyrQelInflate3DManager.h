@@ -14,8 +14,12 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class VyrIQelMesh;
 class VyrIQelMeshPart;
@@ -32,6 +36,8 @@ class VyrQelMapPtrToInt;
 class VyrQelStListOfObjects;
 class VyrQelStudioOfMesh;
 class VyrQelTessMPSupportManager;
+class VyrQelTessSupport;
+struct VyrQelTessTriangle;
 class VyrTrace;
 
 class VyrQelInflate3DManager
@@ -92,6 +98,11 @@ private:
   HRESULT BuildElem3dToElem2dList(VyrIQelMeshPart* part, VyrQelListOfFEEntities* mapping,
                                   VyrQelMapPtrToPtr* faceMap, VyrQelStListOfObjects* pairs);
   HRESULT ResetThicknessNonManifold();
+  // The support triangles by their three vertex numbers, in increasing order; read and filled by
+  // SetCutElementThickness.
+  using CutTriangles = std::map<std::array<int, 3>, std::vector<std::pair<VyrQelTessTriangle*, int>>>;
+  HRESULT SetCutElementThickness(const VyrQelTessSupport& support, VyrQelElement* element, double along,
+                                 double against, CutTriangles& triangles);
 
   VyrHandle<VyrIQelMesh> _mesh;
   VyrIQelMeshPart* _part = nullptr;

@@ -23,12 +23,16 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessMPSupport.h"
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -197,6 +201,7 @@ HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElemen
   const int vertices = _thicknessMap->GetEntryCount();
   std::vector<int> counters(static_cast<std::size_t>(vertices), 0);
 
+  CutTriangles cutTriangles;
   HRESULT result = S_OK;
   for (int i = 0; i < count && SUCCEEDED(result); ++i)
   {
@@ -237,9 +242,63 @@ HRESULT VyrQelInflate3DManager::SetThicknessFromElements(int count, VyrQelElemen
       result = _thicknessMap->SetThickness(centre->number, along, against);
     else if (VyrQelTessTriangle* triangle = support->GetTessTri(element, triangleIndex))
       result = _thicknessMap->SetTriangleThickness(triangle, triangleIndex, along, against);
+    else
+      result = SetCutElementThickness(*support, element, along, against, cutTriangles);
   }
   VYR_TRY(result);
   return ResetThicknessNonManifold();
+}
+
+// An element cut into several triangles without an inner point (a quadrangle) has no support
+// vertex or triangle of its own: its value goes on each of its triangles, the triangles of the
+// support whose three corners are nodes of the element. Without it, a point in a triangle whose
+// corners all lie on junction lines, where the vertex values are cleared, would read nothing.
+HRESULT VyrQelInflate3DManager::SetCutElementThickness(const VyrQelTessSupport& support,
+                                                       VyrQelElement* element, double along, double against,
+                                                       CutTriangles& triangles)
+{
+  if (triangles.empty())
+  {
+    int faceCount = 0;
+    VyrQelTessFace** faces = support.GetAllFaces(faceCount);
+    int index = 0;
+    for (int f = 0; faces && f < faceCount; ++f)
+    {
+      if (!faces[f])
+        continue;
+      VyrQelTessTriangle* own = faces[f]->GetTriangles();
+      for (int t = 0; own && t < faces[f]->GetNumberOfTriangles(); ++t, ++index)
+      {
+        std::array<int, 3> corners{-1, -1, -1};
+        for (int c = 0; c < 3; ++c)
+          if (own[t].nodes[c])
+            corners[static_cast<std::size_t>(c)] = own[t].nodes[c]->number;
+        std::sort(corners.begin(), corners.end());
+        triangles[corners].emplace_back(&own[t], index);
+      }
+    }
+  }
+
+  std::vector<int> numbers;
+  for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+  {
+    const int vertex = SupportVertexOf(_nodeMap, element->GetNode(k));
+    if (vertex >= 0 && std::find(numbers.begin(), numbers.end(), vertex) == numbers.end())
+      numbers.push_back(vertex);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  const std::size_t n = numbers.size();
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      for (std::size_t c = b + 1; c < n; ++c)
+      {
+        const auto found = triangles.find({numbers[a], numbers[b], numbers[c]});
+        if (found == triangles.end())
+          continue;
+        for (const auto& [triangle, index] : found->second)
+          VYR_TRY(_thicknessMap->SetTriangleThickness(triangle, index, along, against));
+      }
+  return S_OK;
 }
 
 // Points near an edge shared by more than two shell elements take their thickness from the rest of

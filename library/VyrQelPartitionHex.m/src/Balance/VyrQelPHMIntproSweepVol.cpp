@@ -67,7 +67,7 @@ bool ContourHasVertex(VyrQelTopDomainContour* contour, const VyrQelTopVertex* ve
 bool ShareEdge(const VyrQelTopWire* a, const VyrQelTopWire* b)
 {
   for (int e = 0; e < a->GetNbEdge(); ++e)
-    if (b->IsIn(a->GetEdge(e, nullptr)))
+    if (b->IsIn(a->GetEdge(e, nullptr)) >= 0)
       return true;
   return false;
 }

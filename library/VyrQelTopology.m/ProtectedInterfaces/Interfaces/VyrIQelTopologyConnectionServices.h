@@ -12,6 +12,7 @@
 class VyrIQelMeshPart;
 class VyrQelGeomWire;
 class VyrQelListOfFEEntities;
+class VyrQelListOfMeshPart;
 class VyrQelListOfPath;
 class VyrQelPath;
 
@@ -45,7 +46,8 @@ public:
   virtual HRESULT GetConnectorParameters(int& code, int& kind, int& flag, double& first, double& second) = 0;
   // A context object of the mesh part for this connection, released by the caller.
   virtual HRESULT GetMeshPartContext(VyrIQelMeshPart* meshPart, VyrBaseUnknown*& context) = 0;
-  virtual HRESULT GetParentMeshParts(VyrIQelMeshPart* meshPart, int& count, VyrIQelMeshPart**& parents) = 0;
+  // The mesh parts that the connection mesh part connects, appended to parents (no reference added).
+  virtual HRESULT GetParentMeshParts(VyrIQelMeshPart* connectionPart, VyrQelListOfMeshPart& parents) = 0;
   // The classification of the connector against the mesh part's support path (kind 1, 2 or other)
   // and its row description: rows, sides, offsets and two distances.
   virtual HRESULT ClassifyConnector(VyrQelPath* support, VyrQelListOfPath& supports, int& kind) = 0;

@@ -23,6 +23,9 @@ public:
   // `index` (from 0) are appended as for `GetAssociatedEntities`; 0 when it holds some, 1 when it is
   // empty, -1 past the last one.
   virtual int GetAssociation(int index, VyrQelListOfFEEntities& entities) = 0;
+  // The same walk, giving also the identifier of the association's geometry, as
+  // `VyrIQelAssociativity::GetGeometryIdentifier` gives it (0 past the last one).
+  virtual int GetAssociation(int index, VyrQelListOfFEEntities& entities, int& identifier) = 0;
 };
 
 // The tie adapter forwards to the class's operations of the same names.
@@ -36,5 +39,9 @@ public:
   int GetAssociation(int index, VyrQelListOfFEEntities& entities) override
   {
     return this->Target()->GetAssociation(index, entities);
+  }
+  int GetAssociation(int index, VyrQelListOfFEEntities& entities, int& identifier) override
+  {
+    return this->Target()->GetAssociation(index, entities, identifier);
   }
 };

@@ -48,12 +48,30 @@ public:
   // 0 none, 1 clearance interference, 2 penetration, 3 intersection.
   int GetInterference() const { return (_flags >> kInterferenceShift) & kInterferenceMask; }
 
+  // The edge bits of a shell element, one per edge: 0x40 for edge 0, shifted left by the edge's
+  // number for the next three (set: another element shares the edge). They lie beside the quality and
+  // interference bits, which they never touch.
+  static constexpr std::uint16_t kEdgeBits = 0x3C0;
+  static constexpr std::uint16_t kFirstEdgeBit = 0x40;
+  std::uint16_t GetEdgeFlags() const { return static_cast<std::uint16_t>(_flags & kEdgeBits); }
+  // Sets the edge bits to `bits` (masked to the four edge bits); the other bits stay.
+  void SetEdgeFlags(std::uint16_t bits)
+  {
+    _flags = static_cast<std::uint16_t>((_flags & ~kEdgeBits) | (bits & kEdgeBits));
+  }
+
   // The integer mark that checkers and services put on elements (see `VyrQelWorkAccess`).
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }
   // The pointer mark of the same services (see `VyrQelWorkAccess`); null unless one sets it.
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
+
+  // The element that stands for this one in another mesh (a solid made from a shell keeps itself
+  // there while a checker works on it); null unless one sets it. Its mesh keeps it aside, so that an
+  // element costs nothing more. E_FAIL for an element without mesh.
+  VyrQelElement* GetCompanion() const;
+  HRESULT SetCompanion(VyrQelElement* companion);
 
   // The next element in the linked-element chain of the node at local position `index` (the node's
   // first position in the element).
@@ -79,5 +97,5 @@ private:
   std::uint32_t _domainIndex = 0;  // position in its domain's element list
   std::uint8_t _nodeCount = 0;
   std::uint8_t _faceMask = 0;
-  std::uint8_t _flags = 0;  // quality in bits 0-1, interference in bits 2-3
+  std::uint16_t _flags = 0;  // quality in bits 0-1, interference in bits 2-3, edges in bits 6-9
 };

@@ -15,6 +15,16 @@
 class VyrIQelMesh;
 class VyrIQelMeshPart;
 class VyrQelElement;
+class VyrQelPath;
+
+// Bits of a node's flag word.
+enum class VyrQelNodeFlag : std::uint16_t
+{
+  NotShared = 0x2,           // the node does not join the parts that use it (checkers leave it out)
+  OfEdges = 0x200,           // a node of edges, tied to its image node (`GetImageNode`)
+  CheckerSeen = 0x400,       // the duplicate node checker: clustered already, or not to be clustered
+  CheckerDuplicate = 0x800,  // the duplicate node checker: member of a duplicate group
+};
 
 class VyrQelNode
 {
@@ -41,6 +51,28 @@ public:
   // The pointer mark of the same services (see `VyrQelWorkAccess`); null unless one sets it.
   void* GetWorkPointer() const { return _workPointer; }
   void SetWorkPointer(void* value) { _workPointer = value; }
+
+  // The node's flag word (`VyrQelNodeFlag` bits); 0 for a new node. Few nodes carry flags: their
+  // mesh keeps the words aside, so that a node costs nothing more. E_FAIL for a node without mesh.
+  std::uint16_t GetFlags() const;
+  HRESULT SetFlags(std::uint16_t flags);
+  bool Has(VyrQelNodeFlag flag) const { return (GetFlags() & static_cast<std::uint16_t>(flag)) != 0; }
+  HRESULT Set(VyrQelNodeFlag flag)
+  {
+    return SetFlags(static_cast<std::uint16_t>(GetFlags() | static_cast<std::uint16_t>(flag)));
+  }
+  HRESULT Clear(VyrQelNodeFlag flag)
+  {
+    return SetFlags(static_cast<std::uint16_t>(GetFlags() & ~static_cast<std::uint16_t>(flag)));
+  }
+
+  // The node that a node of edges stands for (the node it was made from on another mesh part), or
+  // null. `path`, when asked, receives null: the image lies in the same assembly placement. Kept aside
+  // by the mesh, as the flags are.
+  VyrQelNode* GetImageNode(VyrQelPath** path = nullptr) const;
+  // Makes the node a node of edges of `image` (flag `OfEdges` set), or an ordinary node for null.
+  // E_FAIL for a node without mesh.
+  HRESULT SetImageNode(VyrQelNode* image);
 
 private:
   friend class VyrQelMeshStore;

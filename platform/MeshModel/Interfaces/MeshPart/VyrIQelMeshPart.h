@@ -45,6 +45,9 @@ public:
   // 1 while the host keeps the part active, 0 once the user deactivates it; a new part is active.
   virtual int IsActive() const = 0;
   virtual void SetActive(int active) = 0;
+  // 1 when the host leaves the part out of its thickness model, else 0 (a new part is in it).
+  virtual int IsNotInThicknessModel() const = 0;
+  virtual void SetNotInThicknessModel(int notIn) = 0;
 
   // The host's mesher feature of the part, or null; no reference is added.
   virtual VyrBaseUnknown* GetMesher() const = 0;

@@ -56,6 +56,10 @@ public:
   // Whether other parts may capture this part's mesh (true unless the host said otherwise).
   virtual bool IsCapturable() const = 0;
   virtual void SetCapturable(bool capturable) = 0;
+  // Whether the host lets the seeding of the part's welds be made compatible with its neighbours'
+  // (false unless the host said so).
+  virtual bool IsCompatibleSeeding() const = 0;
+  virtual void SetCompatibleSeeding(bool compatible) = 0;
 
   // Parameter writes of the mesher (the same store as the part's own parameters).
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
@@ -106,6 +110,8 @@ public:
   }
   bool IsCapturing(VyrIQelMeshPart* other) override { return this->Target()->IsCapturing(other); }
   bool IsCapturable() const override { return this->Target()->IsCapturable(); }
+  bool IsCompatibleSeeding() const override { return this->Target()->IsCompatibleSeeding(); }
+  void SetCompatibleSeeding(bool compatible) override { this->Target()->SetCompatibleSeeding(compatible); }
   void SetCapturable(bool capturable) override { this->Target()->SetCapturable(capturable); }
   HRESULT SetParameter(std::string_view group, std::string_view name, int value) override
   {

@@ -156,6 +156,13 @@ int VyrQelAssociativityStore::GetAssociation(int index, VyrQelListOfFEEntities& 
   return AppendEntities(_geometries[index], entities) == S_OK ? 0 : 1;
 }
 
+int VyrQelAssociativityStore::GetAssociation(int index, VyrQelListOfFEEntities& entities, int& identifier)
+{
+  const int found = GetAssociation(index, entities);
+  identifier = found == -1 ? 0 : index + 1;  // identifier i is entry i - 1
+  return found;
+}
+
 HRESULT VyrQelAssociativityStore::AppendEntities(const Geometry& geometryRef, VyrQelListOfFEEntities& entities)
 {
   const Geometry* geometry = &geometryRef;

@@ -13,7 +13,7 @@ HRESULT VyrQelElementServices::SetQuality(VyrQelElement* element, int quality)
 {
   if (!element || quality < kGood || quality > kBad)
     return E_INVALIDARG;
-  element->_flags = static_cast<std::uint8_t>((element->_flags & ~VyrQelElement::kQualityMask) | quality);
+  element->_flags = static_cast<std::uint16_t>((element->_flags & ~VyrQelElement::kQualityMask) | quality);
   return S_OK;
 }
 
@@ -27,9 +27,9 @@ HRESULT VyrQelElementServices::SetInterference(VyrQelElement* element, int state
   if (!element || state < kNoInterference || state > kIntersection)
     return E_INVALIDARG;
   const auto mask =
-      static_cast<std::uint8_t>(VyrQelElement::kInterferenceMask << VyrQelElement::kInterferenceShift);
+      static_cast<std::uint16_t>(VyrQelElement::kInterferenceMask << VyrQelElement::kInterferenceShift);
   element->_flags =
-      static_cast<std::uint8_t>((element->_flags & ~mask) | (state << VyrQelElement::kInterferenceShift));
+      static_cast<std::uint16_t>((element->_flags & ~mask) | (state << VyrQelElement::kInterferenceShift));
   return S_OK;
 }
 

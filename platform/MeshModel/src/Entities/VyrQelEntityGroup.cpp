@@ -3,6 +3,7 @@
 #include "VyrFillDictionary.h"
 
 VYR_DEFINE_CLASS(VyrQelEntityGroup, VyrIQelGroup);
+VYR_REGISTER_BOA(VyrIQelGroup, VyrQelEntityGroup);
 
 void VyrQelEntityGroup::Add(VyrQelFEEntities* entities)
 {

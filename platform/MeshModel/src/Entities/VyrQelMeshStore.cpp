@@ -151,6 +151,8 @@ HRESULT VyrQelMeshStore::DeleteNode(VyrQelNode* node)
 
 void VyrQelMeshStore::FreeNode(VyrQelNode* node)
 {
+  _nodeFlags.erase(node);
+  _imageNodes.erase(node);
   node->~VyrQelNode();
   _nodePool->Free(node, sizeof(VyrQelNode));
 }
@@ -258,6 +260,7 @@ void VyrQelMeshStore::Unlink(VyrQelElement* element)
 
 void VyrQelMeshStore::FreeElement(VyrQelElement* element)
 {
+  _companions.erase(element);
   const auto size = static_cast<std::size_t>(element->_nodeCount);
   _blockPools[size]->Free(element->_nodes, 2 * size * sizeof(void*));
   element->~VyrQelElement();
@@ -389,4 +392,46 @@ int VyrQelMeshStore::DeleteEmptyDomains(VyrIQelMeshPart* part)
     domain = next;
   }
   return deleted;
+}
+
+std::uint16_t VyrQelMeshStore::GetNodeFlags(const VyrQelNode* node) const
+{
+  const auto found = _nodeFlags.find(node);
+  return found == _nodeFlags.end() ? 0 : found->second;
+}
+
+void VyrQelMeshStore::SetNodeFlags(const VyrQelNode* node, std::uint16_t flags)
+{
+  if (flags)
+    _nodeFlags[node] = flags;
+  else
+    _nodeFlags.erase(node);
+}
+
+VyrQelElement* VyrQelMeshStore::GetCompanion(const VyrQelElement* element) const
+{
+  const auto found = _companions.find(element);
+  return found == _companions.end() ? nullptr : found->second;
+}
+
+void VyrQelMeshStore::SetCompanion(const VyrQelElement* element, VyrQelElement* companion)
+{
+  if (companion)
+    _companions[element] = companion;
+  else
+    _companions.erase(element);
+}
+
+VyrQelNode* VyrQelMeshStore::GetImageNode(const VyrQelNode* node) const
+{
+  const auto found = _imageNodes.find(node);
+  return found == _imageNodes.end() ? nullptr : found->second;
+}
+
+void VyrQelMeshStore::SetImageNode(const VyrQelNode* node, VyrQelNode* image)
+{
+  if (image)
+    _imageNodes[node] = image;
+  else
+    _imageNodes.erase(node);
 }

@@ -2,6 +2,7 @@
 
 #include "VyrIQelMeshPart.h"
 #include "VyrQelElement.h"
+#include "VyrQelMeshStore.h"
 
 #include <algorithm>
 
@@ -23,4 +24,36 @@ int VyrQelNode::GetLinkedElements(VyrQelElement** elements) const
   for (VyrQelElement* use = _firstUse; use; use = use->GetNextUse(use->GetLocalIndex(this)))
     elements[count++] = use;
   return count;
+}
+
+std::uint16_t VyrQelNode::GetFlags() const
+{
+  const auto* store = static_cast<const VyrQelMeshStore*>(GetMesh());
+  return store ? store->GetNodeFlags(this) : 0;
+}
+
+HRESULT VyrQelNode::SetFlags(std::uint16_t flags)
+{
+  auto* store = static_cast<VyrQelMeshStore*>(GetMesh());
+  if (!store)
+    return E_FAIL;
+  store->SetNodeFlags(this, flags);
+  return S_OK;
+}
+
+VyrQelNode* VyrQelNode::GetImageNode(VyrQelPath** path) const
+{
+  if (path)
+    *path = nullptr;
+  const auto* store = static_cast<const VyrQelMeshStore*>(GetMesh());
+  return store ? store->GetImageNode(this) : nullptr;
+}
+
+HRESULT VyrQelNode::SetImageNode(VyrQelNode* image)
+{
+  auto* store = static_cast<VyrQelMeshStore*>(GetMesh());
+  if (!store)
+    return E_FAIL;
+  store->SetImageNode(this, image);
+  return image ? Set(VyrQelNodeFlag::OfEdges) : Clear(VyrQelNodeFlag::OfEdges);
 }

@@ -22,6 +22,10 @@ struct VyrQelCriteriaEvaluation
   double Reserved2 = 0.0;
   double MeanQuality = 0.0;
 
+  // A quadrangle flat, concave or folded at a corner rates at least this, worse than any element
+  // that still has a shape, whatever its criteria say of it.
+  static constexpr double kFoldedQuality = 1.0e6;
+
   void Reset() { *this = VyrQelCriteriaEvaluation(); }
 };
 

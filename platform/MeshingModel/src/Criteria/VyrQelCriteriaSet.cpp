@@ -31,9 +31,9 @@ namespace
 {
 constexpr double kAtIdeal = 1e-9;  // of the ideal's scale: a value this close to it counts as ideal
 
-// A folded element rates above this, worse than any element that still has a shape, whatever its
-// criteria say of it: a quadrangle that turns back on itself at a corner has no valid map.
-constexpr double kFolded = 1.0e6;
+// A folded element rates above this: a quadrangle that turns back on itself at a corner has no
+// valid map.
+constexpr double kFolded = VyrQelCriteriaEvaluation::kFoldedQuality;
 // A corner whose determinant is below this share of the largest one is flat.
 constexpr double kFlatCorner = 1.0e-6;
 

@@ -104,6 +104,10 @@ public:
   static VyrBody_var Box(double dx, double dy, double dz);
   // Two such boxes apart, the second `gap` beyond the first along x: one body of two volumes.
   static VyrBody_var TwoBoxes(double dx, double dy, double dz, double gap);
+  // Boxes between the two corners of each pair, in one body; where they touch or overlap they are
+  // glued as a part read from a file (a box inside another stays a volume of its own, apart from the
+  // outer one's faces).
+  static VyrBody_var Boxes(const std::vector<std::array<std::array<double, 3>, 2>>& corners);
   // The same box cut into nx × ny × nz equal blocks, one volume each, that share their common faces,
   // edges and vertices: block (i, j, k) (from 0) is volume 1 + i + nx × (j + ny × k).
   static VyrBody_var BlockGrid(double dx, double dy, double dz, int nx, int ny, int nz);

@@ -654,6 +654,21 @@ VyrBody_var VyrBodyBuilder::TwoBoxes(double dx, double dy, double dz, double gap
   });
 }
 
+VyrBody_var VyrBodyBuilder::Boxes(const std::vector<std::array<std::array<double, 3>, 2>>& corners)
+{
+  if (corners.empty())
+    return nullptr;
+  for (const auto& [low, high] : corners)
+    if (!(high[0] > low[0] && high[1] > low[1] && high[2] > low[2]))
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    std::vector<TopoDS_Shape> boxes;
+    for (const auto& [low, high] : corners)
+      boxes.push_back(BRepPrimAPI_MakeBox(gp_Pnt(low[0], low[1], low[2]), gp_Pnt(high[0], high[1], high[2])).Solid());
+    return Together(boxes);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::BlockGrid(double dx, double dy, double dz, int nx, int ny, int nz)
 {
   if (!(dx > 0.0 && dy > 0.0 && dz > 0.0 && nx > 0 && ny > 0 && nz > 0))

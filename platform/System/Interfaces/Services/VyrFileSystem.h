@@ -54,3 +54,8 @@ public:
   static VyrUnicodeString Folder(const VyrUnicodeString& path);
   static VyrUnicodeString FileName(const VyrUnicodeString& path);
 };
+
+// The directory for temporary files: $TMPDIR when set, else /tmp.
+VyrUnicodeString VyrGetTempDirectory();
+// A folder and a name joined as `VyrFileSystem::Join` does.
+VyrUnicodeString VyrMakePath(const VyrUnicodeString& folder, const VyrUnicodeString& name);

@@ -1,5 +1,7 @@
 #include "VyrFileSystem.h"
 
+#include "VyrGetEnv.h"
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -163,4 +165,15 @@ VyrUnicodeString VyrFileSystem::FileName(const VyrUnicodeString& path)
 {
   const int slash = path.SearchLastSubString("/");
   return slash < 0 ? path : path.SubString(static_cast<std::size_t>(slash) + 1);
+}
+
+VyrUnicodeString VyrGetTempDirectory()
+{
+  const char* folder = VyrGetEnv("TMPDIR");
+  return VyrUnicodeString(folder && *folder ? folder : "/tmp");
+}
+
+VyrUnicodeString VyrMakePath(const VyrUnicodeString& folder, const VyrUnicodeString& name)
+{
+  return VyrFileSystem::Join(folder, name);
 }

@@ -1,0 +1,12 @@
+// A volume of the checker database.
+#pragma once
+
+#include "VyrQelGeomObject.h"
+
+class VyrQelGeomVolume : public VyrQelGeomObject
+{
+public:
+  explicit VyrQelGeomVolume(VyrQelGeomDBManager* manager) : VyrQelGeomObject(manager) {}
+
+  void Dump() override;
+};

@@ -1,0 +1,334 @@
+// vyrqel check: the grids vyrqel writes are read back as they were written, anything else or
+// anything garbled is refused with one line (also damaged copies, in time), and the checks report
+// their findings through the exit status and the cell arrays of the output.
+#include "HostParse.h"
+#include "VyrHostCheck.h"
+#include "VyrHostOutput.h"
+#include "VyrHostVtuReader.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+// A manager whose one part is an n x m sheet of unit quadrangles, warped, with a row of triangles on
+// top, so that the grid holds two cell types.
+struct Sheet
+{
+  explicit Sheet(int n = 4, int m = 3)
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("sheet", "2D", nullptr, part);
+    VyrIQelMesh* mesh = manager->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    std::vector<VyrQelNode*> nodes;
+    for (int j = 0; j <= m + 1; ++j)
+      for (int i = 0; i <= n; ++i)
+      {
+        const double xyz[3] = {1.0 * i, 1.0 * j, 0.25 * i * j};
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    for (int j = 0; j <= m; ++j)
+      for (int i = 0; i < n; ++i)
+      {
+        VyrQelElement* element = nullptr;
+        if (j < m)
+        {
+          VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                              element);
+        }
+        else
+        {
+          VyrQelNode* corners[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+          mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, corners,
+                              element);
+        }
+      }
+    domain->Release();
+  }
+  ~Sheet()
+  {
+    part->Release();
+    manager->Release();
+  }
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
+
+  std::string Grid() const
+  {
+    std::ostringstream out;
+    std::string message;
+    EXPECT_EQ(VyrHostWriteVtu(part, out, message), S_OK) << message;
+    return out.str();
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+// The grid read into a new manager: the result and the message.
+std::pair<HRESULT, std::string> Read(const std::string& text, VyrIQelMeshPart** kept = nullptr,
+                                     VyrIQelMeshManager** keptManager = nullptr)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  std::string message;
+  const HRESULT hr = VyrHostParseVtu(text, manager, "read", part, message);
+  if (kept && keptManager)
+  {
+    *kept = part;
+    *keptManager = manager;
+    return {hr, message};
+  }
+  if (part)
+    part->Release();
+  manager->Release();
+  return {hr, message};
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A file in a folder of the test's own.
+struct Folder
+{
+  Folder()
+  {
+    char name[] = "/tmp/vyrqel-check-test-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~Folder()
+  {
+    for (const std::string& file : files)
+      std::remove(file.c_str());
+    rmdir(path.c_str());
+  }
+  std::string Write(const std::string& name, const std::string& text)
+  {
+    const std::string file = path + "/" + name;
+    std::ofstream(file) << text;
+    files.push_back(file);
+    return file;
+  }
+  std::string File(const std::string& name)
+  {
+    files.push_back(path + "/" + name);
+    return files.back();
+  }
+  std::string path;
+  std::vector<std::string> files;
+};
+
+struct CheckRun
+{
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+CheckRun Check(std::vector<const char*> arguments)
+{
+  arguments.insert(arguments.begin(), "check");
+  const VyrTestHost::Parsed parsed = VyrTestHost::Parse(arguments);
+  CheckRun run;
+  if (parsed.result != VyrHostParsed::Run)
+  {
+    run.code = kExitRefused;
+    run.err = parsed.message;
+    return run;
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  run.code = VyrHostRun(parsed.options, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST(HostCheck, ReadsBackTheGridsItWrites)
+{
+  const Sheet sheet;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMeshManager* manager = nullptr;
+  const auto [hr, message] = Read(sheet.Grid(), &part, &manager);
+  ASSERT_EQ(hr, S_OK) << message;
+  std::vector<std::string> types;
+  std::vector<std::vector<double>> corners;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    types.emplace_back(element->GetConnectivity()->GetName());
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      corners.emplace_back(element->GetNode(i)->GetCoordinates(), element->GetNode(i)->GetCoordinates() + 3);
+  }
+  std::vector<std::string> written;
+  std::vector<std::vector<double>> writtenCorners;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(sheet.part))
+  {
+    written.emplace_back(element->GetConnectivity()->GetName());
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      writtenCorners.emplace_back(element->GetNode(i)->GetCoordinates(),
+                                  element->GetNode(i)->GetCoordinates() + 3);
+  }
+  EXPECT_EQ(types, written);
+  EXPECT_EQ(corners, writtenCorners);
+  // And what it reads it writes again as it was.
+  std::ostringstream again;
+  std::string ignored;
+  ASSERT_EQ(VyrHostWriteVtu(part, again, ignored), S_OK);
+  EXPECT_EQ(again.str(), sheet.Grid());
+  part->Release();
+  manager->Release();
+}
+
+TEST(HostCheck, RefusesWhatItDoesNotWriteWithALineThatNamesIt)
+{
+  const Sheet sheet;
+  const std::string good = sheet.Grid();
+  const std::size_t offsetsAt = good.find("Name=\"offsets\"");
+  const std::size_t lastOffset = good.rfind("          ", good.find("</DataArray>", offsetsAt));
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"offsets past the connectivity",
+       good.substr(0, lastOffset) + "          999\n" + good.substr(good.find("</DataArray>", offsetsAt)),
+       "past"},
+      {"a node index not below NumberOfPoints", Replaced(good, "          0 1 2 3\n", "          0 1 2 99\n"),
+       "point 99"},
+      {"a NaN coordinate", Replaced(good, "0 0 0\n", "nan 0 0\n"), "not a finite number"},
+      {"an unknown cell type",
+       Replaced(good, "Name=\"types\" format=\"ascii\">\n          9\n",
+                "Name=\"types\" format=\"ascii\">\n          7\n"),
+       "VTK type 7"},
+      {"a cut copy", good.substr(0, good.size() / 2), "cut short"},
+      {"a binary array", Replaced(good, "format=\"ascii\"", "format=\"binary\""), "binary"},
+      {"a number that is no number", Replaced(good, "          0 1 2 3\n", "          0 1 2 x3\n"), "x3"},
+      {"no grid at all", "hello\n", "VTKFile"},
+  };
+  Folder folder;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto [hr, message] = Read(c.text);
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+
+    const std::string input = folder.Write("bad.vtu", c.text);
+    const std::string output = folder.File("out.vtu");
+    const CheckRun run = Check({input.c_str(), "-o", output.c_str()});
+    EXPECT_EQ(run.code, kExitRefused);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(output));
+  }
+}
+
+TEST(HostCheck, DamagedCopiesGiveAReportOrAClearErrorInTime)
+{
+  const Sheet sheet(6, 5);
+  const std::string good = sheet.Grid();
+  std::mt19937 random(20261231);
+  const auto start = std::chrono::steady_clock::now();
+  int refused = 0;
+  for (int copy = 0; copy < 400; ++copy)
+  {
+    std::string damaged = good;
+    if (copy % 2 == 0)
+      damaged.resize(std::uniform_int_distribution<std::size_t>(0, good.size() - 1)(random));
+    else
+      for (int run = 0; run < 3; ++run)
+      {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, good.size() - 1)(random);
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 8)(random);
+        for (std::size_t k = at; k < std::min(at + length, damaged.size()); ++k)
+          damaged[k] = std::isdigit(static_cast<unsigned char>(damaged[k]))
+                           ? static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random))
+                           : static_cast<char>(std::uniform_int_distribution<int>(32, 126)(random));
+      }
+    const auto [hr, message] = Read(damaged);
+    if (FAILED(hr))
+    {
+      ++refused;
+      EXPECT_FALSE(message.empty()) << "copy " << copy;
+    }
+    else
+      EXPECT_EQ(hr, S_OK) << "copy " << copy;
+  }
+  EXPECT_GT(refused, 200);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0);
+}
+
+TEST(HostCheck, ACopyOfAMeshOnItselfDuplicatesEveryNodeAndIsCleanWhenMoved)
+{
+  const Sheet sheet;
+  Folder folder;
+  const std::string input = folder.Write("sheet.vtu", sheet.Grid());
+  const std::string output = folder.File("checked.vtu");
+  std::set<const VyrQelNode*> used;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(sheet.part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      used.insert(element->GetNode(i));
+  const int nodes = static_cast<int>(used.size());
+
+  const CheckRun same = Check({input.c_str(), input.c_str(), "--nodes", "0", "-o", output.c_str()});
+  EXPECT_EQ(same.code, kExitMeshFailed) << same.err;
+  EXPECT_NE(same.out.find("NbDuplicateSubsetsGlobal   " + std::to_string(nodes)), std::string::npos)
+      << same.out;
+  std::ifstream written(output);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_NE(text.str().find("Name=\"duplicate\""), std::string::npos);
+  EXPECT_NE(text.str().find("Name=\"interference\""), std::string::npos);
+
+  const std::string moved = input + "@0,0,10";
+  const CheckRun apart = Check({input.c_str(), moved.c_str(), "--nodes", "0.5", "--elements"});
+  EXPECT_EQ(apart.code, kExitMeshed) << apart.out << apart.err;
+  EXPECT_NE(apart.out.find("NbDuplicateSubsetsGlobal   0"), std::string::npos) << apart.out;
+
+  // Free edges of the sheet: its outline, one loop.
+  const CheckRun edges = Check({input.c_str(), "--free-edges"});
+  EXPECT_EQ(edges.code, kExitMeshFailed);
+  EXPECT_NE(edges.out.find("in 1 components"), std::string::npos) << edges.out;
+}
+
+TEST(HostCheck, RefusesAMalformedPlacement)
+{
+  for (const char* input : {"a.vtu@1,2", "a.vtu@1,2,x", "a.vtu@1,2,3,4", "a.vtu@"})
+  {
+    SCOPED_TRACE(input);
+    const CheckRun run = Check({input});
+    EXPECT_EQ(run.code, kExitRefused);
+    EXPECT_NE(run.err.find("placement"), std::string::npos) << run.err;
+  }
+}
+}  // namespace

@@ -1,0 +1,464 @@
+// The penetration checker on placed plates: shells given their thickness penetrate, come too close or
+// are clear; crossing plates intersect along their crossing line; and the thickness statistics, the
+// argument checks and the file names of the exported meshes.
+#include "VyrFileSystem.h"
+#include "VyrIQelMesh.h"
+#include "VyrListVal.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRepManagerServices.h"
+#include "VyrMathBox.h"
+#include "VyrMathTransformation.h"
+#include "VyrPolyBody.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelFEEntityType.h"
+#include "VyrQelInterferenceChecker.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPenetrationChecker.h"
+#include "VyrQelPenetrationZone.h"
+#include "VyrQelShellThicknessTable.h"
+#include "VyrQelTraceServices.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+// Plates of unit quadrangles, each a part of its own in one manager.
+struct Plates
+{
+  Plates() { VyrQelMeshManagerServices::CreateManager(manager); }
+  ~Plates()
+  {
+    for (VyrQelMeshDomain* domain : domains)
+      domain->Release();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    manager->Release();
+  }
+  Plates(const Plates&) = delete;
+  Plates& operator=(const Plates&) = delete;
+
+  // An n x m plate at origin + i u + j v (u and v unit steps).
+  VyrIQelMeshPart* Add(const char* name, Point origin, Point u, Point v, int n, int m)
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, "2D", nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    manager->GetMesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    std::vector<VyrQelNode*> nodes;
+    for (int j = 0; j <= m; ++j)
+      for (int i = 0; i <= n; ++i)
+      {
+        const double xyz[3] = {origin[0] + i * u[0] + j * v[0], origin[1] + i * u[1] + j * v[1],
+                               origin[2] + i * u[2] + j * v[2]};
+        VyrQelNode* node = nullptr;
+        manager->GetMesh()->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < n; ++i)
+      {
+        VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        VyrQelElement* element = nullptr;
+        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
+                                          element);
+      }
+    return part;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  std::vector<VyrIQelMeshPart*> parts;
+  std::vector<VyrQelMeshDomain*> domains;
+};
+
+std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
+{
+  std::vector<VyrQelElement*> elements;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    elements.push_back(element);
+  return elements;
+}
+
+std::multiset<int> States(VyrIQelMeshPart* part)
+{
+  std::multiset<int> states;
+  for (VyrQelElement* element : ElementsOf(part))
+    states.insert(VyrQelElementServices::GetInterference(element));
+  return states;
+}
+
+std::multiset<int> All(int count, int state)
+{
+  std::multiset<int> states;
+  for (int k = 0; k < count; ++k)
+    states.insert(state);
+  return states;
+}
+
+// The shell checks of the interference checker, with only a thickness (and a clearance) given.
+struct ThicknessRun
+{
+  int interferences = 0;
+  int penetrations = 0;
+  int intersections = 0;
+  int zones = 0;
+  std::vector<std::multiset<int>> states;  // per part, while the checker holds them
+};
+
+ThicknessRun CheckWithThickness(Plates& plates, double thickness, double clearance)
+{
+  VyrIQelMeshManager* managers[1] = {plates.manager};
+  VyrQelInterferenceChecker checker(1, managers, nullptr);
+  checker.SetVerboseMode(std::getenv("PEN_DEBUG") ? 2 : 0);
+  if (std::getenv("PEN_DEBUG"))
+    VyrQelTraceServices::SetAllChannelsActive(true);
+  checker.SetThicknessCheck(1);
+  checker.SetThicknessValue(thickness);
+  checker.SetDistance(clearance);
+  EXPECT_EQ(checker.Initialize(0, nullptr), 0);
+  EXPECT_EQ(checker.Check(), S_OK);
+  ThicknessRun run{checker.GetNbInterferenceElements(), checker.GetNbPenetrationElements(),
+                   checker.GetNbIntersectionElements(), 0, {}};
+  int nbZones = 0;
+  double* boxes = nullptr;
+  int nbBoxes = 0;
+  VyrMathBox** boxObjects = nullptr;
+  checker.BuildZones(nbZones, boxes, nbBoxes, boxObjects);
+  run.zones = nbZones;
+  for (VyrIQelMeshPart* part : plates.parts)
+    run.states.push_back(States(part));
+  delete[] boxes;
+  for (int i = 0; i < nbBoxes; ++i)
+    delete boxObjects[i];
+  delete[] boxObjects;
+  return run;
+}
+
+// The segment-triangle test of the crossing line x = 4.5, z = 0 (y from 0 to 5) against the elements
+// of a plate in z = 0: an element is met when the line passes through its closure.
+bool MetByCrossing(const VyrQelElement* element, double x)
+{
+  double low = 1e30;
+  double high = -1e30;
+  for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+  {
+    low = std::min(low, element->GetNode(k)->GetCoordinates()[0]);
+    high = std::max(high, element->GetNode(k)->GetCoordinates()[0]);
+  }
+  return low <= x && x <= high;
+}
+}  // namespace
+
+TEST(PenetrationChecker, ShellsWithOnlyAThicknessPenetrateComeCloseOrStayClear)
+{
+  struct Case
+  {
+    double gap;
+    double clearance;
+    int state;  // of every element of both plates
+  };
+  for (const Case& c : {Case{1.5, 0.0, 2}, Case{3.0, 0.0, 0}, Case{2.5, 1.5, 1}})
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << " clearance " << c.clearance);
+    Plates plates;
+    plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    plates.Add("upper", {0, 0, c.gap}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    const ThicknessRun run = CheckWithThickness(plates, 2.0, c.clearance);
+    ASSERT_EQ(run.states.size(), 2u);
+    EXPECT_EQ(run.states[0], All(32, c.state));
+    EXPECT_EQ(run.states[1], All(32, c.state));
+    EXPECT_EQ(run.intersections, 0);
+    EXPECT_EQ(run.penetrations, c.state == 2 ? 64 : 0);
+    EXPECT_EQ(run.interferences, c.state == 1 ? 64 : 0);
+    EXPECT_EQ(run.zones > 0, c.state != 0);
+  }
+}
+
+TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
+{
+  Plates plates;
+  plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr shells(2, 0);
+  for (int i = 1; i <= 2; ++i)
+  {
+    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+    placements.Append(nullptr);
+    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+  }
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  EXPECT_EQ(penetrations, 16);
+  EXPECT_EQ(intersections, 0);
+  ASSERT_GE(nbZones, 1);
+  std::set<int> items[2];
+  for (int z = 0; z < nbZones; ++z)
+  {
+    const VyrQelPenetrationZone& zone = zones[z];
+    EXPECT_EQ(zone.partKeys, (std::vector<int>{1, 2}));
+    ASSERT_EQ(zone.itemCounts.size(), 2u);
+    EXPECT_EQ(zone.itemCounts[0] + zone.itemCounts[1], static_cast<int>(zone.items.size()));
+    EXPECT_EQ(zone.vectors.size(), 3 * zone.items.size());
+    for (std::size_t k = 0; k < zone.items.size(); ++k)
+    {
+      EXPECT_EQ(zone.types[k], 2);
+      items[k < static_cast<std::size_t>(zone.itemCounts[0]) ? 0 : 1].insert(zone.items[k]);
+    }
+  }
+  EXPECT_EQ(items[0].size(), 8u);
+  EXPECT_EQ(items[1].size(), 8u);
+
+  // The zone's shells given their thickness, as bodies for display: one a part.
+  VyrRawCollPV bodies;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 2.0, 0.5, &bodies), S_OK);
+  EXPECT_EQ(bodies.Size(), 2);
+  for (void* body : bodies)
+    static_cast<VyrPolyBody*>(body)->Release();
+  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
+}
+
+TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
+{
+  Plates plates;
+  plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelListOfFEEntities selection;
+  for (VyrIQelMeshPart* part : plates.parts)
+  {
+    parts.Append(part);
+    placements.Append(nullptr);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    const std::vector<VyrQelElement*> elements = ElementsOf(part);
+    set->AddElements(static_cast<int>(elements.size()), elements.data());
+    selection.Append(set);
+    set->Release();
+  }
+  int nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, selection, 0.0, 2.0, 0.5, nbZones, zones), S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ASSERT_EQ(nbZones, 1);
+  const VyrQelPenetrationZone& zone = zones[0];
+  EXPECT_EQ(zone.partKeys, (std::vector<int>{1, 2}));
+  ASSERT_EQ(zone.vectors.size(), 3 * zone.items.size());
+  // Items are nodes of the plates (15 each), every one moved by a vector that separates the layers.
+  for (std::size_t k = 0; k < zone.items.size(); ++k)
+  {
+    EXPECT_GE(zone.items[k], 0);
+    EXPECT_LT(zone.items[k], 15);
+    const double length = std::hypot(zone.vectors[3 * k], zone.vectors[3 * k + 1], zone.vectors[3 * k + 2]);
+    EXPECT_GT(length, 0.0);
+    EXPECT_LE(length, 2.0 + 0.01 + 0.001 + 1e-9);
+  }
+}
+
+TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)
+{
+  Plates plates;
+  VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 9, 5);
+  VyrIQelMeshPart* standing = plates.Add("standing", {4.5, 0, -2}, {0, 1, 0}, {0, 0, 1}, 5, 4);
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr shells(2, 0);
+  for (int i = 1; i <= 2; ++i)
+  {
+    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+    placements.Append(nullptr);
+    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+  }
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  // The flat plate's elements that the line x = 4.5 meets, the standing plate's that straddle z = 0.
+  int expected = 0;
+  for (VyrQelElement* element : ElementsOf(flat))
+  {
+    const bool met = MetByCrossing(element, 4.5);
+    expected += met ? 1 : 0;
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), met ? 3 : 0);
+  }
+  for (VyrQelElement* element : ElementsOf(standing))
+  {
+    double low = 1e30, high = -1e30;
+    for (int k = 0; k < element->GetNumberOfNodes(); ++k)
+    {
+      low = std::min(low, element->GetNode(k)->GetCoordinates()[2]);
+      high = std::max(high, element->GetNode(k)->GetCoordinates()[2]);
+    }
+    const bool met = low <= 0.0 && 0.0 <= high;
+    expected += met ? 1 : 0;
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), met ? 3 : 0);
+  }
+  EXPECT_EQ(intersections, expected);
+  EXPECT_EQ(penetrations, 0);
+  EXPECT_GE(nbZones, 1);
+}
+
+TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
+{
+  Plates plates;
+  plates.Add("plate", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  VyrQelListOfMeshPart parts;
+  parts.Append(plates.parts[0]);
+  VyrListPtrVyrMathTransformation none;
+  VyrListPtrVyrMathTransformation one;
+  one.Append(nullptr);
+  VyrQelListOfMeshPart empty;
+
+  VyrQelPenetrationChecker checker;
+  int a = 7, b = 7, c = 7, nbZones = 7;
+  VyrQelPenetrationZone* zones = nullptr;
+  EXPECT_EQ(checker.Compute(&parts, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(checker.Compute(&parts, nullptr, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(checker.Compute(&empty, &none, a, b, c, nbZones, zones, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(a + b + c + nbZones, 0);
+  EXPECT_EQ(VyrQelPenetrationChecker::Compute(parts, none, 0.0, 1.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
+                                              nullptr, 0, nullptr),
+            E_INVALIDARG);
+  // The wrapper lets the member refuse an empty list, and answers S_OK with nothing found.
+  EXPECT_EQ(VyrQelPenetrationChecker::Compute(empty, none, 0.0, 1.0, 0.5, 0, a, b, c, nbZones, zones, nullptr,
+                                              nullptr, 0, nullptr),
+            S_OK);
+  EXPECT_EQ(nbZones, 0);
+  EXPECT_EQ(zones, nullptr);
+
+  // The depenetration road needs a thickness, and two parts that export.
+  VyrQelListOfFEEntities selection;
+  EXPECT_EQ(checker.Compute(&parts, &one, &selection, nbZones, zones), S_FALSE);
+  checker.SetThicknessValue(1.0);
+  EXPECT_EQ(checker.Compute(&parts, &one, &selection, nbZones, zones), S_OK);
+  EXPECT_EQ(nbZones, 0);
+  EXPECT_EQ(zones, nullptr);
+}
+
+TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
+{
+  // Parts of one element whose shells are 2 mm thick, but for a few of 10 mm.
+  auto run = [](int count, int thick, bool withAccess, double& maxThickness, VyrRawColldouble& reaches,
+                VyrRawColldouble& split, VyrRawCollint& classes) {
+    Plates plates;
+    VyrQelListOfMeshPart parts;
+    for (int k = 0; k < count; ++k)
+    {
+      VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 3.0 * k}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+      if (withAccess)
+      {
+        auto* table = new VyrQelShellThicknessTable();
+        for (VyrQelElement* element : ElementsOf(part))
+          table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
+        part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+        table->Release();
+      }
+      parts.Append(part);
+    }
+    double ratio = 0.0;
+    return VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.25, maxThickness, ratio, reaches,
+                                                                  split, classes);
+  };
+  struct Case
+  {
+    int count;
+    int thick;
+    bool withAccess;
+    bool split;
+    double maxThickness;
+  };
+  for (const Case& c : {Case{120, 3, true, true, 10.0}, Case{90, 3, true, false, 10.0}, Case{120, 0, false, false, 1.0}})
+  {
+    SCOPED_TRACE(testing::Message() << c.count << " parts, " << c.thick << " thick");
+    double maxThickness = -1.0;
+    VyrRawColldouble reaches, split;
+    VyrRawCollint classes;
+    ASSERT_EQ(run(c.count, c.thick, c.withAccess, maxThickness, reaches, split, classes), S_OK);
+    EXPECT_NEAR(maxThickness, c.maxThickness, 1e-9);
+    ASSERT_EQ(reaches.Size(), c.count);
+    // Half the thickness to either side of a centred shell, plus the clearance.
+    EXPECT_NEAR(reaches[1], 0.5 * c.maxThickness + 0.25, 1e-9);
+    for (const double reach : reaches)
+      EXPECT_TRUE(std::isfinite(reach));
+    EXPECT_EQ(split.Size(), c.split ? 2 : 0);
+    EXPECT_EQ(classes.Size(), c.split ? c.count : 0);
+    if (c.split)
+    {
+      EXPECT_NEAR(split[1], 10.0, 1e-9);
+      EXPECT_LT(split[2] * 1.3, 10.0);
+      for (int k = 1; k <= classes.Size(); ++k)
+        EXPECT_EQ(classes[k], k <= c.thick ? 1 : 2);
+    }
+  }
+  double maxThickness = 0.0;
+  VyrRawColldouble reaches, split;
+  VyrRawCollint classes;
+  EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness, maxThickness,
+                                                                   reaches, split, classes),
+            E_INVALIDARG);
+}
+
+namespace
+{
+// In a process of its own (the switch is read once a process): a part whose name climbs out of
+// folders is exported into `folder`, and nowhere else.
+[[noreturn]] void ExportUnderAClimbingName(const std::string& folder)
+{
+  setenv("TMPDIR", folder.c_str(), 1);
+  setenv("VyrQelExportInOBJFile", "1", 1);
+  Plates plates;
+  VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  part->SetDisplayName("../../escaped/x");
+  VyrQelListOfMeshPart parts;
+  parts.Append(part);
+  VyrListPtrVyrMathTransformation placements;
+  placements.Append(nullptr);
+  int a = 0, b = 0, c = 0, nbZones = 0;
+  VyrQelPenetrationZone* zones = nullptr;
+  VyrQelPenetrationChecker::Compute(parts, placements, 0.1, 0.0, 0.5, 0, a, b, c, nbZones, zones, nullptr, nullptr, 0,
+                                    nullptr);
+  delete[] zones;
+  VyrListVal<VyrUnicodeString> names;
+  VyrFileSystem::ListDirectory(folder.c_str(), names);
+  const bool inside = names.Size() == 1 && names[1].Str().size() > 4 &&
+                      names[1].Str().compare(names[1].Str().size() - 4, 4, ".obj") == 0 &&
+                      names[1].Str().find("..") == std::string::npos;
+  std::exit(inside && !VyrFileSystem::Exists((folder + "/../../escaped").c_str()) ? 0 : 1);
+}
+}  // namespace
+
+TEST(PenetrationChecker, ExportedMeshFilesStayInTheTemporaryFolder)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string folder = testing::TempDir() + "penetration-obj/inner";
+  VyrFileSystem::MakeDirectory(folder.c_str());
+  EXPECT_EXIT(ExportUnderAClimbingName(folder), testing::ExitedWithCode(0), "");
+}

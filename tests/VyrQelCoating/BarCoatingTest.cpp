@@ -1,0 +1,257 @@
+#include "CoatingFixture.h"
+#include "VyrQelCoating1DMeshMethods.h"
+
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrMathBox.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+
+// The end nodes of each bar, smallest tag first, as a set of distinct edges.
+std::set<std::pair<int, int>> BarEdges(const std::vector<VyrQelElement*>& bars)
+{
+  std::set<std::pair<int, int>> edges;
+  for (const VyrQelElement* bar : bars)
+  {
+    const int a = bar->GetNode(0)->GetTag();
+    const int b = bar->GetNode(1)->GetTag();
+    edges.emplace(std::min(a, b), std::max(a, b));
+  }
+  return edges;
+}
+
+HRESULT Coat(CoatingFixture& fixture, int type)
+{
+  VyrQelCoating1DMeshMethods bars(fixture.coat, &fixture.supports, type);
+  return bars.RunMeshMethod();
+}
+
+// Associates an element edge of the support with the geometry of a cell of a body.
+int Associate(CoatingFixture& fixture, VyrQelPath* path, VyrCell* cell, int element, int localEdge)
+{
+  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+  int identifier = 0;
+  associativity->GetGeometryIdentifier(path, cell, identifier);
+  const VyrQelEdge edge(fixture.support.elements[static_cast<std::size_t>(element)], localEdge);
+  associativity->AssociateEdges(identifier, 1, &edge);
+  return identifier;
+}
+
+// Whether the geometry of (path, cell) holds the element.
+bool Holds(CoatingFixture& fixture, VyrQelPath* path, VyrCell* cell, const VyrQelElement* element)
+{
+  VyrQelListOfFEEntities entities;
+  fixture.support.manager->GetAssociativity()->GetAssociatedEntities(path, cell, entities);
+  for (const VyrQelFEEntities* set : entities)
+    if (set->GetType() == VyrQelFEEntityType::Elements)
+      for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+        if (set->GetElements()[i] == element)
+          return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(BarCoating, GlobalTypesCoatTheEdgesTheyName)
+{
+  // Two quadrangles sharing one edge: 7 distinct edges, 6 of them free.
+  const struct
+  {
+    int type;
+    std::size_t bars;
+    int touched;  // work value of both quadrangles
+  } cases[] = {{1, 7, 1}, {2, 6, 1}, {3, 1, 1}, {6, 0, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    EXPECT_EQ(Coat(fixture, c.type), S_OK);
+    const std::vector<VyrQelElement*> bars = fixture.Coating();
+    EXPECT_EQ(bars.size(), c.bars);
+    EXPECT_EQ(BarEdges(bars).size(), c.bars);  // each edge once
+    for (const VyrQelElement* bar : bars)
+      EXPECT_EQ(bar->GetConnectivity()->GetName(), "BAR");
+    if (c.type == 3)
+    {
+      ASSERT_EQ(bars.size(), 1u);  // the shared edge x = 1
+      EXPECT_EQ(bars[0]->GetNode(0)->GetCoordinates()[0], 1.0);
+      EXPECT_EQ(bars[0]->GetNode(1)->GetCoordinates()[0], 1.0);
+    }
+    for (const VyrQelElement* quad : fixture.support.elements)
+      EXPECT_EQ(quad->GetWork(), c.touched);
+  }
+}
+
+TEST(BarCoating, ConstrainedTypesFollowTheAssociativity)
+{
+  const VyrBody_var box = VyrTestBodies::Box();
+  for (const int type : {4, 5})
+  {
+    SCOPED_TRACE(type);
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    auto* path = new VyrQelPath();
+    path->SetBody(box.Get());
+    fixture.held.push_back(path);
+    Associate(fixture, path, box->GetCell(1, 1), 0, 0);  // the bottom edge of the first quadrangle
+    EXPECT_EQ(Coat(fixture, type), S_OK);
+    const std::vector<VyrQelElement*> bars = fixture.Coating();
+    EXPECT_EQ(bars.size(), type == 4 ? 1u : 6u);
+    if (type == 4)
+    {
+      ASSERT_EQ(bars.size(), 1u);
+      EXPECT_TRUE(Holds(fixture, path, box->GetCell(1, 1), bars[0]));  // linked to its CAD edge
+    }
+  }
+}
+
+TEST(BarCoating, QuadraticEdgesGiveBarsWithTheirMidSideNode)
+{
+  CoatingFixture fixture;
+  fixture.TwoQuadrangles(/*quadratic=*/true);
+  EXPECT_EQ(Coat(fixture, 1), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 7u);
+  for (const VyrQelElement* bar : bars)
+  {
+    ASSERT_EQ(bar->GetConnectivity()->GetName(), "BAR3");
+    const double* a = bar->GetNode(0)->GetCoordinates();
+    const double* b = bar->GetNode(1)->GetCoordinates();
+    const double* mid = bar->GetNode(2)->GetCoordinates();
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_DOUBLE_EQ(mid[axis], 0.5 * (a[axis] + b[axis]));
+  }
+}
+
+TEST(BarCoating, RefusesAnUnknownTypeAndAnEmptySupport)
+{
+  {
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    EXPECT_EQ(Coat(fixture, 7), E_FAIL);
+    EXPECT_TRUE(fixture.Coating().empty());
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0005"});
+  }
+  {
+    CoatingFixture fixture;
+    EXPECT_EQ(Coat(fixture, 1), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0002"});
+  }
+}
+
+TEST(BarCoating, LocalSpecificationsIncludeAndExcludeGroupEdges)
+{
+  {
+    // Included, with no global coating: the bottom edge of the first quadrangle only.
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    fixture.Specification(1, {fixture.EdgeGroup({{0, 0}})});
+    EXPECT_EQ(Coat(fixture, 6), S_OK);
+    EXPECT_EQ(BarEdges(fixture.Coating()), (std::set<std::pair<int, int>>{{1, 2}}));
+  }
+  {
+    // Excluded from every edge: the other six.
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    fixture.Specification(2, {fixture.EdgeGroup({{0, 0}})});
+    EXPECT_EQ(Coat(fixture, 1), S_OK);
+    const auto edges = BarEdges(fixture.Coating());
+    EXPECT_EQ(edges.size(), 6u);
+    EXPECT_FALSE(edges.count({1, 2}));
+  }
+  {
+    // The same group named twice: the last listed specification decides.
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    VyrQelPath* group = fixture.EdgeGroup({{0, 0}});
+    fixture.Specification(2, {group});
+    fixture.Specification(1, {group});
+    EXPECT_EQ(Coat(fixture, 6), S_OK);
+    EXPECT_EQ(fixture.Coating().size(), 1u);
+  }
+  {
+    CoatingFixture fixture;
+    fixture.TwoQuadrangles();
+    fixture.Specification(3, {fixture.EdgeGroup({{0, 0}})});
+    EXPECT_EQ(Coat(fixture, 1), E_FAIL);
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0001"});
+    EXPECT_EQ(fixture.Coating().size(), 7u);  // the run goes on after the error
+  }
+}
+
+TEST(BarCoating, ABarKeepsEveryGeometryOfItsEdge)
+{
+  // One edge on the twelve edges of a box: the bar is linked to all of them, past any fixed room.
+  CoatingFixture fixture;
+  fixture.TwoQuadrangles();
+  const VyrBody_var box = VyrTestBodies::Box();
+  auto* path = new VyrQelPath();
+  path->SetBody(box.Get());
+  fixture.held.push_back(path);
+  const int edges = box->GetNumberOfCells(1);
+  ASSERT_EQ(edges, 12);
+  for (int i = 1; i <= edges; ++i)
+    Associate(fixture, path, box->GetCell(1, i), 0, 0);
+  EXPECT_EQ(Coat(fixture, 4), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 1u);
+  for (int i = 1; i <= edges; ++i)
+    EXPECT_TRUE(Holds(fixture, path, box->GetCell(1, i), bars[0])) << "edge " << i;
+}
+
+TEST(BarCoating, IncludedChainsRunAlongTheirWire)
+{
+  // Two 25 x 10 quadrangles whose corners turn clockwise, so that their bottom edges run against x,
+  // on the wire's first edge, the segment from the origin along x.
+  const VyrBody_var wire = VyrTestBodies::Wire();
+  VyrCell* segment = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    wire->GetCell(1, i)->GetBoundingBox(box);
+    if (box.GetHigh()[1] - box.GetLow()[1] < 1.0)  // the arc rises by 20
+      segment = wire->GetCell(1, i);
+  }
+  ASSERT_NE(segment, nullptr);
+
+  CoatingFixture fixture;
+  fixture.support.Nodes({{0, 0, 0}, {25, 0, 0}, {50, 0, 0}, {0, 10, 0}, {25, 10, 0}, {50, 10, 0}});
+  fixture.support.Element("QD4", {3, 4, 1, 0});
+  fixture.support.Element("QD4", {4, 5, 2, 1});
+  auto* body = new VyrQelPath();
+  body->SetBody(wire.Get());
+  fixture.held.push_back(body);
+  Associate(fixture, body, segment, 0, 2);
+  Associate(fixture, body, segment, 1, 2);
+  auto* connector = body->Clone();
+  connector->SetCells({segment});
+  fixture.held.push_back(connector);
+  fixture.Specification(1, {connector});
+
+  EXPECT_EQ(Coat(fixture, 6), S_OK);
+  const std::vector<VyrQelElement*> bars = fixture.Coating();
+  ASSERT_EQ(bars.size(), 2u);
+  for (const VyrQelElement* bar : bars)
+    EXPECT_LT(bar->GetNode(0)->GetCoordinates()[0], bar->GetNode(1)->GetCoordinates()[0]);
+  // Head to tail: the first bar ends where the second starts.
+  EXPECT_TRUE(bars[0]->GetNode(1) == bars[1]->GetNode(0) || bars[1]->GetNode(1) == bars[0]->GetNode(0));
+}

@@ -1,0 +1,172 @@
+#include "CoatingFixture.h"
+#include "VyrQelCoating2DMeshMethods.h"
+
+#include "VyrBody.h"
+#include "VyrCell.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelFreeFaces.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Two unit hexahedra sharing the face x = 1, their free faces computed.
+void TwoHexahedra(CoatingFixture& fixture)
+{
+  fixture.support.TwoHexahedra();
+  VyrQelFreeFaces::ComputeGlobal(fixture.supports, 0);
+}
+
+// Whether every node of the element lies on the plane x = value.
+bool OnPlaneX(const VyrQelElement* element, double value)
+{
+  for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+    if (element->GetNode(i)->GetCoordinates()[0] != value)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(SkinCoating, CoversTheFreeFacesOfTwoHexahedra)
+{
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+  const std::vector<VyrQelElement*> created = fixture.Coating();
+  ASSERT_EQ(created.size(), 10u);
+  double area = 0.0;
+  for (const VyrQelElement* skin : created)
+  {
+    EXPECT_EQ(skin->GetConnectivity()->GetName(), "QD4");
+    EXPECT_FALSE(OnPlaneX(skin, 1.0));  // never the shared face
+    area += 1.0;
+  }
+  EXPECT_EQ(area, 10.0);  // the box [0, 2] x [0, 1] x [0, 1]: 2 + 2 + 2 + 2 + 1 + 1
+  for (const VyrQelElement* hexahedron : fixture.support.elements)
+    EXPECT_EQ(hexahedron->GetWork(), 1);
+  // The table started at 8 entries and grew at the ninth face; every face is still found at its rank.
+  EXPECT_EQ(skins.GetNumberOfFaces(), 10);
+  EXPECT_GT(skins.GetFaceCapacity(), 8);
+  std::vector<int> ranks;
+  for (VyrQelElement* hexahedron : fixture.support.elements)
+    for (int f = 0; f < 6; ++f)
+      if (const int rank = skins.FindFace(hexahedron, f); rank >= 0)
+        ranks.push_back(rank);
+  std::sort(ranks.begin(), ranks.end());
+  EXPECT_EQ(ranks, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (const int rank : ranks)
+    EXPECT_NE(skins.GetCreatedElement(rank), nullptr);
+}
+
+TEST(SkinCoating, SkinsTakeTheAssociationsOfTheirFacesAndEdges)
+{
+  CoatingFixture fixture("3D");
+  TwoHexahedra(fixture);
+  const VyrBody_var box = VyrTestBodies::Box();
+  auto* path = new VyrQelPath();
+  path->SetBody(box.Get());
+  fixture.held.push_back(path);
+  VyrIQelAssociativity* associativity = fixture.support.manager->GetAssociativity();
+  // Every free face of both hexahedra on one CAD face, and the first hexahedron's first edge on a CAD edge.
+  int faceGeometry = 0, edgeGeometry = 0;
+  associativity->GetGeometryIdentifier(path, box->GetCell(2, 1), faceGeometry);
+  associativity->GetGeometryIdentifier(path, box->GetCell(1, 1), edgeGeometry);
+  for (VyrQelElement* hexahedron : fixture.support.elements)
+    for (int f = 0; f < 6; ++f)
+      if (!((hexahedron->GetFaceMask() >> f) & 1))
+      {
+        const VyrQelFace face(hexahedron, f);
+        associativity->AssociateFaces(faceGeometry, 1, &face);
+      }
+  const VyrQelEdge edge(fixture.support.elements[0], 0);
+  associativity->AssociateEdges(edgeGeometry, 1, &edge);
+
+  VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+  EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+
+  VyrQelListOfFEEntities onFace, onEdge;
+  associativity->GetAssociatedEntities(path, box->GetCell(2, 1), onFace);
+  associativity->GetAssociatedEntities(path, box->GetCell(1, 1), onEdge);
+  int skinsOnFace = 0, skinEdges = 0;
+  for (const VyrQelFEEntities* set : onFace)
+    if (set->GetType() == VyrQelFEEntityType::Elements)
+      skinsOnFace += set->GetNumberOfEntities();
+  for (const VyrQelFEEntities* set : onEdge)
+    if (set->GetType() == VyrQelFEEntityType::Edges)
+      for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+        if (set->GetEdges()[i].GetElement()->GetMeshPart() == fixture.coat)
+          ++skinEdges;
+  EXPECT_EQ(skinsOnFace, 10);
+  EXPECT_EQ(skinEdges, 2);  // the solid edge bounds two free faces, so two skins
+}
+
+TEST(SkinCoating, LocalSpecificationsChooseAndKeepFaces)
+{
+  {
+    // Type 2 without specification: nothing, and no failure.
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 2);
+    EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
+  {
+    // A group of two free faces: included under type 2 they alone get skins; excluded under type 1
+    // they alone get none, the table having grown past the faces the local pass entered.
+    for (const int extraction : {1, 2})
+    {
+      SCOPED_TRACE(extraction);
+      CoatingFixture fixture("3D");
+      TwoHexahedra(fixture);
+      const auto firstFree = [&](int element) {
+        int f = 0;
+        while ((fixture.support.elements[static_cast<std::size_t>(element)]->GetFaceMask() >> f) & 1)
+          ++f;
+        return f;
+      };
+      const int free0 = firstFree(0), free1 = firstFree(1);
+      fixture.Specification(extraction, {fixture.FaceGroup({{0, free0}, {1, free1}})});
+      VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, extraction == 1 ? 2 : 1);
+      EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+      EXPECT_EQ(fixture.Coating().size(), extraction == 1 ? 2u : 8u);
+      EXPECT_EQ(skins.GetNumberOfFaces(), extraction == 1 ? 2 : 10);
+      for (const int rank : {skins.FindFace(fixture.support.elements[0], free0),
+                             skins.FindFace(fixture.support.elements[1], free1)})
+        EXPECT_EQ(skins.GetCreatedElement(rank) != nullptr, extraction == 1);
+    }
+  }
+}
+
+TEST(SkinCoating, RefusesAnUnknownTypeAndSkipsLoneSolids)
+{
+  {
+    CoatingFixture fixture("3D");
+    TwoHexahedra(fixture);
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 3);
+    EXPECT_EQ(skins.RunMeshMethod(), E_FAIL);
+    EXPECT_TRUE(fixture.Coating().empty());
+    EXPECT_EQ(fixture.ErrorKeys(), std::vector<std::string>{"CoatingERR_0005"});
+  }
+  {
+    // A hexahedron without neighbour hides no face: the global pass leaves it.
+    CoatingFixture fixture("3D");
+    fixture.support.Nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+    fixture.support.Element("HE8", {0, 1, 2, 3, 4, 5, 6, 7});
+    VyrQelFreeFaces::ComputeGlobal(fixture.supports, 0);
+    VyrQelCoating2DMeshMethods skins(fixture.coat, &fixture.supports, 1);
+    EXPECT_EQ(skins.RunMeshMethod(), S_OK);
+    EXPECT_TRUE(fixture.Coating().empty());
+  }
+}

@@ -71,13 +71,15 @@ void Strip(TestLaminate& laminate, double ended)
 }
 
 // The lift of a node at distance d past the boundary: the ply's height h at the boundary, falling to
-// nothing at ratio x h; a node whose half edge reaches past the zone stays.
+// nothing at ratio x h; a node whose half edge reaches past the zone by a tenth of its (unit) edge or
+// more stays. Closer to the zone's end the nodes of a column follow the first one met, which has no
+// neighbour at its distance to follow and is lifted.
 double Lift(double d, double h, double ratio)
 {
   const double zone = ratio * h;
   if (d <= 0.0)
     return h;
-  return d + 0.5 <= zone ? h * (1.0 - d / zone) : 0.0;
+  return d + 0.5 < zone + 0.1 ? h * (1.0 - d / zone) : 0.0;
 }
 }  // namespace
 
@@ -87,7 +89,8 @@ double Lift(double d, double h, double ratio)
 TEST(DropOff, TheCoveringPlyFollowsTheLiftProfile)
 {
   constexpr double kEnded = 0.3;
-  for (const double ratio : {10.0, 1.0})
+  // The last ratio ends the zone 0.05 short of the third column's half edge.
+  for (const double ratio : {10.0, 1.0, 2.45 / kEnded})
   {
     SCOPED_TRACE(ratio);
     TestLaminate laminate;

@@ -125,6 +125,30 @@ TEST(PlyLayers, TheTopSideGrowsFromTheBottomSidesFirstLevel)
   EXPECT_NEAR(TotalVolume(laminate.Solids()), 4.0 * 0.75, 1e-9);
 }
 
+// A laminate on the top side only grows against the stacks' direction from its own copies of the shell
+// nodes; the hexahedra and the wedges, whose bottom corners then turn the other way, are reordered into
+// sound solids.
+TEST(PlyLayers, ATopSideAloneGrowsAgainstItsDirection)
+{
+  TestLaminate laminate;
+  Plate(laminate);
+  laminate.Ply("above", 0.5, /*top=*/true);
+  for (int face = 0; face < static_cast<int>(laminate.faces.size()); ++face)
+    laminate.Stack(face, {0}, {0, 0, 1}, /*top=*/true);
+  ASSERT_GENERATED(Generate(laminate));
+  EXPECT_EQ(laminate.NodePlanes(), (std::vector<double>{-0.5, 0.0}));
+  const std::vector<VyrQelStObject*> solids = laminate.Solids();
+  ASSERT_EQ(solids.size(), 8u);
+  int wedges = 0;
+  for (const VyrQelStObject* solid : solids)
+  {
+    EXPECT_TRUE(IsSoundSolid(solid));
+    wedges += solid->GetNbOfFathers() == 5 ? 1 : 0;
+  }
+  EXPECT_EQ(wedges, 2);
+  EXPECT_NEAR(TotalVolume(solids), 7.0 * 0.5, 1e-9);
+}
+
 // A face outside the laminate gets no solid, and the corners only it holds stay shell nodes; on a
 // quadratic shell too, where that face's edges have no copies to carry mid-side nodes.
 TEST(PlyLayers, AFaceOutsideTheLaminateGetsNoSolid)

@@ -531,13 +531,18 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
     EXPECT_NE(print.Text().find(" Number of faces: 6\n"), std::string::npos);
   }
 
-  // A ratio not above 0 answers S_OK without computing, and the next run fails.
+  // A ratio not above 0 (nor a ratio that is not a number) answers S_OK without computing, and the
+  // next run fails.
   VyrBody_var box = VyrTestBodies::Box();
   Checked checked(box);
   VyrQelGeomChkOperator* check = checked.checkers.GetInclusionsOperator();
-  ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", 0.0), S_OK);
-  EXPECT_EQ(check->Run(), S_OK);
-  EXPECT_EQ(check->Run(), E_FAIL);
+  for (const double ratio : {0.0, -0.5, std::nan("")})
+  {
+    SCOPED_TRACE(ratio);
+    ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", ratio), S_OK);
+    EXPECT_EQ(check->Run(), S_OK);
+    EXPECT_EQ(check->Run(), E_FAIL);
+  }
 
   // A body without faces: no largest component, logged; the run still ends done.
   VyrBody_var wire = VyrTestBodies::Wire();

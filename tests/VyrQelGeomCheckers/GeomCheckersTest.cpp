@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
@@ -445,6 +446,43 @@ TEST(GeometryCheckers, SmallAnglesBetweenFaces)
   EXPECT_EQ(boxCheck->GetResultCount(), 0);
 }
 
+// An edge shorter than the model's resolution is named as too small, by its tag, and never gives
+// an angle: a prism on a rectangle whose corner is cut by a chamfer 5e-4 long.
+TEST(GeometryCheckers, EdgesBelowTheResolutionAreSkipped)
+{
+  VyrBody_var prism = VyrBodyBuilder::Prism(
+      {{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}, {100.0, 50.0, 0.0}, {4e-4, 50.0, 0.0}, {0.0, 50.0 - 3e-4, 0.0}}, 20.0);
+  ASSERT_NE(prism, nullptr);
+  Checked checked(prism);
+  ASSERT_EQ(checked.initialized, S_OK);
+  const double tolerance = checked.checkers.GetGeomDBManager()->GetTolerance();
+  std::vector<std::string> expected;
+  for (VyrQelGeomCell* cell : checked.Database().GetCells(1))
+  {
+    auto* edge = static_cast<VyrQelGeomEdge*>(cell);
+    const auto ends = Ends(edge);
+    const double distance =
+        std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1], ends[1][2] - ends[0][2]);
+    if (distance >= tolerance)
+      continue;
+    EXPECT_NEAR(distance, 5e-4, 1e-9);
+    char line[160];
+    std::snprintf(line, sizeof line, "Edge too small ( length:%f mm < %f mm) : %u\n", distance, tolerance,
+                  edge->GetTopTag());
+    expected.push_back(line);
+  }
+  ASSERT_EQ(expected.size(), 2u);  // the chamfer's edges on the two caps
+
+  VyrQelGeomChkOperator* check = checked.checkers.GetSmallFacesAngleOperator();
+  ASSERT_EQ(check->SetDoubleAttribute("LimitAngle", 10.0), S_OK);
+  PrintCapture print;
+  ASSERT_EQ(check->Run(), S_OK);
+  for (const std::string& line : expected)
+    EXPECT_NE(print.Text().find(line), std::string::npos) << line << print.Text();
+  // The other corners are right angles, the chamfer's sides open by 135 degrees.
+  EXPECT_EQ(check->GetResultCount(), 0);
+}
+
 // The edges of corpus parts whose files hold no curve of the edges on their faces still give their
 // angle all along them: the modeller supplies the curves.
 TEST(GeometryCheckers, AnglesAlongEdgesOfPartsWithoutCurvesOnFaces)
@@ -531,13 +569,18 @@ TEST(GeometryCheckers, InclusionsAndSlivers)
     EXPECT_NE(print.Text().find(" Number of faces: 6\n"), std::string::npos);
   }
 
-  // A ratio not above 0 answers S_OK without computing, and the next run fails.
+  // A ratio not above 0 (nor a ratio that is not a number) answers S_OK without computing, and the
+  // next run fails.
   VyrBody_var box = VyrTestBodies::Box();
   Checked checked(box);
   VyrQelGeomChkOperator* check = checked.checkers.GetInclusionsOperator();
-  ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", 0.0), S_OK);
-  EXPECT_EQ(check->Run(), S_OK);
-  EXPECT_EQ(check->Run(), E_FAIL);
+  for (const double ratio : {0.0, -0.5, std::nan("")})
+  {
+    SCOPED_TRACE(ratio);
+    ASSERT_EQ(check->SetDoubleAttribute("VolumeRatio", ratio), S_OK);
+    EXPECT_EQ(check->Run(), S_OK);
+    EXPECT_EQ(check->Run(), E_FAIL);
+  }
 
   // A body without faces: no largest component, logged; the run still ends done.
   VyrBody_var wire = VyrTestBodies::Wire();

@@ -119,7 +119,8 @@ HRESULT VyrQelGeomChkOperInclusions::Run()
 
   double ratio = -1.0;
   VYR_TRY(GetDoubleAttribute("VolumeRatio", ratio));
-  if (ratio <= 0.0)
+  // Written so that a ratio which is not a number stops here too.
+  if (!(ratio > 0.0))
     return S_OK;
   print->TraPrint("Volume ratio criteria : %f\n", ratio);
 
@@ -197,7 +198,7 @@ void VyrQelGeomChkOperInclusions::SortResultsByVolume()
 
 HRESULT VyrQelGeomChkOperInclusions::ClassifyComponents(double ratio)
 {
-  if (ratio <= 0.0)
+  if (!(ratio > 0.0))
     return E_INVALIDARG;
   SortResultsByVolume();
   std::vector<VyrQelGeomChkResultInclusion*> all;

@@ -124,7 +124,7 @@ HRESULT VyrQelCoating2DMeshMethods::LocalSpecificationElementsCreation()
           if (!connectivity || connectivity->GetDimension() != 3 || !IsInSupport(element) ||
               !IsAFreeFace(element, face.GetLocalNumber()))
             continue;
-          // Entered in every case, so that the global pass leaves it as the specification says.
+          // Entered in every case, so that the global pass skips every face this local pass has seen.
           int index = -1;
           const int added = FindOrAddFace(element, face.GetLocalNumber(), index, true);
           if ((added == 1 || added == 2) && type == 1)

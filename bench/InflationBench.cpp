@@ -6,6 +6,36 @@
 // the base's elements; with junction work that follows the junction's length and not the area,
 // both take about four times the base's time. Thickness 1. A run that fails is counted in
 // "failures".
+//
+// Measured on a shared machine (load 12 to 24), so the instructions the inflation alone executes
+// (callgrind, a run of the benchmark's Inflate) are the figure to compare, times a guide only. The
+// times are the processor time of the thread ("cpu_us_per_element"; the wall clock also counts the
+// waits of a loaded machine), the median of five repetitions, each size running about as many shell
+// elements in all:
+//
+//   per shell element                  size 5    2.5     1.25    0.625
+//   instructions                       84.3k     83.9k   83.9k   83.8k
+//   microseconds, three sets           14.1      18.7    16.4    20.7   (1.47x)
+//                                      17.4      16.9    18.3    16.8   (0.97x)
+//                                      14.3      14.8    13.1    15.7   (1.10x)
+//   first-level data misses            499       531     573     575
+//   last-level misses                  28        26      71      162
+//
+// The count stays flat; what the time adds follows memory. The finest plate peaks at 277 MB of
+// memory (43 MB at size 5), beyond the machine's 105 MB last-level cache. Its last-level read misses
+// come from walks over every studio object, the studio's teardown (54 %) and the export of the
+// solids (37 %); its write misses from new objects, a third of them the solids. Misses simulated by
+// callgrind with a 48 KiB first level and a 104 MiB last level.
+//
+//   tees, million instructions a run   base (480)   wide (1,920)   long (1,920)
+//   whole inflation, before            62.6         221.8 (3.5x)   320.1 (5.1x)
+//   the shrinker's displacements       10.9          25.9 (2.4x)   115.8 (10.6x)
+//   whole inflation, after             57.2         204.4 (3.6x)   227.1 (4.0x)
+//   the shrinker's displacements        5.6           8.5 (1.5x)    22.8 (4.1x)
+//
+// Before, each probe of the thickness beside a junction searched every triangle of the sheet and
+// toured the whole contour it stopped on; the displacements are now measured on a frozen support,
+// whose grids and tours leave out what cannot come near, with the same meshes to the byte.
 #include "VyrHandle.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -18,10 +48,12 @@
 #include "VyrTestHandPart.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 
 namespace
@@ -81,11 +113,29 @@ bool Inflate(Shell& shell)
   return result == S_OK;
 }
 
+// The seconds this thread has run on a processor; a loaded machine makes the wall clock wait.
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The pages this process has touched for the first time so far (minor faults).
+long PageFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 template <class Build>
 void Run(benchmark::State& state, Build build)
 {
   int failures = 0;
   double seconds = 0.0;
+  double processor = 0.0;
+  long faults = 0;
   long elements = 0;
   for (auto _ : state)
   {
@@ -94,15 +144,23 @@ void Run(benchmark::State& state, Build build)
     build(shell);
     elements = static_cast<long>(shell.hand.elements.size());
     state.ResumeTiming();
+    const long faultsBefore = PageFaults();
+    const double processorBefore = ThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     failures += Inflate(shell) ? 0 : 1;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processor += ThreadSeconds() - processorBefore;
+    faults += PageFaults() - faultsBefore;
   }
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["failures"] = failures;
   if (elements > 0)
-    state.counters["us_per_element"] =
-        1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(elements);
+  {
+    const double runs = static_cast<double>(state.iterations()) * static_cast<double>(elements);
+    state.counters["us_per_element"] = 1e6 * seconds / runs;
+    state.counters["cpu_us_per_element"] = 1e6 * processor / runs;
+    state.counters["faults_per_element"] = static_cast<double>(faults) / runs;
+  }
 }
 
 void Plate(benchmark::State& state, double size)
@@ -129,9 +187,11 @@ void TeeWide(benchmark::State& state) { Tee(state, 50.0, 80.0); }
 void TeeLong(benchmark::State& state) { Tee(state, 200.0, 20.0); }
 }  // namespace
 
-BENCHMARK(PlateSize5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PlateSize2_5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PlateSize1_25)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The coarser plates run as many shell elements in all as the finest, so that one slow moment of a
+// shared machine weighs on each size alike.
+BENCHMARK(PlateSize5)->Unit(benchmark::kMillisecond)->Iterations(64);
+BENCHMARK(PlateSize2_5)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(PlateSize1_25)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(PlateSize0_625)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TeeBase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TeeWide)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,15 +4,19 @@
 // 1.5 times from the coarsest to the finest), and the same plate at size 1.25 as a laminate of 2, 4
 // and 8 plies over the whole shell (the time should grow with the plies, within 30 % of linear). A
 // run that fails is counted in "failures".
+//
+// Measured on a release build, on a 15-core machine shared with other work (load 14 to 17), two runs:
+// four layers 50.5, 53.0 and 49.8 us an element (12,800, 51,200 and 204,800 hexahedra), then 45.8,
+// 33.5 and 35.1: the finest at 0.99 and 0.77 times the coarsest. Plies 1.82, 2.57 and 3.58 s, then
+// 1.38, 2.00 and 3.89 s, for 25,600, 51,200 and 102,400 hexahedra. Each run includes the surface
+// mesh of the shell (0.57 s of CPU alone); with it taken off, the best of three command runs gives
+// 0.37, 0.33 and 0.33 s of CPU a ply, within 10 % of linear.
+#include "BenchHostRoad.h"
 #include "BenchScratch.h"
-#include "VyrHostRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace
@@ -26,62 +30,19 @@ std::filesystem::path Folder()
   return scratch.folder;
 }
 
-std::string FlatPlate()
-{
-  const char* corpus = std::getenv("VYR_CORPUS");
-  if (!corpus)
-    return {};
-  const std::filesystem::path path = std::filesystem::path(corpus) / "made" / "flat-plate.step";
-  return std::filesystem::exists(path) ? path.string() : std::string();
-}
-
-// The number after `label` in the host's summary, 0 when there is none.
-long Count(const std::string& summary, const std::string& label)
-{
-  std::istringstream lines(summary);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(label, 0) == 0)
-      return std::strtol(line.c_str() + label.size(), nullptr, 10);
-  return 0;
-}
-
 // `layers` equal layers when `plies` is 0, else that many plies over every face.
 void Layers(benchmark::State& state, double size, int layers, int plies)
 {
-  const std::string part = FlatPlate();
-  std::string message;
-  if (part.empty() || FAILED(VyrHostLoadLibrary(message)))
-  {
-    state.SkipWithError(part.empty() ? "the part is missing (set VYR_CORPUS)" : message.c_str());
-    return;
-  }
   VyrHostOptions options;
   options.Command = VyrHostCommand::Layers;
-  options.Input = part;
+  options.Input = VyrBench::CorpusPart("flat-plate.step");
   options.Size = size;
   options.Thickness = kThickness;
   options.Layers = layers;
   for (int ply = 0; ply < plies; ++ply)
     options.Plies.push_back({kPlyThickness, {}});
   options.Output = (Folder() / "mesh.vtu").string();
-  long elements = 0;
-  int failures = 0;
-  double seconds = 0.0;
-  for (auto _ : state)
-  {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto start = std::chrono::steady_clock::now();
-    failures += VyrHostRun(options, out, err) != kExitMeshed ? 1 : 0;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    elements = Count(out.str(), "hexahedra") + Count(out.str(), "wedges");
-  }
-  state.counters["elements"] = static_cast<double>(elements);
-  state.counters["failures"] = failures;
-  if (elements > 0)
-    state.counters["us_per_element"] =
-        1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(elements);
+  VyrBench::RunRoad(state, options, {"hexahedra", "wedges"});
 }
 
 void FourLayersCoarse(benchmark::State& state) { Layers(state, 2.5, 4, 0); }

@@ -6,22 +6,21 @@
 // and two real parts of curved faces at their own sizes: the chair caster (spherical caps, tori,
 // many triangles to pair) and the glass bottle (cones, tori, spheres and revolved splines). The
 // time for one element should not grow with the number of elements.
+#include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrBodyBuilder.h"
-#include "VyrHostRun.h"
 #include "VyrStepWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace
 {
+using VyrBench::CorpusPart;
+
 std::filesystem::path Folder()
 {
   static const VyrBench::Scratch scratch("VyrSurfaceRoadBench");
@@ -47,56 +46,15 @@ std::string TJunction()
                                                 {{50, 0, 0}, {50, 40, 0}, {50, 40, 30}, {50, 0, 30}}}));
 }
 
-std::string CorpusPart(const char* name, const char* folder = "made")
-{
-  const char* corpus = std::getenv("VYR_CORPUS");
-  if (!corpus)
-    return {};
-  const std::filesystem::path path = std::filesystem::path(corpus) / folder / name;
-  return std::filesystem::exists(path) ? path.string() : std::string();
-}
-
-// The number after `label` in the host's summary, 0 when there is none.
-long Count(const std::string& summary, const std::string& label)
-{
-  std::istringstream lines(summary);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(label, 0) == 0)
-      return std::strtol(line.c_str() + label.size(), nullptr, 10);
-  return 0;
-}
-
 void Mesh(benchmark::State& state, const std::string& part, double size)
 {
-  std::string message;
-  if (part.empty() || FAILED(VyrHostLoadLibrary(message)))
-  {
-    state.SkipWithError(part.empty() ? "the part is missing" : message.c_str());
-    return;
-  }
   VyrHostOptions options;
   options.Command = VyrHostCommand::Surface;
   options.Shape = VyrHostShape::QuadDominant;
   options.Input = part;
   options.Size = size;
   options.Output = (Folder() / "mesh.vtu").string();
-  long elements = 0;
-  int failures = 0;
-  double seconds = 0.0;
-  for (auto _ : state)
-  {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto start = std::chrono::steady_clock::now();
-    failures += VyrHostRun(options, out, err) != kExitMeshed ? 1 : 0;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    elements = Count(out.str(), "quadrangles") + Count(out.str(), "triangles");
-  }
-  state.counters["elements"] = static_cast<double>(elements);
-  state.counters["failures"] = failures;
-  if (elements > 0)
-    state.counters["us_per_element"] = 1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(elements);
+  VyrBench::RunRoad(state, options, {"quadrangles", "triangles"});
 }
 
 void PlateWithHoleCoarse(benchmark::State& state) { Mesh(state, PlateWithHole(), 1.3); }

@@ -3,17 +3,14 @@
 // folder that holds index.tsv, the slotted extrusion at sizes 2.5, 1.25 and 0.625 (about eight times
 // the elements at each step; the time for one element should grow at most 1.5 times from the
 // coarsest to the finest). A run that fails is counted in "failures".
+#include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrBodyBuilder.h"
-#include "VyrHostRun.h"
 #include "VyrStepWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -35,35 +32,11 @@ std::string Cube()
   return path;
 }
 
-std::string SlottedExtrusion()
-{
-  const char* corpus = std::getenv("VYR_CORPUS");
-  if (!corpus)
-    return {};
-  const std::filesystem::path path = std::filesystem::path(corpus) / "real" / "slotted-extrusion.step";
-  return std::filesystem::exists(path) ? path.string() : std::string();
-}
-
-// The number after `label` in the host's summary, 0 when there is none.
-long Count(const std::string& summary, const std::string& label)
-{
-  std::istringstream lines(summary);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(label, 0) == 0)
-      return std::strtol(line.c_str() + label.size(), nullptr, 10);
-  return 0;
-}
+std::string SlottedExtrusion() { return VyrBench::CorpusPart("slotted-extrusion.step", "real"); }
 
 void Sweep(benchmark::State& state, const std::string& part, double size, int layers,
            std::vector<int> sources = {}, std::vector<int> targets = {})
 {
-  std::string message;
-  if (part.empty() || FAILED(VyrHostLoadLibrary(message)))
-  {
-    state.SkipWithError(part.empty() ? "the part is missing" : message.c_str());
-    return;
-  }
   VyrHostOptions options;
   options.Command = VyrHostCommand::Sweep;
   options.Shape = VyrHostShape::HexDominant;
@@ -73,22 +46,7 @@ void Sweep(benchmark::State& state, const std::string& part, double size, int la
   options.SourceFaces = std::move(sources);
   options.TargetFaces = std::move(targets);
   options.Output = (Folder() / "mesh.vtu").string();
-  long elements = 0;
-  int failures = 0;
-  double seconds = 0.0;
-  for (auto _ : state)
-  {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto start = std::chrono::steady_clock::now();
-    failures += VyrHostRun(options, out, err) != kExitMeshed ? 1 : 0;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    elements = Count(out.str(), "hexahedra") + Count(out.str(), "wedges");
-  }
-  state.counters["elements"] = static_cast<double>(elements);
-  state.counters["failures"] = failures;
-  if (elements > 0)
-    state.counters["us_per_element"] = 1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(elements);
+  VyrBench::RunRoad(state, options, {"hexahedra", "wedges"});
 }
 
 // The cube's faces z = 0 and z = 100, and the extrusion's ends x = 0 and x = 200, in the modeller's order.

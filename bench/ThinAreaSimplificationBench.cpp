@@ -65,6 +65,7 @@ void SimplifyPerforatedPlate(benchmark::State& state)
   int found = 0;
   int removed = 0;
   int live = 0;
+  int joined = 0;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -75,6 +76,7 @@ void SimplifyPerforatedPlate(benchmark::State& state)
       state.SkipWithError("the plate could not be built");
       return;
     }
+    const int domains = plate->Active(VyrQelTopologicalDimension::Domain);
     state.ResumeTiming();
     {
       VyrQelTopAreaManagerSimplification areas(&plate->algorithms);
@@ -93,6 +95,7 @@ void SimplifyPerforatedPlate(benchmark::State& state)
       }
       removed = found - LiveAreas(areas);
       state.PauseTiming();
+      joined = domains - plate->Active(VyrQelTopologicalDimension::Domain);
     }
     plate.reset();
     state.ResumeTiming();
@@ -101,6 +104,8 @@ void SimplifyPerforatedPlate(benchmark::State& state)
   state.counters["thin areas"] = found;
   state.counters["removed"] = removed;
   state.counters["live"] = live;
+  // Each disc whose circle a step takes out joins the plate's domain.
+  state.counters["domains joined"] = joined;
   state.counters["per strip removed"] = benchmark::Counter(
       removed > 0 ? removed : 1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

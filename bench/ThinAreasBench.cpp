@@ -3,6 +3,33 @@
 // - a plate with a k x k grid of Ø8 holes at pitch 13.5, its 5.5 mm ligaments all thin, k = 10,
 //   20 and 40: the time per live area should grow at most 1.5x from k = 20 to 40;
 // - a 6 mm strip 100, 1,000 and 10,000 mm long: the time per millimetre should stay level (1.3x).
+//
+// Measured on a shared machine (load about 30 on 15 cores), so the instructions of one detection
+// (callgrind, one run of the benchmark's loop body) are the figure to compare, times a guide only:
+//
+//   perforated plate, k             10        20        40
+//   live areas                      330       1,260     4,920
+//   instructions per live area      873k      598k      754k   (1.26x from 20 to 40)
+//   microseconds per live area      128       103       105    (1.02x)
+//
+//   strip length, mm                100       1,000     10,000
+//   instructions per mm             192k      5.64k     777
+//   microseconds per mm             28.7      0.89      0.19
+//
+// The overlap scan of the plate's one domain asks only the pairs whose chords can meet, so the plate
+// grows with its areas. The strip's time does not follow its length: the walk along its long edges
+// takes as many steps at every length, its step growing with the strip (0.5 mm at 100 mm, 5 mm at
+// 1,000 mm). At 100 mm the step is shorter than the width limit, and each long edge's walk against
+// itself looks back across the width at every step (2,325 steps of the walk, against 200 at 1,000
+// and 10,000 mm): the shortest strip costs the most.
+//
+// In a whole quad-dominant request on the corpus's perforated sheet-metal cover (size 2), the strips'
+// share of the samples (perf, 99 Hz, two runs each), areas plus strip meshing:
+//
+//   corners located with a search of every triangle      2.10 + 3.12 = 5.22 %   2.34 + 2.83 = 5.17 %
+//   through the faces' grids, kept for the whole pass    1.88 + 2.69 = 4.57 %   1.94 + 2.30 = 4.24 %
+//
+// Most of what is left of the strip meshing is still the corners' location from no start.
 #include "../tests/VyrQelTopology/BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToPtr.h"

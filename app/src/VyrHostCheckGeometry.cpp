@@ -78,8 +78,11 @@ int VyrHostCheckGeometry(const VyrHostOptions& options, std::ostream& out, std::
   };
   std::string message;
   VyrBody_var body;
-  if (FAILED(VyrStepReader::Read(options.Input.c_str(), body, &message)) || !body)
+  std::vector<std::string> warnings;
+  if (FAILED(VyrStepReader::Read(options.Input.c_str(), body, &message, &warnings)) || !body)
     return refuse(options.Input + ": " + message);
+  for (const std::string& warning : warnings)
+    err << "vyrqel: warning: " << options.Input << ": " << warning << "\n";
   if (options.Verbose)
     VyrDevLog::OpenFile("/dev/stderr");
 

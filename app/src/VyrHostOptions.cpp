@@ -75,8 +75,8 @@ const char* LayersText()
          "each solid's ply from 0, in the order given (-1 for the drop-off solids).\n"
          "\nA thickness that is not positive, a ply without a positive thickness, --layers with --ply, or\n"
          "a layer count whose solids would not fit in memory, is refused (exit 2). A shell mixing element\n"
-         "orders, holding solids or with neighbouring elements of opposite normals ends with exit 1 and\n"
-         "the message that names it.\n";
+         "orders, holding solids, with neighbouring elements of opposite normals or with sheets that meet\n"
+         "on an edge (a junction, which only inflate joins) ends with exit 1 and the message that names it.\n";
 }
 
 std::string ParameterTable(VyrHostCommand command)

@@ -488,8 +488,11 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
     return refuse(message);
 
   VyrBody_var body;
-  if (FAILED(VyrStepReader::Read(options.Input.c_str(), body, &message)) || !body)
+  std::vector<std::string> warnings;
+  if (FAILED(VyrStepReader::Read(options.Input.c_str(), body, &message, &warnings)) || !body)
     return refuse(options.Input + ": " + message);
+  for (const std::string& warning : warnings)
+    err << "vyrqel: warning: " << options.Input << ": " << warning << "\n";
   if (!HasDimension(body.Get(), options.Command, message))
     return refuse(options.Input + ": " + message);
   if ((options.Command == VyrHostCommand::Sweep || layered) && !FacesExist(body.Get(), options, message))

@@ -15,8 +15,11 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrVolumeMeshCheck.h"
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -81,6 +84,55 @@ struct Sheet
     EXPECT_EQ(VyrHostWriteVtu(part, out, message), S_OK) << message;
     return out.str();
   }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+// A manager whose one part holds a cell of each solid kind, conforming where they meet: a unit cube,
+// a wedge on its face x = 1, a pyramid on its top and a tetrahedron on the pyramid's side y = 0.
+struct Solids
+{
+  Solids()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("solids", "3D", nullptr, part);
+    VyrIQelMesh* mesh = manager->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    std::vector<VyrQelNode*> nodes;
+    for (const auto& xyz : std::vector<std::array<double, 3>>{
+             {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+             {2, 0.5, 0}, {2, 0.5, 1}, {0.5, 0.5, 1.6}, {0.5, -0.6, 1.3}})
+    {
+      VyrQelNode* node = nullptr;
+      mesh->CreateNode(part, xyz.data(), node);
+      nodes.push_back(node);
+    }
+    // Corners in the model's order: the first face turned towards the rest of the cell.
+    const std::vector<std::pair<const char*, std::vector<int>>> cells = {
+        {"HE8", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"WE6", {1, 8, 2, 5, 9, 6}},
+        {"PY5", {4, 5, 6, 7, 10}},
+        {"TE4", {4, 5, 10, 11}}};
+    for (const auto& [name, corners] : cells)
+    {
+      std::vector<VyrQelNode*> of;
+      for (const int i : corners)
+        of.push_back(nodes[static_cast<std::size_t>(i)]);
+      VyrQelElement* element = nullptr;
+      mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(name), static_cast<int>(of.size()),
+                          of.data(), element);
+    }
+    domain->Release();
+  }
+  ~Solids()
+  {
+    part->Release();
+    manager->Release();
+  }
+  Solids(const Solids&) = delete;
+  Solids& operator=(const Solids&) = delete;
 
   VyrIQelMeshManager* manager = nullptr;
   VyrIQelMeshPart* part = nullptr;
@@ -319,6 +371,56 @@ TEST(HostCheck, ACopyOfAMeshOnItselfDuplicatesEveryNodeAndIsCleanWhenMoved)
   const CheckRun edges = Check({input.c_str(), "--free-edges"});
   EXPECT_EQ(edges.code, kExitMeshFailed);
   EXPECT_NE(edges.out.find("in 1 components"), std::string::npos) << edges.out;
+}
+
+// A solid mesh of hexahedron, wedge, pyramid and tetrahedron is read back whole, every cell positive
+// and every shared face between two cells; the check finds no duplicate node or element and no free
+// edge in it. A copy placed to touch it is found in contact; a copy farther than the clearance is not.
+TEST(HostCheck, SolidCellsAreReadAndCopiesThatTouchAreFound)
+{
+  const Solids solids;
+  Folder folder;
+  std::ostringstream text;
+  std::string message;
+  ASSERT_EQ(VyrHostWriteVtu(solids.part, text, message), S_OK) << message;
+  const std::string input = folder.Write("solids.vtu", text.str());
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(input, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners";
+  EXPECT_EQ(report.hexahedra + report.wedges + report.pyramids + report.tetrahedra, 4);
+  EXPECT_EQ(report.innerFaces, 3);
+
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMeshManager* manager = nullptr;
+  const auto [read, why] = Read(text.str(), &part, &manager);
+  ASSERT_EQ(read, S_OK) << why;
+  std::multiset<std::string> kinds;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    kinds.insert(std::string(element->GetConnectivity()->GetName()));
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"HE8", "PY5", "TE4", "WE6"}));
+  part->Release();
+  manager->Release();
+
+  const CheckRun alone = Check({input.c_str()});
+  EXPECT_EQ(alone.code, kExitMeshed) << alone.out << alone.err;
+  EXPECT_NE(alone.out.find("NbDuplicateSubsetsGlobal   0"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("0 free edges"), std::string::npos) << alone.out;
+
+  // The copy's wedge reaches x = 0 with its edge on the cube's face there.
+  const std::string touching = input + "@-2,0,0";
+  const CheckRun contact = Check({input.c_str(), touching.c_str(), "--clearance", "0.1"});
+  EXPECT_EQ(contact.code, kExitMeshFailed) << contact.out << contact.err;
+  const auto count = [](const std::string& out, const std::string& name) {
+    const std::size_t at = out.find(name);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
+  };
+  EXPECT_GT(count(contact.out, "clearance elements") + count(contact.out, "intersection elements"), 0)
+      << contact.out;
+
+  const std::string apart = input + "@-2.5,0,0";
+  const CheckRun clear = Check({input.c_str(), apart.c_str(), "--clearance", "0.1"});
+  EXPECT_EQ(clear.code, kExitMeshed) << clear.out << clear.err;
 }
 
 TEST(HostCheck, RefusesAMalformedPlacement)

@@ -24,6 +24,7 @@
 #include "VyrQelPath.h"
 #include "VyrStepReader.h"
 #include "VyrTestCoatingSpecAccess.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -42,9 +43,7 @@ using VyrTestHost::Parse;
 // VYR_SHARED_DIR names it.
 std::string Corpus(const char* kind, const char* name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/" + kind + "/" + name;
 }
 

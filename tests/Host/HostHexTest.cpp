@@ -12,12 +12,14 @@
 #include "VyrStepReader.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
+#include "VyrTestScratch.h"
 #include "VyrVolume.h"
 #include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,24 +29,9 @@
 namespace
 {
 // A folder of this process for the parts and the grids, removed at exit.
-struct Scratch
-{
-  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrHostHexTest-" + std::to_string(getpid())))
-  {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
-
 std::filesystem::path Folder()
 {
-  static const Scratch scratch;
+  static const VyrTestScratch scratch("VyrHostHexTest");
   return scratch.folder;
 }
 
@@ -58,9 +45,7 @@ std::string Written(const std::string& name, const VyrBody_var& body)
 // A part of the shared corpus, "made/block-grid.step".
 std::string CorpusPart(const std::string& name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/" + name;
 }
 
@@ -463,6 +448,29 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
   }
 }
 
+// The bore of the motor end cap meets a slot and a chamfer in slivers of triangles; a swap for the
+// geometry there once laid a triangle pair flat onto itself, the surface crossed itself and the
+// tetrahedral mesher refused it. The solid is now filled whole.
+TEST(HostHex, AFoldedSwapLeavesTheSurfaceOfTheEndCapAlone)
+{
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string file = "real/motor-end-cap.step";
+  if (!std::filesystem::exists(CorpusPart(file)))
+    GTEST_SKIP() << "no corpus at " << CorpusPart("");
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("motor-end-cap", CorpusPart(file), 1.0, VyrHostShape::HexDominant, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells, " << report.others << " other cells";
+  const double volume = CadVolume(CorpusPart(file));
+  EXPECT_NEAR(report.volume, volume, 0.005 * volume);
+}
+
 // A box 6 high cut into 2 × 2 × 1 blocks of widths 10 and 13 and depths 7 and 9, at size 3: the
 // balanced counts give every block face equal totals on its opposite sides (the four edges of a
 // block along one axis carry as many nodes), neighbours share the nodes of their common faces, and
@@ -554,6 +562,83 @@ int NodesOnSegment(const VyrVolumeGrid& grid, const std::array<double, 3>& a, co
   return count;
 }
 }  // namespace
+
+namespace
+{
+// The balanced box of four blocks meshed with the seeds balanced by the integer program alone: the
+// switch is read once per process, so the request runs in a child that says what went wrong on
+// standard error and exits 0 when nothing did.
+int BalanceByTheProgramAlone()
+{
+  setenv("VyrQelSkipPreSolve", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  const std::vector<double> planes[3] = {{0.0, 10.0, 23.0}, {0.0, 7.0, 16.0}, {0.0, 6.0}};
+  const VyrBody_var body = VyrBodyBuilder::BlockGrid({10.0, 13.0}, {7.0, 9.0}, {6.0});
+  const std::string output = (Folder() / "program-alone.vtu").string();
+  const Ran ran = Hex(Written("program-alone", body), 3.0, output, VyrHostShape::Hexahedra);
+  VyrVolumeGrid grid;
+  if (ran.code != kExitMeshed || !VyrReadVolumeGrid(output, grid, message))
+  {
+    std::fprintf(stderr, "exit %d: %s%s\n", ran.code, ran.err.c_str(), message.c_str());
+    return 3;
+  }
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  if (!report.Sound() || report.wedges != 0)
+  {
+    std::fprintf(stderr, "%d inverted corners, %d faces of three cells, %d wedges\n", report.invertedCorners,
+                 report.overusedFaces, report.wedges);
+    return 4;
+  }
+  // The counts that the size asks on each block edge, to the nearest: none of these lengths is near a
+  // half step, so the program's bound on every edge is this count.
+  const auto asked = [](double length) { return static_cast<int>(std::lround(length / 3.0)); };
+  int faults = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+    {
+      const double low[3] = {planes[0][i], planes[1][j], 0.0};
+      const double high[3] = {planes[0][i + 1], planes[1][j + 1], 6.0};
+      for (int axis = 0; axis < 3; ++axis)
+      {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        std::array<double, 3> from{}, to{};
+        const auto edge = [&](double a, double b) {
+          from[axis] = low[axis];
+          to[axis] = high[axis];
+          from[u] = to[u] = a;
+          from[v] = to[v] = b;
+          return NodesOnSegment(grid, from, to) - 1;
+        };
+        const int counts[4] = {edge(low[u], low[v]), edge(high[u], low[v]), edge(low[u], high[v]),
+                               edge(high[u], high[v])};
+        const int bound = asked(high[axis] - low[axis]);
+        for (const int count : counts)
+          if (count != counts[0] || count < bound)
+          {
+            std::fprintf(stderr, "block %d, %d, axis %d: edges of %d, %d, %d, %d elements, bound %d\n", i, j,
+                         axis, counts[0], counts[1], counts[2], counts[3], bound);
+            ++faults;
+            break;
+          }
+      }
+    }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// Without the local pass, the integer program alone balances the blocks: every block's four parallel
+// edges carry one count, none below what the size asks.
+TEST(HostHexDeathTest, TheProgramAloneBalancesTheBlocks)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(BalanceByTheProgramAlone()), testing::ExitedWithCode(0), "");
+}
 
 // A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i
 // to corner j ends on the faces opposite i and j, so its element count is the sum of their layer

@@ -9,7 +9,11 @@
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrStepWriter.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHandPart.h"
+#include "VyrTrace.h"
+#include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +29,7 @@
 
 namespace
 {
+using VyrTestHost::ExpectRefused;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
 }  // namespace
@@ -56,12 +61,7 @@ TEST(HostInflate, TakesTheThicknessOffsetAndLayers)
 
 TEST(HostInflate, RefusesAThicknessOrLayerCountThatCannotBeBuilt)
 {
-  struct Case
-  {
-    std::vector<const char*> arguments;
-    const char* named;
-  };
-  const Case cases[] = {
+  ExpectRefused({
       {{"inflate", "s.step", "--size", "2", "--thickness", "0", "-o", "o.vtu"}, "--thickness"},
       {{"inflate", "s.step", "--size", "2", "--thickness", "-1", "-o", "o.vtu"}, "--thickness"},
       {{"inflate", "s.step", "--size", "2", "--thickness", "nan", "-o", "o.vtu"}, "--thickness"},
@@ -69,14 +69,7 @@ TEST(HostInflate, RefusesAThicknessOrLayerCountThatCannotBeBuilt)
       {{"inflate", "s.step", "--size", "2", "--thickness", "1", "--offset", "inf", "-o", "o.vtu"}, "--offset"},
       {{"inflate", "s.step", "--size", "2", "--thickness", "1", "--layers", "0", "-o", "o.vtu"}, "--layers"},
       {{"inflate", "s.step", "--size", "2", "--thickness", "1", "--shape", "hex", "-o", "o.vtu"}, "--shape"},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.named);
-    const Parsed parsed = Parse(c.arguments);
-    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
-    EXPECT_NE(parsed.message.find(c.named), std::string::npos) << parsed.message;
-  }
+  });
 
   // Layers whose solids would not fit in memory are refused before the shell is meshed.
   const std::filesystem::path folder =
@@ -233,6 +226,390 @@ TEST(HostInflate, AFlatPlateBecomesItsSolidInOneAndThreeLayers)
     }
     else
       EXPECT_EQ(grid.arrays.at("group"), std::vector<long>(grid.cells.size(), 0));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The made T-junction (three sheets on the line x = z = 0) at thickness 2: the run says on the mesh
+// reference trace that every junction and corner was filled, the solid is one closed skin of cells
+// that meet face to face and lie over none of their neighbours, and it holds the two sheets' slabs
+// less what the stem's foot shares with the flat sheet, 150 T (160 - T / 2).
+TEST(HostInflate, TheMadeTJunctionBecomesOneClosedSolidOfItsSheets)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = VyrTestSharedFolder() + "/corpus/made/t-junction.step";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostInflateTee-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Inflate;
+  options.Input = input;
+  options.Size = 3.0;
+  options.Thickness = 2.0;
+  options.Output = (folder / "tee.vtu").string();
+
+  VyrTrace* reference = VyrQelTraceServices::_MshRef;
+  const bool wasActive = reference->IsActive();
+  reference->SetActive(true);
+  reference->StartCapture();
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = VyrHostRun(options, out, err);
+  const std::string traced = reference->GetCapture();
+  reference->ClearCapture();
+  reference->WriteToStandardOutput();
+  reference->SetActive(wasActive);
+  ASSERT_EQ(code, kExitMeshed) << err.str();
+
+  EXPECT_NE(traced.find("Mesh Inflation succeeded!\n"), std::string::npos) << traced;
+  EXPECT_EQ(traced.find("partially"), std::string::npos) << traced;
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  // The trace counts the solids and nodes of the first request; the map's request writes as many again.
+  const auto count = [&traced](const char* what) {
+    const std::size_t at = traced.find(what);
+    return at == std::string::npos ? -1L : std::stol(traced.substr(traced.rfind('\n', at) + 1));
+  };
+  EXPECT_EQ(count(" elements have been created\n"), static_cast<long>(grid.cells.size())) << traced;
+  EXPECT_EQ(count(" nodes have been created\n"), static_cast<long>(grid.points.size())) << traced;
+
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells, " << report.others << " other cells";
+  EXPECT_EQ(report.openSkinEdges, 0);
+  EXPECT_NEAR(report.enclosedVolume, report.volume, 1e-6 * report.volume) << "cells over one another";
+  const double t = options.Thickness;
+  const double sheets = 150.0 * t * (160.0 - t / 2);
+  EXPECT_NEAR(report.volume, sheets, 0.01 * sheets);
+  std::filesystem::remove_all(folder);
+}
+
+// The made flat plate (200 x 100 in z = 0) at thickness 2: a hexahedron for each shell quadrangle and
+// a wedge for each triangle over twice the shell's nodes, every node 1 above or below the plate,
+// every corner turning the right way, the volume of the plate; the map names every shell element
+// once, for the solid whose corners lie over its own. Offset by half the thickness, the solid lies
+// between the plate and 2 behind it.
+TEST(HostInflate, TheMadeFlatPlateBecomesOneCellAShellElementOverTwiceItsNodes)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostInflateFlat-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto run = [&](VyrHostCommand command, double offset, const char* name) {
+    VyrHostOptions options;
+    options.Command = command;
+    options.Input = input;
+    options.Size = 2.5;
+    options.Thickness = 2.0;
+    options.Offset = offset;
+    options.Output = (folder / name).string();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
+    std::ifstream file(options.Output);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  const ReadGrid shell(run(VyrHostCommand::Surface, 0.0, "shell.vtu"));
+  const std::string centred = run(VyrHostCommand::Inflate, 0.0, "solid.vtu");
+  const ReadGrid solid(centred);
+  ASSERT_FALSE(shell.cells.empty());
+  ASSERT_EQ(solid.cells.size(), shell.cells.size());
+  EXPECT_EQ(solid.points.size(), 2 * shell.points.size());
+
+  VyrVolumeGrid grid;
+  ASSERT_TRUE(VyrReadVolumeGrid((folder / "solid.vtu").string(), grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners";
+  EXPECT_NEAR(report.volume, 40000.0, 1e-9 * 40000.0);
+  for (const auto& p : solid.points)
+    EXPECT_NEAR(std::abs(p[2]), 1.0, 1e-9);
+
+  // Each solid over its shell element: a hexahedron (12) over a quadrangle (9), a wedge (13) over a
+  // triangle (5), its corners over the element's corners.
+  const std::vector<long>& map = solid.arrays.at("shell");
+  ASSERT_EQ(map.size(), solid.cells.size());
+  std::vector<int> mapped(shell.cells.size(), 0);
+  const auto plan = [](const std::array<double, 3>& p) {
+    return std::make_pair(std::llround(p[0] * 1e6), std::llround(p[1] * 1e6));
+  };
+  for (std::size_t c = 0; c < solid.cells.size(); ++c)
+  {
+    ASSERT_GE(map[c], 0);
+    ASSERT_LT(map[c], static_cast<long>(shell.cells.size()));
+    const auto s = static_cast<std::size_t>(map[c]);
+    ++mapped[s];
+    EXPECT_EQ(solid.types[c], shell.types[s] == 9 ? 12 : 13);
+    std::set<std::pair<long long, long long>> over, under;
+    for (const long node : solid.cells[c])
+      over.insert(plan(solid.points[static_cast<std::size_t>(node)]));
+    for (const long node : shell.cells[s])
+      under.insert(plan(shell.points[static_cast<std::size_t>(node)]));
+    EXPECT_EQ(over, under) << "solid " << c;
+  }
+  EXPECT_EQ(std::count(mapped.begin(), mapped.end(), 1), static_cast<long>(mapped.size()));
+
+  // The plate's normal, from its first element's turn.
+  const auto& first = shell.cells.front();
+  const VyrMathPoint a(shell.points[static_cast<std::size_t>(first[0])].data());
+  const VyrMathPoint b(shell.points[static_cast<std::size_t>(first[1])].data());
+  const VyrMathPoint c(shell.points[static_cast<std::size_t>(first[2])].data());
+  const double up = ((b - a) ^ (c - a)).GetZ() > 0.0 ? 1.0 : -1.0;
+  const ReadGrid lowered(run(VyrHostCommand::Inflate, 0.5, "lowered.vtu"));
+  ASSERT_EQ(lowered.points.size(), solid.points.size());
+  int onThePlate = 0;
+  for (const auto& p : lowered.points)
+  {
+    const bool on = std::abs(p[2]) < 1e-9;
+    onThePlate += on ? 1 : 0;
+    if (!on)
+    {
+      EXPECT_NEAR(p[2], -2.0 * up, 1e-9);
+    }
+  }
+  EXPECT_EQ(2 * onThePlate, static_cast<int>(lowered.points.size()));
+  std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// Node i of a cell of the grid.
+VyrMathPoint PointOf(const ReadGrid& grid, const std::vector<long>& cell, int i)
+{
+  return VyrMathPoint(grid.points[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])].data());
+}
+
+// The volume of a quadratic hexahedron in VTK's node order (corners, then the mid nodes of the
+// bottom, top and vertical edges), by Gauss quadrature of its serendipity shape functions.
+double QuadraticHexahedronVolume(const ReadGrid& grid, const std::vector<long>& cell)
+{
+  static const int kCorners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                    {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  std::array<std::array<double, 3>, 20> natural{};
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 3; ++k)
+      natural[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = kCorners[i][k];
+  for (int e = 0; e < 12; ++e)
+    for (int k = 0; k < 3; ++k)
+      natural[static_cast<std::size_t>(8 + e)][static_cast<std::size_t>(k)] =
+          0.5 * (kCorners[kEdges[e][0]][k] + kCorners[kEdges[e][1]][k]);
+  const double gauss[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)};
+  const double weight[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  double volume = 0.0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b)
+      for (int c = 0; c < 3; ++c)
+      {
+        const double u[3] = {gauss[a], gauss[b], gauss[c]};
+        double jacobian[3][3] = {};  // d(x, y, z) / d(u, v, w)
+        for (std::size_t i = 0; i < 20; ++i)
+        {
+          const auto& r = natural[i];
+          double derivative[3];
+          const auto zero = std::find(r.begin(), r.end(), 0.0);
+          if (zero == r.end())
+          {
+            // A corner: (1 + p)(1 + q)(1 + s)(p + q + s - 2) / 8, with p = u r.
+            const double p[3] = {u[0] * r[0], u[1] * r[1], u[2] * r[2]};
+            for (int k = 0; k < 3; ++k)
+            {
+              const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+              derivative[k] = r[static_cast<std::size_t>(k)] / 8.0 * (1 + p[k1]) * (1 + p[k2]) *
+                              (2 * p[k] + p[k1] + p[k2] - 1);
+            }
+          }
+          else
+          {
+            // A mid node: (1 - u_m^2)(1 + p)(1 + q) / 4 along its own direction m.
+            const int m = static_cast<int>(zero - r.begin());
+            const int k1 = (m + 1) % 3, k2 = (m + 2) % 3;
+            const double p1 = 1 + u[k1] * r[static_cast<std::size_t>(k1)];
+            const double p2 = 1 + u[k2] * r[static_cast<std::size_t>(k2)];
+            const double across = 1 - u[m] * u[m];
+            derivative[m] = -0.5 * u[m] * p1 * p2;
+            derivative[k1] = 0.25 * across * r[static_cast<std::size_t>(k1)] * p2;
+            derivative[k2] = 0.25 * across * r[static_cast<std::size_t>(k2)] * p1;
+          }
+          const auto& x = grid.points[static_cast<std::size_t>(cell[i])];
+          for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+              jacobian[row][col] += x[static_cast<std::size_t>(row)] * derivative[col];
+        }
+        const VyrMathVector du(jacobian[0][0], jacobian[1][0], jacobian[2][0]);
+        const VyrMathVector dv(jacobian[0][1], jacobian[1][1], jacobian[2][1]);
+        const VyrMathVector dw(jacobian[0][2], jacobian[1][2], jacobian[2][2]);
+        volume += weight[a] * weight[b] * weight[c] * (du * (dv ^ dw));
+      }
+  return volume;
+}
+}  // namespace
+
+// The made tube (radius 30, length 200 along z) at thickness 4, in linear and in quadratic cells:
+// one hexahedron a shell element, the volume of the tube's wall, 2 pi 30 200 4, and in quadratic
+// cells each mid node of a through-thickness edge at its middle and every other one on the
+// cylinder of its edge, 28 or 32, within the sag of its edge's chord.
+TEST(HostInflate, TheMadeTubeBecomesItsWallInLinearAndQuadraticCells)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = VyrTestSharedFolder() + "/corpus/made/tube.step";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostInflateTube-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto run = [&](VyrHostCommand command, int order) {
+    VyrHostOptions options;
+    options.Command = command;
+    options.Input = input;
+    options.Size = 4.0;
+    options.Thickness = 4.0;
+    options.Order = order;
+    options.Output = (folder / "tube.vtu").string();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
+    std::ifstream file(options.Output);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  const double wall = 2.0 * M_PI * 30.0 * 200.0 * 4.0;
+  const ReadGrid shell(run(VyrHostCommand::Surface, 1));
+  ASSERT_FALSE(shell.cells.empty());
+
+  const ReadGrid linear(run(VyrHostCommand::Inflate, 1));
+  EXPECT_EQ(linear.cells.size(), shell.cells.size());
+  EXPECT_EQ(std::count(linear.types.begin(), linear.types.end(), 12), static_cast<long>(linear.cells.size()));
+  EXPECT_NEAR(Volume(linear), wall, 0.005 * wall);
+
+  const ReadGrid quadratic(run(VyrHostCommand::Inflate, 2));
+  EXPECT_EQ(quadratic.cells.size(), shell.cells.size());
+  EXPECT_EQ(std::count(quadratic.types.begin(), quadratic.types.end(), 25),
+            static_cast<long>(quadratic.cells.size()));
+  static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                    {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const auto radius = [](const VyrMathPoint& p) { return std::hypot(p.GetX(), p.GetY()); };
+  double volume = 0.0;
+  int off = 0;
+  for (const auto& cell : quadratic.cells)
+  {
+    ASSERT_EQ(cell.size(), 20u);
+    volume += QuadraticHexahedronVolume(quadratic, cell);
+    const auto at = [&](int i) { return PointOf(quadratic, cell, i); };
+    for (int e = 0; e < 12; ++e)
+    {
+      const VyrMathPoint a = at(kEdges[e][0]);
+      const VyrMathPoint b = at(kEdges[e][1]);
+      const VyrMathPoint mid = at(8 + e);
+      const VyrMathPoint middle = a + 0.5 * (b - a);
+      if (e >= 8)
+      {
+        off += (mid - middle).Norm() > 1e-9 ? 1 : 0;
+        continue;
+      }
+      const double cylinder = radius(middle) < 30.0 ? 28.0 : 32.0;
+      const double half = 0.5 * (b - a).Norm();
+      const double sag = cylinder - std::sqrt(cylinder * cylinder - half * half);
+      off += std::abs(radius(mid) - cylinder) > sag + 1e-9 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(off, 0) << "mid nodes off their edges";
+  EXPECT_NEAR(volume, wall, 0.001 * wall);
+  std::filesystem::remove_all(folder);
+}
+
+// Three layers on the made flat plate, linear and quadratic: three cells a shell element over four
+// times its nodes, cut at a third and two thirds of the thickness, no two nodes within 1e-6 of one
+// another (neighbouring layers share theirs), and every quadratic mid node at the middle of its
+// edge, so that the through-thickness ones lie halfway up their layer.
+TEST(HostInflate, ThreeLayersOnTheMadeFlatPlateShareTheirNodes)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("VyrHostInflateThree-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto run = [&](VyrHostCommand command, int order, int layers) {
+    VyrHostOptions options;
+    options.Command = command;
+    options.Input = input;
+    options.Size = 2.5;
+    options.Thickness = 2.0;
+    options.Order = order;
+    options.Layers = layers;
+    options.Output = (folder / "plate.vtu").string();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
+    std::ifstream file(options.Output);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                    {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const ReadGrid shell(run(VyrHostCommand::Surface, 1, 1));
+  ASSERT_FALSE(shell.cells.empty());
+  for (const int order : {1, 2})
+  {
+    SCOPED_TRACE(order);
+    const ReadGrid solid(run(VyrHostCommand::Inflate, order, 3));
+    ASSERT_EQ(solid.cells.size(), 3 * shell.cells.size());
+    EXPECT_EQ(std::count(solid.types.begin(), solid.types.end(), order == 1 ? 12 : 25),
+              static_cast<long>(solid.cells.size()));
+    int corners = 0;
+    for (const auto& cell : solid.cells)
+      for (std::size_t i = 0; i < 8; ++i)
+      {
+        // Corners on the planes z = -1, -1/3, 1/3 and 1.
+        const double level = 1.5 * (solid.points[static_cast<std::size_t>(cell[i])][2] + 1.0);
+        corners += std::abs(level - std::round(level)) < 1e-9 ? 1 : 0;
+      }
+    EXPECT_EQ(corners, static_cast<int>(8 * solid.cells.size()));
+    if (order == 1)
+    {
+      EXPECT_EQ(solid.points.size(), 4 * shell.points.size());
+    }
+
+    // No two nodes closer than 1e-6, by a sweep along x.
+    std::vector<std::array<double, 3>> sorted = solid.points;
+    std::sort(sorted.begin(), sorted.end());
+    int close = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+      for (std::size_t j = i + 1; j < sorted.size() && sorted[j][0] - sorted[i][0] < 1e-6; ++j)
+        close += std::hypot(sorted[j][0] - sorted[i][0], sorted[j][1] - sorted[i][1],
+                            sorted[j][2] - sorted[i][2]) < 1e-6;
+    EXPECT_EQ(close, 0);
+
+    if (order == 2)
+    {
+      int off = 0;
+      for (const auto& cell : solid.cells)
+      {
+        ASSERT_EQ(cell.size(), 20u);
+        const auto at = [&](int i) { return PointOf(solid, cell, i); };
+        for (int e = 0; e < 12; ++e)
+        {
+          const VyrMathPoint a = at(kEdges[e][0]);
+          off += (at(8 + e) - (a + 0.5 * (at(kEdges[e][1]) - a))).Norm() > 1e-9 ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(off, 0) << "mid nodes off the middle of their edges";
+    }
   }
   std::filesystem::remove_all(folder);
 }

@@ -26,6 +26,7 @@
 
 namespace
 {
+using VyrTestHost::ExpectRefused;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
 
@@ -41,10 +42,17 @@ std::filesystem::path Folder()
 // names it.
 std::string MadePart(const char* name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/made/" + name;
+}
+
+// Loads the library and names the made part of the corpus in `input`; false when the corpus is not there.
+bool FindMadePart(const char* name, std::string& input)
+{
+  std::string message;
+  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  input = MadePart(name);
+  return std::filesystem::exists(input);
 }
 
 struct Ran
@@ -63,6 +71,17 @@ Ran RunHost(const VyrHostOptions& options)
   ran.out = out.str();
   ran.err = err.str();
   return ran;
+}
+
+// The request that meshes a part's shell quad-dominant at size 2.5 into the folder's shell.vtu.
+VyrHostOptions ShellOf(const std::string& input, const std::filesystem::path& folder)
+{
+  VyrHostOptions surface;
+  surface.Command = VyrHostCommand::Surface;
+  surface.Input = input;
+  surface.Size = 2.5;
+  surface.Output = (folder / "shell.vtu").string();
+  return surface;
 }
 
 // The number after `name` in a run's summary.
@@ -247,12 +266,7 @@ TEST(HostLayers, TakesLayersOrPliesAndTheirMode)
 
 TEST(HostLayers, RefusesWhatCannotBeBuiltBeforeAnyWork)
 {
-  struct Case
-  {
-    std::vector<const char*> arguments;
-    const char* named;
-  };
-  const Case cases[] = {
+  ExpectRefused({
       {{"layers", "s.step", "--size", "2", "--thickness", "0", "-o", "o.vtu"}, "--thickness"},
       {{"layers", "s.step", "--size", "2", "--thickness", "-2", "-o", "o.vtu"}, "--thickness"},
       {{"layers", "s.step", "--size", "2", "-o", "o.vtu"}, "--thickness"},
@@ -264,14 +278,7 @@ TEST(HostLayers, RefusesWhatCannotBeBuiltBeforeAnyWork)
       {{"layers", "s.step", "--size", "2", "--thickness", "1", "--layers", "2", "--ply", "1", "-o", "o.vtu"},
        "--ply"},
       {{"layers", "s.step", "--size", "2", "--thickness", "1", "--ratio", "0", "-o", "o.vtu"}, "--ratio"},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.named);
-    const Parsed parsed = Parse(c.arguments);
-    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
-    EXPECT_NE(parsed.message.find(c.named), std::string::npos) << parsed.message;
-  }
+  });
 
   // Layers whose solids would not fit in memory, and a ply on a face the part does not have, are
   // refused before the shell is meshed.
@@ -304,17 +311,11 @@ TEST(HostLayers, RefusesWhatCannotBeBuiltBeforeAnyWork)
 // plate. Offset by half the thickness, the solid lies wholly on one side of the shell.
 TEST(HostLayers, TheFlatPlateBecomesOneLayerOfItsThickness)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = MadePart("flat-plate.step");
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("flat-plate.step", input))
     GTEST_SKIP() << "no corpus at " << input;
   const std::filesystem::path folder = Folder();
-  VyrHostOptions surface;
-  surface.Command = VyrHostCommand::Surface;
-  surface.Input = input;
-  surface.Size = 2.5;
-  surface.Output = (folder / "shell.vtu").string();
+  const VyrHostOptions surface = ShellOf(input, folder);
   const Ran shell = RunHost(surface);
   ASSERT_EQ(shell.code, kExitMeshed) << shell.err;
 
@@ -432,17 +433,11 @@ std::vector<double> Planes(const VyrVolumeGrid& grid)
 // the quadratic solids at the middle of its edge.
 TEST(HostLayers, TheFlatPlateInFourLayersSharesEveryNewNode)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = MadePart("flat-plate.step");
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("flat-plate.step", input))
     GTEST_SKIP() << "no corpus at " << input;
   const std::filesystem::path folder = Folder();
-  VyrHostOptions surface;
-  surface.Command = VyrHostCommand::Surface;
-  surface.Input = input;
-  surface.Size = 2.5;
-  surface.Output = (folder / "shell.vtu").string();
+  const VyrHostOptions surface = ShellOf(input, folder);
   const Ran shell = RunHost(surface);
   ASSERT_EQ(shell.code, kExitMeshed) << shell.err;
 
@@ -497,10 +492,8 @@ TEST(HostLayers, TheFlatPlateInFourLayersSharesEveryNewNode)
 // 0.75 and 1.75 along the normal, each ply's group one solid a shell face, no drop-off solid.
 TEST(HostLayers, ThreePliesOnTheFlatPlateStackAlongItsNormal)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = MadePart("flat-plate.step");
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("flat-plate.step", input))
     GTEST_SKIP() << "no corpus at " << input;
   const std::filesystem::path folder = Folder();
   VyrHostOptions options;
@@ -541,11 +534,29 @@ TEST(HostLayers, ThreePliesOnTheFlatPlateStackAlongItsNormal)
   std::filesystem::remove_all(folder);
 }
 
+// Every shell of the corpus runs through both meshers: under the sanitizers that takes too long,
+// so the release build alone runs it.
+#if defined(VYR_SANITIZE)
+constexpr bool kCorpusShellsRun = false;
+#else
+constexpr bool kCorpusShellsRun = true;
+#endif
+
+// The hat rail's plies take seconds in the release build and tens of minutes under the sanitizers:
+// they run in the release build only.
+#if defined(VYR_SANITIZE)
+constexpr bool kDropOffRun = false;
+#else
+constexpr bool kDropOffRun = true;
+#endif
+
 // The made shells of the corpus and a real sheet, at half their size thick: every corner of every
 // solid is positive, the solid holds the shell's area times its thickness and its nodes lie half the
 // thickness from the shell; offset by half the thickness, they lie behind the shell.
 TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
 {
+  if (!kCorpusShellsRun)
+    GTEST_SKIP() << "the corpus shells are meshed in the release build only";
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   const std::string made = MadePart("flat-plate.step");
@@ -627,6 +638,68 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
   std::filesystem::remove_all(folder);
 }
 
+
+// Every shell of the corpus, at its size and half its size thick, inflated and in layers: only
+// hexahedra and wedges, every corner positive, every inner face between two cells, a closed skin,
+// and the volume of the shell's area times the thickness. Where three sheets meet on an edge (the
+// T-junction), only the inflation joins them: the layers refuse the shell, naming why.
+TEST(HostLayers, EveryCorpusShellInflatesAndLayersIntoAClosedSolidOfItsVolume)
+{
+  if (!kCorpusShellsRun)
+    GTEST_SKIP() << "the corpus shells are meshed in the release build only";
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string made = MadePart("flat-plate.step");
+  const std::string corpus = made.substr(0, made.size() - std::string("made/flat-plate.step").size());
+  std::vector<VyrTestCorpusPart> parts;
+  if (!VyrTestReadCorpusIndex(corpus, parts))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  const std::filesystem::path folder = Folder();
+  int shells = 0;
+  bool junction = false;
+  for (const VyrTestCorpusPart& part : parts)
+  {
+    if (part.kind != "shell")
+      continue;
+    ++shells;
+    for (const VyrHostCommand command : {VyrHostCommand::Inflate, VyrHostCommand::Layers})
+    {
+      const bool inflate = command == VyrHostCommand::Inflate;
+      SCOPED_TRACE(part.file + (inflate ? ", inflated" : ", in layers"));
+      VyrHostOptions options;
+      options.Command = command;
+      options.Input = corpus + part.file;
+      options.Size = std::stod(part.size);
+      options.Thickness = options.Size / 2;
+      options.Output = (folder / "shell-solid.vtu").string();
+      std::filesystem::remove(options.Output);
+      const Ran ran = RunHost(options);
+      if (!inflate && part.file == "made/t-junction.step")
+      {
+        junction = true;
+        EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+        EXPECT_NE(ran.err.find("[CompositeHexMeshERR_0004]"), std::string::npos) << ran.err;
+        EXPECT_FALSE(std::filesystem::exists(options.Output));
+        continue;
+      }
+      ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+      VyrVolumeGrid grid;
+      ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+      const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+      EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                  << " faces of three cells, " << report.others << " other cells";
+      EXPECT_GT(report.hexahedra, 0);
+      EXPECT_EQ(report.openSkinEdges, 0);
+      EXPECT_NEAR(report.enclosedVolume, report.volume, 1e-6 * report.volume) << "cells over one another";
+      const double volume = std::stod(part.area) * options.Thickness;
+      EXPECT_NEAR(report.volume, volume, 0.02 * volume);
+    }
+  }
+  EXPECT_GE(shells, 10);
+  EXPECT_TRUE(junction);
+  std::filesystem::remove_all(folder);
+}
+
 namespace
 {
 // The cells of a grid whose ply is (`dropOffs`) or is not -1, over the same points.
@@ -644,16 +717,17 @@ VyrVolumeGrid CellsOfNoPly(const VyrVolumeGrid& grid, const std::vector<long>& p
 }
 }  // namespace
 
+
 // A ply over some faces of the hat rail, between two plies over all of it: drop-off solids (in no
 // ply's group) only beside the ended ply, no corner turned inside out, collapsed corners only in
 // drop-off solids. A first ply over some faces only, with the rest on the same side: the drop-offs
 // built on the bare shell are gone at the end.
 TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = MadePart("hat-rail.step");
-  if (!std::filesystem::exists(input))
+  if (!kDropOffRun)
+    GTEST_SKIP() << "the hat rail's drop-offs are meshed in the release build only";
+  std::string message, input;
+  if (!FindMadePart("hat-rail.step", input))
     GTEST_SKIP() << "no corpus at " << input;
   const std::filesystem::path folder = Folder();
   constexpr double kEnded = 0.5;
@@ -706,5 +780,208 @@ TEST(HostLayers, APlyEndingOnTheHatRailDropsOffBesideItsBoundary)
   ASSERT_EQ(plies.size(), grid.cells.size());
   EXPECT_EQ(std::count(plies.begin(), plies.end(), -1L), 0);
   EXPECT_TRUE(VyrCheckVolumeGrid(grid).Sound());
+  std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+using GridPoint = std::array<double, 3>;
+
+double Gap(const GridPoint& a, const GridPoint& b)
+{
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+GridPoint Middle(const GridPoint& a, const GridPoint& b)
+{
+  return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+}
+
+// A point to 1e-6, so that the same node read from two grids gives one key.
+std::array<long, 3> PointKey(const GridPoint& p)
+{
+  return {std::lround(p[0] * 1e6), std::lround(p[1] * 1e6), std::lround(p[2] * 1e6)};
+}
+
+// The mid-side node of every edge of a quadratic shell grid (six-node triangles, eight-node
+// quadrangles), keyed by its two corners in either order.
+std::map<std::array<std::array<long, 3>, 2>, GridPoint> ShellMidNodes(const VyrVolumeGrid& shell)
+{
+  constexpr int kQuadraticTriangle = 22;
+  constexpr int kQuadraticQuadrangle = 23;
+  std::map<std::array<std::array<long, 3>, 2>, GridPoint> mids;
+  for (std::size_t c = 0; c < shell.cells.size(); ++c)
+  {
+    const std::size_t corners = shell.types[c] == kQuadraticTriangle     ? 3
+                                : shell.types[c] == kQuadraticQuadrangle ? 4
+                                                                         : 0;
+    const std::vector<long>& n = shell.cells[c];
+    for (std::size_t i = 0; i < corners && n.size() == 2 * corners; ++i)
+    {
+      const auto& a = shell.points[static_cast<std::size_t>(n[i])];
+      const auto& b = shell.points[static_cast<std::size_t>(n[(i + 1) % corners])];
+      const auto& m = shell.points[static_cast<std::size_t>(n[corners + i])];
+      mids[{PointKey(a), PointKey(b)}] = m;
+      mids[{PointKey(b), PointKey(a)}] = m;
+    }
+  }
+  return mids;
+}
+
+// What is wrong with the mid-side nodes of the quadratic solids of a layers grid, counted by kind.
+// Through the thickness an edge is straight, its mid node at its middle; collapsed (a drop-off's
+// corner) its mid node is its one node. In a layer surface the mid node of an edge on the shell is
+// the shell's own; on a ply solid the mid node of the top edge stands above that of the bottom edge
+// by the mean rise of the two corners (the offset of the shell's curve); a drop-off solid has one level
+// of straight edges, its top (but for a top edge between two collapsed corners, which is a bottom
+// edge). No mid node may stray from its edge.
+struct MidNodeFaults
+{
+  int solids = 0;
+  int collapsed = 0;      // collapsed through-thickness edges seen
+  int onShell = 0;        // surface edges on the shell seen
+  int risen = 0;          // top edges of ply solids seen
+  int throughOff = 0;     // through-thickness mid node away from the middle
+  int collapsedOff = 0;   // collapsed edge whose mid node is not its node
+  int shellOff = 0;       // mid node of an edge on the shell that is not the shell's
+  int riseOff = 0;        // ply solid: top mid node not above the bottom one by the corners' rise
+  int dropOffCurved = 0;  // drop-off solid with no level of straight edges
+  int strayed = 0;        // mid node farther than a fifth of its edge from the middle
+  int notQuadratic = 0;   // solids of the grid that are not quadratic
+};
+
+MidNodeFaults CheckMidNodes(const VyrVolumeGrid& grid, const std::vector<long>& plies,
+                            const std::map<std::array<std::array<long, 3>, 2>, GridPoint>& shell)
+{
+  constexpr double kTolerance = 1e-6;  // the grid's coordinates are written to about 1e-9 relative
+  MidNodeFaults faults;
+  for (std::size_t c = 0; c < grid.cells.size(); ++c)
+  {
+    const std::vector<std::array<int, 2>>& edges = QuadraticEdges(grid.types[c]);
+    if (edges.empty())
+    {
+      ++faults.notQuadratic;
+      continue;
+    }
+    ++faults.solids;
+    const std::vector<long>& cell = grid.cells[c];
+    const std::size_t corners = cell.size() - edges.size();
+    const std::size_t side = corners / 2;  // edges of one level: bottom edges, then top edges
+    const auto at = [&](std::size_t i) -> const GridPoint& {
+      return grid.points[static_cast<std::size_t>(cell[i])];
+    };
+    bool straight[2] = {true, true};  // the edges of each level
+    for (std::size_t e = 0; e < edges.size(); ++e)
+    {
+      const auto a = static_cast<std::size_t>(edges[e][0]);
+      const auto b = static_cast<std::size_t>(edges[e][1]);
+      const GridPoint& m = at(corners + e);
+      const double length = Gap(at(a), at(b));
+      if (cell[a] == cell[b])
+      {
+        ++faults.collapsed;
+        faults.collapsedOff += cell[corners + e] != cell[a];
+        continue;
+      }
+      faults.strayed += Gap(m, Middle(at(a), at(b))) > 0.2 * length;
+      if (e >= 2 * side)
+      {
+        faults.throughOff += Gap(m, Middle(at(a), at(b))) > kTolerance;
+        continue;
+      }
+      // A top edge between two collapsed corners is the bottom edge itself.
+      const bool shared = e >= side && cell[a] == cell[static_cast<std::size_t>(edges[e - side][0])] &&
+                          cell[b] == cell[static_cast<std::size_t>(edges[e - side][1])];
+      if (!shared)
+        straight[e / side] = straight[e / side] && Gap(m, Middle(at(a), at(b))) <= kTolerance;
+      const auto onShell = shell.find({PointKey(at(a)), PointKey(at(b))});
+      if (onShell != shell.end())
+      {
+        ++faults.onShell;
+        faults.shellOff += Gap(m, onShell->second) > kTolerance;
+      }
+      if (e >= side || plies[c] < 0)
+        continue;
+      // The edge above this one: its corners are those of this edge's ends through the thickness.
+      const std::size_t upper = e + side;
+      const auto ta = static_cast<std::size_t>(edges[upper][0]);
+      const auto tb = static_cast<std::size_t>(edges[upper][1]);
+      GridPoint expected = m;
+      for (std::size_t k = 0; k < 3; ++k)
+        expected[k] += 0.5 * ((at(ta)[k] - at(a)[k]) + (at(tb)[k] - at(b)[k]));
+      ++faults.risen;
+      faults.riseOff += Gap(at(corners + upper), expected) > kTolerance;
+    }
+    faults.dropOffCurved += plies[c] < 0 && !straight[0] && !straight[1];
+  }
+  return faults;
+}
+}  // namespace
+
+// Quadratic plies on the hat rail, one of them ending on some faces: every mid-side node of every
+// twenty-node hexahedron and fifteen-node wedge, drop-offs included, lies where its edge puts it. The
+// same where the first ply covers some faces only, so that the next one rises over drop-offs built on
+// the bare shell (gone at the end) beside corners that are still on it.
+TEST(HostLayers, QuadraticPliesPlaceEveryMidSideNodeOnItsEdge)
+{
+  if (!kDropOffRun)
+    GTEST_SKIP() << "the hat rail's plies are meshed in the release build only";
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string input = MadePart("hat-rail.step");
+  if (!std::filesystem::exists(input))
+    GTEST_SKIP() << "no corpus at " << input;
+  const std::filesystem::path folder = Folder();
+  VyrHostOptions surface;
+  surface.Command = VyrHostCommand::Surface;
+  surface.Input = input;
+  surface.Size = 4.0;
+  surface.Order = 2;
+  surface.Output = (folder / "shell.vtu").string();
+  ASSERT_EQ(RunHost(surface).code, kExitMeshed);
+  VyrVolumeGrid shell;
+  ASSERT_TRUE(VyrReadVolumeGrid(surface.Output, shell, message)) << message;
+  const auto shellMids = ShellMidNodes(shell);
+  ASSERT_FALSE(shellMids.empty());
+
+  struct Laminate
+  {
+    const char* name;
+    std::vector<VyrHostPly> plies;
+    bool dropOffsKept;
+  };
+  const Laminate laminates[] = {
+      {"a ply ending between two", {{1.0, {}}, {0.5, {1, 2, 3}}, {1.0, {}}}, true},
+      {"a first ply over some faces", {{1.0, {1, 2, 3}}, {1.0, {}}}, false},
+  };
+  for (const Laminate& laminate : laminates)
+  {
+    SCOPED_TRACE(laminate.name);
+    VyrHostOptions options = surface;
+    options.Command = VyrHostCommand::Layers;
+    options.Thickness = 2.0;
+    options.Plies = laminate.plies;
+    options.Output = (folder / "plies.vtu").string();
+    const Ran ran = RunHost(options);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    VyrVolumeGrid grid;
+    ASSERT_TRUE(VyrReadVolumeGrid(options.Output, grid, message)) << message;
+    const std::vector<long> plies = CellArray(options.Output, "ply");
+    ASSERT_EQ(plies.size(), grid.cells.size());
+    EXPECT_EQ(std::count(plies.begin(), plies.end(), -1L) > 0, laminate.dropOffsKept);
+
+    const MidNodeFaults faults = CheckMidNodes(grid, plies, shellMids);
+    EXPECT_EQ(faults.notQuadratic, 0);
+    EXPECT_EQ(faults.solids, static_cast<int>(grid.cells.size()));
+    EXPECT_EQ(faults.collapsed > 0, laminate.dropOffsKept);
+    EXPECT_GT(faults.onShell, 0);
+    EXPECT_GT(faults.risen, 0);
+    EXPECT_EQ(faults.throughOff, 0);
+    EXPECT_EQ(faults.collapsedOff, 0);
+    EXPECT_EQ(faults.shellOff, 0);
+    EXPECT_EQ(faults.riseOff, 0);
+    EXPECT_EQ(faults.dropOffCurved, 0);
+    EXPECT_EQ(faults.strayed, 0);
+  }
   std::filesystem::remove_all(folder);
 }

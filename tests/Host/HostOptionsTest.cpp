@@ -10,6 +10,7 @@
 
 namespace
 {
+using VyrTestHost::ExpectRefused;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
 }  // namespace
@@ -56,12 +57,7 @@ TEST(HostOptions, TakesTheCommandsAsDocumented)
 
 TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
 {
-  struct Case
-  {
-    std::vector<const char*> arguments;
-    const char* named;  // a part of the message
-  };
-  const Case cases[] = {
+  ExpectRefused({
       {{"surface", "p.step", "--size", "0", "-o", "o.vtu"}, "--size"},
       {{"surface", "p.step", "--size", "-2", "-o", "o.vtu"}, "--size"},
       {{"surface", "p.step", "--size", "abc", "-o", "o.vtu"}, "--size"},
@@ -82,18 +78,7 @@ TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
       {{"check-geometry", "p.step", "--inclusions", "0"}, "--inclusions"},
       {{"check-geometry", "p.step", "--inclusions", "nan"}, "--inclusions"},
       {{"check-geometry"}, "part"},
-  };
-  for (const Case& c : cases)
-  {
-    std::string line;
-    for (const char* argument : c.arguments)
-      line += std::string(argument) + " ";
-    SCOPED_TRACE(line);
-    const Parsed parsed = Parse(c.arguments);
-    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
-    EXPECT_NE(parsed.message.find(c.named), std::string::npos) << parsed.message;
-    EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << parsed.message;
-  }
+  });
 }
 
 TEST(HostOptions, HelpListsEveryRuleParameterWithItsDefault)

@@ -32,4 +32,27 @@ inline Parsed Parse(std::vector<const char*> arguments)
   parsed.out = out.str();
   return parsed;
 }
+
+// A command line that the parser must refuse, and a part of the message it must give.
+struct Refusal
+{
+  std::vector<const char*> arguments;
+  const char* named;
+};
+
+// Each line is refused before any work with one line of message that holds its part.
+inline void ExpectRefused(const std::vector<Refusal>& refusals)
+{
+  for (const Refusal& refusal : refusals)
+  {
+    std::string line;
+    for (const char* argument : refusal.arguments)
+      line += std::string(argument) + " ";
+    SCOPED_TRACE(line);
+    const Parsed parsed = Parse(refusal.arguments);
+    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
+    EXPECT_NE(parsed.message.find(refusal.named), std::string::npos) << parsed.message;
+    EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << parsed.message;
+  }
+}
 }  // namespace VyrTestHost

@@ -4,6 +4,7 @@
 
 #include "VyrBodyBuilder.h"
 #include "VyrStepWriter.h"
+#include "VyrTestCorpus.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,10 +44,12 @@ protected:
     std::string err;
   };
   static Ran Run(VyrHostCommand command, const std::string& input, double size, const std::string& output,
-                 std::vector<std::pair<std::string, std::string>> settings = {}, int order = 1)
+                 std::vector<std::pair<std::string, std::string>> settings = {}, int order = 1,
+                 VyrHostShape shape = VyrHostShape::QuadDominant)
   {
     VyrHostOptions options;
     options.Command = command;
+    options.Shape = shape;
     options.Input = input;
     options.Size = size;
     options.Order = order;
@@ -170,6 +173,71 @@ TEST_F(HostRun, AFrameGivesConnectedBeamsLinearAndQuadratic)
     std::ifstream file(output);
     const std::string grid((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(grid.find("NumberOfCells=\"10\""), std::string::npos);
+    std::filesystem::remove(output);
+  }
+}
+
+// A file as a CAD system writes it: the plate beside a sketch's loose line, in a product of its
+// own whose line points at an entity that is not there. The plate is meshed, the sketch is left
+// out, and the entity is named in a warning.
+TEST_F(HostRun, MeshesThePartBesideWhatASketchLeftAndNamesWhatWasLeftOut)
+{
+  std::ifstream file(Path("plate.step"));
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string sketch =
+      "#9001 = APPLICATION_CONTEXT('core data for automotive mechanical design processes');\n"
+      "#9002 = PRODUCT_CONTEXT('',#9001,'mechanical');\n"
+      "#9003 = PRODUCT('sketch','sketch','',(#9002));\n"
+      "#9004 = PRODUCT_DEFINITION_FORMATION('','',#9003);\n"
+      "#9005 = PRODUCT_DEFINITION_CONTEXT('part definition',#9001,'design');\n"
+      "#9006 = PRODUCT_DEFINITION('design','',#9004,#9005);\n"
+      "#9007 = PRODUCT_DEFINITION_SHAPE('','',#9006);\n"
+      "#9008 = SHAPE_DEFINITION_REPRESENTATION(#9007,#9009);\n"
+      "#9009 = GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION('',(#9010),#9020);\n"
+      "#9010 = GEOMETRIC_CURVE_SET('',(#9011));\n"
+      "#9011 = LINE('',#9012,#9013);\n"
+      "#9012 = CARTESIAN_POINT('',(0.,-10.,0.));\n"
+      "#9013 = VECTOR('',#9099,1.);\n"
+      "#9020 = ( GEOMETRIC_REPRESENTATION_CONTEXT(3) GLOBAL_UNIT_ASSIGNED_CONTEXT((#9021)) "
+      "REPRESENTATION_CONTEXT('','') );\n"
+      "#9021 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );\n";
+  text.insert(text.rfind("ENDSEC;"), sketch);
+  std::ofstream(Path("sketched.step"), std::ios::binary) << text;
+  const std::string output = Path("sketched.vtu");
+  const Ran ran = Run(VyrHostCommand::Surface, Path("sketched.step"), 4, output);
+  EXPECT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_NE(ran.err.find("vyrqel: warning: " + Path("sketched.step") +
+                         ": the shape of entity #9006 is left out: entity #9013 cannot be read"),
+            std::string::npos)
+      << ran.err;
+  // 40 × 20 at size 4: at least the 10 × 5 quadrangles that cover it.
+  EXPECT_GE(Count(ran.out, "quadrangles") + Count(ran.out, "triangles"), 50) << ran.out;
+  std::filesystem::remove(output);
+  std::filesystem::remove(Path("sketched.step"));
+}
+
+// Corpus parts whose mesh once ended in a crash: each run ends with a mesh or a failure that names
+// the faces, and writes what it meshed.
+TEST_F(HostRun, CorpusPartsThatOnceCrashedEndWithAMeshOrAFailure)
+{
+  const std::string corpus = VyrTestSharedFolder() + "/corpus/";
+  struct Case
+  {
+    const char* part;
+    VyrHostShape shape;
+    double size;  // four times the part's size in the corpus index
+  };
+  // The recombination of triangles read a studio face that had gone with a deleted edge.
+  const Case cases[] = {{"real/clevis-mount.step", VyrHostShape::QuadDominant, 12.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.part);
+    if (!std::filesystem::exists(corpus + c.part))
+      GTEST_SKIP() << "no corpus in " << corpus;
+    const std::string output = Path("corpus.vtu");
+    const Ran ran = Run(VyrHostCommand::Surface, corpus + c.part, c.size, output, {}, 1, c.shape);
+    EXPECT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.code << ran.err;
+    EXPECT_TRUE(std::filesystem::exists(output)) << ran.out << ran.err;
     std::filesystem::remove(output);
   }
 }

@@ -37,7 +37,9 @@
 #include "VyrQelSweep3DServices.h"
 #include "VyrStepWriter.h"
 #include "VyrTestConnector.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestScratch.h"
 #include "VyrVolumeMeshCheck.h"
 
 #include <algorithm>
@@ -53,24 +55,9 @@
 namespace
 {
 // A folder of this process for the parts and the grids, removed at exit.
-struct Scratch
-{
-  Scratch() : folder(std::filesystem::temp_directory_path() / ("VyrHostSweepTest-" + std::to_string(getpid())))
-  {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
-};
-
 std::filesystem::path Folder()
 {
-  static const Scratch scratch;
+  static const VyrTestScratch scratch("VyrHostSweepTest");
   return scratch.folder;
 }
 
@@ -81,6 +68,7 @@ std::string Written(const char* name, const VyrBody_var& body)
   return path;
 }
 
+using VyrTestHost::ExpectRefused;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
 
@@ -139,12 +127,7 @@ TEST(HostSweep, TakesItsOptionsAndRefusesBadOnes)
   EXPECT_EQ(plain.options.Layers, 0);
   EXPECT_TRUE(plain.options.SourceFaces.empty());
 
-  struct Refused
-  {
-    std::vector<const char*> arguments;
-    const char* named;
-  };
-  const Refused refusals[] = {
+  ExpectRefused({
       {{"sweep", "p.step", "--size", "1", "--layers", "0", "-o", "o.vtu"}, "--layers"},
       {{"sweep", "p.step", "--size", "1", "--layers", "-3", "-o", "o.vtu"}, "--layers"},
       {{"sweep", "p.step", "--size", "1", "--source", "0", "-o", "o.vtu"}, "--source"},
@@ -153,13 +136,7 @@ TEST(HostSweep, TakesItsOptionsAndRefusesBadOnes)
       {{"sweep", "p.step", "--size", "1", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
       {{"sweep", "p.step", "--size", "-1", "-o", "o.vtu"}, "--size"},
       {{"sweep", "p.step", "--size", "1", "--order", "2", "-o", "o.vtu"}, "--order"},
-  };
-  for (const Refused& refused : refusals)
-  {
-    const Parsed parsed = Parse(refused.arguments);
-    EXPECT_EQ(parsed.result, VyrHostParsed::Refused) << refused.named;
-    EXPECT_NE(parsed.message.find(refused.named), std::string::npos) << parsed.message;
-  }
+  });
 
   // The help says what the command does not do, and lists the sweep rules.
   const Parsed help = Parse({"sweep", "--help"});
@@ -559,9 +536,7 @@ namespace
 // A part of the shared corpus; the shared folder lies beside the checkout unless VYR_SHARED_DIR names it.
 std::string CorpusPart(const char* name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/real/" + name;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 // the weld lines get the nodes their seed asks, the faces on both sides of a weld share them, two
 // welds that cross share the node where they cross, and a weld that cannot be applied leaves the
 // rest of the part meshed.
+#include "VyrSurfaceMeshCheck.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 
@@ -416,6 +417,97 @@ TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
   const std::vector<Point> ring = part.NodesAt({50, 30, 0}, 10.0);
   const int edges = static_cast<int>(std::lround(2.0 * std::numbers::pi * 10.0 / 2.0));
   EXPECT_EQ(static_cast<int>(ring.size()), edges);
+}
+
+namespace
+{
+// A 100 x 60 sheet creased across at x = 20, 50 and 80 and along at y = 34, each crease turning by
+// 14 degrees or more so that it stays an edge: the height is f(x) + g(y), f rising by a quarter of
+// x from 20 to 50 and falling back to 80, g rising by a quarter of y beyond 34. A weld line at
+// y = 30 with one row of 5, meshed at 5: the row's band reaches R = 5 + 0.7 · 0.9 · 5 = 8.15 from the
+// line, so the crease along it, 4 away, lies inside the band and the creases across it cross it.
+struct CreasedSheet
+{
+  static constexpr double kWeldY = 30.0;
+  static constexpr double kAlongY = 34.0;
+  static constexpr double kSlope = 0.25;
+  static constexpr double kBand = 5.0 + 0.7 * 0.9 * 5.0;
+  static constexpr double kXs[] = {0.0, 20.0, 50.0, 80.0, 100.0};
+
+  static double Z(double x, double y)
+  {
+    const double f = x <= 20.0 ? 0.0 : x <= 50.0 ? kSlope * (x - 20.0) : x <= 80.0 ? kSlope * (80.0 - x) : 0.0;
+    return f + (y > kAlongY ? kSlope * (y - kAlongY) : 0.0);
+  }
+  static Point At(double x, double y) { return {x, y, Z(x, y)}; }
+  static VyrBody_var Body()
+  {
+    const double ys[] = {0.0, kAlongY, 60.0};
+    std::vector<std::vector<std::array<double, 3>>> faces;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 2; ++j)
+        faces.push_back({{kXs[i], ys[j], Z(kXs[i], ys[j])},
+                         {kXs[i + 1], ys[j], Z(kXs[i + 1], ys[j])},
+                         {kXs[i + 1], ys[j + 1], Z(kXs[i + 1], ys[j + 1])},
+                         {kXs[i], ys[j + 1], Z(kXs[i], ys[j + 1])}});
+    return VyrBodyBuilder::PolygonSheets(faces);
+  }
+  static VyrBody_var WeldLine()
+  {
+    std::vector<std::array<double, 3>> points;
+    for (double x : kXs)
+      points.push_back({x, kWeldY, Z(x, kWeldY)});
+    return VyrBodyBuilder::Polyline(points);
+  }
+  // The distance from the weld line along the sheet, for a point beyond it.
+  static double FromWeld(const Point& p)
+  {
+    return p[1] <= kAlongY ? p[1] - kWeldY
+                           : kAlongY - kWeldY + (p[1] - kAlongY) * std::sqrt(1.0 + kSlope * kSlope);
+  }
+};
+}  // namespace
+
+// The interaction of the row with the creases, through a whole request: the crease along the weld
+// leaves the band (no node stands on it between the creases across but where they cross it), those
+// across are cut at the band's border and joined along it by a line of nodes at R within 0.05 of the
+// mesh size; and the mesh is sound against the sheet: no broken element, no side of three elements,
+// neighbours turned alike, its border on the sheet's and as long, every node on the sheet, the
+// sheet's area covered.
+TEST(SeamWeldRequest, AWeldRowClearsItsBandOfTheCreaseAlongItAndTheMeshIsSound)
+{
+  WeldedPart part(CreasedSheet::Body());
+  ASSERT_NE(part.WeldLine(CreasedSheet::WeldLine(), 5.0, {5.0}), nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+
+  int onCrease = 0;
+  int onBorder = 0;
+  for (const Point& p : part.Nodes())
+  {
+    if (p[0] < 20.5 || p[0] > 79.5)
+      continue;
+    if (std::fabs(p[1] - CreasedSheet::kAlongY) < kOnLine && std::fabs(p[0] - 50.0) > kOnLine)
+      ++onCrease;
+    if (p[1] > CreasedSheet::kWeldY && std::fabs(CreasedSheet::FromWeld(p) - CreasedSheet::kBand) < 0.05 * 5.0)
+      ++onBorder;
+  }
+  EXPECT_EQ(onCrease, 0);
+  EXPECT_GE(onBorder, 11);  // 60 long at 5 or finer, both ends included
+
+  const VyrSurfaceReport report = VyrCheckSurfaceMesh(part.Part(), part.Body(), 0.1 * 5.0, 0.5 * 5.0);
+  EXPECT_GT(report.elements, 0);
+  EXPECT_EQ(report.broken, 0);
+  EXPECT_EQ(report.overusedSides, 0);
+  EXPECT_EQ(report.flippedSides, 0);
+  EXPECT_EQ(report.nodesOffTheBody, 0);
+  EXPECT_EQ(report.borderSidesOffTheBody, 0);
+  // The sheet's faces lean by a quarter across x between 20 and 80, along y beyond 34, or both.
+  const double lean = std::sqrt(1.0 + CreasedSheet::kSlope * CreasedSheet::kSlope);
+  const double both = std::sqrt(1.0 + 2.0 * CreasedSheet::kSlope * CreasedSheet::kSlope);
+  const double area = 40.0 * 34.0 + 60.0 * 34.0 * lean + 40.0 * 26.0 * lean + 60.0 * 26.0 * both;
+  const double border = 2.0 * (40.0 + 60.0 * lean) + 2.0 * (34.0 + 26.0 * lean);
+  EXPECT_NEAR(report.area, area, 0.01 * area);
+  EXPECT_NEAR(report.borderLength, border, 0.01 * border);
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "VyrMathLine.h"
 #include "VyrMathOBB.h"
 #include "VyrMathPlane.h"
+#include "VyrMathSegmentServices.h"
 #include "VyrMathSortedArray.h"
 #include "VyrMathTransformation.h"
 #include "VyrTolerance.h"
@@ -204,6 +205,36 @@ TEST(MathLineAndPlane, TwoPlanesCutAlongALineInBoth)
   EXPECT_EQ(flat.Intersect(almost, line, 1e-6), 0);
   EXPECT_EQ(flat.Intersect(almost, line, 1e-12), 1);
   EXPECT_EQ(flat.Intersect(VyrMathPlane(), line), -1);
+}
+
+// Segments that cross, pass over each other, meet end to end, run parallel or shrink to a point: the
+// closest parameters and the squared distance follow from the drawing.
+TEST(MathSegmentServices, ClosestParametersOfTwoSegments)
+{
+  struct Case
+  {
+    const char* name;
+    VyrMathVector p1, q1, p2, q2;
+    double tolerance, s, t, square;
+  };
+  const Case cases[] = {
+      {"crossing at their middles", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, 0.0, 0.5, 0.5, 0.0},
+      {"one over the other", {0, 0, 0}, {4, 0, 0}, {1, -1, 2}, {1, 1, 2}, 0.0, 0.25, 0.5, 4.0},
+      {"the closest end beyond the other", {0, 0, 0}, {1, 0, 0}, {3, -1, 0}, {3, 1, 0}, 0.0, 1.0, 0.5, 4.0},
+      {"parallel: the first's start", {0, 0, 0}, {2, 0, 0}, {-1, 1, 0}, {1, 1, 0}, 0.0, 0.0, 0.5, 1.0},
+      {"a point against a segment", {1, 3, 0}, {1, 3, 0}, {0, 0, 0}, {4, 0, 0}, 0.0, 0.0, 0.25, 9.0},
+      {"a segment against a point", {0, 0, 0}, {4, 0, 0}, {3, 0, 2}, {3, 0, 2}, 0.0, 0.75, 0.0, 4.0},
+      {"both within the tolerance", {0, 0, 0}, {0.1, 0, 0}, {0, 2, 0}, {0, 2.1, 0}, 0.5, 0.0, 0.0, 4.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double s = -1.0, t = -1.0;
+    EXPECT_NEAR(VyrMathSegmentServices::ClosestParameters(c.p1, c.q1, c.p2, c.q2, c.tolerance, s, t), c.square,
+                1e-12);
+    EXPECT_NEAR(s, c.s, 1e-12);
+    EXPECT_NEAR(t, c.t, 1e-12);
+  }
 }
 
 TEST(MathOBB, PrincipalAxesOfATiltedRectangle)

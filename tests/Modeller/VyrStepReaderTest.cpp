@@ -2,7 +2,10 @@
 
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
+#include "VyrGeoFactory.h"
 #include "VyrQelWdnServices.h"
+#include "VyrStepWriter.h"
+#include "VyrTestCorpus.h"
 #include "VyrVolume.h"
 
 #include <cstdlib>
@@ -85,7 +88,9 @@ TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
        Write("garbled.step",
              "ISO-10303-21;\nHEADER;\n#1 = ((((;\n" + data.substr(0, 200) + "\nEND-ISO-10303-21;\n"),
        "garbled"},
-      {"mistyped reference", Write("mistyped.step", mistyped), "garbled: entity #17 cannot be read"},
+      {"mistyped reference", Write("mistyped.step", mistyped),
+       "garbled: entity #17 cannot be read (Parameter n0.2 (orientation) : Entity has illegal type) and its shape "
+       "needs it"},
       {"no shape",
        Write("noshape.step", good.substr(0, good.find("DATA;")) + "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
        "holds no"},
@@ -106,14 +111,166 @@ TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
   EXPECT_EQ(VyrStepReader::Read(nullptr, body), E_INVALIDARG);
 }
 
+namespace
+{
+// What a sketch leaves in a file beside the part: a product of its own whose shape is a line and a
+// point. `vector` is the line's direction vector as written.
+std::string Sketch(const std::string& vector)
+{
+  return "#9001 = APPLICATION_CONTEXT('core data for automotive mechanical design processes');\n"
+         "#9002 = PRODUCT_CONTEXT('',#9001,'mechanical');\n"
+         "#9003 = PRODUCT('sketch','sketch','',(#9002));\n"
+         "#9004 = PRODUCT_DEFINITION_FORMATION('','',#9003);\n"
+         "#9005 = PRODUCT_DEFINITION_CONTEXT('part definition',#9001,'design');\n"
+         "#9006 = PRODUCT_DEFINITION('design','',#9004,#9005);\n"
+         "#9007 = PRODUCT_DEFINITION_SHAPE('','',#9006);\n"
+         "#9008 = SHAPE_DEFINITION_REPRESENTATION(#9007,#9009);\n"
+         "#9009 = GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION('',(#9010),#9020);\n"
+         "#9010 = GEOMETRIC_CURVE_SET('',(#9011,#9017));\n"
+         "#9011 = TRIMMED_CURVE('',#9012,(#9015,PARAMETER_VALUE(0.)),(#9016,PARAMETER_VALUE(40.)),.T.,"
+         ".PARAMETER.);\n"
+         "#9012 = LINE('',#9015,#9013);\n" +
+         vector +
+         "\n"
+         "#9014 = DIRECTION('',(1.,0.,0.));\n"
+         "#9015 = CARTESIAN_POINT('',(0.,-10.,0.));\n"
+         "#9016 = CARTESIAN_POINT('',(40.,-10.,0.));\n"
+         "#9017 = CARTESIAN_POINT('',(20.,15.,40.));\n"
+         "#9020 = ( GEOMETRIC_REPRESENTATION_CONTEXT(3) GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#9022)) "
+         "GLOBAL_UNIT_ASSIGNED_CONTEXT((#9021)) REPRESENTATION_CONTEXT('','') );\n"
+         "#9021 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );\n"
+         "#9022 = UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-07),#9021,'distance_accuracy_value','');\n";
+}
+
+// The text with `entities` added at the end of its data.
+std::string With(std::string text, const std::string& entities)
+{
+  const std::size_t end = text.rfind("ENDSEC;");
+  return text.insert(end, entities);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+}  // namespace
+
+// Files as CAD systems write them: a part with what a sketch left beside it gives the part; an
+// entity that cannot be read is left out with a warning that names it, and so is a root whose shape
+// needs such an entity, as long as some shape is left.
+TEST(StepReader, LeavesOutWhatTheShapeDoesNotNeedAndNamesIt)
+{
+  const std::string boxPath = Write("box.step", "");
+  ASSERT_EQ(VyrStepWriter::Write(boxPath.c_str(), VyrBodyBuilder::Box(40.0, 30.0, 20.0).Get()), S_OK);
+  const std::string box = Read(boxPath);
+  const std::string plate = Read(Data("flat-plate.step"));
+  const std::string goodVector = "#9013 = VECTOR('',#9014,1.);";
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    int volumes, faces;
+    double area;
+    std::size_t warnings;
+    std::vector<const char*> warned;  // parts of the warnings
+  };
+  const Case cases[] = {
+      {"a solid beside a sketch", With(box, Sketch(goodVector)), 1, 6, 2 * (40 * 30 + 40 * 20 + 30 * 20), 0, {}},
+      {"a sketch with a reference to no entity", With(box, Sketch("#9013 = VECTOR('',#9099,1.);")), 1, 6,
+       2 * (40 * 30 + 40 * 20 + 30 * 20), 1,
+       {"the shape of entity #9006 is left out: entity #9013 cannot be read (", ") and the shape needs it"}},
+      {"a unit in a complex form the kernel does not know",
+       Replaced(plate, "#48 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );",
+                "#48 = ( LENGTH_UNIT() NAMED_UNIT(*) REPRESENTATION_ITEM('') SI_UNIT(.MILLI.,.METRE.) );"),
+       0, 1, 20000.0, 2, {"entity #49 cannot be read (", "entity #52 cannot be read ("}},
+      {"a style of an entity that is not there", With(plate, "#60 = STYLED_ITEM('',(#61),#45);\n"), 0, 1, 20000.0, 1,
+       {"entity #60 cannot be read ("}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrBody_var body;
+    std::string message;
+    std::vector<std::string> warnings = {"old"};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(VyrStepReader::Read(Write("left-out.step", c.text).c_str(), body, &message, &warnings), S_OK)
+        << message;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing goes to the terminal";
+    EXPECT_EQ(body->GetNumberOfCells(3), c.volumes);
+    ASSERT_EQ(body->GetNumberOfCells(2), c.faces);
+    // No edge or vertex of the sketch is left: each one bounds a face.
+    for (int dimension : {0, 1})
+      for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
+      {
+        VyrListPtrVyrCell faces;
+        body->GetCell(dimension, i)->GetIncidentCells(2, faces);
+        EXPECT_GT(faces.Size(), 0) << "cell " << i << " of dimension " << dimension;
+      }
+    double area = 0.0;
+    for (int f = 1; f <= c.faces; ++f)
+      area += VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, f)), nullptr);
+    EXPECT_NEAR(area, c.area, 1e-6 * c.area);
+    std::string all;
+    for (const std::string& warning : warnings)
+      all += warning + "\n";
+    EXPECT_EQ(warnings.size(), c.warnings) << all;
+    for (const char* part : c.warned)
+      EXPECT_NE(all.find(part), std::string::npos) << part << " in\n" << all;
+  }
+
+  // A file whose only shape needs an entity that cannot be read is refused, with the entity named.
+  VyrBody_var body;
+  std::string message;
+  std::vector<std::string> warnings;
+  const std::string sketchOnly = With(Replaced(box, box.substr(box.find("DATA;")), "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
+                                      Sketch("#9013 = VECTOR('',#9099,1.);"));
+  EXPECT_EQ(VyrStepReader::Read(Write("sketch-only.step", sketchOnly).c_str(), body, &message, &warnings), E_FAIL);
+  EXPECT_FALSE(body);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_NE(message.find("is garbled: entity #9013 cannot be read ("), std::string::npos) << message;
+}
+
+// A part written in a unit a hundred times smaller than the millimetre is read a hundred times
+// smaller, and its resolution, the coincidence of its tidying, is a hundred times smaller too: two
+// scale categories down. Parts of 10 mm across and more stay at the normal scale.
+TEST(StepReader, ASmallPartGetsTheResolutionOfItsSize)
+{
+  const std::string boxPath = Write("box-normal.step", "");
+  ASSERT_EQ(VyrStepWriter::Write(boxPath.c_str(), VyrBodyBuilder::Box(40.0, 30.0, 20.0).Get()), S_OK);
+  const std::string box = Read(boxPath);
+  const std::string millimetre = "( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );";
+  ASSERT_NE(box.find(millimetre), std::string::npos);
+  const std::string hundredth =
+      "( CONVERSION_BASED_UNIT('HUNDREDTH',#9101) LENGTH_UNIT() NAMED_UNIT(#9102) );\n"
+      "#9101 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.01),#9103);\n"
+      "#9102 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+      "#9103 = " + millimetre;
+  std::string small = box;
+  small.replace(small.find(millimetre), millimetre.size(), hundredth);
+
+  VyrBody_var normal, scaled;
+  std::string message;
+  ASSERT_EQ(VyrStepReader::Read(boxPath.c_str(), normal, &message), S_OK) << message;
+  ASSERT_EQ(VyrStepReader::Read(Write("box-small.step", small).c_str(), scaled, &message), S_OK) << message;
+  EXPECT_EQ(normal->GetFactory()->GetScaleCategory(), VyrWdnNormalScale);
+  EXPECT_EQ(scaled->GetFactory()->GetScaleCategory(), VyrWdnExtraSmallScale);
+  EXPECT_NEAR(scaled->GetFactory()->GetResolution(), 0.01 * normal->GetFactory()->GetResolution(), 1e-15);
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    EXPECT_EQ(scaled->GetNumberOfCells(dimension), normal->GetNumberOfCells(dimension)) << dimension;
+  double area = 0.0;
+  for (int f = 1; f <= scaled->GetNumberOfCells(2); ++f)
+    area += VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(scaled->GetCell(2, f)), nullptr);
+  EXPECT_NEAR(area, 1e-4 * 2 * (40 * 30 + 40 * 20 + 30 * 20), 1e-9);
+}
+
 // Partitioned solids are written as touching solids, one a block. Read, they are one body whose
 // volumes share the faces they have in common: each face bounds one volume, or two where blocks
 // meet; the faces, each once, cover the outer skin and the inner walls; the volumes fill the part.
 TEST(StepReader, TouchingSolidsShareTheirCommonFaces)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   constexpr double kPi = 3.14159265358979323846;
   struct Case
   {

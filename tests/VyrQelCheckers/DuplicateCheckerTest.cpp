@@ -27,7 +27,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestMeshParts.h"
 
 #include <array>
 #include <cstdlib>
@@ -42,9 +44,7 @@ using Point = std::array<double, 3>;
 
 std::string CorpusPath(const std::string& name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/" + name;
 }
 
@@ -71,33 +71,10 @@ VyrQelElement* AddElement(VyrQelMeshDomain* domain, const char* type, std::vecto
 }
 
 // A mesh manager of parts built here, released at the end.
-struct Parts
+struct Parts : VyrTestMeshParts
 {
-  Parts() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~Parts()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-
-  VyrIQelMesh* Mesh() const { return manager->GetMesh(); }
-
   // A new part with one domain.
-  VyrQelMeshDomain* Add(const std::string& name)
-  {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, "2D", nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    Mesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    return domain;
-  }
+  VyrQelMeshDomain* Add(const std::string& name) { return AddDomain(name); }
 
   VyrQelNode* Node(VyrQelMeshDomain* domain, Point xyz)
   {
@@ -143,9 +120,6 @@ struct Parts
     }
   }
 
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
 
 std::array<double, 6> Limits(const VyrMathBox& box)

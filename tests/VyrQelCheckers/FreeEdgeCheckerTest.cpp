@@ -3,13 +3,19 @@
 // outline and holes, boxes follow the placement, and the elements keep their other marks.
 #include "VyrBody.h"
 #include "VyrCell.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
+#include "VyrPvqDistanceMinPtCrv.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
@@ -23,7 +29,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
 #include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestMeshParts.h"
 
 #include <array>
 #include <cstdlib>
@@ -38,9 +46,7 @@ using Edge = std::pair<const VyrQelNode*, const VyrQelNode*>;
 
 std::string CorpusPath(const std::string& name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/" + name;
 }
 
@@ -92,6 +98,7 @@ struct FreeEdges
   std::vector<int> components;               // of each edge, in the checker's order
   std::vector<std::array<double, 6>> boxes;  // x, y, z minima then maxima
   std::vector<double> longest;               // the longest edge of each component
+  std::vector<std::vector<VyrMathPoint>> middles;  // of the edges of each component
 };
 
 FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placement = nullptr,
@@ -125,13 +132,15 @@ FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placem
     for (int e = 0; e < nbEdges; ++e)
       result.components.push_back(edges[e].component);
     result.longest.assign(static_cast<std::size_t>(nbBoxes), 0.0);
+    result.middles.resize(static_cast<std::size_t>(nbBoxes));
     for (int e = 0; e < nbEdges; ++e)
       if (edges[e].component >= 0 && edges[e].component < nbBoxes)
       {
-        double& longest = result.longest[static_cast<std::size_t>(edges[e].component)];
-        const double* a = edges[e].node1->GetCoordinates();
-        const double* b = edges[e].node2->GetCoordinates();
-        longest = std::max(longest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+        const auto c = static_cast<std::size_t>(edges[e].component);
+        const VyrMathPoint a(edges[e].node1->GetCoordinates());
+        const VyrMathPoint b(edges[e].node2->GetCoordinates());
+        result.longest[c] = std::max(result.longest[c], (b - a).Norm());
+        result.middles[c].push_back(a + 0.5 * (b - a));
       }
     for (int c = 0; c < nbBoxes; ++c)
     {
@@ -145,6 +154,59 @@ FreeEdges Check(VyrIQelMeshManager* manager, const VyrMathTransformation* placem
   }
   path->Release();
   return result;
+}
+
+// The box of an edge's curve over its limits, from points along it: a cell's own box carries the
+// modeller's margin, which would hide the sag.
+std::array<double, 6> CurveBox(const VyrEdge& edge)
+{
+  constexpr int kSamples = 10000;  // short of the box of a 20 mm circle by about 1e-6
+  VyrCrvLimits limits;
+  edge.GetLimits(limits);
+  std::array<double, 6> box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  for (int i = 0; i <= kSamples; ++i)
+  {
+    const double t = limits.GetLowParam() + (limits.GetHighParam() - limits.GetLowParam()) * i / kSamples;
+    VyrMathPoint point;
+    edge.GetCurve()->EvalPoint(VyrCrvParam(t, nullptr), point);
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+      box[k] = std::min(box[k], point[static_cast<int>(k)]);
+      box[k + 3] = std::max(box[k + 3], point[static_cast<int>(k)]);
+    }
+  }
+  return box;
+}
+
+// The chord error of each loop: the largest distance from the middle of one of its edges to the
+// nearest CAD edge of the body.
+std::vector<double> SagOfLoops(VyrBody& body, const std::vector<std::vector<VyrMathPoint>>& middles)
+{
+  std::vector<double> sags;
+  for (const std::vector<VyrMathPoint>& loop : middles)
+  {
+    double sag = 0.0;
+    for (const VyrMathPoint& middle : loop)
+    {
+      double nearest = 1e300;
+      for (int i = 1; i <= body.GetNumberOfCells(1); ++i)
+      {
+        const auto* edge = static_cast<const VyrEdge*>(body.GetCell(1, i));
+        const std::unique_ptr<VyrPvqDistanceMinPtCrv> distance(
+            VyrPvqCreateDistanceMin(body.GetFactory(), nullptr, middle, edge->GetCurve()));
+        if (!distance)
+          continue;
+        VyrCrvLimits limits;
+        edge->GetLimits(limits);
+        distance->SetLimits(limits);
+        if (distance->Run() == 0 && distance->IsFound())
+          nearest = std::min(nearest, distance->GetDistance());
+      }
+      sag = std::max(sag, nearest);
+    }
+    sags.push_back(sag);
+  }
+  return sags;
 }
 
 void ExpectBox(const std::array<double, 6>& box, const std::array<double, 6>& expected, double tolerance)
@@ -179,18 +241,17 @@ TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
   EXPECT_EQ(found.edges, EdgesUsedOnce(plate->Part()));
   ASSERT_EQ(found.boxes.size(), 10u);
   // Each loop's box is that of the CAD edges it follows (the outline, a circle, a slot) within the
-  // chord error: inside it, since the nodes lie on the curves, and short of it by no more than half
-  // the loop's longest edge. Every CAD edge goes to the smallest loop box that holds its middle.
-  constexpr double kOnCurve = 1e-3;
+  // chord error: inside it, since the nodes lie on the curves, and short of it by no more than the
+  // loop's sag, the largest distance from the middle of one of its edges to the CAD. A curve's extreme
+  // lies on the arc of one edge, whose nearer end is short of it by less than that edge's sag. Every
+  // CAD edge goes to the smallest loop box that holds its middle.
+  constexpr double kOnCurve = 1e-5;  // nodes on the curves, and the curves' boxes from their points
   const auto area = [](const std::array<double, 6>& b) { return (b[3] - b[0]) * (b[4] - b[1]); };
   std::vector<std::array<double, 6>> cad(found.boxes.size(), {1e300, 1e300, 1e300, -1e300, -1e300, -1e300});
   VyrBody* body = plate->Body();
   for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
   {
-    VyrMathBox edgeBox;
-    body->GetCell(1, i)->GetBoundingBox(edgeBox);
-    std::array<double, 6> e{};
-    edgeBox.GetLimits(e[0], e[3], e[1], e[4], e[2], e[5]);
+    const std::array<double, 6> e = CurveBox(*static_cast<const VyrEdge*>(body->GetCell(1, i)));
     int loop = -1;
     for (std::size_t c = 0; c < found.boxes.size(); ++c)
     {
@@ -210,15 +271,17 @@ TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
           std::max(cad[static_cast<std::size_t>(loop)][k + 3], e[k + 3]);
     }
   }
+  const std::vector<double> sags = SagOfLoops(*body, found.middles);
   for (std::size_t c = 0; c < found.boxes.size(); ++c)
   {
-    SCOPED_TRACE(c);
+    SCOPED_TRACE(testing::Message() << "loop " << c << ", sag " << sags[c]);
+    EXPECT_LT(sags[c], 0.5 * found.longest[c]);
     for (std::size_t k = 0; k < 3; ++k)
     {
       EXPECT_GE(found.boxes[c][k], cad[c][k] - kOnCurve);
       EXPECT_LE(found.boxes[c][k + 3], cad[c][k + 3] + kOnCurve);
-      EXPECT_LE(found.boxes[c][k] - cad[c][k], 0.5 * found.longest[c] + kOnCurve);
-      EXPECT_LE(cad[c][k + 3] - found.boxes[c][k + 3], 0.5 * found.longest[c] + kOnCurve);
+      EXPECT_LE(found.boxes[c][k] - cad[c][k], sags[c] + kOnCurve);
+      EXPECT_LE(cad[c][k + 3] - found.boxes[c][k + 3], sags[c] + kOnCurve);
     }
   }
 }
@@ -297,31 +360,9 @@ TEST(FreeEdges, AShellOnTheSkinOfASolidHasNoFreeEdge)
   manager->Release();
 }
 // A mesh built here: parts of shell elements on nodes placed by hand.
-struct Small
+struct Small : VyrTestMeshParts
 {
-  Small() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~Small()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  Small(const Small&) = delete;
-  Small& operator=(const Small&) = delete;
-
-  VyrIQelMesh* Mesh() const { return manager->GetMesh(); }
-  VyrQelMeshDomain* Add(const std::string& name)
-  {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, "2D", nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    Mesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    return domain;
-  }
+  VyrQelMeshDomain* Add(const std::string& name) { return AddDomain(name); }
   VyrQelNode* Node(double x, double y, double z = 0.0)
   {
     const double xyz[3] = {x, y, z};
@@ -341,10 +382,6 @@ struct Small
   {
     return Element(domain, VyrQelConnectivityServices::GetConnectivity(type), std::move(nodes));
   }
-
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
 
 // A unit square of four nodes at (x, y), counterclockwise.

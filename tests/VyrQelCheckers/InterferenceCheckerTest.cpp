@@ -26,6 +26,7 @@
 #include "VyrListPtrVyrMathTransformation.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrRawCollint.h"
+#include "VyrTestMeshParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,77 +41,25 @@ namespace
 using Point = std::array<double, 3>;
 
 // Host meshes built in code: sheets of quadrangles or triangles in mesh parts of one manager.
-struct HostMeshes
+struct HostMeshes : VyrTestMeshParts
 {
-  HostMeshes() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~HostMeshes()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  HostMeshes(const HostMeshes&) = delete;
-  HostMeshes& operator=(const HostMeshes&) = delete;
-
-  VyrIQelMesh* Mesh() { return manager->GetMesh(); }
-
   VyrIQelMeshPart* AddPart(const char* name, const char* kind = "2D")
   {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, kind, nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    Mesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    return part;
+    AddDomain(name, kind);
+    return parts.back();
   }
 
   // An n x m sheet of quadrangles (or of two triangles each) at origin + i u + j v.
   std::vector<VyrQelElement*> AddSheet(VyrIQelMeshPart* part, Point origin, Point u, Point v, int n, int m,
                                        bool triangles = false)
   {
-    VyrQelMeshDomain* domain = domains[static_cast<std::size_t>(IndexOf(part))];
-    std::vector<VyrQelNode*> nodes;
-    for (int j = 0; j <= m; ++j)
-      for (int i = 0; i <= n; ++i)
-      {
-        const double xyz[3] = {origin[0] + i * u[0] + j * v[0], origin[1] + i * u[1] + j * v[1],
-                               origin[2] + i * u[2] + j * v[2]};
-        VyrQelNode* node = nullptr;
-        Mesh()->CreateNode(part, xyz, node);
-        nodes.push_back(node);
-      }
-    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
-    std::vector<VyrQelElement*> made;
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < n; ++i)
-      {
-        VyrQelElement* element = nullptr;
-        if (triangles)
-        {
-          VyrQelNode* first[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-          VyrQelNode* second[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, first, element);
-          made.push_back(element);
-          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, second, element);
-          made.push_back(element);
-        }
-        else
-        {
-          VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
-          made.push_back(element);
-        }
-      }
-    return made;
+    return VyrTestMeshParts::AddSheet(part, origin, u, v, n, m, triangles).elements;
   }
 
   // A unit hexahedron with its lowest corner at `low`, on new nodes.
   VyrQelElement* AddCube(VyrIQelMeshPart* part, Point low, std::vector<VyrQelNode*>* reuse = nullptr)
   {
-    VyrQelMeshDomain* domain = domains[static_cast<std::size_t>(IndexOf(part))];
+    VyrQelMeshDomain* domain = DomainOf(part);
     const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     VyrQelNode* nodes[8];
     for (int c = 0; c < 8; ++c)
@@ -134,18 +83,6 @@ struct HostMeshes
     Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8, nodes, element);
     return element;
   }
-
-  int IndexOf(VyrIQelMeshPart* part) const
-  {
-    for (std::size_t i = 0; i < parts.size(); ++i)
-      if (parts[i] == part)
-        return static_cast<int>(i);
-    return -1;
-  }
-
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
 
 // A checker on the manager's one mesh, quiet.

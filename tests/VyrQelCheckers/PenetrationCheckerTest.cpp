@@ -3,10 +3,10 @@
 // argument checks and the file names of the exported meshes.
 #include "VyrFileSystem.h"
 #include "VyrIQelMesh.h"
-#include "VyrListVal.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRepManagerServices.h"
+#include "VyrListVal.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
 #include "VyrPolyBody.h"
@@ -27,14 +27,15 @@
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestMeshParts.h"
 #include "VyrTrace.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,104 +45,29 @@ namespace
 using Point = std::array<double, 3>;
 
 // Plates of unit quadrangles, each a part of its own in one manager.
-struct Plates
+struct Plates : VyrTestMeshParts
 {
-  Plates() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~Plates()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  Plates(const Plates&) = delete;
-  Plates& operator=(const Plates&) = delete;
-
   // An n x m plate at origin + i u + j v (u and v unit steps).
   VyrIQelMeshPart* Add(const char* name, Point origin, Point u, Point v, int n, int m)
   {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, "2D", nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    manager->GetMesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    std::vector<VyrQelNode*> nodes;
-    for (int j = 0; j <= m; ++j)
-      for (int i = 0; i <= n; ++i)
-      {
-        const double xyz[3] = {origin[0] + i * u[0] + j * v[0], origin[1] + i * u[1] + j * v[1],
-                               origin[2] + i * u[2] + j * v[2]};
-        VyrQelNode* node = nullptr;
-        manager->GetMesh()->CreateNode(part, xyz, node);
-        nodes.push_back(node);
-      }
-    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < n; ++i)
-      {
-        VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-        VyrQelElement* element = nullptr;
-        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
-                                          element);
-      }
-    return part;
+    AddDomain(name);
+    AddSheet(parts.back(), origin, u, v, n, m);
+    return parts.back();
   }
 
   // A solid part: an n x m x l block of unit hexahedra from `low`, on shared nodes.
   VyrIQelMeshPart* AddBlock(const char* name, Point low, int n, int m, int l)
   {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, "3D", nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    manager->GetMesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    std::vector<VyrQelNode*> nodes;
-    for (int k = 0; k <= l; ++k)
-      for (int j = 0; j <= m; ++j)
-        for (int i = 0; i <= n; ++i)
-        {
-          const double xyz[3] = {low[0] + i, low[1] + j, low[2] + k};
-          VyrQelNode* node = nullptr;
-          manager->GetMesh()->CreateNode(part, xyz, node);
-          nodes.push_back(node);
-        }
-    auto at = [&](int i, int j, int k) {
-      return nodes[static_cast<std::size_t>((k * (m + 1) + j) * (n + 1) + i)];
-    };
-    for (int k = 0; k < l; ++k)
-      for (int j = 0; j < m; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-          VyrQelNode* corners[8] = {
-              at(i, j, k),     at(i + 1, j, k),     at(i + 1, j + 1, k),     at(i, j + 1, k),
-              at(i, j, k + 1), at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1)};
-          VyrQelElement* element = nullptr;
-          manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8,
-                                            corners, element);
-        }
-    return part;
+    AddDomain(name, "3D");
+    VyrTestMeshParts::AddBlock(parts.back(), low, n, m, l);
+    return parts.back();
   }
-
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
-
-std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
-{
-  std::vector<VyrQelElement*> elements;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
-    elements.push_back(element);
-  return elements;
-}
 
 std::multiset<int> States(VyrIQelMeshPart* part)
 {
   std::multiset<int> states;
-  for (VyrQelElement* element : ElementsOf(part))
+  for (VyrQelElement* element : VyrTestElementsOf(part))
     states.insert(VyrQelElementServices::GetInterference(element));
   return states;
 }
@@ -155,6 +81,32 @@ std::multiset<int> All(int count, int state)
 }
 
 // The shell checks of the interference checker, with only a thickness (and a clearance) given.
+// The first two plates as shells 1 and 2, unplaced, checked with a thickness and a clearance of 0.5:
+// the counts and the zones found.
+struct ShellsRun
+{
+  ShellsRun(const Plates& plates, double thickness)
+  {
+    for (int i = 1; i <= 2; ++i)
+    {
+      parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
+      placements.Append(nullptr);
+      shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
+    }
+    VyrQelPenetrationZone* found = nullptr;
+    hr = VyrQelPenetrationChecker::Compute(parts, placements, 0.0, thickness, 0.5, 0, interferences, penetrations,
+                                           intersections, nbZones, found, &shells, nullptr, 0, nullptr);
+    zones.reset(found);
+  }
+
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrQelMapUIntToPtr shells{2, 0};
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  std::unique_ptr<VyrQelPenetrationZone[]> zones;
+  HRESULT hr = E_FAIL;
+};
+
 struct ThicknessRun
 {
   int interferences = 0;
@@ -233,33 +185,60 @@ TEST(PenetrationChecker, ShellsWithOnlyAThicknessPenetrateComeCloseOrStayClear)
   }
 }
 
+namespace
+{
+// In a process of its own (the checker reads its switches once a process): with the penetration
+// checker switched off, the interference checker tests the thickness solids of the shells with its
+// own triangles, and finds the same plates penetrating, or clear, as the penetration checker does.
+[[noreturn]] void CheckThicknessWithTheCheckersOwnTriangles()
+{
+  setenv("VyrQelNewPenetrationCheckOFF", "1", 1);
+  std::string failures;
+  for (const double gap : {1.5, 3.0})
+  {
+    Plates plates;
+    plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    plates.Add("upper", {0, 0, gap}, {1, 0, 0}, {0, 1, 0}, 8, 4);
+    const ThicknessRun run = CheckWithThickness(plates, 2.0, 0.0);
+    const int state = gap < 2.0 ? 2 : 0;
+    const std::string at = "gap " + std::to_string(gap) + ": ";
+    for (std::size_t p = 0; p < run.states.size(); ++p)
+      if (run.states[p] != All(32, state))
+        failures += at + "plate " + std::to_string(p) + " has " + std::to_string(run.states[p].count(state)) +
+                    " of 32 elements in state " + std::to_string(state) + "\n";
+    if (run.states.size() != 2)
+      failures += at + "not two plates\n";
+    if (run.penetrations != (state == 2 ? 64 : 0))
+      failures += at + std::to_string(run.penetrations) + " penetrations\n";
+    if (run.intersections != 0 || run.interferences != 0)
+      failures += at + "intersections or interferences found\n";
+  }
+  if (!failures.empty())
+    std::fprintf(stderr, "%s", failures.c_str());
+  std::exit(failures.empty() ? 0 : 1);
+}
+}  // namespace
+
+TEST(PenetrationChecker, SwitchedOffItLeavesTheThicknessCheckToTheInterferenceTriangles)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckThicknessWithTheCheckersOwnTriangles(), testing::ExitedWithCode(0), "");
+}
+
 TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
 {
   Plates plates;
   plates.Add("lower", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 2);
   plates.Add("upper", {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, 4, 2);
-  VyrQelListOfMeshPart parts;
-  VyrListPtrVyrMathTransformation placements;
-  VyrQelMapUIntToPtr shells(2, 0);
-  for (int i = 1; i <= 2; ++i)
-  {
-    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
-    placements.Append(nullptr);
-    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
-  }
-  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
-  VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 2.0, 0.5, 0, interferences, penetrations,
-                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
-            S_OK);
-  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
-  EXPECT_EQ(penetrations, 16);
-  EXPECT_EQ(intersections, 0);
-  ASSERT_GE(nbZones, 1);
+  ShellsRun run(plates, 2.0);
+  ASSERT_EQ(run.hr, S_OK);
+  EXPECT_EQ(run.penetrations, 16);
+  EXPECT_EQ(run.intersections, 0);
+  ASSERT_GE(run.nbZones, 1);
   std::set<int> items[2];
-  for (int z = 0; z < nbZones; ++z)
+  for (int z = 0; z < run.nbZones; ++z)
   {
-    const VyrQelPenetrationZone& zone = zones[z];
+    const VyrQelPenetrationZone& zone = run.zones[z];
     EXPECT_EQ(zone.partKeys, (std::vector<int>{1, 2}));
     ASSERT_EQ(zone.itemCounts.size(), 2u);
     EXPECT_EQ(zone.itemCounts[0] + zone.itemCounts[1], static_cast<int>(zone.items.size()));
@@ -275,11 +254,11 @@ TEST(PenetrationChecker, ZonesOfPenetratingPlatesHoldBothParts)
 
   // The zone's shells given their thickness, as bodies for display: one a part.
   VyrRawCollPV bodies;
-  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 2.0, 0.5, &bodies), S_OK);
+  ASSERT_EQ(VyrQelPenetrationChecker::GetThickShell(&run.parts, &run.placements, &run.zones[0], 2.0, 0.5, &bodies), S_OK);
   EXPECT_EQ(bodies.Size(), 2);
   for (void* body : bodies)
     static_cast<VyrPolyBody*>(body)->Release();
-  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&parts, &placements, &zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
+  EXPECT_EQ(VyrQelPenetrationChecker::GetThickShell(&run.parts, &run.placements, &run.zones[0], 0.0, 0.5, &bodies), E_INVALIDARG);
 }
 
 // A shell given its thickness reaches into the top layer of a solid block: the block is cloned, its
@@ -333,7 +312,7 @@ TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
   EXPECT_EQ(States(plate), All(4, 2));
   // Only the top layer (z from -1 to 0) is reached: the shell's solid ends at z = -0.5.
   int penetrated = 0;
-  for (VyrQelElement* element : ElementsOf(block))
+  for (VyrQelElement* element : VyrTestElementsOf(block))
   {
     const int state = VyrQelElementServices::GetInterference(element);
     const bool upper = element->GetNode(4)->GetCoordinates()[2] > -0.5;
@@ -347,7 +326,7 @@ TEST(PenetrationChecker, AThickShellPenetratesTheTopLayerOfASolid)
   EXPECT_GE(penetrated, 1);
   // The copies of the penetrated solid elements, each with its state, on nodes of their own.
   int copied = 0;
-  for (VyrQelElement* element : ElementsOf(copies))
+  for (VyrQelElement* element : VyrTestElementsOf(copies))
   {
     EXPECT_EQ(element->GetNumberOfNodes(), 8);
     copied += VyrQelElementServices::GetInterference(element) == 2 ? 1 : 0;
@@ -371,7 +350,7 @@ TEST(PenetrationChecker, TheDepenetrationRoadMovesTheNodesOfTheSelectedElements)
     parts.Append(part);
     placements.Append(nullptr);
     auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
-    const std::vector<VyrQelElement*> elements = ElementsOf(part);
+    const std::vector<VyrQelElement*> elements = VyrTestElementsOf(part);
     set->AddElements(static_cast<int>(elements.size()), elements.data());
     selection.Append(set);
     set->Release();
@@ -400,30 +379,17 @@ TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)
   Plates plates;
   VyrIQelMeshPart* flat = plates.Add("flat", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 9, 5);
   VyrIQelMeshPart* standing = plates.Add("standing", {4.5, 0, -2}, {0, 1, 0}, {0, 0, 1}, 5, 4);
-  VyrQelListOfMeshPart parts;
-  VyrListPtrVyrMathTransformation placements;
-  VyrQelMapUIntToPtr shells(2, 0);
-  for (int i = 1; i <= 2; ++i)
-  {
-    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
-    placements.Append(nullptr);
-    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
-  }
-  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
-  VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
-                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
-            S_OK);
-  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
+  ShellsRun run(plates, 0.0);
+  ASSERT_EQ(run.hr, S_OK);
   // The flat plate's elements that the line x = 4.5 meets, the standing plate's that straddle z = 0.
   int expected = 0;
-  for (VyrQelElement* element : ElementsOf(flat))
+  for (VyrQelElement* element : VyrTestElementsOf(flat))
   {
     const bool met = MetByCrossing(element, 4.5);
     expected += met ? 1 : 0;
     EXPECT_EQ(VyrQelElementServices::GetInterference(element), met ? 3 : 0);
   }
-  for (VyrQelElement* element : ElementsOf(standing))
+  for (VyrQelElement* element : VyrTestElementsOf(standing))
   {
     double low = 1e30, high = -1e30;
     for (int k = 0; k < element->GetNumberOfNodes(); ++k)
@@ -435,9 +401,9 @@ TEST(PenetrationChecker, CrossingPlatesWithoutThicknessIntersectAlongTheirLine)
     expected += met ? 1 : 0;
     EXPECT_EQ(VyrQelElementServices::GetInterference(element), met ? 3 : 0);
   }
-  EXPECT_EQ(intersections, expected);
-  EXPECT_EQ(penetrations, 0);
-  EXPECT_GE(nbZones, 1);
+  EXPECT_EQ(run.intersections, expected);
+  EXPECT_EQ(run.penetrations, 0);
+  EXPECT_GE(run.nbZones, 1);
 }
 
 TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
@@ -521,7 +487,7 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
       if (withAccess)
       {
         auto* table = new VyrQelShellThicknessTable();
-        for (VyrQelElement* element : ElementsOf(part))
+        for (VyrQelElement* element : VyrTestElementsOf(part))
           table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
         part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
         table->Release();
@@ -620,7 +586,7 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
   plates.parts.push_back(standing);
   plates.domains.push_back(domain);
   std::vector<VyrQelNode*> edge;
-  for (VyrQelElement* element : ElementsOf(flat))
+  for (VyrQelElement* element : VyrTestElementsOf(flat))
     for (int k = 0; k < element->GetNumberOfNodes(); ++k)
     {
       VyrQelNode* node = element->GetNode(k);
@@ -646,23 +612,10 @@ TEST(PenetrationChecker, PlatesJoinedAtSharedNodesDoNotIntersectThere)
                                              element);
   }
 
-  VyrQelListOfMeshPart parts;
-  VyrListPtrVyrMathTransformation placements;
-  VyrQelMapUIntToPtr shells(2, 0);
-  for (int i = 1; i <= 2; ++i)
-  {
-    parts.Append(plates.parts[static_cast<std::size_t>(i - 1)]);
-    placements.Append(nullptr);
-    shells.Add(static_cast<unsigned>(i), plates.parts[static_cast<std::size_t>(i - 1)]);
-  }
-  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
-  VyrQelPenetrationZone* zones = nullptr;
-  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 0.0, 0.5, 0, interferences, penetrations,
-                                              intersections, nbZones, zones, &shells, nullptr, 0, nullptr),
-            S_OK);
-  const std::unique_ptr<VyrQelPenetrationZone[]> owned(zones);
-  EXPECT_EQ(intersections, 0);
-  EXPECT_EQ(penetrations, 0);
+  ShellsRun run(plates, 0.0);
+  ASSERT_EQ(run.hr, S_OK);
+  EXPECT_EQ(run.intersections, 0);
+  EXPECT_EQ(run.penetrations, 0);
   EXPECT_EQ(States(flat), All(12, 0));
   EXPECT_EQ(States(standing), All(4, 0));
 }

@@ -17,6 +17,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelPenetrationCleaner.h"
 #include "VyrRawCollint.h"
+#include "VyrTestMeshParts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,47 +35,13 @@ using Point = std::array<double, 3>;
 constexpr double kThickness = 2.0;
 
 // Flat plates of unit quadrangles in z = constant, each a part of its own in one manager.
-struct Plates
+struct Plates : VyrTestMeshParts
 {
-  Plates() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~Plates()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  Plates(const Plates&) = delete;
-  Plates& operator=(const Plates&) = delete;
-
   VyrIQelMeshPart* Add(const char* name, Point origin, int n, int m)
   {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, "2D", nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    manager->GetMesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    std::vector<VyrQelNode*> nodes;
-    for (int j = 0; j <= m; ++j)
-      for (int i = 0; i <= n; ++i)
-      {
-        const double xyz[3] = {origin[0] + i, origin[1] + j, origin[2]};
-        VyrQelNode* node = nullptr;
-        manager->GetMesh()->CreateNode(part, xyz, node);
-        nodes.push_back(node);
-      }
-    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < n; ++i)
-      {
-        VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-        VyrQelElement* element = nullptr;
-        manager->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners,
-                                          element);
-      }
-    return part;
+    AddDomain(name);
+    AddSheet(parts.back(), origin, {1, 0, 0}, {0, 1, 0}, n, m);
+    return parts.back();
   }
 
   // Every node's position, to compare after a cleaning.
@@ -86,27 +53,7 @@ struct Plates
         positions[node] = VyrMathPoint(node->GetCoordinates());
     return positions;
   }
-
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
-
-std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
-{
-  std::vector<VyrQelElement*> elements;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
-    elements.push_back(element);
-  return elements;
-}
-
-std::vector<VyrQelNode*> NodesOf(VyrIQelMeshPart* part)
-{
-  std::vector<VyrQelNode*> nodes;
-  for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
-    nodes.push_back(node);
-  return nodes;
-}
 
 std::unique_ptr<VyrQelInterferenceChecker> CheckThickness(Plates& plates)
 {
@@ -255,13 +202,13 @@ TEST(PenetrationCleaner, ZonesThatCannotBeCleanedStayWhereTheyAre)
     SCOPED_TRACE(c.name);
     PenetratingPlates setup;
     const auto before = setup.plates.Positions();
-    std::vector<VyrQelElement*> elements = ElementsOf(setup.upper);
+    std::vector<VyrQelElement*> elements = VyrTestElementsOf(setup.upper);
     if (!c.onePart)
-      for (VyrQelElement* element : ElementsOf(setup.lower))
+      for (VyrQelElement* element : VyrTestElementsOf(setup.lower))
         elements.push_back(element);
     if (c.nullElement)
       elements.insert(elements.begin() + 1, nullptr);
-    const std::vector<VyrQelNode*> nodes = NodesOf(setup.upper);
+    const std::vector<VyrQelNode*> nodes = VyrTestNodesOf(setup.upper);
     const std::vector<double> vectors(3 * nodes.size(), 1.0);
 
     VyrQelPenetrationCleaner cleaner;
@@ -302,12 +249,12 @@ TEST(PenetrationCleaner, AMoveThatDoesNotHelpIsTakenBackOrTurnedRound)
   {
     SCOPED_TRACE(c.name);
     PenetratingPlates setup;
-    std::vector<VyrQelElement*> elements = ElementsOf(setup.upper);
-    for (VyrQelElement* element : ElementsOf(setup.lower))
+    std::vector<VyrQelElement*> elements = VyrTestElementsOf(setup.upper);
+    for (VyrQelElement* element : VyrTestElementsOf(setup.lower))
       elements.push_back(element);
     std::vector<VyrQelNode*> nodes;
     std::vector<double> vectors;
-    for (VyrQelNode* node : NodesOf(setup.upper))
+    for (VyrQelNode* node : VyrTestNodesOf(setup.upper))
     {
       const double* xyz = node->GetCoordinates();
       if (c.innerOnly && !(xyz[0] == 5.0 && xyz[1] == 2.0))
@@ -341,12 +288,12 @@ TEST(PenetrationCleaner, TheEditBracketIsClosedWhenTheMoveFails)
 {
   PenetratingPlates setup;
   const std::vector<VyrQelElement*> elements = [&] {
-    std::vector<VyrQelElement*> all = ElementsOf(setup.upper);
-    for (VyrQelElement* element : ElementsOf(setup.lower))
+    std::vector<VyrQelElement*> all = VyrTestElementsOf(setup.upper);
+    for (VyrQelElement* element : VyrTestElementsOf(setup.lower))
       all.push_back(element);
     return all;
   }();
-  VyrQelNode* node = NodesOf(setup.upper).front();
+  VyrQelNode* node = VyrTestNodesOf(setup.upper).front();
   const double vector[3] = {0.0, 0.0, 1.0};
   VyrQelPenetrationCleaner cleaner;
   cleaner.SetVerbose(0);
@@ -398,6 +345,59 @@ TEST(PenetrationCleaner, PassesFollowTheLimitAndAZoneListGetsOnePass)
       }
     EXPECT_GT(moved, 0);
   }
+}
+
+TEST(PenetrationCleaner, ListedZonesThatShareAPartMoveThatPart)
+{
+  // A long plate under two short ones at its ends: two zones, the long plate a side of both, each
+  // short plate a side of one.
+  struct Moves
+  {
+    bool base = false;
+    bool left = false;
+    bool right = false;
+  };
+  auto clean = [](const std::vector<int>& listed, short side) {
+    Plates plates;
+    VyrIQelMeshPart* base = plates.Add("base", {0, 0, 0}, 10, 3);
+    VyrIQelMeshPart* left = plates.Add("left", {0, 0, 1.5}, 2, 3);
+    VyrIQelMeshPart* right = plates.Add("right", {8, 0, 1.5}, 2, 3);
+    const std::unique_ptr<VyrQelInterferenceChecker> checker = CheckThickness(plates);
+    EXPECT_EQ(ZonesOf(*checker).nodes.size(), 2u);
+    const auto before = plates.Positions();
+    VyrQelPenetrationCleaner cleaner;
+    cleaner.SetVerbose(0);
+    cleaner.SetMoveSide(side);
+    EXPECT_EQ(cleaner.Initialize(checker.get(), nullptr), S_OK);
+    VyrRawCollint list;
+    for (const int zone : listed)
+      list.Append(zone);
+    EXPECT_EQ(cleaner.Clean(&list), S_OK);
+    Moves moves;
+    for (const auto& [node, start] : before)
+      if (Moved(before, node) > 0.0)
+      {
+        VyrIQelMeshPart* part = node->GetMeshPart();
+        (part == base ? moves.base : part == left ? moves.left : moves.right) = true;
+        EXPECT_TRUE(part == base || part == left || part == right);
+      }
+    return moves;
+  };
+  // Both zones listed: the long plate moves whichever side is asked, the short ones stay.
+  for (const short side : {1, 2})
+  {
+    SCOPED_TRACE(side);
+    const Moves moves = clean({0, 1}, side);
+    EXPECT_TRUE(moves.base);
+    EXPECT_FALSE(moves.left);
+    EXPECT_FALSE(moves.right);
+  }
+  // One zone listed: nothing is shared, so the two sides asked move two different plates.
+  const Moves first = clean({0}, 1);
+  const Moves second = clean({0}, 2);
+  EXPECT_NE(first.base, second.base);
+  EXPECT_FALSE(first.left && first.right);
+  EXPECT_FALSE(second.left && second.right);
 }
 
 TEST(PenetrationCleaner, MovingBothSidesWithoutZonesFallsBackToOneSide)

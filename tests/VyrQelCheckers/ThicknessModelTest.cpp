@@ -23,6 +23,7 @@
 #include "VyrQelNode.h"
 #include "VyrQelSharedNodesManager.h"
 #include "VyrQelThicknessModelManager.h"
+#include "VyrTestMeshParts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,52 +40,18 @@ namespace
 using Point = std::array<double, 3>;
 
 // Sheets of quadrangles in mesh parts of one manager.
-struct Sheets
+struct Sheets : VyrTestMeshParts
 {
-  Sheets() { VyrQelMeshManagerServices::CreateManager(manager); }
-  ~Sheets()
-  {
-    for (VyrQelMeshDomain* domain : domains)
-      domain->Release();
-    for (VyrIQelMeshPart* part : parts)
-      part->Release();
-    manager->Release();
-  }
-  Sheets(const Sheets&) = delete;
-  Sheets& operator=(const Sheets&) = delete;
-
-  VyrIQelMesh* Mesh() const { return manager->GetMesh(); }
-
   VyrIQelMeshPart* AddPart(const char* name, const char* kind = "2D")
   {
-    VyrIQelMeshPart* part = nullptr;
-    manager->CreateMeshPart(name, kind, nullptr, part);
-    VyrQelMeshDomain* domain = nullptr;
-    Mesh()->CreateDomain(part, domain);
-    parts.push_back(part);
-    domains.push_back(domain);
-    return part;
+    AddDomain(name, kind);
+    return parts.back();
   }
 
   // An n x m sheet of unit-spaced quadrangles at origin + i u + j v; its nodes in row order.
   std::vector<VyrQelNode*> AddSheet(VyrIQelMeshPart* part, Point origin, Point u, Point v, int n, int m)
   {
-    std::vector<VyrQelNode*> nodes;
-    for (int j = 0; j <= m; ++j)
-      for (int i = 0; i <= n; ++i)
-      {
-        const double xyz[3] = {origin[0] + i * u[0] + j * v[0], origin[1] + i * u[1] + j * v[1],
-                               origin[2] + i * u[2] + j * v[2]};
-        VyrQelNode* node = nullptr;
-        Mesh()->CreateNode(part, xyz, node);
-        nodes.push_back(node);
-      }
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < n; ++i)
-        Quad(part, {nodes[static_cast<std::size_t>(j * (n + 1) + i)], nodes[static_cast<std::size_t>(j * (n + 1) + i + 1)],
-                    nodes[static_cast<std::size_t>((j + 1) * (n + 1) + i + 1)],
-                    nodes[static_cast<std::size_t>((j + 1) * (n + 1) + i)]});
-    return nodes;
+    return VyrTestMeshParts::AddSheet(part, origin, u, v, n, m).nodes;
   }
 
   VyrQelElement* Quad(VyrIQelMeshPart* part, std::array<VyrQelNode*, 4> corners)
@@ -94,27 +61,7 @@ struct Sheets
                           element);
     return element;
   }
-
-  VyrQelMeshDomain* DomainOf(VyrIQelMeshPart* part) const
-  {
-    for (std::size_t i = 0; i < parts.size(); ++i)
-      if (parts[i] == part)
-        return domains[i];
-    return nullptr;
-  }
-
-  VyrIQelMeshManager* manager = nullptr;
-  std::vector<VyrIQelMeshPart*> parts;
-  std::vector<VyrQelMeshDomain*> domains;
 };
-
-std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
-{
-  std::vector<VyrQelElement*> elements;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
-    elements.push_back(element);
-  return elements;
-}
 
 // The z range of an element's nodes.
 std::array<double, 2> ZRange(const VyrQelElement* element)
@@ -190,8 +137,8 @@ TEST(ThicknessModel, TwoShellPartsOfOneMeshMakeOneSolidMeshOfTheirThickness)
     VyrIQelMeshPart* solid = model.Get3DMeshPart(shell);
     ASSERT_NE(solid, nullptr);
     EXPECT_EQ(solid->GetMesh(), solidMesh);
-    const std::vector<VyrQelElement*> shells = ElementsOf(shell);
-    const std::vector<VyrQelElement*> layer = ElementsOf(solid);
+    const std::vector<VyrQelElement*> shells = VyrTestElementsOf(shell);
+    const std::vector<VyrQelElement*> layer = VyrTestElementsOf(solid);
     ASSERT_EQ(layer.size(), shells.size());
     for (VyrQelElement* element : layer)
     {
@@ -212,7 +159,7 @@ TEST(ThicknessModel, TwoShellPartsOfOneMeshMakeOneSolidMeshOfTheirThickness)
   // A shell element is not a solid of the model; an element of no model mesh has no mapping.
   VyrQelElement* found[1] = {nullptr};
   VyrQelElement** behind = found;
-  EXPECT_EQ(model.GetShellElements(ElementsOf(lower).front(), behind), 0);
+  EXPECT_EQ(model.GetShellElements(VyrTestElementsOf(lower).front(), behind), 0);
   EXPECT_EQ(model.GetShellElements(nullptr, behind), 0);
 }
 
@@ -260,7 +207,7 @@ TEST(ThicknessModel, PartsThatCannotBeModelledAreRefusedOrPassedOver)
   int value = 0;
   EXPECT_EQ(inflated->GetParameter("Mesh", "NbLayers", value), S_OK);
   EXPECT_EQ(value, 1);
-  for (VyrQelElement* element : ElementsOf(inflated))
+  for (VyrQelElement* element : VyrTestElementsOf(inflated))
   {
     VyrQelElement* found[1] = {nullptr};
     VyrQelElement** behind = found;
@@ -289,7 +236,7 @@ TEST(ThicknessModel, ManyPartsKeepEachSolidOnItsOwnShell)
   {
     VyrIQelMeshPart* solid = model.Get3DMeshPart(shell);
     ASSERT_NE(solid, nullptr);
-    for (VyrQelElement* element : ElementsOf(solid))
+    for (VyrQelElement* element : VyrTestElementsOf(solid))
     {
       VyrQelElement* found[1] = {nullptr};
       VyrQelElement** behind = found;
@@ -346,8 +293,8 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     double value = 0.0;
     EXPECT_EQ(solid->GetParameter("Mesh", "ThicknessValue", value), S_OK);
     EXPECT_EQ(value, 1.5);
-    EXPECT_TRUE(ElementsOf(solid).empty());
-    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(ElementsOf(plate).size() + ElementsOf(apart).size()));
+    EXPECT_TRUE(VyrTestElementsOf(solid).empty());
+    EXPECT_EQ(checker.GetNumberOfElements(), static_cast<int>(VyrTestElementsOf(plate).size() + VyrTestElementsOf(apart).size()));
     solid->Release();
   }
 }
@@ -378,13 +325,13 @@ namespace
     fail("the switch did not turn the penetration checker off");
   if (checker.Initialize(0, nullptr) != 0)
     fail("the checker did not start");
-  VyrQelElement* marked = ElementsOf(lower).front();
+  VyrQelElement* marked = VyrTestElementsOf(lower).front();
   VyrQelElementServices::SetInterference(marked, 2);
   VyrIQelMeshPart* solid = checker.Get3DMeshPart(lower);
-  if (!solid || ElementsOf(solid).size() != ElementsOf(lower).size())
+  if (!solid || VyrTestElementsOf(solid).size() != VyrTestElementsOf(lower).size())
     fail("the shell part has no solid layer of its elements");
   int taken = 0;
-  for (VyrQelElement* element : ElementsOf(solid))
+  for (VyrQelElement* element : VyrTestElementsOf(solid))
     taken += VyrQelElementServices::GetInterference(element) == 2 ? 1 : 0;
   solid->Release();
   if (taken != 1)

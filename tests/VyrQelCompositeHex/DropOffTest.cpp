@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -301,33 +302,41 @@ TEST(DropOff, FacesOutsideTheLaminateGetNoDropOff)
 }
 
 // On the top side of a two-sided laminate a ply that ends at once drops off from the bottom side's
-// first level: the covering top ply follows the lift, mirrored below the shell.
+// first level: the covering top ply follows the lift, mirrored below the shell. The same where the
+// bottom ply lies only under the far end of the strip, so that the lift starts on faces with no
+// bottom solid under them and ends on faces with one.
 TEST(DropOff, TheTopSideDropsOffFromTheSharedFirstLevel)
 {
   constexpr double kEnded = 0.3;
-  TestLaminate laminate;
-  laminate.Grid(kColumns, kRows);
-  laminate.Ply("below", 1.0);
-  laminate.Ply("ended", kEnded, /*top=*/true);
-  laminate.Ply("cover", 0.5, /*top=*/true);
-  for (int face = 0; face < kColumns * kRows; ++face)
+  for (const int bottomFrom : {0, kPlyEnd + 2})
   {
-    laminate.Stack(face, {0});
-    laminate.Stack(face, Covered(face) ? std::vector<int>{1, 2} : std::vector<int>{2}, {0, 0, 1},
-                   /*top=*/true);
-  }
-  ASSERT_EQ(Generate(laminate, 10.0), S_OK);
-  EXPECT_EQ(laminate.stacking.GetDropOffElements().Size(), 3 * kRows);
-  for (const VyrQelStObject* solid : laminate.Solids())
-    EXPECT_FALSE(Corners(solid).inverted);
-  for (const VyrQelStObject* solid : laminate.stacking.GetPly(2)->GetElements())
-  {
-    const std::vector<VyrMathPoint> corners = CornersOf(solid);
-    for (std::size_t c = 0; c < 4; ++c)
+    SCOPED_TRACE("bottom ply from column " + std::to_string(bottomFrom));
+    TestLaminate laminate;
+    laminate.Grid(kColumns, kRows);
+    laminate.Ply("below", 1.0);
+    laminate.Ply("ended", kEnded, /*top=*/true);
+    laminate.Ply("cover", 0.5, /*top=*/true);
+    for (int face = 0; face < kColumns * kRows; ++face)
     {
-      const double x = corners[c].GetX();
-      const double lift = x < kPlyEnd - 1e-9 ? kEnded : Lift(x - kPlyEnd, kEnded, 10.0);
-      EXPECT_NEAR(corners[c].GetZ(), -lift, 1e-12) << "x = " << x;
+      if (face % kColumns >= bottomFrom)
+        laminate.Stack(face, {0});
+      laminate.Stack(face, Covered(face) ? std::vector<int>{1, 2} : std::vector<int>{2}, {0, 0, 1},
+                     /*top=*/true);
+    }
+    ASSERT_EQ(Generate(laminate, 10.0), S_OK);
+    EXPECT_EQ(laminate.stacking.GetDropOffElements().Size(), 3 * kRows);
+    EXPECT_EQ(laminate.stacking.GetPly(0)->GetElements().GetNumberOf(), (kColumns - bottomFrom) * kRows);
+    for (const VyrQelStObject* solid : laminate.Solids())
+      EXPECT_FALSE(Corners(solid).inverted);
+    for (const VyrQelStObject* solid : laminate.stacking.GetPly(2)->GetElements())
+    {
+      const std::vector<VyrMathPoint> corners = CornersOf(solid);
+      for (std::size_t c = 0; c < 4; ++c)
+      {
+        const double x = corners[c].GetX();
+        const double lift = x < kPlyEnd - 1e-9 ? kEnded : Lift(x - kPlyEnd, kEnded, 10.0);
+        EXPECT_NEAR(corners[c].GetZ(), -lift, 1e-12) << "x = " << x;
+      }
     }
   }
 }

@@ -224,6 +224,28 @@ TEST(PlyLayers, RecomputedDirectionsFollowTheLastLayer)
   }
 }
 
+// The solid edges that lie in a layer surface (both ends at one height), each checked for a mid-side
+// node at its middle.
+int LayerSurfaceEdgesWithMiddleNodes(TestLaminate& laminate)
+{
+  int surfaceEdges = 0;
+  for (VyrQelStObject* edge = laminate.volume->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+  {
+    const auto* typed = static_cast<const VyrQelStEdge*>(edge);
+    const VyrMathPoint a = Position(typed->GetStartNode());
+    const VyrMathPoint b = Position(typed->GetEndNode());
+    if (std::abs(a.GetZ() - b.GetZ()) > 1e-12)
+      continue;
+    ++surfaceEdges;
+    EXPECT_NE(typed->GetInter(), nullptr);
+    if (typed->GetInter())
+    {
+      EXPECT_LT(Position(typed->GetInter()).DistanceTo(VyrMathPoint::Middle(a, b)), 1e-12);
+    }
+  }
+  return surfaceEdges;
+}
+
 // A quadratic shell gives every solid edge that lies in a layer surface a mid-side node at its middle.
 TEST(PlyLayers, QuadraticShellsGiveMidSideNodesInEveryLayerSurface)
 {
@@ -235,19 +257,7 @@ TEST(PlyLayers, QuadraticShellsGiveMidSideNodesInEveryLayerSurface)
   for (int face = 0; face < 2; ++face)
     laminate.Stack(face, {0, 1});
   ASSERT_GENERATED(Generate(laminate, true, /*quadratic=*/true));
-  int surfaceEdges = 0;
-  for (VyrQelStObject* edge = laminate.volume->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
-  {
-    const auto* typed = static_cast<const VyrQelStEdge*>(edge);
-    const VyrMathPoint a = Position(typed->GetStartNode());
-    const VyrMathPoint b = Position(typed->GetEndNode());
-    if (std::abs(a.GetZ() - b.GetZ()) > 1e-12)
-      continue;
-    ++surfaceEdges;
-    ASSERT_NE(typed->GetInter(), nullptr);
-    EXPECT_LT(Position(typed->GetInter()).DistanceTo(VyrMathPoint::Middle(a, b)), 1e-12);
-  }
-  EXPECT_EQ(surfaceEdges, 3 * 7);
+  EXPECT_EQ(LayerSurfaceEdgesWithMiddleNodes(laminate), 3 * 7);
 }
 
 // A above B in one stack and B above A in another: neither can go first, and the side fails in place
@@ -262,4 +272,49 @@ TEST(PlyLayers, PliesOrderedBothWaysAreRefused)
   laminate.Stack(1, {1, 0});
   EXPECT_EQ(Generate(laminate), E_FAIL);
   EXPECT_EQ(laminate.Solids().size(), 0u);
+}
+
+// Both sides, with the bottom ply under the first two faces of a strip only: the top ply grows from
+// the first level everywhere, on the two bare faces from copies of the shell nodes that no bottom
+// solid uses, and shares them with the bottom solids where both meet. Quadratic, every edge of the
+// three node planes carries its mid-side node at its middle.
+TEST(PlyLayers, ATopFaceWithoutASolidBelowGrowsFromTheFirstLevel)
+{
+  for (const bool quadratic : {false, true})
+  {
+    SCOPED_TRACE(quadratic ? "quadratic" : "linear");
+    TestLaminate laminate;
+    laminate.Grid(4, 1);
+    if (quadratic)
+      MakeQuadratic(laminate);
+    laminate.Ply("below", 0.5);
+    laminate.Ply("above", 0.25, /*top=*/true);
+    for (int face = 0; face < 4; ++face)
+    {
+      if (face < 2)
+        laminate.Stack(face, {0});
+      laminate.Stack(face, {1}, {0, 0, 1}, /*top=*/true);
+    }
+    ASSERT_GENERATED(Generate(laminate, true, quadratic));
+    EXPECT_EQ(laminate.NodePlanes(), (std::vector<double>{-0.25, 0.0, 0.5}));
+    // One copy of the ten shell nodes, six raised below and ten above.
+    EXPECT_EQ(laminate.volume->GetNumberOf(VyrQelStTypeNode), 10 + 6 + 10);
+    EXPECT_TRUE(NoTwoNodesAtOnePlace(laminate.volume));
+    EXPECT_EQ(laminate.Solids().size(), 6u);
+    EXPECT_EQ(laminate.stacking.GetDropOffElements().Size(), 0);
+    const VyrQelCHMPlyData* above = laminate.stacking.GetPly(1);
+    ASSERT_EQ(above->GetElements().GetNumberOf(), 4);
+    for (const VyrQelStObject* solid : above->GetElements())
+    {
+      EXPECT_TRUE(IsSoundSolid(solid));
+      EXPECT_EQ(solid->GetWorkAsPtr(), above);
+      for (const VyrMathPoint& corner : CornersOf(solid))
+        EXPECT_TRUE(std::abs(corner.GetZ()) < 1e-12 || std::abs(corner.GetZ() + 0.25) < 1e-12);
+    }
+    EXPECT_NEAR(TotalVolume(laminate.Solids()), 2 * 0.5 + 4 * 0.25, 1e-12);
+    if (!quadratic)
+      continue;
+    // A row of four unit quadrangles has 13 edges; the bottom ply's top plane 7 of them.
+    EXPECT_EQ(LayerSurfaceEdgesWithMiddleNodes(laminate), 13 + 13 + 7);
+  }
 }

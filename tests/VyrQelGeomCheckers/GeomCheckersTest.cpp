@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
 #include "VyrTestBodies.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestDevLog.h"
 #include "VyrTrace.h"
 
@@ -118,9 +119,7 @@ std::array<std::array<double, 3>, 2> Ends(VyrQelGeomEdge* edge)
 
 std::string CorpusPart(const char* name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   return folder + "/corpus/" + name;
 }
 

@@ -3,6 +3,10 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessFrozenSupport.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -18,6 +23,9 @@ using namespace GeometryFixtures;
 namespace
 {
 constexpr double kSag = 0.05;
+
+VyrBody_var FineSphere() { return VyrTestBodies::Sphere(); }
+VyrBody_var FinePlateWithHole() { return VyrTestBodies::PlateWithHole(); }
 constexpr double kPi = 3.14159265358979323846;
 
 double Distance(const double* a, const double* b)
@@ -604,4 +612,196 @@ TEST(TessSupportLocation, RefinedLocationFollowsTheInterpolatedNormal)
   // No location: nothing either.
   support.AdjustLocalCoordinates(onLine, nullptr, projection);
   EXPECT_EQ(projection[0], -1.0);
+}
+
+TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)
+{
+  // At a tenth of the sag the sphere has faces of thousands of triangles, and grids of many cells,
+  // and the hole a contour of many runs of sides.
+  constexpr double kFineSag = 0.1 * kSag;
+  // Points off the support by more than the sag go through the boundary tour of open sheets and the
+  // full search: with the support frozen they end on the same point at the same distance, to the last
+  // bit, from every start.
+  const struct
+  {
+    const char* name;
+    VyrBody_var (*body)();
+  } cases[] = {{"sphere", VyrTestBodies::Sphere},
+               {"fine sphere", FineSphere},
+               {"plate with a hole", VyrTestBodies::PlateWithHole},
+               {"fine plate with a hole", FinePlateWithHole},
+               {"tee", VyrTestBodies::TJunction}};
+  for (const auto& [name, body] : cases)
+  {
+    SCOPED_TRACE(name);
+    BuiltSupport built = Build(body(), body == FineSphere || body == FinePlateWithHole ? kFineSag : kSag);
+    ASSERT_EQ(built.built, S_OK);
+    int count = 0;
+    VyrQelTessFace** faces = built.support->GetAllFaces(count);
+    std::vector<std::array<double, 3>> corners;
+    for (int f = 0; f < count; ++f)
+      for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes();
+           n += 1 + faces[f]->GetNumberOfNodes() / 40)
+      {
+        const float* xyz = faces[f]->GetNodes()[n].xyz;
+        corners.push_back({xyz[0], xyz[1], xyz[2]});
+      }
+    ASSERT_GT(corners.size(), 8u);
+    const double offsets[][3] = {{0.3, -0.2, 0.4}, {-1.5, 0.7, 0.1}, {2.0, 2.0, -2.0}, {0.0, 0.0, 0.06}};
+    // In the plate's hole of radius 10 at (50, 30), from across it: the walk stops on the far side of
+    // the hole, and the tour of the hole's contour finds the nearer side.
+    if (body == VyrTestBodies::PlateWithHole || body == FinePlateWithHole)
+    {
+      // Starts and points, each pair followed by one that only keeps the steps of three.
+      corners.insert(corners.begin(), {{50.0, 14.0, 0.0},
+                                       {54.0, 37.0, 0.0},
+                                       {0.0, 0.0, 0.0},
+                                       {35.0, 31.0, 0.0},
+                                       {57.5, 29.0, 0.0},
+                                       {0.0, 0.0, 0.0}});
+    }
+    for (std::size_t i = 0; i + 1 < corners.size(); i += 3)
+      for (const auto& offset : offsets)
+      {
+        const std::array<double, 3>& start = corners[i];
+        const double target[3] = {corners[i + 1][0] + offset[0], corners[i + 1][1] + offset[1],
+                                  corners[i + 1][2] + offset[2]};
+        // Both searches that may go past the walk: the full one, and the one that searches all
+        // only when the walk ends between two faces (so the tour's answer stands elsewhere).
+        for (const VyrQelTessSearchMode mode :
+             {VyrQelTessSearchMode::Full, VyrQelTessSearchMode::FullOnInternal})
+        {
+          auto locate = [&](bool freeze, double& distance, std::array<double, 3>& at) {
+            const std::unique_ptr<VyrQelTessFrozenSupport> frozen(
+                freeze ? new VyrQelTessFrozenSupport(built.support.get()) : nullptr);
+            VyrQel2DPointOnSupport point(built.support.get(), start.data());
+            const HRESULT seated = point.LocateOnSupport(nullptr, 0);
+            point.SetCoordinates(target);
+            const HRESULT located = point.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr),
+                                                          static_cast<int>(mode), 1, &distance);
+            std::copy(point.GetCoordinates(), point.GetCoordinates() + 3, at.begin());
+            return SUCCEEDED(seated) && SUCCEEDED(located);
+          };
+          double plain = -1.0;
+          double frozen = -2.0;
+          std::array<double, 3> plainAt{};
+          std::array<double, 3> frozenAt{};
+          ASSERT_TRUE(locate(false, plain, plainAt));
+          ASSERT_TRUE(locate(true, frozen, frozenAt));
+          EXPECT_EQ(plain, frozen);
+          EXPECT_EQ(plainAt, frozenAt);
+        }
+      }
+  }
+}
+
+TEST(TessSupportLocation, FrozenFaceGridKeepsEveryTriangleWithinReachInOrder)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  int count = 0;
+  VyrQelTessFace** faces = sphere.support->GetAllFaces(count);
+  VyrQelTessFace* largest = nullptr;
+  for (int f = 0; f < count; ++f)
+    if (faces[f] && (!largest || faces[f]->GetNumberOfTriangles() > largest->GetNumberOfTriangles()))
+      largest = faces[f];
+  ASSERT_NE(largest, nullptr);
+  ASSERT_GT(largest->GetNumberOfTriangles(), 200);
+
+  VyrQelTessFrozenSupport frozen(sphere.support.get());
+  EXPECT_EQ(VyrQelTessFrozenSupport::Of(sphere.support.get()), &frozen);
+  const VyrQelTessTriangle& some = largest->GetTriangles()[largest->GetNumberOfTriangles() / 2];
+  const double p[3] = {some.nodes[0]->xyz[0] * 1.02, some.nodes[0]->xyz[1] * 1.02,
+                       some.nodes[0]->xyz[2] * 1.02};
+  for (const double reach : {0.0, 0.5, 2.0})
+  {
+    SCOPED_TRACE(reach);
+    std::vector<int> positions;
+    ASSERT_TRUE(frozen.Candidates(largest, p, reach, positions));
+    EXPECT_LT(static_cast<int>(positions.size()), largest->GetNumberOfTriangles());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end());
+    // Every triangle whose corners' box comes within the reach of p is a candidate.
+    for (int t = 0; t < largest->GetNumberOfTriangles(); ++t)
+    {
+      const VyrQelTessTriangle& triangle = largest->GetTriangles()[t];
+      bool near = true;
+      for (int k = 0; k < 3; ++k)
+      {
+        const double low =
+            std::min({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
+        const double high =
+            std::max({triangle.nodes[0]->xyz[k], triangle.nodes[1]->xyz[k], triangle.nodes[2]->xyz[k]});
+        near = near && low <= p[k] + reach && high >= p[k] - reach;
+      }
+      if (near)
+      {
+        EXPECT_TRUE(std::binary_search(positions.begin(), positions.end(), t)) << "triangle " << t;
+      }
+    }
+  }
+  // A reach over the whole face narrows nothing: the search tries every triangle.
+  std::vector<int> positions;
+  EXPECT_FALSE(frozen.Candidates(largest, p, 100.0, positions));
+}
+
+TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself)
+{
+  // The current faces change between the searches of one scope: the faces' grids still hold, the
+  // contours' tours (which follow the current faces) are not kept, and every answer is the one the
+  // support gives without any scope, to the last bit.
+  for (VyrBody_var (*body)() : {VyrTestBodies::TJunction, FinePlateWithHole})
+  {
+    BuiltSupport built = Build(body(), body == FinePlateWithHole ? 0.1 * kSag : kSag);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTessSupport* support = built.support.get();
+    int count = 0;
+    VyrQelTessFace** faces = support->GetAllFaces(count);
+    ASSERT_GT(count, 0);
+    std::vector<std::array<double, 3>> targets;
+    for (int f = 0; f < count; ++f)
+      for (int n = 0; faces[f] && n < faces[f]->GetNumberOfNodes(); n += 1 + faces[f]->GetNumberOfNodes() / 12)
+      {
+        const float* xyz = faces[f]->GetNodes()[n].xyz;
+        targets.push_back({xyz[0] + 0.3, xyz[1] - 0.4, xyz[2] + 0.5});
+      }
+    // Every search starts from no location: all faces current, then the first face alone, then all.
+    auto run = [&](bool freeze) {
+      const std::unique_ptr<VyrQelTessFrozenSupport> frozen(
+          freeze ? new VyrQelTessFrozenSupport(support, VyrQelTessFrozenSupport::kFacesMayChange) : nullptr);
+      std::vector<std::array<double, 4>> answers;
+      for (const int round : {0, 1, 2})
+      {
+        if (round == 1)
+          support->SetCurrentFaces(1, faces);
+        else
+          support->SetAllCurrentFaces();
+        for (const auto& target : targets)
+          for (const VyrQelTessSearchMode mode : {VyrQelTessSearchMode::Full, VyrQelTessSearchMode::FullOnInternal})
+          {
+            VyrQel2DPointOnSupport point(support, target.data());
+            double distance = -1.0;
+            EXPECT_TRUE(SUCCEEDED(point.LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr),
+                                                        static_cast<int>(mode), 1, &distance)));
+            const double* at = point.GetCoordinates();
+            answers.push_back({at[0], at[1], at[2], distance});
+          }
+      }
+      if (frozen)
+      {
+        int place = 0;
+        VyrQelTessTriangle* triangle = faces[0]->GetTriangles();
+        EXPECT_EQ(frozen->TourOf({triangle, 1}, 1000, [](VyrQelTessTriangle*, int, int&) { return nullptr; }, place),
+                  nullptr);
+        EXPECT_EQ(place, -1);
+      }
+      support->SetAllCurrentFaces();
+      return answers;
+    };
+    const std::vector<std::array<double, 4>> plain = run(false);
+    const std::vector<std::array<double, 4>> frozen = run(true);
+    ASSERT_EQ(plain.size(), frozen.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      EXPECT_EQ(plain[i], frozen[i]) << "search " << i;
+  }
 }

@@ -13,17 +13,22 @@
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelHashITab.h"
+#include "VyrQelInflate3DManager.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelNode.h"
 #include "VyrQelShellThicknessTable.h"
 #include "VyrTestHandPart.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,4 +286,49 @@ TEST(InflationRequest, EachElementTakesItsOwnThicknessScaledByTheRatio)
   // Two solids, each paired with its square.
   ASSERT_EQ(mapping.Size(), 1);
   EXPECT_EQ(mapping.GetNbOfEntities(), 4);
+}
+
+// The request's own trace: in one layer the map pairs each solid with its square and the trace
+// says what was made; in several layers the solids that the map would name are gone with the first
+// layer, so no map is built and the trace says so, while the layers are made all the same.
+TEST(InflationRequest, SeveralLayersBuildNoMapAndTheTraceSaysSo)
+{
+  for (const int layers : {1, 3})
+  {
+    SCOPED_TRACE(layers);
+    VyrTestHandPart shell("2D");
+    TwoSquares(shell, {1, 2, 5, 4});
+    InflatedPart solid(shell.manager);
+    ASSERT_EQ(solid.part->AddFatherMeshPart(shell.part), S_OK);
+    VyrQelListOfMeshPart* found = nullptr;
+    ASSERT_EQ(VyrQelMeshPartServicesPrivate::GetAllSupportMeshParts(solid.part, found), S_OK);
+    const std::unique_ptr<VyrQelListOfMeshPart> supports(found);
+    VyrQelInflate3DManager manager(solid.part, supports.get());
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    ASSERT_EQ(manager.SetUniformThickness(2.0, 0.0), S_OK);
+    manager.SetNumberLayers(layers);
+
+    VyrTrace trace("inflation");
+    trace.SetActive(true);
+    trace.StartCapture();
+    VyrQelListOfFEEntities mapping;
+    ASSERT_EQ(manager.InflateMesh(&mapping, &trace), S_OK);
+    int solids = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(solid.part))
+      solids += element ? 1 : 0;
+    EXPECT_EQ(solids, 2 * layers);
+    const std::string made = "Mesh Inflation succeeded!\n    " + std::to_string(2 * layers) +
+                             " elements have been created\n    " + std::to_string(6 * (layers + 1)) +
+                             " nodes have been created\n";
+    if (layers == 1)
+    {
+      EXPECT_EQ(trace.GetCapture(), made);
+      EXPECT_EQ(mapping.GetNbOfEntities(), 4);  // two (solid, square) pairs
+    }
+    else
+    {
+      EXPECT_EQ(trace.GetCapture(), made + "Failed to build mapping \n");
+      EXPECT_EQ(mapping.GetNbOfEntities(), 0);
+    }
+  }
 }

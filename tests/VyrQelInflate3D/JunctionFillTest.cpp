@@ -490,11 +490,20 @@ TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
   EXPECT_EQ(filler.GetFailedJunctions(), 0);
   EXPECT_EQ(filler.GetPartiallyFailedJunctions(), 1);
   EXPECT_EQ(filler.GetJunctionElements().GetNumberOf(), 1);
-  bool reported = false;
+  // Error 5 names the quadrangle's eight nodes, the merged one twice.
+  int reported = 0;
   for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
     if (const auto* placed = dynamic_cast<const VyrQelGeomError*>(error); placed && placed->GetNumber() == 5)
-      reported = placed->GetPositions().size() == 8;
-  EXPECT_TRUE(reported);
+    {
+      ++reported;
+      EXPECT_EQ(error->GetKey(), "InflateERR_0005");
+      ASSERT_EQ(placed->GetPositions().size(), 8u);
+      const VyrMathPoint at = Where(merged);
+      EXPECT_EQ(std::count_if(placed->GetPositions().begin(), placed->GetPositions().end(),
+                              [&at](const VyrMathPoint& p) { return (p - at).Norm() < 1e-12; }),
+                2);
+    }
+  EXPECT_EQ(reported, 1);
 }
 
 // A right-angled fold: the inner layer nodes merge at the inner corner, 0.5 from both sheets, and

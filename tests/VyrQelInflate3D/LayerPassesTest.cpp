@@ -21,6 +21,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -193,52 +194,69 @@ TEST(InflateLayerPasses, ATeeIsCutIntoThreeSheetsEachWithItsOwnChain)
   }
 }
 
+namespace
+{
+// The tee of the test bodies (two sheets in z = 0 and one up in x = 0 on the line x = z = 0,
+// y in [0, 10]), meshed on its support in `rows` quadrangles along the line and one of 5 across each
+// sheet, then cut along its junction; every sheet is 2 thick, 1 on either side.
+struct CutTeeOnItsSupport
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::TJunction());
+  VyrTestPartStudio part{"tee"};
+  VyrQelHashPTab open{16, 16};
+  std::unique_ptr<VyrQelInflate3DTopology> topology;
+  std::unique_ptr<VyrQelInflate3DThicknessMap> thickness;
+
+  VyrQelStudioOfMesh* Studio() const { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
+
+  void Cut(int rows)
+  {
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio& test = *part.test;
+    test.studio->SetGeomSupport(support.get());
+    auto node = [&](double x, double y, double z) {
+      const double xyz[3] = {x, y, z};
+      VyrQel2DPointOnSupport point(support.get(), xyz);
+      EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+      VyrQelStNode* made = nullptr;
+      part.face->CreateNode(&point, made);
+      return made;
+    };
+    const double step = 10.0 / rows;
+    std::vector<VyrQelStNode*> line, left, right, top;
+    for (int j = 0; j <= rows; ++j)
+    {
+      line.push_back(node(0, step * j, 0));
+      left.push_back(node(-5, step * j, 0));
+      right.push_back(node(5, step * j, 0));
+      top.push_back(node(0, step * j, 5));
+    }
+    for (std::size_t j = 0; j < static_cast<std::size_t>(rows); ++j)
+    {
+      test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
+      test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
+      test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
+    }
+    ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(Studio(), open), S_OK);
+    topology = std::make_unique<VyrQelInflate3DTopology>(nullptr, Studio());
+    thickness = std::make_unique<VyrQelInflate3DThicknessMap>(support.get());
+    ASSERT_EQ(topology->Build(open), S_OK);
+    ASSERT_EQ(thickness->SetUniformThickness(1.0, 1.0), S_OK);
+    ASSERT_EQ(topology->GetEdges().size(), 1u);
+    VyrQelInflate3DUnzipper unzipper(part.part, topology.get(), 0);
+    ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  }
+};
+}  // namespace
+
 TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickness)
 {
-  // The tee of the test bodies (two sheets in z = 0 and one up in x = 0 on the line x = z = 0,
-  // y in [0, 10]), meshed in squares of 5 along the line; every sheet is 2 thick, 1 on either side.
-  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::TJunction());
-  ASSERT_NE(support, nullptr);
-  VyrTestPartStudio part("tee");
-  VyrTestStudio& test = *part.test;
-  test.studio->SetGeomSupport(support.get());
-  auto node = [&](double x, double y, double z) {
-    const double xyz[3] = {x, y, z};
-    VyrQel2DPointOnSupport point(support.get(), xyz);
-    EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
-    VyrQelStNode* made = nullptr;
-    part.face->CreateNode(&point, made);
-    return made;
-  };
-  VyrQelStNode* line[3];
-  VyrQelStNode* left[3];
-  VyrQelStNode* right[3];
-  VyrQelStNode* top[3];
-  for (int j = 0; j < 3; ++j)
-  {
-    line[j] = node(0, 5 * j, 0);
-    left[j] = node(-5, 5 * j, 0);
-    right[j] = node(5, 5 * j, 0);
-    top[j] = node(0, 5 * j, 5);
-  }
-  for (int j = 0; j < 2; ++j)
-  {
-    test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
-    test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
-    test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
-  }
-  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
-  VyrQelHashPTab open(16, 16);
-  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
-  VyrQelInflate3DTopology topology(nullptr, studio);
-  VyrQelInflate3DThicknessMap thickness(support.get());
-  if (topology.Build(open) == E_NOTIMPL || thickness.SetUniformThickness(1.0, 1.0) == E_NOTIMPL)
-    GTEST_SKIP() << "the shell topology or the thickness map is not built yet";
-  ASSERT_EQ(topology.GetEdges().size(), 1u);
-  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
-  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
-
-  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  // Squares of 5 along the line.
+  CutTeeOnItsSupport tee;
+  ASSERT_NO_FATAL_FAILURE(tee.Cut(2));
+  VyrTestStudio& test = *tee.part.test;
+  VyrQelInflate3DTopology& topology = *tee.topology;
+  VyrQelInflate3DShrinker shrinker(tee.Studio(), tee.thickness.get(), &topology, &tee.open, 0);
   ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
   ASSERT_EQ(shrinker.MoveNodes(), S_OK);
   EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
@@ -265,11 +283,32 @@ TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickn
   EXPECT_EQ(flat, 2);
 }
 
-TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorner)
+// Every side of a junction runs the whole chain. One that ends short of its neighbours (here cut
+// back to its first edge) is not read past its end: the shrinker refuses the chain node that the
+// neighbour no longer has.
+TEST(InflateLayerPasses, ASideShorterThanItsNeighboursIsRefused)
 {
-  // A square tube round the z axis (half side 5, from z = -5 to 5) with a flange in z = 0 out to half
-  // side 10: three sheets on a closed square whose loop starts at the corner (5, 5, 0), so that its
-  // first and last chain edges meet there at a right angle.
+  CutTeeOnItsSupport tee;
+  ASSERT_NO_FATAL_FAILURE(tee.Cut(4));
+  const auto& sides = tee.topology->GetEdges().front()->GetSides();
+  ASSERT_EQ(sides.size(), 3u);
+  VyrQelInflate3DJunctionSide* shortened = sides.back().get();
+  const std::vector<VyrQelStNode*> nodes = shortened->GetNodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  ASSERT_EQ(shortened->SetEdges({shortened->GetEdges()[0]}, nodes[0], nodes[1]), S_OK);
+
+  const VyrTestDevLogCapture log;
+  VyrQelInflate3DShrinker shrinker(tee.Studio(), tee.thickness.get(), tee.topology.get(), &tee.open, 0);
+  EXPECT_EQ(shrinker.ComputeDisplacements(), E_FAIL);
+  EXPECT_TRUE(log.Holds("a neighbour side has no chain node at that place")) << log.Text();
+}
+
+namespace
+{
+// The sheets of a square tube round the z axis, half side 5, from z = -5 to 5, and of a flange in
+// z = 0 out to half side 10, side by side round the square from the corner (5, 5, 0).
+std::vector<std::vector<std::array<double, 3>>> SquareTubeWithFlange()
+{
   std::vector<std::vector<std::array<double, 3>>> polygons;
   const double corner[4][2] = {{5, 5}, {-5, 5}, {-5, -5}, {5, -5}};
   for (int i = 0; i < 4; ++i)
@@ -280,23 +319,43 @@ TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorn
       polygons.push_back({{a[0], a[1], 0}, {b[0], b[1], 0}, {b[0], b[1], dz}, {a[0], a[1], dz}});
     polygons.push_back({{a[0], a[1], 0}, {2 * a[0], 2 * a[1], 0}, {2 * b[0], 2 * b[1], 0}, {b[0], b[1], 0}});
   }
+  return polygons;
+}
+
+// The studio node at 5 times (x, y, z) on the support, made at its first call.
+struct TubeNodes
+{
+  VyrQelTessSupport* support;
+  VyrTestPartStudio& part;
+  std::map<std::array<int, 3>, VyrQelStNode*> nodes;
+
+  VyrQelStNode* operator()(int x, int y, int z)
+  {
+    VyrQelStNode*& made = nodes[{x, y, z}];
+    if (made)
+      return made;
+    const double xyz[3] = {5.0 * x, 5.0 * y, 5.0 * z};
+    VyrQel2DPointOnSupport point(support, xyz);
+    EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    part.face->CreateNode(&point, made);
+    return made;
+  }
+};
+}  // namespace
+
+TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorner)
+{
+  // A square tube round the z axis (half side 5, from z = -5 to 5) with a flange in z = 0 out to half
+  // side 10: three sheets on a closed square whose loop starts at the corner (5, 5, 0), so that its
+  // first and last chain edges meet there at a right angle.
+  std::vector<std::vector<std::array<double, 3>>> polygons = SquareTubeWithFlange();
   const std::unique_ptr<VyrQelTessSupport> support =
       VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(polygons));
   ASSERT_NE(support, nullptr);
   VyrTestPartStudio part("square tube");
   VyrTestStudio& test = *part.test;
   test.studio->SetGeomSupport(support.get());
-  std::map<std::array<int, 3>, VyrQelStNode*> nodes;
-  auto node = [&](int x, int y, int z) {
-    VyrQelStNode*& made = nodes[{x, y, z}];
-    if (made)
-      return made;
-    const double xyz[3] = {5.0 * x, 5.0 * y, 5.0 * z};
-    VyrQel2DPointOnSupport point(support.get(), xyz);
-    EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
-    part.face->CreateNode(&point, made);
-    return made;
-  };
+  TubeNodes node{support.get(), part, {}};
   const int ring[8][2] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
   for (int i = 0; i < 8; ++i)
   {
@@ -344,4 +403,72 @@ TEST(InflateLayerPasses, AClosedSideKeepsTheDirectionAcrossItsFirstEdgeAtItsCorn
     EXPECT_NEAR(w * along, 0.0, 1e-9);
     EXPECT_EQ(first, last);
   }
+}
+
+// A square tube round the z axis (half side 5, from z = -5 to 5) with a flange out to half side 10
+// and a cap of one quadrangle, both in z = 0: four sheets on a closed square. Once cut, every node
+// of the cap lies on the cut, so it has no neighbour to be located from and is located with the
+// support's sag made smaller for it. Each sheet is pulled back square to the line by half its
+// neighbours' thickness, the cap inwards as the flange outwards, and the support keeps its sag.
+TEST(InflateLayerPasses, ACapWhoseNodesAllLieOnTheCutIsPulledBackAndTheSupportKeepsItsSag)
+{
+  std::vector<std::vector<std::array<double, 3>>> polygons = SquareTubeWithFlange();
+  const int ring[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  polygons.push_back({{5, 5, 0}, {-5, 5, 0}, {-5, -5, 0}, {5, -5, 0}});
+  const std::unique_ptr<VyrQelTessSupport> support =
+      VyrTestSupportOf(VyrBodyBuilder::PolygonSheets(polygons));
+  ASSERT_NE(support, nullptr);
+  VyrTestPartStudio part("capped tube");
+  VyrTestStudio& test = *part.test;
+  test.studio->SetGeomSupport(support.get());
+  TubeNodes node{support.get(), part, {}};
+  for (int i = 0; i < 4; ++i)
+  {
+    const int* a = ring[i];
+    const int* b = ring[(i + 1) % 4];
+    for (int dz : {1, -1})
+      test.AddFace(part.face,
+                   {node(a[0], a[1], 0), node(b[0], b[1], 0), node(b[0], b[1], dz), node(a[0], a[1], dz)});
+    test.AddFace(part.face, {node(a[0], a[1], 0), node(2 * a[0], 2 * a[1], 0), node(2 * b[0], 2 * b[1], 0),
+                             node(b[0], b[1], 0)});
+  }
+  test.AddFace(part.face, {node(1, 1, 0), node(-1, 1, 0), node(-1, -1, 0), node(1, -1, 0)});
+  auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
+  VyrQelHashPTab open(64, 64);
+  ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(studio, open), S_OK);
+  VyrQelInflate3DTopology topology(nullptr, studio);
+  VyrQelInflate3DThicknessMap thickness(support.get());
+  ASSERT_EQ(topology.Build(open), S_OK);
+  ASSERT_EQ(thickness.SetUniformThickness(0.5, 0.5), S_OK);
+  ASSERT_EQ(topology.GetEdges().size(), 1u);
+  VyrQelInflate3DUnzipper unzipper(part.part, &topology, 0);
+  ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
+  const auto& sides = topology.GetEdges().front()->GetSides();
+  ASSERT_EQ(sides.size(), 4u);
+
+  const double sag2 = support->GetSag2();
+  VyrQelInflate3DShrinker shrinker(studio, &thickness, &topology, &open, 0);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  EXPECT_EQ(support->GetSag2(), sag2);
+
+  // The tube's sides 0.5 up and down, the flange's 0.5 out and the cap's 0.5 in, at every corner.
+  std::multiset<std::array<double, 3>> corners;
+  for (const auto& side : sides)
+  {
+    const std::vector<VyrQelStNode*>& chain = side->GetNodes();
+    ASSERT_EQ(chain.size(), 5u);
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+    {
+      const double* at = chain[k]->GetPosition()->GetCoordinates();
+      const auto rounded = [](double v) { return std::round(v * 1e6) / 1e6; };
+      corners.insert({rounded(at[0]), rounded(at[1]), rounded(at[2])});
+    }
+  }
+  std::multiset<std::array<double, 3>> wanted;
+  const std::array<double, 3> offsets[] = {{5, 5, 0.5}, {5, 5, -0.5}, {5.5, 5.5, 0}, {4.5, 4.5, 0}};
+  for (const auto& c : ring)
+    for (const std::array<double, 3>& offset : offsets)
+      wanted.insert({c[0] * offset[0], c[1] * offset[1], offset[2]});
+  EXPECT_EQ(corners, wanted);
 }

@@ -1,7 +1,10 @@
 // The inflation mesher on small hand-built shells whose junctions and corners each need a fill of
 // their own: forks, fans, double tees and five sheets on one line, a fork standing on a plate, a
-// wall that ends inside a plate, crossing walls and a divided box on a plate. The solids are judged
-// by their own corners, face pairing and volume, as VTK reads them.
+// wall that ends inside a plate, crossing walls and a divided box on a plate, the configurations of
+// lines at a point that the topology knows by name, the corners of a box of folds and of a double
+// tee. The solids are judged by their own corners, face pairing and volume, as VTK reads them.
+#include "InflatedGrid.h"
+#include "JunctionShells.h"
 #include "VyrEQelInflate3DMesherMemory.h"
 #include "VyrError.h"
 #include "VyrHandle.h"
@@ -72,6 +75,12 @@ struct Shell
         Quad(origin + i * a + j * b, origin + (i + 1) * a + j * b, origin + (i + 1) * a + (j + 1) * b,
              origin + i * a + (j + 1) * b);
   }
+  void Add(const JunctionShells::Sheet& sheet)
+  {
+    const auto vector = [](const JunctionShells::Step& s) { return VyrMathVector(s[0], s[1], s[2]); };
+    Grid(VyrMathPoint(sheet.origin[0], sheet.origin[1], sheet.origin[2]), vector(sheet.a), vector(sheet.b),
+         sheet.na, sheet.nb);
+  }
 };
 
 VyrMathVector Spoke(double degrees)
@@ -114,43 +123,6 @@ void Cap(Shell& shell, std::vector<double> angles)
     for (int k = 1; k < kRings; ++k)
       shell.Quad(origin + k * u, origin + (k + 1) * u, origin + (k + 1) * v, origin + k * v);
   }
-}
-
-// The solid part's cells as VTK reads them: its wedges take their base the other way round.
-VyrVolumeGrid GridOf(VyrIQelMeshPart* part)
-{
-  VyrVolumeGrid grid;
-  std::unordered_map<const VyrQelNode*, long> numbers;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
-  {
-    const std::string_view name = element->GetConnectivity() ? element->GetConnectivity()->GetName() : "";
-    std::vector<int> order;
-    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
-      order.push_back(i);
-    int type = 0;
-    if (name == "HE8")
-      type = 12;
-    else if (name == "WE6")
-    {
-      type = 13;
-      order = {0, 2, 1, 3, 5, 4};
-    }
-    std::vector<long> cell;
-    for (const int i : order)
-    {
-      const VyrQelNode* node = element->GetNode(i);
-      const auto [found, added] = numbers.emplace(node, static_cast<long>(grid.points.size()));
-      if (added)
-      {
-        const double* xyz = node->GetCoordinates();
-        grid.points.push_back({xyz[0], xyz[1], xyz[2]});
-      }
-      cell.push_back(found->second);
-    }
-    grid.types.push_back(type);
-    grid.cells.push_back(cell);
-  }
-  return grid;
 }
 
 struct Inflated
@@ -253,13 +225,17 @@ struct Case
 // Sound cells only, nothing reported (a junction or corner left open is an error on the part), fill
 // cells beyond one a shell element, and the volume of the sheets at their thickness less what their
 // slabs share where they meet: a few thickness squares along each line, some per cent of the whole
-// at these sizes.
-void ExpectFilledSolid(const Case& c, double thickness)
+// at these sizes. Given the length of the sheets' edges that stand on another sheet (`feet`), each
+// foot shares half a thickness square a unit length with the sheet under it, and a square fold
+// loses as much inside as its fill adds outside: the volume is then known to the corners' cubes.
+void ExpectFilledSolid(const Case& c, double thickness, double feet = -1.0, Inflated* solid = nullptr)
 {
   SCOPED_TRACE(c.name);
   Shell shell;
   c.build(shell);
   const Inflated inflated = Inflate(shell, thickness);
+  if (solid)
+    *solid = inflated;
   if (inflated.result == E_NOTIMPL)
     GTEST_SKIP() << "a step of the inflation is not built";
   ASSERT_EQ(inflated.result, S_OK);
@@ -270,7 +246,14 @@ void ExpectFilledSolid(const Case& c, double thickness)
   const double volume = inflated.report.volume;
   const double slabs = shell.area * thickness;
   EXPECT_LE(volume, slabs * (1.0 + 1e-9));
-  EXPECT_GE(volume, 0.92 * slabs);
+  if (feet < 0.0)
+  {
+    EXPECT_GE(volume, 0.92 * slabs);
+  }
+  else
+  {
+    EXPECT_NEAR(volume, slabs - feet * thickness * thickness / 2, 0.01 * slabs);
+  }
 }
 }  // namespace
 
@@ -411,4 +394,113 @@ TEST(InflateShellFill, SheetsOfATeeKeepTheirOwnThicknessAwayFromTheJunction)
   }
   EXPECT_NEAR(slabHigh - slabLow, kSlab, 0.01 * kSlab);
   EXPECT_NEAR(stemHigh - stemLow, kStem, 0.01 * kStem);
+}
+
+// The configurations of lines at a point that the topology completes by name (three tees and a
+// cross, four tees and a cross, a wall ending on a wall): each closes into one sound solid of the
+// sheets' volume less what their feet share.
+TEST(InflateShellFill, NamedConfigurationsOfLinesAtAPointAreClosed)
+{
+  struct Named
+  {
+    const char* name;
+    std::vector<JunctionShells::Sheet> sheets;
+    double feet;
+  };
+  const Named shells[] = {
+      {"three tees and a cross", JunctionShells::ThreeTeesOneCross(), 10.0},
+      {"four tees and a cross", JunctionShells::FourTeesOneCross(), 12.0},
+      {"a wall ending on a wall", JunctionShells::WallEndingOnAWall(), 8.0},
+  };
+  for (const Named& named : shells)
+  {
+    const Case c{named.name, [&named](Shell& s) {
+                   for (const JunctionShells::Sheet& sheet : named.sheets)
+                     s.Add(sheet);
+                 }};
+    ExpectFilledSolid(c, 0.5, named.feet);
+  }
+}
+
+// A bracket folded square with a rib outside each leg: the vertex where the ribs' tees meet the fold
+// closes its corner between the first tee and its straight continuation, here the other rib's free
+// edge, which has no cross-section of its own to close against. The corner keeps its gap and is
+// reported as error 6, and the inflation still succeeds with every other cell sound.
+TEST(InflateShellFill, TwoTeesAcrossAFoldLeaveTheirCornerOpenAndReportIt)
+{
+  Shell shell;
+  for (const JunctionShells::Sheet& sheet : JunctionShells::TwoTeesTwoSharps())
+    shell.Add(sheet);
+  const Inflated inflated = Inflate(shell, 0.5);
+  if (inflated.result == E_NOTIMPL)
+    GTEST_SKIP() << "a step of the inflation is not built";
+  ASSERT_EQ(inflated.result, S_OK);
+  EXPECT_EQ(inflated.errors, std::vector<std::string>{"InflateERR_0006"});
+  EXPECT_TRUE(inflated.report.Sound()) << inflated.report.invertedCorners << " inverted corners, "
+                                       << inflated.report.overusedFaces << " overused faces";
+  EXPECT_GT(static_cast<int>(inflated.grid.cells.size()), inflated.shellElements);
+}
+
+namespace
+{
+// The cells whose every node lies within the distance of the point: at a corner of the shell, the
+// corner fill's own, since a junction fill spans a chain edge a mesh size long.
+int CellsAround(const VyrVolumeGrid& grid, const VyrMathPoint& point, double distance)
+{
+  int count = 0;
+  for (const std::vector<long>& cell : grid.cells)
+    count += std::all_of(cell.begin(), cell.end(), [&](long k) {
+               const auto& p = grid.points[static_cast<std::size_t>(k)];
+               return (VyrMathPoint(p[0], p[1], p[2]) - point).Norm() < distance;
+             })
+                 ? 1
+                 : 0;
+  return count;
+}
+}  // namespace
+
+// Corners that a closing solid of their own fills: a box whose edges are folds, traced from the
+// line of a fin along the middle of one of its top edges, has three folds at each corner, each
+// closed by one hexahedron, and the solid is the box's walls and the fin outside them exactly; a
+// double tee (a through sheet and two stems on one side) standing on a half plate that folds into
+// its two halves gets the two prisms of its corner.
+TEST(InflateShellFill, CornersOfThreeFoldsAndOfADoubleTeeAreFilled)
+{
+  constexpr double kThickness = 0.5;
+  const Case box{"box with a fin", [](Shell& s) {
+                   for (const JunctionShells::Sheet& sheet : JunctionShells::BoxWithAFin())
+                     s.Add(sheet);
+                 }};
+  Inflated solid;
+  ASSERT_NO_FATAL_FAILURE(ExpectFilledSolid(box, kThickness, -1.0, &solid));
+  if (IsSkipped())
+    return;
+  // The walls between the cubes of sides 4 + t and 4 - t, and the fin beyond the right wall's outer face.
+  const double walls = std::pow(4 + kThickness, 3) - std::pow(4 - kThickness, 3);
+  const double fin = (2 - kThickness / 2) * 2 * kThickness;
+  EXPECT_NEAR(solid.report.volume, walls + fin, 1e-6 * (walls + fin));
+  for (const double cx : {0.0, 4.0})
+    for (const double cy : {0.0, 4.0})
+      for (const double cz : {0.0, 4.0})
+        EXPECT_EQ(CellsAround(solid.grid, VyrMathPoint(cx, cy, cz), 0.9), 1) << cx << " " << cy << " " << cz;
+
+  const Case doubleTee{"double tee on a half plate", [](Shell& s) {
+                         const VyrMathVector along(0, kStep, 0);
+                         s.Grid(VyrMathPoint(0, 0, 0), kStep * Spoke(0), along, kRings, kLength);
+                         s.Grid(VyrMathPoint(0, 0, 0), along, kStep * Spoke(180), kLength, kRings);
+                         Sheets(s, {60, 120});
+                         // The half plate y = 0 on the stems' side, its faces turned to fold into
+                         // both halves of the through sheet.
+                         const VyrMathPoint o(0, 0, 0);
+                         for (int k = 0; k < 6; ++k)
+                         {
+                           const VyrMathVector u = kStep * Spoke(30.0 * k);
+                           const VyrMathVector v = kStep * Spoke(30.0 * (k + 1));
+                           s.Triangle(o, o + v, o + u);
+                           for (int r = 1; r < kRings; ++r)
+                             s.Quad(o + r * u, o + r * v, o + (r + 1) * v, o + (r + 1) * u);
+                         }
+                       }};
+  ASSERT_NO_FATAL_FAILURE(ExpectFilledSolid(doubleTee, kThickness, -1.0, &solid));
+  EXPECT_EQ(CellsAround(solid.grid, VyrMathPoint(0, 0, 0), 0.9), 2);
 }

@@ -1,5 +1,7 @@
 // The shell topology of the inflation on small shells built in code: junctions of three and four
-// sheets, closed junction loops, junctions ending inside a sheet, and a tee meeting a cross.
+// sheets, closed junction loops, junctions ending inside a sheet, a tee meeting a cross, the named
+// configurations of lines at a point, and the corners of a box of folds.
+#include "JunctionShells.h"
 #include "VyrMathConstants.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelInflate3DJunction.h"
@@ -59,6 +61,18 @@ struct Shell
   {
     for (int y = y0; y < y1; ++y)
       Quad({0, y, 0}, {0, y + 1, 0}, {0, y + 1, dz}, {0, y, dz});
+  }
+  void Add(const JunctionShells::Sheet& sheet)
+  {
+    const auto at = [&sheet](int i, int j) {
+      std::array<int, 3> p{};
+      for (std::size_t k = 0; k < 3; ++k)
+        p[k] = sheet.origin[k] + i * sheet.a[k] + j * sheet.b[k];
+      return p;
+    };
+    for (int i = 0; i < sheet.na; ++i)
+      for (int j = 0; j < sheet.nb; ++j)
+        Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
   }
 
   VyrQelStudioOfMesh* Studio() { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
@@ -574,4 +588,144 @@ TEST(InflateTopology, TwoTeesAndTwoCrossesGetEachTeeContinued)
     EXPECT_NE(star[i].kind, Kind::Tee) << i;
     EXPECT_EQ(crosses.count(star[i].to) + tees.count(star[i].to), 0u) << i;
   }
+}
+
+// The configurations of lines meeting at the origin that a handler of its own completes: each ends
+// with the star the unzipper expects, in its order, and the kind that names it. Slots that only the
+// vertex's own edge order ranks (the two edges of a straight pair, two tees each with its
+// continuation, the two halves of a fold) may come either way round.
+TEST(InflateTopology, NamedConfigurationsEndWithTheirOwnStar)
+{
+  SKIP_WITHOUT_RECORDS();
+  using JunctionShells::Step;
+  struct Slot
+  {
+    Kind kind;
+    Step to;
+  };
+  struct Exchange
+  {
+    std::size_t first;
+    std::size_t second;
+    std::size_t length;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<JunctionShells::Sheet> sheets;
+    std::int32_t kind;
+    std::vector<Slot> star;
+    std::vector<Exchange> exchanges;  // runs of slots that may change places
+  };
+  const Case cases[] = {
+      // The straight pair of tees, the cross, the free edge, the edge square to the tees and
+      // opposite the cross, the odd tee.
+      {"three tees and a cross",
+       JunctionShells::ThreeTeesOneCross(),
+       2,
+       {{Kind::Tee, {0, -1, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Cross, {-1, 0, 0}},
+        {Kind::Free, {0, 0, -1}},
+        {Kind::Smooth, {1, 0, 0}},
+        {Kind::Tee, {0, 0, 1}}},
+       {{0, 1, 1}}},
+      // A tee with a flat face on the cross, the tee none of whose faces its fans reach, the cross,
+      // the far and the near tee, and the near tee's straight continuation, the lower walls' fold.
+      // Both tees along y have a flat face on the cross: the first of them in the vertex's order
+      // leads.
+      {"four tees and a cross",
+       JunctionShells::FourTeesOneCross(),
+       3,
+       {{Kind::Tee, {0, -1, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Cross, {-1, 0, 0}},
+        {Kind::Tee, {1, 0, 0}},
+        {Kind::Tee, {0, 0, 1}},
+        {Kind::Sharp, {0, 0, -1}}},
+       {{0, 1, 1}}},
+      // Each tee followed by its straight continuation, a rib's free edge, then the two folds.
+      {"two tees and two folds",
+       JunctionShells::TwoTeesTwoSharps(),
+       3,
+       {{Kind::Tee, {-1, 0, 0}},
+        {Kind::Free, {1, 0, 0}},
+        {Kind::Tee, {0, 0, -1}},
+        {Kind::Free, {0, 0, 1}},
+        {Kind::Sharp, {0, -1, 0}},
+        {Kind::Sharp, {0, 1, 0}}},
+       {{0, 2, 2}, {4, 5, 1}}},
+      // One wall through, one ending on it: the straight pair, the ending wall's tee on the plate, the
+      // smooth edge that continues it and the tee up the walls' common edge, square to it.
+      {"four tees, one wall ending on another",
+       JunctionShells::WallEndingOnAWall(),
+       2,
+       {{Kind::Tee, {-1, 0, 0}},
+        {Kind::Tee, {1, 0, 0}},
+        {Kind::Tee, {0, 1, 0}},
+        {Kind::Smooth, {0, -1, 0}},
+        {Kind::Tee, {0, 0, 1}}},
+       {{0, 1, 1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Shell shell;
+    for (const JunctionShells::Sheet& sheet : c.sheets)
+      shell.Add(sheet);
+    VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+    ASSERT_EQ(shell.Build(topology), S_OK);
+    VyrQelInflate3DVertex* centre = topology.GetVertex(shell.At(0, 0, 0));
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->GetKind(), c.kind);
+
+    std::vector<std::pair<Kind, VyrQelStNode*>> star;
+    for (const Ray& ray : StarOf(centre))
+      star.emplace_back(ray.kind, ray.to);
+    // The wanted star under every choice of exchanges.
+    bool matched = false;
+    for (std::size_t choice = 0; choice < (std::size_t{1} << c.exchanges.size()) && !matched; ++choice)
+    {
+      std::vector<std::pair<Kind, VyrQelStNode*>> wanted;
+      for (const Slot& slot : c.star)
+        wanted.emplace_back(slot.kind, shell.At(slot.to[0], slot.to[1], slot.to[2]));
+      for (std::size_t e = 0; e < c.exchanges.size(); ++e)
+        if (choice & (std::size_t{1} << e))
+          std::swap_ranges(wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first),
+                           wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].first + c.exchanges[e].length),
+                           wanted.begin() + static_cast<std::ptrdiff_t>(c.exchanges[e].second));
+      matched = star == wanted;
+    }
+    EXPECT_TRUE(matched) << "the star's order or kinds differ";
+  }
+}
+
+// A box whose edges are all traced as folds from a fin's line: each corner is a vertex of three
+// folds, none straight on from another, of the kind that the three-junction corner fill closes.
+TEST(InflateTopology, CornersOfABoxTracedFromAFinHaveThreeFolds)
+{
+  SKIP_WITHOUT_RECORDS();
+  Shell shell;
+  for (const JunctionShells::Sheet& sheet : JunctionShells::BoxWithAFin())
+    shell.Add(sheet);
+  VyrQelInflate3DTopology topology(nullptr, shell.Studio());
+  ASSERT_EQ(shell.Build(topology), S_OK);
+  for (const int x : {0, 4})
+    for (const int y : {0, 4})
+      for (const int z : {0, 4})
+      {
+        SCOPED_TRACE(testing::Message() << x << " " << y << " " << z);
+        VyrQelInflate3DVertex* corner = topology.GetVertex(shell.At(x, y, z));
+        ASSERT_NE(corner, nullptr);
+        EXPECT_EQ(corner->GetKind(), 0);
+        std::set<VyrQelStNode*> towards;
+        for (const Ray& ray : StarOf(corner))
+        {
+          EXPECT_EQ(ray.kind, Kind::Sharp);
+          towards.insert(ray.to);
+        }
+        const auto inward = [](int c) { return c == 0 ? 1 : 3; };
+        EXPECT_EQ(towards, (std::set<VyrQelStNode*>{shell.At(inward(x), y, z), shell.At(x, inward(y), z),
+                                                   shell.At(x, y, inward(z))}));
+      }
 }

@@ -13,6 +13,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 #include "VyrTrace.h"
 
 #include <cstdlib>
@@ -26,9 +27,7 @@ using State = VyrQelMsbInterfaceState;
 
 VyrBody_var Made(const char* name)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   VyrBody_var body;
   std::string message;
   EXPECT_EQ(VyrStepReader::Read((folder + "/corpus/made/" + name).c_str(), body, &message), S_OK) << message;

@@ -14,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -266,9 +267,7 @@ TEST(MeshabilityUpdates, UserTechniquesAreAppliedAndDroppedWithTheirRequests)
 // with the interfaces as they were.
 TEST(MeshabilityUpdates, AnUpdateOfOneSweepKeepsTheSweepsAndTheirInterfaces)
 {
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   VyrBody_var body;
   ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
   VyrTestRegionTopology solid(body);

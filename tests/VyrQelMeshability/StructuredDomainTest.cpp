@@ -95,6 +95,23 @@ Polygon Regular(int count, double radius)
   return polygon;
 }
 
+// The same corners in the same order, and side wires over the same edges.
+void ExpectSameSides(const VyrQelMsbStructuredDomain& read, const VyrQelMsbStructuredDomain& written)
+{
+  ASSERT_EQ(read.GetCorners().Size(), written.GetCorners().Size());
+  ASSERT_EQ(read.GetNumberOfSideWires(), written.GetNumberOfSideWires());
+  for (int i = 0; i < read.GetCorners().Size(); ++i)
+    EXPECT_EQ(read.GetCorners().GetAt(i), written.GetCorners().GetAt(i)) << "corner " << i;
+  for (int i = 0; i < read.GetNumberOfSideWires(); ++i)
+  {
+    const VyrQelTopWire* side = read.GetSideWire(i);
+    const VyrQelTopWire* original = written.GetSideWire(i);
+    ASSERT_EQ(side->GetNbEdge(), original->GetNbEdge()) << "side " << i;
+    for (int e = 0; e < side->GetNbEdge(); ++e)
+      EXPECT_EQ(side->GetEdge(e, nullptr), original->GetEdge(e, nullptr)) << "side " << i << ", edge " << e;
+  }
+}
+
 const VyrQelListOfTopologicalObject kNone;
 }  // namespace
 
@@ -325,9 +342,8 @@ TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
   VyrQelMsbMappedDomain read(face, box.Region());
   ASSERT_EQ(read.InitFromTags(tags, cursor), S_OK);
   EXPECT_EQ(cursor, tags.Size() + 1);
-  ASSERT_EQ(read.GetNumberOfSideWires(), 4);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(read.GetCorners().GetAt(i), written.GetCorners().GetAt(i));
+  EXPECT_EQ(read.GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+  ExpectSameSides(read, written);
 
   cursor = 1;
   ASSERT_EQ(VyrQelMsbStructuredDomain::SkipTags(tags, cursor), S_OK);
@@ -354,6 +370,190 @@ TEST(StructuredDomain, TheTagBlockRebuildsTheSidesAndBadBlocksAreRefused)
       EXPECT_EQ(cursor, 3);
     }
   }
+}
+
+TEST(StructuredDomain, AMidpointCapReadFromItsTagBlockHasTheSidesItWasWrittenWith)
+{
+  VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 5.0));
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelTopDomain* cap = CapAt(prism, 0.0);
+  ASSERT_NE(cap, nullptr);
+  VyrQelMsbMidpointDomain written(cap, prism.Region());
+  ASSERT_EQ(written.ComputeSides(kNone, kNone, 5, 0, 0), S_OK);
+  VyrRawCollint tags;
+  ASSERT_EQ(written.AppendTags(tags), S_OK);
+  ASSERT_EQ(tags.Size(), 1 + 1 + 1 + 5);
+
+  int cursor = 3;
+  VyrQelMsbMidpointDomain read(cap, prism.Region());
+  ASSERT_EQ(read.InitFromTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, tags.Size() + 1);
+  EXPECT_EQ(read.GetLoopCount(), 1);
+  ExpectSameSides(read, written);
+  ExpectSidesChainTheCorners(read, 5);
+}
+
+TEST(StructuredDomain, ALoopGivenAsEdgesGetsFourSidesAndEachSideFindsTheFaceAcrossIt)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  std::vector<std::unique_ptr<VyrQelMsbMappedDomain>> faces;
+  VyrQelArrayOfPtr domains;
+  for (VyrQelTopDomain* face : box.Domains())
+  {
+    faces.push_back(std::make_unique<VyrQelMsbMappedDomain>(face, box.Region()));
+    ASSERT_EQ(faces.back()->ComputeMappedSides(kNone, kNone), S_OK);
+    domains.Append(faces.back().get());
+  }
+  ASSERT_EQ(domains.Size(), 6);
+
+  // The loop of the first face handed over as its edges gives the same four corners.
+  const VyrQelTopWire* loop = faces[0]->GetLoop(0);
+  ASSERT_NE(loop, nullptr);
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < loop->GetNbEdge(); ++i)
+    edges.Append(loop->GetEdge(i, nullptr));
+  VyrQelMsbMappedDomain fromWire(box.Domains().front(), box.Region());
+  ASSERT_EQ(fromWire.SetSidesFromWire(kNone, kNone, edges), S_OK);
+  EXPECT_EQ(fromWire.GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+  EXPECT_EQ(fromWire.GetLoopCount(), 1);
+  ExpectSidesChainTheCorners(fromWire, 4);
+  for (VyrQelTopologicalObject* corner : faces[0]->GetCorners())
+    EXPECT_GT(fromWire.GetCorners().Locate(corner), 0);
+  VyrQelListOfTopologicalObject three;
+  for (int i = 0; i < 3; ++i)
+    three.Append(edges.GetAt(i));
+  EXPECT_EQ(fromWire.SetSidesFromWire(kNone, kNone, three), E_UNEXPECTED);
+
+  // Across every side of a box face lies one other face, whose own side holds the same edge.
+  for (int d = 0; d < 6; ++d)
+    for (int side = 0; side < 4; ++side)
+    {
+      SCOPED_TRACE("face " + std::to_string(d) + ", side " + std::to_string(side));
+      int index = -2;
+      unsigned char countsDiffer = 2;
+      VyrQelMsbStructuredDomain* neighbour = faces[d]->FindNeighbourDomain(side, domains, index, countsDiffer);
+      ASSERT_NE(neighbour, nullptr);
+      ASSERT_GE(index, 0);
+      EXPECT_NE(index, d);
+      EXPECT_EQ(neighbour, domains[index + 1]);
+      EXPECT_EQ(countsDiffer, 0);
+      VyrQelTopEdge* edge = faces[d]->GetSideWire(side)->GetEdge(0, nullptr);
+      EXPECT_TRUE(neighbour->ContainsFace(faces[d]->GetNeighbourFace(edge)));
+      EXPECT_GE(neighbour->GetSideIndex(edge), 0);
+    }
+  int index = 0;
+  unsigned char countsDiffer = 0;
+  EXPECT_EQ(faces[0]->FindNeighbourDomain(4, domains, index, countsDiffer), nullptr);
+  EXPECT_EQ(index, -1);
+  VyrQelArrayOfPtr alone;
+  alone.Append(faces[0].get());
+  EXPECT_EQ(faces[0]->FindNeighbourDomain(0, alone, index, countsDiffer), nullptr);
+  EXPECT_EQ(index, -1);
+}
+
+TEST(StructuredDomain, TheSkinOfADomainSeparatesItsLoopFromTheEdgesInside)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbMappedDomain face(box.Domains().front(), box.Region());
+  ASSERT_EQ(face.ComputeMappedSides(kNone, kNone), S_OK);
+  VyrQelListOfTopologicalObject boundary;
+  VyrQelListOfTopologicalObject corners;
+  VyrQelListOfTopologicalObject inner;
+  ASSERT_EQ(face.BuildSkin(&box.Manager(), boundary, corners, inner), S_OK);
+  EXPECT_EQ(boundary.Size(), 4);
+  EXPECT_EQ(corners.Size(), 4);
+  EXPECT_EQ(inner.Size(), 0);
+  for (VyrQelTopologicalObject* edge : boundary)
+    EXPECT_GE(face.GetLoop(0)->IsIn(static_cast<VyrQelTopEdge*>(edge)), 0);
+  EXPECT_EQ(face.BuildSkin(nullptr, boundary, corners, inner), E_INVALIDARG);
+
+  // Two faces that share an edge: a loop of six edges around them, the shared edge inside.
+  std::vector<std::unique_ptr<VyrQelMsbMappedDomain>> faces;
+  for (VyrQelTopDomain* domain : box.Domains())
+  {
+    faces.push_back(std::make_unique<VyrQelMsbMappedDomain>(domain, box.Region()));
+    ASSERT_EQ(faces.back()->ComputeMappedSides(kNone, kNone), S_OK);
+  }
+  for (std::size_t j = 1; j < faces.size(); ++j)
+  {
+    VyrQelMsbMappedDomain merged(box.Region());
+    if (FAILED(merged.MergeDomains(faces[0].get(), faces[j].get())))
+      continue;  // the opposite face shares no edge
+    SCOPED_TRACE("merged with face " + std::to_string(j));
+    VyrQelListOfTopologicalObject outer;
+    VyrQelListOfTopologicalObject kept;
+    VyrQelListOfTopologicalObject shared;
+    ASSERT_EQ(merged.BuildSkin(&box.Manager(), outer, kept, shared), S_OK);
+    EXPECT_EQ(outer.Size(), 6);
+    EXPECT_EQ(kept.Size(), 4);
+    ASSERT_EQ(shared.Size(), 1);
+    EXPECT_LT(merged.GetLoop(0)->IsIn(static_cast<VyrQelTopEdge*>(shared.GetAt(0))), 0);
+  }
+}
+
+TEST(StructuredDomain, AWallOfHalfCylindersIsARingJoinedByASeam)
+{
+  VyrTestRegionTopology cylinder(VyrBodyBuilder::Cylinder(10.0, 20.0));
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelListOfTopologicalObject wall;
+  for (VyrQelTopDomain* domain : cylinder.Domains())
+    if (domain != CapAt(cylinder, 0.0) && domain != CapAt(cylinder, 20.0))
+      wall.Append(domain);
+  ASSERT_GE(wall.Size(), 2);  // the closed lateral face comes split
+
+  // The seam found by search runs along the axis between the two circles.
+  VyrQelMsbMappedDomain ring(wall, cylinder.Region());
+  ASSERT_EQ(ring.ComputeMappedSides(kNone, kNone), S_OK);
+  EXPECT_EQ(ring.GetLoopCount(), 2);
+  EXPECT_EQ(ring.GetPattern(), VyrQelMsbMappedDomain::Pattern::SeamedRing);
+  ASSERT_EQ(ring.GetNumberOfSideWires(), 3);
+  EXPECT_TRUE(ring.GetSideWire(0)->IsLoop());
+  EXPECT_TRUE(ring.GetSideWire(2)->IsLoop());
+  EXPECT_NEAR(ring.GetSideWire(0)->GetLength(), 2.0 * M_PI * 10.0, 0.05 * 10.0);
+  EXPECT_NEAR(ring.GetSideWire(1)->GetLength(), 20.0, 1e-6);
+  EXPECT_EQ(ring.GetCorners().Size(), 0);  // the search leaves the corners as they were
+  ring.SetCurrentSide(1);
+  EXPECT_EQ(ring.GetPairedSide(), 1);
+
+  // At the seam's two ends: the same seam, with its ends as the corners, and so again on a rebuild.
+  VyrQelTopVertex* low = nullptr;
+  VyrQelTopVertex* high = nullptr;
+  ring.GetSideWire(1)->GetCurrentVertices(low, high);
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  const VyrQelTopEdge* seamEdge = ring.GetSideWire(1)->GetEdge(0, nullptr);
+  VyrQelMsbMappedDomain atEnds(wall, cylinder.Region());
+  ASSERT_EQ(atEnds.BuildBoundaryWires(), S_OK);
+  ASSERT_EQ(atEnds.BuildSeamedSidesAt(high, low), S_OK);
+  ASSERT_EQ(atEnds.GetCorners().Size(), 2);
+  EXPECT_TRUE(atEnds.GetLoop(0)->IsIn(static_cast<VyrQelTopVertex*>(atEnds.GetCorners().GetAt(0)), 0) >= 0);
+  EXPECT_TRUE(atEnds.GetLoop(1)->IsIn(static_cast<VyrQelTopVertex*>(atEnds.GetCorners().GetAt(1)), 0) >= 0);
+  ASSERT_EQ(atEnds.GetNumberOfSideWires(), 3);
+  EXPECT_EQ(atEnds.GetSideWire(1)->GetEdge(0, nullptr), seamEdge);
+  ASSERT_EQ(atEnds.RebuildWires(), S_OK);
+  ASSERT_EQ(atEnds.GetNumberOfSideWires(), 3);
+  EXPECT_NEAR(atEnds.GetSideWire(1)->GetLength(), 20.0, 1e-6);
+  EXPECT_EQ(atEnds.BuildSeamedSidesAt(low, low), E_INVALIDARG);
+
+  // A given seam wire, and the tag block, give the same seam back.
+  VyrQelMsbMappedDomain fromWire(wall, cylinder.Region());
+  ASSERT_EQ(fromWire.SetSidesFromSeamWire(ring.GetSideWire(1)), S_OK);
+  ASSERT_EQ(fromWire.GetNumberOfSideWires(), 3);
+  EXPECT_EQ(fromWire.GetSideWire(1)->GetEdge(0, nullptr), seamEdge);
+  EXPECT_EQ(fromWire.GetCorners().Size(), 2);
+  EXPECT_EQ(fromWire.SetSidesFromSeamWire(nullptr), E_INVALIDARG);
+
+  VyrRawCollint tags;
+  ASSERT_EQ(atEnds.AppendTags(tags), S_OK);
+  int cursor = 2 + wall.Size();
+  VyrQelMsbMappedDomain read(wall, cylinder.Region());
+  ASSERT_EQ(read.InitFromTags(tags, cursor), S_OK);
+  EXPECT_EQ(cursor, tags.Size() + 1);
+  EXPECT_EQ(read.GetPattern(), VyrQelMsbMappedDomain::Pattern::SeamedRing);
+  ASSERT_EQ(read.GetNumberOfSideWires(), 3);
+  EXPECT_NEAR(read.GetSideWire(1)->GetLength(), 20.0, 1e-6);
 }
 
 TEST(StructuredDomain, BindingAgainAfterRecordingTheCellsTwiceKeepsOneOfEachCorner)

@@ -1,20 +1,30 @@
 // A user's flange specification saved with a part, through a whole request of the surface mesher:
 // the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
 // free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
-// across its width and exported back.
+// across its width and exported back. The same flange found by recognition and given its
+// specification by the flange rule.
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrEQelStFlangeSpec.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,5 +171,84 @@ TEST(FlangeSpecRequest, ARoofShapedFlangeIsCutIntoBlocksThatCoverItWhole)
   const FlangeMesh mesh = MeshOfTheFlange(part);
   EXPECT_GT(mesh.quadrangles + mesh.others, 0);
   EXPECT_NEAR(mesh.area, 600.0, 1e-6 * 600.0);
+  EXPECT_LT(mesh.offPlane, 1e-9);
+}
+
+namespace
+{
+// A rule of the late type on flanges (shape 5) of widths [0, 20).
+VyrIQelRule* AddFlangeRule(VyrQelRulesSet& rules, const char* lateType)
+{
+  VyrIQelRule* rule = nullptr;
+  if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule)) || !rule)
+    return nullptr;
+  rule->Initialize();
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeFlange);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, widths);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+  return rule;
+}
+}  // namespace
+
+// The flange found by the recognition rule and meshed by the flange rule's specification: the
+// recognition takes each face that runs along a free border and meets the rest on one side (here
+// the flange and the plate alike), the meshing rule puts a flange specification on each, and the
+// flange gets its 3 imposed rows of 100 / 5 = 20 quadrangles. The feature engine counts flanges
+// only while a flange rule is active, and the meshing rule sees only the features that the
+// recognition rule registers: without it the rule finds none.
+TEST(FlangeSpecRequest, TheFlangeRuleMeshesARecognisedFlangeInItsRows)
+{
+  VyrTestHostPart part(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0.0, 0.0, 0.0}, {kLength, 0.0, 0.0}, {kLength, kPlateWidth, 0.0}, {0.0, kPlateWidth, 0.0}},
+           {{0.0, kPlateWidth, 0.0},
+            {kLength, kPlateWidth, 0.0},
+            {kLength, kPlateWidth, kFlangeWidth},
+            {0.0, kPlateWidth, kFlangeWidth}}}),
+      "flange", kSize);
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Surface;
+  options.Size = kSize;
+  VyrQelRulesSet_var rules;
+  std::string message;
+  ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  ASSERT_NE(AddFlangeRule(*rules, "VyrQelTopRuleRecognizeFlanges"), nullptr);
+  VyrIQelRule* rule = AddFlangeRule(*rules, "VyrQelStMeshFlangesRule");
+  ASSERT_NE(rule, nullptr);
+  const int none = 0;
+  const int three = 3;
+  rule->SetParameter("NbMinRows", 1, &none);
+  rule->SetParameter("NbRows", 1, &three);
+  VyrUnicodeString text;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+  part.Part()->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+
+  VyrTrace* reference = VyrQelTraceServices::_MshRef;
+  const bool wasActive = reference->IsActive();
+  reference->SetActive(true);
+  reference->StartCapture();
+  const HRESULT result = part.Mesh();
+  const std::string traced = reference->GetCapture();
+  reference->ClearCapture();
+  reference->WriteToStandardOutput();
+  reference->SetActive(wasActive);
+
+  ASSERT_TRUE(SUCCEEDED(result)) << part.ReportedKeys();
+  EXPECT_NE(traced.find("VyrEQelTopRuleRecognizeFlange nbFlanges = 2\n"), std::string::npos) << traced;
+  EXPECT_NE(traced.find("Rule:VyrQelStMeshFlangesRule NbFeature:2 NbInScope:2 NbRegister:2\n"),
+            std::string::npos)
+      << traced;
+  const FlangeMesh mesh = MeshOfTheFlange(part);
+  EXPECT_EQ(mesh.others, 0);
+  EXPECT_EQ(mesh.quadrangles, 60);
+  EXPECT_EQ(mesh.rowLines, (std::set<long>{0, 3333, 6667, 10000}));
+  EXPECT_NEAR(mesh.area, 1000.0, 1e-6 * 1000.0);
   EXPECT_LT(mesh.offPlane, 1e-9);
 }

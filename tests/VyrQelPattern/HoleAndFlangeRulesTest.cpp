@@ -737,6 +737,34 @@ TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
   spec->Release();
 }
 
+// A user's 3D-hole specification saved with a part loads again: its size, or the studio's when it
+// holds 0, and its face from the geometry it names.
+TEST(ThreeDHoleSpec, LoadsTheSizeOfAUsersSpecificationSavedWithAPart)
+{
+  VyrTestHostPart part(VyrTestBodies::Plate(), "hole");
+  VyrTestDeclareSavedSpecificationType(VyrEQelSt3DHoleSpec::kLateType);
+  VyrIQelLocalSpecification* local = part.Create(VyrEQelSt3DHoleSpec::kLateType);
+  ASSERT_NE(local, nullptr);
+
+  FeatureStudio s;
+  auto* spec = new VyrEQelSt3DHoleSpec();
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->LoadAttributes(local), E_UNEXPECTED);
+  spec->SetStudio(s.Studio());
+  for (const double saved : {2.0, 0.0})
+  {
+    SCOPED_TRACE(saved);
+    local->SetAttribute("SizeValue", saved);
+    ASSERT_EQ(spec->LoadAttributes(local), S_OK);
+    double size = -1.0;
+    spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    EXPECT_EQ(size, saved > 0.0 ? saved : kMeshSize);
+  }
+  // A host specification without geometry gives no partitions.
+  EXPECT_EQ(spec->ComputePartitions(), E_FAIL);
+  spec->Release();
+}
+
 namespace
 {
 // A flat ring face between two closed edges without vertex: circles about (60, 10) of radii r1 and

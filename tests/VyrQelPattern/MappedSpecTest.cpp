@@ -460,25 +460,37 @@ TEST(MappedSpec, ARingIsMeshedInCircularLayersAcrossItsGap)
 {
   // Radii 20 and 10 at 2: the outer circle of 40 pi takes round(62.8) = 63 segments, and the inner
   // one as many, so that the layers run straight across; the gap of 10 takes 5 layers of 63
-  // quadrangles.
-  MappedPart part(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
-  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
-  ASSERT_NE(spec, nullptr);
-  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
-  EXPECT_TRUE(part.Meshed(spec));
-  const Mesh mesh = Read(part.Part());
-  EXPECT_EQ(mesh.quadrangles, 63 * 5);
-  EXPECT_EQ(mesh.triangles, 0);
-  for (const double radius : {20.0, 10.0})
+  // quadrangles, or the layers the user asks for.
+  struct Case
   {
-    const auto onCircle = std::count_if(mesh.nodes.begin(), mesh.nodes.end(), [&](const auto& p) {
-      return std::fabs(std::hypot(p[0], p[1]) - radius) < kNear;
-    });
-    EXPECT_EQ(onCircle, 63) << radius;
+    const char* name;
+    int layers;  // 0: none given
+    int expected;
+  };
+  for (const Case& c : {Case{"layers from the gap", 0, 5}, Case{"three layers asked", 3, 3}})
+  {
+    SCOPED_TRACE(c.name);
+    MappedPart part(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
+    VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 2.0);
+    ASSERT_NE(spec, nullptr);
+    if (c.layers > 0)
+      spec->SetAttribute("Layers", c.layers);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    EXPECT_TRUE(part.Meshed(spec));
+    const Mesh mesh = Read(part.Part());
+    EXPECT_EQ(mesh.quadrangles, 63 * c.expected);
+    EXPECT_EQ(mesh.triangles, 0);
+    for (const double radius : {20.0, 10.0})
+    {
+      const auto onCircle = std::count_if(mesh.nodes.begin(), mesh.nodes.end(), [&](const auto& p) {
+        return std::fabs(std::hypot(p[0], p[1]) - radius) < kNear;
+      });
+      EXPECT_EQ(onCircle, 63) << radius;
+    }
+    // The quadrangles fill the ring between the two polygons of the circles' nodes.
+    const double between = 0.5 * 63.0 * std::sin(2.0 * std::numbers::pi / 63.0) * (20.0 * 20.0 - 10.0 * 10.0);
+    EXPECT_NEAR(mesh.area, between, 1e-6 * between);
   }
-  // The quadrangles fill the ring between the two polygons of the circles' nodes.
-  const double between = 0.5 * 63.0 * std::sin(2.0 * std::numbers::pi / 63.0) * (20.0 * 20.0 - 10.0 * 10.0);
-  EXPECT_NEAR(mesh.area, between, 1e-6 * between);
 }
 
 TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)

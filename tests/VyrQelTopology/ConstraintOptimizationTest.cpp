@@ -1,14 +1,22 @@
 // The topology's work after a mesh, on a plate of two faces: the internal edge that the studio names
 // goes and the two domains merge; a guide edge is removed; the manager's step tells how far the work
-// went, and the remesh request is left as it was found.
+// went, and the remesh request is left as it was found. An edge on the side of a fillet in a rule's
+// range stays until a step that no longer tests the fillet sides.
+#include "MadePart.h"
 #include "StudioOnTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelOptimizeConstraints.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFillet.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopWire.h"
+#include "VyrScopeExit.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -96,4 +104,52 @@ TEST(ConstraintOptimization, RemoveGuidesInactivatesTheGuideEdgesAndCountsThem)
   EXPECT_FALSE(plate.internal->IsActive());
   EXPECT_EQ(plate.Domains(), 1);
   ExpectTopologySound(plate.Manager());
+}
+
+// The l-bracket's bend in a rule's range: an edge where it meets a leg is refused in every pass of
+// step 0, which tests the fillet sides, and goes at step 2, which tests nothing.
+TEST(ConstraintOptimization, AnEdgeOnAFilletSideGoesOnlyAtALaterStep)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  fillets.front()->SetInRulesRange();
+  // The work needs the partition manager that a studio on the topology sets.
+  VyrTestStudio studio;
+  studio.studio->SetDimension(2);
+  studio.studio->SetGeomSupport(part.support.get());
+  void* found = nullptr;
+  ASSERT_EQ(part.host->QueryInterface(IID_VyrIQelStPartitionManager, &found), S_OK);
+  ASSERT_EQ(studio.studio->SetPartitionManager(static_cast<VyrIQelStPartitionManager*>(found)), S_OK);
+  static_cast<VyrIQelStPartitionManager*>(found)->Release();
+  const VyrScopeExit detach([&studio] { studio.studio->SetPartitionManager(nullptr); });
+  VyrIQelOptimizeConstraints_var constraints;
+  found = nullptr;
+  ASSERT_EQ(part.host->QueryInterface(IID_VyrIQelOptimizeConstraints, &found), S_OK);
+  constraints.Attach(static_cast<VyrIQelOptimizeConstraints*>(found));
+
+  VyrQelTopWire* sides[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(fillets.front()->GetMainSides(sides, orientations), S_OK);
+  ASSERT_NE(sides[0], nullptr);
+  VyrQelListOfTopologicalObject current;
+  sides[0]->GetCurrentEdges(2, &current);
+  delete sides[0];
+  delete sides[1];
+  ASSERT_GT(current.Size(), 0);
+  auto* edge = static_cast<VyrQelTopEdge*>(current[1]);
+  // The face clustering leaves the sides as curvature cuts, which no step inactivates.
+  edge->SetNotFlag(VyrQelTopEdgeStatus::CurvatureCut);
+  VyrRawCollint tags;
+  tags.Append(static_cast<int>(edge->GetTag()));
+
+  int count = -1;
+  EXPECT_EQ(constraints->OptimizeConstraints(0, tags, count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(edge->IsActive());
+  EXPECT_EQ(constraints->OptimizeConstraints(2, tags, count), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(edge->IsActive());
+  ExpectTopologySound(*part.Manager());
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -104,8 +105,11 @@ VyrMathVector Coordinates(const VyrQelTopVertex* vertex)
 
 VyrMathVector Coordinates(const VyrQelPointOnSupport* point) { return VyrMathVector(point->GetCoordinates()); }
 
-// A dart meshing rule for every dart (with a selection of the dart shape and no range).
-void AddDartRule(VyrQelRulesSet& rules)
+// Ranges of a dart rule, in the order its selection reads them: width, height, length.
+using DartRanges = std::vector<std::array<double, 2>>;
+
+// A dart meshing rule with a selection of the dart shape: for every dart when no range is given.
+void AddDartRule(VyrQelRulesSet& rules, const DartRanges& ranges = {})
 {
   VyrIQelRule* rule = nullptr;
   ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStDartRule", rule), S_OK);
@@ -113,6 +117,9 @@ void AddDartRule(VyrQelRulesSet& rules)
   VyrQelFeatureSelection_var selection;
   selection.Attach(new VyrQelFeatureSelection);
   selection->SetType(VyrQelShapeDart);
+  const unsigned char bounds[2] = {1, 1};
+  for (std::size_t index = 0; index < ranges.size(); ++index)
+    ASSERT_EQ(selection->SetParameterRange(static_cast<int>(index), bounds, ranges[index].data()), S_OK);
   rule->SetSelection(selection.Get());
   rules.AddRule(rule);
   rule->Release();
@@ -228,14 +235,14 @@ namespace
 // The darts of the sheet recognised, and meshed by a dart rule; the rule set stays with the sheet.
 struct MeshedDarts : DartedSheet
 {
-  explicit MeshedDarts(const std::vector<double>& centres) : DartedSheet(centres)
+  explicit MeshedDarts(const std::vector<double>& centres, const DartRanges& ranges = {}) : DartedSheet(centres)
   {
     if (FAILED(part.built))
       return;
     for (const double centre : centres)
       WorkFeature(DartFaces(centre));
     rules.Attach(new VyrQelRulesSet);
-    AddDartRule(*rules);
+    AddDartRule(*rules, ranges);
     part.topology->SetRulesSet(rules.Get());
     VyrQelTopFeatureAlgorithms driver;
     if (SUCCEEDED(driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Dart))) &&
@@ -318,6 +325,53 @@ TEST(DartMeshing, ADartRuleMakesTheDartItsOwnConstrainedDomain)
   EXPECT_NEAR(length[0], ridge, 0.01 * ridge);
   EXPECT_NEAR(length[1], ridge, 0.01 * ridge);
   ExpectTopologySound(*sheet.part.Manager());
+}
+
+// The dart's measures as built: 10 wide at the bend's lines and widest where its planes cut the bend
+// half way round; its ridge stands at most as far from the bend's middle line as the ridge is from
+// it; its length is the ridge's. A rule whose three ranges hold them takes the dart and the dart
+// keeps them; a rule whose width range lies beyond the widest leaves it alone.
+TEST(DartMeshing, ARuleTakesTheDartWhenItsThreeRangesHoldTheDartsMeasures)
+{
+  const double ridge = std::sqrt(2.0) * (kRadius + kDartDepth);
+  const double widest = kDartWidth * (kDartDepth + (std::sqrt(2.0) - 1.0) * kRadius) / kDartDepth;
+  const double tallest = (kDartDepth + (std::sqrt(2.0) - 1.0) * kRadius) / std::sqrt(2.0);
+  struct Case
+  {
+    DartRanges ranges;  // width, height, length
+    bool taken;
+  };
+  for (const Case& c : {Case{{{kDartWidth - 0.1, widest + 0.1}, {0.0, tallest}, {0.98 * ridge, 1.02 * ridge}}, true},
+                        Case{{{widest + 1.0, 2.0 * widest}, {0.0, tallest}, {0.98 * ridge, 1.02 * ridge}}, false}})
+  {
+    SCOPED_TRACE(c.taken ? "ranges holding the dart" : "widths beyond the dart's");
+    MeshedDarts sheet({0.5 * kWidth}, c.ranges);
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    ASSERT_EQ(sheet.processed, S_OK);
+    const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+    ASSERT_EQ(darts.size(), 1u);
+    double length[2] = {0.0, 0.0};
+    double width[2] = {0.0, 0.0};
+    double height[2] = {0.0, 0.0};
+    darts[0]->GetDimensions(length, width, height);
+    if (!c.taken)
+    {
+      EXPECT_EQ(darts[0]->GetTagDomain(), 0u);
+      EXPECT_EQ(width[0], 0.0);
+      continue;
+    }
+    VyrQelTopDomain* domain = sheet.DomainOf(darts[0]);
+    ASSERT_NE(domain, nullptr);
+    EXPECT_EQ(darts[0]->GetTagDomain(), domain->GetTag());
+    for (int k = 0; k < 2; ++k)
+    {
+      EXPECT_NEAR(length[k], ridge, 0.01 * ridge);
+      EXPECT_GE(width[k], kDartWidth - 0.05);
+      EXPECT_LE(width[k], widest + 0.05);
+      EXPECT_GT(height[k], 0.0);
+      EXPECT_LE(height[k], tallest);
+    }
+  }
 }
 
 // Two darts whose corners are joined along both bend lines by edges shorter than half the topology

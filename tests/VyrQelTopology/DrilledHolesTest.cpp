@@ -12,6 +12,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRuleFilter.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -39,6 +40,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
+#include "VyrTestCorpus.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -199,9 +201,7 @@ std::vector<int> FirstSupports(const VyrQelGeometricFeature* feature)
 VyrBody_var CorpusBody(const char* name)
 {
   // The shared folder lies beside the checkout unless VYR_SHARED_DIR names it.
-  const char* shared = std::getenv("VYR_SHARED_DIR");
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string folder = VyrTestSharedFolder();
   const std::string file = folder + "/corpus/real/" + name;
   VyrBody_var body;
   std::string message;
@@ -844,4 +844,85 @@ TEST(DrilledHoles, TheThroughHolesJoinedRimsCanCarryAWasherOnTheBlocksFaces)
   EXPECT_EQ(none.valid, 0);
   EXPECT_EQ(none.radius, 0.0);
   EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// A mesh rule asking for rows offers the first edge of each main rim of the Ø10 through hole as a
+// washer. Once the hole is one domain between its rims, each rim is one closed edge on the block's
+// face and the hole: both are washers, each added with the hole's domain after the hole's own
+// domain; the diameters stay the hole's, and the stream record holds the hole's faces and the two
+// rims' first edges. Without rows the feature holds the hole's domain alone.
+TEST(ThreeDHoleRule, WithRowsTheRimsThatCarryAWasherComeWithTheHolesDomain)
+{
+  for (const bool withRows : {true, false})
+  {
+    SCOPED_TRACE(withRows ? "with rows" : "without rows");
+    BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddMeshRule(*rules, 9.0, 11.0);
+    VyrQelList<VyrIQelRule> meshRules;
+    VyrQelRuleFilter filter;
+    filter.Type = "VyrQelStMesh3DHoleRule";
+    rules->GetRules(meshRules, filter);
+    ASSERT_EQ(meshRules.Size(), 1);
+    const int rows = 2;
+    ASSERT_EQ(meshRules[0]->SetParameter("NbRows", 1, &rows), S_OK);
+    ASSERT_EQ(meshRules[0]->SetSwitchPosition("NbRows", withRows ? 1 : 0), S_OK);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    part.Manager()->SetTopologyVersion(0);
+    ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+    const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+    ASSERT_TRUE(holes.count(10));
+    const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
+    const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
+    ASSERT_EQ(domains.size(), 1u);
+    const int hole = static_cast<int>(domains[0]->GetTag());
+    std::vector<int> expectedRecord;
+    for (const VyrQelTopFace* face : faces)
+      expectedRecord.push_back(static_cast<int>(face->GetTag()));
+
+    ASSERT_EQ(RunRecognitionRule(part, 2), S_OK);
+    VyrQelList<VyrQelGeometricFeature> registered;
+    rules->GetGeometricFeatures(registered, VyrQelShape3DHole);
+    ASSERT_EQ(registered.Size(), 1);
+    const std::vector<int> supports = FirstSupports(registered[0]);
+    if (withRows)
+    {
+      ASSERT_EQ(supports.size(), 5u);
+      EXPECT_EQ(supports[0], hole);
+      std::set<int> washers;
+      for (std::size_t k : {1u, 3u})
+      {
+        auto* washer = static_cast<VyrQelTopEdge*>(
+            part.Manager()->GetObjectFromStreamNumber(static_cast<std::uint32_t>(supports[k])));
+        ASSERT_NE(washer, nullptr);
+        EXPECT_TRUE(washer->IsActive());
+        EXPECT_NEAR(washer->GetLengthOnTess(), 10.0 * M_PI, 0.02 * 10.0 * M_PI);
+        EXPECT_EQ(supports[k + 1], hole);
+        washers.insert(supports[k]);
+      }
+      EXPECT_EQ(washers.size(), 2u);
+      for (const VyrQelTopWire* rim : holes.at(10)->GetBoundaryWires())
+        expectedRecord.push_back(static_cast<int>(static_cast<VyrQelTopEdge*>(rim->GetEdges().GetAt(0))->GetTag()));
+    }
+    else
+    {
+      EXPECT_EQ(supports, std::vector<int>{hole});
+    }
+    double pair[2] = {0.0, 0.0};
+    ASSERT_EQ(registered[0]->GetGeometricParameter(0, pair), S_OK);
+    EXPECT_NEAR(pair[0], 10.0, 0.05);
+    EXPECT_NEAR(pair[1], 10.0, 0.05);
+    VyrQelList<VyrQelGeometricFeature> streamed;
+    part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, streamed);
+    ASSERT_EQ(streamed.Size(), 1);
+    std::vector<int> recorded = FirstSupports(streamed[0]);
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(expectedRecord.begin(), expectedRecord.end());
+    EXPECT_EQ(recorded, expectedRecord);
+    part.topology->SetRulesSet(nullptr);
+    EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+  }
 }

@@ -1,7 +1,7 @@
 // The propagation operator, the ring operator and the forced edge operator on flat sheets built in
-// code: a 40 x 0.4 sliver between two wide faces, and two 0.4 wide strips on either side of one
-// 20 long edge. Expected values come from their geometry; the topology validator runs after the
-// edits.
+// code: a 40 x 0.4 sliver between two wide faces, two 0.4 wide strips on either side of one 20 long
+// edge, and a narrow wedge on a wide face. Expected values come from their geometry; the topology
+// validator runs after the edits.
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "SimplificationSheet.h"
@@ -20,16 +20,21 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -52,6 +57,32 @@ struct Sheet : SimplificationSheet
     return total;
   }
 };
+
+// Every vertex of the topology, active or not: a cut adds one.
+int VerticesMade(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    ++count;
+  return count;
+}
+
+// What the print channel shows while run runs, with the channel switched on; run's result.
+template <typename Run>
+HRESULT PrintedDuring(Run run, std::string& printed)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  const HRESULT result = run();
+  printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  return result;
+}
 
 std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimplification& manager,
                                                         VyrQelTopAreaOperator& oper, unsigned first,
@@ -86,13 +117,21 @@ TEST(PropagationOperator, AStepOfThePropagationOperatorTakesOutOneLongSideOfTheS
   VyrQelTopAreaOperSimplifyPropagation oper;
   ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
   const auto step = StepOf(*sheet.manager, oper, 16, 16, 8);
-  EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+  const int vertices = VerticesMade(sheet.built.Manager());
+  // The step's end reports the closures it counted and starts the count again, so the count is
+  // read from that report.
+  std::string printed;
+  EXPECT_EQ(PrintedDuring([&] { return sheet.manager->ExecuteStep(step.get()); }, printed), S_OK);
 
   EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   EXPECT_NEAR(sheet.ActiveDomainArea(), area, 1e-6 * area);
   EXPECT_TRUE(sheet.LiveAreas().empty());
-  EXPECT_EQ(oper.GetClosureCount(), 0);  // no pointed area closes without "VyrQelClosePointeArea"
+  // No pointed area closes without "VyrQelClosePointeArea": nothing is counted, and no closing edge
+  // cut a side, so no vertex is added.
+  EXPECT_NE(printed.find("Number of closed thin area: 0\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Number of closed thin area: 1"), std::string::npos);
+  EXPECT_EQ(VerticesMade(sheet.built.Manager()), vertices);
   ExpectTopologySound(sheet.built.Manager());
 }
 
@@ -296,4 +335,173 @@ TEST(PropagationOperator, TheStripOfTheSliverPlateGoesByOneSide)
             domains - 2);
   EXPECT_NEAR(area(), before, 1e-6 * before);
   ExpectTopologySound(*part.Manager());
+}
+
+
+namespace
+{
+// A wedge 20 long whose free upper side rises 2 over that length, on a 10 wide face below it: its
+// tip at the origin is a pointed thin area, as long as the wedge is narrower than the width limit.
+// The topology size is 2, so that the wedge's length and width stay within the bounds the closure
+// of a pointed area sets by the mesh size.
+struct WedgeSheet : SimplificationSheet
+{
+  WedgeSheet()
+      : SimplificationSheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {20, -10, 0}, {20, 0, 0}, {0, 0, 0}},
+                                                          {{0, 0, 0}, {20, 0, 0}, {20, 2, 0}}}),
+                            5.0, kMinSize, true)
+  {
+    if (!ready)
+      return;
+    Manager().GetMeshSpecs()->SetDebugTopologySize(2.0);
+    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
+    ready = SUCCEEDED(manager->Initialize()) && Compute() == 1;
+    if (!ready)
+      return;
+    tip = LiveAreas().front();
+    int side = 1;
+    length = tip->GetLength(side);
+    double minWidth = 0.0, meanWidth = 0.0;
+    ready = tip->Is(kVyrQelTopAreaPointedMask) && SUCCEEDED(tip->GetWidths(maxWidth, minWidth, meanWidth, nullptr,
+                                                                           nullptr, 0, 1e-6));
+    domains = Active(VyrQelTopologicalDimension::Domain);
+    area = ActiveDomainsArea(Manager());
+  }
+
+  // The tip's chain treated by the operator on its own, as a step of "Simplify Areas" would.
+  HRESULT Treat(VyrQelTopAreaOperSimplifyPropagation& oper)
+  {
+    if (FAILED(oper.Init(manager.get())))
+      return E_FAIL;
+    const auto step = StepOf(*manager, oper, 16, 16, 8);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    VyrQelTopAreaPropagation* chain = manager->GetPropagation(tip);
+    double key = 0.0;
+    if (!chain || !oper.IsToTreat(chain, key, 0) || FAILED(oper.Reset(chain)))
+      return E_FAIL;
+    return oper.Execute();
+  }
+
+  // The vertices strictly inside the segment from a to b, in the plane z = 0: the active ones, or
+  // with all every one the edits made or left.
+  std::vector<VyrQelTopVertex*> VerticesWithin(const Point& a, const Point& b, bool all = false)
+  {
+    std::vector<VyrQelTopVertex*> within;
+    const double dx = b[0] - a[0], dy = b[1] - a[1], span = std::hypot(dx, dy);
+    for (VyrQelTopVertex* vertex = Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      vertex->GetCurrentCoor(xyz);
+      const double along = ((xyz[0] - a[0]) * dx + (xyz[1] - a[1]) * dy) / span;
+      const double off = std::fabs((xyz[0] - a[0]) * dy - (xyz[1] - a[1]) * dx) / span;
+      if ((all || vertex->IsActive()) && off < 1e-6 && along > 1e-6 && along < span - 1e-6)
+        within.push_back(vertex);
+    }
+    return within;
+  }
+
+  VyrQelTopArea* tip = nullptr;
+  double length = 0.0;  // of the tip's sides, from the origin to where the wedge gets too wide
+  double maxWidth = 0.0;
+  int domains = 0;
+  double area = 0.0;
+};
+
+double X(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  return xyz[0];
+}
+}  // namespace
+
+// Without "VyrQelClosePointeArea" the tip goes by its lower side, the shared edge, up to its free
+// end: the wedge joins the face below, and nothing closes the tip off.
+TEST(PropagationOperator, AWedgeTipGoesByItsSharedSideAndIsNotClosedWithoutTheSwitch)
+{
+  WedgeSheet sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopAreaOperSimplifyPropagation oper;
+  ASSERT_EQ(sheet.Treat(oper), S_OK);
+  EXPECT_EQ(oper.GetChoice(), 2);
+  EXPECT_EQ(oper.GetTreatmentFlags() & 0x40u, 0u);
+  EXPECT_EQ(oper.GetClosureCount(), 0);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), sheet.domains - 1);
+  EXPECT_NEAR(ActiveDomainsArea(sheet.Manager()), sheet.area, 1e-6 * sheet.area);
+  EXPECT_TRUE(sheet.VerticesWithin({0, 0, 0}, {20, 2, 0}).empty());
+  EXPECT_TRUE(sheet.LiveAreas().empty());
+  ExpectTopologySound(sheet.Manager());
+}
+
+namespace
+{
+// With "VyrQelClosePointeArea" set the same treatment closes the tip off: the free end of the
+// dropped side first slides a width further from the tip, the free end of the kept side slides
+// towards the tip until the closing edge leans enough, and the edge between them splits the joined
+// domain again, so that the tip goes to the face below and the wedge keeps its wide part. Each
+// check that does not hold is printed; true when all hold.
+bool WedgeTipIsClosedOff()
+{
+  bool ok = true;
+  const auto check = [&ok](bool holds, const char* what) {
+    if (!holds)
+      std::fprintf(stderr, "does not hold: %s\n", what);
+    ok = ok && holds;
+  };
+  WedgeSheet sheet;
+  check(sheet.ready, "the wedge has one pointed thin area");
+  if (!sheet.ready)
+    return false;
+  VyrQelTopAreaOperSimplifyPropagation oper;
+  check(sheet.Treat(oper) == S_OK, "the treatment succeeds");
+  check(oper.GetChoice() == 2 && (oper.GetTreatmentFlags() & 0x40u), "the closure is accepted");
+  check(oper.GetClosureCount() == 1, "one closure is counted");
+  check(sheet.Active(VyrQelTopologicalDimension::Domain) == sheet.domains, "as many domains as before");
+  check(std::fabs(ActiveDomainsArea(sheet.Manager()) - sheet.area) < 1e-6 * sheet.area, "the same area");
+  check(!VertexAt(sheet.Manager(), 0, 0), "the tip's vertex is inactive");
+  const std::vector<VyrQelTopVertex*> kept = sheet.VerticesWithin({0, 0, 0}, {20, 2, 0});
+  check(kept.size() == 1 && X(kept.front()) < sheet.length, "the kept side ends nearer the tip");
+  // The closing edge's end on the dropped side has two edges left, so it is inactivated as well.
+  check(sheet.VerticesWithin({0, 0, 0}, {20, 0, 0}).empty(), "no active vertex is left on the dropped side");
+  VyrQelTopVertex* closing = nullptr;
+  for (VyrQelTopVertex* vertex : sheet.VerticesWithin({0, 0, 0}, {20, 0, 0}, true))
+    if (std::fabs(X(vertex) - (sheet.length + sheet.maxWidth)) < 1e-3)
+      closing = vertex;
+  check(closing, "the dropped side was cut a width beyond the area");
+  if (kept.size() == 1 && closing)
+  {
+    double a[3], b[3];
+    kept.front()->GetCurrentCoor(a);
+    closing->GetCurrentCoor(b);
+    check(std::hypot(a[0] - b[0], a[1] - b[1]) >= kMinSize, "the closing edge is not too short");
+  }
+  check(sheet.LiveAreas().empty(), "no thin area is left");
+  const ::testing::AssertionResult sound = TopologyIsSound(sheet.Manager());
+  check(static_cast<bool>(sound), sound.message());
+
+  std::string printed;
+  PrintedDuring(
+      [&] {
+        oper.EndStep();
+        return S_OK;
+      },
+      printed);
+  check(printed.find("Number of closed thin area: 1\n") != std::string::npos, "the step's end reports it");
+  check(oper.GetClosureCount() == 0, "the count starts again at the next step");
+  return ok;
+}
+}  // namespace
+
+// The switch is read once per process, so the closed-off tip is looked at in a process of its own.
+TEST(PropagationOperatorDeathTest, WithTheClosureSwitchAWedgeTipIsClosedOff)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelClosePointeArea", "1", 1);
+        std::exit(WedgeTipIsClosedOff() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -27,8 +27,10 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -226,6 +228,74 @@ TEST(SimplificationStep, HoldsTwelveOperatorsAndRefusesMore)
   EXPECT_EQ(step.GetOperator(7), nullptr);
   EXPECT_EQ(step.SetParameters(1, 2, 3, 4, 5), S_OK);
   EXPECT_EQ(step.GetParameter(5), 5u);
+}
+
+namespace
+{
+// An operator whose one object stays a candidate after each treatment, as an operator that edits
+// and leaves its object unchanged would.
+class StubbornOperator : public VyrQelTopAreaOperator
+{
+public:
+  StubbornOperator() : VyrQelTopAreaOperator(1, 0) {}
+  HRESULT Reset(void* object) override { return object == &_object ? S_OK : E_FAIL; }
+  int SizeOf() const override { return 8; }
+  void InitListToSimplify(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates) override
+  {
+    _Step = step;
+    candidates.Add(&_object, this);
+  }
+  bool IsToTreat(void* object, double& key, int) override
+  {
+    key = 1.0;
+    return object == &_object;
+  }
+  HRESULT Execute() override
+  {
+    ++treated;
+    return S_OK;
+  }
+  void GetImpactedObjects(VyrQelMapPtrToPtr* impacted) override
+  {
+    impacted->Reset();
+    impacted->Add(&_object, this);
+  }
+  int treated = 0;
+
+private:
+  int _object = 0;
+};
+}  // namespace
+
+// A step drains its list even when an operator keeps its object a candidate: the object is treated
+// 11 times, then dropped with a trace.
+TEST(SimplificationStep, AnObjectThatStaysACandidateIsDroppedAfterElevenTreatments)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::Rectangle(20, 20), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  StubbornOperator oper;
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  VyrQelTopAreaSimplificationStep step("stubborn", &areas, nullptr);
+  step.AddOperator(&oper);
+  step.SetSortOption(2);
+  step.SetParameters(0, 0, 0, 4, 0);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  const HRESULT executed = areas.ExecuteStep(&step);
+  const std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+
+  EXPECT_EQ(executed, S_OK);
+  EXPECT_EQ(oper.treated, 11);
+  EXPECT_NE(printed.find("object left after 11 treatments"), std::string::npos);
 }
 
 // Init binds the manager even when it fails, and copies the sizes of the specifications.
@@ -479,6 +549,152 @@ TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsUntilNoStripIsLeft)
   areas.DeleteSteps();
   areas.DeleteSteps();
   EXPECT_EQ(areas.GetFirstStep(), nullptr);
+}
+
+namespace
+{
+// What a run of the default list and the post steps leaves of the sliver of the test above, whose
+// outer lower edge and its two ends carry the lock bits 0x40 and 0x80 beforehand.
+struct SliverRun
+{
+  bool ready = false;
+  int stepsRun = 0;           // after the steps
+  int stepsWithPosts = 0;     // after the post steps
+  int domainsRemoved = 0;     // by the steps
+  int edgesChangedByPosts = 0;  // active edges and vertices the post steps added or took
+  int liveAreas = 0;
+  int locked = 0;  // edges and vertices with a lock bit at the end
+  bool sound = false;
+};
+
+SliverRun RunSliver()
+{
+  SliverRun run;
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  if (built.built != S_OK || !SetSizes(built))
+    return run;
+  VyrQelTopEdge* outer = EdgeBetween(built.Manager(), 0, -10, 40, -10);
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  if (!outer || FAILED(areas.Initialize()) || FAILED(areas.ComputeThinAreas(&excluded, active)) || active != 1)
+    return run;
+  constexpr int kLocks = 0x40 | 0x80;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  outer->GetCurrentVertices(start, end);
+  for (VyrQelTopologicalObject* object : std::initializer_list<VyrQelTopologicalObject*>{outer, start, end})
+    object->SetFlag(kLocks);
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  run.ready = areas.RunSteps(&VyrQelTopAreaManagerSimplification::BuildSteps) == S_OK;
+  run.stepsRun = areas.GetStepNumber();
+  run.domainsRemoved = domains - built.Active(VyrQelTopologicalDimension::Domain);
+  const int edges = ActiveEdges(built), vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+  run.ready = run.ready && areas.RunPostSteps(1) == S_OK;
+  run.stepsWithPosts = areas.GetStepNumber();
+  run.edgesChangedByPosts = std::abs(ActiveEdges(built) - edges) +
+                            std::abs(built.Active(VyrQelTopologicalDimension::Vertex) - vertices);
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    run.liveAreas += area->IsDeleted() ? 0 : 1;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    run.locked += (edge->GetStatus() & kLocks) ? 1 : 0;
+  for (VyrQelTopVertex* vertex = built.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    run.locked += (vertex->GetStatus() & kLocks) ? 1 : 0;
+  run.sound = static_cast<bool>(TopologyIsSound(built.Manager()));
+  return run;
+}
+
+// The switches are read once per process, so each case that sets one runs in a process of its own
+// and exits 0 when its checks hold.
+void ExitWith(bool holds) { std::exit(holds ? 0 : 1); }
+}  // namespace
+
+// The run takes the strip out at the 14th step, the post steps go on from there, and at the end no
+// edge or vertex keeps a lock bit.
+TEST(SimplificationSteps, ARunEndsWithEveryLockReleased)
+{
+  const SliverRun run = RunSliver();
+  ASSERT_TRUE(run.ready);
+  EXPECT_EQ(run.stepsRun, 14);
+  EXPECT_GT(run.stepsWithPosts, run.stepsRun);
+  EXPECT_EQ(run.domainsRemoved, 1);
+  EXPECT_EQ(run.liveAreas, 0);
+  EXPECT_EQ(run.locked, 0);
+  EXPECT_TRUE(run.sound);
+}
+
+// With "VyrQelTopKeepLocked" the locked edge and its two ends keep their bits.
+TEST(SimplificationStepsDeathTest, TheKeepLockedSwitchKeepsTheLocks)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelTopKeepLocked", "1", 1);
+        const SliverRun run = RunSliver();
+        ExitWith(run.ready && run.domainsRemoved == 1 && run.locked == 3 && run.sound);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// "VyrQelNewSimplificationStep"=3 stops the run after the third step, before the one that would take
+// the strip out, and no post step runs after it.
+TEST(SimplificationStepsDeathTest, TheStepSwitchStopsTheRunAfterThatStep)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelNewSimplificationStep", "3", 1);
+        const SliverRun run = RunSliver();
+        ExitWith(run.ready && run.stepsRun == 3 && run.stepsWithPosts == 3 && run.domainsRemoved == 0 &&
+                 run.edgesChangedByPosts == 0 && run.liveAreas == 1 && run.sound);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A whole simplification takes the step list by the topology: the closed list of 13 steps for a
+// solid, a 40 x 10 box 0.4 thick whose side faces are strips, and the default list of 18 for the
+// sliver sheet. Each run releases its locks and leaves the topology sound.
+TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool closed;
+    int steps;
+  };
+  const Case cases[] = {
+      {"box", VyrBodyBuilder::Box(40, 10, 0.4), true, 13},
+      {"sliver",
+       VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                      {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                      {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+       false, 18},
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    // The hole contours count the outer contours, which tell a closed surface.
+    VyrTestBuiltTopology built(row.body, kMeshSize, nullptr, true);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+    ASSERT_TRUE(specifications);
+    specifications->SetDebugSimplificationSize(kMinSize);
+    EXPECT_EQ(built.Manager().IsClosedSurfaceTopology() != 0, row.closed);
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    ASSERT_EQ(areas.Simplify(&excluded, 0), S_OK);
+    int steps = 0;
+    for (VyrQelTopAreaSimplificationStep* step = areas.GetFirstStep(); step; step = step->GetNext())
+      ++steps;
+    EXPECT_EQ(steps, row.steps);
+    EXPECT_GT(areas.GetStepNumber(), 0);
+    ExpectTopologySound(built.Manager());
+  }
 }
 
 // Every criterion on the strip of a sliver, 40 long and 0.4 wide between two wide faces: its sides

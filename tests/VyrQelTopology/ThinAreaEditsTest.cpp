@@ -228,6 +228,26 @@ TEST(ThinAreaEdits, GapsLeadToTheVerticesAndTheNextArea)
   ExpectAreasSound(strip);
 }
 
+// An area whose next area along the strip reaches back over it: moved onto that area's near end, its
+// sides would turn back. That end stays, and the other one closes onto the corner.
+TEST(ThinAreaEdits, AProlongationNeverTurnsASideBack)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(40, 50);
+  VyrQelTopArea* over = strip.Across(10, 90);
+  ASSERT_TRUE(area && over);
+  ASSERT_EQ(area->ProlongToVertices(100.0), S_OK);
+  EXPECT_EQ(area->Check(0), S_OK);
+  for (int side = 1; side <= 2; ++side)
+  {
+    const double x1 = X(area->GetPtOnArea(side, 1));
+    const double x2 = X(area->GetPtOnArea(side, 2));
+    EXPECT_NEAR(std::min(x1, x2), 0.0, 1e-9) << side;
+    EXPECT_NEAR(std::max(x1, x2), 50.0, 1e-9) << side;
+  }
+}
+
 TEST(ThinAreaEdits, APointMovedOntoTheNextUseIsListedThere)
 {
   Strip strip;
@@ -248,8 +268,9 @@ TEST(ThinAreaEdits, APointMovedOntoTheNextUseIsListedThere)
   EXPECT_TRUE(TablesMatchScan(strip.areas, strip.Manager()));
 }
 
-// A seeded table of edits on the areas of a strip and of a trapezoid: after each, every live area
-// passes its check and the tables equal the scan; Initialize then leaves nothing.
+// A seeded table of edits (crops, extensions, splits, cuts, point moves, prolongations and clean-up
+// deletions) on the areas of a strip and of a trapezoid: after each, every live area passes its check
+// and the tables equal the scan; Initialize then leaves nothing.
 TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
 {
   struct Sheet
@@ -305,7 +326,7 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
       VyrQelTopPositionOnArea* finish = area->GetPtOnArea(side, 2);
       const double abscissa = uniform(start->GetAbscissa(), finish->GetAbscissa());
       VyrQelArrayOfPtr* modified = nullptr;
-      switch (random() % 6)
+      switch (random() % 7)
       {
       case 0:
         EXPECT_TRUE(SUCCEEDED(area->Crop(abscissa, side, end, modified, random() % 2, 1, random() % 2)));
@@ -340,6 +361,15 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
         area->MovePoint(*area->GetPtOnArea(side, end), &target);
         break;
       }
+      case 5:
+        // Prolonged toward the corners across gaps up to a quarter of the length, or along its
+        // contour as the detection prolongs an area.
+        if (random() % 2)
+          EXPECT_TRUE(SUCCEEDED(area->ProlongToVertices(uniform(0.0, 0.25 * sheet.length))));
+        else if (VyrQelTopEdgeUse* use = area->GetEdgeUse(side))
+          thin.areas.ProlongAreas(use->GetContour(), area, 1);
+        ++changed;
+        break;
       default:
         // The manager's clean-up deletes what an edit left deleted.
         for (VyrQelTopArea* gone : AreasOf(thin.areas))

@@ -20,6 +20,8 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyServices.h"
@@ -221,13 +223,15 @@ TEST(StripAreas, TheLongEdgesOfANarrowRectangleCarryFacingNodes)
     EXPECT_NEAR(bottom[i], top[i], 1e-6) << i;
 }
 
-// A ring 6 wide at size 2.5 (width limit 6.25) lies within the strip limit between its two circles,
-// whose starts are a radian apart; meshed, the circles should carry as many nodes, each in front of
-// one of the other circle. Today the ring gives two strips that meet where the circles start: the
-// short one between the starts is meshed first, which leaves both circles partly meshed, so the
-// long one is refused and the rest of each circle is meshed by size on its own: the circles of radii
-// 30 and 24 get 76 and 61 nodes. Disabled until the ring is one closed strip whose second side
-// follows the first.
+// A ring 6 wide at size 2.5 (width limit 6.25) lies within the strip limit between its two circles;
+// meshed, the circles should carry as many nodes, each in front of one of the other circle. Today
+// each circle is two edges, and the vertices of the inner one lie a radian from those of the outer
+// one. A side of an area lies on one edge, so the ring is four areas, each ending at a vertex of
+// either circle, and four strips. The strip mesher matches a strip only while both its sides are
+// unmeshed: the first strip meshed leaves the sides of its neighbours partly meshed, they are
+// refused, and the rest of each circle is meshed by size on its own (76 and 61 nodes on the circles
+// of radii 30 and 24). Disabled until strips that follow one another around a ring are matched as
+// one.
 TEST(StripAreas, DISABLED_TheCirclesOfANarrowRingCarryFacingNodes)
 {
   constexpr double outer = 30.0;
@@ -452,6 +456,16 @@ struct LowElements
   std::vector<VyrQelStFace*> elements;
 };
 
+// The bytes of the topology's recorded stream, record after record.
+std::vector<unsigned char> StreamBytes(VyrQelTopManager& manager)
+{
+  std::vector<unsigned char> bytes;
+  const VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  for (VyrQelTopOperStream* record = store ? store->GetFirstRecord() : nullptr; record; record = record->GetNext())
+    bytes.insert(bytes.end(), record->GetBytes(), record->GetBytes() + record->GetLength());
+  return bytes;
+}
+
 // Whether one of the element's sample points (its centre, and the points a quarter of the way from
 // each corner to the opposite one) lies in the strip [0, 40] x [0, 0.4].
 bool SampleInStrip(double x, double y)
@@ -469,7 +483,7 @@ bool SampleInStrip(double x, double y)
 }  // namespace
 
 // The service reports exactly the low elements with a sample point in the sliver's strip, and the
-// topology it classifies against keeps its status words.
+// topology it classifies against keeps its status words, its active counts and its stream.
 TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
 {
   StudioOnTopology fixture(Sliver(), SliverSizes);
@@ -479,6 +493,10 @@ TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
   const LowElements low(fixture);
   ASSERT_EQ(low.elements.size(), 3u);
   const std::vector<int> before = Statuses(fixture.built.Manager());
+  const int vertices = fixture.built.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = fixture.built.Active(VyrQelTopologicalDimension::Edge);
+  const int domains = fixture.built.Active(VyrQelTopologicalDimension::Domain);
+  const std::vector<unsigned char> stream = StreamBytes(fixture.built.Manager());
 
   VyrQelStListOfObjects work;
   VyrQelStListOfObjects bad;
@@ -492,6 +510,10 @@ TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
     EXPECT_EQ(reported, SampleInStrip(origins[i][0], origins[i][1])) << "element " << i;
   }
   EXPECT_EQ(Statuses(fixture.built.Manager()), before);
+  EXPECT_EQ(fixture.built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(fixture.built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(fixture.built.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(StreamBytes(fixture.built.Manager()), stream);
 
   // Asked directly, an empty list of candidates is refused.
   VyrQelTopAreaManagerSimplification areas(&fixture.built.algorithms);

@@ -26,11 +26,14 @@
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestBodies.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -320,6 +323,42 @@ TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
   EXPECT_TRUE(sheet.EdgeBetween({x(0.0), 0, 0}, {a, 0, 0}));
   EXPECT_TRUE(sheet.EdgeBetween({a, 0, 0}, {b, 0, 0}));
   EXPECT_TRUE(sheet.EdgeBetween({b, 0, 0}, {x(20.0), 0, 0}));
+  ExpectTopologySound(sheet.Manager());
+}
+
+// An edge that nothing prolongs (no thin area covers the other half of the hole) is its own chain,
+// an open wire that closes nothing: the chain is the edge alone, not found, and the wire holding the
+// edge is recognised wherever the edge stands in it.
+TEST(EdgeOperators, ProlongInactivationKeepsAnEdgeThatNothingProlongs)
+{
+  Sheet sheet(VyrTestBodies::PlateWithHole(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_TRUE(sheet.Prepare());
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = sheet.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        std::fabs(std::hypot(Coordinates(start)[0] - 50.0, Coordinates(start)[1] - 30.0) - 10.0) < 1e-6)
+      halves.push_back(edge);
+  }
+  ASSERT_EQ(halves.size(), 2u);
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  for (VyrQelTopEdge* half : halves)
+  {
+    const VyrTestDevLogCapture log;
+    VyrQelListOfTopologicalObject chain(1);
+    unsigned char found = 1;
+    oper.ProlongInactivation(half, 0, chain, found, /*trustFreeOrInactive=*/0);
+    EXPECT_EQ(found, 0);
+    ASSERT_EQ(chain.Size(), 1);
+    EXPECT_EQ(chain.GetAt(0), half);
+    EXPECT_FALSE(log.Holds("Edge not found in topWire"));
+  }
   ExpectTopologySound(sheet.Manager());
 }
 

@@ -1,7 +1,7 @@
 // The thin-area tables after a whole strip computation, on real parts: each live area is listed once
 // on each edge it has a side on and once in its domain's list, the tables equal a scan of the areas,
 // running the collision verification again deletes nothing, and no two live areas of one domain
-// overlap. The made parts and the small bodies run here; a disabled test runs a whole corpus.
+// overlap. On the made parts, the small bodies and every part of the corpus.
 #include "ThinAreaFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -271,15 +271,19 @@ TEST(ThinAreaTables, TheOverlapScanDeletesWhatAskingEveryPairDeletes)
   }
 }
 
-// Every part of a folder with an index (index.tsv: file, kind, faces, edges, area, size, ...) at its
-// size, a line each. Off by default; run it with
-//   VYR_CORPUS=<folder> TestVyrQelTopology --gtest_also_run_disabled_tests --gtest_filter='ThinAreaTables.*Corpus*'
-TEST(ThinAreaTables, DISABLED_HoldOnEveryCorpusPart)
+// Every part of the corpus at its size, a line each: the tables hold on each, and each part's strip
+// computation ends within its time. The corpus is VYR_CORPUS, else the shared folder's; without an
+// index the test is skipped. The times are the optimised build's, so the others skip it.
+TEST(ThinAreaTables, HoldOnEveryCorpusPart)
 {
-  const char* folder = std::getenv("VYR_CORPUS");
-  ASSERT_NE(folder, nullptr) << "set VYR_CORPUS to the folder that holds index.tsv";
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the times are the optimised build's";
+#endif
+  const char* corpus = std::getenv("VYR_CORPUS");
+  const std::string folder = corpus ? std::string(corpus) : VyrTestSharedFolder() + "/corpus";
   std::vector<VyrTestCorpusPart> index;
-  ASSERT_TRUE(VyrTestReadCorpusIndex(folder, index)) << "no index.tsv in " << folder;
+  if (!VyrTestReadCorpusIndex(folder, index))
+    GTEST_SKIP() << "no index.tsv in " << folder;
   int holding = 0;
   std::printf("%-36s %6s %8s %6s %8s %8s %8s %s\n", "part", "size", "domains", "live", "again", "overlap",
               "ms", "result");
@@ -299,5 +303,5 @@ TEST(ThinAreaTables, DISABLED_HoldOnEveryCorpusPart)
     std::fflush(stdout);
   }
   std::printf("the tables hold on %d of %zu parts\n", holding, index.size());
-  EXPECT_GT(holding, 0);
+  EXPECT_EQ(holding, static_cast<int>(index.size()));
 }

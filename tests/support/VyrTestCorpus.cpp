@@ -1,5 +1,6 @@
 #include "VyrTestCorpus.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -25,4 +26,11 @@ bool VyrTestReadCorpusIndex(const std::string& folder, std::vector<VyrTestCorpus
       parts.push_back(part);
   }
   return true;
+}
+
+std::string VyrTestSharedFolder()
+{
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  return shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
 }

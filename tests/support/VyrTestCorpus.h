@@ -13,3 +13,7 @@ struct VyrTestCorpusPart
 // The parts the folder's index lists, in its order; rows without a file are passed over. False
 // when the folder has no index to read.
 bool VyrTestReadCorpusIndex(const std::string& folder, std::vector<VyrTestCorpusPart>& parts);
+
+// The shared folder of the corpus and the tools: VYR_SHARED_DIR, else ../shared beside the checkout
+// (VYR_SOURCE_DIR, else the working folder).
+std::string VyrTestSharedFolder();

@@ -1,5 +1,6 @@
 #include "VyrTestHostPart.h"
 
+#include "VyrHostPartitionHexMesher.h"
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
@@ -12,6 +13,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelRule.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelElement.h"
@@ -22,6 +24,7 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +36,13 @@ namespace
 {
 constexpr double kOnSegment = 1e-3;
 
-// The host's surface rules of one element size and shape, as the part's parameter holds them.
-VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1)
+// The host's rules of a command, of one element size and shape, as the part's parameter holds them.
+VyrUnicodeString CommandRules(VyrHostCommand command, double size, VyrHostShape shape, int order,
+                              VyrQelRulesSet_var* kept = nullptr)
 {
   std::string message;
   VyrHostOptions options;
-  options.Command = VyrHostCommand::Surface;
+  options.Command = command;
   options.Size = size;
   options.Shape = shape;
   options.Order = order;
@@ -46,7 +50,14 @@ VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::Qu
   EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
   VyrUnicodeString text;
   EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+  if (kept)
+    *kept = rules;
   return text;
+}
+
+VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1)
+{
+  return CommandRules(VyrHostCommand::Surface, size, shape, order);
 }
 }  // namespace
 
@@ -68,6 +79,44 @@ VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size
   _support->SetBody(_body.Get());
   _part->SetSupport(_support);
   _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+}
+
+VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, VyrHostCommand command, double size,
+                                 VyrHostShape shape)
+    : _body(body)
+{
+  std::string message;
+  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  EXPECT_TRUE(command == VyrHostCommand::Surface || command == VyrHostCommand::Hex);
+  VyrQelRulesSet_var rules;
+  const VyrUnicodeString text = CommandRules(command, size, shape, 1, &rules);
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  if (command == VyrHostCommand::Hex)
+    VyrHostPartitionHexMesher::DeclareLateTypes();
+  else
+  {
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+  }
+  VyrQelMeshManagerServices::CreateManager(_manager);
+  _analysis = new VyrObject("VyrHostAnalysis");
+  _manager->SetFeature(_analysis);
+  _feature = new VyrObject(VyrHostRules::MesherLateType(command));
+  _manager->CreateMeshPart(name, VyrHostRules::PartKind(command), _feature, _part);
+  _support = new VyrQelPath();
+  _support->SetBody(_body.Get());
+  _part->SetSupport(_support);
+  _part->SetParameter("Mesh", VyrHostRules::RulesParameter(command), text);
+  if (command != VyrHostCommand::Hex)
+    return;
+  // What the host writes on a hex part beside the rules: the shape asked for and the tetrahedra's kind.
+  _part->SetParameter("Mesh", "HexShape",
+                      shape == VyrHostShape::Hexahedra ? VyrHostPartitionHexMesher::kHexOnlyShape
+                                                       : VyrHostPartitionHexMesher::kHexDominantShape);
+  int nonHex = 0;
+  if (VyrIQelRule* rule = rules ? rules->LocateParameter("NonHexShapeAndOrder") : nullptr)
+    rule->GetParameter("NonHexShapeAndOrder", 1, &nonHex);
+  _part->SetParameter("Mesh", "NonHexShapeAndOrder", nonHex);
 }
 
 VyrTestHostPart::VyrTestHostPart(VyrTestHostPart& sibling, const char* name, double size)

@@ -209,6 +209,9 @@ VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid)
     }
   }
   std::set<long> skin;
+  std::map<std::pair<long, long>, int> skinEdges;
+  // The cones of the free faces from one point of the grid: near the cells, so that little cancels.
+  const Point apex = grid.points.empty() ? Point{0, 0, 0} : grid.points.front();
   for (const auto& [key, entry] : faces)
   {
     if (entry.first == 1)
@@ -218,13 +221,22 @@ VyrVolumeReport VyrCheckVolumeGrid(const VyrVolumeGrid& grid)
       for (long node : entry.second)
         corners.push_back(grid.points[static_cast<std::size_t>(node)]);
       report.skinArea += Measure(corners, corners[0]).area;
+      report.enclosedVolume += Measure(corners, apex).cone;
       skin.insert(key.begin(), key.end());
+      for (std::size_t i = 0; i < entry.second.size(); ++i)
+      {
+        const long a = entry.second[i];
+        const long b = entry.second[(i + 1) % entry.second.size()];
+        ++skinEdges[{std::min(a, b), std::max(a, b)}];
+      }
     }
     else if (entry.first == 2)
       ++report.innerFaces;
     else
       ++report.overusedFaces;
   }
+  for (const auto& [edge, uses] : skinEdges)
+    report.openSkinEdges += uses != 2 ? 1 : 0;
   report.skinNodes.assign(skin.begin(), skin.end());
   return report;
 }

@@ -6,8 +6,11 @@
 // turn VTK's node order gives them (at a pyramid's apex, that of each pair of neighbouring base
 // edges with the next one).
 // The mesh is conforming when every face is used by one cell (a free face, on the skin) or two (an
-// inner face); a face used three times or more is a fault. Volume and skin area are summed over the
-// cells and free faces, each face cut into triangles about its centre.
+// inner face); a face used three times or more is a fault. The skin is closed when every edge of a
+// free face lies on exactly two free faces. Volume and skin area are summed over the cells and free
+// faces, each face cut into triangles about its centre; the volume that the skin encloses is the
+// divergence sum over the free faces alone, which equals the cells' volume only when every inner
+// face is met from its two sides, that is when no cell lies over another.
 #pragma once
 
 #include <array>
@@ -38,7 +41,9 @@ struct VyrVolumeReport
   int freeFaces = 0;
   int innerFaces = 0;
   int overusedFaces = 0;         // faces of three cells or more
+  int openSkinEdges = 0;         // edges of free faces not on exactly two of them
   double volume = 0.0;
+  double enclosedVolume = 0.0;   // what the free faces enclose, by the divergence theorem
   double skinArea = 0.0;
   std::vector<long> skinNodes;   // the nodes of the free faces, each once, ascending
   // Sound: only hexahedra and wedges, no inverted corner, no overused face.

@@ -161,6 +161,8 @@ private:
   int SelectParts(int meshIndex, VyrQelListOfMeshPart& importParts);
   int SizeSharedFaceTable();
   HRESULT CreateThicknessMesh(int buildMapping);
+  // The thickness check handed to the penetration checker: no grid, no triangle of ours.
+  bool ThePenetrationCheckerChecks() const { return _newPenetrationCheck && _thicknessCheck; }
   int GetShellElements(VyrQelElement* element, VyrQelElement** shells);
   VyrMathTransformation* TransformationOf(VyrIQelMesh* mesh);
 

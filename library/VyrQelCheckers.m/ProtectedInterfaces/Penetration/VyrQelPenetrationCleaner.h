@@ -41,8 +41,9 @@ public:
   // for a null checker.
   HRESULT Clean(VyrQelInterferenceChecker* checker);
   // Cleans the zones at the given 0-based positions of the checker's zone list (one pass), or every
-  // zone (null) pass after pass. E_FAIL without checker, or when a listed zone holds a null element
-  // (with two or more zones listed).
+  // zone (null) pass after pass. When two or more zones are listed and one part is a side of each of
+  // them, a one-side move moves that part in every listed zone. E_FAIL without checker, or when a
+  // listed zone holds a null element (with two or more zones listed).
   HRESULT Clean(VyrRawCollint* zones);
   // Moves the nodes of one zone along their vectors (three doubles a node) and keeps the move only
   // when it helps. `imposed`, when given, is the part to move. S_FALSE when no part of the zone may

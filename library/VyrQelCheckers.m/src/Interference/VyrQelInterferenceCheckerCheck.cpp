@@ -48,7 +48,7 @@ HRESULT VyrQelInterferenceChecker::Check()
   const double cpu = VyrQelTimer(0);
   const double elapsed = VyrQelTimer(1);
 
-  if (_newPenetrationCheck && _thicknessCheck)
+  if (ThePenetrationCheckerChecks())
     VYR_TRY(CheckThickness());
   else
     for (std::size_t i = 0; i < _meshes.size(); ++i)

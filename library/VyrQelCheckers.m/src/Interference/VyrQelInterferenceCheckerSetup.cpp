@@ -52,6 +52,15 @@ int CountElements(VyrIQelMeshPart* part)
       ++count;
   return count;
 }
+
+// A thickness solid stands for the volume of its shell, which a penetration may hold whole: every
+// face of it is drawn, not only the skin of its layer. The shared-face table draws a face common to
+// two of them once.
+void ShowEveryFace(VyrIQelMeshPart* part)
+{
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    element->SetFaceMask(0);
+}
 }  // namespace
 
 VyrQelInterferenceChecker::VyrQelInterferenceChecker(int nbManagers, VyrIQelMeshManager* const* managers,
@@ -237,8 +246,10 @@ int VyrQelInterferenceChecker::SelectParts(int meshIndex, VyrQelListOfMeshPart& 
       _referenceParts.Append(reference);
       _checkedWorks.Append(work);
     }
-    if (work >= kWorked && work <= kThicknessSolid)
+    if (work >= kWorked && work < kThicknessSolid)
       selected.Append(part);
+    else if (work == kThicknessSolid)
+      ShowEveryFace(part);
   }
   if (!selected.IsEmpty())
     VyrQelFreeFaces::ComputeGlobal(selected, 0);
@@ -303,7 +314,7 @@ int VyrQelInterferenceChecker::Initialize(int nbParts, VyrIQelMeshPart* const* p
     return -1;
   _minSize = minimum;
   _cellSize = average;
-  if (_newPenetrationCheck && _thicknessCheck)
+  if (ThePenetrationCheckerChecks())
     return 0;
 
   static const VyrSwitch gridRatio("VyrQeGridSizeRatio");

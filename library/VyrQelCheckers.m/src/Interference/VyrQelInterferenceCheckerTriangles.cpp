@@ -157,7 +157,9 @@ int VyrQelInterferenceChecker::InsertElement(VyrQelElement* element, const VyrMa
   if (!element)
     return 1;
   SetState(element, 0);
-  if (_thicknessCheck)
+  // Only the penetration checker's road goes without triangles; the other checks thickness solids
+  // through them.
+  if (ThePenetrationCheckerChecks())
     return 0;
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!_grid || !_trianglePool || !_pointPool || _triangleBuckets.empty() || !connectivity)
@@ -261,7 +263,7 @@ int VyrQelInterferenceChecker::RemoveElement(VyrQelElement* element)
     return -1;
   LowerCounter(StateOf(element));
   SetState(element, 0);
-  if (_thicknessCheck)
+  if (ThePenetrationCheckerChecks())
     return 0;
   if (!_trianglePool || !_pointPool || _triangleBuckets.empty() || !_grid)
     return -1;

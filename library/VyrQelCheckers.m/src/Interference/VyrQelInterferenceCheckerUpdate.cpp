@@ -69,7 +69,7 @@ int VyrQelInterferenceChecker::UpdateNewBox(VyrQelElement* element)
 {
   if (!element || _triangleBuckets.empty())
     return -1;
-  if (_thicknessCheck)
+  if (ThePenetrationCheckerChecks())
     return 0;
   for (VyrQelBasicTria* triangle = _triangleBuckets[static_cast<std::size_t>(Hkey(element))]; triangle;
        triangle = triangle->GetNext())

@@ -25,6 +25,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -87,6 +88,50 @@ struct ZoneAnswer
     vectors = nullptr;
   }
 };
+
+// The two sides of a zone as its cleaning finds them: the first two parts met among its elements
+// (null where there are fewer); elements without part are passed over.
+using Sides = std::array<VyrIQelMeshPart*, 2>;
+
+Sides SidesOf(std::span<VyrQelElement* const> elements)
+{
+  Sides sides = {nullptr, nullptr};
+  for (VyrQelElement* element : elements)
+  {
+    VyrIQelMeshPart* part = element ? element->GetMeshPart() : nullptr;
+    if (!part || part == sides[0])
+      continue;
+    (sides[0] ? sides[1] : sides[0]) = part;
+    if (sides[1])
+      break;
+  }
+  return sides;
+}
+
+// The first part met that is a side of every zone; null when fewer than two zones are given or no
+// part is common to them all.
+VyrIQelMeshPart* PartOfEveryZone(const std::vector<std::span<VyrQelElement* const>>& zones)
+{
+  if (zones.size() < 2)
+    return nullptr;
+  std::vector<std::pair<VyrIQelMeshPart*, std::size_t>> counts;  // in the order met
+  for (const std::span<VyrQelElement* const> zone : zones)
+    for (VyrIQelMeshPart* part : SidesOf(zone))
+    {
+      if (!part)
+        continue;
+      auto found = std::find_if(counts.begin(), counts.end(),
+                                [part](const auto& count) { return count.first == part; });
+      if (found == counts.end())
+        counts.emplace_back(part, 1);
+      else
+        ++found->second;
+    }
+  for (const auto& [part, count] : counts)
+    if (count == zones.size())
+      return part;
+  return nullptr;
+}
 
 struct Evaluation
 {
@@ -284,6 +329,21 @@ HRESULT VyrQelPenetrationCleaner::Clean(VyrRawCollint* zones)
             return VYR_FAIL("a listed zone holds a null element");
         }
 
+    // Listed zones that all involve one part: moving one side, that part leaves every other part of
+    // them, rather than each zone moving whichever of its parts comes first or second.
+    VyrIQelMeshPart* common = nullptr;
+    if (zones && zones->Size() >= 2 && _moveType == 0)
+    {
+      std::vector<std::span<VyrQelElement* const>> listedZones;
+      for (int z = 0; z < answer.nbZones; ++z)
+        if (listed(z))
+          listedZones.emplace_back(answer.elements[z],
+                                   static_cast<std::size_t>(std::max(answer.elementCounts[z], 0)));
+      common = PartOfEveryZone(listedZones);
+      if (!CandidateOf(common))
+        common = nullptr;
+    }
+
     _lastIteration = static_cast<short>(pass);
     for (int z = 0; z < answer.nbZones; ++z)
     {
@@ -292,7 +352,7 @@ HRESULT VyrQelPenetrationCleaner::Clean(VyrRawCollint* zones)
       Trace(_verbose, 0, "\n  Clean zone = %d / %d\n", z + 1, answer.nbZones);
       // A zone that cannot be cleaned is left as it is; the others go on.
       CleanZone(_checker, answer.elementCounts[z], answer.elements[z], answer.nodeCounts[z], answer.nodes[z],
-                answer.vectors[z], nullptr);
+                answer.vectors[z], common);
     }
   }
   Trace(_verbose, 0, "\n");

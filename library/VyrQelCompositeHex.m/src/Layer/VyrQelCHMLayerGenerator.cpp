@@ -433,6 +433,12 @@ HRESULT VyrQelCHMLayerGenerator::AddMidSideNode(VyrQelCHMLayerNode* first, VyrQe
       upper[1] == lower[1])
     return VYR_FAIL("a layer side without distinct nodes below and above");
   const VyrQelStEdge* lowerEdge = VyrQelStEdge::Find(2, lower, nullptr);
+  // A side with one corner still on the first level and the other on a drop-off built there has no
+  // shell edge below it, but the drop-off's top edge between the saved nodes themselves.
+  VyrQelStObject* saved[2] = {first->GetSavedNode(), second->GetSavedNode()};
+  if (!lowerEdge && (saved[0] != lower[0] || saved[1] != lower[1]) && saved[0] && saved[1] &&
+      saved[0] != saved[1])
+    lowerEdge = VyrQelStEdge::Find(2, saved, nullptr);
   if (!lowerEdge)
     return VYR_FAIL("the edge below a layer side is missing");
   const auto* lowerMid = static_cast<const VyrQelStNode*>(lowerEdge->GetInter());

@@ -395,14 +395,24 @@ VyrQelCHMLayerGenerator::CreateDropOffElements(const std::vector<VyrQelCHMLayerF
 {
   if (!_stacking || !_solidPartition)
     return E_UNEXPECTED;
-  // A face with a corner on which nothing has been built yet carries the first solid there.
+  // A face with a corner on which nothing has been built yet carries the first solid there. On a
+  // quadratic shell the first level's copies already have edges, made for their mid-side nodes, but
+  // no solid has a face on them yet.
+  const auto bare = [](const VyrQelStNode* node) {
+    short count = 0;
+    VyrQelStObject* const* edges = node->GetSons(count);
+    for (int e = 0; edges && e < count; ++e)
+      if (edges[e] && edges[e]->GetNbOfSons() > 0)
+        return false;
+    return true;
+  };
   VyrQelHashPTab firstLayer(Capacity(transitionFaces.size()));
   for (const VyrQelCHMLayerFace* face : transitionFaces)
   {
     if (!face)
       return VYR_FAIL("an empty transition face");
     for (const VyrQelCHMLayerNode* corner : face->GetNodes())
-      if (corner->GetCurrentNode() && corner->GetCurrentNode()->GetNbOfSons() == 0)
+      if (corner->GetCurrentNode() && bare(corner->GetCurrentNode()))
       {
         VYR_TRY(AddOnce(firstLayer, face));
         break;

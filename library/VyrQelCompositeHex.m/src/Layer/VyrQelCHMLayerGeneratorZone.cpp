@@ -152,6 +152,27 @@ HRESULT VyrQelCHMLayerGenerator::StartTransitionFront(VyrQelCHMLayer& layer,
           break;
       }
     }
+    // On the top side of a two-sided laminate a face with no bottom solid under it still has the shell
+    // face as its current face, while its corners stand on the copies of the shell nodes, which name
+    // the boundary nodes: the corner is found by its shell node and measured from its copy.
+    for (int e = 0; !reference && e < count; ++e)
+    {
+      const auto* edge = static_cast<const VyrQelStEdge*>(edges[e]);
+      if (!edge)
+        continue;
+      for (VyrQelStNode* end : {edge->GetStartNode(), edge->GetEndNode()})
+      {
+        for (const VyrQelCHMLayerNode* node : face->GetNodes())
+          if (end && node->GetTransitionState() == Transition::Boundary && node->GetShellNode() == end &&
+              nodeMap.IsIn(NodeMapKey(*node)))
+          {
+            reference = NodeMapKey(*node);
+            break;
+          }
+        if (reference)
+          break;
+      }
+    }
     if (!reference)
       return VYR_FAIL("a transition face has no corner on the boundary");
     for (VyrQelCHMLayerNode* node : face->GetNodes())
@@ -179,7 +200,10 @@ HRESULT VyrQelCHMLayerGenerator::ClassifyTransitionNode(VyrQelCHMLayer& layer, V
   VyrQelCHMLayerNode* boundaryNode = Value<VyrQelCHMLayerNode>(nodeMap, nearest);
   if (!boundaryNode)
     return VYR_FAIL("the nearest boundary point of a node is no boundary node");
-  VyrQelStNode* link = shellReference ? boundaryNode->GetShellNode() : boundaryNode->GetCurrentNode();
+  // A two-sided laminate names its boundary nodes by their current nodes, even on faces that are still
+  // the shell's: a shell node there would lead to no boundary node.
+  VyrQelStNode* link =
+      shellReference && !_twoSided ? boundaryNode->GetShellNode() : boundaryNode->GetCurrentNode();
   node->SetLinkNode(link);
 
   VyrQelStEdge* localEdge = nullptr;

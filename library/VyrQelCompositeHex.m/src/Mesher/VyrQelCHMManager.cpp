@@ -33,6 +33,23 @@ constexpr int kMinimumNodes = 3;
 constexpr double kNoThickness = 1e-16;  // below it an element gets no solid
 
 using namespace VyrQelInflate3DManagerSteps;
+
+// The layers are built element by element over one offset node pair a shell node: where three sheets
+// or more meet on an edge, their solids would share those nodes and overlap. Such a shell is refused,
+// not meshed into solids that fold onto each other.
+HRESULT CheckJunctions(VyrQelStudioBase* studio, VyrIQelMeshPart* part)
+{
+  if (!studio)
+    return E_UNEXPECTED;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (VyrQelStObject* edge = partition->GetFirst(kEdges); edge; edge = edge->GetNext())
+    {
+      short count = 0;
+      if (edge->GetSons(count) && count > 2)
+        return RefuseShell("CompositeHexMeshERR_0004", part);
+    }
+  return S_OK;
+}
 }  // namespace
 
 VyrQelCHMManager::VyrQelCHMManager(VyrIQelMeshPart* part, VyrQelListOfMeshPart* supports)
@@ -86,7 +103,8 @@ HRESULT VyrQelCHMManager::Check(VyrIQelMeshPart* part)
 {
   VYR_TRY(CheckMeshOrder(part));
   VYR_TRY(CheckElemShape(part));
-  return CheckElemOrientation(part);
+  VYR_TRY(CheckElemOrientation(part));
+  return CheckJunctions(_studio, part);
 }
 
 HRESULT VyrQelCHMManager::CheckMeshOrder(VyrIQelMeshPart* part)

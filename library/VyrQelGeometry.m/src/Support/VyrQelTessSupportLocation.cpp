@@ -10,6 +10,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelTessEdgeTriangleIterator.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessNodeTriangleIterator.h"
 #include "VyrQelTessTriangle.h"
@@ -32,7 +33,7 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kInside = 1e-10;
 constexpr double kAlmostOne = 0.9999999999;
 constexpr double kGridFactors[] = {10, 20, 30, 40, 50, 75, 100, 125, 150, 200};
-constexpr double kReachMargin = 1e-9;  // relative to the coordinates
+constexpr double kReachMargin = VyrQelTessFrozenSupport::kReachMargin;
 
 using Frame = VyrQelTessTriangleFrame;
 
@@ -375,6 +376,13 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
   double previous = 1e50;
   FindBetterPosition(location, p, 0);
 
+  // On a frozen support the faces' grids and the contours' tours are kept from one search to the next.
+  VyrQelTessFrozenSupport* frozen = VyrQelTessFrozenSupport::Of(this);
+  const VyrQelTessFrozenSupport::NextSide tourStep = [this](VyrQelTessTriangle* triangle, int side,
+                                                            int& following) {
+    return GetNextTriangleOnBoundary(triangle, side, following, 1, nullptr);
+  };
+
   bool exhaustive = mode == static_cast<int>(VyrQelTessSearchMode::Exhaustive);
   if (!exhaustive)
   {
@@ -409,7 +417,40 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
         if (!start->GetNextActiveInAdjacency(i))
           freeSide = i;
       bool moved = false;
-      if (freeSide >= 0)
+      int place = -1;
+      const VyrQelTessFrozenSupport::Tour* tour =
+          freeSide >= 0 && frozen && !face
+              ? frozen->TourOf({start, freeSide + 1}, _numberOfNodes, tourStep, place)
+              : nullptr;
+      // A contour shorter than the support's nodes is toured whole without a warning: the same sides
+      // in the same order, the runs too far to hold a nearer one passed over. A face made the only
+      // active one for this search has contours of its own: it tours them by itself.
+      if (tour && static_cast<int>(tour->sides.size()) <= _numberOfNodes)
+      {
+        const int count = static_cast<int>(tour->sides.size());
+        const double bound = 0.999 * distance2;
+        for (int step = 1; step < count && !moved; ++step)
+        {
+          const int at = (place + step) % count;
+          const int run = at / VyrQelTessFrozenSupport::kTourRun;
+          if (at % VyrQelTessFrozenSupport::kTourRun == 0 &&
+              count - step >= std::min(VyrQelTessFrozenSupport::kTourRun, count - at) &&
+              VyrQelTessFrozenSupport::RunIsFarther(tour->runs[static_cast<std::size_t>(run)], p, bound))
+          {
+            step += std::min(VyrQelTessFrozenSupport::kTourRun, count - at) - 1;
+            continue;
+          }
+          const auto& [tourTriangle, tourSide] = tour->sides[static_cast<std::size_t>(at)];
+          if (ComputeEdgeDistance(p, tourTriangle, tourSide) < bound)
+          {
+            location->triangle = tourTriangle;
+            ++moves;
+            previous = distance2;
+            moved = true;
+          }
+        }
+      }
+      else if (freeSide >= 0)
       {
         VyrQelTessTriangle* tourTriangle = start;
         int tourSide = freeSide + 1;
@@ -461,11 +502,18 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
     if (TakeNearerOnTriangle(p, triangle, best, location, projection))
       reach = std::sqrt(best);
   };
+  // On a frozen support a face's grid leaves out, before the loop, triangles the loop would pass over.
+  std::vector<int> near;
+  auto tryFace = [&](VyrQelTessFace* searched) {
+    if (frozen && frozen->Candidates(searched, p, reach, near))
+      for (const int t : near)
+        tryTriangle(&searched->GetTriangles()[t]);
+    else
+      for (int t = 0; t < searched->GetNumberOfTriangles(); ++t)
+        tryTriangle(&searched->GetTriangles()[t]);
+  };
   if (face)
-  {
-    for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
-      tryTriangle(&face->GetTriangles()[t]);
-  }
+    tryFace(face);
   else
   {
     for (int f = 0; f < _numberOfFaces; ++f)
@@ -475,8 +523,7 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
         continue;
       if (!BoxNear(candidate->GetFloatBox(), p, std::sqrt(best)))
         continue;
-      for (int t = 0; t < candidate->GetNumberOfTriangles(); ++t)
-        tryTriangle(&candidate->GetTriangles()[t]);
+      tryFace(candidate);
     }
   }
   return std::sqrt(best);

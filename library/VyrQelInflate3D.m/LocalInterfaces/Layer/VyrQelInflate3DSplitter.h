@@ -64,6 +64,9 @@ private:
                           VyrQelStListOfObjects& output);
   HRESULT SplitWedge(VyrQelStObject* element, bool quadratic, int nT, int nW, VyrQelStListOfObjects& output);
   HRESULT SplitCornerWedge(VyrQelStObject* element, int layers);
+  // The quadratic column of a hexahedron or wedge split along its height only.
+  HRESULT SplitQuadraticColumn(Grid& grid, int sides, int levelAxis, const char* connectivity,
+                               VyrQelStListOfObjects& output);
   // Edges and faces of an element's grid, divided once and shared.
   HRESULT FillEdge(Grid& grid, int from, int to, int count);
   HRESULT FillQuadFace(Grid& grid, int a, int b, int c, int d, int countAB, int countAD);

@@ -24,6 +24,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessSupport.h"
 #include "VyrScopeExit.h"
 
@@ -157,6 +158,9 @@ HRESULT VyrQelInflate3DShrinker::ComputeDisplacements()
   _distances.assign(count, 0.0);
   VYR_TRY(_nodeIndex.Initialize(static_cast<int>(count), 112));
   VyrQelHashPTab visited(5 * static_cast<int>(edges.size()), 80);
+  // The displacements are only measured here, the shell moves later: the support stays as it is, so
+  // the probes near the junctions search it through grids rather than every triangle of a sheet.
+  const VyrQelTessFrozenSupport frozen(_studio ? _studio->GetGeomSupport() : nullptr);
   for (const auto& edge : edges)
   {
     if (!edge)

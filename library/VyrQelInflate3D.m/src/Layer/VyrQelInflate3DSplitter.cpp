@@ -445,60 +445,7 @@ HRESULT VyrQelInflate3DSplitter::SplitHexahedron(VyrQelStObject* element, bool q
   }
 
   // One quadratic column: the mid nodes of its vertical and horizontal sub-edges, then its elements.
-  const std::array<Position, 4> column = {Position{0, 0, 0, 0}, Position{1, 0, 0, 0}, Position{1, 1, 0, 0},
-                                          Position{0, 1, 0, 0}};
-  ColumnMids mids{4, std::vector<VyrQelStNode*>(static_cast<std::size_t>(8 * nW + 4), nullptr)};
-  for (int c = 0; c < 4; ++c)
-  {
-    VyrQelStEdge* vertical = grid.Edge(c, c + 4);
-    if (!_edgeMidNodes.Holds(vertical))
-      VYR_TRY(SplitEdgeMidNodes(vertical, nW));
-    std::vector<VyrQelStNode*> inner = _edgeMidNodes.Read(vertical, nW);
-    if (vertical->GetStartNode() != grid.Corner(c))
-      std::reverse(inner.begin(), inner.end());
-    for (int k = 0; k < nW && k < static_cast<int>(inner.size()); ++k)
-      mids.mids[static_cast<std::size_t>(8 * k + 4 + c)] = inner[static_cast<std::size_t>(k)];
-  }
-  for (int c = 0; c < 4; ++c)
-  {
-    const int next = (c + 1) % 4;
-    VyrQelStEdge* bottom = grid.Edge(c, next);
-    VyrQelStEdge* top = grid.Edge(c + 4, next + 4);
-    VyrQelStObject* face = FaceHolding(grid.faces, {grid.Corner(c), grid.Corner(next), grid.Corner(c + 4)});
-    if (!bottom || !top || !bottom->GetInter() || !top->GetInter() || !face)
-      return E_INVALIDARG;
-    mids.mids[static_cast<std::size_t>(c)] = static_cast<VyrQelStNode*>(bottom->GetInter());
-    mids.mids[static_cast<std::size_t>(8 * nW + c)] = static_cast<VyrQelStNode*>(top->GetInter());
-    std::vector<VyrQelStNode*> lower;
-    std::vector<VyrQelStNode*> upper;
-    for (int l = 1; l < nW; ++l)
-    {
-      Position at = column[static_cast<std::size_t>(c)];
-      Position to = column[static_cast<std::size_t>(next)];
-      at[2] = to[2] = l;
-      lower.push_back(grid.At(at));
-      upper.push_back(grid.At(to));
-    }
-    if (!_faceMidNodes.Holds(face))
-      VYR_TRY(CreateFaceMidNodes(face, mids.mids[static_cast<std::size_t>(c)],
-                                 mids.mids[static_cast<std::size_t>(8 * nW + c)], lower, upper, nW));
-    const std::vector<VyrQelStNode*> across = _faceMidNodes.Read(face, nW - 1);
-    for (int l = 1; l < nW && l - 1 < static_cast<int>(across.size()); ++l)
-      mids.mids[static_cast<std::size_t>(8 * l + c)] = across[static_cast<std::size_t>(l - 1)];
-  }
-  for (int k = 0; k < nW; ++k)
-  {
-    std::vector<VyrQelStNode*> corners;
-    for (int level = k; level <= k + 1; ++level)
-      for (Position corner : column)
-      {
-        corner[2] = level;
-        corners.push_back(grid.At(corner));
-      }
-    VYR_TRY(CreateElement("HE20", QuadraticNodes("HE20", corners, [&](int a, int b) { return mids.Between(a, b, k); }),
-                          output));
-  }
-  return S_OK;
+  return SplitQuadraticColumn(grid, 4, 2, "HE20", output);
 }
 
 HRESULT VyrQelInflate3DSplitter::SplitWedge(VyrQelStObject* element, bool quadratic, int nT, int nW,
@@ -562,56 +509,70 @@ HRESULT VyrQelInflate3DSplitter::SplitWedge(VyrQelStObject* element, bool quadra
   }
 
   // One quadratic column, as for hexahedra, on three sides.
-  ColumnMids mids{3, std::vector<VyrQelStNode*>(static_cast<std::size_t>(6 * nW + 3), nullptr)};
-  for (int c = 0; c < 3; ++c)
+  return SplitQuadraticColumn(grid, 3, 3, "WE15", output);
+}
+
+// One column of quadratic sub-elements over a bottom face of `sides` corners (a hexahedron's four, a
+// wedge's three; its grid is one sub-element wide): the mid nodes of the vertical sub-edges, then of the
+// horizontal ones at every level, shared with the neighbours through the edge and face stores, then
+// the elements bottom to top. `levelAxis` is the place of the level in the grid's positions.
+HRESULT VyrQelInflate3DSplitter::SplitQuadraticColumn(Grid& grid, int sides, int levelAxis, const char* connectivity,
+                                                      VyrQelStListOfObjects& output)
+{
+  const int nW = grid.nW;
+  const int stride = 2 * sides;
+  ColumnMids mids{sides, std::vector<VyrQelStNode*>(static_cast<std::size_t>(stride * nW + sides), nullptr)};
+  for (int c = 0; c < sides; ++c)
   {
-    VyrQelStEdge* vertical = grid.Edge(c, c + 3);
+    VyrQelStEdge* vertical = grid.Edge(c, c + sides);
     if (!_edgeMidNodes.Holds(vertical))
       VYR_TRY(SplitEdgeMidNodes(vertical, nW));
     std::vector<VyrQelStNode*> inner = _edgeMidNodes.Read(vertical, nW);
     if (vertical->GetStartNode() != grid.Corner(c))
       std::reverse(inner.begin(), inner.end());
     for (int k = 0; k < nW && k < static_cast<int>(inner.size()); ++k)
-      mids.mids[static_cast<std::size_t>(6 * k + 3 + c)] = inner[static_cast<std::size_t>(k)];
+      mids.mids[static_cast<std::size_t>(stride * k + sides + c)] = inner[static_cast<std::size_t>(k)];
   }
-  for (int c = 0; c < 3; ++c)
+  const auto level = static_cast<std::size_t>(levelAxis);
+  for (int c = 0; c < sides; ++c)
   {
-    const int next = (c + 1) % 3;
+    const int next = (c + 1) % sides;
     VyrQelStEdge* bottom = grid.Edge(c, next);
-    VyrQelStEdge* top = grid.Edge(c + 3, next + 3);
-    VyrQelStObject* face = FaceHolding(grid.faces, {grid.Corner(c), grid.Corner(next), grid.Corner(c + 3)});
+    VyrQelStEdge* top = grid.Edge(c + sides, next + sides);
+    VyrQelStObject* face = FaceHolding(grid.faces, {grid.Corner(c), grid.Corner(next), grid.Corner(c + sides)});
     if (!bottom || !top || !bottom->GetInter() || !top->GetInter() || !face)
       return E_INVALIDARG;
     mids.mids[static_cast<std::size_t>(c)] = static_cast<VyrQelStNode*>(bottom->GetInter());
-    mids.mids[static_cast<std::size_t>(6 * nW + c)] = static_cast<VyrQelStNode*>(top->GetInter());
+    mids.mids[static_cast<std::size_t>(stride * nW + c)] = static_cast<VyrQelStNode*>(top->GetInter());
     std::vector<VyrQelStNode*> lower;
     std::vector<VyrQelStNode*> upper;
     for (int l = 1; l < nW; ++l)
     {
       Position at = grid.Place(c);
       Position to = grid.Place(next);
-      at[3] = to[3] = l;
+      at[level] = to[level] = l;
       lower.push_back(grid.At(at));
       upper.push_back(grid.At(to));
     }
     if (!_faceMidNodes.Holds(face))
       VYR_TRY(CreateFaceMidNodes(face, mids.mids[static_cast<std::size_t>(c)],
-                                 mids.mids[static_cast<std::size_t>(6 * nW + c)], lower, upper, nW));
+                                 mids.mids[static_cast<std::size_t>(stride * nW + c)], lower, upper, nW));
     const std::vector<VyrQelStNode*> across = _faceMidNodes.Read(face, nW - 1);
     for (int l = 1; l < nW && l - 1 < static_cast<int>(across.size()); ++l)
-      mids.mids[static_cast<std::size_t>(6 * l + c)] = across[static_cast<std::size_t>(l - 1)];
+      mids.mids[static_cast<std::size_t>(stride * l + c)] = across[static_cast<std::size_t>(l - 1)];
   }
   for (int k = 0; k < nW; ++k)
   {
     std::vector<VyrQelStNode*> corners;
-    for (int level = k; level <= k + 1; ++level)
-      for (int c = 0; c < 3; ++c)
+    for (int at = k; at <= k + 1; ++at)
+      for (int c = 0; c < sides; ++c)
       {
         Position corner = grid.Place(c);
-        corner[3] = level;
+        corner[level] = at;
         corners.push_back(grid.At(corner));
       }
-    VYR_TRY(CreateElement("WE15", QuadraticNodes("WE15", corners, [&](int a, int b) { return mids.Between(a, b, k); }),
+    VYR_TRY(CreateElement(connectivity,
+                          QuadraticNodes(connectivity, corners, [&](int a, int b) { return mids.Between(a, b, k); }),
                           output));
   }
   return S_OK;

@@ -109,4 +109,13 @@ protected:
   VyrQelMapPtrToDouble _AngleCache;
   VyrListPtrVyrCell _FaceCells;
   VyrListPtrVyrCell _CornerCells;
+  // Set by a reading of the tag block that has just built the loops and asks a step that builds
+  // them again from the same faces: that build keeps them instead, once. Clearing the loops, or the
+  // reading's step ending, unsets it.
+  bool _KeepLoopsOnce = false;
+
+private:
+  // The next boundary edge, with the vertex's edges gathered into a list that a loop walk keeps
+  // from vertex to vertex.
+  VyrQelTopEdge* NextBoundaryEdge(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges) const;
 };

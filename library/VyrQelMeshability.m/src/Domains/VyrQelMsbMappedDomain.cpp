@@ -189,10 +189,13 @@ HRESULT VyrQelMsbMappedDomain::BuildSidesFromCorners(const VyrQelListOfTopologic
   for (const VyrQelTopEdge* edge : edges)
     if (!edge)
       return VYR_FAIL("a loop edge of a mapped domain is missing");
-  // The loop vertex at edge i: the one it shares with the previous edge.
-  const auto vertexAt = [&edges, count](int i) {
-    return SharedVertex(edges[static_cast<std::size_t>((i + count - 1) % count)], edges[static_cast<std::size_t>(i)]);
-  };
+  // The loop vertex at edge i: the one it shares with the previous edge. The walk below asks for
+  // each several times, so they are found once.
+  std::vector<VyrQelTopVertex*> loopVertices(edges.size());
+  for (int i = 0; i < count; ++i)
+    loopVertices[static_cast<std::size_t>(i)] =
+      SharedVertex(edges[static_cast<std::size_t>((i + count - 1) % count)], edges[static_cast<std::size_t>(i)]);
+  const auto vertexAt = [&loopVertices](int i) { return loopVertices[static_cast<std::size_t>(i)]; };
   int start = -1;
   for (int i = 0; i < count && start < 0; ++i)
     if (Holds(corners, vertexAt(i)))
@@ -785,8 +788,12 @@ HRESULT VyrQelMsbMappedDomain::InitFromTags(const VyrRawCollint& tags, int& curs
     return BuildSeamedSides();
   if (_Corners.Size() == kMaxSides)
   {
+    // The exact corner recognition builds the loops first: it keeps the ones the reading built.
     const VyrQelListOfTopologicalObject corners = _Corners;
-    return BuildFourSides(corners, VyrQelListOfTopologicalObject(), 1);
+    _KeepLoopsOnce = true;
+    const HRESULT result = BuildFourSides(corners, VyrQelListOfTopologicalObject(), 1);
+    _KeepLoopsOnce = false;
+    return result;
   }
   return VYR_FAIL("the corners read give no mapped shape");
 }

@@ -17,5 +17,9 @@ VyrQelMsbMidpointDomain::~VyrQelMsbMidpointDomain() = default;
 HRESULT VyrQelMsbMidpointDomain::InitFromTags(const VyrRawCollint& tags, int& cursor)
 {
   VYR_TRY(VyrQelMsbStructuredDomain::InitFromTags(tags, cursor));
-  return RebuildWires();
+  // The rebuild starts with the loops: it keeps the ones the reading has just built.
+  _KeepLoopsOnce = true;
+  const HRESULT result = RebuildWires();
+  _KeepLoopsOnce = false;
+  return result;
 }

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kFaceTableGrowth = 8;      // bucket parameter of the face table
 constexpr int kLoopCapacity = 16;        // initial room of a loop wire
+constexpr int kVertexEdges = 32;         // room for the edges a vertex keeps, earlier ones included
 constexpr int kContourEdges = 0x4;       // contour edges whose status has bit 2 set
 constexpr double kInteriorTolerance = 1e-6;  // an angle this close to 2pi: the vertex is inside the face
 constexpr double kNoCandidateAngle = 8.0;    // above any corner angle: the start of a smallest-angle search
@@ -166,6 +167,7 @@ void VyrQelMsbStructuredDomain::BuildFaceTable()
 
 void VyrQelMsbStructuredDomain::ClearLoops()
 {
+  _KeepLoopsOnce = false;
   _Loops[0].reset();
   _Loops[1].reset();
   _LoopCount = 0;
@@ -192,9 +194,16 @@ bool VyrQelMsbStructuredDomain::IsBoundaryEdge(VyrQelTopEdge* edge) const
 
 VyrQelTopEdge* VyrQelMsbStructuredDomain::NextBoundaryEdge(VyrQelTopVertex* vertex) const
 {
+  VyrQelListOfTopologicalObject edges;
+  return NextBoundaryEdge(vertex, edges);
+}
+
+VyrQelTopEdge* VyrQelMsbStructuredDomain::NextBoundaryEdge(VyrQelTopVertex* vertex,
+                                                           VyrQelListOfTopologicalObject& edges) const
+{
   if (!vertex)
     return nullptr;
-  VyrQelListOfTopologicalObject edges;
+  edges.RemoveAll();
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
   for (VyrQelTopologicalObject* object : edges)
   {
@@ -207,6 +216,12 @@ VyrQelTopEdge* VyrQelMsbStructuredDomain::NextBoundaryEdge(VyrQelTopVertex* vert
 
 HRESULT VyrQelMsbStructuredDomain::BuildBoundaryWires()
 {
+  if (_KeepLoopsOnce)
+  {
+    // The loops were built from these faces a moment ago, and nothing has touched them since.
+    _KeepLoopsOnce = false;
+    return S_OK;
+  }
   ClearLoops();
   if (_Faces.IsEmpty())
     return S_OK;
@@ -244,11 +259,14 @@ VyrQelTopWire* VyrQelMsbStructuredDomain::BuildLoopWire(VyrQelTopEdge* start)
     return nullptr;
   auto wire = std::make_unique<VyrQelTopWire>(start, kLoopCapacity, 0);
   start->SetCurrentKey();
-  VyrQelTopVertex* origin = StartOf(start);
-  VyrQelTopVertex* current = EndOf(start);
+  VyrQelTopVertex* origin = nullptr;
+  VyrQelTopVertex* current = nullptr;
+  start->GetCurrentVertices(origin, current);
   if (!current)
     return nullptr;
-  VyrQelTopEdge* next = NextBoundaryEdge(current);
+  VyrQelListOfTopologicalObject vertexEdges;
+  vertexEdges.Reserve(kVertexEdges);
+  VyrQelTopEdge* next = NextBoundaryEdge(current, vertexEdges);
   if (!next)
     return wire.release();  // a loop of one closed edge
   // Every step marks a new edge, so the walk ends within the topology's edges.
@@ -257,14 +275,15 @@ VyrQelTopWire* VyrQelMsbStructuredDomain::BuildLoopWire(VyrQelTopEdge* start)
     if (wire->AddEdge(next, 0) != VyrQelTopWire::Added)
       return nullptr;
     next->SetCurrentKey();
-    VyrQelTopVertex* start0 = StartOf(next);
-    VyrQelTopVertex* end0 = EndOf(next);
+    VyrQelTopVertex* start0 = nullptr;
+    VyrQelTopVertex* end0 = nullptr;
+    next->GetCurrentVertices(start0, end0);
     current = start0 == current ? end0 : start0;
     if (!current)
       return nullptr;
     if (current == origin)
       return wire.release();
-    next = NextBoundaryEdge(current);
+    next = NextBoundaryEdge(current, vertexEdges);
     if (!next)
       return nullptr;
   }

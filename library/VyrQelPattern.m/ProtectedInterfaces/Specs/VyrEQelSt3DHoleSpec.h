@@ -8,6 +8,7 @@
 
 #include "VyrQelStPartitioningSpec.h"
 
+class VyrIQelLocalSpecification;
 class VyrIQelStPartition;
 class VyrIQelStudio;
 
@@ -27,4 +28,8 @@ public:
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;  // always S_OK
   HRESULT UpdateMeshInWorkStudio(VyrIQelStPartition* face, VyrIQelStudio*& workStudio) override;
+  // A user's 3D-hole specification saved with a part: its "SizeValue" (the studio's mesh size when
+  // it holds none or 0); the face comes from its geometry. E_INVALIDARG without a local
+  // specification, E_UNEXPECTED outside a studio.
+  HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
 };

@@ -41,7 +41,8 @@ public:
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   // Always S_OK on several faces.
   HRESULT ComputeState(VyrQelStSpecState& state) override;
-  // Also derives "SplitMode" from the studio's default specification.
+  // Also takes the user's "Layers" and "NbMinLayers" when given, and derives "SplitMode" from the
+  // studio's default specification.
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
   HRESULT ResetComputation() override;  // drops the edge-count map
   HRESULT ResetSupport() override;      // drops the feature sets

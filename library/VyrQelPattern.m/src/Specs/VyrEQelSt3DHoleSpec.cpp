@@ -4,6 +4,7 @@
 #include "VyrEQelSt3DHoleSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -17,6 +18,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrString.h"
 #include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelSt3DHoleSpec, VyrQelStPartitioningSpec, VyrEQelSt3DHoleSpec::kLateType,
@@ -65,6 +67,19 @@ HRESULT SmoothOnce(VyrIQelStPartition* block, int mode)
 VyrEQelSt3DHoleSpec::VyrEQelSt3DHoleSpec() { VyrQelTraceServices::RegisterObject(1, this, kCensusName); }
 
 VyrEQelSt3DHoleSpec::~VyrEQelSt3DHoleSpec() { VyrQelTraceServices::RegisterObject(2, this, kCensusName); }
+
+HRESULT VyrEQelSt3DHoleSpec::LoadAttributes(VyrIQelLocalSpecification* localSpecification)
+{
+  if (!localSpecification)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  double size = 0.0;
+  if (FAILED(localSpecification->GetAttribute("SizeValue", size)) || size == 0.0)
+    size = studio->GetMeshSize();
+  return SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+}
 
 HRESULT VyrEQelSt3DHoleSpec::ComputeState(VyrQelStSpecState& state)
 {

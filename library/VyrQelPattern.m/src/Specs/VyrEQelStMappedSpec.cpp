@@ -173,6 +173,14 @@ HRESULT VyrEQelStMappedSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
   if (!localSpecification)
     return E_INVALIDARG;
   VYR_TRY(VyrQelStPatternSpec::LoadAttributes(localSpecification));
+  // The layer counts a user gives a two-loop face: the circular layers read them at meshing time.
+  for (const char* name : {"Layers", "NbMinLayers"})
+  {
+    DeleteAttribute(VyrUnicodeString(name));
+    int layers = 0;
+    if (SUCCEEDED(localSpecification->GetAttribute(name, layers)))
+      VYR_TRY(SetLocalSpecification(VyrUnicodeString(name), 1, &layers));
+  }
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
     return E_UNEXPECTED;

@@ -18,6 +18,7 @@
 #include "VyrQelStServices.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelStVisu.h"
+#include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -189,6 +190,9 @@ HRESULT VyrQelSt1DMesherManager::MeshStrips()
   const double degenerate = kDegenerateRatio * meshSize;
   VyrQelStIsoDistribution distribution;
   distribution.Size = meshSize;
+  // Meshing the sides adds nodes and may change the current faces, but never touches the support's
+  // triangles: the corners' searches from no start share the faces' grids for the whole pass.
+  const VyrQelTessFrozenSupport frozen(_studio->GetGeomSupport(), VyrQelTessFrozenSupport::kFacesMayChange);
 
   for (VyrIQelStPartition* face : _support)
   {

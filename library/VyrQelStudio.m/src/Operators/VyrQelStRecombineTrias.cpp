@@ -588,6 +588,30 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
     if (_ToDelete->IsIn(kept))
       return VYR_FAIL("the recombination would delete a protected object");
 
+  // A studio object that a work object keeps can still go as the son of a deleted father (a face
+  // whose edge the walk replaced): the work object then stands alone and is exported as a new one,
+  // and nothing reads the removed object after it is gone. What the export takes from the studio
+  // object (its frozen state, its outside-geometry flag) is taken now, while it is still there.
+  VyrQelStListOfObjects removed;
+  for (VyrQelStObject* object : *_ToDelete)
+    if (object)
+    {
+      VYR_TRY(removed.FindOrAdd(object));
+      VYR_TRY(object->GetAllSons(removed));
+    }
+  for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
+    for (int type = 0; type <= part->GetDimension(); ++type)
+      for (VyrQelStObject* object = part->GetFirst(type); object; object = object->GetNext())
+        if (auto* main = static_cast<VyrQelStObject*>(object->GetExported()); main && removed.IsIn(main))
+        {
+          if (!main->IsFrozen())
+            object->UnFreeze();
+          if (main->IsOutsideGeometry())
+            object->SetOutsideGeometry();
+          _WorkStudio->UnRegister(object);
+          object->SetExported(nullptr);
+        }
+
   _ToDelete->SortByDimension();
   for (int i = _ToDelete->GetNumberOf() - 1; i >= 0; --i)
     if (VyrQelStObject* object = (*_ToDelete)[i])

@@ -44,6 +44,26 @@ double Fold(const VyrQelStQEInfo* infos)
   return 0.5 * (1.0 - dot);
 }
 
+// Whether the swapped pair, loaded last in the evaluator, folds by a right angle or more and more
+// than the present pair. The present pair is loaded again to be measured.
+bool FoldsFurther(VyrQelStSwap& swap, VyrQelStQualityEvaluator& evaluator)
+{
+  evaluator.ComputeNormals();
+  const VyrQelStQEInfo* swapped = evaluator.GetInfos();
+  if (!swapped || !swapped->_Normals || swapped->_NbElements < 2)
+    return false;
+  const double after = Fold(swapped);
+  if (after < 0.5)
+    return false;
+  if (FAILED(swap.LoadSimulate(&evaluator, 0, 0)))
+    return true;
+  evaluator.ComputeNormals();
+  const VyrQelStQEInfo* present = evaluator.GetInfos();
+  if (!present || !present->_Normals || present->_NbElements < 2)
+    return true;
+  return after > Fold(present);
+}
+
 // The larger "MaxAngle" value of the loaded elements.
 double LargestAngle(const VyrQelStQualityEvaluator& evaluator, const VyrIQelCriterion& criterion)
 {
@@ -189,6 +209,10 @@ HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition* partition, int& tried,
       continue;
     infos = evaluator->GetInfos();
     if (!infos || infos->_NbBad > 0 || (infos->_NbWarning > 0 && errors == 0))
+      continue;
+    // The geometry criteria do not see a pair folded onto itself: a swap that folds the pair by a
+    // right angle or more, and more than it is folded now, would make the surface cross itself.
+    if (FoldsFurther(swap, *evaluator))
       continue;
     int done = 0;
     swap.Execute(done, stack);

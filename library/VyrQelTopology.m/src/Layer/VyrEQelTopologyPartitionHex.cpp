@@ -184,7 +184,7 @@ private:
     if (VyrQelTopOperInactivateVertex::GetActiveEdges(vertex, first, second) != 2 || !first || !second ||
         first == second)
       return nullptr;
-    return _wire.IsIn(first) ? second : first;
+    return _wire.IsIn(first) >= 0 ? second : first;
   }
 
   VyrQelHashPTab& _table;

@@ -43,6 +43,46 @@ double SignedAngle(const VyrMathVector& origin, const VyrMathVector& a, const Vy
     angle -= 360.0;
   return angle;
 }
+
+// The run of points of the contour that holds point `index`: all points when no counts are given.
+void ContourAround(int index, int count, int numberOfContours, const int* countsPerContour, int& start, int& size)
+{
+  start = 0;
+  size = count;
+  if (numberOfContours <= 0 || !countsPerContour)
+    return;
+  int first = 0;
+  for (int c = 0; c < numberOfContours; ++c)
+  {
+    if (index < first + countsPerContour[c])
+    {
+      start = first;
+      size = countsPerContour[c];
+      return;
+    }
+    first += countsPerContour[c];
+  }
+}
+
+// The measure of point `index`, or, when it has none, that of the closest point of its contour
+// that has one (the earlier first on a tie); the largest double when no point has any. On an
+// outline folded across faces, as a dart's two faces meet along its ridge, the point half way
+// between the diameter's ends may find no opposite side while its neighbours do.
+double NearestMeasured(const std::vector<double>& values, int index, int start, int size)
+{
+  const double own = values[static_cast<std::size_t>(index)];
+  if (own < kLargest || size <= 0)
+    return own;
+  const int k = index - start;
+  for (int step = 1; step <= size / 2; ++step)
+    for (const int shift : {-step, step})
+    {
+      const double value = values[static_cast<std::size_t>(start + ((k + shift) % size + size) % size)];
+      if (value < kLargest)
+        return value;
+    }
+  return own;
+}
 }  // namespace
 
 HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQelTopPoint*,
@@ -208,6 +248,8 @@ HRESULT VyrQelTopMath::Heights(int count, const double* coordinates, VyrQelTessS
   return S_OK;
 }
 
+// The width and height are those of the point half way (by index) between the diameter's two ends,
+// or of the closest point of its contour that has them.
 HRESULT VyrQelTopMath::Dimensions(int count, const double* coordinates, VyrQel2DPointOnSupport** points2D,
                                   int numberOfContours, const int* countsPerContour,
                                   VyrQelTessSupport* support, double& diameter, double& width, double& height)
@@ -228,8 +270,11 @@ HRESULT VyrQelTopMath::Dimensions(int count, const double* coordinates, VyrQel2D
       FAILED(Heights(count, coordinates, support, oppositeData, heightData)))
     return E_FAIL;
   const int middle = (first + second) / 2;
-  width = widths[static_cast<std::size_t>(middle)];
-  height = heights[static_cast<std::size_t>(middle)];
+  int start = 0;
+  int size = count;
+  ContourAround(middle, count, numberOfContours, countsPerContour, start, size);
+  width = NearestMeasured(widths, middle, start, size);
+  height = NearestMeasured(heights, middle, start, size);
   return S_OK;
 }
 

@@ -384,6 +384,11 @@ HRESULT VyrQelTopArea::ProlongToVertices(double maxGap)
         if (!(reach < maxGap && kGapReach * reach > std::fabs(gap)))
           continue;
       }
+      // Only an end that stops short of its target moves. A next area that reaches back over the end
+      // lies inward: moving onto it would shorten the side, or pass its other end and turn it back.
+      const bool outwardIsBackward = (side == 1) == (j == 1);
+      if ((outwardIsBackward ? target->GetDistance(position) : position->GetDistance(target)) < -Tolerance())
+        continue;
       position->Move(target);
       moved = true;
     }

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,8 @@ std::vector<double> ContourPoints(VyrQelTopFaceContour* contour)
   std::vector<double> xyz;
   if (SUCCEEDED(contour->GetCoordinates(count, points, abscissas, 0)) && points && count > 0)
     xyz.assign(points, points + 3 * count);
-  delete[] points;
-  delete[] abscissas;
+  std::free(points);  // the contour hands them out from malloc
+  std::free(abscissas);
   return xyz;
 }
 

@@ -440,7 +440,7 @@ void VyrQelTopAreaOperOnEdge::ProlongInactivation(VyrQelTopEdge* edge, std::uint
       continue;
     if (start == end)
       chain.marks[i] = 1;
-    if (own < 0 && wire->IsIn(edge))
+    if (own < 0 && wire->IsIn(edge) >= 0)
     {
       own = static_cast<int>(i);
       start->SetCurrentKey();

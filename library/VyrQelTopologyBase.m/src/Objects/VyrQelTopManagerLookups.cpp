@@ -36,6 +36,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -381,7 +382,8 @@ VyrQelTopFaceContour* VyrQelTopHoleContourLookup::Find(const VyrQelTopEdge* edge
 void VyrQelTopHoleContourLookup::Build(bool current)
 {
   // The faces in the walk's order, the first contour that holds an edge kept: the walk's answer.
-  auto& contours = _contours[current ? 1 : 0];
+  // The pairs are gathered first, so that the table is sized once rather than grown as it fills.
+  std::vector<std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*>> found;
   const bool sewAllButtonHoles = SewsAllButtonHoles(_manager);
   for (VyrQelTopFace* face = _manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
   {
@@ -395,15 +397,19 @@ void VyrQelTopHoleContourLookup::Build(bool current)
         continue;
       if (!current)
       {
-        contours.try_emplace(component, contour);
+        found.emplace_back(component, contour);
         continue;
       }
       const auto currentEdges = VyrQelTopLists::Make(false);
       component->GetCurrentEdges(0, *currentEdges, nullptr);
       for (int k = 0; k < VyrQelTopLists::Count(currentEdges.get()); ++k)
-        contours.try_emplace(static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(*currentEdges, k)), contour);
+        found.emplace_back(static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(*currentEdges, k)), contour);
     }
   }
+  auto& contours = _contours[current ? 1 : 0];
+  contours.reserve(found.size());
+  for (const auto& [edge, contour] : found)
+    contours.try_emplace(edge, contour);
   _built[current ? 1 : 0] = true;
 }
 

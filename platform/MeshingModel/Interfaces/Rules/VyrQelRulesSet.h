@@ -12,7 +12,8 @@
 #include "VyrRawCollint.h"
 #include "VyrUnicodeString.h"
 
-#include <map>
+#include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -105,7 +106,12 @@ private:
   // lookup by geometry does not compare every feature; built again when a held feature's supports
   // changed since.
   void IndexFeature(VyrQelGeometricFeature* feature) const;
-  mutable std::map<std::vector<int>, std::vector<VyrQelGeometricFeature*>> _featuresByGeometry;
+  struct GeometryKeyHash
+  {
+    std::size_t operator()(const std::vector<int>& key) const noexcept;
+  };
+  mutable std::unordered_map<std::vector<int>, std::vector<VyrQelGeometricFeature*>, GeometryKeyHash>
+      _featuresByGeometry;
   mutable bool _indexed = false;
   mutable unsigned long long _indexedEdition = 0;
 };

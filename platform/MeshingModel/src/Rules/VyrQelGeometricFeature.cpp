@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <vector>
 
 VYR_DEFINE_CLASS(VyrQelGeometricFeature, VyrBaseUnknown);
 
@@ -58,12 +58,15 @@ const ShapeRow* RowOf(int shape)
 // Changes of supports of features that a rule set holds.
 unsigned long long supportsEdition = 0;
 
-std::multiset<int> NonZero(const VyrRawCollint& tags)
+// The non-zero tags in increasing order, repeats kept.
+std::vector<int> NonZero(const VyrRawCollint& tags)
 {
-  std::multiset<int> kept;
+  std::vector<int> kept;
+  kept.reserve(static_cast<std::size_t>(tags.Size()));
   for (const int tag : tags)
     if (tag != 0)
-      kept.insert(tag);
+      kept.push_back(tag);
+  std::sort(kept.begin(), kept.end());
   return kept;
 }
 }  // namespace
@@ -238,12 +241,10 @@ bool VyrQelGeometricFeature::IsOnGeometry(const VyrRawCollint& tags, const VyrRa
 
 std::vector<int> VyrQelGeometricFeature::GeometryKey(const VyrRawCollint& tags, const VyrRawCollint& secondTags)
 {
-  std::vector<int> key;
-  for (const int tag : NonZero(tags))
-    key.push_back(tag);
+  std::vector<int> key = NonZero(tags);
   key.push_back(0);  // no tag is 0 on either side
-  for (const int tag : NonZero(secondTags))
-    key.push_back(tag);
+  const std::vector<int> second = NonZero(secondTags);
+  key.insert(key.end(), second.begin(), second.end());
   return key;
 }
 

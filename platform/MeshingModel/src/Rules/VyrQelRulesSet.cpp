@@ -6,6 +6,7 @@
 #include "VyrQelGeometricFeature.h"
 
 #include <algorithm>
+#include <cstdint>
 
 VYR_DEFINE_CLASS(VyrQelRulesSet, VyrBaseUnknown);
 
@@ -132,6 +133,22 @@ HRESULT VyrQelRulesSet::AddGeometricFeature(VyrQelGeometricFeature* feature)
   return S_OK;
 }
 
+std::size_t VyrQelRulesSet::GeometryKeyHash::operator()(const std::vector<int>& key) const noexcept
+{
+  // FNV-1a over the tags' bytes.
+  std::size_t hash = 14695981039346656037ull;
+  for (const int tag : key)
+  {
+    auto bits = static_cast<std::uint32_t>(tag);
+    for (int byte = 0; byte < 4; ++byte, bits >>= 8)
+    {
+      hash ^= bits & 0xffu;
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
 void VyrQelRulesSet::IndexFeature(VyrQelGeometricFeature* feature) const
 {
   std::vector<int> key = feature->GeometryKey();
@@ -149,6 +166,7 @@ VyrQelGeometricFeature* VyrQelRulesSet::GetFeatureOnGeometry(const VyrRawCollint
   if (!_indexed || _indexedEdition != VyrQelGeometricFeature::SupportsEdition())
   {
     _featuresByGeometry.clear();
+    _featuresByGeometry.reserve(_features.size());
     for (VyrQelGeometricFeature* feature : _features)
       IndexFeature(feature);
     _indexed = true;

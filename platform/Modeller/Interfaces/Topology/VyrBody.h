@@ -12,6 +12,7 @@
 #include "VyrBaseUnknown.h"
 #include "VyrHandle.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrWdnScaleCategory.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,11 @@ class VyrBody : public VyrBaseUnknown
 public:
   ~VyrBody() override;
 
-  // Builds the body of a shape, tidied as above; the shape is the modeller's own.
+  // Builds the body of a shape, tidied as above; the shape is the modeller's own. The body is of the
+  // normal scale, or of `category`: its resolution, and the coincidence of its tidying, are the
+  // category's (VyrTolerance::ForScaleCategory).
   static VyrHandle<VyrBody> Create(const VyrCellShape& shape);
+  static VyrHandle<VyrBody> Create(const VyrCellShape& shape, VyrWdnScaleCategory category);
 
   std::uint32_t GetPersistentTag() const { return _tag; }
   std::uint32_t GetTag() const { return _tag; }

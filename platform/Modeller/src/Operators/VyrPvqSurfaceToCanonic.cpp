@@ -1,9 +1,11 @@
 #include "VyrPvqSurfaceToCanonic.h"
 
 #include "VyrCellShape.h"
+#include "VyrGeoFactory.h"
 #include "VyrModellerError.h"
 #include "VyrSurLimits.h"
 #include "VyrSurface.h"
+#include "VyrTolerance.h"
 
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
@@ -200,13 +202,17 @@ void VyrPvqSurfaceToCanonic::Run()
   _result.reset();
   if (!_surface || _surface->IsAKindOf("VyrElementarySurface"))
     return;
+  // Without a resolution of its own, the search is within the body's: the smallest length that the
+  // modeller tells apart, which follows the part's size.
+  const double bodyResolution = _factory ? _factory->GetResolution() : VyrTolerance::kDefaultResolution;
+  const double resolution = _resolution > 0.0 ? _resolution : bodyResolution;
   Handle(Geom_Surface) basis = _surface->GetGeometry().surface;
   if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis); !trimmed.IsNull())
     basis = trimmed->BasisSurface();
   Handle(Geom_Surface) found;
   try
   {
-    found = SweptElementary(basis, _resolution > 0.0 ? _resolution : 1e-3);
+    found = SweptElementary(basis, resolution);
   }
   catch (const Standard_Failure&)
   {
@@ -219,7 +225,7 @@ void VyrPvqSurfaceToCanonic::Run()
     {
       found = FittedElementary(basis, geometry.uLow / geometry.scaleU, geometry.uHigh / geometry.scaleU,
                                geometry.vLow / geometry.scaleV, geometry.vHigh / geometry.scaleV,
-                               _resolution > 0.0 ? _resolution : 1e-3);
+                               resolution);
     }
     catch (const Standard_Failure&)
     {
@@ -241,8 +247,8 @@ void VyrPvqSurfaceToCanonic::Run()
         basis = GeomConvert::SurfaceToBSplineSurface(bounded);
       }
       ShapeCustom_Surface converter(basis);
-      found = converter.ConvertToAnalytical(_resolution > 0.0 ? _resolution : 1e-3, Standard_False);
-      if (!found.IsNull() && _deviationCheck && converter.Gap() > std::max(_resolution, 1e-3))
+      found = converter.ConvertToAnalytical(resolution, Standard_False);
+      if (!found.IsNull() && _deviationCheck && converter.Gap() > std::max(_resolution, bodyResolution))
         found.Nullify();
     }
     catch (const Standard_Failure& failure)

@@ -3,20 +3,45 @@
 #include "VyrCellShape.h"
 #include "VyrSilenceKernel.h"
 
+#include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <StepBasic_ApplicationContext.hxx>
+#include <StepBasic_ApplicationContextElement.hxx>
+#include <StepBasic_ApplicationProtocolDefinition.hxx>
+#include <StepBasic_DimensionalExponents.hxx>
+#include <StepBasic_MeasureWithUnit.hxx>
+#include <StepBasic_NamedUnit.hxx>
+#include <StepBasic_Product.hxx>
+#include <StepBasic_ProductCategory.hxx>
+#include <StepBasic_ProductDefinitionFormation.hxx>
+#include <StepBasic_ProductDefinitionRelationship.hxx>
+#include <StepRepr_PropertyDefinition.hxx>
+#include <StepRepr_PropertyDefinitionRepresentation.hxx>
+#include <StepRepr_RepresentationContext.hxx>
+#include <StepRepr_RepresentationRelationship.hxx>
+#include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -65,16 +90,35 @@ HRESULT CheckFile(const std::string& path, std::string* message)
   return S_OK;
 }
 
-// The first entity that the kernel failed to read as its type asks (a missing or mistyped
-// parameter, a reference to an entity of another type): the kernel leaves such a field empty and
-// its translation of the shapes then follows the empty reference, so the file is refused before.
-// Returns the entity's label and the kernel's text, or false when every entity was read.
-bool FirstFailedEntity(STEPControl_Reader& reader, std::string& label, std::string& text)
+// An entity that the kernel failed to read as its type asks (a missing or mistyped parameter, a
+// reference to an entity of another type or to none): the kernel leaves such a field empty.
+struct FailedEntity
 {
+  int number = 0;
+  std::string label;   // "#17"
+  std::string reason;  // the kernel's text
+  bool needed = false;  // by the shape of a root that was translated
+};
+
+std::string Describe(const FailedEntity& entity)
+{
+  return "entity " + (entity.label.empty() ? "#" + std::to_string(entity.number) : entity.label) +
+         " cannot be read" + (entity.reason.empty() ? "" : " (" + entity.reason + ")");
+}
+
+std::string Label(const Handle(Interface_InterfaceModel)& model, int number)
+{
+  const Handle(TCollection_HAsciiString) name = model->StringLabel(model->Value(number));
+  return name.IsNull() ? "#" + std::to_string(number) : std::string(name->ToCString());
+}
+
+std::vector<FailedEntity> FailedEntities(STEPControl_Reader& reader)
+{
+  std::vector<FailedEntity> failed;
   const Handle(Interface_InterfaceModel) model = reader.Model();
   const Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
   if (model.IsNull() || checks.IsEmpty(Standard_True))
-    return false;
+    return failed;
   for (checks.Start(); checks.More(); checks.Next())
   {
     // The model's own check (number 0) speaks of the file as a whole, such as a model without data.
@@ -82,25 +126,151 @@ bool FirstFailedEntity(STEPControl_Reader& reader, std::string& label, std::stri
     const int number = checks.Number();
     if (check.IsNull() || !check->HasFailed() || number <= 0 || number > model->NbEntities())
       continue;
-    label.clear();
-    if (const Handle(TCollection_HAsciiString) name = model->StringLabel(model->Value(number)); !name.IsNull())
-      label = name->ToCString();
     const char* reason = check->CFail(1);
-    text = reason ? reason : "";
-    return true;
+    failed.push_back({number, Label(model, number), reason ? reason : "", false});
   }
-  return false;
+  return failed;
+}
+
+// Whether the translation of shapes copes with an entity of this kind left incomplete: units,
+// measures and contexts (a unit written in a form the kernel does not know leaves the lengths in
+// millimetres and the accuracy at its default), the product's names and categories, presentation.
+// Geometry, topology, representations and the product structure are followed field by field, and
+// an empty field there is not survived.
+bool TranslationCopesWith(const Handle(Standard_Transient)& entity)
+{
+  if (entity.IsNull())
+    return true;
+  static const Handle(Standard_Type) kinds[] = {
+      STANDARD_TYPE(StepBasic_NamedUnit),         STANDARD_TYPE(StepBasic_MeasureWithUnit),
+      STANDARD_TYPE(StepBasic_DimensionalExponents), STANDARD_TYPE(StepRepr_RepresentationContext),
+      STANDARD_TYPE(StepBasic_ApplicationContext), STANDARD_TYPE(StepBasic_ApplicationContextElement),
+      STANDARD_TYPE(StepBasic_ApplicationProtocolDefinition), STANDARD_TYPE(StepBasic_Product),
+      STANDARD_TYPE(StepBasic_ProductDefinitionFormation), STANDARD_TYPE(StepBasic_ProductCategory),
+  };
+  for (const Handle(Standard_Type)& kind : kinds)
+    if (entity->IsKind(kind))
+      return true;
+  return std::string_view(entity->DynamicType()->Name()).starts_with("StepVisual_");
+}
+
+// Whether an entity that refers to one reached joins it to more of the same product's shape: its
+// shape, the representations of that shape, the relations between representations and the
+// assembly's links.
+bool JoinsShapes(const Handle(Standard_Transient)& entity)
+{
+  return entity->IsKind(STANDARD_TYPE(StepRepr_PropertyDefinition)) ||
+         entity->IsKind(STANDARD_TYPE(StepRepr_PropertyDefinitionRepresentation)) ||
+         entity->IsKind(STANDARD_TYPE(StepRepr_RepresentationRelationship)) ||
+         entity->IsKind(STANDARD_TYPE(StepBasic_ProductDefinitionRelationship)) ||
+         entity->IsKind(STANDARD_TYPE(StepShape_ContextDependentShapeRepresentation));
+}
+
+// The first failed entity that the translation of a root's shape would follow and not cope with,
+// or null. What it follows is taken widely: all that the root refers to, the shapes and
+// representations joined to it, and all that these refer to in turn.
+FailedEntity* FirstNeededFailure(STEPControl_Reader& reader, const Handle(Standard_Transient)& root,
+                                 std::vector<FailedEntity>& failed)
+{
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  const Interface_Graph& graph = reader.WS()->Graph();
+  std::vector<int> failure(static_cast<std::size_t>(model->NbEntities()) + 1, -1);
+  for (std::size_t i = 0; i < failed.size(); ++i)
+    failure[static_cast<std::size_t>(failed[i].number)] = static_cast<int>(i);
+
+  std::vector<bool> reached(failure.size(), false);
+  std::vector<int> pending;
+  FailedEntity* first = nullptr;
+  auto reach = [&](const Handle(Standard_Transient)& entity) {
+    const int number = model->Number(entity);
+    if (number <= 0 || reached[static_cast<std::size_t>(number)])
+      return;
+    reached[static_cast<std::size_t>(number)] = true;
+    pending.push_back(number);
+    const int index = failure[static_cast<std::size_t>(number)];
+    if (index >= 0 && !TranslationCopesWith(entity) && (!first || failed[index].number < first->number))
+      first = &failed[static_cast<std::size_t>(index)];
+  };
+  reach(root);
+  while (!pending.empty())
+  {
+    const Handle(Standard_Transient) entity = model->Value(pending.back());
+    pending.pop_back();
+    for (Interface_EntityIterator shared = graph.Shareds(entity); shared.More(); shared.Next())
+      reach(shared.Value());
+    for (Interface_EntityIterator sharing = graph.Sharings(entity); sharing.More(); sharing.Next())
+      if (JoinsShapes(sharing.Value()))
+        reach(sharing.Value());
+  }
+  return first;
+}
+
+// When the shape has faces, the curves and points outside them are what a sketch or a construction
+// left beside the part: only the faces, and the solids they bound, are kept. A shape without them is
+// kept whole, as the wires of a frame are the part.
+TopoDS_Shape WithoutLooseWires(const TopoDS_Shape& shape)
+{
+  if (!TopExp_Explorer(shape, TopAbs_FACE).More())
+    return shape;
+  if (!TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() &&
+      !TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More())
+    return shape;
+  TopoDS_Compound kept;
+  BRep_Builder builder;
+  builder.MakeCompound(kept);
+  for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next())
+    builder.Add(kept, solid.Current());
+  for (TopExp_Explorer shell(shape, TopAbs_SHELL, TopAbs_SOLID); shell.More(); shell.Next())
+    builder.Add(kept, shell.Current());
+  for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SHELL); face.More(); face.Next())
+    builder.Add(kept, face.Current());
+  return kept;
+}
+
+constexpr double kSmallestNormalPart = 10.0;  // mm: the box diagonal of the smallest part at the normal scale
+
+// The scale category of a part from its size: the normal scale down to parts of 10 mm across, then
+// one category smaller for each factor 10, so that the body's resolution (the coincidence of its
+// tidying too) and every tolerance that scales with the category keep their ratio to the part.
+VyrWdnScaleCategory ScaleCategoryOf(const TopoDS_Shape& shape)
+{
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box, /*useTriangulation=*/false);
+  if (box.IsVoid())
+    return VyrWdnNormalScale;
+  const double diagonal = std::sqrt(box.SquareExtent());
+  if (diagonal >= kSmallestNormalPart)
+    return VyrWdnNormalScale;
+  return diagonal >= 0.1 * kSmallestNormalPart ? VyrWdnSmallScale : VyrWdnExtraSmallScale;
+}
+
+constexpr std::size_t kWarningsShown = 20;  // a damaged file may fail in thousands of entities
+
+void Warn(std::vector<std::string>* warnings, std::size_t& count, std::string text)
+{
+  ++count;
+  if (warnings && count <= kWarningsShown)
+    warnings->push_back(std::move(text));
 }
 }  // namespace
 
 HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* message)
 {
+  return Read(path, body, message, nullptr);
+}
+
+HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* message,
+                            std::vector<std::string>* warnings)
+{
   body = nullptr;
+  if (warnings)
+    warnings->clear();
   if (!path)
     return E_INVALIDARG;
   const std::string file(path);
   VYR_TRY(CheckFile(file, message));
   VyrSilenceKernel();
+  std::size_t warned = 0;
   try
   {
     STEPControl_Reader reader;
@@ -110,25 +280,71 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
       return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
     if (status != IFSelect_RetDone)
       return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
-    if (std::string label, text; FirstFailedEntity(reader, label, text))
-      return Fail(message, "The STEP file \"" + file + "\" is garbled: entity " + (label.empty() ? "?" : label) +
-                               " cannot be read" + (text.empty() ? "" : " (" + text + ")") + ".");
-    if (reader.TransferRoots() == 0)
-      return Fail(message, "The STEP file \"" + file + "\" holds no shape.");
+
+    // Each root is translated unless its shape needs an entity that could not be read.
+    std::vector<FailedEntity> failed = FailedEntities(reader);
+    const int roots = reader.NbRootsForTransfer();
+    std::vector<FailedEntity*> blocking(static_cast<std::size_t>(std::max(roots, 0)) + 1, nullptr);
+    bool anyBlocked = false;
+    if (!failed.empty())
+      for (int root = 1; root <= roots; ++root)
+      {
+        blocking[static_cast<std::size_t>(root)] = FirstNeededFailure(reader, reader.RootForTransfer(root), failed);
+        anyBlocked = anyBlocked || blocking[static_cast<std::size_t>(root)];
+      }
+    const FailedEntity* firstBlocking = nullptr;
+    if (!anyBlocked)
+      reader.TransferRoots();
+    else
+      for (int root = 1; root <= roots; ++root)
+      {
+        const FailedEntity* needed = blocking[static_cast<std::size_t>(root)];
+        if (!needed)
+        {
+          reader.TransferRoot(root);
+          continue;
+        }
+        firstBlocking = firstBlocking ? firstBlocking : needed;
+        Warn(warnings, warned,
+             "the shape of entity " + Label(reader.Model(), reader.Model()->Number(reader.RootForTransfer(root))) +
+                 " is left out: " + Describe(*needed) + " and the shape needs it");
+      }
+    for (int root = 1; root <= roots; ++root)
+      if (FailedEntity* needed = blocking[static_cast<std::size_t>(root)])
+        needed->needed = true;
+    for (const FailedEntity& entity : failed)
+      if (!entity.needed)
+        Warn(warnings, warned, Describe(entity) + "; it is left out");
+    if (warnings && warned > kWarningsShown)
+      warnings->push_back("and " + std::to_string(warned - kWarningsShown) + " more entities left out");
+
     VyrCellShape shape;
-    shape.shape = reader.OneShape();
+    if (reader.NbShapes() > 0)
+      shape.shape = reader.OneShape();
     if (shape.shape.IsNull())
+    {
+      if (warnings)
+        warnings->clear();
+      if (firstBlocking)
+        return Fail(message, "The STEP file \"" + file + "\" is garbled: " + Describe(*firstBlocking) +
+                                 " and its shape needs it.");
       return Fail(message, "The STEP file \"" + file + "\" holds no shape.");
-    body = VyrBody::Create(shape);
+    }
+    shape.shape = WithoutLooseWires(shape.shape);
+    body = VyrBody::Create(shape, ScaleCategoryOf(shape.shape));
     if (!body || (body->GetNumberOfCells(1) == 0 && body->GetNumberOfCells(0) == 0))
     {
       body = nullptr;
+      if (warnings)
+        warnings->clear();
       return Fail(message, "The STEP file \"" + file + "\" holds no geometry.");
     }
   }
   catch (const Standard_Failure& failure)
   {
     body = nullptr;
+    if (warnings)
+      warnings->clear();
     return Fail(
         message,
         "The STEP file \"" + file + "\" cannot be read: " +

@@ -9,6 +9,7 @@
 #include "VyrGeoFactory.h"
 #include "VyrMathBox.h"
 #include "VyrTidy.h"
+#include "VyrTolerance.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
@@ -34,7 +35,6 @@ VYR_DEFINE_CLASS(VyrBody, VyrBaseUnknown);
 namespace
 {
 constexpr TopAbs_ShapeEnum kShapeOfDimension[4] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE, TopAbs_SOLID};
-constexpr double kTidyTolerance = 1e-3;  // mm: coincidence for sewing and joining
 
 // Adds a shape to a map; false when it was there already.
 bool AddNew(TopTools_IndexedMapOfShape& map, const TopoDS_Shape& shape)
@@ -108,14 +108,20 @@ VyrBody::~VyrBody()
 
 VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
 {
+  return Create(input, VyrWdnNormalScale);
+}
+
+VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input, VyrWdnScaleCategory category)
+{
   static std::atomic<std::uint32_t> lastTag{0};
 
   VyrHandle<VyrBody> body;
   body.Attach(new VyrBody());
   body->_tag = ++lastTag;
-  body->_factory = std::make_unique<VyrGeoFactory>(kTidyTolerance, VyrWdnNormalScale);
+  const double resolution = VyrTolerance::ForScaleCategory(category).GetResolution();
+  body->_factory = std::make_unique<VyrGeoFactory>(resolution, category);
   body->_shape = std::make_unique<VyrCellShape>();
-  body->_shape->shape = VyrTidyShape(input.shape, kTidyTolerance);
+  body->_shape->shape = VyrTidyShape(input.shape, resolution);
   const TopoDS_Shape& shape = body->_shape->shape;
   Cells& cells = *body->_cells;
 

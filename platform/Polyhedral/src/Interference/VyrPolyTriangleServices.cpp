@@ -1,5 +1,6 @@
 #include "VyrPolyTriangleServices.h"
 
+#include "VyrMathSegmentServices.h"
 #include "VyrPolyPredicates.h"
 
 #include <algorithm>
@@ -161,42 +162,10 @@ VyrMathVector VyrPolyTriangleServices::ClosestPoint(const VyrMathVector& p, cons
 void VyrPolyTriangleServices::ClosestPoints(const VyrMathVector& p1, const VyrMathVector& q1, const VyrMathVector& p2,
                                             const VyrMathVector& q2, VyrMathVector& on1, VyrMathVector& on2)
 {
-  const VyrMathVector d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-  const double a = d1 * d1, e = d2 * d2, f = d2 * r;
   double s = 0.0, t = 0.0;
-  if (a <= 0.0 && e <= 0.0)
-  {
-    on1 = p1;
-    on2 = p2;
-    return;
-  }
-  if (a <= 0.0)
-    t = std::clamp(f / e, 0.0, 1.0);
-  else
-  {
-    const double c = d1 * r;
-    if (e <= 0.0)
-      s = std::clamp(-c / a, 0.0, 1.0);
-    else
-    {
-      const double b = d1 * d2;
-      const double denominator = a * e - b * b;
-      s = denominator > 0.0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
-      t = (b * s + f) / e;
-      if (t < 0.0)
-      {
-        t = 0.0;
-        s = std::clamp(-c / a, 0.0, 1.0);
-      }
-      else if (t > 1.0)
-      {
-        t = 1.0;
-        s = std::clamp((b - c) / a, 0.0, 1.0);
-      }
-    }
-  }
-  on1 = p1 + d1 * s;
-  on2 = p2 + d2 * t;
+  VyrMathSegmentServices::ClosestParameters(p1, q1, p2, q2, 0.0, s, t);
+  on1 = p1 + (q1 - p1) * s;
+  on2 = p2 + (q2 - p2) * t;
 }
 
 double VyrPolyTriangleServices::Distance(const VyrPolyTriangle& a, const VyrPolyTriangle& b, VyrMathVector& onA,

@@ -4,6 +4,7 @@
 
 #include "VyrMathLine.h"
 #include "VyrMathPoint.h"
+#include "VyrMathSegmentServices.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 
@@ -43,52 +44,6 @@ bool Barycentric(const VyrMathVector& a, const VyrMathVector& b, const VyrMathVe
   wc = (d00 * d21 - d01 * d20) / denominator;
   wa = 1.0 - wb - wc;
   return true;
-}
-
-// Closest points of two segments, with the segment parameters s and t in [0, 1].
-double SegmentSegment(const VyrMathVector& p1, const VyrMathVector& q1, const VyrMathVector& p2,
-                      const VyrMathVector& q2, double tolerance, double& s, double& t)
-{
-  const VyrMathVector d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-  const double a = d1 * d1, e = d2 * d2, f = d2 * r;
-  const double small = tolerance * tolerance;
-  if (a <= small && e <= small)
-  {
-    s = t = 0.0;
-    return r.SquareNorm();
-  }
-  if (a <= small)
-  {
-    s = 0.0;
-    t = std::clamp(f / e, 0.0, 1.0);
-  }
-  else
-  {
-    const double c = d1 * r;
-    if (e <= small)
-    {
-      t = 0.0;
-      s = std::clamp(-c / a, 0.0, 1.0);
-    }
-    else
-    {
-      const double b = d1 * d2;
-      const double denominator = a * e - b * b;
-      s = denominator > 0.0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
-      t = (b * s + f) / e;
-      if (t < 0.0)
-      {
-        t = 0.0;
-        s = std::clamp(-c / a, 0.0, 1.0);
-      }
-      else if (t > 1.0)
-      {
-        t = 1.0;
-        s = std::clamp((b - c) / a, 0.0, 1.0);
-      }
-    }
-  }
-  return ((p1 + s * d1) - (p2 + t * d2)).SquareNorm();
 }
 
 // The crossing of the segment [e1, e2] with the plane of the triangle, inside the triangle widened by
@@ -251,7 +206,7 @@ double VyrQelMath::EdgeEdgeDistance2(const double a1[3], const double b1[3], con
 {
   double s = 0.0, t = 0.0;
   const VyrMathVector p1 = Vec(a1), q1 = Vec(b1), p2 = Vec(a2), q2 = Vec(b2);
-  const double squareDistance = SegmentSegment(p1, q1, p2, q2, tolerance, s, t);
+  const double squareDistance = VyrMathSegmentServices::ClosestParameters(p1, q1, p2, q2, tolerance, s, t);
   if (closest1)
     (p1 + s * (q1 - p1)).GetCoord(closest1);
   if (closest2)
@@ -264,7 +219,7 @@ int VyrQelMath::EdgeEdgeConfusion(const double a1[3], const double c1[3], const 
 {
   double s = 0.0, t = 0.0;
   const VyrMathVector p1 = Vec(a1), q1 = Vec(c1), p2 = Vec(a2), q2 = Vec(c2);
-  squareDistance = SegmentSegment(p1, q1, p2, q2, 0.0, s, t);
+  squareDistance = VyrMathSegmentServices::ClosestParameters(p1, q1, p2, q2, 0.0, s, t);
   t1 = s * (q1 - p1).Norm();
   t2 = t * (q2 - p2).Norm();
   return squareDistance < width * width ? 1 : 0;
@@ -284,7 +239,7 @@ HRESULT VyrQelMath::EdgeCurveDistance(const double p1[3], const double p2[3], in
   {
     const VyrMathVector from = Vec(points + 3 * i), to = Vec(points + 3 * (i + 1));
     double s = 0.0, t = 0.0;
-    const double squareDistance = SegmentSegment(from, to, Vec(p1), Vec(p2), pointTolerance, s, t);
+    const double squareDistance = VyrMathSegmentServices::ClosestParameters(from, to, Vec(p1), Vec(p2), pointTolerance, s, t);
     const double length = (to - from).Norm();
     if (squareDistance < best)
     {

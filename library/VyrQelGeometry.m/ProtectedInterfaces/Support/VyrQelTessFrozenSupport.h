@@ -1,0 +1,75 @@
+// A promise, for as long as it lives, that the triangles of one support neither move nor change. The
+// full location searches on that support then take their candidates from a grid of each face's
+// triangles, built at the face's first full search, instead of trying every triangle of the face:
+// the same triangles are tried in the same order, less the ones that could not come near, so the
+// answers are the same. Scopes nest; each belongs to the thread that made it and must end there.
+// A scope may also promise the triangles alone, while the current faces may change: the contours'
+// tours follow the current faces, so such a scope keeps none and the searches tour by themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class VyrQelTessFace;
+class VyrQelTessSupport;
+class VyrQelTessTriangle;
+
+class VyrQelTessFrozenSupport
+{
+public:
+  // The full search passes over a triangle only when its box is farther than the reach by this
+  // much, relative to the coordinates, on some axis.
+  static constexpr double kReachMargin = 1e-9;
+
+  static constexpr bool kFacesMayChange = false;
+
+  explicit VyrQelTessFrozenSupport(const VyrQelTessSupport* support, bool facesStay = true);
+  ~VyrQelTessFrozenSupport();
+  VyrQelTessFrozenSupport(const VyrQelTessFrozenSupport&) = delete;
+  VyrQelTessFrozenSupport& operator=(const VyrQelTessFrozenSupport&) = delete;
+
+  // The innermost scope that freezes the support on this thread, null when none does.
+  static VyrQelTessFrozenSupport* Of(const VyrQelTessSupport* support);
+
+  // The positions in the face's triangle array, ascending, of every triangle whose corners' box may
+  // come within `reach` of p (a superset of those the full search does not pass over at that reach).
+  // False when the grid cannot narrow the search (small face, reach over the whole face, a point not
+  // finite): the caller then tries every triangle.
+  bool Candidates(const VyrQelTessFace* face, const double p[3], double reach, std::vector<int>& positions);
+
+  // The free sides round one contour of the support, in the order the boundary tour meets them, and
+  // the boxes of the ends of each run of kTourRun sides, so that a tour passes over a run that cannot
+  // hold a side near enough.
+  static constexpr int kTourRun = 16;
+  using Side = std::pair<VyrQelTessTriangle*, int>;  // a triangle and its side number, 1 to 3
+  struct Tour
+  {
+    std::vector<Side> sides;
+    std::vector<std::array<double, 6>> runs;  // low then high
+  };
+  // The side after a side on the tour, null when the tour cannot go on.
+  using NextSide = std::function<VyrQelTessTriangle*(VyrQelTessTriangle*, int, int&)>;
+
+  // The contour through the side and the side's place on it, when the tour from the side comes back
+  // to it within `limit` steps; null when it ends or loops elsewhere, or when the current faces may
+  // change, and the tour walks by itself.
+  const Tour* TourOf(const Side& from, int limit, const NextSide& next, int& place);
+
+  // Whether no side of the run can be nearer to p than `bound` (a squared distance).
+  static bool RunIsFarther(const std::array<double, 6>& run, const double p[3], double bound);
+
+private:
+  class Grid;
+
+  const VyrQelTessSupport* _support = nullptr;
+  bool _facesStay = true;
+  VyrQelTessFrozenSupport* _outer = nullptr;
+  std::unordered_map<const VyrQelTessFace*, std::unique_ptr<Grid>> _grids;  // looked up, never walked
+  std::vector<std::unique_ptr<Tour>> _tours;
+  std::unordered_map<std::uintptr_t, std::pair<int, int>> _places;  // a side to its tour and place, or -1
+};

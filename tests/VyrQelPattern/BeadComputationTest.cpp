@@ -18,6 +18,7 @@
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStadium.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
@@ -32,200 +33,11 @@
 
 namespace
 {
-constexpr double kSize = 2.0;  // h
+constexpr double kSize = 2.0;  // h; with the stadium below, the default shape of VyrTestStadium
 constexpr double kLeft = 32.0;   // the straight part of the stadium runs from kLeft to kRight
 constexpr double kRight = 68.0;
 constexpr double kMiddleY = 25.0;
 constexpr double kRadius = 2.0;  // the caps' radius: the bead is 2 h wide
-using Xy = std::array<double, 2>;
-
-// Points along a segment, about every half millimetre, without the last one.
-void Segment(Xy from, Xy to, std::vector<double>& xyz)
-{
-  const int n = std::max(1, static_cast<int>(std::lround(2.0 * std::hypot(to[0] - from[0], to[1] - from[1]))));
-  for (int k = 0; k < n; ++k)
-    xyz.insert(xyz.end(), {from[0] + (to[0] - from[0]) * k / n, from[1] + (to[1] - from[1]) * k / n, 0.0});
-}
-
-// Points along a cap, counterclockwise from angle a0 to a1 about (cx, kMiddleY), without the last one.
-void Cap(double cx, double a0, double a1, std::vector<double>& xyz)
-{
-  constexpr int kPoints = 32;
-  for (int k = 0; k < kPoints; ++k)
-  {
-    const double angle = a0 + (a1 - a0) * k / kPoints;
-    xyz.insert(xyz.end(), {cx + kRadius * std::cos(angle), kMiddleY + kRadius * std::sin(angle), 0.0});
-  }
-}
-
-void Close(Xy last, std::vector<double>& xyz) { xyz.insert(xyz.end(), {last[0], last[1], 0.0}); }
-
-struct Layout
-{
-  VyrTestStudio test;
-  unsigned int tag = 0;
-  std::vector<VyrQelExtIStPartition0D*> vertices;
-  std::vector<VyrQelExtIStPartition1D*> edges;
-  VyrQelExtIStPartition2D* face = nullptr;
-
-  void Vertex(Xy p, bool withNode)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    const double xyz[3] = {p[0], p[1], 0.0};
-    vertex->SetGeometry(xyz, nullptr);
-    vertex->SetTag(++tag);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    if (withNode)
-    {
-      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-      point->LocateOnSupport(nullptr, 1);
-      VyrQelStNode* node = nullptr;
-      vertex->CreateNode(point.get(), node);
-    }
-    vertices.push_back(vertex);
-  }
-
-  void Edge(int a, int b, const std::vector<double>& xyz)
-  {
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(++tag);
-    VyrIQelStPartition* fathers[2] = {vertices[static_cast<std::size_t>(a)], vertices[static_cast<std::size_t>(b)]};
-    int orientations[2] = {-1, 1};
-    edge->Initialize(test.studio, 2, fathers, orientations);
-    edge->Release();
-    auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
-    edge->SetGeometry(curve);
-    curve->Release();
-    edges.push_back(edge);
-  }
-
-  void Face()
-  {
-    std::vector<VyrIQelStPartition*> fathers(edges.begin(), edges.end());
-    std::vector<int> orientations(edges.size(), 1);
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
-    face->Release();
-  }
-
-  // The bead, counterclockwise: from the middle of the bottom side round the right cap to the middle
-  // of the top side, then round the left cap back.
-  void Bead(bool withNodes)
-  {
-    const double middle = (kLeft + kRight) / 2.0;
-    const double pi = std::numbers::pi;
-    Vertex({middle, kMiddleY - kRadius}, withNodes);
-    Vertex({middle, kMiddleY + kRadius}, withNodes);
-    std::vector<double> right;
-    Segment({middle, kMiddleY - kRadius}, {kRight, kMiddleY - kRadius}, right);
-    Cap(kRight, -pi / 2.0, pi / 2.0, right);
-    Segment({kRight, kMiddleY + kRadius}, {middle, kMiddleY + kRadius}, right);
-    Close({middle, kMiddleY + kRadius}, right);
-    Edge(0, 1, right);
-    std::vector<double> left;
-    Segment({middle, kMiddleY + kRadius}, {kLeft, kMiddleY + kRadius}, left);
-    Cap(kLeft, pi / 2.0, 3.0 * pi / 2.0, left);
-    Segment({kLeft, kMiddleY - kRadius}, {middle, kMiddleY - kRadius}, left);
-    Close({middle, kMiddleY - kRadius}, left);
-    Edge(1, 0, left);
-    Face();
-  }
-
-  // The half bead: the open side from (kRight, bottom) to (kRight, top), then round the left cap.
-  void HalfBead(bool withNodes)
-  {
-    const double pi = std::numbers::pi;
-    Vertex({kRight, kMiddleY - kRadius}, withNodes);
-    Vertex({kRight, kMiddleY + kRadius}, withNodes);
-    std::vector<double> open;
-    Segment({kRight, kMiddleY - kRadius}, {kRight, kMiddleY + kRadius}, open);
-    Close({kRight, kMiddleY + kRadius}, open);
-    Edge(0, 1, open);
-    std::vector<double> rest;
-    Segment({kRight, kMiddleY + kRadius}, {kLeft, kMiddleY + kRadius}, rest);
-    Cap(kLeft, pi / 2.0, 3.0 * pi / 2.0, rest);
-    Segment({kLeft, kMiddleY - kRadius}, {kRight, kMiddleY - kRadius}, rest);
-    Close({kRight, kMiddleY - kRadius}, rest);
-    Edge(1, 0, rest);
-    Face();
-  }
-};
-
-// A work layout on the plate's support whose partitions stand for those of a source layout.
-struct Stadium
-{
-  // With meshedBoundary each source edge carries a mesh edge between its end nodes.
-  explicit Stadium(bool half, bool meshedBoundary = false) : support(VyrTestSupportOf(VyrTestBodies::Plate()))
-  {
-    for (Layout* layout : {&source, &work})
-      half ? layout->HalfBead(layout == &source) : layout->Bead(layout == &source);
-    if (meshedBoundary)
-      for (VyrQelExtIStPartition1D* edge : source.edges)
-        MeshEdge(edge);
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
-    studio()->SetGeomSupport(support.get());
-    studio()->SetMeshSizes(kSize, 0.5, 8.0);
-    criteria = VyrTestMaxAngleCriteria();
-    studio()->SetCriteriaSet(criteria);
-  }
-  ~Stadium() { studio()->SetGeomSupport(nullptr); }
-
-  // Nodes about every h along the source edge between the nodes of its vertices, joined by edges.
-  void MeshEdge(VyrQelExtIStPartition1D* edge)
-  {
-    unsigned int n = 0;
-    VyrIQelStPartition** ends = edge->GetFathers(n);
-    const VyrQelTessCurve* curve = edge->GetCurve();
-    const double length = curve->GetLength(-1);
-    const int nbEdges = std::max(1, static_cast<int>(std::lround(length / kSize)));
-    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
-    for (int k = 1; k < nbEdges; ++k)
-    {
-      double xyz[3] = {};
-      int segment = 0;
-      curve->GetCoorOnTess(length * k / nbEdges, segment, xyz);
-      std::unique_ptr<VyrQelPointOnSupport> point(edge->CreatePoint());
-      point->SetCoordinates(xyz);
-      point->LocateOnSupport(nullptr, 1);
-      VyrQelStNode* node = nullptr;
-      edge->CreateNode(point.get(), node);
-      nodes.push_back(node);
-    }
-    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
-    for (std::size_t k = 1; k < nodes.size(); ++k)
-      source.test.EdgeBetween(edge, nodes[k - 1], nodes[k]);
-    edge->SetMeshState(VyrQelStMeshMeshed);
-  }
-
-  VyrQelStudioBase* studio() { return work.test.studio; }
-  VyrIQelStPartition* face() { return work.face; }
-  // The corners of the half bead's open side.
-  VyrQelStListOfPartitions Corners()
-  {
-    VyrQelStListOfPartitions corners(10);
-    corners.Add(work.vertices[0]);
-    corners.Add(work.vertices[1]);
-    return corners;
-  }
-
-  std::unique_ptr<VyrQelTessSupport> support;
-  Layout source;
-  Layout work;
-  VyrIQelCriteriaSet_var criteria;
-};
 
 VyrQelStListOfPartitions* Typed(const VyrQelStBeadComputation& bead, unsigned int type)
 {
@@ -296,7 +108,7 @@ TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTheBlocksOfItsCaps)
   for (const bool meshed : {false, true})
   {
     SCOPED_TRACE(meshed);
-    Stadium stadium(false, meshed);
+    VyrTestStadium stadium(false, meshed);
     ASSERT_TRUE(stadium.support);
     VyrQelStBeadComputation bead;
     VyrQelStListOfPartitions none(10);
@@ -362,7 +174,7 @@ TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTheBlocksOfItsCaps)
 
 TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
 {
-  Stadium stadium(true);
+  VyrTestStadium stadium(true);
   ASSERT_TRUE(stadium.support);
   VyrQelStBeadComputation bead;
   VyrQelStListOfPartitions corners = stadium.Corners();
@@ -396,7 +208,7 @@ TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
 
 TEST(BeadComputation, TwoLayersGiveTheEvenPatternWithOneEdgePerCurvePiece)
 {
-  Stadium stadium(false);
+  VyrTestStadium stadium(false);
   ASSERT_TRUE(stadium.support);
   VyrQelStBeadComputation bead;
   VyrQelStListOfPartitions none(10);
@@ -415,7 +227,7 @@ TEST(BeadComputation, TwoRunsOnIdenticalStadiumsGiveTheSameBlocksAndCounts)
   std::vector<std::vector<int>> runs;
   for (int run = 0; run < 2; ++run)
   {
-    Stadium stadium(false);
+    VyrTestStadium stadium(false);
     ASSERT_TRUE(stadium.support);
     VyrQelStBeadComputation bead;
     VyrQelStListOfPartitions none(10);
@@ -435,7 +247,7 @@ TEST(BeadComputation, TwoRunsOnIdenticalStadiumsGiveTheSameBlocksAndCounts)
 
 TEST(BeadComputation, BadInputsFailCleanly)
 {
-  Stadium stadium(true);
+  VyrTestStadium stadium(true);
   ASSERT_TRUE(stadium.support);
   VyrQelStListOfPartitions none(10);
   {
@@ -466,8 +278,8 @@ TEST(BeadComputation, BadInputsFailCleanly)
     VyrQelStBeadComputation bead;
     ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
     std::vector<double> xyz;
-    Segment({0.0, 0.0}, {20.0, 0.0}, xyz);
-    Close({20.0, 0.0}, xyz);
+    VyrTestStadium::Segment({0.0, 0.0}, {20.0, 0.0}, xyz);
+    VyrTestStadium::Close({20.0, 0.0}, xyz);
     auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
     VyrQelTessCurve* curves[1] = {curve};
     const double length = 20.0;
@@ -513,7 +325,7 @@ TEST(BeadComputation, TheCapsTakeTheirLayersFromTheirArcsAndAreMatched)
   for (const Row& row : rows)
   {
     SCOPED_TRACE(::testing::Message() << row.arcs[0] << ", " << row.arcs[1] << (row.meshed ? " meshed" : ""));
-    Stadium stadium(false, row.meshed);
+    VyrTestStadium stadium(false, row.meshed);
     ASSERT_TRUE(stadium.support);
     Bead bead;
     VyrQelStListOfPartitions none(10);

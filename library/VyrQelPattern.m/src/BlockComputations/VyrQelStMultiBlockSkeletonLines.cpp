@@ -456,23 +456,33 @@ private:
     return Build(i, P, farUsable ? &Q : nullptr, startMoved, bent);
   }
 
+  // How an end came out of its placement: placed, dropped (a meshed end without a node under it), or
+  // refused (a walk along its loop failed, which ends the search for this side without a line).
+  enum class Placement
+  {
+    Placed,
+    Dropped,
+    Refused,
+  };
+
   // The end rule on one end, and the distribution-snapped choice between the two walked positions
   // when the rule took a shared end farther from its side's reference.
-  bool PlaceEnd(Side& side, Position& end, const Position& reference, const VyrMathPoint* target, bool moved,
-                bool bent)
+  Placement PlaceEnd(Side& side, Position& end, const Position& reference, const VyrMathPoint* target,
+                     bool moved, bool bent)
   {
     const bool shared = Shared(end.edge);
     Position walkFrom = end;
     Position back;
     Position ahead;
-    const bool walked = Walk(side, walkFrom, _h / 2.0, /*snap=*/true, back, ahead);
+    if (!Walk(side, walkFrom, _h / 2.0, /*snap=*/true, back, ahead))
+      return Placement::Refused;
     const double before = std::abs(end.abscissa - reference.abscissa);
     _self.AdjustSplitAbscissa(end.edge, end.abscissa, _face, _support, end.node,
                               target ? target->Data() : nullptr, shared ? 1 : 0);
     const double length = Curves::Length(Curves::Curve(end.edge));
     const bool inside = end.abscissa > _h && end.abscissa < length - _h;
     const bool considered = (!moved && inside) || (moved && !inside);
-    if (shared && !bent && walked && considered && std::abs(end.abscissa - reference.abscissa) > before)
+    if (shared && !bent && considered && std::abs(end.abscissa - reference.abscissa) > before)
     {
       Position placed;
       if (SUCCEEDED(_self.PlaceSplitEnd(placed.abscissa, placed.position, placed.node, placed.edge,
@@ -483,9 +493,9 @@ private:
         end = placed;
     }
     end.abscissa = std::clamp(end.abscissa, 0.0, length);
-    if (Curves::IsMeshed(end.edge) && !end.node)
-      return SnapIfMeshed(end);
-    return true;
+    if (Curves::IsMeshed(end.edge) && !end.node && !SnapIfMeshed(end))
+      return Placement::Dropped;
+    return Placement::Placed;
   }
 
   VyrQelStSplitPoint* Record(const Position& end, int type)
@@ -507,14 +517,19 @@ private:
     Side& side = _sides[i];
     Side& across = _sides[k];
     const VyrMathPoint farPoint = far ? PointOf(*far) : VyrMathPoint();
-    if (!PlaceEnd(side, P, _reference.at[i], startMoved && far ? &farPoint : nullptr, startMoved, bent))
+    if (PlaceEnd(side, P, _reference.at[i], startMoved && far ? &farPoint : nullptr, startMoved, bent) !=
+        Placement::Placed)
       return Refused(VYR_FAIL("no line from this side here"));
     Position Q;
     if (far)
     {
       Q = *far;
       const VyrMathPoint startPoint = PointOf(P);
-      if (!PlaceEnd(across, Q, _reference.at[k], startMoved ? &startPoint : nullptr, startMoved, bent))
+      const Placement placed =
+          PlaceEnd(across, Q, _reference.at[k], startMoved ? &startPoint : nullptr, startMoved, bent);
+      if (placed == Placement::Refused)
+        return Refused(VYR_FAIL("no line from this side here"));
+      if (placed == Placement::Dropped)
         far = nullptr;
     }
     if (!Curves::Curve(P.edge))

@@ -500,9 +500,9 @@ TEST(BeadSpec, EveryLateTypeOfTheBeadAndDiscSpecsAndRulesIsAnswered)
                {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioBeadAdvSpec"},
                {"VyrQelStudioHalfBeadAdvSpec", "VyrQelStudioHalfBeadAdvSpec"},
                {"VyrQelStudioHalfBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpec"},
-               {"VyrQelStudioDiscSpec", "VyrQelStudioDiscSpec"},
-               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"},
-               {"VyrQelStudioDiscSpec_Memory", "VyrQelStudioDiscSpec"}};
+               // Only the studio's own disc type: made here, the user's types would take the
+               // studio's base for the rest of the process, and a saved disc could not load.
+               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"}};
   for (const auto& [lateType, kind] : specs)
   {
     SCOPED_TRACE(lateType);

@@ -1,6 +1,7 @@
 // The bead and half-bead specifications on polygon faces of the flat plate: the counts they put on
 // the edges of their sides so that the patterns close, the layers of the open end, what they refuse,
-// and a bead meshed whole; the advanced specifications when their blocks cannot be meshed.
+// and a bead meshed whole; the advanced specifications cutting a bead into blocks, or leaving it to
+// the studio when they cannot.
 #include "PatternSpecFace.h"
 
 #include "VyrEQelStBeadSpec.h"
@@ -8,7 +9,6 @@
 #include "VyrIQelStSpec.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
-#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStSpecsManager.h"
@@ -42,6 +42,14 @@ struct SpecOnPolygon
     manager = new VyrQelStSpecsManager();
     manager->Initialize(polygon.flat.test.studio);
     manager->Release();
+    // As in a request, the studio meshes what no spec holds with the frontal quadrangles.
+    VyrIQelStSpec* fallback = nullptr;
+    EXPECT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
+    if (fallback)
+    {
+      manager->SetDefaultSpec(fallback);
+      fallback->Release();
+    }
     EXPECT_EQ(manager->CreateSpec(lateType, spec), S_OK);
     if (!spec)
       return;
@@ -205,22 +213,6 @@ TEST(BeadSpec, KeepsTheCountsOfMeshedSidesThatAgreeAndDropsThemWhenTheyDiffer)
   }
 }
 
-namespace
-{
-// The polygon's vertices at their points (moved as the polygon is), where their centres are estimated.
-void PlaceCorners(SpecOnPolygon& on, const Points& points)
-{
-  const Points moved = SpecOnPolygon::Moved(points);
-  for (std::size_t k = 0; k < moved.size(); ++k)
-  {
-    auto* vertex = dynamic_cast<VyrQelExtIStPartition0D*>(on.polygon.corners[static_cast<int>(k)]);
-    ASSERT_NE(vertex, nullptr);
-    const double xyz[3] = {moved[k][0], moved[k][1], 0.0};
-    vertex->SetGeometry(xyz, nullptr);
-  }
-}
-}  // namespace
-
 TEST(HalfBeadSpec, PutsTheTipFirstWhateverTheOrderOfItsCorners)
 {
   // The strip's tip (0, 0) faces its open end, the shortest of the three distances between the
@@ -231,7 +223,6 @@ TEST(HalfBeadSpec, PutsTheTipFirstWhateverTheOrderOfItsCorners)
     SCOPED_TRACE(order[0]);
     SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, order);
     ASSERT_NE(half.spec, nullptr);
-    PlaceCorners(half, strip);
     half.Int("NbLayers", 3);
     VyrQelStSpecState state = VyrQelStSpecInvalid;
     EXPECT_EQ(half.spec->ComputeState(state), S_OK);
@@ -247,7 +238,6 @@ TEST(HalfBeadSpec, PutsTheTipFirstWhateverTheOrderOfItsCorners)
   const Points equilateral = {{0.0, 0.0}, {30.0, 0.0}, {15.0, 15.0 * std::sqrt(3.0)}};
   SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", equilateral, {0, 1, 2}, {1, 2, 0});
   ASSERT_NE(half.spec, nullptr);
-  PlaceCorners(half, equilateral);
   VyrQelStSpecState state = VyrQelStSpecInvalid;
   EXPECT_EQ(half.spec->ComputeState(state), S_OK);
   VyrQelStListOfPartitions corners;
@@ -328,44 +318,77 @@ TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
   EXPECT_EQ(half.spec->UpdateMesh(nullptr), E_FAIL);
 }
 
+namespace
+{
+// Runs the spec's update with the statistics on; the number of failures it counted.
+double UpdateCountingFailures(VyrIQelStSpec* spec, HRESULT& result)
+{
+  VyrQelStatsTraces stats;
+  stats.SetState(1);
+  VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
+  VyrQelTraceServices::_Stats = &stats;
+  result = spec->UpdateMesh(nullptr);
+  VyrQelTraceServices::_Stats = saved;
+  double failed = 0.0;
+  stats.GetColumnValue("RECOGNIZE_BEAD", 4, failed);
+  return failed;
+}
+}  // namespace
+
+TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
+{
+  // The lens of 40 between its tips, 6 wide: a 20 x 6 body between two tips of length 10, 180 in
+  // all. The bead computation cuts it into tip blocks and a body, meshed in the work studio and
+  // brought back.
+  const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+  SpecOnPolygon bead("VyrQelStudioBeadAdvSpecObj", lens, {0, 3}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+
+  HRESULT result = E_FAIL;
+  EXPECT_EQ(UpdateCountingFailures(bead.spec, result), 0.0);
+  EXPECT_EQ(result, S_OK);
+  const VyrTestCensus census = VyrTestTakeCensus(bead.polygon.face, bead.polygon.flat.NormalIsUp());
+  EXPECT_GT(census.triangles + census.quadrangles, 0);
+  EXPECT_NEAR(census.area, 180.0, 1e-9 * 180.0);
+  EXPECT_GT(census.smallest, 0.0);
+  int boundary = 0;
+  unsigned int n = 0;
+  VyrIQelStPartition** edges = bead.polygon.face->GetFathers(n);
+  for (unsigned int k = 0; k < n; ++k)
+    boundary += edges[k]->GetNumberOf(VyrQelStTypeEdge);
+  EXPECT_TRUE(VyrTestCloses(bead.polygon.face, boundary));
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+
+  // Two faces are not one bead.
+  VyrQelStListOfPartitions two;
+  two.Add(bead.polygon.face);
+  two.Add(bead.polygon.flat.face);
+  ASSERT_EQ(bead.spec->SetPartitions(two), S_OK);
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(bead.spec->OptimizeMesh(0), E_FAIL);
+}
+
 TEST(BeadAdvSpec, LeavesTheFaceToTheStudioWhenItCannotCutTheBead)
 {
-  for (const char* lateType : {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpecObj"})
-  {
-    SCOPED_TRACE(lateType);
-    const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
-    SpecOnPolygon bead(lateType, lens, {0, 3}, {0, 1});
-    ASSERT_NE(bead.spec, nullptr);
-    VyrQelStSpecState state = VyrQelStSpecInvalid;
-    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecValid);
-
-    VyrQelStatsTraces stats;
-    stats.SetState(1);
-    VyrQelStatsTraces* saved = VyrQelTraceServices::_Stats;
-    VyrQelTraceServices::_Stats = &stats;
-    // The bead computation cuts the lens, but the part pattern cannot mesh one of its tip blocks:
-    // the failure is counted, the update still succeeds and the face is left unmeshed for the
-    // studio's default spec.
-    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
-    VyrQelTraceServices::_Stats = saved;
-    double failed = 0.0;
-    EXPECT_EQ(stats.GetColumnValue("RECOGNIZE_BEAD", 4, failed), S_OK);
-    EXPECT_EQ(failed, 1.0);
-    EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
-    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecValid);
-
-    // Two faces are not one bead.
-    VyrQelStListOfPartitions two;
-    two.Add(bead.polygon.face);
-    two.Add(bead.polygon.flat.face);
-    ASSERT_EQ(bead.spec->SetPartitions(two), S_OK);
-    EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
-    EXPECT_EQ(state, VyrQelStSpecInvalid);
-    EXPECT_EQ(bead.spec->UpdateMesh(nullptr), E_FAIL);
-    EXPECT_EQ(bead.spec->OptimizeMesh(0), E_FAIL);
-  }
+  // A lens has no open end: the half-bead computation finds no side across from its tip. The
+  // failure is counted, the update still succeeds and the face is left unmeshed for the studio's
+  // default spec.
+  const Points lens = {{0.0, 0.0}, {10.0, -3.0}, {30.0, -3.0}, {40.0, 0.0}, {30.0, 3.0}, {10.0, 3.0}};
+  SpecOnPolygon bead("VyrQelStudioHalfBeadAdvSpecObj", lens, {0, 3}, {0, 1});
+  ASSERT_NE(bead.spec, nullptr);
+  HRESULT result = E_FAIL;
+  EXPECT_EQ(UpdateCountingFailures(bead.spec, result), 1.0);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  EXPECT_EQ(bead.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
 }
 
 TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
@@ -477,9 +500,9 @@ TEST(BeadSpec, EveryLateTypeOfTheBeadAndDiscSpecsAndRulesIsAnswered)
                {"VyrQelStudioBeadAdvSpecObj", "VyrQelStudioBeadAdvSpec"},
                {"VyrQelStudioHalfBeadAdvSpec", "VyrQelStudioHalfBeadAdvSpec"},
                {"VyrQelStudioHalfBeadAdvSpecObj", "VyrQelStudioHalfBeadAdvSpec"},
-               {"VyrQelStudioDiscSpec", "VyrQelStudioDiscSpec"},
-               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"},
-               {"VyrQelStudioDiscSpec_Memory", "VyrQelStudioDiscSpec"}};
+               // Only the studio's own disc type: made here, the user's types would take the
+               // studio's base for the rest of the process, and a saved disc could not load.
+               {"VyrQelStudioDiscSpecObj", "VyrQelStudioDiscSpec"}};
   for (const auto& [lateType, kind] : specs)
   {
     SCOPED_TRACE(lateType);

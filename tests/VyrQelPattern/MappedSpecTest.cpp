@@ -460,14 +460,30 @@ TEST(MappedSpec, ARingIsMeshedInCircularLayersAcrossItsGap)
 {
   // Radii 20 and 10 at 2: the outer circle of 40 pi takes round(62.8) = 63 segments, and the inner
   // one as many, so that the layers run straight across; the gap of 10 takes 5 layers of 63
-  // quadrangles, or the layers the user asks for.
+  // quadrangles, or the layers the user asks for. Asked to follow the gap ("SwitchSide"), the
+  // layers come from the gap whatever "Layers" says. An aspect ratio of 1.5 refuses layers 2 high
+  // over inner segments of 20 sin(pi / 63) = 0.997: the height 0.997 x 1.5 = 1.496 (closer to the
+  // size than 0.997 / 1.5) gives 7 layers, and of 6, 7 and 8 the flattest that passes, 8, wins.
+  // Abscissas 0, 0.1, 0.3, 1 put the two inner layer lines 1 and 3 out from the face's first loop,
+  // the inner circle of this ring. The nodes of a layer line lie within a tenth of its circle.
   struct Case
   {
     const char* name;
     int layers;  // 0: none given
+    int switchSide;  // -1: none given
+    double aspectRatio;  // 0: none given
+    std::vector<double> abscissas;
     int expected;
+    std::vector<double> lines;  // radii of layer lines of 63 nodes, besides the two circles
   };
-  for (const Case& c : {Case{"layers from the gap", 0, 5}, Case{"three layers asked", 3, 3}})
+  const Case cases[] = {
+      {"layers from the gap", 0, -1, 0.0, {}, 5, {18.0, 16.0, 14.0, 12.0}},
+      {"three layers asked", 3, -1, 0.0, {}, 3, {}},
+      {"three layers asked, the gap followed", 3, 1, 0.0, {}, 5, {18.0, 16.0, 14.0, 12.0}},
+      {"an aspect ratio of 1.5", 0, -1, 1.5, {}, 8, {18.75, 17.5, 16.25, 15.0, 13.75, 12.5, 11.25}},
+      {"three layers at abscissas", 3, -1, 0.0, {0.0, 0.1, 0.3, 1.0}, 3, {11.0, 13.0}},
+  };
+  for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     MappedPart part(VyrBodyBuilder::Annulus(20.0, 10.0), 2.0);
@@ -475,18 +491,25 @@ TEST(MappedSpec, ARingIsMeshedInCircularLayersAcrossItsGap)
     ASSERT_NE(spec, nullptr);
     if (c.layers > 0)
       spec->SetAttribute("Layers", c.layers);
+    if (c.switchSide >= 0)
+      spec->SetAttribute("SwitchSide", c.switchSide);
+    if (c.aspectRatio > 0.0)
+      spec->SetAttribute("MaxAspectRatio", c.aspectRatio);
+    for (const double t : c.abscissas)
+      spec->SetAttribute("Abscissas", t);
     ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
     EXPECT_TRUE(part.Meshed(spec));
     const Mesh mesh = Read(part.Part());
     EXPECT_EQ(mesh.quadrangles, 63 * c.expected);
     EXPECT_EQ(mesh.triangles, 0);
+    const auto around = [&](double radius, double tolerance) {
+      return std::count_if(mesh.nodes.begin(), mesh.nodes.end(),
+                           [&](const auto& p) { return std::fabs(std::hypot(p[0], p[1]) - radius) < tolerance; });
+    };
     for (const double radius : {20.0, 10.0})
-    {
-      const auto onCircle = std::count_if(mesh.nodes.begin(), mesh.nodes.end(), [&](const auto& p) {
-        return std::fabs(std::hypot(p[0], p[1]) - radius) < kNear;
-      });
-      EXPECT_EQ(onCircle, 63) << radius;
-    }
+      EXPECT_EQ(around(radius, kNear), 63) << radius;
+    for (const double radius : c.lines)
+      EXPECT_EQ(around(radius, 0.1), 63) << radius;
     // The quadrangles fill the ring between the two polygons of the circles' nodes.
     const double between = 0.5 * 63.0 * std::sin(2.0 * std::numbers::pi / 63.0) * (20.0 * 20.0 - 10.0 * 10.0);
     EXPECT_NEAR(mesh.area, between, 1e-6 * between);

@@ -1,7 +1,7 @@
 // A face partition on the flat test plate over a counterclockwise polygon, bounded by one edge
-// partition from each of its corner vertices to the next, whose nodes are located on the plate, as
-// the topology mesher leaves a face before its inside is meshed; and a work studio on the same plate
-// with a pattern partition standing for the face.
+// partition from each of its corner vertices (each standing at its point) to the next, whose nodes
+// are located on the plate, as the topology mesher leaves a face before its inside is meshed; and a
+// work studio on the same plate with a pattern partition standing for the face.
 #pragma once
 
 #include "VyrQel2DPointOnSupport.h"
@@ -42,6 +42,9 @@ struct VyrTestPolygonFace
       vertex->SetTag(++tag);
       vertex->Initialize(test.studio, 0, nullptr, nullptr);
       vertex->Release();
+      const auto& at = points[static_cast<std::size_t>(c)];
+      const double xyz[3] = {at[0], at[1], 0.0};
+      vertex->SetGeometry(xyz, nullptr);  // where the vertex stands, as the topology gives it
       vertices.push_back(vertex);
       nodes[static_cast<std::size_t>(c)] = Node(vertex, points[static_cast<std::size_t>(c)]);
       corners.Add(vertex);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class VyrIQelLocalSpecification;
 class VyrIQelStPartition;
 class VyrQelStSpecCondition;
 struct VyrQelStQualityFilter;
@@ -39,6 +40,9 @@ public:
   // Meshes the spec's face; a partition is refused with E_FAIL.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;  // always S_OK
+  // A user's disc saved with a part: its size (the studio's when it gives none), its bounds (0, so
+  // that they follow the size, when it gives none) and the switches it gives.
+  HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
   HRESULT ResetComputation() override;
   // No check when "CheckMeshQuality" is 0.
   HRESULT CheckMeshQuality(VyrQelStQualityFilter* filter, bool& good, int mode) override;

@@ -41,8 +41,9 @@ public:
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   // Always S_OK on several faces.
   HRESULT ComputeState(VyrQelStSpecState& state) override;
-  // Also takes the user's "Layers" and "NbMinLayers" when given, and derives "SplitMode" from the
-  // studio's default specification.
+  // Also takes the user's circular layer settings when given ("Layers", "NbMinLayers",
+  // "SwitchSide", "MaxAspectRatio", "Abscissas"), and derives "SplitMode" from the studio's default
+  // specification.
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
   HRESULT ResetComputation() override;  // drops the edge-count map
   HRESULT ResetSupport() override;      // drops the feature sets
@@ -58,6 +59,8 @@ public:
   HRESULT MeshFeatureSets();
 
 private:
+  HRESULT LoadCircularLayers(VyrIQelLocalSpecification* localSpecification);
+
   VyrQelList<VyrQelGeometricFeature> _Features;    // one reference held on each
   std::unique_ptr<VyrQelMapPtrToInt> _EdgeCounts;  // edge partition -> imposed count; null until computed
   std::int32_t* _SetFeatureOffsets = nullptr;      // owned, _NbSets + 1 entries

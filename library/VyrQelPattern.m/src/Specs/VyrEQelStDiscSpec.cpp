@@ -4,6 +4,7 @@
 #include "VyrEQelStDiscSpec.h"
 
 #include "VyrFillDictionary.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelError.h"
@@ -243,6 +244,33 @@ VyrEQelStDiscSpec::~VyrEQelStDiscSpec()
   _BoundaryNbEdges = nullptr;
   _BoundaryEdges.Reset();
   VyrQelTraceServices::RegisterObject(2, this, kCensusName);
+}
+
+HRESULT VyrEQelStDiscSpec::LoadAttributes(VyrIQelLocalSpecification* localSpecification)
+{
+  if (!localSpecification)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  double meshSize = 0.0;
+  if (FAILED(localSpecification->GetAttribute("MeshSize", meshSize)) || !(meshSize > 0.0))
+    meshSize = studio->GetMeshSize();
+  VYR_TRY(SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &meshSize));
+  for (const char* name : {"MinSize", "MaxSize"})
+  {
+    double bound = 0.0;
+    localSpecification->GetAttribute(name, bound);
+    VYR_TRY(SetLocalSpecification(VyrUnicodeString(name), 1, &bound));
+  }
+  for (const char* name : {"Allow4Elem8PtPattern", "MinimizeNbElements", "CheckMeshQuality"})
+  {
+    DeleteAttribute(VyrUnicodeString(name));
+    int value = 0;
+    if (SUCCEEDED(localSpecification->GetAttribute(name, value)))
+      VYR_TRY(SetLocalSpecification(VyrUnicodeString(name), 1, &value));
+  }
+  return S_OK;
 }
 
 HRESULT VyrEQelStDiscSpec::ReadSizes(double& meshSize, double& minSize, double& maxSize)

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelStMappedSpec, VyrQelStMappedSpec, VyrEQelStMappedSpec::kLateType,
                      VyrEQelStMappedSpec::kObjLateType, VyrEQelStMappedSpec::kMemoryLateType);
@@ -173,14 +174,7 @@ HRESULT VyrEQelStMappedSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
   if (!localSpecification)
     return E_INVALIDARG;
   VYR_TRY(VyrQelStPatternSpec::LoadAttributes(localSpecification));
-  // The layer counts a user gives a two-loop face: the circular layers read them at meshing time.
-  for (const char* name : {"Layers", "NbMinLayers"})
-  {
-    DeleteAttribute(VyrUnicodeString(name));
-    int layers = 0;
-    if (SUCCEEDED(localSpecification->GetAttribute(name, layers)))
-      VYR_TRY(SetLocalSpecification(VyrUnicodeString(name), 1, &layers));
-  }
+  VYR_TRY(LoadCircularLayers(localSpecification));
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
     return E_UNEXPECTED;
@@ -192,6 +186,38 @@ HRESULT VyrEQelStMappedSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
   const int splitMode =
       impl && (impl->IsAKindOf(kTriaFrontal) || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj")) ? 1 : 0;
   return SetLocalSpecification(VyrUnicodeString("SplitMode"), 1, &splitMode);
+}
+
+// The layers a user asks of a two-loop face, which the circular meshing reads: their counts, whether
+// the count follows the gap instead, the aspect ratio it may not pass and the abscissas of the lines
+// between the loops. What the user does not give stays unset, so the circular defaults hold.
+HRESULT VyrEQelStMappedSpec::LoadCircularLayers(VyrIQelLocalSpecification* localSpecification)
+{
+  for (const char* name : {"Layers", "NbMinLayers", "SwitchSide"})
+  {
+    DeleteAttribute(VyrUnicodeString(name));
+    int value = 0;
+    if (SUCCEEDED(localSpecification->GetAttribute(name, value)))
+      VYR_TRY(SetLocalSpecification(VyrUnicodeString(name), 1, &value));
+  }
+  DeleteAttribute(VyrUnicodeString("MaxAspectRatio"));
+  double ratio = 0.0;
+  if (SUCCEEDED(localSpecification->GetAttribute("MaxAspectRatio", ratio)))
+    VYR_TRY(SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &ratio));
+
+  DeleteAttribute(VyrUnicodeString("Abscissas"));
+  VyrListVal<VyrUnicodeString> texts;
+  if (FAILED(localSpecification->GetAttributeValues("Abscissas", texts)) || texts.Size() == 0)
+    return S_OK;
+  std::vector<double> abscissas;
+  for (const VyrUnicodeString& text : texts)
+  {
+    double value = 0.0;
+    if (!text.ConvertToNum(value))
+      return VYR_FAIL("an abscissa of the mapped specification is not a number");
+    abscissas.push_back(value);
+  }
+  return SetLocalSpecification(VyrUnicodeString("Abscissas"), static_cast<int>(abscissas.size()), abscissas.data());
 }
 
 // Update -----------------------------------------------------------------------------------------

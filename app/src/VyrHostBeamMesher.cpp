@@ -28,8 +28,8 @@ class VyrHostBeamStreamParameters : public VyrHostMesherStreamParameters<VyrHost
   VYR_DECLARE_CLASS(VyrHostBeamStreamParameters)
 };
 
-VYR_DEFINE_EXTENSION(VyrHostBeamStreamParameters, VyrIQelStreamParameterAccess, "VyrQelBeamRulesMesher_Memory",
-                     "VyrQelBeamRulesTopology");
+VYR_DEFINE_EXTENSION(VyrHostBeamStreamParameters, VyrIQelStreamParameterAccess,
+                     "VyrQelBeamRulesMesher_Memory", "VyrQelBeamRulesTopology");
 VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostBeamStreamParameters);
 
 void VyrHostBeamMesher::DeclareLateTypes()

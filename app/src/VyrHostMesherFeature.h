@@ -7,10 +7,12 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPart_var.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelStreamParameterAccess.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrString.h"
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 // The feature's side, on the library's exported mesher `Adapter`.
 template <class Adapter>
@@ -69,18 +72,28 @@ private:
 
 // The part of the topology that `extension` extends, or the part that the mesher it extends is
 // meshing; null when neither.
+// `Mesher` void stands for a mesher of the library that is its own studio: its part is the studio's
+// base.
 template <class Mesher>
 VyrIQelMeshPart* VyrHostFeaturePart(VyrBaseUnknown* extension)
 {
   VyrIQelMeshPart* part = nullptr;
   VyrIQelTopology* topology = nullptr;
   VyrIQelMesher* mesher = nullptr;
-  if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology)
+  if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) &&
+      topology)
   {
     part = topology->GetMeshPart();
     topology->Release();
   }
-  else if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) && mesher)
+  else if constexpr (std::is_void_v<Mesher>)
+  {
+    const VyrIQelStudio_var studio(extension);
+    const VyrIQelMeshPart_var base(studio ? studio->GetBase() : nullptr);
+    part = base.Get();  // the studio keeps its base
+  }
+  else if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) &&
+           mesher)
   {
     if (auto* feature = dynamic_cast<Mesher*>(mesher->GetImplementation()))
       part = feature->GetMeshPartBeingMeshed();

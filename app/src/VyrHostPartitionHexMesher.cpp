@@ -28,8 +28,8 @@ class VyrHostPartitionHexStreamParameters : public VyrHostMesherStreamParameters
   VYR_DECLARE_CLASS(VyrHostPartitionHexStreamParameters)
 };
 
-VYR_DEFINE_EXTENSION(VyrHostPartitionHexStreamParameters, VyrIQelStreamParameterAccess, "VyrQelPartitionHexMesher_Memory",
-                     "VyrQelPartitionHexTopology");
+VYR_DEFINE_EXTENSION(VyrHostPartitionHexStreamParameters, VyrIQelStreamParameterAccess,
+                     "VyrQelPartitionHexMesher_Memory", "VyrQelPartitionHexTopology");
 VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostPartitionHexStreamParameters);
 
 void VyrHostPartitionHexMesher::DeclareLateTypes()

@@ -4,24 +4,28 @@
 //   20 and 40: the time per live area should grow at most 1.5x from k = 20 to 40;
 // - a 6 mm strip 100, 1,000 and 10,000 mm long: the time per millimetre should stay level (1.3x).
 //
-// Measured on a shared machine (load about 30 on 15 cores), so the instructions of one detection
+// The sheets are built with the mesh size as their topology size, as a request's parameters make it:
+// the walk of the detection steps by half the topology size, and the test topology would otherwise
+// take it from the body (a hundredth of a strip's length, a seventieth of a plate's side).
+//
+// Measured on a shared machine (load about 25 on 15 cores), so the instructions of one detection
 // (callgrind, one run of the benchmark's loop body) are the figure to compare, times a guide only:
 //
 //   perforated plate, k             10        20        40
 //   live areas                      330       1,260     4,920
-//   instructions per live area      873k      598k      754k   (1.26x from 20 to 40)
-//   microseconds per live area      128       103       105    (1.02x)
+//   instructions per live area      618k      659k      796k   (1.21x from 20 to 40)
+//   microseconds per live area      121       142       182    (1.28x)
 //
 //   strip length, mm                100       1,000     10,000
-//   instructions per mm             192k      5.64k     777
-//   microseconds per mm             28.7      0.89      0.19
+//   instructions per mm             37.1k     36.2k     21.1k
+//   microseconds per mm             7.3       7.8       5.2
 //
 // The overlap scan of the plate's one domain asks only the pairs whose chords can meet, so the plate
-// grows with its areas. The strip's time does not follow its length: the walk along its long edges
-// takes as many steps at every length, its step growing with the strip (0.5 mm at 100 mm, 5 mm at
-// 1,000 mm). At 100 mm the step is shorter than the width limit, and each long edge's walk against
-// itself looks back across the width at every step (2,325 steps of the walk, against 200 at 1,000
-// and 10,000 mm): the shortest strip costs the most.
+// grows with its areas. The strip's walks step 1.25 mm at every length, so its time follows its
+// length up to 1,000 mm. At 10,000 mm each long edge's walk against itself, four iterations a step,
+// stops at the walk's cap of 10,000 iterations about a third of the way along; it finds no area on a
+// straight edge, so nothing is lost, and with the cap lifted the strip takes 38.2k instructions per
+// mm, level with the shorter ones.
 //
 // In a whole quad-dominant request on the corpus's perforated sheet-metal cover (size 2), the strips'
 // share of the samples (perf, 99 Hz, two runs each), areas plus strip meshing:
@@ -36,6 +40,7 @@
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrTestBodies.h"
 
 #include <benchmark/benchmark.h>
@@ -128,6 +133,7 @@ void PerforatedPlate(benchmark::State& state)
 {
   const int perRow = static_cast<int>(state.range(0));
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHoleGrid(perRow, kPitch, kDiameter), kSize);
+  plate.Manager().GetMeshSpecs()->SetDebugTopologySize(kSize);
   Detect(state, plate, "per live area", 0.0);
 }
 
@@ -135,6 +141,7 @@ void LongStrip(benchmark::State& state)
 {
   const double length = static_cast<double>(state.range(0));
   VyrTestBuiltTopology strip(VyrTestBodies::Strip(length, kStripWidth), kSize);
+  strip.Manager().GetMeshSpecs()->SetDebugTopologySize(kSize);
   Detect(state, strip, "per mm", length);
 }
 }  // namespace

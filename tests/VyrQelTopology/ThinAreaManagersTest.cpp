@@ -83,13 +83,15 @@ private:
   double _size;
 };
 
-// The strip areas of a body at a mesh size, computed as the strip build computes them.
+// The strip areas of a body at a mesh size, computed as the strip build computes them. The topology
+// size is the mesh size, as a request's parameters make it: the detection steps by half of it.
 struct StripAreas
 {
   StripAreas(VyrBody_var body, double size) : built(body, size)
   {
     if (FAILED(built.built))
       return;
+    built.Manager().GetMeshSpecs()->SetDebugTopologySize(size);
     manager = std::make_unique<SizedStripManager>(&built.algorithms, size);
     computed = manager->ComputeAreas(nullptr);
   }
@@ -192,9 +194,12 @@ TEST(StripAreas, TheBottomOfAUChannelIsOneStrip)
 }
 
 // Meshed, the strip at the bottom of the U channel should be one row of elements, so that no node
-// lies strictly between its long edges. Today the front still lays a node row at y = 3 through it:
-// the strip's sub-geometry gives the two long edges facing nodes, but nothing yet makes the face
-// mesher fill the strip with a single row. Disabled until that is found.
+// lies strictly between its long edges. The strip is found whole and its sub-geometry gives the two
+// long edges 15 facing segments, but the strip meshing matches the long sides only: the bottom's two
+// 6 mm ends are meshed by size like any edge, and 6 / 4 = 1.5 rounds to two segments, so each end
+// has a node at y = 3 and the front fills the strip with two rows through them. The same channel 5
+// wide, or meshed at 4.1, has single-segment ends and one row. Disabled until something gives a
+// strip's ends one segment.
 TEST(StripAreas, DISABLED_TheBottomOfAUChannelIsMeshedInOneRow)
 {
   VyrTestHostPart part(UChannel(), "channel", 4.0);

@@ -6,6 +6,7 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopAreaManagerMesh.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrStepReader.h"
 #include "VyrTestBodies.h"
 #include "VyrTestCorpus.h"
@@ -129,8 +130,8 @@ struct TableCheck
 
 int LiveCount(const VyrQelTopAreaManager& manager) { return static_cast<int>(LiveAreasOf(manager).size()); }
 
-// Builds the body's domains at the mesh size (tessellated as a request of that size is), computes its
-// strips, then checks the records and the tables, verifies the collisions again and asks every pair
+// Builds the body's domains at the mesh size (tessellated as a request of that size is, and with it as
+// the topology size, which sets the detection's step), computes its strips, then checks the records and the tables, verifies the collisions again and asks every pair
 // of live areas of each domain whether they overlap.
 TableCheck CheckTables(VyrBody_var body, double size)
 {
@@ -139,6 +140,7 @@ TableCheck CheckTables(VyrBody_var body, double size)
   check.built = built.built;
   if (FAILED(built.built))
     return check;
+  built.Manager().GetMeshSpecs()->SetDebugTopologySize(size);
   CheckedStripManager manager(&built.algorithms, size);
   const auto start = std::chrono::steady_clock::now();
   check.computed = manager.ComputeAreas(nullptr);

@@ -22,6 +22,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
@@ -29,6 +30,7 @@
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1065,6 +1067,87 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
   }
   EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
   ExpectTopologySound(manager);
+}
+
+// With the modifier reachable, the cut in the middle of the strip's bottom side is made: the strip's
+// area splits into two, each with its bottom side on one piece, the two spans making up the side.
+// Merging the two pieces again at the cut vertex keeps both areas, now on the merged edge. Every
+// list holds live areas only, and the topology stays sound after each edit.
+TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_EQ(LiveAreaCount(areas), 1);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 40, 0);
+  ASSERT_NE(bottom, nullptr);
+  const double length = bottom->GetLengthOnTess();
+
+  // The span of each live area along the side that lies on one of these edges.
+  const auto spansOn = [&areas](std::initializer_list<const VyrQelTopEdge*> edges) {
+    std::vector<double> spans;
+    for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+      for (int side = 1; side <= 2 && !area->IsDeleted(); ++side)
+      {
+        VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+        if (!use || std::find(edges.begin(), edges.end(), use->GetEdge()) == edges.end())
+          continue;
+        spans.push_back(std::fabs(area->GetPtOnArea(side, 2)->GetAbscissa() -
+                                  area->GetPtOnArea(side, 1)->GetAbscissa()));
+      }
+    return spans;
+  };
+  ASSERT_EQ(spansOn({bottom}).size(), 1u);
+  const double span = spansOn({bottom})[0];
+
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* pieces[2] = {};
+  VyrQelArrayOfPtr modifiedAreas(0, 1);
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(&areas, bottom, 0.5 * length, 0.001, vertex, pieces,
+                                                       &modifiedAreas, &modifiedEdges),
+            S_OK);
+  ASSERT_TRUE(vertex && pieces[0] && pieces[1]);
+  EXPECT_EQ(LiveAreaCount(areas), 2);
+  const std::vector<double> halves = spansOn({pieces[0], pieces[1]});
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_NEAR(halves[0] + halves[1], span, 1e-6 * length);
+  EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdgeWire* merged = nullptr;
+  ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(&areas, vertex, merged, &modifiedAreas, &modifiedEdges, 0),
+            S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(LiveAreaCount(areas), 2);
+  const std::vector<double> along = spansOn({merged});
+  ASSERT_EQ(along.size(), 2u);
+  EXPECT_NEAR(along[0] + along[1], span, 1e-6 * length);
+  EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
+
+  // The vertex upkeep refuses an after-call on a vertex that is still current, and the edge
+  // upkeep ends at once on an edge without areas.
+  VyrQelTopEdge* far = EdgeBetween(manager, 0, -10, 40, -10);
+  ASSERT_NE(far, nullptr);
+  VyrQelTopVertex* corner = ActiveVertexAt(manager, 0, -10);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnVertexInactivation(
+                false, &areas, far, far, corner, &modifiedEdges, &modifiedAreas),
+            E_UNEXPECTED);
+  const int listed = modifiedAreas.Size();
+  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(&areas, far, &modifiedAreas), S_OK);
+  EXPECT_EQ(modifiedAreas.Size(), listed);
 }
 
 // The corner patches are only looked for on solids: a sheet is left as it is, and so is a box,

@@ -1004,6 +1004,20 @@ namespace
   return ::testing::AssertionSuccess();
 }
 
+// Every live area is on the lists of the edges its sides lie on.
+bool LiveAreasAreListed(VyrQelTopAreaManager& areas)
+{
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    for (int side = 1; side <= 2 && !area->IsDeleted(); ++side)
+    {
+      VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+      const VyrQelArrayOfPtr* list = use && use->GetEdge() ? areas.GetAreasOnEdge(use->GetEdge()) : nullptr;
+      if (!list || !list->Contains(area))
+        return false;
+    }
+  return true;
+}
+
 int LiveAreaCount(const VyrQelTopAreaManager& areas)
 {
   int count = 0;
@@ -1148,6 +1162,66 @@ TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
   const int listed = modifiedAreas.Size();
   EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(&areas, far, &modifiedAreas), S_OK);
   EXPECT_EQ(modifiedAreas.Size(), listed);
+}
+
+// Two 0.4 wide strips side by side: the edge between them goes, so that one area spans the merged
+// domain, and comes back through the area-aware activation with the contour's uses at its two ends.
+// The upkeep then re-seats the areas of the domain it cuts in two: the domains are as before, every
+// live area is on the lists of its side edges and the topology is sound after each edit.
+TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
+{
+  const VyrBody_var strips = VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
+                                                            {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(strips, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_GE(LiveAreaCount(areas), 2);
+  VyrQelTopManager& manager = built.Manager();
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelTopEdge* middle = EdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_NE(middle, nullptr);
+
+  VyrQelArrayOfPtr modifiedAreas(0, 1);
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(VyrQelTopAreaOperTools::InactivateEdge(&areas, middle, merged, &modifiedAreas, &modifiedEdges, 0.0, 0),
+            S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  ASSERT_EQ(areas.UpdateAreasAfterModification(modifiedAreas, modifiedEdges), S_OK);
+  // The strips' areas across the edge that went became one across the merged domain.
+  VyrQelArrayOfPtr* onMerged = nullptr;
+  ASSERT_TRUE(areas.GetAreasOnDomain(merged, onMerged) && onMerged);
+  EXPECT_GE(onMerged->Size(), 1);
+  EXPECT_TRUE(LiveAreasAreListed(areas));
+  ExpectTopologySound(manager);
+
+  // The merged domain's uses of the left and right sides of the lower strip, which end at the
+  // middle edge's two vertices.
+  const auto useIn = [merged](VyrQelTopEdge* edge) -> VyrQelTopEdgeUse* {
+    for (VyrQelTopEdgeUse* use = edge ? edge->GetFirstUse() : nullptr; use; use = use->GetNextRadial())
+      if (use->GetDomain() == merged)
+        return use;
+    return nullptr;
+  };
+  VyrQelTopEdgeUse* uses[2] = {useIn(EdgeBetween(manager, 0, -0.4, 0, 0)), useIn(EdgeBetween(manager, 20, -0.4, 20, 0))};
+  ASSERT_TRUE(uses[0] && uses[1]);
+  modifiedAreas.RemoveAll();
+  modifiedEdges.RemoveAll();
+  ASSERT_EQ(VyrQelTopAreaOperTools::ActivateEdge(&areas, middle, uses, &modifiedAreas, &modifiedEdges), S_OK);
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_TRUE(modifiedEdges.Contains(middle));
+  EXPECT_TRUE(LiveAreasAreListed(areas));
+  ExpectTopologySound(manager);
 }
 
 // The corner patches are only looked for on solids: a sheet is left as it is, and so is a box,

@@ -5,23 +5,23 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "SimplificationSheet.h"
+#include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperForceSimplifyEdge.h"
-#include "VyrQelTopAreaOperTools.h"
-#include "UndoScope.h"
-#include "VyrQelTopEdgeWire.h"
-#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -523,7 +523,8 @@ TEST(ForcedEdgeOperator, AClosedLoopFacingALongEdgeIsCutAcrossFromBothItsEnds)
   for (const bool undoOn : {false, true})
   {
     SCOPED_TRACE(undoOn ? "under undo" : "without undo");
-    SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, 5.4, kInner, 1.0), 0.5, kMinSize, true);
+    SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, 5.4, kInner, 1.0), 0.5, kMinSize,
+                              true);
     ASSERT_TRUE(sheet.ready);
     const auto radius = [&](const VyrQelTopVertex* vertex, double xyz[3]) {
       vertex->GetCoor(xyz);
@@ -542,7 +543,8 @@ TEST(ForcedEdgeOperator, AClosedLoopFacingALongEdgeIsCutAcrossFromBothItsEnds)
     VyrQelTopEdgeWire* loop = nullptr;
     VyrQelArrayOfPtr areas;
     VyrQelListOfTopologicalObject edges(1);
-    ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(sheet.manager.get(), merged, loop, &areas, &edges, 0), S_OK);
+    ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(sheet.manager.get(), merged, loop, &areas, &edges, 0),
+              S_OK);
     ASSERT_TRUE(loop && loop->IsLoop());
     ASSERT_GE(sheet.Compute(), 1);
     const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);

@@ -10,22 +10,22 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManagerSimplification.h"
-#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
-#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
-#include "VyrQelTraceServices.h"
 #include "VyrQelTopAreaSimplificationServices.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopPositionOnArea.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
@@ -35,8 +35,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1089,9 +1089,10 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
 // list holds live areas only, and the topology stays sound after each edit.
 TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
 {
-  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var sliver =
+      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
   VyrTestBuiltTopology built(sliver, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);
@@ -1116,8 +1117,8 @@ TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
         VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
         if (!use || std::find(edges.begin(), edges.end(), use->GetEdge()) == edges.end())
           continue;
-        spans.push_back(std::fabs(area->GetPtOnArea(side, 2)->GetAbscissa() -
-                                  area->GetPtOnArea(side, 1)->GetAbscissa()));
+        spans.push_back(
+            std::fabs(area->GetPtOnArea(side, 2)->GetAbscissa() - area->GetPtOnArea(side, 1)->GetAbscissa()));
       }
     return spans;
   };
@@ -1140,8 +1141,9 @@ TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
   ExpectTopologySound(manager);
 
   VyrQelTopEdgeWire* merged = nullptr;
-  ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(&areas, vertex, merged, &modifiedAreas, &modifiedEdges, 0),
-            S_OK);
+  ASSERT_EQ(
+      VyrQelTopAreaOperTools::InactivateVertex(&areas, vertex, merged, &modifiedAreas, &modifiedEdges, 0),
+      S_OK);
   ASSERT_NE(merged, nullptr);
   EXPECT_EQ(LiveAreaCount(areas), 2);
   const std::vector<double> along = spansOn({merged});
@@ -1160,7 +1162,8 @@ TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
                 false, &areas, far, far, corner, &modifiedEdges, &modifiedAreas),
             E_UNEXPECTED);
   const int listed = modifiedAreas.Size();
-  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(&areas, far, &modifiedAreas), S_OK);
+  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(&areas, far, &modifiedAreas),
+            S_OK);
   EXPECT_EQ(modifiedAreas.Size(), listed);
 }
 
@@ -1170,10 +1173,11 @@ TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
 // live area is on the lists of its side edges and the topology is sound after each edit.
 TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
 {
-  const VyrBody_var strips = VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
-                                                            {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
-                                                            {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
-                                                            {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
+  const VyrBody_var strips =
+      VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
+                                     {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
   VyrTestBuiltTopology built(strips, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   built.base.topology.SetAlgorithms(&built.algorithms);
@@ -1192,8 +1196,9 @@ TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
   VyrQelArrayOfPtr modifiedAreas(0, 1);
   VyrQelListOfTopologicalObject modifiedEdges(1);
   VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(VyrQelTopAreaOperTools::InactivateEdge(&areas, middle, merged, &modifiedAreas, &modifiedEdges, 0.0, 0),
-            S_OK);
+  ASSERT_EQ(
+      VyrQelTopAreaOperTools::InactivateEdge(&areas, middle, merged, &modifiedAreas, &modifiedEdges, 0.0, 0),
+      S_OK);
   ASSERT_NE(merged, nullptr);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   ASSERT_EQ(areas.UpdateAreasAfterModification(modifiedAreas, modifiedEdges), S_OK);
@@ -1212,7 +1217,8 @@ TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
         return use;
     return nullptr;
   };
-  VyrQelTopEdgeUse* uses[2] = {useIn(EdgeBetween(manager, 0, -0.4, 0, 0)), useIn(EdgeBetween(manager, 20, -0.4, 20, 0))};
+  VyrQelTopEdgeUse* uses[2] = {useIn(EdgeBetween(manager, 0, -0.4, 0, 0)),
+                               useIn(EdgeBetween(manager, 20, -0.4, 20, 0))};
   ASSERT_TRUE(uses[0] && uses[1]);
   modifiedAreas.RemoveAll();
   modifiedEdges.RemoveAll();

@@ -291,8 +291,8 @@ VyrBody_var VyrBodyBuilder::Annulus(double outerRadius, double innerRadius, doub
   });
 }
 
-VyrBody_var VyrBodyBuilder::RectangleWithRing(double width, double height, double outerRadius, double innerRadius,
-                                              double innerStartAngle)
+VyrBody_var VyrBodyBuilder::RectangleWithRing(double width, double height, double outerRadius,
+                                              double innerRadius, double innerStartAngle)
 {
   if (!(width > 0.0 && height > 0.0 && innerRadius > 0.0 && outerRadius > innerRadius &&
         2.0 * outerRadius < std::min(width, height) && std::isfinite(innerStartAngle)))

@@ -425,10 +425,11 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::CutFacingEdges(int index, bool& crea
   // Where the second cut goes, read before the first cut: under undo a wire is cut through a copy
   // of it, so the wire keeps no pieces on which its abscissa could be looked up afterwards.
   double secondPoint[3] = {0.0, 0.0, 0.0};
-  if (const VyrQelTessCurve* curve = edges[1]->GetCurveOnSupport())
+  const VyrQelTessCurve* secondCurve = edges[1]->GetCurveOnSupport();
+  if (secondCurve)
   {
     int segment = 0;
-    curve->GetCoorOnTess(abscissas[1], segment, secondPoint);
+    secondCurve->GetCoorOnTess(abscissas[1], segment, secondPoint);
   }
   VyrQelTopEdge* firstPieces[2] = {nullptr, nullptr};
   auto cut = [&](VyrQelTopEdge* edge, double abscissa, VyrQelTopEdge* pieces[2]) {
@@ -456,7 +457,7 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::CutFacingEdges(int index, bool& crea
     edges[1]->GetCurrentAbsc(abscissas[1], current, abscissa);
     // Both positions on one edge (always so across a closed loop): the second lies on a piece of
     // the first cut.
-    if (!current && edges[1] == edges[0])
+    if (!current && edges[1] == edges[0] && secondCurve)
       current = ClosestPiece(firstPieces, secondPoint, abscissa);
   }
   VyrQelTopEdge* secondPieces[2] = {nullptr, nullptr};

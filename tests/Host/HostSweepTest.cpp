@@ -589,7 +589,9 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
 // them again. No side is captured here, so no such warning may come. (The all-quadrangle source
 // mesh of this section still holds two concave quadrangles, whose hexahedra are inverted at one
 // corner: the source meshing's to mend, not the sweep's.)
-TEST(HostSweep, TheSlottedExtrusionInHexahedraMeshesItsSidesOnlyInTheSweep)
+// At size 2.5 the section's quadrangle-only mesh folds at a slot corner on every pass the sweep has;
+// the sweep then fails and says so rather than sweeping the fold through every layer.
+TEST(HostSweep, TheSlottedExtrusionInHexahedraIsNeverWrittenWithAFoldedCell)
 {
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
@@ -598,16 +600,27 @@ TEST(HostSweep, TheSlottedExtrusionInHexahedraMeshesItsSidesOnlyInTheSweep)
     GTEST_SKIP() << "no corpus at " << input;
   constexpr double kSize = 2.5;
   const std::string output = (Folder() / "slotted-extrusion-hex.vtu").string();
+  std::filesystem::remove(output);
   const Ran ran = Sweep(input, kSize, output, 0, {}, {}, VyrHostShape::Hexahedra);
-  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  ASSERT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.err;
   EXPECT_EQ(ran.err.find("Sweep3DERR_"), std::string::npos) << ran.err;
+  if (ran.code == kExitMeshFailed)
+  {
+    EXPECT_FALSE(ran.err.empty());
+    if (!std::filesystem::exists(output))
+      return;
+  }
   VyrVolumeGrid grid;
   ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
   const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
   EXPECT_EQ(report.overusedFaces, 0);
-  EXPECT_GT(report.hexahedra, 0);
   EXPECT_EQ(report.wedges, 0);
   EXPECT_EQ(report.others, 0);
+  if (ran.code == kExitMeshed)
+  {
+    EXPECT_GT(report.hexahedra, 0);
+    EXPECT_EQ(report.invertedCorners, 0);
+  }
 }
 
 namespace

@@ -162,6 +162,67 @@ double NodeDistance(VyrQelStObject* a, VyrQelStObject* b)
   return (VyrMathVector(p[0], p[1], p[2]) - VyrMathVector(q[0], q[1], q[2])).Norm();
 }
 
+// The choice between the front mesh A and the split mesh B that the face holds: S_OK keeps B,
+// and A is made again through useA when it wins.
+template <typename UseA>
+HRESULT ChooseQuadSplitMesh(const Figures& a, const Figures& b, unsigned int tag, UseA&& useA)
+{
+  if (!a.HasElements())
+  {
+    Trace(b.HasElements() ? "Full quad mesh failure for domain (%d), try with full split method \n"
+                          : "Full quad mesh failure for domain (%d), try with another method \n",
+          tag);
+    return S_OK;
+  }
+  if (!b.HasElements())
+  {
+    Trace("Full quad mesh failure for domain (%d), try with front method \n", tag);
+    return useA();
+  }
+  // A quadrangle flat, concave or folded at a corner spoils a mesh whatever its other figures: the
+  // mesh without one is kept.
+  if (a.HasFoldedElement() != b.HasFoldedElement())
+    return b.HasFoldedElement() ? useA() : S_OK;
+  if (a.triangles < b.triangles)
+  {
+    Trace("Front quad only for domain (%d), NbTria1: %d NbTria2: %d \n", tag, a.triangles, b.triangles);
+    return useA();
+  }
+  if (a.triangles > b.triangles)
+    return S_OK;
+  if (a.sigma > kCloseStatistics * b.sigma && kLambdaMargin * a.lambda > b.lambda)
+    return S_OK;
+  if (b.sigma > kCloseStatistics * a.sigma && kLambdaMargin * b.lambda > a.lambda)
+  {
+    Trace("Front quad only for domain (%d), Sigma1: %f Sigma2: %f \n", tag, a.sigma, b.sigma);
+    return useA();
+  }
+  struct Figure
+  {
+    double Figures::*value;
+    const char* trace;
+  };
+  constexpr Figure kOrder[] = {
+      {&Figures::lambda, "Front quad only for domain (%d), Lambda1: %f Lambda2: %f \n"},
+      {&Figures::average, "Front quad only for domain (%d), Average1: %f Average2: %f \n"},
+      {&Figures::worst, "Front quad only for domain (%d), Worst1: %f Worst2: %f \n"},
+  };
+  for (const Figure& figure : kOrder)
+  {
+    const double first = a.*figure.value;
+    const double second = b.*figure.value;
+    if (first > kCloseStatistics * second)
+      return S_OK;
+    if (second > kCloseStatistics * first)
+    {
+      Trace(figure.trace, tag, first, second);
+      return useA();
+    }
+  }
+  return S_OK;
+}
+
+
 // A work studio removed and released once it exists, on every way out.
 struct WorkStudio
 {
@@ -255,59 +316,18 @@ HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh* boundary, V
     return MeshDomainQuadOnly(boundary, mesher, meshSize, sizeMap, status);
   };
   status = statusB;
-  if (!a.HasElements())
+  const HRESULT chosen = ChooseQuadSplitMesh(a, b, tag, useA);
+  if (FAILED(chosen))
+    return chosen;
+  // A flat, concave or folded quadrangle left on the face is no sound mesh, whichever way made it:
+  // the face counts as failed, so that the remeshing of failed faces takes it up.
+  if (status == 0 && IsMeshed(face) && Analyse(face).HasFoldedElement())
   {
-    Trace(b.HasElements() ? "Full quad mesh failure for domain (%d), try with full split method \n"
-                          : "Full quad mesh failure for domain (%d), try with another method \n",
-          tag);
-    return S_OK;
+    Trace("Full quad mesh failure for domain (%d), flat or folded quadrangle \n", tag);
+    face->Empty(0);
+    status = 1;
   }
-  if (!b.HasElements())
-  {
-    Trace("Full quad mesh failure for domain (%d), try with front method \n", tag);
-    return useA();
-  }
-  // A quadrangle flat, concave or folded at a corner spoils a mesh whatever its other figures: the
-  // mesh without one is kept.
-  if (a.HasFoldedElement() != b.HasFoldedElement())
-    return b.HasFoldedElement() ? useA() : S_OK;
-  if (a.triangles < b.triangles)
-  {
-    Trace("Front quad only for domain (%d), NbTria1: %d NbTria2: %d \n", tag, a.triangles, b.triangles);
-    return useA();
-  }
-  if (a.triangles > b.triangles)
-    return S_OK;
-  if (a.sigma > kCloseStatistics * b.sigma && kLambdaMargin * a.lambda > b.lambda)
-    return S_OK;
-  if (b.sigma > kCloseStatistics * a.sigma && kLambdaMargin * b.lambda > a.lambda)
-  {
-    Trace("Front quad only for domain (%d), Sigma1: %f Sigma2: %f \n", tag, a.sigma, b.sigma);
-    return useA();
-  }
-  struct Figure
-  {
-    double Figures::*value;
-    const char* trace;
-  };
-  constexpr Figure kOrder[] = {
-      {&Figures::lambda, "Front quad only for domain (%d), Lambda1: %f Lambda2: %f \n"},
-      {&Figures::average, "Front quad only for domain (%d), Average1: %f Average2: %f \n"},
-      {&Figures::worst, "Front quad only for domain (%d), Worst1: %f Worst2: %f \n"},
-  };
-  for (const Figure& figure : kOrder)
-  {
-    const double first = a.*figure.value;
-    const double second = b.*figure.value;
-    if (first > kCloseStatistics * second)
-      return S_OK;
-    if (second > kCloseStatistics * first)
-    {
-      Trace(figure.trace, tag, first, second);
-      return useA();
-    }
-  }
-  return S_OK;
+  return chosen;
 }
 
 HRESULT VyrEQelFrontStSpec::MeshDomainQuadOnly(VyrIQelBoundaryMesh* boundary, VyrQelF2DMesher* mesher,

@@ -82,18 +82,7 @@ struct Sheet
         source(corners, through, true),
         work(corners, through, false)
   {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     studio()->SetGeomSupport(support.get());
     studio()->SetMeshSizes(kSize, kMinSize, maxSize);
     criteria = VyrTestMaxAngleCriteria();

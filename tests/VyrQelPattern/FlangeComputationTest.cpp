@@ -107,18 +107,7 @@ struct Flange
          const std::vector<int>& attached, double h)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(corners, shapes, true), work(corners, shapes, false)
   {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     // The rest of the part, beyond the attached edges.
     std::vector<VyrIQelStPartition*> shared;
     for (const int e : attached)

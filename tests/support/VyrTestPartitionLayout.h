@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VyrIQelStPartition.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -70,4 +71,23 @@ struct VyrTestPartitionLayout
 
   // The face bounded by every edge in the order they were made, each along its own direction.
   void Face() { Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1)); }
+
+  // Makes each partition of this layout, a work layout laid out like `source`, stand for the source
+  // partition made in the same order, as in a work studio: every vertex and edge takes the source's
+  // geometry and mesh.
+  void StandFor(const VyrTestPartitionLayout& source)
+  {
+    std::vector<VyrIQelStPartition*> from;
+    std::vector<VyrIQelStPartition*> to;
+    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
+      from.push_back(p);
+    for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+      to.push_back(p);
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+      to[i]->SetExported(from[i]);
+      if (from[i]->GetDimension() <= 1)
+        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
+    }
+  }
 };

@@ -30,8 +30,8 @@
 namespace
 {
 using VyrTestHost::ExpectRefused;
-using VyrTestHost::Parse;
 using VyrTestHost::FindMadePart;
+using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
 
 // Runs the request, which must mesh, and gives back the text of the file it wrote.

@@ -6,8 +6,8 @@
 #include "VyrHostRun.h"
 #include "VyrTestCorpus.h"
 
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -65,12 +65,16 @@ struct VyrTestPartitionLayout
   {
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
     face->Release();
   }
 
   // The face bounded by every edge in the order they were made, each along its own direction.
-  void Face() { Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1)); }
+  void Face()
+  {
+    Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(edges.size(), 1));
+  }
 
   // Makes each partition of this layout, a work layout laid out like `source`, stand for the source
   // partition made in the same order, as in a work studio: every vertex and edge takes the source's

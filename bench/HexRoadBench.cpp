@@ -3,6 +3,7 @@
 // touch) at sizes 2.5, 1.25 and 0.625, eight times the hexahedra at each step. The time for one cell
 // should grow at most 1.5 times from the coarsest to the finest; the memory a cell takes is the peak
 // resident size of the run above the size it started from. A run that fails is counted in "failures".
+#include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrHostRun.h"
 
@@ -24,25 +25,7 @@ std::filesystem::path Folder()
   return scratch.folder;
 }
 
-std::string BlockGrid()
-{
-  const char* corpus = std::getenv("VYR_CORPUS");
-  if (!corpus)
-    return {};
-  const std::filesystem::path path = std::filesystem::path(corpus) / "made" / "block-grid.step";
-  return std::filesystem::exists(path) ? path.string() : std::string();
-}
-
-// The number after `label` in the host's summary, 0 when there is none.
-long Count(const std::string& summary, const std::string& label)
-{
-  std::istringstream lines(summary);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(label, 0) == 0)
-      return std::strtol(line.c_str() + label.size(), nullptr, 10);
-  return 0;
-}
+std::string BlockGrid() { return VyrBench::CorpusPart("block-grid.step"); }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
 long StatusKilobytes(const std::string& name)
@@ -86,8 +69,9 @@ void Hex(benchmark::State& state, const std::string& part, double size)
     failures += VyrHostRun(options, out, err) != kExitMeshed ? 1 : 0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peak = std::max(peak, StatusKilobytes("VmHWM") - before);
-    cells = Count(out.str(), "hexahedra") + Count(out.str(), "wedges") + Count(out.str(), "pyramids") +
-            Count(out.str(), "tetrahedra");
+    cells = 0;
+    for (const char* kind : {"hexahedra", "wedges", "pyramids", "tetrahedra"})
+      cells += VyrBench::Count(out.str(), kind);
   }
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["failures"] = failures;

@@ -8,6 +8,7 @@
 // - mapped meshing of a 100 mm cube at sizes 10, 5, 2.5 and 1.25 (1,000 to 512,000 hexahedra): the
 //   time for one hexahedron should stay flat.
 // A run that fails is counted in "failures".
+#include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrBodyBuilder.h"
 #include "VyrHostRun.h"
@@ -52,17 +53,6 @@ std::string Blocks(int n)
 
 std::string Cube() { return Written("cube", VyrBodyBuilder::Box(100.0, 100.0, 100.0)); }
 
-// The number after `label` on the first line that starts with it, 0 when there is none.
-long Count(const std::string& text, const std::string& label)
-{
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(label, 0) == 0)
-      return std::strtol(line.c_str() + label.size(), nullptr, 10);
-  return 0;
-}
-
 struct Request
 {
   double seconds = 0.0;
@@ -95,9 +85,9 @@ Request Hex(const std::string& part, double size)
   const std::string printed = print->GetCapture();
   print->ClearCapture();
   print->SetActive(wasActive);
-  request.hexahedra = Count(out.str(), "hexahedra");
-  request.columns = Count(printed, "Num active variables = ");
-  request.rows = Count(printed, "Num constraint equations = ");
+  request.hexahedra = VyrBench::Count(out.str(), "hexahedra");
+  request.columns = VyrBench::Count(printed, "Num active variables = ");
+  request.rows = VyrBench::Count(printed, "Num constraint equations = ");
   return request;
 }
 

@@ -9,22 +9,14 @@
 #include "VyrHostRules.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
-#include "VyrIQelStreamAccess.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStreamServices.h"
-#include "VyrQelTraceServices.h"
-#include "VyrStepReader.h"
-#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -37,20 +29,6 @@ constexpr double kSize = 2.5;
 constexpr double kPi = std::numbers::pi;
 constexpr double kBorder = 2.0 * (180.0 + 240.0) - 8.0 * 15.0 + 2.0 * kPi * 15.0 + 2.0 * kPi * 10.0 + kPi * 40.0;
 constexpr double kArea = 43358.91;
-
-VyrBody_var PressedPanel()
-{
-  std::filesystem::path root;
-  if (const char* source = std::getenv("VYR_SOURCE_DIR"))
-    root = source;
-  else  // the build folder is the parent of the tests' folder, and two below the sources
-    root = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / ".." / "..";
-  const std::string path = (root / "examples" / "made" / "pressed-panel.step").string();
-  VyrBody_var body;
-  std::string message;
-  EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
-  return body;
-}
 
 // A rule of the late type taking flange holes of diameters in [low, high).
 void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, double high)
@@ -73,7 +51,7 @@ void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, 
 // The panel with the host's rules of the size and one flange-hole rule of the late type.
 struct Panel
 {
-  explicit Panel(const char* lateType) : part(PressedPanel(), "panel", kSize)
+  explicit Panel(const char* lateType) : part(VyrTestMadeExample("pressed-panel"), "panel", kSize)
   {
     VyrHostOptions options;
     options.Command = VyrHostCommand::Surface;
@@ -86,35 +64,6 @@ struct Panel
     VyrUnicodeString text;
     EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
     part.Part()->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
-
-  // One request with the mesh-reference trace captured into `traced`.
-  HRESULT Mesh(std::string& traced)
-  {
-    VyrTrace* reference = VyrQelTraceServices::_MshRef;
-    const bool wasActive = reference->IsActive();
-    reference->SetActive(true);
-    reference->StartCapture();
-    const HRESULT result = part.Mesh();
-    traced = reference->GetCapture();
-    reference->ClearCapture();
-    reference->WriteToStandardOutput();
-    reference->SetActive(wasActive);
-    return result;
-  }
-
-  std::vector<unsigned char> StoredTopology() const
-  {
-    std::vector<unsigned char> bytes;
-    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part.Part(), "Topology", 0);
-    if (!stream)
-      return bytes;
-    std::uint32_t length = 0;
-    const unsigned char* buffer = nullptr;
-    if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
-      bytes.assign(buffer, buffer + length);
-    stream->Release();
-    return bytes;
   }
 
   VyrTestHostPart part;
@@ -139,7 +88,7 @@ TEST(FlangeHoleRequest, AMeshingRuleMeshesTheCollarAndTheMeshIsSound)
 {
   Panel panel("VyrQelStMeshFlangeHoleRule");
   std::string traced;
-  ASSERT_TRUE(SUCCEEDED(panel.Mesh(traced))) << panel.part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(panel.part.Mesh(traced))) << panel.part.ReportedKeys();
   EXPECT_NE(traced.find("Rule:VyrQelStMeshFlangeHoleRule NbFeature:1 NbInScope:1"), std::string::npos) << traced;
 
   const VyrSurfaceReport report = VyrCheckSurfaceMesh(panel.part.Part(), panel.part.Body(), 0.1 * kSize, 0.5 * kSize);
@@ -164,19 +113,19 @@ TEST(FlangeHoleRequest, ASuppressedCollarStaysOutThroughTheReplays)
 {
   Panel panel("VyrQelTopRuleSuppressFlangeHole");
   std::string traced;
-  ASSERT_TRUE(SUCCEEDED(panel.Mesh(traced))) << panel.part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(panel.part.Mesh(traced))) << panel.part.ReportedKeys();
   EXPECT_EQ(NodesOnCircle(panel.part, 20.0, 12.0), 0);  // nothing stands on the collar's lip
   EXPECT_GE(NodesOnCircle(panel.part, 25.0, 0.0), 6);   // the bend's foot is a hole's rim
 
-  ASSERT_TRUE(SUCCEEDED(panel.Mesh(traced))) << panel.part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(panel.part.Mesh(traced))) << panel.part.ReportedKeys();
   EXPECT_NE(traced.find("Unstream Topology ENDED"), std::string::npos);
   EXPECT_EQ(NodesOnCircle(panel.part, 20.0, 12.0), 0);
   const std::vector<VyrTestHostPart::Point> nodes = panel.part.Nodes();
-  const std::vector<unsigned char> stored = panel.StoredTopology();
+  const std::vector<unsigned char> stored = panel.part.Stored("Topology");
   ASSERT_FALSE(stored.empty());
 
-  ASSERT_TRUE(SUCCEEDED(panel.Mesh(traced))) << panel.part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(panel.part.Mesh(traced))) << panel.part.ReportedKeys();
   EXPECT_NE(traced.find("Unstream Topology ENDED"), std::string::npos);
   EXPECT_EQ(panel.part.Nodes(), nodes);
-  EXPECT_EQ(panel.StoredTopology(), stored);
+  EXPECT_EQ(panel.part.Stored("Topology"), stored);
 }

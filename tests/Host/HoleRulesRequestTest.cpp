@@ -27,7 +27,6 @@
 #include "VyrQelExtITopology.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
-#include "VyrStepReader.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +35,6 @@
 #include <array>
 #include <tuple>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -45,21 +42,6 @@
 
 namespace
 {
-// A made part of the examples.
-VyrBody_var MadePart(const char* name)
-{
-  std::filesystem::path root;
-  if (const char* source = std::getenv("VYR_SOURCE_DIR"))
-    root = source;
-  else  // the build folder is the parent of the tests' folder, and two below the sources
-    root = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / ".." / "..";
-  const std::string path = (root / "examples" / "made" / (std::string(name) + ".step")).string();
-  VyrBody_var body;
-  std::string message;
-  EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
-  return body;
-}
-
 VyrIQelRule* AddRule(VyrQelRulesSet& rules, const char* lateType, int shape = 0, double lower = -1.0,
                      double upper = -1.0)
 {
@@ -106,7 +88,7 @@ void AddWasherRules(VyrQelRulesSet& rules)
 struct HolePart
 {
   HolePart(const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add)
-      : part(MadePart(name), name, size)
+      : part(VyrTestMadeExample(name), name, size)
   {
     VyrHostOptions options;
     options.Command = VyrHostCommand::Surface;

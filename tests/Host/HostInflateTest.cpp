@@ -1,6 +1,7 @@
 // vyrqel inflate: its options and the refusals before any work, and the cell arrays that it adds to
 // the grid it writes.
 #include "HostParse.h"
+#include "HostRequest.h"
 #include "VyrHostOptions.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRun.h"
@@ -10,8 +11,8 @@
 #include "VyrMathVector.h"
 #include "VyrStepWriter.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTestCorpus.h"
 #include "VyrTestHandPart.h"
+#include "VyrTestScratch.h"
 #include "VyrTrace.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -25,13 +26,25 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
 using VyrTestHost::ExpectRefused;
+using VyrTestHost::FindMadePart;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
+
+// Runs the request, which must mesh, and gives back the text of the file it wrote.
+std::string MeshedText(const VyrHostOptions& options)
+{
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
+  std::ifstream file(options.Output);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 }  // namespace
 
 TEST(HostInflate, TakesTheThicknessOffsetAndLayers)
@@ -72,9 +85,8 @@ TEST(HostInflate, RefusesAThicknessOrLayerCountThatCannotBeBuilt)
   });
 
   // Layers whose solids would not fit in memory are refused before the shell is meshed.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflateTest-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflateTest");
+  const std::filesystem::path& folder = scratch.folder;
   const std::string plate = (folder / "plate.step").string();
   ASSERT_EQ(VyrStepWriter::Write(plate.c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);
   VyrHostOptions options;
@@ -89,7 +101,6 @@ TEST(HostInflate, RefusesAThicknessOrLayerCountThatCannotBeBuilt)
   EXPECT_EQ(VyrHostRun(options, out, err), kExitRefused);
   EXPECT_NE(err.str().find("--layers 1000000 is too many"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(options.Output));
-  std::filesystem::remove_all(folder);
 }
 
 // The solid's map back to its shell and its groups are cell arrays beside the domain and the quality;
@@ -180,9 +191,8 @@ double Volume(const ReadGrid& grid)
 // to it; three conforming layers cut at a third of the height.
 TEST(HostInflate, AFlatPlateBecomesItsSolidInOneAndThreeLayers)
 {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflatePlate-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflatePlate");
+  const std::filesystem::path& folder = scratch.folder;
   const std::string plate = (folder / "plate.step").string();
   ASSERT_EQ(VyrStepWriter::Write(plate.c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);
   for (const int layers : {1, 3})
@@ -227,7 +237,6 @@ TEST(HostInflate, AFlatPlateBecomesItsSolidInOneAndThreeLayers)
     else
       EXPECT_EQ(grid.arrays.at("group"), std::vector<long>(grid.cells.size(), 0));
   }
-  std::filesystem::remove_all(folder);
 }
 
 // The made T-junction (three sheets on the line x = z = 0) at thickness 2: the run says on the mesh
@@ -236,14 +245,11 @@ TEST(HostInflate, AFlatPlateBecomesItsSolidInOneAndThreeLayers)
 // less what the stem's foot shares with the flat sheet, 150 T (160 - T / 2).
 TEST(HostInflate, TheMadeTJunctionBecomesOneClosedSolidOfItsSheets)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = VyrTestSharedFolder() + "/corpus/made/t-junction.step";
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("t-junction.step", input))
     GTEST_SKIP() << "no corpus at " << input;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflateTee-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflateTee");
+  const std::filesystem::path& folder = scratch.folder;
   VyrHostOptions options;
   options.Command = VyrHostCommand::Inflate;
   options.Input = input;
@@ -284,7 +290,6 @@ TEST(HostInflate, TheMadeTJunctionBecomesOneClosedSolidOfItsSheets)
   const double t = options.Thickness;
   const double sheets = 150.0 * t * (160.0 - t / 2);
   EXPECT_NEAR(report.volume, sheets, 0.01 * sheets);
-  std::filesystem::remove_all(folder);
 }
 
 // The made flat plate (200 x 100 in z = 0) at thickness 2: a hexahedron for each shell quadrangle and
@@ -294,14 +299,11 @@ TEST(HostInflate, TheMadeTJunctionBecomesOneClosedSolidOfItsSheets)
 // between the plate and 2 behind it.
 TEST(HostInflate, TheMadeFlatPlateBecomesOneCellAShellElementOverTwiceItsNodes)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("flat-plate.step", input))
     GTEST_SKIP() << "no corpus at " << input;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflateFlat-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflateFlat");
+  const std::filesystem::path& folder = scratch.folder;
   auto run = [&](VyrHostCommand command, double offset, const char* name) {
     VyrHostOptions options;
     options.Command = command;
@@ -310,13 +312,7 @@ TEST(HostInflate, TheMadeFlatPlateBecomesOneCellAShellElementOverTwiceItsNodes)
     options.Thickness = 2.0;
     options.Offset = offset;
     options.Output = (folder / name).string();
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
-    std::ifstream file(options.Output);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return MeshedText(options);
   };
   const ReadGrid shell(run(VyrHostCommand::Surface, 0.0, "shell.vtu"));
   const std::string centred = run(VyrHostCommand::Inflate, 0.0, "solid.vtu");
@@ -376,7 +372,6 @@ TEST(HostInflate, TheMadeFlatPlateBecomesOneCellAShellElementOverTwiceItsNodes)
     }
   }
   EXPECT_EQ(2 * onThePlate, static_cast<int>(lowered.points.size()));
-  std::filesystem::remove_all(folder);
 }
 
 namespace
@@ -460,14 +455,11 @@ double QuadraticHexahedronVolume(const ReadGrid& grid, const std::vector<long>& 
 // cylinder of its edge, 28 or 32, within the sag of its edge's chord.
 TEST(HostInflate, TheMadeTubeBecomesItsWallInLinearAndQuadraticCells)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = VyrTestSharedFolder() + "/corpus/made/tube.step";
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("tube.step", input))
     GTEST_SKIP() << "no corpus at " << input;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflateTube-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflateTube");
+  const std::filesystem::path& folder = scratch.folder;
   auto run = [&](VyrHostCommand command, int order) {
     VyrHostOptions options;
     options.Command = command;
@@ -476,13 +468,7 @@ TEST(HostInflate, TheMadeTubeBecomesItsWallInLinearAndQuadraticCells)
     options.Thickness = 4.0;
     options.Order = order;
     options.Output = (folder / "tube.vtu").string();
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
-    std::ifstream file(options.Output);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return MeshedText(options);
   };
   const double wall = 2.0 * M_PI * 30.0 * 200.0 * 4.0;
   const ReadGrid shell(run(VyrHostCommand::Surface, 1));
@@ -526,7 +512,6 @@ TEST(HostInflate, TheMadeTubeBecomesItsWallInLinearAndQuadraticCells)
   }
   EXPECT_EQ(off, 0) << "mid nodes off their edges";
   EXPECT_NEAR(volume, wall, 0.001 * wall);
-  std::filesystem::remove_all(folder);
 }
 
 // Three layers on the made flat plate, linear and quadratic: three cells a shell element over four
@@ -535,14 +520,11 @@ TEST(HostInflate, TheMadeTubeBecomesItsWallInLinearAndQuadraticCells)
 // edge, so that the through-thickness ones lie halfway up their layer.
 TEST(HostInflate, ThreeLayersOnTheMadeFlatPlateShareTheirNodes)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("flat-plate.step", input))
     GTEST_SKIP() << "no corpus at " << input;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("VyrHostInflateThree-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const VyrTestScratch scratch("VyrHostInflateThree");
+  const std::filesystem::path& folder = scratch.folder;
   auto run = [&](VyrHostCommand command, int order, int layers) {
     VyrHostOptions options;
     options.Command = command;
@@ -552,13 +534,7 @@ TEST(HostInflate, ThreeLayersOnTheMadeFlatPlateShareTheirNodes)
     options.Order = order;
     options.Layers = layers;
     options.Output = (folder / "plate.vtu").string();
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(VyrHostRun(options, out, err), kExitMeshed) << err.str();
-    std::ifstream file(options.Output);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return MeshedText(options);
   };
   static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                     {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -611,5 +587,4 @@ TEST(HostInflate, ThreeLayersOnTheMadeFlatPlateShareTheirNodes)
       EXPECT_EQ(off, 0) << "mid nodes off the middle of their edges";
     }
   }
-  std::filesystem::remove_all(folder);
 }

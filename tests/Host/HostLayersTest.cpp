@@ -1,6 +1,7 @@
 // vyrqel layers: its options and refusals, and the solid of the corpus's flat plate in one layer,
 // judged by the solid validator of the tests.
 #include "HostParse.h"
+#include "HostRequest.h"
 #include "VyrBodyBuilder.h"
 #include "VyrHostLayers.h"
 #include "VyrHostOptions.h"
@@ -27,8 +28,11 @@
 namespace
 {
 using VyrTestHost::ExpectRefused;
+using VyrTestHost::FindMadePart;
 using VyrTestHost::Parse;
 using VyrTestHost::Parsed;
+using VyrTestHost::Ran;
+using VyrTestHost::RunHost;
 
 std::filesystem::path Folder()
 {
@@ -36,41 +40,6 @@ std::filesystem::path Folder()
       std::filesystem::temp_directory_path() / ("VyrHostLayersTest-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   return folder;
-}
-
-// A made part of the shared corpus; the shared folder lies beside the checkout unless VYR_SHARED_DIR
-// names it.
-std::string MadePart(const char* name)
-{
-  const std::string folder = VyrTestSharedFolder();
-  return folder + "/corpus/made/" + name;
-}
-
-// Loads the library and names the made part of the corpus in `input`; false when the corpus is not there.
-bool FindMadePart(const char* name, std::string& input)
-{
-  std::string message;
-  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  input = MadePart(name);
-  return std::filesystem::exists(input);
-}
-
-struct Ran
-{
-  int code = 0;
-  std::string out;
-  std::string err;
-};
-
-Ran RunHost(const VyrHostOptions& options)
-{
-  std::ostringstream out;
-  std::ostringstream err;
-  Ran ran;
-  ran.code = VyrHostRun(options, out, err);
-  ran.out = out.str();
-  ran.err = err.str();
-  return ran;
 }
 
 // The request that meshes a part's shell quad-dominant at size 2.5 into the folder's shell.vtu.
@@ -557,12 +526,9 @@ TEST(HostLayers, TheCorpusShellsBecomeSoundSolidsOfTheirVolume)
 {
   if (!kCorpusShellsRun)
     GTEST_SKIP() << "the corpus shells are meshed in the release build only";
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string made = MadePart("flat-plate.step");
-  const std::string corpus = made.substr(0, made.size() - std::string("made/flat-plate.step").size());
+  std::string corpus, message;
   std::vector<VyrTestCorpusPart> parts;
-  if (!VyrTestReadCorpusIndex(corpus, parts))
+  if (!VyrTestHost::ReadCorpus(corpus, parts))
     GTEST_SKIP() << "no corpus at " << corpus;
   const std::set<std::string> shells = {"made/flat-plate.step",    "made/plate-with-holes.step",
                                         "made/l-bracket.step",     "made/hat-rail.step",
@@ -647,12 +613,9 @@ TEST(HostLayers, EveryCorpusShellInflatesAndLayersIntoAClosedSolidOfItsVolume)
 {
   if (!kCorpusShellsRun)
     GTEST_SKIP() << "the corpus shells are meshed in the release build only";
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string made = MadePart("flat-plate.step");
-  const std::string corpus = made.substr(0, made.size() - std::string("made/flat-plate.step").size());
+  std::string corpus, message;
   std::vector<VyrTestCorpusPart> parts;
-  if (!VyrTestReadCorpusIndex(corpus, parts))
+  if (!VyrTestHost::ReadCorpus(corpus, parts))
     GTEST_SKIP() << "no corpus at " << corpus;
   const std::filesystem::path folder = Folder();
   int shells = 0;
@@ -926,10 +889,8 @@ TEST(HostLayers, QuadraticPliesPlaceEveryMidSideNodeOnItsEdge)
 {
   if (!kDropOffRun)
     GTEST_SKIP() << "the hat rail's plies are meshed in the release build only";
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string input = MadePart("hat-rail.step");
-  if (!std::filesystem::exists(input))
+  std::string message, input;
+  if (!FindMadePart("hat-rail.step", input))
     GTEST_SKIP() << "no corpus at " << input;
   const std::filesystem::path folder = Folder();
   VyrHostOptions surface;

@@ -33,19 +33,7 @@ public:
   explicit StoredPlate(VyrBody_var body) : VyrTestHostPart(body, "plate") {}
 
   // The bytes stored for the part's component "Mesh".
-  std::vector<unsigned char> Stored() const
-  {
-    std::vector<unsigned char> bytes;
-    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(Part(), "Mesh", 0);
-    if (!stream)
-      return bytes;
-    std::uint32_t length = 0;
-    const unsigned char* buffer = nullptr;
-    if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
-      bytes.assign(buffer, buffer + length);
-    stream->Release();
-    return bytes;
-  }
+  std::vector<unsigned char> Stored() const { return VyrTestHostPart::Stored("Mesh"); }
   void Store(const std::vector<unsigned char>& bytes)
   {
     VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(Part(), "Mesh", 1);

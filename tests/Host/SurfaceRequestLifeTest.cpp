@@ -9,22 +9,18 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelRule.h"
-#include "VyrIQelStreamAccess.h"
 #include "VyrObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStreamServices.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,50 +30,6 @@ namespace
 const char* RulesParameter() { return VyrHostRules::RulesParameter(VyrHostCommand::Surface); }
 
 VyrBody_var Plate() { return VyrBodyBuilder::Rectangle(40.0, 20.0); }
-
-// The number of bytes the part stores for one of its components ("Mesh", "Topology").
-std::size_t StoredSize(VyrIQelMeshPart* part, const char* component)
-{
-  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, component, 0);
-  if (!stream)
-    return 0;
-  std::uint32_t length = 0;
-  const unsigned char* buffer = nullptr;
-  if (FAILED(stream->GetStream(length, buffer)) || !buffer)
-    length = 0;
-  stream->Release();
-  return length;
-}
-
-// The bytes the part stores for one of its components.
-std::vector<unsigned char> StoredBytes(VyrIQelMeshPart* part, const char* component)
-{
-  std::vector<unsigned char> bytes;
-  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, component, 0);
-  if (!stream)
-    return bytes;
-  std::uint32_t length = 0;
-  const unsigned char* buffer = nullptr;
-  if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
-    bytes.assign(buffer, buffer + length);
-  stream->Release();
-  return bytes;
-}
-
-// A request with the mesh-reference trace captured; the text it wrote goes to `traced`.
-HRESULT TracedRequest(VyrTestHostPart& part, std::string& traced)
-{
-  VyrTrace* reference = VyrQelTraceServices::_MshRef;
-  const bool wasActive = reference->IsActive();
-  reference->SetActive(true);
-  reference->StartCapture();
-  const HRESULT result = part.Mesh();
-  traced = reference->GetCapture();
-  reference->ClearCapture();
-  reference->WriteToStandardOutput();
-  reference->SetActive(wasActive);
-  return result;
-}
 
 // The node coordinates of the part, rounded and sorted.
 std::vector<std::array<long long, 3>> NodesOf(const VyrTestHostPart& part)
@@ -132,8 +84,8 @@ TEST(SurfaceRequestLife, AnUnchangedPartReplaysTheSameMeshAndANewSizeRemeshes)
   const auto first = NodesOf(plate);
   const int elements = plate.Elements();
   ASSERT_GT(elements, 0);
-  const std::size_t studio = StoredSize(plate.Part(), "Mesh");
-  const std::size_t topology = StoredSize(plate.Part(), "Topology");
+  const std::size_t studio = plate.Stored("Mesh").size();
+  const std::size_t topology = plate.Stored("Topology").size();
   ASSERT_GT(studio, 0u);
   ASSERT_GT(topology, 0u);
 
@@ -141,8 +93,8 @@ TEST(SurfaceRequestLife, AnUnchangedPartReplaysTheSameMeshAndANewSizeRemeshes)
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_EQ(NodesOf(plate), first);
   EXPECT_EQ(plate.Elements(), elements);
-  EXPECT_EQ(StoredSize(plate.Part(), "Mesh"), studio);
-  EXPECT_EQ(StoredSize(plate.Part(), "Topology"), topology);
+  EXPECT_EQ(plate.Stored("Mesh").size(), studio);
+  EXPECT_EQ(plate.Stored("Topology").size(), topology);
 
   // Half the size: a new mesh, about four times as many elements.
   ASSERT_EQ(plate.Part()->SetParameter("Mesh", RulesParameter(), RulesOfSize(2.5)), S_OK);
@@ -259,19 +211,19 @@ TEST(SurfaceRequestLife, ASecondRequestReplaysTheSimplifiedTopologyWithoutSimpli
   // The simplification driver reports the domains it takes on the mesh-reference trace.
   constexpr const char* kDriverRan = "Number of domains to Simplify";
   std::string first;
-  ASSERT_TRUE(SUCCEEDED(TracedRequest(sheet, first))) << sheet.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(sheet.Mesh(first))) << sheet.ReportedKeys();
   EXPECT_NE(first.find(kDriverRan), std::string::npos);
   const auto nodes = NodesOf(sheet);
   const int elements = sheet.Elements();
   ASSERT_GT(elements, 0);
-  const std::vector<unsigned char> topology = StoredBytes(sheet.Part(), "Topology");
+  const std::vector<unsigned char> topology = sheet.Stored("Topology");
   ASSERT_FALSE(topology.empty());
 
   std::string second;
-  ASSERT_TRUE(SUCCEEDED(TracedRequest(sheet, second))) << sheet.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(sheet.Mesh(second))) << sheet.ReportedKeys();
   EXPECT_NE(second.find("Unstream Topology ENDED"), std::string::npos);
   EXPECT_EQ(second.find(kDriverRan), std::string::npos);
   EXPECT_EQ(NodesOf(sheet), nodes);
   EXPECT_EQ(sheet.Elements(), elements);
-  EXPECT_EQ(StoredBytes(sheet.Part(), "Topology"), topology);
+  EXPECT_EQ(sheet.Stored("Topology"), topology);
 }

@@ -29,20 +29,6 @@ namespace
 {
 constexpr double kSize = 5.0;
 
-std::vector<unsigned char> StoredTopology(VyrIQelMeshPart* part)
-{
-  std::vector<unsigned char> bytes;
-  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, "Topology", 0);
-  if (!stream)
-    return bytes;
-  std::uint32_t length = 0;
-  const unsigned char* buffer = nullptr;
-  if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
-    bytes.assign(buffer, buffer + length);
-  stream->Release();
-  return bytes;
-}
-
 void StoreTopology(VyrIQelMeshPart* part, const std::vector<unsigned char>& bytes)
 {
   VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, "Topology", 1);
@@ -118,7 +104,7 @@ TEST(TopologyStreamDamage, TheStoredTopologyReplaysWhole)
 {
   VyrTestHostPart plate(Plate(), "plate", kSize);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
-  ASSERT_FALSE(StoredTopology(plate.Part()).empty());
+  ASSERT_FALSE(plate.Stored("Topology").empty());
   const Read read = ReadStored(plate);
   EXPECT_EQ(read.checked, S_OK);
   EXPECT_EQ(read.replayed, S_OK);
@@ -131,7 +117,7 @@ TEST(TopologyStreamDamage, ACutStreamIsRefusedOrReplayedInPart)
   VyrTestHostPart plate(Plate(), "plate", kSize);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
   const int elements = plate.Elements();
-  const std::vector<unsigned char> stored = StoredTopology(plate.Part());
+  const std::vector<unsigned char> stored = plate.Stored("Topology");
   ASSERT_GT(stored.size(), 64u);
   std::vector<std::size_t> lengths = {1, 4, 12, stored.size() - 1, stored.size() - 4};
   for (int eighth = 1; eighth < 8; ++eighth)
@@ -160,7 +146,7 @@ TEST(TopologyStreamDamage, ChangedBytesNeverBreakTheReplay)
 {
   VyrTestHostPart plate(Plate(), "plate", kSize);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
-  const std::vector<unsigned char> stored = StoredTopology(plate.Part());
+  const std::vector<unsigned char> stored = plate.Stored("Topology");
   ASSERT_GT(stored.size(), 64u);
   for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u})
   {
@@ -193,7 +179,7 @@ TEST(TopologyStreamDamage, TheStreamOfAnotherBodyIsNotTakenWhole)
 {
   VyrTestHostPart plate(Plate(), "plate", kSize);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
-  const std::vector<unsigned char> stored = StoredTopology(plate.Part());
+  const std::vector<unsigned char> stored = plate.Stored("Topology");
   ASSERT_FALSE(stored.empty());
 
   VyrTestHostPart box(VyrBodyBuilder::Box(20.0, 30.0, 40.0), "box", kSize);

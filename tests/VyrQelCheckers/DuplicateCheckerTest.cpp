@@ -26,8 +26,6 @@
 #include "VyrQelPath.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
-#include "VyrStepReader.h"
-#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshParts.h"
 
@@ -41,24 +39,6 @@
 namespace
 {
 using Point = std::array<double, 3>;
-
-std::string CorpusPath(const std::string& name)
-{
-  const std::string folder = VyrTestSharedFolder();
-  return folder + "/corpus/" + name;
-}
-
-// A corpus part meshed by the host's surface mesher at `size`.
-std::unique_ptr<VyrTestHostPart> Meshed(const std::string& name, double size)
-{
-  VyrBody_var body;
-  std::string message;
-  EXPECT_EQ(VyrStepReader::Read(CorpusPath(name).c_str(), body, &message), S_OK) << message;
-  auto part = std::make_unique<VyrTestHostPart>(body, name.c_str(), size);
-  EXPECT_TRUE(SUCCEEDED(part->Mesh())) << name;
-  EXPECT_GT(part->Elements(), 0) << name;
-  return part;
-}
 
 VyrQelElement* AddElement(VyrQelMeshDomain* domain, const char* type, std::vector<VyrQelNode*> nodes)
 {
@@ -171,7 +151,7 @@ std::map<std::array<long long, 3>, std::set<VyrQelNode*>> SharedPlaces(VyrIQelMe
 
 TEST(DuplicateElements, FindsThePlantedCopiesAndNothingElse)
 {
-  const auto plate = Meshed("made/plate-with-holes.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/plate-with-holes.step", 2.5);
   VyrIQelMeshPart* part = plate->Part();
   VyrIQelMesh* mesh = part->GetMesh();
   std::vector<VyrQelElement*> quadrangles;
@@ -281,7 +261,7 @@ TEST(DuplicateElements, ADegenerateElementIsNoCopyOfOneOnMoreNodes)
 
 TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)
 {
-  const auto junction = Meshed("made/t-junction.step", 3.0);
+  const auto junction = VyrTestMeshedCorpusPart("made/t-junction.step", 3.0);
   Parts host;
   host.CopyDomains(junction->Part(), "sheet");
   ASSERT_EQ(host.parts.size(), 3u);
@@ -321,7 +301,7 @@ TEST(DuplicateNodes, GroupsTheSheetsOfAJunctionWhereTheyMeet)
 
 TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
 {
-  const auto junction = Meshed("made/t-junction.step", 3.0);
+  const auto junction = VyrTestMeshedCorpusPart("made/t-junction.step", 3.0);
   Parts host;
   host.CopyDomains(junction->Part(), "sheet");
   int before = 0;
@@ -365,7 +345,7 @@ TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
 
 TEST(DuplicateNodes, FindsEveryPairOfCopiesAPartFromEachOtherByLessThanTheEpsilon)
 {
-  const auto plate = Meshed("made/flat-plate.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/flat-plate.step", 2.5);
   Parts host;
   host.CopyDomains(plate->Part(), "first");
   host.CopyDomains(plate->Part(), "second", {1e-9, 1e-9, 0.0});
@@ -474,7 +454,7 @@ TEST(DuplicateFrame, EachManagerIsPlacedByItsOwnPath)
 
 TEST(DuplicateNodes, APlacedCopyMeetsItsOriginalAndEveryCheckAgrees)
 {
-  const auto plate = Meshed("made/flat-plate.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/flat-plate.step", 2.5);
   Parts original;
   Parts lowered;
   original.CopyDomains(plate->Part(), "first");

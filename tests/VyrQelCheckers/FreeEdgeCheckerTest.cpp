@@ -28,8 +28,6 @@
 #include "VyrQelPath.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWorkAccess.h"
-#include "VyrStepReader.h"
-#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshParts.h"
 
@@ -43,22 +41,6 @@
 namespace
 {
 using Edge = std::pair<const VyrQelNode*, const VyrQelNode*>;
-
-std::string CorpusPath(const std::string& name)
-{
-  const std::string folder = VyrTestSharedFolder();
-  return folder + "/corpus/" + name;
-}
-
-std::unique_ptr<VyrTestHostPart> Meshed(const std::string& name, double size)
-{
-  VyrBody_var body;
-  std::string message;
-  EXPECT_EQ(VyrStepReader::Read(CorpusPath(name).c_str(), body, &message), S_OK) << message;
-  auto part = std::make_unique<VyrTestHostPart>(body, name.c_str(), size);
-  EXPECT_TRUE(SUCCEEDED(part->Mesh())) << name;
-  return part;
-}
 
 Edge Sorted(const VyrQelNode* a, const VyrQelNode* b)
 {
@@ -217,7 +199,7 @@ void ExpectBox(const std::array<double, 6>& box, const std::array<double, 6>& ex
 
 TEST(FreeEdges, ThePlateOutlineIsOneLoopWhereverItIsPlaced)
 {
-  const auto plate = Meshed("made/flat-plate.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/flat-plate.step", 2.5);
   VyrIQelMeshManager* manager = plate->Part()->GetMeshManager();
   const FreeEdges found = Check(manager);
   ASSERT_EQ(found.edgesResult, S_OK);
@@ -235,7 +217,7 @@ TEST(FreeEdges, ThePlateOutlineIsOneLoopWhereverItIsPlaced)
 
 TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
 {
-  const auto plate = Meshed("made/plate-with-holes.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/plate-with-holes.step", 2.5);
   const FreeEdges found = Check(plate->Part()->GetMeshManager());
   ASSERT_EQ(found.edgesResult, S_OK);
   EXPECT_EQ(found.edges, EdgesUsedOnce(plate->Part()));
@@ -288,7 +270,7 @@ TEST(FreeEdges, APlateWithNineHolesHasTenLoops)
 
 TEST(FreeEdges, AJunctionOfThreeSheetsIsNotFree)
 {
-  const auto junction = Meshed("made/t-junction.step", 3.0);
+  const auto junction = VyrTestMeshedCorpusPart("made/t-junction.step", 3.0);
   const FreeEdges found = Check(junction->Part()->GetMeshManager());
   ASSERT_EQ(found.edgesResult, S_OK);
   EXPECT_EQ(found.edges, EdgesUsedOnce(junction->Part()));
@@ -299,7 +281,7 @@ TEST(FreeEdges, AJunctionOfThreeSheetsIsNotFree)
 
 TEST(FreeEdges, KeepTheElementsOtherMarksAndGiveTheirSlotsBack)
 {
-  const auto plate = Meshed("made/flat-plate.step", 2.5);
+  const auto plate = VyrTestMeshedCorpusPart("made/flat-plate.step", 2.5);
   VyrIQelMeshPart* part = plate->Part();
   VyrQelElement* first = *VyrQelMeshPartElementIter(part).begin();
   VyrQelElementServices::SetQuality(first, VyrQelElementServices::kBad);

@@ -22,6 +22,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestPartitionLayout.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -43,37 +44,16 @@ using Dart = VyrQelStDartComputation;
 
 // One face of the studio bounded by edges between its vertices; each edge is a polyline through its
 // waypoints with a point every millimetre.
-struct Layout
+struct Layout : VyrTestPartitionLayout
 {
-  VyrTestStudio test;
-  unsigned int tag = 0;
-  std::vector<VyrQelExtIStPartition0D*> vertices;
-  std::vector<VyrQelExtIStPartition1D*> edges;
-  VyrQelExtIStPartition2D* face = nullptr;
 
   // The corners in loop order (counterclockwise) and, for each edge from corner k to corner k + 1,
   // the points it passes through.
   Layout(const std::vector<Xy>& corners, const std::vector<std::vector<Xy>>& through, bool withNodes)
   {
     for (const Xy& p : corners)
-    {
-      auto* vertex = new VyrQelExtIStPartition0D();
-      const double xyz[3] = {p[0], p[1], 0.0};
-      vertex->SetGeometry(xyz, nullptr);
-      vertex->SetTag(++tag);
-      vertex->Initialize(test.studio, 0, nullptr, nullptr);
-      vertex->Release();
-      if (withNodes)
-      {
-        std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-        point->LocateOnSupport(nullptr, 1);
-        VyrQelStNode* node = nullptr;
-        vertex->CreateNode(point.get(), node);
-      }
-      vertices.push_back(vertex);
-    }
+      Vertex(p, withNodes);
     const std::size_t n = corners.size();
-    std::vector<VyrIQelStPartition*> fathers;
     for (std::size_t k = 0; k < n; ++k)
     {
       std::vector<Xy> waypoints = {corners[k]};
@@ -88,23 +68,9 @@ struct Layout
         for (int s = w == 0 ? 0 : 1; s <= steps; ++s)
           xyz.insert(xyz.end(), {a[0] + (b[0] - a[0]) * s / steps, a[1] + (b[1] - a[1]) * s / steps, 0.0});
       }
-      auto* edge = new VyrQelExtIStPartition1D();
-      edge->SetTag(++tag);
-      VyrIQelStPartition* ends[2] = {vertices[k], vertices[(k + 1) % n]};
-      int orientations[2] = {-1, 1};
-      edge->Initialize(test.studio, 2, ends, orientations);
-      edge->Release();
-      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
-      edge->SetGeometry(curve);
-      curve->Release();
-      edges.push_back(edge);
-      fathers.push_back(edge);
+      Edge(k, (k + 1) % n, new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
     }
-    std::vector<int> orientations(n, 1);
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(n), fathers.data(), orientations.data());
-    face->Release();
+    Face();
   }
 };
 
@@ -116,18 +82,7 @@ struct Sheet
         source(corners, through, true),
         work(corners, through, false)
   {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     studio()->SetGeomSupport(support.get());
     studio()->SetMeshSizes(kSize, kMinSize, maxSize);
     criteria = VyrTestMaxAngleCriteria();

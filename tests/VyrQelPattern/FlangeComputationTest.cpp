@@ -27,6 +27,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestPartitionLayout.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -73,13 +74,8 @@ std::vector<Xy> Arc(Xy c, double r, double a0, double a1)
 
 // One face of vertices and edges; each edge runs from its first vertex to its second over the
 // polyline through the given points, and the face takes the edges in loop order, all along it.
-struct Layout
+struct Layout : VyrTestPartitionLayout
 {
-  VyrTestStudio test;
-  unsigned int tag = 0;
-  std::vector<VyrQelExtIStPartition0D*> vertices;
-  std::vector<VyrQelExtIStPartition1D*> edges;
-  VyrQelExtIStPartition2D* face = nullptr;
 
   struct EdgeShape
   {
@@ -91,46 +87,15 @@ struct Layout
   Layout(const std::vector<Xy>& corners, const std::vector<EdgeShape>& shapes, bool withNodes)
   {
     for (const Xy p : corners)
-    {
-      auto* vertex = new VyrQelExtIStPartition0D();
-      const double xyz[3] = {p[0], p[1], 0.0};
-      vertex->SetGeometry(xyz, nullptr);
-      vertex->SetTag(++tag);
-      vertex->Initialize(test.studio, 0, nullptr, nullptr);
-      vertex->Release();
-      if (withNodes)
-      {
-        std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-        point->LocateOnSupport(nullptr, 1);
-        VyrQelStNode* node = nullptr;
-        vertex->CreateNode(point.get(), node);
-      }
-      vertices.push_back(vertex);
-    }
-    std::vector<VyrIQelStPartition*> fathers;
+      Vertex(p, withNodes);
     for (const EdgeShape& shape : shapes)
     {
       std::vector<Xy> points{corners[static_cast<std::size_t>(shape.from)]};
       points.insert(points.end(), shape.inner.begin(), shape.inner.end());
       points.push_back(corners[static_cast<std::size_t>(shape.to)]);
-      auto* edge = new VyrQelExtIStPartition1D();
-      edge->SetTag(++tag);
-      VyrIQelStPartition* ends[2] = {vertices[static_cast<std::size_t>(shape.from)],
-                                     vertices[static_cast<std::size_t>(shape.to)]};
-      int orientations[2] = {-1, 1};
-      edge->Initialize(test.studio, 2, ends, orientations);
-      edge->Release();
-      VyrQelTessCurve* curve = Polyline(points);
-      edge->SetGeometry(curve);
-      curve->Release();
-      edges.push_back(edge);
-      fathers.push_back(edge);
+      Edge(static_cast<std::size_t>(shape.from), static_cast<std::size_t>(shape.to), Polyline(points));
     }
-    std::vector<int> senses(fathers.size(), 1);
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), senses.data());
-    face->Release();
+    Face();
   }
 };
 
@@ -142,18 +107,7 @@ struct Flange
          const std::vector<int>& attached, double h)
       : support(VyrTestSupportOf(VyrTestBodies::Plate())), source(corners, shapes, true), work(corners, shapes, false)
   {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     // The rest of the part, beyond the attached edges.
     std::vector<VyrIQelStPartition*> shared;
     for (const int e : attached)

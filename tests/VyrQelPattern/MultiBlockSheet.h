@@ -28,6 +28,7 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestPartitionLayout.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 #include "VyrTolerance.h"
@@ -57,32 +58,9 @@ inline VyrQelTessCurve* Polyline(Xy from, Xy to)
 
 // The partitions of one studio: vertices, edges (each from its first vertex to its second) and the
 // face bounded by the edges in loop order, with their orientations.
-struct Layout
+struct Layout : VyrTestPartitionLayout
 {
-  VyrTestStudio test;
-  unsigned int tag = 0;
-  std::vector<VyrQelExtIStPartition0D*> vertices;
-  std::vector<VyrQelExtIStPartition1D*> edges;
-  VyrQelExtIStPartition2D* face = nullptr;
-
-  VyrQelExtIStPartition0D* Vertex(Xy p, bool withNode)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    const double xyz[3] = {p[0], p[1], 0.0};
-    vertex->SetGeometry(xyz, nullptr);
-    vertex->SetTag(++tag);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    if (withNode)
-    {
-      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-      point->LocateOnSupport(nullptr, 1);
-      VyrQelStNode* node = nullptr;
-      vertex->CreateNode(point.get(), node);
-    }
-    vertices.push_back(vertex);
-    return vertex;
-  }
+  using VyrTestPartitionLayout::Edge;
 
   VyrQelExtIStPartition1D* Edge(int a, int b)
   {
@@ -91,21 +69,6 @@ struct Layout
     vertices[a]->EstimateCenter(from);
     vertices[b]->EstimateCenter(to);
     return Edge(a, b, Polyline({from[0], from[1]}, {to[0], to[1]}));
-  }
-
-  // An edge from vertex a to vertex b over the given curve (its reference is taken over).
-  VyrQelExtIStPartition1D* Edge(int a, int b, VyrQelTessCurve* curve)
-  {
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(++tag);
-    VyrIQelStPartition* fathers[2] = {vertices[a], vertices[b]};
-    int orientations[2] = {-1, 1};
-    edge->Initialize(test.studio, 2, fathers, orientations);
-    edge->Release();
-    edge->SetGeometry(curve);
-    curve->Release();
-    edges.push_back(edge);
-    return edge;
   }
 
   // Outer loop: bottom (0,0)-(20,0), (20,0)-(40,0), right (40,0)-(40,10), top stored from (0,10) to
@@ -297,15 +260,6 @@ struct Layout
       Edge(k, (k + 1) % 6);
     Face(std::vector<VyrIQelStPartition*>(edges.begin(), edges.end()), std::vector<int>(6, 1));
   }
-
-  void Face(std::vector<VyrIQelStPartition*> fathers, std::vector<int> orientations)
-  {
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
-                     orientations.data());
-    face->Release();
-  }
 };
 
 // A work layout on the plate's support whose partitions stand for those of a source layout.
@@ -363,18 +317,7 @@ struct Sheet
 
   void Connect()
   {
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     studio()->SetGeomSupport(support.get());
     studio()->SetMeshSizes(kSize, 0.5, 8.0);
     criteria = VyrTestMaxAngleCriteria();

@@ -4,6 +4,7 @@
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestReplay.h"
 
 #include "VyrCell.h"
@@ -14,6 +15,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStreamAccess.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelElement.h"
@@ -26,11 +28,16 @@
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStreamServices.h"
+#include "VyrStepReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -60,6 +67,32 @@ VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::Qu
   return CommandRules(VyrHostCommand::Surface, size, shape, order);
 }
 }  // namespace
+
+VyrBody_var VyrTestMadeExample(const char* name)
+{
+  std::filesystem::path root;
+  if (const char* source = std::getenv("VYR_SOURCE_DIR"))
+    root = source;
+  else  // the build folder is the parent of the tests' folder, and two below the sources
+    root = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / ".." / "..";
+  const std::string path = (root / "examples" / "made" / (std::string(name) + ".step")).string();
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
+  return body;
+}
+
+std::unique_ptr<VyrTestHostPart> VyrTestMeshedCorpusPart(const std::string& file, double size)
+{
+  const std::string path = VyrTestSharedFolder() + "/corpus/" + file;
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
+  auto part = std::make_unique<VyrTestHostPart>(body, file.c_str(), size);
+  EXPECT_TRUE(SUCCEEDED(part->Mesh())) << file;
+  EXPECT_GT(part->Elements(), 0) << file;
+  return part;
+}
 
 VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size, VyrHostShape shape, int order)
     : _body(body)
@@ -163,6 +196,25 @@ HRESULT VyrTestHostPart::Mesh()
 HRESULT VyrTestHostPart::Mesh(bool& replayed)
 {
   return VyrTestRunRequest([this] { return Mesh(); }, replayed);
+}
+
+HRESULT VyrTestHostPart::Mesh(std::string& traced)
+{
+  return VyrTestRunRequest([this] { return Mesh(); }, traced);
+}
+
+std::vector<unsigned char> VyrTestHostPart::Stored(const char* component) const
+{
+  std::vector<unsigned char> bytes;
+  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_part, component, 0);
+  if (!stream)
+    return bytes;
+  std::uint32_t length = 0;
+  const unsigned char* buffer = nullptr;
+  if (SUCCEEDED(stream->GetStream(length, buffer)) && buffer)
+    bytes.assign(buffer, buffer + length);
+  stream->Release();
+  return bytes;
 }
 
 int VyrTestHostPart::Elements() const

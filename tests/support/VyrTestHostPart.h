@@ -8,6 +8,7 @@
 #include "VyrHostOptions.h"
 #include "VyrResult.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ class VyrIQelMeshManager;
 class VyrIQelMeshPart;
 class VyrObject;
 class VyrQelPath;
+
+// A made part of the examples (examples/made/NAME.step), read from the checkout: VYR_SOURCE_DIR, else
+// the sources two folders above the build folder; a failed expectation when it cannot be read.
+VyrBody_var VyrTestMadeExample(const char* name);
+
+class VyrTestHostPart;
+
+// A part of the shared corpus (its file as the index names it, "made/tube.step") meshed by the host's
+// surface mesher at that size; failed expectations when it cannot be read or meshed into elements.
+std::unique_ptr<VyrTestHostPart> VyrTestMeshedCorpusPart(const std::string& file, double size);
 
 class VyrTestHostPart
 {
@@ -48,6 +59,11 @@ public:
   HRESULT Mesh();
   // The same request, telling also whether it replayed the topology the request before stored.
   HRESULT Mesh(bool& replayed);
+  // The same request, with the text its mesh-reference trace wrote in `traced`.
+  HRESULT Mesh(std::string& traced);
+  // The bytes the part stores for one of its components ("Mesh", "Topology"); none when it stores
+  // nothing for it.
+  std::vector<unsigned char> Stored(const char* component) const;
   int Elements() const;
   std::vector<Point> Nodes() const;
   // The distances from a of the nodes strictly inside the segment from a to b, sorted.

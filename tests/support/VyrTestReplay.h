@@ -7,7 +7,12 @@
 #include "VyrResult.h"
 
 #include <functional>
+#include <string>
 
 // Runs the request with the mesh-reference trace captured, and gives back the request's result. The
 // channel is left as it was found, writing to standard output.
 HRESULT VyrTestRunRequest(const std::function<HRESULT()>& request, bool& replayed);
+
+// Runs the request with the mesh-reference trace captured, and gives back the request's result and
+// the text the trace took down in `traced`. The channel is left as it was found.
+HRESULT VyrTestRunRequest(const std::function<HRESULT()>& request, std::string& traced);

@@ -16,6 +16,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestPartitionLayout.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -62,54 +63,12 @@ struct VyrTestStadium
 
   static void Close(Xy last, std::vector<double>& xyz) { xyz.insert(xyz.end(), {last[0], last[1], 0.0}); }
 
-  struct Layout
+  struct Layout : VyrTestPartitionLayout
   {
-    VyrTestStudio test;
-    unsigned int tag = 0;
-    std::vector<VyrQelExtIStPartition0D*> vertices;
-    std::vector<VyrQelExtIStPartition1D*> edges;
-    VyrQelExtIStPartition2D* face = nullptr;
-
-    void Vertex(Xy p, bool withNode)
-    {
-      auto* vertex = new VyrQelExtIStPartition0D();
-      const double xyz[3] = {p[0], p[1], 0.0};
-      vertex->SetGeometry(xyz, nullptr);
-      vertex->SetTag(++tag);
-      vertex->Initialize(test.studio, 0, nullptr, nullptr);
-      vertex->Release();
-      if (withNode)
-      {
-        std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
-        point->LocateOnSupport(nullptr, 1);
-        VyrQelStNode* node = nullptr;
-        vertex->CreateNode(point.get(), node);
-      }
-      vertices.push_back(vertex);
-    }
-
     void Edge(int a, int b, const std::vector<double>& xyz)
     {
-      auto* edge = new VyrQelExtIStPartition1D();
-      edge->SetTag(++tag);
-      VyrIQelStPartition* fathers[2] = {vertices[static_cast<std::size_t>(a)], vertices[static_cast<std::size_t>(b)]};
-      int orientations[2] = {-1, 1};
-      edge->Initialize(test.studio, 2, fathers, orientations);
-      edge->Release();
-      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
-      edge->SetGeometry(curve);
-      curve->Release();
-      edges.push_back(edge);
-    }
-
-    void Face()
-    {
-      std::vector<VyrIQelStPartition*> fathers(edges.begin(), edges.end());
-      std::vector<int> orientations(edges.size(), 1);
-      face = new VyrQelExtIStPartition2D();
-      face->SetTag(++tag);
-      face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
-      face->Release();
+      VyrTestPartitionLayout::Edge(static_cast<std::size_t>(a), static_cast<std::size_t>(b),
+                                   new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
     }
 
     // The bead, counterclockwise: from the middle of the bottom side round the right cap to the middle
@@ -167,18 +126,7 @@ struct VyrTestStadium
     if (meshedBoundary)
       for (VyrQelExtIStPartition1D* edge : source.edges)
         MeshEdge(edge);
-    std::vector<VyrIQelStPartition*> from;
-    std::vector<VyrIQelStPartition*> to;
-    for (VyrIQelStPartition* p = source.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      from.push_back(p);
-    for (VyrIQelStPartition* p = work.test.studio->GetFirstPartition(); p; p = p->GetNext())
-      to.push_back(p);
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-      to[i]->SetExported(from[i]);
-      if (from[i]->GetDimension() <= 1)
-        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
-    }
+    work.StandFor(source);
     studio()->SetGeomSupport(support.get());
     studio()->SetMeshSizes(shape.size, 0.25 * shape.size, 4.0 * shape.size);
     criteria = VyrTestMaxAngleCriteria();

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class VyrIQelLocalSpecification;
 class VyrIQelStPartition;
 class VyrIQelStSpec;
 class VyrIQelStudio;
@@ -71,6 +72,12 @@ public:
   HRESULT ComputeBoundaryNbEdges();
   // Removes and releases the work studio, and clears the handle; S_OK.
   HRESULT ReleaseWorkStudio(VyrIQelStudio*& workStudio);
+  // The one face among the partitions; null when none or several of them are faces.
+  static VyrIQelStPartition* SingleFaceAmong(VyrQelStListOfPartitions& partitions);
+  // Sets "SizeValue" to the local specification's, or to the studio's mesh size where the
+  // specification gives none or 0. E_INVALIDARG without a specification, E_UNEXPECTED without a
+  // studio.
+  HRESULT LoadSizeValue(VyrIQelLocalSpecification* localSpecification);
 
   // Quality against the studio's user criteria set (or its criteria set). Each counter is a count
   // of elements: bad ones, and those that violate each criterion. CheckElementQuality and

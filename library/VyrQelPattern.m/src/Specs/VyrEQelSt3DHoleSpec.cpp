@@ -31,21 +31,6 @@ constexpr const char* kCensusName = "VyrEQelSt3DHoleSpec";
 constexpr const char* kMappedType = "VyrQelStudioMappedSpecObj";
 constexpr const char* kMappedFreeType = "VyrQelStudioMappedFreeSpecObj";
 
-// The single face among the partitions, or null.
-VyrIQelStPartition* SingleFace(VyrQelStListOfPartitions& partitions)
-{
-  VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition : partitions)
-  {
-    if (!partition || partition->GetDimension() != 2)
-      continue;
-    if (face)
-      return nullptr;
-    face = partition;
-  }
-  return face;
-}
-
 bool MakesTriangles(VyrQelStSpecsManager* manager)
 {
   VyrIQelStSpec* defaultSpec = manager ? manager->GetDefaultSpec() : nullptr;
@@ -70,15 +55,7 @@ VyrEQelSt3DHoleSpec::~VyrEQelSt3DHoleSpec() { VyrQelTraceServices::RegisterObjec
 
 HRESULT VyrEQelSt3DHoleSpec::LoadAttributes(VyrIQelLocalSpecification* localSpecification)
 {
-  if (!localSpecification)
-    return E_INVALIDARG;
-  VyrIQelStudio* studio = GetStudio();
-  if (!studio)
-    return E_UNEXPECTED;
-  double size = 0.0;
-  if (FAILED(localSpecification->GetAttribute("SizeValue", size)) || size == 0.0)
-    size = studio->GetMeshSize();
-  return SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  return LoadSizeValue(localSpecification);
 }
 
 HRESULT VyrEQelSt3DHoleSpec::ComputeState(VyrQelStSpecState& state)
@@ -90,7 +67,7 @@ HRESULT VyrEQelSt3DHoleSpec::ComputeState(VyrQelStSpecState& state)
   for (VyrIQelStPartition* partition : partitions)
     if (!partition)
       return S_OK;
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return S_OK;
   int nbBridges = 0;
@@ -136,7 +113,7 @@ HRESULT VyrEQelSt3DHoleSpec::UpdateMesh(VyrIQelStPartition* partition)
     return DefaultMesh(partition);
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a 3D-hole spec holds other than one face");
 

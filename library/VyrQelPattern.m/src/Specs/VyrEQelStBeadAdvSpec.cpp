@@ -67,16 +67,7 @@ VyrIQelStPartition* SingleFace(VyrQelExtIStSpec& spec)
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(spec.GetPartitions(partitions)))
     return nullptr;
-  VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition : partitions)
-  {
-    if (!partition || partition->GetDimension() != 2)
-      continue;
-    if (face)
-      return nullptr;
-    face = partition;
-  }
-  return face;
+  return VyrQelStPartitioningSpec::SingleFaceAmong(partitions);
 }
 
 void SetFrozen(VyrQelStObject* object, bool frozen)

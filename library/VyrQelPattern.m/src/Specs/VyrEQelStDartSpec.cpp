@@ -31,21 +31,6 @@ constexpr const char* kDistributionType = "VyrQelStudioDistributionSpecObj";
 constexpr int kNbCorners = 4;
 constexpr int kFailedColumn = 7;
 
-// The single face among the partitions of a spec, or null.
-VyrIQelStPartition* SingleFace(VyrQelStListOfPartitions& partitions)
-{
-  VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition : partitions)
-  {
-    if (!partition || partition->GetDimension() != 2)
-      continue;
-    if (face)
-      return nullptr;
-    face = partition;
-  }
-  return face;
-}
-
 VyrQelStatsTraces* ActiveStatistics()
 {
   VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
@@ -87,7 +72,7 @@ HRESULT VyrEQelStDartSpec::ComputeState(VyrQelStSpecState& state)
   for (VyrIQelStPartition* partition : partitions)
     if (!partition)
       return S_OK;
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   bool valid = false;
   if (!face || FAILED(VyrQelStDartComputation::CheckSupportValidity(face, valid)) || !valid)
     return S_OK;
@@ -108,7 +93,7 @@ HRESULT VyrEQelStDartSpec::UpdateMesh(VyrIQelStPartition* partition)
     return VYR_FAIL("a dart spec has no studio");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a dart spec holds other than one face");
 
@@ -345,7 +330,7 @@ HRESULT VyrEQelStDartSpec::AfterUpdate()
     return VYR_FAIL("a dart spec has no studio");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a dart spec holds other than one face");
   studio->ResetActivePartition(0);
@@ -384,7 +369,7 @@ HRESULT VyrEQelStDartSpec::DumpStatistics()
     return VYR_FAIL("a dart spec has no studio");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a dart spec holds other than one face");
   int counts[5] = {0, 0, 0, 0, 0};

@@ -40,20 +40,6 @@ constexpr int kMaxFreeBlocks = 2;
 
 using Type = VyrEQelStFlangeSpec::BlockType;
 
-VyrIQelStPartition* SingleFace(VyrQelStListOfPartitions& partitions)
-{
-  VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition : partitions)
-  {
-    if (!partition || partition->GetDimension() != 2)
-      continue;
-    if (face)
-      return nullptr;
-    face = partition;
-  }
-  return face;
-}
-
 void PrintStatus(const char* status) { VyrQelTraceServices::_Print->TraPrint("Status : %s\n", status); }
 
 HRESULT SmoothOnce(VyrIQelStPartition* face, int mode)
@@ -91,15 +77,7 @@ VyrEQelStFlangeSpec::~VyrEQelStFlangeSpec()
 
 HRESULT VyrEQelStFlangeSpec::LoadAttributes(VyrIQelLocalSpecification* localSpecification)
 {
-  if (!localSpecification)
-    return E_INVALIDARG;
-  VyrIQelStudio* studio = GetStudio();
-  if (!studio)
-    return E_UNEXPECTED;
-  double size = 0.0;
-  if (FAILED(localSpecification->GetAttribute("SizeValue", size)) || size == 0.0)
-    size = studio->GetMeshSize();
-  VYR_TRY(SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size));
+  VYR_TRY(LoadSizeValue(localSpecification));
   int rows = 0;
   int minRows = 0;
   VYR_TRY(localSpecification->GetAttribute("NbRows", rows));
@@ -141,7 +119,7 @@ HRESULT VyrEQelStFlangeSpec::ComputeState(VyrQelStSpecState& state)
   for (VyrIQelStPartition* partition : partitions)
     if (!partition)
       return S_OK;
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   bool valid = false;
   if (!face || FAILED(VyrQelStFlangeComputation::CheckSupportValidity(face, &valid)) || !valid)
     return S_OK;
@@ -168,7 +146,7 @@ HRESULT VyrEQelStFlangeSpec::UpdateMesh(VyrIQelStPartition* partition)
     return VYR_FAIL("a flange spec has no studio");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a flange spec holds other than one face");
 
@@ -552,7 +530,7 @@ HRESULT VyrEQelStFlangeSpec::OptimizeMesh(int)
     return VYR_FAIL("a flange spec has no studio");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a flange spec holds other than one face");
   VYR_TRY(SmoothOnce(face, 1));

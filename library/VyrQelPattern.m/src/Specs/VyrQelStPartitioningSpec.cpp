@@ -5,6 +5,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition.h"
@@ -144,21 +145,6 @@ HRESULT CopyHoleSpec(VyrIQelStudio* work, VyrQelStSpecsManager* specs, VyrIQelSt
   if (FAILED(set))
     return fail(set);
   return RegisterInWork(specs, spec);
-}
-
-// The face partitions of a list of partitions, or null unless there is exactly one.
-VyrIQelStPartition* SingleFace(VyrQelStListOfPartitions& partitions)
-{
-  VyrIQelStPartition* face = nullptr;
-  for (VyrIQelStPartition* partition : partitions)
-  {
-    if (!partition || partition->GetDimension() != 2)
-      continue;
-    if (face)
-      return nullptr;
-    face = partition;
-  }
-  return face;
 }
 
 // The sum of the lengths of a block's edges, and of those fully meshed.
@@ -441,6 +427,33 @@ HRESULT VyrQelStPartitioningSpec::CreateSubSpec(VyrIQelStudio* workStudio, const
 
 // Boundary counts -------------------------------------------------------------------------------
 
+VyrIQelStPartition* VyrQelStPartitioningSpec::SingleFaceAmong(VyrQelStListOfPartitions& partitions)
+{
+  VyrIQelStPartition* face = nullptr;
+  for (VyrIQelStPartition* partition : partitions)
+  {
+    if (!partition || partition->GetDimension() != 2)
+      continue;
+    if (face)
+      return nullptr;
+    face = partition;
+  }
+  return face;
+}
+
+HRESULT VyrQelStPartitioningSpec::LoadSizeValue(VyrIQelLocalSpecification* localSpecification)
+{
+  if (!localSpecification)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  double size = 0.0;
+  if (FAILED(localSpecification->GetAttribute("SizeValue", size)) || size == 0.0)
+    size = studio->GetMeshSize();
+  return SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+}
+
 HRESULT VyrQelStPartitioningSpec::ComputeBoundaryNbEdges()
 {
   if (_Computed)
@@ -456,7 +469,7 @@ HRESULT VyrQelStPartitioningSpec::ComputeBoundaryNbEdges()
 
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  VyrIQelStPartition* face = SingleFace(partitions);
+  VyrIQelStPartition* face = SingleFaceAmong(partitions);
   if (!face)
     return VYR_FAIL("a partitioning spec holds other than one face");
   VYR_TRY(face->GetFathers(_BoundaryEdges));

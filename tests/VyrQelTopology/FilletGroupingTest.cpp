@@ -6,12 +6,14 @@
 #include "MadePart.h"
 #include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrObject.h"
 #include "VyrIQelMementoFactory.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopFilletGrouping.h"
 #include "VyrQelTopFilletPartitioning.h"
 #include "VyrQelTopOperInactivateEdge.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -289,6 +292,80 @@ TEST(FilletPartitioning, MarksTheEndSidesOfABendInARuleRangeAsTangencyCuts)
     EXPECT_EQ(markedAfter, markedBefore);
     part.topology->SetRulesSet(nullptr);
   }
+}
+
+namespace
+{
+// The l-bracket built as a request builds it, with the rules given and its faces clustered under a
+// tangency angle of 10 degrees, as the host's topology rule asks; the count of its edges that are
+// tangency cuts once built.
+int TangencyCutsOfTheBuiltBracket(bool withFilletRule)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  if (withFilletRule)
+    AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string file = std::string(source ? source : ".") + "/examples/made/l-bracket.step";
+  VyrBody_var body;
+  std::string message;
+  if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
+    return -1;
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+    return -1;
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support.SetSupport(definition);
+  definition->Release();
+  constexpr double kSize = 2.0;
+  if (FAILED(support.SetParameters(0.0, 0.01 * kSize, 0.1 * kSize, 0, kSize, std::numbers::pi / 4.0)))
+    return -1;
+  auto* host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
+  VyrIQelTopology* topology = nullptr;
+  int cuts = -1;
+  if (SUCCEEDED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology &&
+      SUCCEEDED(topology->Initialize(nullptr, &support)) && SUCCEEDED(topology->SetRulesSet(rules.Get())))
+  {
+    topology->GetTopologyManager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    if (SUCCEEDED(topology->Build()))
+    {
+      cuts = 0;
+      for (VyrQelTopEdge* edge = topology->GetTopologyManager()->GetFirstEdge(); edge; edge = edge->GetNext())
+        cuts += IsTangencyCut(edge) ? 1 : 0;
+    }
+    topology->SetRulesSet(nullptr);
+  }
+  if (topology)
+  {
+    topology->Remove();
+    topology->Release();
+  }
+  host->Release();
+  return cuts;
+}
+}  // namespace
+
+// The face clustering of the build partitions the fillets: the two end arcs of the bend, in the
+// range of a rule of widths [0, 20], become tangency cuts; without fillet rule no edge does.
+TEST(FilletPartitioning, TheBuildCutsTheEndsOfABendInARuleRange)
+{
+  EXPECT_EQ(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/false), 0);
+  EXPECT_EQ(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/true), 2);
+}
+
+// With "VyrQelNoFilletPartitioning" set the build clusters the faces but partitions no fillet. The
+// switch is read once per process, so the build runs in a process of its own.
+TEST(FilletPartitioning, TheSwitchLeavesEveryEdgeUncut)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelNoFilletPartitioning", "1", 1);
+        std::exit(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/true));
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Without rule set, or with rules of no fillet kind, there is nothing to partition.

@@ -12,6 +12,7 @@
 #include "VyrQelMementoServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopFilletGrouping.h"
@@ -170,6 +171,69 @@ TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
         << " before, " << (found == restored.statuses.end() ? -1 : found->second) << " after undo";
   }
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
+}
+
+// A 40 x 40 square in four faces whose cross cuts stop on the middle line 1 mm apart, at x = 20 above
+// and x = 21 below: the 1 mm between them is a micro-edge, cut in two at a vertex held by a
+// constraint, which no inactivation may take. The micro-edge search offers that vertex once and then
+// joins the domains around the stretch, which then parts no two domains, and undo gives the start
+// back.
+TEST(FilletGrouping, AMicroEdgeWhoseVertexCannotGoIsGroupedAroundIt)
+{
+  VyrTestBuiltTopology part(
+      VyrBodyBuilder::PolygonSheets({
+          {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, 40.0, 0.0}, {0.0, 40.0, 0.0}},
+          {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {21.0, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, 40.0, 0.0}, {20.0, 40.0, 0.0}},
+          {{0.0, 0.0, 0.0}, {21.0, 0.0, 0.0}, {21.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+          {{21.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {21.0, 20.0, 0.0}},
+      }),
+      kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.base.topology.SetAlgorithms(&part.algorithms);
+  VyrQelTopManager& manager = part.Manager();
+  // Faces that meet flat may be joined, as under the host's tangency angle.
+  manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+  VyrQelTopVertex* held = VertexAt(manager, 20.5, 20.0);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->GetDegree(0), 2);
+  held->SetFlag(VyrQelTopStatus::Constraint);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && (start == held || end == held))
+      halves.push_back(edge);
+  }
+  ASSERT_EQ(halves.size(), 2u);
+  ASSERT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 4);
+
+  const VyrTestUndoScope undo(part.Manager(), &part.topology);
+  const Snapshot before = Take(manager);
+  const SheetSet set(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+  ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+  EXPECT_EQ(grouping.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(held->IsActive());
+  EXPECT_LT(part.Active(VyrQelTopologicalDimension::Domain), 4);
+  for (const VyrQelTopEdge* half : halves)
+  {
+    VyrQelListOfTopologicalObject domains(1);
+    for (VyrQelTopEdgeUse* use = half->GetFirstUse(); use; use = use->GetNextRadial())
+      if (VyrQelTopDomain* domain = use->GetDomain(); domain && domain->IsActive())
+        domains.Append(domain);
+    EXPECT_LE(domains.Size(), 1) << "edge " << half->GetTag();
+  }
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(Take(manager) == before);
+  EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 4);
 }
 
 TEST(FilletGrouping, RefusesAMissingLayerOrAnEmptyList)

@@ -6,7 +6,6 @@
 #include "MadePart.h"
 #include "UndoScope.h"
 #include "VyrBodyBuilder.h"
-#include "VyrObject.h"
 #include "VyrIQelMementoFactory.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMementoServices.h"
@@ -369,44 +368,13 @@ int TangencyCutsOfTheBuiltBracket(bool withFilletRule)
   rules.Attach(new VyrQelRulesSet);
   if (withFilletRule)
     AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  const std::string file = std::string(source ? source : ".") + "/examples/made/l-bracket.step";
-  VyrBody_var body;
-  std::string message;
-  if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
+  BuiltPart part("l-bracket.step", 2.0, nullptr, rules.Get(), /*tangencyDegrees=*/10.0);
+  if (FAILED(part.built))
     return -1;
-  VyrQelPath* path = nullptr;
-  if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-    return -1;
-  VyrQelTessSupport support;
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  support.SetSupport(definition);
-  definition->Release();
-  constexpr double kSize = 2.0;
-  if (FAILED(support.SetParameters(0.0, 0.01 * kSize, 0.1 * kSize, 0, kSize, std::numbers::pi / 4.0)))
-    return -1;
-  auto* host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
-  VyrIQelTopology* topology = nullptr;
-  int cuts = -1;
-  if (SUCCEEDED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology &&
-      SUCCEEDED(topology->Initialize(nullptr, &support)) && SUCCEEDED(topology->SetRulesSet(rules.Get())))
-  {
-    topology->GetTopologyManager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
-    if (SUCCEEDED(topology->Build()))
-    {
-      cuts = 0;
-      for (VyrQelTopEdge* edge = topology->GetTopologyManager()->GetFirstEdge(); edge; edge = edge->GetNext())
-        cuts += IsTangencyCut(edge) ? 1 : 0;
-    }
-    topology->SetRulesSet(nullptr);
-  }
-  if (topology)
-  {
-    topology->Remove();
-    topology->Release();
-  }
-  host->Release();
+  int cuts = 0;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    cuts += IsTangencyCut(edge) ? 1 : 0;
+  part.topology->SetRulesSet(nullptr);
   return cuts;
 }
 }  // namespace

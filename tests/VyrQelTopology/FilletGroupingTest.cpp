@@ -174,9 +174,9 @@ TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
 
 // A 40 x 40 square in four faces whose cross cuts stop on the middle line 1 mm apart, at x = 20 above
 // and x = 21 below: the 1 mm between them is a micro-edge, cut in two at a vertex held by a
-// constraint, which no inactivation may take. The micro-edge search offers that vertex once and then
-// joins the domains around the stretch, which then parts no two domains, and undo gives the start
-// back.
+// constraint, which no inactivation may take. Once a pass has failed to take it, the vertex is kept
+// aside, so the micro-edge search joins the domains around the stretch instead of offering the vertex
+// again on every iteration; the stretch then parts no two domains, and undo gives the start back.
 TEST(FilletGrouping, AMicroEdgeWhoseVertexCannotGoIsGroupedAroundIt)
 {
   VyrTestBuiltTopology part(

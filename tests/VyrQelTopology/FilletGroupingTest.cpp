@@ -11,7 +11,9 @@
 #include "VyrQelMementoServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopFilletGrouping.h"
 #include "VyrQelTopFilletPartitioning.h"
 #include "VyrQelTopOperInactivateEdge.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -169,6 +172,69 @@ TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
 }
 
+// A 40 x 40 square in four faces whose cross cuts stop on the middle line 1 mm apart, at x = 20 above
+// and x = 21 below: the 1 mm between them is a micro-edge, cut in two at a vertex held by a
+// constraint, which no inactivation may take. Once a pass has failed to take it, the vertex is kept
+// aside, so the micro-edge search joins the domains around the stretch instead of offering the vertex
+// again on every iteration; the stretch then parts no two domains, and undo gives the start back.
+TEST(FilletGrouping, AMicroEdgeWhoseVertexCannotGoIsGroupedAroundIt)
+{
+  VyrTestBuiltTopology part(
+      VyrBodyBuilder::PolygonSheets({
+          {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, 40.0, 0.0}, {0.0, 40.0, 0.0}},
+          {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {21.0, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, 40.0, 0.0}, {20.0, 40.0, 0.0}},
+          {{0.0, 0.0, 0.0}, {21.0, 0.0, 0.0}, {21.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+          {{21.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {21.0, 20.0, 0.0}},
+      }),
+      kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.base.topology.SetAlgorithms(&part.algorithms);
+  VyrQelTopManager& manager = part.Manager();
+  // Faces that meet flat may be joined, as under the host's tangency angle.
+  manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+  VyrQelTopVertex* held = VertexAt(manager, 20.5, 20.0);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->GetDegree(0), 2);
+  held->SetFlag(VyrQelTopStatus::Constraint);
+  std::vector<VyrQelTopEdge*> halves;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && (start == held || end == held))
+      halves.push_back(edge);
+  }
+  ASSERT_EQ(halves.size(), 2u);
+  ASSERT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 4);
+
+  const VyrTestUndoScope undo(part.Manager(), &part.topology);
+  const Snapshot before = Take(manager);
+  const SheetSet set(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+  ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+  EXPECT_EQ(grouping.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(held->IsActive());
+  EXPECT_LT(part.Active(VyrQelTopologicalDimension::Domain), 4);
+  for (const VyrQelTopEdge* half : halves)
+  {
+    VyrQelListOfTopologicalObject domains(1);
+    for (VyrQelTopEdgeUse* use = half->GetFirstUse(); use; use = use->GetNextRadial())
+      if (VyrQelTopDomain* domain = use->GetDomain(); domain && domain->IsActive())
+        domains.Append(domain);
+    EXPECT_LE(domains.Size(), 1) << "edge " << half->GetTag();
+  }
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(Take(manager) == before);
+  EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 4);
+}
+
 TEST(FilletGrouping, RefusesAMissingLayerOrAnEmptyList)
 {
   VyrTestBuiltTopology part(VyrBodyBuilder::BentSheetInStrips(kLeg, kLeg, kWidth, kBendRadius, 2), kMeshSize);
@@ -289,6 +355,49 @@ TEST(FilletPartitioning, MarksTheEndSidesOfABendInARuleRangeAsTangencyCuts)
     EXPECT_EQ(markedAfter, markedBefore);
     part.topology->SetRulesSet(nullptr);
   }
+}
+
+namespace
+{
+// The l-bracket built as a request builds it, with the rules given and its faces clustered under a
+// tangency angle of 10 degrees, as the host's topology rule asks; the count of its edges that are
+// tangency cuts once built.
+int TangencyCutsOfTheBuiltBracket(bool withFilletRule)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  if (withFilletRule)
+    AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
+  BuiltPart part("l-bracket.step", 2.0, nullptr, rules.Get(), /*tangencyDegrees=*/10.0);
+  if (FAILED(part.built))
+    return -1;
+  int cuts = 0;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    cuts += IsTangencyCut(edge) ? 1 : 0;
+  part.topology->SetRulesSet(nullptr);
+  return cuts;
+}
+}  // namespace
+
+// The face clustering of the build partitions the fillets: the two end arcs of the bend, in the
+// range of a rule of widths [0, 20], become tangency cuts; without fillet rule no edge does.
+TEST(FilletPartitioning, TheBuildCutsTheEndsOfABendInARuleRange)
+{
+  EXPECT_EQ(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/false), 0);
+  EXPECT_EQ(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/true), 2);
+}
+
+// With "VyrQelNoFilletPartitioning" set the build clusters the faces but partitions no fillet. The
+// switch is read once per process, so the build runs in a process of its own.
+TEST(FilletPartitioning, TheSwitchLeavesEveryEdgeUncut)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelNoFilletPartitioning", "1", 1);
+        std::exit(TangencyCutsOfTheBuiltBracket(/*withFilletRule=*/true));
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Without rule set, or with rules of no fillet kind, there is nothing to partition.

@@ -1,8 +1,11 @@
 // The flange recognition rule on a channel built in code: a 100 × 100 web with a 10 mm strip
 // folded down along each of two opposite sides. Each strip is joined to the web along one side and
 // free along the other three, so it is a flange; the web's free sides are two separate runs, so it
-// is not.
+// is not. The rule's own steps run on the domains the fixture makes; its Execute runs on the
+// channel built as a request builds it, since it asks its argument for the topology interface,
+// which only the topology object itself answers.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "VyrEQelTopRuleRecognizeFlange.h"
 #include "VyrIQelRule.h"
 #include "VyrQelGeometricFeature.h"
@@ -167,4 +170,45 @@ TEST(FlangeRule, RefusesWhatItCannotWorkOn)
   EXPECT_EQ(rule.SortFlangeDomains(none, 2.0), S_FALSE);
   EXPECT_EQ(rule.CreateFlangeGeometricFeature(nullptr, 1, 0.0, 20.0), E_FAIL);
   EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+}
+
+TEST(FlangeRule, ExecuteRegistersOneFeaturePerStripOfTheBuiltChannel)
+{
+  BuiltPart part = BuiltPart::FromBody(Channel(), /*size=*/2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  const std::vector<VyrQelTopDomain*> strips = DomainsOfArea(*part.Manager(), kWeb * kStrip);
+  ASSERT_EQ(strips.size(), 2u);
+  FlangeRule flanges;
+  ASSERT_NE(flanges.rule, nullptr);
+  flanges.rule->SetActivity(1);
+
+  EXPECT_EQ(flanges.rule->Execute(part.topology, VyrQelRulePhaseBeforeMesh), S_FALSE);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+  for (const VyrQelRuleProcessPhase phase : {VyrQelRulePhaseOnRequest, VyrQelRulePhaseAfterMeshUpdate})
+  {
+    SCOPED_TRACE(static_cast<int>(phase));
+    rules->ResetGeometricFeatures();
+    EXPECT_EQ(flanges.rule->Execute(part.topology, phase), S_OK);
+    VyrQelList<VyrQelGeometricFeature> features;
+    rules->GetGeometricFeatures(features, VyrQelShapeFlange);
+    ASSERT_EQ(features.Size(), 2);
+    std::vector<int> tags;
+    for (VyrQelGeometricFeature* feature : features)
+    {
+      VyrRawCollint first;
+      VyrRawCollint second;
+      ASSERT_EQ(feature->GetSupports(first, second, nullptr, 0), S_OK);
+      ASSERT_EQ(first.Size(), 1);
+      tags.push_back(first[1]);
+    }
+    for (const VyrQelTopDomain* strip : strips)
+      EXPECT_EQ(std::count(tags.begin(), tags.end(), static_cast<int>(strip->GetTag())), 1);
+    // Run again on the same set, the rule finds its features there and adds none.
+    EXPECT_EQ(flanges.rule->Execute(part.topology, phase), S_OK);
+    EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 2);
+  }
+  part.topology->SetRulesSet(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrStepReader.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,12 @@
 struct BuiltPart
 {
   // With a mesh part (which must outlive the part), the topology is that part's; rules, when given,
-  // are the rule set the build reads.
-  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr, VyrQelRulesSet* rules = nullptr)
-      : part(meshPart), rulesSet(rules)
+  // are the rule set the build reads. A positive tangency angle (degrees) is the one between faces
+  // that the build clusters under, as a request's topology rule gives it; without it a part with no
+  // mesh part is not clustered.
+  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr, VyrQelRulesSet* rules = nullptr,
+            double tangencyDegrees = 0.0)
+      : part(meshPart), rulesSet(rules), tangency(tangencyDegrees)
   {
     const char* source = std::getenv("VYR_SOURCE_DIR");
     const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
@@ -91,6 +95,8 @@ private:
       return;
     if (rulesSet && FAILED(topology->SetRulesSet(rulesSet)))
       return;
+    if (tangency > 0.0)
+      topology->GetTopologyManager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(tangency);
     built = topology->Build();
   }
 
@@ -114,6 +120,7 @@ public:
   VyrBody_var body;
   VyrIQelMeshPart* part = nullptr;  // borrowed
   VyrQelRulesSet* rulesSet = nullptr;  // borrowed
+  double tangency = 0.0;
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;
   VyrIQelTopology* topology = nullptr;

@@ -51,11 +51,21 @@ VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vert
 }
 
 // The vertex that the previous and current edges share; the current edge's second end when both are.
+// Each edge is asked for its current vertices once.
 VyrQelTopVertex* SharedVertex(const VyrQelTopEdge* previous, const VyrQelTopEdge* current)
 {
-  if (Touches(previous, EndOf(current)))
-    return EndOf(current);
-  return Touches(previous, StartOf(current)) ? StartOf(current) : nullptr;
+  VyrQelTopVertex* previousStart = nullptr;
+  VyrQelTopVertex* previousEnd = nullptr;
+  previous->GetCurrentVertices(previousStart, previousEnd);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  current->GetCurrentVertices(start, end);
+  const auto touches = [&](const VyrQelTopVertex* vertex) {
+    return vertex && (vertex == previousStart || vertex == previousEnd);
+  };
+  if (touches(end))
+    return end;
+  return touches(start) ? start : nullptr;
 }
 
 std::vector<VyrQelTopEdge*> EdgesOf(const VyrQelTopWire* wire)

@@ -62,6 +62,18 @@ bool IsEndOf(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
   return vertex == start || vertex == end;
 }
 
+// The position at one end of the edge: at abscissa 0 with its first current vertex, or at its length
+// with its second. Such a position can only be wrong when the length is, so the checking
+// constructor, which reports a bad one, is kept for a negative or undefined length.
+VyrQelTopPositionOnEdge AtEnd(const VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex* vertex, double length)
+{
+  if (!(length >= 0.0))
+    return VyrQelTopPositionOnEdge(edge, abscissa, vertex);
+  VyrQelTopPositionOnEdge position;
+  position.Reset(edge, abscissa, vertex);
+  return position;
+}
+
 // A wire of the listed edges in order: the first creates it, the others are added.
 VyrQelTopWire* MakeWire(const VyrQelListOfTopologicalObject& edges)
 {
@@ -88,8 +100,9 @@ VyrQelTopWire::VyrQelTopWire(VyrQelTopEdge* edge, int capacity, unsigned char un
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
-  _Start = std::make_unique<VyrQelTopPositionOnEdge>(edge, 0.0, start);
-  _End = std::make_unique<VyrQelTopPositionOnEdge>(edge, edge->GetLengthOnTess(), end);
+  const double length = edge->GetLengthOnTess();
+  _Start = std::make_unique<VyrQelTopPositionOnEdge>(AtEnd(edge, 0.0, start, length));
+  _End = std::make_unique<VyrQelTopPositionOnEdge>(AtEnd(edge, length, end, length));
   _Length = std::fabs(_End->GetAbscissa() - _Start->GetAbscissa());
 }
 
@@ -168,8 +181,8 @@ int VyrQelTopWire::AddEdge(VyrQelTopEdge* edge, unsigned char noEndAttach)
   _Edges->Append(edge);
 
   const double length = edge->GetLengthOnTess();
-  const VyrQelTopPositionOnEdge atStart(edge, 0.0, start);
-  const VyrQelTopPositionOnEdge atEnd(edge, length, end);
+  const VyrQelTopPositionOnEdge atStart = AtEnd(edge, 0.0, start, length);
+  const VyrQelTopPositionOnEdge atEnd = AtEnd(edge, length, end, length);
   int orientation = 0;
   if (!noEndAttach && _End->IsEqual(&atStart, 0.0))
     orientation = 1;

@@ -145,6 +145,38 @@ TEST(F2DFrontUpdates, ATriangleOfTheWrongKindOnALoopOfFourFails)
   EXPECT_EQ(front.AddTriangle(&closing, &grid, 0, 0), 1);
 }
 
+// A triangle that would take a side off the front must find it beside its base: a side of another
+// loop (as a stale edge pair at a node met twice offers) is refused and the front left as it was.
+TEST(F2DFrontUpdates, ASideThatDoesNotFollowTheBaseIsRefused)
+{
+  for (const int type : {VyrQelF2DTriaPrevious, VyrQelF2DTriaNext})
+  {
+    SCOPED_TRACE(type);
+    Boundary boundary;
+    boundary.AddLoop(kSquare, 2);
+    boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 1);  // a hole, clockwise
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 2.0, 0.0));  // (2, 0) to (4, 0)
+    VyrQelF2DFrontEdge* hole = EdgeFrom(NodeAt(front, 2.5, 1.0));  // (2.5, 1) to (1.5, 1)
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(hole, nullptr);
+    const bool previous = type == VyrQelF2DTriaPrevious;
+    VyrQelF2DFrontNode* corner = previous ? hole->Start : hole->End;
+    VyrQelF2DCandTria taking(type, base->Start, base->End, corner, base, previous ? nullptr : hole,
+                             previous ? hole : nullptr);
+    const int edges = front.EdgeCount;
+    const int nodes = front.NodeCount;
+    EXPECT_EQ(front.AddTriangle(&taking, &grid, 0, 0), 1);
+    EXPECT_EQ(front.EdgeCount, edges);
+    EXPECT_EQ(front.NodeCount, nodes);
+    EXPECT_EQ(front.CompCount, 2);
+    ExpectSound(front);
+  }
+}
+
 TEST(F2DFrontUpdates, TrianglesCloseALoopOfThree)
 {
   Boundary boundary;

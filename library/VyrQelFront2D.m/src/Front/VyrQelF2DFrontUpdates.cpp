@@ -222,6 +222,14 @@ int VyrQelF2DFront::AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* gri
   VyrQelF2DFrontNode*& b = candidate->B;
   VyrQelF2DFrontNode*& c = candidate->C;
 
+  // A side the element takes from the front must be the base edge's neighbour in its ring, or the
+  // ring would keep a link to an edge deleted below. A node that the front meets twice can still
+  // hold the edge pair of an earlier choice, which offers a side of another wedge.
+  const bool takesCA = candidate->SideIsNew[2] != 1 && candidate->SideCA;
+  const bool takesBC = candidate->SideIsNew[1] != 1 && candidate->SideBC;
+  if ((takesCA && candidate->SideCA != beforeBase) || (takesBC && candidate->SideBC != afterBase))
+    return 1;
+
   // Angles now outside the unmeshed region.
   if (a->Point && b->Point && c->Point)
   {

@@ -21,6 +21,17 @@ VYR_DEFINE_EXTENSION(VyrHostBeamParameters, VyrIQelParameterAccess, "VyrQelBeamR
                      "VyrQelBeamRulesTopology");
 VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrHostBeamParameters);
 
+// The parameter sets that the feature's streams record: a second request on a part whose rules are
+// unchanged reuses the stored topology and studio.
+class VyrHostBeamStreamParameters : public VyrHostMesherStreamParameters<VyrHostBeamMesher>
+{
+  VYR_DECLARE_CLASS(VyrHostBeamStreamParameters)
+};
+
+VYR_DEFINE_EXTENSION(VyrHostBeamStreamParameters, VyrIQelStreamParameterAccess,
+                     "VyrQelBeamRulesMesher_Memory", "VyrQelBeamRulesTopology");
+VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostBeamStreamParameters);
+
 void VyrHostBeamMesher::DeclareLateTypes()
 {
   VyrMetaClass::LateType("VyrQelBeamRulesMesher", "VyrQelTopologyMesher");

@@ -7,13 +7,20 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPart_var.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrIQelStreamParameterAccess.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrString.h"
 #include "VyrUnicodeString.h"
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
 
 // The feature's side, on the library's exported mesher `Adapter`.
 template <class Adapter>
@@ -63,6 +70,38 @@ private:
   VyrBaseUnknown* _topologyComponent = nullptr;
 };
 
+// The part of the topology that `extension` extends, or the part that the mesher it extends is
+// meshing; null when neither.
+// `Mesher` void stands for a mesher of the library that is its own studio: its part is the studio's
+// base.
+template <class Mesher>
+VyrIQelMeshPart* VyrHostFeaturePart(VyrBaseUnknown* extension)
+{
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  VyrIQelMesher* mesher = nullptr;
+  if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) &&
+      topology)
+  {
+    part = topology->GetMeshPart();
+    topology->Release();
+  }
+  else if constexpr (std::is_void_v<Mesher>)
+  {
+    const VyrIQelStudio_var studio(extension);
+    const VyrIQelMeshPart_var base(studio ? studio->GetBase() : nullptr);
+    part = base.Get();  // the studio keeps its base
+  }
+  else if (SUCCEEDED(extension->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) &&
+           mesher)
+  {
+    if (auto* feature = dynamic_cast<Mesher*>(mesher->GetImplementation()))
+      part = feature->GetMeshPartBeingMeshed();
+    mesher->Release();
+  }
+  return part;
+}
+
 // The parameter access of the feature `Mesher` and of its topology: the parameters of the part that
 // the mesher meshes, or that the topology is made for. Each feature derives its own extension class
 // from it, under its own late types.
@@ -79,29 +118,14 @@ public:
   HRESULT GetBagStamp(unsigned int& stamp) override { return NoStamp(stamp); }
   HRESULT RemoveParameters() override { return E_NOTIMPL; }
   HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 0; }
+  // The parameters are read from the part's rules when they are asked for, never kept: the bag always
+  // agrees with the part, and whether a stream is still good is told by the stream parameters' stamp.
+  unsigned char IsBagUpToDate() override { return 1; }
   HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return NoStamp(stamp); }
 
 protected:
   // The part of the topology, or the part that the mesher is meshing; null when neither.
-  VyrIQelMeshPart* MeshPart()
-  {
-    VyrIQelMeshPart* part = nullptr;
-    VyrIQelTopology* topology = nullptr;
-    VyrIQelMesher* mesher = nullptr;
-    if (SUCCEEDED(QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) && topology)
-    {
-      part = topology->GetMeshPart();
-      topology->Release();
-    }
-    else if (SUCCEEDED(QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) && mesher)
-    {
-      if (auto* feature = dynamic_cast<Mesher*>(mesher->GetImplementation()))
-        part = feature->GetMeshPartBeingMeshed();
-      mesher->Release();
-    }
-    return part;
-  }
+  VyrIQelMeshPart* MeshPart() { return VyrHostFeaturePart<Mesher>(this); }
 
 private:
   // A parameter of the part by the mesher's name: the mesher's parameter access translates it to the
@@ -120,5 +144,68 @@ private:
   {
     stamp = 0;
     return E_NOTIMPL;
+  }
+};
+
+// The parameter sets that the streams of the feature `Mesher` and of its topology record. The host
+// keeps one set, index 0: the rules text of the part, stamped by a digest of that text. A stored
+// topology or studio is thus reused while the part's rules are the same, and rebuilt once they
+// change.
+template <class Mesher>
+class VyrHostMesherStreamParameters : public VyrIQelStreamParameterAccess
+{
+public:
+  int GetIndex() override { return kRulesSet; }
+  HRESULT GetValue(int index, unsigned int& stamp) override
+  {
+    stamp = 0;
+    VyrUnicodeString text;
+    if (const HRESULT read = GetName(index, text); FAILED(read))
+      return read;
+    stamp = Digest(text.Str());
+    return S_OK;
+  }
+  HRESULT GetName(int index, VyrUnicodeString& rulesText) override
+  {
+    rulesText = VyrUnicodeString();
+    if (index != kRulesSet)
+      return E_INVALIDARG;
+    return RulesText(rulesText);
+  }
+  HRESULT GetCurrentIndex(int& index) override
+  {
+    index = kRulesSet;
+    return S_OK;
+  }
+  HRESULT GetCurrentValue(unsigned int& stamp) override { return GetValue(kRulesSet, stamp); }
+
+private:
+  static constexpr int kRulesSet = 0;
+
+  // The rules text of the part, under the name that the feature's mesher gives it; empty when the
+  // part has none.
+  HRESULT RulesText(VyrUnicodeString& text)
+  {
+    VyrIQelMeshPart* part = VyrHostFeaturePart<Mesher>(this);
+    if (!part || !part->GetMesher())
+      return E_FAIL;
+    VyrIQelMesherParameterAccess_var access;
+    access.CastTo(part->GetMesher(), IID_VyrIQelMesherParameterAccess);
+    VyrUnicodeString attribute;
+    if (!access || FAILED(access->GetMeshRuleAttribute(attribute)))
+      return E_FAIL;
+    part->GetParameter("Mesh", attribute.Str(), text);
+    return S_OK;
+  }
+  // FNV-1a over the text's bytes: the same text gives the same stamp in every process.
+  static std::uint32_t Digest(std::string_view text)
+  {
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : text)
+    {
+      hash ^= static_cast<unsigned char>(byte);
+      hash *= 16777619u;
+    }
+    return hash;
   }
 };

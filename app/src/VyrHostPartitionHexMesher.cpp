@@ -21,6 +21,17 @@ VYR_DEFINE_EXTENSION(VyrHostPartitionHexParameters, VyrIQelParameterAccess, "Vyr
                      "VyrQelPartitionHexTopology");
 VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrHostPartitionHexParameters);
 
+// The parameter sets that the feature's streams record: a second request on a part whose rules are
+// unchanged reuses the stored topology and studio.
+class VyrHostPartitionHexStreamParameters : public VyrHostMesherStreamParameters<VyrHostPartitionHexMesher>
+{
+  VYR_DECLARE_CLASS(VyrHostPartitionHexStreamParameters)
+};
+
+VYR_DEFINE_EXTENSION(VyrHostPartitionHexStreamParameters, VyrIQelStreamParameterAccess,
+                     "VyrQelPartitionHexMesher_Memory", "VyrQelPartitionHexTopology");
+VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostPartitionHexStreamParameters);
+
 void VyrHostPartitionHexMesher::DeclareLateTypes()
 {
   VyrMetaClass::LateType("VyrQelPartitionHexMesher", "VyrQelTopologyMesher");

@@ -1,5 +1,8 @@
 #include "VyrHostRules.h"
 
+#include "VyrFillDictionary.h"
+#include "VyrHostMesherFeature.h"
+
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelRule.h"
 #include "VyrMathConstants.h"
@@ -593,6 +596,17 @@ HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double 
   return S_OK;
 }
 }  // namespace
+
+// The parameter sets that the streams of the library's surface mesher and of its topology record,
+// as the host's own features do: a part whose rules changed is meshed again from its geometry.
+class VyrHostSurfaceStreamParameters : public VyrHostMesherStreamParameters<void>
+{
+  VYR_DECLARE_CLASS(VyrHostSurfaceStreamParameters)
+};
+
+VYR_DEFINE_EXTENSION(VyrHostSurfaceStreamParameters, VyrIQelStreamParameterAccess,
+                     "VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesTopology_Memory");
+VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostSurfaceStreamParameters);
 
 const char* VyrHostRules::MesherLateType(VyrHostCommand command)
 {

@@ -39,6 +39,9 @@ public:
       return E_FAIL;
     return VyrHostSweepMesher::GetFaces(part, name, paths);
   }
+  // The source and target faces that the topology reads are links of the part that no stamp
+  // follows: a stored sweep topology is never taken for the next request's.
+  unsigned char IsBagUpToDate() override { return 0; }
 };
 
 VYR_DEFINE_EXTENSION(VyrHostSweepParameters, VyrIQelParameterAccess, "VyrQelSweep3DRulesMesher_Memory",

@@ -17,6 +17,10 @@
 #include "VyrTestBodies.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrScopeExit.h"
+#include "VyrTestReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +191,46 @@ TEST(HostBeamMesher, TheDefaultDistributionFollowsTheSagSwitchesAndWarnsOfIncons
     beam->Remove();
   }
   VyrQelErrorServices::ClearReportedErrors();
+}
+
+// A second request on the unchanged wire replays the stored topology and studio and gives the same
+// nodes; once the rules change, the wire is meshed again from its geometry.
+TEST(HostBeamMesher, AnUnchangedWireIsReplayedAndNewRulesRemeshIt)
+{
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Beam;
+  options.Size = 5.0;
+  // The analysis that owns the manager, as the host makes it: the associativity is written under it.
+  // The manager borrows it, so it outlives the part.
+  auto* analysis = new VyrObject("VyrHostAnalysis");
+  const VyrScopeExit releaseAnalysis([analysis] { analysis->Release(); });
+  BeamPart frame(options, VyrTestBodies::Wire());
+  ASSERT_TRUE(frame.ready) << frame.message;
+  frame.manager->SetFeature(analysis);
+  const auto nodes = [&frame] {
+    std::vector<std::vector<double>> points;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(frame.part))
+      points.emplace_back(node->GetCoordinates(), node->GetCoordinates() + 3);
+    return points;
+  };
+  bool replayed = true;
+  ASSERT_EQ(VyrTestRunRequest([&frame] { return frame.mesher->Mesh(frame.part); }, replayed), S_OK);
+  EXPECT_FALSE(replayed);
+  const auto first = nodes();
+  ASSERT_GT(first.size(), 2U);
+
+  ASSERT_EQ(VyrTestRunRequest([&frame] { return frame.mesher->Mesh(frame.part); }, replayed), S_OK);
+  EXPECT_TRUE(replayed);
+  EXPECT_EQ(nodes(), first);
+
+  options.Size = 2.5;
+  VyrQelRulesSet_var rules;
+  std::string message;
+  ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  VyrUnicodeString text;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text), S_OK);
+  ASSERT_EQ(frame.part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Beam), text), S_OK);
+  ASSERT_EQ(VyrTestRunRequest([&frame] { return frame.mesher->Mesh(frame.part); }, replayed), S_OK);
+  EXPECT_FALSE(replayed);
+  EXPECT_GT(nodes().size(), first.size());
 }

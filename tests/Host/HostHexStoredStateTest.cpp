@@ -3,8 +3,10 @@
 // again, and the mesh is the one a fresh part gets.
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
+#include "VyrHostRules.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrTestHostPart.h"
+#include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -32,9 +34,9 @@ struct Meshed
 };
 }  // namespace
 
-// Off until the second request can replay: the partition hex mesher asks for the stored topology,
-// and the topology stream answers that it cannot be used (status 2), so the topology is built again.
-TEST(HostHexStoredState, DISABLED_ASecondRequestReplaysTheTopologyAndTheTags)
+// The second request replays the stored topology and studio; the studio's nodes are found again by
+// their host tags, and no surface mesh joins the part.
+TEST(HostHexStoredState, ASecondRequestReplaysTheTopologyAndTheTags)
 {
   VyrTestHostPart part(Blocks(), "blocks", VyrHostCommand::Hex, 3.0, VyrHostShape::Hexahedra);
   bool replayed = true;
@@ -47,16 +49,39 @@ TEST(HostHexStoredState, DISABLED_ASecondRequestReplaysTheTopologyAndTheTags)
 
   ASSERT_EQ(part.Mesh(replayed), S_OK) << part.ReportedKeys();
   EXPECT_TRUE(replayed);
-  EXPECT_TRUE(Meshed(part) == first);
+  const Meshed second(part);
+  EXPECT_EQ(second.elements, first.elements);
+  ASSERT_EQ(second.nodes.size(), first.nodes.size());
+  EXPECT_TRUE(second == first);
   EXPECT_EQ(StoredTags(part), tags);
+}
+
+// A stored topology and studio are taken only under the rules they were made with: once the part's
+// rules change, the next request builds everything again and meshes as a fresh part of those rules.
+TEST(HostHexStoredState, ChangedRulesAreMeshedAfresh)
+{
+  const VyrBody_var body = Blocks();
+  const char* rulesName = VyrHostRules::RulesParameter(VyrHostCommand::Hex);
+  VyrTestHostPart finer(body, "finer", VyrHostCommand::Hex, 2.0, VyrHostShape::Hexahedra);
+  ASSERT_EQ(finer.Mesh(), S_OK) << finer.ReportedKeys();
+  VyrUnicodeString finerRules;
+  ASSERT_EQ(finer.Part()->GetParameter("Mesh", rulesName, finerRules), S_OK);
+
+  VyrTestHostPart part(body, "blocks", VyrHostCommand::Hex, 3.0, VyrHostShape::Hexahedra);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ASSERT_LT(part.Elements(), finer.Elements());
+  ASSERT_EQ(part.Part()->SetParameter("Mesh", rulesName, finerRules), S_OK);
+  bool replayed = true;
+  ASSERT_EQ(part.Mesh(replayed), S_OK) << part.ReportedKeys();
+  EXPECT_FALSE(replayed);
+  EXPECT_EQ(part.Elements(), finer.Elements());
+  EXPECT_EQ(part.Nodes().size(), finer.Nodes().size());
 }
 
 // A count that runs past the end of the list, a region stream number 0 and a negative count: each
 // list is refused as it is read, the techniques are computed again and written over it, and the
 // mesh is the fresh part's.
-// Off for the same reason: without the replay the stored tags are never read, so nothing here would
-// show that damaged ones are refused.
-TEST(HostHexStoredState, DISABLED_DamagedTagsAreComputedAgain)
+TEST(HostHexStoredState, DamagedTagsAreComputedAgain)
 {
   const VyrBody_var body = Blocks();
   std::vector<int> fresh;

@@ -13,6 +13,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopologyMemento.h"
 #include "VyrTestHandPart.h"
 
 #include <algorithm>
@@ -230,4 +231,49 @@ TEST(MeshabilityMgr, AFaceThatChangesCompatibilityHasItsEdgesMarked)
   for (VyrQelTopologicalObject* edge : sharedEdges)
     EXPECT_TRUE(edge->HasStatus(kRemesh));
   clear();
+}
+
+// A topology step that records the tags and interfaces of a change of techniques (as the partition
+// hex mesher's unmeshing does) gives back, on undo, exactly the lists of before, and on redo those of
+// after.
+TEST(MeshabilityMgr, AStepGivesBackTheTagsAndInterfacesOfEitherSide)
+{
+  VyrTestRegionTopology grid{VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1)};
+  ASSERT_EQ(grid.built, S_OK);
+  VyrTestHandPart part;
+  VyrQelMsbMeshabilityMgr manager(&grid.Manager(), 0, 2.0);
+  manager.SetMeshPart(part.part);
+  grid.Manager().SetMeshabilityMgr(&manager);
+  ASSERT_EQ(manager.ComputeMeshability(1, 1), S_OK);
+  struct Lists
+  {
+    VyrRawCollint tags;
+    VyrRawCollint interfaces;
+  };
+  const auto read = [&manager] {
+    Lists lists;
+    EXPECT_EQ(manager.GetMeshabilityAttributes(lists.tags), S_OK);
+    EXPECT_EQ(manager.GetInterfaceTags(lists.interfaces), S_OK);
+    return lists;
+  };
+  const Lists before = read();
+
+  VyrQelListOfTopologicalObject regions;
+  regions.Append(grid.Region());
+  ASSERT_EQ(manager.ApplyFreeUserTech(regions), S_OK);
+  const Lists after = read();
+  ASSERT_FALSE(after.tags == before.tags);
+
+  auto* memento = new VyrQelTopologyMemento(&grid.base.topology, &grid.Manager());
+  ASSERT_EQ(memento->SetPHMMeshabilityTags(before.tags, after.tags, before.interfaces, after.interfaces), S_OK);
+  ASSERT_EQ(memento->Undo(), S_OK);
+  const Lists undone = read();
+  EXPECT_TRUE(undone.tags == before.tags);
+  EXPECT_TRUE(undone.interfaces == before.interfaces);
+  ASSERT_EQ(memento->Redo(), S_OK);
+  const Lists redone = read();
+  EXPECT_TRUE(redone.tags == after.tags);
+  EXPECT_TRUE(redone.interfaces == after.interfaces);
+  delete memento;
+  grid.Manager().SetMeshabilityMgr(nullptr);
 }

@@ -289,6 +289,11 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
     }
     else
     {
+      // The reloaded faces come back exportable, where the request that stored them had left only
+      // those with an element of the host's mesh so: clear the others first, or a replay would add
+      // the surface mesh of every volume to the part.
+      VyrQelArrayOfPtr noRegions;
+      VYR_TRY(SkipExport2DMesh(noRegions));
       SetExportedFlagOn2DElements();
       SetQuadraticPartitionsLinearOrder();
     }

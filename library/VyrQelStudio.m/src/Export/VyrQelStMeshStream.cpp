@@ -1127,9 +1127,15 @@ HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition,
     return S_OK;
   std::vector<int> signedTags(tags, tags + count);
   VyrQelStListOfObjects nodes(static_cast<int>(std::min<std::uint32_t>(count, 64)));
+  // Every node made here is linked to its host node and registered, so that the next block or
+  // partition naming the same tag finds it instead of making a second node at the same place.
+  // A partition still taken as it was streamed places its new nodes on its support at their host
+  // positions.
+  constexpr int kRegisterNode = 1;
+  const int locate = success ? 2 : 0;
   if (kind == VyrQelStudioConnectivityNone)
-    return _Studio->CreateNodesFromTag(partition, static_cast<int>(count), signedTags.data(), nodes, nullptr,
-                                       success ? 2 : 0, 0);
+    return _Studio->CreateNodesFromTag(partition, static_cast<int>(count), signedTags.data(), nodes, nullptr, locate,
+                                       kRegisterNode);
 
   VyrIQelConnectivity* connectivity = kind < 8 ? _Studio->GetConnectivity(kind) : nullptr;
   if (!connectivity)
@@ -1151,7 +1157,8 @@ HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition,
   for (std::uint32_t first = 0; first < count; first += static_cast<std::uint32_t>(perElement))
   {
     nodes.Reset();
-    VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, nullptr, 0, 0));
+    VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, nullptr, locate,
+                                        kRegisterNode));
     if (nodes.GetNumberOf() != perElement)
       return E_FAIL;
     for (int i = 0; i < perElement; ++i)

@@ -32,6 +32,13 @@ HRESULT InvalidModification()
 {
   return VYR_QEL_LOG_ERROR("\"Invalid Spec Modification\"", E_FAIL);
 }
+
+// The host's local specification shows whether the spec's mesh is made.
+void ShowMeshedToHost(VyrIQelStSpec* spec, VyrQelStSpecState state)
+{
+  if (const VyrIQelLocalSpecificationPrivate_var local(spec); local)
+    local->SetMeshed(state == VyrQelStSpecMeshed ? 1 : 0);
+}
 }  // namespace
 
 VyrQelExtIStSpec::VyrQelExtIStSpec()
@@ -354,7 +361,12 @@ HRESULT VyrQelExtIStSpec::GetContent(VyrQelStListOfObjects& objects)
 VyrQelStSpecState VyrQelExtIStSpec::GetState()
 {
   if (_State == VyrQelStSpecUndetermined)
+  {
     ComputeState(_State);
+    // A spec may find its mesh already made here, when its partitions came back meshed from the
+    // stored studio and are not meshed again: the host is told so, as for a state set after meshing.
+    ShowMeshedToHost(this, _State);
+  }
   return _State;
 }
 
@@ -363,9 +375,7 @@ HRESULT VyrQelExtIStSpec::SetState(VyrQelStSpecState state)
   if (state == _State)
     return S_OK;
   _State = state;
-  // The host's local specification shows whether its mesh is made.
-  if (const VyrIQelLocalSpecificationPrivate_var local(this); local)
-    local->SetMeshed(state == VyrQelStSpecMeshed ? 1 : 0);
+  ShowMeshedToHost(this, state);
   return S_OK;
 }
 

@@ -1,7 +1,8 @@
 // The hole rules on the made parts, through the requests of the example host: the recognition rules
 // that a washer rule brings register one feature a round hole and a slot, valued by its size and
 // resting on the current edges of its contour; a replay registers the same features from the stored
-// topology; a hole suppression takes the holes of its range out of the mesh.
+// topology; a hole suppression takes the holes of its range out of the mesh; the washer rows around
+// the round holes are as high as the rules ask.
 #include "VyrTestHostPart.h"
 
 #include "VyrHostOptions.h"
@@ -79,8 +80,13 @@ void AddWasherRules(VyrQelRulesSet& rules)
     if (VyrIQelRule* rule = AddRule(rules, lateType, shape, 0.0, 100.0))
     {
       rule->SetParameter("NbRows", 1, &rows);
-      rule->SetParameter("Heigth1", 1, &height);
-      rule->SetParameter("Heigth2", 1, &height);
+      // A row's height counts only when its switch is on; left off, the row is the minimum size high.
+      for (const char* name : {"Heigth1", "Heigth2"})
+      {
+        rule->SetParameter(name, 1, &height);
+        rule->SetParameterUse(name, 1);
+        rule->SetSwitchPosition(name, 1);
+      }
     }
 }
 
@@ -304,6 +310,40 @@ TEST(HoleRulesRequest, AHoleSuppressionTakesOutTheHolesOfItsRangeAlone)
     EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const VyrTestHostPart::Point& p) {
       return std::hypot(p[0] - x, p[1] - y) < 0.9 * radius;
     })) << "hole at " << x << ", " << y;
+}
+
+TEST(HoleRulesRequest, TheWasherRowsAreAsHighAsTheRulesAsk)
+{
+  HolePart plate("plate-with-holes", 2.5, AddWasherRules);
+  ASSERT_TRUE(SUCCEEDED(plate.part.Mesh())) << plate.part.ReportedKeys();
+  const std::vector<VyrTestHostPart::Point> nodes = plate.part.Nodes();
+  // Each round hole (centre, radius) gets two rows of 2.5: rings of nodes at 2.5 and 5.0 from its
+  // rim, each with at least as many nodes as the rim, and no node in between. A node of the outer
+  // ring, where the free mesh joins it, may stand a little off the ring.
+  for (const auto& [x, y, radius] : {std::array{60.0, 70.0, 20.0}, std::array{60.0, 150.0, 8.0},
+                                     std::array{60.0, 185.0, 5.0}, std::array{104.0, 215.0, 10.0},
+                                     std::array{15.0, 15.0, 3.0}})
+  {
+    int rim = 0;
+    int rings[2] = {0, 0};
+    int between = 0;
+    for (const VyrTestHostPart::Point& p : nodes)
+    {
+      const double out = std::hypot(p[0] - x, p[1] - y) - radius;
+      if (std::abs(out) < 0.05)
+        ++rim;
+      else if (std::abs(out - 2.5) < 0.4)
+        ++rings[0];
+      else if (std::abs(out - 5.0) < 0.4)
+        ++rings[1];
+      else if (out > 0.05 && out < 4.6)
+        ++between;
+    }
+    EXPECT_GE(rim, 8) << "hole at " << x << ", " << y;
+    EXPECT_GE(rings[0], rim) << "hole at " << x << ", " << y;
+    EXPECT_GE(rings[1], rim) << "hole at " << x << ", " << y;
+    EXPECT_EQ(between, 0) << "hole at " << x << ", " << y;
+  }
 }
 
 namespace

@@ -488,6 +488,69 @@ TEST(SkeletonSplitLines, AStraightStripGetsOneLineSquareAcrossBeforeEachEnd)
   }
 }
 
+TEST(SkeletonSplitLines, TheStripsOwnSkeletonGivesALineSquareAcrossBeforeEachEnd)
+{
+  // The medial axis computed from the sheet itself: its middle edge runs along y = 5 between the
+  // branch points at x = 5 and 35, a point about every size, each facing the bottom and the top
+  // straight across; walked either way it cuts the strip once, square across, beyond the last point
+  // before the end and short of the corner by a tenth of the size at least.
+  Sheet sheet;
+  ASSERT_TRUE(sheet.support);
+  StandOnThePlate(sheet);
+  VyrQelStMultiBlockComputation computation;
+  ASSERT_EQ(computation.Init(sheet.studio(), sheet.face(), kSize), S_OK);
+  ASSERT_EQ(computation.ComputeMedialAxis(sheet.face()), S_OK);
+  const VyrQelMedialSkeleton& skeleton = *computation.Skeleton;
+  int middle = -1;
+  for (int e = 0; e < skeleton.GetNumberOfEdges(); ++e)
+    if (middle < 0 || skeleton.GetEdgeNumberOfBoundaryPoints(e) > skeleton.GetEdgeNumberOfBoundaryPoints(middle))
+      middle = e;
+  const int n = skeleton.GetEdgeNumberOfBoundaryPoints(middle);
+  EXPECT_NEAR(n - 1, 30.0 / kSize, 1.0);
+  for (int i = 0; i < n; ++i)
+  {
+    VyrQelMedialBoundaryPoint point;
+    ASSERT_EQ(skeleton.GetEdgeBoundaryPoints(middle, i, point), 2);
+    EXPECT_NEAR(point.AxisPoint[1], 5.0, 1e-3);
+    if (i == 0 || i == n - 1)
+      continue;
+    for (const VyrQelMedialBoundaryPoint::Side& side : point.Sides)
+      EXPECT_NEAR(side.Point[0], point.AxisPoint[0], 1e-6);
+    // The bottom in two edges: each point knows the edge it lies on and its abscissa there.
+    const VyrQelMedialBoundaryPoint::Side& bottom = point.Sides[0].Point[1] < 5.0 ? point.Sides[0] : point.Sides[1];
+    const bool first = bottom.Point[0] < 20.0;
+    if (std::abs(bottom.Point[0] - 20.0) > 1e-9)  // at the vertex both edges are right
+    {
+      EXPECT_EQ(bottom.Curve, first ? sheet.edge(0) : sheet.edge(1));
+    }
+    EXPECT_NEAR(bottom.Parameter, first ? bottom.Point[0] : bottom.Point[0] - 20.0, 1e-6);
+  }
+
+  // The edge runs either way along the strip: the two walks end at opposite ends.
+  double at[2] = {0.0, 0.0};
+  for (const int direction : {1, -1})
+  {
+    SCOPED_TRACE(direction);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B), S_OK);
+    ASSERT_EQ(NbLines(A, B), 1);
+    const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
+    const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::SkeletonStart);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::SkeletonEnd);
+    EXPECT_NEAR(std::abs(end->Point[1] - start->Point[1]), 10.0, 1e-6);
+    EXPECT_NEAR(start->Point[0], end->Point[0], 1e-3);
+    const double fromEnd = std::min(start->Point[0], 40.0 - start->Point[0]);
+    EXPECT_GE(fromEnd, 0.1 * kSize);
+    EXPECT_LE(fromEnd, 5.0);
+    at[direction > 0 ? 0 : 1] = start->Point[0];
+    DeleteAll(A);
+    DeleteAll(B);
+  }
+  EXPECT_GT(std::abs(at[0] - at[1]), 30.0);
+}
+
 TEST(SkeletonSplitLines, NoLineWhereThePairsNeverFaceOrNeverMoveAQuarterSize)
 {
   // Boundary points 3 apart along x across a strip 10 wide are seen 31 degrees off straight from

@@ -7,6 +7,11 @@
 // an angle of at least 180 - 2 x angle degrees, which drops the short branches that run into the
 // corners of the boundary; mode 0 keeps every point between two boundary points that are not
 // neighbours. The points are chained into edges between branch points and ends.
+//
+// With a size, an edge keeps its two ends and, between them, the points nearest to an even division
+// of its length into steps of about the size, and each point's boundary points are the nearest
+// points of its two sides, so that along a strip both move by about the size from one point to the
+// next. With a size of 0 every point of the triangulation is kept, between two boundary samples.
 #pragma once
 
 #include "VyrResult.h"

@@ -100,6 +100,87 @@ std::vector<Triangle> Delaunay(std::vector<std::array<double, 2>>& points)
   points.resize(static_cast<std::size_t>(n));
   return inner;
 }
+// A point of the boundary: where it is, the curve it lies on and its abscissa along that curve in
+// the loop's direction.
+struct BoundaryFoot
+{
+  VyrMathVector point;
+  int curve = 0;
+  double abscissa = 0.0;
+};
+
+// The point of the boundary nearest to `point` on the two sample segments on either side of the
+// sample `index`: a segment that joins two curves lies on the curve it enters, unless it leads to
+// the start of a curve, when it closes the curve it leaves.
+BoundaryFoot NearestOnBoundary(const std::vector<Sample>& samples, const std::vector<int>& loopStart,
+                               const std::vector<double>& curveLengths, int index, const VyrMathVector& point)
+{
+  const Sample& at = samples[static_cast<std::size_t>(index)];
+  BoundaryFoot best{at.point, at.curve, at.abscissa};
+  double bestDistance = (at.point - point).SquareNorm();
+  const int from = loopStart[static_cast<std::size_t>(at.loop)];
+  const int count = loopStart[static_cast<std::size_t>(at.loop) + 1] - from;
+  if (count < 2)
+    return best;
+  const auto inLoop = [&](int k) { return from + (k % count + count) % count; };
+  for (const int first : {inLoop(at.indexInLoop - 1), index})
+  {
+    const Sample& a = samples[static_cast<std::size_t>(first)];
+    const Sample& b = samples[static_cast<std::size_t>(inLoop(a.indexInLoop + 1))];
+    int curve = a.curve;
+    double fromAbscissa = a.abscissa, toAbscissa = b.abscissa;
+    if (a.curve != b.curve && b.abscissa > 0.0)
+    {
+      curve = b.curve;
+      fromAbscissa = 0.0;
+    }
+    else if (a.curve != b.curve)
+      toAbscissa = curveLengths[static_cast<std::size_t>(a.curve)];
+    double xyzA[3], xyzB[3], xyz[3], foot[3];
+    a.point.GetCoord(xyzA);
+    b.point.GetCoord(xyzB);
+    point.GetCoord(xyz);
+    double t = 0.0, rest = 0.0, distance = 0.0;
+    if (VyrQelMath::ProjectPointOnSegment(xyzA, xyzB, xyz, 0.0, t, rest, foot, distance) < 0 ||
+        distance >= bestDistance)
+      continue;
+    t = std::clamp(t, 0.0, 1.0);
+    bestDistance = distance;
+    best = BoundaryFoot{VyrMathVector(foot), curve, fromAbscissa + t * (toAbscissa - fromAbscissa)};
+  }
+  return best;
+}
+
+// Which points of a chain of medial points stand for it: every one without a spacing; with one, the
+// two ends and the points nearest to an even division of the chain's length into steps of about
+// the spacing.
+std::vector<std::size_t> KeptAlongChain(const std::vector<VyrMathVector>& centres, double spacing)
+{
+  std::vector<std::size_t> kept(centres.size());
+  std::iota(kept.begin(), kept.end(), std::size_t{0});
+  if (!(spacing > 0.0) || centres.size() < 3)
+    return kept;
+  std::vector<double> along(centres.size(), 0.0);
+  for (std::size_t i = 1; i < centres.size(); ++i)
+    along[i] = along[i - 1] + (centres[i] - centres[i - 1]).Norm();
+  const double length = along.back();
+  const long steps = std::max(1L, std::lround(length / spacing));
+  kept.assign(1, 0);
+  std::size_t next = 1;
+  for (long k = 1; k < steps; ++k)
+  {
+    const double target = length * static_cast<double>(k) / static_cast<double>(steps);
+    while (next + 1 < centres.size() && along[next + 1] <= target)
+      ++next;
+    std::size_t chosen = next;
+    if (next + 1 < centres.size() && along[next + 1] - target < target - along[next])
+      chosen = next + 1;
+    if (chosen > kept.back() && chosen + 1 < centres.size())
+      kept.push_back(chosen);
+  }
+  kept.push_back(centres.size() - 1);
+  return kept;
+}
 }  // namespace
 
 VyrQelMedialAxisComputation::VyrQelMedialAxisComputation(const VyrQelListOfPath* /*paths*/, int nbLoops,
@@ -388,24 +469,36 @@ HRESULT VyrQelMedialAxisComputation::Compute(VyrQelMedialSkeleton*& skeleton)
     return E_FAIL;
 
   // The edges: lifted centres with their two boundary points, side 0 on the left.
+  const auto centre = [&](int t) {
+    const Triangle& tri = triangles[static_cast<std::size_t>(t)];
+    double h = 0.0;
+    for (int corner : tri.corner)
+      h += samples[static_cast<std::size_t>(corner)].h;
+    return origin + (tri.cx * scale + uLow) * u + (tri.cy * scale + vLow) * v + (h / 3.0) * normal;
+  };
+  const auto describe = [&](VyrQelMedialBoundaryPoint::Side& side, const BoundaryFoot& foot) {
+    const Curve& curve = _curves[static_cast<std::size_t>(foot.curve)];
+    foot.point.GetCoord(side.Point);
+    side.Curve = curve.curve;
+    side.Loop = curve.loop;
+    side.LoopPosition = curve.position;
+    if (curve.curve)
+      side.Parameter = curve.orientation < 1 ? curveLengths[static_cast<std::size_t>(foot.curve)] - foot.abscissa
+                                             : foot.abscissa;
+  };
   auto* result = new VyrQelMedialSkeleton;
   for (const std::vector<int>& chain : chains)
   {
+    std::vector<VyrMathVector> centres;
+    centres.reserve(chain.size());
+    for (int t : chain)
+      centres.push_back(centre(t));
     VyrQelMedialSkeleton::Edge edge;
-    const auto centre = [&](int t) {
-      const Triangle& tri = triangles[static_cast<std::size_t>(t)];
-      double h = 0.0;
-      for (int corner : tri.corner)
-        h += samples[static_cast<std::size_t>(corner)].h;
-      return origin + (tri.cx * scale + uLow) * u + (tri.cy * scale + vLow) * v + (h / 3.0) * normal;
-    };
-    for (std::size_t i = 0; i < chain.size(); ++i)
+    for (std::size_t i : KeptAlongChain(centres, _size))
     {
       const int t = chain[i];
-      const VyrMathVector c = centre(t);
-      const VyrMathVector ahead = centre(chain[std::min(i + 1, chain.size() - 1)]);
-      const VyrMathVector behind = centre(chain[i > 0 ? i - 1 : 0]);
-      const VyrMathVector direction = ahead - behind;
+      const VyrMathVector& c = centres[i];
+      const VyrMathVector direction = centres[std::min(i + 1, chain.size() - 1)] - centres[i > 0 ? i - 1 : 0];
       VyrQelMedialBoundaryPoint point;
       c.GetCoord(point.AxisPoint);
       int sides[2] = {pairOf[static_cast<std::size_t>(t)].first, pairOf[static_cast<std::size_t>(t)].second};
@@ -415,15 +508,10 @@ HRESULT VyrQelMedialAxisComputation::Compute(VyrQelMedialSkeleton*& skeleton)
       for (int s = 0; s < 2; ++s)
       {
         const Sample& sample = samples[static_cast<std::size_t>(sides[s])];
-        const Curve& curve = _curves[static_cast<std::size_t>(sample.curve)];
-        VyrQelMedialBoundaryPoint::Side& side = point.Sides[s];
-        sample.point.GetCoord(side.Point);
-        side.Curve = curve.curve;
-        side.Loop = sample.loop;
-        side.LoopPosition = curve.position;
-        if (curve.curve)
-          side.Parameter = curve.orientation < 1 ? curveLengths[static_cast<std::size_t>(sample.curve)] - sample.abscissa
-                                                 : sample.abscissa;
+        // Sampled at a size, a point faces the nearest points of its two sides; without one, the
+        // boundary samples themselves.
+        describe(point.Sides[s], _size > 0.0 ? NearestOnBoundary(samples, loopStart, curveLengths, sides[s], c)
+                                             : BoundaryFoot{sample.point, sample.curve, sample.abscissa});
       }
       edge.coordinates.insert(edge.coordinates.end(), {c.GetX(), c.GetY(), c.GetZ()});
       edge.points.push_back(point);

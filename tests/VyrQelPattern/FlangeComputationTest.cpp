@@ -140,6 +140,33 @@ struct Flange
     return result;
   }
 
+  // Meshes work edge i with n equal edges between the nodes of its vertices.
+  void Mesh(int i, int n)
+  {
+    VyrQelExtIStPartition1D* line = work.edges[static_cast<std::size_t>(i)];
+    unsigned int nbEnds = 0;
+    VyrIQelStPartition** ends = line->GetFathers(nbEnds);
+    const VyrQelTessCurve* curve = line->GetCurve();
+    const double length = curve->GetLength(-1);
+    std::vector<VyrQelStNode*> nodes = {static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode))};
+    for (int k = 1; k < n; ++k)
+    {
+      double xyz[3] = {};
+      int segment = 0;
+      curve->GetCoorOnTess(length * k / n, segment, xyz);
+      std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
+      point->SetCoordinates(xyz);
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      line->CreateNode(point.get(), node);
+      nodes.push_back(node);
+    }
+    nodes.push_back(static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+      work.test.EdgeBetween(line, nodes[k - 1], nodes[k]);
+    line->SetMeshState(VyrQelStMeshMeshed);
+  }
+
   VyrQelStudioBase* studio() { return work.test.studio; }
   VyrIQelStPartition* edge(int i) { return work.edges[static_cast<std::size_t>(i)]; }
   VyrIQelStPartition* face() { return work.face; }
@@ -445,6 +472,29 @@ TEST(FlangeComputation, AWideningBlockIsCutOnceWhereItsWidthMeetsTheRuleLimit)
   EXPECT_NEAR(PointOf(start).GetX(), x20, 0.6 * h);
   delete start;
   delete end;
+
+  // With the free top meshed, the far end moves onto the nearest node of the top, and the record
+  // stands where that node is: its point is the node's and the top's point at its abscissa.
+  {
+    Flange meshed({{0, 0}, {100, 0}, {100, 25}, {0, 15}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0}, h);
+    meshed.Mesh(2, 37);
+    VyrQelStFlangeComputation cut;
+    ASSERT_EQ(meshed.Init(cut, h, {{0.0, 20.0, 3, false}, {20.0, kLargest, 4, false}}), S_OK);
+    VyrQelArrayOfPtr ends[2];
+    ASSERT_EQ(cut.ComputeWidthSplitPoints(meshed.face(), ends[0], ends[1]), S_OK);
+    ASSERT_EQ(ends[1].Size(), 1);
+    const std::unique_ptr<VyrQelStSplitPoint> onTop(static_cast<VyrQelStSplitPoint*>(ends[1][1]));
+    const std::unique_ptr<VyrQelStSplitPoint> onBottom(static_cast<VyrQelStSplitPoint*>(ends[0][1]));
+    ASSERT_EQ(onTop->Partition, meshed.edge(2));
+    ASSERT_NE(onTop->Node, nullptr);
+    double at[3] = {};
+    onTop->Node->GetCoordinates(at);
+    EXPECT_LT(PointOf(onTop.get()).DistanceTo(VyrMathPoint(at)), 1e-9);
+    const VyrQelTessCurve* top = meshed.work.edges[2]->GetCurve();
+    int segment = 0;
+    top->GetCoorOnTess(onTop->Abscissa, segment, at);
+    EXPECT_LT(PointOf(onTop.get()).DistanceTo(VyrMathPoint(at)), 1e-9);
+  }
 
   // A block of constant width gets no line.
   Flange strip = Strip(h);

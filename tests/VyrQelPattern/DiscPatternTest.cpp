@@ -357,9 +357,11 @@ TEST(DiscPattern, BoundariesNoPatternFitsLeaveTheFaceUntouched)
     int kind;
     int result;
   };
-  // Odd counts with quadrangles, counts beyond the fan with triangles; another element kind makes
-  // nothing and says so with success.
-  const Case cases[] = {{5, 4, -1}, {7, 4, -1}, {9, 4, -1}, {12, 3, -1}, {7, 3, -1}, {8, 5, 0}, {4, 0, 0}};
+  // Odd counts with quadrangles (every one up to 39), counts beyond the fan with triangles; another
+  // element kind makes nothing and says so with success.
+  std::vector<Case> cases = {{12, 3, -1}, {7, 3, -1}, {8, 5, 0}, {4, 0, 0}};
+  for (int n = 5; n <= 39; n += 2)
+    cases.push_back({n, 4, -1});
   for (const Case& c : cases)
   {
     SCOPED_TRACE("n " + std::to_string(c.n) + " kind " + std::to_string(c.kind));

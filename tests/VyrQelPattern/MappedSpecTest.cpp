@@ -26,6 +26,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTrace.h"
@@ -514,6 +515,55 @@ TEST(MappedSpec, ARingIsMeshedInCircularLayersAcrossItsGap)
     const double between = 0.5 * 63.0 * std::sin(2.0 * std::numbers::pi / 63.0) * (20.0 * 20.0 - 10.0 * 10.0);
     EXPECT_NEAR(mesh.area, between, 1e-6 * between);
   }
+}
+
+TEST(MappedSpec, ARectangleWithAHoleIsMeshedRoundItAndCloses)
+{
+  // The 100 x 60 plate with its hole of radius 10 at (50, 30), under a mapped specification at 5:
+  // the face of two loops is meshed in circular layers. The mesh closes: an edge inside is shared
+  // by two elements, one on the boundary belongs to one and lies on the rectangle or on the hole's
+  // circle; the elements cover the plate outside the hole's polygon.
+  MappedPart part(VyrTestBodies::PlateWithHole(), 5.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(part.Cells(2), 5.0);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.Meshed(spec));
+  const Mesh mesh = Read(part.Part());
+  EXPECT_GT(mesh.quadrangles, 0);
+  std::map<std::pair<VyrQelNode*, VyrQelNode*>, int> sharing;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  {
+    const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+    if (!connectivity || connectivity->GetDimension() != 2)
+      continue;
+    const int n = connectivity->GetNumberOfCornerNodes();
+    for (int k = 0; k < n; ++k)
+    {
+      VyrQelNode* a = element->GetNode(k);
+      VyrQelNode* b = element->GetNode((k + 1) % n);
+      ++sharing[{std::min(a, b), std::max(a, b)}];
+    }
+  }
+  int onBoundary = 0;
+  for (const auto& [edge, count] : sharing)
+  {
+    ASSERT_LE(count, 2);
+    if (count == 2)
+      continue;
+    ++onBoundary;
+    for (const VyrQelNode* node : {edge.first, edge.second})
+    {
+      const double* p = node->GetCoordinates();
+      const bool onRectangle = std::fabs(p[0]) < kNear || std::fabs(p[0] - 100.0) < kNear ||
+                               std::fabs(p[1]) < kNear || std::fabs(p[1] - 60.0) < kNear;
+      const bool onHole = std::fabs(std::hypot(p[0] - 50.0, p[1] - 30.0) - 10.0) < 0.05;
+      EXPECT_TRUE(onRectangle || onHole) << p[0] << ", " << p[1];
+    }
+  }
+  EXPECT_GT(onBoundary, 0);
+  const double outsideCircle = 6000.0 - 100.0 * std::numbers::pi;
+  EXPECT_GT(mesh.area, outsideCircle - 1e-6);
+  EXPECT_LT(mesh.area, outsideCircle + 0.05 * 100.0 * std::numbers::pi);
 }
 
 TEST(MappedSpec, TwoFacesWithoutFilletsAreLeftToTheFrontalFallBack)

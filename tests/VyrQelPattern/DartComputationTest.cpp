@@ -9,6 +9,7 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStDartComputation.h"
 #include "VyrQelStEdge.h"
@@ -16,6 +17,9 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
+#include "VyrQelStSpecCompatibility.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrRawCollint.h"
@@ -442,6 +446,92 @@ TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLate
   EXPECT_EQ(CountOn(dart, Dart::Side3, nbEdges, least), 6);
   EXPECT_EQ(CountOn(dart, Dart::VerticalMiddle, nbEdges, least), 5);
   EXPECT_EQ(nbEdges, 1);
+}
+
+namespace
+{
+// The specification of a neighbouring face: on its edge, the condition of an edge shared with a
+// neighbour and the given number of elements (0: none named).
+class NeighbourSpec : public VyrQelExtIStSpec
+{
+public:
+  NeighbourSpec(VyrIQelStPartition* edge, int count) : _edge(edge), _count(count) {}
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    condition.Initialize();
+    if (partition == _edge)
+    {
+      condition.Kind = VyrQelStConditionShared;
+      condition.NbElements = _count;
+    }
+    return S_OK;
+  }
+
+private:
+  VyrIQelStPartition* _edge;
+  int _count;
+};
+}  // namespace
+
+TEST(DartComputation, ALateralSideTakesTheCountThatTheNeighbouringFacesSpecificationNames)
+{
+  // Lateral side 1 of the hexagon also bounds a face of another studio, whose subset work studio
+  // holds the counterparts of that edge and face; the counterpart face's specification names 7
+  // elements for the edge, or none. Named, the side takes 7 and the middle of the vertical line the
+  // mean with side 3; unnamed, side 1 is counted by its length as side 3 is (both 20 long).
+  for (const int named : {7, 0})
+  {
+    SCOPED_TRACE(named);
+    Sheet sheet = Hexagon();
+    ASSERT_TRUE(sheet.support);
+    VyrTestStudio rest;
+    VyrIQelStPartition* shared[1] = {sheet.source.edges[1]};
+    int senses[1] = {-1};
+    auto* neighbour = new VyrQelExtIStPartition2D();
+    neighbour->SetTag(1000);
+    neighbour->Initialize(rest.studio, 1, shared, senses);
+    neighbour->Release();
+    auto* subsets = new VyrQelStudioSubsetManager();
+    ASSERT_EQ(subsets->Initialize(rest.studio), S_OK);
+    subsets->Release();
+    VyrIQelStudio* other = subsets->GetWorkStudio();
+    ASSERT_NE(other, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2000);
+    edge->Initialize(other, 0, nullptr, nullptr);
+    edge->Release();
+    edge->SetExported(sheet.source.edges[1]);
+    VyrIQelStPartition* fathers[1] = {edge};
+    int orientations[1] = {1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(2001);
+    face->Initialize(other, 1, fathers, orientations);
+    face->Release();
+    face->SetExported(neighbour);
+    auto* spec = new NeighbourSpec(edge, named);
+    spec->SetStudio(other);
+    VyrQelStListOfPartitions on(1);
+    on.Add(face);
+    ASSERT_EQ(spec->SetPartitions(on), S_OK);
+    ASSERT_EQ(face->AddSpec(spec), S_OK);
+    const VyrQelStSpecCompatibility alone[1] = {VyrQelStSpecAlone};
+    spec->SetCompatibility(alone);
+    ASSERT_EQ(face->GetActiveSpec(), spec);
+    spec->Release();
+
+    Dart dart;
+    ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
+    ASSERT_EQ(dart.Compute(), S_OK);
+    int nbEdges = 0;
+    int least = 0;
+    const int side3 = CountOn(dart, Dart::Side3, nbEdges, least);
+    EXPECT_GT(side3, 0);
+    const int side1 = CountOn(dart, Dart::Side1, nbEdges, least);
+    EXPECT_EQ(side1, named > 0 ? named : side3);
+    EXPECT_EQ(dart.NbEdges[Dart::VerticalMiddle], (side1 + side3) / 2);
+    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  }
 }
 
 TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)

@@ -476,7 +476,8 @@ TEST(FlangeComputation, AWideningBlockIsCutOnceWhereItsWidthMeetsTheRuleLimit)
   // With the free top meshed, the far end moves onto the nearest node of the top, and the record
   // stands where that node is: its point is the node's and the top's point at its abscissa.
   {
-    Flange meshed({{0, 0}, {100, 0}, {100, 25}, {0, 15}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}}, {0}, h);
+    Flange meshed({{0, 0}, {100, 0}, {100, 25}, {0, 15}}, {{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}},
+                  {0}, h);
     meshed.Mesh(2, 37);
     VyrQelStFlangeComputation cut;
     ASSERT_EQ(meshed.Init(cut, h, {{0.0, 20.0, 3, false}, {20.0, kLargest, 4, false}}), S_OK);

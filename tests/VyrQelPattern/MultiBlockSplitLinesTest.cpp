@@ -503,7 +503,8 @@ TEST(SkeletonSplitLines, TheStripsOwnSkeletonGivesALineSquareAcrossBeforeEachEnd
   const VyrQelMedialSkeleton& skeleton = *computation.Skeleton;
   int middle = -1;
   for (int e = 0; e < skeleton.GetNumberOfEdges(); ++e)
-    if (middle < 0 || skeleton.GetEdgeNumberOfBoundaryPoints(e) > skeleton.GetEdgeNumberOfBoundaryPoints(middle))
+    if (middle < 0 ||
+        skeleton.GetEdgeNumberOfBoundaryPoints(e) > skeleton.GetEdgeNumberOfBoundaryPoints(middle))
       middle = e;
   const int n = skeleton.GetEdgeNumberOfBoundaryPoints(middle);
   EXPECT_NEAR(n - 1, 30.0 / kSize, 1.0);
@@ -517,7 +518,8 @@ TEST(SkeletonSplitLines, TheStripsOwnSkeletonGivesALineSquareAcrossBeforeEachEnd
     for (const VyrQelMedialBoundaryPoint::Side& side : point.Sides)
       EXPECT_NEAR(side.Point[0], point.AxisPoint[0], 1e-6);
     // The bottom in two edges: each point knows the edge it lies on and its abscissa there.
-    const VyrQelMedialBoundaryPoint::Side& bottom = point.Sides[0].Point[1] < 5.0 ? point.Sides[0] : point.Sides[1];
+    const VyrQelMedialBoundaryPoint::Side& bottom =
+        point.Sides[0].Point[1] < 5.0 ? point.Sides[0] : point.Sides[1];
     const bool first = bottom.Point[0] < 20.0;
     if (std::abs(bottom.Point[0] - 20.0) > 1e-9)  // at the vertex both edges are right
     {
@@ -533,7 +535,8 @@ TEST(SkeletonSplitLines, TheStripsOwnSkeletonGivesALineSquareAcrossBeforeEachEnd
     SCOPED_TRACE(direction);
     VyrQelArrayOfPtr A;
     VyrQelArrayOfPtr B;
-    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B), S_OK);
+    ASSERT_EQ(computation.ComputeSkeletonSplitLines(sheet.face(), sheet.support.get(), direction, A, B),
+              S_OK);
     ASSERT_EQ(NbLines(A, B), 1);
     const auto* start = static_cast<VyrQelStSplitPoint*>(A[1]);
     const auto* end = static_cast<VyrQelStSplitPoint*>(B[1]);

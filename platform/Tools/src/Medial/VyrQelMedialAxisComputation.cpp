@@ -483,8 +483,9 @@ HRESULT VyrQelMedialAxisComputation::Compute(VyrQelMedialSkeleton*& skeleton)
     side.Loop = curve.loop;
     side.LoopPosition = curve.position;
     if (curve.curve)
-      side.Parameter = curve.orientation < 1 ? curveLengths[static_cast<std::size_t>(foot.curve)] - foot.abscissa
-                                             : foot.abscissa;
+      side.Parameter = curve.orientation < 1
+                           ? curveLengths[static_cast<std::size_t>(foot.curve)] - foot.abscissa
+                           : foot.abscissa;
   };
   auto* result = new VyrQelMedialSkeleton;
   for (const std::vector<int>& chain : chains)
@@ -510,8 +511,9 @@ HRESULT VyrQelMedialAxisComputation::Compute(VyrQelMedialSkeleton*& skeleton)
         const Sample& sample = samples[static_cast<std::size_t>(sides[s])];
         // Sampled at a size, a point faces the nearest points of its two sides; without one, the
         // boundary samples themselves.
-        describe(point.Sides[s], _size > 0.0 ? NearestOnBoundary(samples, loopStart, curveLengths, sides[s], c)
-                                             : BoundaryFoot{sample.point, sample.curve, sample.abscissa});
+        describe(point.Sides[s], _size > 0.0
+                                     ? NearestOnBoundary(samples, loopStart, curveLengths, sides[s], c)
+                                     : BoundaryFoot{sample.point, sample.curve, sample.abscissa});
       }
       edge.coordinates.insert(edge.coordinates.end(), {c.GetX(), c.GetY(), c.GetZ()});
       edge.points.push_back(point);

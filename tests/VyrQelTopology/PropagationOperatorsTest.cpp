@@ -5,7 +5,9 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "SimplificationSheet.h"
+#include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -13,11 +15,13 @@
 #include "VyrQelTopAreaOperForceSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -504,4 +508,82 @@ TEST(PropagationOperatorDeathTest, WithTheClosureSwitchAWedgeTipIsClosedOff)
         std::exit(WedgeTipIsClosedOff() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A plate holding a ring 0.4 wide between the hole's circle, of radius 5.4 in two halves that the
+// plate shares, and a free inner circle of radius 5 that is one closed loop (its second vertex
+// merged away). Each outer half is covered by the ring and faces the loop alone, so the forced edge
+// operator cuts the loop across from the half's two ends, with and without undo (where a wire is
+// cut through a copy of it): two new vertices on the inner circle at the half's ends' angles, the
+// half itself and the area as they were.
+TEST(ForcedEdgeOperator, AClosedLoopFacingALongEdgeIsCutAcrossFromBothItsEnds)
+{
+  constexpr double kCentre = 15.0;
+  constexpr double kInner = 5.0;
+  for (const bool undoOn : {false, true})
+  {
+    SCOPED_TRACE(undoOn ? "under undo" : "without undo");
+    SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, 5.4, kInner, 1.0), 0.5, kMinSize,
+                              true);
+    ASSERT_TRUE(sheet.ready);
+    const auto radius = [&](const VyrQelTopVertex* vertex, double xyz[3]) {
+      vertex->GetCoor(xyz);
+      return std::hypot(xyz[0] - kCentre, xyz[1] - kCentre);
+    };
+    // The inner circle's two halves become one loop.
+    VyrQelTopVertex* merged = nullptr;
+    for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex && !merged;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      if (std::abs(radius(vertex, xyz) - kInner) < 1e-6)
+        merged = vertex;
+    }
+    ASSERT_NE(merged, nullptr);
+    VyrQelTopEdgeWire* loop = nullptr;
+    VyrQelArrayOfPtr areas;
+    VyrQelListOfTopologicalObject edges(1);
+    ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(sheet.manager.get(), merged, loop, &areas, &edges, 0),
+              S_OK);
+    ASSERT_TRUE(loop && loop->IsLoop());
+    ASSERT_GE(sheet.Compute(), 1);
+    const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopEdge* half = sheet.EdgeBetween({9.6, kCentre, 0}, {20.4, kCentre, 0});
+    ASSERT_NE(half, nullptr);
+
+    std::unique_ptr<VyrTestUndoScope> undo;
+    if (undoOn)
+      undo = std::make_unique<VyrTestUndoScope>(sheet.Manager(), &sheet.built.topology);
+    VyrQelTopAreaOperForceSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    double key = -1.0;
+    ASSERT_TRUE(oper.IsToTreat(half, key, 0));
+    ASSERT_EQ(oper.GetSide(0).facing.Size() + oper.GetSide(1).facing.Size(), 1);
+    ASSERT_EQ(oper.Reset(half), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    // The new vertices lie on the inner circle at angles 0 and pi, within the tessellation's sag.
+    std::vector<double> angles;
+    for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      if (vertex->IsActive() && vertex != merged && std::abs(radius(vertex, xyz) - kInner) < 0.05)
+        angles.push_back(std::atan2(xyz[1] - kCentre, xyz[0] - kCentre));
+    }
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices + 2);
+    ASSERT_EQ(angles.size(), 3u);  // the loop's own vertex and the two cuts
+    int across = 0;
+    for (const double angle : angles)
+      if (std::abs(std::sin(angle)) < 0.02)
+        ++across;
+    EXPECT_EQ(across, 2);
+    EXPECT_TRUE(half->IsActive());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+    ExpectTopologySound(sheet.built.Manager());
+  }
 }

@@ -47,6 +47,7 @@ int SenseByTangents(const VyrQelTopEdge* edge, const double reference[3])
   const double dot = VyrMathVector(tangent) * VyrMathVector(reference);
   return dot > kSenseEpsilon ? 1 : (dot < -kSenseEpsilon ? -1 : 0);
 }
+
 // The end of edge other than vertex, or null when vertex is not one of its ends.
 VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
 {

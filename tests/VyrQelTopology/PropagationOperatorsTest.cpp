@@ -5,7 +5,9 @@
 #include "BuiltTopology.h"
 #include "MadePart.h"
 #include "SimplificationSheet.h"
+#include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
@@ -13,14 +15,18 @@
 #include "VyrQelTopAreaOperForceSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
@@ -504,4 +510,161 @@ TEST(PropagationOperatorDeathTest, WithTheClosureSwitchAWedgeTipIsClosedOff)
         std::exit(WedgeTipIsClosedOff() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+constexpr double kRingCentre = 15.0;
+constexpr double kRingInner = 5.0;
+
+double RingRadius(const VyrQelTopVertex* vertex, double xyz[3])
+{
+  vertex->GetCoor(xyz);
+  return std::hypot(xyz[0] - kRingCentre, xyz[1] - kRingCentre);
+}
+
+// A plate holding a ring 0.4 wide between the hole's circle, of radius 5.4 in two halves that the
+// plate shares, and a free inner circle of radius 5 made one closed loop by merging its second
+// vertex away; the thin areas are computed on it. Gives that merged vertex, or null.
+VyrQelTopVertex* RingWithInnerLoop(SimplificationSheet& sheet)
+{
+  if (!sheet.ready)
+    return nullptr;
+  VyrQelTopVertex* merged = nullptr;
+  for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex && !merged;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    if (std::abs(RingRadius(vertex, xyz) - kRingInner) < 1e-6)
+      merged = vertex;
+  }
+  if (!merged)
+    return nullptr;
+  VyrQelTopEdgeWire* loop = nullptr;
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject edges(1);
+  const HRESULT inactivated =
+      VyrQelTopAreaOperTools::InactivateVertex(sheet.manager.get(), merged, loop, &areas, &edges, 0);
+  if (inactivated != S_OK || !loop || !loop->IsLoop() || sheet.Compute() < 1)
+    return nullptr;
+  return merged;
+}
+
+// Every live area lies on current edges: none keeps a position on an edge that an edit replaced.
+void ExpectAreasOnCurrentEdges(const SimplificationSheet& sheet)
+{
+  for (const VyrQelTopArea* area : sheet.LiveAreas())
+    for (int side = 1; side <= 2; ++side)
+      for (int end = 1; end <= 2; ++end)
+      {
+        const VyrQelTopPositionOnArea* position = area->GetPtOnArea(side, end);
+        ASSERT_NE(position, nullptr);
+        ASSERT_NE(position->GetEdge(), nullptr);
+        EXPECT_TRUE(position->GetEdge()->IsExternal())
+            << "side " << side << " end " << end << " on edge " << position->GetEdge()->GetTag();
+        ASSERT_NE(position->GetEdgeUse(), nullptr);
+        EXPECT_EQ(position->GetEdgeUse()->GetEdge(), position->GetEdge());
+      }
+}
+}  // namespace
+
+// On the ring plate each outer half is covered by the ring and faces the loop alone, so the forced
+// edge operator cuts the loop across from the half's two ends, with and without undo (where a wire
+// is cut through a copy of it, and deleted at once outside a transaction): two new vertices on the
+// inner circle at the half's ends' angles, the half itself and the area as they were, and the areas
+// of the loop moved onto its pieces.
+TEST(ForcedEdgeOperator, AClosedLoopFacingALongEdgeIsCutAcrossFromBothItsEnds)
+{
+  for (const bool undoOn : {false, true})
+  {
+    SCOPED_TRACE(undoOn ? "under undo" : "without undo");
+    SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, 5.4, kRingInner, 1.0), 0.5, kMinSize,
+                              true);
+    VyrQelTopVertex* merged = RingWithInnerLoop(sheet);
+    ASSERT_NE(merged, nullptr);
+    const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopEdge* half = sheet.EdgeBetween({9.6, kRingCentre, 0}, {20.4, kRingCentre, 0});
+    ASSERT_NE(half, nullptr);
+
+    std::unique_ptr<VyrTestUndoScope> undo;
+    if (undoOn)
+      undo = std::make_unique<VyrTestUndoScope>(sheet.Manager(), &sheet.built.topology);
+    VyrQelTopAreaOperForceSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    double key = -1.0;
+    ASSERT_TRUE(oper.IsToTreat(half, key, 0));
+    ASSERT_EQ(oper.GetSide(0).facing.Size() + oper.GetSide(1).facing.Size(), 1);
+    ASSERT_EQ(oper.Reset(half), S_OK);
+    EXPECT_EQ(oper.Execute(), S_OK);
+
+    // The new vertices lie on the inner circle at angles 0 and pi, within the tessellation's sag.
+    std::vector<double> angles;
+    for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      double xyz[3];
+      if (vertex->IsActive() && vertex != merged && std::abs(RingRadius(vertex, xyz) - kRingInner) < 0.05)
+        angles.push_back(std::atan2(xyz[1] - kRingCentre, xyz[0] - kRingCentre));
+    }
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices + 2);
+    ASSERT_EQ(angles.size(), 3u);  // the loop's own vertex and the two cuts
+    int across = 0;
+    for (const double angle : angles)
+      if (std::abs(std::sin(angle)) < 0.02)
+        ++across;
+    EXPECT_EQ(across, 2);
+    EXPECT_TRUE(half->IsActive());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains);
+    ExpectAreasOnCurrentEdges(sheet);
+    ExpectTopologySound(sheet.built.Manager());
+  }
+}
+
+// The vertex merged away on the ring plate's inner loop is activated again, with and without undo
+// (where the loop is split through a copy of it and deleted at once outside a transaction): the
+// loop's areas move onto the two halves, which together hold the loop's length, and none is lost.
+TEST(AreaUpkeep, AVertexActivatedOnAClosedLoopMovesTheLoopsAreasOntoItsHalves)
+{
+  for (const bool undoOn : {false, true})
+  {
+    SCOPED_TRACE(undoOn ? "under undo" : "without undo");
+    SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, 5.4, kRingInner, 1.0), 0.5, kMinSize,
+                              true);
+    VyrQelTopVertex* merged = RingWithInnerLoop(sheet);
+    ASSERT_NE(merged, nullptr);
+    VyrQelTopEdgeWire* loop = merged->GetCurrentEdgeWire();
+    ASSERT_NE(loop, nullptr);
+    const double length = loop->GetLengthOnTess();
+    const size_t live = sheet.LiveAreas().size();
+    const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+
+    std::unique_ptr<VyrTestUndoScope> undo;
+    if (undoOn)
+      undo = std::make_unique<VyrTestUndoScope>(sheet.Manager(), &sheet.built.topology);
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    VyrQelArrayOfPtr areas;
+    VyrQelListOfTopologicalObject edges(1);
+    ASSERT_EQ(
+        VyrQelTopAreaOperTools::ActivateVertex(sheet.manager.get(), merged, first, second, &areas, &edges),
+        S_OK);
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), length,
+                1e-6 * length);  // lengths in single precision
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices + 1);
+    EXPECT_GE(sheet.LiveAreas().size(), live);
+    int onHalves = 0;
+    for (const VyrQelTopArea* area : sheet.LiveAreas())
+      for (int side = 1; side <= 2; ++side)
+        if (const VyrQelTopPositionOnArea* position = area->GetPtOnArea(side, 1);
+            position && (position->GetEdge() == first || position->GetEdge() == second))
+          ++onHalves;
+    EXPECT_GE(onHalves, 2);
+    ExpectAreasOnCurrentEdges(sheet);
+    ExpectTopologySound(sheet.built.Manager());
+  }
 }

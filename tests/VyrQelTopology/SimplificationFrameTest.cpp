@@ -10,31 +10,33 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManagerSimplification.h"
-#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
-#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
-#include "VyrQelTraceServices.h"
 #include "VyrQelTopAreaSimplificationServices.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -793,6 +795,100 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
   EXPECT_EQ(criteria.GetFlags(), flags);
 }
 
+// An area of the sliver's strip that has lost the start of its side 2: every criterion refuses it
+// before reading a position, and the results of the last evaluation stay.
+TEST(SimplificationCriteria, AnAreaMissingAPositionIsRefusedByEveryCriterion)
+{
+  const VyrBody_var sliver =
+      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      strip = area;
+  ASSERT_NE(strip, nullptr);
+  VyrQelTopArea partial(&areas, new VyrQelTopPositionOnArea(*strip->GetPtOnArea(1, 1)),
+                        new VyrQelTopPositionOnArea(*strip->GetPtOnArea(1, 2)), nullptr,
+                        new VyrQelTopPositionOnArea(*strip->GetPtOnArea(2, 2)), nullptr, VyrQelTopAreaIsOpen,
+                        0);
+
+  VyrQelTopAreaSimplificationCriteria criteria;
+  ASSERT_EQ(criteria.ComputeCriterion(strip, 13), S_OK);
+  const std::uint32_t flags = criteria.GetFlags();
+  for (const int criterion : {1, 7, 13, 14, 15, 22})
+  {
+    SCOPED_TRACE(criterion);
+    EXPECT_EQ(criteria.ComputeCriterion(&partial, criterion), E_FAIL);
+    EXPECT_EQ(criteria.GetFlags(), flags);
+  }
+}
+
+// A bent sheet, legs 20 long and 10 wide around a bend of radius 2: along the edge where a leg meets
+// the bend, the angle between the faces grows with the distance from the edge at which the bend is
+// sampled. A pointed area on that edge whose widths cannot be measured (it has lost a position)
+// leaves that distance at half the simplification size, as an edge without areas has it.
+TEST(SimplificationCriteria, APointedAreaWithoutWidthsSamplesTheFacesAtHalfTheSize)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::BentSheet(20, 20, 10, 2), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  using Criteria = VyrQelTopAreaSimplificationCriteria;
+  const double half = 0.5 * kMinSize;
+  struct Angles
+  {
+    double minimum = 0.0, maximum = 0.0, mean = 0.0;
+  };
+  const auto measure = [&](VyrQelTopEdge* edge, VyrQelTopAreaManager* manager, double offset,
+                           Angles& angles) {
+    return Criteria::ComputeAngleBetweenFaces(edge, manager, nullptr, nullptr, angles.minimum, angles.maximum,
+                                              angles.mean, 0, offset, 0);
+  };
+  // The edge between a leg and the bend: sampled at half the size the faces make an angle, at the
+  // edge itself none.
+  VyrQelTopEdge* tangent = nullptr;
+  Angles atHalf;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge && !tangent; edge = edge->GetNext())
+    if (edge->IsActive() && edge->IsDouble() && SUCCEEDED(measure(edge, nullptr, half, atHalf)) &&
+        atHalf.mean > 1.0)
+      tangent = edge;
+  ASSERT_NE(tangent, nullptr);
+  Angles atEdge;
+  ASSERT_EQ(measure(tangent, nullptr, 0.0, atEdge), S_OK);
+  ASSERT_LT(atEdge.mean, 0.5 * atHalf.mean);
+
+  VyrQelTopEdgeUse* use = tangent->GetFirstUse();
+  ASSERT_TRUE(use && use->GetNextRadial());
+  const double length = tangent->GetLengthOnTess();
+  constexpr int kPointedOpen = 0x600 | VyrQelTopAreaIsOpen;
+  VyrQelTopArea pointed(&areas, new VyrQelTopPositionOnArea(use, 0.0, nullptr, 0),
+                        new VyrQelTopPositionOnArea(use, length, nullptr, 0),
+                        new VyrQelTopPositionOnArea(use->GetNextRadial(), length, nullptr, 0), nullptr,
+                        nullptr, kPointedOpen, 0);
+  ASSERT_EQ(pointed.GetStatus() & kPointedOpen, kPointedOpen);
+  ASSERT_EQ(areas.InsertInList(&pointed, tangent, nullptr), S_OK);
+  ASSERT_TRUE(areas.GetAreasOnEdge(tangent) && areas.GetAreasOnEdge(tangent)->Contains(&pointed));
+  Angles derived;
+  EXPECT_EQ(measure(tangent, &areas, -1.0, derived), S_OK);
+  EXPECT_DOUBLE_EQ(derived.minimum, atHalf.minimum);
+  EXPECT_DOUBLE_EQ(derived.maximum, atHalf.maximum);
+  EXPECT_DOUBLE_EQ(derived.mean, atHalf.mean);
+  areas.RemoveInList(&pointed, tangent, nullptr);
+}
+
 // Two strips side by side, each 0.4 wide: neither is isolated from the other, and asking so leaves
 // no chain behind and the area key free. The sides of a chain are its two long edges.
 TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
@@ -1002,6 +1098,20 @@ namespace
   return ::testing::AssertionSuccess();
 }
 
+// Every live area is on the lists of the edges its sides lie on.
+bool LiveAreasAreListed(VyrQelTopAreaManager& areas)
+{
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    for (int side = 1; side <= 2 && !area->IsDeleted(); ++side)
+    {
+      VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+      const VyrQelArrayOfPtr* list = use && use->GetEdge() ? areas.GetAreasOnEdge(use->GetEdge()) : nullptr;
+      if (!list || !list->Contains(area))
+        return false;
+    }
+  return true;
+}
+
 int LiveAreaCount(const VyrQelTopAreaManager& areas)
 {
   int count = 0;
@@ -1064,6 +1174,172 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
     EXPECT_EQ(onDomain->Size(), 1);
   }
   EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
+}
+
+// With the modifier reachable, the cut in the middle of the strip's bottom side is made: the strip's
+// area splits into two, each with its bottom side on one piece, the two spans making up the side.
+// Merging the two pieces again at the cut vertex keeps both areas, now on the merged edge, and drops
+// an area that is a point at that vertex. Every list holds live areas only, and the topology stays
+// sound after each edit.
+TEST(AreaUpkeep, ACutSplitsTheStripAreaAndTheMergeBackKeepsBothHalves)
+{
+  const VyrBody_var sliver =
+      VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_EQ(LiveAreaCount(areas), 1);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 40, 0);
+  ASSERT_NE(bottom, nullptr);
+  const double length = bottom->GetLengthOnTess();
+
+  // The span of each live area along the side that lies on one of these edges.
+  const auto spansOn = [&areas](std::initializer_list<const VyrQelTopEdge*> edges) {
+    std::vector<double> spans;
+    for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+      for (int side = 1; side <= 2 && !area->IsDeleted(); ++side)
+      {
+        VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+        if (!use || std::find(edges.begin(), edges.end(), use->GetEdge()) == edges.end())
+          continue;
+        spans.push_back(
+            std::fabs(area->GetPtOnArea(side, 2)->GetAbscissa() - area->GetPtOnArea(side, 1)->GetAbscissa()));
+      }
+    return spans;
+  };
+  ASSERT_EQ(spansOn({bottom}).size(), 1u);
+  const double span = spansOn({bottom})[0];
+
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* pieces[2] = {};
+  VyrQelArrayOfPtr modifiedAreas(0, 1);
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(&areas, bottom, 0.5 * length, 0.001, vertex, pieces,
+                                                       &modifiedAreas, &modifiedEdges),
+            S_OK);
+  ASSERT_TRUE(vertex && pieces[0] && pieces[1]);
+  EXPECT_EQ(LiveAreaCount(areas), 2);
+  const std::vector<double> halves = spansOn({pieces[0], pieces[1]});
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_NEAR(halves[0] + halves[1], span, 1e-6 * length);
+  EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
+
+  // An area shrunk to a point at the cut vertex, across the first piece: the merge deletes it and
+  // lists it nowhere.
+  VyrQelTopVertex* pieceStart = nullptr;
+  VyrQelTopVertex* pieceEnd = nullptr;
+  pieces[0]->GetCurrentVertices(pieceStart, pieceEnd);
+  const double atVertex = pieceEnd == vertex ? pieces[0]->GetLengthOnTess() : 0.0;
+  VyrQelTopEdgeUse* across[2] = {pieces[0]->GetFirstUse(), nullptr};
+  ASSERT_NE(across[0], nullptr);
+  across[1] = across[0]->GetNextRadial();
+  ASSERT_NE(across[1], nullptr);
+  VyrQelTopPositionOnArea onFirst(across[0], atVertex, vertex, 0);
+  VyrQelTopPositionOnArea onSecond(across[1], atVertex, vertex, 0);
+  VyrQelTopArea* point = areas.CreateArea(&onFirst, &onFirst, &onSecond, &onSecond, 0);
+  ASSERT_NE(point, nullptr);
+  ASSERT_FALSE(point->IsDeleted());
+  ASSERT_EQ(LiveAreaCount(areas), 3);
+
+  VyrQelTopEdgeWire* merged = nullptr;
+  ASSERT_EQ(
+      VyrQelTopAreaOperTools::InactivateVertex(&areas, vertex, merged, &modifiedAreas, &modifiedEdges, 0),
+      S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(point->IsDeleted());
+  EXPECT_EQ(LiveAreaCount(areas), 2);
+  const std::vector<double> along = spansOn({merged});
+  ASSERT_EQ(along.size(), 2u);
+  EXPECT_NEAR(along[0] + along[1], span, 1e-6 * length);
+  EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
+
+  // The vertex upkeep refuses an after-call on a vertex that is still current, and the edge
+  // upkeep ends at once on an edge without areas.
+  VyrQelTopEdge* far = EdgeBetween(manager, 0, -10, 40, -10);
+  ASSERT_NE(far, nullptr);
+  VyrQelTopVertex* corner = ActiveVertexAt(manager, 0, -10);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnVertexInactivation(
+                false, &areas, far, far, corner, &modifiedEdges, &modifiedAreas),
+            E_UNEXPECTED);
+  const int listed = modifiedAreas.Size();
+  EXPECT_EQ(VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(&areas, far, &modifiedAreas),
+            S_OK);
+  EXPECT_EQ(modifiedAreas.Size(), listed);
+}
+
+// Two 0.4 wide strips side by side: the edge between them goes, so that one area spans the merged
+// domain, and comes back through the area-aware activation with the contour's uses at its two ends.
+// The upkeep then re-seats the areas of the domain it cuts in two: the domains are as before, every
+// live area is on the lists of its side edges and the topology is sound after each edit.
+TEST(AreaUpkeep, AnEdgeActivatedAcrossADomainKeepsItsAreasListed)
+{
+  const VyrBody_var strips =
+      VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
+                                     {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                     {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
+                                     {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(strips, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_GE(LiveAreaCount(areas), 2);
+  VyrQelTopManager& manager = built.Manager();
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelTopEdge* middle = EdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_NE(middle, nullptr);
+
+  VyrQelArrayOfPtr modifiedAreas(0, 1);
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(
+      VyrQelTopAreaOperTools::InactivateEdge(&areas, middle, merged, &modifiedAreas, &modifiedEdges, 0.0, 0),
+      S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  ASSERT_EQ(areas.UpdateAreasAfterModification(modifiedAreas, modifiedEdges), S_OK);
+  // The strips' areas across the edge that went became one across the merged domain.
+  VyrQelArrayOfPtr* onMerged = nullptr;
+  ASSERT_TRUE(areas.GetAreasOnDomain(merged, onMerged) && onMerged);
+  EXPECT_GE(onMerged->Size(), 1);
+  EXPECT_TRUE(LiveAreasAreListed(areas));
+  ExpectTopologySound(manager);
+
+  // The merged domain's uses of the left and right sides of the lower strip, which end at the
+  // middle edge's two vertices.
+  const auto useIn = [merged](VyrQelTopEdge* edge) -> VyrQelTopEdgeUse* {
+    for (VyrQelTopEdgeUse* use = edge ? edge->GetFirstUse() : nullptr; use; use = use->GetNextRadial())
+      if (use->GetDomain() == merged)
+        return use;
+    return nullptr;
+  };
+  VyrQelTopEdgeUse* uses[2] = {useIn(EdgeBetween(manager, 0, -0.4, 0, 0)),
+                               useIn(EdgeBetween(manager, 20, -0.4, 20, 0))};
+  ASSERT_TRUE(uses[0] && uses[1]);
+  modifiedAreas.RemoveAll();
+  modifiedEdges.RemoveAll();
+  ASSERT_EQ(VyrQelTopAreaOperTools::ActivateEdge(&areas, middle, uses, &modifiedAreas, &modifiedEdges), S_OK);
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_TRUE(modifiedEdges.Contains(middle));
+  EXPECT_TRUE(LiveAreasAreListed(areas));
   ExpectTopologySound(manager);
 }
 

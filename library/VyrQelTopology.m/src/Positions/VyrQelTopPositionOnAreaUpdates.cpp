@@ -47,6 +47,15 @@ int SenseByTangents(const VyrQelTopEdge* edge, const double reference[3])
   const double dot = VyrMathVector(tangent) * VyrMathVector(reference);
   return dot > kSenseEpsilon ? 1 : (dot < -kSenseEpsilon ? -1 : 0);
 }
+
+// The end of edge other than vertex, or null when vertex is not one of its ends.
+VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return vertex == end ? start : (vertex == start ? end : nullptr);
+}
 }  // namespace
 
 HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCut(double cutAbscissa, VyrQelTopEdge* first,
@@ -58,6 +67,13 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCut(double cutAbscissa, Vyr
   VyrQelTopVertex* s = nullptr;
   VyrQelTopVertex* e = nullptr;
   _Edge->GetCurrentVertices(s, e);
+  if (!s && !e && first && second && cutVertex)
+  {
+    // A merged edge cut outside an undo record is deleted by the cut and keeps no ends: its pieces
+    // hold them, the first from its start and the second to its end.
+    s = OtherEnd(first, cutVertex);
+    e = OtherEnd(second, cutVertex);
+  }
   const double a = _Abscissa;
   const double length = _Edge->GetLengthOnTess();
 

@@ -5,6 +5,7 @@
 #include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperTools.h"
@@ -59,6 +60,29 @@ void FirstUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*&
   VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
   first = uses.Next();
   second = first ? uses.Next() : nullptr;
+}
+
+// The piece of a cut nearest to the point, and the point's abscissa on it; null without pieces.
+VyrQelTopEdge* ClosestPiece(VyrQelTopEdge* const pieces[2], const double point[3], double& abscissa)
+{
+  VyrQelTopEdge* closest = nullptr;
+  double best = 0.0;
+  for (int k = 0; k < 2; ++k)
+  {
+    const VyrQelTessCurve* curve = pieces[k] ? pieces[k]->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      continue;
+    double foot[3] = {0.0, 0.0, 0.0};
+    double along = 0.0, distance = 0.0;
+    curve->ClosestPoint(point, foot, along, distance);
+    if (!closest || distance < best)
+    {
+      closest = pieces[k];
+      abscissa = along;
+      best = distance;
+    }
+  }
+  return closest;
 }
 
 // A solid, or a topology without outer contour.
@@ -398,12 +422,21 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::CutFacingEdges(int index, bool& crea
   const double minSize = GetMinSize();
   const double clearance = kCutClearance * minSize;
   const double tolerance = kCutTolerance * minSize;
-  auto cut = [&](VyrQelTopEdge* edge, double abscissa) {
+  // Where the second cut goes, read before the first cut: under undo a wire is cut through a copy
+  // of it, so the wire keeps no pieces on which its abscissa could be looked up afterwards.
+  double secondPoint[3] = {0.0, 0.0, 0.0};
+  const VyrQelTessCurve* secondCurve = edges[1]->GetCurveOnSupport();
+  if (secondCurve)
+  {
+    int segment = 0;
+    secondCurve->GetCoorOnTess(abscissas[1], segment, secondPoint);
+  }
+  VyrQelTopEdge* firstPieces[2] = {nullptr, nullptr};
+  auto cut = [&](VyrQelTopEdge* edge, double abscissa, VyrQelTopEdge* pieces[2]) {
     const double length = edge->GetLengthOnTess();
     if (!(abscissa > kEndClearance * minSize && length - abscissa > kEndClearance * minSize))
       return;
     VyrQelTopVertex* vertex = nullptr;
-    VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
     if (SUCCEEDED(VyrQelTopAreaOperTools::CreateVertexOnEdge(GetManager(), edge, abscissa, tolerance, vertex,
                                                              pieces, &_ModifiedAreas, &_ModifiedEdges)) &&
         vertex)
@@ -414,15 +447,22 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::CutFacingEdges(int index, bool& crea
     }
   };
   if (side.distance[0] >= clearance)
-    cut(edges[0], abscissas[0]);
+    cut(edges[0], abscissas[0], firstPieces);
   if (side.distance[1] < clearance)
     return S_OK;
   VyrQelTopEdge* current = edges[1];
   double abscissa = abscissas[1];
   if (created)
+  {
     edges[1]->GetCurrentAbsc(abscissas[1], current, abscissa);
+    // Both positions on one edge (always so across a closed loop): the second lies on a piece of
+    // the first cut.
+    if (!current && edges[1] == edges[0] && secondCurve)
+      current = ClosestPiece(firstPieces, secondPoint, abscissa);
+  }
+  VyrQelTopEdge* secondPieces[2] = {nullptr, nullptr};
   if (current)
-    cut(current, abscissa);
+    cut(current, abscissa, secondPieces);
   return S_OK;
 }
 

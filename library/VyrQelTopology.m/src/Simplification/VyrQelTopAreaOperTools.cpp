@@ -4,8 +4,8 @@
 
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTopArea.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 using Services = VyrQelTopAreaSimplificationServices;
 
@@ -101,6 +103,36 @@ private:
   bool _Detached = false;
 };
 
+// The edge that an edit cuts and its uses, held until the areas on it have followed the cut. A
+// merged edge cut outside an undo record is deleted by the cut itself, and the positions of its
+// areas still name its uses: they must stay readable until the positions have moved to the pieces.
+class HeldEdge
+{
+public:
+  explicit HeldEdge(VyrQelTopEdge* edge) : _Edge(edge)
+  {
+    _Edge->AddRef();
+    for (VyrQelTopEdgeUse* use = _Edge->GetFirstUse(); use; use = use->GetNextRadial())
+    {
+      use->AddRef();
+      _Uses.push_back(use);
+    }
+  }
+  ~HeldEdge()
+  {
+    // A use that only this holds leaves the edge's chain as it goes.
+    for (VyrQelTopEdgeUse* use : _Uses)
+      use->Release();
+    _Edge->Release();
+  }
+  HeldEdge(const HeldEdge&) = delete;
+  HeldEdge& operator=(const HeldEdge&) = delete;
+
+private:
+  VyrQelTopEdge* _Edge;
+  std::vector<VyrQelTopEdgeUse*> _Uses;
+};
+
 // After a cut that the modifier refused, the areas of the edge taken off their domains before it go
 // back: the topology is as it was, and so are the lists.
 void RestoreAfterRefusedCut(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge)
@@ -124,6 +156,7 @@ HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* ver
   const unsigned tag = vertex->GetTag();
 
   VyrQelTopEdgeWire* wire = vertex->GetCurrentEdgeWire();
+  std::optional<HeldEdge> held;
   double abscissa = 0.0;
   if (wire)
   {
@@ -135,6 +168,7 @@ HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* ver
     double distance = 0.0;
     vertex->GetCoor(xyz);
     curve->ClosestPoint(xyz, closest, abscissa, distance);
+    held.emplace(wire);
     const HRESULT cut = Services::UpdateAreasOnEdgeCut(true, manager, wire, abscissa, nullptr, nullptr, nullptr,
                                                        nullptr, nullptr);
     if (FAILED(cut))
@@ -450,6 +484,7 @@ HRESULT VyrQelTopAreaOperTools::CreateVertexOnEdge(VyrQelTopAreaManager* manager
     Print("-CreateVertexOnEdge: UpdateAreasOnEdgeCut avant Cut failed pour l'edge %u \n", tag);
     return prepared;
   }
+  const HeldEdge held(edge);
   const double relative = length < kDegenerateLengthRatio * manager->GetScaleFactor() ? kMiddle : abscissa / length;
   VyrQelTopEdge* first = nullptr;
   VyrQelTopEdge* second = nullptr;

@@ -288,7 +288,10 @@ void VyrQelTopAreaManager::DeleteArea(VyrQelTopArea*& area)
   for (std::size_t i = 0; i < _EdgeLists.size() && area->_EdgeLists > 0; ++i)
     if (_EdgeLists[i] && _EdgeLists[i]->Contains(area))
       Unregister(area, static_cast<VyrQelTopEdge*>(_Edges->Get(static_cast<int>(i))));
-  RemoveThinAreaInDomainMap(area->GetDomain(), area);
+  // A deleted area's positions may name uses of edges deleted since: its domain is not asked for,
+  // the walk of the domain lists below finds it.
+  if (!area->IsDeleted())
+    RemoveThinAreaInDomainMap(area->GetDomain(), area);
   for (const auto& entry : _Domains)
   {
     if (area->_DomainLists <= 0)

@@ -99,6 +99,12 @@ public:
   // innerStartAngle radians from it.
   static VyrBody_var Annulus(double outerRadius, double innerRadius, double innerStartAngle = 0.0);
 
+  // RectangleWithHole with the hole filled by a ring face: the ring lies between the hole's circle,
+  // which the rectangle and the ring share, and a circle of innerRadius about the same centre, the
+  // ring's free inner boundary, which starts at innerStartAngle radians from the x axis.
+  static VyrBody_var RectangleWithRing(double width, double height, double outerRadius, double innerRadius,
+                                       double innerStartAngle = 0.0);
+
   // Solids.
   // The box [0, dx] × [0, dy] × [0, dz].
   static VyrBody_var Box(double dx, double dy, double dz);

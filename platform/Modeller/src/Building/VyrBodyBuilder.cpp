@@ -291,6 +291,32 @@ VyrBody_var VyrBodyBuilder::Annulus(double outerRadius, double innerRadius, doub
   });
 }
 
+VyrBody_var VyrBodyBuilder::RectangleWithRing(double width, double height, double outerRadius,
+                                              double innerRadius, double innerStartAngle)
+{
+  if (!(width > 0.0 && height > 0.0 && innerRadius > 0.0 && outerRadius > innerRadius &&
+        2.0 * outerRadius < std::min(width, height) && std::isfinite(innerStartAngle)))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Pnt centre(0.5 * width, 0.5 * height, 0);
+    const gp_Circ outer(gp_Ax2(centre, gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), outerRadius);
+    const gp_Circ inner(
+        gp_Ax2(centre, gp_Dir(0, 0, 1), gp_Dir(std::cos(innerStartAngle), std::sin(innerStartAngle), 0)),
+        innerRadius);
+    const TopoDS_Wire circle = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(outer).Edge()).Wire();
+    TopoDS_Wire hole = circle;
+    hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace plate(
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)}));
+    plate.Add(hole);
+    TopoDS_Wire innerHole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(inner).Edge()).Wire();
+    innerHole.Reverse();
+    BRepBuilderAPI_MakeFace ring(gp_Pln(centre, gp_Dir(0, 0, 1)), circle);
+    ring.Add(innerHole);
+    return Together({plate.Face(), ring.Face()});
+  });
+}
+
 VyrBody_var VyrBodyBuilder::HalvedRectangleWithHole(double width, double height, double radius)
 {
   if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))

@@ -447,3 +447,64 @@ TEST(FilletGrouping, FindsNoCharacteristicPointOnArcsOfConstantRadius)
   }
   EXPECT_EQ(grouping.Create1DSubGeometries(), S_OK);
 }
+
+// A bend cut across into bands: the bend's pieces meet along arcs shorter than the grouping's small
+// length, micro-edges between two fillet faces. The grouping takes them out, the bend pieces going
+// into fewer domains, and keeps the border of the sheet whole; undo gives back the start.
+TEST(FilletGrouping, ABendCutAcrossByMicroEdgesIsGroupedIntoFewerDomains)
+{
+  constexpr double radius = 1.0;
+  constexpr int pieces = 4;
+  VyrTestBuiltTopology part(VyrBodyBuilder::BentSheetCutAcross(kLeg, kLeg, kWidth, radius, pieces), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.base.topology.SetAlgorithms(&part.algorithms);
+  VyrQelTopManager& manager = part.Manager();
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  manager.GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  const double smallLength = std::max(0.25 * manager.GetMeshSpecs()->GetMaxSize(), minSize);
+  const double arc = 0.5 * std::numbers::pi * radius;
+  ASSERT_LT(arc, smallLength);
+  const int domains = part.Active(VyrQelTopologicalDimension::Domain);
+  ASSERT_EQ(domains, 3 * pieces);
+
+  const SheetSet set(manager);
+  // The arcs between two bend pieces: afterwards each parts no two domains.
+  std::vector<VyrQelTopEdge*> arcs;
+  for (VyrQelTopologicalObject* object : set.internal)
+    if (auto* edge = static_cast<VyrQelTopEdge*>(object); std::abs(edge->GetLengthOnTess() - arc) < 0.01 * arc)
+      arcs.push_back(edge);
+  ASSERT_EQ(arcs.size(), static_cast<std::size_t>(pieces - 1));
+
+  const VyrTestUndoScope undo(part.Manager(), &part.topology);
+  const Snapshot before = Take(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+  ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+  EXPECT_EQ(grouping.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+
+  EXPECT_LT(part.Active(VyrQelTopologicalDimension::Domain), domains);
+  for (const VyrQelTopEdge* edge : arcs)
+  {
+    VyrQelListOfTopologicalObject parted(1);
+    for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+      if (VyrQelTopDomain* domain = use->GetDomain(); domain && domain->IsActive())
+        parted.Append(domain);
+    EXPECT_LE(parted.Size(), 1) << "arc " << edge->GetTag();
+  }
+  for (VyrQelTopologicalObject* edge : set.boundary)
+  {
+    std::vector<VyrQelTopEdge*> current;
+    EXPECT_TRUE(StaysWhole(edge, current)) << "edge " << edge->GetTag();
+  }
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  const Snapshot restored = Take(manager);
+  EXPECT_EQ(restored, before);
+  EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
+}

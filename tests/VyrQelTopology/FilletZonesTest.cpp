@@ -15,6 +15,7 @@
 #include "VyrQelList.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFilletRulesData.h"
 #include "VyrQelTopFilletRulesDataManager.h"
 #include "VyrQelTopFilletRulesZone.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -525,4 +527,81 @@ TEST(FilletZones, TheRectangleRuleOrdersTheTrapezoidSides)
             E_FAIL);
   EXPECT_EQ(curves[0], nullptr);
   EXPECT_EQ(curves[1], nullptr);
+}
+
+// An extremity zone is closed by both corners of its lateral side. A corner missing from the corner
+// map fails the zone, and so the zones, rather than leaving the zone a boundary point short.
+TEST(FilletZones, AnEndZoneWithoutBothCornersOfItsEndFails)
+{
+  for (std::size_t missing = 0; missing < 4; ++missing)
+  {
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid;
+    ASSERT_TRUE(trapezoid.Sample(part));
+    ASSERT_EQ(trapezoid.numberOfCorners, 4);
+    Manager::Corners corners = trapezoid.corners;
+    corners[missing] = nullptr;
+    EXPECT_EQ(trapezoid.manager->BuildZones(trapezoid.numberOfCorners, corners), E_FAIL) << missing;
+    for (const Zone* zone = trapezoid.manager->GetFirstFilletRulesZone(); zone; zone = zone->GetNext())
+    {
+      std::array<VyrQelPointOnSupport*, 4> points{};
+      std::array<VyrQelTopologicalObject*, 4> objects{};
+      zone->GetBoundaryPoints(points, objects);
+      for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(points[i] && objects[i]) << missing << " " << i;
+    }
+  }
+}
+
+namespace
+{
+// The edges of a built sheet whose length is the given one, each as a wire of its own.
+std::vector<std::unique_ptr<VyrQelTopWire>> WiresOfLength(const BuiltPart& part, double length)
+{
+  std::vector<std::unique_ptr<VyrQelTopWire>> wires;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (std::abs(edge->GetLength(0) - length) < 1e-6)
+    {
+      VyrQelListOfTopologicalObject edges;
+      edges.Append(edge);
+      wires.emplace_back(VyrQelTopWire::CreateWire(edges));
+    }
+  return wires;
+}
+}  // namespace
+
+// When the lateral sides are shorter than the width sides lie apart, the rectangle is kept unless
+// the gap, cut into as many elements as the shorter lateral side takes, gives elements longer than
+// 1.4 mesh sizes. The sides here are edges of two strips: the long edges of a 100 x 40 strip, 40
+// apart, as the width sides, and an edge of a 30 x 30 strip as both lateral sides.
+TEST(FilletZones, ARectangleWhoseEndsLieFartherApartThanItsSidesAreLongIsMeasuredByItsElements)
+{
+  BuiltPart wide = BuiltPart::FromBody(VyrTestBodies::Strip(100.0, 40.0), 10.0);
+  BuiltPart square = BuiltPart::FromBody(VyrTestBodies::Strip(30.0, 30.0), 10.0);
+  ASSERT_TRUE(SUCCEEDED(wide.built) && SUCCEEDED(square.built));
+  const std::vector<std::unique_ptr<VyrQelTopWire>> across = WiresOfLength(wide, 100.0);
+  const std::vector<std::unique_ptr<VyrQelTopWire>> ends = WiresOfLength(square, 30.0);
+  ASSERT_EQ(across.size(), 2u);
+  ASSERT_FALSE(ends.empty());
+  // Lateral sides 0 and 2; their neighbours 1 and 3 (3 + 2 mod 4 and 3 + 0 mod 4) are the width sides.
+  const Manager::Sides sides{ends[0].get(), across[0].get(), ends[0].get(), across[1].get()};
+  const Manager::Sides shortSides{ends[0].get(), ends[0].get(), ends[0].get(), ends[0].get()};
+
+  VyrEQelTopRuleRecognizeFillet rule;
+  const struct
+  {
+    double size;
+    bool kept;  // 40 over round(30 / size) elements against 1.4 sizes
+  } cases[] = {
+      {10.0, true},   // 3 elements of 13.3 against 14
+      {7.0, false},   // 4 elements of 10 against 9.8
+      {5.0, true},    // 6 elements of 6.7 against 7
+      {2.0, true},    // 15 elements of 2.7 against 2.8
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rule.IsRectangleMeshable(sides, 0, 2, c.size, 0.1 * c.size), c.kept) << c.size;
+  // Width sides no longer than the lateral ones: kept at once; arguments out of range: refused.
+  EXPECT_TRUE(rule.IsRectangleMeshable(shortSides, 0, 2, 7.0, 0.7));
+  EXPECT_FALSE(rule.IsRectangleMeshable(sides, 0, 4, 10.0, 1.0));
+  EXPECT_FALSE(rule.IsRectangleMeshable(sides, 0, 2, -1.0, 1.0));
 }

@@ -325,11 +325,14 @@ private:
       VyrQelTopRuleFrame::MshRef("VyrEQelTopRuleRecognizeFilletRib: domain %9u Shape %-20s\n", tag,
                                  configuration.suitcase ? "SuitcaseCorner" : _Ribs.GetShapeName());
 
-    const HRESULT result = CreateFeatures(streamed, configuration);
+    int created = 0;
+    const HRESULT result = CreateFeatures(streamed, configuration, created);
     if (FAILED(result))
       configuration.Destroy();
+    // The debug domain ends the walk before its counts are added.
     if (debug != 0 && tag == debug)
       return true;
+    _Counts.features += created;
     switch (configuration.shape)
     {
     case VyrQelFilletShapeRectangle:
@@ -389,7 +392,8 @@ private:
     return true;
   }
 
-  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration)
+  // created: the features the domain added to the rule set.
+  HRESULT CreateFeatures(VyrQelGeometricFeature* streamed, DomainConfiguration& configuration, int& created)
   {
     if (_RibMeshing)
     {
@@ -409,7 +413,7 @@ private:
         _Ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, shape, 1);
-        _Counts.features += NumberOfFeatures(_C.rules) - before;
+        created += NumberOfFeatures(_C.rules) - before;
       }
       unsigned char uShaped = 0;
       _Ribs.UShapeDetection(configuration.sides, configuration.main, configuration.lateral, _BiTangentDomains, uShaped);
@@ -422,15 +426,15 @@ private:
             streamed, VyrQelShapeFilletRib, configuration.sides, configuration.main, configuration.lateral,
             configuration.count, configuration.corners, width, feature, 1);
         // Every arm's feature counts, so that the partition manager rebuilds its subsets for them.
-        _Counts.features += NumberOfFeatures(_C.rules) - before;
+        created += NumberOfFeatures(_C.rules) - before;
         return result;
       }
     }
-    int created = 0;
+    int made = 0;
     const HRESULT result = _Ribs.CreateDomainGeomFeatures(streamed, configuration.sides, configuration.main,
                                                           configuration.lateral, configuration.count,
-                                                          configuration.corners, created);
-    _Counts.features += created;
+                                                          configuration.corners, made);
+    created += made;
     return result;
   }
 

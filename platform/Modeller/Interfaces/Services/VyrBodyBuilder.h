@@ -72,6 +72,9 @@ public:
   // The same sheet with its bend cut along the axis into strips faces, each turning through a
   // quarter turn divided by strips.
   static VyrBody_var BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips);
+  // The same sheet cut across into `pieces` equal bands along y: each band has its own piece of each
+  // leg and of the bend, so that the bend's pieces meet along arcs across it.
+  static VyrBody_var BentSheetCutAcross(double leg1, double leg2, double width, double bendRadius, int pieces);
   // A corrugated sheet: a square wave along x in the plane y = 0, swept `width` along y, whose
   // straight runs of `flat` length (along x, then up or down z) are joined by `bends` quarter
   // cylinders of inner radius `bendRadius`, turning left, right, right, left and so on.

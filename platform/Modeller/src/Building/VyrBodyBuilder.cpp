@@ -528,6 +528,28 @@ VyrBody_var VyrBodyBuilder::BentSheetInStrips(double leg1, double leg2, double w
   });
 }
 
+VyrBody_var VyrBodyBuilder::BentSheetCutAcross(double leg1, double leg2, double width, double bendRadius, int pieces)
+{
+  if (!(leg1 > 0.0 && leg2 > 0.0 && width > 0.0 && bendRadius > 0.0 && pieces > 0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = bendRadius;
+    const double x2 = leg1 + r;
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
+    std::vector<TopoDS_Shape> faces;
+    for (int k = 0; k < pieces; ++k)
+    {
+      const double y0 = width * k / pieces;
+      const double y1 = width * (k + 1) / pieces;
+      faces.push_back(Polygon({gp_Pnt(0, y0, 0), gp_Pnt(leg1, y0, 0), gp_Pnt(leg1, y1, 0), gp_Pnt(0, y1, 0)}));
+      // The cylinder's axis runs along -y: the band [y0, y1] is v in [-y1, -y0].
+      faces.push_back(BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, -y1, -y0).Face());
+      faces.push_back(Polygon({gp_Pnt(x2, y0, r), gp_Pnt(x2, y0, r + leg2), gp_Pnt(x2, y1, r + leg2), gp_Pnt(x2, y1, r)}));
+    }
+    return Together(faces);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::CorrugatedSheet(int bends, double flat, double width, double bendRadius)
 {
   if (!(bends > 0 && flat > 0.0 && width > 0.0 && bendRadius > 0.0))

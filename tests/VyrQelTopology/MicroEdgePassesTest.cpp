@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -225,5 +226,46 @@ TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   EXPECT_NEAR(ActiveDomainsArea(manager), 400.0 + 2.0, 1e-6 * 402.0);
   EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
+  ExpectTopologySound(manager);
+}
+
+// A vertex closed onto the edge it stands on: the closing edge from it to the cut point has no
+// length, and the vertex's own edge runs along the piece of the cut edge beside it, so the three
+// make a flat triangle. Its straightest join is across the closing, but that would join it to its
+// neighbour through a point and leave the two other sides as a slit of no width: one of those
+// sides goes instead, and the closing edge stays for the micro-edge passes.
+TEST(MicroEdgePasses, AFlatTriangleKeepsItsClosingOfNoLength)
+{
+  const double h = 1e-5;  // the closing: well under the scale factor's 0.0001
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets(
+          {{{0, -10, 0}, {20, -10, 0}, {20, 0, 0}, {10.2, 0, 0}, {10, 0, 0}, {0, 0, 0}},
+           {{10, 0, 0}, {10.2, 0, 0}, {10, h, 0}},
+           {{0, 0, 0}, {10, 0, 0}, {10, h, 0}, {0, 5, 0}},
+           {{10, h, 0}, {10.2, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 5, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  ASSERT_EQ(manager.GetMeshSpecs()->GetScaleFactor(), 1.0);
+  VyrQelTopEdge* closing = ActiveEdgeBetween(manager, 10, 0, 10, h);
+  ASSERT_NE(closing, nullptr);
+  for (const auto& [x, y] : {std::pair{10.0, 0.0}, {10.2, 0.0}, {10.0, h}})
+    ASSERT_EQ(VertexAt(manager, x, y)->GetDegree(0), 3);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 4);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(areas.GetNextSmallDomain(contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 3);
+  EXPECT_EQ(areas.CleanSmallDomains(), 0);
+  EXPECT_TRUE(closing->IsActive());
+  const bool sideGone =
+      !ActiveEdgeBetween(manager, 10, 0, 10.2, 0) || !ActiveEdgeBetween(manager, 10, h, 10.2, 0);
+  EXPECT_TRUE(sideGone);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 3);
+  EXPECT_NEAR(ActiveDomainsArea(manager), 400.0, 1e-6 * 400.0);
   ExpectTopologySound(manager);
 }

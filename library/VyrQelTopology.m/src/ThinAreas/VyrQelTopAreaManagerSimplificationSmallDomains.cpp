@@ -33,6 +33,7 @@
 namespace
 {
 constexpr double kSharpFold = 80.0;  // degrees
+constexpr double kPointEdgeRatio = 0.0001;  // of the scale factor: ends that stand at one place
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
@@ -364,12 +365,16 @@ int VyrQelTopAreaManagerSimplification::CleanTriangleMicroDomains(VyrQelTopDomai
       print->TraPrint("CleanTriangleMicroDomains: Failed to inactivate Edge : %u\n", edge->GetTag());
     return false;
   };
-  // The first eligible edge, in order, that does not fold sharply goes.
+  // The first eligible edge, in order, that does not fold sharply goes. An edge of no length
+  // joins the triangle to its neighbour through a point only: the two other sides then lie one on
+  // the other as a slit of no width in the joined domain, so such an edge is left for the micro
+  // edge passes to collapse and one of the other sides goes instead.
+  const double pointEdge = kPointEdgeRatio * specifications->GetScaleFactor();
   const auto loop = [&](const int* sequence) {
     for (int k = 0; k < 3; ++k)
     {
       VyrQelTopEdge* edge = edges[sequence[k]];
-      if (!eligible(edge))
+      if (!eligible(edge) || lengths[sequence[k]] <= pointEdge)
         continue;
       const double angle = edge->GetAngleBetweenFaces();
       if ((angle > 0.0 ? Degrees(angle) : angle) > kSharpFold)

@@ -607,3 +607,41 @@ TEST(SweepVolAnalysis, TheAreaRatioOfTheSidesOfABlockChoosesItsSource)
       EXPECT_NEAR(analysis.GetSideDomain(source)->GetArea(), c.sourceArea, 1e-3 * c.sourceArea);
   }
 }
+
+// A block turned a quarter about the z axis has, between its two plane sections, guides that are
+// arcs about that axis of one span: they are similar revolution wires. A box's guides between two
+// opposite faces are straight, so not; an empty list of wires holds no dissimilar one.
+TEST(SweepVolAnalysis, TheGuidesBetweenTheSectionsOfATurnedBlockAreSimilarRevolutions)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double endArea;  // of the two sides between which the guides run
+    bool revolved;
+  };
+  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {30, 0, 10}, {20, 0, 10}};
+  for (const Case& c :
+       {Case{"turned block", VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, std::numbers::pi / 2.0),
+             100.0, true},
+        Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 40.0), 200.0, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    const int n = analysis.GetNumberOfSides();
+    ASSERT_EQ(n, 6);
+    std::vector<int> ends;
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(analysis.GetSideDomain(i)->GetArea() - c.endArea) < 1e-3 * c.endArea)
+        ends.push_back(i);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(analysis.CheckRevolvedGuides(ends[0], ends[1], n), c.revolved);
+    EXPECT_EQ(analysis.CheckRevolvedGuides(ends[1], ends[0], n), c.revolved);
+  }
+  VyrQelMsbSweepVolAnalysis empty(nullptr, nullptr, 0);
+  EXPECT_TRUE(empty.AreSimilarRevolutionWires(VyrQelArrayOfPtr()));
+  EXPECT_FALSE(empty.CheckRevolvedGuides(0, 1, 6));
+}

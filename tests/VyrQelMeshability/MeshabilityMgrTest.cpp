@@ -147,6 +147,14 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
   ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 2);
   for (void* entry : manager.GetEngine()->GetInterfaces())
     static_cast<VyrQelMsbInterface*>(entry)->_State = VyrQelMsbInterfaceState::Conflict;
+  // The geometric faces of the two conflicting faces, one each; asked again, they come again.
+  VyrListPtrVyrCell cells;
+  manager.GetIncompatibleInterfaces(cells);
+  ASSERT_EQ(cells.Size(), 2);
+  EXPECT_NE(cells[1], cells[2]);
+  manager.GetIncompatibleInterfaces(cells);
+  ASSERT_EQ(cells.Size(), 4);
+  EXPECT_TRUE(cells[3] == cells[1] && cells[4] == cells[2]);
 
   for (const unsigned char demote : {0, 1})
   {

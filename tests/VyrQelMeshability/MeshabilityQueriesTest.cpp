@@ -9,6 +9,7 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -359,4 +360,49 @@ TEST(MeshabilityQueries, TheComputedVolumesAreThoseOfEveryRegion)
   ASSERT_EQ(volumes.Size(), 3);
   for (const VyrQelTopRegion* region = row.solid.Region(); region; region = region->GetNext())
     EXPECT_TRUE(volumes.Locate(region->GetVolume()));
+}
+
+// Where two sweeping blocks of the bored block share a face that is a lateral of one of them, that
+// sweep is named with the four corners of the face, all vertices of it. A face no interface holds,
+// or no face, names nothing.
+TEST(MeshabilityQueries, ASharedLateralFaceGivesItsSweepAndItsFourCorners)
+{
+  Computed block(Made("bored-block.step"));
+  ASSERT_EQ(block.computed, S_OK);
+  ASSERT_EQ(block.Count(VyrQelMsbTechKind::Sweep), 4);
+  int laterals = 0;
+  for (void* entry : block.engine.GetInterfaces())
+  {
+    VyrQelTopDomain* domain = static_cast<VyrQelMsbInterface*>(entry)->_Domain;
+    ASSERT_NE(domain, nullptr);
+    VyrQelListOfTopologicalObject corners;
+    VyrQelMsbSweepVol* sweep = nullptr;
+    block.engine.GetLateralCorners(domain, corners, sweep);
+    if (corners.IsEmpty())
+      continue;
+    ++laterals;
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_FALSE(sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain));
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    EXPECT_EQ(corners.Size(), 4);
+    for (VyrQelTopologicalObject* corner : corners)
+      EXPECT_TRUE(vertices.Contains(corner));
+  }
+  EXPECT_GE(laterals, 1);
+
+  VyrQelListOfTopologicalObject none;
+  VyrQelMsbSweepVol* sweep = nullptr;
+  block.engine.GetLateralCorners(nullptr, none, sweep);
+  for (VyrQelTopDomain* domain : block.solid.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (domain->GetRegions(regions) == 1)
+    {
+      block.engine.GetLateralCorners(domain, none, sweep);
+      break;
+    }
+  }
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(sweep, nullptr);
 }

@@ -147,6 +147,14 @@ TEST(MeshabilityMgr, DemotionFreesOneBlockOfEachIncompatibleFaceAtMostOnce)
   ASSERT_EQ(manager.GetEngine()->GetInterfaces().Size(), 2);
   for (void* entry : manager.GetEngine()->GetInterfaces())
     static_cast<VyrQelMsbInterface*>(entry)->_State = VyrQelMsbInterfaceState::Conflict;
+  // The geometric faces of the two conflicting faces, one each; asked again, they come again.
+  VyrListPtrVyrCell cells;
+  manager.GetIncompatibleInterfaces(cells);
+  ASSERT_EQ(cells.Size(), 2);
+  EXPECT_NE(cells[1], cells[2]);
+  manager.GetIncompatibleInterfaces(cells);
+  ASSERT_EQ(cells.Size(), 4);
+  EXPECT_TRUE(cells[3] == cells[1] && cells[4] == cells[2]);
 
   for (const unsigned char demote : {0, 1})
   {
@@ -276,4 +284,38 @@ TEST(MeshabilityMgr, AStepGivesBackTheTagsAndInterfacesOfEitherSide)
   EXPECT_TRUE(redone.interfaces == after.interfaces);
   delete memento;
   grid.Manager().SetMeshabilityMgr(nullptr);
+}
+
+// The manager answers from the active source edges it gathered once: on a lone cylinder, the rim of
+// the source disc and nothing else, the same as the engine asked edge by edge with volume cells;
+// asked for hole contours only, nothing (there is no studio).
+TEST(MeshabilityMgr, TheActiveSourceEdgesOfALoneCylinderAreTheRimOfItsSource)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&cylinder.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  VyrQelListOfTopologicalObject sources, targets;
+  ASSERT_EQ(manager.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  ASSERT_EQ(sources.Size(), 1);
+  VyrQelListOfTopologicalObject rim;
+  static_cast<VyrQelTopDomain*>(sources.GetAt(0))->GetEdges(rim, 0, 0);
+  ASSERT_FALSE(rim.IsEmpty());
+  VyrListPtrVyrCell none;
+  VyrListPtrVyrCell volumes;
+  manager.GetEngine()->GetSweepableVolumes(volumes);
+  ASSERT_EQ(volumes.Size(), 1);
+  int active = 0;
+  for (VyrQelTopEdge* edge : cylinder.Edges())
+  {
+    const unsigned char expected = rim.Contains(edge) ? 1 : 0;
+    active += expected;
+    EXPECT_EQ(manager.IsActiveSourceEdge(edge, 0), expected);
+    EXPECT_EQ(manager.IsActiveSourceEdge(edge, 1), 0);
+    EXPECT_EQ(manager.IsActiveSourceEdge(edge, none, 0), expected);
+    EXPECT_EQ(manager.IsActiveSourceEdge(edge, volumes, 0), expected);
+    EXPECT_EQ(manager.IsActiveSourceEdge(edge, volumes, 1), expected);
+  }
+  EXPECT_EQ(active, rim.Size());
+  EXPECT_EQ(manager.IsActiveSourceEdge(nullptr, 0), 0);
 }

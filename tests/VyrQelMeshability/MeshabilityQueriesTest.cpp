@@ -3,18 +3,22 @@
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 #include "VyrStepReader.h"
 #include "VyrTestCorpus.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -278,4 +282,127 @@ TEST(MeshabilityQueries, TheDumpNamesRegionsTechniquesAndStates)
   EXPECT_NE(dump.find("  1: Interface between region " + a + " and region " + b + " is INDEPENDENT \n"),
             std::string::npos)
       << dump;
+}
+
+namespace
+{
+VyrQelListOfTopologicalObject EdgesOf(const VyrQelListOfTopologicalObject& domains)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  for (const VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+  {
+    VyrQelListOfTopologicalObject own;
+    domain->GetEdges(own, 0, 0);
+    for (VyrQelTopologicalObject* edge : own)
+      edges.Append(edge);
+  }
+  return edges;
+}
+}  // namespace
+
+// A lone cylinder sweeps from one disc to the other, and nothing faces its source: that disc is the
+// only active source domain, its rim the only active source edges, asked of the list or edge by
+// edge. Volume cells that leave the cylinder out make every edge an ordinary one; the cylinder's own
+// cell changes nothing. Without a studio no edge is a hole contour.
+TEST(MeshabilityQueries, TheRimOfALoneSweepsSourceIsItsActiveSourceEdges)
+{
+  Computed cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(cylinder.computed, S_OK);
+  ASSERT_EQ(cylinder.Count(VyrQelMsbTechKind::Sweep), 1);
+  VyrQelListOfTopologicalObject sources(1), targets(1);
+  ASSERT_EQ(cylinder.engine.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  ASSERT_EQ(sources.Size(), 1);
+  ASSERT_EQ(targets.Size(), 1);
+
+  VyrQelListOfTopologicalObject domains;
+  cylinder.engine.GetActiveSourceDomains(domains);
+  ASSERT_EQ(domains.Size(), 1);
+  EXPECT_EQ(domains.GetAt(0), sources.GetAt(0));
+  const VyrQelListOfTopologicalObject rim = EdgesOf(sources);
+  ASSERT_FALSE(rim.IsEmpty());
+  VyrQelListOfTopologicalObject edges;
+  cylinder.engine.GetActiveSourceEdges(edges, 0);
+  EXPECT_EQ(edges.Size(), rim.Size());
+  for (VyrQelTopologicalObject* edge : rim)
+    EXPECT_TRUE(edges.Contains(edge));
+  VyrQelListOfTopologicalObject holes;
+  cylinder.engine.GetActiveSourceEdges(holes, 1);
+  EXPECT_TRUE(holes.IsEmpty());
+
+  VyrListPtrVyrCell none, own, foreign;
+  cylinder.engine.GetSweepableVolumes(own);
+  ASSERT_EQ(own.Size(), 1);
+  Computed other(VyrBodyBuilder::Cylinder(5.0, 20.0));
+  ASSERT_EQ(other.computed, S_OK);
+  other.engine.GetSweepableVolumes(foreign);
+  ASSERT_EQ(foreign.Size(), 1);
+  const VyrQelListOfTopologicalObject farRim = EdgesOf(targets);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(rim))
+  {
+    EXPECT_TRUE(cylinder.engine.IsActiveSourceEdge(edge, none, 0));
+    EXPECT_TRUE(cylinder.engine.IsActiveSourceEdge(edge, own, 0));
+    EXPECT_FALSE(cylinder.engine.IsActiveSourceEdge(edge, foreign, 0));
+    EXPECT_FALSE(cylinder.engine.IsActiveSourceEdge(edge, none, 1));
+  }
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(farRim))
+    EXPECT_TRUE(rim.Contains(edge) || !cylinder.engine.IsActiveSourceEdge(edge, none, 0));
+  EXPECT_FALSE(cylinder.engine.IsActiveSourceEdge(nullptr, none, 0));
+}
+
+// Every region whose meshability was computed gives its volume, once.
+TEST(MeshabilityQueries, TheComputedVolumesAreThoseOfEveryRegion)
+{
+  Computed row(VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1));
+  ASSERT_EQ(row.computed, S_OK);
+  VyrQelHashPTab volumes;
+  row.engine.CollectComputedVolumes(volumes);
+  row.engine.CollectComputedVolumes(volumes);
+  ASSERT_EQ(volumes.Size(), 3);
+  for (const VyrQelTopRegion* region = row.solid.Region(); region; region = region->GetNext())
+    EXPECT_TRUE(volumes.Locate(region->GetVolume()));
+}
+
+// Where two sweeping blocks of the bored block share a face that is a lateral of one of them, that
+// sweep is named with the four corners of the face, all vertices of it. A face no interface holds,
+// or no face, names nothing.
+TEST(MeshabilityQueries, ASharedLateralFaceGivesItsSweepAndItsFourCorners)
+{
+  Computed block(Made("bored-block.step"));
+  ASSERT_EQ(block.computed, S_OK);
+  ASSERT_EQ(block.Count(VyrQelMsbTechKind::Sweep), 4);
+  int laterals = 0;
+  for (void* entry : block.engine.GetInterfaces())
+  {
+    VyrQelTopDomain* domain = static_cast<VyrQelMsbInterface*>(entry)->_Domain;
+    ASSERT_NE(domain, nullptr);
+    VyrQelListOfTopologicalObject corners;
+    VyrQelMsbSweepVol* sweep = nullptr;
+    block.engine.GetLateralCorners(domain, corners, sweep);
+    if (corners.IsEmpty())
+      continue;
+    ++laterals;
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_FALSE(sweep->IsSourceFace(domain) || sweep->IsTargetFace(domain));
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    EXPECT_EQ(corners.Size(), 4);
+    for (VyrQelTopologicalObject* corner : corners)
+      EXPECT_TRUE(vertices.Contains(corner));
+  }
+  EXPECT_GE(laterals, 1);
+
+  VyrQelListOfTopologicalObject none;
+  VyrQelMsbSweepVol* sweep = nullptr;
+  block.engine.GetLateralCorners(nullptr, none, sweep);
+  for (VyrQelTopDomain* domain : block.solid.Domains())
+  {
+    VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+    if (domain->GetRegions(regions) == 1)
+    {
+      block.engine.GetLateralCorners(domain, none, sweep);
+      break;
+    }
+  }
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(sweep, nullptr);
 }

@@ -5,16 +5,24 @@
 #include "VyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbInterface.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelPath.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -422,4 +430,50 @@ TEST(RegionMeshability, AStructuredUserTechniqueReplacesTheCandidatesUntilTakenB
   EXPECT_TRUE(requested._Candidates.IsEmpty());
   EXPECT_EQ(requested._UserApplied, 0);
   EXPECT_EQ(requested.GetUserTechnique(), nullptr);
+}
+
+// A box swept along one axis may be swept from any of its other faces: each of the five (the four
+// laterals, then the target, which the record takes first) gives a meshable sweep of its own with
+// that face as source, guides as long as the box between that face and the opposite one, the base's
+// preferred flag and a new identifier, appended to the candidates.
+TEST(RegionMeshability, EveryOtherFaceOfASweptBoxIsTheSourceOfASweepOfItsOwn)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 5.0, 1);
+  VyrQelHashPTab vertices;
+  VyrQelMapPtrToDouble cache;
+  auto* base = static_cast<VyrQelMsbSweepVol*>(record.TryTechnique(VyrQelMsbTechKind::Sweep, vertices, cache, 1, 1));
+  ASSERT_NE(base, nullptr);
+  ASSERT_TRUE(base->IsSweep());
+  VyrQelArrayOfPtr alternatives;
+  base->GetAlternativeSources(alternatives);
+  ASSERT_EQ(alternatives.Size(), 5);
+  EXPECT_EQ(alternatives.GetLast(), base->GetTargetSide());
+
+  std::vector<int> identifiers{base->GetIdentifier()};
+  for (int i = 1; i <= alternatives.Size(); ++i)
+  {
+    auto* side = static_cast<VyrQelMsbSideDomain*>(alternatives[i]);
+    ASSERT_EQ(side->GetDomains()->Size(), 1);
+    const auto* face = static_cast<const VyrQelTopDomain*>(side->GetDomains()->GetAt(0));
+    auto* built = static_cast<VyrQelMsbSweepVol*>(record.BuildSweepFromSource(base, side, vertices));
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(built->IsMeshable());
+    EXPECT_TRUE(built->GetSourceSide()->IsIn(face));
+    EXPECT_EQ(built->IsPreferred(), 1);
+    EXPECT_EQ(record._Candidates.Size(), 1 + i);
+    EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), built->GetIdentifier()), 0);
+    identifiers.push_back(built->GetIdentifier());
+    ASSERT_EQ(built->GetGuides().Size(), 4);
+    // The guides run from the face to the opposite one: all of one of the box's three extents.
+    const double length = static_cast<const VyrQelTopWire*>(built->GetGuides()[1])->GetLength();
+    for (const VyrQelTopWire* guide : VyrTyped<VyrQelTopWire>(built->GetGuides()))
+      EXPECT_NEAR(guide->GetLength(), length, 1e-6);
+    EXPECT_TRUE(std::fabs(length - 10.0) < 1e-6 || std::fabs(length - 20.0) < 1e-6 || std::fabs(length - 30.0) < 1e-6);
+  }
+  // Without a base sweep or a side there is nothing to build.
+  EXPECT_EQ(record.BuildSweepFromSource(nullptr, base->GetSourceSide(), vertices), nullptr);
+  EXPECT_EQ(record.BuildSweepFromSource(base, nullptr, vertices), nullptr);
+  EXPECT_EQ(record._Candidates.Size(), 6);
 }

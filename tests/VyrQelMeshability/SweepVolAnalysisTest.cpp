@@ -570,3 +570,78 @@ TEST(SweepVolAnalysis, DomainsWithSharpHolesSeedSidesOfTheirOwn)
   EXPECT_EQ(noRegion.CollectFlatDomainSides(placedList, placed, 135.0 * degree, 210.0 * degree, 0, rejected, stop),
             E_FAIL);
 }
+
+// The area-ratio criterion of a block: a side whose width varies more than threefold across it is the
+// source (a trapezoid of a prism, ten times wider at its base than at its top); else, when the
+// narrowest widths of the sides lie within a factor 5 of each other, the first pair of opposite sides
+// whose areas are nearly equal (all of a box's pairs are: side 0); else the side of the largest
+// narrowest width (a large face of a plate). The target is always the side opposite the source.
+TEST(SweepVolAnalysis, TheAreaRatioOfTheSidesOfABlockChoosesItsSource)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double sourceArea;  // 0: the source is side 0
+  };
+  const std::vector<std::array<double, 3>> trapezoid{{0, 0, 0}, {10, 0, 0}, {5.5, 5, 0}, {4.5, 5, 0}};
+  for (const Case& c : {Case{"trapezoid prism", VyrBodyBuilder::Prism(trapezoid, 20.0), 27.5},
+                        Case{"box", VyrBodyBuilder::Box(10.0, 12.0, 14.0), 0.0},
+                        Case{"plate", VyrBodyBuilder::Box(40.0, 40.0, 2.0), 1600.0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    ASSERT_EQ(analysis.GetNumberOfSides(), 6);
+    std::array<unsigned char, 6> ends{1, 1, 1, 1, 1, 1};
+    std::array<unsigned char, 6> targets{1, 1, 1, 1, 1, 1};
+    analysis.SelectBoxPairByAreaRatio(ends, targets, 6);
+    const int source = analysis.GetSourceIndex();
+    ASSERT_GE(source, 0);
+    EXPECT_EQ(analysis.GetTargetIndex(), analysis.GetOppositeSide(6, source));
+    if (c.sourceArea == 0.0)
+      EXPECT_EQ(source, 0);
+    else
+      EXPECT_NEAR(analysis.GetSideDomain(source)->GetArea(), c.sourceArea, 1e-3 * c.sourceArea);
+  }
+}
+
+// A block turned a quarter about the z axis has, between its two plane sections, guides that are
+// arcs about that axis of one span: they are similar revolution wires. A box's guides between two
+// opposite faces are straight, so not; an empty list of wires holds no dissimilar one.
+TEST(SweepVolAnalysis, TheGuidesBetweenTheSectionsOfATurnedBlockAreSimilarRevolutions)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double endArea;  // of the two sides between which the guides run
+    bool revolved;
+  };
+  const std::vector<std::array<double, 3>> section{{20, 0, 0}, {30, 0, 0}, {30, 0, 10}, {20, 0, 10}};
+  for (const Case& c :
+       {Case{"turned block", VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, std::numbers::pi / 2.0),
+             100.0, true},
+        Case{"box", VyrBodyBuilder::Box(10.0, 20.0, 40.0), 200.0, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestRegionTopology solid{c.body};
+    ASSERT_EQ(solid.built, S_OK);
+    VyrQelMsbSweepVolAnalysis analysis(&solid.Manager(), solid.Region(), 0);
+    ASSERT_EQ(GrowSides(solid, analysis), S_OK);
+    const int n = analysis.GetNumberOfSides();
+    ASSERT_EQ(n, 6);
+    std::vector<int> ends;
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(analysis.GetSideDomain(i)->GetArea() - c.endArea) < 1e-3 * c.endArea)
+        ends.push_back(i);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(analysis.CheckRevolvedGuides(ends[0], ends[1], n), c.revolved);
+    EXPECT_EQ(analysis.CheckRevolvedGuides(ends[1], ends[0], n), c.revolved);
+  }
+  VyrQelMsbSweepVolAnalysis empty(nullptr, nullptr, 0);
+  EXPECT_TRUE(empty.AreSimilarRevolutionWires(VyrQelArrayOfPtr()));
+  EXPECT_FALSE(empty.CheckRevolvedGuides(0, 1, 6));
+}

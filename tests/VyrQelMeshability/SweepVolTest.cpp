@@ -4,6 +4,7 @@
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
@@ -428,5 +429,67 @@ TEST(SweepVol, DependentSidesFollowTheLoopsOfTheTarget)
     ASSERT_EQ(computed.sweep->GetDependentSides(dependent), S_OK);
     EXPECT_EQ(dependent.Size(), c.dependent);
     EXPECT_TRUE(dependent.Contains(computed.sweep->GetTargetSide()));
+  }
+}
+
+namespace
+{
+VyrMathPoint PositionOf(const VyrQelTopVertex* vertex)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  vertex->GetPointOnSupport()->GetGlobalCoordinates(xyz);
+  return VyrMathPoint(xyz[0], xyz[1], xyz[2]);
+}
+
+// The corners of a sweep's source, once each.
+VyrQelListOfTopologicalObject SourceCorners(const VyrQelMsbSweepVol& sweep)
+{
+  VyrQelListOfTopologicalObject corners(1);
+  for (const VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*sweep.GetSourceSide()->GetExteriorEdges()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    corners.Append(start);
+    corners.Append(end);
+  }
+  return corners;
+}
+}  // namespace
+
+// Every corner of a box's source is answered by the corner of the target at the other end of its
+// guide, the box's extent along the sweep away. The full build has made the four guides; the fast one
+// builds none (the box shares no domain) and makes each guide on demand, once: a second call finds
+// them in the guide list.
+TEST(SweepVol, TheOppositeOfASourceCornerIsTheOtherEndOfItsGuideBuiltOnDemandInFastMode)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  for (const unsigned char fast : {0, 1})
+  {
+    SCOPED_TRACE(fast ? "fast" : "full");
+    VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, fast, 5.0);
+    ASSERT_EQ(sweep.Compute(), S_OK);
+    EXPECT_EQ(sweep.GetGuides().Size(), fast ? 0 : 4);
+    const VyrQelListOfTopologicalObject corners = SourceCorners(sweep);
+    ASSERT_EQ(corners.Size(), 4);
+    for (int call = 0; call < 2; ++call)
+    {
+      VyrQelListOfTopologicalObject opposites(1);
+      ASSERT_EQ(sweep.GetGuideOppositeVertices(corners, opposites), S_OK);
+      EXPECT_EQ(sweep.GetGuides().Size(), 4);
+      ASSERT_EQ(opposites.Size(), 4);
+      for (int i = 0; i < corners.Size(); ++i)
+      {
+        auto* corner = static_cast<VyrQelTopVertex*>(corners.GetAt(i));
+        auto* opposite = static_cast<VyrQelTopVertex*>(opposites.GetAt(i));
+        ASSERT_TRUE(opposite);
+        EXPECT_TRUE(sweep.GetTargetSide()->HasVertex(opposite));
+        const double extent = PositionOf(corner).DistanceTo(PositionOf(opposite));
+        EXPECT_TRUE(std::fabs(extent - 10.0) < 1e-6 || std::fabs(extent - 20.0) < 1e-6 ||
+                    std::fabs(extent - 30.0) < 1e-6)
+          << extent;
+      }
+    }
   }
 }

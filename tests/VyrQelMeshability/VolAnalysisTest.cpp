@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -256,4 +258,58 @@ TEST(VolAnalysis, NeighbourSidesAndTheEdgesMeetingABoxCorner)
   EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, one, second));  // edges of both tables
   EXPECT_TRUE(analysis.CheckEdgeAtVertex(edge, start, two, none));     // cosines of 0 against both
   EXPECT_FALSE(analysis.CheckEdgeAtVertex(edge, start, none, none));   // nothing to continue along
+}
+
+// The internal edges of a side made of walls of an L-shaped block: the wall along the inner corner
+// with its neighbour across the corner (a reflex edge of 270 degrees) or with its neighbour across an
+// outer corner (a sharp edge of 90 degrees) is a fair chain; with both, sharp and reflex mix, which
+// the check refuses.
+TEST(VolAnalysis, InternalEdgesOfASideMayBeSharpOrReflexButNotBoth)
+{
+  const double height = 5.0;
+  VyrTestRegionTopology block(VyrBodyBuilder::ExtrudedPolygon(
+      {{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {12, 10, 0}, {12, 25, 0}, {0, 25, 0}}, {}, height));
+  ASSERT_EQ(block.built, S_OK);
+  // The walls by their lengths: the one along the inner corner, the one across that corner, the one
+  // across the outer corner at x = 40.
+  struct Wall
+  {
+    double length;
+    VyrQelTopDomain* domain = nullptr;
+  };
+  std::array<Wall, 3> walls{Wall{28.0}, Wall{15.0}, Wall{10.0}};
+  {
+    VyrQelMsbStructuredVolAnalysis faces(&block.Manager(), block.Region(), 0);
+    VyrQelListOfTopologicalObject taken;
+    GrowSides(faces, block.Domains(), block.Domains().size(), taken);
+    for (int i = 0; i < faces.GetNumberOfSides(); ++i)
+      for (Wall& wall : walls)
+        if (std::fabs(faces.GetSideDomain(i)->GetArea() - wall.length * height) < 1e-6 * wall.length)
+          wall.domain = static_cast<VyrQelTopDomain*>(faces.GetSideDomain(i)->GetDomains()->GetAt(0));
+  }
+  for (const Wall& wall : walls)
+    ASSERT_NE(wall.domain, nullptr) << wall.length;
+
+  struct Case
+  {
+    const char* name;
+    std::vector<int> added;  // walls added to the inner-corner wall
+    bool fair;
+  };
+  for (const Case& c : {Case{"alone", {}, true}, Case{"reflex", {1}, true}, Case{"sharp", {2}, true},
+                        Case{"both", {1, 2}, false}, Case{"both, other order", {2, 1}, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelMsbStructuredVolAnalysis analysis(&block.Manager(), block.Region(), 0);
+    VyrQelListOfTopologicalObject taken;
+    ASSERT_EQ(analysis.CreateSideDomain(walls[0].domain, &taken, 1), S_OK);
+    VyrQelMsbSideDomain* side = analysis.GetSideDomain(0);
+    ASSERT_EQ(side->GetDomains()->Size(), 1);
+    for (int k : c.added)
+      ASSERT_EQ(side->AddFace(walls[static_cast<std::size_t>(k)].domain, analysis.GetAngleCache()), S_OK);
+    VyrQelListOfTopologicalObject internal;
+    ASSERT_EQ(side->GetInternalEdges(internal), S_OK);
+    EXPECT_EQ(internal.Size(), static_cast<int>(c.added.size()));
+    EXPECT_EQ(analysis.CheckInternalEdgeChains(side), c.fair);
+  }
 }

@@ -7,7 +7,6 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
-#include "VyrQelStServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -17,6 +16,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopPrint.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
@@ -542,7 +542,7 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
     targets.Add(target);
   const unsigned char withMesh = manager->GetMeshabilityMgr() ? 0 : 1;
-  const HRESULT copied = VyrQelStServices::CopyPartitions(partitions, targets, withMesh);
+  const HRESULT copied = VyrQelTopStudioServices::Get()->CopyPartitions(partitions, targets, withMesh);
   if (FAILED(copied))
   {
     VyrQelTraceServices::_Print->TraPrint("Echec CopyPartitions Inactivate Edge: %u\n", _Edge->GetTag());

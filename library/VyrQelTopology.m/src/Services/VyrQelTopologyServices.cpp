@@ -13,7 +13,6 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStObject.h"
-#include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -24,6 +23,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
@@ -89,7 +89,7 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
                                  studio->GetNumberOfPartitions(2) + studio->GetNumberOfPartitions(3),
                              std::size_t{1}});
   std::vector<double> heights(slots, 0.0);
-  VYR_TRY(VyrQelStBadHeightElements(studio, small, bad, heights.data()));
+  VYR_TRY(VyrQelTopStudioServices::Get()->BadHeightElements(studio, small, bad, heights.data()));
   if (bad.GetNumberOf() == 0)
     return S_OK;
 

@@ -15,7 +15,6 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStObject.h"
-#include "VyrQelStServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
@@ -27,6 +26,7 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
@@ -265,7 +265,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
         {
           double length = 0.0;
           if (kind == 1 && partition)
-            VyrQelStServices::ComputeLength(partition, length);
+            VyrQelTopStudioServices::Get()->ComputeLength(partition, length);
           archive.WriteDouble(length);
           record->measure = length;
         }

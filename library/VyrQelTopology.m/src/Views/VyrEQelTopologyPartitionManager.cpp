@@ -24,8 +24,6 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
-#include "VyrQelStSpecsManager.h"
-#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessGeometryCurve.h"
@@ -36,6 +34,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
@@ -226,8 +225,9 @@ void VyrEQelTopologyPartitionManager::SetFeaturesState(int state)
   _FeaturesState = state;
   if (!_Studio)
     return;
-  if (auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager()))
-    subsets->Reset();
+  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
+  if (VyrBaseUnknown* subsets = _Studio->GetSubsetManager(); services->IsSubsetManager(subsets))
+    services->ResetSubsets(subsets);
 }
 
 void VyrEQelTopologyPartitionManager::GetNumberOfMissingPartitions(unsigned& count)
@@ -827,7 +827,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
       return E_FAIL;
     if (VyrQelExtITopology* implementation = Implementation(topology))
     {
-      if (specs->GetStripOptimization())
+      if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
         implementation->BuildStrips();
       implementation->BuildPoints();
     }
@@ -850,7 +850,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
     state = RulesRun;
   else if (VyrQelExtITopology* implementation = Implementation(topology))
   {
-    if (specs->GetStripOptimization())
+    if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
       implementation->BuildStrips();
     implementation->BuildPoints();
   }
@@ -869,8 +869,9 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     return S_FALSE;
   if (!_TopManager)
     return E_FAIL;
-  auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager());
-  if (!subsets)
+  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
+  VyrBaseUnknown* subsets = _Studio->GetSubsetManager();
+  if (!services->IsSubsetManager(subsets))
     return S_OK;
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
@@ -926,7 +927,7 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     VyrQelGeometricFeature* feature = listA[i];
     if (!feature)
       break;
-    subsets->AddGeometricFeature(feature);
+    services->AddGeometricFeature(subsets, feature);
     feature->Release();
   }
   for (int i = 0; i < listB.Size(); ++i)
@@ -935,10 +936,10 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     if (!feature)
       break;
     feature->AddRef();
-    subsets->AddGeometricFeature(feature);
+    services->AddGeometricFeature(subsets, feature);
     feature->Release();
   }
-  const HRESULT updated = subsets->Update();
+  const HRESULT updated = services->UpdateSubsets(subsets);
   if (FAILED(updated))
     return updated;
   _FeaturesState = SubsetUpToDate;

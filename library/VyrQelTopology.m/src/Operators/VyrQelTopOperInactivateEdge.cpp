@@ -515,25 +515,25 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
                                                      VyrQelStListOfPartitions& partitions)
 {
   if (!domain || !_Edge)
-    return E_FAIL;
+    return VYR_FAIL("a partition copy without domain or edge");
   VyrQelTopManager* manager = domain->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   VyrIQelStPartitionManager* partitionManager = manager->GetPartitionManager();
   if (!partitionManager)
-    return E_FAIL;
+    return VYR_FAIL("the domain's topology has no partition manager");
 
   // The partitions are brought up to date before the mesh is copied into them.
   VyrIQelStPartitionManager* asked = nullptr;
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager does not answer its own interface");
   if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
     own->UpdatePartitions(nullptr);
   asked->Release();
 
   if (!partitionManager->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the partition manager has no studio");
   VyrIQelStPartition* target = domain->GetTag() != 0 ? manager->GetPartitionFromTag(domain->GetTag()) : nullptr;
   if (!target)
     return S_FALSE;

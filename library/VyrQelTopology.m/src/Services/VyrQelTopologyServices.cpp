@@ -68,16 +68,16 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
   VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   if (!manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no topology, or one without manager or algorithms");
   VyrIQelStPartitionManager* partitions = nullptr;
   if (FAILED(
           topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
       !partitions)
-    return E_FAIL;
+    return VYR_FAIL("the topology answers no partition manager");
   VyrIQelStudio* studio = partitions->GetStudio();
   partitions->Release();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the topology's partition manager has no studio");
 
   // The studio's elements below the minimum height; the worst height of each partition is kept in
   // one slot a partition, so the array is never smaller than the studio's partitions.

@@ -31,6 +31,7 @@
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrResult.h"
 #include "VyrSoftwareConfiguration.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
@@ -158,7 +159,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
   VyrIQelStPartitionManager* partitions = manager ? manager->GetPartitionManager() : nullptr;
   VyrIQelStudio* studio = partitions ? partitions->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio behind the topology to stream the results of");
   _StreamResult = std::make_unique<VyrQelTopologyStreamResult>(manager);
   std::array<std::uint32_t, kNumberOfKinds> counts{};
   for (int kind = 0; kind < kNumberOfKinds; ++kind)
@@ -176,7 +177,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
       if (object->GetTag() == 0)
       {
         object->Dump();
-        return E_FAIL;
+        return VYR_FAIL("an object to stream has no stream number");
       }
       auto* record = new VyrQelTopObjectStreamtData;
       record->kind = kind;
@@ -223,7 +224,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
       {
         const VyrQelTessCurve* curve = static_cast<VyrQelTopEdge*>(object)->GetCurveOnSupport();
         if (!curve)
-          return E_FAIL;
+          return VYR_FAIL("an edge to stream has no curve on the support");
         const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
         for (int j = 1; j <= 5; ++j)
         {
@@ -247,7 +248,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
             continue;
           VyrQelPointOnSupport* work = partition->GetWorkPoint();
           if (!work)
-            return E_FAIL;
+            return VYR_FAIL("a face partition has no work point to sample its mesh");
           face->ComputePosition(work, 0);
           const double* xyz = work->GetCoordinates();
           samples.insert(samples.end(), xyz, xyz + 3);

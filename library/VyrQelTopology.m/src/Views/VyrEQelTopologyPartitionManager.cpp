@@ -39,6 +39,7 @@
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
@@ -803,7 +804,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   VyrQelStSpecsManager* specs = _Studio->GetSpecManager();
   VyrQelTopGlobalSpecifications* global = _TopManager->GetMeshSpecs();
   if (!specs || !global)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager or the topology no global specifications");
   const bool waitForSimplification =
       global->IsSimplificationRequested() && !_TopManager->IsSimplificationComputed();
 
@@ -811,7 +812,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   {
     VyrIQelTopology* topology = QueryTopology(this);
     if (!topology)
-      return E_FAIL;
+      return VYR_FAIL("the partition manager's component gives no topology");
     RunPhase2Rules(topology);
     topology->Release();
     SetFeaturesState(FeaturesToRebuild);
@@ -824,7 +825,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
       return S_FALSE;
     VyrIQelTopology* topology = QueryTopology(this);
     if (!topology)
-      return E_FAIL;
+      return VYR_FAIL("the partition manager's component gives no topology");
     if (VyrQelExtITopology* implementation = Implementation(topology))
     {
       if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
@@ -840,11 +841,11 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   {
     const HRESULT synchronized = Synchronize();
     if (FAILED(synchronized))
-      return E_FAIL;
+      return VYR_FAIL("the partitions could not be synchronised with the topology");
   }
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager's component gives no topology");
   State state = Complete;
   if (waitForSimplification)
     state = RulesRun;
@@ -868,14 +869,14 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
   if (_State < Synchronized || _FeaturesState > FeaturesToRebuild)
     return S_FALSE;
   if (!_TopManager)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager has no topology manager");
   VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
   VyrBaseUnknown* subsets = _Studio->GetSubsetManager();
   if (!services->IsSubsetManager(subsets))
     return S_OK;
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager's component gives no topology");
   VyrQelRulesSet* rules = topology->GetRulesSet();
   topology->Release();
   if (!rules)

@@ -1,9 +1,15 @@
 // The studio's side of what the topology asks of it, registered when the studio is loaded.
+#include "VyrIQelStPartition.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTopStudioServices.h"
+#include "VyrResult.h"
+
+#include <vector>
 
 namespace
 {
@@ -18,6 +24,24 @@ public:
   HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length) override
   {
     return VyrQelStServices::ComputeLength(edge, length);
+  }
+  HRESULT SampleFaces(VyrIQelStPartition* partition, int wanted, int step,
+                      std::vector<double>& samples) override
+  {
+    int position = 0;
+    for (VyrQelStObject* face = partition->GetFirst(2); face && static_cast<int>(samples.size() / 3) < wanted;
+         face = face->GetNext(), ++position)
+    {
+      if (position % step != 0)
+        continue;
+      VyrQelPointOnSupport* work = partition->GetWorkPoint();
+      if (!work)
+        return VYR_FAIL("a face partition has no work point to sample its mesh");
+      face->ComputePosition(work, 0);
+      const double* xyz = work->GetCoordinates();
+      samples.insert(samples.end(), xyz, xyz + 3);
+    }
+    return S_OK;
   }
   HRESULT BadHeightElements(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
                             VyrQelStListOfObjects& faces, double* worstHeights) override

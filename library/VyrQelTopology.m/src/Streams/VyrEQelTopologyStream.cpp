@@ -14,7 +14,6 @@
 #include "VyrQelExtITopology.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
@@ -240,19 +239,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
         const int faces = partition->GetNumberOf(2);
         const int wanted = faces <= 10 ? faces : 10;
         const int step = faces <= 10 ? 1 : faces / 10;
-        int position = 0;
-        for (VyrQelStObject* face = partition->GetFirst(2);
-             face && static_cast<int>(samples.size() / 3) < wanted; face = face->GetNext(), ++position)
-        {
-          if (position % step != 0)
-            continue;
-          VyrQelPointOnSupport* work = partition->GetWorkPoint();
-          if (!work)
-            return VYR_FAIL("a face partition has no work point to sample its mesh");
-          face->ComputePosition(work, 0);
-          const double* xyz = work->GetCoordinates();
-          samples.insert(samples.end(), xyz, xyz + 3);
-        }
+        VYR_TRY(VyrQelTopStudioServices::Get()->SampleFaces(partition, wanted, step, samples));
       }
       const auto sampleCount = static_cast<std::uint32_t>(samples.size() / 3);
       archive.WriteUInt32(sampleCount);

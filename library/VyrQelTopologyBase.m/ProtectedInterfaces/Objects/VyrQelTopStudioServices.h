@@ -1,10 +1,12 @@
 // What the topology asks of the studio built over it: copies of partitions, the length of an edge
-// partition, the studio's elements below a height, the strip optimisation of its spec manager and
-// the subsets of geometric features. The studio implements it and registers its implementation
-// when it is loaded, so that the topology includes nothing of the module above it.
+// partition, points of its face mesh, the studio's elements below a height, the strip optimisation of its
+// spec manager and the subsets of geometric features. The studio implements it and registers its
+// implementation when it is loaded, so that the topology includes nothing of the module above it.
 #pragma once
 
 #include "VyrResult.h"
+
+#include <vector>
 
 class VyrBaseUnknown;
 class VyrIQelStPartition;
@@ -28,6 +30,10 @@ public:
   virtual HRESULT CopyPartitions(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& targets,
                                  unsigned char withMesh) = 0;
   virtual HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length) = 0;
+  // The positions of every step-th face of a partition's chain, from its first, until `samples`
+  // holds `wanted` points (x, y, z each). E_FAIL when the partition has no work point to place them.
+  virtual HRESULT SampleFaces(VyrIQelStPartition* partition, int wanted, int step,
+                              std::vector<double>& samples) = 0;
   // The faces of the studio below the minimum height, their partitions, and the worst height of
   // each partition in `worstHeights`.
   virtual HRESULT BadHeightElements(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,

@@ -19,6 +19,7 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestDevLog.h"
@@ -58,7 +59,7 @@ TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
   EXPECT_EQ(studio->GetNumberOf(2), faces);
   EXPECT_EQ(grid[4]->GetPosition()->GetCoordinates()[0], x);
   EXPECT_EQ(grid[4]->GetPosition()->GetCoordinates()[1], y);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*test.studio));
 
   VyrQelInflate3DUnzipper lost(nullptr, nullptr, 0);
   EXPECT_EQ(lost.Unzip(nullptr), E_UNEXPECTED);
@@ -130,7 +131,7 @@ void CutTee(std::uint8_t quadratic)
 
   VyrQelInflate3DUnzipper unzipper(part.part, &topology, quadratic);
   ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*test.studio));
   // Every sheet has its own three nodes on the line (the line's old nodes are left unused); no face
   // is lost or added.
   EXPECT_EQ(usedNodes(), nodes + 6);
@@ -259,7 +260,7 @@ TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickn
   VyrQelInflate3DShrinker shrinker(tee.Studio(), tee.thickness.get(), &topology, &tee.open, 0);
   ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
   ASSERT_EQ(shrinker.MoveNodes(), S_OK);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*test.studio));
 
   // Every node of every side, ends included, 1 away from the line inside its own sheet and
   // square to the line.

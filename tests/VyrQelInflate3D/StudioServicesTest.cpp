@@ -11,6 +11,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ TEST(InflateServices, NormalsAndAnglesOfAFlatGridAndAFold)
   VyrTestStudio studio;
   VyrQelExtIStPartition2D* partition = studio.AddFacePartition(1);
   const std::vector<VyrQelStNode*> grid = studio.MakeQuadGrid(partition, 2, 1);  // 3 x 2 nodes in z = 0
-  EXPECT_TRUE(VyrValidateStudio(*studio.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*studio.studio));
   VyrQelStFace* first = S::FindFace(grid[0], grid[1], grid[4]);
   VyrQelStFace* second = S::FindFace(grid[2], grid[1], grid[4], grid[5]);
   ASSERT_NE(first, nullptr);

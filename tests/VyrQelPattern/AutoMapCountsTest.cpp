@@ -378,6 +378,6 @@ TEST(AutoMapSpec, ARectangleKeepsItsPerfectMappedFreeGridOrItsTrianglesInSplitMo
     EXPECT_EQ(quadrangles, c.quadrangles);
     EXPECT_NEAR(area, 40.0 * 20.0, 1e-9 * 800.0);
     EXPECT_EQ(fixture.face->IsSimplexOnly() != 0, c.splitMode == 1);
-    EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*fixture.test.studio));
   }
 }

@@ -115,7 +115,7 @@ TEST(BeadComputation, AStadiumFallsIntoAMiddleBlockAndTheBlocksOfItsCaps)
     ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("Bead"), none, 0, 0), S_OK);
     EXPECT_EQ(bead.NbEnds, 2);
     ASSERT_EQ(bead.Compute(), S_OK);
-    EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*stadium.studio()));
     for (const unsigned int arc : {VyrQelStBeadComputation::CapArc0, VyrQelStBeadComputation::CapArc1})
     {
       void* curve = nullptr;
@@ -181,7 +181,7 @@ TEST(BeadComputation, AHalfBeadsOpenSideCarriesAsManyEdgesAsItsCut)
   ASSERT_EQ(bead.Init(stadium.studio(), stadium.face(), kSize, VyrString("HalfBead"), corners, 0, 0), S_OK);
   EXPECT_EQ(bead.NbEnds, 1);
   ASSERT_EQ(bead.Compute(), S_OK);
-  EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
   EXPECT_EQ(bead.Steps[3], VyrQelStBeadComputation::NoStep);
 
   // One cap, odd as the bead's: the middle block, the cap's four-sided block and two triangles.
@@ -219,7 +219,7 @@ TEST(BeadComputation, TwoLayersGiveTheEvenPatternWithOneEdgePerCurvePiece)
   for (const unsigned int type : {7u, 8u, 10u, 11u, 13u, 14u, 16u, 17u})
     EXPECT_EQ(bead.NbEdges[type], 1) << type;
   EXPECT_EQ(bead.NbEdges[VyrQelStBeadComputation::PeakMid0], -1);
-  EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*stadium.studio()));
 }
 
 TEST(BeadComputation, TwoRunsOnIdenticalStadiumsGiveTheSameBlocksAndCounts)
@@ -270,7 +270,7 @@ TEST(BeadComputation, BadInputsFailCleanly)
     EXPECT_EQ(bead.Corners.GetNumberOf(), 0);
     EXPECT_EQ(bead.Compute(), E_FAIL);
     EXPECT_EQ(stadium.studio()->GetNumberOfPartitions(2), 1u);
-    EXPECT_TRUE(VyrValidateStudio(*stadium.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*stadium.studio()));
   }
   {
     // Edge counts against the size range [0.5, 8]: a mean edge inside it, a single short edge, a

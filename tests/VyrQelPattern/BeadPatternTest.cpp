@@ -82,7 +82,7 @@ void ExpectSound(VyrTestPolygonFace& face, const Points& points, const VyrTestCe
   EXPECT_NEAR(census.area, Area(points), 1e-9 * Area(points));
   EXPECT_GT(census.smallest, 0.0);
   EXPECT_TRUE(VyrTestCloses(face.pattern, static_cast<int>(points.size())));
-  EXPECT_TRUE(VyrValidateStudio(*face.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*face.work.studio));
 }
 }  // namespace
 
@@ -302,5 +302,5 @@ TEST(HalfBeadPattern, ACutSideOfAnotherCountGetsNoStrip)
   const VyrTestCensus census = VyrTestTakeCensus(face.pattern, face.flat.NormalIsUp());
   EXPECT_EQ(census.triangles, 4);
   EXPECT_EQ(census.quadrangles, (kSideNodes - 1) * 4);
-  EXPECT_TRUE(VyrValidateStudio(*face.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*face.work.studio));
 }

@@ -236,7 +236,7 @@ TEST(DartComputation, ALensOfTwoCornersBecomesFourTrianglesAroundItsCentre)
   ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
   ASSERT_EQ(dart.Compute(), S_OK);
   EXPECT_EQ(dart.NbCorners, 2);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 
   // The vertical line joins the peaks; the centre lies on it at the corners' height.
   ExpectAt(dart, Dart::VerticalTop, {50, 35}, 0.05);
@@ -382,7 +382,7 @@ TEST(DartComputation, TheVerticalLineLeavesTheTopSideAtItsPeakOrAtItsMiddleWhenT
     ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, -1, -1})), S_OK);
     ASSERT_EQ(dart.Compute(), S_OK);
     ExpectAt(dart, Dart::VerticalTop, c.expected, 0.05);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
 }
 
@@ -394,7 +394,7 @@ TEST(DartComputation, AHexagonOfFourCornersBecomesFourTrianglesAndTwoQuadrangles
   ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
   ASSERT_EQ(dart.Compute(), S_OK);
   EXPECT_EQ(dart.NbCorners, 4);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   ExpectAt(dart, Dart::VerticalTop, {50, 50}, 0.05);
   ExpectAt(dart, Dart::VerticalBottom, {50, 10}, 0.05);
   ExpectAt(dart, Dart::Centre, {50, 40}, 0.05);
@@ -438,7 +438,7 @@ TEST(DartComputation, TheMiddleOfTheVerticalLineTakesTheMeanOfTheCountsOnTheLate
   Dart dart;
   ASSERT_EQ(dart.Init(sheet.studio(), sheet.face(), kSize, sheet.Tags({0, 1, 2, 3})), S_OK);
   ASSERT_EQ(dart.Compute(), S_OK);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   EXPECT_EQ(dart.NbEdges[Dart::VerticalMiddle], 5);
   int nbEdges = 0;
   int least = 0;
@@ -530,7 +530,7 @@ TEST(DartComputation, ALateralSideTakesTheCountThatTheNeighbouringFacesSpecifica
     const int side1 = CountOn(dart, Dart::Side1, nbEdges, least);
     EXPECT_EQ(side1, named > 0 ? named : side3);
     EXPECT_EQ(dart.NbEdges[Dart::VerticalMiddle], (side1 + side3) / 2);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
 }
 
@@ -544,7 +544,7 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
     EXPECT_EQ(dart.Compute(), E_FAIL);
     EXPECT_EQ(dart.NbCorners, 1);
     EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
   // Three corners of the hexagon: the fourth goes where the lateral side it closes is as long as
   // the other (20), which is the hexagon's own corner: its vertex is reused, and the dart is whole.
@@ -558,7 +558,7 @@ TEST(DartComputation, CornersThatCannotMakeADartFailAndLeaveTheStudioSound)
     dart.GetPartition(Dart::BottomEnd, vertex);
     EXPECT_EQ(vertex, sheet.work.vertices[3]);
     EXPECT_EQ(Faces(sheet.studio()).size(), 6u);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
   // The bottom pair only: it moves onto the top types.
   {
@@ -602,7 +602,7 @@ TEST(DartComputation, TwoTopCornersOverAVShapedSideMeetOneNewCornerAtItsKinkAndA
   EXPECT_EQ(VertexOf(dart, Dart::BottomEnd), nullptr);
   // The new corner's vertex stays; nothing is cut.
   EXPECT_EQ(Faces(sheet.studio()).size(), 1u);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 }
 
 TEST(DartComputation, TheTwoCornersOfOneLateralSideGiveTheOtherSideItsTwo)
@@ -633,7 +633,7 @@ TEST(DartComputation, TheTwoCornersOfOneLateralSideGiveTheOtherSideItsTwo)
     EXPECT_EQ(VertexOf(dart, c.first), sheet.work.vertices[static_cast<std::size_t>(c.firstVertex)]);
     EXPECT_EQ(VertexOf(dart, c.second), sheet.work.vertices[static_cast<std::size_t>(c.secondVertex)]);
     EXPECT_TRUE(dart.TopSplit && dart.BottomSplit);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
 }
 
@@ -653,7 +653,7 @@ TEST(DartComputation, TwoOppositeCornersAreCompletedOnlyOnABoundaryOfTwoFreeEdge
     ExpectAt(dart, Dart::TopEnd, {40.0 + 10.0 * along, 30.0 + 5.0 * along}, 0.05);
     const double back = kMinSize / 10.0;  // radians round the half circle
     ExpectAt(dart, Dart::BottomEnd, {50.0 + 10.0 * std::cos(back), 30.0 - 10.0 * std::sin(back)}, 0.05);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   }
   // On the hexagon, whose four edges are free, nothing is added: the pair becomes TopStart and
   // TopEnd of a two-corner dart.
@@ -691,7 +691,7 @@ TEST(DartComputation, ASideTooShortToCutLeavesEveryFaceWithoutPattern)
   EXPECT_EQ(dart.GetMeshData(curve, edges, start, end), S_FALSE);
   EXPECT_EQ(curve, nullptr);
   EXPECT_EQ(edges.GetNumberOf(), 0);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 }
 
 TEST(DartComputation, ANumberOfEdgesFitsACurveWhenItsEdgesStayBetweenTheSizes)

@@ -243,7 +243,7 @@ TEST(FlangeComputation, AStripTakesTheRowsOfTheRuleOfItsWidthWithItsSharedSideAc
   int nbStraight = -1;
   EXPECT_EQ(flange.GetPartitions(partitions, &nbStraight), S_OK);
   EXPECT_EQ(partitions.GetNumberOf() + nbStraight, 0);
-  EXPECT_TRUE(VyrValidateStudio(*strip.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*strip.studio()));
 }
 
 TEST(FlangeComputation, AnEdgeThatBoundsNoFaceOfThePartIsNeitherSharedNorFree)
@@ -599,7 +599,7 @@ TEST(FlangeComputation, AUShapedFlangeIsCutIntoItsCapAndABlockOfRows)
   ASSERT_EQ(tab.Init(flange, h, {{0.0, kLargest, 5, false}}), S_OK);
   ASSERT_EQ(flange.Compute(), S_OK);
   EXPECT_TRUE(flange.UShape);
-  EXPECT_TRUE(VyrValidateStudio(*tab.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*tab.studio()));
 
   VyrQelStListOfPartitions faces(10);
   tab.studio()->GetAllPartitions(faces);
@@ -673,7 +673,7 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   ASSERT_EQ(flange.Split2D(connections, types, created), S_OK);
   EXPECT_EQ(created.GetNumberOf(), 2);
   EXPECT_EQ(roof.studio()->GetNumberOfPartitions(2), 3u);
-  EXPECT_TRUE(VyrValidateStudio(*roof.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*roof.studio()));
   flange.ClearConnections(connections);
   EXPECT_EQ(connections.Count(), 0);
 

@@ -461,7 +461,7 @@ TEST(HoleWall, ComputeCutsTheWallIntoABandABlockAndABand)
       for (int k = 0; k < n; ++k)
         EXPECT_NEAR(points[3 * k + 2], mark, 0.1 * kSize);
     }
-    EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*wall.test.studio));
   }
 }
 
@@ -544,7 +544,7 @@ TEST(HoleWall, TwoRunsOnOneWallAgreeAndAFailedCutLeavesASoundStudio)
   ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
   EXPECT_EQ(computation.Compute(), E_FAIL);
   EXPECT_EQ(wall.FacesByHeight().size(), 1u);
-  EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*wall.test.studio));
 }
 
 TEST(HoleWall, AFreeFormTubeIsRecognisedAsTheCylinderItIs)

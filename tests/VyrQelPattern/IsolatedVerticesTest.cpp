@@ -109,7 +109,7 @@ TEST(IsolatedVertices, TheMeshPassesThroughEachVertex)
   EXPECT_EQ(plate.CountNodes(), nodesBefore - 2);
   EXPECT_NEAR(Area(plate.face), area, 1e-9 * area);
   EXPECT_GT(VyrTestSmallestArea(plate.face, plate.flat.NormalIsUp()), 0.0);
-  EXPECT_TRUE(VyrValidateStudio(*plate.flat.test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.flat.test.studio));
 }
 
 TEST(IsolatedVertices, AVertexWithNoInnerNodeNearItFails)

@@ -111,7 +111,7 @@ TEST(LargeAngleSplit, AUniformSplitOfAGridGivesTwoTrianglesAQuadrangleAlongOneDi
     for (const Quad& q : todo)
       EXPECT_EQ(SplitFrom(flat.face, q), 0);
     EXPECT_NEAR(Area(flat.face), before, 1e-12 * before);
-    EXPECT_TRUE(VyrValidateStudio(*flat.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*flat.test.studio));
   }
   EXPECT_EQ(CountFaces(flat.face, 3), 48);
   EXPECT_NEAR(Area(flat.face), 2.0 * area, 1e-12 * area);
@@ -154,7 +154,7 @@ TEST(LargeAngleSplit, EachQuadrangleTakesItsShorterDiagonalOrTheDirectionMostPre
       // Votes +1, -1, -1: the uniform split goes from q1 everywhere.
       EXPECT_EQ(SplitFrom(flat.face, quads[k]), uniform ? 1 : preferred[k]) << k;
     EXPECT_EQ(CountFaces(flat.face, 3), 6);
-    EXPECT_TRUE(VyrValidateStudio(*flat.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*flat.test.studio));
   }
 }
 

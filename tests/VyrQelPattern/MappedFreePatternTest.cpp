@@ -133,7 +133,7 @@ TEST(MappedFreePattern, ShortSidesTooShortToResolveLeaveOneTriangleAtEachDuplica
     EXPECT_EQ(OnLine(triangle, 30.0), 1);
   EXPECT_NEAR(e.area, 800.0, 1e-9);
   EXPECT_GT(e.smallestArea, 0.0);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   // The boundary nodes are the loop's, unmoved.
   for (int k = 0; k < size; ++k)
     EXPECT_EQ(loop.nodes[static_cast<std::size_t>(k)]->GetCoordinates()[2], 0.0);
@@ -171,7 +171,7 @@ TEST(MappedFreePattern, AnImposedLayerCountDecidesWhichCollapsesCrossTheWholeWid
       EXPECT_EQ(OnLine(triangle, c.side), c.onTheSide);
     EXPECT_NEAR(e.area, 800.0, 1e-9);
     EXPECT_GT(e.smallestArea, 0.0);
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
 }
 
@@ -203,7 +203,7 @@ TEST(MappedFreePattern, TheDefaultAndSizedDepthsLeaveASoundMeshWithOneTransition
     EXPECT_EQ(e.triangles, 6 - shorter);
     EXPECT_NEAR(e.area, 800.0, 1e-9);
     EXPECT_GT(e.smallestArea, 0.0);
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
 }
 
@@ -229,7 +229,7 @@ TEST(MappedFreePattern, ASideUsedUpAtCornerZeroTakesTheDuplicatesThere)
   const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
   EXPECT_GT(e.triangles + e.quadrangles, 0);
   EXPECT_NEAR(e.area, 800.0, 1e-9);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedFreePattern, ThreeCornersMeshAsAFanAndFiveCornersAreRefused)
@@ -250,7 +250,7 @@ TEST(MappedFreePattern, ThreeCornersMeshAsAFanAndFiveCornersAreRefused)
     EXPECT_GT(e.triangles, 0);
     EXPECT_NEAR(e.area, 800.0, 1e-9);
     EXPECT_GT(e.smallestArea, 0.0);
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
   {
     VyrTestPatternFace plate(Sides(Even(40, 4), Even(20, 2), Even(40, 2), Even(20, 2)));
@@ -349,7 +349,7 @@ TEST(MappedCircularPattern, TwoLoopsOfSixteenWithTwoLayersCloseIntoARingOfQuadra
   EXPECT_GT(SmallestGap(plate.pattern), 1.0);
   EXPECT_NEAR(e.area, ring.Area(), 1e-9 * ring.Area());
   EXPECT_GT(e.smallestArea, 0.0);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedCircularPattern, ImposedAbscissasPlaceTheSeamNodeAlongThePath)
@@ -379,7 +379,7 @@ TEST(MappedCircularPattern, ImposedAbscissasPlaceTheSeamNodeAlongThePath)
   }
   EXPECT_EQ(found, 1);
   EXPECT_EQ(CountNodes(plate.pattern), 48);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedCircularPattern, LoopsOfDifferentCountsTakeTheMappedFreePathAndKeepTheirNodes)
@@ -404,7 +404,7 @@ TEST(MappedCircularPattern, LoopsOfDifferentCountsTakeTheMappedFreePathAndKeepTh
   for (std::size_t k = 0; k < ring.nodes.size(); ++k)
     for (int c = 0; c < 3; ++c)
       EXPECT_EQ(ring.nodes[k]->GetCoordinates()[c], before[k][static_cast<std::size_t>(c)]);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedCircularPattern, NoLayerOrNoLoopsIsAFailure)
@@ -453,7 +453,7 @@ TEST(MappedCircularPattern, TooFewAbscissasSpaceTheLayersEvenly)
   }
   const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
   EXPECT_EQ(e.quadrangles, 16 * 3);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedCircularPattern, ARectangleWithAHoleClosesAroundIt)
@@ -506,6 +506,6 @@ TEST(MappedCircularPattern, ARectangleWithAHoleClosesAroundIt)
     {
       EXPECT_EQ(e.quadrangles, 40);
     }
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
 }

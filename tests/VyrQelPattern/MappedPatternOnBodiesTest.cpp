@@ -142,7 +142,7 @@ TEST(MappedPatternOnBodies, ThePlateIsMeshedAgainAsAGridOfRightAngles)
     ASSERT_EQ(remeshed.mapped->Mesh(0), 0);
     EXPECT_EQ(remeshed.Faces(), (N - 1) * (M - 1));
     EXPECT_EQ(remeshed.Nodes() - before, (N - 2) * (M - 2));
-    EXPECT_TRUE(VyrValidateStudio(*remeshed.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*remeshed.work.studio));
 
     // Evenly divided sides make the grid its own Coons patch.
     double largest = 0.0;
@@ -198,7 +198,7 @@ TEST(MappedPatternOnBodies, EachHalfOfTheTubeStaysOnTheCylinderAndTurnsWithTheFa
       ASSERT_EQ(remeshed.ordered, S_OK);
       ASSERT_EQ(remeshed.mapped->Mesh(0), 0);
       EXPECT_EQ(remeshed.Faces(), (remeshed.N - 1) * (remeshed.M - 1));
-      EXPECT_TRUE(VyrValidateStudio(*remeshed.work.studio).empty());
+      EXPECT_TRUE(StudioIsSound(*remeshed.work.studio));
       for (VyrQelStObject* node = remeshed.pattern->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
       {
         const double* p = static_cast<VyrQelStNode*>(node)->GetCoordinates();

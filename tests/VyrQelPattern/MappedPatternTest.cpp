@@ -121,7 +121,7 @@ TEST(PatternPartition, TheLoopIsReadFromCornerZeroWithEachBoundaryNodeOnceInLoop
   }
   EXPECT_STREQ(plate.pattern->IsA(), "PatPartition");
   EXPECT_EQ(plate.pattern->GetDimension(), 2);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(PatternPartition, ALoopLargerThanTheRoomGivenIsRefusedBeforeItWritesPastIt)
@@ -180,7 +180,7 @@ TEST(MappedPattern, AnEvenlyDividedRectangleGetsItsOwnGridOfSquares)
   // Each square's better half.
   EXPECT_NEAR(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 2.5 * 2.5 / 2.0, 1e-6);
   EXPECT_LT(VyrTestLargestHeight(plate.pattern), 1e-9);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 
   int rows = 0;
   double* lengths = nullptr;
@@ -206,7 +206,7 @@ TEST(MappedPattern, AGradedRectangleMeshesWithEveryQuadrangleTurningWithTheFace)
   ASSERT_EQ(mapped.Mesh(0), 0);
   EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), 6 * 4);
   EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 
   // The pattern's own smoothing, in both modes, keeps the mesh sound and every element turning.
   for (const int mode : {0, 1})
@@ -215,7 +215,7 @@ TEST(MappedPattern, AGradedRectangleMeshesWithEveryQuadrangleTurningWithTheFace)
     EXPECT_TRUE(SUCCEEDED(VyrQelPatStPartition::Smooth(plate.pattern, &moves, mode))) << mode;
     EXPECT_GE(moves, 0);
     EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0) << mode;
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
 }
 
@@ -232,7 +232,7 @@ TEST(MappedPattern, TheRowByRowVariantMeshesALongBandLikeTheWholeGrid)
   EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), 12 * 4);
   EXPECT_LT(LargestSkew(plate.pattern), 1e-2);
   EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   // The contour list holds the last domain still ahead: rows 12 ... 13 of the band (turned).
   EXPECT_EQ(mapped.Contours->Count, 1);
 }
@@ -437,7 +437,7 @@ TEST(MappedPattern, ASweepOfConstantSectionIsPlacedWithMoveChecksAndMeshes)
   EXPECT_TRUE(mapped.AllowGridSmoothing);  // the Coons patch placed it: the plate is flat
   EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), 20 * 2);
   EXPECT_LT(LargestSkew(plate.pattern), 1e-3);
-  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.work.studio));
 }
 
 TEST(MappedPattern, TheGridHasAQuadrangleACellAndANewNodeAnInnerPoint)
@@ -458,7 +458,7 @@ TEST(MappedPattern, TheGridHasAQuadrangleACellAndANewNodeAnInnerPoint)
     EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), along * across);
     EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeNode) - before, (along - 1) * (across - 1));
     EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
-    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.work.studio));
   }
 }
 

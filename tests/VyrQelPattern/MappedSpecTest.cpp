@@ -732,7 +732,7 @@ TEST(MappedSpec, OnItsFaceTheGridIsMadeOrSplitIntoTriangles)
     ASSERT_EQ(on.spec->UpdateMesh(nullptr), S_OK);
     EXPECT_EQ(elements(fixture.face),
               (splitMode ? std::array<int, 2>{2 * 8 * 4, 0} : std::array<int, 2>{0, 8 * 4}));
-    EXPECT_TRUE(VyrValidateStudio(*fixture.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*fixture.test.studio));
   }
 }
 

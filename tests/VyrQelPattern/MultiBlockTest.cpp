@@ -478,7 +478,7 @@ TEST(MultiBlockSplitting, SplitPointsBecomeVerticesAndConnectedVerticesCutTheFac
   ASSERT_EQ(computation.CreateSplitLines(sheet.face(), types, connections), S_OK);
   EXPECT_EQ(connections.Count(), 3);
   EXPECT_EQ(types.Size(), 3);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   // A new vertex at (10, 0), (30, 0), (10, 10), (30, 10) and (5, 10), each splitting an edge; the
   // record beside (20, 0) took that vertex, the corner its own.
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 5u + 5u);
@@ -499,7 +499,7 @@ TEST(MultiBlockSplitting, SplitPointsBecomeVerticesAndConnectedVerticesCutTheFac
   // Three cuts across the sheet: four blocks.
   EXPECT_EQ(created.GetNumberOf(), 3);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 4u);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   for (const auto& entry : connections)
     delete static_cast<VyrQelStListOfPartitions*>(entry.value);
 }
@@ -525,7 +525,7 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   VyrQelMapPtrToPtr none;
   EXPECT_EQ(computation.CreateSplitLines(sheet.face(), types, none), S_OK);
   EXPECT_EQ(none.Count(), 0);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 
   // Once a diagonal from (0, 0) to (40, 10) has cut the sheet, the corner bounds both halves; a
   // line from it to itself is still only skipped.
@@ -546,7 +546,7 @@ TEST(MultiBlockSplitting, ALineWhoseEndsAreOneVertexIsSkipped)
   // The two ends of the diagonal now bound both halves: which one to cut is not known.
   EXPECT_EQ(computation.Split2D(cut, types, created), E_FAIL);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(2), 2u);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
 }
 
 TEST(SplitLineFilters, CrossingLinesOfOneLoopLoseTheLongerAndLooseEndsGoOnlyWhereNoLineIsLeft)
@@ -923,7 +923,7 @@ TEST(MultiBlockSplitting, APointOnAnEndNodeTakesThatVertexAndRepeatedRunsAgree)
     EXPECT_EQ(onNode->Node, endNode);
     EXPECT_EQ(vertices.Count(), 3);
     EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 5u + 2u);
-    EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+    EXPECT_TRUE(StudioIsSound(*sheet.studio()));
     for (const auto& entry : vertices)
       tags.push_back(static_cast<VyrIQelStPartition*>(entry.value)->GetTag());
     for (VyrIQelStPartition* p = sheet.studio()->GetFirstPartition(); p; p = p->GetNext())
@@ -962,6 +962,6 @@ TEST(MultiBlockSplitting, APointOnTheSeamOfAClosedEdgeIsSplitJustOffIt)
   EXPECT_NEAR(at[0], 40.0, 1e-3);
   EXPECT_NEAR(at[1], 25.0, 1e-3);
   EXPECT_EQ(sheet.studio()->GetNumberOfPartitions(0), 1u);
-  EXPECT_TRUE(VyrValidateStudio(*sheet.studio()).empty());
+  EXPECT_TRUE(StudioIsSound(*sheet.studio()));
   DeleteAll(points);
 }

@@ -79,7 +79,7 @@ TEST(PatternBoundary, EveryBoundaryEdgeTakesItsImposedCount)
     EXPECT_NEAR(xs[k], every5[k], 1e-6);
   // Already meshed with its count: nothing to do.
   EXPECT_EQ(spec->MeshEdge(0, 0.0), S_FALSE);
-  EXPECT_TRUE(VyrValidateStudio(*plate.test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*plate.test.studio));
   spec->Release();
 }
 
@@ -150,7 +150,7 @@ TEST(PatternBoundary, APropagatedSideTakesTheOppositeSidesNodes)
     ASSERT_EQ(xs.size(), expected.size());
     for (std::size_t k = 0; k < xs.size(); ++k)
       EXPECT_NEAR(xs[k], expected[k], 1e-6);
-    EXPECT_TRUE(VyrValidateStudio(*plate.test.studio).empty());
+    EXPECT_TRUE(StudioIsSound(*plate.test.studio));
     spec->Release();
   }
 }

@@ -60,7 +60,7 @@ TEST(PatternLayers, AStripJoinsTwoRowsOfEqualLength)
   TestPatternSpec* spec = NewSpec(test.studio, face);
   EXPECT_EQ(spec->BuildQuadStrip(face, rowA, rowB), S_OK);
   EXPECT_EQ(face->GetNumberOf(2), 3);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_TRUE(StudioIsSound(*test.studio));
 
   // Rows of 3 and 4 nodes: the user is told, nothing is made.
   VyrQelStListOfObjects shorter(10);

@@ -65,16 +65,6 @@ int CountCompositionNodes(VyrIQelStPartition* partition, VyrQelStListOfObjects* 
 }
 }  // namespace
 
-void VyrQelStSeedData::Reset()
-{
-  SeedMode = Default;
-  Size = -1.0;
-  NbElements = -1;
-  DistributionKeys.RemoveAll();
-  DistributionOffsets.RemoveAll();
-  Abscissas.RemoveAll();
-}
-
 VyrQelStSeamWeld::VyrQelStSeamWeld()
     : _partitions(10),
       _junctions(10),

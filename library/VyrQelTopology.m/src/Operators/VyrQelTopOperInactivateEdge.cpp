@@ -7,7 +7,6 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
-#include "VyrQelStServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -17,6 +16,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopPrint.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
@@ -515,25 +515,25 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
                                                      VyrQelStListOfPartitions& partitions)
 {
   if (!domain || !_Edge)
-    return E_FAIL;
+    return VYR_FAIL("a partition copy without domain or edge");
   VyrQelTopManager* manager = domain->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   VyrIQelStPartitionManager* partitionManager = manager->GetPartitionManager();
   if (!partitionManager)
-    return E_FAIL;
+    return VYR_FAIL("the domain's topology has no partition manager");
 
   // The partitions are brought up to date before the mesh is copied into them.
   VyrIQelStPartitionManager* asked = nullptr;
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager does not answer its own interface");
   if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
     own->UpdatePartitions(nullptr);
   asked->Release();
 
   if (!partitionManager->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the partition manager has no studio");
   VyrIQelStPartition* target = domain->GetTag() != 0 ? manager->GetPartitionFromTag(domain->GetTag()) : nullptr;
   if (!target)
     return S_FALSE;
@@ -542,7 +542,7 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
     targets.Add(target);
   const unsigned char withMesh = manager->GetMeshabilityMgr() ? 0 : 1;
-  const HRESULT copied = VyrQelStServices::CopyPartitions(partitions, targets, withMesh);
+  const HRESULT copied = VyrQelTopStudioServices::Get()->CopyPartitions(partitions, targets, withMesh);
   if (FAILED(copied))
   {
     VyrQelTraceServices::_Print->TraPrint("Echec CopyPartitions Inactivate Edge: %u\n", _Edge->GetTag());

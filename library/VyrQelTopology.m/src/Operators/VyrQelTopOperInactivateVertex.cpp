@@ -9,6 +9,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
@@ -24,7 +25,6 @@
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfPartitions.h"
-#include "VyrQelStServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
@@ -963,7 +963,7 @@ void VyrQelTopOperInactivateVertex::CopyPartitions(VyrQelTopVertex* vertex, VyrQ
   if (activeCopies == partitions.GetNumberOf() - 3)
   {
     const unsigned char withMesh = manager->GetMeshabilityMgr() ? 0 : 1;
-    if (FAILED(VyrQelStServices::CopyPartitions(partitions, targets, withMesh)))
+    if (FAILED(VyrQelTopStudioServices::Get()->CopyPartitions(partitions, targets, withMesh)))
     {
       VyrQelTraceServices::_Print->TraPrint("CopyPartitions failed for Inactivate  Vertex : %u\n", vertex->GetTag());
       vertex->SetNotActive();

@@ -7,6 +7,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrQelTopologyStreamResult.h"
 
 namespace
 {
@@ -43,11 +44,24 @@ public:
     visit(boundary);
   }
 
+  VyrQelTopOperatorManager* NewOperatorManager(VyrQelTopManager* manager) override
+  {
+    return new VyrQelTopOperatorManager(manager);
+  }
+  void DeleteOperatorManager(VyrQelTopOperatorManager* operators) override { delete operators; }
+  std::uint32_t CreateStreamNumber(VyrQelTopOperatorManager* operators,
+                                   VyrQelTopologicalObject* object) override
+  {
+    return operators->CreateStreamNumber(object);
+  }
   void SetObjectFromStreamNumber(VyrQelTopOperatorManager* operators, std::uint32_t number,
                                  VyrQelTopologicalObject* object) override
   {
     operators->SetObjectFromStreamNumber(number, object);
   }
+
+  HRESULT UpdateStreamResultMap(VyrQelTopologyStreamResult* result) override { return result->UpdateMap(); }
+  void DeleteStreamResult(VyrQelTopologyStreamResult* result) override { delete result; }
 
   VyrQelTopologyMemento* TopologyMementoOf(VyrQelMemento* memento) override
   {

@@ -13,7 +13,6 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStObject.h"
-#include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -24,6 +23,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
@@ -68,16 +68,16 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
   VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   if (!manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no topology, or one without manager or algorithms");
   VyrIQelStPartitionManager* partitions = nullptr;
   if (FAILED(
           topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
       !partitions)
-    return E_FAIL;
+    return VYR_FAIL("the topology answers no partition manager");
   VyrIQelStudio* studio = partitions->GetStudio();
   partitions->Release();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the topology's partition manager has no studio");
 
   // The studio's elements below the minimum height; the worst height of each partition is kept in
   // one slot a partition, so the array is never smaller than the studio's partitions.
@@ -89,7 +89,7 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
                                  studio->GetNumberOfPartitions(2) + studio->GetNumberOfPartitions(3),
                              std::size_t{1}});
   std::vector<double> heights(slots, 0.0);
-  VYR_TRY(VyrQelStBadHeightElements(studio, small, bad, heights.data()));
+  VYR_TRY(VyrQelTopStudioServices::Get()->BadHeightElements(studio, small, bad, heights.data()));
   if (bad.GetNumberOf() == 0)
     return S_OK;
 

@@ -14,8 +14,6 @@
 #include "VyrQelExtITopology.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStObject.h"
-#include "VyrQelStServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
@@ -27,10 +25,12 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrResult.h"
 #include "VyrSoftwareConfiguration.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
@@ -158,7 +158,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
   VyrIQelStPartitionManager* partitions = manager ? manager->GetPartitionManager() : nullptr;
   VyrIQelStudio* studio = partitions ? partitions->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio behind the topology to stream the results of");
   _StreamResult = std::make_unique<VyrQelTopologyStreamResult>(manager);
   std::array<std::uint32_t, kNumberOfKinds> counts{};
   for (int kind = 0; kind < kNumberOfKinds; ++kind)
@@ -176,7 +176,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
       if (object->GetTag() == 0)
       {
         object->Dump();
-        return E_FAIL;
+        return VYR_FAIL("an object to stream has no stream number");
       }
       auto* record = new VyrQelTopObjectStreamtData;
       record->kind = kind;
@@ -223,7 +223,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
       {
         const VyrQelTessCurve* curve = static_cast<VyrQelTopEdge*>(object)->GetCurveOnSupport();
         if (!curve)
-          return E_FAIL;
+          return VYR_FAIL("an edge to stream has no curve on the support");
         const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
         for (int j = 1; j <= 5; ++j)
         {
@@ -239,19 +239,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
         const int faces = partition->GetNumberOf(2);
         const int wanted = faces <= 10 ? faces : 10;
         const int step = faces <= 10 ? 1 : faces / 10;
-        int position = 0;
-        for (VyrQelStObject* face = partition->GetFirst(2);
-             face && static_cast<int>(samples.size() / 3) < wanted; face = face->GetNext(), ++position)
-        {
-          if (position % step != 0)
-            continue;
-          VyrQelPointOnSupport* work = partition->GetWorkPoint();
-          if (!work)
-            return E_FAIL;
-          face->ComputePosition(work, 0);
-          const double* xyz = work->GetCoordinates();
-          samples.insert(samples.end(), xyz, xyz + 3);
-        }
+        VYR_TRY(VyrQelTopStudioServices::Get()->SampleFaces(partition, wanted, step, samples));
       }
       const auto sampleCount = static_cast<std::uint32_t>(samples.size() / 3);
       archive.WriteUInt32(sampleCount);
@@ -265,7 +253,7 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
         {
           double length = 0.0;
           if (kind == 1 && partition)
-            VyrQelStServices::ComputeLength(partition, length);
+            VyrQelTopStudioServices::Get()->ComputeLength(partition, length);
           archive.WriteDouble(length);
           record->measure = length;
         }

@@ -24,8 +24,6 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
-#include "VyrQelStSpecsManager.h"
-#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessGeometryCurve.h"
@@ -36,10 +34,12 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
@@ -226,8 +226,9 @@ void VyrEQelTopologyPartitionManager::SetFeaturesState(int state)
   _FeaturesState = state;
   if (!_Studio)
     return;
-  if (auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager()))
-    subsets->Reset();
+  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
+  if (VyrBaseUnknown* subsets = _Studio->GetSubsetManager(); services->IsSubsetManager(subsets))
+    services->ResetSubsets(subsets);
 }
 
 void VyrEQelTopologyPartitionManager::GetNumberOfMissingPartitions(unsigned& count)
@@ -803,7 +804,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   VyrQelStSpecsManager* specs = _Studio->GetSpecManager();
   VyrQelTopGlobalSpecifications* global = _TopManager->GetMeshSpecs();
   if (!specs || !global)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager or the topology no global specifications");
   const bool waitForSimplification =
       global->IsSimplificationRequested() && !_TopManager->IsSimplificationComputed();
 
@@ -811,7 +812,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   {
     VyrIQelTopology* topology = QueryTopology(this);
     if (!topology)
-      return E_FAIL;
+      return VYR_FAIL("the partition manager's component gives no topology");
     RunPhase2Rules(topology);
     topology->Release();
     SetFeaturesState(FeaturesToRebuild);
@@ -824,10 +825,10 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
       return S_FALSE;
     VyrIQelTopology* topology = QueryTopology(this);
     if (!topology)
-      return E_FAIL;
+      return VYR_FAIL("the partition manager's component gives no topology");
     if (VyrQelExtITopology* implementation = Implementation(topology))
     {
-      if (specs->GetStripOptimization())
+      if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
         implementation->BuildStrips();
       implementation->BuildPoints();
     }
@@ -840,17 +841,17 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
   {
     const HRESULT synchronized = Synchronize();
     if (FAILED(synchronized))
-      return E_FAIL;
+      return VYR_FAIL("the partitions could not be synchronised with the topology");
   }
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager's component gives no topology");
   State state = Complete;
   if (waitForSimplification)
     state = RulesRun;
   else if (VyrQelExtITopology* implementation = Implementation(topology))
   {
-    if (specs->GetStripOptimization())
+    if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
       implementation->BuildStrips();
     implementation->BuildPoints();
   }
@@ -868,13 +869,14 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
   if (_State < Synchronized || _FeaturesState > FeaturesToRebuild)
     return S_FALSE;
   if (!_TopManager)
-    return E_FAIL;
-  auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager());
-  if (!subsets)
+    return VYR_FAIL("the partition manager has no topology manager");
+  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
+  VyrBaseUnknown* subsets = _Studio->GetSubsetManager();
+  if (!services->IsSubsetManager(subsets))
     return S_OK;
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager's component gives no topology");
   VyrQelRulesSet* rules = topology->GetRulesSet();
   topology->Release();
   if (!rules)
@@ -926,7 +928,7 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     VyrQelGeometricFeature* feature = listA[i];
     if (!feature)
       break;
-    subsets->AddGeometricFeature(feature);
+    services->AddGeometricFeature(subsets, feature);
     feature->Release();
   }
   for (int i = 0; i < listB.Size(); ++i)
@@ -935,10 +937,10 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     if (!feature)
       break;
     feature->AddRef();
-    subsets->AddGeometricFeature(feature);
+    services->AddGeometricFeature(subsets, feature);
     feature->Release();
   }
-  const HRESULT updated = subsets->Update();
+  const HRESULT updated = services->UpdateSubsets(subsets);
   if (FAILED(updated))
     return updated;
   _FeaturesState = SubsetUpToDate;

@@ -1,6 +1,7 @@
 // What the data model asks of the topology built on it: the lens and point-outside tests of the
-// domains, the curvature of CAD edges, the skins of projected curves, the stream numbers of the
-// operator manager and the recording of the current undo transaction. The topology implements it
+// domains, the curvature of CAD edges, the skins of projected curves, the operator manager that a
+// topology manager owns and its stream numbers, the deletion and matching of its stream results
+// and the recording of the current undo transaction. The topology implements it
 // and registers its implementation when it is loaded, so that the data model includes nothing of
 // the module above it.
 #pragma once
@@ -25,6 +26,7 @@ class VyrQelTopOperStream;
 class VyrQelTopOperatorManager;
 class VyrQelTopologicalObject;
 class VyrQelTopologyMemento;
+class VyrQelTopologyStreamResult;
 
 class VyrQelTopLayerServices
 {
@@ -51,9 +53,18 @@ public:
   virtual void VisitSkinBoundary(VyrQelTopManagerAlgorithms* algorithms,
                                  const VyrQelListOfTopologicalObject& faces, const BoundaryVisit& visit) = 0;
 
-  // The operator manager.
+  // The operator manager: made for a topology manager when it is initialised, deleted when it is
+  // removed; `CreateStreamNumber` gives 0 when no number could be made.
+  virtual VyrQelTopOperatorManager* NewOperatorManager(VyrQelTopManager* manager) = 0;
+  virtual void DeleteOperatorManager(VyrQelTopOperatorManager* operators) = 0;
+  virtual std::uint32_t CreateStreamNumber(VyrQelTopOperatorManager* operators,
+                                           VyrQelTopologicalObject* object) = 0;
   virtual void SetObjectFromStreamNumber(VyrQelTopOperatorManager* operators, std::uint32_t number,
                                          VyrQelTopologicalObject* object) = 0;
+
+  // The stream results of a replayed topology, which its manager owns.
+  virtual HRESULT UpdateStreamResultMap(VyrQelTopologyStreamResult* result) = 0;
+  virtual void DeleteStreamResult(VyrQelTopologyStreamResult* result) = 0;
 
   // The undo transaction: the topology memento that memento is, or null.
   virtual VyrQelTopologyMemento* TopologyMementoOf(VyrQelMemento* memento) = 0;

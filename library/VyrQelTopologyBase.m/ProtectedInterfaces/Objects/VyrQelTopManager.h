@@ -397,13 +397,21 @@ private:
     std::uint8_t workLocked = 0;
   };
 
+  // The operator manager and the stream results are the topology's, a module above: the registered
+  // layer services make and delete them.
+  struct TopologyOwnedDeleter
+  {
+    void operator()(VyrQelTopOperatorManager* operators) const;
+    void operator()(VyrQelTopologyStreamResult* result) const;
+  };
+
   std::unique_ptr<VyrQelMapUIntToPtr> _StreamNumberMap;
   std::unique_ptr<VyrQelMapUIntToPtr> _FeaturesByFirstSupport;
   std::unique_ptr<VyrQelMapUIntToPtr> _FeaturesBySecondSupport;
   std::unique_ptr<VyrQelHashITab> _FilteredStreamNumbers;  // a set of stream numbers
   VyrIQelTopology* _Topology = nullptr;  // referenced
   VyrIQelMeshPart* _MeshPart = nullptr;  // referenced
-  std::unique_ptr<VyrQelTopologyStreamResult> _TopologyStreamResult;
+  std::unique_ptr<VyrQelTopologyStreamResult, TopologyOwnedDeleter> _TopologyStreamResult;
   VyrQelTessSupport* _TessSupport = nullptr;
   VyrQelSupportDefinition* _SupportDefinition = nullptr;  // referenced
   VyrSoftwareConfiguration* _SoftwareConfiguration = nullptr;  // one reference owned
@@ -411,7 +419,7 @@ private:
   VyrGeoFactory* _GeometryFactory = nullptr;  // referenced
   std::unique_ptr<VyrPvqTopMathEvalToolKit> _EvalToolKit;
   std::unique_ptr<VyrQelTopGlobalSpecifications> _GlobalSpecifications;
-  std::unique_ptr<VyrQelTopOperatorManager> _OperatorManager;
+  std::unique_ptr<VyrQelTopOperatorManager, TopologyOwnedDeleter> _OperatorManager;
   VyrIQelStPartitionManager* _PartitionManager = nullptr;  // referenced
   VyrIQelMementoFactory* _MementoFactory = nullptr;  // referenced
   VyrQelTopVertex* _FirstVertex = nullptr;

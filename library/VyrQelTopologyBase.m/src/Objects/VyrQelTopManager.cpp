@@ -40,13 +40,11 @@
 #include "VyrQelTopLayerServices.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopOutsideLinks.h"
-#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
-#include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSoftwareConfiguration.h"
@@ -160,6 +158,16 @@ VyrQelTopManager::VyrQelTopManager()
     _TopologyVersion = TopologyVersionFromEnvironment();
 }
 
+void VyrQelTopManager::TopologyOwnedDeleter::operator()(VyrQelTopOperatorManager* operators) const
+{
+  VyrQelTopLayerServices::Get()->DeleteOperatorManager(operators);
+}
+
+void VyrQelTopManager::TopologyOwnedDeleter::operator()(VyrQelTopologyStreamResult* result) const
+{
+  VyrQelTopLayerServices::Get()->DeleteStreamResult(result);
+}
+
 VyrQelTopManager::~VyrQelTopManager()
 {
   VyrQelTraceServices::RegisterObject(2, this, "VyrQelTopManager");
@@ -231,7 +239,7 @@ HRESULT VyrQelTopManager::Init()
     new VyrQelTopPrint();  // the newest print switch is the current one; none is destroyed
   _VisualizationFilter.word = kVyrQelTopInitialVisualizationFilter;
   _UnchainedObjects = VyrQelTopLists::Make(true);
-  _OperatorManager = std::make_unique<VyrQelTopOperatorManager>(this);
+  _OperatorManager.reset(VyrQelTopLayerServices::Get()->NewOperatorManager(this));
   _GlobalSpecifications = std::make_unique<VyrQelTopGlobalSpecifications>(_Topology);
   return _GlobalSpecifications->LoadParameters();
 }
@@ -529,7 +537,7 @@ unsigned VyrQelTopManager::CreateStreamNumber(VyrQelTopologicalObject* object)
 {
   if (!object || !_OperatorManager)
     return 0;
-  const unsigned number = _OperatorManager->CreateStreamNumber(object);
+  const unsigned number = VyrQelTopLayerServices::Get()->CreateStreamNumber(_OperatorManager.get(), object);
   if (number)
     AddStreamNumberInMap(number, object);
   return number;
@@ -844,7 +852,7 @@ void VyrQelTopManager::SetTopologyStreamResult(VyrQelTopologyStreamResult* resul
 void VyrQelTopManager::UpdateStreamResultMap()
 {
   if (_TopologyStreamResult)
-    _TopologyStreamResult->UpdateMap();
+    VyrQelTopLayerServices::Get()->UpdateStreamResultMap(_TopologyStreamResult.get());
 }
 
 HRESULT VyrQelTopManager::SetSoftwareConfig(VyrSoftwareConfiguration* configuration)

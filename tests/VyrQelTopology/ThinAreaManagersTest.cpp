@@ -29,11 +29,14 @@
 #include "VyrTopologyValidator.h"
 #include "VyrStepReader.h"
 #include "VyrTestBodies.h"
+#include "VyrTestCorpus.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -349,6 +352,30 @@ TEST(StripAreas, AStripFoldedOnOneEdgeIsOneAreaEvenBeyondOneWalk)
     EXPECT_LT((1.0 - ratio) * fold->GetLengthOnTess(), 0.5 * size);
     EXPECT_LE(ratio, 1.0 + 1e-9);
   }
+}
+
+// On the gear pump body at size 2 one walk of the strip detection comes back, every seven steps, to
+// the area it made last: it made that area again on every round until its cap, some 1,400 copies,
+// and the steps after detection, which compare the areas touching one another, took half a minute
+// over them. The copies are no longer made, and the whole request takes a few seconds.
+TEST(StripAreas, AWalkThatComesBackToItsLastAreaDoesNotMakeItAgain)
+{
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the time is the optimised build's";
+#endif
+  const std::string path = VyrTestSharedFolder() + "/corpus/real/gear-pump-body.step";
+  VyrBody_var body;
+  std::string message;
+  if (FAILED(VyrStepReader::Read(path.c_str(), body, &message)) || !body)
+    GTEST_SKIP() << "no " << path;
+  const VyrTestDevLogCapture log;
+  VyrTestHostPart part(body, "pump", 2.0);
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_GT(part.Elements(), 0);
+  EXPECT_TRUE(log.Holds("the walk comes back to the area it made last"));
+  EXPECT_LT(seconds, 20.0);
 }
 
 // A plate without strips has no strip area, and two requests give the same nodes; two

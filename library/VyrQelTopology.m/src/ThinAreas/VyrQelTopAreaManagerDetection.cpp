@@ -127,7 +127,7 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
     return;
   Position cur1 = At(eu1), next1 = At(eu1), cand1 = At(eu1), start1 = At(eu1), end1 = At(eu1), save1 = At(eu1);
   Position cur2 = At(eu2), next2 = At(eu2), cand2 = At(eu2), start2 = At(eu2), end2 = At(eu2), save2 = At(eu2);
-  // The ends of the last area made, to see the walk come back to it.
+  // The ends of the last area the walk made, to see it come back to that area.
   Position made1 = At(eu1), madeEnd1 = At(eu1), made2 = At(eu2), madeEnd2 = At(eu2);
   bool madeOne = false;
   bool repeated = false;
@@ -228,12 +228,14 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
       if (!again)
       {
         const int wideAngle = (check & 0x800) && !(check & 0x2000) ? check & 0x1000 : previousCheck & 0x1000;
-        CreateArea(start1.get(), end1.get(), start2.get(), end2.get(), wideAngle ? 1 : 0);
-        made1->Move(start1.get());
-        madeEnd1->Move(end1.get());
-        made2->Move(start2.get());
-        madeEnd2->Move(end2.get());
-        madeOne = true;
+        if (CreateArea(start1.get(), end1.get(), start2.get(), end2.get(), wideAngle ? 1 : 0))
+        {
+          made1->Move(start1.get());
+          madeEnd1->Move(end1.get());
+          made2->Move(start2.get());
+          madeEnd2->Move(end2.get());
+          madeOne = true;
+        }
       }
       else if (!repeated)
       {

@@ -127,6 +127,10 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
     return;
   Position cur1 = At(eu1), next1 = At(eu1), cand1 = At(eu1), start1 = At(eu1), end1 = At(eu1), save1 = At(eu1);
   Position cur2 = At(eu2), next2 = At(eu2), cand2 = At(eu2), start2 = At(eu2), end2 = At(eu2), save2 = At(eu2);
+  // The ends of the last area the walk made, to see it come back to that area.
+  Position made1 = At(eu1), madeEnd1 = At(eu1), made2 = At(eu2), madeEnd2 = At(eu2);
+  bool madeOne = false;
+  bool repeated = false;
   int status = 0x1;
   int check = 0;
   int limitResult = 0;
@@ -216,8 +220,28 @@ void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUs
       create = true;
     if (create)
     {
-      const int wideAngle = (check & 0x800) && !(check & 0x2000) ? check & 0x1000 : previousCheck & 0x1000;
-      CreateArea(start1.get(), end1.get(), start2.get(), end2.get(), wideAngle ? 1 : 0);
+      // A walk that comes round to the area it made last would make it again on every round until
+      // the cap: the copies are not made, and the walk goes on as before.
+      const bool again = madeOne && start1->IsSame(made1.get(), positionTolerance) &&
+                         end1->IsSame(madeEnd1.get(), positionTolerance) &&
+                         start2->IsSame(made2.get(), positionTolerance) && end2->IsSame(madeEnd2.get(), positionTolerance);
+      if (!again)
+      {
+        const int wideAngle = (check & 0x800) && !(check & 0x2000) ? check & 0x1000 : previousCheck & 0x1000;
+        if (CreateArea(start1.get(), end1.get(), start2.get(), end2.get(), wideAngle ? 1 : 0))
+        {
+          made1->Move(start1.get());
+          madeEnd1->Move(end1.get());
+          made2->Move(start2.get());
+          madeEnd2->Move(end2.get());
+          madeOne = true;
+        }
+      }
+      else if (!repeated)
+      {
+        repeated = true;
+        VYR_QEL_LOG_ERROR("VyrQelTopAreaManager::DefineThinArea: the walk comes back to the area it made last", S_FALSE);
+      }
       if (!(status & 0x800))
         next1->Move(end1.get());
       status &= ~(0x40 | 0x100);

@@ -101,6 +101,11 @@ public:
   // innerRadius, one closed edge each. The outer circle starts on the x axis, the inner one at
   // innerStartAngle radians from it.
   static VyrBody_var Annulus(double outerRadius, double innerRadius, double innerStartAngle = 0.0);
+  // A strip in z = 0 bounded by one edge folded into a U and the straight edge across its open end:
+  // the U runs from (length, 0) along y = 0 to the origin, turns through a half circle of diameter
+  // `width` about (0, width / 2), and runs back along y = width to (length, width). The U is a
+  // single smooth edge, so the strip's two long sides face each other on it.
+  static VyrBody_var FoldedStrip(double length, double width);
 
   // RectangleWithHole with the hole filled by a ring face: the ring lies between the hole's circle,
   // which the rectangle and the ring share, and a circle of innerRadius about the same centre, the

@@ -22,6 +22,9 @@
 #include <BRep_Builder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeCircle.hxx>
+#include <GC_MakeSegment.hxx>
+#include <GeomConvert_CompCurveToBSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
@@ -314,6 +317,25 @@ VyrBody_var VyrBodyBuilder::RectangleWithRing(double width, double height, doubl
     BRepBuilderAPI_MakeFace ring(gp_Pln(centre, gp_Dir(0, 0, 1)), circle);
     ring.Add(innerHole);
     return Together({plate.Face(), ring.Face()});
+
+VyrBody_var VyrBodyBuilder::FoldedStrip(double length, double width)
+{
+  if (!(length > 0.0 && width > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Pnt start(length, 0.0, 0.0);
+    const gp_Pnt turnIn(0.0, 0.0, 0.0);
+    const gp_Pnt turnOut(0.0, width, 0.0);
+    const gp_Pnt end(length, width, 0.0);
+    GeomConvert_CompCurveToBSplineCurve fold(GC_MakeSegment(start, turnIn).Value());
+    const double tolerance = 1e-7;
+    if (!fold.Add(GC_MakeArcOfCircle(turnIn, gp_Pnt(-0.5 * width, 0.5 * width, 0.0), turnOut).Value(), tolerance) ||
+        !fold.Add(GC_MakeSegment(turnOut, end).Value(), tolerance))
+      return TopoDS_Shape();
+    const TopoDS_Edge folded = BRepBuilderAPI_MakeEdge(fold.BSplineCurve()).Edge();
+    const TopoDS_Edge across = BRepBuilderAPI_MakeEdge(end, start).Edge();
+    const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(folded, across).Wire();
+    return BRepBuilderAPI_MakeFace(wire, /*onlyPlane=*/true).Face();
   });
 }
 

@@ -317,6 +317,8 @@ VyrBody_var VyrBodyBuilder::RectangleWithRing(double width, double height, doubl
     BRepBuilderAPI_MakeFace ring(gp_Pln(centre, gp_Dir(0, 0, 1)), circle);
     ring.Add(innerHole);
     return Together({plate.Face(), ring.Face()});
+  });
+}
 
 VyrBody_var VyrBodyBuilder::FoldedStrip(double length, double width)
 {

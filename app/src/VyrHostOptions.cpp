@@ -207,6 +207,11 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
+  const std::map<std::string, VyrHostMesher> meshers = {{"rules", VyrHostMesher::Rules}, {"quad", VyrHostMesher::Quad}};
+  surface->add_option("--mesher", options.Mesher, "rules (the surface rules mesher, default) or quad (the quadrangle "
+                                                  "mesher, with its rules for fillets, beads and flanges)")
+      ->transform(CLI::CheckedTransformer(meshers, CLI::ignore_case))
+      ->option_text("rules|quad");
   const std::map<std::string, VyrHostBars> bars = {{"all", VyrHostBars::All},
                                                    {"free", VyrHostBars::Free},
                                                    {"inner", VyrHostBars::Inner},

@@ -1,6 +1,6 @@
 // The command line of vyrqel:
 //
-//   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
+//   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--mesher rules|quad] [--order 1|2]
 //                  [--bars all|free|inner|constrained|unconstrained] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
 //   vyrqel sweep   PART.step --size S [--layers N] [--source F[,F...]] [--target F]
@@ -14,6 +14,10 @@
 //   vyrqel check   MESH.vtu[@dx,dy,dz]... [--nodes TOL] [--elements] [--free-edges]
 //                  [--clearance D] [--thickness T] [--clean] [--size S] [-o OUT.vtu]
 //   vyrqel check-geometry PART.step [--non-manifold] [--angle DEG] [--inclusions RATIO]
+//
+// --mesher picks the surface mesher feature: the surface rules mesher (the default), or the
+// quadrangle surface mesher, which adds its own rules for the features it finds (fillets, beads,
+// flanges) and meshes them in structured layers.
 //
 // --bars and --skin coat the finished mesh: bars along its edges of that kind, or skins on the free
 // faces of its solid, written in the same grid as a second part.
@@ -56,6 +60,13 @@ enum class VyrHostShape
   Hexahedra = 5,
 };
 
+// The host's surface mesher features.
+enum class VyrHostMesher
+{
+  Rules,  // the surface rules mesher
+  Quad,   // the quadrangle surface mesher, with its default feature rules
+};
+
 // The edges of a shell mesh that the bar coating covers, by the coating's own kinds.
 enum class VyrHostBars
 {
@@ -73,6 +84,7 @@ struct VyrHostOptions
   std::string Input;
   double Size = 0.0;
   VyrHostShape Shape = VyrHostShape::QuadDominant;
+  VyrHostMesher Mesher = VyrHostMesher::Rules;  // surface: the mesher feature
   int Order = 1;
   int Layers = 0;                 // sweep: the number of layers, 0 when not given (layers of height S);
                                   // inflate: the number of layers through the thickness, 1 when not given;

@@ -6,6 +6,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelRule.h"
 #include "VyrMathConstants.h"
+#include "VyrMetaClass.h"
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
@@ -37,6 +38,9 @@ constexpr double kPoorLengthRatio = 2.0;
 
 constexpr const char* kSurfaceRule = "VyrQelSurfaceMesherRule";
 constexpr const char* kSurfaceTopologyRule = "VyrQelSurfaceTopologyRule";
+constexpr const char* kQuadRule = "VyrQelSurfaceQuadMeshRule";
+constexpr const char* kQuadTopologyRule = "VyrQelSurfaceQuadTopologyRule";
+constexpr const char* kQuadQualityRule = "VyrQelSurfaceQuadQualityRule";
 constexpr const char* kBeamRule = "VyrQelBeamMeshRule";
 constexpr const char* kBeamTopologyRule = "VyrQelBeamTopologyRule";
 constexpr const char* kSplitCriteriaSet = "SplitQuadrangle";
@@ -128,9 +132,35 @@ const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command)
                                             : hex;
 }
 
-// In the order of the command's rule set (for the sweep, that of its template).
-std::vector<const char*> RuleTypes(VyrHostCommand command)
+// The quadrangle surface mesher's rules: its mesh rule holds the size (no sag: the quadrangle mesher
+// follows the curvature angle), its quality rule the lengths, its topology rule the simplification
+// and the angles.
+const std::vector<DerivedRow>& QuadDerivedRows()
 {
+  static const std::vector<DerivedRow> quad = {
+      {kQuadRule, "MeshSize", Derive::Size, 1.0, nullptr},
+      {kQuadQualityRule, "MinLength", Derive::Size, kMinimumRatio, nullptr},
+      {kQuadQualityRule, "MaxLength", Derive::Size, kMaximumRatio, nullptr},
+      {kQuadTopologyRule, "GeometrySimplification", Derive::Size, kMinimumRatio, nullptr},
+      {kQuadTopologyRule, "GeometrySimplification", Derive::Used, 1, nullptr},
+      {kQuadTopologyRule, "CurvatureAngle", Derive::Degrees, CurvatureDegrees(), nullptr},
+      {kQuadTopologyRule, "AngleBetweenFaces", Derive::Degrees, kCreaseDegrees, nullptr},
+      {kQuadTopologyRule, "AngleBetweenCurves", Derive::Degrees, kCreaseDegrees, nullptr},
+  };
+  return quad;
+}
+
+const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command, VyrHostMesher mesher)
+{
+  return command == VyrHostCommand::Surface && mesher == VyrHostMesher::Quad ? QuadDerivedRows()
+                                                                              : DerivedRows(command);
+}
+
+// In the order of the command's rule set (for the sweep, that of its template).
+std::vector<const char*> RuleTypes(VyrHostCommand command, VyrHostMesher mesher = VyrHostMesher::Rules)
+{
+  if (command == VyrHostCommand::Surface && mesher == VyrHostMesher::Quad)
+    return {kQuadRule, kQuadTopologyRule, kQuadQualityRule};
   if (command == VyrHostCommand::Surface)
     return {kSurfaceRule, kSurfaceTopologyRule};
   if (command == VyrHostCommand::Sweep)
@@ -556,17 +586,23 @@ HRESULT MakeHexRules(VyrHostShape shape, int order, double size, bool derive, Vy
   return S_OK;
 }
 
-HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double size, bool derive,
-                  VyrQelRulesSet_var& rules, std::string& message)
+HRESULT MakeRules(VyrHostCommand command, VyrHostMesher mesher, VyrHostShape shape, int order, double size,
+                  bool derive, VyrQelRulesSet_var& rules, std::string& message)
 {
+  const bool quad = command == VyrHostCommand::Surface && mesher == VyrHostMesher::Quad;
+  if (quad && shape == VyrHostShape::Triangles)
+  {
+    message = "--mesher quad makes quadrangles: its shapes are quad-dominant and quad";
+    return E_INVALIDARG;
+  }
   auto* made = new VyrQelRulesSet();
   rules.Attach(made);
-  made->SetType(command == VyrHostCommand::Surface ? "VyrQelRules" : "VyrQelBeamRule");
+  made->SetType(quad ? "VyrQelSurfQuadRule" : command == VyrHostCommand::Surface ? "VyrQelRules" : "VyrQelBeamRule");
   VYR_TRY(AddCriteriaSets(made, command, shape, derive ? size : 0.0, message));
 
   // The rules start from their defaults, as the host's preferences would give them.
   VyrSysPreferenceRepository* preferences = VyrSysPreferenceRepository::Create("VyrQelHostRules");
-  for (const char* type : RuleTypes(command))
+  for (const char* type : RuleTypes(command, mesher))
   {
     VyrIQelRule* rule = nullptr;
     if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(type, rule)) || !rule)
@@ -582,14 +618,15 @@ HRESULT MakeRules(VyrHostCommand command, VyrHostShape shape, int order, double 
   if (!derive)
     return S_OK;
 
-  for (const DerivedRow& row : DerivedRows(command))
+  for (const DerivedRow& row : DerivedRows(command, mesher))
     ApplyDerived(made, row, size);
   VyrIQelRule* mesh = made->LocateParameter("ElementOrder");
   if (mesh)
     mesh->SetParameter("ElementOrder", 1, &order);
   if (command == VyrHostCommand::Surface)
   {
-    const int elementShape = static_cast<int>(shape);
+    // The quadrangle mesher's choices are "QuadsDominant" (1) and "QuadsOnly" (2).
+    const int elementShape = !quad ? static_cast<int>(shape) : shape == VyrHostShape::Quadrangles ? 2 : 1;
     if (VyrIQelRule* holder = made->LocateParameter("ElementShape"))
       holder->SetParameter("ElementShape", 1, &elementShape);
   }
@@ -605,11 +642,14 @@ class VyrHostSurfaceStreamParameters : public VyrHostMesherStreamParameters<void
 };
 
 VYR_DEFINE_EXTENSION(VyrHostSurfaceStreamParameters, VyrIQelStreamParameterAccess,
-                     "VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesTopology_Memory");
+                     "VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesTopology_Memory",
+                     "VyrQelSurfQuadMesher_Memory");
 VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrHostSurfaceStreamParameters);
 
-const char* VyrHostRules::MesherLateType(VyrHostCommand command)
+const char* VyrHostRules::MesherLateType(VyrHostCommand command, VyrHostMesher mesher)
 {
+  if (command == VyrHostCommand::Surface && mesher == VyrHostMesher::Quad)
+    return "VyrQelSurfQuadMesher_Memory";
   return command == VyrHostCommand::Surface ? "VyrQelSurfaceRulesMesher_Memory"
          : command == VyrHostCommand::Beam  ? "VyrQelBeamRulesMesher_Memory"
          : command == VyrHostCommand::Sweep ? "VyrQelSweep3DRulesMesher_Memory"
@@ -621,8 +661,24 @@ const char* VyrHostRules::PartKind(VyrHostCommand command)
   return command == VyrHostCommand::Surface ? "2D" : command == VyrHostCommand::Beam ? "1D" : "3D";
 }
 
-const char* VyrHostRules::RulesParameter(VyrHostCommand command)
+void VyrHostRules::DeclareSurfaceLateTypes(VyrHostMesher mesher)
 {
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+  if (mesher == VyrHostMesher::Quad)
+  {
+    VyrMetaClass::LateType("VyrQelSurfQuadMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfQuadMesher_Memory", "VyrQelSurfQuadMesher");
+    return;
+  }
+  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+  VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+}
+
+const char* VyrHostRules::RulesParameter(VyrHostCommand command, VyrHostMesher mesher)
+{
+  // The quadrangle mesher keeps its rules under the mesher's common name.
+  if (command == VyrHostCommand::Surface && mesher == VyrHostMesher::Quad)
+    return "MeshRule";
   return command == VyrHostCommand::Surface ? "SurfaceMeshRule" : "MeshRule";
 }
 
@@ -635,7 +691,8 @@ HRESULT VyrHostRules::Build(const VyrHostOptions& options, VyrQelRulesSet_var& r
   else if (options.Command == VyrHostCommand::Hex)
     VYR_TRY(MakeHexRules(options.Shape, options.Order, options.Size, true, made, message));
   else
-    VYR_TRY(MakeRules(options.Command, options.Shape, options.Order, options.Size, true, made, message));
+    VYR_TRY(MakeRules(options.Command, options.Mesher, options.Shape, options.Order, options.Size, true, made,
+                      message));
   for (const auto& [name, value] : options.Settings)
     VYR_TRY(ApplySetting(made.Get(), name, value, message));
   // The sweep makes linear cells only: a quadratic order would leave its layers without mid-side
@@ -661,7 +718,8 @@ std::vector<VyrHostParameter> VyrHostRules::List(VyrHostCommand command, double 
                            ? MakeSweepRules(VyrHostShape::HexDominant, 0, size, derive, rules, message)
                        : command == VyrHostCommand::Hex
                            ? MakeHexRules(VyrHostShape::HexDominant, 1, size, derive, rules, message)
-                           : MakeRules(command, VyrHostShape::QuadDominant, 1, size, derive, rules, message);
+                           : MakeRules(command, VyrHostMesher::Rules, VyrHostShape::QuadDominant, 1, size, derive,
+                                       rules, message);
   if (FAILED(made))
     return parameters;
   for (int r = 1; r <= rules->GetNumberOfRules(); ++r)

@@ -7,6 +7,8 @@
 //   of 0.2 S; topology size S, simplification of details under 0.2 S; curvature angle 22.8 degrees
 //   (the arc one element of size S spans within the sag), angles between faces and curves 10
 //   degrees; holes, logos and sewn holes kept;
+// for the quadrangle surface mesher: mesh size S, quality lengths from 0.2 S to 2 S, simplification
+//   of details under 0.2 S, the same three angles (it has no sag);
 // for beams: mesh size S, absolute sag on at 0.05 S, minimum size 0.2 S;
 // for sweeps (the rules of the sweep template): mesh size S, layers of height S, or, with
 // --layers N, N layers; quality lengths from 0.2 S to 2 S, simplification of details under 0.2 S;
@@ -37,9 +39,14 @@ class VyrHostRules
 {
 public:
   // What the host asks of the library for a command.
-  static const char* MesherLateType(VyrHostCommand command);  // "VyrQelSurfaceRulesMesher_Memory" ...
-  static const char* PartKind(VyrHostCommand command);        // "2D", "1D", "3D"
-  static const char* RulesParameter(VyrHostCommand command);  // where the part keeps the rules text
+  // "VyrQelSurfaceRulesMesher_Memory" ..., "VyrQelSurfQuadMesher_Memory" for the quadrangle mesher.
+  static const char* MesherLateType(VyrHostCommand command, VyrHostMesher mesher = VyrHostMesher::Rules);
+  static const char* PartKind(VyrHostCommand command);  // "2D", "1D", "3D"
+  // Where the part keeps the rules text.
+  static const char* RulesParameter(VyrHostCommand command, VyrHostMesher mesher = VyrHostMesher::Rules);
+  // Declares the late type of a surface mesher feature with its parents, down to the topology mesher
+  // (whose studio the library gives); call it before making a feature.
+  static void DeclareSurfaceLateTypes(VyrHostMesher mesher);
 
   // The rule set of the options: rules, derived values, criteria sets, settings. On failure (a
   // setting of an unknown name or of a value that does not fit, a rule or criteria set that the

@@ -552,18 +552,15 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   else if (hex)
     VyrHostPartitionHexMesher::DeclareLateTypes();
   else
-  {
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-  }
-  auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrHostRules::DeclareSurfaceLateTypes(options.Mesher);
+  auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command, options.Mesher));
   VyrIQelMeshPart* part = nullptr;
   manager->CreateMeshPart(FileName(options.Input), VyrHostRules::PartKind(options.Command), feature, part);
   auto* support = new VyrQelPath();
   support->SetBody(body.Get());
   part->SetSupport(support);
   support->Release();
-  part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), rulesText);
+  part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command, options.Mesher), rulesText);
   // The partition hex mesher reads the shape the user asked for from the part, beside the rule's
   // "ElementShape": both follow --shape.
   if (hex)
@@ -594,7 +591,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   if (FAILED(hr) || !mesher)
   {
     fatal = std::string("the library offers no mesher for the late type ") +
-            VyrHostRules::MesherLateType(options.Command);
+            VyrHostRules::MesherLateType(options.Command, options.Mesher);
     hr = FAILED(hr) ? hr : E_NOINTERFACE;
   }
   else

@@ -40,6 +40,10 @@ TEST(HostOptions, TakesTheCommandsAsDocumented)
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Shape, VyrHostShape::QuadDominant);
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--shape", "quad", "-o", "o.vtu"}).options.Shape,
             VyrHostShape::Quadrangles);
+  // The surface rules mesher unless the quadrangle mesher is asked for.
+  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Mesher, VyrHostMesher::Rules);
+  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--mesher", "quad", "-o", "o.vtu"}).options.Mesher,
+            VyrHostMesher::Quad);
 
   // The CAD checks: those named, or all three at their defaults.
   const Parsed named = Parse({"check-geometry", "p.step", "--angle", "5"});
@@ -68,6 +72,8 @@ TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
       {{"surface", "--size", "4", "-o", "o.vtu"}, "part"},
       {{"surface", "p.step", "--size", "4", "--shape", "hex", "-o", "o.vtu"}, "--shape"},
       {{"surface", "p.step", "--size", "4", "--order", "3", "-o", "o.vtu"}, "--order"},
+      {{"surface", "p.step", "--size", "4", "--mesher", "tria", "-o", "o.vtu"}, "--mesher"},
+      {{"beam", "p.step", "--size", "4", "--mesher", "quad", "-o", "o.vtu"}, "--mesher"},
       {{"surface", "p.step", "--size", "4", "--set", "MeshSizeValue", "-o", "o.vtu"}, "MeshSizeValue"},
       {{"surface", "p.step", "--size", "4", "--set", "=3", "-o", "o.vtu"}, "=3"},
       {{"beam", "p.step", "--size", "4", "--shape", "tria", "-o", "o.vtu"}, "--shape"},

@@ -216,3 +216,41 @@ TEST(HostRules, TheListGivesEveryParameterOnce)
   }
   EXPECT_EQ(VyrHostRules::List(VyrHostCommand::Beam, 4.0).size(), 6u + 1u);
 }
+
+// The quadrangle surface mesher has rules of its own: its mesh, topology and quality rules, with the
+// lengths that follow from the size, and each accepts them. It makes no triangle-only mesh.
+TEST(HostRules, TheQuadrangleMesherGetsItsOwnRulesFromTheSize)
+{
+  VyrHostOptions options = Options(VyrHostCommand::Surface, 4.0);
+  options.Mesher = VyrHostMesher::Quad;
+  options.Shape = VyrHostShape::Quadrangles;
+  VyrQelRulesSet_var rules;
+  std::string message;
+  ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+
+  EXPECT_EQ(rules->GetType().Str(), "VyrQelSurfQuadRule");
+  ASSERT_EQ(rules->GetNumberOfRules(), 3);
+  EXPECT_EQ(Real(rules, "MeshSize"), 4.0);
+  EXPECT_DOUBLE_EQ(Real(rules, "MinLength"), 0.8);
+  EXPECT_DOUBLE_EQ(Real(rules, "MaxLength"), 8.0);
+  EXPECT_DOUBLE_EQ(Real(rules, "GeometrySimplification"), 0.8);
+  EXPECT_EQ(Use(rules, "GeometrySimplification"), 1);
+  EXPECT_NEAR(Real(rules, "AngleBetweenCurves"), 10.0 / VyrRadianToDegree, 1e-12);
+  EXPECT_EQ(Whole(rules, "ElementShape"), 2);  // "QuadsOnly"
+  EXPECT_EQ(std::string(VyrHostRules::MesherLateType(options.Command, options.Mesher)), "VyrQelSurfQuadMesher_Memory");
+  EXPECT_EQ(std::string(VyrHostRules::RulesParameter(options.Command, options.Mesher)), "MeshRule");
+  for (int r = 1; r <= rules->GetNumberOfRules(); ++r)
+  {
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rules->GetRule(r)->CheckDefinition(rules, error, nullptr), S_OK) << r;
+    EXPECT_EQ(error, nullptr) << r << ": " << (error ? error->GetKey() : "");
+  }
+  options.Shape = VyrHostShape::QuadDominant;
+  ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  EXPECT_EQ(Whole(rules, "ElementShape"), 1);  // "QuadsDominant"
+
+  options.Shape = VyrHostShape::Triangles;
+  EXPECT_EQ(VyrHostRules::Build(options, rules, message), E_INVALIDARG);
+  EXPECT_EQ(rules.Get(), nullptr);
+  EXPECT_NE(message.find("--mesher quad"), std::string::npos) << message;
+}

@@ -152,6 +152,30 @@ VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, VyrHostComm
   _part->SetParameter("Mesh", "NonHexShapeAndOrder", nonHex);
 }
 
+VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, const VyrHostOptions& options) : _body(body)
+{
+  std::string message;
+  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  EXPECT_EQ(options.Command, VyrHostCommand::Surface);
+  VyrQelRulesSet_var rules;
+  EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  VyrUnicodeString text;
+  if (rules)
+  {
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+  }
+  VyrHostRules::DeclareSurfaceLateTypes(options.Mesher);
+  VyrQelMeshManagerServices::CreateManager(_manager);
+  _analysis = new VyrObject("VyrHostAnalysis");
+  _manager->SetFeature(_analysis);
+  _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command, options.Mesher));
+  _manager->CreateMeshPart(name, VyrHostRules::PartKind(options.Command), _feature, _part);
+  _support = new VyrQelPath();
+  _support->SetBody(_body.Get());
+  _part->SetSupport(_support);
+  _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command, options.Mesher), text);
+}
+
 VyrTestHostPart::VyrTestHostPart(VyrTestHostPart& sibling, const char* name, double size)
     : _body(sibling._body), _ownsManager(false), _manager(sibling._manager), _analysis(sibling._analysis)
 {

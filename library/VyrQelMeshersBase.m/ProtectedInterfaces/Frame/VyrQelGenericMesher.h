@@ -60,6 +60,8 @@ public:
   virtual VyrIQelTopology* GetTopology();
   // Keeps `part` with a reference of its own; always S_OK.
   virtual HRESULT Init(VyrIQelMeshPart* part);
+  // The part kept by `Init`, borrowed; null between requests.
+  VyrIQelMeshPart* GetMeshPartBeingMeshed() const { return _meshPart; }
   // Initialises and tessellates without building the topology.
   virtual HRESULT LoadSupport();
   virtual HRESULT LoadInitTopology();

@@ -4,10 +4,12 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
+#include "VyrQelGenericMesher.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelTopManager.h"
@@ -108,6 +110,15 @@ Sources SourcesOf(VyrBaseUnknown* access, const VyrString& component)
       sources.rules = studio->GetRulesSet();
       studio->Release();
     }
+    // The mesher builds its rule set, and adds its default rules by these parameters, before its
+    // studio is given the part: until then the part is the one the mesher is meshing.
+    if (!sources.part)
+      if (VyrIQelMesher* mesher = Query<VyrIQelMesher>(access, IID_VyrIQelMesher))
+      {
+        if (auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()))
+          sources.part = frame->GetMeshPartBeingMeshed();
+        mesher->Release();
+      }
   }
   return sources;
 }

@@ -324,3 +324,55 @@ TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElements
   part->Release();
   manager->Release();
 }
+
+TEST(SurfaceRemesh, InvalidMeshesAreMeshedAgainOnlyWhenTheCleaningFoundSome)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned char clean;
+    bool withFailure;
+    std::size_t meshings;  // of the failed partition by the default spec
+  };
+  const Case cases[] = {
+      {"cleaning, nothing unmeshed: nothing more", 1, false, 0},
+      {"cleaning, one face unmeshed: emptied and meshed again", 1, true, 1},
+      {"no cleaning: meshed again as it stands", 0, true, 1},
+  };
+  // A studio of a mesh part, which the new mesh is exported to.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(c.name, "2D", nullptr, part);
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    auto* specs = new FailingSpecs();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, 2, 1);
+    if (!c.withFailure)
+      face->SetMeshState(VyrQelStMeshMeshed);
+    VyrIQelStSpec* failing = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", failing), S_OK);
+    ASSERT_EQ(specs->SetDefaultSpec(failing), S_OK);
+    failing->Release();
+
+    auto* mesher = new RemeshMesher();
+    EXPECT_EQ(mesher->ReMeshInvalidMeshes(c.clean, nullptr), E_FAIL);  // no studio
+    mesher->Attach(test.studio);
+    EXPECT_EQ(mesher->ReMeshInvalidMeshes(c.clean, nullptr), S_OK);
+    EXPECT_EQ(specs->attempts.size(), c.meshings);
+    if (c.clean && c.withFailure)
+    {
+      EXPECT_EQ(FaceCount(face), 0);  // emptied before the new attempt, which failed
+    }
+    ExpectStudioSound(*test.studio);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+  manager->Release();
+}

@@ -376,3 +376,30 @@ TEST(SurfaceRemesh, InvalidMeshesAreMeshedAgainOnlyWhenTheCleaningFoundSome)
   }
   manager->Release();
 }
+
+TEST(SurfaceRemesh, TheTopologyUpdateEmptiesTheFailedFacesFirstAndStopsWithoutAnErrorsManager)
+{
+  VyrTestStudio test;
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(2);
+  test.MakeQuadGrid(meshed, 2, 1);
+  test.MakeQuadGrid(failedFace, 2, 1);
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* mesher = new RemeshMesher();
+  mesher->Attach(test.studio);
+  int remeshed = -1;
+  // The cleaning empties the failed face; this studio records no failure positions, so the update
+  // goes no further.
+  EXPECT_EQ(mesher->UpdateTopology(1, 0.0, 0, nullptr, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 0);
+  EXPECT_EQ(FaceCount(failedFace), 0);
+  EXPECT_EQ(FaceCount(meshed), 2);
+  ExpectStudioSound(*test.studio);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  test.studio->Remove();
+}

@@ -8,20 +8,24 @@
 #include "VyrMathBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
-#include "VyrQelStudioOfMesh.h"
-#include "VyrQelExtIStSpec.h"
-#include "VyrQelStObject.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -37,6 +41,39 @@ class OtherSpec : public VyrQelExtIStSpec
 {
 public:
   HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
+
+// The generators a remeshing tries, each with the mesh size it is given, in the order it runs them.
+using Attempts = std::vector<std::pair<std::string, double>>;
+
+// Stands for a generator of the named type that fails on every partition it is given.
+class FailingSpec : public VyrQelExtIStSpec
+{
+public:
+  FailingSpec(std::string type, Attempts& attempts) : _type(std::move(type)), _attempts(attempts) {}
+  HRESULT UpdateMesh(VyrIQelStPartition*) override
+  {
+    double size = 0.0;
+    GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    _attempts.emplace_back(_type, size);
+    return E_FAIL;
+  }
+
+private:
+  std::string _type;
+  Attempts& _attempts;
+};
+
+// Hands out failing generators for every type the remeshing asks for.
+class FailingSpecs : public VyrQelStSpecsManager
+{
+public:
+  HRESULT CreateSpec(const char* type, VyrIQelStSpec*& spec) override
+  {
+    spec = new FailingSpec(type, attempts);
+    return S_OK;
+  }
+  Attempts attempts;
 };
 
 int FaceCount(VyrIQelStPartition* partition)
@@ -147,4 +184,222 @@ TEST(SurfaceInterferences, BoxesGoToThePartitionOfEachElementAndTheRemeshNeedsEl
   }
   part->Release();
   manager->Release();
+}
+
+TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForATrianglesDefaultOnly)
+{
+  // On exact geometry (a studio without support counts as such) and without the outside kit.
+  struct Case
+  {
+    const char* defaultType;
+    double minSize;
+    Attempts expected;
+    int simplexOnly;  // what the failed partition is left marked
+  };
+  const Case cases[] = {
+      // Triangles: both generators at each size while the halved size stays above the minimum.
+      {"VyrQelStudioFrontTriaSpecObj",
+       1.5,
+       {{"VyrQelStudioFrontTriaSpecObj", 8.0},
+        {"VyrQelStudioFrontQuadSpecObj", 8.0},
+        {"VyrQelStudioFrontTriaSpecObj", 4.0},
+        {"VyrQelStudioFrontQuadSpecObj", 4.0},
+        {"VyrQelStudioFrontTriaSpecObj", 2.0},
+        {"VyrQelStudioFrontQuadSpecObj", 2.0}},
+       1},
+      // Four cycles at most, however small the minimum.
+      {"VyrQelStudioFrontTriaSpecObj",
+       0.01,
+       {{"VyrQelStudioFrontTriaSpecObj", 8.0},
+        {"VyrQelStudioFrontQuadSpecObj", 8.0},
+        {"VyrQelStudioFrontTriaSpecObj", 4.0},
+        {"VyrQelStudioFrontQuadSpecObj", 4.0},
+        {"VyrQelStudioFrontTriaSpecObj", 2.0},
+        {"VyrQelStudioFrontQuadSpecObj", 2.0},
+        {"VyrQelStudioFrontTriaSpecObj", 1.0},
+        {"VyrQelStudioFrontQuadSpecObj", 1.0}},
+       1},
+      // Quadrangles: one cycle at the mesh size, the triangles generator leaving the mark off.
+      {"VyrQelStudioFrontQuadSpecObj",
+       0.01,
+       {{"VyrQelStudioFrontQuadSpecObj", 8.0}, {"VyrQelStudioFrontTriaSpecObj", 8.0}},
+       0},
+      // Quadrangles only, from the split method's default.
+      {"VyrQelStudioFrontQuadSplitSpecObj",
+       0.01,
+       {{"VyrQelStudioFrontQuadSplitSpecObj", 8.0}, {"VyrQelStudioFrontQuadOnlySpecObj", 8.0}},
+       0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.defaultType) + " above " + std::to_string(c.minSize));
+    VyrTestStudio test;
+    auto* specs = new FailingSpecs();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    ASSERT_EQ(test.studio->SetMeshSizes(8.0, c.minSize, 100.0), S_OK);
+    VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(1);
+    test.MakeQuadGrid(failedFace, 2, 1);
+
+    VyrIQelStSpec* original = nullptr;
+    ASSERT_EQ(specs->VyrQelStSpecsManager::CreateSpec(c.defaultType, original), S_OK);
+    ASSERT_EQ(specs->SetDefaultSpec(original), S_OK);
+    original->Release();
+
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    EXPECT_EQ(mesher->ReMeshFailedDomains(0), S_OK);
+    EXPECT_EQ(specs->attempts, c.expected);
+    EXPECT_EQ(specs->GetDefaultSpec(), original);  // put back
+    EXPECT_EQ(failedFace->IsSimplexOnly(), c.simplexOnly);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+}
+
+TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElementsAndPutsBackSizeAndSizeMap)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  part->AddRef();
+  {
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    auto* specs = new VyrQelStSpecsManager();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    ASSERT_EQ(test.studio->SetMeshSizes(8.0, 1.0, 100.0), S_OK);
+    VyrIQelStSpec* triangles = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", triangles), S_OK);
+    ASSERT_EQ(specs->SetDefaultSpec(triangles), S_OK);
+    triangles->Release();
+    const double size = 8.0;
+    triangles->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+
+    VyrQelExtIStPartition2D* interfering = test.AddFacePartition(1);
+    VyrQelExtIStPartition2D* apart = test.AddFacePartition(2);
+    test.MakeQuadGrid(interfering, 2, 1);
+    test.MakeQuadGrid(apart, 2, 1);
+    for (VyrQelExtIStPartition2D* face : {interfering, apart})
+    {
+      for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+        object->Exportable(1);
+      face->SetMeshState(VyrQelStMeshMeshed);
+    }
+    ASSERT_EQ(test.studio->Export(0), S_OK);
+    // The elements of the first partition interfere; the array is the remesh's to free.
+    std::vector<VyrQelElement*> found;
+    for (VyrQelMeshDomain* domain = manager->GetMesh()->GetFirstDomain(); domain; domain = domain->GetNext())
+      for (VyrQelElement* element : domain->GetElements())
+        if (VyrQelStNode* node = test.studio->FindStNode(static_cast<void*>(element->GetNode(0)));
+            node && node->GetPartition() == static_cast<VyrIQelStPartition*>(interfering))
+          found.push_back(element);
+    ASSERT_EQ(found.size(), 2u);
+    int count = static_cast<int>(found.size());
+    auto* elements = new VyrQelElement*[found.size()];
+    std::copy(found.begin(), found.end(), elements);
+
+    VyrIQelSizeMap* before = test.studio->GetSizeMap();
+    auto* mesher = new RemeshMesher();
+    mesher->Attach(test.studio);
+    int remeshed = -1;
+    // Without a feature the cleaning after the first remesh has no parameters: its failure ends the
+    // remesh, which still puts everything back.
+    EXPECT_EQ(mesher->RemeshDomainsOfIntersectingElements(0.0, count, elements, remeshed), E_FAIL);
+    EXPECT_EQ(remeshed, 0);
+    EXPECT_EQ(elements, nullptr);
+    EXPECT_EQ(FaceCount(interfering), 0);
+    EXPECT_EQ(FaceCount(apart), 2);
+    EXPECT_EQ(test.studio->GetSizeMap(), before);
+    double restored = 0.0;
+    ASSERT_EQ(triangles->GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &restored), S_OK);
+    EXPECT_EQ(restored, 8.0);
+    ExpectStudioSound(*test.studio);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+  part->Release();
+  manager->Release();
+}
+
+TEST(SurfaceRemesh, InvalidMeshesAreMeshedAgainOnlyWhenTheCleaningFoundSome)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned char clean;
+    bool withFailure;
+    std::size_t meshings;  // of the failed partition by the default spec
+  };
+  const Case cases[] = {
+      {"cleaning, nothing unmeshed: nothing more", 1, false, 0},
+      {"cleaning, one face unmeshed: emptied and meshed again", 1, true, 1},
+      {"no cleaning: meshed again as it stands", 0, true, 1},
+  };
+  // A studio of a mesh part, which the new mesh is exported to.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(c.name, "2D", nullptr, part);
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    auto* specs = new FailingSpecs();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, 2, 1);
+    if (!c.withFailure)
+      face->SetMeshState(VyrQelStMeshMeshed);
+    VyrIQelStSpec* failing = nullptr;
+    ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", failing), S_OK);
+    ASSERT_EQ(specs->SetDefaultSpec(failing), S_OK);
+    failing->Release();
+
+    auto* mesher = new RemeshMesher();
+    EXPECT_EQ(mesher->ReMeshInvalidMeshes(c.clean, nullptr), E_FAIL);  // no studio
+    mesher->Attach(test.studio);
+    EXPECT_EQ(mesher->ReMeshInvalidMeshes(c.clean, nullptr), S_OK);
+    EXPECT_EQ(specs->attempts.size(), c.meshings);
+    if (c.clean && c.withFailure)
+    {
+      EXPECT_EQ(FaceCount(face), 0);  // emptied before the new attempt, which failed
+    }
+    ExpectStudioSound(*test.studio);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+  manager->Release();
+}
+
+TEST(SurfaceRemesh, TheTopologyUpdateEmptiesTheFailedFacesFirstAndStopsWithoutAnErrorsManager)
+{
+  VyrTestStudio test;
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(2);
+  test.MakeQuadGrid(meshed, 2, 1);
+  test.MakeQuadGrid(failedFace, 2, 1);
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* mesher = new RemeshMesher();
+  mesher->Attach(test.studio);
+  int remeshed = -1;
+  // The cleaning empties the failed face; this studio records no failure positions, so the update
+  // goes no further.
+  EXPECT_EQ(mesher->UpdateTopology(1, 0.0, 0, nullptr, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 0);
+  EXPECT_EQ(FaceCount(failedFace), 0);
+  EXPECT_EQ(FaceCount(meshed), 2);
+  ExpectStudioSound(*test.studio);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  test.studio->Remove();
 }

@@ -1,6 +1,10 @@
 // The surface mesher's statistics of the methods that meshed each domain: counts, shares of the
 // domains and shares of the meshed area.
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
 #include "VyrIQelStPartition.h"
+#include "VyrQelMeshManagerServices.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTraceServices.h"
@@ -8,6 +12,8 @@
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -16,6 +22,71 @@ class ReportMesher : public VyrQelSurfaceMesherADP
 public:
   void Attach(VyrIQelStudio* studio) { _studio = studio; }
   void MethodStats(int domains) { WriteMeshMethodStats(domains); }
+};
+
+// The two parameters the report reads; every other one is absent.
+class ReportParameters : public VyrIQelParameterAccess
+{
+public:
+  double size = 5.0;
+  int shape = 1;
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    if (std::string_view(name) != "MeshSizeValue")
+      return E_FAIL;
+    value = size;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char* name, int& value) override
+  {
+    if (std::string_view(name) != "ElementShape")
+      return E_FAIL;
+    value = shape;
+    return S_OK;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+};
+
+// A mesher on a studio and a mesh part whose parameters come from a bag of the test's.
+class ParameterisedMesher : public VyrQelSurfaceMesherADP
+{
+public:
+  void Attach(VyrIQelStudio* studio, VyrIQelMeshPart* part)
+  {
+    _studio = studio;
+    _meshPart = part;
+  }
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess && parameters)
+    {
+      parameters->AddRef();
+      *out = parameters;
+      return S_OK;
+    }
+    return VyrQelSurfaceMesherADP::QueryInterface(iid, out);
+  }
+  ReportParameters* parameters = nullptr;
 };
 
 double Column(int column, int* count = nullptr)
@@ -71,4 +142,65 @@ TEST(SurfaceReport, MethodStatisticsCountTheMeshedDomainsAndTheirShareOfTheArea)
   mesher->Attach(nullptr);
   mesher->Release();
   test.studio->Remove();
+}
+
+TEST(SurfaceReport, TheUsersReportGivesShapeSizeCountsAndTheFacesLeftUnmeshed)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
+    test.MakeQuadGrid(meshed, 2, 2);  // 9 nodes, 4 faces
+    meshed->SetMeshState(VyrQelStMeshMeshed);
+
+    auto* parameters = new ReportParameters();
+    auto* mesher = new ParameterisedMesher();
+    VyrUnicodeString report("kept");
+    int failed = -1;
+    int hasFailures = -1;
+    EXPECT_EQ(mesher->GetMeshReport(report, failed, hasFailures), E_FAIL);  // no studio, no part
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(hasFailures, 0);
+    mesher->Attach(test.studio, part);
+    EXPECT_EQ(mesher->GetMeshReport(report, failed, hasFailures), E_FAIL);  // no parameters
+    mesher->parameters = parameters;
+
+    struct Case
+    {
+      int shape;
+      bool withFailure;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {1, false, "Frontal triangle, size 5 mm\n9 nodes created\n4 elements created\nThe mesh is complete."},
+        {4, false,
+         "Frontal quadrangle, size 5 mm\n9 nodes created\n4 elements created\nThe mesh is complete."},
+        // A shape of no known name keeps the start the caller gave.
+        {5, false, "kept, size 5 mm\n9 nodes created\n4 elements created\nThe mesh is complete."},
+        {1, true,
+         "Frontal triangle, size 5 mm\n15 nodes created\n6 elements created\n1 faces could not be meshed"},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.expected);
+      if (c.withFailure)
+        test.MakeQuadGrid(test.AddFacePartition(2), 2, 1);  // 6 nodes and 2 faces more, not meshed
+      parameters->shape = c.shape;
+      report = VyrUnicodeString("kept");
+      ASSERT_EQ(mesher->GetMeshReport(report, failed, hasFailures), S_OK);
+      EXPECT_EQ(std::string(report.ConvertToChar()), c.expected);
+      EXPECT_EQ(failed, c.withFailure ? 1 : 0);
+      EXPECT_EQ(hasFailures, c.withFailure ? 1 : 0);
+    }
+    mesher->parameters = nullptr;
+    parameters->Release();
+    mesher->Attach(nullptr, nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+  part->Release();
+  manager->Release();
 }

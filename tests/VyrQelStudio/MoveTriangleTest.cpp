@@ -105,3 +105,34 @@ TEST(MoveTriangle, TheBatchKeepsTheMeshAndRefusesPartitionsWithoutTriangles)
   EXPECT_EQ(executed, 0);
   EXPECT_EQ(VyrQelStMoveTriangle::MoveTriangles(nullptr, attempted, executed, &bad, 1), E_INVALIDARG);
 }
+
+TEST(MoveTriangle, TheOldCheckFindsAMoveOffThePairAndLeavesTheMeshWhenTheSwapRefusesIt)
+{
+  SplitGrid grid;
+  const std::vector<VyrQelStFace*> triangles = Triangles(grid.face);
+  ASSERT_EQ(triangles.size(), 2u);
+  const int edges = grid.face->GetNumberOf(VyrQelStTypeEdge);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  VyrQelStMoveTriangle move(grid.test.studio);
+  move.SetFace(triangles[0]);
+  // Its corners are 0, 0 and 1 layer from the other triangle: both cases pivot on the far corner,
+  // and a move one layer out gains on the sum of 1.
+  ASSERT_EQ(move.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(move.TopologicalStatus(), VyrQelStOpTopologicallyValid);  // kept until reset
+  // On the unit grid the swap's own check accepts neither cut: the status stays below valid and
+  // the check has changed nothing.
+  EXPECT_EQ(move.GeometricalStatus(2, 1, 1, &bad, 1), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(move.GeometricalStatus(2, 1, 1, &bad, 1), VyrQelStOpGeometricallyInvalid);  // kept
+  EXPECT_EQ(Triangles(grid.face), triangles);
+  EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeEdge), edges);
+  ExpectStudioSound(*grid.test.studio);
+
+  // A quadrangle is no triangle to move.
+  VyrQelStFace* quad = nullptr;
+  for (VyrQelStObject* face = grid.face->GetFirst(VyrQelStTypeFace); face && !quad; face = face->GetNext())
+    if (face->GetNbOfFathers() == 4)
+      quad = static_cast<VyrQelStFace*>(face);
+  VyrQelStMoveTriangle none(grid.test.studio);
+  none.SetFace(quad);
+  EXPECT_EQ(none.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+}

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -310,4 +312,53 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
     EXPECT_EQ(VyrTestEuler(patch.face), 1);
     ExpectStudioSound(*patch.test.studio);
   }
+}
+
+TEST(SplitRotatingQuads, AFiveQuadNodeIsTreatedOnceAndARefusedMoveLeavesItsQuadsAsTheyWere)
+{
+  // Five quadrangles round a centre node, each on two ring nodes and one outer node; the ring
+  // nodes and then the outer ones are returned.
+  constexpr double kPi = 3.141592653589793;
+  const auto fan = [](Patch& patch) {
+    VyrQelStNode* centre = patch.Node(0, 0);
+    std::vector<VyrQelStNode*> ring;
+    std::vector<VyrQelStNode*> outer;
+    for (int i = 0; i < 5; ++i)
+    {
+      const double angle = 2.0 * kPi * i / 5.0;
+      ring.push_back(patch.Node(std::cos(angle), std::sin(angle)));
+      outer.push_back(patch.Node(1.6 * std::cos(angle + kPi / 5.0), 1.6 * std::sin(angle + kPi / 5.0)));
+    }
+    for (int i = 0; i < 5; ++i)
+      patch.Quad({centre, ring[i], outer[i], ring[(i + 1) % 5]});
+    return std::pair{ring, outer};
+  };
+
+  Patch patch;
+  fan(patch);
+  const int edges = patch.face->GetNumberOf(VyrQelStTypeEdge);
+  int treated = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 0), S_OK);
+  // Only the centre has five quadrangles, and none of their other nodes has three.
+  EXPECT_EQ(treated, 1);
+  // No triangle cut off at the rim can be moved on: whatever was split is merged back, and the
+  // same five quadrangles stand on the same edges.
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 5);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 0);
+  EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  ExpectStudioSound(*patch.test.studio);
+
+  // A sixth quadrangle on the second ring node, between its two outer nodes, gives that node
+  // three: the centre is passed over for it, and it alone is treated.
+  Patch beside;
+  const auto [ring, outer] = fan(beside);
+  VyrQelStNode* far = beside.Node(2.2 * std::cos(2.0 * kPi / 5.0), 2.2 * std::sin(2.0 * kPi / 5.0));
+  beside.Quad({ring[1], outer[0], far, outer[1]});
+  ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(beside.face, treated, executed, &kBad, 0), S_OK);
+  EXPECT_EQ(treated, 1);
+  EXPECT_EQ(VyrTestEuler(beside.face), 1);
+  ExpectStudioSound(*beside.test.studio);
 }

@@ -7,6 +7,7 @@
 #include "VyrIQelMeshPartPrivate_var.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelSweep3DServices.h"
 #include "VyrMetaClass.h"
 #include "VyrQelListOfPath.h"
@@ -26,11 +27,23 @@ constexpr std::string_view kFacesGroup = "Topology";
 // The parameter access of the sweep mesher feature and of its topology: the parameters of the part
 // that the mesher meshes, or that the topology is made for; the topology also answers the user's
 // "Source" and "Target" faces as paths.
+//
+// The sweep mesher is a rules mesher, so a parameter is asked of its rules-mesher adapter first, as
+// for every rules mesher: the adapter answers in the names and values of the surface meshing of the
+// source face (the element shape as a quadrangle shape mode: quadrangle-dominant for hexahedra with
+// wedges, quadrangles only for hexahedra only), and what it does not answer is read from the part's
+// rules.
 class VyrHostSweepParameters : public VyrHostMesherParameters<VyrHostSweepMesher>
 {
   VYR_DECLARE_CLASS(VyrHostSweepParameters)
 
+  using Rules = VyrHostMesherParameters<VyrHostSweepMesher>;
+
 public:
+  HRESULT GetParameter(const char* name, unsigned char& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, double& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, int& value) override { return Read(name, value); }
   HRESULT GetParameter(const char* name, VyrQelListOfPath& paths) override
   {
     paths.RemoveAll();
@@ -42,6 +55,27 @@ public:
   // The source and target faces that the topology reads are links of the part that no stamp
   // follows: a stored sweep topology is never taken for the next request's.
   unsigned char IsBagUpToDate() override { return 0; }
+
+private:
+  // The adapter's answer when it gives one, else the part's rules.
+  template <class Value>
+  HRESULT Read(const char* name, Value& value)
+  {
+    const HRESULT adapted = FromAdapter(name, value);
+    return SUCCEEDED(adapted) ? adapted : Rules::GetParameter(name, value);
+  }
+  // The answer of the rules-mesher adapter of the part's mesher; E_NOINTERFACE when there is no
+  // part, no mesher or no adapter.
+  template <class Value>
+  HRESULT FromAdapter(const char* name, Value& value)
+  {
+    value = Value();
+    VyrIQelMeshPart* part = MeshPart();
+    VyrIQelRulesMesherAdapter_var adapter;
+    if (part && name)
+      adapter.CastTo(part->GetComponent("Mesh"), IID_VyrIQelRulesMesherAdapter);
+    return adapter ? adapter->GetParameter(part, VyrUnicodeString(name), value) : E_NOINTERFACE;
+  }
 };
 
 VYR_DEFINE_EXTENSION(VyrHostSweepParameters, VyrIQelParameterAccess, "VyrQelSweep3DRulesMesher_Memory",

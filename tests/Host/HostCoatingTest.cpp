@@ -276,6 +276,9 @@ TEST(HostCoating, SkinsOfTheSweptSlottedExtrusionCoverItsArea)
   options.Command = VyrHostCommand::Sweep;
   options.Input = input;
   options.Size = 2.5;
+  // In hexahedra only: the section's holes are then hexagons at least, whose chords keep the skin
+  // within 1 % of the part's.
+  options.Shape = VyrHostShape::Hexahedra;
   options.Skin = true;
   options.Output = Output("slotted.vtu");
   std::ostringstream out, err;

@@ -14,6 +14,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelMesher_var.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
@@ -302,6 +303,86 @@ TEST(HostSweep, TheFeatureAnswersTheUsersFacesAndTheSweepServices)
   feature->Release();
 }
 
+// The sweep mesher is a rules mesher: its feature's parameter access asks the sweep's rules-mesher
+// adapter first, which answers for the surface meshing of the source face. The element shape comes
+// as that meshing's shape mode (2, quadrangle-dominant, for hexahedra with wedges; 6, quadrangles
+// only, for hexahedra only), never as the rule's raw choice (1 or 2, which the frame would read as
+// triangles and as quadrangle-dominant); "AutoMap" is on whatever the rule says; what the adapter
+// does not answer comes from the part's rules.
+TEST(HostSweep, TheFeatureReadsItsParametersThroughTheSweepAdapter)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  VyrHostSweepMesher::DeclareLateTypes();
+  VyrBody_var body = VyrBodyBuilder::Box(10, 20, 30);
+  ASSERT_TRUE(body);
+  struct Case
+  {
+    VyrHostShape shape;
+    int mode;
+  };
+  for (const Case& row : {Case{VyrHostShape::HexDominant, 2}, Case{VyrHostShape::Hexahedra, 6}})
+  {
+    SCOPED_TRACE(row.mode);
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Sweep;
+    options.Size = 2.5;
+    options.Shape = row.shape;
+    options.Settings = {{"AutoMap", "off"}, {"LayersRatio", "1.25"}};
+    VyrQelRulesSet_var rules;
+    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+
+    VyrIQelMeshManager* manager = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    auto* feature = new VyrObject(VyrHostSweepMesher::kLateType);
+    VyrIQelMeshPart* part = nullptr;
+    ASSERT_EQ(manager->CreateMeshPart("box", "3D", feature, part), S_OK);
+    auto* support = new VyrQelPath();
+    support->SetBody(body.Get());
+    part->SetSupport(support);
+    support->Release();
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Sweep), text);
+
+    // The access reads the part that the mesher is meshing: the part of a request's start.
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(feature, IID_VyrIQelMesher);
+    ASSERT_TRUE(mesher);
+    auto* sweep = dynamic_cast<VyrHostSweepMesher*>(mesher->GetImplementation());
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_EQ(sweep->Init(part), S_OK);
+    VyrIQelParameterAccess_var access;
+    access.CastTo(feature, IID_VyrIQelParameterAccess);
+    ASSERT_TRUE(access);
+
+    int shape = 0;
+    EXPECT_EQ(access->GetParameter("ElementShape", shape), S_OK);
+    EXPECT_EQ(shape, row.mode);
+    unsigned char autoMap = 0;
+    EXPECT_EQ(access->GetParameter("AutoMap", autoMap), S_OK);
+    EXPECT_EQ(autoMap, 1);
+    unsigned char progression = 0;  // the quadrangle meshing's own switch, which no sweep rule holds
+    EXPECT_EQ(access->GetParameter("SizeProgression", progression), S_OK);
+    EXPECT_EQ(progression, 1);
+    double size = 0.0;
+    double ratio = 0.0;
+    EXPECT_EQ(access->GetParameter("MeshSizeValue", size), S_OK);
+    EXPECT_EQ(access->GetParameter("RatioValue", ratio), S_OK);
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(ratio, 1.25);
+    int unknown = 7;
+    EXPECT_TRUE(FAILED(access->GetParameter("NoSuchParameter", unknown)));
+    EXPECT_EQ(unknown, 0);
+
+    sweep->Remove();
+    part->Release();
+    manager->Release();
+    feature->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
 // A unit cube and a wedge beside it, sharing the cube's face x = 1, each positive in the mesh
 // model's own node order.
 TEST(HostSweep, TheGridWritesHexahedraAndWedgesPositiveInVtkOrder)
@@ -541,9 +622,37 @@ std::string CorpusPart(const char* name)
 }
 }  // namespace
 
-// An aluminium profile of 200 mm, its section holed and slotted, swept between the ends that the
-// library chooses: the section's holes stay open all along, so the cells fill the part and their
-// free faces cover its skin.
+namespace
+{
+// The aluminium profile of the corpus: 200 mm long, its section holed and slotted.
+constexpr double kExtrusionLength = 200.0;
+constexpr double kExtrusionVolume = 67022.6;
+constexpr double kExtrusionSkinArea = 63720.9;
+
+// The nodes stand on planes x = const a size apart; each plane holds the section's N nodes and each
+// layer between two planes its F cells.
+void ExpectLayersOfTheSection(const VyrVolumeGrid& grid, double size)
+{
+  std::set<long> planes;
+  for (const auto& point : grid.points)
+  {
+    const double k = std::round(point[0] / size);
+    EXPECT_NEAR(point[0], k * size, 0.01 * size);
+    planes.insert(static_cast<long>(k));
+  }
+  ASSERT_GE(planes.size(), 2u);
+  const std::size_t layers = planes.size() - 1;
+  EXPECT_EQ(layers, static_cast<std::size_t>(kExtrusionLength / size));
+  EXPECT_EQ(grid.points.size() % (layers + 1), 0u);
+  EXPECT_EQ(grid.cells.size() % layers, 0u);
+}
+}  // namespace
+
+// The profile swept between the ends that the library chooses: the section's holes stay open all
+// along, so the cells fill the part and their free faces cover its skin. The section is meshed in
+// quadrangles and triangles, with the fillet rules the quadrangle-dominant meshing takes by default:
+// they give each half of a small hole two edges, so its chords take about 7 % of the section's area
+// and 2 % of the skin at this size.
 TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
 {
   std::string message;
@@ -551,9 +660,6 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
   const std::string input = CorpusPart("slotted-extrusion.step");
   if (!std::filesystem::exists(input))
     GTEST_SKIP() << "no corpus at " << input;
-  constexpr double kLength = 200.0;
-  constexpr double kVolume = 67022.6;
-  constexpr double kSkinArea = 63720.9;
   constexpr double kSize = 2.5;
   const std::string output = (Folder() / "slotted-extrusion.vtu").string();
   const Ran ran = Sweep(input, kSize, output);
@@ -564,34 +670,19 @@ TEST(HostSweep, TheSlottedExtrusionIsLayersOfItsSection)
   EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
                               << " faces of three cells";
   EXPECT_GT(report.hexahedra, 0);
-  // The chords of the holes at this size take about 4 % of the section's area.
-  EXPECT_NEAR(report.volume, kVolume, 0.05 * kVolume);
-  EXPECT_GT(report.volume, kVolume);
-  EXPECT_NEAR(report.skinArea, kSkinArea, 0.02 * kSkinArea);
-
-  // The nodes stand on planes x = const a size apart; each plane holds the section's N nodes and
-  // each layer between two planes its F cells.
-  std::set<long> planes;
-  for (const auto& point : grid.points)
-  {
-    const double k = std::round(point[0] / kSize);
-    EXPECT_NEAR(point[0], k * kSize, 0.01 * kSize);
-    planes.insert(static_cast<long>(k));
-  }
-  const std::size_t layers = planes.size() - 1;
-  EXPECT_EQ(layers, static_cast<std::size_t>(kLength / kSize));
-  EXPECT_EQ(grid.points.size() % (layers + 1), 0u);
-  EXPECT_EQ(grid.cells.size() % layers, 0u);
+  EXPECT_GT(report.wedges, 0);
+  EXPECT_NEAR(report.volume, kExtrusionVolume, 0.08 * kExtrusionVolume);
+  EXPECT_GT(report.volume, kExtrusionVolume);
+  EXPECT_NEAR(report.skinArea, kExtrusionSkinArea, 0.025 * kExtrusionSkinArea);
+  ExpectLayersOfTheSection(grid, kSize);
 }
 
-// In hexahedra only, the source meshing's rules (fillet specs on the halves of the holes) once meshed
-// sides too; the sweep then took them for captures that did not fit its layers, warned and meshed
-// them again. No side is captured here, so no such warning may come. (The all-quadrangle source
-// mesh of this section still holds two concave quadrangles, whose hexahedra are inverted at one
-// corner: the source meshing's to mend, not the sweep's.)
-// At size 2.5 the section's quadrangle-only mesh folds at a slot corner on every pass the sweep has;
-// the sweep then fails and says so rather than sweeping the fold through every layer.
-TEST(HostSweep, TheSlottedExtrusionInHexahedraIsNeverWrittenWithAFoldedCell)
+// In hexahedra only, the section's first quadrangle-only mesh folds at a slot corner: the face counts
+// as failed and is meshed again at the stricter parity, which raises each hole to six edges or more,
+// so that the full split meshes it whole. The sweep is then hexahedra only, positive at every corner,
+// in layers of the section. No side is meshed by the section's rules, so none is taken for a capture
+// that does not fit the layers (which would warn with a "Sweep3DERR_" key).
+TEST(HostSweep, TheSlottedExtrusionInHexahedraIsLayersOfAWholeSection)
 {
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
@@ -602,25 +693,21 @@ TEST(HostSweep, TheSlottedExtrusionInHexahedraIsNeverWrittenWithAFoldedCell)
   const std::string output = (Folder() / "slotted-extrusion-hex.vtu").string();
   std::filesystem::remove(output);
   const Ran ran = Sweep(input, kSize, output, 0, {}, {}, VyrHostShape::Hexahedra);
-  ASSERT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.err;
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
   EXPECT_EQ(ran.err.find("Sweep3DERR_"), std::string::npos) << ran.err;
-  if (ran.code == kExitMeshFailed)
-  {
-    EXPECT_FALSE(ran.err.empty());
-    if (!std::filesystem::exists(output))
-      return;
-  }
   VyrVolumeGrid grid;
   ASSERT_TRUE(VyrReadVolumeGrid(output, grid, message)) << message;
   const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
-  EXPECT_EQ(report.overusedFaces, 0);
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                              << " faces of three cells";
+  EXPECT_GT(report.hexahedra, 0);
   EXPECT_EQ(report.wedges, 0);
-  EXPECT_EQ(report.others, 0);
-  if (ran.code == kExitMeshed)
-  {
-    EXPECT_GT(report.hexahedra, 0);
-    EXPECT_EQ(report.invertedCorners, 0);
-  }
+  EXPECT_GT(report.minScaledJacobian, 0.45);
+  // Hexagons at least in the small holes: their chords take about 3 % of the section's area.
+  EXPECT_GT(report.volume, kExtrusionVolume);
+  EXPECT_NEAR(report.volume, kExtrusionVolume, 0.04 * kExtrusionVolume);
+  EXPECT_NEAR(report.skinArea, kExtrusionSkinArea, 0.02 * kExtrusionSkinArea);
+  ExpectLayersOfTheSection(grid, kSize);
 }
 
 namespace

@@ -26,6 +26,16 @@ int CountFaces(VyrIQelStPartition* partition, int corners)
   return count;
 }
 
+// The faces of the partition that the studio's export writes.
+int CountExportable(VyrIQelStPartition* partition)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    if (face->IsExported())
+      ++count;
+  return count;
+}
+
 // An nx x ny grid of unit squares in a face partition bounded by one edge partition that holds
 // the boundary nodes and edges, so that the face partition reads as fully meshed.
 VyrQelExtIStPartition2D* BoundedGrid(VyrTestStudio& test, int nx, int ny, std::vector<VyrQelStNode*>& nodes)
@@ -116,6 +126,8 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
                                        : VyrQelStFullSplit(face, &given, &boundary, nullptr);
     ASSERT_EQ(split, S_OK);
     EXPECT_EQ(CountFaces(face, 4), 8);
+    // The quadrangles are the face's mesh in a studio of faces: the export writes every one.
+    EXPECT_EQ(CountExportable(face), 8);
     // Two centres and the middle of the inner edge; the boundary middles are the loop's.
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 3);
     face->SetMeshState(VyrQelStMeshToCompute);

@@ -203,6 +203,31 @@ TEST(FilletZones, TheLBracketBendIsOneFilletFeatureOfItsChordRadiusAndAngle)
   EXPECT_EQ(domain->GetDimension(), VyrQelTopologicalDimension::Domain);
 }
 
+// The rectangle rule reads the domains that carry a fillet feature and leaves them to the fillet
+// meshing: the bend, a four-sided domain, gets no rectangle feature.
+TEST(FilletZones, TheRectangleRuleLeavesTheFilletFeatureDomains)
+{
+  RecognisedPart recognised("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(recognised.part.built));
+  AddRangeRule(*recognised.rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 20.0, 0.0, 100.0);
+  AddRangeRule(*recognised.rules, "VyrQelStAutoMapRule", VyrQelShapeRectangle, 0.0, 500.0, 0.0, -1.0);
+  const std::vector<VyrQelGeometricFeature*> fillets =
+      recognised.Run("VyrQelTopRuleRecognizeFillet", VyrQelShapeFillet);
+  ASSERT_EQ(fillets.size(), 1u);
+  const auto supportOf = [](const VyrQelGeometricFeature& feature) {
+    VyrRawCollint supports;
+    VyrRawCollint second;
+    EXPECT_EQ(feature.GetSupports(supports, second, nullptr, 0), S_OK);
+    return supports.Size() == 1 ? supports[1] : 0;
+  };
+  const int bend = supportOf(*fillets.front());
+  ASSERT_NE(bend, 0);
+  const std::vector<VyrQelGeometricFeature*> rectangles =
+      recognised.Run("VyrQelTopRuleRecognizeRectangle", VyrQelShapeRectangle);
+  for (const VyrQelGeometricFeature* rectangle : rectangles)
+    EXPECT_NE(supportOf(*rectangle), bend);
+}
+
 TEST(FilletZones, ABendOutsideTheRuleRadiiGivesNoFeature)
 {
   RecognisedPart recognised("l-bracket.step", 2.0);

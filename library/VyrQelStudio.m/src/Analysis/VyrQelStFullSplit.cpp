@@ -117,6 +117,11 @@ HRESULT SplitFace(VyrQelMapPtrToPtr& split, VyrQelStFace* face, VyrIQelStPartiti
                               EdgeOf(partition, centre, middleBefore), EdgeOf(nullptr, middleBefore, node)};
     VyrQelStFace* quadrangle = nullptr;
     VYR_TRY(partition->CreateFace(4, edges, quadrangle));
+    // A quadrangle of the studio's own dimension is part of its mesh, as every element the
+    // partition makes for it: the export writes it.
+    VyrIQelStudio* studio = partition->GetStudio();
+    if (quadrangle && studio && quadrangle->GetDimension() >= studio->GetDimension())
+      quadrangle->Exportable(1);
     if (!inverted || !quadrangle)
       continue;
     double value = 0.0;

@@ -666,9 +666,9 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::GetFilletFeatureDomains(VyrQelTopManag
     VyrRawCollint secondTags;
     if (FAILED(feature->GetSupports(tags, secondTags, nullptr, 0)))
       continue;
-    for (int k = 0; k < tags.Size(); ++k)
+    for (const int stream : tags)
     {
-      const unsigned tag = static_cast<unsigned>(tags[k]);
+      const unsigned tag = static_cast<unsigned>(stream);
       VyrQelTopologicalObject* object = tag != 0 ? manager->GetObjectFromStreamNumber(tag) : nullptr;
       if (object && object->GetDimension() == VyrQelTopologicalDimension::Domain)
         domains.Append(object);

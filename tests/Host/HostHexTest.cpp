@@ -448,6 +448,31 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
   }
 }
 
+// The elbow sweeps from flange to flange. Its bolt holes leave lateral faces with a single corner,
+// for which the sweep hands its mapping an empty corner list; that list once failed the whole sweep
+// and the solid was filled with tetrahedra.
+TEST(HostHex, TheFlangedElbowSweepsFromFlangeToFlange)
+{
+  if (!kCorpusSolidsRun)
+    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::string file = "real/flanged-elbow.step";
+  if (!std::filesystem::exists(CorpusPart(file)))
+    GTEST_SKIP() << "no corpus at " << CorpusPart("");
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("flanged-elbow", CorpusPart(file), 3.0, VyrHostShape::HexDominant, ran, grid);
+  EXPECT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.tetrahedra
+                              << " tetrahedra, " << report.overusedFaces << " faces of three cells";
+  EXPECT_GT(report.hexahedra, 0);
+  EXPECT_EQ(report.openSkinEdges, 0);
+  const double volume = CadVolume(CorpusPart(file));
+  EXPECT_NEAR(report.volume, volume, 0.005 * volume);
+}
+
 // The bore of the motor end cap meets a slot and a chamfer in slivers of triangles; a swap for the
 // geometry there once laid a triangle pair flat onto itself, the surface crossed itself and the
 // tetrahedral mesher refused it. The solid is now filled whole.

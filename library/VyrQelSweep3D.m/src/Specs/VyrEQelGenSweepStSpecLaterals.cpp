@@ -317,7 +317,11 @@ HRESULT VyrEQelGenSweepStSpec::MeshLateralFace(VyrIQelStSpec& mapped, VyrIQelStP
       VYR_TRY(cornerList.Add(second));
     }
   }
-  VYR_TRY(mapped.SetLocalSpecification("Corners", cornerList));
+  // The empty list written for a face without two or four corners is refused by the attribute
+  // store, which keeps what it held: that refusal is no failure of the face.
+  const HRESULT cornersSet = mapped.SetLocalSpecification("Corners", cornerList);
+  if (cornerList.GetNumberOf() > 0)
+    VYR_TRY(cornersSet);
   VyrQelStListOfPartitions faceAndFathers;
   VYR_TRY(faceAndFathers.Add(face));
   VyrQelStListOfPartitions fathers;

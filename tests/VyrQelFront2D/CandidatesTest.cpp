@@ -9,6 +9,8 @@
 #include "VyrQelF2DPoint.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <gtest/gtest.h>
 
 TEST(F2DCandidates, CornerAngleQualities)
@@ -61,6 +63,50 @@ TEST(F2DCandidates, TheBestCandidateOfAStep)
   rated.AddQuality(0.000001);  // counts as 0
   EXPECT_EQ(rated.WorstQuality, 0.0);
   EXPECT_DOUBLE_EQ(rated.Penalty, 0.25 + 1.0);
+}
+
+TEST(F2DCandidates, CandidatesRatedZeroNeverChangeTheChoice)
+{
+  // The rating gives 0 or at least 0.00001; scores within the tolerance of one another make the
+  // walk depend on its order, so the lists mix them with zeros in every position.
+  const double worst[] = {0.0, 0.0, 0.00001, 0.5, 0.5 + 5e-7, 0.5 + 1.5e-6, 0.8};
+  const double penalty[] = {0.0, 0.5, 0.5 + 5e-7, 1.0};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  for (int trial = 0; trial < 2000; ++trial)
+  {
+    VyrQelF2DCandidateList all;
+    VyrQelF2DCandidateList rated;  // the same candidates but the zeros
+    std::map<const VyrQelF2DCandidate*, std::uint32_t> made;  // each candidate's place
+    const std::uint32_t count = 1 + next(8);
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+      const double w = worst[next(7)];
+      const double p = penalty[next(4)];
+      for (VyrQelF2DCandidateList* list : {&all, &rated})
+      {
+        if (list == &rated && w == 0.0)
+          continue;
+        auto* candidate =
+            new VyrQelF2DCandTria(VyrQelF2DTriaNewPoint, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        candidate->WorstQuality = w;
+        candidate->Penalty = p;
+        list->Push(candidate);
+        made[candidate] = k;
+      }
+      EXPECT_EQ(VyrQelF2DCandidateList::IsWorthless(*all.Head), w == 0.0);
+    }
+    const VyrQelF2DCandidate* fromAll = all.SelectBest();
+    const VyrQelF2DCandidate* fromRated = rated.SelectBest();
+    ASSERT_EQ(fromAll == nullptr, fromRated == nullptr) << trial;
+    if (fromAll)
+    {
+      EXPECT_EQ(made[fromAll], made[fromRated]) << trial;
+    }
+  }
 }
 
 TEST(F2DCandidates, ANewSideIsRatedByItsLengthAgainstTheSizesOfItsEnds)

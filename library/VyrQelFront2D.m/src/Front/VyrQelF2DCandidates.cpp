@@ -130,11 +130,21 @@ VyrQelF2DCandidate* VyrQelF2DCandidateList::SelectBest() const
 {
   VyrQelF2DCandidate* best = Head;
   for (VyrQelF2DCandidate* candidate = Head ? Head->Next : nullptr; candidate; candidate = candidate->Next)
-  {
-    const bool better = candidate->WorstQuality > best->WorstQuality + kScoreTolerance;
-    const bool asGood = candidate->WorstQuality >= best->WorstQuality - kScoreTolerance && !better;
-    if (better || (asGood && candidate->Penalty < best->Penalty - kScoreTolerance))
+    if (Replaces(*candidate, *best))
       best = candidate;
-  }
-  return best && best->WorstQuality > kScoreTolerance ? best : nullptr;
+  return best && IsAcceptable(*best) ? best : nullptr;
 }
+
+bool VyrQelF2DCandidateList::Replaces(const VyrQelF2DCandidate& candidate, const VyrQelF2DCandidate& best)
+{
+  const bool better = candidate.WorstQuality > best.WorstQuality + kScoreTolerance;
+  const bool asGood = candidate.WorstQuality >= best.WorstQuality - kScoreTolerance && !better;
+  return better || (asGood && candidate.Penalty < best.Penalty - kScoreTolerance);
+}
+
+bool VyrQelF2DCandidateList::IsAcceptable(const VyrQelF2DCandidate& best)
+{
+  return best.WorstQuality > kScoreTolerance;
+}
+
+bool VyrQelF2DCandidateList::IsWorthless(const VyrQelF2DCandidate& candidate) { return candidate.WorstQuality == 0.0; }

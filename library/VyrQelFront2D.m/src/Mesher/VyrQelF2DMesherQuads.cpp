@@ -20,6 +20,7 @@
 #include "VyrTrace.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -84,6 +85,33 @@ struct IdealVertices
     // The accepted nodes hand their points to the container; these are the mesher's own.
     c->Point = nullptr;
     d->Point = nullptr;
+  }
+};
+
+// Candidates of type 12 listed but not rated yet, kept as their two nodes: a step near many front
+// nodes lists one for every ordered pair of them, and the selection makes, rates and releases them
+// one at a time in their place in the list.
+struct PendingPairs
+{
+  std::vector<VyrQelF2DFrontNode*> nodes;  // the neighbour list, in its order when the pairs were listed
+  std::vector<bool> listed;                // pair (i, j) at i * count + j
+  VyrQelF2DCandidate* older = nullptr;     // the newest candidate listed before the pairs, or null
+  bool active = false;
+
+  void Start(VyrQelF2DFrontNode** found, int count, VyrQelF2DCandidate* head)
+  {
+    nodes.assign(found, found + count);
+    listed.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(count), false);
+    older = head;
+    active = true;
+  }
+
+  void Reset()
+  {
+    nodes.clear();
+    listed.clear();
+    older = nullptr;
+    active = false;
   }
 };
 }  // namespace
@@ -174,6 +202,7 @@ private:
     IdealVertices ideal(b_, a_, mesher_._sizeMap);
     PlaceIdealVertices(ideal);
     candidates_.Clear();
+    pairs_.Reset();
     accepted_ = nullptr;
     imposed_ = 0;
     closingTriangle_ = nullptr;
@@ -292,16 +321,21 @@ private:
       delete candidate;
       return false;
     }
-    candidates_.Push(candidate);
     if (type == 13)
       closingTriangle_ = candidate;
     if (type == 0)
       closingQuad_ = candidate;
     if (rateNow && candidate->Evaluate(grid_, shape_) > kAcceptAtOnce)
     {
+      candidates_.Push(candidate);
       accepted_ = candidate;
       return true;
     }
+    // One rated 0 can never be chosen and goes at once; the closing ones stay as the last resort.
+    if (rateNow && type != 13 && type != 0 && VyrQelF2DCandidateList::IsWorthless(*candidate))
+      delete candidate;
+    else
+      candidates_.Push(candidate);
     return false;
   }
 
@@ -431,6 +465,9 @@ private:
 
   bool AddOnNodePairs(VyrQelF2DFrontNode** found, int count)
   {
+    const bool rateNow = openA_ && openB_;
+    if (!rateNow)
+      pairs_.Start(found, count, candidates_.Head);
     for (int i = 0; i < count; ++i)
       for (int j = 0; j < count; ++j)
       {
@@ -439,10 +476,56 @@ private:
         if (i == j || !x || !y)
           continue;
         const bool apart = y->Incoming && y->Outgoing && x != y->Incoming->Start && x != y->Outgoing->End;
-        if ((apart || !x->Outgoing || !y->Outgoing) && Add(12, x, y, nullptr, nullptr, nullptr, openA_ && openB_))
+        if (!(apart || !x->Outgoing || !y->Outgoing))
+          continue;
+        if (!rateNow)
+          pairs_.listed[static_cast<std::size_t>(i) * static_cast<std::size_t>(count) + static_cast<std::size_t>(j)] =
+              true;
+        else if (Add(12, x, y, nullptr, nullptr, nullptr, true))
           return true;
       }
     return false;
+  }
+
+  // Every candidate not rated yet is rated, in the order of the list from its head, and the best
+  // one is chosen as SelectBest chooses it; the pairs not made yet are made, rated and released in
+  // their place in the list, and the one left the best joins the list. Null when none is acceptable.
+  VyrQelF2DCandQuad* SelectRated()
+  {
+    VyrQelF2DCandidate* best = nullptr;
+    std::unique_ptr<VyrQelF2DCandQuad> madeBest;  // a pair made here and the best when it was met
+    auto meet = [&](VyrQelF2DCandidate* candidate) {
+      if (candidate->WorstQuality < 0.0)
+        static_cast<VyrQelF2DCandQuad*>(candidate)->Evaluate(grid_, shape_);
+      if (best && !VyrQelF2DCandidateList::Replaces(*candidate, *best))
+        return false;
+      best = candidate;
+      return true;
+    };
+    auto meetPairs = [&] {
+      const auto count = pairs_.nodes.size();
+      for (std::size_t i = count; i-- > 0;)
+        for (std::size_t j = count; j-- > 0;)
+          if (pairs_.listed[i * count + j])
+          {
+            auto pair = std::make_unique<VyrQelF2DCandQuad>(12, a_, b_, pairs_.nodes[i], pairs_.nodes[j], edge_, nullptr,
+                                                            nullptr, nullptr);
+            if (meet(pair.get()))
+              madeBest = std::move(pair);
+          }
+      pairs_.Reset();
+    };
+    for (VyrQelF2DCandidate* candidate = candidates_.Head;; candidate = candidate->Next)
+    {
+      if (pairs_.active && candidate == pairs_.older)
+        meetPairs();
+      if (!candidate)
+        break;
+      meet(candidate);
+    }
+    if (madeBest)
+      candidates_.Push(madeBest.release());
+    return best && VyrQelF2DCandidateList::IsAcceptable(*best) ? static_cast<VyrQelF2DCandQuad*>(best) : nullptr;
   }
 
   // No candidate was accepted at once: the best rated one, else another edge, else a closing one,
@@ -450,10 +533,7 @@ private:
   Turn ChooseBest()
   {
     Debug("\nBest candidate\n\n");
-    for (VyrQelF2DCandidate* candidate = candidates_.Head; candidate; candidate = candidate->Next)
-      if (candidate->WorstQuality < 0.0)
-        static_cast<VyrQelF2DCandQuad*>(candidate)->Evaluate(grid_, shape_);
-    if (auto* best = static_cast<VyrQelF2DCandQuad*>(candidates_.SelectBest()))
+    if (VyrQelF2DCandQuad* best = SelectRated())
     {
       failures_ = 0;
       accepted_ = best;
@@ -491,6 +571,7 @@ private:
     const int updated = layered_ ? front_->AddQuad(accepted_, grid_, 1) : front_->AddQuadPlain(accepted_, grid_);
     Debug("Front: nbEdges = %d\n", front_->EdgeCount);
     candidates_.Clear();
+    pairs_.Reset();
     if (updated != 0 || front_->EdgeCount < 1)
       return Turn::Stop;
     return Turn::Again;
@@ -509,6 +590,7 @@ private:
   int failures_ = 0;  // turns since an element was last accepted by its rating
   bool maxAngleControl_ = true;
   VyrQelF2DCandidateList candidates_;
+  PendingPairs pairs_;
 
   // The edge of the turn and its neighbourhood: A and B its ends, AA and BB the nodes before and
   // after, AAA and BBB the nodes before those.

@@ -124,6 +124,20 @@ constexpr bool kCorpusSolidsRun = false;
 constexpr bool kCorpusSolidsRun = true;
 #endif
 
+namespace
+{
+// Why this run cannot mesh the corpus solid FILE (corpus solids are meshed in the release build only,
+// and only where the corpus is), or nothing when it can.
+std::string WhyNotCorpusSolid(const std::string& file)
+{
+  if (!kCorpusSolidsRun)
+    return "corpus solids are meshed in the release build only";
+  if (!std::filesystem::exists(CorpusPart(file)))
+    return "no corpus at " + CorpusPart("");
+  return {};
+}
+}  // namespace
+
 TEST(HostHex, TakesItsOptionsAndSaysWhatItDoesNotDo)
 {
   const Parsed hex = Parse({"hex", "part.step", "--size", "2.5", "--shape", "hex", "--order", "2", "--set",
@@ -416,8 +430,8 @@ TEST(HostHex, PartitionedPartsAreConformingHexDominant)
 }
 
 // Single solids that are several sweeps: the volumes that no technique fits come out in tetrahedra,
-// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet. The elbow is taken
-// for one sweep around its bend whose meshing then fails: it falls back to tetrahedra whole.
+// and the whole solid is meshed, conforming where hexahedra and tetrahedra meet. The elbow is one
+// sweep around its bend, meshed whole in hexahedra and wedges (the next test looks closer).
 TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
 {
   if (!kCorpusSolidsRun)
@@ -453,13 +467,11 @@ TEST(HostHex, SolidsOfSeveralSweepsAreMeshedWhole)
 // and the solid was filled with tetrahedra.
 TEST(HostHex, TheFlangedElbowSweepsFromFlangeToFlange)
 {
-  if (!kCorpusSolidsRun)
-    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+  const std::string file = "real/flanged-elbow.step";
+  if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
+    GTEST_SKIP() << why;
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string file = "real/flanged-elbow.step";
-  if (!std::filesystem::exists(CorpusPart(file)))
-    GTEST_SKIP() << "no corpus at " << CorpusPart("");
   Ran ran;
   VyrVolumeGrid grid;
   const VyrVolumeReport report =
@@ -478,13 +490,11 @@ TEST(HostHex, TheFlangedElbowSweepsFromFlangeToFlange)
 // tetrahedral mesher refused it. The solid is now filled whole.
 TEST(HostHex, AFoldedSwapLeavesTheSurfaceOfTheEndCapAlone)
 {
-  if (!kCorpusSolidsRun)
-    GTEST_SKIP() << "corpus solids are meshed in the release build only";
+  const std::string file = "real/motor-end-cap.step";
+  if (const std::string why = WhyNotCorpusSolid(file); !why.empty())
+    GTEST_SKIP() << why;
   std::string message;
   ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const std::string file = "real/motor-end-cap.step";
-  if (!std::filesystem::exists(CorpusPart(file)))
-    GTEST_SKIP() << "no corpus at " << CorpusPart("");
   Ran ran;
   VyrVolumeGrid grid;
   const VyrVolumeReport report =

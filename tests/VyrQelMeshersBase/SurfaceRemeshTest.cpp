@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,51 @@ int FaceCount(VyrIQelStPartition* partition)
     ++count;
   return count;
 }
+
+// A mesh manager holding one 2D mesh part, which a studio of mesh exports to.
+struct MeshPartHolder
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+
+  explicit MeshPartHolder(const char* name)
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart(name, "2D", nullptr, part);
+    part->AddRef();
+  }
+  ~MeshPartHolder()
+  {
+    part->Release();
+    manager->Release();
+  }
+  MeshPartHolder(const MeshPartHolder&) = delete;
+  MeshPartHolder& operator=(const MeshPartHolder&) = delete;
+};
+
+// Marks every face of the partitions exportable (and the partitions meshed, when asked), exports the
+// studio and gives the elements of the mesh, domain by domain.
+std::vector<VyrQelElement*> ExportFaces(VyrTestStudio& test, VyrIQelMeshManager* manager,
+                                        std::initializer_list<VyrQelExtIStPartition2D*> faces, bool meshed)
+{
+  for (VyrQelExtIStPartition2D* face : faces)
+  {
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+    if (meshed)
+      face->SetMeshState(VyrQelStMeshMeshed);
+  }
+  std::vector<VyrQelElement*> elements;
+  if (test.studio->Export(0) != S_OK)
+  {
+    ADD_FAILURE() << "the studio did not export";
+    return elements;
+  }
+  for (VyrQelMeshDomain* domain = manager->GetMesh()->GetFirstDomain(); domain; domain = domain->GetNext())
+    for (VyrQelElement* element : domain->GetElements())
+      elements.push_back(element);
+  return elements;
+}
 }  // namespace
 
 TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsWithoutAKnownDefault)
@@ -132,22 +178,13 @@ TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsW
 
 TEST(SurfaceInterferences, BoxesGoToThePartitionOfEachElementAndTheRemeshNeedsElementsAndATriangleDefault)
 {
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  VyrIQelMeshPart* part = nullptr;
-  manager->CreateMeshPart("plate", "2D", nullptr, part);
-  part->AddRef();
+  MeshPartHolder plate("plate");
+  VyrIQelMeshManager* manager = plate.manager;
   {
-    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), plate.part);
     VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
     test.MakeQuadGrid(face, 3, 2);
-    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
-      object->Exportable(1);
-    ASSERT_EQ(test.studio->Export(0), S_OK);
-    std::vector<VyrQelElement*> elements;
-    for (VyrQelMeshDomain* domain = manager->GetMesh()->GetFirstDomain(); domain; domain = domain->GetNext())
-      for (VyrQelElement* element : domain->GetElements())
-        elements.push_back(element);
+    std::vector<VyrQelElement*> elements = ExportFaces(test, manager, {face}, false);
     ASSERT_EQ(elements.size(), 6u);
     elements.push_back(nullptr);  // skipped
 
@@ -182,8 +219,6 @@ TEST(SurfaceInterferences, BoxesGoToThePartitionOfEachElementAndTheRemeshNeedsEl
     mesher->Release();
     test.studio->Remove();
   }
-  part->Release();
-  manager->Release();
 }
 
 TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForATrianglesDefaultOnly)
@@ -260,13 +295,10 @@ TEST(SurfaceRemesh, AFailedDomainIsRetriedByTheOtherGeneratorsAtHalvedSizesForAT
 
 TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElementsAndPutsBackSizeAndSizeMap)
 {
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  VyrIQelMeshPart* part = nullptr;
-  manager->CreateMeshPart("plate", "2D", nullptr, part);
-  part->AddRef();
+  MeshPartHolder plate("plate");
+  VyrIQelMeshManager* manager = plate.manager;
   {
-    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), plate.part);
     auto* specs = new VyrQelStSpecsManager();
     ASSERT_EQ(specs->Initialize(test.studio), S_OK);
     specs->Release();  // the studio keeps it
@@ -282,20 +314,14 @@ TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElements
     VyrQelExtIStPartition2D* apart = test.AddFacePartition(2);
     test.MakeQuadGrid(interfering, 2, 1);
     test.MakeQuadGrid(apart, 2, 1);
-    for (VyrQelExtIStPartition2D* face : {interfering, apart})
-    {
-      for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
-        object->Exportable(1);
-      face->SetMeshState(VyrQelStMeshMeshed);
-    }
-    ASSERT_EQ(test.studio->Export(0), S_OK);
+    const std::vector<VyrQelElement*> exported = ExportFaces(test, manager, {interfering, apart}, true);
+    ASSERT_EQ(exported.size(), 4u);
     // The elements of the first partition interfere; the array is the remesh's to free.
     std::vector<VyrQelElement*> found;
-    for (VyrQelMeshDomain* domain = manager->GetMesh()->GetFirstDomain(); domain; domain = domain->GetNext())
-      for (VyrQelElement* element : domain->GetElements())
-        if (VyrQelStNode* node = test.studio->FindStNode(static_cast<void*>(element->GetNode(0)));
-            node && node->GetPartition() == static_cast<VyrIQelStPartition*>(interfering))
-          found.push_back(element);
+    for (VyrQelElement* element : exported)
+      if (VyrQelStNode* node = test.studio->FindStNode(static_cast<void*>(element->GetNode(0)));
+          node && node->GetPartition() == static_cast<VyrIQelStPartition*>(interfering))
+        found.push_back(element);
     ASSERT_EQ(found.size(), 2u);
     int count = static_cast<int>(found.size());
     auto* elements = new VyrQelElement*[found.size()];
@@ -321,8 +347,6 @@ TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElements
     mesher->Release();
     test.studio->Remove();
   }
-  part->Release();
-  manager->Release();
 }
 
 TEST(SurfaceRemesh, InvalidMeshesAreMeshedAgainOnlyWhenTheCleaningFoundSome)

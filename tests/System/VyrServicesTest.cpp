@@ -337,16 +337,16 @@ TEST(DevLog, IsOffUntilAskedAndNotYetWritesOncePerPlace)
   ASSERT_EQ(VyrDevLog::OpenFile(folder.Path("dev.log").c_str()), S_OK);
   EXPECT_TRUE(VyrDevLog::IsOn());
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(VYR_NOT_YET("thin areas"), E_NOTIMPL);
+    EXPECT_EQ(VYR_NOT_YET("an example capability"), E_NOTIMPL);
   VyrDevLog::Write("kept");
   VyrDevLog::Close();
   std::string log;
   ASSERT_EQ(VyrFileSystem::ReadFile(folder.Path("dev.log"), log), S_OK);
   EXPECT_EQ(log.find("lost"), std::string::npos);
   EXPECT_NE(log.find("kept"), std::string::npos);
-  const std::size_t first = log.find("thin areas");
+  const std::size_t first = log.find("an example capability");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(log.find("thin areas", first + 1), std::string::npos);
+  EXPECT_EQ(log.find("an example capability", first + 1), std::string::npos);
   EXPECT_EQ(VyrDevLog::OpenFile(folder.Path("no/such/folder/dev.log").c_str()), E_FAIL);
   EXPECT_FALSE(VyrDevLog::IsOn());
 }

@@ -5,11 +5,14 @@
 // blocks typed in height order. The main bore of a corpus part, given its own domain by a hole rule,
 // is such a wall.
 #include "VyrBodyBuilder.h"
+#include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStMappedSpec.h"
 #include "VyrFace.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathVector.h"
 #include "VyrQel3DHoleCutMark.h"
 #include "VyrQel3DHoleLoopGroup.h"
@@ -620,7 +623,8 @@ TEST(HoleWall, TheMainBoreOfTheCrossBoredBlockIsOneDomainAndAPlainWall)
   VyrHostOptions options;
   options.Size = kPartSize;
   // A hole rule for diameters [34, 36) takes the main bore only: the hole feature gives it a
-  // domain of its own across the halves that the reader splits it into.
+  // domain of its own across the halves that the reader splits it into (without the rule the
+  // grouping leaves them apart).
   VyrTestOpenStudio open(body.operator->(), options, [](VyrQelRulesSet& rules) {
     VyrIQelRule* rule = nullptr;
     ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", rule), S_OK);
@@ -655,6 +659,12 @@ TEST(HoleWall, TheMainBoreOfTheCrossBoredBlockIsOneDomainAndAPlainWall)
   int* starts = nullptr;
   EXPECT_EQ(wall->GetContours(contours, starts, 0), 2);
   delete[] starts;
+  // A plain hole is a ring for the rule: it takes the mapped specification, never the hole wall's.
+  unsigned int nbSpecs = 0;
+  VyrIQelStSpec** specs = wall->GetSpecs(nbSpecs);
+  ASSERT_EQ(nbSpecs, 1u);
+  EXPECT_NE(dynamic_cast<VyrEQelStMappedSpec*>(specs[0]->GetImpl()), nullptr);
+  EXPECT_EQ(dynamic_cast<VyrEQelSt3DHoleSpec*>(specs[0]->GetImpl()), nullptr);
 
   VyrQelSt3DHoleComputation computation;
   int type = -1;

@@ -2,11 +2,18 @@
 // quadrangle angle limits of its criteria set; a cylinder wall (the tube of radius 10 and length 40
 // about z) bounded by two rims and perhaps a hole through it is classified, given its cut marks
 // from the heights of what it holds, and cut by closed curves around the axis into bands and
-// blocks typed in height order.
+// blocks typed in height order. The main bore of a corpus part, given its own domain by a hole rule,
+// is such a wall.
 #include "VyrBodyBuilder.h"
+#include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStMappedSpec.h"
 #include "VyrFace.h"
+#include "VyrHostOptions.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrMathVector.h"
 #include "VyrQel3DHoleCutMark.h"
 #include "VyrQel3DHoleLoopGroup.h"
 #include "VyrQelArrayOfPtr.h"
@@ -16,7 +23,11 @@
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelMath.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSt3DHoleComputation.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStPartitioningComputation.h"
@@ -24,10 +35,13 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStepReader.h"
 #include "VyrStudioValidator.h"
 #include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestCorpus.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -201,6 +215,26 @@ Marks ComputeMarks(VyrIQelStPartition* face, int status)
     delete static_cast<VyrQel3DHoleCutMark*>(mark);
   }
   return out;
+}
+
+// The boundary points of a face partition, from the curves of its edges.
+std::vector<VyrMathVector> BoundaryPointsOf(VyrIQelStPartition* face)
+{
+  std::vector<VyrMathVector> points;
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(n);
+  for (unsigned int i = 0; fathers && i < n; ++i)
+  {
+    auto* line = fathers[i] ? dynamic_cast<VyrQelExtIStPartition1D*>(fathers[i]->GetImpl()) : nullptr;
+    const VyrQelTessCurve* curve = line ? line->GetCurve() : nullptr;
+    for (int k = 0; curve && k < curve->GetNumberOfPoints(); ++k)
+    {
+      double xyz[3];
+      curve->GetCoordinatesAt(k, xyz);
+      points.emplace_back(xyz);
+    }
+  }
+  return points;
 }
 }  // namespace
 
@@ -572,4 +606,102 @@ TEST(HoleWall, AFreeFormTubeIsRecognisedAsTheCylinderItIs)
   ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall.face, direction, origin), S_OK);
   EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-6);
   EXPECT_NEAR(std::hypot(origin[0], origin[1]), 0.0, 1e-6);
+}
+
+TEST(HoleWall, TheMainBoreOfTheCrossBoredBlockIsOneDomainAndAPlainWall)
+{
+  // The block's main bore: radius 17.5 about the x axis, from x = -40 to 40, between two flat
+  // rims square to it. The cross bore (radius 15 about y at z = 60) stays 45 above its axis, so
+  // nothing goes through this wall.
+  constexpr double kBoreRadius = 17.5;
+  constexpr double kBoreLength = 80.0;
+  constexpr double kPartSize = 3.0;  // the part's size in the corpus index
+  const std::string file = VyrTestSharedFolder() + "/corpus/real/cross-bored-block.step";
+  VyrBody_var body;
+  std::string message;
+  ASSERT_EQ(VyrStepReader::Read(file.c_str(), body, &message), S_OK) << message;
+  VyrHostOptions options;
+  options.Size = kPartSize;
+  // A hole rule for diameters [34, 36) takes the main bore only: the hole feature gives it a
+  // domain of its own across the halves that the reader splits it into (without the rule the
+  // grouping leaves them apart).
+  VyrTestOpenStudio open(body.operator->(), options, [](VyrQelRulesSet& rules) {
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", rule), S_OK);
+    rule->SetActivity(1);
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(VyrQelShape3DHole);
+    const unsigned char both[2] = {1, 1};
+    const double diameters[2] = {34.0, 36.0};
+    selection->SetParameterRange(0, both, diameters);
+    rule->SetSelection(selection.Get());
+    rules.AddRule(rule);
+    rule->Release();
+  });
+  ASSERT_NE(open.studio, nullptr);
+
+  // The faces whose boundary lies on the bore's circles: the bore is one of them.
+  const auto onBore = [&](const VyrMathVector& p) {
+    return std::fabs(std::hypot(p[1], p[2]) - kBoreRadius) < 0.01 * kBoreRadius &&
+           std::fabs(std::fabs(p[0]) - kBoreLength / 2.0) < 1e-3;
+  };
+  std::vector<VyrIQelStPartition*> bores;
+  for (VyrIQelStPartition* face : open.faces)
+  {
+    const std::vector<VyrMathVector> points = BoundaryPointsOf(face);
+    if (!points.empty() && std::all_of(points.begin(), points.end(), onBore))
+      bores.push_back(face);
+  }
+  ASSERT_EQ(bores.size(), 1u);
+  VyrIQelStPartition* wall = bores[0];
+  VyrQelStListOfPartitions contours(10);
+  int* starts = nullptr;
+  EXPECT_EQ(wall->GetContours(contours, starts, 0), 2);
+  delete[] starts;
+  // A plain hole is a ring for the rule: it takes the mapped specification, never the hole wall's.
+  unsigned int nbSpecs = 0;
+  VyrIQelStSpec** specs = wall->GetSpecs(nbSpecs);
+  ASSERT_EQ(nbSpecs, 1u);
+  EXPECT_NE(dynamic_cast<VyrEQelStMappedSpec*>(specs[0]->GetImpl()), nullptr);
+  EXPECT_EQ(dynamic_cast<VyrEQelSt3DHoleSpec*>(specs[0]->GetImpl()), nullptr);
+
+  VyrQelSt3DHoleComputation computation;
+  int type = -1;
+  ASSERT_EQ(computation.GetSurfaceType(wall, type), S_OK);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::Cylinder);
+  double direction[3] = {};
+  double origin[3] = {};
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall, direction, origin), S_OK);
+  EXPECT_NEAR(std::fabs(direction[0]), 1.0, 1e-9);
+  EXPECT_NEAR(std::hypot(origin[1], origin[2]), 0.0, 1e-9);
+  double minimum = 0.0;
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeRimDistances(wall, minimum), S_OK);
+  EXPECT_NEAR(minimum, kBoreLength, 1e-3);
+
+  // Two flat rims square to the axis and no other loop: no mark, whether classifying or not, and
+  // the wall stays one free block.
+  for (const int status : {0, 1})
+  {
+    int out = status;
+    VyrQelArrayOfPtr marks;
+    EXPECT_EQ(VyrQelSt3DHoleComputation::ComputeCircularCurves(wall, direction, origin, kPartSize, 1e-6, out,
+                                                               marks),
+              S_OK);
+    EXPECT_EQ(out, status);
+    EXPECT_EQ(marks.Size(), 0);
+  }
+  const std::size_t faces = open.faces.size();
+  ASSERT_EQ(computation.Init(open.studio, wall, kPartSize), S_OK);
+  EXPECT_EQ(computation.Compute(), S_OK);
+  type = -1;
+  computation.GetPartitionType(wall, type);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::FreeBlock);
+  VyrQelStListOfPartitions partitions;
+  open.studio->GetAllPartitions(partitions);
+  std::size_t after = 0;
+  for (VyrIQelStPartition* partition : partitions)
+    after += partition->GetDimension() == 2 ? 1 : 0;
+  EXPECT_EQ(after, faces);
+  EXPECT_TRUE(StudioIsSound(*open.studio));
 }

@@ -23,7 +23,8 @@
 
 #include <string>
 
-VyrTestOpenStudio::VyrTestOpenStudio(VyrBody* body, const VyrHostOptions& options)
+VyrTestOpenStudio::VyrTestOpenStudio(VyrBody* body, const VyrHostOptions& options,
+                                     const std::function<void(VyrQelRulesSet&)>& addRules)
 {
   VyrQelMeshManagerServices::CreateManager(_manager);
   _analysis = new VyrObject("VyrHostAnalysis");
@@ -34,6 +35,8 @@ VyrTestOpenStudio::VyrTestOpenStudio(VyrBody* body, const VyrHostOptions& option
   VyrQelRulesSet_var rules;
   std::string message;
   EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  if (addRules && rules)
+    addRules(*rules.Get());
   VyrUnicodeString text;
   VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
   _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));

@@ -6,6 +6,7 @@
 #include "VyrBody.h"
 #include "VyrHostOptions.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -18,11 +19,14 @@ class VyrIQelStSpec;
 class VyrIQelStudio;
 class VyrQelStObject;
 class VyrQelGenericMesher;
+class VyrQelRulesSet;
 
 class VyrTestOpenStudio
 {
 public:
-  VyrTestOpenStudio(VyrBody* body, const VyrHostOptions& options);
+  // `addRules`, when given, adds rules of its own to the host's before the part takes them.
+  VyrTestOpenStudio(VyrBody* body, const VyrHostOptions& options,
+                    const std::function<void(VyrQelRulesSet&)>& addRules = {});
   ~VyrTestOpenStudio();
   VyrTestOpenStudio(const VyrTestOpenStudio&) = delete;
   VyrTestOpenStudio& operator=(const VyrTestOpenStudio&) = delete;

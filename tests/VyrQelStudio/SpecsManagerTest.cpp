@@ -10,6 +10,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
@@ -542,7 +543,7 @@ TEST(SpecsManager, AWaitingPersistentSpecOnFewerDimensionsPushesOutTheOwnerWhenP
 }
 
 // A clone is of its original's late type: one class meshes quadrangles or triangles by the type it
-// was made for, and a clone must mesh as its original does.
+// was made for, and a clone must mesh as its original does and bear its name.
 TEST(SpecsManager, AClonedSpecKeepsTheLateTypeItWasMadeFor)
 {
   ManagedStudio studio;
@@ -560,6 +561,10 @@ TEST(SpecsManager, AClonedSpecKeepsTheLateTypeItWasMadeFor)
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->GetImpl()->IsAKindOf(type));
     EXPECT_FALSE(clone->GetImpl()->IsAKindOf(other));
+    // Without a catalog of spec names, a spec is named by its late type.
+    VyrUnicodeString name;
+    ASSERT_EQ(clone->GetName(name), S_OK);
+    EXPECT_EQ(name, VyrUnicodeString(type));
     clone->Release();
     spec->Release();
   }

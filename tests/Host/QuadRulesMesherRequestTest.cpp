@@ -1,8 +1,11 @@
 // Whole requests of the host's quadrangle surface mesher: its rule set gets the default feature rules
 // (fillets, beads, flanges) from the mesher's own parameters, and a recognised fillet is meshed in
 // the layers of the rule that takes it.
+#include "VyrQelElement.h"
+#include "VyrQelNode.h"
 #include "VyrSurfaceMeshCheck.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestMeshParts.h"
 
 #include "VyrHostOptions.h"
 
@@ -50,11 +53,29 @@ std::map<double, int> BendRows(const VyrTestHostPart& part)
       ++rows[std::round(std::atan2(p[2] - kBendRadius, p[0] - kBendRadius) * 1800.0 / kPi) / 10.0];
   return rows;
 }
+
+// The elements whose every node lies on the bend, ends included, by their number of nodes.
+std::map<int, int> BendElements(const VyrTestHostPart& part)
+{
+  std::map<int, int> elements;
+  for (VyrQelElement* element : VyrTestElementsOf(part.Part()))
+  {
+    bool onBend = true;
+    for (int i = 0; i < element->GetNumberOfNodes() && onBend; ++i)
+    {
+      const double* xyz = element->GetNode(i)->GetCoordinates();
+      onBend = OnBend({xyz[0], xyz[1], xyz[2]}, 1e-6);
+    }
+    if (onBend)
+      ++elements[element->GetNumberOfNodes()];
+  }
+  return elements;
+}
 }  // namespace
 
 // The bend is a fillet 6√2 ≈ 8.49 wide (the chord between its tangent lines), which at size 2 falls
 // in the default rule of 4 layers ([2√12, 2√20]): three rows of 36 nodes (70 / 2 + 1) inside it at
-// every 22.5 degrees. The whole mesh is sound and the next request, which replays the stored
+// every 22.5 degrees, and 4 × 35 quadrangles between them, no triangle. The whole mesh is sound and the next request, which replays the stored
 // topology, meshes the part alike.
 TEST(QuadRulesMesherRequest, TheBendOfTheLBracketIsMeshedInTheLayersOfTheDefaultFilletRule)
 {
@@ -76,6 +97,8 @@ TEST(QuadRulesMesherRequest, TheBendOfTheLBracketIsMeshedInTheLayersOfTheDefault
   const int nodesInARow = static_cast<int>(std::lround(kWidth / size)) + 1;
   const std::map<double, int> expected = {{-157.5, nodesInARow}, {-135.0, nodesInARow}, {-112.5, nodesInARow}};
   EXPECT_EQ(BendRows(part), expected);
+  const int rowSides = nodesInARow - 1;
+  EXPECT_EQ(BendElements(part), (std::map<int, int>{{4, 4 * rowSides}}));
   const std::vector<VyrTestHostPart::Point> nodes = part.Nodes();
   ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
   EXPECT_TRUE(replayed);

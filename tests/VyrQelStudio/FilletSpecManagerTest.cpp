@@ -1,5 +1,6 @@
 // The fillet spec manager holds the specs of the fillet rules of a rule set until the last of those
 // rules has run, then registers them together, mapped specs first.
+#include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelExtIStSpec.h"
@@ -12,6 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+constexpr const char kFrontalTestType[] = "VyrQelStudioFrontFilletTestSpecObj";
+constexpr const char kMappedFreeTestType[] = "VyrQelStudioMappedFreeSpecFilletTestObj";
+
+// One class made under a frontal and a mapped-free late type, as the library's specs are.
+class VyrEQelTestFilletLateSpec : public VyrQelExtIStSpec
+{
+  VYR_DECLARE_CLASS(VyrEQelTestFilletLateSpec)
+
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
 
 namespace
 {
@@ -26,6 +39,7 @@ public:
 private:
   bool _mapped;
 };
+
 
 struct FilletStudio
 {
@@ -99,6 +113,9 @@ bool IsRegistered(VyrIQelStSpec* spec)
   return spec->GetInternalTag() != 0;
 }
 }  // namespace
+
+VYR_DEFINE_EXTENSION(VyrEQelTestFilletLateSpec, VyrQelExtIStSpec, kFrontalTestType, kMappedFreeTestType);
+VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelTestFilletLateSpec);
 
 TEST(FilletSpecManager, TheSpecsWaitForTheLastFilletRuleOfTheSetAndAreRegisteredOnce)
 {
@@ -179,4 +196,34 @@ TEST(FilletSpecManager, MappedSpecsComeFirstAndTakenFacesAreLeftAlone)
   EXPECT_LT(twoFaces->GetRank(), threeCorners->GetRank());
   EXPECT_LT(threeCorners->GetRank(), sortable->GetRank());
   EXPECT_LT(sortable->GetRank(), front->GetRank());
+}
+
+// The specs the fillet rules make are extensions of host objects, and one class serves several late
+// types: the late type the spec was made for tells a mapped-free spec from a frontal one.
+TEST(FilletSpecManager, ASpecMadeForAMappedFreeLateTypeIsRegisteredAmongTheMappedOnes)
+{
+  FilletStudio studio;
+  VyrIQelRule* rule = studio.AddRule("VyrQelStFilletRule_Default");
+  const std::vector<VyrIQelStPartition*> faces = studio.Faces(2);
+  VyrQelStSpecsManager* manager = studio.test.studio->GetSpecManager();
+  std::vector<VyrIQelStSpec*> made;
+  for (const char* type : {kFrontalTestType, kMappedFreeTestType})
+  {
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec(type, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStListOfPartitions on;
+    on.Add(faces[made.size()]);
+    spec->SetPartitions(on);
+    made.push_back(spec);
+  }
+  ASSERT_EQ(studio.fillets->AddRule(rule, studio.rules), S_OK);
+  for (VyrIQelStSpec* spec : made)
+    ASSERT_EQ(studio.fillets->AddSpec(spec), S_OK);
+  ASSERT_EQ(studio.fillets->RegisterSpecs(), S_OK);
+  for (VyrIQelStSpec* spec : made)
+    ASSERT_NE(spec->GetInternalTag(), 0u);
+  EXPECT_LT(made[1]->GetRank(), made[0]->GetRank());
+  for (VyrIQelStSpec* spec : made)
+    spec->Release();
 }

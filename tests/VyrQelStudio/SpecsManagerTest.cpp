@@ -10,9 +10,11 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace
@@ -537,5 +539,33 @@ TEST(SpecsManager, AWaitingPersistentSpecOnFewerDimensionsPushesOutTheOwnerWhenP
     EXPECT_EQ(faceSpec->GetInternalTag(), 0u);
     EXPECT_NE(edgeSpec->GetInternalTag(), 0u);
     EXPECT_EQ(edge->GetActiveSpec(), edgeSpec);
+  }
+}
+
+// A clone is of its original's late type: one class meshes quadrangles or triangles by the type it
+// was made for, and a clone must mesh as its original does and bear its name.
+TEST(SpecsManager, AClonedSpecKeepsTheLateTypeItWasMadeFor)
+{
+  ManagedStudio studio;
+  for (const char* type : {"VyrQelStudioFrontQuadSpecObj", "VyrQelStudioFrontTriaSpecObj"})
+  {
+    SCOPED_TRACE(type);
+    const char* other = std::string_view(type).find("Quad") != std::string_view::npos ? "VyrQelStudioFrontTriaSpecObj"
+                                                                                      : "VyrQelStudioFrontQuadSpecObj";
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(studio.manager->CreateSpec(type, spec), S_OK);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(spec->GetImpl()->IsAKindOf(type));
+    ASSERT_FALSE(spec->GetImpl()->IsAKindOf(other));
+    VyrIQelStSpec* clone = spec->Clone(nullptr);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->GetImpl()->IsAKindOf(type));
+    EXPECT_FALSE(clone->GetImpl()->IsAKindOf(other));
+    // Without a catalog of spec names, a spec is named by its late type.
+    VyrUnicodeString name;
+    ASSERT_EQ(clone->GetName(name), S_OK);
+    EXPECT_EQ(name, VyrUnicodeString(type));
+    clone->Release();
+    spec->Release();
   }
 }

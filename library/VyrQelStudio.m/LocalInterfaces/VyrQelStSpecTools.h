@@ -1,4 +1,4 @@
-// What the curve specs share: the kind of a spec, the faces next to an edge partition, the points
+// What the specs share: the kind and late type of a spec, the faces next to an edge partition, the points
 // and abscissas that a 1D mesher computed, and the error that names a face spec which refuses them.
 #pragma once
 
@@ -16,6 +16,11 @@ namespace VyrQelStSpecTools
 {
 // Whether the specification's implementation is of the late type (false for no spec).
 bool IsKindOf(VyrIQelStSpec* spec, const char* lateType);
+
+// The late type the specification was made for: that of the host object its implementation
+// extends, since one implementation class serves several late types; the class name for an
+// implementation made on no host. Null for no spec.
+const char* LateType(VyrIQelStSpec* spec);
 
 // The faces that the partition bounds (none for no partition).
 std::vector<VyrIQelStPartition*> AdjacentFaces(VyrIQelStPartition* edge);

@@ -16,6 +16,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecAttribute.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessGeometry.h"
 #include "VyrQelTraceServices.h"
@@ -865,7 +866,9 @@ VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio* studio)
 {
   if (!_Studio)
     return nullptr;
-  std::string type = GetImpl()->IsA();
+  // A clone made on the class name would answer to every late type the class serves (quadrangles
+  // and triangles alike): it is made for the late type of this spec's host object.
+  std::string type = VyrQelStSpecTools::LateType(this);
   if (VyrIQelLocalSpecification_var(this))
     type += "Obj";
   VyrQelStSpecsManager* manager = _Studio->GetSpecManager();

@@ -13,6 +13,7 @@
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
@@ -33,11 +34,11 @@ bool Holds(const VyrQelList<T>& list, const T* item)
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Mapped-free specs are named apart from mapped ones, so both names are looked for.
+// Mapped-free specs are named apart from mapped ones, so both names are looked for, in the late
+// type the spec was made for (its class serves other late types too).
 bool IsMapped(VyrIQelStSpec* spec)
 {
-  VyrBaseUnknown* impl = spec->GetImpl();
-  const char* type = impl ? impl->IsA() : nullptr;
+  const char* type = VyrQelStSpecTools::LateType(spec);
   return type && (std::strstr(type, "VyrQelStudioMappedSpec") || std::strstr(type, "VyrQelStudioMappedFreeSpec"));
 }
 

@@ -15,6 +15,15 @@ bool IsKindOf(VyrIQelStSpec* spec, const char* lateType)
   return implementation && implementation->IsAKindOf(lateType);
 }
 
+const char* LateType(VyrIQelStSpec* spec)
+{
+  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
+  if (!implementation)
+    return nullptr;
+  const VyrBaseUnknown* host = implementation->GetExtendedObject();
+  return host && host != implementation ? host->IsA() : implementation->IsA();
+}
+
 std::vector<VyrIQelStPartition*> AdjacentFaces(VyrIQelStPartition* edge)
 {
   std::vector<VyrIQelStPartition*> faces;

@@ -1,0 +1,144 @@
+// The mean plane of a face contour, and whether a hole contour and the faces around it stay plane
+// when the contour is pushed into them: a hole through a flat plate, a hole drilled into a block.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathPlane.h"
+#include "VyrMathVector.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double kTolerance = 1e-3;  // of the model scale
+
+// The contour of face whose every edge lies on the circle of radius round (x, y) in the plane
+// z = height, or null.
+VyrQelTopFaceContour* CircleContour(VyrQelTopFace* face, double x, double y, double height, double radius)
+{
+  for (VyrQelTopologicalObject* object = face->GetFirstContour(); object; object = object->GetNext())
+  {
+    auto* contour = static_cast<VyrQelTopFaceContour*>(object);
+    bool onCircle = contour->GetNumberOfComponents() > 0;
+    for (int i = 0; onCircle && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(i)->GetCurrentVertices(start, end);
+      double xyz[3];
+      start->GetCurrentCoor(xyz);
+      onCircle = std::fabs(std::hypot(xyz[0] - x, xyz[1] - y) - radius) < 1e-3 && std::fabs(xyz[2] - height) < 1e-3;
+    }
+    if (onCircle)
+      return contour;
+  }
+  return nullptr;
+}
+
+// The first face of the manager with a contour on that circle, and the contour.
+VyrQelTopFaceContour* FindCircle(VyrQelTopManager& manager, double x, double y, double height, double radius,
+                                 bool holeFace)
+{
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+  {
+    const bool madeForHole = face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) ||
+                             face->HasStatus(VyrQelTopFaceStatus::CreatedInHole);
+    if (madeForHole != holeFace)
+      continue;
+    if (VyrQelTopFaceContour* contour = CircleContour(face, x, y, height, radius))
+      return contour;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// The hole's own face sits in the flat plate: its contour is plane, and pushed 4 into the plate it
+// stays on the plane z = 0, with 6 samples or more.
+TEST(HoleContourPlanes, AHoleThroughAFlatPlateIsPlaneAndStaysPlaneWhenPushedIntoThePlate)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), 0.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFaceContour* hole = FindCircle(manager, 50.0, 30.0, 0.0, 10.0, true);
+  ASSERT_NE(hole, nullptr);
+
+  for (const double offset : {0.0, 4.0})
+  {
+    SCOPED_TRACE(offset);
+    VyrMathPlane plane;
+    double deviation = -1.0;
+    ASSERT_EQ(hole->GetMeanPlane(3, offset, kTolerance, plane, deviation), S_OK);
+    EXPECT_LT(deviation, 1e-6);
+    EXPECT_NEAR(std::fabs(plane.GetNormal().Normalized().Data()[2]), 1.0, 1e-9);
+    EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(0.0, 0.0, 0.0)), 0.0, 1e-6);
+    double distance = -1.0;
+    EXPECT_EQ(hole->IsHoleOnPlaneSupportAfterOffset(3, offset, kTolerance, distance), 0);
+    EXPECT_LT(distance, 1e-6);
+  }
+
+  // Invalid requests change nothing and measure nothing.
+  VyrMathPlane plane;
+  double deviation = 0.0;
+  EXPECT_EQ(hole->GetMeanPlane(-1, 0.0, kTolerance, plane, deviation), E_FAIL);
+  EXPECT_EQ(deviation, std::numeric_limits<double>::max());
+  double distance = 0.0;
+  EXPECT_EQ(hole->IsHoleOnPlaneSupportAfterOffset(3, -1.0, kTolerance, distance), -1);
+  EXPECT_EQ(distance, std::numeric_limits<double>::max());
+}
+
+// The plate's outer boundary has nothing across its edges: it is plane as it stands, but cannot be
+// pushed anywhere.
+TEST(HoleContourPlanes, AContourWithoutAFaceAcrossItsEdgesCannotBePushed)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 0.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopFace* face = plate.Manager().GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* outer = face->GetFirstContour();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->GetComponentAt(0)->GetEdge()->GetNumberOfEdgeUse(), 1);
+
+  VyrMathPlane plane;
+  double deviation = -1.0;
+  EXPECT_EQ(outer->GetMeanPlane(6, 0.0, kTolerance, plane, deviation), S_OK);
+  EXPECT_LT(deviation, 1e-6);
+  EXPECT_EQ(outer->GetMeanPlane(6, 2.0, kTolerance, plane, deviation), E_FAIL);
+  double distance = -1.0;
+  EXPECT_EQ(outer->IsHoleOnPlaneSupportAfterOffset(6, 0.0, kTolerance, distance), 0);
+  EXPECT_EQ(outer->IsHoleOnPlaneSupportAfterOffset(6, 2.0, kTolerance, distance), -1);
+}
+
+// The mouth of a hole drilled into a block's top face is a plane circle, but pushed into the faces
+// across it, it runs down the hole's wall: every sample leaves the plane by the offset.
+TEST(HoleContourPlanes, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
+{
+  VyrBodyBuilder::Hole drilled;
+  drilled.x = 30.0;
+  drilled.y = 20.0;
+  drilled.diameter = 16.0;
+  VyrTestBuiltTopology block(VyrBodyBuilder::DrilledBlock(60.0, 40.0, 20.0, {drilled}), 0.0);
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelTopFaceContour* mouth = FindCircle(block.Manager(), 30.0, 20.0, 20.0, 8.0, false);
+  ASSERT_NE(mouth, nullptr);
+  ASSERT_EQ(mouth->GetComponentAt(0)->GetEdge()->GetNumberOfEdgeUse(), 2);
+
+  double distance = -1.0;
+  EXPECT_EQ(mouth->IsHoleOnPlaneSupportAfterOffset(8, 0.0, kTolerance, distance), 0);
+  EXPECT_LT(distance, 1e-6);
+  EXPECT_EQ(mouth->IsHoleOnPlaneSupportAfterOffset(8, 3.0, kTolerance, distance), 2);
+  EXPECT_NEAR(distance, 3.0, 0.05);
+
+  // Pushed down the wall, the circle's samples make a plane 3 below the top.
+  VyrMathPlane plane;
+  double deviation = -1.0;
+  ASSERT_EQ(mouth->GetMeanPlane(8, 3.0, kTolerance, plane, deviation), S_OK);
+  EXPECT_LT(deviation, 0.05);
+  EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(0.0, 0.0, 17.0)), 0.0, 0.05);
+}

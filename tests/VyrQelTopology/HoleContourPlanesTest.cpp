@@ -1,9 +1,12 @@
-// The mean plane of a face contour, and whether a hole contour and the faces around it stay plane
-// when the contour is pushed into them: a hole through a flat plate, a hole drilled into a block.
+// Contours pushed into the faces around them: the mean plane of a face contour, whether a hole
+// contour and the faces around it stay plane (a hole through a flat plate, a hole drilled into a
+// block), and the length of a contour moved inwards.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathPlane.h"
 #include "VyrMathVector.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
@@ -141,4 +144,28 @@ TEST(HoleContourPlanes, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
   ASSERT_EQ(mouth->GetMeanPlane(8, 3.0, kTolerance, plane, deviation), S_OK);
   EXPECT_LT(deviation, 0.05);
   EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(0.0, 0.0, 17.0)), 0.0, 0.05);
+}
+
+// The 60 by 30 rectangle's contour moved inwards: on its own sides at offset 0; at offset 2 the side
+// points lie 2 inside and each corner moves 2 along its bisector, to (1.414, 1.414) from the corner.
+TEST(HoleContourPlanes, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCornersBisectors)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+
+  EXPECT_NEAR(contour->GetOffsetLength(0.0, 3), 180.0, 1e-3);
+  // Three points a side at a quarter, half and three quarters of it, then the corner.
+  const double c = 2.0 / std::sqrt(2.0);
+  const double sideToCorner = std::hypot(15.0 - c, 2.0 - c);  // on a 60 side
+  const double cornerToSide = std::hypot(7.5 - c, 2.0 - c);   // on a 30 side
+  const double expected = 4 * 15.0 + 4 * 7.5 + 4 * sideToCorner + 4 * cornerToSide;
+  EXPECT_NEAR(contour->GetOffsetLength(2.0, 3), expected, 1e-2);
+  // Fewer than three points a side count as three; a negative offset is a hundredth of the perimeter.
+  EXPECT_NEAR(contour->GetOffsetLength(2.0, 1), expected, 1e-2);
+  EXPECT_NEAR(contour->GetOffsetLength(-1.0, 3), contour->GetOffsetLength(1.8, 3), 1e-6);
 }

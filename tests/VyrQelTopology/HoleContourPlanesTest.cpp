@@ -169,3 +169,36 @@ TEST(HoleContourPlanes, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongThe
   EXPECT_NEAR(contour->GetOffsetLength(2.0, 1), expected, 1e-2);
   EXPECT_NEAR(contour->GetOffsetLength(-1.0, 3), contour->GetOffsetLength(1.8, 3), 1e-6);
 }
+
+// The angle of the rectangle's contour, in degrees on the side of the domain: 90 at each corner
+// from one side into the next, 180 inside a side, and between a chord back round a corner and one
+// along the side, the angle those chords make inside.
+TEST(HoleContourPlanes, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSides)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    EXPECT_NEAR(use->GetOriented3DAngle(contour->GetNextComponentAt(i), 1, 1.0, 0), 90.0, 1e-6);
+    const double length = use->GetEdge()->GetLengthOnTess();
+    EXPECT_NEAR(use->GetOriented3DAngle(0.5 * length, 5.0, 0), 180.0, 1e-6);
+    EXPECT_EQ(use->GetOriented3DAngle(length + 1.0, 5.0, 0), -1.0);
+  }
+  // 2 from a corner along a 60 side, with steps of 5: the chord back ends 3 up the 30 side.
+  VyrQelTopEdgeUse* along = nullptr;
+  for (int i = 0; i < 4 && !along; ++i)
+    if (std::fabs(contour->GetComponentAt(i)->GetEdge()->GetLengthOnTess() - 60.0) < 1e-3)
+      along = contour->GetComponentAt(i);
+  ASSERT_NE(along, nullptr);
+  const double fromStart = along->IsPositive() ? 2.0 : 58.0;
+  EXPECT_NEAR(along->GetOriented3DAngle(fromStart, 5.0, 0), 180.0 - std::atan2(3.0, 2.0) * 180.0 / M_PI, 1e-3);
+  EXPECT_EQ(contour->GetComponentAt(0)->GetOriented3DAngle(nullptr, 0, 1.0, 0), -1.0);
+}

@@ -1,6 +1,6 @@
-// Contours pushed into the faces around them: the mean plane of a face contour, whether a hole
-// contour and the faces around it stay plane (a hole through a flat plate, a hole drilled into a
-// block), and the length of a contour moved inwards.
+// The geometry of contours: the mean plane of a face contour, whether a hole contour and the faces
+// around it stay plane when it is pushed into them (a hole through a flat plate, a hole drilled
+// into a block), the length of a contour moved inwards and the angles along a contour.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathPlane.h"
@@ -64,7 +64,7 @@ VyrQelTopFaceContour* FindCircle(VyrQelTopManager& manager, double x, double y, 
 
 // The hole's own face sits in the flat plate: its contour is plane, and pushed 4 into the plate it
 // stays on the plane z = 0, with 6 samples or more.
-TEST(HoleContourPlanes, AHoleThroughAFlatPlateIsPlaneAndStaysPlaneWhenPushedIntoThePlate)
+TEST(ContourGeometry, AHoleThroughAFlatPlateIsPlaneAndStaysPlaneWhenPushedIntoThePlate)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), 0.0, nullptr, true);
   ASSERT_EQ(plate.built, S_OK);
@@ -98,7 +98,7 @@ TEST(HoleContourPlanes, AHoleThroughAFlatPlateIsPlaneAndStaysPlaneWhenPushedInto
 
 // The plate's outer boundary has nothing across its edges: it is plane as it stands, but cannot be
 // pushed anywhere.
-TEST(HoleContourPlanes, AContourWithoutAFaceAcrossItsEdgesCannotBePushed)
+TEST(ContourGeometry, AContourWithoutAFaceAcrossItsEdgesCannotBePushed)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 0.0);
   ASSERT_EQ(plate.built, S_OK);
@@ -120,7 +120,7 @@ TEST(HoleContourPlanes, AContourWithoutAFaceAcrossItsEdgesCannotBePushed)
 
 // The mouth of a hole drilled into a block's top face is a plane circle, but pushed into the faces
 // across it, it runs down the hole's wall: every sample leaves the plane by the offset.
-TEST(HoleContourPlanes, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
+TEST(ContourGeometry, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
 {
   VyrBodyBuilder::Hole drilled;
   drilled.x = 30.0;
@@ -148,7 +148,7 @@ TEST(HoleContourPlanes, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
 
 // The 60 by 30 rectangle's contour moved inwards: on its own sides at offset 0; at offset 2 the side
 // points lie 2 inside and each corner moves 2 along its bisector, to (1.414, 1.414) from the corner.
-TEST(HoleContourPlanes, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCornersBisectors)
+TEST(ContourGeometry, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCornersBisectors)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
   ASSERT_EQ(rectangle.built, S_OK);
@@ -173,7 +173,7 @@ TEST(HoleContourPlanes, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongThe
 // The angle of the rectangle's contour, in degrees on the side of the domain: 90 at each corner
 // from one side into the next, 180 inside a side, and between a chord back round a corner and one
 // along the side, the angle those chords make inside.
-TEST(HoleContourPlanes, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSides)
+TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSides)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
   ASSERT_EQ(rectangle.built, S_OK);

@@ -202,3 +202,31 @@ TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSid
   EXPECT_NEAR(along->GetOriented3DAngle(fromStart, 5.0, 0), 180.0 - std::atan2(3.0, 2.0) * 180.0 / M_PI, 1e-3);
   EXPECT_EQ(contour->GetComponentAt(0)->GetOriented3DAngle(nullptr, 0, 1.0, 0), -1.0);
 }
+
+// At a corner of the rectangle only the use's own predecessor ends there: the choice by faces finds
+// no other one and measures nothing; a use that does not start at the vertex is refused.
+TEST(ContourGeometry, AtACornerOfARectangleThereIsNoOtherPredecessorToChoose)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    use->GetCurrentVertices(start, end);
+    VyrQelTopEdgeUse* prev = use;
+    double angle = 0.0;
+    EXPECT_EQ(contour->FindPrev(start, use, prev, angle), S_OK);
+    EXPECT_EQ(prev, nullptr);
+    EXPECT_NEAR(angle, 4.0 * M_PI, 1e-12);
+    EXPECT_EQ(contour->FindPrev(end, use, prev, angle), E_FAIL);
+    EXPECT_EQ(prev, nullptr);
+    EXPECT_EQ(angle, -1.0);
+  }
+}

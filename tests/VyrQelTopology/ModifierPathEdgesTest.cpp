@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -148,4 +149,52 @@ TEST(ModifierPathEdges, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
   EXPECT_NEAR(made->GetLengthOnTess(), std::hypot(60.0, 30.0), 0.01 * std::hypot(60.0, 30.0));
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices);
+}
+
+// The left square of a 60 by 30 plate with its two left corners switched off: a wire along three of
+// its sides and the side it shares with the right square, two edges between the same two vertices.
+// Merged with the chains cut at each other's inner vertices, they become one edge and the square goes.
+// A missing edge is refused.
+TEST(ModifierPathEdges, AWireAndAnEdgeBetweenTheSameVerticesMergeChainByChainIntoOne)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  for (const double y : {0.0, 30.0})
+  {
+    VyrQelTopVertex* corner = VertexAt(manager, 0.0, y);
+    ASSERT_NE(corner, nullptr);
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  }
+  VyrQelTopEdge* wire = nullptr;
+  VyrQelTopEdge* shared = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->IsExternal())
+    {
+      if (edge->GetNumberOfComponents() == 3)
+        wire = edge;
+      else if (edge->GetNumberOfEdgeUse() == 2)
+        shared = edge;
+    }
+  ASSERT_NE(wire, nullptr);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  std::int16_t status = -1;
+  VyrQelTopEdge* merged = nullptr;
+  EXPECT_EQ(plate.modifier->MergeEdgeOrBetter(wire, nullptr, 0, nullptr, status, merged), E_FAIL);
+  ASSERT_EQ(plate.modifier->MergeEdgeOrBetter(wire, shared, 0, nullptr, status, merged), S_OK);
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(merged, nullptr);
+  // The shared side, cut in three where the wire's corners fall on the mean length, merges piece
+  // by piece into the three sides: the result is the wire through them, on the plate's border.
+  EXPECT_NE(dynamic_cast<VyrQelTopEdgeWire*>(merged), nullptr);
+  EXPECT_EQ(merged->GetNumberOfComponents(), 3);
+  EXPECT_NEAR(merged->GetLengthOnTess(), 90.0, 1e-6);
+  EXPECT_EQ(merged->GetNumberOfEdgeUse(), 1);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ExpectTopologySound(manager);
 }

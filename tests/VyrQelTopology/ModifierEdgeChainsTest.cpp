@@ -1,5 +1,6 @@
-// An edge laid by the modifier along the path that the support finds between two vertices of a
-// domain, with the topology checked after every edit.
+// Chains of edges made by the modifier: an edge laid along the path that the support finds between
+// two vertices of a domain, and two edges between the same vertices merged chain by chain, with the
+// topology checked after every edit.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -39,7 +40,7 @@ void LayEdge(VyrQelTopModifier& modifier, VyrQelTopVertex* first, VyrQelTopVerte
 
 // Across a rectangle from corner to corner: one new edge as long as the diagonal cuts the domain in
 // two. Asked again, the same edge is found and nothing is made.
-TEST(ModifierPathEdges, AnEdgeBetweenOppositeCornersCutsTheRectangleOnceAndIsFoundWhenAskedAgain)
+TEST(ModifierEdgeChains, AnEdgeBetweenOppositeCornersCutsTheRectangleOnceAndIsFoundWhenAskedAgain)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
   ASSERT_EQ(rectangle.built, S_OK);
@@ -77,7 +78,7 @@ TEST(ModifierPathEdges, AnEdgeBetweenOppositeCornersCutsTheRectangleOnceAndIsFou
 
 // Vertices that share no domain, a missing vertex and objects announced but not given are refused,
 // and nothing changes.
-TEST(ModifierPathEdges, VerticesWithoutACommonDomainOrMissingArgumentsMakeNoEdge)
+TEST(ModifierEdgeChains, VerticesWithoutACommonDomainOrMissingArgumentsMakeNoEdge)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);
@@ -108,7 +109,7 @@ TEST(ModifierPathEdges, VerticesWithoutACommonDomainOrMissingArgumentsMakeNoEdge
 // Two square faces made one domain by switching their common edge off: the diagonal of the whole
 // crosses that edge halfway, is laid in two pieces that meet on it, joined into one wire edge, and
 // cuts the domain in two.
-TEST(ModifierPathEdges, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
+TEST(ModifierEdgeChains, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);
@@ -155,7 +156,7 @@ TEST(ModifierPathEdges, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
 // its sides and the side it shares with the right square, two edges between the same two vertices.
 // Merged with the chains cut at each other's inner vertices, they become one edge and the square goes.
 // A missing edge is refused.
-TEST(ModifierPathEdges, AWireAndAnEdgeBetweenTheSameVerticesMergeChainByChainIntoOne)
+TEST(ModifierEdgeChains, AWireAndAnEdgeBetweenTheSameVerticesMergeChainByChainIntoOne)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);

@@ -1,5 +1,5 @@
-// The edge that goes on straight through a vertex: along the lower side of a plate of three
-// squares, through the vertices where the squares' common edges meet it.
+// The edge that goes on straight through a vertex (along the lower side of a plate of three
+// squares) or beyond a gap (two squares apart).
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -59,4 +59,33 @@ TEST(EdgeProlongation, TheLowerSideGoesOnStraightThroughEachJunctionAndNotUpTheC
   EXPECT_EQ(result.Size(), 2);
   VyrQelTopMath::SearchProlongEdge(nullptr, sides[2], 0, deviation, work, result);
   EXPECT_EQ(result.Size(), 2);
+}
+
+// Two squares 2 apart: beyond the end of the first one's lower side, the edge best aligned with it is
+// the second one's lower side, from its near corner; the side rising from that corner is passed over.
+TEST(EdgeProlongation, AcrossAGapTheAlignedEdgeIsTheNextSquaresLowerSide)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::PolygonSheets({{{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}},
+                                     {{32.0, 0.0, 0.0}, {62.0, 0.0, 0.0}, {62.0, 30.0, 0.0}, {32.0, 30.0, 0.0}}}),
+      5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* end = VertexAt(manager, 30.0, 0.0);
+  VyrQelTopVertex* near = VertexAt(manager, 32.0, 0.0);
+  VyrQelTopVertex* far = VertexAt(manager, 62.0, 0.0);
+  ASSERT_TRUE(end && near && far);
+  VyrQelTopEdge* first = EdgeBetween(manager, VertexAt(manager, 0.0, 0.0), end);
+  VyrQelTopEdge* second = EdgeBetween(manager, near, far);
+  ASSERT_TRUE(first && second);
+
+  VyrQelTopVertex* foundVertex = nullptr;
+  VyrQelTopEdge* foundEdge = nullptr;
+  ASSERT_EQ(VyrQelTopMath::GetAlignedEdge(end, first, 5.0, foundVertex, foundEdge), S_OK);
+  EXPECT_EQ(foundVertex, near);
+  EXPECT_EQ(foundEdge, second);
+  // Out of the other end of the side there is nothing within reach.
+  ASSERT_EQ(VyrQelTopMath::GetAlignedEdge(VertexAt(manager, 0.0, 0.0), first, 5.0, foundVertex, foundEdge), S_OK);
+  EXPECT_EQ(foundEdge, nullptr);
+  EXPECT_EQ(VyrQelTopMath::GetAlignedEdge(near, first, 5.0, foundVertex, foundEdge), E_FAIL);
 }

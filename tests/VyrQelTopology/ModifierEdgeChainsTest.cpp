@@ -8,6 +8,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopManagerServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -198,4 +199,34 @@ TEST(ModifierEdgeChains, AWireAndAnEdgeBetweenTheSameVerticesMergeChainByChainIn
   EXPECT_TRUE(merged->IsActive());
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
   ExpectTopologySound(manager);
+}
+
+// A straight edge between two corners of a rectangle, laid as the vertex merges lay one: one new
+// active edge along the diagonal that cuts the domain in two. Two vertices of two common faces get
+// none.
+TEST(ModifierEdgeChains, AStraightEdgeBetweenTwoVerticesOfOneFaceCutsItsDomain)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopEdge* diagonal = VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(
+      VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), nullptr);
+  ASSERT_NE(diagonal, nullptr);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(diagonal->IsActive());
+  EXPECT_NEAR(diagonal->GetLengthOnTess(), std::hypot(60.0, 30.0), 0.01 * std::hypot(60.0, 30.0));
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges + 1);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  EXPECT_EQ(VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VertexAt(plate.Manager(), 30.0, 0.0),
+                                                                     VertexAt(plate.Manager(), 30.0, 30.0), nullptr),
+            nullptr);
+  EXPECT_EQ(VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(nullptr, VertexAt(plate.Manager(), 0.0, 0.0),
+                                                                     nullptr),
+            nullptr);
 }

@@ -10,6 +10,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopologyServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
@@ -229,4 +230,33 @@ TEST(ModifierEdgeChains, AStraightEdgeBetweenTwoVerticesOfOneFaceCutsItsDomain)
   EXPECT_EQ(VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(nullptr, VertexAt(plate.Manager(), 0.0, 0.0),
                                                                      nullptr),
             nullptr);
+}
+
+// An edge from a corner of a rectangle to a vertex made inside it hangs free at its inner end: the
+// pass over edges with a free end switches it off and leaves the border.
+TEST(ModifierEdgeChains, AnEdgeHangingFromTheBorderIsSwitchedOffAndTheBorderStays)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);
+  const double inside[3] = {30.0, 15.0, 0.0};
+  VyrQelTopVertex* inner = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(rectangle.modifier->CreateVertexOnFace(manager.GetFirstDomain(), inside, inner, domain), S_OK);
+  ASSERT_NE(inner, nullptr);
+  PathEdge laid;
+  LayEdge(*rectangle.modifier, VertexAt(manager, 0.0, 0.0), inner, laid);
+  ASSERT_EQ(laid.result, S_OK);
+  ASSERT_EQ(laid.created.Size(), 1);
+  auto* hanging = static_cast<VyrQelTopEdge*>(laid.created.GetAt(0));
+  ASSERT_TRUE(hanging->IsActive());
+  ASSERT_EQ(inner->GetDegree(0), 1);
+
+  VyrQelTopologyServices::InactivateEdgeWithDeg1Vertices(&rectangle.base.topology);
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(hanging->IsActive());
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
 }

@@ -1,6 +1,6 @@
-// Chains of edges made by the modifier: an edge laid along the path that the support finds between
-// two vertices of a domain, and two edges between the same vertices merged chain by chain, with the
-// topology checked after every edit.
+// Edges laid between vertices and taken back: an edge along the path that the support finds between
+// two vertices of a domain, two edges between the same vertices merged chain by chain, a straight
+// edge across one face, and a hanging edge switched off; with the topology checked after every edit.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"

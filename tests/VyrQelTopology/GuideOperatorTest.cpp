@@ -14,6 +14,8 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopOperCreateExtEdgesFromGuide.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopOperStream.h"
@@ -375,6 +377,44 @@ TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
   EXPECT_EQ(integer, 0) << "no wire cells";
   ASSERT_TRUE(reader.ReadInt32(integer)) << "integer option 1";
   EXPECT_EQ(reader.ReadNextLength(), -1) << "the record ends there";
+}
+
+// Through the modifier: the same edges, and a projection object that a second request for the same
+// guide finds in place, so nothing is laid twice. A missing guide is refused.
+TEST(GuideOperator, TheModifierLaysTheGuidesEdgesOnceAndRefusesAMissingGuide)
+{
+  GuideBesideASheet setup;
+  ASSERT_EQ(setup.plate.built, S_OK);
+  ASSERT_NE(setup.guide, nullptr);
+  VyrQelTopManager& manager = setup.plate.Manager();
+  VyrQelTopModifier& modifier = *setup.plate.modifier;
+  VyrQelTopConstructData construct;
+  construct.firstReal = 10.0;
+  construct.supportCount = 1;
+  construct.supportPaths[0] = setup.sheetPath.path;
+  construct.supportShapeTags[0] = 7;
+  const VyrQelTopWireData wire;
+  const int edges = manager.GetNumberOfEdge();
+
+  VyrQelTopProjectCurve* projection = nullptr;
+  EXPECT_EQ(modifier.CreateExternalEdgesFromGuide(1, 3, nullptr, setup.guidePath, 1e20, 1, construct, wire, projection),
+            E_INVALIDARG);
+  EXPECT_EQ(projection, nullptr);
+  ASSERT_EQ(modifier.CreateExternalEdgesFromGuide(1, 3, setup.guide, setup.guidePath, 1e20, 1, construct, wire,
+                                                  projection),
+            S_OK);
+  ASSERT_NE(projection, nullptr);
+  ExpectTopologySound(manager);
+  const int laid = manager.GetNumberOfEdge();
+  EXPECT_GT(laid, edges);
+  EXPECT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(&manager, setup.guide, setup.guidePath),
+            projection);
+
+  VyrQelTopProjectCurve* again = reinterpret_cast<VyrQelTopProjectCurve*>(1);
+  EXPECT_EQ(modifier.CreateExternalEdgesFromGuide(1, 3, setup.guide, setup.guidePath, 1e20, 1, construct, wire, again),
+            S_FALSE);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), laid);
 }
 
 namespace

@@ -1,0 +1,232 @@
+// The geometry of contours: the mean plane of a face contour, whether a hole contour and the faces
+// around it stay plane when it is pushed into them (a hole through a flat plate, a hole drilled
+// into a block), the length of a contour moved inwards and the angles along a contour.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathPlane.h"
+#include "VyrMathVector.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double kTolerance = 1e-3;  // of the model scale
+
+// The contour of face whose every edge lies on the circle of radius round (x, y) in the plane
+// z = height, or null.
+VyrQelTopFaceContour* CircleContour(VyrQelTopFace* face, double x, double y, double height, double radius)
+{
+  for (VyrQelTopologicalObject* object = face->GetFirstContour(); object; object = object->GetNext())
+  {
+    auto* contour = static_cast<VyrQelTopFaceContour*>(object);
+    bool onCircle = contour->GetNumberOfComponents() > 0;
+    for (int i = 0; onCircle && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(i)->GetCurrentVertices(start, end);
+      double xyz[3];
+      start->GetCurrentCoor(xyz);
+      onCircle = std::fabs(std::hypot(xyz[0] - x, xyz[1] - y) - radius) < 1e-3 && std::fabs(xyz[2] - height) < 1e-3;
+    }
+    if (onCircle)
+      return contour;
+  }
+  return nullptr;
+}
+
+// The first face of the manager with a contour on that circle, and the contour.
+VyrQelTopFaceContour* FindCircle(VyrQelTopManager& manager, double x, double y, double height, double radius,
+                                 bool holeFace)
+{
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+  {
+    const bool madeForHole = face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) ||
+                             face->HasStatus(VyrQelTopFaceStatus::CreatedInHole);
+    if (madeForHole != holeFace)
+      continue;
+    if (VyrQelTopFaceContour* contour = CircleContour(face, x, y, height, radius))
+      return contour;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// The hole's own face sits in the flat plate: its contour is plane, and pushed 4 into the plate it
+// stays on the plane z = 0, with 6 samples or more.
+TEST(ContourGeometry, AHoleThroughAFlatPlateIsPlaneAndStaysPlaneWhenPushedIntoThePlate)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0), 0.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopFaceContour* hole = FindCircle(manager, 50.0, 30.0, 0.0, 10.0, true);
+  ASSERT_NE(hole, nullptr);
+
+  for (const double offset : {0.0, 4.0})
+  {
+    SCOPED_TRACE(offset);
+    VyrMathPlane plane;
+    double deviation = -1.0;
+    ASSERT_EQ(hole->GetMeanPlane(3, offset, kTolerance, plane, deviation), S_OK);
+    EXPECT_LT(deviation, 1e-6);
+    EXPECT_NEAR(std::fabs(plane.GetNormal().Normalized().Data()[2]), 1.0, 1e-9);
+    EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(0.0, 0.0, 0.0)), 0.0, 1e-6);
+    double distance = -1.0;
+    EXPECT_EQ(hole->IsHoleOnPlaneSupportAfterOffset(3, offset, kTolerance, distance), 0);
+    EXPECT_LT(distance, 1e-6);
+  }
+
+  // Invalid requests change nothing and measure nothing.
+  VyrMathPlane plane;
+  double deviation = 0.0;
+  EXPECT_EQ(hole->GetMeanPlane(-1, 0.0, kTolerance, plane, deviation), E_FAIL);
+  EXPECT_EQ(deviation, std::numeric_limits<double>::max());
+  double distance = 0.0;
+  EXPECT_EQ(hole->IsHoleOnPlaneSupportAfterOffset(3, -1.0, kTolerance, distance), -1);
+  EXPECT_EQ(distance, std::numeric_limits<double>::max());
+}
+
+// The plate's outer boundary has nothing across its edges: it is plane as it stands, but cannot be
+// pushed anywhere.
+TEST(ContourGeometry, AContourWithoutAFaceAcrossItsEdgesCannotBePushed)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 0.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopFace* face = plate.Manager().GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* outer = face->GetFirstContour();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->GetComponentAt(0)->GetEdge()->GetNumberOfEdgeUse(), 1);
+
+  VyrMathPlane plane;
+  double deviation = -1.0;
+  EXPECT_EQ(outer->GetMeanPlane(6, 0.0, kTolerance, plane, deviation), S_OK);
+  EXPECT_LT(deviation, 1e-6);
+  EXPECT_EQ(outer->GetMeanPlane(6, 2.0, kTolerance, plane, deviation), E_FAIL);
+  double distance = -1.0;
+  EXPECT_EQ(outer->IsHoleOnPlaneSupportAfterOffset(6, 0.0, kTolerance, distance), 0);
+  EXPECT_EQ(outer->IsHoleOnPlaneSupportAfterOffset(6, 2.0, kTolerance, distance), -1);
+}
+
+// The mouth of a hole drilled into a block's top face is a plane circle, but pushed into the faces
+// across it, it runs down the hole's wall: every sample leaves the plane by the offset.
+TEST(ContourGeometry, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
+{
+  VyrBodyBuilder::Hole drilled;
+  drilled.x = 30.0;
+  drilled.y = 20.0;
+  drilled.diameter = 16.0;
+  VyrTestBuiltTopology block(VyrBodyBuilder::DrilledBlock(60.0, 40.0, 20.0, {drilled}), 0.0);
+  ASSERT_EQ(block.built, S_OK);
+  VyrQelTopFaceContour* mouth = FindCircle(block.Manager(), 30.0, 20.0, 20.0, 8.0, false);
+  ASSERT_NE(mouth, nullptr);
+  ASSERT_EQ(mouth->GetComponentAt(0)->GetEdge()->GetNumberOfEdgeUse(), 2);
+
+  double distance = -1.0;
+  EXPECT_EQ(mouth->IsHoleOnPlaneSupportAfterOffset(8, 0.0, kTolerance, distance), 0);
+  EXPECT_LT(distance, 1e-6);
+  EXPECT_EQ(mouth->IsHoleOnPlaneSupportAfterOffset(8, 3.0, kTolerance, distance), 2);
+  EXPECT_NEAR(distance, 3.0, 0.05);
+
+  // Pushed down the wall, the circle's samples make a plane 3 below the top.
+  VyrMathPlane plane;
+  double deviation = -1.0;
+  ASSERT_EQ(mouth->GetMeanPlane(8, 3.0, kTolerance, plane, deviation), S_OK);
+  EXPECT_LT(deviation, 0.05);
+  EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(0.0, 0.0, 17.0)), 0.0, 0.05);
+}
+
+// The 60 by 30 rectangle's contour moved inwards: on its own sides at offset 0; at offset 2 the side
+// points lie 2 inside and each corner moves 2 along its bisector, to (1.414, 1.414) from the corner.
+TEST(ContourGeometry, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCornersBisectors)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+
+  EXPECT_NEAR(contour->GetOffsetLength(0.0, 3), 180.0, 1e-3);
+  // Three points a side at a quarter, half and three quarters of it, then the corner.
+  const double c = 2.0 / std::sqrt(2.0);
+  const double sideToCorner = std::hypot(15.0 - c, 2.0 - c);  // on a 60 side
+  const double cornerToSide = std::hypot(7.5 - c, 2.0 - c);   // on a 30 side
+  const double expected = 4 * 15.0 + 4 * 7.5 + 4 * sideToCorner + 4 * cornerToSide;
+  EXPECT_NEAR(contour->GetOffsetLength(2.0, 3), expected, 1e-2);
+  // Fewer than three points a side count as three; a negative offset is a hundredth of the perimeter.
+  EXPECT_NEAR(contour->GetOffsetLength(2.0, 1), expected, 1e-2);
+  EXPECT_NEAR(contour->GetOffsetLength(-1.0, 3), contour->GetOffsetLength(1.8, 3), 1e-6);
+}
+
+// The angle of the rectangle's contour, in degrees on the side of the domain: 90 at each corner
+// from one side into the next, 180 inside a side, and between a chord back round a corner and one
+// along the side, the angle those chords make inside.
+TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSides)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    EXPECT_NEAR(use->GetOriented3DAngle(contour->GetNextComponentAt(i), 1, 1.0, 0), 90.0, 1e-6);
+    const double length = use->GetEdge()->GetLengthOnTess();
+    EXPECT_NEAR(use->GetOriented3DAngle(0.5 * length, 5.0, 0), 180.0, 1e-6);
+    EXPECT_EQ(use->GetOriented3DAngle(length + 1.0, 5.0, 0), -1.0);
+  }
+  // 2 from a corner along a 60 side, with steps of 5: the chord back ends 3 up the 30 side.
+  VyrQelTopEdgeUse* along = nullptr;
+  for (int i = 0; i < 4 && !along; ++i)
+    if (std::fabs(contour->GetComponentAt(i)->GetEdge()->GetLengthOnTess() - 60.0) < 1e-3)
+      along = contour->GetComponentAt(i);
+  ASSERT_NE(along, nullptr);
+  const double fromStart = along->IsPositive() ? 2.0 : 58.0;
+  EXPECT_NEAR(along->GetOriented3DAngle(fromStart, 5.0, 0), 180.0 - std::atan2(3.0, 2.0) * 180.0 / M_PI, 1e-3);
+  EXPECT_EQ(contour->GetComponentAt(0)->GetOriented3DAngle(nullptr, 0, 1.0, 0), -1.0);
+}
+
+// At a corner of the rectangle only the use's own predecessor ends there: the choice by faces finds
+// no other one and measures nothing; a use that does not start at the vertex is refused.
+TEST(ContourGeometry, AtACornerOfARectangleThereIsNoOtherPredecessorToChoose)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    use->GetCurrentVertices(start, end);
+    VyrQelTopEdgeUse* prev = use;
+    double angle = 0.0;
+    EXPECT_EQ(contour->FindPrev(start, use, prev, angle), S_OK);
+    EXPECT_EQ(prev, nullptr);
+    EXPECT_NEAR(angle, 4.0 * M_PI, 1e-12);
+    EXPECT_EQ(contour->FindPrev(end, use, prev, angle), E_FAIL);
+    EXPECT_EQ(prev, nullptr);
+    EXPECT_EQ(angle, -1.0);
+  }
+}

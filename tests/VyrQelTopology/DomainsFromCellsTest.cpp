@@ -1,0 +1,103 @@
+// Domains made again over a set of CAD faces by the algorithm layer: the two squares of a 60 by 30
+// plate become one domain with their common edge switched off and free, or keep a domain each with
+// it held, and edges alone make no domain.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelPath.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// The plate's edge that two faces share.
+VyrQelTopEdge* CommonEdge(VyrQelTopManager& manager)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->GetNumberOfEdgeUse() == 2)
+      return edge;
+  return nullptr;
+}
+
+double ActiveDomainArea(VyrQelTopManager& manager)
+{
+  double area = 0.0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      area += domain->GetArea();
+  return area;
+}
+}  // namespace
+
+TEST(DomainsFromCells, TwoAdjacentFacesMergeIntoOneDomainOrKeepOneEachByTheMode)
+{
+  const struct
+  {
+    int mode;
+    int domains;
+    bool commonActive;
+  } cases[] = {{1, 1, false}, {0, 2, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
+    std::vector<VyrCell*> cells;
+    std::vector<VyrQelPath*> paths;
+    for (int i = 1; i <= plate.base.body->GetNumberOfCells(2); ++i)
+    {
+      cells.push_back(plate.base.body->GetCell(2, i));
+      paths.push_back(support);
+    }
+    ASSERT_EQ(cells.size(), 2u);
+    VyrQelTopEdge* common = CommonEdge(manager);
+    ASSERT_NE(common, nullptr);
+
+    ASSERT_EQ(plate.algorithms.ComputeDomains(2, cells.data(), paths.data(), c.mode), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), c.domains);
+    EXPECT_NEAR(ActiveDomainArea(manager), 1800.0, 1e-3);
+    EXPECT_EQ(common->IsActive() != 0, c.commonActive);
+    EXPECT_EQ(common->IsConstraint() != 0, c.commonActive);
+    // The plate's border stays, held.
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      if (edge->GetNumberOfEdgeUse() == 1 && edge->IsActive())
+      {
+        EXPECT_TRUE(edge->IsConstraint());
+      }
+  }
+}
+
+TEST(DomainsFromCells, EdgesAloneMakeNoDomainAndNothingIsRefusedWithoutCells)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
+  std::vector<VyrCell*> cells;
+  std::vector<VyrQelPath*> paths;
+  for (int i = 1; i <= plate.base.body->GetNumberOfCells(1); ++i)
+  {
+    cells.push_back(plate.base.body->GetCell(1, i));
+    paths.push_back(support);
+  }
+  const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(plate.algorithms.ComputeDomains(static_cast<int>(cells.size()), cells.data(), paths.data(), 1), S_OK);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(plate.algorithms.ComputeDomains(0, cells.data(), paths.data(), 1), E_UNEXPECTED);
+  EXPECT_EQ(plate.algorithms.ComputeDomains(1, nullptr, paths.data(), 1), E_UNEXPECTED);
+  ExpectTopologySound(manager);
+}

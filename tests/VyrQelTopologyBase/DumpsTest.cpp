@@ -1,0 +1,81 @@
+// What a developer reads of a domain on the face z = 0 of the loaded box, its face and its contour:
+// each dump stands between its banners on the trace channel, with the lines that name the objects.
+#include "LoadedBox.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+// The text that a dump writes on the trace channel, which is left as it was found.
+std::string Printed(const std::function<void()>& dump)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  dump();
+  std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  return text;
+}
+
+::testing::AssertionResult Holds(const std::string& text, const std::string& line)
+{
+  if (text.find(line) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no \"" << line << "\" in:\n" << text;
+}
+
+// The banners come first and last, each once.
+::testing::AssertionResult Framed(const std::string& text, const std::string& begin, const std::string& end)
+{
+  const std::size_t first = text.find(begin);
+  const std::size_t last = text.rfind(end);
+  if (first == std::string::npos || last == std::string::npos || last < first ||
+      text.find(begin, first + 1) != std::string::npos)
+    return ::testing::AssertionFailure() << "not between \"" << begin << "\" and \"" << end << "\":\n" << text;
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+
+  const std::string ofDomain = Printed([&] { domain->Dump(); });
+  EXPECT_TRUE(Framed(ofDomain, " \n******* Begin Domain dump ***********\n", " ******* End   Domain dump ***********\n"));
+  EXPECT_TRUE(Holds(ofDomain, "Number of contours: 1\n"));
+  EXPECT_TRUE(Holds(ofDomain, "Number of faces: 1\n"));
+  EXPECT_TRUE(Holds(ofDomain, "Domain on plane\n"));
+  EXPECT_TRUE(Holds(Printed([&] { domain->DumpStatus(); }), "\nDomain status:\n"));
+
+  const std::string ofFace = Printed([&] { face->Dump(); });
+  EXPECT_TRUE(Framed(ofFace, " \n******* Begin TopFace dump ***********\n", "End"));
+  EXPECT_TRUE(Holds(ofFace, "\nDomains seen by the face: 1\n"));
+  const std::string faceStatus = Printed([&] { face->DumpStatus(); });
+  EXPECT_TRUE(Holds(faceStatus, "\nFace status:\n"));
+  EXPECT_TRUE(Holds(faceStatus, "With active tessFace\n"));
+  EXPECT_TRUE(Holds(faceStatus, "Face on plane tessFace\n"));
+
+  const std::string ofContour = Printed([&] { contour->Dump(); });
+  EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
+  EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
+  EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
+}

@@ -231,6 +231,13 @@ HRESULT VyrHostFreeVolumeStSpec::MeshVolume(VyrIQelStPartition* volume, VyrFreeV
   Boundary boundary;
   VYR_TRY(CollectBoundary(volume, boundary));
   VYR_TRY(ShellOrientation(boundary).Orient());
+  // A quadrangle on the boundary of a tetrahedral volume is a face it shares with a hexahedral
+  // neighbour, or a row that a feature rule meshed in quadrangles: the volume keeps it and stands a
+  // pyramid on it, as the hybrid kind does, so that the faces stay as they are.
+  if (kind == VyrFreeVolumeMesher::Kind::Tetrahedra &&
+      std::any_of(boundary.faces.begin(), boundary.faces.end(),
+                  [](const std::vector<int>& face) { return face.size() == 4; }))
+    kind = VyrFreeVolumeMesher::Kind::Hybrid;
 
   VyrFreeVolumeMesh mesh;
   const HRESULT filled = VyrFreeVolumeMesher::Mesh(boundary.points, boundary.faces, kind, meshSize, mesh);

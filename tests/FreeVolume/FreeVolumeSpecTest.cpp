@@ -1,5 +1,6 @@
 // The host's free volume specifications fill a studio volume over the face meshes of a box: the face
-// meshes stay, every cell turns positively and the cells fill the box.
+// meshes stay, quadrangles among them carry pyramids, every cell turns positively and the cells fill
+// the box.
 #include "VyrHostFreeVolumeStSpec.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelStPartition.h"
@@ -36,7 +37,10 @@ TEST(FreeVolumeSpec, FillsABoxOverItsFaceMeshes)
     const char* lateType;
     VyrHostShape shape;
   } cases[] = {{"VyrQelTetMesherSpecObj", VyrHostShape::Triangles},
-               {"VyrQelHybridMesherSpecObj", VyrHostShape::Quadrangles}};
+               {"VyrQelHybridMesherSpecObj", VyrHostShape::Quadrangles},
+               // Quadrangles that a tetrahedral volume meets (a hexahedral neighbour's faces, a
+               // feature rule's rows) are kept and carry pyramids.
+               {"VyrQelTetMesherSpecObj", VyrHostShape::Quadrangles}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.lateType);

@@ -3,6 +3,7 @@
 #include "VyrFreeVolumeMesher.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -36,13 +37,12 @@ double EnclosedVolume(const Surface& surface)
   return volume;
 }
 
-// A box 20 x 10 x 6, each side a grid of n x m quadrangles; the sides listed in `split` are cut into
-// triangles along alternating diagonals.
-Surface Box(const std::string& name, std::vector<int> split)
+// A box, 20 x 10 x 6 unless given, each side a grid of quadrangles (4 x 3 x 2 cells unless given);
+// the sides listed in `split` are cut into triangles along alternating diagonals.
+Surface Box(const std::string& name, std::vector<int> split, const VyrMathVector& size = {20.0, 10.0, 6.0},
+            std::array<int, 3> cells = {4, 3, 2})
 {
   Surface box{name, {}, {}};
-  const VyrMathVector size(20.0, 10.0, 6.0);
-  const int cells[3] = {4, 3, 2};
   std::map<std::array<int, 3>, int> index;
   auto point = [&](int i, int j, int k) {
     const std::array<int, 3> key = {i, j, k};
@@ -278,4 +278,49 @@ TEST(FreeVolumeMesher, RefusesWhatItCannotFill)
     EXPECT_EQ(VyrFreeVolumeMesher::Mesh(c.surface.points, c.surface.faces, c.kind, c.size, mesh), c.expected);
     EXPECT_TRUE(mesh.points.empty() && mesh.tetrahedra.empty() && mesh.pyramids.empty());
   }
+}
+
+namespace
+{
+// Two square pyramids base to base, the unit square at z = 0 between apexes above and below; the
+// cells above take the diagonal (0, 2) of the square, those below (1, 3), and a flat cell on the
+// square joins the two.
+struct SquareWithTwoDiagonals
+{
+  Surface surface{"two pyramids",
+                  {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0.7}, {0.5, 0.5, -0.7}},
+                  {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {1, 0, 5}, {2, 1, 5}, {3, 2, 5}, {0, 3, 5}}};
+  VyrFreeVolumeMesh mesh{surface.points, {{0, 1, 2, 4}, {0, 2, 3, 4}, {0, 3, 1, 5}, {1, 3, 2, 5}, {0, 1, 2, 3}}, {}};
+
+  std::vector<std::array<int, 3>> Triangles() const
+  {
+    std::vector<std::array<int, 3>> triangles;
+    for (const Face& face : surface.faces)
+      triangles.push_back({face[0], face[1], face[2]});
+    return triangles;
+  }
+};
+}  // namespace
+
+TEST(FreeVolumeMesher, AFlatCellBetweenTwoDiagonalsIsSplitAway)
+{
+  SquareWithTwoDiagonals square;
+  EXPECT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(square.Triangles(), square.mesh), 1);
+  ASSERT_EQ(square.mesh.points.size(), square.surface.points.size() + 1);
+  EXPECT_LT((square.mesh.points.back() - VyrMathPoint(0.5, 0.5, 0.0)).Norm(), 1e-12)
+      << "the diagonals cross at the square's centre";
+  EXPECT_EQ(square.mesh.tetrahedra.size(), 8u);
+  ExpectFilled(square.surface, square.mesh);
+}
+
+TEST(FreeVolumeMesher, AFlatCellStaysWhenItsDiagonalIsOnTheBoundary)
+{
+  // The square's diagonal (0, 2) drawn on the boundary: splitting it would change the faces given.
+  SquareWithTwoDiagonals square;
+  std::vector<std::array<int, 3>> triangles = square.Triangles();
+  triangles.push_back({0, 2, 3});
+  const VyrFreeVolumeMesh before = square.mesh;
+  EXPECT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(triangles, square.mesh), 0);
+  EXPECT_EQ(square.mesh.points, before.points);
+  EXPECT_EQ(square.mesh.tetrahedra, before.tetrahedra);
 }

@@ -131,6 +131,17 @@ TEST(Mesh, DeletionUnlinksAndNodesInUseStay)
             (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0), grid.Element(0, 1)}));
   EXPECT_EQ(corner->GetNumberOfLinkedElements(), 0);
 
+  // A new element on the middle node joins its uses after the ones left, whichever went last.
+  VyrQelNode* triangle[3] = {grid.Node(1, 1), grid.Node(2, 1), grid.Node(1, 2)};
+  VyrQelElement* added = nullptr;
+  ASSERT_EQ(grid.mesh->CreateElement(grid.domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, triangle,
+                                     added),
+            S_OK);
+  EXPECT_EQ(grid.Linked(grid.Node(1, 1)),
+            (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0), grid.Element(0, 1), added}));
+  EXPECT_EQ(grid.Linked(grid.Node(1, 2)), (std::vector<VyrQelElement*>{grid.Element(0, 1), added}));
+  ASSERT_EQ(grid.mesh->DeleteElement(added), S_OK);
+
   const int tag = corner->GetTag();
   ASSERT_EQ(grid.mesh->DeleteNode(corner), S_OK);
   EXPECT_EQ(grid.mesh->FindNode(tag), nullptr);

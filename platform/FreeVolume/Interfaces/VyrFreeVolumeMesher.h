@@ -39,8 +39,18 @@ public:
   // mesh size that is not positive; E_FAIL when a pyramid cannot stand on a quadrangle (one that is
   // not convex) or the tetrahedral mesher fails (a boundary that is open or crosses itself), stops
   // (it runs in a process of its own, so that a crash there is only this failure) or makes a
-  // tetrahedron that is flat or turned against the others. The result is cleared first and left
-  // empty after a failure.
+  // tetrahedron of no volume or turned against the others. Nearly flat tetrahedra across a gap are
+  // split away (`SplitFlatTetrahedra`); the others stay. The result is cleared first and left empty
+  // after a failure.
   static HRESULT Mesh(std::span<const VyrMathPoint> points, std::span<const std::vector<int>> faces,
                       Kind kind, double meshSize, VyrFreeVolumeMesh& result);
+
+  // The step of `Mesh` that removes flat tetrahedra (a scaled Jacobian below a thousandth at some
+  // corner) whose four corners lie nearly in one plane with two of their opposite edges crossing,
+  // as the tetrahedral mesher leaves between two close walls meshed alike: each goes, and a point
+  // where its crossing edges meet splits the cells around those edges. A flat cell is kept when a
+  // crossing edge lies on the boundary (the triangles given, which stay as they are) or when the
+  // split would leave a flat or turned cell. The tetrahedra must turn positively; the added points
+  // follow the others. Returns the number of flat cells removed.
+  static int SplitFlatTetrahedra(std::span<const std::array<int, 3>> boundary, VyrFreeVolumeMesh& mesh);
 };

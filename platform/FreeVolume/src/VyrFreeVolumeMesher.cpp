@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <numbers>
 #include <string>
 #include <sys/wait.h>
@@ -39,6 +40,168 @@ double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathP
 {
   return ((b - a) ^ (c - a)) * (d - a) / 6.0;
 }
+
+// A tetrahedron whose scaled Jacobian stays below this at some corner (a thousandth of a regular
+// one's) fills next to nothing: its four corners lie nearly in one plane.
+constexpr double kFlatJacobian = 1e-3;
+// Where the crossing edges of a flat tetrahedron meet, as a share of each edge from either end:
+// closer to an end, the edges do not cross inside the tetrahedron.
+constexpr double kCrossingMargin = 0.05;
+
+// The smallest scaled Jacobian of a tetrahedron over its corners: 1 for a regular one, 0 for a flat
+// one, negative when it is turned over. The determinant is six times the volume at every corner.
+double ScaledJacobian(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c, const VyrMathPoint& d)
+{
+  const VyrMathPoint* corner[4] = {&a, &b, &c, &d};
+  double longest = 0.0;
+  for (int k = 0; k < 4; ++k)
+  {
+    double product = 1.0;
+    for (int j = 1; j < 4; ++j)
+      product *= (*corner[(k + j) % 4] - *corner[k]).Norm();
+    longest = std::max(longest, product);
+  }
+  if (!(longest > 0.0))
+    return 0.0;
+  return 6.0 * SignedVolume(a, b, c, d) * std::numbers::sqrt2 / longest;
+}
+
+// Splits the flat tetrahedra that a boundary of two close walls with matching meshes leaves: four
+// boundary points in one plane, two edges of the walls and the two diagonals across the gap between
+// them, each diagonal taken by the cells on one side. The flat cell goes, and the point where its two
+// diagonals cross splits every other cell on either diagonal in two, so that both sides meet on the
+// same four triangles. A flat cell whose diagonals do not cross, that has a boundary edge among them,
+// or whose split would leave a cell that is flat or turned over stays as it is.
+class FlatTetrahedra
+{
+public:
+  FlatTetrahedra(std::span<const std::array<int, 3>> boundary, VyrFreeVolumeMesh& mesh)
+      : _mesh(mesh)
+  {
+    for (const std::array<int, 3>& triangle : boundary)
+      for (std::size_t i = 0; i < 3; ++i)
+        _boundaryEdges.insert(Edge(triangle[i], triangle[(i + 1) % 3]));
+  }
+
+  int Split()
+  {
+    int split = 0;
+    for (std::size_t t = 0; t < _mesh.tetrahedra.size();)
+    {
+      if (IsFlat(_mesh.tetrahedra[t]) && SplitAt(t))
+        ++split;  // the next cell has taken the place of the flat one
+      else
+        ++t;
+    }
+    return split;
+  }
+
+private:
+  using Tetrahedron = std::array<int, 4>;
+
+  static std::pair<int, int> Edge(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+  bool IsFlat(const Tetrahedron& t) const
+  {
+    const std::vector<VyrMathPoint>& p = _mesh.points;
+    return ScaledJacobian(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) < kFlatJacobian;
+  }
+
+  // Where the segments (a, c) and (b, d) come closest, when that is well inside both.
+  bool Crossing(int a, int c, int b, int d, VyrMathPoint& where, double& gap) const
+  {
+    const std::vector<VyrMathPoint>& p = _mesh.points;
+    const VyrMathVector u = p[c] - p[a];
+    const VyrMathVector v = p[d] - p[b];
+    const VyrMathVector w = p[a] - p[b];
+    const double uu = u * u;
+    const double uv = u * v;
+    const double vv = v * v;
+    const double denominator = uu * vv - uv * uv;
+    if (!(denominator > 0.0))
+      return false;  // parallel
+    const double s = (uv * (v * w) - vv * (u * w)) / denominator;
+    const double r = (uu * (v * w) - uv * (u * w)) / denominator;
+    if (s < kCrossingMargin || s > 1.0 - kCrossingMargin || r < kCrossingMargin || r > 1.0 - kCrossingMargin)
+      return false;
+    const VyrMathPoint onFirst = p[a] + u * s;
+    const VyrMathPoint onSecond = p[b] + v * r;
+    where = onFirst + (onSecond - onFirst) * 0.5;
+    gap = (onSecond - onFirst).Norm();
+    return true;
+  }
+
+  bool SplitAt(std::size_t flat)
+  {
+    const Tetrahedron f = _mesh.tetrahedra[flat];
+    // The three pairs of opposite edges; the diagonals are the pair that crosses.
+    const int pairs[3][4] = {{0, 2, 1, 3}, {0, 1, 2, 3}, {0, 3, 1, 2}};
+    int chosen = -1;
+    VyrMathPoint middle;
+    double closest = HUGE_VAL;
+    for (int k = 0; k < 3; ++k)
+    {
+      VyrMathPoint where;
+      double gap = 0.0;
+      const int* e = pairs[k];
+      if (Crossing(f[e[0]], f[e[1]], f[e[2]], f[e[3]], where, gap) && gap < closest)
+      {
+        chosen = k;
+        middle = where;
+        closest = gap;
+      }
+    }
+    if (chosen < 0)
+      return false;
+    const std::pair<int, int> diagonals[2] = {Edge(f[pairs[chosen][0]], f[pairs[chosen][1]]),
+                                              Edge(f[pairs[chosen][2]], f[pairs[chosen][3]])};
+    for (const std::pair<int, int>& diagonal : diagonals)
+      if (_boundaryEdges.count(diagonal))
+        return false;
+
+    const int added = static_cast<int>(_mesh.points.size());
+    _mesh.points.push_back(middle);
+    std::vector<Tetrahedron> cells;
+    cells.reserve(_mesh.tetrahedra.size() + 16);
+    bool sound = true;
+    for (std::size_t t = 0; t < _mesh.tetrahedra.size() && sound; ++t)
+    {
+      const Tetrahedron& cell = _mesh.tetrahedra[t];
+      if (t == flat)
+        continue;
+      const std::pair<int, int>* on = nullptr;
+      for (const std::pair<int, int>& diagonal : diagonals)
+        if (std::find(cell.begin(), cell.end(), diagonal.first) != cell.end() &&
+            std::find(cell.begin(), cell.end(), diagonal.second) != cell.end())
+          on = &diagonal;
+      if (!on)
+      {
+        cells.push_back(cell);
+        continue;
+      }
+      // Each half keeps the cell's turn: one end of the diagonal moves to the point on it.
+      for (const int end : {on->first, on->second})
+      {
+        Tetrahedron half = cell;
+        *std::find(half.begin(), half.end(), end) = added;
+        const std::vector<VyrMathPoint>& p = _mesh.points;
+        if (!(SignedVolume(p[half[0]], p[half[1]], p[half[2]], p[half[3]]) > 0.0) || IsFlat(half))
+          sound = false;
+        cells.push_back(half);
+      }
+    }
+    if (!sound)
+    {
+      _mesh.points.pop_back();
+      return false;
+    }
+    _mesh.tetrahedra = std::move(cells);
+    return true;
+  }
+
+  VyrFreeVolumeMesh& _mesh;
+  std::set<std::pair<int, int>> _boundaryEdges;
+};
 
 // One tetrahedral mesher at a time: each is a process of its own with all its memory.
 std::mutex& MesherLock()
@@ -485,6 +648,7 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
     std::swap(tetrahedron[1], tetrahedron[2]);
   }
   result.tetrahedra = std::move(tetrahedra);
+  VyrFreeVolumeMesher::SplitFlatTetrahedra(boundary, result);
   return S_OK;
 }
 }  // namespace
@@ -506,4 +670,9 @@ HRESULT VyrFreeVolumeMesher::Mesh(std::span<const VyrMathPoint> points,
   if (FAILED(hr))
     result = VyrFreeVolumeMesh();
   return hr;
+}
+
+int VyrFreeVolumeMesher::SplitFlatTetrahedra(std::span<const std::array<int, 3>> boundary, VyrFreeVolumeMesh& mesh)
+{
+  return FlatTetrahedra(boundary, mesh).Split();
 }

@@ -81,6 +81,7 @@ private:
   double _coordinates[3] = {0.0, 0.0, 0.0};
   VyrIQelMeshPart* _meshPart = nullptr;
   VyrQelElement* _firstUse = nullptr;  // head of the chain of linked elements, oldest first
+  VyrQelElement* _lastUse = nullptr;   // its tail, where a new element joins
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
   void* _workPointer = nullptr;

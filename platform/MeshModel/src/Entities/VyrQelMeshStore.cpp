@@ -185,15 +185,11 @@ HRESULT VyrQelMeshStore::CreateElement(VyrQelMeshDomain* domain, VyrIQelConnecti
     VyrQelNode* node = nodes[i];
     if (FirstPosition(made, node) != i)
       continue;
-    if (!node->_firstUse)
-    {
+    if (VyrQelElement* last = node->_lastUse)
+      last->_nextUses()[FirstPosition(last, node)] = made;
+    else
       node->_firstUse = made;
-      continue;
-    }
-    VyrQelElement* last = node->_firstUse;
-    for (VyrQelElement* next; (next = last->GetNextUse(FirstPosition(last, node))) != nullptr;)
-      last = next;
-    last->_nextUses()[FirstPosition(last, node)] = made;
+    node->_lastUse = made;
   }
 
   made->_domainIndex = static_cast<std::uint32_t>(domain->_elements.size());
@@ -255,6 +251,8 @@ void VyrQelMeshStore::Unlink(VyrQelElement* element)
       previous->_nextUses()[FirstPosition(previous, node)] = following;
     else
       node->_firstUse = following;
+    if (!following)
+      node->_lastUse = previous;
   }
 }
 

@@ -37,14 +37,18 @@ struct Configuration
   double area;
   // An edge inactivated before the pass, to leave a crack (all zero: none).
   double crack[4];
+  // A vertex merged away before the pass: the two edges it joined, now inactive, stay connected to
+  // their far ends (a negative x: none).
+  double merged[2];
   int startDegrees[2];  // the degrees of the micro edge's ends, lower first
   double micro[4];      // the micro edge
 };
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
-// meeting a straight chain, a piece of a straight side, a split side meeting a junction, a notch
-// between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
+// meeting a straight chain, a piece of a straight side, a split side meeting a junction (also when
+// that side was merged from two edges, so that inactive edges still meet the micro edge's end), a
+// notch between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
 TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
 {
   const Configuration cases[] = {
@@ -53,6 +57,7 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
         {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
        800.0,
        {0, 10, 20, 10},
+       {-1, 0},
        {1, 2},
        {20, 10, 20.1, 10}},
       {"piece of a straight side",
@@ -60,12 +65,22 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
         {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
        800.0,
        {0, 0, 0, 0},
+       {-1, 0},
        {2, 2},
        {20, 0, 20.1, 0}},
       {"split side meeting a junction",
        {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}, {0, 9.9, 0}}, {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
        800.0,
        {0, 0, 0, 0},
+       {-1, 0},
+       {2, 3},
+       {0, 9.9, 0, 10}},
+      {"split side meeting a junction, the side merged from two edges",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}, {0, 9.9, 0}, {0, 5, 0}},
+        {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 0, 0, 0},
+       {0, 5},
        {2, 3},
        {0, 9.9, 0, 10}},
       {"notch between two junctions",
@@ -74,6 +89,7 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
         {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}},
        400.0 + 200.0 + 19.9 * 10.0,
        {0, 0, 0, 0},
+       {-1, 0},
        {3, 3},
        {20, 10, 20.1, 10}},
   };
@@ -93,6 +109,13 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
       ASSERT_NE(crack, nullptr);
       VyrQelTopDomain* merged = nullptr;
       ASSERT_EQ(built.modifier->InactivateEdge(crack, merged, 0, 0, nullptr), S_OK);
+    }
+    if (test.merged[0] >= 0.0)
+    {
+      VyrQelTopVertex* vertex = VertexAt(manager, test.merged[0], test.merged[1]);
+      ASSERT_NE(vertex, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
     }
     VyrQelTopEdge* micro = ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
     ASSERT_NE(micro, nullptr);

@@ -79,7 +79,8 @@ VyrTrace* TopologyPrint()
 double TwoEdgeAngle(VyrQelTopVertex* vertex)
 {
   VyrQelListOfTopologicalObject edges;
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges,
+                       Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   edges.RemoveDuplicate();
   if (edges.Size() != 2)
     return -1.0;

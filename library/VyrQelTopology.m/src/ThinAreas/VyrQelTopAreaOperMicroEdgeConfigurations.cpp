@@ -49,11 +49,14 @@ double FaceAngleDegrees(VyrQelTopEdge* edge)
   return angle > 0.0 ? Degrees(angle) : angle;
 }
 
-// The edges at vertex, each once.
+// The current (active and external) edges at vertex, each once: the edges its degree counts. The
+// pieces of a cut edge and the edges merged into a wire stay connected to the vertex, inactive;
+// counted, they would make a vertex of degree 2 look like a junction.
 void EdgesAt(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
 {
   edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges,
+                       Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   edges.RemoveDuplicate();
 }
 

@@ -19,9 +19,8 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -107,7 +106,8 @@ struct Rows
     {
       VyrQelStObject* ends[2] = {corners[k], corners[(k + 1) % corners.size()]};
       VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
-      edges.push_back(edge ? edge : flat.test.EdgeBetween(flat.face, corners[k], corners[(k + 1) % corners.size()]));
+      edges.push_back(edge ? edge
+                           : flat.test.EdgeBetween(flat.face, corners[k], corners[(k + 1) % corners.size()]));
     }
     VyrQelStFace* made = nullptr;
     flat.face->CreateFace(static_cast<int>(edges.size()), edges.data(), made);
@@ -132,7 +132,8 @@ struct Rows
     EXPECT_EQ(made->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
     if (!heights.empty())
     {
-      EXPECT_EQ(made->SetLocalSpecification(VyrUnicodeString("SizeLayers"), static_cast<int>(heights.size()), heights.data()),
+      EXPECT_EQ(made->SetLocalSpecification(VyrUnicodeString("SizeLayers"), static_cast<int>(heights.size()),
+                                            heights.data()),
                 S_OK);
     }
     return made;
@@ -154,9 +155,9 @@ struct Rows
   VyrTestFlatStudio flat;
   VyrQelStSpecsManager* manager = nullptr;
   VyrQelExtIStPartition1D* curve = nullptr;
-  std::vector<std::vector<VyrQelStNode*>> nodes;   // row 0 on the curve, then the tops of the rows
-  std::vector<std::vector<VyrQelStFace*>> cells;   // the quadrangles of each row
-  std::vector<VyrQelStFace*> triangles;            // the cut first cell
+  std::vector<std::vector<VyrQelStNode*>> nodes;  // row 0 on the curve, then the tops of the rows
+  std::vector<std::vector<VyrQelStFace*>> cells;  // the quadrangles of each row
+  std::vector<VyrQelStFace*> triangles;           // the cut first cell
   std::unique_ptr<VyrIQelStSpec, Released> spec;
 };
 
@@ -195,12 +196,12 @@ TEST(BoundaryLayerRows, TheRowsOfTheCurveAreFrozenTheTrianglesAgainstItFreedAndT
     const std::vector<VyrQelStNode*>& top = mesh.nodes[1];
     VyrQelStEdge* diagonal = Joining(bottom[0], top[1]);
     VyrQelStEdge* side = Joining(bottom[0], top[0]);  // on the face's free border
-    VyrQelStEdge* above = Joining(top[0], top[1]);     // shared with the second row
+    VyrQelStEdge* above = Joining(top[0], top[1]);    // shared with the second row
     ASSERT_TRUE(diagonal && side && above);
-    for (VyrQelStObject* object : {static_cast<VyrQelStObject*>(mesh.triangles[0]),
-                                   static_cast<VyrQelStObject*>(mesh.triangles[1]),
-                                   static_cast<VyrQelStObject*>(diagonal), static_cast<VyrQelStObject*>(side),
-                                   static_cast<VyrQelStObject*>(above)})
+    for (VyrQelStObject* object :
+         {static_cast<VyrQelStObject*>(mesh.triangles[0]), static_cast<VyrQelStObject*>(mesh.triangles[1]),
+          static_cast<VyrQelStObject*>(diagonal), static_cast<VyrQelStObject*>(side),
+          static_cast<VyrQelStObject*>(above)})
       object->Freeze(0);
 
     EXPECT_EQ(spec->OptimizeMesh(0), S_OK);

@@ -13,10 +13,9 @@
 #include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -32,7 +31,8 @@ VyrIQelStPartition* AddVertex(VyrTestStudio& test, unsigned int tag, const std::
 }
 
 // A straight edge partition between two vertices.
-VyrIQelStPartition* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* a, VyrIQelStPartition* b)
+VyrIQelStPartition* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* a,
+                            VyrIQelStPartition* b)
 {
   double xyz[6];
   a->EstimateCenter(xyz);

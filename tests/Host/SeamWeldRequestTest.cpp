@@ -322,6 +322,23 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   }
 }
 
+TEST(SeamWeldRequest, AWeldThroughTheVertexOfAnotherPutsItsNearestNodeThere)
+{
+  // On the 40 by 20 plate in four faces the weld along x = 20 asks for 3: 7 edges of 20/7. The
+  // weld along y = 10 meets it at (20, 10), 10 along it, between its nodes at 60/7 and 80/7: the
+  // nearer one, the lower on this tie, moves onto the vertex they share; the others stay.
+  WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+  ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 3.0, 1, "Topology"), nullptr);
+  ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0, 1, "Topology"), nullptr);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  std::vector<double> expected = EvenNodes(20.0, 3.0);
+  expected[2] = 10.0;
+  ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), expected);
+  ExpectNodesAt(part.NodesAlong({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
+  EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
+}
+
 TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
 {
   // The same part with its vertical line kept, without weld.

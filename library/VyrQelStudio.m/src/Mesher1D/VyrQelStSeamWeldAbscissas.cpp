@@ -239,6 +239,16 @@ private:
     double Lb = 0.0;
   };
 
+  // Whether a weld of the mesh part is the one being distributed. The part lists the host's local
+  // specifications, while the weld is handed the studio spec that extends one of them: both stand
+  // for the host object.
+  bool IsCurrent(VyrBaseUnknown* other) const { return HostOf(other) == HostOf(spec_); }
+  static VyrBaseUnknown* HostOf(VyrBaseUnknown* spec)
+  {
+    VyrBaseUnknown* host = spec ? spec->GetExtendedObject() : nullptr;
+    return host ? host : spec;
+  }
+
   void ReadSizes()
   {
     const double h = weld_._studio->GetMeshSize();
@@ -298,7 +308,7 @@ private:
       return false;
     wire.key = list.front();
     wire.closed = IsClosedCurve(wire.curve, closure_);
-    if (other == spec_)
+    if (IsCurrent(other))
     {
       VyrQelArrayOfPtr objects;
       for (VyrIQelStPartition* p : list)
@@ -310,7 +320,7 @@ private:
 
   void ImposeBetween(SpecCurves& A, SpecCurves& B, bool same)
   {
-    if (A.spec != spec_ && B.spec != spec_)
+    if (!IsCurrent(A.spec) && !IsCurrent(B.spec))
       return;
     VyrQelStSeedData seedA, seedB;
     InitializeSeed(A.spec, seedA);
@@ -318,7 +328,7 @@ private:
     for (std::size_t wa = 0; wa < A.wires.size(); ++wa)
       for (std::size_t wb = same ? wa + 1 : 0; wb < B.wires.size(); ++wb)
       {
-        WirePair pair{A, B, A.wires[wa], B.wires[wb], A.spec == spec_, B.spec == spec_};
+        WirePair pair{A, B, A.wires[wa], B.wires[wb], IsCurrent(A.spec), IsCurrent(B.spec)};
         ImposeBetweenWires(pair);
       }
   }

@@ -1,0 +1,132 @@
+// What the specification services read of a studio's meshes: the size of the elements of complete
+// partitions, and the nodes that an edge's own specification would place, the edge left empty again.
+#include "VyrIQelStSpec.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioSpecServices.h"
+#include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestStudio.h"
+
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+VyrIQelStPartition* AddVertex(VyrTestStudio& test, unsigned int tag, const std::array<double, 3>& at)
+{
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetGeometry(at.data(), nullptr);
+  vertex->SetTag(tag);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  return vertex;
+}
+
+// A straight edge partition between two vertices.
+VyrIQelStPartition* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* a,
+                            VyrIQelStPartition* b)
+{
+  double xyz[6];
+  a->EstimateCenter(xyz);
+  b->EstimateCenter(xyz + 3);
+  auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  VyrIQelStPartition* fathers[2] = {a, b};
+  int orientations[2] = {-1, 1};
+  edge->Initialize(test.studio, 2, fathers, orientations);
+  edge->Release();
+  edge->SetGeometry(curve);
+  curve->Release();
+  return edge;
+}
+}  // namespace
+
+TEST(StudioSpecServicesMesh, TheSizeIsTheMeanEdgeOfTheCompletePartitionsElseTheStudioSize)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSizes(10.0, 1.0, 20.0);
+  VyrQelExtIStPartition2D* meshed = test.AddFacePartition(5);
+  test.MakeQuadGrid(meshed, 3, 2);  // unit squares
+  meshed->SetMeshState(VyrQelStMeshMeshed);
+  VyrQelExtIStPartition2D* partly = test.AddFacePartition(6);
+  test.MakeQuadGrid(partly, 1, 1);
+  partly->SetMeshState(VyrQelStMeshIncomplete);
+
+  const struct
+  {
+    std::vector<int> tags;
+    double size;
+  } cases[] = {
+      {{5}, 1.0},
+      {{5, 5, 99}, 1.0},  // a partition counted once, a tag without partition passed over
+      {{6}, 10.0},        // an incomplete mesh says nothing of the size
+      {{}, 10.0},
+  };
+  for (const auto& c : cases)
+  {
+    VyrRawCollint tags(std::vector<int>(c.tags));
+    double size = -1.0;
+    ASSERT_EQ(VyrQelStudioSpecServices::ComputeSize(test.studio, tags, size), S_OK);
+    EXPECT_DOUBLE_EQ(size, c.size) << c.tags.size() << " tags";
+  }
+  VyrRawCollint tags({5});
+  double size = -1.0;
+  EXPECT_EQ(VyrQelStudioSpecServices::ComputeSize(nullptr, tags, size), E_INVALIDARG);
+}
+
+TEST(StudioSpecServicesMesh, AnEdgeGivesTheNodesOfItsOwnSpecificationAndStaysEmpty)
+{
+  VyrTestStudio test;
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(test.studio);
+  manager->Release();
+  VyrIQelStPartition* a = AddVertex(test, 1, {0.0, 0.0, 0.0});
+  VyrIQelStPartition* b = AddVertex(test, 2, {10.0, 0.0, 0.0});
+  VyrIQelStPartition* edge = AddEdge(test, 3, a, b);
+
+  // Nodes at 1, 3 and 6 of the edge's 10 mm.
+  VyrIQelStSpec* law = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", law), S_OK);
+  law->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(edge);
+  ASSERT_EQ(law->SetPartitions(on), S_OK);
+  const VyrUnicodeString type("Law");
+  law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+  const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
+  law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
+  int conflicts = -1;
+  ASSERT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+  ASSERT_EQ(manager->AddSpec(law), S_OK);
+  ASSERT_EQ(edge->GetActiveSpec(), law);
+
+  VyrRawColldouble coordinates;
+  ASSERT_EQ(VyrQelStudioSpecServices::ComputeNodesDistribution(test.studio, 3, coordinates), S_OK);
+  ASSERT_EQ(coordinates.Size() % 3, 0);
+  std::vector<double> x;
+  for (int i = 1; i + 2 <= coordinates.Size(); i += 3)
+  {
+    x.push_back(coordinates[i]);
+    EXPECT_NEAR(coordinates[i + 1], 0.0, 1e-9);
+    EXPECT_NEAR(coordinates[i + 2], 0.0, 1e-9);
+  }
+  std::sort(x.begin(), x.end());
+  ASSERT_EQ(x.size(), 3u);
+  EXPECT_NEAR(x[0], 1.0, 1e-6);
+  EXPECT_NEAR(x[1], 3.0, 1e-6);
+  EXPECT_NEAR(x[2], 6.0, 1e-6);
+  // The studio's meshes are as they were.
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeNode), 0);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
+  ExpectStudioSound(*test.studio);
+  law->Release();
+}

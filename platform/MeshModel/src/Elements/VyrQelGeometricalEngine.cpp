@@ -180,6 +180,36 @@ inline Vector SumTangent(const double* derivatives, int p, const double* xyz, in
   return {x, y, z};
 }
 
+// The same sum for a count of nodes known when compiling (linear triangles and quadrangles), in the
+// same order, so that it gives the same value to the bit.
+template <int Nodes>
+inline Vector SumTangentOf(const double* derivatives, int p, const double* xyz)
+{
+  double x = 0.0, y = 0.0, z = 0.0;
+  for (int i = 0; i < Nodes; ++i)
+  {
+    const double* at = xyz + 3 * i;
+    const double weight = derivatives[3 * i + p];
+    x += weight * at[0];
+    y += weight * at[1];
+    z += weight * at[2];
+  }
+  return {x, y, z};
+}
+
+// What a surface element's main normal sums at the points of its rule, worked out once from the
+// points that share tangents: the distinct tangents in the order the points first need them, and
+// for each point the two it crosses, or the earlier point whose cross product it takes as it is.
+struct SurfacePlan
+{
+  std::size_t sampleCount = 0;
+  std::size_t tangentCount = 0;
+  std::size_t tangentPoint[2 * kSurfacePoints] = {};
+  int tangentParameter[2 * kSurfacePoints] = {};
+  std::size_t alongU[kSurfacePoints] = {};  // per point that crosses its own: indices of its tangents
+  std::size_t alongV[kSurfacePoints] = {};
+};
+
 // The interpolation's derivatives at the points of the quadrature rule of a connectivity. They
 // depend on the connectivity alone, which lives as long as the process and does not change, so one
 // table serves all engines of the connectivity.
@@ -195,7 +225,57 @@ struct QuadratureTable
   // own, and so are the same to the bit, as are their cross product, its length and its component
   // along the normal (every point of a linear triangle shares the first point's).
   std::size_t sameSurfacePoint[kSurfacePoints] = {};
+  SurfacePlan surface;  // surface rules only
 };
+
+// The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
+// from the point it names as source there, which computes it itself.
+void MakeSurfacePlan(QuadratureTable& table)
+{
+  SurfacePlan& plan = table.surface;
+  plan.sampleCount = std::min(table.rule->size(), kSurfacePoints);
+  std::size_t ownU[kSurfacePoints] = {}, ownV[kSurfacePoints] = {};
+  for (std::size_t q = 0; q < plan.sampleCount; ++q)
+  {
+    if (table.sameSurfacePoint[q] != q)
+      continue;
+    const std::size_t fromU = table.source[3 * q];
+    const std::size_t fromV = table.source[3 * q + 1];
+    if (fromU == q)
+    {
+      ownU[q] = plan.tangentCount;
+      plan.tangentPoint[plan.tangentCount] = q;
+      plan.tangentParameter[plan.tangentCount++] = 0;
+    }
+    if (fromV == q)
+    {
+      ownV[q] = plan.tangentCount;
+      plan.tangentPoint[plan.tangentCount] = q;
+      plan.tangentParameter[plan.tangentCount++] = 1;
+    }
+    plan.alongU[q] = ownU[fromU];
+    plan.alongV[q] = ownV[fromV];
+  }
+}
+
+// The distinct tangents of a surface plan at an element's nodes `xyz`.
+template <int Nodes>
+void SumPlanTangents(const QuadratureTable& table, const double* xyz, Vector* tangents)
+{
+  const SurfacePlan& plan = table.surface;
+  const double* all = table.derivatives.data();
+  for (std::size_t t = 0; t < plan.tangentCount; ++t)
+    tangents[t] = SumTangentOf<Nodes>(all + 3 * plan.tangentPoint[t] * Nodes, plan.tangentParameter[t], xyz);
+}
+
+void SumPlanTangents(const QuadratureTable& table, const double* xyz, int nodeCount, Vector* tangents)
+{
+  const SurfacePlan& plan = table.surface;
+  const double* all = table.derivatives.data();
+  const auto nodes = static_cast<std::size_t>(nodeCount);
+  for (std::size_t t = 0; t < plan.tangentCount; ++t)
+    tangents[t] = SumTangent(all + 3 * plan.tangentPoint[t] * nodes, plan.tangentParameter[t], xyz, nodeCount);
+}
 
 std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& connectivity)
 {
@@ -238,6 +318,8 @@ std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& 
         first = r;
     table->sameSurfacePoint[q] = first;
   }
+  if (connectivity.GetDimension() == 2)
+    MakeSurfacePlan(*table);
   return table;
 }
 
@@ -541,42 +623,31 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   // they stay in registers.
   double areaX = 0.0, areaY = 0.0, areaZ = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
-  const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   if (!_quadrature)
     MakeQuadrature();
-  // The two tangents at each point of the rule, as MapAtQuadraturePoint takes them (a tangent equal
-  // to the bit to one at an earlier point is copied from it).
+  // The distinct tangents first, each summed once (linear triangles and quadrangles through sums
+  // of a fixed length); then at each point of the rule the cross product of its two, or the one of
+  // the earlier point whose tangents are the same to the bit.
   Quadrature& quadrature = *_quadrature;
   const QuadratureTable& table = *quadrature.table;
-  const auto nodes = static_cast<std::size_t>(_nodeCount);
-  Vector allTangents[2 * kSurfacePoints];
-  for (std::size_t index = 0; index < sampleCount; ++index)
+  const SurfacePlan& plan = table.surface;
+  Vector tangents[2 * kSurfacePoints];
+  if (_nodeCount == 3)
+    SumPlanTangents<3>(table, _xyz.data(), tangents);
+  else if (_nodeCount == 4)
+    SumPlanTangents<4>(table, _xyz.data(), tangents);
+  else
+    SumPlanTangents(table, _xyz.data(), _nodeCount, tangents);
+  for (std::size_t index = 0; index < plan.sampleCount; ++index)
   {
-    const QuadraturePoint& q = rule[index];
     const std::size_t same = table.sameSurfacePoint[index];
-    // Summed from the registers it is made in: read back from where it was just stored, it would
-    // wait for the store.
-    Vector cross;
-    if (same == index)
-    {
-      // Kept in registers for the cross product, and stored for the points that copy them.
-      const double* derivatives = table.derivatives.data() + 3 * index * nodes;
-      const std::size_t fromU = table.source[3 * index];
-      const std::size_t fromV = table.source[3 * index + 1];
-      const Vector alongU =
-          fromU != index ? allTangents[2 * fromU] : SumTangent(derivatives, 0, _xyz.data(), _nodeCount);
-      const Vector alongV =
-          fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
-      allTangents[2 * index] = alongU;
-      allTangents[2 * index + 1] = alongV;
-      cross = Cross(alongU, alongV);
-    }
-    else
-      cross = quadrature.crosses[same];
+    const Vector cross = same == index ? Cross(tangents[plan.alongU[index]], tangents[plan.alongV[index]])
+                                       : quadrature.crosses[same];
     quadrature.crosses[index] = cross;
-    areaX += q.weight * cross[0];
-    areaY += q.weight * cross[1];
-    areaZ += q.weight * cross[2];
+    const double weight = rule[index].weight;
+    areaX += weight * cross[0];
+    areaY += weight * cross[1];
+    areaZ += weight * cross[2];
   }
   const Vector vectorArea = {areaX, areaY, areaZ};
   const double vectorLength = Norm(vectorArea);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -337,6 +338,79 @@ const QuadratureTable& QuadratureTableOf(const VyrIQelConnectivity* connectivity
   return *tables.back().second;
 }
 
+// The main normals and areas of the surface elements measured last on this thread, by
+// connectivity and node coordinates: the optimiser measures the same element again and again as it
+// tries the moves of the nodes around it, in engines loaded anew. Both depend on nothing else (the
+// smallest length that has a direction comes from the nodes too). The slot of an element is found
+// from its coordinates alone; coordinates are compared to the bit.
+class SurfaceMemo
+{
+public:
+  static constexpr int kNodes = 4;  // linear triangles and quadrangles
+
+  struct Slot
+  {
+    const VyrIQelConnectivity* connectivity = nullptr;  // null for an empty slot
+    std::array<double, 3 * kNodes> coordinates{};
+    Vector vectorArea{};
+    Vector unit{};
+    bool hasNormal = false;
+    Vector crosses[kSurfacePoints] = {};  // what the area sums, when it is not kept yet
+    bool measured = false;                // the area and the characteristic size are kept
+    double area = 0.0;
+    double characteristic = 0.0;
+  };
+
+  struct Table
+  {
+    std::vector<std::uint64_t> keys;
+    std::vector<Slot> slots;
+  };
+
+  static Table& Mine()
+  {
+    thread_local Table table;
+    if (table.slots.empty())
+    {
+      table.keys.assign(kSlots, 0);
+      table.slots.resize(kSlots);
+    }
+    return table;
+  }
+
+  static std::uint64_t Key(const VyrIQelConnectivity* connectivity, const double* coordinates, int nodeCount)
+  {
+    std::uint64_t hash = reinterpret_cast<std::uintptr_t>(connectivity) * kMix;
+    for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
+
+  // The slot that holds this element's normal, or null.
+  static Slot* Find(Table& table, std::uint64_t key, const VyrIQelConnectivity* connectivity,
+                    const double* coordinates, int nodeCount)
+  {
+    const std::size_t index = Index(key);
+    if (table.keys[index] != key)
+      return nullptr;
+    Slot& slot = table.slots[index];
+    const bool holds = slot.connectivity == connectivity &&
+                       std::memcmp(slot.coordinates.data(), coordinates,
+                                   3 * static_cast<std::size_t>(nodeCount) * sizeof(double)) == 0;
+    return holds ? &slot : nullptr;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 4096;  // a power of two
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+};
+
 std::uint64_t NextStamp()
 {
   static std::atomic<std::uint64_t> last{0};
@@ -616,6 +690,21 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
 void VyrQelGeometricalEngine::ComputeSurfaceNormal()
 {
   _normalMeasured = true;
+  if (!_quadrature)
+    MakeQuadrature();
+  const bool memorable = _nodeCount <= SurfaceMemo::kNodes;
+  SurfaceMemo::Table* memo = memorable ? &SurfaceMemo::Mine() : nullptr;
+  const std::uint64_t key = memorable ? SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount) : 0;
+  if (memo)
+    if (const SurfaceMemo::Slot* slot = SurfaceMemo::Find(*memo, key, _connectivity, _xyz.data(), _nodeCount))
+    {
+      _hasNormal = slot->hasNormal;
+      std::copy(slot->vectorArea.begin(), slot->vectorArea.end(), _normals.begin());
+      std::copy(slot->unit.begin(), slot->unit.end(), _unitNormals.begin());
+      std::copy(std::begin(slot->crosses), std::end(slot->crosses), _quadrature->crosses);
+      return;
+    }
+
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
@@ -623,8 +712,6 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   // they stay in registers.
   double areaX = 0.0, areaY = 0.0, areaZ = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
-  if (!_quadrature)
-    MakeQuadrature();
   // The distinct tangents first, each summed once (linear triangles and quadrangles through sums
   // of a fixed length); then at each point of the rule the cross product of its two, or the one of
   // the earlier point whose tangents are the same to the bit.
@@ -657,6 +744,19 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
   std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
   std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  if (memo)
+  {
+    const std::size_t index = SurfaceMemo::Index(key);
+    memo->keys[index] = key;
+    SurfaceMemo::Slot& slot = memo->slots[index];
+    slot.connectivity = _connectivity;
+    std::copy(_xyz.begin(), _xyz.end(), slot.coordinates.begin());
+    slot.vectorArea = vectorArea;
+    slot.unit = unit;
+    slot.hasNormal = _hasNormal;
+    std::copy(std::begin(quadrature.crosses), std::end(quadrature.crosses), slot.crosses);
+    slot.measured = false;
+  }
 }
 
 void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
@@ -664,6 +764,21 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   _surfaceMeasured = true;
   if (!_normalMeasured)
     ComputeSurfaceNormal();
+  // The normal just found or given again: the slot that holds it holds the area when it was
+  // measured since.
+  SurfaceMemo::Slot* slot = nullptr;
+  if (_nodeCount <= SurfaceMemo::kNodes)
+  {
+    SurfaceMemo::Table& memo = SurfaceMemo::Mine();
+    slot = SurfaceMemo::Find(memo, SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount), _connectivity,
+                             _xyz.data(), _nodeCount);
+    if (slot && slot->measured)
+    {
+      _areas[0] = slot->area;
+      _characteristic = slot->characteristic;
+      return;
+    }
+  }
   const Shape shape = ShapeOf(2, _cornerCount);
 
   // The area of the surface, and whether the map keeps one side up.
@@ -691,6 +806,12 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   }
   _areas[0] = oneSideUp ? absoluteArea : signedArea;
   _characteristic = RegularEdge(shape, _areas[0]);
+  if (slot)
+  {
+    slot->measured = true;
+    slot->area = _areas[0];
+    slot->characteristic = _characteristic;
+  }
 }
 
 void VyrQelGeometricalEngine::ComputeCornerMeasures()

@@ -50,8 +50,12 @@ public:
 
 private:
   std::vector<int> EdgeTriangles(int a, int b) const;
+  void EdgeTriangles(int a, int b, std::vector<int>& around) const;  // into a buffer
+  bool HasEdge(int a, int b) const;
   std::vector<Edge> Edges() const;
   std::vector<int> Neighbours(int v) const;
+  void Neighbours(int v, std::vector<int>& ring) const;  // into a buffer, in the same order
+  int Valence(int v) const;                              // the count of its neighbours
   int Third(int t, int a, int b) const;
   bool Oriented(int t, int a, int b) const;  // a -> b runs along triangle t
   VyrMathVector TriangleNormal(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c) const;
@@ -83,4 +87,7 @@ private:
   std::vector<std::vector<int>> _vertexTriangles;  // live triangles of each vertex
   std::set<Edge> _required;
   std::set<Edge> _features;  // ridges and free borders
+  // Buffers of the flips, which run for every edge of every round: kept, not made at each call.
+  mutable std::vector<int> _ring;
+  std::vector<int> _around;
 };

@@ -181,23 +181,52 @@ void VyrRemeshWork::KillTriangle(int t)
 std::vector<int> VyrRemeshWork::EdgeTriangles(int a, int b) const
 {
   std::vector<int> result;
+  EdgeTriangles(a, b, result);
+  return result;
+}
+
+void VyrRemeshWork::EdgeTriangles(int a, int b, std::vector<int>& around) const
+{
+  around.clear();
   for (int t : _vertexTriangles[a])
   {
     const auto& tri = _triangles[t];
     if (tri[0] == b || tri[1] == b || tri[2] == b)
-      result.push_back(t);
+      around.push_back(t);
   }
-  return result;
+}
+
+bool VyrRemeshWork::HasEdge(int a, int b) const
+{
+  for (int t : _vertexTriangles[a])
+  {
+    const auto& tri = _triangles[t];
+    if (tri[0] == b || tri[1] == b || tri[2] == b)
+      return true;
+  }
+  return false;
 }
 
 std::vector<int> VyrRemeshWork::Neighbours(int v) const
 {
   std::vector<int> result;
+  Neighbours(v, result);
+  return result;
+}
+
+void VyrRemeshWork::Neighbours(int v, std::vector<int>& ring) const
+{
+  ring.clear();
   for (int t : _vertexTriangles[v])
     for (int w : _triangles[t])
-      if (w != v && std::find(result.begin(), result.end(), w) == result.end())
-        result.push_back(w);
-  return result;
+      if (w != v && std::find(ring.begin(), ring.end(), w) == ring.end())
+        ring.push_back(w);
+}
+
+int VyrRemeshWork::Valence(int v) const
+{
+  Neighbours(v, _ring);
+  return static_cast<int>(_ring.size());
 }
 
 int VyrRemeshWork::Third(int t, int a, int b) const
@@ -385,26 +414,26 @@ bool VyrRemeshWork::Flip(int a, int b)
   const Edge edge = Key(a, b);
   if (_required.count(edge) || _features.count(edge))
     return false;
-  const std::vector<int> around = EdgeTriangles(a, b);
-  if (around.size() != 2)
+  EdgeTriangles(a, b, _around);
+  if (_around.size() != 2)
     return false;
-  int t1 = around[0], t2 = around[1];
+  int t1 = _around[0], t2 = _around[1];
   if (!Oriented(t1, a, b))
     std::swap(t1, t2);
   if (!Oriented(t1, a, b) || !Oriented(t2, b, a))
     return false;
   const int c = Third(t1, a, b), d = Third(t2, a, b);
-  if (c == d || !EdgeTriangles(c, d).empty())
+  if (c == d || HasEdge(c, d))
     return false;
 
   const auto target = [&](int v) { return _kinds[v] == Kind::Free ? 6 : 4; };
-  const auto valence = [&](int v) { return static_cast<int>(Neighbours(v).size()); };
-  const auto deviation = [&](int v, int change) {
-    const int off = valence(v) + change - target(v);
+  const auto deviation = [&](int v, int valence, int change) {
+    const int off = valence + change - target(v);
     return off * off;
   };
-  const int before = deviation(a, 0) + deviation(b, 0) + deviation(c, 0) + deviation(d, 0);
-  const int after = deviation(a, -1) + deviation(b, -1) + deviation(c, 1) + deviation(d, 1);
+  const int va = Valence(a), vb = Valence(b), vc = Valence(c), vd = Valence(d);
+  const int before = deviation(a, va, 0) + deviation(b, vb, 0) + deviation(c, vc, 0) + deviation(d, vd, 0);
+  const int after = deviation(a, va, -1) + deviation(b, vb, -1) + deviation(c, vc, 1) + deviation(d, vd, 1);
   if (after >= before)
     return false;
 
@@ -480,7 +509,7 @@ void VyrRemeshWork::CollapseShort()
 {
   for (const auto& [a, b] : Edges())
   {
-    if (_dead[a] || _dead[b] || EdgeTriangles(a, b).empty())
+    if (_dead[a] || _dead[b] || !HasEdge(a, b))
       continue;
     if (_positions[a].DistanceTo(_positions[b]) >= kShortRatio * EdgeSize(a, b))
       continue;

@@ -107,13 +107,21 @@ void VyrQelStCombine::SetObject(VyrQelStEdge* edge)
   RemoveCentre();
   _Found->Reset();
 
-  std::vector<VyrQelStFace*> faces;
   short n = 0;
   VyrQelStObject** sons = edge->GetSons(n);
-  for (int i = 0; sons && i < n; ++i)
-    faces.push_back(static_cast<VyrQelStFace*>(sons[i]));
+  VyrQelStFace* twoFaces[4] = {};
+  std::vector<VyrQelStFace*> manyFaces;  // only for an edge of more than two faces
+  VyrQelStFace** faces = twoFaces;
+  int count = sons && n > 0 ? n : 0;
+  if (count > 2)
+  {
+    manyFaces.resize(static_cast<std::size_t>(count));
+    faces = manyFaces.data();
+  }
+  for (int i = 0; i < count; ++i)
+    faces[i] = static_cast<VyrQelStFace*>(sons[i]);
   VyrQelStNode* ends[2] = {edge->GetStartNode(), edge->GetEndNode()};
-  if (faces.size() == 2 && ends[0] && ends[1] && ends[0]->GetNbOfSons() == 3 && ends[1]->GetNbOfSons() == 3)
+  if (count == 2 && ends[0] && ends[1] && ends[0]->GetNbOfSons() == 3 && ends[1]->GetNbOfSons() == 3)
   {
     VyrQelStFace* thirds[2] = {nullptr, nullptr};
     for (int k = 0; k < 2; ++k)
@@ -133,11 +141,11 @@ void VyrQelStCombine::SetObject(VyrQelStEdge* edge)
     }
     if (NumberOfEdges(thirds[0]) == 4 && NumberOfEdges(thirds[1]) == 4)
     {
-      faces.push_back(thirds[0]);
-      faces.push_back(thirds[1]);
+      faces[count++] = thirds[0];
+      faces[count++] = thirds[1];
     }
   }
-  SetFaces(static_cast<int>(faces.size()), faces.data());
+  SetFaces(count, faces);
 }
 
 void VyrQelStCombine::SetObject(VyrQelStFace* face)
@@ -151,7 +159,8 @@ void VyrQelStCombine::SetObject(VyrQelStFace* face)
   _Found->Reset();
   _Found->Add(face);
 
-  std::vector<VyrQelStFace*> faces{face};
+  VyrQelStFace* faces[3] = {face, nullptr, nullptr};
+  int count = 1;
   _FaceNodes->Reset();
   if (NumberOfEdges(face) == 4 && SUCCEEDED(face->GetComposition(*_FaceNodes)) && _FaceNodes->GetNumberOf() == 4)
   {
@@ -161,19 +170,25 @@ void VyrQelStCombine::SetObject(VyrQelStFace* face)
       VyrQelStFace* across = Across(EdgeOf((*_FaceNodes)[k], (*_FaceNodes)[(k + 1) % 4]), face);
       trias[k] = NumberOfEdges(across) == 3 ? across : nullptr;
     }
-    std::vector<int> taken;
+    // At most two triangles are taken with the quadrangle.
+    int taken[2] = {};
+    int takenCount = 0;
     const auto pair = [&](int a, int b) {
-      if (taken.empty() && trias[a] && trias[b])
-        taken = {a, b};
+      if (takenCount == 0 && trias[a] && trias[b])
+      {
+        taken[0] = a;
+        taken[1] = b;
+        takenCount = 2;
+      }
     };
     if (_NbElements == 2)
     {
       pair(0, 2);
       pair(1, 3);
-      if (taken.empty())
-        for (int k = 0; k < 4 && taken.size() < 2; ++k)
+      if (takenCount == 0)
+        for (int k = 0; k < 4 && takenCount < 2; ++k)
           if (trias[k])
-            taken.push_back(k);
+            taken[takenCount++] = k;
     }
     else
     {
@@ -182,13 +197,13 @@ void VyrQelStCombine::SetObject(VyrQelStFace* face)
       pair(2, 1);
       pair(2, 3);
     }
-    for (int k : taken)
+    for (int i = 0; i < takenCount; ++i)
     {
-      faces.push_back(trias[k]);
-      _Found->Add(trias[k]);
+      faces[count++] = trias[taken[i]];
+      _Found->Add(trias[taken[i]]);
     }
   }
-  SetFaces(static_cast<int>(faces.size()), faces.data());
+  SetFaces(count, faces);
 }
 
 void VyrQelStCombine::SetFaces(int count, VyrQelStFace* const* faces)

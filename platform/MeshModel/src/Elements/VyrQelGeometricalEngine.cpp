@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -180,6 +181,36 @@ inline Vector SumTangent(const double* derivatives, int p, const double* xyz, in
   return {x, y, z};
 }
 
+// The same sum for a count of nodes known when compiling (linear triangles and quadrangles), in the
+// same order, so that it gives the same value to the bit.
+template <int Nodes>
+inline Vector SumTangentOf(const double* derivatives, int p, const double* xyz)
+{
+  double x = 0.0, y = 0.0, z = 0.0;
+  for (int i = 0; i < Nodes; ++i)
+  {
+    const double* at = xyz + 3 * i;
+    const double weight = derivatives[3 * i + p];
+    x += weight * at[0];
+    y += weight * at[1];
+    z += weight * at[2];
+  }
+  return {x, y, z};
+}
+
+// What a surface element's main normal sums at the points of its rule, worked out once from the
+// points that share tangents: the distinct tangents in the order the points first need them, and
+// for each point the two it crosses, or the earlier point whose cross product it takes as it is.
+struct SurfacePlan
+{
+  std::size_t sampleCount = 0;
+  std::size_t tangentCount = 0;
+  std::size_t tangentPoint[2 * kSurfacePoints] = {};
+  int tangentParameter[2 * kSurfacePoints] = {};
+  std::size_t alongU[kSurfacePoints] = {};  // per point that crosses its own: indices of its tangents
+  std::size_t alongV[kSurfacePoints] = {};
+};
+
 // The interpolation's derivatives at the points of the quadrature rule of a connectivity. They
 // depend on the connectivity alone, which lives as long as the process and does not change, so one
 // table serves all engines of the connectivity.
@@ -195,7 +226,57 @@ struct QuadratureTable
   // own, and so are the same to the bit, as are their cross product, its length and its component
   // along the normal (every point of a linear triangle shares the first point's).
   std::size_t sameSurfacePoint[kSurfacePoints] = {};
+  SurfacePlan surface;  // surface rules only
 };
+
+// The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
+// from the point it names as source there, which computes it itself.
+void MakeSurfacePlan(QuadratureTable& table)
+{
+  SurfacePlan& plan = table.surface;
+  plan.sampleCount = std::min(table.rule->size(), kSurfacePoints);
+  std::size_t ownU[kSurfacePoints] = {}, ownV[kSurfacePoints] = {};
+  for (std::size_t q = 0; q < plan.sampleCount; ++q)
+  {
+    if (table.sameSurfacePoint[q] != q)
+      continue;
+    const std::size_t fromU = table.source[3 * q];
+    const std::size_t fromV = table.source[3 * q + 1];
+    if (fromU == q)
+    {
+      ownU[q] = plan.tangentCount;
+      plan.tangentPoint[plan.tangentCount] = q;
+      plan.tangentParameter[plan.tangentCount++] = 0;
+    }
+    if (fromV == q)
+    {
+      ownV[q] = plan.tangentCount;
+      plan.tangentPoint[plan.tangentCount] = q;
+      plan.tangentParameter[plan.tangentCount++] = 1;
+    }
+    plan.alongU[q] = ownU[fromU];
+    plan.alongV[q] = ownV[fromV];
+  }
+}
+
+// The distinct tangents of a surface plan at an element's nodes `xyz`.
+template <int Nodes>
+void SumPlanTangents(const QuadratureTable& table, const double* xyz, Vector* tangents)
+{
+  const SurfacePlan& plan = table.surface;
+  const double* all = table.derivatives.data();
+  for (std::size_t t = 0; t < plan.tangentCount; ++t)
+    tangents[t] = SumTangentOf<Nodes>(all + 3 * plan.tangentPoint[t] * Nodes, plan.tangentParameter[t], xyz);
+}
+
+void SumPlanTangents(const QuadratureTable& table, const double* xyz, int nodeCount, Vector* tangents)
+{
+  const SurfacePlan& plan = table.surface;
+  const double* all = table.derivatives.data();
+  const auto nodes = static_cast<std::size_t>(nodeCount);
+  for (std::size_t t = 0; t < plan.tangentCount; ++t)
+    tangents[t] = SumTangent(all + 3 * plan.tangentPoint[t] * nodes, plan.tangentParameter[t], xyz, nodeCount);
+}
 
 std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& connectivity)
 {
@@ -238,6 +319,8 @@ std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& 
         first = r;
     table->sameSurfacePoint[q] = first;
   }
+  if (connectivity.GetDimension() == 2)
+    MakeSurfacePlan(*table);
   return table;
 }
 
@@ -254,6 +337,79 @@ const QuadratureTable& QuadratureTableOf(const VyrIQelConnectivity* connectivity
   tables.emplace_back(connectivity, MakeQuadratureTable(*connectivity));
   return *tables.back().second;
 }
+
+// The main normals and areas of the surface elements measured last on this thread, by
+// connectivity and node coordinates: the optimiser measures the same element again and again as it
+// tries the moves of the nodes around it, in engines loaded anew. Both depend on nothing else (the
+// smallest length that has a direction comes from the nodes too). The slot of an element is found
+// from its coordinates alone; coordinates are compared to the bit.
+class SurfaceMemo
+{
+public:
+  static constexpr int kNodes = 4;  // linear triangles and quadrangles
+
+  struct Slot
+  {
+    const VyrIQelConnectivity* connectivity = nullptr;  // null for an empty slot
+    std::array<double, 3 * kNodes> coordinates{};
+    Vector vectorArea{};
+    Vector unit{};
+    bool hasNormal = false;
+    Vector crosses[kSurfacePoints] = {};  // what the area sums, when it is not kept yet
+    bool measured = false;                // the area and the characteristic size are kept
+    double area = 0.0;
+    double characteristic = 0.0;
+  };
+
+  struct Table
+  {
+    std::vector<std::uint64_t> keys;
+    std::vector<Slot> slots;
+  };
+
+  static Table& Mine()
+  {
+    thread_local Table table;
+    if (table.slots.empty())
+    {
+      table.keys.assign(kSlots, 0);
+      table.slots.resize(kSlots);
+    }
+    return table;
+  }
+
+  static std::uint64_t Key(const VyrIQelConnectivity* connectivity, const double* coordinates, int nodeCount)
+  {
+    std::uint64_t hash = reinterpret_cast<std::uintptr_t>(connectivity) * kMix;
+    for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
+
+  // The slot that holds this element's normal, or null.
+  static Slot* Find(Table& table, std::uint64_t key, const VyrIQelConnectivity* connectivity,
+                    const double* coordinates, int nodeCount)
+  {
+    const std::size_t index = Index(key);
+    if (table.keys[index] != key)
+      return nullptr;
+    Slot& slot = table.slots[index];
+    const bool holds = slot.connectivity == connectivity &&
+                       std::memcmp(slot.coordinates.data(), coordinates,
+                                   3 * static_cast<std::size_t>(nodeCount) * sizeof(double)) == 0;
+    return holds ? &slot : nullptr;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 4096;  // a power of two
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+};
 
 std::uint64_t NextStamp()
 {
@@ -534,6 +690,21 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
 void VyrQelGeometricalEngine::ComputeSurfaceNormal()
 {
   _normalMeasured = true;
+  if (!_quadrature)
+    MakeQuadrature();
+  const bool memorable = _nodeCount <= SurfaceMemo::kNodes;
+  SurfaceMemo::Table* memo = memorable ? &SurfaceMemo::Mine() : nullptr;
+  const std::uint64_t key = memorable ? SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount) : 0;
+  if (memo)
+    if (const SurfaceMemo::Slot* slot = SurfaceMemo::Find(*memo, key, _connectivity, _xyz.data(), _nodeCount))
+    {
+      _hasNormal = slot->hasNormal;
+      std::copy(slot->vectorArea.begin(), slot->vectorArea.end(), _normals.begin());
+      std::copy(slot->unit.begin(), slot->unit.end(), _unitNormals.begin());
+      std::copy(std::begin(slot->crosses), std::end(slot->crosses), _quadrature->crosses);
+      return;
+    }
+
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
@@ -541,42 +712,29 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   // they stay in registers.
   double areaX = 0.0, areaY = 0.0, areaZ = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
-  const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
-  if (!_quadrature)
-    MakeQuadrature();
-  // The two tangents at each point of the rule, as MapAtQuadraturePoint takes them (a tangent equal
-  // to the bit to one at an earlier point is copied from it).
+  // The distinct tangents first, each summed once (linear triangles and quadrangles through sums
+  // of a fixed length); then at each point of the rule the cross product of its two, or the one of
+  // the earlier point whose tangents are the same to the bit.
   Quadrature& quadrature = *_quadrature;
   const QuadratureTable& table = *quadrature.table;
-  const auto nodes = static_cast<std::size_t>(_nodeCount);
-  Vector allTangents[2 * kSurfacePoints];
-  for (std::size_t index = 0; index < sampleCount; ++index)
+  const SurfacePlan& plan = table.surface;
+  Vector tangents[2 * kSurfacePoints];
+  if (_nodeCount == 3)
+    SumPlanTangents<3>(table, _xyz.data(), tangents);
+  else if (_nodeCount == 4)
+    SumPlanTangents<4>(table, _xyz.data(), tangents);
+  else
+    SumPlanTangents(table, _xyz.data(), _nodeCount, tangents);
+  for (std::size_t index = 0; index < plan.sampleCount; ++index)
   {
-    const QuadraturePoint& q = rule[index];
     const std::size_t same = table.sameSurfacePoint[index];
-    // Summed from the registers it is made in: read back from where it was just stored, it would
-    // wait for the store.
-    Vector cross;
-    if (same == index)
-    {
-      // Kept in registers for the cross product, and stored for the points that copy them.
-      const double* derivatives = table.derivatives.data() + 3 * index * nodes;
-      const std::size_t fromU = table.source[3 * index];
-      const std::size_t fromV = table.source[3 * index + 1];
-      const Vector alongU =
-          fromU != index ? allTangents[2 * fromU] : SumTangent(derivatives, 0, _xyz.data(), _nodeCount);
-      const Vector alongV =
-          fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
-      allTangents[2 * index] = alongU;
-      allTangents[2 * index + 1] = alongV;
-      cross = Cross(alongU, alongV);
-    }
-    else
-      cross = quadrature.crosses[same];
+    const Vector cross = same == index ? Cross(tangents[plan.alongU[index]], tangents[plan.alongV[index]])
+                                       : quadrature.crosses[same];
     quadrature.crosses[index] = cross;
-    areaX += q.weight * cross[0];
-    areaY += q.weight * cross[1];
-    areaZ += q.weight * cross[2];
+    const double weight = rule[index].weight;
+    areaX += weight * cross[0];
+    areaY += weight * cross[1];
+    areaZ += weight * cross[2];
   }
   const Vector vectorArea = {areaX, areaY, areaZ};
   const double vectorLength = Norm(vectorArea);
@@ -586,6 +744,19 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
   std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
   std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  if (memo)
+  {
+    const std::size_t index = SurfaceMemo::Index(key);
+    memo->keys[index] = key;
+    SurfaceMemo::Slot& slot = memo->slots[index];
+    slot.connectivity = _connectivity;
+    std::copy(_xyz.begin(), _xyz.end(), slot.coordinates.begin());
+    slot.vectorArea = vectorArea;
+    slot.unit = unit;
+    slot.hasNormal = _hasNormal;
+    std::copy(std::begin(quadrature.crosses), std::end(quadrature.crosses), slot.crosses);
+    slot.measured = false;
+  }
 }
 
 void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
@@ -593,6 +764,21 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   _surfaceMeasured = true;
   if (!_normalMeasured)
     ComputeSurfaceNormal();
+  // The normal just found or given again: the slot that holds it holds the area when it was
+  // measured since.
+  SurfaceMemo::Slot* slot = nullptr;
+  if (_nodeCount <= SurfaceMemo::kNodes)
+  {
+    SurfaceMemo::Table& memo = SurfaceMemo::Mine();
+    slot = SurfaceMemo::Find(memo, SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount), _connectivity,
+                             _xyz.data(), _nodeCount);
+    if (slot && slot->measured)
+    {
+      _areas[0] = slot->area;
+      _characteristic = slot->characteristic;
+      return;
+    }
+  }
   const Shape shape = ShapeOf(2, _cornerCount);
 
   // The area of the surface, and whether the map keeps one side up.
@@ -620,6 +806,12 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   }
   _areas[0] = oneSideUp ? absoluteArea : signedArea;
   _characteristic = RegularEdge(shape, _areas[0]);
+  if (slot)
+  {
+    slot->measured = true;
+    slot->area = _areas[0];
+    slot->characteristic = _characteristic;
+  }
 }
 
 void VyrQelGeometricalEngine::ComputeCornerMeasures()

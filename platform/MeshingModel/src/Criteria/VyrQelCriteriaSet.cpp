@@ -65,7 +65,8 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
 // nodes around it. A rating depends on nothing else when every criterion of the set is one of the
 // platform's that measures the nodes alone (those of the geometry read more, and so may the host's
 // own), and a set gets a new version at each change, so a slot never answers for another element
-// or another state of a set. The slot of an element is found from its coordinates alone.
+// or another state of a set. The two slots that may hold an element are found from its coordinates
+// alone; a new rating takes the one of the two used less recently.
 class RatingMemo
 {
 public:
@@ -87,6 +88,7 @@ public:
   {
     std::vector<std::uint64_t> Keys;
     std::vector<Slot> Slots;
+    std::vector<std::uint8_t> Recent;  // per pair of slots: the one read or filled last
   };
 
   static Table& Mine()
@@ -96,6 +98,7 @@ public:
     {
       table.Keys.assign(kSlots, 0);
       table.Slots.resize(kSlots);
+      table.Recent.assign(kSlots / kWays, 0);
     }
     return table;
   }
@@ -114,7 +117,13 @@ public:
     return hash;
   }
 
-  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
+  // The pair of slots of a key: `First(key)` and the one after it.
+  static std::size_t First(std::uint64_t key)
+  {
+    return kWays * static_cast<std::size_t>(key & (kSlots / kWays - 1));
+  }
+
+  static constexpr std::size_t kWays = 2;
 
   // Whether the slot holds the rating of this element by this state of a set. Coordinates are
   // compared to the bit: -0 and +0 can rate apart.
@@ -126,7 +135,7 @@ public:
   }
 
 private:
-  static constexpr std::size_t kSlots = 8192;  // a power of two
+  static constexpr std::size_t kSlots = 16384;  // a power of two
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
 };
 
@@ -363,18 +372,25 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   const double* coordinates = engine.GetCoordinates(0);
   RatingMemo::Table& memo = RatingMemo::Mine();
   const std::uint64_t key = RatingMemo::Key(version, coordinates, nodeCount);
-  const std::size_t index = RatingMemo::Index(key);
+  const std::size_t first = RatingMemo::First(key);
+  std::uint8_t& recent = memo.Recent[first / RatingMemo::kWays];
   // A slot filled for another key holds another element: it is not read.
-  if (memo.Keys[index] == key)
+  for (std::size_t way = 0; way < RatingMemo::kWays; ++way)
   {
-    const RatingMemo::Slot& slot = memo.Slots[index];
+    if (memo.Keys[first + way] != key)
+      continue;
+    const RatingMemo::Slot& slot = memo.Slots[first + way];
     if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
     {
+      recent = static_cast<std::uint8_t>(way);
       record = slot.Record;
       return slot.Result;
     }
   }
   const HRESULT result = RateByPlan(engine, plan, record);
+  const std::size_t way = 1 - recent;
+  recent = static_cast<std::uint8_t>(way);
+  const std::size_t index = first + way;
   memo.Keys[index] = key;
   RatingMemo::Slot& slot = memo.Slots[index];
   slot.Version = version;

@@ -601,36 +601,36 @@ HRESULT VyrQelStMeshStream::GetStreamedTags(std::uint32_t& version, std::uint32_
     return S_OK;
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
-    return E_FAIL;
+    return VYR_FAIL("the streamed buffer cannot be opened");
   if (!ReadWord(archive, version))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its version");
   if (version <= 6)
     return S_OK;
   std::uint32_t value = 0;
   std::uint32_t length = 0;
   std::int32_t index = 0;
   if (!ReadWord(archive, value) || !ReadWord(archive, length))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its header");
   if (length != 0)
   {
     std::string ignored;
     if (!archive.ReadText(ignored))
-      return E_FAIL;
+      return VYR_FAIL("the stream's header text cannot be read");
   }
   std::uint32_t domainCount = 0;
   if (!ReadSigned(archive, index) || !ReadWord(archive, domainCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of domains");
   if (domainCount == 0)
     return S_OK;
   std::vector<std::uint32_t> readTags;
   std::vector<std::uint32_t> readStamps;
   if (!ReadArray(archive, domainCount, readTags))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends inside the domain tags");
   tags = new std::uint32_t[domainCount];
   std::copy(readTags.begin(), readTags.end(), tags);
   count = domainCount;
   if (!ReadArray(archive, domainCount, readStamps))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends inside the domain stamps");
   stamps = new std::uint32_t[domainCount];
   std::copy(readStamps.begin(), readStamps.end(), stamps);
   return S_OK;
@@ -947,14 +947,14 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
     return E_UNEXPECTED;
   VyrIQelMesh* mesh = _Studio->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh to restore a partition on");
   VYR_TRY(UnstreamFathers(archive, version, partition, success, discard));
 
   std::uint32_t exportedTag = 0;
   std::uint32_t stamp = 0;
   std::uint32_t state = 0;
   if (!ReadWord(archive, exportedTag) || !ReadWord(archive, stamp) || !ReadWord(archive, state))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the partition's tag, stamp and state");
   if (VyrQelExtIStPartition* ext = Ext(partition))
   {
     ext->SetTimeStamp(stamp);
@@ -974,18 +974,18 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
 
   std::uint32_t blockCount = 0;
   if (!archive.ReadCount(kSmallestBlock, blockCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of blocks");
   for (std::uint32_t block = 0; block < blockCount; ++block)
   {
     std::uint32_t kind = 0;
     if (!ReadWord(archive, kind))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before a block's kind");
     const std::int32_t length = archive.ReadNextLength();
     if (length < 0 || length % 4 != 0)
-      return E_FAIL;
+      return VYR_FAIL("a block of the stream has a bad length");
     std::vector<std::uint32_t> tags;
     if (!ReadArray(archive, static_cast<std::uint64_t>(length) / 4, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside a block's tags");
     if (FAILED(CreateObjectsFromTags(partition, success, kind, static_cast<std::uint32_t>(tags.size()), tags.data())))
       success = false;
   }
@@ -993,7 +993,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
   std::uint32_t objectCount = 0;
   std::uint32_t domainStamp = 0;
   if (!ReadWord(archive, objectCount) || !ReadWord(archive, domainStamp))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of objects");
   if (usable && FAILED(_Studio->ImportMeshDomain(partition, exportedTag, 1, &domains)))
     success = false;
   if (success && partition->GetExported())

@@ -555,16 +555,16 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   if (!IsFillet(feature))
     return S_FALSE;
   if (!_MainStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no main studio");
   Supports supports;
   VyrIQelStPartition* domain = supports.Domain(feature, _MainStudio);
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's domain has no partition");
   VyrListPtr<VyrQelPointOnSupport> points;
   VyrRawCollint pointTags;
   feature->GetPoints(points, pointTags, 1);
   if (points.Size() != 0 && points.Size() != kCorners)
-    return E_FAIL;
+    return VYR_FAIL("the fillet does not have four corner points");
   const bool cornersOnly = points.Size() == 0 && pointTags.Size() == kCorners;
 
   auto invalidCorner = [&]
@@ -575,7 +575,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
       Print()->TraPrint("VyrQelStudioSubsetManager::UpdateFilletTags Invalid corner for domain: %u (%6.4f %6.4f %6.4f)!!!\n",
                         domain->GetTag(), supports.reference[0], supports.reference[1], supports.reference[2]);
     }
-    return E_FAIL;
+    return VYR_FAIL("a corner of the fillet is not a vertex of its face");
   };
 
   std::vector<std::pair<VyrIQelStPartition*, int>> corners;  // with their point index
@@ -590,7 +590,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   VyrIQelStPartition* face = nullptr;
   FindPartition(domain, face, supports.reference);
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's reference point lies in no face partition");
   const VyrRawCollint faceTag{static_cast<int>(face->GetTag())};
   feature->SetSupports(faceTag, supports.secondTags, nullptr, 1);
 
@@ -625,7 +625,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   }
 
   if (newTags.Size() != static_cast<int>(corners.size()))
-    return E_FAIL;
+    return VYR_FAIL("not every corner of the fillet got a new tag");
   feature->SetPoints(points, newTags, 1);
   return S_OK;
 }

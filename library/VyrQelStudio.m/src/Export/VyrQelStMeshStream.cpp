@@ -569,24 +569,24 @@ HRESULT VyrQelStMeshStream::GetHeader(std::uint32_t& version, std::uint32_t& val
     return S_OK;
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
-    return E_FAIL;
+    return VYR_FAIL("the streamed buffer cannot be opened");
   if (!ReadWord(archive, version) || !ReadWord(archive, value))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its version");
   if (version > 3)
   {
     std::uint32_t length = 0;
     if (!ReadWord(archive, length))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before the length of its header text");
     if (length != 0)
     {
       std::string bytes;
       if (!archive.ReadText(bytes))
-        return E_FAIL;
+        return VYR_FAIL("the stream's header text cannot be read");
       text = VyrUnicodeString(std::move(bytes));
     }
   }
   if (version > 4 && !ReadSigned(archive, index))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the partition index");
   return S_OK;
 }
 

@@ -774,7 +774,7 @@ HRESULT VyrQelStMapping1D::GetComputedPoints(int& count, VyrQelPointOnSupport**&
 HRESULT VyrQelStMapping1D::Execute(int exportable)
 {
   if (_status < Valid)
-    return E_FAIL;
+    return VYR_FAIL("the mapping is not valid");
   for (int set = 0; set < _setCount; ++set)
   {
     Chain chain;
@@ -784,7 +784,7 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
     if (!chain.IsClosed())
     {
       if (!chain.ends[0])
-        return E_FAIL;
+        return VYR_FAIL("the open chain has no start node");
       VYR_TRY(VyrQelStServices::Mesh0D(chain.ends[0]));
       startNode = static_cast<VyrQelStNode*>(chain.ends[0]->GetFirst(VyrQelStTypeNode));
       if (!startNode)
@@ -829,7 +829,7 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
         VyrQelStEdge* edge = nullptr;
         VYR_TRY(partition->CreateEdge(2, nodes, edge));
         if (!edge)
-          return E_FAIL;
+          return VYR_FAIL("no mesh edge could be made along the chain");
         if (exportable)
           edge->Exportable(1);
         return S_OK;
@@ -839,13 +839,13 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
         VyrQelStNode* node = nullptr;
         VYR_TRY(partition->CreateNode(_points[static_cast<std::size_t>(i)], node));
         if (!node)
-          return E_FAIL;
+          return VYR_FAIL("no node could be made along the chain");
         VYR_TRY(link(previous, node));
         previous = node;
       }
       VyrQelStObject* pair[2] = {previous, endNode};
       if (VyrQelStEdge* existing = VyrQelStEdge::Find(2, pair, nullptr); existing && existing->GetPartition() != partition)
-        return E_FAIL;
+        return VYR_FAIL("the chain's last mesh edge already lies on another partition");
       VYR_TRY(link(previous, endNode));
       startNode = endNode;
     }

@@ -303,9 +303,9 @@ long VyrQelTopActivateEdgeAlgorithms::JoinContours(SubFaceContour* a, SubFaceCon
   if (a == b)
     return E_UNEXPECTED;
   if (ContourOf(useA) != a || ContourOf(useB) != b)
-    return E_FAIL;
+    return VYR_FAIL("a use to join is not on its sub-face contour");
   if ((a->Flags & SubFaceContour::ActiveBoundary) != (b->Flags & SubFaceContour::ActiveBoundary) || useA == useB)
-    return E_FAIL;
+    return VYR_FAIL("the contours to join differ in boundary, or the uses are one");
   VyrQelTopVertex* startA = nullptr;
   VyrQelTopVertex* endA = nullptr;
   VyrQelTopVertex* startB = nullptr;
@@ -313,15 +313,15 @@ long VyrQelTopActivateEdgeAlgorithms::JoinContours(SubFaceContour* a, SubFaceCon
   useA->GetCurrentVertices(startA, endA);
   useB->GetCurrentVertices(startB, endB);
   if (!startA || !endA || !startB || !endB || endA != startB)
-    return E_FAIL;
+    return VYR_FAIL("the uses to join do not meet end to start");
   if (!a->Owner || !b->Owner || b->EdgeUses.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("a contour to join has no owner, or the second no uses");
   const int start = b->EdgeUses.Locate(useB);
   if (start <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the second use is not in its contour");
   int insertAt = a->EdgeUses.Locate(useA);
   if (insertAt <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the first use is not in its contour");
   const int count = b->EdgeUses.Size();
   for (int k = 0; k < count; ++k)
   {

@@ -85,13 +85,13 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   width = kNoWidth;
   feature = nullptr;
   if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || count != 4 || !_Topology->GetRulesSet())
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no domain, topology or algorithms, or the domain not four corners");
   if (!_TopManagerAlgorithms->GetModifier())
     return S_OK;
   VYR_TRY(OrderCorners(sides, main, lateral, 4, corners));
   for (const int k : {main[0], main[1], lateral[0], lateral[1]})
     if (k < 0 || k > 3 || !sides[k] || !sides[k]->GetTessCurve())
-      return E_FAIL;
+      return VYR_FAIL("a side of the domain has no tessellated curve");
   VyrQelTessCurve* first = sides[main[0]]->GetTessCurve();
   VyrQelTessCurve* second = sides[main[1]]->GetTessCurve();
   const double h = 0.5 * std::min(sides[lateral[0]]->GetTessCurve()->GetLength(-1),
@@ -100,7 +100,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   double r[6] = {};
   const double d = first->DistanceToCurve(second, 0.0, -1.0, 0.0, -1.0, h, r[0], r[1], r[2], r[3], r[4], r[5]);
   if (d < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the distance between the main sides cannot be measured");
   if (d > h)
     return S_FALSE;
   const double a0 = r[1];
@@ -145,7 +145,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   pair(0, 0, 1, 0);
   pair(3, 1, 0, 1);
   if (lateralArm[0] < 0 || lateralArm[1] < 0 || mainArm[0] < 0 || mainArm[1] < 0)
-    return E_FAIL;
+    return VYR_FAIL("the arms of the domain cannot be paired");
 
   for (int t = 0; t < 2; ++t)
   {
@@ -210,7 +210,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
     const int orientations[1] = {1};
     if (FAILED(BuildPointsAndCurves(sides[mainArm[t]], sides[mainArm[1 - t]], sides[lateralArm[t]], 1, starts, ends,
                                     paths, orientations, points, pointTags, curves, curveTags)))
-      return E_FAIL;
+      return VYR_FAIL("the points and curves of the feature cannot be built");
     result = RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internal, feature,
                                         record);
     AddToRulesSet(feature);

@@ -138,28 +138,28 @@ HRESULT VyrQelTopOperCreateGeometricFeature::InternalCheck()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!_Feature || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no feature to create, or no topology manager");
   if (!_RulesSet && GetTopology())
     _RulesSet = GetTopology()->GetRulesSet();
   if (!_RulesSet)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   // The supports stand in the current topology: active domains and faces, active explicit vertices.
   for (int i = 1; i <= _TopologyTags.Size(); ++i)
   {
     const int tag = _TopologyTags[i];
     VyrQelTopologicalObject* object = tag ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag)) : nullptr;
     if (!object)
-      return E_FAIL;
+      return VYR_FAIL("a tag of the feature names no object");
     switch (object->GetDimension())
     {
     case VyrQelTopologicalDimension::Domain:
     case VyrQelTopologicalDimension::Face:
       if (!object->HasStatus(VyrQelTopStatus::Active))
-        return E_FAIL;
+        return VYR_FAIL("a domain or face of the feature is inactive");
       break;
     case VyrQelTopologicalDimension::Vertex:
       if (!object->HasStatus(VyrQelTopStatus::Active | VyrQelTopStatus::External))
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the feature is not active and external");
       break;
     default: break;
     }

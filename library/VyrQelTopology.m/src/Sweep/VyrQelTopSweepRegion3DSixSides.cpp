@@ -218,7 +218,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
     return E_INVALIDARG;
   const int n = static_cast<int>(_Sides.size());
   if (index < 0 || index >= n || !_Sides[static_cast<std::size_t>(index)])
-    return E_FAIL;
+    return VYR_FAIL("the side index is out of range or the side is missing");
   VyrQelTopSideSweep3D* side = _Sides[static_cast<std::size_t>(index)].get();
   auto adj = [this, n](int i, int j) { return _Adjacency[static_cast<std::size_t>(i * n + j)] != 0; };
   // The first side after `from`, other than `index`, not adjacent to `from`.
@@ -235,14 +235,14 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
       p = j;
   const int q = p >= 0 ? acrossFrom(p) : -1;
   if (p < 0 || q < 0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no adjacent side with an opposite");
   side->ClearSides1D();
   HRESULT result = side->GetSideThickness(min, max, _Sides[static_cast<std::size_t>(p)].get(),
                                           _Sides[static_cast<std::size_t>(q)].get(), DBL_MAX, DBL_MAX);
   if (FAILED(result))
     return result;
   if (min < kSmallestThickness)
-    return E_FAIL;
+    return VYR_FAIL("the side is thinner than the smallest thickness one way");
 
   int r = -1;
   for (int j = p + 1; j < n && r < 0; ++j)
@@ -250,7 +250,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
       r = j;
   const int t = r >= 0 ? acrossFrom(r) : -1;
   if (r < 0 || t < 0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no second adjacent side with an opposite");
   side->ReorderSide0As1();
   side->InitThickness();
   double min2 = 0.0;
@@ -260,7 +260,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
   if (FAILED(result))
     return result;
   if (min2 < kSmallestThickness)
-    return E_FAIL;
+    return VYR_FAIL("the side is thinner than the smallest thickness the other way");
   if (min > min2) {
     min = min2;
     max = max2;

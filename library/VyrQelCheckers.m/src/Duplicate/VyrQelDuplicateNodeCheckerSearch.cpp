@@ -3,6 +3,7 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelCheckerServices.h"
 #include "VyrQelDuplicateNodeChecker.h"
@@ -34,14 +35,6 @@ void ForEachNode(VyrIQelMesh* mesh, Visit visit)
   VyrQelMeshNodeIter nodes(mesh);
   for (VyrQelNode* node = nodes.NextNode(); node; node = nodes.NextNode())
     visit(node);
-}
-
-double SquaredDistance(const double* a, const double* b)
-{
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
 }
 
 using Record = VyrQelDuplicateNodeChecker::NodesOfGroup;
@@ -425,7 +418,7 @@ HRESULT VyrQelDuplicateNodeChecker::ComputeSubsetsOfNodes(int& nbSubsets, std::v
         {
           auto* other = static_cast<VyrQelNode*>(candidates[k]);
           if (!other || other->Has(VyrQelNodeFlag::CheckerSeen) ||
-              !(SquaredDistance(c, GetCoordinates(other)) < threshold))
+              !(VyrMathPoint(c).SquareDistanceTo(GetCoordinates(other)) < threshold))
             continue;
           other->Set(VyrQelNodeFlag::CheckerSeen);
           queue.push_back(other);

@@ -97,28 +97,28 @@ HRESULT VyrQelPlanyxMesher::PassParameters()
     return vantric_planyx_set_param(_session, name, value.c_str()) == 0;
   };
   if (_optimiseMeshFlow > 0 && !pass("optimise_meshflow", "yes"))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the mesh flow optimisation");
   if (!pass("max_number_of_threads", "1"))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the thread count");
   if (_meshSize > 0.0 && !pass("global_physical_size", Formatted(_meshSize)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the mesh size");
   if (_minSize > 0.0 && !pass("min_size", Formatted(_minSize)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the minimum size");
   if (_maxSize > 0.0 && !pass("max_size", Formatted(_maxSize)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the maximum size");
   // The kit takes the quadrangle kind with two trailing blanks; triangles are its default.
   if (_elementGeneration == QuadDominant && !pass("element_generation", "quad_dominant"))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the quad-dominant element kind");
   if (_elementGeneration == FullQuad && !pass("element_generation", "full_quad  "))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the full-quad element kind");
   if (_gradation > 0.0 && !pass("gradation", Formatted(_gradation)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the gradation");
   if (_ridgeAngle > 0.0 && !pass("ridge_angle", Formatted(_ridgeAngle)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the ridge angle");
   if (_sag > 0.0 && !pass("chordal_error", Formatted(_sag)))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the chordal error");
   if (!pass("verbose", "0"))
-    return E_FAIL;
+    return VYR_FAIL("the kit refused its verbosity");
   return S_OK;
 }
 
@@ -128,7 +128,7 @@ HRESULT VyrQelPlanyxMesher::Compute()
   {
     if (VyrQelTraceServices::_Print)
       VyrQelTraceServices::_Print->TraPrint("ERROR PlanyxMeser run without setting the support\n");
-    return E_FAIL;
+    return VYR_FAIL("the mesher runs without a support");
   }
   vantric_context_set_banner(_context, 0);
   if (_session)  // a second run starts afresh
@@ -139,12 +139,12 @@ HRESULT VyrQelPlanyxMesher::Compute()
   }
   _session = vantric_planyx_session_new(_context);
   if (!_session)
-    return E_FAIL;
+    return VYR_FAIL("the kit made no session");
   const vantric_status_t callback = vantric_planyx_set_message_callback(_session, IgnoreMessage, nullptr);
   if (callback != 0)
     return callback;
   if (vantric_planyx_set_mesh(_session, _input) != 0)
-    return E_FAIL;
+    return VYR_FAIL("the kit refused the support mesh");
   VYR_TRY(PassParameters());
 
   const vantric_status_t computed = vantric_planyx_compute_mesh(_session);
@@ -152,7 +152,7 @@ HRESULT VyrQelPlanyxMesher::Compute()
   {
     vantric_mesh_write_mesh(_input, kErrorMeshFile);
     std::printf("error in VX-Planyx %d (size : %f) \n", computed, _meshSize);
-    return E_FAIL;
+    return VYR_FAIL("the kit failed to mesh the support");
   }
   if (_checkIntersections)
   {
@@ -161,7 +161,7 @@ HRESULT VyrQelPlanyxMesher::Compute()
     if (intersecting != 0)
     {
       std::printf("Intersection in VX-Planyx\n");
-      return E_FAIL;
+      return VYR_FAIL("the kit's mesh intersects itself");
     }
   }
   const vantric_status_t got = vantric_planyx_get_mesh(_session, &_output);

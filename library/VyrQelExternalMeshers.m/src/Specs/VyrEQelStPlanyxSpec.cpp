@@ -83,7 +83,7 @@ HRESULT VyrEQelStPlanyxSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (!partition->GetStudio())
   {
     Say("Error 0c\n");
-    return E_FAIL;
+    return VYR_FAIL("the partition to mesh lies in no studio");
   }
   switch (partition->GetDimension())
   {
@@ -91,18 +91,18 @@ HRESULT VyrEQelStPlanyxSpec::UpdateMesh(VyrIQelStPartition* partition)
     if (VyrQelStTessMesher::MeshVertexPartition(partition, 1) != 0)
     {
       Say("Error 1\n");
-      return E_FAIL;
+      return VYR_FAIL("the vertex partition cannot be meshed");
     }
     break;
   case 1:
   {
     double size = 0.0;
     if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size))
-      return E_FAIL;
+      return VYR_FAIL("the specification has no mesh size");
     if (VyrQelStTessMesher::MeshEdgePartition(partition, size, 1) != 0)
     {
       Say("Error 2\n");
-      return E_FAIL;
+      return VYR_FAIL("the edge partition cannot be meshed");
     }
     break;
   }
@@ -114,13 +114,13 @@ HRESULT VyrEQelStPlanyxSpec::UpdateMesh(VyrIQelStPartition* partition)
     if (meshed != 0)
     {
       Say("Error 3\n");
-      return E_FAIL;
+      return VYR_FAIL("the kit failed to mesh the face partition");
     }
     break;
   }
   default:
     Say("Error 4\n");
-    return E_FAIL;
+    return VYR_FAIL("the partition has a dimension the kit does not mesh");
   }
   return S_OK;
 }

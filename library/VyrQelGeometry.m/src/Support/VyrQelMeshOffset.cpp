@@ -313,7 +313,7 @@ HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** e
                                   VyrQelWorkAccess* work)
 {
   if (count == 0 || !work)
-    return E_FAIL;
+    return VYR_FAIL("no elements or no work access for the offset");
   GrowBuffers(count);
   double matrix[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   double rhs[3] = {0, 0, 0};
@@ -321,13 +321,13 @@ HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** e
   {
     VyrQelElement* element = elements[i];
     if (!element || work->GetPartWork(element) == 1)
-      return E_FAIL;
+      return VYR_FAIL("an element around the node is missing or already worked on");
     VyrIQelConnectivity* connectivity = element->GetConnectivity();
     if (!connectivity)
-      return E_FAIL;
+      return VYR_FAIL("an element around the node has no connectivity");
     const int* description = connectivity->GetDescription();
     if (!description)
-      return E_FAIL;
+      return VYR_FAIL("an element's connectivity has no description");
     if (description[VyrIQelConnectivity::kDimension] != 2)
       continue;
     VyrQelGeometricalEngine*& engine = _engines[i];
@@ -336,7 +336,7 @@ HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** e
       delete engine;
       engine = connectivity->CreateGeometricalEngine();
       if (!engine)
-        return E_FAIL;
+        return VYR_FAIL("no geometric engine for an element around the node");
     }
     HRESULT result = engine->Init(element);
     if (FAILED(result))
@@ -348,10 +348,10 @@ HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** e
       if (nodes[n] == node)
         k = n;
     if (k < 0)
-      return E_FAIL;
+      return VYR_FAIL("the node is not a node of an element around it");
     VyrIQelShapeFunction* shape = engine->GetShapeFunction();
     if (!shape || !shape->GetNodeParameters())
-      return E_FAIL;
+      return VYR_FAIL("an element has no shape function with node parameters");
     const int parameters = shape->GetNumberOfParameters();
     const double* uv = shape->GetNodeParameters() + parameters * k;
     double point[3];

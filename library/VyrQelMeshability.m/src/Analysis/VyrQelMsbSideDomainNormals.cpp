@@ -2,6 +2,7 @@
 // along each of its loops stay close to that loop's first one.
 #include "VyrQelMsbSideDomain.h"
 
+#include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr double kDeviationCosine = 0.2;  // normals further apart than about 78 degrees deviate
 constexpr std::array<double, 3> kFirstEdgeSamples = {0.3333, 0.6666, 1.0};
 constexpr std::array<double, 4> kLoopEdgeSamples = {0.0, 0.33333, 0.66666, 1.0};
-
-double Dot(const double a[3], const double b[3])
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 bool ZeroLength(double length)
 {
@@ -98,7 +94,7 @@ bool VyrQelMsbSideDomain::CheckLoopNormals()
     {
       double normal[3] = {0.0, 0.0, 0.0};
       GetSideNormal(edge, t, length, normal);
-      deviates = deviates || Dot(normal, reference) < kDeviationCosine;
+      deviates = deviates || VyrMathVector(normal).Dot(reference) < kDeviationCosine;
     }
     for (VyrQelTopEdge* next = GetNextExteriorEdge(edge); next; next = GetNextExteriorEdge(next))
     {
@@ -112,7 +108,7 @@ bool VyrQelMsbSideDomain::CheckLoopNormals()
           break;
         double normal[3] = {0.0, 0.0, 0.0};
         GetSideNormal(next, t, length, normal);
-        deviates = Dot(normal, reference) < kDeviationCosine;
+        deviates = VyrMathVector(normal).Dot(reference) < kDeviationCosine;
       }
     }
     if (deviates && ++deviatingLoops == 2)

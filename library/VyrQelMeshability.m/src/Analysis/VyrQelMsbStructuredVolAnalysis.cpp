@@ -710,9 +710,9 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
                                                                  VyrQelArrayOfPtr& domains)
 {
   if (!side || !side->GetDomains())
-    return E_FAIL;
+    return VYR_FAIL("the side has no domains");
   if (side->GetNumberOf1DSides() != sideCount || sideCount == 2 || sideCount == 4)
-    return E_FAIL;
+    return VYR_FAIL("the side's count of sides does not fit a grouping");
   const VyrQelListOfTopologicalObject& members = *side->GetDomains();
   VyrQelListOfTopologicalObject corners(1);
   side->GetCornerVertices(corners);
@@ -728,7 +728,7 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
     visited.Insert(domain);
     VyrQelListOfTopologicalObject group;
     if (FAILED(VyrQelMsbServices::GetNgbrDomConsistentVol(domain, _Region, group, members, visited)))
-      return E_FAIL;
+      return VYR_FAIL("the neighbours of a side domain cannot be grouped");
     group.Append(domain);
 
     VyrQelMsbStructuredDomain* structured = nullptr;
@@ -737,7 +737,7 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
                     [&group](const VyrQelTopologicalObject* member) { return group.Locate(member) > 0; }))
     {
       if (domain != members.GetFastAt(0))
-        return E_FAIL;
+        return VYR_FAIL("a group holding every domain does not start at the first");
       structured = VyrQelMsbServices::BuildStructuredDomain(side);
       if (structured)
       {
@@ -749,10 +749,10 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
     if (!structured)
     {
       if (unmappedBuilt)
-        return E_FAIL;
+        return VYR_FAIL("a second group of the side cannot be mapped");
       structured = VyrQelMsbServices::BuildStructuredDomain(_Region, group, corners, sideCount);
       if (!structured)
-        return E_FAIL;
+        return VYR_FAIL("a group of the side gives no structured domain");
       unmappedBuilt = !structured->IsMapped();
     }
     domains.Append(structured);
@@ -760,7 +760,7 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
       map.Add(member, structured);
   }
   if (domains.Size() > 2 && !CheckSideDomainLayout(domains, side, map, corners, sideCount))
-    return E_FAIL;
+    return VYR_FAIL("the side's structured domains do not lie as its sides do");
   return S_OK;
 }
 

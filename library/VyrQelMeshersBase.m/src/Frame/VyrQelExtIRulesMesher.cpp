@@ -358,7 +358,7 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
   const VyrQelList<VyrIQelRule> mesherRules = ListRules(rules, nullptr, "VyrQelSurfaceMesherRule");
   VyrIQelRule* rule = mesherRules[0];
   if (!rule)
-    return E_FAIL;
+    return VYR_FAIL("the rules hold no surface mesher rule");
   VyrQelError* error = nullptr;
   // A failing check keeps its own result; a check that only gives an error fails plainly.
   const HRESULT checked = rule->CheckDefinition(rules, error, studio);
@@ -366,7 +366,7 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
     error->Release();
   VYR_TRY(checked);
   if (error)
-    return E_FAIL;
+    return VYR_FAIL("the surface mesher rule's definition is wrong");
 
   double size = 0.0;
   double minimum = 0.0;
@@ -383,7 +383,7 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
 
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specifications manager");
   const char* type = "VyrQelStudioFrontQuadSpecObj";
   int strips = 1;
   if (shape == kTriangles)
@@ -410,7 +410,7 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
 
   VyrIQelCriteriaSet* criteria = NamedCriteriaSet(rule, rules, "OptimizationCriteriaSet");
   if (!criteria)
-    return E_FAIL;
+    return VYR_FAIL("the rules name no optimisation criteria set");
   studio->SetCriteriaSet(criteria);
   if (criteria->HasCriterion("MinHeight"))
   {
@@ -424,7 +424,7 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
   }
   VyrIQelCriteriaSet* shapeCriteria = NamedCriteriaSet(rule, rules, "SplitQuadrangleCriteriaSet");
   if (!shapeCriteria)
-    return E_FAIL;
+    return VYR_FAIL("the rules name no criteria set for splitting quadrangles");
   studio->SetCriteriaSetForShape(shapeCriteria);
   return S_OK;
 }

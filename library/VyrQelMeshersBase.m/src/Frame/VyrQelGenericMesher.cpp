@@ -384,15 +384,15 @@ HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned
 HRESULT VyrQelGenericMesher::BuildSupportInternalOld(unsigned char replay)
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no part to mesh");
   VyrQelErrorServices::RemoveErrors(_meshPart, 0, 1);
   VYR_TRY(Initialize());
   if (!_topology || !_studio)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology or no studio");
 
   VyrQelStreamStatus topologyStatus = VyrQelStreamNone;
   if (replay == 1 && FAILED(UnstreamTopology(topologyStatus)))
-    return E_FAIL;
+    return VYR_FAIL("the recorded topology cannot be read back");
 
   if (topologyStatus != VyrQelStreamUsable)
   {
@@ -403,7 +403,7 @@ HRESULT VyrQelGenericMesher::BuildSupportInternalOld(unsigned char replay)
     if (topologyStatus == VyrQelStreamReading)
       VYR_TRY(Initialize());
     if (FAILED(SetTesselationParameters(0)))
-      return E_FAIL;
+      return VYR_FAIL("the tessellation parameters cannot be set");
     VYR_TRY(_topology->Build());
     VYR_TRY(ReplayTopoSpecs(1));
   }
@@ -411,7 +411,7 @@ HRESULT VyrQelGenericMesher::BuildSupportInternalOld(unsigned char replay)
   {
     VyrQelStreamStatus studioStatus = VyrQelStreamNone;
     if (FAILED(UnstreamStudio(studioStatus)))
-      return E_FAIL;
+      return VYR_FAIL("the recorded studio cannot be read back");
     if (studioStatus < VyrQelStreamDomainsChanged)
     {
       ClearMesh(_meshPart);
@@ -435,7 +435,7 @@ HRESULT VyrQelGenericMesher::BuildSupportInternalOld(unsigned char replay)
 
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specifications manager");
   return specs->RegisterStandbySpec(nullptr, 0);
 }
 

@@ -275,11 +275,11 @@ HRESULT VyrQelGenericMesher::UnstreamTopology(VyrQelStreamStatus& status)
 {
   status = VyrQelStreamReading;
   if (!_tessSupport || !_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support or part to read back");
   bool found = false;
   VyrIQelStreamComponent* component = StreamComponent(_meshPart, "Topology", found);
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the part has no topology stream component");
   const VyrScopeExit releaseComponent([&] { component->Release(); });
   VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_meshPart, "Topology", 0);
   if (!stream)
@@ -291,7 +291,7 @@ HRESULT VyrQelGenericMesher::UnstreamTopology(VyrQelStreamStatus& status)
 
   VyrIQelMeshPartPrivate_var privatePart(_meshPart);
   if (!privatePart)
-    return E_FAIL;
+    return VYR_FAIL("the part has no private access");
   int version = 0;
   _meshPart->GetParameter("Topology", "SagVersion", version);
   if (version == 0)
@@ -306,13 +306,13 @@ HRESULT VyrQelGenericMesher::UnstreamTopology(VyrQelStreamStatus& status)
     return S_OK;
   }
   if (FAILED(component->CheckStream(stream, status)))
-    return E_FAIL;
+    return VYR_FAIL("the recorded topology does not pass its check");
   if (status == VyrQelStreamUnusable)
     return S_OK;
   if (FAILED(component->UnStreamSoftwareConfiguration(stream)))
-    return E_FAIL;
+    return VYR_FAIL("the recorded software configuration cannot be read");
   if (FAILED(SetTesselationParameters(version)))
-    return E_FAIL;
+    return VYR_FAIL("the tessellation parameters of the record cannot be set");
   VYR_TRY(component->UnStream(stream, status));
   return S_OK;
 }

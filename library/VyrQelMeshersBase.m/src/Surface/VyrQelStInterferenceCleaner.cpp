@@ -523,7 +523,7 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
     return E_UNEXPECTED;
   VyrQelStEdge* edge = EdgeAt(edges, index);
   if (!edge || !edge->GetStartNode() || !edge->GetEndNode())
-    return E_FAIL;
+    return VYR_FAIL("the edge to condense has lost a node");
 
   VyrQelStNode* removed = edge->GetStartNode();
   VyrQelStNode* kept = edge->GetEndNode();
@@ -542,7 +542,7 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
   VyrQelExtIStPartition* partition = removed->GetExtPartition();
   VyrQelStNode* copy = nullptr;
   if (!partition || !removed->GetPosition() || FAILED(partition->CreateNode(removed->GetPosition(), copy)) || !copy)
-    return E_FAIL;
+    return VYR_FAIL("no copy of the removed node could be made for undo");
   auto standIn = [&](VyrQelStNode* node) { return node == removed ? copy : node; };
   std::vector<SavedEdge> listedEdges[2];
   VyrQelArrayOfPtr* lists[2] = {&edges, &otherEdges};
@@ -604,7 +604,7 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
 
   const int countBefore = Checker->GetNbIntersectionElements() + Checker->GetNbInterferenceElements();
   if (countBefore < 1)
-    return E_FAIL;
+    return VYR_FAIL("no interference left to condense away");
   int count = 0;
   const HRESULT executed = condensation->Execute(count, nullptr);
   if (count == 0)
@@ -621,24 +621,24 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
   for (VyrQelStNode* neighbour : newNeighbours)
     if (VyrQelStEdge* made = FindEdge(kept, neighbour))
       if (FAILED(VyrQelStObject::Remove(made)))
-        return E_FAIL;
+        return VYR_FAIL("an edge made by the condensation cannot be removed");
   for (VyrQelStObject* face : TrianglesAmong(neighbours))
   {
     SavedFace saved;
     const bool before = SaveFace(face, saved) && std::any_of(joinedBefore.begin(), joinedBefore.end(),
                                                              [&](const SavedFace& old) { return SameCorners(old, saved); });
     if (!before && FAILED(VyrQelStObject::Remove(face)))
-      return E_FAIL;
+      return VYR_FAIL("a face made by the condensation cannot be removed");
   }
   for (const SavedEdge& saved : aroundEdges)
   {
     VyrQelStEdge* made = nullptr;
     if (FAILED(RebuildEdge(saved, made)))
-      return E_FAIL;
+      return VYR_FAIL("an edge around the removed node cannot be rebuilt");
   }
   for (const SavedFace& saved : aroundFaces)
     if (FAILED(RebuildFace(saved)))
-      return E_FAIL;
+      return VYR_FAIL("a face around the removed node cannot be rebuilt");
   for (int l = 0; l < 2; ++l)
   {
     for (const SavedEdge& saved : listedEdges[l])

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -39,11 +40,6 @@ struct Point
   double x[3] = {0.0, 0.0, 0.0};
 };
 
-double Distance(const double a[3], const double b[3])
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 void VertexPoint(const VyrQelTopVertex* vertex, double xyz[3]) { vertex->GetCoorFromGeom(xyz); }
 
 // Whether the edge runs along the use (true) or against it; E_UNEXPECTED when neither end fits.
@@ -62,9 +58,9 @@ HRESULT UseRunsForward(VyrQelTopEdgeUse* use, bool& forward)
   VertexPoint(start, a);
   VertexPoint(end, b);
   const double tolerance = kEndTolerance * edge->GetLength(0);
-  if (Distance(origin, a) <= tolerance)
+  if (VyrMathPoint(origin).DistanceTo(a) <= tolerance)
     forward = true;
-  else if (Distance(origin, b) <= tolerance)
+  else if (VyrMathPoint(origin).DistanceTo(b) <= tolerance)
     forward = false;
   else
     return E_UNEXPECTED;
@@ -80,7 +76,7 @@ HRESULT PointAlongUse(VyrQelTopEdgeUse* use, double fraction, double xyz[3])
 
 HRESULT UnitChord(const double from[3], const double to[3], double unit[3])
 {
-  const double length = Distance(from, to);
+  const double length = VyrMathPoint(from).DistanceTo(to);
   if (length < kShortChord)
     return E_FAIL;
   for (int d = 0; d < 3; ++d)
@@ -94,8 +90,6 @@ void Cross(const double a[3], const double b[3], double c[3])
   c[1] = a[2] * b[0] - a[0] * b[2];
   c[2] = a[0] * b[1] - a[1] * b[0];
 }
-
-double Norm(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
 double Angle(VyrQelTopEdgeUse* use, VyrQelTopEdgeUse* next) { return use->GetOriented3DAngle(next, 1, 0.0, 0); }
 
@@ -173,7 +167,7 @@ HRESULT VyrQelPHMIntproSweepVol::ComputeTurning(int count, VyrQelTopEdgeUse* con
     if (FAILED(UnitChord(p0.x, p1.x, u)) || FAILED(UnitChord(p1.x, p2.x, v)))
       return E_FAIL;
     Cross(u, v, normal);
-    const double norm = Norm(normal);
+    const double norm = VyrMathVector(normal).Norm();
     if (norm > kNormalMin)
     {
       for (double& c : normal)
@@ -196,7 +190,7 @@ HRESULT VyrQelPHMIntproSweepVol::ComputeTurning(int count, VyrQelTopEdgeUse* con
     VYR_TRY(UnitChord(at.x, after.x, v));
     double w[3];
     Cross(u, v, w);
-    const double turning = std::asin(std::min(1.0, Norm(w)));
+    const double turning = std::asin(std::min(1.0, VyrMathVector(w).Norm()));
     if (w[0] * normal[0] + w[1] * normal[1] + w[2] * normal[2] > 0.0)
       positive += turning;
     else
@@ -367,7 +361,7 @@ bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain
           FAILED(GetLoopMidPoint(sides.edgeCounts[longer + 2], sides.edgeUses[longer + 2],
                                  sides.lengths[longer + 2], q)))
         return false;
-      if (Distance(p, q) > 3.0 * std::min(a, b))
+      if (VyrMathPoint(p).DistanceTo(q) > 3.0 * std::min(a, b))
         return false;
     }
   }
@@ -457,7 +451,7 @@ bool VyrQelPHMIntproSweepVol::IsMappableRingDomain(VyrQelTopDomain* domain, Mapp
       double pb[3];
       VertexPoint(sa, pa);
       VertexPoint(sb, pb);
-      const double d = Distance(pa, pb);
+      const double d = VyrMathPoint(pa).DistanceTo(pb);
       if (closest < 0.0 || d < closest)
       {
         closest = d;
@@ -497,7 +491,7 @@ bool VyrQelPHMIntproSweepVol::IsMappableRingDomain(VyrQelTopDomain* domain, Mapp
   double q[3];
   if (FAILED(GetLoopMidPoint(sides.edgeCounts[0], sides.edgeUses[0], lengths[0], p)) ||
       FAILED(GetLoopMidPoint(sides.edgeCounts[1], sides.edgeUses[1], lengths[1], q)) ||
-      Distance(p, q) > 3.0 * closest)
+      VyrMathPoint(p).DistanceTo(q) > 3.0 * closest)
     return false;
   for (int l = 0; l < 2; ++l)
   {

@@ -51,7 +51,7 @@ HRESULT WalkGuide(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, std::vector<Gu
   VyrQelTopVertex* end = nullptr;
   guide->GetVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the guide has lost an end vertex");
   const bool fromStart = sweep->IsSourceVertex(start);
   VyrQelTopVertex* current = fromStart ? start : end;
   const int n = guide->GetNbEdge();
@@ -62,24 +62,24 @@ HRESULT WalkGuide(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, std::vector<Gu
     GuideStep& step = steps[static_cast<std::size_t>(s)];
     step.edge = guide->GetEdge(fromStart ? s : n - 1 - s, nullptr);
     if (!step.edge || step.edge->GetLengthOnTess() < 0.0)
-      return E_FAIL;
+      return VYR_FAIL("the guide has lost an edge, or an edge has no length");
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
     step.edge->GetVertices(first, second);
     VyrIQelStPartition* partition = PartitionOf(step.edge);
     if (!first || !second || !partition)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the guide has lost a vertex or its partition");
     VyrQelStListOfPartitions fathers;
     if (FAILED(partition->GetFathers(fathers)) || fathers.GetNumberOf() != 2 || !fathers[0] || !fathers[1] ||
         fathers[0]->GetDimension() != 0 || fathers[1]->GetDimension() != 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge partition of the guide does not have two vertex fathers");
     if (current != first && current != second)
-      return E_FAIL;
+      return VYR_FAIL("the walk along the guide left its edges");
     step.alongEdge = current == first;
     step.exit = step.alongEdge ? second : first;
     step.alongPartition = fathers[0] == PartitionOf(current);
     if (FAILED(partition->GetComposition(VyrQelStTypeNode, step.nodes)))
-      return E_FAIL;
+      return VYR_FAIL("the nodes of a guide edge cannot be listed");
     current = step.exit;
   }
   return S_OK;
@@ -97,16 +97,16 @@ int NodeCount(const std::vector<GuideStep>& steps)
 HRESULT ComputeGuideNodeAngles(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, int count, double* angles)
 {
   if (!guide || !sweep || !angles)
-    return E_FAIL;
+    return VYR_FAIL("no guide, sweep or angles array");
   std::vector<GuideStep> steps;
   if (FAILED(WalkGuide(guide, sweep, steps)))
-    return E_FAIL;
+    return VYR_FAIL("the guide cannot be walked from the source");
   // The count is checked before anything is written: the array holds exactly that many entries.
   if (count != NodeCount(steps))
-    return E_FAIL;
+    return VYR_FAIL("the count of angles is not the count of the guide's nodes");
   const double length = guide->GetLength();
   if (!(length > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the guide has no length");
   const double revolution = sweep->GetRevolutionAngle();
 
   int entry = 0;
@@ -121,10 +121,10 @@ HRESULT ComputeGuideNodeAngles(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, i
       auto* node = static_cast<VyrQelStNode*>(step.nodes[step.alongPartition ? t : n - 1 - t]);
       VyrQelPointOnSupport* position = node ? node->GetPosition() : nullptr;
       if (!position || !position->Is1DPointOnSupport())
-        return E_FAIL;
+        return VYR_FAIL("a node of the guide does not lie on its edge's curve");
       const double abscissa = static_cast<VyrQel1DPointOnSupport*>(position)->GetAbscissa();
       if (abscissa < 0.0)
-        return E_FAIL;
+        return VYR_FAIL("a node of the guide has a negative abscissa");
       const double along = step.alongEdge ? abscissa : edgeLength - abscissa;
       angles[entry++] = (accumulated + along) / length * revolution;
     }

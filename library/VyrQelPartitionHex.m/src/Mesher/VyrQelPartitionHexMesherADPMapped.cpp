@@ -66,13 +66,13 @@ public:
   {
     VYR_TRY(Create());
     if (FAILED(sizeRead) || !(size > 0.0))
-      return E_FAIL;
+      return VYR_FAIL("the source face has no mesh size");
     VYR_TRY(_Spec->SetLocalSpecification("SizeValue", 1, &size));
     if (corners.GetNumberOf() == kCorners)
       VYR_TRY(_Spec->SetLocalSpecification("Corners", corners));
     unsigned int count = 0;
     if (!_Face->GetFathers(count))
-      return E_FAIL;
+      return VYR_FAIL("the source face has no boundary");
     const HRESULT meshed = Run();
     if (SUCCEEDED(meshed))
       Unfreeze();  // after a failure the boundary stays frozen, as the caller may retry it
@@ -131,12 +131,12 @@ private:
   {
     VyrQelStSpecsManager* manager = _Studio ? _Studio->GetSpecManager() : nullptr;
     if (!manager)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no specifications manager");
     VyrIQelStSpec* created = nullptr;
     (void)manager->CreateSpec("VyrQelStudioMappedSpecObj", created);
     _Spec.reset(created);
     if (!_Spec)
-      return E_FAIL;
+      return VYR_FAIL("no mapped specification could be made");
     return _Spec->SetImpactMode(0);
   }
 
@@ -155,7 +155,7 @@ private:
     VYR_TRY(partitions.Add(_Face));
     partitions.Add(fathers);
     if (!_Spec)
-      return E_FAIL;
+      return VYR_FAIL("the mapped specification is gone");
     VYR_TRY(_Spec->SetPartitions(partitions));
     return _Spec->UpdateMesh(nullptr);
   }

@@ -199,10 +199,10 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshabilityFromVyr(VyrIQelMeshPart* p
 HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned char)
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no part to mesh");
   VYR_TRY(Initialize());
   if (!_topology || !_studio)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology or no studio");
   _topology->SetBuildMeshabilityBasedTop(true);
   VyrQelTopManager* manager = _topology->GetTopologyManager();
   if (!manager)
@@ -214,7 +214,7 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
   if (_StreamReplayAllowed && replay == 1)
   {
     if (FAILED(UnstreamTopology(topologyStatus)))
-      return E_FAIL;
+      return VYR_FAIL("the recorded topology cannot be read back");
   }
   const bool restored = topologyStatus == VyrQelStreamUsable;
   if (restored)
@@ -233,7 +233,7 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
         return E_UNEXPECTED;
     }
     if (FAILED(SetTesselationParameters(0)))
-      return E_FAIL;
+      return VYR_FAIL("the tessellation parameters cannot be set");
     manager->SetTopologyDimension(3);
     VYR_TRY(SetMeshabilityMgr());
     const HRESULT built = _topology->Build();
@@ -251,7 +251,7 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
     if (FAILED(simplified))
       return simplified;
     if (!_MeshabilityMgr)
-      return E_FAIL;
+      return VYR_FAIL("the simplified topology has no meshability manager");
 
     VyrQelListOfTopologicalObject sweepRegions;
     VyrQelListOfTopologicalObject structuredRegions;
@@ -279,7 +279,7 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
       _studio->SetMixElementOrder(1);
     VyrQelStreamStatus studioStatus = VyrQelStreamNone;
     if (FAILED(UnstreamStudio(studioStatus)))
-      return E_FAIL;
+      return VYR_FAIL("the recorded studio cannot be read back");
     if (studioStatus <= VyrQelStreamDomainsChanged)
     {
       ResetMeshPart(_meshPart);

@@ -435,7 +435,7 @@ HRESULT VyrQelStFlangeComputation::ComputeUSplitPoints(VyrIQelStPartition* face,
   double t1 = 0.0;
   double angle = 0.0;
   if (FAILED(ComputeApexSection(face, h, &L, &t0, &t1, &angle)))
-    return E_FAIL;
+    return VYR_FAIL("the flange's apex section cannot be measured");
 
   // Rows of about h below the cap, else a cap of its own size.
   const double n = std::round((L - h) / h);
@@ -451,10 +451,10 @@ HRESULT VyrQelStFlangeComputation::ComputeUSplitPoints(VyrIQelStPartition* face,
           "VyrQelStFlangeComputation::ComputeUSplitPoints newMeshSize incorrect Length = %.2f MeshSize = %.2f "
           "NewMeshSize = %.2f rapport taille long / MeshSize = %.2f ( MaxSize  %.2f MinSize  %.2f )   \n",
           L, h, s2, s / h, MaxMeshSize, MinMeshSize);
-      return E_FAIL;
+      return VYR_FAIL("the new mesh size along the flange is out of bounds");
     }
     if (FAILED(ComputeApexSection(face, s2, &L, &t0, &t1, &angle)))
-      return E_FAIL;
+      return VYR_FAIL("the flange's apex section at the new size cannot be measured");
   }
 
   std::unique_ptr<VyrQelStSplitPoint> first(new (std::nothrow) VyrQelStSplitPoint());
@@ -462,14 +462,14 @@ HRESULT VyrQelStFlangeComputation::ComputeUSplitPoints(VyrIQelStPartition* face,
     return E_OUTOFMEMORY;
   VyrQelStSplitPoint* firstRecord = first.get();
   if (FAILED(CreateUSplitPoint(&firstRecord, &t0, nullptr, face, kCapStart)))
-    return E_FAIL;
+    return VYR_FAIL("the flange's first split point cannot be made");
   std::unique_ptr<VyrQelStSplitPoint> second(new (std::nothrow) VyrQelStSplitPoint());
   if (!second)
     return E_OUTOFMEMORY;
   VyrQelStSplitPoint* secondRecord = second.get();
   const HRESULT made = CreateUSplitPoint(&secondRecord, &t1, nullptr, face, kCapEnd);
   if (FAILED(made))
-    return E_FAIL;
+    return VYR_FAIL("the flange's second split point cannot be made");
   A.Append(first.release());
   B.Append(second.release());
   return made;

@@ -40,11 +40,6 @@ constexpr double kBetter = 0.8;  // and one 20 % smaller got better
 
 VyrQelPatStNode* PatNode(VyrQelStNode* node) { return dynamic_cast<VyrQelPatStNode*>(node); }
 
-double SquareDistance(const double* a, const double* b)
-{
-  return VyrMathPoint(a).SquareDistanceTo(VyrMathPoint(b));
-}
-
 // The smallest squared distance between consecutive nodes of `count` grid entries from `first`,
 // `step` apart; HUGE_VAL when none is measured.
 double ShortestStep(VyrQelStNode* const* grid, int first, int count, int step)
@@ -55,7 +50,7 @@ double ShortestStep(VyrQelStNode* const* grid, int first, int count, int step)
     const VyrQelStNode* a = grid[first + k * step];
     const VyrQelStNode* b = grid[first + (k + 1) * step];
     if (a && b && a->GetCoordinates() && b->GetCoordinates())
-      shortest = std::min(shortest, SquareDistance(a->GetCoordinates(), b->GetCoordinates()));
+      shortest = std::min(shortest, VyrMathPoint(a->GetCoordinates()).SquareDistanceTo(b->GetCoordinates()));
   }
   return shortest;
 }
@@ -228,7 +223,7 @@ HRESULT VyrQelPatternMesher::PlaceInnerNodes(VyrQelStNode** grid, int N, int M,
       }
       if (CheckMoves)
       {
-        const double move = SquareDistance(given, work->GetCoordinates());
+        const double move = VyrMathPoint(given).SquareDistanceTo(work->GetCoordinates());
         if (move > MaxMoveSq)
         {
           MoveTooLarge = true;
@@ -295,7 +290,7 @@ HRESULT VyrQelPatternMesher::ComputeSweepPositions(VyrQelStNode** grid, int N, i
       }
       if (CheckMoves)
       {
-        const double move = SquareDistance(given, work->GetCoordinates());
+        const double move = VyrMathPoint(given).SquareDistanceTo(work->GetCoordinates());
         if (move > MaxMoveSq)
         {
           MoveTooLarge = true;

@@ -375,7 +375,7 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromMP(VyrIQelMeshPart* part, VyrI
   VyrQelStMesherType kind = VyrQelStMesherTypeTria;
   AnalyseMP(part, nullptr, editable, order, kind);
   if (!editable)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part cannot be edited");
 
   VyrIQelStudio* made = nullptr;
   VYR_TRY(CreateEditingStudio(made));
@@ -393,17 +393,17 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromMP(VyrIQelMeshPart* part, VyrI
 
   VyrQelStudioOfMesh* ofMesh = OfMesh(editing);
   if (!ofMesh)
-    return E_FAIL;
+    return VYR_FAIL("the editing studio is not a studio of a mesh");
   VyrQelListOfMeshPart parts;
   parts.Append(part);
   VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(ofMesh, parts, nullptr, 0, -1, nullptr));
 
   VyrQelTessSupport* support = editing->GetGeomSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the editing studio has no geometric support");
   VyrIQelStPartition* freeNodes = nullptr;
   if (FAILED(ofMesh->CreateWorkPartition(kFreeNodePartitionDimension, freeNodes)) || !freeNodes)
-    return E_FAIL;
+    return VYR_FAIL("no partition for the free nodes could be made");
 
   for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
   {
@@ -438,7 +438,7 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromMP(VyrIQelMeshPart* part, VyrI
   VyrQelStSpecsManager* specs = editing->GetSpecManager();
   VyrIQelStSpec* spec = nullptr;
   if (!specs || FAILED(specs->CreateSpec(specType, spec)) || !spec)
-    return E_FAIL;
+    return VYR_FAIL("no meshing specification could be made for the editing studio");
   SetSizes(spec, size, minimum);
   specs->SetDefaultSpec(spec);
   spec->Release();

@@ -370,7 +370,7 @@ HRESULT VyrQelStMeshEditingServices::GuessNodesForElement(VyrIQelStudio* studio,
       }
     }
     if (!nearest)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no node near the pick");
     chosen.Add(nearest);
   }
   double firstCenter[3];
@@ -385,39 +385,39 @@ HRESULT VyrQelStMeshEditingServices::GuessNodesForElement(VyrIQelStudio* studio,
   {
     const int nearest = VyrQelStObject::GetNearest(candidates, point);
     if (nearest < 0)
-      return E_FAIL;
+      return VYR_FAIL("too few nodes near the pick for the element");
     VyrQelStObject* node = candidates[nearest];
     chosen.Add(node);
     candidates.Remove(node);
   }
   if (nbNodes == 4 && FAILED(OrderNodes(chosen)))
-    return E_FAIL;
+    return VYR_FAIL("the four nodes make no quadrangle");
 
   for (int i = 0; i < nbNodes; ++i)
   {
     VyrQelStObject* side[2] = {chosen[i], chosen[(i + 1) % nbNodes]};
     if (!side[0] || !side[1])
-      return E_FAIL;
+      return VYR_FAIL("a side of the element lacks a node");
     const VyrQelStEdge* existing = VyrQelStEdge::Find(2, side, nullptr);
     if (existing && existing->GetNbOfSons() > 1)
-      return E_FAIL;
+      return VYR_FAIL("a side of the element already bounds two elements");
   }
 
   VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(nbNodes == 3 ? "TR3" : "QD4");
   VyrIQelCriterion* distortion = VyrQelCriterionServices::GetCriterion("Distorsion");
   if (!connectivity || !distortion)
-    return E_FAIL;
+    return VYR_FAIL("no connectivity or distortion criterion for the element");
   VyrQelGeometricalEngine engine(connectivity);
   double xyz[4][3];
   const double* corners[4] = {xyz[0], xyz[1], xyz[2], xyz[3]};
   for (int i = 0; i < nbNodes; ++i)
     static_cast<VyrQelStNode*>(chosen[i])->GetCoordinates(xyz[i]);
   if (FAILED(engine.Init(corners)))
-    return E_FAIL;
+    return VYR_FAIL("the element's geometry cannot be set up");
   double value = 0.0;
   if (FAILED(distortion->Evaluate(engine, value)))
-    return E_FAIL;
+    return VYR_FAIL("the element's distortion cannot be measured");
   if (value > (nbNodes == 3 ? kTriangleDistortion : kQuadrangleDistortion))
-    return E_FAIL;
+    return VYR_FAIL("the element would be too distorted");
   return VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, chosen, nodes, 1);
 }

@@ -569,24 +569,24 @@ HRESULT VyrQelStMeshStream::GetHeader(std::uint32_t& version, std::uint32_t& val
     return S_OK;
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
-    return E_FAIL;
+    return VYR_FAIL("the streamed buffer cannot be opened");
   if (!ReadWord(archive, version) || !ReadWord(archive, value))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its version");
   if (version > 3)
   {
     std::uint32_t length = 0;
     if (!ReadWord(archive, length))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before the length of its header text");
     if (length != 0)
     {
       std::string bytes;
       if (!archive.ReadText(bytes))
-        return E_FAIL;
+        return VYR_FAIL("the stream's header text cannot be read");
       text = VyrUnicodeString(std::move(bytes));
     }
   }
   if (version > 4 && !ReadSigned(archive, index))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the partition index");
   return S_OK;
 }
 
@@ -601,36 +601,36 @@ HRESULT VyrQelStMeshStream::GetStreamedTags(std::uint32_t& version, std::uint32_
     return S_OK;
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
-    return E_FAIL;
+    return VYR_FAIL("the streamed buffer cannot be opened");
   if (!ReadWord(archive, version))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its version");
   if (version <= 6)
     return S_OK;
   std::uint32_t value = 0;
   std::uint32_t length = 0;
   std::int32_t index = 0;
   if (!ReadWord(archive, value) || !ReadWord(archive, length))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before its header");
   if (length != 0)
   {
     std::string ignored;
     if (!archive.ReadText(ignored))
-      return E_FAIL;
+      return VYR_FAIL("the stream's header text cannot be read");
   }
   std::uint32_t domainCount = 0;
   if (!ReadSigned(archive, index) || !ReadWord(archive, domainCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of domains");
   if (domainCount == 0)
     return S_OK;
   std::vector<std::uint32_t> readTags;
   std::vector<std::uint32_t> readStamps;
   if (!ReadArray(archive, domainCount, readTags))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends inside the domain tags");
   tags = new std::uint32_t[domainCount];
   std::copy(readTags.begin(), readTags.end(), tags);
   count = domainCount;
   if (!ReadArray(archive, domainCount, readStamps))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends inside the domain stamps");
   stamps = new std::uint32_t[domainCount];
   std::copy(readStamps.begin(), readStamps.end(), stamps);
   return S_OK;
@@ -678,32 +678,32 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
   std::uint32_t version = 0;
   std::uint32_t value = 0;
   if (!ReadWord(archive, version) || !ReadWord(archive, value))
-    return E_FAIL;
+    return VYR_FAIL("the stream of partitions ends before its version");
   if (version < 1 || version > kVersion)
-    return E_FAIL;
+    return VYR_FAIL("the stream of partitions has an unknown version");
   if (version > 3)
   {
     std::uint32_t length = 0;
     if (!ReadWord(archive, length))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before the length of its header text");
     if (length != 0)
     {
       std::string ignored;
       if (!archive.ReadText(ignored))
-        return E_FAIL;
+        return VYR_FAIL("the stream's header text cannot be read");
     }
   }
   std::int32_t index = 0;
   if (version > 4 && !ReadSigned(archive, index))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the partition index");
   if (version > 6)
   {
     std::uint32_t domainCount = 0;
     if (!ReadWord(archive, domainCount))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before the count of domains");
     std::vector<std::uint32_t> skipped;
     if (domainCount != 0 && (!ReadArray(archive, domainCount, skipped) || !ReadArray(archive, domainCount, skipped)))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the domain tags");
   }
 
   VyrIQelStPartitionManager* manager = _Studio->GetPartitionManager();
@@ -714,7 +714,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
 
   std::uint32_t partitionCount = 0;
   if (!archive.ReadCount(kSmallestEntry, partitionCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of partitions");
   const unsigned int current = _Studio->GetNumberOfPartitions(-1);
   if (Print())
     Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: streamed %u, current %u%s\n", partitionCount, current,
@@ -722,7 +722,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
 
   VyrIQelMesh* mesh = _Studio->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh to restore partitions on");
   VyrQelMeshDomainsAccess domains;
   domains.Compute(mesh);
 
@@ -735,7 +735,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
     std::uint32_t tag = 0;
     std::int32_t dimension = 0;
     if (!ReadWord(archive, tag) || !ReadSigned(archive, dimension) || dimension < 0 || dimension > 3)
-      return E_FAIL;
+      return VYR_FAIL("a streamed partition has no tag or a dimension outside 0 to 3");
     const unsigned int newTag = manager->GetNewTag(tag);
     if (newTag != 0)
       restored.Append(static_cast<int>(newTag));
@@ -745,7 +745,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
     {
       ++_Counters.notFound;
       if (FAILED(_Studio->CreateWorkPartition(dimension, partition)) || !partition)
-        return E_FAIL;
+        return VYR_FAIL("no work partition could be made for a streamed partition");
       partition->SetTag(newTag);
       if (VyrQelExtIStPartition* ext = Ext(partition))
         ext->SetOrphan(1);
@@ -757,7 +757,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
       if (Print())
         Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: partition %u has dimension %d, streamed %d\n",
                           newTag, partition->GetDimension(), dimension);
-      return E_FAIL;
+      return VYR_FAIL("a streamed partition has another dimension than the studio's");
     }
     VYR_TRY(UnstreamPartition(archive, version, partition, success, domains, discard));
     if (!success)
@@ -775,7 +775,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
     std::uint32_t supportCount = 0;
     std::vector<std::uint32_t> supports;
     if (!ReadWord(archive, supportCount) || (supportCount != 0 && !ReadArray(archive, supportCount, supports)))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the supports of the specifications");
     for (std::uint32_t& support : supports)
       support = manager->GetNewTag(support);
     if (VyrQelStSpecsManager* specs = _Studio->GetSpecManager(); specs && !supports.empty())
@@ -785,7 +785,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
   {
     std::uint32_t perpetual = 0;
     if (!ReadWord(archive, perpetual))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before the count of perpetual specifications");
     if (const VyrIQelLocalSpecificationAccess_var access(static_cast<VyrBaseUnknown*>(_Studio)); access)
     {
       VyrListValVyrBaseUnknown_var specifications;
@@ -807,12 +807,12 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
     std::int32_t count = 0;
     std::vector<std::uint32_t> tags;
     if (!ReadCountedArray(archive, 1, count, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the frozen node tags");
     for (const std::uint32_t tag : tags)
       if (VyrQelStNode* node = FindNode(tag))
         node->Freeze(0);
     if (!ReadCountedArray(archive, 2, count, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the frozen edge tags");
     for (std::size_t i = 0; i + 1 < tags.size(); i += 2)
     {
       VyrQelStObject* ends[2] = {FindNode(tags[i]), FindNode(tags[i + 1])};
@@ -822,7 +822,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
         edge->Freeze(0);
     }
     if (!ReadCountedArray(archive, kFaceTags, count, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the frozen face tags");
     for (std::size_t i = 0; i + kFaceTags - 1 < tags.size(); i += kFaceTags)
     {
       const bool triangle = tags[i + 3] == 0;
@@ -846,9 +846,9 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
     std::vector<std::uint32_t> tags;
     std::vector<double> coordinates;
     if (!ReadCountedArray(archive, 1, count, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the tags of the moved nodes");
     if (count > 0 && !ReadArray(archive, 3 * static_cast<std::uint64_t>(count), coordinates))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside the coordinates of the moved nodes");
     for (std::size_t i = 0; i < tags.size(); ++i)
     {
       VyrQelStNode* node = FindNode(tags[i]);
@@ -888,7 +888,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
                             domain->GetTag());
         VyrIQelStPartition* partition = nullptr;
         if (FAILED(_Studio->CreateWorkPartition(dimension, partition)) || !partition)
-          return E_FAIL;
+          return VYR_FAIL("no work partition could be made for an unowned mesh domain");
         _Studio->LoadMeshDomain(partition, domain, &domains);
         discard.push_back(partition);
       }
@@ -947,14 +947,14 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
     return E_UNEXPECTED;
   VyrIQelMesh* mesh = _Studio->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh to restore a partition on");
   VYR_TRY(UnstreamFathers(archive, version, partition, success, discard));
 
   std::uint32_t exportedTag = 0;
   std::uint32_t stamp = 0;
   std::uint32_t state = 0;
   if (!ReadWord(archive, exportedTag) || !ReadWord(archive, stamp) || !ReadWord(archive, state))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the partition's tag, stamp and state");
   if (VyrQelExtIStPartition* ext = Ext(partition))
   {
     ext->SetTimeStamp(stamp);
@@ -974,18 +974,18 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
 
   std::uint32_t blockCount = 0;
   if (!archive.ReadCount(kSmallestBlock, blockCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of blocks");
   for (std::uint32_t block = 0; block < blockCount; ++block)
   {
     std::uint32_t kind = 0;
     if (!ReadWord(archive, kind))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends before a block's kind");
     const std::int32_t length = archive.ReadNextLength();
     if (length < 0 || length % 4 != 0)
-      return E_FAIL;
+      return VYR_FAIL("a block of the stream has a bad length");
     std::vector<std::uint32_t> tags;
     if (!ReadArray(archive, static_cast<std::uint64_t>(length) / 4, tags))
-      return E_FAIL;
+      return VYR_FAIL("the stream ends inside a block's tags");
     if (FAILED(CreateObjectsFromTags(partition, success, kind, static_cast<std::uint32_t>(tags.size()), tags.data())))
       success = false;
   }
@@ -993,7 +993,7 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
   std::uint32_t objectCount = 0;
   std::uint32_t domainStamp = 0;
   if (!ReadWord(archive, objectCount) || !ReadWord(archive, domainStamp))
-    return E_FAIL;
+    return VYR_FAIL("the stream ends before the count of objects");
   if (usable && FAILED(_Studio->ImportMeshDomain(partition, exportedTag, 1, &domains)))
     success = false;
   if (success && partition->GetExported())

@@ -414,7 +414,7 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
       source->Export(0);
     VyrQelNode* host = HostNode(source);
     if (!host)
-      return E_FAIL;
+      return VYR_FAIL("the imported node has no node in the host mesh");
     if (mode == 2)
     {
       VyrQelPointOnSupport* work = partition->GetWorkPoint();
@@ -437,16 +437,16 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
   }
 
   if (!sourceStudio)
-    return E_FAIL;
+    return VYR_FAIL("the object to import has no source studio");
   int edges = 0;
   int nodeCount = 0;
   VYR_TRY(sourceStudio->FindMeshNodes(source, edges, nodeCount, nullptr));
   VyrIQelConnectivity* connectivity = ComputeConnectivity(source->GetType(), edges, nodeCount);
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("no connectivity for the imported object");
   VyrQelPointOnSupport* work = partition->GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no work point");
   std::vector<VyrQelNode*> hosts(sourceStudio->_ExportNodes, sourceStudio->_ExportNodes + nodeCount);
   VyrQelStListOfObjects& nodes = GetWorkNodes();
   nodes.Reset();
@@ -470,7 +470,7 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
       }
     }
     if (!node)
-      return E_FAIL;
+      return VYR_FAIL("a node of the imported object could not be imported");
     nodes.Add(node);
   }
 
@@ -502,7 +502,7 @@ HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition* partition, VyrQelSt
   std::vector<VyrQelStNode*> list = NodesOf(nodes);
   partition->CreateObject(connectivity, static_cast<int>(list.size()), list.data(), object, 1);
   if (!object)
-    return E_FAIL;
+    return VYR_FAIL("the imported object could not be made");
   if (source->IsFrozen())
     object->Freeze(0);
   return S_OK;

@@ -237,7 +237,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::IsHoleCircular(bool& circular, double& radi
   VyrIQelStPartition* edge = nullptr;
   VyrIQelStPartition* face = nullptr;
   if (!_Studio || FAILED(GetSupport(edge, face)))
-    return E_FAIL;
+    return VYR_FAIL("the hole has no studio or no support");
 
   VyrQelStMesher1D mesher;
   VYR_TRY(mesher.SetSupport(edge));
@@ -248,7 +248,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::IsHoleCircular(bool& circular, double& radi
   if (n < 2 || !points)
   {
     delete[] points;
-    return E_FAIL;
+    return VYR_FAIL("the hole's edge mesh has fewer than two points");
   }
   _Studio->ActivateSupport(face);
   const double tolerance = kToleranceFactor * _Studio->GetGeometricTolerance();
@@ -267,12 +267,12 @@ HRESULT VyrEQelStMeshAroundHoleSpec::IsHoleCircular(bool& circular, double& radi
   double diameter = 0.0;
   VYR_TRY(VyrQelMath::ContourDiameter(static_cast<int>(xyz.size() / 3), xyz.data(), diameter, kContourTolerance));
   if (diameter < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the hole's contour has no diameter");
   radius = diameter / 2.0;
   double length = 0.0;
   VyrQelStServices::ComputeLength(edge, length);
   if (length < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the hole's edge has no length");
   double ratio = kPi * diameter / length;
   if (ratio >= 1.0)
     ratio = 1.0 / ratio;
@@ -287,7 +287,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::IsHoleCircular(bool& circular, double& radi
   if (FAILED(mesher.GetEdgesAngle(count, angles)) || !angles || count < 1)
   {
     delete[] angles;
-    return E_FAIL;
+    return VYR_FAIL("the hole's edge mesh gives no angles");
   }
   double sum = (angles[count - 1] - angles[0]) * (angles[count - 1] - angles[0]);
   for (int i = 1; i < count; ++i)

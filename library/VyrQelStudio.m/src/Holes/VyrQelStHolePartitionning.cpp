@@ -587,25 +587,25 @@ HRESULT VyrQelStHolePartitionning::UpdateFeatureSupports()
   VyrQelStudioSubsetManager* subsets = GetSubsets();
   VyrQelRulesSet* rules = _Studio ? _Studio->GetRulesSet() : nullptr;
   if (!_Studio || !subsets || !rules)
-    return E_FAIL;
+    return VYR_FAIL("the partitioning has no studio, subsets or rules");
   VyrQelList<VyrQelGeometricFeature> features;
   rules->GetGeometricFeatures(features, 1);
   for (int i = 0; i < features.Size(); ++i)
   {
     VyrQelGeometricFeature* feature = features[i];
     if (!feature)
-      return E_FAIL;
+      return VYR_FAIL("the rules hold a null feature");
     VyrRawCollint tags;
     VyrRawCollint second;
     if (FAILED(feature->GetSupports(tags, second, nullptr, 0)) || tags.Size() != 1)
-      return E_FAIL;
+      return VYR_FAIL("a feature does not have exactly one support");
     VyrIQelStPartition* main = _Studio->GetPartition(static_cast<unsigned int>(tags[1]));
     double center[3];
     if (!main || FAILED(main->EstimateCenter(center)))
-      return E_FAIL;
+      return VYR_FAIL("a feature's support has no partition or no center");
     VyrIQelStPartition* piece = Piece(subsets, main, center);
     if (!piece)
-      return E_FAIL;
+      return VYR_FAIL("no piece of the subsets holds a feature's center");
     VyrRawCollint moved;
     moved.Append(static_cast<int>(piece->GetTag()));
     VYR_TRY(feature->SetSupports(moved, second, nullptr, 1));

@@ -584,7 +584,7 @@ HRESULT VyrQelStMapping1D::PropagateOnDirection(const std::vector<double>& t, co
     VYR_TRY(ReceiverChain(set, chain));
     if (chain.partitions.GetNumberOf() > n + 1 || chain.IsClosed() != transmitters.IsClosed() ||
         static_cast<std::size_t>(set) >= _curves.size())
-      return E_FAIL;
+      return VYR_FAIL("the receiving chain does not match the transmitting one");
     VyrQelTessCurve* curve = _curves[static_cast<std::size_t>(set)];
     double reach = 0.0;
     if (direction)
@@ -617,7 +617,7 @@ HRESULT VyrQelStMapping1D::PropagateOnDirection(const std::vector<double>& t, co
       if (!curve->IsClose())
         curve->SetClose();
       if (!chain.partitions[0])
-        return E_FAIL;
+        return VYR_FAIL("the closed receiving chain has no first partition");
       cut = made.Keep(chain.partitions[0]->CreatePoint());
       if (!cut || !transmitterStart)
         return E_OUTOFMEMORY;
@@ -626,7 +626,7 @@ HRESULT VyrQelStMapping1D::PropagateOnDirection(const std::vector<double>& t, co
     VyrQel1DPointOnSupport curveStart(curve, 0.0);
     const double length = curve->GetLength(-1);
     if (length <= 0.0)
-      return E_FAIL;
+      return VYR_FAIL("the receiving curve has no length");
 
     std::vector<double> r;
     bool reversed = false;
@@ -640,10 +640,10 @@ HRESULT VyrQelStMapping1D::PropagateOnDirection(const std::vector<double>& t, co
       if (!r.empty() && fraction < r.back())
         reversed = true;
       if (!r.empty() && std::fabs(fraction - r.back()) < DBL_EPSILON)
-        return E_FAIL;
+        return VYR_FAIL("two transmitted nodes fall on one place of the curve");
       if (!chain.IsClosed() &&
           (fraction == 0.0 || fraction == 1.0 || fraction < _ratioTolerance * t[static_cast<std::size_t>(source)]))
-        return E_FAIL;
+        return VYR_FAIL("a transmitted node falls on an end of the open curve");
       r.push_back(fraction);
     }
 
@@ -660,7 +660,7 @@ HRESULT VyrQelStMapping1D::PropagateOnDirection(const std::vector<double>& t, co
       end = made.Keep(cut->Clone());
     }
     if (!start || !end)
-      return E_FAIL;
+      return VYR_FAIL("no end points for the receiving chain");
     _pointOffsets.push_back(static_cast<int>(_points.size()));
     VYR_TRY(BuildSetPoints(set, chain, r, start, end, reversed));
   }
@@ -774,7 +774,7 @@ HRESULT VyrQelStMapping1D::GetComputedPoints(int& count, VyrQelPointOnSupport**&
 HRESULT VyrQelStMapping1D::Execute(int exportable)
 {
   if (_status < Valid)
-    return E_FAIL;
+    return VYR_FAIL("the mapping is not valid");
   for (int set = 0; set < _setCount; ++set)
   {
     Chain chain;
@@ -784,7 +784,7 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
     if (!chain.IsClosed())
     {
       if (!chain.ends[0])
-        return E_FAIL;
+        return VYR_FAIL("the open chain has no start node");
       VYR_TRY(VyrQelStServices::Mesh0D(chain.ends[0]));
       startNode = static_cast<VyrQelStNode*>(chain.ends[0]->GetFirst(VyrQelStTypeNode));
       if (!startNode)
@@ -829,7 +829,7 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
         VyrQelStEdge* edge = nullptr;
         VYR_TRY(partition->CreateEdge(2, nodes, edge));
         if (!edge)
-          return E_FAIL;
+          return VYR_FAIL("no mesh edge could be made along the chain");
         if (exportable)
           edge->Exportable(1);
         return S_OK;
@@ -839,13 +839,13 @@ HRESULT VyrQelStMapping1D::Execute(int exportable)
         VyrQelStNode* node = nullptr;
         VYR_TRY(partition->CreateNode(_points[static_cast<std::size_t>(i)], node));
         if (!node)
-          return E_FAIL;
+          return VYR_FAIL("no node could be made along the chain");
         VYR_TRY(link(previous, node));
         previous = node;
       }
       VyrQelStObject* pair[2] = {previous, endNode};
       if (VyrQelStEdge* existing = VyrQelStEdge::Find(2, pair, nullptr); existing && existing->GetPartition() != partition)
-        return E_FAIL;
+        return VYR_FAIL("the chain's last mesh edge already lies on another partition");
       VYR_TRY(link(previous, endNode));
       startNode = endNode;
     }

@@ -799,14 +799,14 @@ HRESULT VyrQelStSeamWeld::Execute(VyrBaseUnknown* spec, int exportable)
     {
       VYR_TRY(partition->CreateNode(_nodePoints[first], ends[0]));
       if (!ends[0])
-        return E_FAIL;
+        return VYR_FAIL("no first node could be made on the weld's closed edge");
       ends[1] = ends[0];
       partition->Freeze();
     }
     else
     {
       if (nbFathers < 2 || !fathers || !fathers[0] || !fathers[1])
-        return E_FAIL;
+        return VYR_FAIL("the weld's edge partition does not have two end vertices");
       for (int e = 0; e < 2; ++e)
       {
         if (e == 1 && fathers[1] == fathers[0])
@@ -818,7 +818,7 @@ HRESULT VyrQelStSeamWeld::Execute(VyrBaseUnknown* spec, int exportable)
         VYR_TRY(VyrQelStServices::Mesh0D(fathers[e]));
         FirstNode(fathers[e], ends[e]);
         if (!ends[e])
-          return E_FAIL;
+          return VYR_FAIL("an end vertex of the weld's edge has no node");
         endVertices[e] = fathers[e];
       }
     }
@@ -855,11 +855,11 @@ HRESULT VyrQelStSeamWeld::Execute(VyrBaseUnknown* spec, int exportable)
     {
       VyrQelStNode* node = nullptr;
       if (FAILED(partition->CreateNode(_nodePoints[j], node)) || !node)
-        return E_FAIL;
+        return VYR_FAIL("no node could be made along the weld's edge");
       VyrQelStNode* pair[2] = {previous, node};
       VyrQelStEdge* edge = nullptr;
       if (FAILED(partition->CreateEdge(2, pair, edge)) || !edge)
-        return E_FAIL;
+        return VYR_FAIL("no mesh edge could be made along the weld's edge");
       if (exportable)
         edge->Exportable(1);
       previous = node;
@@ -867,11 +867,11 @@ HRESULT VyrQelStSeamWeld::Execute(VyrBaseUnknown* spec, int exportable)
     VyrQelStObject* closing[2] = {previous, ends[1]};
     VyrQelStEdge* existing = VyrQelStEdge::Find(2, closing, nullptr);
     if (existing && existing->GetPartition() != partition)
-      return E_FAIL;
+      return VYR_FAIL("the weld's last mesh edge already lies on another partition");
     VyrQelStNode* pair[2] = {previous, ends[1]};
     VyrQelStEdge* edge = nullptr;
     if (FAILED(partition->CreateEdge(2, pair, edge)) || !edge)
-      return E_FAIL;
+      return VYR_FAIL("the weld's last mesh edge could not be made");
     if (exportable)
       edge->Exportable(1);
   }

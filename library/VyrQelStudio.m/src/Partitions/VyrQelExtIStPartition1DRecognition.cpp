@@ -181,7 +181,7 @@ HRESULT VyrQelExtIStPartition1D::OrderByContinuity(VyrQelStListOfPartitions& edg
   {
     VyrIQelStPartition* edge = edges[i];
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("the list of edges to order holds a null");
     unsigned int nbFathers = 0;
     VyrIQelStPartition** fathers = edge->GetFathers(nbFathers);
     for (unsigned int f = 0; f < nbFathers && !start; ++f)
@@ -195,7 +195,7 @@ HRESULT VyrQelExtIStPartition1D::OrderByContinuity(VyrQelStListOfPartitions& edg
       if (inList == 1)
         start = fathers[f];
       else if (inList > 2)
-        return E_FAIL;
+        return VYR_FAIL("a vertex joins more than two of the edges");
     }
   }
   if (!start)
@@ -205,7 +205,7 @@ HRESULT VyrQelExtIStPartition1D::OrderByContinuity(VyrQelStListOfPartitions& edg
     if (nbFathers == 0)
       return S_OK;
     if (!fathers[0])
-      return E_FAIL;
+      return VYR_FAIL("the first edge has lost a vertex");
     start = fathers[0];
   }
 
@@ -220,12 +220,12 @@ HRESULT VyrQelExtIStPartition1D::OrderByContinuity(VyrQelStListOfPartitions& edg
       if (edges.IsIn(sons[s]) && !ordered.IsIn(sons[s]))
         next = sons[s];
     if (!next)
-      return E_FAIL;
+      return VYR_FAIL("the edges do not form one chain");
     ordered.Add(next);
     unsigned int nbFathers = 0;
     VyrIQelStPartition** fathers = next->GetFathers(nbFathers);
     if (nbFathers == 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the chain has no vertices");
     current = fathers[0] != current || nbFathers < 2 ? fathers[0] : fathers[1];
     if (current == start || ordered.GetNumberOf() == n)
       break;

@@ -374,13 +374,13 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
   if (!partition)
     return E_UNEXPECTED;
   if (!IsFace(partition))
-    return E_FAIL;
+    return VYR_FAIL("the partition to order is not a face");
 
   if (corners.GetNumberOf() == 0)
   {
     nbSides = partition->GetContours(orderedEdges, sideStart, 0);
     if (nbSides != 2)
-      return E_FAIL;
+      return VYR_FAIL("a face without corners does not have two contours");
     orientation = new (std::nothrow) int[static_cast<std::size_t>(std::max(1, orderedEdges.GetNumberOf()))];
     if (!orientation)
       return E_OUTOFMEMORY;
@@ -391,7 +391,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
 
   for (VyrIQelStPartition* corner : corners)
     if (!corner || !partition->IsAnAncestor(corner))
-      return E_FAIL;
+      return VYR_FAIL("a corner is not a vertex of the face");
   int nbBridges = 0;
   VyrQelStListOfPartitions cracks(10);
   VyrQelStListOfPartitions bridges(10);
@@ -409,7 +409,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
       edgeIndices.push_back(i);
   const int nEdges = static_cast<int>(edgeIndices.size());
   if (nEdges == 0)
-    return E_FAIL;
+    return VYR_FAIL("the face has no edge partitions");
   sideStart = new (std::nothrow) int[static_cast<std::size_t>(nbCorners) + 1]();
   orientation = new (std::nothrow) int[static_cast<std::size_t>(nEdges)]();
   if (!sideStart || !orientation)
@@ -439,7 +439,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
     for (int step = 0; orderedEdges.GetNumberOf() < nEdges; ++step)
     {
       if (step >= 2 * nEdges)
-        return E_FAIL;
+        return VYR_FAIL("the face's edges do not close a loop through its corners");
       const int k = (begin + step) % nEdges;
       VyrIQelStPartition* start = startOf(k);
       for (VyrIQelStPartition* corner : corners)
@@ -452,7 +452,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
         place(k);
     }
     if (opened != nbCorners)
-      return E_FAIL;
+      return VYR_FAIL("the loop does not pass through every corner");
     corners = inLoopOrder;
     sideStart[nbCorners] = nEdges;
     return S_OK;
@@ -469,7 +469,7 @@ HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition* partition, VyrQel
   for (int step = 0; orderedEdges.GetNumberOf() < nEdges || opened < nbCorners; ++step)
   {
     if (step > 2 * nEdges)
-      return E_FAIL;
+      return VYR_FAIL("the face's edges do not close a loop");
     const int k = (begin + step) % nEdges;
     if (opened < nbCorners && startOf(k) == corners[opened])
       sideStart[opened++] = orderedEdges.GetNumberOf();

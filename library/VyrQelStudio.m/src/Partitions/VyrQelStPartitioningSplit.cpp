@@ -255,10 +255,10 @@ HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition* edge, double a
   VyrIQelStudio* studio = edge->GetStudio();
   VyrQelTessCurve* curve = CurveOf(edge);
   if (!studio || !curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge to split has no studio or no curve");
   const double length = LengthOf(curve);
   if (abscissa < 0.0 || abscissa > length)
-    return E_FAIL;
+    return VYR_FAIL("the split abscissa lies outside the edge");
 
   Walk walk;
   walk.split = node;
@@ -268,20 +268,20 @@ HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition* edge, double a
   if (nbFathers == 2)
   {
     if (!ends[0] || !ends[1])
-      return E_FAIL;
+      return VYR_FAIL("the edge to split has lost a vertex");
     walk.startNode = static_cast<VyrQelStNode*>(ends[0]->GetFirst(VyrQelStTypeNode));
     walk.endNode = static_cast<VyrQelStNode*>(ends[1]->GetFirst(VyrQelStTypeNode));
   }
   else if (nbFathers == 0)
     walk.closed = true;
   else
-    return E_FAIL;  // neither an open edge between two vertices nor a closed one
+    return VYR_FAIL("the edge to split is neither open between two vertices nor closed");
   VYR_TRY(walk.Run(edge, abscissa));
 
   Curves pieces;
   curve->Split(abscissa, pieces.first, pieces.second);
   if (!pieces.first && !pieces.second)
-    return E_FAIL;
+    return VYR_FAIL("the edge's curve cannot be split at the abscissa");
   if (!pieces.first || !pieces.second)
   {
     parts.Add(edge);

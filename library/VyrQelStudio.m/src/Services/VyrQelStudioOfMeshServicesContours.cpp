@@ -188,7 +188,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildContour(VyrIQelStudio* work, VyrQelStLi
       VyrIQelStPartition* copy = nullptr;
       VYR_TRY(work->Import(source, copy, 0, 1, &counter));
       if (!copy)
-        return E_FAIL;
+        return VYR_FAIL("the import of an edge partition of the contour made no copy");
       const std::vector<VyrQelStObject*> mains = FirstMainNodes(copy);
       const int orientation =
           mains.size() < 2 ? 1 : CyclicOrientation(contour.Find(mains[0]), contour.Find(mains[1]), n);
@@ -243,20 +243,20 @@ HRESULT VyrQelStudioOfMeshServices::BuildContour(VyrIQelStudio* work, VyrQelStLi
       }
       VyrQelStEdge* mainEdge = EdgeBetween(segment[0], segment[1]);
       if (!mainEdge)
-        return E_FAIL;
+        return VYR_FAIL("no mesh edge joins two nodes of the contour");
       VyrIQelStPartition* partition = nullptr;
       if (VyrQelStEdge* workEdge = EdgeBetween(CopyIn(work, segment[0]), CopyIn(work, segment[1])))
       {
         partition = workEdge->GetPartition();
         if (!partition || partition->GetDimension() != 1)
-          return E_FAIL;
+          return VYR_FAIL("the work edge along the contour lies on no edge partition");
       }
       else
       {
         VyrQelStNode* first = CopyIn(work, contour[a]);
         VyrQelStNode* last = CopyIn(work, contour[b]);
         if (!first || !last || !first->GetPartition() || !last->GetPartition())
-          return E_FAIL;
+          return VYR_FAIL("a corner of the contour has no copy on a partition");
         VyrIQelStPartition* vertices[2] = {first->GetPartition(), last->GetPartition()};
         VYR_TRY(BuildEdgePartition(work, segment, 2, vertices, mainEdge, partition));
       }
@@ -286,12 +286,12 @@ HRESULT VyrQelStudioOfMeshServices::BuildContour(VyrIQelStudio* work, VyrQelStLi
   for (int i = 0; i + 1 < loop.GetNumberOf(); ++i)
   {
     if (!EdgeBetween(loop[i], loop[i + 1]))
-      return E_FAIL;
+      return VYR_FAIL("no mesh edge joins two nodes of the loop");
     if (VyrQelStEdge* workEdge = EdgeBetween(CopyIn(work, loop[i]), CopyIn(work, loop[i + 1])))
     {
       VyrIQelStPartition* partition = workEdge->GetPartition();
       if (!partition || partition->GetDimension() != 1)
-        return E_FAIL;
+        return VYR_FAIL("the work edge along the loop lies on no edge partition");
       if (collected.GetNumberOf() == 0 || collected[collected.GetNumberOf() - 1] != partition)
         collected.Add(partition);
     }
@@ -301,14 +301,14 @@ HRESULT VyrQelStudioOfMeshServices::BuildContour(VyrIQelStudio* work, VyrQelStLi
   {
     VyrQelStEdge* mainEdge = EdgeBetween(loop[0], loop[1]);
     if (!mainEdge || !mainEdge->GetPartition())
-      return E_FAIL;
+      return VYR_FAIL("the loop's first edge lies on no partition");
     VyrIQelStPartition* vertices[2] = {nullptr, nullptr};
     int vertexCount = 0;
     if (corners.size() == 1)
     {
       VyrQelStNode* corner = CopyIn(work, contour[corners[0]]);
       if (!corner || !corner->GetPartition())
-        return E_FAIL;
+        return VYR_FAIL("the loop's corner has no copy on a partition");
       vertices[0] = vertices[1] = corner->GetPartition();
       vertexCount = 2;
     }

@@ -21,13 +21,13 @@ HRESULT VyrQelStudioOfMeshServices::GetCommonFace(VyrQelStObject* first, VyrQelS
   VyrQelStListOfObjects secondNodes(4);
   if (FAILED(first->GetComposition(firstNodes)) || FAILED(second->GetComposition(secondNodes)) ||
       firstNodes.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the objects' nodes cannot be listed");
   VyrQelStListOfObjects candidates(10);
   if (!firstNodes[0])
-    return E_FAIL;
+    return VYR_FAIL("the first object has lost a node");
   firstNodes[0]->GetAllElements(candidates);
   if (candidates.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the first object's node bounds no element");
   VyrQelStListOfObjects around(10);
   const auto keepAround = [&](VyrQelStListOfObjects& nodes, int from) {
     for (int i = from; i < nodes.GetNumberOf(); ++i)
@@ -41,9 +41,9 @@ HRESULT VyrQelStudioOfMeshServices::GetCommonFace(VyrQelStObject* first, VyrQelS
     return true;
   };
   if (!keepAround(firstNodes, 1) || !keepAround(secondNodes, 0))
-    return E_FAIL;
+    return VYR_FAIL("an object has lost a node");
   if (candidates.GetNumberOf() != 1)
-    return E_FAIL;
+    return VYR_FAIL("the objects do not share a single face");
   face = candidates[0];
   return S_OK;
 }

@@ -97,10 +97,10 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
   if (!IsValidSupport())
   {
     Reset();
-    return E_FAIL;
+    return VYR_FAIL("the subset has no valid support");
   }
   if (!_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no work studio");
 
   VyrQelStListOfPartitions faces(10);
   for (VyrIQelStPartition* p = _WorkStudio->GetFirstPartition(); p; p = p->GetNext())
@@ -114,7 +114,7 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
 
   VyrQelStSpecsManager* manager = _WorkStudio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no specifications manager");
   VyrQelList<VyrIQelStSpec> specs = ActiveSpecs(faces);
   manager->SortSpecs(specs);
   for (int i = 0; i < specs.Size(); ++i)
@@ -228,7 +228,7 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
     VyrIQelConnectivity* qd4 = VyrQelConnectivityServices::GetConnectivity("QD4");
     VyrIQelCriteriaSet* set = _WorkStudio->GetCriteriaSet();
     if (!tr3 || !qd4 || !set)
-      return E_FAIL;
+      return VYR_FAIL("no triangle or quadrangle connectivity, or no criteria set");
     double meshArea = 0.0;
     double specArea = 0.0;
     int badWarping = 0;
@@ -237,12 +237,12 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
     {
       VyrIQelConnectivity* connectivity = element->GetConnectivity();
       if (!connectivity)
-        return E_FAIL;
+        return VYR_FAIL("an element of the work studio has no connectivity");
       if (connectivity != tr3 && connectivity != qd4)
         continue;
       VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
       if (!engine || FAILED(static_cast<VyrQelStFace*>(element)->LoadGE(engine, nodes)))
-        return E_FAIL;
+        return VYR_FAIL("an element's geometry cannot be loaded");
       const double area = engine->GetMainAreas() ? engine->GetMainAreas()[0] : 0.0;
       meshArea += area;
       if (element->GetPartition() && element->GetPartition()->GetActiveSpec())

@@ -257,12 +257,12 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
   if (!IsFillet(feature))
     return S_FALSE;
   if (!_MainStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no main studio");
   const double minSize = _MainStudio->GetMinMeshSize(1);
   Supports supports;
   VyrIQelStPartition* domain = supports.Domain(feature, _MainStudio);
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's domain has no partition");
   const unsigned int domainTag = domain->GetTag();
 
   VyrListPtr<VyrQelPointOnSupport> points;
@@ -272,7 +272,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
   {
     if (_Verbosity > 0)
       Print()->TraPut("Failed to find 4 points in GF\n");
-    return E_FAIL;
+    return VYR_FAIL("the fillet does not have four corner points");
   }
   std::vector<VyrIQelStPartition*> corners;
   for (int tag : pointTags)
@@ -280,14 +280,14 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       corners.push_back(corner);
 
   if (!_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no work studio");
   VyrIQelStPartition* face = nullptr;
   FindPartition(domain, face, supports.reference);
   if (!face)
   {
     if (_Verbosity > 0)
       Print()->TraPut("Failed to locate internal point in GeomFeat\n");
-    return E_FAIL;
+    return VYR_FAIL("the fillet's internal point lies in no partition");
   }
 
   VyrListPtr<VyrBaseUnknown> curves;
@@ -303,7 +303,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       if (linear && _Verbosity > 0)
         Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning0 No tesscurve found in domain: %u\n",
                           domainTag);
-      return E_FAIL;
+      return VYR_FAIL("a curve of the fillet is not a polyline");
     }
     bool boundary = false;
     unsigned int n = 0;
@@ -321,7 +321,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
                         domainTag);
     if (_Verbosity > 1 && found)
       found->Dump(0);
-    return E_FAIL;
+    return VYR_FAIL("an unexpected partition lies at a point of the fillet");
   };
 
   for (const int c : cuts)
@@ -350,7 +350,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
       if (!polyline)
         continue;
       if (!point)
-        return E_FAIL;  // an edge for a corner given by its tag alone
+        return VYR_FAIL("an edge stands for a corner given by its tag alone");
       double closest[3];
       double t = 0.0;
       double distance = 0.0;
@@ -423,7 +423,7 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
                           domainTag, (ends[0] ? 1 : 0) + (ends[1] ? 1 : 0));
       if (_Verbosity > 1 && (ends[0] || ends[1]))
         (ends[0] ? ends[0] : ends[1])->Dump(0);
-      return E_FAIL;
+      return VYR_FAIL("a cut of the fillet does not end on two vertex partitions");
     }
 
     FindPartition(domain, face, supports.reference);
@@ -439,14 +439,14 @@ HRESULT VyrQelStudioSubsetManager::CreateFilletPartitioning(VyrQelGeometricFeatu
         Print()->TraPrint(
           "VyrQelStudioSubsetManager::CreateFilletPartitioning invalid curve or curve dimension for domain: %u\n",
           domainTag);
-      return E_FAIL;
+      return VYR_FAIL("a cut of the fillet is not a linear curve");
     }
     if (!split)
     {
       if (_Verbosity > 0)
         Print()->TraPrint("VyrQelStudioSubsetManager::CreateFilletPartitioning1 No tesscurve found for domain: %u\n",
                           domainTag);
-      return E_FAIL;
+      return VYR_FAIL("a cut of the fillet has no polyline");
     }
 
     // The cut runs from its first end vertex: swap the ends when the curve starts at the other.
@@ -555,16 +555,16 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   if (!IsFillet(feature))
     return S_FALSE;
   if (!_MainStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no main studio");
   Supports supports;
   VyrIQelStPartition* domain = supports.Domain(feature, _MainStudio);
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's domain has no partition");
   VyrListPtr<VyrQelPointOnSupport> points;
   VyrRawCollint pointTags;
   feature->GetPoints(points, pointTags, 1);
   if (points.Size() != 0 && points.Size() != kCorners)
-    return E_FAIL;
+    return VYR_FAIL("the fillet does not have four corner points");
   const bool cornersOnly = points.Size() == 0 && pointTags.Size() == kCorners;
 
   auto invalidCorner = [&]
@@ -575,7 +575,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
       Print()->TraPrint("VyrQelStudioSubsetManager::UpdateFilletTags Invalid corner for domain: %u (%6.4f %6.4f %6.4f)!!!\n",
                         domain->GetTag(), supports.reference[0], supports.reference[1], supports.reference[2]);
     }
-    return E_FAIL;
+    return VYR_FAIL("a corner of the fillet is not a vertex of its face");
   };
 
   std::vector<std::pair<VyrIQelStPartition*, int>> corners;  // with their point index
@@ -590,7 +590,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   VyrIQelStPartition* face = nullptr;
   FindPartition(domain, face, supports.reference);
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's reference point lies in no face partition");
   const VyrRawCollint faceTag{static_cast<int>(face->GetTag())};
   feature->SetSupports(faceTag, supports.secondTags, nullptr, 1);
 
@@ -625,7 +625,7 @@ HRESULT VyrQelStudioSubsetManager::UpdateFilletTags(VyrQelGeometricFeature* feat
   }
 
   if (newTags.Size() != static_cast<int>(corners.size()))
-    return E_FAIL;
+    return VYR_FAIL("not every corner of the fillet got a new tag");
   feature->SetPoints(points, newTags, 1);
   return S_OK;
 }

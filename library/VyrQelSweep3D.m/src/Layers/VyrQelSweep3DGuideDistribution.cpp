@@ -1,6 +1,7 @@
 #include "VyrQelSweep3DGuideDistribution.h"
 
 #include "VyrIQelStPartition.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -54,11 +55,6 @@ VyrQelTessCurve* CurveOf(VyrIQelStPartition* guide)
 double LengthOf(const VyrQelTessCurve* curve)
 {
   return curve && curve->GetNumberOfPoints() > 0 ? curve->GetLength(curve->GetNumberOfPoints() - 1) : 0.0;
-}
-
-double SquaredDistance(const double* a, const double* b)
-{
-  return (VyrMathVector(a) - VyrMathVector(b)).SquareNorm();
 }
 
 // Whether two unit directions agree within the tolerance per component, directly or opposite.
@@ -287,10 +283,10 @@ HRESULT VyrQelSweep3DGuideDistribution::ComputeSkew(VyrQelStListOfPartitions& gu
 
 bool VyrQelSweep3DGuideDistribution::IsParallelPair(int row1, int row2)
 {
-  const double d0 = SquaredDistance(PositionOf(row1, 0), PositionOf(row2, 0));
+  const double d0 = VyrMathPoint(PositionOf(row1, 0)).SquareDistanceTo(PositionOf(row2, 0));
   for (int j = 1; j < _NodesPerGuide; ++j)
   {
-    const double d = SquaredDistance(PositionOf(row1, j), PositionOf(row2, j));
+    const double d = VyrMathPoint(PositionOf(row1, j)).SquareDistanceTo(PositionOf(row2, j));
     if (d < kParallelLow * d0 || d > kParallelHigh * d0)
       return false;
   }
@@ -319,8 +315,8 @@ bool VyrQelSweep3DGuideDistribution::CheckParallelSpacing(VyrQelStListOfPartitio
     const int row = _GuideRows[i];
     for (int j = 1; j <= _NodesPerGuide - 2; ++j)
     {
-      const double before = SquaredDistance(PositionOf(row, j), PositionOf(row, j - 1));
-      const double after = SquaredDistance(PositionOf(row, j + 1), PositionOf(row, j));
+      const double before = VyrMathPoint(PositionOf(row, j)).SquareDistanceTo(PositionOf(row, j - 1));
+      const double after = VyrMathPoint(PositionOf(row, j + 1)).SquareDistanceTo(PositionOf(row, j));
       if (kStepContrast * after > before || kStepContrast * before > after)
         return false;
     }
@@ -334,11 +330,11 @@ bool VyrQelSweep3DGuideDistribution::ComputeStepRatios(int row, std::vector<doub
   ratios.assign(static_cast<std::size_t>(std::max(n, 1)), 0.0);
   for (int j = 1; j <= n - 2; ++j)
   {
-    const double before = SquaredDistance(PositionOf(row, j), PositionOf(row, j - 1));
+    const double before = VyrMathPoint(PositionOf(row, j)).SquareDistanceTo(PositionOf(row, j - 1));
     if (before < kShort)
       return false;
     ratios[static_cast<std::size_t>(j)] =
-        SquaredDistance(PositionOf(row, j + 1), PositionOf(row, j)) / before;
+        VyrMathPoint(PositionOf(row, j + 1)).SquareDistanceTo(PositionOf(row, j)) / before;
   }
   return true;
 }
@@ -362,12 +358,12 @@ bool VyrQelSweep3DGuideDistribution::CheckGuideStepRatios(const std::vector<doub
   const int n = _NodesPerGuide;
   for (int j = 1; j <= n - 2; ++j)
   {
-    const double s = SquaredDistance(PositionOf(row, j), PositionOf(row, j - 1));
+    const double s = VyrMathPoint(PositionOf(row, j)).SquareDistanceTo(PositionOf(row, j - 1));
     if (s < kShort)
       return false;
     if (j == 1 || j == n - 2)
       continue;
-    const double r = SquaredDistance(PositionOf(row, j), PositionOf(row, j + 1)) / s;
+    const double r = VyrMathPoint(PositionOf(row, j)).SquareDistanceTo(PositionOf(row, j + 1)) / s;
     const double R = ratios[static_cast<std::size_t>(j)];
     if (r < kRatioLow * R || r > kRatioHigh * R)
       return false;
@@ -664,8 +660,8 @@ HRESULT VyrQelSweep3DGuideDistribution::Apply(VyrQelStListOfPartitions& guides, 
       double* X = PositionOf(row, j);
       const double t = AbscissaOf(row, j);
       double param = 0.0;
-      const double d =
-          ParameterOf(point, param) ? (param - t) * (param - t) : SquaredDistance(point->GetCoordinates(), X);
+      const double d = ParameterOf(point, param) ? (param - t) * (param - t)
+                                                 : VyrMathPoint(point->GetCoordinates()).SquareDistanceTo(X);
       if (d < tolerance * tolerance || !point->Is2DPointOnSupport())
         continue;
       auto* point2D = static_cast<VyrQel2DPointOnSupport*>(point);

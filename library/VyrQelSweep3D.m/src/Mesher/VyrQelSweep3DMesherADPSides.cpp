@@ -326,11 +326,11 @@ HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability()
   if (targets.GetNumberOf() != 1)
   {
     VyrQelError::ReportError("Sweep3DERR_0036", kSweepCatalog, _meshPart, 2);
-    return E_FAIL;
+    return VYR_FAIL("the sweep does not have exactly one target");
   }
   VyrIQelStPartition* target = targets[0];
   if (!target)
-    return E_FAIL;
+    return VYR_FAIL("the sweep's target partition is missing");
 
   unsigned int count = 0;
   VyrIQelStPartition** targetEdges = target->GetFathers(count);
@@ -355,7 +355,7 @@ HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability()
     {
       VyrIQelStPartition* edge = edges[i];
       if (!edge || edge->GetDimension() != 1)
-        return E_FAIL;
+        return VYR_FAIL("a lateral face's boundary holds something other than an edge");
       if (target->IsAFather(edge))
         continue;
       unsigned int m = 0;
@@ -371,7 +371,7 @@ HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability()
       {
         VyrIQelStPartition* current = edges[e];
         if (!current || current->GetDimension() != 1 || current->GetNumberOfFathers() == 0)
-          return E_FAIL;
+          return VYR_FAIL("a lateral face's boundary edge has no vertices");
         if (e == 0)
           continue;
         if (!SharesVertex(current, edges[e - 1]))
@@ -383,7 +383,7 @@ HRESULT VyrQelSweep3DMesherADP::VerifyLateralSidesMappability()
           error->SetNLSDiagnosticParams(1, VyrQelError::BuildNLSName(_meshPart));
           error->Register(_meshPart);
           error->Release();
-          return E_FAIL;
+          return VYR_FAIL("the edges of a lateral face do not make one chain");
         }
       }
       break;

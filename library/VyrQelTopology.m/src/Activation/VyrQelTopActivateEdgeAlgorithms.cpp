@@ -122,15 +122,15 @@ long VyrQelTopActivateEdgeAlgorithms::InitEdgeToActivate(VyrQelTopEdge* edge)
     VyrQelTopDomainContour* contour = use->GetContour();
     VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
     if (!domain)
-      return E_FAIL;
+      return VYR_FAIL("a use of the edge to activate lies in no domain");
     if (!_InitialDomain)
       _InitialDomain = domain;
     else if (domain != _InitialDomain)
-      return E_FAIL;
+      return VYR_FAIL("the uses of the edge to activate lie in different domains");
     ++uses;
   }
   if (uses != 2)
-    return E_FAIL;
+    return VYR_FAIL("the edge to activate does not have two uses");
 
   // The boundary of the domain must hold no merge edge and no merge vertex.
   for (int i = 0; i < _InitialDomain->GetNumberOfParents(); ++i)
@@ -159,7 +159,7 @@ long VyrQelTopActivateEdgeAlgorithms::InitEdgeToActivate(VyrQelTopEdge* edge)
         else
           external->GetCurrentVertices(first, second);
         if (component && first && second && IsMergeBounded(component, first, second))
-          return E_FAIL;
+          return VYR_FAIL("the edge to activate ends on a merge-bounded component");
       }
     }
   }
@@ -173,14 +173,14 @@ long VyrQelTopActivateEdgeAlgorithms::InitEdgeToActivate(VyrQelTopEdge* edge)
   {
     VyrQelTopFace* face = _InitialDomain->GetIemeFace(i);
     if (face && face->IsFlagged(kFaceCreatedFromHole) && face->IsFlagged(kFaceSewnOnSupport))
-      return E_FAIL;
+      return VYR_FAIL("the domain holds a face made from a hole and sewn on the support");
     if (faces > 1)
     {
       if (!face)
-        return E_FAIL;
+        return VYR_FAIL("the domain has lost a face");
       unsigned char valid = 0;
       if (FAILED(IsValidFaceForComputation(face, vertices, 0, valid)) || !valid)
-        return E_FAIL;
+        return VYR_FAIL("a face of the domain cannot be computed on");
     }
   }
   return S_OK;

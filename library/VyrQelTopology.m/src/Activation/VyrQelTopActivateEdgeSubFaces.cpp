@@ -303,9 +303,9 @@ long VyrQelTopActivateEdgeAlgorithms::JoinContours(SubFaceContour* a, SubFaceCon
   if (a == b)
     return E_UNEXPECTED;
   if (ContourOf(useA) != a || ContourOf(useB) != b)
-    return E_FAIL;
+    return VYR_FAIL("a use to join is not on its sub-face contour");
   if ((a->Flags & SubFaceContour::ActiveBoundary) != (b->Flags & SubFaceContour::ActiveBoundary) || useA == useB)
-    return E_FAIL;
+    return VYR_FAIL("the contours to join differ in boundary, or the uses are one");
   VyrQelTopVertex* startA = nullptr;
   VyrQelTopVertex* endA = nullptr;
   VyrQelTopVertex* startB = nullptr;
@@ -313,15 +313,15 @@ long VyrQelTopActivateEdgeAlgorithms::JoinContours(SubFaceContour* a, SubFaceCon
   useA->GetCurrentVertices(startA, endA);
   useB->GetCurrentVertices(startB, endB);
   if (!startA || !endA || !startB || !endB || endA != startB)
-    return E_FAIL;
+    return VYR_FAIL("the uses to join do not meet end to start");
   if (!a->Owner || !b->Owner || b->EdgeUses.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("a contour to join has no owner, or the second no uses");
   const int start = b->EdgeUses.Locate(useB);
   if (start <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the second use is not in its contour");
   int insertAt = a->EdgeUses.Locate(useA);
   if (insertAt <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the first use is not in its contour");
   const int count = b->EdgeUses.Size();
   for (int k = 0; k < count; ++k)
   {
@@ -789,16 +789,16 @@ long VyrQelTopActivateEdgeAlgorithms::GetNextActiveEdgeUse(VyrQelTopEdgeUse* use
     return E_INVALIDARG;
   VyrQelTopEdgeUse* current = use->GetCurrentEdgeUse();
   if (!current || !current->GetEdge() || !current->GetEdge()->IsActive() || !current->GetEdge()->IsExternal())
-    return E_FAIL;
+    return VYR_FAIL("the use's current edge is not active and external");
   if (!contour)
     contour = ContourOf(use);
   if (!contour || !contour->Owner)
-    return E_FAIL;
+    return VYR_FAIL("the use lies on no owned sub-face contour");
   if (index < 0)
   {
     index = contour->EdgeUses.Locate(use) - 1;
     if (index < 0)
-      return E_FAIL;
+      return VYR_FAIL("the use is not in its sub-face contour");
   }
   for (int crossing = 0; crossing < 100; ++crossing)
   {
@@ -807,7 +807,7 @@ long VyrQelTopActivateEdgeAlgorithms::GetNextActiveEdgeUse(VyrQelTopEdgeUse* use
     VyrQelTopEdgeUse* followingCurrent = following ? following->GetCurrentEdgeUse() : nullptr;
     VyrQelTopEdge* currentEdge = followingCurrent ? followingCurrent->GetEdge() : nullptr;
     if (!following || !following->GetEdge() || !currentEdge || !currentEdge->IsExternal())
-      return E_FAIL;
+      return VYR_FAIL("the next use of the contour is not on an external edge");
     if (currentEdge->IsActive())
     {
       next = following;
@@ -823,12 +823,12 @@ long VyrQelTopActivateEdgeAlgorithms::GetNextActiveEdgeUse(VyrQelTopEdgeUse* use
         other = candidate;
     contour = other ? ContourOf(other) : nullptr;
     if (!contour || !contour->Owner)
-      return E_FAIL;
+      return VYR_FAIL("the use across the edge lies on no owned sub-face contour");
     index = contour->EdgeUses.Locate(other) - 1;
     if (index < 0)
-      return E_FAIL;
+      return VYR_FAIL("the use across the edge is not in its sub-face contour");
   }
-  return E_FAIL;
+  return VYR_FAIL("no next active use round the sub-faces");
 }
 
 long VyrQelTopActivateEdgeAlgorithms::ComputeContours()

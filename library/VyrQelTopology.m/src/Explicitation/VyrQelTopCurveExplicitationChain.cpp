@@ -117,7 +117,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!manager || !manager->GetTopology() || !_Modifier || !specifications || !chain || !chain->GetCurve() ||
       !chain->GetVertex() || !chain->GetVertex()->IsExplicit())
-    return E_FAIL;
+    return VYR_FAIL("the chain has no start vertex made explicit, or the manager lacks its topology");
   const double resolution = specifications->GetGeomTolerance();
   const double topologySize = specifications->GetMaxSize();
   const double lenTol = topologySize > 10.0 * resolution ? 10.0 * resolution : 0.01 * topologySize;
@@ -152,14 +152,14 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec edge =%u non externe ou "
                           "d\xe9truit \n",
                           TagOf(crossed));
-        return E_FAIL;
+        return VYR_FAIL("a step of the chain crosses an edge that is not external or was removed");
       }
       if (confusion && confusion != crossed)
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion =%u differente de "
                           "l'edge d'intersection =%u \n",
                           TagOf(confusion), TagOf(crossed));
-        return E_FAIL;
+        return VYR_FAIL("a step's confusion edge is not the edge it crosses");
       }
     }
     if (vertex)
@@ -169,7 +169,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec vertex =%u non externe ou "
                           "non explicit\xe9\n",
                           TagOf(vertex));
-        return E_FAIL;
+        return VYR_FAIL("a step's vertex is not external or not made explicit");
       }
       if (confusion && !IsEndOf(confusion, vertex))
       {
@@ -179,7 +179,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion =%u (vd =%u, vf =%u) "
                           "differente du vertex=%u \n",
                           TagOf(confusion), TagOf(first), TagOf(second), TagOf(vertex));
-        return E_FAIL;
+        return VYR_FAIL("a step's confusion edge does not end at its vertex");
       }
     }
   }
@@ -230,7 +230,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Vertex in Wire = %u sans edge )\n",
                           TagOf(proposed));
-        return E_FAIL;
+        return VYR_FAIL("a vertex in a wire has no current wire edge");
       }
       ActivateVertexOf(proposed);
       vertex = proposed->GetCurrentVertex();
@@ -260,7 +260,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
           Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Vertex not computed or CutEdge renvoie "
                             "ier = %i )\n",
                             code);
-        return E_FAIL;
+        return VYR_FAIL("no vertex could be made where the chain crosses an edge");
       }
       realCut = pieces[0] || pieces[1];
     }
@@ -315,7 +315,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
     if (!pieces[0] || !pieces[1])
     {
       Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : edge1 or edge2 = NULL\n");
-      return E_FAIL;
+      return VYR_FAIL("the cut of a crossed edge made no two pieces");
     }
     // Later steps on the cut edge move to its pieces.
     const double cutAt = parameter;

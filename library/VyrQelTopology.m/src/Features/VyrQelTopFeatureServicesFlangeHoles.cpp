@@ -6,6 +6,7 @@
 #include "VyrFace.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
+#include "VyrMathPoint.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -112,8 +113,6 @@ ContourMeasure MeasureContour(VyrQelTopDomainContour* contour)
   return measure;
 }
 
-double Distance(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-
 // One constrained vertex on each contour of the collar's domain, facing each other: the base
 // vertex and the point of the lip nearest to it (cut there unless a lip vertex is close enough).
 HRESULT PairVertices(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* domain)
@@ -196,8 +195,8 @@ HRESULT PairVertices(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* do
   double endXyz[3];
   start->GetCurrentCoor(startXyz);
   end->GetCurrentCoor(endXyz);
-  const double toStart = Distance(nearestPoint, startXyz);
-  const double toEnd = Distance(nearestPoint, endXyz);
+  const double toStart = (VyrMathPoint(nearestPoint) - VyrMathPoint(startXyz)).HypotNorm();
+  const double toEnd = (VyrMathPoint(nearestPoint) - VyrMathPoint(endXyz)).HypotNorm();
 
   VyrQelTopVertex* target = nullptr;
   if (toStart >= tolerance && toEnd >= tolerance)

@@ -581,7 +581,7 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCorners(Sides& sides, const int main
                                                     Corners& corners)
 {
   if (!_TopManagerAlgorithms || !_TopDomain || count > 4)
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no domain or algorithms, or more than four corners");
   if (Size() == 0)
     return VyrQelTraceServices::QelLogError(kSource, 3722, "\"None domains in Feature\"", E_FAIL);
   (void)main;
@@ -630,7 +630,7 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCorners(Sides& sides, const int main
           ">>>>>>VyrEQelTopRuleRecognizeFilletRib::OrderCorners; Failed to find 2 lateral side for rib domain: %u, "
           "with nbLateralSides=%d and nbDomainsInRib=%d\n",
           _TopDomain->GetTag(), found, Size());
-      return E_FAIL;
+      return VYR_FAIL("the rib's domain does not have two lateral sides");
     }
     if (_SplitAllowed)
       for (const int k : laterals)
@@ -639,23 +639,23 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCorners(Sides& sides, const int main
           VYR_RIB_PRINT(
               "VyrQelTopFilletRibRuleManager::OrderCorners: Lateral side too large (%f) for Domain %u \n", length,
               _TopDomain->GetTag());
-          return E_FAIL;
+          return VYR_FAIL("a lateral side of the rib is longer than allowed");
         }
   }
   else if (count == 3)
   {
     if (found != 1)
-      return E_FAIL;
+      return VYR_FAIL("the triangle does not have one lateral side");
     if (const double length = sides[laterals[0]]->GetLengthOnTess(); length > kMaxLateralRatio * _MeshSize)
     {
       VYR_RIB_PRINT(
           "VyrQelTopFilletRibRuleManager::OrderCorners: Lateral side too large (%f) for Domain %u \n", length,
           _TopDomain->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the triangle's lateral side is longer than allowed");
     }
   }
   if (found == 0 || count <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no lateral side or no corners");
 
   VyrQelTopPositionOnContour* first = nullptr;
   VyrQelTopPositionOnContour* last = nullptr;
@@ -663,13 +663,13 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCorners(Sides& sides, const int main
   VyrQelTopVertex* a = first ? first->GetVertex() : nullptr;
   VyrQelTopVertex* b = last ? last->GetVertex() : nullptr;
   if (!a || !b)
-    return E_FAIL;
+    return VYR_FAIL("the first lateral side has lost an end vertex");
   int at = -1;
   for (int k = 0; k < count && at < 0; ++k)
     if (corners[k] && (corners[k]->GetVertex() == a || corners[k]->GetVertex() == b))
       at = k;
   if (at < 0)
-    return E_FAIL;
+    return VYR_FAIL("no corner lies at an end of the first lateral side");
   const VyrQelTopVertex* other = corners[at]->GetVertex() == a ? b : a;
   const int following = (at + 1) % count;
   if (!corners[following] || corners[following]->GetVertex() != other)

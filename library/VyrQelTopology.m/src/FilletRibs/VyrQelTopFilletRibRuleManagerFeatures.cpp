@@ -442,7 +442,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   feature = nullptr;
   width = kNoWidth;
   if (!_Topology || !_TopDomain || !_TessSupport || !_TopManagerAlgorithms)
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no topology, domain, support or algorithms");
   if (!_TopManagerAlgorithms->GetModifier())
     return S_OK;
   const unsigned tag = _TopDomain->GetTag();
@@ -450,7 +450,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   if (!inRange(main[0]) || !inRange(main[1]) || !inRange(lateral[0]))
   {
     VYR_RIB_PRINT("Invalid triangular Shape 1 for domain=%u\n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the triangle's side indices are out of range");
   }
   if (main[0] == main[1] || main[0] == lateral[0] || main[1] == lateral[0])
   {
@@ -461,7 +461,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   VyrQelTopWireOnContour* b = sides[main[1]];
   VyrQelTopWireOnContour* side = sides[lateral[0]];
   if (!a || !b || !side)
-    return E_FAIL;
+    return VYR_FAIL("the triangle has lost a main or lateral side");
 
   const double lateralLength = side->GetLengthOnTess();
   if (lateralLength > kMaxLateralRatio * _MeshSize)
@@ -469,7 +469,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
     VYR_RIB_PRINT("VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain: Lateral side too large (%f) "
               "for Domain %u \n",
               lateralLength, tag);
-    return E_FAIL;
+    return VYR_FAIL("the triangle's lateral side is longer than allowed");
   }
   const auto ratio = [](double x, double y) { return std::max(x, y) > 0.0 ? std::min(x, y) / std::max(x, y) : 0.0; };
   const double la = a->GetLengthOnTess();
@@ -480,20 +480,20 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
     VYR_RIB_PRINT("VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain: Lateral side too large (%f) "
               "regarding mainSide (%f)for Domain %u \n",
               lateralLength, std::min(la, lb), tag);
-    return E_FAIL;
+    return VYR_FAIL("the triangle's lateral side is too long for its main sides");
   }
 
   VyrQelTopDomainContour* contour = a->GetContour();
   VyrQelTopPositionOnContour* atA = nullptr;
   VyrQelTopPositionOnContour* atB = nullptr;
   if (!contour || contour != b->GetContour() || !VyrQelTopWireOnContour::AreConnected(a, b, atA, atB) || !atA || !atB)
-    return E_FAIL;
+    return VYR_FAIL("the triangle's main sides do not meet on one contour");
   const double t = atA->GetAbsOnContour();
   double tip[3];
   atA->GetCoordinates(tip);
   const double length = contour->GetLengthOnTess();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the triangle's contour has no length");
   double previous = t - _MinMeshSize;
   if (previous < 0.0)
     previous += length;
@@ -503,7 +503,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   if (side->IsAbsOnWireSide(previous) || side->IsAbsOnWireSide(next))
   {
     VYR_RIB_PRINT("Crossing point on contour for domain: %u, absPrev = %f, absNext = %f\n", tag, previous, next);
-    return E_FAIL;
+    return VYR_FAIL("the tip's neighbours lie on the lateral side");
   }
 
   double minimum = 0.0;
@@ -525,7 +525,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   if (set.Size() < 2)
   {
     ReleasePathInfos(set);
-    return E_FAIL;
+    return VYR_FAIL("fewer than two paths cross the triangle");
   }
   const int order = DistanceToPath(tip, set.paths.back()) < DistanceToPath(tip, set.paths.front()) ? -1 : 1;
   if (FAILED(SuppressNearestPathFromExtremity(tip, order, set)) || set.Size() == 0)
@@ -533,7 +533,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
     if (set.Size() == 0)
       VYR_RIB_PRINT("CreateGeometricalFeatureForTriangularDomain : All path deleted for Topdomain= %u\n", tag);
     ReleasePathInfos(set);
-    return E_FAIL;
+    return VYR_FAIL("no path is left once those near the tip go");
   }
   if (_VisStatus > 0 && _VisuDebug)
     VisualizePath(set, _VisStatus > 1 ? 1 : 0);
@@ -556,7 +556,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
   if (FAILED(optimized) || !internal || !path)
   {
     releaseChosen();
-    return E_FAIL;
+    return VYR_FAIL("no split path with an internal point crosses the triangle");
   }
   if (_VisStatus == 1 && _VisuDebug)
     VisualizeConfiguration(a, b, 1, tip, internalPoint, previous, next);
@@ -569,7 +569,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDoma
       BuildPointsAndCurves(a, b, side, 1, &start, &end, &path, &orientation, points, pointTags, curves, curveTags);
   releaseChosen();
   if (FAILED(built))
-    return E_FAIL;
+    return VYR_FAIL("the points and curves of the triangle cannot be built");
   return RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internalPoint, feature,
                                     record);
 }
@@ -581,7 +581,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
   feature = nullptr;
   width = kNoWidth;
   if (!_Topology || !_TopManagerAlgorithms || !_TopDomain)
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no topology, domain or algorithms");
   if (!_TopManagerAlgorithms->GetModifier())
     return S_OK;
   const unsigned tag = _TopDomain->GetTag();
@@ -590,7 +590,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
   {
     VYR_RIB_PRINT("MainSidesIndex[0]= %d, MainSidesIndex[1] = %d, LateralSidesIndex[0]= %d, LateralSidesIndex[1]= %d\n",
               main[0], main[1], lateral[0], lateral[1]);
-    return E_FAIL;
+    return VYR_FAIL("the lens's side indices are out of range");
   }
   if (main[0] == main[1])
     return VyrQelTraceServices::QelLogError(kSource, 2806, "\"Invalid lens Shape 2\"", E_FAIL);
@@ -602,7 +602,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
   if (a)
     a->GetExtremities(first, last);
   if (!a || !b || !contour || contour != b->GetContour() || !first || !last)
-    return E_FAIL;
+    return VYR_FAIL("the lens's main sides do not lie on one contour or lack extremities");
   double tips[2][3];
   first->GetCoordinates(tips[0]);
   last->GetCoordinates(tips[1]);
@@ -619,7 +619,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
     VYR_RIB_PRINT("CreateGeometricalFeatureForLensDomain::CreateGeometricalFeatureForLensDomain: Main side too large (%f) "
               "for Domain %u \n",
               maximum, tag);
-    return E_FAIL;
+    return VYR_FAIL("the lens's main side is longer than allowed");
   }
   double nearA[3];
   double nearB[3];
@@ -652,19 +652,19 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
     if (order == 0)
     {
       release();
-      return E_FAIL;
+      return VYR_FAIL("no path order from an end of the lens");
     }
     const HRESULT suppressed = SuppressNearestPathFromExtremity(tips[k], order, set);
     if (set.Size() == 0)
     {
       VYR_RIB_PRINT("CreateGeometricalFeatureForLensDomain : All path deleted on extremity %d for TopDomain= %u\n", k, tag);
       release();
-      return E_FAIL;
+      return VYR_FAIL("no path is left near an end of the lens");
     }
     if (FAILED(suppressed))
     {
       release();
-      return E_FAIL;
+      return VYR_FAIL("the paths near an end of the lens cannot be removed");
     }
     if (k == 0 && _VisStatus >= 1)
       VisualizePath(set, 0);
@@ -674,7 +674,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
         !paths[k])
     {
       release();
-      return E_FAIL;
+      return VYR_FAIL("no split path crosses the lens near an end");
     }
     if (k == 1)
       std::copy(point, point + 3, internalPoint);
@@ -693,7 +693,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
       BuildPointsAndCurves(a, b, nullptr, 2, starts, ends, paths, orientations, points, pointTags, curves, curveTags);
   release();
   if (FAILED(built))
-    return E_FAIL;
+    return VYR_FAIL("the points and curves of the lens cannot be built");
   return RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internalPoint, feature,
                                     record);
 }

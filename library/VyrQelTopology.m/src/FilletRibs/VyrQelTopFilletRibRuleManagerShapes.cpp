@@ -871,7 +871,7 @@ bool VyrQelTopFilletRibRuleManager::SearchMainSides(VyrQelTopDomain* domain, Vyr
 HRESULT VyrQelTopFilletRibRuleManager::InitializeConfiguration(Sides& sides, int a, int b)
 {
   if (!_TopDomain || !_Topology || !_TessSupport || _MeshSize < 0.0 || _MinMeshSize < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no domain, topology or support, or no mesh sizes");
   delete _StartSide;
   delete _EndSide;
   _StartSide = _EndSide = nullptr;
@@ -880,13 +880,13 @@ HRESULT VyrQelTopFilletRibRuleManager::InitializeConfiguration(Sides& sides, int
   if (a == b)
     return VyrQelTraceServices::QelLogError(kSource, 1234, "\"invalid identical side number\"", E_FAIL);
   if (!sides[a] || !sides[b])
-    return E_FAIL;
+    return VYR_FAIL("a side of the configuration is missing");
   VyrQelTopWireOnContour* longer = sides[a];
   VyrQelTopWireOnContour* shorter = sides[b];
   if (shorter->GetLengthOnTess() > longer->GetLengthOnTess())
     std::swap(longer, shorter);
   if (shorter->GetLengthOnTess() == 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the shorter side of the configuration has no length");
   VyrQelTopPositionOnContour* ls = nullptr;
   VyrQelTopPositionOnContour* le = nullptr;
   VyrQelTopPositionOnContour* ss = nullptr;
@@ -894,11 +894,11 @@ HRESULT VyrQelTopFilletRibRuleManager::InitializeConfiguration(Sides& sides, int
   longer->GetExtremities(ls, le);
   shorter->GetExtremities(ss, se);
   if (!ls || !le || !ss || !se)
-    return E_FAIL;
+    return VYR_FAIL("a side of the configuration has lost an extremity");
   _StartSide = VyrQelTopWireOnContour::CreateWireOnContour(ls, le);
   _EndSide = VyrQelTopWireOnContour::CreateWireOnContour(ss, se);
   if (!_StartSide || !_EndSide)
-    return E_FAIL;
+    return VYR_FAIL("the end sides of the configuration cannot be made");
   if (_TopDomain->GetTag() == GetTagDomToDebug() && VyrQelTraceServices::_Print)
   {
     const auto firstEdge = [](const VyrQelTopWireOnContour* side) {

@@ -85,13 +85,13 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   width = kNoWidth;
   feature = nullptr;
   if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || count != 4 || !_Topology->GetRulesSet())
-    return E_FAIL;
+    return VYR_FAIL("the rule manager has no domain, topology or algorithms, or the domain not four corners");
   if (!_TopManagerAlgorithms->GetModifier())
     return S_OK;
   VYR_TRY(OrderCorners(sides, main, lateral, 4, corners));
   for (const int k : {main[0], main[1], lateral[0], lateral[1]})
     if (k < 0 || k > 3 || !sides[k] || !sides[k]->GetTessCurve())
-      return E_FAIL;
+      return VYR_FAIL("a side of the domain has no tessellated curve");
   VyrQelTessCurve* first = sides[main[0]]->GetTessCurve();
   VyrQelTessCurve* second = sides[main[1]]->GetTessCurve();
   const double h = 0.5 * std::min(sides[lateral[0]]->GetTessCurve()->GetLength(-1),
@@ -100,7 +100,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   double r[6] = {};
   const double d = first->DistanceToCurve(second, 0.0, -1.0, 0.0, -1.0, h, r[0], r[1], r[2], r[3], r[4], r[5]);
   if (d < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the distance between the main sides cannot be measured");
   if (d > h)
     return S_FALSE;
   const double a0 = r[1];
@@ -145,7 +145,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
   pair(0, 0, 1, 0);
   pair(3, 1, 0, 1);
   if (lateralArm[0] < 0 || lateralArm[1] < 0 || mainArm[0] < 0 || mainArm[1] < 0)
-    return E_FAIL;
+    return VYR_FAIL("the arms of the domain cannot be paired");
 
   for (int t = 0; t < 2; ++t)
   {
@@ -210,7 +210,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUShapedDomain(
     const int orientations[1] = {1};
     if (FAILED(BuildPointsAndCurves(sides[mainArm[t]], sides[mainArm[1 - t]], sides[lateralArm[t]], 1, starts, ends,
                                     paths, orientations, points, pointTags, curves, curveTags)))
-      return E_FAIL;
+      return VYR_FAIL("the points and curves of the feature cannot be built");
     result = RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internal, feature,
                                         record);
     AddToRulesSet(feature);
@@ -232,11 +232,11 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   shapeId = VyrQelFilletShapeUndefined;
   VyrQelTopDomainContour* contour = _TopDomain ? _TopDomain->HasMonoContourActive() : nullptr;
   if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || !_Topology->GetRulesSet() || !contour)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no single active contour or the manager lacks its topology");
   {
     VyrQelTessCurve* curve = contour->GetTessSupport();
     if (!curve)
-      return E_FAIL;
+      return VYR_FAIL("the domain's contour has no tessellated curve");
     curve->Release();
   }
 
@@ -246,7 +246,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
       skeleton->GetNumberOfEdges() == 0)
   {
     ReleaseSkeleton(skeleton);
-    return E_FAIL;
+    return VYR_FAIL("the domain has no medial axis");
   }
   int branch = 0;
   for (int e = 1; e < skeleton->GetNumberOfEdges(); ++e)
@@ -256,7 +256,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   if (M < kMinMedialPoints)
   {
     ReleaseSkeleton(skeleton);
-    return E_FAIL;
+    return VYR_FAIL("the longest medial branch has too few points");
   }
   std::vector<VyrQelMedialBoundaryPoint> records(static_cast<std::size_t>(M));
   std::vector<int> reached(static_cast<std::size_t>(M), 0);
@@ -266,7 +266,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   const auto axis = [&](int i) { return records[static_cast<std::size_t>(i)].AxisPoint; };
   const auto between = [&](int i) { return reached[static_cast<std::size_t>(i)] == 2; };
   if (VyrMathPoint(axis(0)).DistanceTo(axis(M - 1)) < _MeshSize)
-    return E_FAIL;
+    return VYR_FAIL("the medial branch is shorter than the mesh size");
 
   // The walks stay inside the branch: an axis that hugs its end all along gives no cut there.
   int at0 = 2;
@@ -288,10 +288,10 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   }
   // Without the middle cut the feature has no internal point: the domain gets none.
   if (!cuts[2].Exists())
-    return E_FAIL;
+    return VYR_FAIL("the middle of the medial branch gives no cut");
   cuts[2].path = cuts[2].start->ComputePath(cuts[2].end.get(), nullptr);
   if (!cuts[2].path)
-    return E_FAIL;
+    return VYR_FAIL("the middle cut has no path across the domain");
   double internalPoint[3];
   PointAt(cuts[2].path, 0.5 * cuts[2].path->GetLength(-1), internalPoint);
 
@@ -311,7 +311,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   if (map.GetCount() < 2)
   {
     releaseCorners();
-    return E_FAIL;
+    return VYR_FAIL("the contour has fewer than two corners");
   }
   VyrQelMapOfObject selected;
   VyrQelTessCurve* contourCurve = contour->GetTessSupport();
@@ -355,7 +355,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   if (found == VyrQelFilletShapeUndefined)
   {
     releaseCorners();
-    return E_FAIL;
+    return VYR_FAIL("the contour's corners make no lens, triangle or rectangle");
   }
   _ShapeId = shapeId = found;
 
@@ -365,7 +365,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
       FAILED(OrderCorners(sides, main, lateral, count, corners)))
   {
     releaseCorners();
-    return E_FAIL;
+    return VYR_FAIL("the corners cannot be ordered into main and lateral sides");
   }
 
   // The split paths.
@@ -378,13 +378,13 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
       if (!cuts[c].Exists())
       {
         releaseCorners();
-        return E_FAIL;
+        return VYR_FAIL("an end of the medial branch gives no cut");
       }
       cuts[c].path = cuts[c].start->ComputePath(cuts[c].end.get(), nullptr);
       if (!cuts[c].path)
       {
         releaseCorners();
-        return E_FAIL;
+        return VYR_FAIL("an end cut has no path across the domain");
       }
       split.push_back(&cuts[c]);
     }
@@ -413,7 +413,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
     if (split.empty())
     {
       releaseCorners();
-      return E_FAIL;
+      return VYR_FAIL("the rectangle has no sharp corner to split at");
     }
   }
 
@@ -440,7 +440,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
     if (!startOf(sides[main[0]], p0) || !startOf(sides[main[1]], p1))
     {
       releaseCorners();
-      return E_FAIL;
+      return VYR_FAIL("a main side has no start position");
     }
     const bool firstNearer = VyrMathPoint(cutStart).DistanceTo(p0) <= VyrMathPoint(cutStart).DistanceTo(p1);
     firstSide = sides[firstNearer ? main[0] : main[1]];
@@ -457,7 +457,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
     if (!s0 || !e0 || !s1 || !e1)
     {
       releaseCorners();
-      return E_FAIL;
+      return VYR_FAIL("a lateral side has lost an extremity");
     }
     s0->GetCoordinates(p0);
     s1->GetCoordinates(p1);
@@ -511,7 +511,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   if (FAILED(BuildPointsAndCurves(firstSide, secondSide, lateralSide, static_cast<int>(split.size()), starts.data(),
                                   ends.data(), paths.data(), orientations.data(), points, pointTags, curves,
                                   curveTags)))
-    return E_FAIL;
+    return VYR_FAIL("the points and curves of the feature cannot be built");
   const HRESULT registered = RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags,
                                                         internalPoint, feature, record);
   AddToRulesSet(feature);

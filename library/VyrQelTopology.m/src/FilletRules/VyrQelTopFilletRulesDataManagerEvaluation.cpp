@@ -176,7 +176,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeMainSideInfosOnRectangle(
   VyrQelTopWire* first = sides[static_cast<std::size_t>(firstMainSide)];
   VyrQelTopWire* second = sides[static_cast<std::size_t>(secondMainSide)];
   if (!first || !second || first->GetNbEdge() < 1 || second->GetNbEdge() < 1)
-    return E_FAIL;
+    return VYR_FAIL("a main side of the fillet is missing or has no edges");
   LateralSides laterals{};
   int lateralCount = 0;
   for (int k = 0; k < 4 && lateralCount < 2; ++k)
@@ -186,12 +186,12 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeMainSideInfosOnRectangle(
   const double l1 = first->GetLength();
   const double l2 = second->GetLength();
   if (type != RuleType::FilletRibRules && std::max(l1, l2) > kMaxSideRatio * std::min(l1, l2))
-    return E_FAIL;
+    return VYR_FAIL("the main sides of the fillet differ too much in length");
   VyrQelTopWire* longer = l1 > l2 ? first : second;
   VyrQelTopWire* shorter = longer == first ? second : first;
   VyrQelTopVertex *a0 = nullptr, *a1 = nullptr, *b0 = nullptr, *b1 = nullptr;
   if (!Ends(longer, a0, a1) || !Ends(shorter, b0, b1))
-    return E_FAIL;
+    return VYR_FAIL("a main side of the fillet has lost an end vertex");
   const bool closed = a0 == a1 && b0 == b1 && lateralCount == 2;
 
   VyrQelTessCurve* curves[2] = {nullptr, nullptr};
@@ -224,13 +224,13 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeMainSideInfosOnRectangle(
     else
     {
       dropCurves();
-      return E_FAIL;
+      return VYR_FAIL("a lateral side does not join the two main sides");
     }
   }
   if (lateralCount == 2 && crossed == 1)
   {
     dropCurves();
-    return E_FAIL;
+    return VYR_FAIL("the lateral sides of the fillet cross each other");
   }
   longerSide = longer;
   shorterSide = shorter;

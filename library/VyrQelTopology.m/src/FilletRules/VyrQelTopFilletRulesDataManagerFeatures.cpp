@@ -224,11 +224,11 @@ VyrQel2DPointOnSupport* VyrQelTopFilletRulesDataManager::GetInternalPoint(const 
 HRESULT VyrQelTopFilletRulesDataManager::DumpFilletGeomFeature(VyrQelGeometricFeature* feature)
 {
   if (!_Domain || !feature)
-    return E_FAIL;
+    return VYR_FAIL("no domain or no feature to dump");
   Trace("\n********** Begin dump of fillet geom feature **********\n");
   VyrQelTopManager* manager = _Domain->GetTopManager();
   if (!manager || feature->GetShape() != VyrQelShapeFillet)
-    return E_FAIL;
+    return VYR_FAIL("the feature is not a fillet or its domain has no manager");
   const int count = feature->GetNumberOfGeometricParameters();
   if (count < 1 || count > 3)
     return VYR_QEL_LOG_ERROR("Invalid number of parameters", E_FAIL);
@@ -243,14 +243,14 @@ HRESULT VyrQelTopFilletRulesDataManager::DumpFilletGeomFeature(VyrQelGeometricFe
   if (supports.Size() != 1)
   {
     Trace("Invalid number of topological tag\n");
-    return E_FAIL;
+    return VYR_FAIL("the fillet does not have exactly one support");
   }
   const unsigned domainTag = static_cast<unsigned>(supports[1]);
   const VyrQelTopologicalObject* domain = manager->GetObjectFromStreamNumber(domainTag);
   if (!domain || domain->GetDimension() != VyrQelTopologicalDimension::Domain)
   {
     Trace("Invalid TopDomain tag\n");
-    return E_FAIL;
+    return VYR_FAIL("the fillet's support is not a domain");
   }
   Trace("TopDomain number: %u\n", domainTag);
   Trace("MinWidth =%8.3f, MaxWidth =%8.3f\n", pairs[0][0], pairs[0][1]);
@@ -267,7 +267,7 @@ HRESULT VyrQelTopFilletRulesDataManager::DumpFilletGeomFeature(VyrQelGeometricFe
   if (points.Size() > 0 && (points.Size() != 4 || pointTags.Size() != points.Size()))
   {
     Trace("Failed to find 4 points in GeomFeature\n");
-    return E_FAIL;
+    return VYR_FAIL("the fillet does not have four tagged points");
   }
   for (int i = 0; i < points.Size(); ++i)
   {
@@ -275,7 +275,7 @@ HRESULT VyrQelTopFilletRulesDataManager::DumpFilletGeomFeature(VyrQelGeometricFe
     if (!object)
     {
       Trace("Failed to identify ttpObject linked to point in GeomFeature\n");
-      return E_FAIL;
+      return VYR_FAIL("a point of the fillet names no object");
     }
     double xyz[3];
     points[i + 1]->GetCoordinates(xyz);
@@ -296,20 +296,20 @@ HRESULT VyrQelTopFilletRulesDataManager::DumpFilletGeomFeature(VyrQelGeometricFe
     if (!curves[i + 1])
       break;
     if (!curve || curve->GetDimension() != 1)
-      return E_FAIL;
+      return VYR_FAIL("a curve of the fillet is not a curve");
     VyrQelTessCurve* tess = nullptr;
     curve->GetTessCurve(tess);
     if (!tess)
     {
       Trace("No tesscurve found for geometrical feature!!!\n");
-      return E_FAIL;
+      return VYR_FAIL("a curve of the fillet has no tessellation");
     }
     const unsigned tag = i < curveTags.Size() ? static_cast<unsigned>(curveTags[i + 1]) : 0u;
     if (const VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(tag);
         object && object->GetDimension() != VyrQelTopologicalDimension::Domain)
     {
       Trace("Invalid curve tag=%u\n", tag);
-      return E_FAIL;
+      return VYR_FAIL("a curve's tag names an object other than a domain");
     }
     Trace("Curve[%d] = %p, tag=%u\n", i, static_cast<void*>(tess), tag);
   }

@@ -61,12 +61,6 @@ VyrMathVector CoordinatesOf(const VyrQel2DPointOnSupport* point)
   return VyrMathVector(xyz);
 }
 
-double Distance(const VyrMathVector& a, const VyrMathVector& b)
-{
-  const VyrMathVector d = a - b;
-  return std::sqrt(d * d);
-}
-
 // The point of a side at a side abscissa: its edge, the edge abscissa and the coordinates on the
 // edge's curve. False when there is no edge or no curve.
 struct SidePoint
@@ -305,10 +299,10 @@ VyrQelTopFilletRulesData* VyrQelTopFilletRulesDataManager::EvaluateBoundaryPath(
       return VyrMathVector(xyz);
     };
     if (_FirstLateralCurve && _FirstLateralCurve->GetNumberOfPoints() > 0 &&
-        Distance(pointAt(_FirstLateralCurve, 0), start.xyz) < kCurveEndTolerance)
+        (pointAt(_FirstLateralCurve, 0) - start.xyz).Norm() < kCurveEndTolerance)
       path = _FirstLateralCurve;
     else if (_SecondLateralCurve && _SecondLateralCurve->GetNumberOfPoints() > 0 &&
-             Distance(pointAt(_SecondLateralCurve, _SecondLateralCurve->GetNumberOfPoints() - 1), end.xyz) <
+             (pointAt(_SecondLateralCurve, _SecondLateralCurve->GetNumberOfPoints() - 1) - end.xyz).Norm() <
                  kCurveEndTolerance)
       path = _SecondLateralCurve;
   }
@@ -388,7 +382,7 @@ VyrQelTessCurve* VyrQelTopFilletRulesDataManager::EvaluateIntermediatePoint(VyrQ
   if (!_Domain || !startEdge || !endEdge || !startPoint || !endPoint || startEdgeAbscissa < 0.0 ||
       endEdgeAbscissa < 0.0)
     return nullptr;
-  const double d = Distance(CoordinatesOf(startPoint), CoordinatesOf(endPoint));
+  const double d = (CoordinatesOf(startPoint) - CoordinatesOf(endPoint)).Norm();
   if (IsNegligible(d))
     return nullptr;
   VyrQelTopEdgeUse* startUse = UseInDomain(startEdge, _Domain);
@@ -423,7 +417,7 @@ VyrQelTessCurve* VyrQelTopFilletRulesDataManager::EvaluateIntermediatePoint(VyrQ
   else
   {
     pieces.curves.pop_back();
-    const double d2 = Distance(CoordinatesOf(m1.get()), CoordinatesOf(m2.get()));
+    const double d2 = (CoordinatesOf(m1.get()) - CoordinatesOf(m2.get())).Norm();
     if (IsNegligible(d2))
       return nullptr;
     const auto m3 = displaced(m1.get(), startDirection, d2 / 2.0);
@@ -635,7 +629,7 @@ private:
     int segment = 0;
     double xyz[3] = {0.0, 0.0, 0.0};
     record->GetPath()->GetCoorOnTess(record->GetPathLength() / 2.0, segment, xyz);
-    if (!(Distance(VyrMathVector(xyz), _CornerAt) < _Size))
+    if (!((VyrMathVector(xyz) - _CornerAt).Norm() < _Size))
       return false;
     if (_Verbose >= 1)
       VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test2 delete FilletRulesData Tag=%u\n", record->GetTag());

@@ -458,25 +458,25 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopActivateEdgeAlgorithms* activation = algorithms ? algorithms->GetActivateEdgeAlgorithms() : nullptr;
   if (!_Edge || !algorithms || !manager || !activation)
-    return E_FAIL;
+    return VYR_FAIL("there is no edge to activate, or no manager or activation algorithms");
 
   VyrQelTopEdgeUse* u1 = nullptr;
   VyrQelTopEdgeUse* u2 = nullptr;
   FirstTwoUses(_Edge, u1, u2);
   if (!u1)
-    return E_FAIL;
+    return VYR_FAIL("the edge to activate has no use");
   VyrQelTopDomainContour* c1 = u1->GetContour();
   VyrQelTopDomainContour* c2 = u2 ? u2->GetContour() : nullptr;
   if (!c1 || !c2)
     return S_FALSE;
   VyrQelTopDomain* domain = c1->GetDomain();
   if (!domain || domain != c2->GetDomain())
-    return E_FAIL;
+    return VYR_FAIL("the edge's uses lie in different domains");
   VyrQelTopVertex* a = nullptr;
   VyrQelTopVertex* b = nullptr;
   _Edge->GetCurrentVertices(a, b);
   if (!a || !b)
-    return E_FAIL;
+    return VYR_FAIL("the edge to activate has lost a current vertex");
 
   HRESULT result = S_OK;
   if (_UndoFlag == 1)
@@ -494,7 +494,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
     c2 = u2 ? u2->GetContour() : nullptr;
     domain = DomainOf(c1);
     if (!c1 || !c2 || !domain)
-      return E_FAIL;
+      return VYR_FAIL("after the copy the edge's uses lie on no contour or domain");
   }
 
   _Edge->SetActive();
@@ -511,7 +511,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
     c1 = u1->GetContour();
     c2 = next ? next->GetContour() : nullptr;
     if (!c1 || !c2)
-      return E_FAIL;
+      return VYR_FAIL("after the cut at the loop vertex a use lies on no contour");
   }
   c1->SetActive();
   c2->SetActive();
@@ -531,7 +531,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
     VyrQelTopDomain* halves[2] = {manager->CreateDomain(nullptr, domain->GetStatus()),
                                   manager->CreateDomain(nullptr, domain->GetStatus())};
     if (!halves[0] || !halves[1])
-      return E_FAIL;
+      return VYR_FAIL("no domain could be made for a half of the cut domain");
     domain->RemoveContour(c1, 0, 0);
     halves[0]->AddContour(c1);
     domain->RemoveContour(c2, 0, 0);
@@ -549,7 +549,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
       domain->Include(halves[1], 0);
       c1->SetNotActive();
       c2->SetNotActive();
-      return E_FAIL;
+      return VYR_FAIL("the domain cannot be cut along the loop");
     }
     manager->UpdateRegions(domain, halves);
     domain->SetNotActive();
@@ -560,12 +560,12 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
     VyrQelTopEdgeUse* first = _Edge->GetFirstUse();
     VyrQelTopEdgeUse* next = first ? first->GetNextRadial() : nullptr;
     if (!first || !next)
-      return E_FAIL;
+      return VYR_FAIL("the activated edge has fewer than two uses");
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     first->GetCurrentVertices(start, end);
     if (!start)
-      return E_FAIL;
+      return VYR_FAIL("the edge's first use has lost its start vertex");
     VyrQelTopEdgeUse* uB = start == b ? first : next;  // the use leaving b
     VyrQelTopEdgeUse* uA = start == b ? next : first;
 
@@ -577,7 +577,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
     {
       VyrQelTopDomain* local = contour->GetDomain();
       if (!local)
-        return E_FAIL;
+        return VYR_FAIL("a contour along the edge lies in no domain");
       ContoursThrough(local, a, c1, c2, atA);
       ContoursThrough(local, b, c1, c2, atB);
       int count1 = static_cast<int>(atA.size());
@@ -668,7 +668,7 @@ HRESULT VyrQelTopOperActivateEdge::Activate()
                                             b->GetTag(), cut);
       if (own)
         own->SetNotActive();
-      return E_FAIL;
+      return VYR_FAIL("the contours left by the edge cannot be shared out");
     }
   }
 

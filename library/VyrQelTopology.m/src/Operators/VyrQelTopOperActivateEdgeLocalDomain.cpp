@@ -113,11 +113,11 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
       {
         // Across the end use's edge into the neighbouring face.
         if (uses.Size() == 0)
-          return E_FAIL;
+          return VYR_FAIL("the face at the vertex has no border uses");
         auto* end = static_cast<VyrQelTopEdgeUse*>(pastEnd ? uses[uses.Size()] : uses[1]);
         VyrQelTopEdge* crossed = end ? end->GetEdge() : nullptr;
         if (!crossed)
-          return E_FAIL;
+          return VYR_FAIL("a border use at the vertex has no edge");
         const double half = 0.5 * crossed->GetLengthOnTess();
         VyrQelTopFace* next = nullptr;
         VyrQelTopEdgeUse* neighbour = nullptr;
@@ -137,14 +137,14 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
           }
         }
         if (!next)
-          return E_FAIL;
+          return VYR_FAIL("no other face lies across the border edge");
         double* abscissas = nullptr;
         unsigned char nextClosed = 0;
         const HRESULT ordered = next->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas,
                                                              nextClosed, nullptr, nullptr, 0.0, nullptr);
         const VyrMallocPtr<double[]> owned(abscissas);
         if (!abscissas)
-          return E_FAIL;
+          return VYR_FAIL("the face across the border gives no uses at the vertex");
         if (FAILED(ordered))
           return ordered;
         const bool same = (end->IsPositive() != 0) == (neighbour->IsPositive() != 0);
@@ -164,7 +164,7 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
     auto* use = static_cast<VyrQelTopEdgeUse*>(currentUses[index + 1]);
     VyrQelTopDomainContour* contour = use ? use->GetContour() : nullptr;
     if (!contour)
-      return E_FAIL;
+      return VYR_FAIL("a use at the vertex lies on no contour");
     if (contour->IsActive())
     {
       found = contour;
@@ -172,7 +172,7 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
     }
     index += step;
   }
-  return E_FAIL;
+  return VYR_FAIL("the walk round the vertex found no contour");
 }
 }  // namespace
 
@@ -190,15 +190,15 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   VyrQelTopEdge* edge = use->GetEdge();
   if (!support || !specifications || !edge || !edge->IsExternal() || !edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the use's edge is not external with a curve, or the manager lacks its support");
   const double length = edge->GetLengthOnTess();
   if (abscissa > length || contour->GetNumberOfComponents() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the abscissa lies past the edge, or the contour is empty");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the use's edge has lost a current vertex");
 
   const double epsilon = kEpsilonOfScale * specifications->GetScaleFactor();
   const double tolerance = kToleranceOfSize * specifications->GetMaxSize();
@@ -216,7 +216,7 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
   edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, onEdge);
   from.SetCoordinates(onEdge);
   if (FAILED(edge->GetPointOnSupportFromUse(&from, ownUse, abscissa)))
-    return E_FAIL;
+    return VYR_FAIL("the point on the edge cannot be placed on the support");
   const double* q = from.GetCoordinates();
   const double* p = point->GetCoordinates();
   VyrQelTessCurve* path = from.ComputePath(point, nullptr);
@@ -311,7 +311,7 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
     std::vector<VyrQelTopFace*> faces;
     FacesAround(edge, abscissa, vertex, faces);
     if (faces.empty())
-      return E_FAIL;
+      return VYR_FAIL("no face lies around the edge at the abscissa");
     if (!Contains(faces, face))
     {
       PrintIf("VyrQelTopOperActivateEdge::IsPointInside : Point non visible pour edge = %u ,absc = %f, vertex = %u \n",
@@ -453,16 +453,16 @@ HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge* edge, double ab
     return E_INVALIDARG;
   auto* face = point && point->GetTessTriangle() ? static_cast<VyrQelTopFace*>(point->GetOwner()) : nullptr;
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the point lies on no face");
   std::vector<VyrQelTopFace*> faces;
   FacesAround(edge, abscissa, vertex, faces);
   if (faces.empty())
-    return E_FAIL;
+    return VYR_FAIL("no face lies around the edge at the abscissa");
   if (!Contains(faces, face))
   {
     PrintIf("VyrQelTopOperActivateEdge::GetLocalDomain : Point non visible pour edge = %u ,absc = %f, vertex = %u \n",
             TagOf(edge), abscissa, TagOf(vertex));
-    return E_FAIL;
+    return VYR_FAIL("the point is not visible from the edge");
   }
 
   VyrQelArrayOfPtr uses;
@@ -474,7 +474,7 @@ HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge* edge, double ab
                                                        point, pointUse, pointAbscissa, &position);
   const VyrMallocPtr<double[]> owned(abscissas);
   if (!abscissas || position < 0)
-    return E_FAIL;
+    return VYR_FAIL("the face gives no ordered uses at the point");
   if (FAILED(ordered))
     return ordered;
 
@@ -484,7 +484,7 @@ HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge* edge, double ab
   VYR_TRY(WalkToContour(face, edge, abscissa, vertex, uses, currentUses, closed != 0, position, -2, before));
   VYR_TRY(WalkToContour(face, edge, abscissa, vertex, uses, currentUses, closed != 0, position + 1, 2, after));
   if (!before || before != after)
-    return E_FAIL;
+    return VYR_FAIL("the point lies between two different contours");
   domain = before->GetDomain();
   return domain ? S_OK : E_FAIL;
 }

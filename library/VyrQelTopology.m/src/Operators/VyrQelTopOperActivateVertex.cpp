@@ -195,7 +195,7 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
   _SecondEdge = nullptr;
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!_Vertex || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("there is no vertex to activate, or no algorithms");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -208,7 +208,7 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
   if (wire)
   {
     if (!_Vertex->IsInWire())
-      return E_FAIL;
+      return VYR_FAIL("the vertex's wire edge does not hold it");
     int wireStatus = wire->GetStatus();
     if (_UndoFlag == 1)
     {
@@ -230,11 +230,11 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
         VyrQelTopEdgeUse* use = uses.Next();
         contour = use ? use->GetContour() : nullptr;
         if (!contour)
-          return E_FAIL;
+          return VYR_FAIL("the looped wire has no use on a contour");
         if (const short made = contour->TransformInMonoContour())
         {
           VyrQelTraceServices::_Print->TraPrint("TransformInMonoContour KO %i\n", made);
-          return E_FAIL;
+          return VYR_FAIL("the looped wire's contour cannot be made a mono-contour");
         }
       }
       monoEdge = contour ? contour->IsMonoEdge() : nullptr;
@@ -250,19 +250,19 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
       wire->Dump();
       VyrQelTraceServices::_Print->TraPrint("Activate Vertex KO : Vertex = %u EdgeWire = %u  \n", _Vertex->GetTag(),
                                             wire->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the wire cannot be split at the vertex");
     }
     if (!first || !second)
-      return E_FAIL;
+      return VYR_FAIL("the wire's split made no halves");
     if (const short code = first->Check())
     {
       VyrQelTraceServices::_Print->TraPrint(" Check Edge1 apres Split Wire ier =%i\n", code);
-      return E_FAIL;
+      return VYR_FAIL("the first half of the wire is invalid");
     }
     if (const short code = second->Check())
     {
       VyrQelTraceServices::_Print->TraPrint(" Check Edge2 apres Split Wire ier =%i\n", code);
-      return E_FAIL;
+      return VYR_FAIL("the second half of the wire is invalid");
     }
     first->StoreTessellation(1);
     second->StoreTessellation(1);

@@ -425,7 +425,7 @@ bool VyrQelTopOperCollapseEdge::IsGeometricallyCollapsable(VyrQelTopEdge* edge)
 HRESULT VyrQelTopOperCollapseEdge::Collapse()
 {
   if (!_Edge || !_Edge->IsActive())
-    return E_FAIL;
+    return VYR_FAIL("the edge to collapse is missing or inactive");
   VyrQelTopManager* manager = _Edge->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -435,12 +435,12 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   VyrQelTopVertex* vb = nullptr;
   _Edge->GetCurrentVertices(va, vb);
   if (!va || !vb)
-    return E_FAIL;
+    return VYR_FAIL("the edge to collapse has lost a current vertex");
   const bool loop = va == vb;
   if (loop)
     _ResultVertex = va;
   else if (_MergeStatus == NotDecided)
-    return E_FAIL;
+    return VYR_FAIL("no merge was decided for the edge's two vertices");
   const bool isolated = (va->GetDegree(0) == 1 && vb->GetDegree(0) == 1) || (va->GetDegree(0) == 2 && _Edge->IsLoop());
 
   VyrQelListOfTopologicalObject copiedDomains;
@@ -453,7 +453,7 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
     if (loop)
       manager->RegisterObjectModification(_ResultVertex, -1);
     if (FAILED(_Edge->CopyChildren(copiedDomains, copies)))
-      return E_FAIL;
+      return VYR_FAIL("the children of the collapsed edge cannot be copied");
   }
 
   VyrQelListOfTopologicalObject domains(1);
@@ -476,7 +476,7 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   {
     _ResultVertex = manager->CreateVertexMerge(va, vb, _MergeStatus, _Edge);
     if (!_ResultVertex)
-      return E_FAIL;
+      return VYR_FAIL("the edge's two vertices cannot be merged");
   }
   VyrQelListOfTopologicalObject internal;
   if (FAILED(_Edge->GetInternalVertices(internal, 1)))
@@ -509,7 +509,7 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
       VyrQelTraceServices::_Print->TraPrint("Collapse edge Tag: %u    ", _Edge->GetTag());
       VyrQelTraceServices::_Print->TraPrint("Contour %u ->Remove(edgeuse %x)  renvoie  %i\n", contour->GetTag(),
                                             static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(use)), removed);
-      return E_FAIL;
+      return VYR_FAIL("a use of the collapsed edge cannot leave its contour");
     }
     if (domain && contour->GetNumberOfComponents() == 0)
     {

@@ -111,22 +111,22 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
   }
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager || !manager->GetMeshSpecs() || _FirstVertex->GetTag() == 0 || _SecondVertex->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("a vertex of the new edge has no tag, or the manager no mesh specifications");
   const double tolerance = kLocationToleranceOfSize * manager->GetMeshSpecs()->GetMaxSize();
   if (!_Face)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperCreateEdge::InternalCheck: NULL suppFace\n");
-    return E_FAIL;
+    return VYR_FAIL("the new edge has no support face");
   }
   if (_Face->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the support face of the new edge has no tag");
 
   auto dropCurve = [this] {
     VyrQelTraceServices::_Print->TraPrint("*** ERROR *** CurveOnSupport de longueur NULLE !  \n");
     if (_Curve)
       _Curve->Release();
     _Curve = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the curve of the new edge has no length");
   };
   if (_CurveAfterDomain == 0)
   {
@@ -137,7 +137,7 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
     {
       VyrQelTraceServices::_Print->TraPrint("SupportFace %u, vt1 %u, vt2 %u -> GetRelimCurve KO !\n", _Face->GetTag(),
                                             _FirstVertex->GetTag(), _SecondVertex->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("no curve between the vertices on the support face");
     }
     if (!HasPoints(_Curve))
       return dropCurve();
@@ -154,7 +154,7 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
       if (!_Domain)
       {
         VyrQelTraceServices::_Print->TraPrint(failed, _FirstVertex->GetTag(), _SecondVertex->GetTag());
-        return E_FAIL;
+        return VYR_FAIL("the vertices of the new edge share no single domain on the face");
       }
     }
     else
@@ -205,7 +205,7 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
         if (!_Domain)
         {
           VyrQelTraceServices::_Print->TraPrint(failed, _FirstVertex->GetTag(), _SecondVertex->GetTag());
-          return E_FAIL;
+          return VYR_FAIL("no domain holds the middle of the new edge");
         }
       }
     }
@@ -220,7 +220,7 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
     {
       VyrQelTraceServices::_Print->TraPrint("SupportFace %u, vt1 %u, vt2 %u ->Path KO !\n", _Face->GetTag(),
                                             _FirstVertex->GetTag(), _SecondVertex->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("no path between the vertices on the support face");
     }
   }
   return HasPoints(_Curve) ? S_OK : dropCurve();
@@ -230,7 +230,7 @@ HRESULT VyrQelTopOperCreateEdge::Run()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!_FirstVertex || !_SecondVertex || !_Face || !_Curve || !manager)
-    return E_FAIL;
+    return VYR_FAIL("the new edge lacks a vertex, its face or its curve");
   // The new edge changes the state of its two vertices (an end may cease to be active): undo must
   // give them back as they are now.
   manager->RegisterObjectModification(_FirstVertex, -1);
@@ -239,7 +239,7 @@ HRESULT VyrQelTopOperCreateEdge::Run()
   if (!_CreatedEdge)
   {
     VyrQelTraceServices::_Print->TraPrint("CreateEdge KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the manager could not make the edge on the face");
   }
   _Curve = nullptr;  // the edge holds the curve's reference now
   VyrQelTopEdgeUse* forward = VyrQelTopEdgeUseOnFace::Create(_CreatedEdge, 1);
@@ -250,19 +250,19 @@ HRESULT VyrQelTopOperCreateEdge::Run()
   _Face->AddInternalEdge(_CreatedEdge);
   manager->RegisterObjectCreation(_CreatedEdge, -1);
   if (!_Domain)
-    return E_FAIL;
+    return VYR_FAIL("the new edge has no domain");
   if (_NewDomain == 1)
   {
     unsigned char removed = 0;
     VyrQelTopDomain* copy = _Domain->CreateDomainFrom(removed);
     if (!copy)
-      return E_FAIL;
+      return VYR_FAIL("the domain of the new edge cannot be copied");
     manager->RegisterObjectCreation(copy, -1);
     _Domain = copy;
   }
   VyrQelTopDomainContour* contour = _Domain->CreateContour(0);
   if (!contour || !forward || !backward)
-    return E_FAIL;
+    return VYR_FAIL("no contour could be made for the new edge");
   VyrQelTopEdgeUse* uses[2] = {forward, backward};
   contour->AddComponents(uses, 2);
   contour->SetNotActive();
@@ -278,5 +278,5 @@ HRESULT VyrQelTopOperCreateEdge::Run()
   VyrQelTraceServices::_Print->TraPrint("Check Contour %u ier = %i \n", contour->GetTag(), checked);
   contour->Dump();
   _Domain->Dump();
-  return E_FAIL;
+  return VYR_FAIL("the contour of the new edge is invalid");
 }

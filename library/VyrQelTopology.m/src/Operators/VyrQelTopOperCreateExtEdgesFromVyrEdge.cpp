@@ -226,33 +226,33 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck()
   if (!_Edge)
   {
     VyrQelTraceServices::_Print->TraPrint("no _ZurEdge\n");
-    return E_FAIL;
+    return VYR_FAIL("there is no CAD edge to project");
   }
   if (!_Path)
   {
     VyrQelTraceServices::_Print->TraPrint("no _Support\n");
-    return E_FAIL;
+    return VYR_FAIL("there is no support to project the edge on");
   }
   if (_Identifier == 0)
   {
     VyrQelTraceServices::_Print->TraPrint("no IdOfSpec\n");
-    return E_FAIL;
+    return VYR_FAIL("the specification has no identifier");
   }
   _EdgeTag = _Edge->GetPersistentTag();
   if (_EdgeTag == 0)
   {
     VyrQelTraceServices::_Print->TraPrint("no _PersistentTag\n");
-    return E_FAIL;
+    return VYR_FAIL("the CAD edge has no persistent tag");
   }
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no topology manager");
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!support)
     return E_UNEXPECTED;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no mesh specifications");
   if (_Projections.Size() > 0)
     return S_OK;
 
@@ -262,7 +262,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck()
   if (projected < 0 || _Projections.Size() == 0)
   {
     VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
-    return E_FAIL;
+    return VYR_FAIL("the projection of the edge gave no curve on the support");
   }
   if (!_Captured)
     return S_OK;

@@ -138,28 +138,28 @@ HRESULT VyrQelTopOperCreateGeometricFeature::InternalCheck()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!_Feature || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no feature to create, or no topology manager");
   if (!_RulesSet && GetTopology())
     _RulesSet = GetTopology()->GetRulesSet();
   if (!_RulesSet)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   // The supports stand in the current topology: active domains and faces, active explicit vertices.
   for (int i = 1; i <= _TopologyTags.Size(); ++i)
   {
     const int tag = _TopologyTags[i];
     VyrQelTopologicalObject* object = tag ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag)) : nullptr;
     if (!object)
-      return E_FAIL;
+      return VYR_FAIL("a tag of the feature names no object");
     switch (object->GetDimension())
     {
     case VyrQelTopologicalDimension::Domain:
     case VyrQelTopologicalDimension::Face:
       if (!object->HasStatus(VyrQelTopStatus::Active))
-        return E_FAIL;
+        return VYR_FAIL("a domain or face of the feature is inactive");
       break;
     case VyrQelTopologicalDimension::Vertex:
       if (!object->HasStatus(VyrQelTopStatus::Active | VyrQelTopStatus::External))
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the feature is not active and external");
       break;
     default: break;
     }
@@ -325,10 +325,10 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
   const int version = GetRecordVersion();
   const int shape = UnStreamInt();
   if (shape == 0)
-    return E_FAIL;
+    return VYR_FAIL("the recorded feature has no shape");
   int count = UnStreamInt();
   if (count < 0 || count > kMaxParameters)
-    return E_FAIL;
+    return VYR_FAIL("the recorded feature has a bad count of parameters");
   double parameters[2 * kMaxParameters] = {};
   for (int i = 0; i < 2 * count; ++i)
     parameters[i] = UnStreamDouble();
@@ -346,14 +346,14 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
   VyrRawCollint curveTags;
   if (!readInts(topologyTags) || (version >= kGeometryTagsVersion && !readInts(geometryTags)) ||
       !readInts(pointTags) || !readInts(curveTags))
-    return E_FAIL;
+    return VYR_FAIL("the record ends inside the feature's tags");
   int numberOfPoints = 0;
   int numberOfCurves = 0;
   // Points and curves follow only from the version that records them.
   const bool withPoints = version >= kPointsVersion;
   if (!UnStreamCount(withPoints ? kPointBytes : 0u, numberOfPoints) ||
       !UnStreamCount(withPoints ? sizeof(std::int32_t) : 0u, numberOfCurves))
-    return E_FAIL;
+    return VYR_FAIL("the record ends before the feature's counts of points and curves");
 
   int tag = -1;
   bool hasSupportValues = false;
@@ -368,7 +368,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
     if (version == kPointsVersion && shape == kCorruptedShapeOfVersion3)
     {
       VyrQelTraceServices::_Print->TraPrint(" Invalidate stream due to data corruption\n");
-      return E_FAIL;
+      return VYR_FAIL("the record of this version and shape is corrupted");
     }
     hasSupportValues = version == kPointsVersion || UnStreamInt() != 0;
     if (hasSupportValues)
@@ -380,7 +380,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
     {
       int n = 0;
       if (!UnStreamCount(kPointBytes, n))
-        return E_FAIL;
+        return VYR_FAIL("the record ends inside a curve of the feature");
       curveCounts.Append(n);
       for (int k = 0; k < 3 * n; ++k)
         curves.Append(UnStreamDouble());
@@ -390,7 +390,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
   if (FAILED(SetOperands(static_cast<VyrQelGeometricFeatureShape>(shape), count, parameters, &topologyTags,
                          &geometryTags, hasSupportValues ? supportValues : nullptr, &points, &pointTags, &curveCounts,
                          version >= kPointsVersion ? &curves : nullptr, &curveTags, tag, 1)))
-    return E_FAIL;
+    return VYR_FAIL("the recorded points or curves do not match their tags");
   const char* shapeName = VyrQelGeometricFeature::GetShapeName(shape);
   VyrQelTraceServices::_MshRef->TraPrint(
       "UnStream %-40s Shape %-12s NbGeomValues%4d NbTopoTags%4d NbGeomTags%4d NbPointTags%4d NbCurveTags%4d "

@@ -105,7 +105,7 @@ HRESULT VyrQelTopOperCutEdge::InternalCheck()
   if (!_Edge)
     return E_UNEXPECTED;
   if (_Edge->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut has no tag");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -118,7 +118,7 @@ HRESULT VyrQelTopOperCutEdge::InternalCheck()
         kind != VyrQelSpecOfType::CaptureObject && !_Edge->IsInBead())
     {
       Print().TraPrint("Cut Edge Not Possible sur edge USERMESH %u: AbscCut absolue %f\n", _Edge->GetTag(), _Abscissa);
-      return E_FAIL;
+      return VYR_FAIL("an edge with a mesh specification cannot be cut");
     }
     VyrQelTopEdgeUseIterator uses(_Edge, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
@@ -131,26 +131,26 @@ HRESULT VyrQelTopOperCutEdge::InternalCheck()
       {
         Print().TraPrint("VyrQelTopOperCutEdge::InternalCheck: Cut edge not possible for meshed edge %u\n",
                          _Edge->GetTag());
-        return E_FAIL;
+        return VYR_FAIL("a meshed edge cannot be cut");
       }
     }
   }
 
   const double length = _Edge->GetLengthOnTess();
   if (length < DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut has no length");
   const double ratio = _Abscissa / length;
   if (ratio < 0.0 || ratio > 1.0)
   {
     Print().TraPrint("Cut Edge Not Possible sur edge %u: Absc Relative %f\n", _Edge->GetTag(), ratio);
-    return E_FAIL;
+    return VYR_FAIL("the cut abscissa lies outside the edge");
   }
   const short check = _Edge->Check();
   if (check != 0)
   {
     Print().TraPrint("Cut Edge Not Possible sur edge %u: Check Edge To Cut renvoie ier = %i\n", _Edge->GetTag(),
                      static_cast<int>(check));
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut is invalid");
   }
   if (_Edge->IsCollapsed())
   {
@@ -160,7 +160,7 @@ HRESULT VyrQelTopOperCutEdge::InternalCheck()
     if (start != end)
     {
       Print().TraPrint("ERREUR Edge To Cut %u declare Collapsed et ne l'est pas !!!\n", _Edge->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the edge said to be collapsed has two vertices");
     }
   }
   return S_OK;
@@ -188,17 +188,17 @@ HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge* edge, double abscissa, int 
 {
   newVertex = 0;
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("there is no edge to cut");
   VyrQelTopManager* manager = edge->GetTopManager();
   VyrQelTopManagerAlgorithms* algorithms = AlgorithmsOf(manager);
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no modifier");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut has lost a vertex");
 
   VyrQelTopEdge* working = edge;
   bool copied = false;
@@ -227,7 +227,7 @@ HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge* edge, double abscissa, int 
     }
   }
   if (!working)
-    return E_FAIL;
+    return VYR_FAIL("no working edge to cut");
 
   VyrQelTopDomainContour* monoContour = nullptr;
   VyrQelTopEdge* monoEdge = nullptr;
@@ -243,13 +243,13 @@ HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge* edge, double abscissa, int 
         VyrQelTopEdgeUseIterator uses(working, 1, nullptr);
         VyrQelTopEdgeUse* use = uses.Next();
         if (!use || !use->GetContour())
-          return E_FAIL;
+          return VYR_FAIL("the working edge has no use on a contour");
         monoContour = use->GetContour();
         const short transformed = monoContour->TransformInMonoContour();
         if (transformed != 0)
         {
           Print().TraPrint("TransformInMonoContour KO %i\n", static_cast<int>(transformed));
-          return E_FAIL;
+          return VYR_FAIL("the working edge's contour cannot be made a mono-contour");
         }
       }
     }
@@ -267,7 +267,7 @@ HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge* edge, double abscissa, int 
     return prepared;
   }
   if (!cutVertex || !first || !second)
-    return E_FAIL;
+    return VYR_FAIL("the cut made no vertex or no halves");
 
   if (working->IsInWire())
   {
@@ -344,7 +344,7 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
   newVertex = 0;
   VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut has no manager");
   if (edge->IsExplicit() == 0)
   {
     VYR_QEL_LOG_ERROR("\"VyrQelTopEdgeExternal CANNOT BE CUTTED !!!\"", E_FAIL);
@@ -361,7 +361,7 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
     int orientation = 1;  // of the component in the wire
     VyrQelTopEdge* component = edge->GetComponent(abscissa, localAbscissa, &orientation);
     if (!component)
-      return E_FAIL;
+      return VYR_FAIL("no component of the wire lies at the abscissa");
     VyrQelTopEdge* firstHalf = nullptr;
     VyrQelTopEdge* secondHalf = nullptr;
     const HRESULT cut = CutEdge(component, localAbscissa, undoFlag, version1, version2, firstHalf, secondHalf,
@@ -372,7 +372,7 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
       return cut;
     }
     if (!cutVertex || !firstHalf || !secondHalf)
-      return E_FAIL;
+      return VYR_FAIL("the cut of the wire's component made no vertex or no halves");
     if (wire->IsExternal())
     {
       cutVertex->SetExternal();
@@ -387,14 +387,14 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
       component->Dump();
       firstHalf->Dump();
       secondHalf->Dump();
-      return E_FAIL;
+      return VYR_FAIL("the halves cannot replace the component in the wire");
     }
     const unsigned short checked = wire->CheckComponents();
     if (checked != 0)
     {
       Print().TraPrint(" PrepareCutEdge CheckWire %u avant Split Wire ier =%i\n", wire->GetTag(),
                        static_cast<int>(checked));
-      return E_FAIL;
+      return VYR_FAIL("the wire is invalid once the halves are in");
     }
     int orientation1 = 0;
     int orientation2 = 0;
@@ -408,12 +408,12 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
       cutVertex->Dump();
       first = nullptr;
       second = nullptr;
-      return E_FAIL;
+      return VYR_FAIL("the wire cannot be split at the cut vertex");
     }
     firstOrientation = static_cast<short>(orientation1);
     secondOrientation = static_cast<short>(orientation2);
     if (!first || !second)
-      return E_FAIL;
+      return VYR_FAIL("the wire's split made no halves");
     first->StoreTessellation(1);
     second->StoreTessellation(1);
     cutVertex->SetActive();
@@ -423,13 +423,13 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
     if (check1 != 0)
     {
       Print().TraPrint(" PrepareCutEdge Check Edge1 apres Split Wire ier =%i\n", static_cast<int>(check1));
-      return E_FAIL;
+      return VYR_FAIL("the first half of the wire is invalid");
     }
     const short check2 = second->Check();
     if (check2 != 0)
     {
       Print().TraPrint(" PrepareCutEdge Check Edge2 apres Split Wire ier =%i\n", static_cast<int>(check2));
-      return E_FAIL;
+      return VYR_FAIL("the second half of the wire is invalid");
     }
     return cut;
   }
@@ -439,27 +439,27 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
   VyrQelTessCurve* secondPiece = nullptr;
   if (curve)
     curve->Split(abscissa, firstPiece, secondPiece);
-  auto releasePieces = [&]() {
+  auto releasePieces = [&](HRESULT failure) {
     if (firstPiece)
       firstPiece->Release();
     if (secondPiece)
       secondPiece->Release();
-    return E_FAIL;
+    return failure;
   };
   if (!firstPiece || !secondPiece)
-    return releasePieces();
+    return releasePieces(VYR_FAIL("the edge's curve cannot be split at the abscissa"));
 
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetVertices(start, end);
   cutVertex = manager->CreateVertexCut(edge, length > 0.0 ? abscissa / length : 0.0, version1 ? 1 : 0);
   if (!cutVertex)
-    return releasePieces();
+    return releasePieces(VYR_FAIL("no cut vertex could be made on the edge"));
   newVertex = 1;
   first = manager->CreateEdgeCut(edge, edge->GetStatus(), start, cutVertex);
   second = first ? manager->CreateEdgeCut(edge, edge->GetStatus(), cutVertex, end) : nullptr;
   if (!first || !second)
-    return releasePieces();
+    return releasePieces(VYR_FAIL("no halves could be made of the edge"));
   firstOrientation = 1;
   secondOrientation = 1;
   if (!edge->IsExternal())
@@ -482,7 +482,7 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
     VyrQelTopEdgeUse* firstUse = VyrQelTopEdgeUseCut::Create(use->GetFace(cutVertex), first, orientation, use);
     VyrQelTopEdgeUse* secondUse = VyrQelTopEdgeUseCut::Create(use->GetFace(cutVertex), second, orientation, use);
     if (!firstUse || !secondUse)
-      return releasePieces();
+      return releasePieces(VYR_FAIL("no uses could be made for the halves of the edge"));
     use->SetChild(firstUse);
     use->SetSecondChild(secondUse);
   }

@@ -195,7 +195,7 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
 {
   VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, face, 1);
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("no inner contour could be made on the new face");
   // Consecutive rim edges share their new vertices.
   std::vector<std::pair<VyrQelTopVertex*, VyrQelTopVertex*>> mapped;
   const auto newVertexOf = [&](VyrQelTopVertex* old, const double* xyz) -> VyrQelTopVertex* {
@@ -214,7 +214,7 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(rim->GetEdges()))
   {
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("the rim has lost an edge");
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);
@@ -222,7 +222,7 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
     VyrQelTopEdgeUse* skinUse = skin.GetEdgeUse(edge, 1, 0);
     VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     if (!start || !end || !cadEdge || !skinUse || !curve || curve->GetNumberOfPoints() < 2)
-      return E_FAIL;
+      return VYR_FAIL("a rim edge lacks a vertex, CAD edge, skin use or curve");
     auto* copied = new VyrQelTessCurve(curve, tessFace, cadEdge);
     double first[3];
     double last[3];
@@ -233,16 +233,16 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
     if (!newStart || !newEnd)
     {
       copied->Release();
-      return E_FAIL;
+      return VYR_FAIL("no new vertex for an end of a rim edge");
     }
     // The new edge takes over the copied curve, also when it refuses it.
     VyrQelTopEdgeOnTess* created = manager->CreateEdgeOnTess(face, 1, newStart, newEnd, copied);
     if (!created)
-      return E_FAIL;
+      return VYR_FAIL("no edge could be made on the new tessellation");
     VyrQelTopEdgeUse* use =
         VyrQelTopEdgeUseOnTess::Create(created, static_cast<unsigned short>(Orientation(skinUse)), face);
     if (!use || contour->AddComponents(&use, 1, 0) < 0)
-      return E_FAIL;
+      return VYR_FAIL("the new edge's use cannot join the inner contour");
   }
   return S_OK;
 }
@@ -313,21 +313,21 @@ HRESULT VyrQelTopOperFillHole::UnStream()
 HRESULT VyrQelTopOperFillHole::Run()
 {
   if (_NumberOfFaces == 0)
-    return E_FAIL;
+    return VYR_FAIL("there are no faces to fill the hole with");
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!algorithms)
     return E_UNEXPECTED;
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no support");
   _CreatedFace = nullptr;
 
   VyrQelTopSkin skin(algorithms, 1);
   for (VyrQelTopologicalObject* face : *_Faces)
   {
     if (!face || face->GetDimension() != VyrQelTopologicalDimension::Face)
-      return E_FAIL;
+      return VYR_FAIL("an object to fill the hole with is not a face");
     skin.AddFace(static_cast<VyrQelTopFace*>(face));
   }
   VyrQelTopWire** wires = nullptr;
@@ -335,7 +335,7 @@ HRESULT VyrQelTopOperFillHole::Run()
   skin.GetBoundaryWires(wires, count);
   const VyrScopeExit releaseWires([&wires] { delete[] wires; });
   if (count != 2 || !wires || !wires[0] || !wires[1])
-    return E_FAIL;
+    return VYR_FAIL("the faces to fill with are not bounded by two wires");
 
   // The rim is the free wire when only one is free, else the shorter (the second on a tie).
   const bool free0 = IsFreeWire(wires[0]);
@@ -361,7 +361,7 @@ HRESULT VyrQelTopOperFillHole::Run()
     VyrQelTopVertex* end = nullptr;
     wire->GetCurrentVertices(start, end);
     if (!start || !end)
-      return E_FAIL;
+      return VYR_FAIL("a boundary wire of the fill has lost a vertex");
     double xyz[3];
     start->GetCurrentCoor(xyz);
     return support->FillZip(xyz, fill, kRingFillMode) == kFilled && fill ? S_OK : E_FAIL;

@@ -176,18 +176,18 @@ HRESULT VyrQelTopOperInactivateEdge::Run()
 HRESULT VyrQelTopOperInactivateEdge::Inactivate()
 {
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("there is no edge to inactivate");
   VyrQelTopManager* manager = _Edge->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!manager->GetTopology() || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the edge's manager has no topology or no algorithms");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _Edge->GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge to inactivate has lost a current vertex");
 
   VyrQelStListOfPartitions partitions(10);
   _Edge->StoreDomainPartitionsInSource(partitions);
@@ -234,7 +234,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
   VyrQelTopEdgeUse* u2 = nullptr;
   FirstTwoActiveUses(_Edge, u1, u2);
   if (!u1)
-    return E_FAIL;
+    return VYR_FAIL("the inactivated edge has no active use");
   if (!u1->GetContour())
   {
     if (manager->GetFirstDomain())
@@ -246,15 +246,15 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
   VyrQelTopVertex* useEnd = nullptr;
   u1->GetCurrentVertices(useStart, useEnd);
   if (!useStart || !useEnd)
-    return E_FAIL;
+    return VYR_FAIL("the edge's first use has lost a current vertex");
   VyrQelTopEdgeUse* first = useStart == start ? u2 : u1;
   VyrQelTopEdgeUse* second = useStart == start ? u1 : u2;
   VyrQelTopDomainContour* c1 = first ? first->GetContour() : nullptr;
   VyrQelTopDomainContour* c2 = second ? second->GetContour() : nullptr;
   if (!first || !second || !c1 || !c2)
-    return E_FAIL;
+    return VYR_FAIL("the edge's two uses do not both lie on contours");
   if (!AcceptedCheck(c1->Check()))
-    return E_FAIL;
+    return VYR_FAIL("the contour of the edge's first use is invalid");
 
   bool secondCut = true;
   if (start == end && !c1->IsMonoEdge() && !c2->IsMonoEdge() &&
@@ -286,12 +286,12 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
     VyrQelTopEdgeUse* use = FirstActiveUse(_Edge);
     c1 = use ? use->GetContour() : nullptr;
     if (!c1)
-      return E_FAIL;
+      return VYR_FAIL("after the first cut the edge has no use on a contour");
   }
   else
   {
     if (!AcceptedCheck(c2->Check()))
-      return E_FAIL;
+      return VYR_FAIL("the contour of the edge's second use is invalid");
     bool included = false;
     if (start == end)
     {
@@ -316,7 +316,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
       {
         VyrQelTraceServices::_Print->TraPrint("   Include1 %u en %u ier = %i \n", c1->GetTag(), start->GetTag(),
                                               include);
-        return E_FAIL;
+        return VYR_FAIL("the contour of one use cannot be included in the other's");
       }
     }
   }
@@ -329,7 +329,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
     {
       VyrQelTraceServices::_Print->TraPrint(" multiplicite1 Vt %u = %i ier = %i \n", end->GetTag(), multiplicity,
                                             static_cast<int>(E_FAIL));
-      return E_FAIL;
+      return VYR_FAIL("the contour does not pass through the edge's end vertex");
     }
     if (multiplicity > 1)
     {
@@ -347,7 +347,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
         {
           VyrQelTraceServices::_Print->TraPrint("2e  CutContour %u au vt %u ier = %i \n", c1->GetTag(),
                                                 end->GetTag(), cut);
-          return E_FAIL;
+          return VYR_FAIL("the contour cannot be cut at the edge's end vertex");
         }
       }
     }
@@ -357,7 +357,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
     VyrQelTopEdgeUse* use = FirstActiveUse(_Edge);
     c1 = use ? use->GetContour() : nullptr;
     if (!c1)
-      return E_FAIL;
+      return VYR_FAIL("after the second cut the edge has no use on a contour");
   }
 
   // The edge's two uses end alone in inactive contours.
@@ -367,7 +367,7 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
   FirstTwoActiveUses(_Edge, again1, again2);
   VyrQelTopDomainContour* other = again2 ? again2->GetContour() : nullptr;
   if (!other)
-    return E_FAIL;
+    return VYR_FAIL("the edge's second use lies on no active contour");
   other->SetNotActive();
   for (VyrQelTopDomainContour* contour : {c1, other})
   {
@@ -377,13 +377,13 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
                                                           : "eContour2 non monoEdge %u \n",
                                             contour->GetTag());
       contour->Dump();
-      return E_FAIL;
+      return VYR_FAIL("a contour left by the edge holds more than the edge");
     }
     const short check = contour->Check();
     if (check != 0)
     {
       VyrQelTraceServices::_Print->TraPrint("CheckContour invalide %u ier = %i \n", contour->GetTag(), check);
-      return E_FAIL;
+      return VYR_FAIL("a contour left by the edge is invalid");
     }
   }
 

@@ -160,27 +160,27 @@ HRESULT VyrQelTopOperInactivateHole::UnStream()
 HRESULT VyrQelTopOperInactivateHole::InternalCheck()
 {
   if (FAILED(CheckStep(10, 100)))
-    return E_FAIL;
+    return VYR_FAIL("the topology is not at a step where holes are inactivated");
   if (!_Hole)
     return E_INVALIDARG;
   if (_Hole->GetTag() == 0 || _Hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-    return E_FAIL;
+    return VYR_FAIL("the hole has no tag or was cleaned");
   if (_Hole->IsActive() && !IsInactivable(_Hole))
   {
     VyrQelTraceServices::_Print->TraPrint("holeContour ( %u ) ->IsInactivable() renvoie %i\n", _Hole->GetTag(), 0);
-    return E_FAIL;
+    return VYR_FAIL("the hole cannot be inactivated");
   }
   if (auto* face = static_cast<VyrQelTopFace*>(_Hole->GetChildrenAt(0)))
   {
     if (face->IsActive() || VyrQelTopOperActivateHole::IsFaceActivable(face))
       return S_OK;
     VyrQelTraceServices::_Print->TraPrint("face %u ->IsActivable() renvoie FALSE\n", face->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the hole's face is inactive and cannot be activated");
   }
   VyrQelTopManager* manager = GetTopologyManager();
   if (manager && StepOf(manager) < kStepClustered)
     return S_OK;
-  return E_FAIL;
+  return VYR_FAIL("a hole without a face cannot be inactivated once the topology is clustered");
 }
 
 HRESULT VyrQelTopOperInactivateHole::Run()

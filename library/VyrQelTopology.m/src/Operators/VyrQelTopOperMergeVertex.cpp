@@ -596,7 +596,7 @@ HRESULT VyrQelTopOperMergeVertex::UnStream()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!store)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator store to read the merge from");
   UnStreamOperatorVersion(4);
   VyrQelTopologicalObject* mother = UnStreamTopObject();
   VyrQelTopologicalObject* father = UnStreamTopObject();
@@ -608,16 +608,16 @@ HRESULT VyrQelTopOperMergeVertex::UnStream()
   VyrQelTopologicalObject* fatherEdge = fatherOrientation != 0 ? UnStreamTopObject() : nullptr;
   const int undoFlag = UnStreamInt();
   if (!mother || mother->GetTopManager() != manager || mother->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the recorded vertex to keep is not a vertex of this topology");
   if (!father || father->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the recorded vertex to merge is not a vertex");
   VyrQelTopologicalObject* domain = store->GetObjectFromStreamNumber(domainNumber);
   if (!domain || domain->GetDimension() != VyrQelTopologicalDimension::Domain)
-    return E_FAIL;
+    return VYR_FAIL("the recorded domain is not a domain");
   if (motherOrientation != 0 && (!motherEdge || motherEdge->GetDimension() != VyrQelTopologicalDimension::Edge))
-    return E_FAIL;
+    return VYR_FAIL("the recorded edge of the kept vertex is not an edge");
   if (fatherOrientation != 0 && (!fatherEdge || fatherEdge->GetDimension() != VyrQelTopologicalDimension::Edge))
-    return E_FAIL;
+    return VYR_FAIL("the recorded edge of the merged vertex is not an edge");
   auto* theDomain = static_cast<VyrQelTopDomain*>(domain);
   // A use is found back as the first one of its edge with the recorded orientation in the domain.
   auto findUse = [theDomain](VyrQelTopologicalObject* object, short orientation) -> VyrQelTopEdgeUse* {

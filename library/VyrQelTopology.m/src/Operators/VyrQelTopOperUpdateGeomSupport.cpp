@@ -79,7 +79,7 @@ short HoleDirection(const VyrQelTopEdgeUse* use)
 HRESULT TessellateHole(VyrQelTopFace* face, bool emptyFallback, int recordVersion)
 {
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("there is no face to tessellate");
   if (face->GetTessFace())
     return S_OK;
   VyrQelTopManager* manager = face->GetTopManager();
@@ -87,14 +87,14 @@ HRESULT TessellateHole(VyrQelTopFace* face, bool emptyFallback, int recordVersio
     return E_UNEXPECTED;
   VyrQelTopFaceContour* contour = face->GetFirstContour();
   if (!contour || contour->GetNext())
-    return E_FAIL;
+    return VYR_FAIL("the hole's face does not have exactly one contour");
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count; ++i)
     if (VyrQelTopEdge* edge = contour->GetEdgeAt(i); edge && edge->GetDegree(0) > 2)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the hole's rim bounds more than two faces");
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!support || count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no support, or the rim no edges");
 
   // Every use's CAD edge and orientation; an edge without one makes the fill start from one of its
   // vertices instead.
@@ -174,7 +174,7 @@ HRESULT TessellateHole(VyrQelTopFace* face, bool emptyFallback, int recordVersio
   }
 
   if (!tessFace && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
-    return E_FAIL;
+    return VYR_FAIL("the hole's face got no tessellation and is not sewn on the support");
   if (tessFace)
   {
     face->SetTessFace(tessFace);

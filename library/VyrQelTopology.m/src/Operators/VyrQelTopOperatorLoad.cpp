@@ -371,7 +371,7 @@ HRESULT VyrQelTopOperatorLoad::Run()
   if (FAILED(dimensions))
     return dimensions;
   if (highest > 3)
-    return E_FAIL;
+    return VYR_FAIL("the body has cells of more than three dimensions");
   manager->SetSupportDimension(highest);
 
   const unsigned bodyTag = body->GetPersistentTag();
@@ -388,7 +388,7 @@ HRESULT VyrQelTopOperatorLoad::Run()
     if (bodyTag != _BodyTag)
     {
       CreateError("TopologyERR_0103", 3, nullptr);
-      return E_FAIL;
+      return VYR_FAIL("the replayed body is not the recorded one");
     }
   }
   else
@@ -404,7 +404,7 @@ HRESULT VyrQelTopOperatorLoad::Run()
   auto cells = std::make_unique<VyrQelGeomOperators>();
   cells->SetSmallEdgesTolerance(kSmallEdgesTolerance);
   if (FAILED(cells->AddBody(definition, manager->GetSoftwareConfig())))
-    return E_FAIL;
+    return VYR_FAIL("the body's cells cannot be read");
   const int volumes = cells->GetNumberOfCell(VyrQelGeomVolume);
   const int faces = cells->GetNumberOfCell(VyrQelGeomFace);
   const int edges = cells->GetNumberOfCell(VyrQelGeomEdge);
@@ -415,7 +415,7 @@ HRESULT VyrQelTopOperatorLoad::Run()
   {
     cells.reset();
     CreateError("TopologyERR_0017", 2, nullptr);
-    return E_FAIL;
+    return VYR_FAIL("the body has no faces and no edges");
   }
   int free = 0, nonManifold = 0;
   if (support && placement)
@@ -463,7 +463,7 @@ HRESULT VyrQelTopOperatorLoad::Run()
       return E_UNEXPECTED;
     VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
     if (!fillets)
-      return E_FAIL;
+      return VYR_FAIL("the algorithms have no fillet manager");
     VYR_TRY(fillets->Initialize());
     fillets->Compute(0);
   }

@@ -101,14 +101,14 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!c.algorithms || !c.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms or no rules");
 
   VyrQelTopRuleFrame::Print("\nBead recognition rule:\n----------------------\n");
   const double start = VyrQelTimer(0);
   VYR_TRY(UpdateStreamedBeadSupports(c.algorithms, VyrQelShapeBead));
   VyrQelTopFeatureManager* features = c.algorithms->GetFeatureManager();
   if (!features)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no feature manager");
   int ignoredBeads = 0;
   int ignoredHalfBeads = 0;
   VYR_TRY(CreateSuppressBeadFeatures(c.rules, c.algorithms, features->GetFirstFeature(VyrQelTopFeatureTypeBead),
@@ -116,7 +116,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
   VYR_TRY(CreateSuppressBeadFeatures(c.rules, c.algorithms, features->GetFirstFeature(VyrQelTopFeatureTypeHalfBead),
                                      VyrQelShapeBead, ignoredHalfBeads));
   if (!c.manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
 
   int beads = 0;
   int halfBeads = 0;
@@ -155,7 +155,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
       VyrQelTopSkin skin(c.algorithms, 1);
       VYR_TRY(bead->GetAllFaces(&skin));
       if (!skin.GetListOfTopFaces())
-        return E_FAIL;
+        return VYR_FAIL("a bead has no faces");
       if (bead->GetNbPoints() != 2)
         continue;
       const std::uint32_t none[1] = {0};
@@ -195,7 +195,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
       VyrQelTopSkin skin(c.algorithms, 1);
       VYR_TRY(halfBead->GetAllFaces(&skin));
       if (!skin.GetListOfTopFaces())
-        return E_FAIL;
+        return VYR_FAIL("a half bead has no faces");
       // The two ends of the free arc are needed; a half bead without them is not registered.
       if (halfBead->GetNbPoints() == 2 || halfBead->GetNbVertices() < 2)
         continue;

@@ -281,17 +281,17 @@ HRESULT VyrQelTopSeamWeld::Initialize(VyrIQelLocalSpecification_var& specificati
     return E_INVALIDARG;
   VyrIQelGeometryLink_var link(specification);
   if (!link)
-    return E_FAIL;
+    return VYR_FAIL("the weld's specification has no geometry link");
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(specification->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the weld's specification has no mesh part");
   VyrIQelTopology_var topology(part->GetComponent("Topology"));
   part->Release();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the weld's mesh part has no topology");
   _Manager = topology->GetTopologyManager();
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the weld's topology has no manager");
   _Manager->AddRef();
 
   int count = 0;
@@ -318,7 +318,7 @@ HRESULT VyrQelTopSeamWeld::Initialize(VyrIQelLocalSpecification_var& specificati
   delete[] cells;
   delete[] paths;
   if (_Cells.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the weld's link gives no cells");
   VYR_TRY(OrderCells(specification, mode));
   return S_OK;
 }

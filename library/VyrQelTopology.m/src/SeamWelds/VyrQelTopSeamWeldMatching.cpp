@@ -417,7 +417,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
   VyrQelTessSupport* support = _Manager->GetTessSupport();
   const int e = projection->GetNbEdge();
   if (!support || e == 0)
-    return E_FAIL;
+    return VYR_FAIL("the projection has no support or no edges");
 
   VyrQelArrayOfPtr objects;
   for (int i = 0; i < e; ++i)
@@ -427,7 +427,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
   const HRESULT projected = ComputeProjectionPoints(objects, 0, seed, 0, n, rawPoints, nullptr);
   std::unique_ptr<double[]> points(rawPoints);
   if (FAILED(projected) || !points || n == 0)
-    return E_FAIL;
+    return VYR_FAIL("the weld's points cannot be projected");
 
   std::unique_ptr<int[]> positions(new (std::nothrow) int[static_cast<std::size_t>(n)]);
   if (!positions)
@@ -436,7 +436,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
   const int loopKind = !projection->IsLoop() ? Open : e == 1 ? ClosedOneEdge : ClosedSeveralEdges;
   VyrQelTessCurve* curve = projection->BuildCurve(1);
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the projection gives no curve");
   struct CurveRelease
   {
     VyrQelTessCurve* curve;
@@ -471,7 +471,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
     toMove = loopKind == ClosedOneEdge ? 0 : vertices.Size() - 1;
   }
   if (n < toMove)
-    return E_FAIL;
+    return VYR_FAIL("fewer points than vertices to move");
 
   double startAbscissa = -1.0;
   const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
@@ -493,7 +493,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
     curve->GetCoorOnTess(a, segment, xyz);
     auto* vertex = static_cast<VyrQelTopVertex*>(vertices.GetAt(positions[static_cast<std::size_t>(i)]));
     if (!vertex)
-      return E_FAIL;
+      return VYR_FAIL("a vertex to place is missing");
     void* existing = nullptr;
     if (locations.Lookup(vertex, existing) >= 0 && existing)
     {
@@ -510,7 +510,7 @@ HRESULT VyrQelTopSeamWeld::ComputeVerticesLocation(VyrQelTopWire* projection, do
     }
     auto* clone = static_cast<VyrQel2DPointOnSupport*>(vertex->GetPointOnSupport()->Clone());
     if (!clone)
-      return E_FAIL;
+      return VYR_FAIL("the point of a vertex to move cannot be copied");
     clone->SetCoordinates(xyz);
     locations.Add(vertex, clone);
   }

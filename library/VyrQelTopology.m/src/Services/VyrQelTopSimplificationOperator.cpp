@@ -609,7 +609,7 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
     return E_INVALIDARG;
   VyrQelTopModifier* modifier = ModifierOf(va);
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the vertices to join have no modifier");
   VyrQelTopGlobalSpecifications* specifications = va->GetTopManager()->GetMeshSpecs();
   if (!specifications)
     return S_OK;
@@ -696,7 +696,7 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
         if (!other)
         {
           LogError(__LINE__, "\"Invalid vertex for edge\"");
-          return E_FAIL;
+          return VYR_FAIL("the excluded edge does not end at the first vertex");
         }
         VyrQelListOfTopologicalObject joining;
         other->GetCommonObjects(vb, VyrQelTopologicalDimension::Edge, joining, 0, nullptr);
@@ -707,7 +707,7 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
           Print("Tentative de split avec deux edges confondus : Inactivation de l'edge avec le vertex de degre 1\n");
           VyrQelTopDomain* merged = nullptr;
           modifier->InactivateEdge(excluded, merged, 1, 1, nullptr);
-          return E_FAIL;
+          return VYR_FAIL("the new edge would lie on the excluded edge");
         }
         Print("Tentative de split avec deux edges non confondus : on pass\n");
       }
@@ -742,10 +742,10 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
   {
     auto* e0 = static_cast<VyrQelTopEdge*>(created.GetAt(0));
     if (!e0)
-      return E_FAIL;
+      return VYR_FAIL("the join made no first edge");
     VyrQelTopVertex* other = OtherEnd(e0, va);
     if (!other)
-      return E_FAIL;
+      return VYR_FAIL("the first edge made does not end at the first vertex");
     const double reference = Distance(va, vb);
     const double rest = other == vb ? 0.0 : Distance(vb, other);
     const double length = e0->GetLengthOnTess();
@@ -818,7 +818,7 @@ HRESULT VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(VyrQelTopVert
     if (!far)
     {
       LogError(__LINE__, "\"Invalid vertex identification\"");
-      return E_FAIL;
+      return VYR_FAIL("the first edge made has no far end");
     }
     vertices[1] = far;
   }

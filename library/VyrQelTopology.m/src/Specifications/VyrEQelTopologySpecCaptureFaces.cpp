@@ -102,17 +102,17 @@ HRESULT VyrEQelTopologySpecCaptureFaces::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the capture has no local specification");
   VyrIQelMeshPart* madePart = nullptr;
   if (FAILED(local->GetMeshPart(madePart)) || !madePart)
-    return E_FAIL;
+    return VYR_FAIL("the capture's specification has no mesh part");
   VyrIQelMeshPart_var part;
   part.Attach(madePart);
   VyrBaseUnknown* associativity = part->GetAssociativity();
   const VyrIQelAssociativityPrivate_var associativityPrivate(associativity);
   const VyrIQelLinkedShapes_var linkedShapes(associativityPrivate.Get());
   if (!associativityPrivate || !linkedShapes)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no linked shapes");
 
   unsigned number = 0;
   VYR_TRY(GetCreationNumber(number));
@@ -127,7 +127,7 @@ HRESULT VyrEQelTopologySpecCaptureFaces::Apply()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!source || !IsValidSelection(1, &source) || !manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the capture's source is not a single valid face selection");
 
   VyrQelTopExternalFacesCapture capture;
   VYR_TRY(capture.Initialize(&connectors));
@@ -144,7 +144,7 @@ HRESULT VyrEQelTopologySpecCaptureFaces::Apply()
     ReportFailure(incomplete ? "TopologyERR_0082" : "TopologyERR_0011",
                   incomplete ? kEditSeverity : kSpecificationSeverity, "VyrQelSurfaceFacesCaptureCmd",
                   "WarningProjectCurve");
-    return E_FAIL;
+    return VYR_FAIL("the faces could not be captured");
   }
   return executed;
 }

@@ -40,7 +40,7 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!local || !manager || !algorithms || !algorithms->GetModifier())
-    return E_FAIL;
+    return VYR_FAIL("the cut has no local specification, manager or modifier");
   double x = -1.0;
   VYR_TRY(local->GetAttribute("x", x));
   if (!IsRelativePosition(x))
@@ -51,7 +51,7 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   VyrQelTopEdge* edge = nullptr;
   GetEdge(edge);
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the cut names no edge");
 
   // An edge cut before is cut again on the piece that now holds the position.
   if (!edge->IsExternal())
@@ -60,7 +60,7 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
     double abscissa = -1.0;
     edge->GetCurrentAbsc(x * edge->GetLengthOnTess(), current, abscissa);
     if (!current)
-      return E_FAIL;
+      return VYR_FAIL("the cut's edge has no current piece at the abscissa");
     const double length = current->GetLengthOnTess();
     x = length < kShortestPiece ? 0.0 : abscissa / length;
     edge = current;
@@ -68,7 +68,7 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   if (!edit)
     return S_OK;
   if (!edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the edge to cut has no curve");
   const double length = edge->GetLengthOnTess();
   double cutPoint[3];
   double middle[3];
@@ -89,7 +89,7 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   {
     AddError(kCutFailed, "TopologyERR_", kSpecificationSeverity, middle, kDefaultErrorSize);
     ReportFailure("TopologyERR_0057", kSpecificationSeverity, "VyrQelTopologyCutEdgeCmd", "WarningCutEdge");
-    return E_FAIL;
+    return VYR_FAIL("the edge could not be cut");
   }
   return S_OK;
 }
@@ -101,26 +101,26 @@ HRESULT VyrEQelTopologySpecCutEdge::GetTopologicalObjects(VyrQelListOfTopologica
   objects.RemoveAll();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the cut has no local specification");
   double x = -1.0;
   VYR_TRY(local->GetAttribute("x", x));
   if (!IsRelativePosition(x))
-    return E_FAIL;
+    return VYR_FAIL("the cut's abscissa is not relative");
   VyrQelTopEdge* edge = nullptr;
   VYR_TRY(GetEdge(edge));
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the cut names no edge");
   VyrQelTopEdge* current = nullptr;
   double abscissa = -1.0;
   edge->GetCurrentAbsc(x * edge->GetLengthOnTess(), current, abscissa);
   if (!current)
-    return E_FAIL;
+    return VYR_FAIL("the cut's edge has no current piece at the abscissa");
   double point[3];
   if (!VyrQelTopSpecificationTools::PointAt(current, abscissa, point))
-    return E_FAIL;
+    return VYR_FAIL("no point of the edge lies at the cut's abscissa");
   VyrQelTopVertex* vertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
   if (!vertex || vertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("no vertex lies at the cut's point");
   objects.Append(vertex);
   return S_OK;
 }

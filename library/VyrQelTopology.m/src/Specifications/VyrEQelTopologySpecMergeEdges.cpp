@@ -43,26 +43,26 @@ HRESULT VyrEQelTopologySpecMergeEdges::GetEdgesToMerge(VyrQelTopEdge*& first, Vy
   first = second = nullptr;
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the merge has no local specification");
   VyrIQelGeometryLink* link = nullptr;
   unsigned char onSpecification = 1;
   const HRESULT found = GetGeometryLink(link, onSpecification);
   VyrIQelGeometryLink_var held;
   held.Attach(link);
   if (onSpecification)
-    return E_FAIL;
+    return VYR_FAIL("the merge's link is held by the specification itself");
   if (FAILED(found) || !link)
     return FAILED(found) ? found : E_FAIL;
   VyrQelListOfTopologicalObject objects;
   if (FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects)) || objects.Size() != 2)
-    return E_FAIL;
+    return VYR_FAIL("the merge does not link two objects");
   VyrQelTopologicalObject* one = objects.GetAt(0);
   VyrQelTopologicalObject* two = objects.GetAt(1);
   if (!one || one->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the first object to merge is not an edge");
   first = static_cast<VyrQelTopEdge*>(one);
   if (!two || two->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the second object to merge is not an edge");
   second = static_cast<VyrQelTopEdge*>(two);
   return S_OK;
 }

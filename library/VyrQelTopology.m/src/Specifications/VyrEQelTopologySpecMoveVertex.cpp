@@ -73,30 +73,30 @@ HRESULT VyrEQelTopologySpecMoveVertex::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the move has no local specification");
   VyrIQelTopologyEdit_var edit;
   edit.Attach(GetTopologyEdit());
   if (!edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no edit interface");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the move has no topology manager");
   double x = -1.0;
   local->GetAttribute("x", x);
 
   VyrQelTopologicalObject* moved = nullptr;
   VYR_TRY(GetSupportObject(moved, "ConnectorList"));
   if (!moved || moved->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the object to move is not a vertex");
   VyrQelTopologicalObject* target = nullptr;
   VYR_TRY(GetSupportObject(target, "SecondSupport"));
   if (!target || target->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the move's target is not an edge");
 
   double abscissa = 0.0;
   VyrQelTopEdge* edge = PieceAt(static_cast<VyrQelTopEdge*>(target), x, abscissa);
   if (!edge || !edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the target edge has no curve at the abscissa");
   double cutPoint[3];
   VyrQelTopSpecificationTools::PointAt(edge, abscissa, cutPoint);
 

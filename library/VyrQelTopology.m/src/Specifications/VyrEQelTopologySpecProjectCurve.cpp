@@ -176,10 +176,10 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the projection has no local specification");
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(local->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the projection's specification has no mesh part");
   const VyrIQelMeshPart_var heldPart(part);
   part->Release();
   VyrQelPath* partSupport = part->GetSupport(1);
@@ -188,7 +188,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
       path->Release();
   });
   if (!partSupport || !part->GetAssociativity())
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support or no associativity");
 
   unsigned number = 0;
   VYR_TRY(GetCreationNumber(number));
@@ -217,7 +217,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the projection has no topology manager or algorithms");
   VyrListPtrVyrCell projectedEdges;
   VyrQelListOfPath projectedPaths;
   VyrQelTopSpecificationTools::ForcedContext context(manager, beforeSimplification);
@@ -476,7 +476,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
   if (failures > 0)
   {
     ReportFailure("TopologyERR_0011", kSpecificationSeverity, "VyrQelTopologyProjectionCmd", "WarningProjectCurve");
-    return E_FAIL;
+    return VYR_FAIL("some curves could not be projected");
   }
   return result;
 }

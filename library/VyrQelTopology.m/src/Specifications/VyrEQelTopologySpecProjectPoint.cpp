@@ -45,16 +45,16 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the projection has no local specification");
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(local->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the projection's specification has no mesh part");
   const VyrIQelMeshPart_var heldPart(part);
   part->Release();
   // The records name the geometry by the tag of its body; the part must still have an associativity.
   VyrQelTopManager* manager = GetTopologyManager();
   if (!part->GetAssociativity() || !manager)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no associativity, or no topology manager");
 
   unsigned number = 0;
   VYR_TRY(GetCreationNumber(number));
@@ -71,7 +71,7 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
     return result;
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the projection has no topology algorithms");
 
   VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
   int failures = 0;
@@ -123,7 +123,7 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
   if (failures > 0)
   {
     ReportFailure("TopologyERR_0009", kSpecificationSeverity, "VyrQelTopologyProjectionCmd", "WarningProjectPoint");
-    return E_FAIL;
+    return VYR_FAIL("some points could not be projected");
   }
   return result;
 }

@@ -112,7 +112,7 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local
 {
   VyrQelTopologicalObject* firstObject = SingleObject(firstLink, local);
   if (!firstObject)
-    return E_FAIL;
+    return VYR_FAIL("the split's first link names no single object");
   VyrQelTopologicalObject* secondObject = nullptr;
   VYR_TRY(SecondObject(local, secondObject));
   const bool firstIsVertex = firstObject->GetDimension() == VyrQelTopologicalDimension::Vertex;
@@ -120,7 +120,7 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local
   if (orthogonal && firstIsVertex && secondIsVertex)
   {
     VyrQelError::ReportError("TopologyERR_0066", kErrorCatalog, edit, kEditSeverity);
-    return E_FAIL;
+    return VYR_FAIL("an orthogonal split cannot run between two vertices");
   }
   auto* firstEdge = dynamic_cast<VyrQelTopEdge*>(firstObject);
   auto* secondEdge = dynamic_cast<VyrQelTopEdge*>(secondObject);
@@ -139,15 +139,15 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local
   {
     double x1 = -1.0;
     if (FAILED(local->GetAttribute("x1", x1)) || !IsRelativePosition(x1))
-      return E_FAIL;
+      return VYR_FAIL("the split's first abscissa is missing or not relative");
     VyrQelTopEdge* piece = CurrentPiece(firstEdge, x1, ends.closing);
     double point[3];
     if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x1 * piece->GetLengthOnTess(), point))
-      return E_FAIL;
+      return VYR_FAIL("no point of the first edge lies at the split's abscissa");
     VYR_TRY(CutAt(edit, piece, point, ends.firstVertex, firstHalves[0], firstHalves[1], ends.firstState));
   }
   else
-    return E_FAIL;
+    return VYR_FAIL("the split's first object is neither a vertex nor an edge");
 
   if (secondIsVertex)
   {
@@ -156,18 +156,18 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local
     return S_OK;
   }
   if (!secondEdge)
-    return E_FAIL;
+    return VYR_FAIL("the split's second object is neither a vertex nor an edge");
   double x2 = -1.0;
   if (FAILED(local->GetAttribute("x2", x2)) || !IsRelativePosition(x2))
-    return E_FAIL;
+    return VYR_FAIL("the split's second abscissa is missing or not relative");
   VyrQelTopEdge* piece = CurrentPiece(secondEdge, x2, ends.closing);
   if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x2 * piece->GetLengthOnTess(), ends.point))
-    return E_FAIL;
+    return VYR_FAIL("no point of the second edge lies at the split's abscissa");
   if (secondEdge == firstEdge)
   {
     // Both ends on one edge: the second lies on whichever half of the first cut is nearer.
     if (!ends.firstVertex)
-      return E_FAIL;
+      return VYR_FAIL("the cut of the split's edge made no vertex");
     VyrQelTopEdge* nearest = nullptr;
     double best = std::numeric_limits<double>::max();
     double closest[3] = {0.0, 0.0, 0.0};
@@ -190,7 +190,7 @@ HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local
       }
     }
     if (!nearest)
-      return E_FAIL;
+      return VYR_FAIL("no half of the cut edge has a curve");
     piece = nearest;
     ends.point[0] = closest[0];
     ends.point[1] = closest[1];
@@ -346,7 +346,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
   objects.RemoveAll();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the split has no local specification");
   int orthogonalValue = 0;
   VYR_TRY(local->GetAttribute("IsOrthogonal", orthogonalValue));
   // Read as Apply reads it: only the value 2 asks for an orthogonal split.
@@ -357,14 +357,14 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
     VyrIQelGeometryLink* link = nullptr;
     unsigned char onSpecification = 1;
     if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-      return E_FAIL;
+      return VYR_FAIL("the split has no geometry link");
     VyrIQelGeometryLink_var held;
     held.Attach(link);
     if (onSpecification)
-      return E_FAIL;
+      return VYR_FAIL("the split's link is held by the specification itself");
     VyrQelTopologicalObject* first = SingleObject(link, local);
     if (!first)
-      return E_FAIL;
+      return VYR_FAIL("the split's first link names no single object");
     if (first->GetDimension() == VyrQelTopologicalDimension::Vertex)
       firstVertex = static_cast<VyrQelTopVertex*>(first);
     else if (auto* edge = dynamic_cast<VyrQelTopEdge*>(first))
@@ -376,12 +376,12 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
   }
   // A first end that locates no vertex fails like a link that names none.
   if (!firstVertex)
-    return E_FAIL;
+    return VYR_FAIL("the split's first end locates no vertex");
 
   VyrQelTopManager* manager = GetTopologyManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double tolerance = specifications->GetScaleFactor() * kOrthogonalToleranceRatio;
 
   VyrQelTopologicalObject* second = nullptr;
@@ -400,7 +400,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
       {
         const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
         if (!curve)
-          return E_FAIL;
+          return VYR_FAIL("the second edge of an orthogonal split has no curve");
         double reference[3];
         VyrQelTopSpecificationTools::PointAt(edge, abscissa, reference);
         double from[3];
@@ -423,7 +423,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
     }
   }
   if (!secondVertex)
-    return E_FAIL;
+    return VYR_FAIL("the split's second end locates no vertex");
 
   VyrQelListOfTopologicalObject common;
   firstVertex->GetCommonObjects(secondVertex, VyrQelTopologicalDimension::Edge, common, 0, nullptr);
@@ -463,7 +463,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
     }
   }
   if (!chosen || chosen->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge joins the split's two vertices");
   if (chosen->IsExternal())
     objects.Append(chosen);
   else

@@ -2,6 +2,7 @@
 // concavity, non-manifold vertices and hole test.
 #include "VyrQelTopSideSweep3D.h"
 
+#include "VyrMathVector.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToDouble.h"
@@ -27,8 +28,6 @@ bool IsActiveExternal(const VyrQelTopEdge* edge)
 {
   return edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External);
 }
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Runs the growth and clears the work stack whatever happens.
 struct StackGuard
@@ -471,7 +470,8 @@ bool VyrQelTopSideSweep3D::SideHasHole()
         for (int k = 0; k < count; ++k)
         {
           double normal[3] = {0.0, 0.0, 0.0};
-          if (SUCCEEDED(normalAt(edge, samples[k], normal)) && Dot(reference, normal) < kTurnedNormal)
+          if (SUCCEEDED(normalAt(edge, samples[k], normal)) &&
+              VyrMathVector(reference).Dot(normal) < kTurnedNormal)
           {
             turned = true;
             if (++turns >= 2)

@@ -50,19 +50,19 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides()
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides()
 {
   if (!_Degrees || !_Adjacency || _Sides.size() != 4)
-    return E_FAIL;
+    return VYR_FAIL("the region does not have four sides with degrees and adjacency");
   const int n = 4;
   auto adj = [this, n](int i, int j) { return _Adjacency[static_cast<std::size_t>(i * n + j)] != 0; };
 
   int three = 0;
   for (int i = 0; i < n; ++i) {
     if (_Degrees[i] != 2 && _Degrees[i] != 3)
-      return E_FAIL;
+      return VYR_FAIL("a side of the four-sided region touches neither two nor three others");
     if (_Degrees[i] == 3)
       ++three;
   }
   if (three > 2 || three == 1)
-    return E_FAIL;
+    return VYR_FAIL("the four-sided region does not have zero or two sides of degree three");
 
   // Both caps must have the same number of boundary wires.
   auto skinTest = [this]() {
@@ -84,11 +84,11 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides()
   if (three == 2) {
     for (int i = 0; i < n; ++i)
       if (_Degrees[i] == 2 && !AssignCap(i, _SourceIndex, _TargetIndex))
-        return E_FAIL;
+        return VYR_FAIL("the caps of the four-sided region cannot be assigned");
     if (skinTest())
       return S_OK;
     _SourceIndex = _TargetIndex = -1;
-    return E_FAIL;
+    return VYR_FAIL("the caps of the four-sided region differ in boundary wires");
   }
 
   // A tube or a ring: every side touches two others.
@@ -98,7 +98,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides()
   for (int i = 0; i < n; ++i)
     (_Sides[static_cast<std::size_t>(i)]->SideHasHole() ? holed : plain).push_back(i);
   if (holed.size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("fewer than two sides of the tube have holes");
 
   if (holed.size() == 2) {
     if (SweepTubeAcrossThickness(holed[0], holed[1], plain[0], plain[1])) {
@@ -137,7 +137,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides()
       found = firstCase();
     }
     if (!found)
-      return E_FAIL;
+      return VYR_FAIL("no pair of sides of the ring lies apart");
     if (SweepTubeAcrossThickness(0, a, b, c)) {
       _SourceIndex = b;
       _TargetIndex = c;
@@ -149,23 +149,23 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget4Sides()
 
   // An adjacent pair stays in place for the caller to read.
   if (adj(_SourceIndex, _TargetIndex))
-    return E_FAIL;
+    return VYR_FAIL("the source and target of the tube are adjacent");
   if (skinTest())
     return S_OK;
   _SourceIndex = _TargetIndex = -1;
-  return E_FAIL;
+  return VYR_FAIL("the caps of the tube differ in boundary wires");
 }
 
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget5Sides()
 {
   _SourceIndex = _TargetIndex = -1;
   if (!_Degrees || !_Adjacency || _Sides.size() != 5)
-    return E_FAIL;
+    return VYR_FAIL("the region does not have five sides with degrees and adjacency");
   const int n = 5;
   int four = 0;
   for (int i = 0; i < n; ++i) {
     if (_Degrees[i] > 4)
-      return E_FAIL;
+      return VYR_FAIL("a side of the five-sided region touches more than four others");
     if (_Degrees[i] == 4)
       ++four;
   }
@@ -175,12 +175,12 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget5Sides()
       const int loops = _Sides[static_cast<std::size_t>(i)]->GetNumLoops();
       if (_Degrees[i] == 3 && (loops == 2 || loops == 3)) {
         if (!AssignCap(i, _SourceIndex, _TargetIndex))
-          return E_FAIL;
+          return VYR_FAIL("the caps of the five-sided region cannot be assigned");
       } else if (_Degrees[i] == 3) {
         if (loops != 1)
-          return E_FAIL;
+          return VYR_FAIL("a side of degree three has more than one loop");
       } else if (loops != 2) {
-        return E_FAIL;
+        return VYR_FAIL("a side of degree two does not have two loops");
       }
     }
   } else if (four == 3) {
@@ -189,16 +189,16 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget5Sides()
         continue;
       if (_Degrees[i] != 3 || _Sides[static_cast<std::size_t>(i)]->GetNumLoops() != 1 ||
           !AssignCap(i, _SourceIndex, _TargetIndex))
-        return E_FAIL;
+        return VYR_FAIL("a cap of the five-sided region is not a simple triangle");
     }
   } else {
-    return E_FAIL;
+    return VYR_FAIL("the five-sided region has neither zero nor three sides of degree four");
   }
 
   if (_SourceIndex < 0 || _TargetIndex < 0 ||
       _Adjacency[static_cast<std::size_t>(_SourceIndex * n + _TargetIndex)] != 0) {
     _SourceIndex = _TargetIndex = -1;
-    return E_FAIL;
+    return VYR_FAIL("the caps of the five-sided region are missing or adjacent");
   }
   return S_OK;
 }
@@ -207,7 +207,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetNSides()
 {
   const int n = static_cast<int>(_Sides.size());
   if (n < 7)
-    return E_FAIL;
+    return VYR_FAIL("the region has fewer than seven sides");
   if (!_Adjacency || !_Degrees)
     return E_INVALIDARG;
   _SourceIndex = _TargetIndex = -1;
@@ -215,21 +215,21 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetNSides()
     const int loops = _Sides[static_cast<std::size_t>(i)]->GetNumLoops();
     if (_Degrees[i] == n - 2) {
       if (!AssignCap(i, _SourceIndex, _TargetIndex))
-        return E_FAIL;
+        return VYR_FAIL("the caps of the many-sided region cannot be assigned");
     } else if (_Degrees[i] == 2) {
       if (loops != 2)
-        return E_FAIL;
+        return VYR_FAIL("a side of degree two does not have two loops");
     } else if (_Degrees[i] == 3 || _Degrees[i] == 4) {
       if (loops != 1)
-        return E_FAIL;
+        return VYR_FAIL("a lateral side has more than one loop");
     } else {
-      return E_FAIL;
+      return VYR_FAIL("a side's degree fits neither a cap nor a lateral side");
     }
   }
   if (_SourceIndex < 0 || _TargetIndex < 0 ||
       _Adjacency[static_cast<std::size_t>(_SourceIndex * n + _TargetIndex)] != 0) {
     _SourceIndex = _TargetIndex = -1;
-    return E_FAIL;
+    return VYR_FAIL("the caps of the many-sided region are missing or adjacent");
   }
   return S_OK;
 }

@@ -20,10 +20,10 @@ constexpr double kSmallestThickness = 1e-12;
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
 {
   if (!_Adjacency || !_Degrees)
-    return E_FAIL;
+    return VYR_FAIL("the region has no side adjacency or degrees");
   _SourceIndex = _TargetIndex = -1;
   if (_Sides.size() != 6)
-    return E_FAIL;
+    return VYR_FAIL("the region does not have six sides");
   const int n = 6;
   auto adj = [this, n](int i, int j) { return _Adjacency[static_cast<std::size_t>(i * n + j)] != 0; };
   auto loops = [this](int i) { return _Sides[static_cast<std::size_t>(i)]->GetNumLoops(); };
@@ -37,7 +37,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
   auto pairWithOpposite = [&](int source) {
     const int target = opposite(source);
     if (target < 0)
-      return E_FAIL;
+      return VYR_FAIL("a six-sided region's side has no opposite side");
     _SourceIndex = source;
     _TargetIndex = target;
     return S_OK;
@@ -46,7 +46,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
   bool allFour = true;
   for (int i = 0; i < n; ++i) {
     if (loops(i) > 4)
-      return E_FAIL;
+      return VYR_FAIL("a side of the region has more than four loops");
     if (_Degrees[i] != 4)
       allFour = false;
   }
@@ -59,14 +59,14 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
         else if (_TargetIndex < 0)
           _TargetIndex = i;
         else
-          return E_FAIL;
+          return VYR_FAIL("more than two sides with holes could be source or target");
       } else if ((_Degrees[i] == 2 && loops(i) != 2) || (_Degrees[i] == 3 && loops(i) != 1)) {
-        return E_FAIL;
+        return VYR_FAIL("a side's loops do not fit its degree");
       }
     }
     if (_TargetIndex < 0 || _SourceIndex < 0 || adj(_SourceIndex, _TargetIndex)) {
       _SourceIndex = _TargetIndex = -1;
-      return E_FAIL;
+      return VYR_FAIL("the sides with holes are missing or adjacent");
     }
     return S_OK;
   }
@@ -75,7 +75,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
   unsigned char candidates[6] = {1, 1, 1, 1, 1, 1};
   for (int i = 0; i < n; ++i)
     if (loops(i) != 1)
-      return E_FAIL;
+      return VYR_FAIL("a side of the box has more than one loop");
   for (int i = 0; i < n; ++i) {
     if (!candidates[i] || !_Sides[static_cast<std::size_t>(i)]->BoundedByConcaveEdge())
       continue;
@@ -92,7 +92,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
   };
   const int left = countCandidates();
   if (left < 2)
-    return E_FAIL;
+    return VYR_FAIL("fewer than two sides of the box are convex");
   if (left == 2) {
     for (int i = 0; i < n; ++i)
       if (candidates[i])
@@ -117,7 +117,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
     if (failures == 1 && pairWithOpposite(failed[0]) == S_OK)
       return S_OK;
     if (failures == 1)
-      return E_FAIL;
+      return VYR_FAIL("only one side of the box is unfit as a lateral side");
   }
 
   ValidateMeshedSides(candidates, n);
@@ -186,7 +186,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget6Sides()
     }
   }
   if (source < 0)
-    return E_FAIL;
+    return VYR_FAIL("no side of the box can be the source");
   return pairWithOpposite(source);
 }
 
@@ -218,7 +218,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
     return E_INVALIDARG;
   const int n = static_cast<int>(_Sides.size());
   if (index < 0 || index >= n || !_Sides[static_cast<std::size_t>(index)])
-    return E_FAIL;
+    return VYR_FAIL("the side index is out of range or the side is missing");
   VyrQelTopSideSweep3D* side = _Sides[static_cast<std::size_t>(index)].get();
   auto adj = [this, n](int i, int j) { return _Adjacency[static_cast<std::size_t>(i * n + j)] != 0; };
   // The first side after `from`, other than `index`, not adjacent to `from`.
@@ -235,14 +235,14 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
       p = j;
   const int q = p >= 0 ? acrossFrom(p) : -1;
   if (p < 0 || q < 0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no adjacent side with an opposite");
   side->ClearSides1D();
   HRESULT result = side->GetSideThickness(min, max, _Sides[static_cast<std::size_t>(p)].get(),
                                           _Sides[static_cast<std::size_t>(q)].get(), DBL_MAX, DBL_MAX);
   if (FAILED(result))
     return result;
   if (min < kSmallestThickness)
-    return E_FAIL;
+    return VYR_FAIL("the side is thinner than the smallest thickness one way");
 
   int r = -1;
   for (int j = p + 1; j < n && r < 0; ++j)
@@ -250,7 +250,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
       r = j;
   const int t = r >= 0 ? acrossFrom(r) : -1;
   if (r < 0 || t < 0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no second adjacent side with an opposite");
   side->ReorderSide0As1();
   side->InitThickness();
   double min2 = 0.0;
@@ -260,7 +260,7 @@ HRESULT VyrQelTopSweepRegion3D::GetThinSideThickness6Sides(int index, double& mi
   if (FAILED(result))
     return result;
   if (min2 < kSmallestThickness)
-    return E_FAIL;
+    return VYR_FAIL("the side is thinner than the smallest thickness the other way");
   if (min > min2) {
     min = min2;
     max = max2;

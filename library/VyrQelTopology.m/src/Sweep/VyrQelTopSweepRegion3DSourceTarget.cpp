@@ -111,7 +111,7 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSidesFromConnTable()
 HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
 {
   if (!_Degrees || _Sides.empty())
-    return E_FAIL;
+    return VYR_FAIL("the region has no sides or degrees");
   const int n = static_cast<int>(_Sides.size());
   // Where each merged side's faces went, so that a later merge into it reaches the side that
   // finally holds them instead of one about to be destroyed.
@@ -131,7 +131,7 @@ HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
       auto* edge = static_cast<VyrQelTopEdge*>(edges->GetAt(e));
       double angle = 0.0;
       if (_EdgeAngles.Lookup(edge, angle) < 0)
-        return E_FAIL;
+        return VYR_FAIL("an edge of a side has no measured angle");
       if (angle >= kMergeFlatAngle && angle < _ConcavityLimit && angle > bestAngle) {
         bestAngle = angle;
         best = edge;
@@ -142,10 +142,10 @@ HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
 
     VyrQelTopFace* across = side->GetFaceNotInSide(best);
     if (!across)
-      return E_FAIL;
+      return VYR_FAIL("no face lies across the side's flattest edge");
     int j = -1;
     if (_FaceToSide.Lookup(across, j) < 0 || j < 0 || j >= n || !_Sides[static_cast<std::size_t>(j)])
-      return E_FAIL;
+      return VYR_FAIL("the face across the side's flattest edge belongs to no side");
     while (mergedInto[static_cast<std::size_t>(j)] >= 0)
       j = mergedInto[static_cast<std::size_t>(j)];
     if (j == i)
@@ -166,7 +166,7 @@ HRESULT VyrQelTopSweepRegion3D::AdjustSidesRelaxMinFlatAngle(double /*angle*/)
   }
 
   if (!merged)
-    return E_FAIL;
+    return VYR_FAIL("no side could be merged into a neighbour");
   for (int i = n - 1; i >= 0; --i)
     if (_Degrees[i] == -1)
       _Sides.erase(_Sides.begin() + i);

@@ -583,22 +583,22 @@ HRESULT VyrQelTopWire::GetCrvRadiusOnTess(double fromAbscissa, double toAbscissa
   if (tolerance < 0.0 || fromAbscissa < 0.0 || toAbscissa < 0.0 || fromAbscissa > toAbscissa)
     return E_INVALIDARG;
   if (GetNbEdge() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edges");
   VyrQelTessCurve* curve = BuildCurve(0, GetNbEdge());
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the wire gives no curve");
   const double length = curve->GetLength(-1);
   if (length + 1.0 == 1.0 || toAbscissa > length)
   {
     curve->Release();
-    return E_FAIL;
+    return VYR_FAIL("the wire has no length, or the window lies past its end");
   }
   double* points = nullptr;
   const int count = curve->GetCoordinates(fromAbscissa, toAbscissa, points, tolerance, step);
   curve->Release();
   const std::unique_ptr<double[]> own(points);
   if (count < 2)
-    return E_FAIL;
+    return VYR_FAIL("the window of the wire holds fewer than two points");
   if (count == 2)
   {
     minRadius = maxRadius = meanRadius = DBL_MAX;
@@ -627,7 +627,7 @@ HRESULT VyrQelTopWire::GetCrvRadiusOnTess(double fromAbscissa, double toAbscissa
     maxRadius = std::max(maxRadius, radius);
   }
   if (counted == 0)
-    return E_FAIL;
+    return VYR_FAIL("no radius could be measured along the wire");
   meanRadius = sum / counted;
   if (deviation)
   {

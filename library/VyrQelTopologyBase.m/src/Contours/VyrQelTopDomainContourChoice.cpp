@@ -527,7 +527,7 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
   VyrQelTopVertex* current = vertex->GetCurrentVertex();
   if (!edge || !edge->GetCurveOnSupport() || !specifications || !current || CurrentStart(*use) != current ||
       !use->GetContour())
-    return E_FAIL;
+    return VYR_FAIL("the use does not leave the vertex on a contour along a curve");
 
   // The face on which U leaves the vertex.
   const double length = CurveLength(edge);
@@ -540,7 +540,7 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
   if (FAILED(listed))
     return listed;
   if (!start || !faces.Contains(start))
-    return E_FAIL;
+    return VYR_FAIL("the use leaves the vertex on no face around it");
 
   const VyrQelTopFace* face = start;
   Sectors sectors;
@@ -564,7 +564,7 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
     }
   }
   if (m == 0 || k < 0)
-    return E_FAIL;
+    return VYR_FAIL("the use is in no sector of its face at the vertex");
 
   // Walk the sectors, and the faces across the border edges, until a use of this contour ends at Vc.
   int wraps = 0;
@@ -574,7 +574,7 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
     {
       VyrQelTopEdgeUse* candidate = sectors.CurrentAt(k);
       if (!candidate || !candidate->GetContour())
-        return E_FAIL;
+        return VYR_FAIL("a sector at the vertex has no use on a contour");
       if (CurrentEnd(*candidate) == current && candidate->GetContour() == this)
       {
         prev = candidate;
@@ -586,18 +586,18 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
     if (sectors.inside)
     {
       if (++wraps >= 2)
-        return E_FAIL;
+        return VYR_FAIL("the walk round the vertex wrapped twice inside a face");
       k = k < 0 ? m - 2 : 1;
       continue;
     }
     // Leave the face across the border use the walk went past.
     const bool pastEnd = k > m - 1;
     if (sectors.uses.IsEmpty())
-      return E_FAIL;
+      return VYR_FAIL("the face at the vertex has no border uses");
     auto* border = static_cast<VyrQelTopEdgeUse*>(pastEnd ? sectors.uses.GetLast() : sectors.uses.GetFirst());
     VyrQelTopEdge* borderEdge = border ? border->GetEdge() : nullptr;
     if (!borderEdge)
-      return E_FAIL;
+      return VYR_FAIL("a border use at the vertex has no edge");
     const VyrQelTopFace* across = nullptr;
     const VyrQelTopEdgeUse* through = nullptr;
     VyrQelTopEdgeUseIterator others(borderEdge, 1, nullptr);
@@ -614,7 +614,7 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
       }
     }
     if (!across || across == start)
-      return E_FAIL;
+      return VYR_FAIL("no other active face lies across the border edge");
     face = across;
     read = sectors.Read(*face, current);
     if (FAILED(read))
@@ -634,12 +634,12 @@ HRESULT VyrQelTopDomainContour::ChoosePrevFromFace(const VyrQelTopVertex* vertex
     wraps = 0;
   }
   if (!prev)
-    return E_FAIL;
+    return VYR_FAIL("no use of the contour ends at the vertex");
   // A predecessor already in place is no answer.
   if (const VyrQelTopDomainContour* useContour = use->GetContour(); useContour->GetNextComponent(prev) == use)
   {
     prev = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the only predecessor at the vertex is already in place");
   }
   return S_OK;
 }

@@ -178,7 +178,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
 {
   normal[0] = normal[1] = normal[2] = 0.0;
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("the use has no edge");
   const VyrQelTopManager* manager = _Edge->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -187,7 +187,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
   const VyrQelTessSupport* support = manager->GetTessSupport();
   const VyrMathTransformation* transformation = support ? support->GetTransformation() : nullptr;
   if (!cell || cell->GetDimension() != 1 || !face || !transformation)
-    return E_FAIL;
+    return VYR_FAIL("the use's edge has no curve cell, face or placement");
   auto* cadEdge = static_cast<VyrEdge*>(cell);
   double coefficients[12];
   VYR_TRY(transformation->GetCoefficients(coefficients));
@@ -197,7 +197,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
   short surfaceSense = 1;
   const VyrSurface* surface = cadFace ? cadFace->GetSurface(&surfaceSense) : nullptr;
   if (!surface)
-    return E_FAIL;
+    return VYR_FAIL("the use's face has no surface");
   const short orientation = static_cast<short>(sign < 0.0 ? -surfaceSense : surfaceSense);
 
   if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
@@ -205,10 +205,10 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
     // A body made of its tessellation: the evaluator answers along the CAD edge's own direction.
     short curveSense = 1;
     if (!cadEdge->GetCurve(&curveSense))
-      return E_FAIL;
+      return VYR_FAIL("the CAD edge has no curve");
     const VyrPvqTopMathEvalToolKit* evaluator = manager->GetPolyEval();
     if (!evaluator)
-      return E_FAIL;
+      return VYR_FAIL("the manager has no evaluator of tessellated bodies");
     const double t = std::clamp(curveSense < 1 ? 1.0 - ratio : ratio, 0.0, 1.0);
     double onCad[3];
     VYR_TRY(evaluator->EvalNormal(surface, cadEdge, t, onCad));
@@ -244,7 +244,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
     // A use made without its p-curve: the modeller is asked for the edge's curve on the face, but
     // this query does not go on without the use's own.
     cadEdge->GetPCurve(cadFace);
-    return E_FAIL;
+    return VYR_FAIL("the use has no curve on its face");
   }
   VyrSurParam onSurface;
   pcurve->Eval(parameter, onSurface);

@@ -395,34 +395,34 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
   const VyrQelTopManager* manager = GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the edge's manager has no mesh specifications");
   VyrIQelTopologyVisuDebug_var visu;
   if (debug)
   {
     visu = VisuOf(manager);
     if (!visu)
-      return E_FAIL;
+      return VYR_FAIL("the debug view is not available");
   }
   VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
   if (TwoActiveUses(const_cast<VyrQelTopEdge*>(this), uses[0], uses[1]) == E_NOTIMPL)
     return VYR_QEL_LOG_ERROR("\"Not usable for non manifold topology\"", E_NOTIMPL);
   if (!uses[1])
-    return E_FAIL;
+    return VYR_FAIL("the edge does not have two active uses");
   if (!_CurveOnSupport)
     return E_UNEXPECTED;
   const double length = GetLengthOnTess();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   double low = 0.0;
   double high = length;
   Window(length, fromAbscissa, toAbscissa, low, high);
   if (high - low < kShortWindowOfScale * specifications->GetScaleFactor())
-    return E_FAIL;
+    return VYR_FAIL("the measured window of the edge is too short");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge has lost a current vertex");
 
   const double halfSize = 0.5 * specifications->GetMaxSize();
   int count = halfSize > 0.0 ? 1 + static_cast<int>((high - low) / halfSize) : samples;
@@ -518,7 +518,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
     ++taken;
   }
   if (taken == 0)
-    return E_FAIL;
+    return VYR_FAIL("no sample of the edge gave an angle between its faces");
   mean = sum / taken;
   return S_OK;
 }

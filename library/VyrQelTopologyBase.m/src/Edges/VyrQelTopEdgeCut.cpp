@@ -521,18 +521,18 @@ HRESULT VyrQelTopEdgeCut::ComputeRadiiFromAbs(int& count, double*& ratios, doubl
                                               unsigned char projectOnTess) const
 {
   if (count < 1 || !ratios)
-    return E_FAIL;
+    return VYR_FAIL("no abscissas to measure the radii at");
   const VyrQelTopEdge* parent = nullptr;
   PieceRange range;
   if (!RangeOnParent(*this, parent, range))
-    return E_FAIL;
+    return VYR_FAIL("the cut piece lies on no range of its parent");
   const double parentLength = parent->GetLengthOnTess();
   const double length = GetLengthOnTess();
   if (1.0 + parentLength == 1.0 || 1.0 + length == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the cut piece or its parent has no length");
   auto* onParent = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(count)));
   if (!onParent)
-    return E_FAIL;
+    return VYR_FAIL("no room for the parent's abscissas");
   for (int i = 0; i < count; ++i)
     onParent[i] = std::clamp((ratios[i] * length + range.offset) / parentLength, range.from, range.to);
   int parentCount = count;
@@ -541,7 +541,7 @@ HRESULT VyrQelTopEdgeCut::ComputeRadiiFromAbs(int& count, double*& ratios, doubl
   {
     std::free(onParent);
     count = 0;
-    return E_FAIL;
+    return VYR_FAIL("the parent gives no radii at the abscissas");
   }
   for (int i = 0; i < parentCount && i < count; ++i)
     ratios[i] = (onParent[i] * parentLength - range.offset) / length;
@@ -650,12 +650,12 @@ HRESULT VyrQelTopEdgeCut::Suppress()
   VyrQelTopEdge* parent = GetSingleParent();
   const int piece = parent ? PieceNumber(*this, *parent) : 0;
   if (piece == 0)
-    return E_FAIL;
+    return VYR_FAIL("the cut piece has no single parent");
   VyrQelListOfTopologicalObject* children = parent->GetHChildren();
   if (piece == 1)
   {
     if (GetBrother() || parent->GetChild() != this)
-      return E_FAIL;
+      return VYR_FAIL("the first piece has a brother or is not its parent's child");
     VyrQelTopLists::RemoveAt(*children, 0);
   }
   else
@@ -663,7 +663,7 @@ HRESULT VyrQelTopEdgeCut::Suppress()
     const VyrQelTopEdge* first = parent->GetChild();
     if (!first || VyrQelTopLists::Count(first->GetParentEdgeList()) != 1 || first->GetParentEdge(0) != parent ||
         first->GetBrother() != this)
-      return E_FAIL;
+      return VYR_FAIL("the second piece does not follow the first");
     if (VyrQelTopLists::Count(children) < 2)
       VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
     else
@@ -673,18 +673,18 @@ HRESULT VyrQelTopEdgeCut::Suppress()
   {
     VyrQelTopEdgeUse* parentUse = use->GetParentAt(0);
     if (!parentUse)
-      return E_FAIL;
+      return VYR_FAIL("a use of the piece has no parent use");
     if (piece == 1)
     {
       if (parentUse->GetSecondChild() || parentUse->GetChild() != use)
-        return E_FAIL;
+        return VYR_FAIL("a use of the first piece is not its parent use's child");
       parentUse->SetChild(nullptr);
     }
     else
     {
       const VyrQelTopEdgeUse* firstChild = parentUse->GetChild();
       if (!firstChild || firstChild->GetParentAt(0) != parentUse || parentUse->GetSecondChild() != use)
-        return E_FAIL;
+        return VYR_FAIL("a use of the second piece does not follow the first");
       parentUse->SetSecondChild(nullptr);
     }
     if (use->GetNextRadial() == GetFirstUse())
@@ -698,18 +698,18 @@ HRESULT VyrQelTopEdgeCut::Restore()
   VyrQelTopEdge* parent = GetSingleParent();
   const int piece = parent ? PieceNumber(*this, *parent) : 0;
   if (piece == 0)
-    return E_FAIL;
+    return VYR_FAIL("the piece to restore has no single parent");
   if (piece == 1)
   {
     if (GetBrother())
-      return E_FAIL;
+      return VYR_FAIL("the first piece to restore still has a brother");
   }
   else
   {
     const VyrQelTopEdge* first = parent->GetChild();
     if (!first || VyrQelTopLists::Count(first->GetParentEdgeList()) != 1 || first->GetParentEdge(0) != parent ||
         first->GetBrother())
-      return E_FAIL;
+      return VYR_FAIL("the second piece to restore does not follow the first alone");
   }
   if (!parent->GetHChildren())
     parent->SetChild(this);
@@ -719,14 +719,14 @@ HRESULT VyrQelTopEdgeCut::Restore()
   {
     VyrQelTopEdgeUse* parentUse = use->GetParentAt(0);
     if (!parentUse || parentUse->GetSecondChild())
-      return E_FAIL;
+      return VYR_FAIL("a use of the piece has no parent use, or one already with two children");
     if (piece == 1)
       parentUse->SetChild(use);
     else
     {
       const VyrQelTopEdgeUse* firstChild = parentUse->GetChild();
       if (!firstChild || firstChild->GetParentAt(0) != parentUse)
-        return E_FAIL;
+        return VYR_FAIL("a use of the second piece does not follow the first");
       parentUse->SetSecondChild(use);
     }
     if (use->GetNextRadial() == GetFirstUse())

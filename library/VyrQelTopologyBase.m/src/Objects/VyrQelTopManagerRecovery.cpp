@@ -140,14 +140,14 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record,
       else if (record->GetDimension() == 1)
         found = RecoverTopEdgeFromCoordinates(point);
       else
-        return E_FAIL;
+        return VYR_FAIL("a record by coordinates is neither a vertex nor an edge");
     }
     else if (record->IsTopology())
       found = GetObjectFromStreamNumber(record->GetTopologyTag());
     else
-      return E_FAIL;
+      return VYR_FAIL("the record is neither by coordinates nor by topology");
     if (!found)
-      return E_FAIL;
+      return VYR_FAIL("the record names no object");
     VyrQelTopLists::Append(objects, found);
     return S_OK;
   }
@@ -171,7 +171,7 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record,
     if (!vertex && record->IsCoordinatesSecured())
       vertex = RecoverTopVertexFromCoordinates(point, 1);
     if (!vertex)
-      return E_FAIL;
+      return VYR_FAIL("the record's abscissa gives no vertex");
     VyrQelTopLists::Append(objects, vertex);
     return S_OK;
   }
@@ -194,12 +194,12 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record,
         _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(cell)) : nullptr;
     const VyrQelPath* support = owner ? owner->GetSupport() : nullptr;
     if (!support || !path->IsMatching(support))
-      return E_FAIL;
+      return VYR_FAIL("the record's path does not match the cell's owner");
     VyrQelTopLists::Append(objects, owner);
     return S_OK;
   }
   default:
-    return E_FAIL;
+    return VYR_FAIL("the record has an unknown kind");
   }
 }
 
@@ -256,7 +256,7 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelTopGeometryData* r
   if (!second)
   {
     if (!record->IsOnAbscissa() || !IsEdge(first))
-      return E_FAIL;
+      return VYR_FAIL("a single reference is not an edge with an abscissa");
     result = RecoverTopVertexFromAbscissa(static_cast<VyrQelTopEdge*>(first), record->GetAbscissa());
     return result ? S_OK : E_FAIL;
   }
@@ -284,19 +284,19 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelTopGeometryData* r
     {
       VyrQelTopVertex* currentB = b->GetCurrentVertex();
       if (!currentB)
-        return E_FAIL;
+        return VYR_FAIL("the second reference has no current vertex");
       CommonEdges(a, currentB, edges);
       VyrQelTopVertex* currentA = a->GetCurrentVertex();
       if (edges.IsEmpty())
       {
         if (!currentA)
-          return E_FAIL;
+          return VYR_FAIL("the first reference has no current vertex");
         CommonEdges(currentA, b, edges);
       }
       if (edges.IsEmpty())
         CommonEdges(currentA, currentB, edges);
       if (edges.IsEmpty())
-        return E_FAIL;
+        return VYR_FAIL("no edge joins the two references");
     }
     if (edges.Size() == 1)
     {
@@ -313,14 +313,14 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelTopGeometryData* r
         ++onFaceCount;
       }
     if (onFaceCount != 1)
-      return E_FAIL;
+      return VYR_FAIL("the two references do not share a single edge on a face");
     result = onFace;
     return S_OK;
   }
   if (IsEdge(first) && IsEdge(second))
   {
     if (record->GetDimension() != 1)
-      return E_FAIL;
+      return VYR_FAIL("two edge references do not make an edge record");
     result = static_cast<VyrQelTopEdge*>(first)->GetChild();
     return S_OK;
   }
@@ -673,7 +673,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   if (hint)
     index = 0;
   if (!_TessSupport || !AllUsable(records))
-    return E_FAIL;
+    return VYR_FAIL("the manager has no support, or a record cannot be used");
   auto* self = const_cast<VyrQelTopManager*>(this);
   const int n = records.Size();
   VyrQelTopologicalObject* single = nullptr;
@@ -681,7 +681,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   for (const Record* record : VyrTyped<const Record>(records))
   {
     if (mode < 3 && record->GetCell() && record->GetSupport() && record->GetDimension() != n - 1)
-      return E_FAIL;
+      return VYR_FAIL("a record's cell does not have the dimension the search needs");
     if (mode >= 3 && record->IsAReference())
     {
       VyrQelListOfTopologicalObject found;
@@ -696,7 +696,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   {
     VyrQelListOfTopologicalObject found;
     if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records.GetFirst()), found)) || found.Size() != 1)
-      return E_FAIL;
+      return VYR_FAIL("the single record recovers no single object");
     single = found.GetFastAt(0);
   }
   if (single && IsVertex(single))
@@ -714,7 +714,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
 
   // Two records: the vertex where the objects of both meet.
   if (n != 2)
-    return E_FAIL;
+    return VYR_FAIL("the vertex search needs one or two records");
   VyrQelListOfTopologicalObject sides[2];
   VyrQelListOfTopologicalObject vertices[2] = {VyrQelListOfTopologicalObject(1),
                                                VyrQelListOfTopologicalObject(1)};
@@ -722,7 +722,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   {
     if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records[side + 1]), sides[side])) ||
         sides[side].IsEmpty())
-      return E_FAIL;
+      return VYR_FAIL("a record of the pair recovers no object");
     SideVertices(*self, sides[side], vertices[side]);
   }
   const VyrQelTessCurve* curve = sides[1].Size() == 1 && IsEdge(sides[1].GetFastAt(0))
@@ -768,7 +768,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   if (solutions.empty())
   {
     Print(" Probleme GetTopVertex : pas de solution \n");
-    return E_FAIL;
+    return VYR_FAIL("the records give no vertex");
   }
   if (nearest && nearestDistance < ScaleTolerance(_TessSupport))
   {
@@ -777,7 +777,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     return count ? S_OK : E_FAIL;
   }
   Print(" Probleme GetTopVertex : la solution n'est pas unique \n");
-  return E_FAIL;
+  return VYR_FAIL("the records give more than one vertex");
 }
 
 namespace

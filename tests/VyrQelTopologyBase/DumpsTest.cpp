@@ -3,12 +3,16 @@
 #include "LoadedBox.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -78,4 +82,49 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
   EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
+}
+
+// A list and a map of the domain's edges name each edge by its number, with its value in the map.
+TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  VyrQelListOfTopologicalObject edges(1);
+  VyrQelMapOfTopologicalObject lengths;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    edges.Append(contour->GetEdgeAt(i));
+    lengths.Add(contour->GetEdgeAt(i), i + 1);
+  }
+
+  const std::string ofList = Printed([&] { edges.Dump(); });
+  EXPECT_TRUE(Holds(ofList, " ********** Dump of Array Of Topological Object ********\n"));
+  EXPECT_TRUE(Holds(ofList, "Number of elements of array :4\n"));
+  const std::string ofMap = Printed([&] { lengths.Dump(); });
+  EXPECT_TRUE(Holds(ofMap, "\n********** Begin dump of topological objects map ********\n"));
+  EXPECT_TRUE(Holds(ofMap, "Number of elements of map   :4\n"));
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    const unsigned tag = contour->GetEdgeAt(i)->GetTag();
+    EXPECT_TRUE(Holds(ofList, "Element[" + std::to_string(i) + "] = " + std::to_string(tag) + " (TopEdge)"));
+    char line[64];
+    std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %d\n", i, tag, i + 1);
+    EXPECT_TRUE(Holds(ofMap, line));
+  }
+  // Nothing is written while the channel is off.
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(false);
+  print->StartCapture();
+  edges.Dump();
+  EXPECT_TRUE(print->GetCapture().empty());
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
 }

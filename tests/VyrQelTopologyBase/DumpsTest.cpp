@@ -1,11 +1,16 @@
 // What a developer reads of a domain on the face z = 0 of the loaded box, its face and its contour:
-// each dump stands between its banners on the trace channel, with the lines that name the objects.
+// each dump stands between its banners on the trace channel, with the lines that name the objects;
+// and the maps and supports those dumps show.
 #include "LoadedBox.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -127,4 +132,66 @@ TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
   print->ClearCapture();
   print->WriteToStandardOutput();
   print->SetActive(wasActive);
+}
+
+// Maps of the domain's edges to reals and to pointers keep each value under its edge, and the map's
+// dump writes the reals; each vertex and edge of the box is its own CAD cell's, and checks sound.
+TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandOnTheirCells)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  EXPECT_TRUE(contour->IsPlaneContour(0.01));
+
+  VyrQelMapOfTopologicalObject reals;
+  VyrQelMapOfTopologicalObject pointers;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    reals.Add(edge, edge->GetLengthOnTess());
+    pointers.Add(edge, static_cast<void*>(contour->GetComponentAt(i)));
+  }
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    double length = -1.0;
+    ASSERT_GE(reals.Lookup(edge, length), 0);
+    EXPECT_EQ(length, edge->GetLengthOnTess());
+    void* use = nullptr;
+    ASSERT_GE(pointers.Lookup(edge, use), 0);
+    EXPECT_EQ(use, contour->GetComponentAt(i));
+  }
+  ASSERT_TRUE(pointers.ModifyValue(contour->GetEdgeAt(0), static_cast<void*>(nullptr)));
+  void* cleared = contour;
+  ASSERT_GE(pointers.Lookup(contour->GetEdgeAt(0), cleared), 0);
+  EXPECT_EQ(cleared, nullptr);
+  char line[64];
+  std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
+                contour->GetEdgeAt(0)->GetLengthOnTess());
+  EXPECT_TRUE(Holds(Printed([&] { reals.Dump(); }), line));
+
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(vertex->GetSupports(paths, cells), S_OK);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1], cadVertex);
+    EXPECT_EQ(vertex->Check(), 0);
+  }
+  for (const auto& [cadEdge, edge] : box.edges)
+  {
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(edge->GetSupports(paths, cells), S_OK);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1], cadEdge);
+  }
+  const std::string ofUse = Printed([&] { contour->GetComponentAt(0)->Dump(); });
+  EXPECT_TRUE(Holds(ofUse, "Edge associe = " + std::to_string(contour->GetEdgeAt(0)->GetTag())));
 }

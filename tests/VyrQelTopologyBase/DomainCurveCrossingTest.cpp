@@ -144,7 +144,8 @@ TEST(DomainCurveCrossing, ACurveRunningAlongABorderFromEndToEndIsARunAlongItsEdg
 }
 
 // The edges of the domain measured on their tessellation: a topology edge keeps its CAD length, a
-// point lies its distance from an edge, and the contour's mean plane is the face's.
+// point lies its distance from an edge and on the material side of each border or not, and the
+// contour's mean plane is the face's.
 TEST(DomainBorders, KeepTheirLengthsAndLieInTheFacesPlane)
 {
   LoadedBox box;
@@ -165,6 +166,20 @@ TEST(DomainBorders, KeepTheirLengthsAndLieInTheFacesPlane)
     double distance = -1.0;
     ASSERT_EQ(edge->GetDistanceUseTesselation(centre, distance), S_OK);
     EXPECT_NEAR(distance, length > 15.0 ? 5.0 : 10.0, 1e-6);
+  }
+  // From the middle of each border the centre lies straight into the material, its mirror image
+  // straight out of it.
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    double middle[3];
+    int segment = 0;
+    use->GetEdge()->GetCurveOnSupport()->GetCoorOnTess(0.5 * use->GetEdge()->GetLengthOnTess(), segment, middle);
+    const double mirror[3] = {2.0 * middle[0] - centre[0], 2.0 * middle[1] - centre[1], 2.0 * middle[2] - centre[2]};
+    EXPECT_NEAR(use->IsGeometricallyIn(centre, 0.5, 1.0), 1.0, 1e-6);
+    EXPECT_NEAR(use->IsGeometricallyIn(mirror, 0.5, 1.0), -1.0, 1e-6);
+    EXPECT_EQ(use->IsGeometricallyIn(middle, 0.5, 1.0), 0.0);
   }
   VyrMathPlane plane;
   double off = -1.0;

@@ -1,6 +1,9 @@
-// The crossings of a curve on the support with the borders of a domain: the domain on the face z = 0 of
-// the loaded box (the rectangle [0, 10] x [0, 20]), curves laid on the support from point to point.
+// The borders of a domain and the crossings of a curve on the support with them: the domain on the
+// face z = 0 of the loaded box (the rectangle [0, 10] x [0, 20]), curves laid on the support from
+// point to point.
 #include "LoadedBox.h"
+#include "VyrMathPlane.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -138,4 +141,49 @@ TEST(DomainCurveCrossing, ACurveRunningAlongABorderFromEndToEndIsARunAlongItsEdg
   EXPECT_NE(passing.answer, -4);
   EXPECT_EQ(passing.edge, nullptr);
   along->Release();
+}
+
+// The edges of the domain measured on their tessellation: a topology edge keeps its CAD length, a
+// point lies its distance from an edge and on the material side of each border or not, and the
+// contour's mean plane is the face's.
+TEST(DomainBorders, KeepTheirLengthsAndLieInTheFacesPlane)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    const double length = edge->GetLengthOnTess();
+    EXPECT_TRUE(std::fabs(length - 10.0) < 1e-6 || std::fabs(length - 20.0) < 1e-6);
+    EXPECT_NEAR(edge->GetNativeLength(), length, 1e-9);
+    // The centre is 5 from the long sides and 10 from the short ones.
+    double distance = -1.0;
+    ASSERT_EQ(edge->GetDistanceUseTesselation(centre, distance), S_OK);
+    EXPECT_NEAR(distance, length > 15.0 ? 5.0 : 10.0, 1e-6);
+  }
+  // From the middle of each border the centre lies straight into the material, its mirror image
+  // straight out of it.
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    double middle[3];
+    int segment = 0;
+    use->GetEdge()->GetCurveOnSupport()->GetCoorOnTess(0.5 * use->GetEdge()->GetLengthOnTess(), segment, middle);
+    const double mirror[3] = {2.0 * middle[0] - centre[0], 2.0 * middle[1] - centre[1], 2.0 * middle[2] - centre[2]};
+    EXPECT_NEAR(use->IsGeometricallyIn(centre, 0.5, 1.0), 1.0, 1e-6);
+    EXPECT_NEAR(use->IsGeometricallyIn(mirror, 0.5, 1.0), -1.0, 1e-6);
+    EXPECT_EQ(use->IsGeometricallyIn(middle, 0.5, 1.0), 0.0);
+  }
+  VyrMathPlane plane;
+  double off = -1.0;
+  ASSERT_EQ(contour->GetMeanPlane(plane, off), S_OK);
+  EXPECT_LT(off, 1e-6);
+  EXPECT_NEAR(plane.DistanceTo(VyrMathPoint(3.0, 7.0, 0.0)), 0.0, 1e-6);
 }

@@ -1,14 +1,23 @@
 // What a developer reads of a domain on the face z = 0 of the loaded box, its face and its contour:
-// each dump stands between its banners on the trace channel, with the lines that name the objects.
+// each dump stands between its banners on the trace channel, with the lines that name the objects;
+// and the maps and supports those dumps show.
 #include "LoadedBox.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -78,4 +87,111 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
   EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
+}
+
+// A list and a map of the domain's edges name each edge by its number, with its value in the map.
+TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  VyrQelListOfTopologicalObject edges(1);
+  VyrQelMapOfTopologicalObject lengths;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    edges.Append(contour->GetEdgeAt(i));
+    lengths.Add(contour->GetEdgeAt(i), i + 1);
+  }
+
+  const std::string ofList = Printed([&] { edges.Dump(); });
+  EXPECT_TRUE(Holds(ofList, " ********** Dump of Array Of Topological Object ********\n"));
+  EXPECT_TRUE(Holds(ofList, "Number of elements of array :4\n"));
+  const std::string ofMap = Printed([&] { lengths.Dump(); });
+  EXPECT_TRUE(Holds(ofMap, "\n********** Begin dump of topological objects map ********\n"));
+  EXPECT_TRUE(Holds(ofMap, "Number of elements of map   :4\n"));
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    const unsigned tag = contour->GetEdgeAt(i)->GetTag();
+    EXPECT_TRUE(Holds(ofList, "Element[" + std::to_string(i) + "] = " + std::to_string(tag) + " (TopEdge)"));
+    char line[64];
+    std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %d\n", i, tag, i + 1);
+    EXPECT_TRUE(Holds(ofMap, line));
+  }
+  // Nothing is written while the channel is off.
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(false);
+  print->StartCapture();
+  edges.Dump();
+  EXPECT_TRUE(print->GetCapture().empty());
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+}
+
+// Maps of the domain's edges to reals and to pointers keep each value under its edge, and the map's
+// dump writes the reals; each vertex and edge of the box is its own CAD cell's, and checks sound.
+TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandOnTheirCells)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  EXPECT_TRUE(contour->IsPlaneContour(0.01));
+
+  VyrQelMapOfTopologicalObject reals;
+  VyrQelMapOfTopologicalObject pointers;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    reals.Add(edge, edge->GetLengthOnTess());
+    pointers.Add(edge, static_cast<void*>(contour->GetComponentAt(i)));
+  }
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    double length = -1.0;
+    ASSERT_GE(reals.Lookup(edge, length), 0);
+    EXPECT_EQ(length, edge->GetLengthOnTess());
+    void* use = nullptr;
+    ASSERT_GE(pointers.Lookup(edge, use), 0);
+    EXPECT_EQ(use, contour->GetComponentAt(i));
+  }
+  ASSERT_TRUE(pointers.ModifyValue(contour->GetEdgeAt(0), static_cast<void*>(nullptr)));
+  void* cleared = contour;
+  ASSERT_GE(pointers.Lookup(contour->GetEdgeAt(0), cleared), 0);
+  EXPECT_EQ(cleared, nullptr);
+  char line[64];
+  std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
+                contour->GetEdgeAt(0)->GetLengthOnTess());
+  EXPECT_TRUE(Holds(Printed([&] { reals.Dump(); }), line));
+
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(vertex->GetSupports(paths, cells), S_OK);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1], cadVertex);
+    EXPECT_EQ(vertex->Check(), 0);
+  }
+  for (const auto& [cadEdge, edge] : box.edges)
+  {
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    ASSERT_EQ(edge->GetSupports(paths, cells), S_OK);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1], cadEdge);
+  }
+  const std::string ofUse = Printed([&] { contour->GetComponentAt(0)->Dump(); });
+  EXPECT_TRUE(Holds(ofUse, "Edge associe = " + std::to_string(contour->GetEdgeAt(0)->GetTag())));
 }

@@ -19,7 +19,6 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopEdge.h"
 #include "VyrIQelStPartition.h"
-#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathVector.h"
@@ -32,6 +31,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPartitionUpdates.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrUnicodeString.h"
 
@@ -939,7 +939,7 @@ void VyrQelTopOperInactivateVertex::CopyPartitions(VyrQelTopVertex* vertex, VyrQ
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
     return;
-  if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
+  if (auto* own = dynamic_cast<VyrQelTopPartitionUpdates*>(asked))
     own->UpdatePartitions(nullptr);
   asked->Release();
 

@@ -3,9 +3,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStServices.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
-#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTopStudioServices.h"
 #include "VyrResult.h"
 
@@ -47,34 +45,6 @@ public:
                             VyrQelStListOfObjects& faces, double* worstHeights) override
   {
     return VyrQelStBadHeightElements(studio, partitions, faces, worstHeights);
-  }
-
-  int GetStripOptimization(const VyrQelStSpecsManager* specs) override
-  {
-    return specs->GetStripOptimization();
-  }
-
-  bool IsSubsetManager(VyrBaseUnknown* subsets) override { return Subsets(subsets) != nullptr; }
-  HRESULT ResetSubsets(VyrBaseUnknown* subsets) override
-  {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->Reset() : E_INVALIDARG;
-  }
-  HRESULT AddGeometricFeature(VyrBaseUnknown* subsets, VyrQelGeometricFeature* feature) override
-  {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->AddGeometricFeature(feature) : E_INVALIDARG;
-  }
-  HRESULT UpdateSubsets(VyrBaseUnknown* subsets) override
-  {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->Update() : E_INVALIDARG;
-  }
-
-private:
-  static VyrQelStudioSubsetManager* Subsets(VyrBaseUnknown* subsets)
-  {
-    return dynamic_cast<VyrQelStudioSubsetManager*>(subsets);
   }
 };
 

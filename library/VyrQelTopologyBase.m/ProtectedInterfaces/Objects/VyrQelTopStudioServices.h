@@ -1,6 +1,5 @@
 // What the topology asks of the studio built over it: copies of partitions, the length of an edge
-// partition, points of its face mesh, the studio's elements below a height, the strip optimisation of its
-// spec manager and the subsets of geometric features. The studio implements it and registers its
+// partition, points of its face mesh and the studio's elements below a height. The studio implements it and registers its
 // implementation when it is loaded, so that the topology includes nothing of the module above it.
 #pragma once
 
@@ -8,13 +7,10 @@
 
 #include <vector>
 
-class VyrBaseUnknown;
 class VyrIQelStPartition;
 class VyrIQelStudio;
-class VyrQelGeometricFeature;
 class VyrQelStListOfObjects;
 class VyrQelStListOfPartitions;
-class VyrQelStSpecsManager;
 
 class VyrQelTopStudioServices
 {
@@ -38,14 +34,4 @@ public:
   // each partition in `worstHeights`.
   virtual HRESULT BadHeightElements(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
                                     VyrQelStListOfObjects& faces, double* worstHeights) = 0;
-
-  // The spec manager of a studio.
-  virtual int GetStripOptimization(const VyrQelStSpecsManager* specs) = 0;
-
-  // The subset manager of a studio, as the studio hands it out: `IsSubsetManager` is false for
-  // null or an object of another kind, and the others then answer E_INVALIDARG.
-  virtual bool IsSubsetManager(VyrBaseUnknown* subsets) = 0;
-  virtual HRESULT ResetSubsets(VyrBaseUnknown* subsets) = 0;
-  virtual HRESULT AddGeometricFeature(VyrBaseUnknown* subsets, VyrQelGeometricFeature* feature) = 0;
-  virtual HRESULT UpdateSubsets(VyrBaseUnknown* subsets) = 0;
 };

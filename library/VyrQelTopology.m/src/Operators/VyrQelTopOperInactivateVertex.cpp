@@ -22,7 +22,6 @@
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathVector.h"
-#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -513,7 +512,8 @@ int VyrQelTopOperInactivateVertex::GetMappedCornerIndex(VyrQelTopVertex* vertex,
   if (size <= 0.0)
     return -2;
   VyrQelStListOfPartitions corners(4);
-  if (FAILED(VyrQelExtIStPartition2D::ComputeCorners(partition, 4, size, corners, 0)) || corners.GetNumberOf() != 4)
+  if (FAILED(VyrQelTopStudioServices::Get()->ComputeCorners(partition, 4, size, corners, 0)) ||
+      corners.GetNumberOf() != 4)
     return -2;
   for (int i = 0; i < 4; ++i)
     if (corners[i] && manager->GetObjectFromStreamNumber(corners[i]->GetTag()) == vertex)

@@ -1,5 +1,4 @@
-// Every header of the topology building, grouping and layer compiles with all the others. The views
-// of the topology for the studio and the surface meshers compile once the interfaces they answer exist.
+// Every header of the topology building, grouping and layer compiles with all the others.
 
 #include "VyrEQelTopology.h"
 #include "VyrEQelTopologyPartitionHex.h"
@@ -54,25 +53,6 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrTieForwardVyrIQelTopologyEdit.h"
-
-#if __has_include("VyrQelExtIStPartition0D.h")
-#include "VyrEQelTopStPartition0D.h"
-#endif
-#if __has_include("VyrQelExtIStPartition1D.h")
-#include "VyrEQelTopStPartition1D.h"
-#endif
-#if __has_include("VyrQelExtIStPartition2D.h")
-#include "VyrEQelTopStPartition2D.h"
-#endif
-#if __has_include("VyrQelExtIStPartition3D.h")
-#include "VyrEQelTopStPartition3D.h"
-#endif
-#if __has_include("VyrIQelBoundaryMesh.h")
-#include "VyrEQelTopologyBoundaryMesh.h"
-#endif
-#if __has_include("VyrIQelStPartitionManager.h")
-#include "VyrEQelTopologyPartitionManager.h"
-#endif
 
 #include <gtest/gtest.h>
 #include <type_traits>

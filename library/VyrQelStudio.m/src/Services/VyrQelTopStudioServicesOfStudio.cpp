@@ -1,11 +1,13 @@
 // The studio's side of what the topology asks of it, registered when the studio is loaded.
 #include "VyrIQelStPartition.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStServices.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
-#include "VyrQelStudioSubsetManager.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrQelTopStudioServices.h"
 #include "VyrResult.h"
 
@@ -24,6 +26,11 @@ public:
   HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length) override
   {
     return VyrQelStServices::ComputeLength(edge, length);
+  }
+  HRESULT ComputeCorners(VyrIQelStPartition* partition, int count, double step, VyrQelStListOfPartitions& corners,
+                         int reportErrors) override
+  {
+    return VyrQelExtIStPartition2D::ComputeCorners(partition, count, step, corners, reportErrors);
   }
   HRESULT SampleFaces(VyrIQelStPartition* partition, int wanted, int step,
                       std::vector<double>& samples) override
@@ -44,37 +51,43 @@ public:
     return S_OK;
   }
   HRESULT BadHeightElements(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
-                            VyrQelStListOfObjects& faces, double* worstHeights) override
+                            std::vector<VyrQelStObject*>& faces, double* worstHeights) override
   {
-    return VyrQelStBadHeightElements(studio, partitions, faces, worstHeights);
+    VyrQelStListOfObjects found(10);
+    const HRESULT result = VyrQelStBadHeightElements(studio, partitions, found, worstHeights);
+    faces.assign(found.begin(), found.end());
+    return result;
   }
 
-  int GetStripOptimization(const VyrQelStSpecsManager* specs) override
+  int ListSize(const VyrQelStListOfObjects& list) override { return list.GetNumberOf(); }
+  std::vector<VyrQelStObject*> ListItems(const VyrQelStListOfObjects& list) override
   {
-    return specs->GetStripOptimization();
+    return {list.begin(), list.end()};
   }
-
-  bool IsSubsetManager(VyrBaseUnknown* subsets) override { return Subsets(subsets) != nullptr; }
-  HRESULT ResetSubsets(VyrBaseUnknown* subsets) override
+  HRESULT AddToList(VyrQelStListOfObjects& list, VyrQelStObject* object) override { return list.Add(object); }
+  void ResetList(VyrQelStListOfObjects& list) override { list.Reset(); }
+  VyrIQelStPartition* GetPartition(const VyrQelStObject* element) override
   {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->Reset() : E_INVALIDARG;
+    return element ? element->GetPartition() : nullptr;
   }
-  HRESULT AddGeometricFeature(VyrBaseUnknown* subsets, VyrQelGeometricFeature* feature) override
+  int GetFaceCorners(VyrQelStObject* element, double centre[3], double corners[4][3]) override
   {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->AddGeometricFeature(feature) : E_INVALIDARG;
-  }
-  HRESULT UpdateSubsets(VyrBaseUnknown* subsets) override
-  {
-    VyrQelStudioSubsetManager* manager = Subsets(subsets);
-    return manager ? manager->Update() : E_INVALIDARG;
-  }
-
-private:
-  static VyrQelStudioSubsetManager* Subsets(VyrBaseUnknown* subsets)
-  {
-    return dynamic_cast<VyrQelStudioSubsetManager*>(subsets);
+    if (!element || element->GetType() != VyrQelStTypeFace)
+      return 0;
+    VyrQelStListOfObjects nodes;
+    VyrQelStListOfObjects edges;
+    if (FAILED(element->GetNodesAndEdges(nodes, edges)))
+      return 0;
+    const int count = nodes.GetNumberOf();
+    if (count != 3 && count != 4)
+      return 0;
+    for (int i = 0; i < count; ++i)
+      if (!nodes[i])
+        return 0;
+    for (int i = 0; i < count; ++i)
+      static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates(corners[i]);
+    element->GetCenter(centre);
+    return count;
   }
 };
 

@@ -2,8 +2,8 @@
 
 #include "VyrEQelOptimizeConstraints.h"
 
-#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelStPartitionManager.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyVisualization.h"
 #include "VyrMathConstants.h"
@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopPartitionUpdates.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
@@ -93,9 +94,9 @@ int Verdict(int answer, int& invalid)
   }
 }
 
-VyrEQelTopologyPartitionManager* PartitionsOf(VyrQelTopManager* manager)
+VyrQelTopPartitionUpdates* PartitionsOf(VyrQelTopManager* manager)
 {
-  return manager ? dynamic_cast<VyrEQelTopologyPartitionManager*>(manager->GetPartitionManager()) : nullptr;
+  return manager ? dynamic_cast<VyrQelTopPartitionUpdates*>(manager->GetPartitionManager()) : nullptr;
 }
 
 double MeshSize(const VyrQelTopGlobalSpecifications& specifications, bool minimum)
@@ -143,7 +144,7 @@ HRESULT VyrEQelOptimizeConstraints::OptimizeConstraints(int step, VyrRawCollint&
   if (tags.Size() == 0)
     return S_OK;
   const Components c = Take();
-  VyrEQelTopologyPartitionManager* partitions = PartitionsOf(c.manager);
+  VyrQelTopPartitionUpdates* partitions = PartitionsOf(c.manager);
   if (!c.topology || !c.manager || !c.algorithms || !c.modifier || !partitions)
     return E_FAIL;
   const VyrQelTopGlobalSpecifications* specifications = c.manager->GetMeshSpecs();
@@ -405,7 +406,7 @@ HRESULT VyrEQelOptimizeConstraints::RemoveGuides()
   if (!c.topology || !c.manager)
     return -1;
   c.manager->ActivateAllTessFace(0, nullptr);
-  VyrEQelTopologyPartitionManager* partitions = PartitionsOf(c.manager);
+  VyrQelTopPartitionUpdates* partitions = PartitionsOf(c.manager);
   if (!c.algorithms || !c.modifier || !partitions)
     return -1;
   partitions->ClearUpdateRequest();

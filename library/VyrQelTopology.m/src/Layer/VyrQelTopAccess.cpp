@@ -2,7 +2,6 @@
 // topology's external edges.
 #include "VyrQelTopAccess.h"
 
-#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStudio.h"
@@ -13,6 +12,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrQelTopPartitionUpdates.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologicalObject.h"
 
@@ -35,7 +35,7 @@ long VyrQelTopAccess::ComputeSupportPartitions(VyrIQelStudio* studio, int dimens
   if (!studio)
     return E_UNEXPECTED;
   VyrIQelStPartitionManager* manager = studio->GetPartitionManager();
-  auto* topologyManager = manager ? dynamic_cast<VyrEQelTopologyPartitionManager*>(manager->GetImpl()) : nullptr;
+  auto* topologyManager = manager ? dynamic_cast<VyrQelTopPartitionUpdates*>(manager->GetImpl()) : nullptr;
   if (!manager)
     return E_FAIL;
   if (topologyManager)

@@ -2,7 +2,6 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
-#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -15,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopPartitionUpdates.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
@@ -528,7 +528,7 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
     return VYR_FAIL("the partition manager does not answer its own interface");
-  if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
+  if (auto* own = dynamic_cast<VyrQelTopPartitionUpdates*>(asked))
     own->UpdatePartitions(nullptr);
   asked->Release();
 

@@ -19,11 +19,9 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopEdge.h"
 #include "VyrIQelStPartition.h"
-#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathVector.h"
-#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -32,6 +30,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPartitionUpdates.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrUnicodeString.h"
 
@@ -513,7 +512,8 @@ int VyrQelTopOperInactivateVertex::GetMappedCornerIndex(VyrQelTopVertex* vertex,
   if (size <= 0.0)
     return -2;
   VyrQelStListOfPartitions corners(4);
-  if (FAILED(VyrQelExtIStPartition2D::ComputeCorners(partition, 4, size, corners, 0)) || corners.GetNumberOf() != 4)
+  if (FAILED(VyrQelTopStudioServices::Get()->ComputeCorners(partition, 4, size, corners, 0)) ||
+      corners.GetNumberOf() != 4)
     return -2;
   for (int i = 0; i < 4; ++i)
     if (corners[i] && manager->GetObjectFromStreamNumber(corners[i]->GetTag()) == vertex)
@@ -939,7 +939,7 @@ void VyrQelTopOperInactivateVertex::CopyPartitions(VyrQelTopVertex* vertex, VyrQ
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
     return;
-  if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
+  if (auto* own = dynamic_cast<VyrQelTopPartitionUpdates*>(asked))
     own->UpdatePartitions(nullptr);
   asked->Release();
 

@@ -10,9 +10,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
-#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
-#include "VyrQelStObject.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -49,12 +47,12 @@ void PrintCount(int count, const VyrIQelStPartition* partition)
 
 // The elements of one face partition that lie in the thin areas of its domain go to the result;
 // the partition's work list is emptied for the next one.
-HRESULT FlushPartition(VyrQelTopAreaManagerSimplification& areas, VyrIQelStPartition* partition,
-                       VyrQelStListOfObjects& work, VyrQelStListOfObjects& result)
+HRESULT FlushPartition(VyrQelTopStudioServices& studio, VyrQelTopAreaManagerSimplification& areas,
+                       VyrIQelStPartition* partition, VyrQelStListOfObjects& work, VyrQelStListOfObjects& result)
 {
-  PrintCount(work.GetNumberOf(), partition);
+  PrintCount(studio.ListSize(work), partition);
   VYR_TRY(areas.GetListOfBadHeightElements(partition, work, result));
-  work.Reset();
+  studio.ResetList(work);
   return S_OK;
 }
 }  // namespace
@@ -63,8 +61,9 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
                                                            VyrQelStListOfObjects& work,
                                                            VyrQelStListOfObjects& result)
 {
-  work.Reset();
-  result.Reset();
+  VyrQelTopStudioServices& studioServices = *VyrQelTopStudioServices::Get();
+  studioServices.ResetList(work);
+  studioServices.ResetList(result);
   VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   if (!manager || !algorithms)
@@ -82,15 +81,15 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
   // The studio's elements below the minimum height; the worst height of each partition is kept in
   // one slot a partition, so the array is never smaller than the studio's partitions.
   VyrQelStListOfPartitions small(10);
-  VyrQelStListOfObjects bad(10);
+  std::vector<VyrQelStObject*> bad;
   const std::size_t slots =
       std::max<std::size_t>({studio->GetNumberOf(VyrQelStTypeNode),
                              studio->GetNumberOfPartitions(0) + studio->GetNumberOfPartitions(1) +
                                  studio->GetNumberOfPartitions(2) + studio->GetNumberOfPartitions(3),
                              std::size_t{1}});
   std::vector<double> heights(slots, 0.0);
-  VYR_TRY(VyrQelTopStudioServices::Get()->BadHeightElements(studio, small, bad, heights.data()));
-  if (bad.GetNumberOf() == 0)
+  VYR_TRY(studioServices.BadHeightElements(studio, small, bad, heights.data()));
+  if (bad.empty())
     return S_OK;
 
   // The thin areas alone, without any step of the simplification.
@@ -110,18 +109,18 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topo
   VyrIQelStPartition* current = nullptr;
   for (VyrQelStObject* element : bad)
   {
-    VyrIQelStPartition* partition = element ? element->GetPartition() : nullptr;
+    VyrIQelStPartition* partition = studioServices.GetPartition(element);
     if (!partition || partition->GetDimension() != 2)
       continue;
     if (current && partition != current)
-      VYR_TRY(FlushPartition(areas, current, work, result));
+      VYR_TRY(FlushPartition(studioServices, areas, current, work, result));
     current = partition;
-    work.Add(element);
+    studioServices.AddToList(work, element);
   }
   if (current)
   {
     VYR_TRY(areas.GetListOfBadHeightElements(current, work, result));
-    PrintCount(work.GetNumberOf(), current);
+    PrintCount(studioServices.ListSize(work), current);
   }
   return S_OK;
 }

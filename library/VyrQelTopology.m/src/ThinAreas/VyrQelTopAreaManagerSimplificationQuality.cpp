@@ -8,10 +8,6 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
-#include "VyrQelStListOfObjects.h"
-#include "VyrQelStNode.h"
-#include "VyrQelStObject.h"
-#include "VyrQelStTypeOfObject.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
@@ -24,6 +20,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -145,30 +142,17 @@ struct Sampled
   std::array<VyrMathVector, 5> points;
 };
 
-Sampled Sample(VyrQelStObject* element)
+Sampled Sample(VyrQelTopStudioServices& studio, VyrQelStObject* element)
 {
   Sampled sampled;
-  if (!element || element->GetType() != VyrQelStTypeFace)
-    return sampled;
-  VyrQelStListOfObjects nodes;
-  VyrQelStListOfObjects edges;
-  if (FAILED(element->GetNodesAndEdges(nodes, edges)))
-    return sampled;
-  const int corners = nodes.GetNumberOf();
+  double centre[3] = {0.0, 0.0, 0.0};
+  double xyz[4][3] = {};
+  const int corners = studio.GetFaceCorners(element, centre, xyz);
   if (corners != 3 && corners != 4)
     return sampled;
   VyrMathVector corner[4];
   for (int i = 0; i < corners; ++i)
-  {
-    auto* node = static_cast<VyrQelStNode*>(nodes[i]);
-    if (!node)
-      return sampled;
-    double xyz[3] = {0.0, 0.0, 0.0};
-    node->GetCoordinates(xyz);
-    corner[i] = VyrMathVector(xyz);
-  }
-  double centre[3] = {0.0, 0.0, 0.0};
-  element->GetCenter(centre);
+    corner[i] = VyrMathVector(xyz[i]);
   sampled.points[0] = VyrMathVector(centre);
   for (int i = 0; i < corners; ++i)
   {
@@ -276,7 +260,8 @@ HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelSt
 {
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
-  if (!manager || !partition || candidates.GetNumberOf() == 0)
+  VyrQelTopStudioServices* studio = VyrQelTopStudioServices::Get();
+  if (!manager || !partition || studio->ListSize(candidates) == 0)
     return E_FAIL;
   auto* domain = dynamic_cast<VyrQelTopDomain*>(manager->GetObjectFromStreamNumber(partition->GetTag()));
   if (!manager->GetObjectFromStreamNumber(partition->GetTag()))
@@ -286,10 +271,11 @@ HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelSt
   if (!domain || !GetAreasOnDomain(domain, areas) || !areas || areas->Size() == 0)
     return S_OK;
 
+  const std::vector<VyrQelStObject*> elements = studio->ListItems(candidates);
   std::vector<Sampled> records;
-  records.reserve(static_cast<std::size_t>(candidates.GetNumberOf()));
-  for (VyrQelStObject* element : candidates)
-    records.push_back(Sample(element));
+  records.reserve(elements.size());
+  for (VyrQelStObject* element : elements)
+    records.push_back(Sample(*studio, element));
 
   for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
@@ -333,7 +319,7 @@ HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelSt
       {
         if (!record.element || !SampleInCell(record, corner, cell.corners))
           continue;
-        bad.Add(record.element);
+        studio->AddToList(bad, record.element);
         record.element = nullptr;
       }
     }

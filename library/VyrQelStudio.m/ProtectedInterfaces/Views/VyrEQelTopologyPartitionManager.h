@@ -5,11 +5,12 @@
 //
 // Initialize binds it to a studio and to the topology manager of the component it lives on, and
 // registers it with the manager; Remove unbinds both. Operations that need the studio answer
-// E_UNEXPECTED before Initialize.
+// E_UNEXPECTED before Initialize. The topology's operators drive it through `VyrQelTopPartitionUpdates`.
 #pragma once
 
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopPartitionUpdates.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ class VyrQelTopVertex;
 class VyrQelTopologicalObject;
 class VyrQelArrayOfPtr;
 
-class VyrEQelTopologyPartitionManager : public VyrIQelStPartitionManager
+class VyrEQelTopologyPartitionManager : public VyrIQelStPartitionManager, public VyrQelTopPartitionUpdates
 {
   VYR_DECLARE_CLASS(VyrEQelTopologyPartitionManager)
 
@@ -70,27 +71,21 @@ public:
   // Binds the manager to the studio and to the topology manager of its component. S_FALSE when a
   // studio is bound already, E_FAIL for none or without topology manager.
   HRESULT Initialize(VyrIQelStudio* studio);
-  // Brings partitions, phase-2 rules, strips and points up to date; S_FALSE when nothing was left
-  // to do.
-  HRESULT Update();
   void DeactivateSynchronization() { _Synchronization = 0; }
   void ActivateSynchronization() { _Synchronization = 1; }
   HRESULT UpdateGeometricFeatures();
   void SetFeaturesState(int state);
 
-  // A pending update of the partitions after the topology changed under a mesh (post-mesh work).
-  void ClearUpdateRequest() { _UpdateRequested = false; }
-  void RequestUpdate() { _UpdateRequested = true; }
-  // S_FALSE while synchronization is off, S_OK when no update is pending; otherwise the partitions
-  // are synchronized with the topology again and the result is that of the synchronization.
-  HRESULT ApplyUpdateRequest();
+  // VyrQelTopPartitionUpdates.
+  HRESULT Update() override;
+  HRESULT UpdatePartitions(VyrQelMapUIntToPtr* map) override;
+  void ClearUpdateRequest() override { _UpdateRequested = false; }
+  void RequestUpdate() override { _UpdateRequested = true; }
+  HRESULT ApplyUpdateRequest() override;
 
-  // The creation pass without removal. E_UNEXPECTED without studio or manager, E_FAIL when a
-  // creation fails.
-  HRESULT UpdatePartitions(VyrQelMapUIntToPtr* map);
   // Found or created, with their fathers; owned by the studio; null when something is missing.
   VyrIQelStPartition* CreatePartition0D(VyrQelTopVertex* vertex);
-  VyrIQelStPartition* CreatePartition1D(VyrQelTopEdge* edge);
+  VyrIQelStPartition* CreatePartition1D(VyrQelTopEdge* edge) override;
   VyrIQelStPartition* CreatePartition2D(VyrQelTopDomain* domain);
   VyrIQelStPartition* CreatePartition3D(VyrQelTopRegion* region);
 

@@ -24,6 +24,8 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessGeometryCurve.h"
@@ -34,7 +36,6 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
-#include "VyrQelTopStudioServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrQelTraceServices.h"
@@ -226,9 +227,8 @@ void VyrEQelTopologyPartitionManager::SetFeaturesState(int state)
   _FeaturesState = state;
   if (!_Studio)
     return;
-  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
-  if (VyrBaseUnknown* subsets = _Studio->GetSubsetManager(); services->IsSubsetManager(subsets))
-    services->ResetSubsets(subsets);
+  if (auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager()))
+    subsets->Reset();
 }
 
 void VyrEQelTopologyPartitionManager::GetNumberOfMissingPartitions(unsigned& count)
@@ -828,7 +828,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
       return VYR_FAIL("the partition manager's component gives no topology");
     if (VyrQelExtITopology* implementation = Implementation(topology))
     {
-      if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
+      if (specs->GetStripOptimization())
         implementation->BuildStrips();
       implementation->BuildPoints();
     }
@@ -851,7 +851,7 @@ HRESULT VyrEQelTopologyPartitionManager::Update()
     state = RulesRun;
   else if (VyrQelExtITopology* implementation = Implementation(topology))
   {
-    if (VyrQelTopStudioServices::Get()->GetStripOptimization(specs))
+    if (specs->GetStripOptimization())
       implementation->BuildStrips();
     implementation->BuildPoints();
   }
@@ -870,9 +870,8 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     return S_FALSE;
   if (!_TopManager)
     return VYR_FAIL("the partition manager has no topology manager");
-  VyrQelTopStudioServices* services = VyrQelTopStudioServices::Get();
-  VyrBaseUnknown* subsets = _Studio->GetSubsetManager();
-  if (!services->IsSubsetManager(subsets))
+  auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_Studio->GetSubsetManager());
+  if (!subsets)
     return S_OK;
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
@@ -928,7 +927,7 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     VyrQelGeometricFeature* feature = listA[i];
     if (!feature)
       break;
-    services->AddGeometricFeature(subsets, feature);
+    subsets->AddGeometricFeature(feature);
     feature->Release();
   }
   for (int i = 0; i < listB.Size(); ++i)
@@ -937,10 +936,10 @@ HRESULT VyrEQelTopologyPartitionManager::UpdateGeometricFeatures()
     if (!feature)
       break;
     feature->AddRef();
-    services->AddGeometricFeature(subsets, feature);
+    subsets->AddGeometricFeature(feature);
     feature->Release();
   }
-  const HRESULT updated = services->UpdateSubsets(subsets);
+  const HRESULT updated = subsets->Update();
   if (FAILED(updated))
     return updated;
   _FeaturesState = SubsetUpToDate;

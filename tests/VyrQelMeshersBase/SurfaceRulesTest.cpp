@@ -863,3 +863,42 @@ TEST(SurfaceRulesAdapters, TriaStudioSetUpDerivesSizesAndCriteria)
   host->Release();
   EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
 }
+
+TEST(SurfaceRulesAdapters, TheSurfaceStudioOfEachShapeHoldsOnlyItsElements)
+{
+  // Quadrangles only marks the studio itself, not only the faces its default spec meshes: the
+  // remeshing of patches and the clean-up of invalid meshes read the mark there.
+  const int studios = VyrQelStudioBase::GetNumberOfStudios();
+  struct Case
+  {
+    int shape;
+    const char* spec;
+    int simplexOnly;
+    int noSimplex;
+  };
+  const Case cases[] = {
+      {1, "VyrQelStudioFrontTriaSpecObj", 1, 0},
+      {2, "VyrQelStudioFrontQuadSpecObj", 0, 0},
+      {3, "VyrQelStudioFrontQuadOnlySpecObj", 0, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.shape);
+    TestStudio made;
+    VyrIQelStudio* studio = made.studio;
+    ASSERT_NE(studio, nullptr);
+    VyrIQelRulesMesherAdapter* adapter = AdapterOf(made.host);
+    ASSERT_NE(adapter, nullptr);
+    const VyrQelRulesSet_var rules = Read(QuadRules("<Parameter name=\"ElementShape\">" + std::to_string(c.shape) +
+                                                    "</Parameter>" + Parameter("MeshSize", 10.0)));
+    const HRESULT result = adapter->InitializeStudioParameters(rules, made.host);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    ASSERT_NE(specs->GetDefaultSpec(), nullptr) << result;
+    EXPECT_TRUE(specs->GetDefaultSpec()->IsAKindOf(c.spec));
+    EXPECT_EQ(studio->IsSimplexOnly(), c.simplexOnly);
+    EXPECT_EQ(studio->IsNoSimplex(), c.noSimplex);
+    adapter->Release();
+  }
+  EXPECT_EQ(VyrQelStudioBase::GetNumberOfStudios(), studios);
+}

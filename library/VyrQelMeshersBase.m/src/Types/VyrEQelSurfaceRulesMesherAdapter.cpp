@@ -133,6 +133,9 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRules
   {
     type = "VyrQelStudioFrontQuadOnlySpecObj";
     studio->SetSmooth1DMode(1);
+    // The default spec marks only the faces it meshes; the remeshing of patches in a work studio
+    // and the clean-up of failed faces read the mark on the studio, which must hold it too.
+    studio->SetNoSimplex(1);
   }
   specs->SetStripOptimization(strips);
   VYR_TRY(VyrQelSurfaceAdapterSteps::InstallSpec(specs, type, VyrQelSurfaceAdapterSteps::SpecRole::Default,

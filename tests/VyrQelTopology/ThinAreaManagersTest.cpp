@@ -36,10 +36,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -370,9 +370,11 @@ TEST(StripAreas, AWalkThatComesBackToItsLastAreaDoesNotMakeItAgain)
     GTEST_SKIP() << "no " << path;
   const VyrTestDevLogCapture log;
   VyrTestHostPart part(body, "pump", 2.0);
-  const auto begin = std::chrono::steady_clock::now();
+  // Processor time, not wall time: the tests run side by side on a shared machine, and the library
+  // starts no thread, so the process's processor time is the request's own work.
+  const std::clock_t begin = std::clock();
   ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double seconds = static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
   EXPECT_GT(part.Elements(), 0);
   EXPECT_TRUE(log.Holds("the walk comes back to the area it made last"));
   EXPECT_LT(seconds, 20.0);

@@ -217,7 +217,7 @@ void ReadFeatures(VyrQelTopManager& manager, VyrQelRulesSet& rules, Built& built
       EXPECT_EQ(second.Size(), 0);
       for (int i = 1; i <= tags.Size(); ++i)
         EXPECT_TRUE(feature.tags.insert(tags[i]).second) << "tag " << tags[i] << " twice";
-      feature.washerMarker = item->GetWasherMarker();
+      feature.washerMarker = item->GetVariant();
       feature.streamed = std::find(streamed.begin(), streamed.end(), item) != streamed.end();
       CheckOnItsContour(manager, feature);
       built.features.push_back(feature);

@@ -104,3 +104,29 @@ TEST(QuadRulesMesherRequest, TheBendOfTheLBracketIsMeshedInTheLayersOfTheDefault
   EXPECT_TRUE(replayed);
   EXPECT_EQ(part.Nodes(), nodes);
 }
+
+// At size 5 the pressed panel's bead is a bead to the recognition (at 2.5 its area is too large for
+// its perimeter): the recognition keeps on the feature the kind of bead it found, and the default
+// bead rule reads that kind to choose the bead spec it registers. The mesh is sound, and the next
+// request, which replays the stored topology and its features, registers the bead spec again.
+TEST(QuadRulesMesherRequest, TheBeadOfThePressedPanelGetsTheSpecOfTheDefaultBeadRule)
+{
+  constexpr double size = 5.0;
+  VyrTestHostPart part(VyrTestMadeExample("pressed-panel"), "pressed-panel", QuadOptions(size));
+  const std::string registered = "Rule:VyrQelStBeadRule_Default NbFeature:1 NbInScope:1 NbRegister:1\n";
+  for (const bool second : {false, true})
+  {
+    SCOPED_TRACE(second);
+    std::string traced;
+    ASSERT_TRUE(SUCCEEDED(part.Mesh(traced))) << part.ReportedKeys();
+    EXPECT_NE(traced.find(registered), std::string::npos);
+    EXPECT_EQ(traced.find("Unstream Topology ENDED") != std::string::npos, second);
+
+    const VyrSurfaceReport report = VyrCheckSurfaceMesh(part.Part(), part.Body(), 0.1 * size, 0.5 * size);
+    EXPECT_GT(report.elements, 0);
+    EXPECT_EQ(report.broken, 0);
+    EXPECT_EQ(report.overusedSides, 0);
+    EXPECT_EQ(report.flippedSides, 0);
+    EXPECT_EQ(report.nodesOffTheBody, 0);
+  }
+}

@@ -204,6 +204,29 @@ TEST(StudioSpecificationsRequest, AHoleGetsItsRowsHeightsAndNumberOfElementsRoun
   }
 }
 
+TEST(StudioSpecificationsRequest, OfTwoHolesOnOneContourTheOneSavedLaterIsMeshed)
+{
+  // Two hole specifications of one row on the round hole, one of 20 elements and one of 24: whichever
+  // order they are saved in, the later replaces the earlier and the hole carries its count.
+  for (const bool twentyFirst : {true, false})
+  {
+    SCOPED_TRACE(twentyFirst);
+    SpecifiedPart part(RoundHolePlate());
+    const std::vector<VyrCell*> hole = part.EdgesWithin({34, 19, -1}, {66, 41, 1});
+    ASSERT_FALSE(hole.empty());
+    const int first = twentyFirst ? 20 : 24, second = twentyFirst ? 24 : 20;
+    VyrIQelLocalSpecification* earlier = part.Rows(kHole, hole, first, {2.0});
+    VyrIQelLocalSpecification* later = part.Rows(kHole, hole, second, {2.0});
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    EXPECT_TRUE(part.Meshed(later));
+    EXPECT_FALSE(part.Meshed(earlier));
+    EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 0.0), second);
+    EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 2.0), second);
+  }
+}
+
 TEST(StudioSpecificationsRequest, BoundaryLayersHaveTheirHeights)
 {
   // The bottom side of a 100 by 60 plate meshed at 5 (21 nodes along it): without layer no node lies

@@ -10,6 +10,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioBase.h"
 #include "VyrTestMeshPart.h"
@@ -126,4 +127,32 @@ TEST(TechniqueSpecs, ASweepWithoutSourceCannotBeCompleted)
   EXPECT_EQ(sweep->LoadAttributes(tech.local), S_OK);
   EXPECT_EQ(sweep->Remove(), S_OK);
   EXPECT_EQ(sweep->GetStudio(), nullptr);
+}
+
+// Emptying a partition sets the meshed specs on it back to valid, but a technique is no mesh of its
+// own: a meshed technique spec stays meshed, whichever technique it gives.
+TEST(TechniqueSpecs, AMeshedTechniqueStaysMeshedWhenItsPartitionIsEmptied)
+{
+  for (const char* lateType :
+       {"VyrQelStudioPHMFreeTechSpec", "VyrQelStudioPHMStructureTechSpec", "VyrQelStudioPHMSweepTechSpec"})
+  {
+    SCOPED_TRACE(lateType);
+    TechSpec tech(lateType);
+    ASSERT_NE(tech.spec, nullptr);
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+    tech.spec->SetStudio(studio.studio);
+    VyrQelStListOfPartitions on(10);
+    on.Add(face);
+    ASSERT_EQ(tech.spec->SetPartitions(on), S_OK);
+    const VyrQelStSpecCompatibility alone[] = {VyrQelStSpecAlone};
+    ASSERT_EQ(tech.spec->SetCompatibility(alone), S_OK);
+    ASSERT_EQ(face->AddSpec(tech.spec), S_OK);
+    ASSERT_EQ(tech.spec->SetState(VyrQelStSpecMeshed), S_OK);
+
+    ASSERT_EQ(face->EmptyWithSpec(0, 0, 0), S_OK);
+    EXPECT_EQ(tech.spec->GetState(), VyrQelStSpecMeshed);
+    ASSERT_EQ(face->RemoveSpec(tech.spec, 0), S_OK);
+    tech.spec->SetStudio(nullptr);
+  }
 }

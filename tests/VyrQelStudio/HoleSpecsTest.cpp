@@ -905,7 +905,7 @@ TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
   EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 33.0, 0.1);
   EXPECT_NEAR(manager.GetBox(0)->WasherSize, 23.0, 0.1);
 
-  features[0]->SetWasherMarker(1);
+  features[0]->SetVariant(1);
   EXPECT_FALSE(VyrQelTopologyServices::IsEligibleForWasher(features[0], holes[0], 2));
   VyrQelStBoxAroundHoleManager unfit(test.studio);
   ASSERT_EQ(unfit.Initialize(2), S_OK);

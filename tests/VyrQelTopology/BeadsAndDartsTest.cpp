@@ -378,7 +378,7 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     VyrQelList<VyrQelGeometricFeature> registered;
     rules->GetGeometricFeatures(registered, VyrQelShapeBead);
     ASSERT_EQ(registered.Size(), 1);
-    EXPECT_EQ(registered[0]->GetTag(), c.tag);
+    EXPECT_EQ(registered[0]->GetVariant(), c.tag);
     panel.part.topology->SetRulesSet(nullptr);
   }
 }

@@ -183,7 +183,7 @@ TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
   VyrQelGeometricFeature* made = feature->GetFeature();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetShape(), VyrQelShapeHole);
-  EXPECT_EQ(made->GetTag(), 42);
+  EXPECT_EQ(made->GetVariant(), 42);
   double pair[2];
   ASSERT_EQ(made->GetGeometricParameter(1, pair), S_OK);
   EXPECT_EQ(pair[0], 1.0);
@@ -329,7 +329,7 @@ TEST_F(BuiltPlate, AnOldFeatureRecordReplaysWithItsTagsAlone)
   VyrQelGeometricFeature* made = feature->GetFeature();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetShape(), VyrQelShapeBead);
-  EXPECT_EQ(made->GetTag(), -1);
+  EXPECT_EQ(made->GetVariant(), -1);
   VyrListPtr<VyrQelPointOnSupport> points;
   VyrRawCollint pointTags;
   made->GetPoints(points, pointTags, 0);

@@ -280,7 +280,7 @@ TEST(FilletZones, TheFlatPlateIsOneRectangleFeatureOfItsWidth)
   VyrRawCollint tags;
   ASSERT_EQ(feature.GetPoints(points, tags, 0), S_OK);
   EXPECT_EQ(tags.Size(), 4);  // the corners
-  EXPECT_EQ(feature.GetWasherMarker(), 0);  // a rectangle, not an annulus
+  EXPECT_EQ(feature.GetVariant(), 0);  // a rectangle, not an annulus
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "VyrQelStPartitionTransaction.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStSubGeometry.h"
@@ -455,7 +456,9 @@ HRESULT VyrQelExtIStPartition::ImpactSpec(int checkTechnique)
       continue;
     if (checkTechnique && spec->GetState() == VyrQelStSpecMeshed)
     {
-      const std::string name = spec->GetImpl()->IsA();
+      // A technique spec is told by the late type it was made for, not by its class name.
+      const char* lateType = VyrQelStSpecTools::LateType(spec);
+      const std::string name = lateType ? lateType : "";
       if (name.find("VyrQelStudioPHMSweepTechSpec") == std::string::npos &&
           name.find("VyrQelStudioPHMFreeTechSpec") == std::string::npos &&
           name.find("VyrQelStudioPHMStructureTechSpec") == std::string::npos)

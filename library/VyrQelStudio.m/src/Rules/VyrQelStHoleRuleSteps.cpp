@@ -159,7 +159,7 @@ bool PrepareHole(const Context& c, const Steps::Kind& kind, const VyrQelGeometri
   }
   if (tags.Size() < 1 || tags.Size() > 2)
     return false;
-  if (feature.GetWasherMarker() == 1)
+  if (feature.GetVariant() == 1)
     return false;
 
   double perimeter = 0.0;

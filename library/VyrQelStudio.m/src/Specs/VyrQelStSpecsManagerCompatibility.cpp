@@ -9,6 +9,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,12 +45,22 @@ bool Merge(const VyrQelStSpecCondition& c1, const VyrQelStSpecCondition& c2, Vyr
   return true;
 }
 
+// The host object a pointer stands for: a local specification and the spec it carries are two
+// extensions of one host.
+VyrBaseUnknown* HostOf(VyrBaseUnknown* object)
+{
+  VyrBaseUnknown* implementation = object ? object->GetImpl() : nullptr;
+  VyrBaseUnknown* host = implementation ? implementation->GetExtendedObject() : nullptr;
+  return host ? host : implementation;
+}
+
 // The last one-based position of the component in the list, 0 when absent.
 int LastPosition(const VyrListValVyrBaseUnknown_var& list, VyrBaseUnknown* component)
 {
   int found = 0;
   for (int i = 1; i <= list.Size(); ++i)
-    if (VyrQelStSpecsManager::SameComponent(list[i].Get(), component))
+    if (VyrQelStSpecsManager::SameComponent(list[i].Get(), component) ||
+        (component && HostOf(list[i].Get()) == HostOf(component)))
       found = i;
   return found;
 }
@@ -176,7 +187,11 @@ HRESULT VyrQelStSpecsManager::RemovingConflictsByPrecedence(VyrIQelStSpec* spec,
   const VyrQelStSpecCompatibility* codes = spec->GetCompatibility();
   if (spec->GetPerpetuity() == 0 || !codes)
     return S_OK;
-  const char* kind = spec->GetImpl()->IsA();
+  // The kind is the late type the spec was made for (its host's), which also names its local
+  // specifications on the mesh part; the class name serves several late types.
+  const char* kind = VyrQelStSpecTools::LateType(spec);
+  if (!kind)
+    return S_OK;
   VyrQelStListOfPartitions partitions(10);
   spec->GetPartitions(partitions);
   VyrIQelStSpec* owner = nullptr;

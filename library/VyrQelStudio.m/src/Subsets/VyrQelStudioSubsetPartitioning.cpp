@@ -68,7 +68,7 @@ double LengthOf(const VyrQelTessCurve* curve)
 void DumpFeature(const VyrQelGeometricFeature* feature)
 {
   const char* name = VyrQelGeometricFeature::GetShapeName(feature->GetShape());
-  Print()->TraPrint("GF %s tag %d identifier %d\n", name ? name : "?", feature->GetTag(), feature->GetIdentifier());
+  Print()->TraPrint("GF %s tag %d identifier %d\n", name ? name : "?", feature->GetVariant(), feature->GetIdentifier());
 }
 
 // The supports of a feature: its tags and reference point; the domain is the first tag's partition.

@@ -145,7 +145,7 @@ VyrQelGeometricFeature* VyrQelTopFilletRulesDataManager::CreateSubDomainGeomFeat
   auto* feature = new (std::nothrow) VyrQelGeometricFeature;
   if (!feature)
     return nullptr;
-  feature->SetWasherMarker(attribute);
+  feature->SetVariant(attribute);
   feature->SetShape(VyrQelShapeFillet);
   feature->SetGeometricParameters(count, pairs.data());
   feature->SetPoints(points, pointTags, 0);

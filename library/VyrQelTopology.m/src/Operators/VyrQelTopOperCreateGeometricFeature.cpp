@@ -262,8 +262,9 @@ HRESULT VyrQelTopOperCreateGeometricFeature::Run()
     VYR_TRY(set);
   }
 
-  if (GetRecordVersion() >= kTagVersion)
-    _Feature->SetTag(_Tag);
+  // The tag is the integer the feature keeps for its recognition; a record older than the tag
+  // carries none, and its feature replays with -1.
+  _Feature->SetVariant(GetRecordVersion() >= kTagVersion ? _Tag : -1);
   manager->AddStreamedGeometricFeature(_Feature);
   return S_OK;
 }
@@ -421,6 +422,6 @@ VyrQelGeometricFeature* VyrQelTopOperCreateGeometricFeature::CreateFeature(
     return nullptr;
   }
   if (tag)
-    feature->SetTag(*tag);
+    feature->SetVariant(*tag);
   return feature;
 }

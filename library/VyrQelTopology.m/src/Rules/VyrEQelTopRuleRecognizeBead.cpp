@@ -138,7 +138,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
       VyrListPtr<VyrQelPointOnSupport> points;
       VyrRawCollint integers;
       record->GetPoints(points, integers, 0);
-      const int tag = record->GetTag();
+      const int tag = record->GetVariant();
       if (!((integers.Size() == 0 && tag == kBeadTag) || (integers.Size() == 2 && tag == 0)))
         continue;
       const std::vector<std::uint32_t> vertices = Unsigned(integers);
@@ -178,7 +178,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
       VyrListPtr<VyrQelPointOnSupport> points;
       VyrRawCollint integers;
       record->GetPoints(points, integers, 0);
-      const int tag = record->GetTag();
+      const int tag = record->GetVariant();
       if (!((integers.Size() == 2 && tag == kHalfBeadTag) || (integers.Size() == 3 && tag == 0)))
         continue;
       const std::vector<std::uint32_t> vertices = Unsigned(integers);
@@ -353,7 +353,8 @@ VyrQelGeometricFeature* VyrEQelTopRuleRecognizeBead::CreateGeometricFeature(
     VyrQelGeometricFeatureShape shape, const VyrRawCollint& faceTags, int vertexCount, const std::uint32_t* vertexTags,
     int tag)
 {
-  if (!algorithms || !rules || !vertexTags)
+  // A bead kept without vertices (replayed from its record) comes with no vertex tags at all.
+  if (!algorithms || !rules || (vertexCount > 0 && !vertexTags))
     return nullptr;
   for (int k = 0; k < vertexCount; ++k)
     if (vertexTags[k] == 0)

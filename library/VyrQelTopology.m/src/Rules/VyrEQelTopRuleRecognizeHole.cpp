@@ -141,7 +141,7 @@ void RegisterHole(const VyrQelTopRuleComponents& topology, VyrQelTopEdge* edge,
   }
   // A hole that is not round is meshed without washer, on a first request as on its replay.
   if (!circular)
-    feature->SetWasherMarker(1);
+    feature->SetVariant(1);
   VyrQelTopRuleFrame::Print("VyrEQelTopRuleRecognizeHole: Create geomFeat on contour %u, diameter=%f\n",
                             contour->GetTag(), diameter);
   if (SUCCEEDED(VyrQelTopRuleFrame::AddToRules(topology.rules, feature)))

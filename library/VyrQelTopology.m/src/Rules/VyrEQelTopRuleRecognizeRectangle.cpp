@@ -642,7 +642,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::CreateRectangleGeometricFeature(VyrQel
   feature.Attach(new (std::nothrow) VyrQelGeometricFeature);
   if (!feature)
     return E_OUTOFMEMORY;
-  feature->SetWasherMarker(integerTag);
+  feature->SetVariant(integerTag);
   feature->SetShape(VyrQelShapeRectangle);
   VYR_TRY(feature->SetGeometricParameters(count, pairs.data()));
   const VyrListPtr<VyrQelPointOnSupport> noPoints;

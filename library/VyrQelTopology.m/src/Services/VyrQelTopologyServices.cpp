@@ -130,7 +130,7 @@ bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature* f
 {
   constexpr double kRadianToDegree = 57.29577951308232;
   constexpr double kFoldLimit = 80.0;  // degrees between the faces of a hole's edge
-  if (!feature || !partition || feature->GetWasherMarker() == 1)
+  if (!feature || !partition || feature->GetVariant() == 1)
     return false;
   if (flag < 1)
     return true;

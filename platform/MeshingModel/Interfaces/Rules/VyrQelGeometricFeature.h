@@ -1,8 +1,8 @@
 // A design feature that recognition found (a hole, a bead, a fillet zone ...), as the meshing rules
 // see it: its shape, up to three pairs of geometric values (a diameter given as its smallest and
 // largest value, a width range ...), the tags (stream numbers) of the topological objects it rests
-// on, points and curves on the support, and three integers that recognition keeps on it (its tag,
-// a shape-specific variant and an identifier shown in traces).
+// on, points and curves on the support, and two integers that recognition keeps on it: its variant
+// and an identifier shown in traces.
 //
 // Reference counted. The feature owns its points (it keeps clones) and holds one reference on each
 // curve and on nothing else; the rule set it belongs to is not referenced.
@@ -80,16 +80,15 @@ public:
                     unsigned char inGlobalStudio);
   HRESULT GetCurves(VyrListPtr<VyrBaseUnknown>& curves, VyrRawCollint& tags) const;
 
-  void SetTag(int tag) { _tag = tag; }
-  int GetTag() const { return _tag; }
+  // The one integer that recognition keeps on a feature, whose meaning belongs to its shape: a
+  // bead's kind as its recognition found it (1 a bead and 2 a half bead kept without their end
+  // vertices, 0 one kept with them), 1 for an annulus and 0 for a rectangle, -1 for a fillet to mesh
+  // with a frontal spec, 1 for a hole unfit for a washer of rows around it. The tag that the feature
+  // operator records and replays is this integer.
   void SetVariant(int variant) { _variant = variant; }
   int GetVariant() const { return _variant; }
   void SetIdentifier(int identifier) { _identifier = identifier; }
   int GetIdentifier() const { return _identifier; }
-
-  // 1 when the hole recognition found the feature unfit for a washer of rows around it.
-  void SetWasherMarker(int marker) { _washerMarker = marker; }
-  int GetWasherMarker() const { return _washerMarker; }
   void SetRulesSet(VyrQelRulesSet* rules) { _rulesSet = rules; }
   VyrQelRulesSet* GetRulesSet() const { return _rulesSet; }
 
@@ -109,7 +108,7 @@ public:
   void SetHeld(int change) { _heldBySets += change; }
   static unsigned long long SupportsEdition();
 
-  // Writes the feature on `trace`, or on the print channel without one: its shape, tag, variant and
+  // Writes the feature on `trace`, or on the print channel without one: its shape, variant and
   // identifier, each parameter pair under its name, the supports and the point tags. Nothing when
   // the channel is off.
   void Dump(VyrTrace* trace = nullptr) const;
@@ -131,10 +130,8 @@ private:
   VyrRawCollint _pointTags;
   std::vector<VyrBaseUnknown*> _curves;  // one reference each
   VyrRawCollint _curveTags;
-  int _tag = -1;
   int _variant = 0;
   int _identifier = 0;
-  int _washerMarker = 0;
   VyrQelRulesSet* _rulesSet = nullptr;
   int _heldBySets = 0;
 };

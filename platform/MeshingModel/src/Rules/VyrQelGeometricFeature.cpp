@@ -271,8 +271,8 @@ void VyrQelGeometricFeature::Dump(VyrTrace* trace) const
   VyrTrace* out = trace ? trace : VyrQelTraceServices::_Print;
   if (!out || !out->IsActive())
     return;
-  out->TraPrint("Geometric feature %s (shape %d): tag %d, variant %d, identifier %d\n", GetShapeName(_shape), _shape,
-                _tag, _variant, _identifier);
+  out->TraPrint("Geometric feature %s (shape %d): variant %d, identifier %d\n", GetShapeName(_shape), _shape,
+                _variant, _identifier);
   for (int index = 0; index < _parameterCount; ++index)
   {
     const ParameterInfos* infos = GetParameterInfos(_shape, index);

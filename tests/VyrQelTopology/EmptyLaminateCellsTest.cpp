@@ -8,11 +8,14 @@
 #include "VyrIQelCompositeEntry.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrPvqTopMathEvalToolKit.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -231,4 +234,45 @@ TEST(EmptyLaminateCells, ACellNotToTreatCausesNoPassAndUnsettledCellsStillGiveSu
   EXPECT_EQ(empty.fetched, 10);
   EXPECT_EQ(plate.domains.ActiveDomains().size(), 3u);
   ExpectTopologySound(*plate.domains.manager());
+}
+
+// A cell given with a dangling edge first: one of the second face's long sides, hanging from the
+// first face's corner. The branch is pruned whichever of its ends the degree count meets first, so
+// the cell still switches off the first face's domain alone.
+TEST(EmptyLaminateCells, ADanglingEdgeListedFirstIsPrunedBeforeTheDomainIsSought)
+{
+  for (const double y : {0.0, 30.0})
+  {
+    SCOPED_TRACE(y);
+    ThreeFacePlate plate;
+    ASSERT_TRUE(plate.domains.built);
+    std::vector<VyrEdge*> cellEdges = plate.BoundaryOf(30.0, 60.0, y, y);
+    ASSERT_EQ(cellEdges.size(), 1u);
+    const std::vector<VyrEdge*> boundary = plate.BoundaryOf(0.0, 30.0);
+    ASSERT_EQ(boundary.size(), 4u);
+    cellEdges.insert(cellEdges.end(), boundary.begin(), boundary.end());
+    const int edgesBefore = plate.ActiveEdges();
+
+    TestCompositeData data;
+    TestCell cell(cellEdges, true);
+    data.cells = {&cell};
+    // The edges kept in the boundary are printed one a line.
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(plate.Treat(data), S_OK);
+    const std::string printed = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    int kept = 0;
+    for (std::size_t at = printed.find("Boundary edge["); at != std::string::npos;
+         at = printed.find("Boundary edge[", at + 1))
+      ++kept;
+    EXPECT_EQ(kept, 4) << printed;
+    EXPECT_EQ(plate.ActiveEdges(), edgesBefore);
+    EXPECT_EQ(plate.domains.ActiveDomains().size(), 2u);
+    ExpectTopologySound(*plate.domains.manager());
+  }
 }

@@ -118,7 +118,7 @@ void AddDegree(VyrQelMapPtrToInt& degrees, VyrQelTopVertex* vertex, int delta)
 int Degree(const VyrQelMapPtrToInt& degrees, VyrQelTopVertex* vertex)
 {
   int value = 0;
-  return vertex && degrees.Lookup(vertex, value) ? value : -1;
+  return vertex && degrees.Lookup(vertex, value) >= 0 ? value : -1;
 }
 
 // The edge of the closest search: the first explicit external edge of the curve projections that lies

@@ -156,7 +156,7 @@ HRESULT VyrQelTopFilletGrouping::ComputeDomainData(VyrQelTopDomain* domain, int 
     VyrQelTopEdge* edge = contour->GetEdgeAt(i);
     void* known = nullptr;
     if (!edge || !_BoundaryEdges.Contains(edge) || _ExcludedEdges.Contains(edge) ||
-        _CharacteristicPoints.Lookup(edge, known))
+        _CharacteristicPoints.Lookup(edge, known) >= 0)
       continue;
     _ExcludedEdges.Append(edge);
     const VyrQelTessCurve* curve = edge->GetCurveOnSupport();

@@ -103,10 +103,11 @@ double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathP
 // Whether every cell of the mesh turns positively with its points where they are.
 bool CellsArePositive(const VyrFreeVolumeMesh& mesh)
 {
+  // A tetrahedron whose corners the projection put in one plane keeps a volume of rounding only,
+  // of either sign: it is flat, not positive.
+  if (VyrFreeVolumeMesher::HasCellOfNoVolume(mesh))
+    return false;
   const std::vector<VyrMathPoint>& p = mesh.points;
-  for (const std::array<int, 4>& t : mesh.tetrahedra)
-    if (!(SignedVolume(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) > 0.0))
-      return false;
   for (const std::array<int, 5>& y : mesh.pyramids)
     for (std::size_t k = 0; k < 4; ++k)
       if (!(SignedVolume(p[y[k]], p[y[(k + 1) % 4]], p[y[(k + 3) % 4]], p[y[4]]) > 0.0))

@@ -324,3 +324,19 @@ TEST(FreeVolumeMesher, AFlatCellStaysWhenItsDiagonalIsOnTheBoundary)
   EXPECT_EQ(square.mesh.points, before.points);
   EXPECT_EQ(square.mesh.tetrahedra, before.tetrahedra);
 }
+
+TEST(FreeVolumeMesher, ACellOfNoVolumeIsFoundWhateverTheRoundingLeaves)
+{
+  SquareWithTwoDiagonals square;
+  EXPECT_TRUE(VyrFreeVolumeMesher::HasCellOfNoVolume(square.mesh)) << "the flat cell on the square";
+  // Turned and moved off the axes, the square's corners give the flat cell a volume of rounding only,
+  // of either sign.
+  for (VyrMathPoint& point : square.mesh.points)
+  {
+    const VyrMathPoint p = point;
+    point = VyrMathPoint(17.3 + 0.6 * p.GetX() - 0.8 * p.GetZ(), -12.7 + p.GetY(), 1.5 + 0.8 * p.GetX() + 0.6 * p.GetZ());
+  }
+  EXPECT_TRUE(VyrFreeVolumeMesher::HasCellOfNoVolume(square.mesh));
+  ASSERT_EQ(VyrFreeVolumeMesher::SplitFlatTetrahedra(square.Triangles(), square.mesh), 1);
+  EXPECT_FALSE(VyrFreeVolumeMesher::HasCellOfNoVolume(square.mesh)) << "the split leaves sound cells only";
+}

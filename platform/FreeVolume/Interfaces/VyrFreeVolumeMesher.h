@@ -40,7 +40,8 @@ public:
   // not convex) or the tetrahedral mesher fails (a boundary that is open or crosses itself), stops
   // (it runs in a process of its own, so that a crash there is only this failure) or makes a
   // tetrahedron of no volume or turned against the others. Nearly flat tetrahedra across a gap are
-  // split away (`SplitFlatTetrahedra`); the others stay. The result is cleared first and left empty
+  // split away (`SplitFlatTetrahedra`); the others stay, unless they have no volume at all
+  // (`HasCellOfNoVolume`), which is a failure. The result is cleared first and left empty
   // after a failure.
   static HRESULT Mesh(std::span<const VyrMathPoint> points, std::span<const std::vector<int>> faces,
                       Kind kind, double meshSize, VyrFreeVolumeMesh& result);
@@ -53,4 +54,9 @@ public:
   // split would leave a flat or turned cell. The tetrahedra must turn positively; the added points
   // follow the others. Returns the number of flat cells removed.
   static int SplitFlatTetrahedra(std::span<const std::array<int, 3>> boundary, VyrFreeVolumeMesh& mesh);
+
+  // The last check of `Mesh`: whether a tetrahedron of the mesh has no volume, its corners in one
+  // plane but for rounding (a scaled Jacobian below a billionth at some corner), or is turned over.
+  // Such a cell, as the split above keeps on the boundary, makes `Mesh` fail.
+  static bool HasCellOfNoVolume(const VyrFreeVolumeMesh& mesh);
 };

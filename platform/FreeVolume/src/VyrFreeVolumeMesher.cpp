@@ -44,6 +44,9 @@ double SignedVolume(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathP
 // A tetrahedron whose scaled Jacobian stays below this at some corner (a thousandth of a regular
 // one's) fills next to nothing: its four corners lie nearly in one plane.
 constexpr double kFlatJacobian = 1e-3;
+// Below this scaled Jacobian a tetrahedron has no volume to speak of: its corners lie in one plane
+// but for rounding, and the sign of its volume says nothing of its turn.
+constexpr double kNoVolumeJacobian = 1e-9;
 // Where the crossing edges of a flat tetrahedron meet, as a share of each edge from either end:
 // closer to an end, the edges do not cross inside the tetrahedron.
 constexpr double kCrossingMargin = 0.05;
@@ -649,6 +652,10 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
   }
   result.tetrahedra = std::move(tetrahedra);
   VyrFreeVolumeMesher::SplitFlatTetrahedra(boundary, result);
+  // Four corners in one plane seldom give a volume of exactly zero: rounding leaves a trace of
+  // either sign, which the test above takes for a turn. What the split left of those cells is refused.
+  if (VyrFreeVolumeMesher::HasCellOfNoVolume(result))
+    return VYR_FAIL("the tetrahedral mesher made a flat tetrahedron");
   return S_OK;
 }
 }  // namespace
@@ -670,6 +677,14 @@ HRESULT VyrFreeVolumeMesher::Mesh(std::span<const VyrMathPoint> points,
   if (FAILED(hr))
     result = VyrFreeVolumeMesh();
   return hr;
+}
+
+bool VyrFreeVolumeMesher::HasCellOfNoVolume(const VyrFreeVolumeMesh& mesh)
+{
+  const std::vector<VyrMathPoint>& p = mesh.points;
+  return std::any_of(mesh.tetrahedra.begin(), mesh.tetrahedra.end(), [&p](const std::array<int, 4>& t) {
+    return !(ScaledJacobian(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) >= kNoVolumeJacobian);
+  });
 }
 
 int VyrFreeVolumeMesher::SplitFlatTetrahedra(std::span<const std::array<int, 3>> boundary, VyrFreeVolumeMesh& mesh)

@@ -51,6 +51,34 @@ TEST(F2DGeometry, AnglesAboutTheNormal)
   EXPECT_EQ(VyrQelF2DGeometry::FrontAngle(o, o, o), 360.0);
 }
 
+// A corner across a crease: the point at the corner carries the normal of a wall, so that one side
+// runs along that normal and its projection all but vanishes. The sides are a few millimetres long,
+// so that the rounding left in that projection is above the plain threshold; it is no angle. Taken
+// for one, it made the front close a reflex corner with one inverted triangle.
+TEST(F2DGeometry, ASideAlongTheNormalGivesNoTangentAngle)
+{
+  Points points;
+  VyrQelF2DPoint* o = points.At(0.0, 0.0);
+  VyrQelF2DPoint* along = points.At(0.0, 1.89, -0.188);
+  VyrQelF2DPoint* across = points.At(6.667, 0.0);
+  for (VyrQelF2DPoint* p : {o, along})
+  {
+    p->Normal[0] = -1.0;
+    p->Normal[1] = 0.0;
+    p->Normal[2] = -1e-7;
+  }
+  across->Normal[1] = 0.197;
+  across->Normal[2] = 0.980;
+  EXPECT_EQ(VyrQelF2DGeometry::TangentAngle(o, along, across), 360.0);
+  EXPECT_EQ(VyrQelF2DGeometry::FrontAngle(o, along, across), 360.0);
+  // A true angle between long sides is still measured.
+  VyrQelF2DPoint* flat = points.At(0.0, 0.0);
+  VyrQelF2DPoint* far = points.At(50.0, 0.0);
+  VyrQelF2DPoint* up = points.At(50.0, 1e-3);
+  EXPECT_NEAR(VyrQelF2DGeometry::TangentAngle(flat, far, up), std::atan2(1e-3, 50.0) * 57.29577951308232,
+              1e-6);
+}
+
 TEST(F2DGeometry, AFlatSquareIsAPerfectQuadrangle)
 {
   Points points;

@@ -156,7 +156,10 @@ double VyrQelF2DGeometry::TangentAngle(const VyrQelF2DPoint* p0, const VyrQelF2D
   const VyrMathVector w = Position(p2) - Position(p0);
   const VyrMathVector n = Normal(p0);
   const double t = (u ^ w) * n;
-  if (std::fabs(t) < 1e-6)
+  // Collinear projections, or one that all but vanishes because its side runs along the normal (a
+  // corner across a crease, where the point carries the normal of the other face): the test is taken
+  // against the sides' lengths as well, so that long sides do not turn rounding into an angle.
+  if (std::fabs(t) < 1e-6 * std::max(1.0, std::sqrt(u.SquareNorm() * w.SquareNorm())))
     return u * w < 0.0 ? 180.0 : 360.0;
   const double b = AcosDegrees(Unit(n ^ u) * Unit(w ^ n));
   return t >= 0.0 ? 180.0 - b : 180.0 + b;

@@ -292,3 +292,41 @@ TEST(MicroEdgePasses, AFlatTriangleKeepsItsClosingOfNoLength)
   EXPECT_NEAR(ActiveDomainsArea(manager), 400.0, 1e-6 * 400.0);
   ExpectTopologySound(manager);
 }
+
+// The bar of an H, 0.1 long between two strokes 0.1 apart, is the middle edge whatever became of
+// the strokes: also when the lower left stroke was merged from two edges, whose inactive piece
+// still meets the bar's end.
+TEST(MicroEdgePasses, TheBarOfAnHIsFoundAlsoWhenAStrokeWasMerged)
+{
+  for (const bool merge : {false, true})
+  {
+    SCOPED_TRACE(merge ? "merged stroke" : "plain strokes");
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 5, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                       {{20.1, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20.1, 20, 0}, {20.1, 10, 0}},
+                                       {{20, 0, 0}, {20.1, 0, 0}, {20.1, 10, 0}, {20, 10, 0}, {20, 5, 0}},
+                                       {{20, 10, 0}, {20.1, 10, 0}, {20.1, 20, 0}, {20, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    if (merge)
+    {
+      VyrQelTopVertex* vertex = VertexAt(manager, 20, 5);
+      ASSERT_NE(vertex, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(vertex, wire, 1, nullptr), S_OK);
+    }
+    VyrQelTopEdge* bar = ActiveEdgeBetween(manager, 20, 10, 20.1, 10);
+    ASSERT_NE(bar, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    bar->GetCurrentVertices(start, end);
+    ASSERT_EQ(start->GetDegree(0), 3);
+    ASSERT_EQ(end->GetDegree(0), 3);
+    VyrQelListOfTopologicalObject scratch;
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(bar, 1.0, scratch), 1);
+    // A bar longer than the limit is no micro edge to take out.
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(bar, 0.05, scratch), 0);
+  }
+}

@@ -40,12 +40,14 @@ bool ActiveExternal(const VyrQelTopEdge* edge)
   return edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External);
 }
 
-// The angle, in degrees, at vertex between its two edges other than edge, when they are exactly
-// three; -1 otherwise.
+// The angle, in degrees, at vertex between its two edges other than edge, when its current
+// (active and external) edges are exactly three; -1 otherwise. The inactive pieces of a cut edge
+// and the edges merged into a wire stay connected to the vertex and are not counted.
 double JunctionAngle(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& scratch)
 {
   scratch.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, scratch, 0, 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, scratch,
+                       Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   scratch.RemoveDuplicate();
   if (scratch.Size() != 3)
     return -1.0;

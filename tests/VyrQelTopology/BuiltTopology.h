@@ -114,6 +114,32 @@ inline VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y)
   return nullptr;
 }
 
+// The last active edge that two faces share, or null.
+inline VyrQelTopEdge* LastSharedEdge(VyrQelTopManager& manager)
+{
+  VyrQelTopEdge* inner = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      inner = edge;
+  return inner;
+}
+
+// Among the active edges marked external: the last one made of three pieces (the wire that switching
+// two corners off leaves) and the last one between two faces; each null where there is none.
+inline void WireAndSharedSide(VyrQelTopManager& manager, VyrQelTopEdge*& wire, VyrQelTopEdge*& shared)
+{
+  wire = nullptr;
+  shared = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->IsExternal())
+    {
+      if (edge->GetNumberOfComponents() == 3)
+        wire = edge;
+      else if (edge->GetNumberOfEdgeUse() == 2)
+        shared = edge;
+    }
+}
+
 // A 30 x 30 square with a vertex in the middle of its lower and upper sides.
 inline VyrBody_var SquareWithMidSideVertices()
 {

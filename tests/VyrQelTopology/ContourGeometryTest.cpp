@@ -60,6 +60,17 @@ VyrQelTopFaceContour* FindCircle(VyrQelTopManager& manager, double x, double y, 
   }
   return nullptr;
 }
+
+// The outer contour of the built topology's first domain; a fatal failure where the build, the
+// domain or the contour is missing.
+void FirstContour(VyrTestBuiltTopology& built, const VyrQelTopDomainContour*& contour)
+{
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+}
 }  // namespace
 
 // The hole's own face sits in the flat plate: its contour is plane, and pushed 4 into the plate it
@@ -151,11 +162,8 @@ TEST(ContourGeometry, TheMouthOfADrilledHoleIsPlaneButTheWallAroundItIsNot)
 TEST(ContourGeometry, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCornersBisectors)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
-  ASSERT_NE(contour, nullptr);
+  const VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstContour(rectangle, contour));
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
 
   EXPECT_NEAR(contour->GetOffsetLength(0.0, 3), 180.0, 1e-3);
@@ -176,11 +184,8 @@ TEST(ContourGeometry, TheOffsetLengthOfARectangleRunsInsideItsSidesAndAlongTheCo
 TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSides)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
-  ASSERT_NE(contour, nullptr);
+  const VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstContour(rectangle, contour));
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
 
   for (int i = 0; i < 4; ++i)
@@ -208,11 +213,8 @@ TEST(ContourGeometry, TheContourAnglesOfARectangleAreItsCornersAndItsStraightSid
 TEST(ContourGeometry, AtACornerOfARectangleThereIsNoOtherPredecessorToChoose)
 {
   VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
-  ASSERT_EQ(rectangle.built, S_OK);
-  VyrQelTopDomain* domain = rectangle.Manager().GetFirstDomain();
-  ASSERT_NE(domain, nullptr);
-  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
-  ASSERT_NE(contour, nullptr);
+  const VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FirstContour(rectangle, contour));
   for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
   {
     SCOPED_TRACE(i);

@@ -34,6 +34,18 @@ double ActiveDomainArea(VyrQelTopManager& manager)
       area += domain->GetArea();
   return area;
 }
+
+// The body's CAD cells of a dimension, each on the topology's support.
+void CellsOnSupport(VyrTestBuiltTopology& plate, int dimension, std::vector<VyrCell*>& cells,
+                    std::vector<VyrQelPath*>& paths)
+{
+  VyrQelPath* support = plate.Manager().GetSupportDefinition()->GetSupport();
+  for (int i = 1; i <= plate.base.body->GetNumberOfCells(dimension); ++i)
+  {
+    cells.push_back(plate.base.body->GetCell(dimension, i));
+    paths.push_back(support);
+  }
+}
 }  // namespace
 
 TEST(DomainsFromCells, TwoAdjacentFacesMergeIntoOneDomainOrKeepOneEachByTheMode)
@@ -51,14 +63,9 @@ TEST(DomainsFromCells, TwoAdjacentFacesMergeIntoOneDomainOrKeepOneEachByTheMode)
     ASSERT_EQ(plate.built, S_OK);
     plate.base.topology.SetAlgorithms(&plate.algorithms);
     VyrQelTopManager& manager = plate.Manager();
-    VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
     std::vector<VyrCell*> cells;
     std::vector<VyrQelPath*> paths;
-    for (int i = 1; i <= plate.base.body->GetNumberOfCells(2); ++i)
-    {
-      cells.push_back(plate.base.body->GetCell(2, i));
-      paths.push_back(support);
-    }
+    CellsOnSupport(plate, 2, cells, paths);
     ASSERT_EQ(cells.size(), 2u);
     VyrQelTopEdge* common = CommonEdge(manager);
     ASSERT_NE(common, nullptr);
@@ -84,14 +91,9 @@ TEST(DomainsFromCells, EdgesAloneMakeNoDomainAndNothingIsRefusedWithoutCells)
   ASSERT_EQ(plate.built, S_OK);
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelPath* support = manager.GetSupportDefinition()->GetSupport();
   std::vector<VyrCell*> cells;
   std::vector<VyrQelPath*> paths;
-  for (int i = 1; i <= plate.base.body->GetNumberOfCells(1); ++i)
-  {
-    cells.push_back(plate.base.body->GetCell(1, i));
-    paths.push_back(support);
-  }
+  CellsOnSupport(plate, 1, cells, paths);
   const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
   const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
   EXPECT_EQ(plate.algorithms.ComputeDomains(static_cast<int>(cells.size()), cells.data(), paths.data(), 1), S_OK);

@@ -117,10 +117,7 @@ TEST(ModifierEdgeChains, APathAcrossAnInactiveEdgeIsLaidInPiecesThatMeetOnIt)
   ASSERT_EQ(plate.built, S_OK);
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   ASSERT_NE(inner, nullptr);
   VyrQelTopDomain* merged = nullptr;
   ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
@@ -173,14 +170,7 @@ TEST(ModifierEdgeChains, AWireAndAnEdgeBetweenTheSameVerticesMergeChainByChainIn
   }
   VyrQelTopEdge* wire = nullptr;
   VyrQelTopEdge* shared = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->IsExternal())
-    {
-      if (edge->GetNumberOfComponents() == 3)
-        wire = edge;
-      else if (edge->GetNumberOfEdgeUse() == 2)
-        shared = edge;
-    }
+  WireAndSharedSide(manager, wire, shared);
   ASSERT_NE(wire, nullptr);
   ASSERT_NE(shared, nullptr);
   ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);

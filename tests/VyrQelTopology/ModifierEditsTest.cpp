@@ -148,10 +148,7 @@ TEST(ModifierEdits, ConcatenationJoinsTheCollinearBoundaryEdgesOfAPlateCutInTwo)
   ASSERT_EQ(plate.modifier->ConcateEdge(0.1, 0.0, count, -1.0, 0, 0, 0, nullptr), S_OK);
   EXPECT_EQ(count, 0);
   // Once the inner edge is gone, both are left between collinear edges and go.
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   ASSERT_NE(inner, nullptr);
   VyrQelTopDomain* merged = nullptr;
   ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
@@ -182,10 +179,7 @@ TEST(ModifierEdits, AnEdgeAndAVertexOfAPlateCutInTwoGoAndComeBack)
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   ASSERT_NE(inner, nullptr);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
@@ -447,14 +441,7 @@ TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
 
   VyrQelTopEdge* wire = nullptr;
   VyrQelTopEdge* shared = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->IsExternal())
-    {
-      if (edge->GetNumberOfComponents() == 3)
-        wire = edge;
-      else if (edge->GetNumberOfEdgeUse() == 2)
-        shared = edge;
-    }
+  WireAndSharedSide(manager, wire, shared);
   ASSERT_NE(wire, nullptr);
   ASSERT_NE(shared, nullptr);
   VyrQelTopDomain* lens = nullptr;
@@ -583,10 +570,7 @@ TEST(ModifierEdits, AnInactiveEdgeCutInTheMiddleLeavesEachHalfInAContourOfItsOwn
     ASSERT_EQ(plate.built, S_OK);
     plate.base.topology.SetAlgorithms(&plate.algorithms);
     VyrQelTopManager& manager = plate.Manager();
-    VyrQelTopEdge* inner = nullptr;
-    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-      if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-        inner = edge;
+    VyrQelTopEdge* inner = LastSharedEdge(manager);
     ASSERT_NE(inner, nullptr);
     VyrQelTopDomain* merged = nullptr;
     ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);

@@ -10,35 +10,19 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
-#include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace
 {
-std::string Printed(const std::function<void()>& dump)
-{
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  dump();
-  std::string text = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
-  return text;
-}
-
 void ExpectEveryObjectDumped(VyrQelTopManager& manager)
 {
   for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
   {
-    const std::string text = Printed([&] {
+    const std::string text = VyrTestPrinted([&] {
       vertex->Dump();
       vertex->DumpStatus();
     });
@@ -46,7 +30,7 @@ void ExpectEveryObjectDumped(VyrQelTopManager& manager)
   }
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
   {
-    const std::string text = Printed([&] {
+    const std::string text = VyrTestPrinted([&] {
       edge->Dump();
       edge->DumpStatus();
     });
@@ -69,14 +53,7 @@ TEST(ObjectDumps, EveryKindOfEdgeAndVertexOfAnEditedPlateDumpsItself)
   }
   VyrQelTopEdge* wire = nullptr;
   VyrQelTopEdge* shared = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->IsExternal())
-    {
-      if (edge->GetNumberOfComponents() == 3)
-        wire = edge;
-      else if (edge->GetNumberOfEdgeUse() == 2)
-        shared = edge;
-    }
+  WireAndSharedSide(manager, wire, shared);
   ASSERT_TRUE(wire && shared);
   std::int16_t status = 0;
   VyrQelTopEdge* merged = nullptr;
@@ -95,7 +72,7 @@ TEST(ObjectDumps, TheVolumeOfABoxDumpsItselfAndItsFaceUses)
   ASSERT_EQ(box.loaded, S_OK);
   VyrQelTopVolume* volume = box.Volume();
   ASSERT_NE(volume, nullptr);
-  const std::string text = Printed([&] {
+  const std::string text = VyrTestPrinted([&] {
     volume->Dump();
     volume->DumpStatus();
   });

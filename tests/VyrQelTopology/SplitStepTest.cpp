@@ -102,10 +102,7 @@ TEST(SplitStep, ADiagonalThroughTwoDomainsIsCutWhereItCrossesTheirCommonEdgeWhic
   VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
   VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
   ASSERT_TRUE(start && end);
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   ASSERT_NE(inner, nullptr);
   const double a[3] = {0.0, 0.0, 0.0};
   const double b[3] = {60.0, 30.0, 0.0};

@@ -115,10 +115,7 @@ EditedPlate EditAPlate(VyrBody_var body)
   if (FAILED(plate.built))
     return result;
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   EXPECT_NE(inner, nullptr);
   if (!inner)
     return result;

@@ -24,10 +24,7 @@ TEST(VisualizedEdges, ACornerDrawsTwoEdgesAndAJunctionThreeUntilItsInnerEdgeGoes
   EXPECT_EQ(junction->GetNumberOfVisualizedEdges(), 3);
   EXPECT_TRUE(corner->IsToVisualize());
 
-  VyrQelTopEdge* inner = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
-      inner = edge;
+  VyrQelTopEdge* inner = LastSharedEdge(manager);
   ASSERT_NE(inner, nullptr);
   VyrQelTopDomain* merged = nullptr;
   ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);

@@ -63,13 +63,10 @@ void PointOf(const VyrQelTopEdge& edge, double abscissa, double* xyz)
 TEST(DomainCurveCrossing, ACurveLeavingTheDomainCrossesTheBorderItPassesAndNothingBeyondIt)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = box.DomainOn(face, contour);
-  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
 
   // From the centre down to the side face y = 0 and up it: 10 on the domain, 15 beyond the edge y = z = 0.
   VyrQelTessCurve* out = PathBetween(box, {5.0, 10.0, 0.0}, {5.0, 0.0, 15.0});
@@ -111,13 +108,10 @@ TEST(DomainCurveCrossing, ACurveLeavingTheDomainCrossesTheBorderItPassesAndNothi
 TEST(DomainCurveCrossing, ACurveRunningAlongABorderFromEndToEndIsARunAlongItsEdgeOnlyWhenConfusionsCount)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = box.DomainOn(face, contour);
-  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
 
   // Along the edge y = z = 0 from x = 2 to x = 8: one contact that begins at the curve's start and
   // ends at its end.
@@ -149,12 +143,11 @@ TEST(DomainCurveCrossing, ACurveRunningAlongABorderFromEndToEndIsARunAlongItsEdg
 TEST(DomainBorders, KeepTheirLengthsAndLieInTheFacesPlane)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  const double centre[3] = {5.0, 10.0, 0.0};
   for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
   {
     SCOPED_TRACE(i);

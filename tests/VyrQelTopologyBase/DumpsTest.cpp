@@ -13,31 +13,16 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace
 {
-// The text that a dump writes on the trace channel, which is left as it was found.
-std::string Printed(const std::function<void()>& dump)
-{
-  VyrTrace* print = VyrQelTraceServices::_Print;
-  const bool wasActive = print->IsActive();
-  print->SetActive(true);
-  print->StartCapture();
-  dump();
-  std::string text = print->GetCapture();
-  print->ClearCapture();
-  print->WriteToStandardOutput();
-  print->SetActive(wasActive);
-  return text;
-}
-
 ::testing::AssertionResult Holds(const std::string& text, const std::string& line)
 {
   if (text.find(line) != std::string::npos)
@@ -60,30 +45,27 @@ std::string Printed(const std::function<void()>& dump)
 TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = box.DomainOn(face, contour);
-  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
 
-  const std::string ofDomain = Printed([&] { domain->Dump(); });
+  const std::string ofDomain = VyrTestPrinted([&] { domain->Dump(); });
   EXPECT_TRUE(Framed(ofDomain, " \n******* Begin Domain dump ***********\n", " ******* End   Domain dump ***********\n"));
   EXPECT_TRUE(Holds(ofDomain, "Number of contours: 1\n"));
   EXPECT_TRUE(Holds(ofDomain, "Number of faces: 1\n"));
   EXPECT_TRUE(Holds(ofDomain, "Domain on plane\n"));
-  EXPECT_TRUE(Holds(Printed([&] { domain->DumpStatus(); }), "\nDomain status:\n"));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { domain->DumpStatus(); }), "\nDomain status:\n"));
 
-  const std::string ofFace = Printed([&] { face->Dump(); });
+  const std::string ofFace = VyrTestPrinted([&] { face->Dump(); });
   EXPECT_TRUE(Framed(ofFace, " \n******* Begin TopFace dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofFace, "\nDomains seen by the face: 1\n"));
-  const std::string faceStatus = Printed([&] { face->DumpStatus(); });
+  const std::string faceStatus = VyrTestPrinted([&] { face->DumpStatus(); });
   EXPECT_TRUE(Holds(faceStatus, "\nFace status:\n"));
   EXPECT_TRUE(Holds(faceStatus, "With active tessFace\n"));
   EXPECT_TRUE(Holds(faceStatus, "Face on plane tessFace\n"));
 
-  const std::string ofContour = Printed([&] { contour->Dump(); });
+  const std::string ofContour = VyrTestPrinted([&] { contour->Dump(); });
   EXPECT_TRUE(Framed(ofContour, " \n******* Begin DomainContour dump ***********\n", "End"));
   EXPECT_TRUE(Holds(ofContour, "Domain father of contour: " + std::to_string(domain->GetTag()) + "\n"));
   EXPECT_TRUE(Holds(ofContour, "EdgeUses of Contour: \n"));
@@ -93,12 +75,10 @@ TEST(Dumps, ADomainItsFaceAndItsContourAreDumpedBetweenTheirBanners)
 TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
   VyrQelListOfTopologicalObject edges(1);
   VyrQelMapOfTopologicalObject lengths;
   for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
@@ -107,10 +87,10 @@ TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
     lengths.Add(contour->GetEdgeAt(i), i + 1);
   }
 
-  const std::string ofList = Printed([&] { edges.Dump(); });
+  const std::string ofList = VyrTestPrinted([&] { edges.Dump(); });
   EXPECT_TRUE(Holds(ofList, " ********** Dump of Array Of Topological Object ********\n"));
   EXPECT_TRUE(Holds(ofList, "Number of elements of array :4\n"));
-  const std::string ofMap = Printed([&] { lengths.Dump(); });
+  const std::string ofMap = VyrTestPrinted([&] { lengths.Dump(); });
   EXPECT_TRUE(Holds(ofMap, "\n********** Begin dump of topological objects map ********\n"));
   EXPECT_TRUE(Holds(ofMap, "Number of elements of map   :4\n"));
   for (int i = 0; i < 4; ++i)
@@ -139,12 +119,10 @@ TEST(Dumps, AListAndAMapOfEdgesNameEachEdge)
 TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandOnTheirCells)
 {
   LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  double centre[3] = {5.0, 10.0, 0.0};
-  VyrQelTopFace* face = box.manager->RecoverTopFaceFromCoordinates(centre);
-  ASSERT_NE(face, nullptr);
+  VyrQelTopFace* face = nullptr;
   VyrQelTopDomainContour* contour = nullptr;
-  ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
   EXPECT_TRUE(contour->IsPlaneContour(0.01));
 
   VyrQelMapOfTopologicalObject reals;
@@ -173,7 +151,7 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
   char line[64];
   std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
                 contour->GetEdgeAt(0)->GetLengthOnTess());
-  EXPECT_TRUE(Holds(Printed([&] { reals.Dump(); }), line));
+  EXPECT_TRUE(Holds(VyrTestPrinted([&] { reals.Dump(); }), line));
 
   for (const auto& [cadVertex, vertex] : box.vertices)
   {
@@ -192,6 +170,6 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
     ASSERT_EQ(cells.Size(), 1);
     EXPECT_EQ(cells[1], cadEdge);
   }
-  const std::string ofUse = Printed([&] { contour->GetComponentAt(0)->Dump(); });
+  const std::string ofUse = VyrTestPrinted([&] { contour->GetComponentAt(0)->Dump(); });
   EXPECT_TRUE(Holds(ofUse, "Edge associe = " + std::to_string(contour->GetEdgeAt(0)->GetTag())));
 }

@@ -27,6 +27,8 @@
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -232,3 +234,18 @@ public:
 private:
   bool built_ = false;
 };
+
+// The domain on the box's face z = 0 (the rectangle [0, 10] x [0, 20]), found from its centre, with
+// that face and the domain's contour. A fatal failure where the box, the face or the domain is
+// missing: call it under ASSERT_NO_FATAL_FAILURE.
+inline void DomainOnBottom(LoadedBox& box, VyrQelTopFace*& face, VyrQelTopDomainContour*& contour,
+                           VyrQelTopDomain*& domain)
+{
+  ASSERT_TRUE(box.Built());
+  double centre[3] = {5.0, 10.0, 0.0};
+  face = box.manager->RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  contour = nullptr;
+  domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+}

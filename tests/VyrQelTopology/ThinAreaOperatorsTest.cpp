@@ -14,6 +14,8 @@
 #include "VyrQelTopAreaOperSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
+#include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
+#include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -21,9 +23,11 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
@@ -480,4 +484,58 @@ TEST(PropagationOperators, GuidesTakeTheGuideEdgesOutOfAStrip)
     ExpectTopologySound(sheet.Manager());
   }
   EXPECT_EQ(Propagations(), before);
+}
+
+// The micro edges at the ends of a guide edge are candidates of the micro guide edges step, also
+// when the guide edge is a closed loop whose one vertex is both its ends. A ring 0.1 wide fills a
+// round hole; the hole's circle, shared by the plate and the ring and merged into one loop, is the
+// guide, and an edge across the ring from the loop's vertex to the ring's inner circle is the micro
+// edge. Without the guiding bit that edge is refused by the rating.
+TEST(EdgeOperators, MicroGuideEdgesGatherTheMicroEdgesAtTheVertexOfAClosedGuide)
+{
+  // A simplification size under the topology size, so that the micro-edge test applies.
+  SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30.0, 30.0, 5.0, 4.9, 0.0), 2.0, 0.2, true);
+  ASSERT_TRUE(sheet.ready);
+  const auto vertexAt = [&sheet](const Point& p) -> VyrQelTopVertex* {
+    for (VyrQelTopVertex* vertex = sheet.Manager().GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    {
+      const Point xyz = Coordinates(vertex);
+      if (vertex->IsActive() && std::hypot(xyz[0] - p[0], xyz[1] - p[1], xyz[2] - p[2]) < 1e-6)
+        return vertex;
+    }
+    return nullptr;
+  };
+  VyrQelTopVertex* merged = vertexAt({10.0, 15.0, 0.0});
+  VyrQelTopVertex* ends[2] = {vertexAt({20.0, 15.0, 0.0}), vertexAt({19.9, 15.0, 0.0})};
+  ASSERT_TRUE(merged && ends[0] && ends[1]);
+  VyrQelTopEdgeWire* loop = nullptr;
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject edges(1);
+  ASSERT_EQ(VyrQelTopAreaOperTools::InactivateVertex(sheet.manager.get(), merged, loop, &areas, &edges, 0), S_OK);
+  ASSERT_TRUE(loop);
+  VyrQelTopEdge* guide = loop;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  guide->GetCurrentVertices(start, end);
+  ASSERT_TRUE(start == ends[0] && end == ends[0]);
+  VyrQelListOfTopologicalObject created(1);
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(ends, nullptr, 0.01, created, nullptr), S_OK);
+  ASSERT_EQ(created.Size(), 1);
+  auto* across = static_cast<VyrQelTopEdge*>(created.GetAt(0));
+  ASSERT_NEAR(across->GetLengthOnTess(), 0.1, 1e-6);
+  ASSERT_TRUE(guide->HasStatus(0x1003) && across->HasStatus(0x1003));
+  ExpectTopologySound(sheet.Manager());
+  guide->SetFlag(0x200);
+
+  VyrQelTopAreaOperSimplifyMicroEdgeGuides oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 1, 0, 0, 0);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  EXPECT_TRUE(candidates.IsIn(across));
+  EXPECT_FALSE(candidates.IsIn(guide));
+  double metric = 0.0;
+  EXPECT_FALSE(oper.IsToTreat(across, metric, 0));
+  EXPECT_EQ(metric, -1.0);
 }

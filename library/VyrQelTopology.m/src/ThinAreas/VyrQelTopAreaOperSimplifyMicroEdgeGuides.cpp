@@ -84,10 +84,10 @@ void VyrQelTopAreaOperSimplifyMicroEdgeGuides::InitListToSimplify(VyrQelTopAreaS
     edge->GetCurrentVertices(v1, v2);
     if (!v1 || !v2)
       continue;
-    for (VyrQelTopVertex* vertex : {v1, v2})
+    // A closed edge has one vertex at both ends: it is looked at once.
+    const std::vector<VyrQelTopVertex*> ends = v2 == v1 ? std::vector{v1} : std::vector{v1, v2};
+    for (VyrQelTopVertex* vertex : ends)
     {
-      if (vertex == v2 && v2 == v1)
-        continue;
       VyrQelListOfTopologicalObject around;
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, kCurrentDouble, 0);
       for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(around))

@@ -65,13 +65,13 @@ constexpr int kRimPoints = 64;
 using Polyline = std::vector<std::array<double, 3>>;
 
 // A rim of the tube: the circle at height z, tilted about the x axis by `tilt` radians (heights
-// z + R tan(tilt) sin(angle)), counterclockwise about +z when `up`.
-Polyline Rim(double z, bool up, double tilt = 0.0)
+// z + R tan(tilt) sin(angle)), counterclockwise about +z when `up`, sampled by `count` points.
+Polyline Rim(double z, bool up, double tilt = 0.0, int count = kRimPoints)
 {
   Polyline points;
-  for (int k = 0; k < kRimPoints; ++k)
+  for (int k = 0; k < count; ++k)
   {
-    const double a = (up ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / kRimPoints;
+    const double a = (up ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / count;
     points.push_back(
         {kRadius * std::cos(a), kRadius * std::sin(a), z + kRadius * std::tan(tilt) * std::sin(a)});
   }
@@ -450,6 +450,43 @@ TEST(HoleWall, ATiltedRimIsIrregularAndGetsAMarkOfItsOwn)
   // Leaning by 20 degrees it is still a regular rim: no mark.
   Wall slight({Rim(0.0, true), Rim(30.0, false, 20.0 * std::numbers::pi / 180.0)});
   EXPECT_TRUE(ComputeMarks(slight.face, 0).marks.empty());
+}
+
+TEST(HoleWall, TheRimDistanceIsTheShortestBetweenTheRimsWhateverTheirSensesAndCounts)
+{
+  // The top rim leans, so the rims come closest at one side only; the window along the second rim
+  // must follow the point of the first round, whichever way each runs and however finely each is
+  // sampled.
+  const double tilt = 35.0 * std::numbers::pi / 180.0;
+  struct Case
+  {
+    const char* name;
+    bool lowUp;
+    bool highUp;
+    int lowCount;
+    int highCount;
+  };
+  const Case cases[] = {
+      {"opposite senses", true, false, 64, 64},
+      {"one sense", true, true, 64, 64},
+      {"fewer points on the second rim", true, false, 64, 16},
+      {"more points on the second rim", true, false, 16, 64},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Polyline low = Rim(0.0, c.lowUp, 0.0, c.lowCount);
+    const Polyline high = Rim(30.0, c.highUp, tilt, c.highCount);
+    Wall wall({low, high});
+    ASSERT_NE(wall.face, nullptr);
+    double closest = std::numeric_limits<double>::max();
+    for (const auto& p : low)
+      for (const auto& q : high)
+        closest = std::min(closest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+    double minimum = -1.0;
+    ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeRimDistances(wall.face, minimum), S_OK);
+    EXPECT_NEAR(minimum, closest, 1e-5);
+  }
 }
 
 TEST(HoleWall, ComputeCutsTheWallIntoABandABlockAndABand)

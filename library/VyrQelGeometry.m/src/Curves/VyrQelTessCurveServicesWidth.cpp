@@ -7,6 +7,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveLocator.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -56,6 +57,15 @@ double Project(const VyrQelTessCurve* curve, const VyrMathVector& p)
   double s = 0.0;
   double d = 0.0;
   curve->ClosestPoint(p.Data(), closest, s, d);
+  return s;
+}
+
+double Project(const VyrQelTessCurveLocator& locator, const VyrMathVector& p)
+{
+  double closest[3] = {0.0, 0.0, 0.0};
+  double s = 0.0;
+  double d = 0.0;
+  locator.ClosestPoint(p.Data(), closest, s, d);
   return s;
 }
 
@@ -154,6 +164,125 @@ struct Contour
   }
 };
 
+// The sides of a contour whose boxes, enlarged by a reach, may hold a point. Each side is listed in
+// every cell of a uniform grid that its enlarged box overlaps, in the sides' order; a point's cell
+// then lists every side whose box holds it, and the caller still tests each box. The cell of a
+// coordinate only grows with it, so a box that holds a point overlaps the point's cell. Without a
+// usable reach or extent every side is listed for every point.
+class SideGrid
+{
+public:
+  struct Box
+  {
+    double low[3];
+    double high[3];
+
+    bool Holds(const VyrMathVector& p) const
+    {
+      for (int c = 0; c < 3; ++c)
+        if (p[c] < low[c] || p[c] > high[c])
+          return false;
+      return true;
+    }
+  };
+
+  SideGrid(const Contour& contour, double reach)
+  {
+    const std::size_t n = contour.Size();
+    _boxes.resize(n);
+    bool finite = std::isfinite(reach);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+      const VyrMathVector& a = contour.p[j];
+      const VyrMathVector& b = contour.p[contour.Next(j)];
+      for (int c = 0; c < 3; ++c)
+      {
+        _boxes[j].low[c] = std::min(a[c], b[c]) - reach;
+        _boxes[j].high[c] = std::max(a[c], b[c]) + reach;
+        finite = finite && std::isfinite(a[c]) && std::isfinite(b[c]);
+      }
+    }
+    for (std::size_t j = 0; j < n; ++j)
+      _all.push_back(static_cast<int>(j));
+    if (!finite || reach <= 0.0 || n < kGridFrom)
+      return;
+    double high[3];
+    for (int c = 0; c < 3; ++c)
+    {
+      _origin[c] = DBL_MAX;
+      high[c] = -DBL_MAX;
+      for (const Box& box : _boxes)
+      {
+        _origin[c] = std::min(_origin[c], box.low[c]);
+        high[c] = std::max(high[c], box.high[c]);
+      }
+    }
+    // Cells as wide as the reach, fewer when that would make many more cells than sides.
+    _cell = reach;
+    const double most = static_cast<double>(kCellsPerSide * n);
+    for (;;)
+    {
+      double cells = 1.0;
+      for (int c = 0; c < 3; ++c)
+        cells *= std::floor((high[c] - _origin[c]) / _cell) + 1.0;
+      if (cells <= most)
+        break;
+      _cell *= 2.0;
+    }
+    for (int c = 0; c < 3; ++c)
+      _count[c] = static_cast<int>(std::floor((high[c] - _origin[c]) / _cell)) + 1;
+    _cells.resize(static_cast<std::size_t>(_count[0]) * _count[1] * _count[2]);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+      int from[3];
+      int to[3];
+      for (int c = 0; c < 3; ++c)
+      {
+        from[c] = CellOf(_boxes[j].low[c], c);
+        to[c] = CellOf(_boxes[j].high[c], c);
+      }
+      for (int x = from[0]; x <= to[0]; ++x)
+        for (int y = from[1]; y <= to[1]; ++y)
+          for (int z = from[2]; z <= to[2]; ++z)
+            _cells[Index(x, y, z)].push_back(static_cast<int>(j));
+    }
+  }
+
+  const Box& BoxOf(std::size_t j) const { return _boxes[j]; }
+
+  // The sides to try for p, in their order.
+  const std::vector<int>& Near(const VyrMathVector& p) const
+  {
+    if (_cells.empty())
+      return _all;
+    return _cells[Index(CellOf(p[0], 0), CellOf(p[1], 1), CellOf(p[2], 2))];
+  }
+
+private:
+  static constexpr std::size_t kGridFrom = 64;     // sides: a shorter contour is searched whole
+  static constexpr std::size_t kCellsPerSide = 4;
+
+  int CellOf(double x, int c) const
+  {
+    const double k = std::floor((x - _origin[c]) / _cell);
+    if (!(k > 0.0))
+      return 0;
+    return k >= _count[c] - 1 ? _count[c] - 1 : static_cast<int>(k);
+  }
+
+  std::size_t Index(int x, int y, int z) const
+  {
+    return (static_cast<std::size_t>(z) * _count[1] + y) * _count[0] + x;
+  }
+
+  std::vector<Box> _boxes;
+  std::vector<int> _all;
+  double _origin[3] = {0.0, 0.0, 0.0};
+  double _cell = 1.0;
+  int _count[3] = {1, 1, 1};
+  std::vector<std::vector<int>> _cells;
+};
+
 struct FacingPair
 {
   bool found = false;
@@ -169,6 +298,10 @@ FacingPair FindFacingPair(const Contour& contour, const VyrQelTessCurve* curve, 
   FacingPair pair;
   const std::size_t n = contour.Size();
   const double lambda = contour.perimeter;
+  // Every point is tried against every side whose enlarged box holds it, and every foot projected
+  // on the whole curve: the grid and the locator only pass over what cannot qualify.
+  const SideGrid sides(contour, maxDistance);
+  const VyrQelTessCurveLocator locator(curve);
   for (std::size_t i = 0; i < n; ++i)
   {
     const VyrMathVector& pi = contour.p[i];
@@ -176,18 +309,15 @@ FacingPair FindFacingPair(const Contour& contour, const VyrQelTessCurve* curve, 
     bool candidate = false;
     double candidateS = 0.0;
     VyrMathVector candidateF;
-    for (std::size_t j = 0; j < n; ++j)
+    for (const int side : sides.Near(pi))
     {
+      const std::size_t j = static_cast<std::size_t>(side);
       const std::size_t k = contour.Next(j);
       if (j == i || k == i)
         continue;
       const VyrMathVector& a = contour.p[j];
       const VyrMathVector& b = contour.p[k];
-      bool inBox = true;
-      for (int c = 0; c < 3; ++c)
-        if (pi[c] < std::min(a[c], b[c]) - maxDistance || pi[c] > std::max(a[c], b[c]) + maxDistance)
-          inBox = false;
-      if (!inBox)
+      if (!sides.BoxOf(j).Holds(pi))
         continue;
       double t = 0.0;
       double u = 0.0;
@@ -197,7 +327,7 @@ FacingPair FindFacingPair(const Contour& contour, const VyrQelTessCurve* curve, 
           d2 < kEpsilon || d2 > maxDistance * maxDistance)
         continue;
       const VyrMathVector f = ToVector(foot);
-      const double sf = Project(curve, f);
+      const double sf = Project(locator, f);
       const double apart = std::fabs(contour.len[i] - sf);
       if (std::min(apart, lambda - apart) < kOpposite * lambda)
         continue;

@@ -448,11 +448,25 @@ HRESULT VyrQelSt3DHoleComputation::ComputeRimDistances(VyrIQelStPartition* parti
       break;
   }
 
-  // Each point of the first rim against a window of the second that moves along with it.
+  // Each point of the first rim against a window of the second that moves along with it. The two
+  // rims of a wall usually run in opposite senses about the axis, as the loops of one face do: the
+  // window then walks the second rim backwards to stay across from the point.
+  const auto sense = [&](const std::vector<double>& rim) {
+    const int n = static_cast<int>(rim.size() / 3);
+    double turn = 0.0;
+    for (int j = 0; j < n; ++j)
+    {
+      const VyrMathVector a = side(VyrMathPoint(rim.data() + 3 * j));
+      const VyrMathVector b = side(VyrMathPoint(rim.data() + 3 * ((j + 1) % n)));
+      turn += (a ^ b) * VyrMathVector(direction);
+    }
+    return turn;
+  };
+  const int way = sense(first) * sense(second) < 0.0 ? -1 : 1;
   double smallest = std::numeric_limits<double>::max();
   for (int i = 0; i < N0; ++i)
   {
-    const int k = start + static_cast<int>(std::lround(static_cast<double>(i) * N1 / N0));
+    const int k = start + way * static_cast<int>(std::lround(static_cast<double>(i) * N1 / N0));
     for (int j = k - window; j <= k + window - 1; ++j)
       smallest = std::min(smallest, P(i).DistanceTo(Q(j)));
   }

@@ -25,9 +25,11 @@
 #include "VyrQelNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelTraceServices.h"
+#include "VyrStepReader.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestConnector.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
@@ -270,15 +272,21 @@ std::string Captured(const std::function<void()>& run)
   print->SetActive(wasActive);
   return text;
 }
-}  // namespace
 
-TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
+// The plate, built or read, under a user's mapped specification with its four vertices as corners.
+void UserSpecificationGridsThePlate(bool fromCorpus)
 {
-  // 200 by 100 at 2.5: 80 by 40 quadrangles, and every inner node in four of them. A second part
-  // made the same way gets the same bytes; the next request on the first part, which replays its
-  // streams, the same nodes.
-  const auto make = [] {
-    auto part = std::make_unique<MappedPart>(VyrBodyBuilder::Rectangle(200.0, 100.0), 2.5);
+  const auto make = [fromCorpus] {
+    VyrBody_var body;
+    if (fromCorpus)
+    {
+      std::string message;
+      const std::string path = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
+      EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
+    }
+    else
+      body = VyrBodyBuilder::Rectangle(200.0, 100.0);
+    auto part = std::make_unique<MappedPart>(body, 2.5);
     VyrIQelLocalSpecification* spec = part->AddMapped(part->Cells(2), 2.5);
     if (spec)
       part->AddSupport(spec, "Corners", part->CornersInTurn(), false);
@@ -325,6 +333,19 @@ TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
     return rounded;
   };
   EXPECT_EQ(microns(request(*part)), microns(first));
+}
+}  // namespace
+
+TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
+{
+  // 200 by 100 at 2.5, built here and as the flat plate of the corpus reads from its STEP file: 80
+  // by 40 quadrangles, and every inner node in four of them. A second part made the same way gets
+  // the same bytes; the next request on the first part, which replays its streams, the same nodes.
+  for (const bool fromCorpus : {false, true})
+  {
+    SCOPED_TRACE(fromCorpus ? "made/flat-plate.step" : "a rectangle");
+    UserSpecificationGridsThePlate(fromCorpus);
+  }
 }
 
 namespace

@@ -1,21 +1,37 @@
 // A user's disc specification saved with a part, through a whole request of the surface mesher: the
 // cap of radius 10 of a cylinder takes its boundary count from its size, raised to a multiple of
-// four, and the disc pattern meshes it in quadrangles.
+// four, and the disc pattern meshes it in quadrangles. Next to a hole specification on its circle the
+// disc specification stands back and, when it is the user's, says why.
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrEQelStDiscSpec.h"
+#include "VyrError.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
+#include "VyrObject.h"
 #include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecState.h"
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestOpenStudio.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -74,4 +90,115 @@ TEST(DiscSpecRequest, AUsersDiscIsMeshedInQuadranglesOnAMultipleOfFour)
   EXPECT_EQ(rim.size(), 28u);
   EXPECT_GT(quadrangles, 0);
   EXPECT_EQ(others, 0);
+}
+
+namespace
+{
+// A spec made by the object model on a host object of the late type, in the studio, on the face.
+VyrIQelStSpec* SpecOn(VyrIQelStudio* studio, VyrIQelStPartition* partition, const char* lateType)
+{
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  auto* spec = static_cast<VyrIQelStSpec*>(found);
+  if (!spec)
+    return nullptr;
+  dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl())->SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(partition);
+  spec->SetPartitions(on);
+  return spec;
+}
+}  // namespace
+
+TEST(DiscSpecRequest, AHoleOnTheRimOfAUsersDiscMakesItUnmeshableAndIsNamed)
+{
+  // The cap of the cylinder with a user's disc specification: meshable (state 3) until a hole
+  // specification is active on its circle; then state 1, and one error against the hole's
+  // specification names it (by the default name, as it has none). A disc specification that a
+  // rule made says nothing.
+  VyrHostOptions options;
+  options.Size = kSize;
+  options.Shape = VyrHostShape::QuadDominant;
+  const VyrBody_var body = VyrBodyBuilder::Cylinder(kRadius, kHeight);
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* cap = nullptr;
+  for (VyrIQelStPartition* face : meshed.faces)
+  {
+    // The cap is the face whose nodes all lie at the top.
+    bool top = face->GetFirst(VyrQelStTypeNode) != nullptr;
+    for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && top; node = node->GetNext())
+      top = std::fabs(static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] - kHeight) < kNear;
+    if (top)
+      cap = face;
+  }
+  ASSERT_NE(cap, nullptr);
+  cap->Empty(0);
+  unsigned int nbFathers = 0;
+  VyrIQelStPartition* rim = cap->GetFathers(nbFathers)[0];
+
+  for (const char* lateType : {"VyrQelStudioDiscSpec", "VyrQelStudioDiscSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    const bool user = std::string(lateType).find("SpecObj") == std::string::npos;
+    VyrIQelStSpec* disc = SpecOn(meshed.studio, cap, lateType);
+    ASSERT_NE(disc, nullptr);
+    const double none = 0.0;  // the sizes' limits follow the mesh size
+    disc->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &kSize);
+    disc->SetLocalSpecification(VyrUnicodeString("MinSize"), 1, &none);
+    disc->SetLocalSpecification(VyrUnicodeString("MaxSize"), 1, &none);
+    VyrQelStSpecState state = VyrQelStSpecInvalid;
+    ASSERT_EQ(disc->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+
+    VyrIQelStSpec* hole = SpecOn(meshed.studio, rim, "VyrQelStudioHoleSpecObj");
+    ASSERT_NE(hole, nullptr);
+    auto* edge = dynamic_cast<VyrQelExtIStPartition*>(rim);
+    ASSERT_NE(edge, nullptr);
+    VyrIQelStSpec* before = rim->GetActiveSpec();
+    edge->AddSpec(hole);
+    edge->ActiveSpec(hole);
+    VyrQelErrorServices::ClearReportedErrors();
+    ASSERT_EQ(disc->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), user ? 1u : 0u);
+    if (user)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+      VyrUnicodeString name;
+      hole->GetName(name);
+      ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
+      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0],
+                name.IsEmpty() ? VyrUnicodeString("Mesh around hole specification") : name);
+    }
+    VyrQelErrorServices::ClearReportedErrors();
+    edge->RemoveSpec(hole, 0);
+    if (before)
+      edge->ActiveSpec(before);
+    hole->Release();
+
+    // Without it the pattern meshes the cap in quadrangles, and the disc is meshed (state 4).
+    ASSERT_EQ(disc->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecValid);
+    EXPECT_TRUE(SUCCEEDED(disc->UpdateMesh(nullptr)));
+    EXPECT_EQ(cap->GetMeshState(), VyrQelStMeshMeshed);
+    int quadrangles = 0;
+    int others = 0;
+    for (VyrQelStObject* element = cap->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      VyrQelStListOfObjects corners(4);
+      element->GetComposition(corners);
+      (corners.GetNumberOf() == 4 ? quadrangles : others) += 1;
+    }
+    EXPECT_GT(quadrangles, 0);
+    EXPECT_EQ(others, 0);
+    ASSERT_EQ(disc->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+    cap->Empty(0);
+    disc->Release();
+  }
 }

@@ -907,3 +907,42 @@ TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
   EXPECT_EQ(ring.face->GetActiveSpec(), nullptr);
   EXPECT_EQ(inputs.nbMappedFreeSpecs + inputs.nbMappedSpecs + inputs.nbDistributionSpecs, 0);
 }
+
+TEST(Mesh3DHoleRule, ARingFaceKeepsItsCornersByItsOwnPointValueInEachExecution)
+{
+  // A ring between two circles of one edge each: its specification keeps its default corners by the
+  // point value the hole gives it (0: not kept), by 1 when the hole gives none, and a value from an
+  // earlier execution never stays behind.
+  FeatureStudio s;
+  RingFace ring(s, 4.0, 8.0);
+  ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+  // A face on each circle besides the ring, as the wall of the hole and the plate round it are.
+  for (int c = 0; c < 2; ++c)
+  {
+    auto* beside = new VyrQelExtIStPartition2D();
+    beside->SetTag(700 + c);
+    VyrIQelStPartition* father = ring.edges[c];
+    int orientation = 1;
+    beside->Initialize(s.Studio(), 1, &father, &orientation);
+    beside->Release();
+  }
+  VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape);
+  ASSERT_NE(rule, nullptr);
+  struct Case
+  {
+    std::vector<int> pointValues;
+    int keepCorners;  // -1: the attribute is not set
+  };
+  for (const Case& c : {Case{{0}, -1}, Case{{1}, 1}, Case{{0}, -1}, Case{{}, 1}})
+  {
+    SCOPED_TRACE(c.pointValues.empty() ? -1 : c.pointValues[0]);
+    s.rules->ResetGeometricFeatures();
+    s.Feature(k3DHoleShape, {ring.face->GetTag()}, {1.0, 1.0}, c.pointValues);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = ring.face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Integer(spec, "KeepDefaultCorners"), c.keepCorners);
+    s.Studio()->GetSpecManager()->UnRegisterSpec(spec, 0, 0);
+    ASSERT_EQ(ring.face->GetActiveSpec(), nullptr);
+  }
+}

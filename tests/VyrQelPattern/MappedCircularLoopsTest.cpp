@@ -10,8 +10,8 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
-#include "VyrQelStListOfObjects.h"
 #include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
@@ -21,11 +21,10 @@
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudioMeasures.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -131,8 +130,9 @@ TEST(MappedCircularLoops, TheGapAndTheStartNodesComeFromTheClosestNodesOfTheTwoL
   ASSERT_GE(starts[1], 0);
   ASSERT_LT(starts[0], static_cast<int>(loops[0].size()));
   ASSERT_LT(starts[1], static_cast<int>(loops[1].size()));
-  EXPECT_LE(Distance(loops[0][static_cast<std::size_t>(starts[0])], loops[1][static_cast<std::size_t>(starts[1])]),
-            WorstRadialGap(innerNodes) + 1e-6);
+  EXPECT_LE(
+      Distance(loops[0][static_cast<std::size_t>(starts[0])], loops[1][static_cast<std::size_t>(starts[1])]),
+      WorstRadialGap(innerNodes) + 1e-6);
 
   EXPECT_EQ(ring.spec->FindLoopStarts(nullptr, starts), E_INVALIDARG);
   EXPECT_EQ(ring.spec->ComputeLoopGap(nullptr, gap), E_INVALIDARG);
@@ -191,9 +191,10 @@ TEST(MappedCircularLoops, TheMappedFreeSpecificationCountsEachLoopOfTheRing)
 
 namespace
 {
-// The ring's face emptied, each circle meshed again with `perLoop` segments spread evenly over its
-// edges and frozen, so that both loops are imposed and their nodes face each other radially.
-bool FreezeLoops(VyrIQelStPartition* face, int perLoop)
+// The ring's face emptied, the outer circle meshed again with `perOuter` segments and the inner with
+// `perInner`, each spread evenly over its edges and frozen, so that both loops are imposed; with as
+// many on each, their nodes face each other radially.
+bool FreezeLoops(VyrIQelStPartition* face, int perOuter, int perInner)
 {
   face->Empty(0);
   VyrQelStListOfPartitions fathers(10);
@@ -208,8 +209,10 @@ bool FreezeLoops(VyrIQelStPartition* face, int perLoop)
     static_cast<VyrQelStNode*>(first)->GetCoordinates(xyz.data());
     loops[std::hypot(xyz[0], xyz[1]) > 0.5 * (kOuter + kInner) ? 0 : 1].push_back(edge);
   }
-  for (const auto& loop : loops)
+  for (std::size_t c = 0; c < 2; ++c)
   {
+    const std::vector<VyrIQelStPartition*>& loop = loops[c];
+    const int perLoop = c == 0 ? perOuter : perInner;
     if (loop.empty() || perLoop % static_cast<int>(loop.size()) != 0)
       return false;
     for (VyrIQelStPartition* edge : loop)
@@ -217,7 +220,8 @@ bool FreezeLoops(VyrIQelStPartition* face, int perLoop)
       VyrQelStIsoDistribution distribution;
       distribution.NbEdges = perLoop / static_cast<int>(loop.size());
       edge->Empty(0);
-      if (FAILED(VyrQelStMesher1D::Mesh(edge, distribution, 0)) || edge->GetNumberOf(1) != distribution.NbEdges)
+      if (FAILED(VyrQelStMesher1D::Mesh(edge, distribution, 0)) ||
+          edge->GetNumberOf(1) != distribution.NbEdges)
         return false;
       edge->Freeze();
     }
@@ -225,6 +229,35 @@ bool FreezeLoops(VyrIQelStPartition* face, int perLoop)
   return true;
 }
 }  // namespace
+
+TEST(MappedCircularLoops, StartNodesArePairedWithinTheShorterLoopWhicheverLoopComesFirst)
+{
+  // 40 segments on one circle and 24 on the other, both ways round: the start nodes lie on their own
+  // loops and face each other across the gap, at most as far apart as a node of the inner circle
+  // from the nearest of 24 on the outer one.
+  for (const bool innerFiner : {true, false})
+  {
+    SCOPED_TRACE(innerFiner ? "the inner circle finer" : "the outer circle finer");
+    Ring ring(2.0);
+    ASSERT_NE(ring.spec, nullptr);
+    ASSERT_TRUE(FreezeLoops(ring.face, innerFiner ? 24 : 40, innerFiner ? 40 : 24));
+    const auto loops = Loops(ring.face);
+    ASSERT_EQ(loops[0].size() + loops[1].size(), 64u);
+    int starts[2] = {-1, -1};
+    ASSERT_EQ(ring.spec->FindLoopStarts(ring.face, starts), S_OK);
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+      EXPECT_GE(starts[c], 0);
+      EXPECT_LT(starts[c], static_cast<int>(loops[c].size()));
+    }
+    if (starts[0] < 0 || starts[1] < 0 || starts[0] >= static_cast<int>(loops[0].size()) ||
+        starts[1] >= static_cast<int>(loops[1].size()))
+      continue;
+    EXPECT_LE(Distance(loops[0][static_cast<std::size_t>(starts[0])],
+                       loops[1][static_cast<std::size_t>(starts[1])]),
+              WorstRadialGap(24) + 1e-6);
+  }
+}
 
 TEST(MappedCircularLoops, TheLayersAcrossTheGapComeFromTheSizeTheRequestOrTheAspectRatio)
 {
@@ -251,7 +284,7 @@ TEST(MappedCircularLoops, TheLayersAcrossTheGapComeFromTheSizeTheRequestOrTheAsp
     SCOPED_TRACE(c.name);
     Ring ring(2.0);
     ASSERT_NE(ring.spec, nullptr);
-    ASSERT_TRUE(FreezeLoops(ring.face, kPerLoop));
+    ASSERT_TRUE(FreezeLoops(ring.face, kPerLoop, kPerLoop));
     ring.spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &c.size);
     if (c.aspectRatio > 0.0)
       ring.spec->SetLocalSpecification(VyrUnicodeString("MaxAspectRatio"), 1, &c.aspectRatio);

@@ -25,9 +25,11 @@
 #include "VyrQelNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelTraceServices.h"
+#include "VyrStepReader.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestConnector.h"
+#include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
@@ -270,15 +272,21 @@ std::string Captured(const std::function<void()>& run)
   print->SetActive(wasActive);
   return text;
 }
-}  // namespace
 
-TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
+// The plate, built or read, under a user's mapped specification with its four vertices as corners.
+void UserSpecificationGridsThePlate(bool fromCorpus)
 {
-  // 200 by 100 at 2.5: 80 by 40 quadrangles, and every inner node in four of them. A second part
-  // made the same way gets the same bytes; the next request on the first part, which replays its
-  // streams, the same nodes.
-  const auto make = [] {
-    auto part = std::make_unique<MappedPart>(VyrBodyBuilder::Rectangle(200.0, 100.0), 2.5);
+  const auto make = [fromCorpus] {
+    VyrBody_var body;
+    if (fromCorpus)
+    {
+      std::string message;
+      const std::string path = VyrTestSharedFolder() + "/corpus/made/flat-plate.step";
+      EXPECT_EQ(VyrStepReader::Read(path.c_str(), body, &message), S_OK) << message;
+    }
+    else
+      body = VyrBodyBuilder::Rectangle(200.0, 100.0);
+    auto part = std::make_unique<MappedPart>(body, 2.5);
     VyrIQelLocalSpecification* spec = part->AddMapped(part->Cells(2), 2.5);
     if (spec)
       part->AddSupport(spec, "Corners", part->CornersInTurn(), false);
@@ -326,12 +334,25 @@ TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
   };
   EXPECT_EQ(microns(request(*part)), microns(first));
 }
+}  // namespace
 
-TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
+TEST(MappedSpec, AUserSpecificationGridsAPlateTheSameOnEveryRequest)
 {
-  // Legs of 40 joined by a quarter bend of radius 5, 20 wide, at 2: the bend's arc of 5 pi / 2 takes
-  // round(7.85 / 2) = 4 rows of 20 / 2 = 10 quadrangles, and both of its straight edges carry 10
-  // segments for the legs too.
+  // 200 by 100 at 2.5, built here and as the flat plate of the corpus reads from its STEP file: 80
+  // by 40 quadrangles, and every inner node in four of them. A second part made the same way gets
+  // the same bytes; the next request on the first part, which replays its streams, the same nodes.
+  for (const bool fromCorpus : {false, true})
+  {
+    SCOPED_TRACE(fromCorpus ? "made/flat-plate.step" : "a rectangle");
+    UserSpecificationGridsThePlate(fromCorpus);
+  }
+}
+
+namespace
+{
+// The bracket meshed at 2 with a mapped specification of the given size on its bend alone.
+void BendOfABracketAt(double size, int rows, int across)
+{
   constexpr double kLeg = 40.0, kWidth = 20.0, kRadius = 5.0;
   MappedPart part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kRadius), 2.0);
   std::vector<VyrCell*> bend;
@@ -360,7 +381,7 @@ TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
   }
   for (VyrCell* corner : corners)
     ASSERT_NE(corner, nullptr);
-  VyrIQelLocalSpecification* spec = part.AddMapped(bend, 2.0);
+  VyrIQelLocalSpecification* spec = part.AddMapped(bend, size);
   ASSERT_NE(spec, nullptr);
   part.AddSupport(spec, "Corners", {corners.begin(), corners.end()}, false);
   ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
@@ -386,10 +407,32 @@ TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
     }
   }
   EXPECT_TRUE(part.Meshed(spec));
-  EXPECT_EQ(onBend, 4 * 10);
-  EXPECT_EQ(quadranglesOnBend, 4 * 10);
-  EXPECT_EQ(part.NodesAlong({kLeg, 0.0, 0.0}, {kLeg, kWidth, 0.0}).size(), 9u);
-  EXPECT_EQ(part.NodesAlong({kLeg + kRadius, 0.0, kRadius}, {kLeg + kRadius, kWidth, kRadius}).size(), 9u);
+  EXPECT_EQ(onBend, rows * across);
+  EXPECT_EQ(quadranglesOnBend, rows * across);
+  const auto inner = static_cast<std::size_t>(across - 1);
+  EXPECT_EQ(part.NodesAlong({kLeg, 0.0, 0.0}, {kLeg, kWidth, 0.0}).size(), inner);
+  EXPECT_EQ(part.NodesAlong({kLeg + kRadius, 0.0, kRadius}, {kLeg + kRadius, kWidth, kRadius}).size(), inner);
+}
+}  // namespace
+
+TEST(MappedSpec, TheBendOfABracketIsGriddedAndItsNeighboursTakeItsCounts)
+{
+  // Legs of 40 joined by a quarter bend of radius 5, 20 wide, at 2: the bend's arc of 5 pi / 2 takes
+  // round(7.85 / 2) = 4 rows of 20 / 2 = 10 quadrangles, and both of its straight edges carry 10
+  // segments for the legs too. With the specification's size at 4 in the part's 2, the bend takes
+  // round(7.85 / 4) = 2 rows of 20 / 4 = 5, and the legs, meshed at 2, take the 5 that the bend
+  // imposes on the edges they share with it.
+  struct Case
+  {
+    double size;
+    int rows;
+    int across;
+  };
+  for (const Case& c : {Case{2.0, 4, 10}, Case{4.0, 2, 5}})
+  {
+    SCOPED_TRACE(c.size);
+    BendOfABracketAt(c.size, c.rows, c.across);
+  }
 }
 
 TEST(MappedSpec, ABracketAsAWholeHasTheBendOfItsFilletGridded)

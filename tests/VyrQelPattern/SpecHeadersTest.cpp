@@ -24,6 +24,10 @@
 #include "VyrEQelStMesh3DHoleRule.h"
 #include "VyrEQelStMeshFlangeHoleRule.h"
 #include "VyrEQelStMeshFlangeRule.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStMappedCircularSpec.h"
 #include "VyrQelStMappedSpec.h"
 #include "VyrQelStPartitioningSpec.h"
@@ -34,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -216,4 +221,102 @@ TEST(SpecHeaders, VolatileAndDefaultRuleTypesDeriveFromTheMainOnes)
       IsJoined(VyrEQelStMeshFlangeRule::kDefaultLateType, VyrEQelStMeshFlangeRule::kLateType, "_Default"));
   // The mapped rule upgrades into the fillet rule.
   EXPECT_EQ(std::string_view(VyrEQelStMappedRule::kUpgradeLateType), VyrEQelStFilletRule::kLateType);
+}
+
+// Every rule late type of the pattern rules makes its rule class, and every late type of a pattern
+// specification, asked of a host object of that type, answers the specification class. The names
+// are written out as the hosts and the stored parts spell them.
+TEST(SpecHeaders, EveryRuleAndSpecificationLateTypeMakesItsClass)
+{
+  const std::pair<const char*, const char*> rules[] = {
+      {"VyrQelStAutoMapRule", "VyrEQelStAutoMapRule"},
+      {"VyrQelStBeadRule", "VyrEQelStBeadRule"},
+      {"VyrQelStBeadRule_Default", "VyrEQelStBeadRule"},
+      {"VyrQelStDartRule", "VyrEQelStDartRule"},
+      {"VyrQelStDartRule_Volatile", "VyrEQelStDartRule"},
+      {"VyrQelStDiscRule", "VyrEQelStDiscRule"},
+      {"VyrQelStDiscRule_Volatile", "VyrEQelStDiscRule"},
+      {"VyrQelStFilletRibRule", "VyrEQelStFilletRibRule"},
+      {"VyrQelStFilletRibRule_Volatile", "VyrEQelStFilletRibRule"},
+      {"VyrQelStFilletRule", "VyrEQelStFilletRule"},
+      {"VyrQelStFilletRule_Default", "VyrEQelStFilletRule"},
+      {"VyrQelStFilletRule_Volatile", "VyrEQelStFilletRule"},
+      {"VyrQelStMappedRule", "VyrEQelStMappedRule"},
+      {"VyrQelStMesh3DHoleRule", "VyrEQelStMesh3DHoleRule"},
+      {"VyrQelStMesh3DHoleRule_Volatile", "VyrEQelStMesh3DHoleRule"},
+      {"VyrQelStMeshFlangeHoleRule", "VyrEQelStMeshFlangeHoleRule"},
+      {"VyrQelStMeshFlangesRule", "VyrEQelStMeshFlangeRule"},
+      {"VyrQelStMeshFlangesRule_Default", "VyrEQelStMeshFlangeRule"},
+  };
+  for (const auto& [lateType, className] : rules)
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(std::string(rule->GetImpl()->IsA()), className);
+    rule->Release();
+  }
+
+  struct Spec
+  {
+    const char* lateType;
+    const char* className;
+    const char* method;  // the mesh method the surface report names, or null
+  };
+  const Spec specs[] = {
+      {"VyrQelStudioMappedFreeSpec", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedFreeSpecObj", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedFreeSpec_Memory", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedFreeMinimalSpec", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedFreeMinimalSpecObj", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedFreeMinimalSpec_Memory", "VyrEQelStMappedFreeSpec", "MappedFree"},
+      {"VyrQelStudioMappedSpec", "VyrEQelStMappedSpec", nullptr},
+      {"VyrQelStudioMappedSpecObj", "VyrEQelStMappedSpec", nullptr},
+      {"VyrQelStudioMappedSpec_Memory", "VyrEQelStMappedSpec", nullptr},
+      {"VyrQelStAutoMapSpecObj", "VyrEQelStAutoMapSpec", nullptr},
+      {"VyrQelStudioBeadSpec", "VyrEQelStBeadSpec", "Bead"},
+      {"VyrQelStudioBeadSpecObj", "VyrEQelStBeadSpec", "Bead"},
+      {"VyrQelStudioBeadSpec_Memory", "VyrEQelStBeadSpec", "Bead"},
+      {"VyrQelStudioHalfBeadSpec", "VyrEQelStHalfBeadSpec", "HalfBead"},
+      {"VyrQelStudioHalfBeadSpecObj", "VyrEQelStHalfBeadSpec", "HalfBead"},
+      {"VyrQelStudioHalfBeadSpec_Memory", "VyrEQelStHalfBeadSpec", "HalfBead"},
+      {"VyrQelStudioBeadAdvSpec", "VyrEQelStBeadAdvSpec", nullptr},
+      {"VyrQelStudioBeadAdvSpecObj", "VyrEQelStBeadAdvSpec", nullptr},
+      {"VyrQelStudioHalfBeadAdvSpec", "VyrEQelStHalfBeadAdvSpec", nullptr},
+      {"VyrQelStudioHalfBeadAdvSpecObj", "VyrEQelStHalfBeadAdvSpec", nullptr},
+      {"VyrQelStudioDartSpec", "VyrEQelStDartSpec", "Dart"},
+      {"VyrQelStudioDartSpecObj", "VyrEQelStDartSpec", "Dart"},
+      {"VyrQelStudioDartSpec_Memory", "VyrEQelStDartSpec", "Dart"},
+      {"VyrQelStudioDiscSpec", "VyrEQelStDiscSpec", nullptr},
+      {"VyrQelStudioDiscSpecObj", "VyrEQelStDiscSpec", nullptr},
+      {"VyrQelStudioDiscSpec_Memory", "VyrEQelStDiscSpec", nullptr},
+      {"VyrQelStudioFilletSpec", "VyrEQelStFilletSpec", "Fillet"},
+      {"VyrQelStudioFilletSpecObj", "VyrEQelStFilletSpec", "Fillet"},
+      {"VyrQelStudioFilletSpec_Memory", "VyrEQelStFilletSpec", "Fillet"},
+      {"VyrQelFlangeLocalSpec", "VyrEQelStFlangeSpec", "Flange"},
+      {"VyrQelFlangeLocalSpecObj", "VyrEQelStFlangeSpec", "Flange"},
+      {"VyrQelFlangeLocalSpec_Memory", "VyrEQelStFlangeSpec", "Flange"},
+      {"VyrQelStudio3DHoleSpec", "VyrEQelSt3DHoleSpec", nullptr},
+      {"VyrQelStudio3DHoleSpecObj", "VyrEQelSt3DHoleSpec", nullptr},
+      {"VyrQelStudio3DHoleSpec_Memory", "VyrEQelSt3DHoleSpec", nullptr},
+  };
+  for (const Spec& s : specs)
+  {
+    SCOPED_TRACE(s.lateType);
+    auto* host = new VyrObject(s.lateType);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), s.className);
+    if (s.method)
+    {
+      VyrString method;
+      spec->GetMeshMethod(method);
+      EXPECT_EQ(method.Str(), s.method);
+    }
+    spec->Release();
+  }
 }

@@ -323,8 +323,9 @@ int KeepCorners(const VyrQelStFaceContours& contours, VyrIQelStPartition* face,
 {
   if (contours.contours[0].GetNumberOf() != 1 || contours.contours[1].GetNumberOf() != 1)
     return 0;
+  // The value the hole gave the face, or 1 for a face it gave none.
   int value = 1;
-  if (!ringFaces.Lookup(face, value))
+  if (ringFaces.Lookup(face, value) < 0)
     value = 1;
   return value;
 }

@@ -575,26 +575,41 @@ TEST(HostSweep, ABadChoiceOfFacesIsRefusedByName)
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 
+  // The number of the body's face flat in x at `at`, 0 when there is none.
+  const auto flatInX = [](const VyrBody_var& body, double at) {
+    for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    {
+      VyrMathBox bounds;
+      body->GetCell(2, i)->GetBoundingBox(bounds);
+      if (std::fabs(bounds.GetLow()[0] - at) < 1e-6 && std::fabs(bounds.GetHigh()[0] - at) < 1e-6)
+        return i;
+    }
+    return 0;
+  };
+
   // An L-shaped block, swept from its face x = 0 onto its two faces that look along +x (x = 20 and
   // x = 10, both apart from the source): one target face is asked for.
   {
     const VyrBody_var block = VyrBodyBuilder::ExtrudedPolygon(
         {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}}, {}, 10);
-    const auto flatInX = [&block](double at) {
-      for (int i = 1; i <= block->GetNumberOfCells(2); ++i)
-      {
-        VyrMathBox box;
-        block->GetCell(2, i)->GetBoundingBox(box);
-        if (std::fabs(box.GetLow()[0] - at) < 1e-6 && std::fabs(box.GetHigh()[0] - at) < 1e-6)
-          return i;
-      }
-      return 0;
-    };
     const std::string path = Written("refused-stepped.step", block);
     const std::string output = (Folder() / "refused-stepped.vtu").string();
-    const Ran ran = Sweep(path, 2.0, output, 4, {flatInX(0)}, {flatInX(20), flatInX(10)});
+    const Ran ran = Sweep(path, 2.0, output, 4, {flatInX(block, 0)}, {flatInX(block, 20), flatInX(block, 10)});
     EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
     EXPECT_NE(ran.err.find("[Sweep3DERR_0036]"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+
+  // A block drilled through from top to bottom, swept across the bore from x = 0 to x = 10: its
+  // faces z = 0 and z = 30, beside source and target, each hold a hole, which no side of layers can.
+  {
+    const VyrBody_var block = VyrBodyBuilder::DrilledBlock(10, 20, 30, {{5, 10, 4}});
+    ASSERT_TRUE(block);
+    const std::string path = Written("refused-drilled.step", block);
+    const std::string output = (Folder() / "refused-drilled.vtu").string();
+    const Ran ran = Sweep(path, 2.0, output, 4, {flatInX(block, 0)}, {flatInX(block, 10)});
+    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
+    EXPECT_NE(ran.err.find("[Sweep3DERR_0034]"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(output));
   }
 

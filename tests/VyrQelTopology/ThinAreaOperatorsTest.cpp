@@ -42,6 +42,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ namespace
 using Point = std::array<double, 3>;
 
 constexpr double kMinSize = 0.5;  // the simplification size of every sheet here
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 Point Coordinates(const VyrQelTopVertex* vertex)
 {
@@ -394,6 +397,70 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The middle edge of the twin strips ends on the free border, where the border runs straight on
+// through its end: no cusp there, so the edge, covered on both sides, goes.
+TEST(EdgeOperators, AnEdgeEndingOnAStraightFreeBorderIsNoCusp)
+{
+  Sheet sheet(TwinStrips(), 0.5);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_TRUE(sheet.Prepare());
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
+  VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
+  ASSERT_TRUE(middle && below && above);
+  ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, 0.0, 20.0));
+  ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, 0.0, 20.0));
+  sheet.Manager().SetNumberOfExternalContours(1);  // an open sheet, whose free border is looked at
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  double key = -1.0;
+  ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+  ASSERT_EQ(oper.Reset(middle), S_OK);
+  const std::string printed = Printed([&] { EXPECT_EQ(oper.Execute(), S_OK); });
+  EXPECT_EQ(printed.find("rejet edge"), std::string::npos);
+  EXPECT_FALSE(middle->IsActive());
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  ExpectTopologySound(sheet.Manager());
+}
+
+// A 0.2 long edge (under the mesh size, which the sheet's size sets at 0.27) on the border of a
+// sheet between two vertices where the border turns to 170 and to 150 degrees: the straighter
+// vertex goes, and the edge stays.
+TEST(EdgeOperators, AShortEdgeGivesUpItsStraighterVertex)
+{
+  // Along the bottom to b, then 0.2 to c turned by 10 degrees, then on turned by 30 more.
+  const Point b{10.0, 0.0, 0.0};
+  const Point c{b[0] + 0.2 * std::cos(Radians(10.0)), 0.2 * std::sin(Radians(10.0)), 0.0};
+  const Point d{c[0] + 10.0 * std::cos(Radians(40.0)), c[1] + 10.0 * std::sin(Radians(40.0)), 0.0};
+  Sheet sheet(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, b, c, d, {d[0], 20, 0}, {0, 20, 0}}), 1.0);
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopEdge* edge = sheet.EdgeBetween(b, c);
+  ASSERT_TRUE(edge);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  const bool startAtB = Coordinates(start)[1] < 1e-9;
+  VyrQelTopVertex* straighter = startAtB ? start : end;
+  VyrQelTopVertex* sharper = startAtB ? end : start;
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(edge), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  EXPECT_FALSE(straighter->HasStatus(0x1 | 0x2));
+  EXPECT_TRUE(sharper->HasStatus(0x1 | 0x2));
+  EXPECT_TRUE(edge->IsActive());
+  ExpectTopologySound(sheet.Manager());
+}
+
 // The rating of a chain: a strip 0.7 long (under 1.75 minimum sizes) that nothing else touches,
 // whose sides run on straight edges, is not simplified but dropped, and its temporary chain is
 // gone afterwards; one 0.9 long is treated.
@@ -538,4 +605,58 @@ TEST(EdgeOperators, MicroGuideEdgesGatherTheMicroEdgesAtTheVertexOfAClosedGuide)
   double metric = 0.0;
   EXPECT_FALSE(oper.IsToTreat(across, metric, 0));
   EXPECT_EQ(metric, -1.0);
+}
+
+// A 0.7 long strip (under 1.75 minimum sizes) that starts on the vertex where its lower side turns:
+// when the side runs straight on there, the strip is smooth and dropped; turned to 100 degrees it is
+// treated.
+TEST(PropagationOperators, AStripIsDroppedOnlyWhereItsSideVerticesRunSmoothly)
+{
+  for (const double degrees : {180.0, 100.0})
+  {
+    SCOPED_TRACE(degrees);
+    // The lower side of the sliver: to b, 1 long to c turned down, then level to the end.
+    const double turn = Radians(180.0 - degrees);
+    const Point b{20.0, 0.0, 0.0};
+    const Point c{b[0] + std::cos(turn), -std::sin(turn), 0.0};
+    const Point d{40.0, c[1], 0.0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, d, c, b, {0, 0, 0}},
+                                               {{0, 0, 0}, b, c, d, {40, 0.4, 0}, {0, 0.4, 0}},
+                                               {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* side = sheet.EdgeBetween(b, c);
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(side && upper);
+    VyrQelTopEdgeUse* lowerUse = sheet.UseToward(side, 0.4);
+    VyrQelTopEdgeUse* upperUse = sheet.UseToward(upper, 0.0);
+    ASSERT_TRUE(lowerUse && upperUse);
+    // Side 1 from b 0.7 along the turned edge, side 2 over x in [20, 20.7] along the upper edge.
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    const bool fromB = std::fabs(Coordinates(start)[0] - 20.0) < 1e-9 && std::fabs(Coordinates(start)[1]) < 1e-9;
+    VyrQelTopPositionOnArea p1(lowerUse, fromB ? 0.0 : 1.0, fromB ? start : end, 0);
+    VyrQelTopPositionOnArea p2(lowerUse, fromB ? 0.7 : 0.3, nullptr, 0);
+    upper->GetCurrentVertices(start, end);
+    const bool fromLeft = Coordinates(start)[0] < 20.0;
+    VyrQelTopPositionOnArea p3(upperUse, 20.0, nullptr, 0);  // x = 20 from either end
+    VyrQelTopPositionOnArea p4(upperUse, fromLeft ? 20.7 : 19.3, nullptr, 0);
+    VyrQelTopArea* area = sheet.manager->CreateArea(&p1, &p2, &p3, &p4, 0);
+    ASSERT_TRUE(area);
+
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 0);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    VyrQelTopAreaPropagation* chain = sheet.manager->GetPropagation(area);
+    ASSERT_TRUE(chain);
+    double key = -1.0;
+    const bool treated = oper.VyrQelTopAreaOperOnPropagation::IsToTreat(chain, key, 0);
+    EXPECT_EQ(treated, degrees < 120.0);
+    EXPECT_EQ(area->IsDeleted() != 0, !treated);
+    ExpectTopologySound(sheet.Manager());
+  }
 }

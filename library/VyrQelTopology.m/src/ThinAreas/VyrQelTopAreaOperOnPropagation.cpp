@@ -23,6 +23,7 @@
 #include "VyrTyped.h"
 
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -84,8 +85,8 @@ bool SidesRunSmoothly(VyrQelTopAreaOperOnPropagation& oper, VyrQelTopAreaPropaga
     auto* second = static_cast<VyrQelTopEdge*>(work.GetAt(1));
     if (!first || !second)
       continue;
-    const double angle = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
-    if (angle >= 0.0 && angle < kSmoothAngle)
+    const double radians = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
+    if (radians >= 0.0 && radians * 180.0 / std::numbers::pi < kSmoothAngle)
       return false;
   }
   return true;

@@ -89,14 +89,21 @@ HRESULT MeanFaceAngle(VyrQelTopEdge* edge, double minSize, double meshSize, doub
   return result;
 }
 
-// The two edges of a vertex's first two connected edges and their angle, or -1.0.
+// The angle at a vertex between two of its edges, degrees; -1.0 when the vertex cannot measure it.
+double DegreesAt(VyrQelTopVertex* vertex, VyrQelTopEdge* first, VyrQelTopEdge* second)
+{
+  const double radians = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
+  return radians < 0.0 ? -1.0 : Degrees(radians);
+}
+
+// The angle at a vertex between its first two connected edges, degrees, or -1.0.
 double AngleAtVertex(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& work)
 {
   work.RemoveAll();
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, work, 3, 0);
   if (work.Size() < 2)
     return -1.0;
-  return vertex->GetAngle(EdgeOf(work.GetAt(0)), EdgeOf(work.GetAt(1)), -1.0, 0, 0, 0);
+  return DegreesAt(vertex, EdgeOf(work.GetAt(0)), EdgeOf(work.GetAt(1)));
 }
 }  // namespace
 
@@ -240,7 +247,7 @@ bool VyrQelTopAreaOperSimplifyEdge::IsOnFreeBorderCusp(VyrQelTopVertex* vertex)
   for (VyrQelTopologicalObject* object : _WorkList)
     if (VyrQelTopEdge* edge = EdgeOf(object); edge && edge != _CurrentEdge && edge->IsFlagged(kFreeBit) > 0)
       free.push_back(edge);
-  return free.size() == 2 && vertex->GetAngle(free[0], free[1], -1.0, 0, 0, 0) < kCuspAngle;
+  return free.size() == 2 && DegreesAt(vertex, free[0], free[1]) < kCuspAngle;
 }
 
 HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()

@@ -45,11 +45,12 @@ protected:
   };
   static Ran Run(VyrHostCommand command, const std::string& input, double size, const std::string& output,
                  std::vector<std::pair<std::string, std::string>> settings = {}, int order = 1,
-                 VyrHostShape shape = VyrHostShape::QuadDominant)
+                 VyrHostShape shape = VyrHostShape::QuadDominant, VyrHostMesher mesher = VyrHostMesher::Rules)
   {
     VyrHostOptions options;
     options.Command = command;
     options.Shape = shape;
+    options.Mesher = mesher;
     options.Input = input;
     options.Size = size;
     options.Order = order;
@@ -226,16 +227,22 @@ TEST_F(HostRun, CorpusPartsThatOnceCrashedEndWithAMeshOrAFailure)
     const char* part;
     VyrHostShape shape;
     double size;  // four times the part's size in the corpus index
+    VyrHostMesher mesher = VyrHostMesher::Rules;
   };
-  // The recombination of triangles read a studio face that had gone with a deleted edge.
-  const Case cases[] = {{"real/clevis-mount.step", VyrHostShape::QuadDominant, 12.0}};
+  const Case cases[] = {
+      // The recombination of triangles read a studio face that had gone with a deleted edge.
+      {"real/clevis-mount.step", VyrHostShape::QuadDominant, 12.0},
+      // A face that the quadrangle split could not mesh was reported under the partition of the work
+      // copy it had meshed last, which was gone by then.
+      {"real/flanged-elbow.step", VyrHostShape::Quadrangles, 12.0, VyrHostMesher::Quad},
+  };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.part);
     if (!std::filesystem::exists(corpus + c.part))
       GTEST_SKIP() << "no corpus in " << corpus;
     const std::string output = Path("corpus.vtu");
-    const Ran ran = Run(VyrHostCommand::Surface, corpus + c.part, c.size, output, {}, 1, c.shape);
+    const Ran ran = Run(VyrHostCommand::Surface, corpus + c.part, c.size, output, {}, 1, c.shape, c.mesher);
     EXPECT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.code << ran.err;
     EXPECT_TRUE(std::filesystem::exists(output)) << ran.out << ran.err;
     std::filesystem::remove(output);

@@ -94,6 +94,27 @@ public:
   VyrQelPointOnSupport* Clone() const override { return new EdgePoint(*this); }
   double Along;
 };
+
+// A point of an edge that finds its place along the edge from its coordinates (here simply x + y)
+// when it is located, and keeps the mode it was last located with.
+class PlacedEdgePoint : public VyrQel2DPointOnSupport
+{
+public:
+  explicit PlacedEdgePoint(const VyrQel2DPointOnSupport& at) : VyrQel2DPointOnSupport(at) { Place(); }
+  VyrQelPointOnSupport* Clone() const override { return new PlacedEdgePoint(*this); }
+  int GetSupportDimension() const override { return 1; }
+  HRESULT LocateOnSupport(double* distance, int mode) override
+  {
+    Mode = mode;
+    Place();
+    if (distance)
+      *distance = 0.0;
+    return S_OK;
+  }
+  void Place() { Along = GetCoordinates()[0] + GetCoordinates()[1]; }
+  double Along = 0.0;
+  int Mode = 0;
+};
 }  // namespace
 
 TEST(QuadSplit, ASquareIsMeshedInQuadranglesOnlyBySplittingACoarseMesh)
@@ -167,4 +188,45 @@ TEST(QuadSplit, MeshedAgainTheBoundaryNodesKeepTheirOwnPoints)
       EXPECT_DOUBLE_EQ(point->Along, 2.5 * static_cast<double>(i));
     }
   }
+}
+
+TEST(QuadSplit, MeshedAgainAPointOfAnEdgeFindsItsPlaceAlongTheEdgeFromTheKeptCoordinates)
+{
+  // The boundary nodes are given points of their edge that slid along it (as the smoothing of a
+  // first mesh slides them) and the face is meshed again: back at the kept coordinates, each point
+  // knows its place along the edge from them, so that the edge lists its nodes in order, and keeps
+  // the kept place on the face.
+  Square square;
+  ASSERT_NE(square.face, nullptr);
+  VyrQelF2DMesher mesher;
+  int status = -1;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(square.boundary, &mesher, 2.5, nullptr, status), S_OK);
+  ASSERT_EQ(status, 0);
+  const std::size_t count = square.boundary->nodes.size();
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    VyrQel2DPointOnSupport slid = square.boundary->points[i];
+    const double* kept = square.boundary->points[i].GetCoordinates();
+    const double along[3] = {kept[0] + 0.4, kept[1], kept[2]};
+    slid.SetCoordinates(along);
+    const PlacedEdgePoint point(slid);
+    square.boundary->nodes[i]->SetPosition(&point);
+  }
+
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(square.boundary, &mesher, 2.5, nullptr, status), S_OK);
+  EXPECT_EQ(status, 0);
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    const auto* point = dynamic_cast<const PlacedEdgePoint*>(square.boundary->nodes[i]->GetPosition());
+    if (!point)
+      continue;  // a node the coarse mesh handed back with a point of its own
+    ++checked;
+    const VyrQel2DPointOnSupport& kept = square.boundary->points[i];
+    EXPECT_DOUBLE_EQ(point->Along, kept.GetCoordinates()[0] + kept.GetCoordinates()[1]);
+    EXPECT_LT(point->Mode, 0);
+    EXPECT_EQ(point->GetTessTriangle(), kept.GetTessTriangle());
+  }
+  EXPECT_GE(checked, count / 2);
 }

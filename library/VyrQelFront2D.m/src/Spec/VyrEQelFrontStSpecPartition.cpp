@@ -336,7 +336,9 @@ HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition
 
   if (const VyrHandle<VyrIQelAdvancedMesherErrorsManager> errors(studio); errors)
   {
-    unsigned int where = 0;
+    // The quadrangle split meshes work copies of the face with this mesher and drops them afterwards, so
+    // the mesher's own partition is no longer one to ask for its tag: the error goes to the face.
+    unsigned int where = parameters.Method == VyrQelFrontQuadSplit ? tag : 0;
     double location[3] = {0.0, 0.0, 0.0};
     mesher.GetStopLocation(where, location);
     errors->AddError(static_cast<int>(where ? where : tag), 1, 1, location);

@@ -49,6 +49,7 @@ constexpr double kLambdaMargin = 1.5;
 constexpr int kSmoothPasses = 4;
 constexpr int kMinEdgesOfShortContour = 6;
 constexpr int kShortContour = 3;  // edge partitions
+constexpr int kAlongTheEdgeOnly = -1;  // location mode: a point of an edge finds its abscissa, not its triangle
 
 const VyrQelStQualityFilter kSplitFilter{VyrQelStQualityFilter::ThirdFlag, 1.0};
 
@@ -112,7 +113,10 @@ void MarkNoSimplex(VyrIQelStPartition* face)
 // The boundary nodes go back to the positions that the boundary mesh keeps for them. Each node's
 // own point takes the kept location and coordinates and stays the kind of point it is: a node of an
 // edge or a vertex keeps the point that places it on its edge, which the edge needs to list its
-// nodes in order. A node whose point cannot take a face location takes the kept copy itself.
+// nodes in order. A point of an edge then finds its place along the edge again from the kept
+// coordinates, since the smoothing of an earlier mesh may have slid it along: left where it was, the
+// edge would list its nodes out of order. A node whose point cannot take a face location takes the
+// kept copy itself.
 void ResetBoundaryNodes(VyrIQelBoundaryMesh* boundary)
 {
   int count = 0;
@@ -132,6 +136,8 @@ void ResetBoundaryNodes(VyrIQelBoundaryMesh* boundary)
       continue;
     }
     *onFace = points[i];
+    if (onFace->GetSupportDimension() == 1)
+      onFace->LocateOnSupport(nullptr, kAlongTheEdgeOnly);
     nodes[i]->SetPosition(onFace);
   }
 }

@@ -907,3 +907,47 @@ TEST(Mesh3DHoleRule, ARingConstrainedOnBothSidesWithSizesFarApartGetsNoSpec)
   EXPECT_EQ(ring.face->GetActiveSpec(), nullptr);
   EXPECT_EQ(inputs.nbMappedFreeSpecs + inputs.nbMappedSpecs + inputs.nbDistributionSpecs, 0);
 }
+
+TEST(Mesh3DHoleRule, ARingFaceKeepsTheDefaultCornersThatItsPointValueGives)
+{
+  // A hole feature on a ring face alone: its two circles of one edge each make the face's mapped
+  // specification keep the feature's point value as its default corners, 1 when it gives none,
+  // and none at all for 0.
+  struct Case
+  {
+    const char* name;
+    std::vector<int> pointValues;
+    int keepCorners;  // -1: not set
+  };
+  const Case cases[] = {
+      {"no point value", {}, 1},
+      {"point value 0", {0}, -1},
+      {"point value 3", {3}, 3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FeatureStudio s;
+    RingFace ring(s, 4.0, 8.0);
+    ASSERT_TRUE(ring.edges[0] && ring.edges[1]);
+    // A face beyond each circle, so that each is shared as a ring's circles are.
+    for (int k = 0; k < 2; ++k)
+    {
+      auto* beyond = new VyrQelExtIStPartition2D();
+      beyond->SetTag(700u + static_cast<unsigned int>(k));
+      VyrIQelStPartition* father = ring.edges[k];
+      int orientation = -1;
+      beyond->Initialize(s.Studio(), 1, &father, &orientation);
+      beyond->Release();
+    }
+    s.Feature(k3DHoleShape, {ring.face->GetTag()}, {8.0, 8.0}, c.pointValues);
+    VyrIQelRule* rule = s.Rule("VyrQelStMesh3DHoleRule", k3DHoleShape, {0.0, 10.0});
+    ASSERT_NE(rule, nullptr);
+    const int exact = 12;
+    rule->SetParameter("NbElements", 1, &exact);
+    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+    VyrIQelStSpec* spec = ring.face->GetActiveSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Integer(spec, "KeepDefaultCorners"), c.keepCorners);
+  }
+}

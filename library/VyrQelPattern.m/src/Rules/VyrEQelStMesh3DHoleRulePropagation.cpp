@@ -324,8 +324,7 @@ int KeepCorners(const VyrQelStFaceContours& contours, VyrIQelStPartition* face,
   if (contours.contours[0].GetNumberOf() != 1 || contours.contours[1].GetNumberOf() != 1)
     return 0;
   int value = 1;
-  if (!ringFaces.Lookup(face, value))
-    value = 1;
+  ringFaces.Lookup(face, value);  // a face not in the map keeps 1
   return value;
 }
 }  // namespace

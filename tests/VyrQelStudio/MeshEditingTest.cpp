@@ -28,6 +28,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelMeshServices.h"
@@ -41,6 +42,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStObject.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -1338,6 +1340,96 @@ TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
     EXPECT_EQ(used, 9);
     studio->Remove();
     studio->Release();
+  }
+  part->Release();
+  manager->Release();
+}
+
+TEST(MeshEditing, OnAMeshersStudioTheCondensedNodesAreTakenOverByTheKeptOnes)
+{
+  // The mesher's studio holds a strip of two quadrangles, x in [10, 11], exported to the part; a
+  // second strip, x in [11.2, 12.2], is in the part only. Condensing the facing sides glues the
+  // studio's strip onto the other one: its right nodes become the host's nodes of the other strip,
+  // and the studio's export keeps the glue.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("strips", "2D", nullptr, part);
+  // The plate under both strips lets the condensation judge the orientation of what it changes.
+  VyrTestFlatStudio plate;
+  ASSERT_TRUE(plate.IsReady());
+  {
+    part->AddRef();
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    VyrQelStudioBase& studio = *test.studio;
+    studio.SetGeomSupport(plate.support.get());
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* own[3][2] = {};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 2; ++i)
+        own[j][i] = test.AddNode(face, 10.0 + i, 10.0 + j);
+    for (int j = 0; j < 2; ++j)
+      test.AddFace(face, {own[j][0], own[j][1], own[j + 1][1], own[j + 1][0]});
+    for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+      quad->Exportable(1);
+    ASSERT_EQ(studio.Export(0), S_OK);
+
+    VyrIQelMesh* mesh = part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    VyrQelNode* other[3][2] = {};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 2; ++i)
+      {
+        const double xyz[3] = {11.2 + i, 10.0 + j, 0.0};
+        mesh->CreateNode(part, xyz, other[j][i]);
+      }
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    for (int j = 0; j < 2; ++j)
+    {
+      VyrQelNode* corners[4] = {other[j][0], other[j][1], other[j + 1][1], other[j + 1][0]};
+      VyrQelElement* element = nullptr;
+      mesh->CreateElement(domain, quad, 4, corners, element);
+    }
+    domain->Release();
+
+    std::vector<VyrQelNode*> facing;
+    std::vector<VyrQelNode*> removed;
+    for (int j = 0; j < 3; ++j)
+    {
+      removed.push_back(static_cast<VyrQelNode*>(own[j][1]->GetExported()));
+      ASSERT_NE(removed.back(), nullptr);
+      facing.push_back(removed.back());
+      facing.push_back(other[j][0]);
+    }
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+    path->Release();
+    set->AddNodes(static_cast<int>(facing.size()), facing.data());
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+
+    VyrQelListOfFEEntities pairs;
+    EXPECT_EQ(VyrQelStMeshEditingServices::CondenseNodes(&studio, &nodes, pairs, 0.3, 0, 0, nullptr), S_OK)
+        << ::testing::PrintToString(ErrorKeys());
+    int used = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+      used += node->GetNumberOfLinkedElements() > 0;
+    EXPECT_EQ(used, 9);
+    // The studio keeps its six nodes; the three on the glued side stand for the other strip's.
+    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 6u);
+    EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 2u);
+    for (int j = 0; j < 3; ++j)
+    {
+      VyrQelStNode* taken = studio.FindStNode(static_cast<void*>(other[j][0]));
+      ASSERT_NE(taken, nullptr) << "row " << j;
+      EXPECT_EQ(taken->GetExported(), other[j][0]);
+      EXPECT_EQ(studio.FindStNode(static_cast<void*>(removed[static_cast<std::size_t>(j)])), nullptr);
+    }
+    ExpectStudioSound(studio);
+    studio.SetGeomSupport(nullptr);
   }
   part->Release();
   manager->Release();

@@ -13,6 +13,7 @@
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopOperStream.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrRawColldouble.h"
@@ -656,5 +657,81 @@ TEST(HoleShapes, ALoadIdentifiesARoundHoleAndAnOblongHole)
       EXPECT_NEAR(length, test.length, 0.2);
       EXPECT_NEAR(width, test.width, 0.2);
     }
+  }
+}
+
+TEST(HoleShapes, TheCircularTestOnTheGeometryNeedsCirclesOfOneDiameterAlongTheWholeContour)
+{
+  // The round hole's arcs are one circle; the slot's two round ends are a third of its outline, the
+  // rounded rectangle's corners less, and the square corners' rectangle has no circle at all.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    unsigned char circular;
+    double diameter;
+  };
+  const Case cases[] = {
+      {"round hole of diameter 20", RoundHole, 1, 20.0},
+      {"slot 40 x 10", Slot, 0, -1.0},
+      {"rectangular hole with rounded corners", RoundedRectangularHole, 0, -1.0},
+      {"rectangular hole 40 x 20", RectangularHole, 0, -1.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    HoleTopology topology(test.build());
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    double diameter = 0.0;
+    EXPECT_EQ(properties->ComputeCircularShapeOnGeom(diameter), test.circular);
+    EXPECT_NEAR(diameter, test.diameter, 1e-6 * std::fabs(test.diameter));
+  }
+}
+
+TEST(HoleShapes, TheCornerAngleAlongAContourEdgeIsStraightOnASideAndOpensWithTheWindowOnACircle)
+{
+  // The longest edge of each hole's contour, and the angle at its middle between the points a
+  // window before and after it.
+  const auto longest = [](VyrQelTopFaceContour* contour) {
+    int count = 0;
+    VyrQelTopEdgeUse** uses = contour->GetComponents(count);
+    VyrQelTopEdgeUse* found = nullptr;
+    for (int i = 0; i < count; ++i)
+      if (!found || uses[i]->GetEdge()->GetLengthOnTess() > found->GetEdge()->GetLengthOnTess())
+        found = uses[i];
+    return found;
+  };
+  {
+    SCOPED_TRACE("a side 40 long of the rectangle");
+    HoleTopology topology(RectangularHole());
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_NE(topology.Hole(), nullptr);
+    VyrQelTopEdgeUse* side = longest(topology.Hole());
+    ASSERT_NE(side, nullptr);
+    const double length = side->GetEdge()->GetLengthOnTess();
+    EXPECT_NEAR(length, 40.0, 1e-6);
+    EXPECT_NEAR(Properties::GetCornerAngle(side, 20.0, 5.0), 180.0, 1e-6);
+    // The window must stay on the edge.
+    EXPECT_EQ(Properties::GetCornerAngle(side, 4.0, 5.0), -1.0);
+    EXPECT_EQ(Properties::GetCornerAngle(side, length - 4.0, 5.0), -1.0);
+    EXPECT_EQ(Properties::GetCornerAngle(side, -1.0, 0.0), -1.0);
+    EXPECT_EQ(Properties::GetCornerAngle(nullptr, 20.0, 5.0), -1.0);
+  }
+  {
+    SCOPED_TRACE("an arc of the circle of radius 10");
+    HoleTopology topology(RoundHole());
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_NE(topology.Hole(), nullptr);
+    VyrQelTopEdgeUse* arc = longest(topology.Hole());
+    ASSERT_NE(arc, nullptr);
+    const double middle = arc->GetEdge()->GetLengthOnTess() / 2.0;
+    // Three points an arc h apart on a circle of radius r make an angle of pi - h / r (for windows
+    // over several segments of the tessellation).
+    for (const double h : {5.0, 8.0})
+      EXPECT_NEAR(Properties::GetCornerAngle(arc, middle, h), 180.0 - h / 10.0 * 180.0 / pi, 0.5) << h;
   }
 }

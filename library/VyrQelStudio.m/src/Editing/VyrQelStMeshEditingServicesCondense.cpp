@@ -655,7 +655,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
         domains.Add(sorted[i], d);
     const auto domainOf = [&domains](VyrQelStObject* node) {
       int value = -1;
-      return domains.Lookup(node, value) ? value : -1;
+      return domains.Lookup(node, value) >= 0 ? value : -1;
     };
 
     VyrQelStStack* made = nullptr;
@@ -842,7 +842,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodes(VyrIQelStudio* studio, VyrQel
             !StNode(temporary, keptHost))
           continue;
         void* first = nullptr;
-        if (!recordedFor.Lookup(keptHost, first))
+        if (recordedFor.Lookup(keptHost, first) < 0)
         {
           recordedFor.Add(keptHost, removed);
           keptOrder.push_back(keptHost);
@@ -853,7 +853,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodes(VyrIQelStudio* studio, VyrQel
       for (VyrQelNode* keptHost : keptOrder)
       {
         void* old = nullptr;
-        if (recordedFor.Lookup(keptHost, old))
+        if (recordedFor.Lookup(keptHost, old) >= 0)
           ReplaceInMesherStudio(studio, static_cast<VyrQelStNode*>(old), keptHost, 2, 2, 0);
       }
     }

@@ -2,7 +2,7 @@
 // the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
 // free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
 // across its width and exported back. The same flange found by recognition and given its
-// specification by the flange rule.
+// specification by the flange rule. A round tab, whose cap is a transition block, in an open studio.
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -13,7 +13,10 @@
 #include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
+#include "VyrObject.h"
 #include "VyrQelElement.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -21,22 +24,19 @@
 #include "VyrQelNode.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelTraceServices.h"
-#include "VyrTestConnector.h"
-#include "VyrTestHostPart.h"
-#include "VyrTrace.h"
-#include "VyrTestOpenStudio.h"
-#include "VyrIQelStPartition.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
-#include "VyrIQelStSpec.h"
-#include "VyrObject.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
+#include "VyrTestOpenStudio.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <array>
 #include <numbers>
 #include <set>
 #include <vector>
@@ -272,7 +272,8 @@ VyrBody_var PlateWithATab()
   constexpr double kTabHeight = 15.0;
   constexpr double kTabRadius = 5.0;
   constexpr int kArcEdges = 8;
-  std::vector<std::array<double, 3>> tab{{45.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, kTabHeight}};
+  std::vector<std::array<double, 3>> tab{
+      {45.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, kTabHeight}};
   for (int k = 1; k < kArcEdges; ++k)
   {
     const double a = std::numbers::pi * k / kArcEdges;

@@ -5,9 +5,13 @@
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStDartSpec.h"
 #include "VyrEQelStDiscSpec.h"
+#include "VyrEQelStFlangeSpec.h"
 #include "VyrError.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
@@ -62,34 +66,46 @@ TEST(DiscSpecRequest, AUsersDiscIsMeshedInQuadranglesOnAMultipleOfFour)
   VyrCell* disc = TopCap(part.Body());
   ASSERT_NE(disc, nullptr);
   VyrTestDeclareSavedSpecificationType(VyrEQelStDiscSpec::kLateType);
-  VyrIQelLocalSpecification* spec = part.Create(VyrEQelStDiscSpec::kLateType);
-  ASSERT_NE(spec, nullptr);
-  part.AddSupport(spec, "ConnectorList", {disc});
-  spec->SetAttribute("MeshSize", kSize);
 
-  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
-  int quadrangles = 0;
-  int others = 0;
-  std::set<VyrQelNode*> rim;
-  for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
+  // The surface mesher drops its specifications when a request ends, so the part is given the
+  // same specification again for the next request, which replays the studio the first one stored.
+  // After each the host is told that the specification's mesh is made.
+  for (const char* request : {"first request", "replayed request"})
   {
-    const int count = element->GetNumberOfNodes();
-    bool onCap = true;
-    for (int k = 0; k < count; ++k)
-      onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
-    if (!onCap)
-      continue;
-    (count == 4 ? quadrangles : others) += 1;
-    for (int k = 0; k < count; ++k)
+    SCOPED_TRACE(request);
+    VyrIQelLocalSpecification* spec = part.Create(VyrEQelStDiscSpec::kLateType);
+    ASSERT_NE(spec, nullptr);
+    part.AddSupport(spec, "ConnectorList", {disc});
+    spec->SetAttribute("MeshSize", kSize);
+    const VyrIQelLocalSpecificationPrivate_var shown(spec);
+    ASSERT_TRUE(shown);
+    bool replayed = false;
+    ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
+    EXPECT_EQ(replayed, request != std::string("first request"));
+    int quadrangles = 0;
+    int others = 0;
+    std::set<VyrQelNode*> rim;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part.Part()))
     {
-      const double* p = element->GetNode(k)->GetCoordinates();
-      if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
-        rim.insert(element->GetNode(k));
+      const int count = element->GetNumberOfNodes();
+      bool onCap = true;
+      for (int k = 0; k < count; ++k)
+        onCap = onCap && std::fabs(element->GetNode(k)->GetCoordinates()[2] - kHeight) < kNear;
+      if (!onCap)
+        continue;
+      (count == 4 ? quadrangles : others) += 1;
+      for (int k = 0; k < count; ++k)
+      {
+        const double* p = element->GetNode(k)->GetCoordinates();
+        if (std::fabs(std::hypot(p[0], p[1]) - kRadius) < kNear)
+          rim.insert(element->GetNode(k));
+      }
     }
+    EXPECT_EQ(rim.size(), 28u);
+    EXPECT_GT(quadrangles, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(shown->IsMeshed(), 1);
   }
-  EXPECT_EQ(rim.size(), 28u);
-  EXPECT_GT(quadrangles, 0);
-  EXPECT_EQ(others, 0);
 }
 
 namespace
@@ -200,5 +216,36 @@ TEST(DiscSpecRequest, AHoleOnTheRimOfAUsersDiscMakesItUnmeshableAndIsNamed)
     EXPECT_EQ(state, VyrQelStSpecMeshed);
     cap->Empty(0);
     disc->Release();
+  }
+}
+
+TEST(DiscSpecRequest, ASpecificationTornDownAfterItsMeshStaysShownMeshed)
+{
+  // The studio's teardown removes each registered specification, which resets its computation:
+  // the host keeps being told that the mesh it made is there. The disc and the specifications that
+  // mesh their faces in a work studio reset alike.
+  VyrTestHostPart part(VyrBodyBuilder::Rectangle(40.0, 20.0), "teardown", kSize);
+  for (const char* lateType : {VyrEQelStDiscSpec::kLateType, VyrEQelStDartSpec::kLateType,
+                               VyrEQelSt3DHoleSpec::kLateType, VyrEQelStFlangeSpec::kLateType})
+  {
+    SCOPED_TRACE(lateType);
+    VyrTestDeclareSavedSpecificationType(lateType);
+    VyrIQelLocalSpecification* local = part.Create(lateType);
+    ASSERT_NE(local, nullptr);
+    const VyrIQelLocalSpecificationPrivate_var shown(local);
+    const VyrIQelStSpec_var spec(local);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(spec);
+    auto* base = dynamic_cast<VyrQelExtIStSpec*>(spec->GetImpl());
+    ASSERT_NE(base, nullptr);
+    base->SetState(VyrQelStSpecMeshed);
+    EXPECT_EQ(shown->IsMeshed(), 1);
+    EXPECT_EQ(base->ResetComputation(), S_OK);
+    EXPECT_EQ(shown->IsMeshed(), 1);
+    EXPECT_EQ(base->Remove(), S_OK);
+    EXPECT_EQ(shown->IsMeshed(), 1);
+    // A failed update still tells the host.
+    base->SetState(VyrQelStSpecFailed);
+    EXPECT_EQ(shown->IsMeshed(), 0);
   }
 }

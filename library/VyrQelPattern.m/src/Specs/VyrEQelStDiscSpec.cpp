@@ -301,7 +301,6 @@ HRESULT VyrEQelStDiscSpec::ComputeMeshCondition(VyrIQelStPartition* partition, V
 HRESULT VyrEQelStDiscSpec::ResetComputation()
 {
   _Computed = 0;
-  SetState(VyrQelStSpecInvalid);
   std::free(_BoundaryNbEdges);
   _BoundaryNbEdges = nullptr;
   return VyrQelExtIStSpec::ResetComputation();

@@ -175,7 +175,6 @@ VyrQelStPartitioningSpec::~VyrQelStPartitioningSpec()
 {
   VyrQelTraceServices::RegisterObject(2, this, kCensusName);
   _Computed = 0;
-  SetState(VyrQelStSpecUndetermined);
   std::free(_BoundaryNbEdges);
   _BoundaryNbEdges = nullptr;
 }
@@ -202,7 +201,6 @@ HRESULT VyrQelStPartitioningSpec::InvalidComputation()
 HRESULT VyrQelStPartitioningSpec::ResetComputation()
 {
   _Computed = 0;
-  SetState(VyrQelStSpecUndetermined);
   std::free(_BoundaryNbEdges);
   _BoundaryNbEdges = nullptr;
   return VyrQelExtIStSpec::ResetComputation();

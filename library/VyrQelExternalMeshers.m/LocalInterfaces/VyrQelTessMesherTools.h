@@ -4,6 +4,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -16,8 +17,8 @@ public:
     VyrQelStListOfObjects list(4);
     std::vector<VyrQelStNode*> nodes;
     if (object && SUCCEEDED(object->GetComposition(list)))
-      for (VyrQelStObject* node : list)
-        nodes.push_back(static_cast<VyrQelStNode*>(node));
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(list))
+        nodes.push_back(node);
     return nodes;
   }
 

@@ -17,6 +17,7 @@
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -81,9 +82,9 @@ inline VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
 // Deletes every technique of the array but `kept`, and empties it.
 inline void DeleteTechniques(VyrQelArrayOfPtr& techniques, const VyrQelMsbMeshableVol* kept = nullptr)
 {
-  for (void* technique : techniques)
+  for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(techniques))
     if (technique != kept)
-      delete static_cast<VyrQelMsbMeshableVol*>(technique);
+      delete technique;
   techniques.RemoveAll();
 }
 

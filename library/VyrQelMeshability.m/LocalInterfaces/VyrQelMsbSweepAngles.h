@@ -6,6 +6,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <numbers>
@@ -23,8 +24,8 @@ inline bool SideHasHole(const VyrQelMsbSideDomain* side)
   const VyrQelListOfTopologicalObject* domains = side ? side->GetDomains() : nullptr;
   if (!domains)
     return false;
-  for (VyrQelTopologicalObject* object : *domains)
-    if (object && static_cast<const VyrQelTopDomain*>(object)->GetNumberOfActiveContour() > 1)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*domains))
+    if (object && object->GetNumberOfActiveContour() > 1)
       return true;
   return false;
 }

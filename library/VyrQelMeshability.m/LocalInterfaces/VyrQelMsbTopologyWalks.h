@@ -8,6 +8,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -28,9 +29,8 @@ inline std::vector<VyrQelTopEdgeUse*> ActiveContourUses(const VyrQelTopDomain* d
   VyrQelListOfTopologicalObject contours;
   if (FAILED(domain->GetActiveContours(contours)))
     return uses;
-  for (void* object : contours)
+  for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopContour*>(object);
     if (!contour)
       continue;
     const int count = contour->GetNumberOfComponents();

@@ -12,6 +12,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -292,8 +293,8 @@ HRESULT VyrQelCapturePartition::GetMeshToCapture(int& count, VyrQelEdge*& record
   records = static_cast<VyrQelEdge*>(std::malloc(sizeof(VyrQelEdge) * (chosen.GetNumberOf() + 1)));
   if (!records)
     return E_OUTOFMEMORY;
-  for (VyrQelStObject* object : chosen)
-    if (VyrQelEdge* record = static_cast<VyrQelCaptureEdge*>(object)->Record)
+  for (VyrQelCaptureEdge* object : VyrTyped<VyrQelCaptureEdge>(chosen))
+    if (VyrQelEdge* record = object->Record)
       records[count++] = *record;
   return S_OK;
 }

@@ -42,6 +42,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <string>
 
@@ -627,8 +628,8 @@ HRESULT VyrQelPenetrationChecker::ComputeInternal(const VyrQelMapUIntToPtr* keys
   VyrRawCollPV bodies;
   SetData(keys, bodies, data);
   const auto releaseBodies = [&] {
-    for (void* body : bodies)
-      static_cast<VyrPolyBody*>(body)->Release();
+    for (VyrPolyBody* body : VyrTyped<VyrPolyBody>(bodies))
+      body->Release();
   };
   if (bodies.Size() != 2)
   {

@@ -7,6 +7,7 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMallocPtr.h"
 #include "VyrQelAssociativityServices.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
@@ -170,7 +171,7 @@ HRESULT VyrQelCoating1DMeshMethods::HashConstrainedMeshEdges()
   const HRESULT found = VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(
       _coatingPart, kConstrainedTolerance, 0, nullptr, static_cast<int>(sources.size()), sources.data(), count,
       edges, 0);
-  const std::unique_ptr<VyrQelEdge, void (*)(VyrQelEdge*)> release(edges, [](VyrQelEdge* p) { std::free(p); });
+  const VyrMallocPtr<VyrQelEdge[]> release(edges);
   if (FAILED(found))
     return found;
   if (count < 1)

@@ -11,6 +11,7 @@
 #include "VyrEdge.h"
 #include "VyrIPvqDistancePointBody.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
@@ -289,7 +290,7 @@ HRESULT VyrQelCoating1DMeshMethods::HashLocalSpecMeshEdges(int count, const VyrL
                                                              found, meshEdges);
       body->Release();
     }
-    const std::unique_ptr<VyrQelEdge, void (*)(VyrQelEdge*)> release(meshEdges, [](VyrQelEdge* p) { std::free(p); });
+    const VyrMallocPtr<VyrQelEdge[]> release(meshEdges);
     if (found < 1)
       continue;
 

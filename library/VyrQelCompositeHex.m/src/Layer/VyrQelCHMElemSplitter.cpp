@@ -19,6 +19,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -64,9 +65,8 @@ VyrQelStNode* NodeAt(const std::vector<VyrQelStNode*>& nodes, std::size_t index)
 // The edge of the list between a and b, in either direction.
 VyrQelStEdge* EdgeBetween(const VyrQelStListOfObjects& edges, const VyrQelStNode* a, const VyrQelStNode* b)
 {
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelStEdge*>(object);
     if (edge && ((edge->GetStartNode() == a && edge->GetEndNode() == b) ||
                  (edge->GetStartNode() == b && edge->GetEndNode() == a)))
       return edge;

@@ -17,6 +17,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -89,9 +90,9 @@ HRESULT VyrQelCHMLayer::Initialize(VyrQelStudioOfMesh* studio, const VyrQelHashP
       VyrQelStListOfObjects corners(4);
       VYR_TRY(face->GetComposition(corners));
       std::vector<VyrQelCHMLayerNode*> nodes;
-      for (VyrQelStObject* corner : corners)
+      for (VyrQelStNode* corner : VyrTyped<VyrQelStNode>(corners))
       {
-        _nodes.push_back(std::make_unique<VyrQelCHMLayerNode>(static_cast<VyrQelStNode*>(corner)));
+        _nodes.push_back(std::make_unique<VyrQelCHMLayerNode>(corner));
         nodes.push_back(_nodes.back().get());
       }
       layerFace->SetNodes(nodes);  // a face of more than four corners keeps none
@@ -118,8 +119,9 @@ HRESULT VyrQelCHMLayer::GetLayerFacesAtNode(const VyrQelCHMLayerNode* node,
     return E_INVALIDARG;
   if (!node->GetShellNode())
     return VYR_FAIL("a layer node without shell node");
-  for (VyrQelStObject* face : FacesAround(node->GetShellNode()))
-    if (VyrQelCHMLayerFace* layerFace = GetLayerFace(static_cast<VyrQelStFace*>(face)))
+  const auto facesAround = FacesAround(node->GetShellNode());
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(facesAround))
+    if (VyrQelCHMLayerFace* layerFace = GetLayerFace(face))
       faces.push_back(layerFace);
   return S_OK;
 }

@@ -24,6 +24,7 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -239,9 +240,8 @@ HRESULT VyrQelCHMLayerGenerator::CollectTransitionEdges(const std::vector<VyrQel
     int index = 0;
     below.FindOrAdd(partner->GetCurrentNode(), old, index);
   }
-  for (const void* object : boundaryEdges)
+  for (const VyrQelStEdge* edge : VyrTyped<const VyrQelStEdge>(boundaryEdges))
   {
-    const auto* edge = static_cast<const VyrQelStEdge*>(object);
     const auto* first = Value<VyrQelStNode>(below, edge->GetStartNode());
     const auto* second = Value<VyrQelStNode>(below, edge->GetEndNode());
     if (!first || !second)

@@ -8,6 +8,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <climits>
 #include <unordered_set>
@@ -262,9 +263,8 @@ HRESULT VyrQelCHMStackingMgr::RemoveExteriorLayerDropOffElements(VyrQelHashPTab&
     if (!layer.IsIn(element))
       kept.push_back(static_cast<VyrQelStObject*>(const_cast<void*>(element)));
 
-  for (const void* entry : layer)
+  for (const VyrQelStObject* element : VyrTyped<const VyrQelStObject>(layer))
   {
-    const auto* element = static_cast<const VyrQelStObject*>(entry);
     if (!element)
       return E_UNEXPECTED;
     short count = 0;

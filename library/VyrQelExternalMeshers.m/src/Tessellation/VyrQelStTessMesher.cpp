@@ -27,6 +27,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -531,9 +532,8 @@ int VyrQelStTessMesher::RemoveNLayers(VyrIQelBoundaryMesh* boundary, int* remove
       borderNodes.FindOrAdd(node);
   }
 
-  for (VyrQelStObject* object : borderNodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(borderNodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     VyrQelStListOfObjects around(10);
     node->GetLinkedFaces(around, _partition);
     for (VyrQelStObject* face : around)
@@ -562,9 +562,8 @@ int VyrQelStTessMesher::RemoveNLayers(VyrIQelBoundaryMesh* boundary, int* remove
 
   VyrQelStListOfObjects nodes(10);
   Composition(_partition, VyrQelStTypeNode, nodes);
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     VyrQelStListOfObjects around(4);
     if (node->GetLinkedFaces(around, _partition) > 0)
       continue;
@@ -690,9 +689,8 @@ int VyrQelStTessMesher::SplitBoundaryEdges()
     return 1;
   VyrQelStListOfObjects edges(10);
   Composition(_partition, VyrQelStTypeEdge, edges);
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelStEdge*>(object);
     double direction[3];
     const double length = edge->Direction(direction);
     if (length < 2.0 * _size)

@@ -26,6 +26,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -715,9 +716,9 @@ Point NeighbourCentre(VyrQelStNode* node)
   Point centre = {0.0, 0.0, 0.0};
   if (linked.GetNumberOf() == 0)
     return At(node);
-  for (VyrQelStObject* other : linked)
+  for (VyrQelStNode* other : VyrTyped<VyrQelStNode>(linked))
     for (int k = 0; k < 3; ++k)
-      centre[static_cast<std::size_t>(k)] += static_cast<VyrQelStNode*>(other)->GetCoordinates()[k];
+      centre[static_cast<std::size_t>(k)] += other->GetCoordinates()[k];
   for (double& c : centre)
     c /= linked.GetNumberOf();
   return centre;

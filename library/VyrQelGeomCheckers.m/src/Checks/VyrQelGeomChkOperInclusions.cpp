@@ -13,6 +13,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -35,17 +36,15 @@ void FloodFaces(VyrQelGeomFace* start, VyrQelHashPTab& visited)
     face->SetWorkAsInt(kVisited);
     face->GetBorderEdges(edges);
     neighbours.RemoveAll();
-    for (void* item : edges)
+    for (VyrQelGeomEdge* edge : VyrTyped<VyrQelGeomEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelGeomEdge*>(item);
       if (edge->GetWorkAsInt() != kUnvisited)
         continue;
       edge->GetConnectedFaces(neighbours);
       edge->SetWorkAsInt(kVisited);
     }
-    for (void* item : neighbours)
+    for (VyrQelGeomFace* neighbour : VyrTyped<VyrQelGeomFace>(neighbours))
     {
-      auto* neighbour = static_cast<VyrQelGeomFace*>(item);
       if (visited.FindOrAdd(neighbour) == 1 && neighbour->GetWorkAsInt() == kUnvisited)
         stack.push_back(neighbour);
     }
@@ -80,12 +79,14 @@ HRESULT VyrQelGeomChkOperInclusions::ComputeConnectedComponents(std::vector<VyrQ
   const VyrQelGeomDatabase* database = GetManager() ? GetManager()->GetGeomDatabase() : nullptr;
   if (!database)
     return VYR_FAIL("the inclusions check has no geometry to examine");
-  for (VyrQelGeomCell* edge : database->GetCells(1))
-    static_cast<VyrQelGeomEdge*>(edge)->SetWorkAsInt(kUnvisited);
-  for (VyrQelGeomCell* face : database->GetCells(2))
+  const auto edgeCells = database->GetCells(1);
+  for (VyrQelGeomEdge* edge : VyrTyped<VyrQelGeomEdge>(edgeCells))
+    edge->SetWorkAsInt(kUnvisited);
+  const auto faceCells = database->GetCells(2);
+  for (VyrQelGeomFace* face : VyrTyped<VyrQelGeomFace>(faceCells))
   {
-    static_cast<VyrQelGeomFace*>(face)->SetWorkAsInt(kUnvisited);
-    faces.push_back(static_cast<VyrQelGeomFace*>(face));
+    face->SetWorkAsInt(kUnvisited);
+    faces.push_back(face);
   }
   if (faces.empty())
     return S_FALSE;

@@ -8,6 +8,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -24,9 +25,9 @@ HRESULT VyrQelGeomChkOperNonManifold::Run()
   const double start = VyrQelTimer(0);
 
   VyrQelArrayOfPtr faces;
-  for (VyrQelGeomCell* cell : GetManager()->GetGeomDatabase()->GetCells(1))
+  const auto edgeCells = GetManager()->GetGeomDatabase()->GetCells(1);
+  for (VyrQelGeomEdge* edge : VyrTyped<VyrQelGeomEdge>(edgeCells))
   {
-    auto* edge = static_cast<VyrQelGeomEdge*>(cell);
     faces.RemoveAll();
     edge->GetConnectedFaces(faces);
     if (faces.Size() <= kManifoldFaces)

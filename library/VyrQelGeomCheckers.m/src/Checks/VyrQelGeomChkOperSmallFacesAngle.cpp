@@ -10,6 +10,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -44,9 +45,9 @@ HRESULT VyrQelGeomChkOperSmallFacesAngle::Run()
   const double tolerance = GetManager()->GetTolerance();
 
   VyrQelArrayOfPtr faces;
-  for (VyrQelGeomCell* cell : GetManager()->GetGeomDatabase()->GetCells(1))
+  const auto edges = GetManager()->GetGeomDatabase()->GetCells(1);
+  for (VyrQelGeomEdge* edge : VyrTyped<VyrQelGeomEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelGeomEdge*>(cell);
     faces.RemoveAll();
     edge->GetConnectedFaces(faces);
     if (faces.Size() < 2)

@@ -9,6 +9,7 @@
 #include "VyrQelGeomChkResultIter.h"
 #include "VyrQelGeomObject.h"
 #include "VyrQelGeometryCheckers.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -70,12 +71,12 @@ HRESULT VyrQelGeomChkAttributedResult::GetBoundingBox(VyrMathBox& box)
     VyrQelArrayOfPtr* entities = nullptr;
     if (FAILED(GetArrayAttribute(name, entities)))
       continue;
-    for (const void* entity : std::as_const(*entities))
+    for (VyrQelGeomObject* entity : VyrTyped<VyrQelGeomObject>(std::as_const(*entities)))
     {
       if (!entity)
         continue;
       VyrMathBox own;
-      static_cast<const VyrQelGeomObject*>(entity)->Get3DBoundingBox(own);
+      entity->Get3DBoundingBox(own);
       if (!own.IsEmpty())
         box.AddInside(own);
     }
@@ -155,9 +156,9 @@ const VyrMathBox* VyrQelGeomChkAttributedResult::GetFacesBox()
     return nullptr;
   _facesBox = std::make_unique<VyrMathBox>();
   _facesBox->SetToEmpty();
-  for (const void* face : std::as_const(*faces))
+  for (VyrQelGeomObject* face : VyrTyped<VyrQelGeomObject>(std::as_const(*faces)))
   {
-    const VyrCell* cell = face ? static_cast<const VyrQelGeomObject*>(face)->GetTopologicalObject() : nullptr;
+    const VyrCell* cell = face ? face->GetTopologicalObject() : nullptr;
     if (!cell)
       continue;
     VyrMathBox own;

@@ -10,6 +10,7 @@
 #include "VyrQelGeomFace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -123,11 +124,10 @@ void VyrQelGeomChkResultSmallFacesAngle::Dump()
     print->TraPrint(" Invalid number of faces : %d\n", faces->Size());
     return;
   }
-  for (const void* face : std::as_const(*faces))
+  for (VyrQelGeomFace* face : VyrTyped<VyrQelGeomFace>(std::as_const(*faces)))
   {
     if (face)
-      print->TraPrint("   Face:%u, boxSize=%f\n", static_cast<const VyrQelGeomFace*>(face)->GetTopTag(),
-                      GetFacesBoxSize());
+      print->TraPrint("   Face:%u, boxSize=%f\n", face->GetTopTag(), GetFacesBoxSize());
     else
       print->TraPrint("Invalid NULL face for operator\n");
   }

@@ -13,6 +13,7 @@
 #include "VyrQelWdnServices.h"
 #include "VyrTopData.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VyrQelGeomCell* VyrQelGeomDBCellFactory::CreateCell(int dimension)
 {
@@ -84,8 +85,9 @@ HRESULT VyrQelGeomDBManager::Initialize(const VyrQelListOfPath& paths)
   VyrTrace* print = VyrQelTraceServices::_Print;
   print->TraPrint("\nCheckers topology information:\n");
   print->TraPrint("------------------------------\n\n");
-  for (VyrQelGeomCell* vertex : _database->GetCells(0))
-    static_cast<VyrQelGeomVertex*>(vertex)->SetCoordinates();
+  const auto vertexCells = _database->GetCells(0);
+  for (VyrQelGeomVertex* vertex : VyrTyped<VyrQelGeomVertex>(vertexCells))
+    vertex->SetCoordinates();
   print->TraPrint("Number of volumes : %d\n", _database->GetNumberOfCells(3));
   print->TraPrint("Number of faces   : %d\n", _database->GetNumberOfCells(2));
   print->TraPrint("Number of edges   : %d\n", _database->GetNumberOfCells(1));

@@ -16,6 +16,7 @@
 #include "VyrSurParam.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <exception>
 #include <utility>
@@ -170,6 +171,6 @@ void VyrQelGeomEdge::Dump()
   VyrQelArrayOfPtr faces;
   GetConnectedFaces(faces);
   print->TraPrint("Seen Faces (%d) :\n", faces.Size());
-  for (void* face : faces)
-    print->TraPrint(" face:%u \n", static_cast<const VyrQelGeomFace*>(face)->GetTopTag());
+  for (VyrQelGeomFace* face : VyrTyped<VyrQelGeomFace>(faces))
+    print->TraPrint(" face:%u \n", face->GetTopTag());
 }

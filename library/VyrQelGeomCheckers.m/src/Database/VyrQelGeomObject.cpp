@@ -13,6 +13,7 @@
 #include "VyrQelGeomVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <cstring>
@@ -124,8 +125,8 @@ void VyrQelGeomVertex::GetConnectedFaces(VyrQelArrayOfPtr& faces) const
   faces.RemoveAll();
   VyrQelArrayOfPtr edges;
   GetConnectedEdges(edges);
-  for (void* edge : edges)
-    static_cast<const VyrQelGeomEdge*>(edge)->GetConnectedFaces(faces);
+  for (const VyrQelGeomEdge* edge : VyrTyped<const VyrQelGeomEdge>(edges))
+    edge->GetConnectedFaces(faces);
   faces.RemoveDuplicate();
 }
 
@@ -138,13 +139,13 @@ void VyrQelGeomVertex::Dump()
   VyrQelArrayOfPtr edges;
   GetConnectedEdges(edges);
   print->TraPrint("\nConnected Edges (%d): \n", edges.Size());
-  for (void* edge : edges)
-    print->TraPrint("Edge:%u\n", static_cast<const VyrQelGeomEdge*>(edge)->GetTopTag());
+  for (const VyrQelGeomEdge* edge : VyrTyped<const VyrQelGeomEdge>(edges))
+    print->TraPrint("Edge:%u\n", edge->GetTopTag());
   VyrQelArrayOfPtr faces;
   GetConnectedFaces(faces);
   print->TraPrint("\nSeen Faces (%d):\n", faces.Size());
-  for (void* face : faces)
-    print->TraPrint("Face:%u\n", static_cast<const VyrQelGeomFace*>(face)->GetTopTag());
+  for (const VyrQelGeomFace* face : VyrTyped<const VyrQelGeomFace>(faces))
+    print->TraPrint("Face:%u\n", face->GetTopTag());
 }
 
 HRESULT VyrQelGeomFace::GetBorderEdges(VyrQelArrayOfPtr& edges) const
@@ -164,8 +165,8 @@ void VyrQelGeomFace::Dump()
   print->TraPrint("Bounding edges:\n");
   VyrQelArrayOfPtr edges;
   GetBorderEdges(edges);
-  for (void* edge : edges)
-    print->TraPrint("Edge:%u\n", static_cast<const VyrQelGeomEdge*>(edge)->GetTopTag());
+  for (const VyrQelGeomEdge* edge : VyrTyped<const VyrQelGeomEdge>(edges))
+    print->TraPrint("Edge:%u\n", edge->GetTopTag());
 }
 
 void VyrQelGeomVolume::Dump()

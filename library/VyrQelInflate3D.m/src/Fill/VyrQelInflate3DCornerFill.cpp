@@ -19,6 +19,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -82,8 +83,8 @@ Row FaceNodes(VyrQelStFace* face)
   VyrQelStListOfObjects nodes(4);
   Row row;
   if (face && SUCCEEDED(face->GetComposition(nodes)))
-    for (VyrQelStObject* node : nodes)
-      row.push_back(static_cast<VyrQelStNode*>(node));
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
+      row.push_back(node);
   return row;
 }
 
@@ -95,8 +96,8 @@ std::vector<VyrQelStFace*> FacesHolding(const Row& nodes)
   VyrQelStListOfObjects faces(8);
   S::GetFacesOfNodes(list, faces, kFaceNodes);
   std::vector<VyrQelStFace*> result;
-  for (VyrQelStObject* face : faces)
-    result.push_back(static_cast<VyrQelStFace*>(face));
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
+    result.push_back(face);
   return result;
 }
 

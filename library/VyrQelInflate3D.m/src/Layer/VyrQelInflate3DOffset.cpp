@@ -23,6 +23,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -250,9 +251,8 @@ HRESULT VyrQelInflate3DOffset::ComputeNodeNormal(VyrQelStNode* node, VyrMathVect
   VyrQelStListOfObjects faces;
   VYR_TRY(VyrQelInflate3DServices::GetLinkedFaces(node, faces));
   std::vector<VyrMathVector> normals;
-  for (VyrQelStObject* object : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
   {
-    auto* face = static_cast<VyrQelStFace*>(object);
     VyrIQelConnectivity* connectivity = face ? face->GetConnectivity() : nullptr;
     VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
     VyrIQelShapeFunction* shape = engine ? engine->GetShapeFunction() : nullptr;

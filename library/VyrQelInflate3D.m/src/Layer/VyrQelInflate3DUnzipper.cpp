@@ -21,6 +21,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStUnzip.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,16 +191,16 @@ HRESULT VyrQelInflate3DUnzipper::PrepareCopies(VyrQelInflate3DJunction* edge)
     return E_INVALIDARG;
   edge->ComputeFaces(true);  // the lists as they are serve when the ordering fails
   VyrQelInflate3DVertex* start = VertexOf(edge->GetStart());
-  for (VyrQelStObject* face : edge->GetFirstFaces())
-    VYR_TRY(CreateCopy(edge, start, static_cast<VyrQelStFace*>(face)));
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(edge->GetFirstFaces()))
+    VYR_TRY(CreateCopy(edge, start, face));
   VyrQelInflate3DVertex* end = VertexOf(edge->GetEnd());
   if (!end)
     return E_INVALIDARG;
-  for (VyrQelStObject* face : edge->GetLastFaces())
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(edge->GetLastFaces()))
   {
     if (!face)
       return E_INVALIDARG;
-    VYR_TRY(CreateCopy(edge, end, static_cast<VyrQelStFace*>(face)));
+    VYR_TRY(CreateCopy(edge, end, face));
   }
   return S_OK;
 }
@@ -249,9 +250,9 @@ HRESULT VyrQelInflate3DUnzipper::AddToRecord(VyrQelStFace* face, VyrQelInflate3D
 HRESULT VyrQelInflate3DUnzipper::RegisterFaces(VyrQelInflate3DJunction* edge,
                                                const VyrQelStListOfObjects& faces)
 {
-  for (VyrQelStObject* face : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     if (face)
-      VYR_TRY(AddToRecord(static_cast<VyrQelStFace*>(face), edge));
+      VYR_TRY(AddToRecord(face, edge));
   return S_OK;
 }
 

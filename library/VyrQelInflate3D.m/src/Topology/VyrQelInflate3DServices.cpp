@@ -16,6 +16,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <limits>
@@ -43,9 +44,9 @@ VyrQelStFace* FindFaceHolding(VyrQelStNode* node, std::initializer_list<VyrQelSt
 {
   VyrQelStListOfObjects faces(16);
   node->GetLinkedFaces(faces, nullptr);
-  for (VyrQelStObject* face : faces)
-    if (HoldsAll(static_cast<VyrQelStFace*>(face), wanted))
-      return static_cast<VyrQelStFace*>(face);
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
+    if (HoldsAll(face, wanted))
+      return face;
   return nullptr;
 }
 
@@ -213,9 +214,8 @@ VyrQelStNode* VyrQelInflate3DServices::GetNearestNode(VyrQelStNode* node, const 
     return nullptr;
   VyrQelStNode* nearest = nullptr;
   double best = 0.0;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* candidate = static_cast<VyrQelStNode*>(object);
     const double squared = GetSquaredDistance(node, candidate);
     if (squared < 0.0)
       continue;
@@ -336,9 +336,9 @@ HRESULT VyrQelInflate3DServices::GetFacesOfNodes(const VyrQelStListOfObjects& no
 {
   VyrQelStListOfObjects around(16);
   VyrQelStListOfObjects corners(4);
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(nodes))
   {
-    if (!object || FAILED(GetLinkedFaces(static_cast<VyrQelStNode*>(object), around)))
+    if (!object || FAILED(GetLinkedFaces(object, around)))
       continue;  // a node without faces adds none
     for (VyrQelStObject* face : around)
     {

@@ -6,6 +6,7 @@
 #include "VyrQelInflate3DTopology.h"
 #include "VyrQelInflate3DVertexKind.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrTyped.h"
 
 using namespace VyrQelInflate3DStarTools;
 using VyrQelInflate3DServicesAccess::EdgesOf;

@@ -5,6 +5,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <array>
 #include <cfloat>
@@ -99,8 +100,8 @@ HRESULT VyrQelMsbSideDomain::Build1DSidesFiveEdges(double ratioLimit, const std:
       _Sides1D.Append(wire);
   }
   int covered = 0;
-  for (void* wire : _Sides1D)
-    covered += static_cast<const VyrQelTopWire*>(wire)->GetNbEdge();
+  for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(_Sides1D))
+    covered += wire->GetNbEdge();
   if (_Sides1D.Size() != 4 || covered != 5)
   {
     ClearSides1D();

@@ -11,6 +11,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -36,9 +37,8 @@ double VyrQelMsbSideDomain::GetArea() const
   if (!_Domains)
     return 0.0;
   double area = 0.0;
-  for (VyrQelTopologicalObject* object : *_Domains)
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(*_Domains))
   {
-    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
     const int count = domain->GetNumberOfFaces(1);
     for (int i = 0; i < count && i < domain->GetFaces().Size(); ++i)
     {
@@ -332,10 +332,10 @@ double VyrQelMsbSideDomain::GetMaxCornerAngle()
   VyrQelListOfTopologicalObject corners;
   GetCornerVertices(corners);
   double largest = -1.0;
-  for (VyrQelTopologicalObject* corner : corners)
+  for (VyrQelTopVertex* corner : VyrTyped<VyrQelTopVertex>(corners))
   {
     double angle = 0.0;
-    if (SUCCEEDED(GetCornerAngle(static_cast<VyrQelTopVertex*>(corner), angle)))
+    if (SUCCEEDED(GetCornerAngle(corner, angle)))
       largest = std::max(largest, angle);
   }
   return largest;

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopManager.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -103,8 +104,8 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtendExcluding(VyrQelTopDomain* seed, Vy
   }
 
   stack.clear();
-  for (VyrQelTopologicalObject* object : accepted)
-    stack.push_back(static_cast<VyrQelTopDomain*>(object));
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(accepted))
+    stack.push_back(object);
   failed = false;
   while (!stack.empty() && !failed)
   {

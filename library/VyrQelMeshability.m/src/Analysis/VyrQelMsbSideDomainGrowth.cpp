@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -82,8 +83,8 @@ VyrQelMsbSideDomain::VyrQelMsbSideDomain(const VyrQelMsbSideDomain& other)
     _EdgeTable = std::make_unique<VyrQelHashPTab>(*other._EdgeTable);
   if (other._ExteriorEdges)
     _ExteriorEdges = std::make_unique<VyrQelListOfTopologicalObject>(*other._ExteriorEdges);
-  for (void* wire : other._Sides1D)
-    _Sides1D.Append(static_cast<const VyrQelTopWire*>(wire)->Clone(0, 0));
+  for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(other._Sides1D))
+    _Sides1D.Append(wire->Clone(0, 0));
   _AreaRule = other._AreaRule;
   _AreaRatio = other._AreaRatio;
 }
@@ -207,8 +208,8 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtend(VyrQelTopDomain* seed, VyrQelMapPt
 
   // Then across nearly flat edges from the domains accepted by angle.
   stack.clear();
-  for (VyrQelTopologicalObject* object : accepted)
-    stack.push_back(static_cast<VyrQelTopDomain*>(object));
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(accepted))
+    stack.push_back(object);
   failed = false;
   while (!stack.empty() && !failed)
   {
@@ -323,9 +324,9 @@ bool VyrQelMsbSideDomain::RecheckAccepts(VyrQelTopDomainContour* contour, VyrQel
   // One edge at a time: a composite edge or a many-faced neighbour may hide an admitted angle.
   VyrQelListOfTopologicalObject bordering;
   GetEdgesWithNgbr(contour, neighbour, bordering);
-  for (VyrQelTopologicalObject* object : bordering)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(bordering))
   {
-    const double single = MaterialAngle(static_cast<VyrQelTopEdge*>(object), cache, 1);
+    const double single = MaterialAngle(object, cache, 1);
     if (single >= _MinimumAngle && single <= _MaximumAngle)
       return true;
   }
@@ -493,8 +494,8 @@ HRESULT VyrQelMsbSideDomain::SetFaces(const VyrQelListOfTopologicalObject& domai
     AllocateData(domains.Size());
   if (!_Domains || !_DomainTable)
     return E_UNEXPECTED;
-  for (VyrQelTopologicalObject* object : domains)
-    VYR_TRY(AddDomain(static_cast<VyrQelTopDomain*>(object)));
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
+    VYR_TRY(AddDomain(object));
   if (!IsConnected())
     return VYR_FAIL("the domains of a side are not connected");
   return ResetLoops();
@@ -538,8 +539,8 @@ HRESULT VyrQelMsbSideDomain::AddFace(VyrQelTopDomain* domain, VyrQelMapPtrToDoub
   {
     VyrQelListOfTopologicalObject edges;
     domain->GetEdges(edges, 1, 2);
-    for (VyrQelTopologicalObject* edge : edges)
-      if (MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache) > _MaximumAngle)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+      if (MaterialAngle(edge, cache) > _MaximumAngle)
       {
         _BoundedByConcaveEdge = 1;
         break;
@@ -572,10 +573,10 @@ void VyrQelMsbSideDomain::BuildEdgeTables()
     _EdgeTable->Reset();
   else
     _EdgeTable = std::make_unique<VyrQelHashPTab>(size, 0);
-  for (VyrQelTopologicalObject* domain : *_Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
     VyrQelListOfTopologicalObject edges;
-    static_cast<VyrQelTopDomain*>(domain)->GetEdges(edges, 1, 2);
+    domain->GetEdges(edges, 1, 2);
     for (VyrQelTopologicalObject* edge : edges)
       if (edge && !_EdgeTable->IsIn(edge))
       {
@@ -601,10 +602,9 @@ HRESULT VyrQelMsbSideDomain::BuildCells()
   if (!_Domains)
     return S_FALSE;
   VyrQelHashPTab seen;
-  for (VyrQelTopologicalObject* domain : *_Domains)
-    for (VyrQelTopologicalObject* object : static_cast<VyrQelTopDomain*>(domain)->GetFaces())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(domain->GetFaces()))
     {
-      auto* face = static_cast<VyrQelTopFace*>(object);
       if (!face || seen.IsIn(face))
         continue;
       seen.Insert(face);
@@ -622,8 +622,8 @@ void VyrQelMsbSideDomain::CheckForConcaveEdge(VyrQelMapPtrToDouble& cache)
 {
   if (_BoundedByConcaveEdge || !_ExteriorEdges)
     return;
-  for (VyrQelTopologicalObject* edge : *_ExteriorEdges)
-    if (MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache) > _MaximumAngle)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
+    if (MaterialAngle(edge, cache) > _MaximumAngle)
     {
       _BoundedByConcaveEdge = 1;
       return;
@@ -634,8 +634,8 @@ bool VyrQelMsbSideDomain::BoundedByConcaveEdge(double limit, VyrQelMapPtrToDoubl
 {
   if (!_ExteriorEdges)
     return false;
-  for (VyrQelTopologicalObject* edge : *_ExteriorEdges)
-    if (MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache) > limit)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
+    if (MaterialAngle(edge, cache) > limit)
       return true;
   return false;
 }
@@ -649,8 +649,8 @@ double VyrQelMsbSideDomain::GetMaxExteriorMatAngle(VyrQelMapPtrToDouble& cache)
 {
   double largest = 0.0;
   if (_ExteriorEdges)
-    for (VyrQelTopologicalObject* edge : *_ExteriorEdges)
-      largest = std::max(largest, MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache));
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
+      largest = std::max(largest, MaterialAngle(edge, cache));
   return largest;
 }
 
@@ -662,9 +662,9 @@ HRESULT VyrQelMsbSideDomain::GetInternalMatAngleRange(double& minimum, double& m
     return S_OK;
   VyrQelListOfTopologicalObject internal;
   VYR_TRY(GetInternalEdges(internal));
-  for (VyrQelTopologicalObject* edge : internal)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
   {
-    const double angle = MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache);
+    const double angle = MaterialAngle(edge, cache);
     minimum = std::min(minimum, angle);
     maximum = std::max(maximum, angle);
   }
@@ -676,8 +676,8 @@ bool VyrQelMsbSideDomain::HasInternalEdgeBelow(double limit, VyrQelMapPtrToDoubl
   VyrQelListOfTopologicalObject internal;
   if (FAILED(GetInternalEdges(internal)))
     return false;
-  for (VyrQelTopologicalObject* edge : internal)
-    if (MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache) < limit)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
+    if (MaterialAngle(edge, cache) < limit)
       return true;
   return false;
 }
@@ -689,10 +689,10 @@ bool VyrQelMsbSideDomain::HasInternalEdgeOutside(double low, double high, VyrQel
   VyrQelListOfTopologicalObject internal;
   if (FAILED(GetInternalEdges(internal)))
     return false;
-  for (VyrQelTopologicalObject* edge : internal)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
   {
     double angle = 0.0;
-    if (FAILED(VyrQelMsbServices::GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), _Region, angle, cache, 0)))
+    if (FAILED(VyrQelMsbServices::GetMaterialAngle(edge, _Region, angle, cache, 0)))
       return false;
     if (angle < low || angle > high)
       return true;
@@ -706,9 +706,9 @@ HRESULT VyrQelMsbSideDomain::GetWorstMatAngle(const VyrQelListOfTopologicalObjec
   if (edges.IsEmpty())
     return E_UNEXPECTED;
   double worst = -1.0;
-  for (VyrQelTopologicalObject* edge : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    const double value = MaterialAngle(static_cast<VyrQelTopEdge*>(edge), cache);
+    const double value = MaterialAngle(edge, cache);
     const double deviation = Deviation(value);
     if (worst < 0.0 || deviation > worst)
     {

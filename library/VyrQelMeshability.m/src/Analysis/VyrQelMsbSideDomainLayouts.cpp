@@ -8,6 +8,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -66,8 +67,8 @@ HRESULT VyrQelMsbSideDomain::InstallFourSides(const int ranges[4][2])
       _Sides1D.Append(wire);
   }
   int covered = 0;
-  for (void* wire : _Sides1D)
-    covered += static_cast<const VyrQelTopWire*>(wire)->GetNbEdge();
+  for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(_Sides1D))
+    covered += wire->GetNbEdge();
   if (_Sides1D.Size() != 4 || covered != count)
   {
     ClearSides1D();

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -82,16 +83,14 @@ HRESULT VyrQelMsbSideDomain::BuildLoops()
   {
     manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
     const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::Edge); });
-    for (VyrQelTopologicalObject* object : *_Domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       if (!(domain->GetStatus() & 0x1))
         continue;
       VyrQelListOfTopologicalObject edges;
       domain->GetEdges(edges, 1, 2);
-      for (VyrQelTopologicalObject* edgeObject : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(edgeObject);
         if (!edge || edge->HasCurrentKey() || !HasExteriorStatus(edge) || !ExteriorEdge(edge))
           continue;
         edge->SetCurrentKey();
@@ -111,9 +110,9 @@ HRESULT VyrQelMsbSideDomain::BuildLoops()
 
 VyrQelTopEdge* VyrQelMsbSideDomain::GetNextExteriorEdge(VyrQelTopVertex* vertex)
 {
-  for (VyrQelTopologicalObject* object : EdgesAt(vertex))
+  const auto edgesAt = EdgesAt(vertex);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesAt))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (HasExteriorStatus(edge) && !edge->HasCurrentKey() && ExteriorEdge(edge))
       return edge;
   }
@@ -142,19 +141,19 @@ void VyrQelMsbSideDomain::SetHasNonManifoldVertex()
     return;
   manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);
   const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex); });
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-    Ends(static_cast<VyrQelTopEdge*>(object), ends[0], ends[1]);
+    Ends(object, ends[0], ends[1]);
     for (VyrQelTopVertex* vertex : ends)
     {
       if (!vertex || vertex->HasCurrentKey())
         continue;
       vertex->SetCurrentKey();
       int count = 0;
-      for (VyrQelTopologicalObject* edgeObject : EdgesAt(vertex))
+      const auto around = EdgesAt(vertex);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(edgeObject);
         if (!HasExteriorStatus(edge) || !ExteriorEdge(edge))
           continue;
         VyrQelTopVertex* start = nullptr;
@@ -238,11 +237,11 @@ void VyrQelMsbSideDomain::ClearSides1D()
   VyrQelHashPTab deleted;
   for (VyrQelArrayOfPtr* wires : {&_Sides1D, &_CandidateSides})
   {
-    for (void* wire : *wires)
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(*wires))
       if (wire && !deleted.IsIn(wire))
       {
         deleted.Insert(wire);
-        delete static_cast<VyrQelTopWire*>(wire);
+        delete wire;
       }
     wires->RemoveAll();
   }
@@ -277,8 +276,8 @@ int VyrQelMsbSideDomain::GetNumberOfFaces() const
 {
   int count = 0;
   if (_Domains)
-    for (VyrQelTopologicalObject* domain : *_Domains)
-      count += static_cast<VyrQelTopDomain*>(domain)->GetNumberOfFaces(1);
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
+      count += domain->GetNumberOfFaces(1);
   return count;
 }
 
@@ -287,12 +286,12 @@ int VyrQelMsbSideDomain::GetNumberEdges() const
   if (!_Domains)
     return 0;
   int uses = 0;
-  for (VyrQelTopologicalObject* object : *_Domains)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
     VyrQelListOfTopologicalObject contours;
-    static_cast<VyrQelTopDomain*>(object)->GetActiveContours(contours);
-    for (VyrQelTopologicalObject* contour : contours)
-      uses += static_cast<VyrQelTopContour*>(contour)->GetNumberOfComponents();
+    object->GetActiveContours(contours);
+    for (VyrQelTopContour* contour : VyrTyped<VyrQelTopContour>(contours))
+      uses += contour->GetNumberOfComponents();
   }
   if (!_ExteriorEdges)
     return uses;
@@ -314,8 +313,8 @@ bool VyrQelMsbSideDomain::SameFaces(const VyrQelListOfTopologicalObject& domains
 {
   if (domains.Size() != GetNumberOfDomains())
     return false;
-  for (VyrQelTopologicalObject* domain : domains)
-    if (!IsIn(static_cast<VyrQelTopDomain*>(domain)))
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    if (!IsIn(domain))
       return false;
   return true;
 }
@@ -373,11 +372,11 @@ void VyrQelMsbSideDomain::CollectExteriorVertices(VyrQelHashPTab& vertices) cons
 {
   if (!_ExteriorEdges)
     return;
-  for (VyrQelTopologicalObject* edge : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
-    Ends(static_cast<VyrQelTopEdge*>(edge), start, end);
+    Ends(edge, start, end);
     if (start)
       vertices.Insert(start);
     if (end)
@@ -443,8 +442,8 @@ bool VyrQelMsbSideDomain::CommonEdge(const VyrQelMsbSideDomain* other) const
 {
   if (!other || !_ExteriorEdges)
     return false;
-  for (VyrQelTopologicalObject* edge : *_ExteriorEdges)
-    if (other->TouchesEdge(static_cast<VyrQelTopEdge*>(edge)))
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
+    if (other->TouchesEdge(edge))
       return true;
   return false;
 }
@@ -471,8 +470,8 @@ bool VyrQelMsbSideDomain::HasInternalEdges()
 bool VyrQelMsbSideDomain::HasSharedDomain() const
 {
   if (_Domains)
-    for (VyrQelTopologicalObject* domain : *_Domains)
-      if (static_cast<VyrQelTopDomain*>(domain)->IsShared())
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
+      if (domain->IsShared())
         return true;
   return false;
 }
@@ -481,8 +480,8 @@ bool VyrQelMsbSideDomain::AllDomainsShared() const
 {
   if (!_Domains)
     return false;
-  for (VyrQelTopologicalObject* domain : *_Domains)
-    if (!static_cast<VyrQelTopDomain*>(domain)->IsShared())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
+    if (!domain->IsShared())
       return false;
   return true;
 }
@@ -494,9 +493,8 @@ bool VyrQelMsbSideDomain::IsMixedInterface() const
   bool shared = false;
   bool unshared = false;
   VyrQelTopRegion* other = nullptr;
-  for (VyrQelTopologicalObject* object : *_Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain->IsShared())
     {
       unshared = true;
@@ -515,10 +513,10 @@ bool VyrQelMsbSideDomain::HasIsolatedVertex() const
 {
   if (!_Domains)
     return false;
-  for (VyrQelTopologicalObject* domain : *_Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
     VyrQelListOfTopologicalObject contours;
-    static_cast<VyrQelTopDomain*>(domain)->GetActiveContours(contours);
+    domain->GetActiveContours(contours);
     for (VyrQelTopologicalObject* contour : contours)
       if (contour && contour->GetDimension() == VyrQelTopologicalDimension::Vertex)
         return true;
@@ -531,10 +529,10 @@ bool VyrQelMsbSideDomain::HasFreeEdgeEnd()
   VyrQelListOfTopologicalObject* all = GetEdgeList();
   if (!all)
     return false;
-  for (VyrQelTopologicalObject* object : *all)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*all))
   {
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-    Ends(static_cast<VyrQelTopEdge*>(object), ends[0], ends[1]);
+    Ends(object, ends[0], ends[1]);
     if (!ends[0] || !ends[1] || ends[0] == ends[1])
       continue;
     for (VyrQelTopVertex* vertex : ends)

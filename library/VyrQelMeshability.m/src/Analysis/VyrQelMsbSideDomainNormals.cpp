@@ -12,6 +12,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <array>
 
@@ -77,9 +78,8 @@ bool VyrQelMsbSideDomain::CheckLoopNormals()
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::Edge); });
   int deviatingLoops = 0;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->HasCurrentKey())
       continue;
     // A new loop starts here.

@@ -12,6 +12,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -81,9 +82,8 @@ VyrQelTopWire* VyrQelMsbSideDomain::CreateWireBetweenSidesTwoLoops()
   for (VyrQelTopologicalObject* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
     ++edgeCount;
 
-  for (VyrQelTopologicalObject* object : startVertices)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(startVertices))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     VyrQelTopEdge* loopEdges[2] = {nullptr, nullptr};
     int found = 0;
     for (VyrQelTopologicalObject* edge : EdgesAt(vertex))
@@ -110,9 +110,9 @@ VyrQelTopWire* VyrQelMsbSideDomain::CreateWireBetweenSidesTwoLoops(VyrQelTopVert
   // The edge leaving the loop closest to perpendicular to both loop edges.
   VyrQelTopEdge* chosen = nullptr;
   double chosenDot = 2.0;
-  for (VyrQelTopologicalObject* object : EdgesAt(start))
+  const auto edgesAt = EdgesAt(start);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesAt))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopEdgeUse* a = nullptr;
     VyrQelTopEdgeUse* b = nullptr;
     VyrQelMsbServices::GetEdgeUse(edge, _Region, a, b);
@@ -147,9 +147,9 @@ VyrQelTopWire* VyrQelMsbSideDomain::CreateWireBetweenSidesTwoLoops(VyrQelTopVert
       return nullptr;
     VyrQelTopEdge* next = nullptr;
     double best = limit;
-    for (VyrQelTopologicalObject* object : EdgesAt(reached))
+    const auto around = EdgesAt(reached);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (edge == current)
         continue;
       double there[3];

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <memory>
@@ -89,8 +90,8 @@ void UsesOf(VyrQelTopEdge* edge, VyrQelTopRegion* region, VyrQelTopEdgeUse*& fir
 int EdgeCount(const VyrQelArrayOfPtr& wires)
 {
   int count = 0;
-  for (void* wire : wires)
-    count += wire ? static_cast<const VyrQelTopWire*>(wire)->GetNbEdge() : 0;
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    count += wire ? wire->GetNbEdge() : 0;
   return count;
 }
 
@@ -103,9 +104,9 @@ VyrQelTopEdgeUse* VyrQelMsbSideDomain::GetNextEdgeUseOnDomain(VyrQelTopVertex* v
   if (!vertex || !use)
     return nullptr;
   const VyrQelTopDomain* domain = use->GetDomain();
-  for (VyrQelTopologicalObject* object : EdgesAt(vertex))
+  const auto edgesAt = EdgesAt(vertex);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesAt))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!HasExteriorStatus(edge) || edge == use->GetEdge())
       continue;
     VyrQelTopEdgeUse* first = nullptr;
@@ -603,11 +604,11 @@ void VyrQelMsbSideDomain::GetNgbrSidesIndex(int index, int& previous, int& next)
 
 void VyrQelMsbSideDomain::GetCornerVertices(VyrQelListOfTopologicalObject& corners) const
 {
-  for (void* object : _Sides1D)
+  for (const VyrQelTopWire* object : VyrTyped<const VyrQelTopWire>(_Sides1D))
   {
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
-    static_cast<const VyrQelTopWire*>(object)->GetCurrentVertices(start, end);
+    object->GetCurrentVertices(start, end);
     for (VyrQelTopVertex* vertex : {start, end})
       if (vertex && corners.Locate(vertex) == 0)
         corners.Append(vertex);
@@ -616,11 +617,11 @@ void VyrQelMsbSideDomain::GetCornerVertices(VyrQelListOfTopologicalObject& corne
 
 bool VyrQelMsbSideDomain::IsCornerVertex(const VyrQelTopVertex* vertex) const
 {
-  for (void* object : _Sides1D)
+  for (const VyrQelTopWire* object : VyrTyped<const VyrQelTopWire>(_Sides1D))
   {
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
-    static_cast<const VyrQelTopWire*>(object)->GetCurrentVertices(start, end);
+    object->GetCurrentVertices(start, end);
     if (vertex && (vertex == start || vertex == end))
       return true;
   }
@@ -629,8 +630,8 @@ bool VyrQelMsbSideDomain::IsCornerVertex(const VyrQelTopVertex* vertex) const
 
 bool VyrQelMsbSideDomain::HasWire(const VyrQelTopWire* wire) const
 {
-  for (void* object : _Sides1D)
-    if (VyrQelMsbServices::SameWire(static_cast<const VyrQelTopWire*>(object), wire))
+  for (const VyrQelTopWire* object : VyrTyped<const VyrQelTopWire>(_Sides1D))
+    if (VyrQelMsbServices::SameWire(object, wire))
       return true;
   return false;
 }
@@ -653,9 +654,9 @@ std::vector<double>* VyrQelMsbSideDomain::GetExteriorEdgeLength(double& total) c
   if (!_ExteriorEdges)
     return nullptr;
   auto lengths = std::make_unique<std::vector<double>>();
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    const double length = object ? static_cast<VyrQelTopEdge*>(object)->GetLength(1) : -1.0;
+    const double length = object ? object->GetLength(1) : -1.0;
     lengths->push_back(length);
     total += length;
   }
@@ -679,9 +680,8 @@ double VyrQelMsbSideDomain::GetLongestExteriorLoop()
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::Edge); });
   double longest = 0.0;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->HasCurrentKey())
       continue;
     edge->SetCurrentKey();
@@ -712,9 +712,8 @@ VyrQelMsbMappedDomain* VyrQelMsbSideDomain::BuildMappedDomain(VyrQelTopDomain* d
   VyrQelListOfTopologicalObject corners;
   VyrQelListOfTopologicalObject smooth;
   int uses = 0;
-  for (VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopContour*>(object);
     const int count = contour->GetNumberOfComponents();
     uses += count;
     VyrQelTopEdge* previous = count > 1 ? contour->GetComponentAt(count - 1)->GetEdge() : nullptr;

@@ -11,6 +11,7 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <deque>
@@ -235,9 +236,9 @@ bool VyrQelMsbSideDomain::IsStructured()
   else
     return false;
   MappedList mapped;
-  for (VyrQelTopologicalObject* domain : *_Domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
-    std::unique_ptr<VyrQelMsbMappedDomain> one(BuildMappedDomain(static_cast<VyrQelTopDomain*>(domain)));
+    std::unique_ptr<VyrQelMsbMappedDomain> one(BuildMappedDomain(domain));
     if (!one)
       return false;
     mapped.push_back(std::move(one));

@@ -158,14 +158,12 @@ void VyrQelMsbStructuredVolAnalysis::Dump() const
     const VyrQelMsbSideDomain* side = Side(i);
     if (!side || !side->GetDomains())
       continue;
-    for (VyrQelTopologicalObject* object : *side->GetDomains())
+    for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(*side->GetDomains()))
     {
-      const auto* domain = static_cast<const VyrQelTopDomain*>(object);
       if (!domain || !domain->IsActive())
         continue;
-      for (VyrQelTopologicalObject* faceObject : domain->GetFaces())
+      for (const VyrQelTopFace* face : VyrTyped<const VyrQelTopFace>(domain->GetFaces()))
       {
-        const auto* face = static_cast<const VyrQelTopFace*>(faceObject);
         if (face && face->IsActive() && face->GetVyrFace())
           trace->TraPrint("Side %d: Face tag: %d \n", i + 1, static_cast<int>(face->GetVyrFace()->GetTag()));
       }
@@ -522,9 +520,8 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSide1DSidesFromCorners(VyrQelMsbSid
   const bool endShared = Touches(last, EndOf(first));
   VyrQelTopVertex* current = startShared && !endShared ? StartOf(first) : EndOf(first);
   VyrQelListOfTopologicalObject found;
-  for (VyrQelTopologicalObject* object : loop)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(loop))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     if (!HasTwoEnds(edge))
       return VYR_FAIL("a loop edge lacks two distinct ends");
     current = current == StartOf(edge) ? EndOf(edge) : StartOf(edge);
@@ -546,9 +543,8 @@ HRESULT VyrQelMsbStructuredVolAnalysis::ClassifySides()
 
   VyrQelListOfTopologicalObject corners(1);
   VYR_TRY(CollectCornerVertices(corners));
-  for (VyrQelTopologicalObject* object : corners)
+  for (const VyrQelTopVertex* vertex : VyrTyped<const VyrQelTopVertex>(corners))
   {
-    const auto* vertex = static_cast<const VyrQelTopVertex*>(object);
     int holding = 0;
     for (auto* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
       holding += side && side->IsCornerVertex(vertex) ? 1 : 0;
@@ -576,10 +572,10 @@ HRESULT VyrQelMsbStructuredVolAnalysis::ClassifySides()
   {
     if (!side->GetExteriorEdges())
       return S_OK;
-    for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     {
       double angle = 0.0;
-      if (FAILED(GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), angle)) || angle > loopLimit)
+      if (FAILED(GetMaterialAngle(edge, angle)) || angle > loopLimit)
         return S_OK;
     }
   }
@@ -666,9 +662,8 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideStructuredDomains(VyrQelMsbSide
   const auto build = [&](VyrQelTopDomain* domain, int count, unsigned char four) {
     return VyrQelMsbServices::BuildStructuredDomain(domain, _Region, corners, wires, _UpperAngle, count, four);
   };
-  for (VyrQelTopologicalObject* object : *side->GetDomains())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelMsbStructuredDomain* structured = build(domain, sideCount, allowFour);
     if (!structured)
       return VYR_FAIL("a domain of the side gives no structured domain");
@@ -720,9 +715,8 @@ HRESULT VyrQelMsbStructuredVolAnalysis::BuildSideDomainsByGroups(VyrQelMsbSideDo
   VyrQelMapPtrToPtr map(members.Size(), 0);
   bool unmappedBuilt = false;
 
-  for (VyrQelTopologicalObject* object : members)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(members))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (visited.Locate(domain))
       continue;
     visited.Insert(domain);
@@ -788,9 +782,8 @@ bool VyrQelMsbStructuredVolAnalysis::CheckSideDomainLayout(const VyrQelArrayOfPt
   for (int i = 0; i < domains.Size(); ++i)
   {
     VyrQelMsbStructuredDomain* structured = structuredAt(i);
-    for (VyrQelTopologicalObject* object : structured->GetCorners())
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(structured->GetCorners()))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if (!vertex || met.Locate(vertex))
         continue;
       if (met.Insert(vertex) < 0)

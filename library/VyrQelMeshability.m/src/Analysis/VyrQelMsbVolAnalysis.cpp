@@ -53,8 +53,8 @@ VyrQelMsbVolAnalysis::VyrQelMsbVolAnalysis(VyrQelTopManager* topManager, VyrQelT
 
 VyrQelMsbVolAnalysis::~VyrQelMsbVolAnalysis()
 {
-  for (void* side : _Sides)
-    delete static_cast<VyrQelMsbSideDomain*>(side);
+  for (VyrQelMsbSideDomain* side : VyrTyped<VyrQelMsbSideDomain>(_Sides))
+    delete side;
   _Sides.RemoveAll();
   _DomainSides.Reset();
 }
@@ -319,10 +319,10 @@ bool VyrQelMsbVolAnalysis::HasExteriorEdgeAbove(double angle)
   {
     if (!side || !side->GetExteriorEdges())
       continue;
-    for (VyrQelTopologicalObject* edge : *side->GetExteriorEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     {
       double value = 0.0;
-      if (FAILED(GetMaterialAngle(static_cast<VyrQelTopEdge*>(edge), value)) || value > angle)
+      if (FAILED(GetMaterialAngle(edge, value)) || value > angle)
         return true;
     }
   }
@@ -492,11 +492,11 @@ HRESULT VyrQelMsbVolAnalysis::CollectNeighbourSides(VyrQelMsbSideDomain* side, V
     VYR_TRY(self->CreateSideDomain(seed, &barriers, 1));
     return collect(_Sides.Size() - 1);
   };
-  for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
   {
     VyrQelTopEdgeUse* first = nullptr;
     VyrQelTopEdgeUse* second = nullptr;
-    GetEdgeUses(static_cast<VyrQelTopEdge*>(object), first, second);
+    GetEdgeUses(object, first, second);
     VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
     VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
     if (!d1 || !d2 || d1 == d2)
@@ -555,11 +555,11 @@ HRESULT VyrQelMsbVolAnalysis::ComputeSideAdjacency()
     VyrQelMsbSideDomain* side = Side(i);
     if (!side || !side->GetExteriorEdges())
       continue;
-    for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     {
       VyrQelTopEdgeUse* first = nullptr;
       VyrQelTopEdgeUse* second = nullptr;
-      GetEdgeUses(static_cast<VyrQelTopEdge*>(object), first, second);
+      GetEdgeUses(object, first, second);
       VyrQelTopDomain* d1 = first ? first->GetDomain() : nullptr;
       VyrQelTopDomain* d2 = second ? second->GetDomain() : nullptr;
       if (!d1 || !d2 || d1 == d2)
@@ -625,9 +625,8 @@ HRESULT VyrQelMsbVolAnalysis::ComputeCornerVertices()
     side->GetCornerVertices(corners);
     if (provisional)
       side->ClearSides1D();
-    for (VyrQelTopologicalObject* object : corners)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(corners))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if (!vertex)
         return VYR_FAIL("a side has a null corner vertex");
       if (flat.Locate(vertex))
@@ -656,10 +655,10 @@ HRESULT VyrQelMsbVolAnalysis::ComputeSideVertices(VyrQelListOfTopologicalObject&
   {
     if (!side || !side->GetExteriorEdges())
       continue;
-    for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     {
       VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(ends[0], ends[1]);
+      object->GetCurrentVertices(ends[0], ends[1]);
       for (VyrQelTopVertex* vertex : ends)
       {
         if (!vertex || visited.Locate(vertex))

@@ -143,8 +143,8 @@ HRESULT VyrQelMsbVolAnalysis::MergeRingSides(unsigned char& changed)
     kept->ClearSides1D();
     if (!absorbed->GetDomains())
       return VYR_FAIL("a side to merge has no domain list");
-    for (VyrQelTopologicalObject* domain : *absorbed->GetDomains())
-      VYR_TRY(kept->AddFace(static_cast<VyrQelTopDomain*>(domain), _AngleCache));
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*absorbed->GetDomains()))
+      VYR_TRY(kept->AddFace(domain, _AngleCache));
   }
 
   if (changed)
@@ -175,9 +175,8 @@ HRESULT VyrQelMsbVolAnalysis::SplitSide(int index, double angle, unsigned char& 
 
   std::vector<std::unique_ptr<VyrQelMsbSideDomain>> pieces;
   VyrQelHashPTab held(side->GetDomains()->Size(), 0);
-  for (VyrQelTopologicalObject* object : *side->GetDomains())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (held.Locate(domain))
       continue;
     auto piece = std::make_unique<VyrQelMsbSideDomain>(angle, _UpperAngle, _Region);
@@ -243,9 +242,8 @@ HRESULT VyrQelMsbVolAnalysis::MergeCoplanarSides(unsigned char& changed)
 
   // Whether every exterior edge of the side that lies on the neighbour is nearly flat.
   const auto flatAlong = [this](VyrQelMsbSideDomain* side, VyrQelMsbSideDomain* neighbour) {
-    for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!neighbour->IsEdgeOfSide(edge))
         continue;
       double angle = 0.0;
@@ -269,9 +267,8 @@ HRESULT VyrQelMsbVolAnalysis::MergeCoplanarSides(unsigned char& changed)
       merged = false;
       // The exterior edges change as neighbours are merged in: walk a copy.
       const VyrQelListOfTopologicalObject edges = *side->GetExteriorEdges();
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         double angle = 0.0;
         if (_AngleCache.Lookup(edge, angle) < 0)
           return VYR_FAIL("an exterior edge has no cached angle");
@@ -291,8 +288,8 @@ HRESULT VyrQelMsbVolAnalysis::MergeCoplanarSides(unsigned char& changed)
           continue;
         if (!neighbour->GetDomains())
           return VYR_FAIL("a side to merge has no domain list");
-        for (VyrQelTopologicalObject* domain : *neighbour->GetDomains())
-          VYR_TRY(side->AddFace(static_cast<VyrQelTopDomain*>(domain), _AngleCache));
+        for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*neighbour->GetDomains()))
+          VYR_TRY(side->AddFace(domain, _AngleCache));
         side->ClearSides1D();
         neighbour->ClearSides1D();
         removed[static_cast<std::size_t>(j)] = 1;
@@ -319,9 +316,8 @@ HRESULT VyrQelMsbVolAnalysis::AbsorbSideIntoNeighbour(VyrQelMsbSideDomain* side,
     return VYR_FAIL("only a one-loop side with exterior edges can be absorbed");
   VyrQelTopEdge* winner = nullptr;
   double best = 0.0;
-  for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     double value = 0.0;
     if (_AngleCache.Lookup(edge, value) < 0)
       return VYR_FAIL("an exterior edge of the side has no cached angle");
@@ -344,13 +340,13 @@ HRESULT VyrQelMsbVolAnalysis::AbsorbSideIntoNeighbour(VyrQelMsbSideDomain* side,
   if (check)
   {
     VyrQelMsbSideDomain trial(*neighbour);
-    for (VyrQelTopologicalObject* domain : *side->GetDomains())
-      VYR_TRY(trial.AddFace(static_cast<VyrQelTopDomain*>(domain), _AngleCache));
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
+      VYR_TRY(trial.AddFace(domain, _AngleCache));
     if (trial.GetNumberOfLoops() != 1)
       return VYR_FAIL("the neighbour would get a second loop");
   }
-  for (VyrQelTopologicalObject* domain : *side->GetDomains())
-    VYR_TRY(neighbour->AddFace(static_cast<VyrQelTopDomain*>(domain), _AngleCache));
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
+    VYR_TRY(neighbour->AddFace(domain, _AngleCache));
   if (side->GetMinimumAngle() > angle)
     side->SetMinimumAngle(angle);
   return S_OK;

@@ -195,9 +195,8 @@ bool VyrQelMsbVolAnalysis::CheckInternalEdgeChains(VyrQelMsbSideDomain* side)
     return !(sharp && reflex);
   };
 
-  for (VyrQelTopologicalObject* object : internal)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!free.Locate(edge))
       continue;
     double angle = 0.0;
@@ -220,9 +219,8 @@ bool VyrQelMsbVolAnalysis::CheckInternalEdgeChains(VyrQelMsbSideDomain* side)
         vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
         VyrQelTopEdge* next = nullptr;
         double best = kNoChainAngle;
-        for (VyrQelTopologicalObject* candidateObject : connected)
+        for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(connected))
         {
-          auto* candidate = static_cast<VyrQelTopEdge*>(candidateObject);
           if (candidate == current || !free.Locate(candidate))
             continue;
           double value = 0.0;
@@ -315,9 +313,8 @@ bool VyrQelMsbVolAnalysis::MapSideByDomains(VyrQelMsbSideDomain* side)
     return false;
   OwnedMappedDomains built;
   VyrQelMapPtrToPtr domainMap(side->GetDomains()->Size(), 0);
-  for (VyrQelTopologicalObject* object : *side->GetDomains())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelMsbMappedDomain* mapped = VyrQelMsbServices::BuildMappableDomain(domain, _Region, _UpperAngle);
     if (!mapped)
       return false;
@@ -336,9 +333,8 @@ bool VyrQelMsbVolAnalysis::IsMappableSideDomain(VyrQelMsbSideDomain* side)
   OwnedMappedDomains built;
   VyrQelMapPtrToPtr domainMap(side->GetDomains()->Size(), 0);
   VyrQelHashPTab grouped(side->GetDomains()->Size(), 0);
-  for (VyrQelTopologicalObject* object : *side->GetDomains())
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (grouped.Locate(domain))
       continue;
     VyrQelListOfTopologicalObject group;
@@ -454,9 +450,8 @@ bool VyrQelMsbVolAnalysis::CheckEdgeAtVertex(VyrQelTopEdge* edge, VyrQelTopVerte
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
   std::vector<VyrQelTopEdge*> inFirst;
   std::vector<VyrQelTopEdge*> inSecond;
-  for (VyrQelTopologicalObject* object : connected)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (other == edge)
       continue;
     if (first.Locate(other))

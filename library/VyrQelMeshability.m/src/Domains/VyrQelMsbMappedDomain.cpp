@@ -12,6 +12,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -273,16 +274,15 @@ HRESULT VyrQelMsbMappedDomain::MergeDomains(const VyrQelArrayOfPtr& domains)
   Reset();
   if (domains.Size() < 2)
     return E_INVALIDARG;
-  for (void* object : domains)
-    if (!object || static_cast<VyrQelMsbStructuredDomain*>(object)->GetRegion() != _Region)
+  for (VyrQelMsbStructuredDomain* object : VyrTyped<VyrQelMsbStructuredDomain>(domains))
+    if (!object || object->GetRegion() != _Region)
       return VYR_FAIL("a domain to merge is null or lies in another region");
 
   VyrQelListOfTopologicalObject faces;
   VyrQelListOfTopologicalObject kept;
   VyrQelListOfTopologicalObject shared;
-  for (void* object : domains)
+  for (const VyrQelMsbStructuredDomain* domain : VyrTyped<const VyrQelMsbStructuredDomain>(domains))
   {
-    const auto* domain = static_cast<const VyrQelMsbStructuredDomain*>(object);
     faces.Append(domain->GetFaces());
     for (VyrQelTopologicalObject* corner : domain->GetCorners())
     {
@@ -447,9 +447,8 @@ HRESULT VyrQelMsbMappedDomain::BuildSeamedSidesAt(VyrQelTopVertex* onFirstLoop, 
   VyrQelTopEdge* seamEdge = nullptr;
   VyrQelListOfTopologicalObject edges;
   first->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || _Loops[0]->IsIn(edge) >= 0 || !ContainsEdge(edge))
       continue;
     if (seamEdge)
@@ -582,9 +581,10 @@ VyrQelTopWire* VyrQelMsbMappedDomain::BuildSeamWire(VyrQelTopVertex* start)
   };
 
   VyrQelTopEdge* current = nullptr;
-  for (VyrQelTopologicalObject* object : connected(start))
-    if (!current && isSeamEdge(static_cast<VyrQelTopEdge*>(object)))
-      current = static_cast<VyrQelTopEdge*>(object);
+  const auto edgesFromStart = connected(start);
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edgesFromStart))
+    if (!current && isSeamEdge(object))
+      current = object;
   if (!current)
     return nullptr;
   auto wire = std::make_unique<VyrQelTopWire>(current, kSeamMaxEdges + 1, 1);
@@ -603,9 +603,9 @@ VyrQelTopWire* VyrQelMsbMappedDomain::BuildSeamWire(VyrQelTopVertex* start)
       return nullptr;
     VyrQelTopEdge* next = nullptr;
     double best = kSeamMaxCosine;
-    for (VyrQelTopologicalObject* object : connected(reached))
+    const auto edgesFromReached = connected(reached);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edgesFromReached))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (edge == current || !isSeamEdge(edge) || wire->IsIn(edge) >= 0)
         continue;
       double there[3] = {0.0, 0.0, 0.0};

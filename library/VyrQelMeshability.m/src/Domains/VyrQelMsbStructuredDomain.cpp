@@ -20,6 +20,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <cmath>
@@ -175,8 +176,8 @@ void VyrQelMsbStructuredDomain::ClearLoops()
 
 void VyrQelMsbStructuredDomain::ClearSideWires()
 {
-  for (void* wire : _SideWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_SideWires))
+    delete wire;
   _SideWires.RemoveAll();
 }
 
@@ -205,9 +206,8 @@ VyrQelTopEdge* VyrQelMsbStructuredDomain::NextBoundaryEdge(VyrQelTopVertex* vert
     return nullptr;
   edges.RemoveAll();
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (VyrQelMsbWalks::IsUsable(edge) && !edge->HasCurrentKey() && IsBoundaryEdge(edge))
       return edge;
   }
@@ -232,14 +232,13 @@ HRESULT VyrQelMsbStructuredDomain::BuildBoundaryWires()
 
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   const VyrScopeExit release([manager] { manager->SetKeyReleased(VyrQelTopologicalDimension::Edge); });
-  for (VyrQelTopologicalObject* object : _Faces)
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(_Faces))
   {
-    auto* face = static_cast<VyrQelTopDomain*>(object);
     if (!face || !(face->GetStatus() & 0x1))
       continue;
-    for (VyrQelTopologicalObject* edgeObject : ContourEdges(face))
+    const auto contourEdges = ContourEdges(face);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(contourEdges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(edgeObject);
       if (!edge || edge->HasCurrentKey() || !VyrQelMsbWalks::IsUsable(edge) || !IsBoundaryEdge(edge))
         continue;
       if (_LoopCount >= 2)
@@ -547,9 +546,8 @@ HRESULT VyrQelMsbStructuredDomain::GetCornerAngle(VyrQelTopVertex* vertex, VyrQe
   VyrQelListOfTopologicalObject met(1);
   VyrQelListOfTopologicalObject edges;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!VyrQelMsbWalks::IsUsable(edge))
       continue;
     VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
@@ -558,10 +556,10 @@ HRESULT VyrQelMsbStructuredDomain::GetCornerAngle(VyrQelTopVertex* vertex, VyrQe
         met.Append(domain);
   }
   double sum = 0.0;
-  for (VyrQelTopologicalObject* object : met)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(met))
   {
     double faceAngle = 0.0;
-    VYR_TRY(VyrQelMsbServices::GetDomainCornerAngle(vertex, static_cast<VyrQelTopDomain*>(object), region, faceAngle));
+    VYR_TRY(VyrQelMsbServices::GetDomainCornerAngle(vertex, object, region, faceAngle));
     if (met.Size() > 1 && std::abs(faceAngle - 2.0 * std::numbers::pi) <= kInteriorTolerance)
       continue;
     sum += faceAngle;
@@ -598,8 +596,8 @@ bool VyrQelMsbStructuredDomain::ContainsEdge(VyrQelTopEdge* edge) const
 {
   if (!edge)
     return false;
-  for (VyrQelTopologicalObject* face : _Faces)
-    if (face && Holds(ContourEdges(static_cast<VyrQelTopDomain*>(face)), edge))
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(_Faces))
+    if (face && Holds(ContourEdges(face), edge))
       return true;
   return false;
 }
@@ -611,9 +609,8 @@ bool VyrQelMsbStructuredDomain::IsConsistentlyShared() const
   bool anyShared = false;
   bool anyUnshared = false;
   VyrQelTopRegion* other = nullptr;
-  for (VyrQelTopologicalObject* object : _Faces)
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(_Faces))
   {
-    auto* face = static_cast<VyrQelTopDomain*>(object);
     if (!face)
       continue;
     if (!face->IsShared())
@@ -684,9 +681,8 @@ bool VyrQelMsbStructuredDomain::GetCornerOfEdge(VyrQelTopEdge* edge, VyrQelTopVe
   VyrQelTopVertex* second = EndOf(edge);
   if (!first || !second || first == second)
     return false;
-  for (void* object : _SideWires)
+  for (const VyrQelTopWire* side : VyrTyped<const VyrQelTopWire>(_SideWires))
   {
-    const auto* side = static_cast<const VyrQelTopWire*>(object);
     if (side->GetNbEdge() <= 1 || side->IsIn(edge) < 0)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -759,17 +755,16 @@ HRESULT VyrQelMsbStructuredDomain::BuildSkin(VyrQelTopManager* topManager, VyrQe
     return VYR_FAIL("the topology has no algorithm layer");
 
   VyrQelTopSkin skin(algorithms, 1);
-  for (VyrQelTopologicalObject* object : _Faces)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(_Faces))
     if (object)
-      skin.AddFaces(static_cast<VyrQelTopDomain*>(object)->GetFaces());
+      skin.AddFaces(object->GetFaces());
   VyrQelListOfTopologicalObject inner;
   VyrQelListOfTopologicalObject boundary;
   skin.GetAllEdges(inner, boundary, 0);
   boundaryEdges.Append(boundary);
   const bool seamed = _LoopCount == 2 && _SideWires.Size() == 3;
-  for (VyrQelTopologicalObject* object : inner)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(inner))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     int useCount = 0;
     VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
     for (VyrQelTopEdgeUse* use = uses.Next(); use; use = uses.Next())

@@ -11,6 +11,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 HRESULT VyrQelMsbStructuredDomain::AppendTags(VyrRawCollint& tags) const
@@ -75,11 +76,11 @@ HRESULT VyrQelMsbStructuredDomain::GetCells()
   // Emptied first: a second recording would otherwise bind every corner twice.
   _FaceCells.RemoveAll();
   _CornerCells.RemoveAll();
-  for (VyrQelTopologicalObject* object : _Faces)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(_Faces))
   {
     if (!object)
       return VYR_FAIL("a structured domain holds a null face");
-    for (VyrQelTopologicalObject* faceObject : static_cast<VyrQelTopDomain*>(object)->GetFaces())
+    for (VyrQelTopologicalObject* faceObject : object->GetFaces())
     {
       VyrCell* cell = nullptr;
       VyrQelPath* path = nullptr;

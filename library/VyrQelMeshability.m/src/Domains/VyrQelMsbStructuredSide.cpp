@@ -64,10 +64,10 @@ VyrQelMsbStructuredSide::VyrQelMsbStructuredSide() = default;
 
 VyrQelMsbStructuredSide::~VyrQelMsbStructuredSide()
 {
-  for (void* domain : _Domains)
-    delete static_cast<VyrQelMsbStructuredDomain*>(domain);
-  for (void* wire : _Wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(_Domains))
+    delete domain;
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_Wires))
+    delete wire;
 }
 
 HRESULT VyrQelMsbStructuredSide::AddStructuredDomain(VyrQelMsbStructuredDomain* domain)
@@ -93,8 +93,8 @@ void VyrQelMsbStructuredSide::SetCorners(const VyrQelListOfTopologicalObject& co
 
 void VyrQelMsbStructuredSide::ClearWires()
 {
-  for (void* wire : _Wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_Wires))
+    delete wire;
   _Wires.RemoveAll();
   _WireCells.clear();
 }
@@ -290,8 +290,8 @@ void VyrQelMsbStructuredSide::MatchDomains(const VyrQelMsbStructuredSide* other)
   for (const VyrQelMsbStructuredDomain* theirs : VyrTyped<VyrQelMsbStructuredDomain>(other->_Domains))
   {
     const VyrQelTopDomain* face = theirs ? theirs->GetFirstFace() : nullptr;
-    for (void* mine : _Domains)
-      if (mine && !matched.Contains(mine) && static_cast<VyrQelMsbStructuredDomain*>(mine)->ContainsFace(face))
+    for (VyrQelMsbStructuredDomain* mine : VyrTyped<VyrQelMsbStructuredDomain>(_Domains))
+      if (mine && !matched.Contains(mine) && mine->ContainsFace(face))
       {
         matched.Append(mine);
         break;
@@ -511,8 +511,8 @@ HRESULT VyrQelMsbStructuredSide::SetTopEntFromVyrEnt(VyrQelTopManager* topManage
   if (_WireCells.empty())
     return VYR_FAIL("the cells of the side wires were never recorded");
   // The cells stay as they are: they name the same geometry in every rebuilt topology.
-  for (void* wire : _Wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_Wires))
+    delete wire;
   _Wires.RemoveAll();
   for (const VyrListPtrVyrCell& cells : _WireCells)
   {

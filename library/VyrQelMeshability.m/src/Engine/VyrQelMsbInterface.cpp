@@ -8,6 +8,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
+#include "VyrTyped.h"
 
 VyrQelMsbInterface::VyrQelMsbInterface(VyrQelMsbRegionMeshability* startRecord,
                                        VyrQelMsbRegionMeshability* endRecord, VyrQelTopDomain* domain,
@@ -64,9 +65,8 @@ HRESULT VyrQelMsbInterface::CollectCells()
 {
   if (!_Domain)
     return E_UNEXPECTED;
-  for (const VyrQelTopologicalObject* object : _Domain->GetFaces())
+  for (const VyrQelTopFace* face : VyrTyped<const VyrQelTopFace>(_Domain->GetFaces()))
   {
-    const auto* face = static_cast<const VyrQelTopFace*>(object);
     VyrFace* cell = face ? face->GetVyrFace() : nullptr;
     if (!cell)
       return VYR_FAIL("a face of the shared domain has no geometric face");
@@ -96,9 +96,8 @@ HRESULT VyrQelMsbInterface::RebindFromCells(VyrQelTopManager* topManager, VyrQel
       faces.Append(face);
   }
   VyrQelListOfTopologicalObject domains(1);
-  for (const VyrQelTopologicalObject* object : faces)
+  for (const VyrQelTopFace* face : VyrTyped<const VyrQelTopFace>(faces))
   {
-    const auto* face = static_cast<const VyrQelTopFace*>(object);
     const int count = face->GetNumberOfDomain();
     for (int i = 0; i < count; ++i)
     {

@@ -10,6 +10,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 VyrQelMsbMeshabilityEngine::VyrQelMsbMeshabilityEngine(unsigned char fastCalculation, double targetMeshSize)
   : _FastCalculation(fastCalculation), _TargetMeshSize(targetMeshSize)
@@ -19,8 +20,8 @@ VyrQelMsbMeshabilityEngine::VyrQelMsbMeshabilityEngine(unsigned char fastCalcula
 VyrQelMsbMeshabilityEngine::~VyrQelMsbMeshabilityEngine()
 {
   _TopManager = nullptr;
-  for (void* record : _Records)
-    delete static_cast<VyrQelMsbRegionMeshability*>(record);
-  for (void* interface : _Interfaces)
-    delete static_cast<VyrQelMsbInterface*>(interface);
+  for (VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    delete record;
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    delete interface;
 }

@@ -13,6 +13,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,11 +34,11 @@ constexpr int kVerticesPerRegion = 16;   // room reserved for the fixed vertices
 
 void VyrQelMsbMeshabilityEngine::Reset()
 {
-  for (void* record : _Records)
-    delete static_cast<VyrQelMsbRegionMeshability*>(record);
+  for (VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    delete record;
   _Records.RemoveAll();
-  for (void* interface : _Interfaces)
-    delete static_cast<VyrQelMsbInterface*>(interface);
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    delete interface;
   _Interfaces.RemoveAll();
   std::vector<VyrQelMsbPendingEntry>().swap(_Pending);
   _IncompatibleEdges.reset();
@@ -64,8 +65,8 @@ void VyrQelMsbMeshabilityEngine::SetTopManager(VyrQelTopManager* topManager)
 void VyrQelMsbMeshabilityEngine::SetRespectTopology(unsigned char respectTopology)
 {
   _RespectTopology = respectTopology;
-  for (void* record : _Records)
-    static_cast<VyrQelMsbRegionMeshability*>(record)->_RespectTopology = respectTopology;
+  for (VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    record->_RespectTopology = respectTopology;
 }
 
 HRESULT VyrQelMsbMeshabilityEngine::ComputeMeshability(unsigned char respectTopology,
@@ -248,9 +249,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ReorderAfterSweep(VyrQelArrayOfPtr& order, i
     const VyrQelListOfTopologicalObject* domains = side->GetDomains();
     if (!domains)
       continue;
-    for (VyrQelTopologicalObject* object : *domains)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*domains))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       VyrQelTopRegion* regions[2] = {nullptr, nullptr};
       if (!domain || domain->GetRegions(regions) != 2)
         continue;
@@ -279,9 +279,8 @@ HRESULT VyrQelMsbMeshabilityEngine::CollectNeighbourMapDomains()
 {
   if (_NeighbourMapDomains)
     _NeighbourMapDomains->RemoveAll();
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (interface->_State != State::IndependentNgbrMap || !interface->_Domain)
       continue;
     if (!_NeighbourMapDomains)
@@ -293,8 +292,8 @@ HRESULT VyrQelMsbMeshabilityEngine::CollectNeighbourMapDomains()
 
 void VyrQelMsbMeshabilityEngine::ResetConstraining()
 {
-  for (void* entry : _Records)
-    static_cast<VyrQelMsbRegionMeshability*>(entry)->_Constraining = 1;
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    entry->_Constraining = 1;
 }
 
 HRESULT VyrQelMsbMeshabilityEngine::AddMeshedDependent(VyrQelMsbRegionMeshability* record,
@@ -305,9 +304,8 @@ HRESULT VyrQelMsbMeshabilityEngine::AddMeshedDependent(VyrQelMsbRegionMeshabilit
   if (!record->IsSweep())
     return S_OK;
   VyrQelMsbInterface* across = nullptr;
-  for (void* entry : record->_Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (interface && interface->_Domain == domain)
     {
       across = interface;

@@ -6,6 +6,7 @@
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
 #include "VyrQelMsbServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <new>
@@ -123,15 +124,13 @@ HRESULT VyrQelMsbMeshabilityEngine::ResolveConflicts(VyrQelMsbRegionMeshability*
   for (; candidate && !tried.Locate(candidate); candidate = record->GetNextTechnique(candidate, _VertexSet))
   {
     tried.FindOrAdd(candidate);
-    for (void* entry : _Records)
+    for (VyrQelMsbRegionMeshability* each : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
     {
-      auto* each = static_cast<VyrQelMsbRegionMeshability*>(entry);
       each->_OnPath = 0;
       each->_SavedIndex = each->_ActiveIndex;
     }
-    for (void* entry : _Interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       interface->_PreviousState = interface->_State;
     }
     if (FAILED(record->SetSavedTechnique(candidate)))
@@ -140,9 +139,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ResolveConflicts(VyrQelMsbRegionMeshability*
     if (SUCCEEDED(PropagateTechnique(record, candidate)) &&
         record->CountPreviousConflictInterfaces() < bestOwn)
     {
-      for (void* entry : _Interfaces)
+      for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
       {
-        auto* interface = static_cast<VyrQelMsbInterface*>(entry);
         interface->_State = interface->_PreviousState;
       }
       VYR_TRY(record->SetActiveTechnique(candidate, _VertexSet));
@@ -159,14 +157,12 @@ HRESULT VyrQelMsbMeshabilityEngine::ResolveConflicts(VyrQelMsbRegionMeshability*
     }
 
     // Back to the best configuration found so far.
-    for (void* entry : _Records)
+    for (VyrQelMsbRegionMeshability* each : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
     {
-      auto* each = static_cast<VyrQelMsbRegionMeshability*>(entry);
       each->SetActiveIndex(each->_PreviousIndex, _VertexSet);
     }
-    for (void* entry : _Interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       const bool bothMeshed = interface->_StartRecord && interface->_EndRecord &&
                               VyrQelMsbServices::IsMeshed(interface->_StartRecord->_Region) &&
                               VyrQelMsbServices::IsMeshed(interface->_EndRecord->_Region);
@@ -323,16 +319,15 @@ HRESULT VyrQelMsbMeshabilityEngine::PushPending(VyrQelMsbRegionMeshability* from
 int VyrQelMsbMeshabilityEngine::CountConflicts() const
 {
   int count = 0;
-  for (void* entry : _Interfaces)
-    count += static_cast<VyrQelMsbInterface*>(entry)->_State == State::Conflict;
+  for (VyrQelMsbInterface* entry : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    count += entry->_State == State::Conflict;
   return count;
 }
 
 void VyrQelMsbMeshabilityEngine::SaveActiveTechniques()
 {
-  for (void* entry : _Records)
+  for (VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
   {
-    auto* record = static_cast<VyrQelMsbRegionMeshability*>(entry);
     record->_PreviousIndex = record->_ActiveIndex;
   }
 }

@@ -14,6 +14,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,8 +35,8 @@ std::vector<VyrQelMsbRegionMeshability*> Records(const VyrQelArrayOfPtr& records
 {
   std::vector<VyrQelMsbRegionMeshability*> out;
   out.reserve(static_cast<std::size_t>(records.Size()));
-  for (void* entry : records)
-    out.push_back(static_cast<VyrQelMsbRegionMeshability*>(entry));
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(records))
+    out.push_back(entry);
   return out;
 }
 
@@ -364,9 +365,8 @@ void VyrQelMsbMeshabilityEngine::GetIncompatibleInterfaces(VyrQelListOfTopologic
       for (VyrQelTopologicalObject* domain : *active->GetIncompatibleDomains())
         if (domain && !domains.Contains(domain))
           domains.Append(domain);
-  for (void* entry : _Interfaces)
+  for (const VyrQelMsbInterface* interface : VyrTyped<const VyrQelMsbInterface>(_Interfaces))
   {
-    const auto* interface = static_cast<const VyrQelMsbInterface*>(entry);
     if (interface && interface->_State == State::Conflict && interface->_Domain &&
         !domains.Contains(interface->_Domain))
       domains.Append(interface->_Domain);
@@ -394,9 +394,8 @@ void VyrQelMsbMeshabilityEngine::GetIncompatibleInterfaces(VyrListPtrVyrCell& ce
         active && active->GetIncompatibleDomains())
       for (VyrQelTopologicalObject* domain : *active->GetIncompatibleDomains())
         appendFaces(domain);
-  for (void* entry : _Interfaces)
+  for (const VyrQelMsbInterface* interface : VyrTyped<const VyrQelMsbInterface>(_Interfaces))
   {
-    const auto* interface = static_cast<const VyrQelMsbInterface*>(entry);
     if (interface && interface->_State == State::Conflict)
       appendFaces(interface->_Domain);
   }
@@ -426,9 +425,8 @@ void VyrQelMsbMeshabilityEngine::GetCollapsableShortEdges(VyrQelListOfTopologica
       usedVertices.FindOrAdd(first);
       usedVertices.FindOrAdd(last);
     }
-  for (void* entry : _Interfaces)
+  for (const VyrQelMsbInterface* interface : VyrTyped<const VyrQelMsbInterface>(_Interfaces))
   {
-    const auto* interface = static_cast<const VyrQelMsbInterface*>(entry);
     if (!interface || !interface->_Domain || !interface->_StartRecord || !interface->_EndRecord)
       continue;
     const VyrQelMsbMeshableVol* start = interface->_StartRecord->GetActiveTechnique();
@@ -437,9 +435,8 @@ void VyrQelMsbMeshabilityEngine::GetCollapsableShortEdges(VyrQelListOfTopologica
       continue;
     VyrQelListOfTopologicalObject small;
     VyrQelMsbServices::GetSmallEdges(interface->_Domain, kCollapseRatio * _TargetMeshSize, small);
-    for (VyrQelTopologicalObject* object : small)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(small))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* last = nullptr;
       edge->GetCurrentVertices(first, last);
@@ -660,9 +657,8 @@ HRESULT VyrQelMsbMeshabilityEngine::RemoveUserTech(VyrQelTopRegion* region)
 HRESULT VyrQelMsbMeshabilityEngine::UpdateAfterGlobalMeshDeletion()
 {
   bool changed = false;
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (!interface || interface->_State != State::Conflict || !interface->_StartRecord ||
         !interface->_EndRecord)
       continue;

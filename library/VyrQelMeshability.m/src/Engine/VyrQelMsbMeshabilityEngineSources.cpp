@@ -10,6 +10,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,9 +41,8 @@ bool HasNoHexTechnique(const VyrQelMsbRegionMeshability* record) { return !recor
 // The record's interface over a domain, or null.
 VyrQelMsbInterface* InterfaceOn(const VyrQelMsbRegionMeshability* record, const VyrQelTopDomain* domain)
 {
-  for (void* entry : record->_Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (interface && interface->_Domain == domain)
       return interface;
   }
@@ -80,25 +80,22 @@ bool BoundsHoleDomain(const VyrQelTopologicalObject* edge)
 
 void VyrQelMsbMeshabilityEngine::GetActiveSourceDomains(VyrQelListOfTopologicalObject& domains) const
 {
-  for (void* entry : _Records)
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<const VyrQelMsbRegionMeshability>(_Records))
   {
-    const auto* record = static_cast<const VyrQelMsbRegionMeshability*>(entry);
     const VyrQelMsbSweepVol* sweep = ActiveSweep(record);
     const VyrQelListOfTopologicalObject* sources = sweep ? DomainsOf(sweep->GetSourceSide()) : nullptr;
     if (!sources)
       continue;
     // A domain that faces a neighbour with a hex technique is settled with the interfaces below.
-    for (VyrQelTopologicalObject* object : *sources)
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*sources))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       VyrQelTopRegion* other = domain ? VyrQelMsbServices::GetOtherRegion(domain, record->_Region) : nullptr;
       if (domain && (!other || HasNoHexTechnique(RecordOf(_RecordMap, other))))
         AppendTo(domains, domain);
     }
   }
-  for (void* entry : _Interfaces)
+  for (const VyrQelMsbInterface* interface : VyrTyped<const VyrQelMsbInterface>(_Interfaces))
   {
-    const auto* interface = static_cast<const VyrQelMsbInterface*>(entry);
     if (!interface || interface->_State != State::Independent || !interface->_Domain)
       continue;
     const VyrQelMsbSweepVol* start = ActiveSweep(interface->_StartRecord);
@@ -115,9 +112,8 @@ void VyrQelMsbMeshabilityEngine::GetActiveSourceDomains(VyrQelListOfTopologicalO
 
 HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcDomainsForMesh2D(VyrQelListOfTopologicalObject& domains) const
 {
-  for (void* entry : _Records)
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<const VyrQelMsbRegionMeshability>(_Records))
   {
-    const auto* record = static_cast<const VyrQelMsbRegionMeshability*>(entry);
     const VyrQelMsbSweepVol* sweep = ActiveSweep(record);
     const VyrQelListOfTopologicalObject* sources = sweep ? DomainsOf(sweep->GetSourceSide()) : nullptr;
     if (!sources)
@@ -142,9 +138,8 @@ void VyrQelMsbMeshabilityEngine::GetActiveSourceEdges(VyrQelListOfTopologicalObj
   VyrQelListOfTopologicalObject domains;
   GetActiveSourceDomains(domains);
   VyrQelHashPTab handled(_TopManager->GetNumberOfEdge() + 1);
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     if (!domain)
       continue;
     VyrQelListOfTopologicalObject domainEdges;
@@ -214,8 +209,8 @@ public:
 
   HRESULT Collect(VyrQelMsbRegionMeshability* start, VyrQelListOfTopologicalObject& regions)
   {
-    for (void* entry : _Records)
-      static_cast<VyrQelMsbRegionMeshability*>(entry)->_Visited = 0;
+    for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+      entry->_Visited = 0;
     VYR_TRY(Join(start));
     _Queue.push_back(start);
     for (std::size_t q = 0; q < _Queue.size(); ++q)
@@ -249,8 +244,8 @@ private:
     const VyrQelListOfTopologicalObject* sources = DomainsOf(sweep->GetSourceSide());
     if (!sources)
       return VYR_FAIL("an active sweep has no source side");
-    for (VyrQelTopologicalObject* object : *sources)
-      VYR_TRY(ExamineSource(record, static_cast<VyrQelTopDomain*>(object)));
+    for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*sources))
+      VYR_TRY(ExamineSource(record, object));
     return S_OK;
   }
 
@@ -327,10 +322,10 @@ private:
       if (!targets)
         continue;
       VyrQelArrayOfPtr joined;
-      for (VyrQelTopologicalObject* object : *targets)
-        VYR_TRY(_Engine.AddMeshedDependent(walk[w], static_cast<VyrQelTopDomain*>(object), joined));
-      for (void* entry : joined)
-        VYR_TRY(Join(static_cast<VyrQelMsbRegionMeshability*>(entry)));
+      for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*targets))
+        VYR_TRY(_Engine.AddMeshedDependent(walk[w], object, joined));
+      for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(joined))
+        VYR_TRY(Join(entry));
       for (std::size_t d = first; d < _Dependents.size(); ++d)
         if (std::find(walk.begin(), walk.end(), _Dependents[d]) == walk.end())
           walk.push_back(_Dependents[d]);
@@ -374,9 +369,8 @@ HRESULT VyrQelMsbMeshabilityEngine::GetRegionsToKeep2DMesh(VyrQelListOfTopologic
 {
   if (domains.IsEmpty() || regions.IsEmpty())
     return S_OK;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelTopRegion* around[2] = {nullptr, nullptr};
     if (!domain || domain->GetRegions(around) != 2)
       continue;
@@ -403,9 +397,9 @@ HRESULT VyrQelMsbMeshabilityEngine::GetRegionsToKeep2DMesh(VyrQelListOfTopologic
 HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcTgtDomains(VyrQelListOfTopologicalObject& sources,
                                                         VyrQelListOfTopologicalObject& targets) const
 {
-  for (void* entry : _Records)
+  for (const VyrQelMsbRegionMeshability* entry : VyrTyped<const VyrQelMsbRegionMeshability>(_Records))
   {
-    const VyrQelMsbSweepVol* sweep = ActiveSweep(static_cast<const VyrQelMsbRegionMeshability*>(entry));
+    const VyrQelMsbSweepVol* sweep = ActiveSweep(entry);
     if (!sweep)
       continue;
     const VyrQelListOfTopologicalObject* sourceDomains = DomainsOf(sweep->GetSourceSide());
@@ -436,9 +430,8 @@ template <class Visit>
 void ForEachSweepSide(const VyrQelArrayOfPtr& records, const VyrQelListOfTopologicalObject* regions,
                       Visit visit)
 {
-  for (void* entry : records)
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<const VyrQelMsbRegionMeshability>(records))
   {
-    const auto* record = static_cast<const VyrQelMsbRegionMeshability*>(entry);
     const VyrQelMsbSweepVol* sweep = ActiveSweep(record);
     if (!sweep || (regions && !regions->Contains(record->_Region)))
       continue;
@@ -581,9 +574,8 @@ void VyrQelMsbMeshabilityEngine::GetLateralCorners(VyrQelTopDomain* domain,
   if (!domain)
     return;
   bool shared = false;
-  for (void* entry : _Interfaces)
+  for (const VyrQelMsbInterface* interface : VyrTyped<const VyrQelMsbInterface>(_Interfaces))
   {
-    const auto* interface = static_cast<const VyrQelMsbInterface*>(entry);
     shared = shared || (interface && interface->_Domain == domain);
   }
   if (!shared)

@@ -14,6 +14,7 @@
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 using namespace VyrQelMsbEngineHelpers;
 
@@ -178,9 +179,8 @@ public:
                                 VyrQelListOfTopologicalObject& out)
   {
     VyrQelMsbInterface* behind = nullptr;
-    for (void* entry : record->_Interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       if (interface && SideHolds(sweep->GetSourceSide(), interface->_Domain))
       {
         behind = interface;
@@ -382,9 +382,8 @@ public:
 
   void RelaxTargetConflicts(const VyrQelArrayOfPtr& interfaces)
   {
-    for (void* entry : interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       if (interface->_State != State::Conflict || !interface->_StartRecord || !interface->_EndRecord)
         continue;
       VyrQelMsbSweepVol* first = AsSweep(interface->_StartRecord->GetActiveTechnique());
@@ -405,9 +404,8 @@ public:
 
   void RelaxSingleSourceConflicts(const VyrQelArrayOfPtr& interfaces)
   {
-    for (void* entry : interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       if (interface->_State != State::Conflict || !interface->_StartRecord || !interface->_EndRecord)
         continue;
       VyrQelMsbMeshableVol* start = interface->_StartRecord->GetActiveTechnique();
@@ -452,9 +450,8 @@ private:
       return false;
     VyrQelHashPTab entered;
     int behind = 0;
-    for (void* entry : record->_Interfaces)
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
     {
-      auto* interface = static_cast<VyrQelMsbInterface*>(entry);
       if (!interface || !SideHolds(sweep->GetSourceSide(), interface->_Domain))
         continue;
       ++behind;
@@ -499,11 +496,10 @@ private:
 
 HRESULT VyrQelMsbMeshabilityEngine::FinalizeInterfaces()
 {
-  for (void* entry : _Records)
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
   {
     unsigned char fromLateral = 0;
-    if (VyrQelMsbInterface* breaking =
-            static_cast<VyrQelMsbRegionMeshability*>(entry)->FindSourceCycle(fromLateral))
+    if (VyrQelMsbInterface* breaking = entry->FindSourceCycle(fromLateral))
     {
       breaking->_State = fromLateral ? State::IndependentNgbrMap : State::Independent;
       breaking->_Fixed = 1;

@@ -11,6 +11,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -62,8 +63,8 @@ HRESULT VyrQelMsbMeshabilityEngine::GetMeshabilityAttributes(VyrRawCollint& tags
   tags.Append(_Records.Size());
   // A record that cannot write its technique's block leaves its entry cut short; the reader refuses
   // such a list and the manager computes again.
-  for (void* entry : _Records)
-    static_cast<VyrQelMsbRegionMeshability*>(entry)->AppendTags(tags);
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    entry->AppendTags(tags);
   return S_OK;
 }
 

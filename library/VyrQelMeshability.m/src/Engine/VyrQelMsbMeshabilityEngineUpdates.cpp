@@ -9,6 +9,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -70,10 +71,9 @@ HRESULT VyrQelMsbMeshabilityEngine::RemoveRecords(VyrQelListOfTopologicalObject&
     delete record;
   }
   _VertexSet.Reset();
-  for (void* entry : _Records)
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
   {
-    const VyrQelMsbMeshableVol* active =
-        static_cast<VyrQelMsbRegionMeshability*>(entry)->GetActiveTechnique();
+    const VyrQelMsbMeshableVol* active = entry->GetActiveTechnique();
     if (active && active->IsSweep())
       active->RegisterWireEnds(_VertexSet);
   }
@@ -91,11 +91,10 @@ HRESULT VyrQelMsbMeshabilityEngine::UpdateMeshability(VyrQelListOfTopologicalObj
   _IncompatibleEdges.reset();
 
   VYR_TRY(RemoveRecords(regions));
-  for (void* entry : _Records)
-    static_cast<VyrQelMsbRegionMeshability*>(entry)->KeepOnlyActive();
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    entry->KeepOnlyActive();
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (!interface)
       continue;
     UnregisterInterface(interface->_StartRecord, interface);
@@ -215,9 +214,8 @@ HRESULT VyrQelMsbMeshabilityEngine::ApplyUserTechniques()
     return E_UNEXPECTED;
   VyrQelArrayOfPtr order;
   VYR_TRY(OrderRegions(order));
-  for (void* entry : order)
+  for (VyrQelTopRegion* region : VyrTyped<VyrQelTopRegion>(order))
   {
-    auto* region = static_cast<VyrQelTopRegion*>(entry);
     if (!region || !(region->GetStatus() & 0x1))
       continue;
     VyrQelMsbRegionMeshability* record = GetOrCreateRecord(region);
@@ -244,9 +242,9 @@ HRESULT VyrQelMsbMeshabilityEngine::ApplyFreeUserTech(VyrQelListOfTopologicalObj
     if (!record)
       continue;
     record->RemoveUserTechnique();
-    for (void* entry : record->_Interfaces)
+    for (VyrQelMsbInterface* entry : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
       if (entry)
-        static_cast<VyrQelMsbInterface*>(entry)->_State = State::Independent;
+        entry->_State = State::Independent;
     records.push_back(record);
   }
   for (VyrQelMsbRegionMeshability* record : records)
@@ -306,9 +304,8 @@ HRESULT VyrQelMsbMeshabilityEngine::DeleteInactiveUserTech(VyrQelHashPTab& activ
   _IncompatibleEdges.reset();
   changed = 0;
   VyrQelListOfTopologicalObject collected;
-  for (void* entry : _Records)
+  for (VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
   {
-    auto* record = static_cast<VyrQelMsbRegionMeshability*>(entry);
     if (!record->_UserApplied || activeRegions.Locate(record->_Region))
       continue;
     collected.Append(record->_Region);
@@ -322,12 +319,11 @@ HRESULT VyrQelMsbMeshabilityEngine::DeleteInactiveUserTech(VyrQelHashPTab& activ
 
 HRESULT VyrQelMsbMeshabilityEngine::SetTopEntFromVyrEnt(VyrQelPath* path)
 {
-  for (void* entry : _Records)
-    VYR_TRY(static_cast<VyrQelMsbRegionMeshability*>(entry)->RebindTechnique(_TopManager, path));
+  for (VyrQelMsbRegionMeshability* entry : VyrTyped<VyrQelMsbRegionMeshability>(_Records))
+    VYR_TRY(entry->RebindTechnique(_TopManager, path));
   std::vector<VyrQelMsbInterface*> changedInterfaces;
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (!interface)
       continue;
     unsigned char changed = 0;
@@ -343,9 +339,8 @@ HRESULT VyrQelMsbMeshabilityEngine::SetTopEntFromVyrEnt(VyrQelPath* path)
       continue;
     VyrQelMsbInterface* first = nullptr;
     VyrQelMsbInterface* second = nullptr;
-    for (void* entry : _Interfaces)
+    for (VyrQelMsbInterface* other : VyrTyped<VyrQelMsbInterface>(_Interfaces))
     {
-      auto* other = static_cast<VyrQelMsbInterface*>(entry);
       if (!other || other->_Domain != interface->_Domain)
         continue;
       if (!first)

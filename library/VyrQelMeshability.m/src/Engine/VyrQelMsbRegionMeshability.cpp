@@ -25,6 +25,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -192,8 +193,8 @@ void VyrQelMsbRegionMeshability::RegisterWireEnds(VyrQelHashPTab& vertexSet, uns
       active->RegisterWireEnds(vertexSet);
     return;
   }
-  for (const void* technique : _Candidates)
-    static_cast<const VyrQelMsbMeshableVol*>(technique)->RegisterWireEnds(vertexSet);
+  for (const VyrQelMsbMeshableVol* technique : VyrTyped<const VyrQelMsbMeshableVol>(_Candidates))
+    technique->RegisterWireEnds(vertexSet);
 }
 
 VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::TryTechnique(VyrQelMsbTechKind kind,
@@ -389,15 +390,14 @@ private:
     const int bar = structured->GetStatus();
     std::vector<void*> leading;
     std::vector<void*> rest;
-    for (void* candidate : _Record._Candidates)
+    for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(_Record._Candidates))
     {
-      if (candidate == built || candidate == structured)
+      if (technique == built || technique == structured)
         continue;
-      auto* technique = static_cast<VyrQelMsbMeshableVol*>(candidate);
       if (rest.empty() && technique->GetStatus() > bar)
-        leading.push_back(candidate);
+        leading.push_back(technique);
       else
-        rest.push_back(candidate);
+        rest.push_back(technique);
     }
     _Record._Candidates.RemoveAll();
     for (void* candidate : leading)
@@ -471,10 +471,10 @@ VyrQelMsbMeshableVol* VyrQelMsbRegionMeshability::GetNextTechnique(VyrQelMsbMesh
     return nullptr;
 
   VyrQelMsbMeshableVol* sweep = nullptr;
-  for (void* candidate : _Candidates)
-    if (static_cast<VyrQelMsbMeshableVol*>(candidate)->IsSweep())
+  for (VyrQelMsbMeshableVol* candidate : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
+    if (candidate->IsSweep())
     {
-      sweep = static_cast<VyrQelMsbMeshableVol*>(candidate);
+      sweep = candidate;
       break;
     }
   if (!sweep)

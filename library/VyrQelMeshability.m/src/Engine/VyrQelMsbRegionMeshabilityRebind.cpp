@@ -2,6 +2,7 @@
 // itself to the new topological objects and stays as the record's only candidate.
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrTyped.h"
 
 HRESULT VyrQelMsbRegionMeshability::RebindTechnique(VyrQelTopManager* topManager, VyrQelPath* path)
 {
@@ -17,9 +18,8 @@ HRESULT VyrQelMsbRegionMeshability::RebindTechnique(VyrQelTopManager* topManager
   }
   _Computed = active->IsMeshable() ? 1 : 0;
   // The other candidates name objects of the old topology: they go.
-  for (void* entry : _Candidates)
+  for (VyrQelMsbMeshableVol* candidate : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
   {
-    auto* candidate = static_cast<VyrQelMsbMeshableVol*>(entry);
     if (candidate == active)
       continue;
     if (candidate->IsStructured())

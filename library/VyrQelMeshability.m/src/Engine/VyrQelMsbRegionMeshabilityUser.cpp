@@ -24,6 +24,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -88,9 +89,8 @@ HRESULT VyrQelMsbRegionMeshability::BuildStructuredUserTechnique(VyrQelMapPtrToP
     return S_OK;
   }
   DropOwnedUserTechnique(*this);
-  for (void* candidate : _Candidates)
+  for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
   {
-    auto* technique = static_cast<VyrQelMsbMeshableVol*>(candidate);
     if (technique->IsStructured())
     {
       _UserTechnique = technique;
@@ -146,9 +146,9 @@ HRESULT VyrQelMsbRegionMeshability::BuildSweepUserTechnique(const VyrQelListOfTo
     }
   }
   DropOwnedUserTechnique(*this);
-  for (void* candidate : _Candidates)
+  for (VyrQelMsbMeshableVol* candidate : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
   {
-    VyrQelMsbSweepVol* sweep = AsSweep(static_cast<VyrQelMsbMeshableVol*>(candidate));
+    VyrQelMsbSweepVol* sweep = AsSweep(candidate);
     if (sweep && SameSideFaces(sweep->GetSourceSide(), sources) &&
         SameSideFaces(sweep->GetTargetSide(), targets))
     {
@@ -184,9 +184,9 @@ HRESULT VyrQelMsbRegionMeshability::BuildSweepUserTechnique(const VyrQelListOfTo
     return S_OK;
   }
   DropOwnedUserTechnique(*this);
-  for (void* candidate : _Candidates)
+  for (VyrQelMsbMeshableVol* candidate : VyrTyped<VyrQelMsbMeshableVol>(_Candidates))
   {
-    VyrQelMsbSweepVol* sweep = AsSweep(static_cast<VyrQelMsbMeshableVol*>(candidate));
+    VyrQelMsbSweepVol* sweep = AsSweep(candidate);
     if (sweep && SameSideFaces(sweep->GetSourceSide(), sources))
     {
       _UserTechnique = sweep;

@@ -24,6 +24,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -55,9 +56,8 @@ VyrQelMsbInterface* VyrQelMsbRegionMeshability::FindInterface(const VyrQelMsbReg
 {
   if (!other || !domain)
     return nullptr;
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (interface && interface->GetOtherRecord(this) == other && interface->_Domain == domain)
       return interface;
   }
@@ -66,16 +66,16 @@ VyrQelMsbInterface* VyrQelMsbRegionMeshability::FindInterface(const VyrQelMsbReg
 
 void VyrQelMsbRegionMeshability::RestoreInterfaceStates()
 {
-  for (void* entry : _Interfaces)
-    if (auto* interface = static_cast<VyrQelMsbInterface*>(entry))
+  for (VyrQelMsbInterface* entry : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    if (auto* interface = entry)
       interface->_State = interface->_PreviousState;
 }
 
 int VyrQelMsbRegionMeshability::CountConflictInterfaces() const
 {
   int count = 0;
-  for (void* entry : _Interfaces)
-    if (auto* interface = static_cast<VyrQelMsbInterface*>(entry))
+  for (VyrQelMsbInterface* entry : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    if (auto* interface = entry)
       count += interface->_State == VyrQelMsbInterfaceState::Conflict;
   return count;
 }
@@ -83,17 +83,16 @@ int VyrQelMsbRegionMeshability::CountConflictInterfaces() const
 int VyrQelMsbRegionMeshability::CountPreviousConflictInterfaces() const
 {
   int count = 0;
-  for (void* entry : _Interfaces)
-    if (auto* interface = static_cast<VyrQelMsbInterface*>(entry))
+  for (VyrQelMsbInterface* entry : VyrTyped<VyrQelMsbInterface>(_Interfaces))
+    if (auto* interface = entry)
       count += interface->_PreviousState == VyrQelMsbInterfaceState::Conflict;
   return count;
 }
 
 bool VyrQelMsbRegionMeshability::HasNoBlockingDependency() const
 {
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (!interface || !DependsThrough(this, interface))
       continue;
     const VyrQelMsbRegionMeshability* other = interface->GetOtherRecord(this);
@@ -117,9 +116,8 @@ struct WalkFrame
 // Whether the record depends, through an interface other than `through`, on a region not yet visited.
 bool DependsOnUnvisited(const VyrQelMsbRegionMeshability* record, const VyrQelMsbInterface* through)
 {
-  for (void* entry : record->_Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (!interface || interface == through || !DependsThrough(record, interface))
       continue;
     const VyrQelMsbRegionMeshability* other = interface->GetOtherRecord(record);
@@ -131,9 +129,8 @@ bool DependsOnUnvisited(const VyrQelMsbRegionMeshability* record, const VyrQelMs
 
 bool AllIndependent(const VyrQelMsbRegionMeshability* record)
 {
-  for (void* entry : record->_Interfaces)
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(record->_Interfaces))
   {
-    auto* interface = static_cast<VyrQelMsbInterface*>(entry);
     if (interface && interface->_State != VyrQelMsbInterfaceState::Independent &&
         interface->_State != VyrQelMsbInterfaceState::IndependentNgbrMap)
       return false;
@@ -217,9 +214,8 @@ VyrQelMsbInterface* VyrQelMsbRegionMeshability::FindSourceCycle(unsigned char& f
   const VyrQelMsbSweepVol* sweep = AsSweep(GetActiveTechnique());
   if (!sweep)
     return nullptr;
-  for (void* entry : _Interfaces)
+  for (VyrQelMsbInterface* start : VyrTyped<VyrQelMsbInterface>(_Interfaces))
   {
-    auto* start = static_cast<VyrQelMsbInterface*>(entry);
     VyrQelMsbRegionMeshability* first = start ? start->GetOtherRecord(this) : nullptr;
     if (!first || !DependsThrough(first, start) || !start->_Domain || !sweep->IsTargetFace(start->_Domain))
       continue;

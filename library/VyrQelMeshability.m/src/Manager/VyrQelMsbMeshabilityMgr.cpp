@@ -33,6 +33,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTyped.h"
 
 #include <new>
 #include <string_view>
@@ -292,11 +293,11 @@ HRESULT VyrQelMsbMeshabilityMgr::ApplyUserTech(VyrQelListOfTopologicalObject& re
   if (!_Engine || regions.IsEmpty())
     return E_UNEXPECTED;
   return ChangeTechniques(true, [&] {
-    for (VyrQelTopologicalObject* object : regions)
+    for (VyrQelTopRegion* object : VyrTyped<VyrQelTopRegion>(regions))
     {
       if (!object)
         return VYR_FAIL("a region to apply its user technique to is null");
-      VYR_TRY(_Engine->ApplyUserTech(static_cast<VyrQelTopRegion*>(object)));
+      VYR_TRY(_Engine->ApplyUserTech(object));
     }
     return S_OK;
   });

@@ -22,6 +22,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -258,9 +259,9 @@ unsigned char VyrQelMsbMeshabilityMgr::Apply3DHoleFeature(VyrQelTopSkin& skin) c
   if (!_Engine || _Engine->GetRecords().IsEmpty())
     return 1;
   VyrQelHashPTab freeVolumes(_Engine->GetRecords().Size() + 1);
-  for (const void* entry : _Engine->GetRecords())
+  for (const VyrQelMsbRegionMeshability* record :
+       VyrTyped<const VyrQelMsbRegionMeshability>(_Engine->GetRecords()))
   {
-    const auto* record = static_cast<const VyrQelMsbRegionMeshability*>(entry);
     if (record->_Region && !record->GetActiveTechnique())
       freeVolumes.FindOrAdd(record->_Region->GetVolume());
   }
@@ -300,9 +301,8 @@ HRESULT VyrQelMsbMeshabilityMgr::GetMeshableVolSortedByMeshing(
   // Of the two regions of each incompatible domain the smaller one goes to free meshing; a region is
   // taken once, and a domain one of whose regions was taken already demotes nothing.
   VyrQelHashPTab seen;
-  for (VyrQelTopologicalObject* object : incompatibleInterfaces)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(incompatibleInterfaces))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     VyrQelTopRegion* regions[2] = {nullptr, nullptr};
     if (!domain || domain->GetRegions(regions) != 2 || !regions[0] || !regions[1] ||
         seen.Locate(regions[0]) || seen.Locate(regions[1]))

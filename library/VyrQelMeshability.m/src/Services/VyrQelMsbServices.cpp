@@ -23,6 +23,7 @@
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTyped.h"
 
 #include <cstdint>
 #include <memory>
@@ -206,9 +207,8 @@ VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomain(VyrQelTopDomain* d
   VyrQelListOfTopologicalObject forced = VertexList(kMaxMappedCorners);
   VyrQelListOfTopologicalObject smooth = VertexList(8);
   int edgeTotal = 0;
-  for (VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopContour*>(object);
     const int count = contour ? contour->GetNumberOfComponents() : 0;
     VyrQelTopEdgeUse* last = count > 0 ? contour->GetComponentAt(count - 1) : nullptr;
     if (contourCount == 2)
@@ -298,9 +298,8 @@ VyrQelMsbStructuredDomain* VyrQelMsbServices::BuildStructuredDomain(VyrQelTopDom
   VyrQelListOfTopologicalObject forced = VertexList(12);
   VyrQelListOfTopologicalObject smooth = VertexList(16);
   int edgeTotal = 0;
-  for (VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopContour*>(object);
     const int count = contour ? contour->GetNumberOfComponents() : 0;
     if (count < 3)
       return nullptr;
@@ -414,9 +413,8 @@ VyrQelMsbMappedDomain* VyrQelMsbServices::BuildMappableDomainOneLoop(VyrQelMsbSi
   VyrQelListOfTopologicalObject forced = VertexList(kMaxMappedCorners);
   VyrQelListOfTopologicalObject smooth = VertexList(8);
   const auto* previous = static_cast<const VyrQelTopEdge*>(loop.GetFastAt(count - 1));
-  for (VyrQelTopologicalObject* object : loop)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(loop))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     if (IsClosed(edge))

@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,9 +265,8 @@ HRESULT VyrQelMsbServices::GetMaterialAngle(VyrQelTopEdge* edge, VyrQelTopRegion
   VyrQelListOfTopologicalObject shared;
   VYR_TRY(GetSharedEdgesByDomains(edge, region, shared));
   std::vector<VyrQelTopEdge*> walked;
-  for (void* object : shared)
+  for (VyrQelTopEdge* neighbour : VyrTyped<VyrQelTopEdge>(shared))
   {
-    auto* neighbour = static_cast<VyrQelTopEdge*>(object);
     if (!neighbour || neighbour == edge)
       continue;
     double neighbourAngle = 0.0;
@@ -390,9 +390,9 @@ HRESULT VyrQelMsbServices::GetTurningAngle(const VyrQelTopWire* wire, double& an
     if (parents.Size() == 1)
       angle += edge->GetTurningAngleUseGeom(1e-12);
     else
-      for (void* parent : parents)
+      for (VyrQelTopEdge* parent : VyrTyped<VyrQelTopEdge>(parents))
         if (parent)
-          angle += static_cast<VyrQelTopEdge*>(parent)->GetTurningAngleUseGeom(1e-12);
+          angle += parent->GetTurningAngleUseGeom(1e-12);
 
     if (i + 1 >= count)
       continue;  // no term joins the last edge to the first

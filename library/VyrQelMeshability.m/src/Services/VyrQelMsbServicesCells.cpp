@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 #include "VyrVolume.h"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ std::vector<VyrQelTopEdge*> CurrentParts(const VyrQelTopEdge* edge)
   VyrQelListOfTopologicalObject parts;
   edge->GetCurrentEdges(kCurrentEdgesOfParts, parts, nullptr);
   std::vector<VyrQelTopEdge*> edges;
-  for (void* part : parts)
-    edges.push_back(static_cast<VyrQelTopEdge*>(part));
+  for (VyrQelTopEdge* part : VyrTyped<VyrQelTopEdge>(parts))
+    edges.push_back(part);
   return edges;
 }
 
@@ -156,9 +157,8 @@ VyrQelTopWire* VyrQelMsbServices::GetTopWireFromVyrEdges(VyrQelTopManager* topMa
       return nullptr;
     VyrQelListOfTopologicalObject edges;
     topManager->GetTopEdgesFromVyrEdge(static_cast<const VyrEdge*>(cell), 0.0, edges, path);
-    for (void* object : edges)
+    for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
     {
-      const auto* edge = static_cast<const VyrQelTopEdge*>(object);
       if (!edge || !edge->IsActive())
         continue;
       std::unique_ptr<VyrQelTopWire> before(wire ? wire->Clone(0, 0) : nullptr);
@@ -266,16 +266,15 @@ HRESULT VyrQelMsbServices::GetTopDomainsFromVyrFaces(VyrQelTopManager* topManage
   }
   VyrQelListOfTopologicalObject found(1);
   VyrQelListOfTopologicalObject covered(1);
-  for (void* object : faces)
+  for (const VyrQelTopFace* face : VyrTyped<const VyrQelTopFace>(faces))
   {
-    const auto* face = static_cast<const VyrQelTopFace*>(object);
     for (int k = 0; k < face->GetNumberOfDomain(); ++k)
       if (VyrQelTopDomain* owner = face->GetIemeDomain(k); owner && owner->IsActive())
         found.Append(owner);
   }
-  for (void* object : found)
-    for (void* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
-      if (face && !(static_cast<VyrQelTopFace*>(face)->GetStatus() & kFaceLeftOut))
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(found))
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(object->GetFaces()))
+      if (face && !(face->GetStatus() & kFaceLeftOut))
         covered.Append(face);
   if (covered.Size() != faces.Size())
     return VYR_FAIL("the geometric faces do not make up whole domains");
@@ -341,8 +340,8 @@ HRESULT VyrQelMsbServices::GetAllVolumesFromTopologicalObject(VyrQelTopologicalO
   volumeCells = VyrListPtrVyrCell();
   VyrQelListOfTopologicalObject volumes;
   const HRESULT connected = object->GetConnected(VyrQelTopologicalDimension::Volume, volumes, 0, 0);
-  for (void* volume : volumes)
+  for (VyrQelTopVolume* volume : VyrTyped<VyrQelTopVolume>(volumes))
     if (volume)
-      volumeCells.Append(static_cast<VyrQelTopVolume*>(volume)->GetVyrVolume());
+      volumeCells.Append(volume->GetVyrVolume());
   return connected;
 }

@@ -21,6 +21,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 namespace {
 
@@ -56,9 +57,8 @@ HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex* vertex, VyrQe
     return VYR_FAIL("the region has no volume to orient its normals");
   VyrQelListOfTopologicalObject domains;
   VYR_TRY(vertex->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0));
-  for (void* object : domains)
+  for (const VyrQelTopDomain* domain : VyrTyped<const VyrQelTopDomain>(domains))
   {
-    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
     if (!domain)
       continue;
     VyrQelTopRegion* regions[2] = {nullptr, nullptr};
@@ -67,9 +67,9 @@ HRESULT VyrQelMsbServices::GetAverageDomainNormal(VyrQelTopVertex* vertex, VyrQe
     {
       if (regions[side] != region)
         continue;  // a domain with the region on both sides counts twice
-      for (void* face : domain->GetFaces())
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(domain->GetFaces()))
       {
-        VyrQelTopEdgeUse* use = GetEdgeUse(vertex, static_cast<VyrQelTopFace*>(face));
+        VyrQelTopEdgeUse* use = GetEdgeUse(vertex, face);
         double faceNormal[3] = {0.0, 0.0, 0.0};
         if (use && SUCCEEDED(GetFaceNormal(vertex, use, volume, faceNormal)))
           for (int k = 0; k < 3; ++k)

@@ -12,6 +12,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 namespace {
 
@@ -89,9 +90,8 @@ HRESULT VyrQelMsbServices::GetConnectedEdges(VyrQelTopVertex* vertex, VyrQelTopR
     return E_INVALIDARG;
   VyrQelListOfTopologicalObject connected;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
-  for (void* object : connected)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
@@ -111,9 +111,8 @@ VyrQelTopEdgeUse* VyrQelMsbServices::GetEdgeUse(VyrQelTopVertex* vertex, VyrQelT
     return nullptr;
   VyrQelListOfTopologicalObject connected;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
-  for (void* object : connected)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->GetNumberOfComponents() != 1)
       continue;
     VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
@@ -330,9 +329,9 @@ void VyrQelMsbServices::GetSingleEdgeGuides(VyrQelMsbMeshableVol* technique, Vyr
 {
   if (!technique || !technique->IsSweep())
     return;
-  for (void* object : static_cast<VyrQelMsbSweepVol*>(technique)->GetGuides())
+  const VyrQelArrayOfPtr& guides = static_cast<VyrQelMsbSweepVol*>(technique)->GetGuides();
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(object);
     if (guide && guide->GetNbEdge() == 1)
       AppendObject(edges, guide->GetEdge(0, nullptr));
   }

@@ -10,6 +10,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -118,9 +119,8 @@ VyrQelTopWire* VyrQelMsbServices::BuildWire(const VyrQelTopVertex* start, VyrQel
     VyrQelListOfTopologicalObject connected;
     current->GetConnected(VyrQelTopologicalDimension::Edge, connected, 3, 0);
     VyrQelTopEdge* chosen = nullptr;
-    for (void* object : connected)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (candidate && candidate != walked && HasEnd(candidate, current))
       {
         chosen = candidate;
@@ -273,25 +273,25 @@ void VyrQelMsbServices::GetClosestVertices(const VyrQelTopWire* first, const Vyr
   if (FAILED(first->GetAllVertices(firstVertices, 3)) || FAILED(second->GetAllVertices(secondVertices, 3)))
     return;
   double best = -1.0;
-  for (void* a : firstVertices)
+  for (VyrQelTopVertex* a : VyrTyped<VyrQelTopVertex>(firstVertices))
   {
     if (!a)
       continue;
     double pa[3];
-    static_cast<VyrQelTopVertex*>(a)->GetCoor(pa);
-    for (void* b : secondVertices)
+    a->GetCoor(pa);
+    for (VyrQelTopVertex* b : VyrTyped<VyrQelTopVertex>(secondVertices))
     {
       if (!b)
         continue;
       double pb[3];
-      static_cast<VyrQelTopVertex*>(b)->GetCoor(pb);
+      b->GetCoor(pb);
       const double d = (pa[0] - pb[0]) * (pa[0] - pb[0]) + (pa[1] - pb[1]) * (pa[1] - pb[1]) +
                        (pa[2] - pb[2]) * (pa[2] - pb[2]);
       if (best < 0.0 || d < best)
       {
         best = d;
-        onFirst = static_cast<VyrQelTopVertex*>(a);
-        onSecond = static_cast<VyrQelTopVertex*>(b);
+        onFirst = a;
+        onSecond = b;
       }
     }
   }

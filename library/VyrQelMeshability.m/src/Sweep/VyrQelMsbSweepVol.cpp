@@ -24,6 +24,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrIQelTopology.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <climits>
@@ -104,10 +105,10 @@ VyrQelMsbSweepVol::VyrQelMsbSweepVol(VyrQelTopManager* topManager, VyrQelTopRegi
 
 VyrQelMsbSweepVol::~VyrQelMsbSweepVol()
 {
-  for (void* domain : _LateralDomains)
-    delete static_cast<VyrQelMsbMappedDomain*>(domain);
-  for (void* wire : _Guides)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))
+    delete domain;
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_Guides))
+    delete wire;
 }
 
 HRESULT VyrQelMsbSweepVol::InitFromTags(const VyrRawCollint& tags, int& cursor)
@@ -188,9 +189,8 @@ HRESULT VyrQelMsbSweepVol::AppendTags(VyrRawCollint& tags) const
   for (void* domain : _LateralDomains)
     if (!domain)
       return VYR_FAIL("a sweep holds a null lateral domain");
-  for (void* pointer : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
     if (!guide)
       return VYR_FAIL("a sweep holds a null guide");
     for (VyrQelTopologicalObject* edge : guide->GetEdges())
@@ -202,12 +202,11 @@ HRESULT VyrQelMsbSweepVol::AppendTags(VyrRawCollint& tags) const
   VYR_TRY(AppendFaceTags(_Analysis->GetSourceFaces(), block));
   VYR_TRY(AppendFaceTags(_Analysis->GetTargetFaces(), block));
   block.Append(_LateralDomains.Size());
-  for (void* domain : _LateralDomains)
-    VYR_TRY(static_cast<const VyrQelMsbMappedDomain*>(domain)->AppendTags(block));
+  for (const VyrQelMsbMappedDomain* domain : VyrTyped<const VyrQelMsbMappedDomain>(_LateralDomains))
+    VYR_TRY(domain->AppendTags(block));
   block.Append(_Guides.Size());
-  for (void* pointer : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
     block.Append(guide->GetNbEdge());
     for (VyrQelTopologicalObject* edge : guide->GetEdges())
       block.Append(static_cast<int>(edge->GetTag()));
@@ -322,8 +321,8 @@ HRESULT VyrQelMsbSweepVol::MarkSideWork()
   auto markEnd = [&](VyrQelMsbSideDomain* side, VyrQelMsbWorkMark mark) {
     const VyrQelListOfTopologicalObject* edges = side ? side->GetExteriorEdges() : nullptr;
     if (edges)
-      for (VyrQelTopologicalObject* edge : *edges)
-        markEdge(static_cast<VyrQelTopEdge*>(edge), mark);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*edges))
+        markEdge(edge, mark);
   };
   markEnd(source, VyrQelMsbWorkMark::Source);
   markEnd(target, VyrQelMsbWorkMark::Target);
@@ -332,9 +331,8 @@ HRESULT VyrQelMsbSweepVol::MarkSideWork()
     VyrQelMsbSideDomain* side = _Analysis->GetSideDomain(k);
     if (!side || side == source || side == target || !side->GetDomains())
       continue;
-    for (VyrQelTopologicalObject* object : *side->GetDomains())
+    for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(*side->GetDomains()))
     {
-      auto* domain = static_cast<VyrQelTopDomain*>(object);
       if (!domain)
         continue;
       for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(domain))
@@ -350,17 +348,15 @@ HRESULT VyrQelMsbSweepVol::SetVyrEntFromTopEnt()
   if (!_Analysis)
     return E_UNEXPECTED;
   VYR_TRY(_Analysis->BuildSideCells());
-  for (void* pointer : _LateralDomains)
+  for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))
   {
-    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
     if (!domain)
       return VYR_FAIL("a sweep holds a null lateral domain");
     VYR_TRY(domain->GetCells());
   }
   std::vector<VyrListPtrVyrCell> cells;
-  for (void* pointer : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
     if (!guide || guide->GetNbEdge() == 0)
       return VYR_FAIL("a sweep guide has no edges");
     VyrListPtrVyrCell guideCells;
@@ -387,15 +383,14 @@ HRESULT VyrQelMsbSweepVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager, Vyr
   // The old guides name edges of the old topology: they go in every case, and a failed binding, at
   // whatever step, leaves no guide at all rather than a deleted or stale one.
   auto dropGuides = [](VyrQelArrayOfPtr& guides) {
-    for (void* wire : guides)
-      delete static_cast<VyrQelTopWire*>(wire);
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(guides))
+      delete wire;
     guides.RemoveAll();
   };
   const auto bindSides = [this, topManager, path]() -> HRESULT {
     VYR_TRY(_Analysis->SetTopEntFromVyrEnt(topManager, path));
-    for (void* pointer : _LateralDomains)
+    for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))
     {
-      auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
       if (!domain)
         return VYR_FAIL("a sweep holds a null lateral domain");
       VYR_TRY(domain->SetTopEntFromVyrEnt(topManager, path));
@@ -471,9 +466,9 @@ void VyrQelMsbSweepVol::GetLateralDomainFaces(int index, VyrQelListOfTopological
   const VyrQelMsbMappedDomain* domain = Lateral(_LateralDomains, index);
   if (!domain)
     return;
-  for (VyrQelTopologicalObject* object : domain->GetFaces())
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domain->GetFaces()))
     if (object)
-      faces.Append(static_cast<VyrQelTopDomain*>(object)->GetFaces());
+      faces.Append(object->GetFaces());
 }
 
 HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& first,
@@ -494,9 +489,9 @@ HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& fir
 
   auto skinOf = [algorithms](const VyrQelListOfTopologicalObject& domains) {
     auto skin = std::make_unique<VyrQelTopSkin>(algorithms, 1);
-    for (VyrQelTopologicalObject* object : domains)
+    for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
       if (object)
-        skin->AddFaces(static_cast<VyrQelTopDomain*>(object)->GetFaces());
+        skin->AddFaces(object->GetFaces());
     return skin;
   };
   {
@@ -508,9 +503,8 @@ HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& fir
       if (object && static_cast<VyrQelTopEdge*>(object)->GetNumberOfEdgeUse() == 2)
         third.Append(object);
   }
-  for (void* pointer : _LateralDomains)
+  for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))
   {
-    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
     if (!domain)
       return VYR_FAIL("a sweep holds a null lateral domain");
     VYR_TRY(domain->BuildSkin(_TopManager, first, second, third));
@@ -527,9 +521,8 @@ HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& fir
 
 void VyrQelMsbSweepVol::RegisterWireEnds(VyrQelHashPTab& vertexSet) const
 {
-  for (void* pointer : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
     if (!guide)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -595,17 +588,16 @@ HRESULT VyrQelMsbSweepVol::ComputeRevolutionData()
   double reference[3] = {0.0, 0.0, 0.0};
   bool haveReference = false;
   double radiusSum = 0.0;
-  for (void* pointer : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(pointer);
     if (!guide || guide->GetNbEdge() == 0)
       return S_OK;
     GuideRevolution revolution;
     bool firstEdge = true;
-    for (VyrQelTopologicalObject* object : guide->GetEdges())
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(guide->GetEdges()))
     {
       Arc arc;
-      if (!VyrQelMsbSweep::ReadArc(static_cast<VyrQelTopEdge*>(object), arc))
+      if (!VyrQelMsbSweep::ReadArc(object, arc))
         return S_OK;
       if (!haveReference)
       {
@@ -724,9 +716,8 @@ bool VyrQelMsbSweepVol::IsLateralDomain(VyrQelTopDomain* domain) const
 
 VyrQelMsbMappedDomain* VyrQelMsbSweepVol::GetLateralDomainOfFace(const VyrQelTopDomain* face) const
 {
-  for (void* pointer : _LateralDomains)
+  for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))
   {
-    auto* domain = static_cast<VyrQelMsbMappedDomain*>(pointer);
     if (domain && domain->ContainsFace(face))
       return domain;
   }
@@ -735,15 +726,15 @@ VyrQelMsbMappedDomain* VyrQelMsbSweepVol::GetLateralDomainOfFace(const VyrQelTop
 
 void VyrQelMsbSweepVol::GetLateralSideFaces(VyrQelListOfTopologicalObject& faces) const
 {
-  for (void* pointer : _LateralDomains)
-    if (const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer))
+  for (const VyrQelMsbMappedDomain* pointer : VyrTyped<const VyrQelMsbMappedDomain>(_LateralDomains))
+    if (const auto* domain = pointer)
       faces.Append(domain->GetFaces());
 }
 
 void VyrQelMsbSweepVol::GetLateralSideEnts(VyrQelListOfTopologicalObject& entities) const
 {
-  for (void* pointer : _LateralDomains)
-    if (const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer))
+  for (const VyrQelMsbMappedDomain* pointer : VyrTyped<const VyrQelMsbMappedDomain>(_LateralDomains))
+    if (const auto* domain = pointer)
     {
       entities.Append(domain->GetFaces());
       entities.Append(domain->GetCorners());
@@ -753,9 +744,8 @@ void VyrQelMsbSweepVol::GetLateralSideEnts(VyrQelListOfTopologicalObject& entiti
 void VyrQelMsbSweepVol::GetLateralCorners(const VyrQelTopDomain* face, VyrQelListOfTopologicalObject& corners,
                                           unsigned char anyDomain) const
 {
-  for (void* pointer : _LateralDomains)
+  for (const VyrQelMsbMappedDomain* domain : VyrTyped<const VyrQelMsbMappedDomain>(_LateralDomains))
   {
-    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer);
     if (!domain || !domain->ContainsFace(face))
       continue;
     const int faceCount = domain->GetFaces().Size();
@@ -833,9 +823,8 @@ HRESULT VyrQelMsbSweepVol::GetMinMaxThickness(double& minimum, double& maximum) 
       faceCount += side->GetNumberOfFaces();
   VyrQelHashPTab measured(faceCount);
   bool any = false;
-  for (void* pointer : _LateralDomains)
+  for (const VyrQelMsbMappedDomain* domain : VyrTyped<const VyrQelMsbMappedDomain>(_LateralDomains))
   {
-    const auto* domain = static_cast<const VyrQelMsbMappedDomain*>(pointer);
     VyrQelTopDomain* face = domain ? domain->GetFirstFace() : nullptr;
     if (!face || measured.Locate(face))
       continue;

@@ -6,6 +6,7 @@
 #include "VyrQelMsbSweepVolAnalysis.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -43,9 +44,8 @@ void VyrQelMsbSweepVol::GetAlternativeSources(VyrQelArrayOfPtr& sides) const
 void VyrQelMsbSweepVol::GetGuideWires(const VyrQelListOfTopologicalObject& chain,
                                       VyrQelListOfTopologicalObject& guides) const
 {
-  for (const void* entry : _Guides)
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Guides))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(entry);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     if (guide)

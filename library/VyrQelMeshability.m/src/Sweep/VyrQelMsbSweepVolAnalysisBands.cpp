@@ -15,6 +15,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -61,9 +62,8 @@ VyrQelMsbSideDomain* VyrQelMsbSweepVolAnalysis::FindSideAcross1DSide(VyrQelMsbSi
   VyrQelMsbSideDomain* common = nullptr;
   int commonIndex = -1;
   int commonOneD = -1;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       return nullptr;
     int across = -1;
@@ -378,19 +378,19 @@ HRESULT VyrQelMsbSweepVolAnalysis::WalkLateralFaces(const VyrQelListOfTopologica
     return S_OK;
   };
 
-  for (VyrQelTopologicalObject* object : loopEdges)
-    VYR_TRY(collect(static_cast<VyrQelTopEdge*>(object), true));
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(loopEdges))
+    VYR_TRY(collect(object, true));
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(vertices))
   {
     VyrQelListOfTopologicalObject edges;
-    if (FAILED(VyrQelMsbServices::GetConnectedEdges(static_cast<VyrQelTopVertex*>(object), _Region, edges)))
+    if (FAILED(VyrQelMsbServices::GetConnectedEdges(object, _Region, edges)))
       continue;
-    for (VyrQelTopologicalObject* edge : edges)
-      VYR_TRY(collect(static_cast<VyrQelTopEdge*>(edge), false));
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+      VYR_TRY(collect(edge, false));
   }
 
-  for (VyrQelTopologicalObject* object : domains)
-    for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(static_cast<VyrQelTopDomain*>(object)))
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
+    for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(object))
     {
       VyrQelTopDomain* ends[2] = {nullptr, nullptr};
       if (!usesOf(use->GetEdge(), ends))
@@ -402,14 +402,13 @@ HRESULT VyrQelMsbSweepVolAnalysis::WalkLateralFaces(const VyrQelListOfTopologica
       }
     }
 
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
   {
     VyrQelListOfTopologicalObject contours;
-    if (FAILED(static_cast<VyrQelTopDomain*>(object)->GetActiveContours(contours)))
+    if (FAILED(object->GetActiveContours(contours)))
       continue;
-    for (void* pointer : contours)
+    for (const VyrQelTopContour* contour : VyrTyped<const VyrQelTopContour>(contours))
     {
-      const auto* contour = static_cast<const VyrQelTopContour*>(pointer);
       if (!contour)
         continue;
       std::vector<VyrQelTopEdge*> edges;

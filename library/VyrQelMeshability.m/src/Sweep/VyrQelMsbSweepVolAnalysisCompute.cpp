@@ -13,6 +13,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <memory>
@@ -907,18 +908,16 @@ HRESULT VyrQelMsbSweepVolAnalysis::CopySides(VyrQelMsbSideDomain* side, const Vy
 {
   if (!side || side->GetRegion() != _Region)
     return E_INVALIDARG;
-  for (void* pointer : sides)
+  for (VyrQelMsbSideDomain* listed : VyrTyped<VyrQelMsbSideDomain>(sides))
   {
-    auto* listed = static_cast<VyrQelMsbSideDomain*>(pointer);
     if (listed && listed->GetRegion() != _Region)
       return E_INVALIDARG;
   }
   _Sides.Append(new VyrQelMsbSideDomain(*side));
   _SourceIndex = _Sides.Size() - 1;
   _TargetIndex = -1;
-  for (void* pointer : sides)
+  for (VyrQelMsbSideDomain* listed : VyrTyped<VyrQelMsbSideDomain>(sides))
   {
-    auto* listed = static_cast<VyrQelMsbSideDomain*>(pointer);
     if (!listed)
       return VYR_FAIL("a side to copy is null");
     _Sides.Append(new VyrQelMsbSideDomain(*listed));

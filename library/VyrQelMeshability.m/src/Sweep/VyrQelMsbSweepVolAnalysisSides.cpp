@@ -17,6 +17,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +50,9 @@ VyrQelTopEdge* EdgeAt(const VyrQelListOfTopologicalObject& edges, int position)
 double WireEdgeLength(const VyrQelTopWire* wire)
 {
   double length = 0.0;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
     if (object)
-      length += static_cast<VyrQelTopEdge*>(object)->GetLength(1);
+      length += object->GetLength(1);
   return length;
 }
 
@@ -169,9 +170,8 @@ bool VyrQelMsbSweepVolAnalysis::CheckRingLateralSide(VyrQelMsbSideDomain* side)
   double secondParameter = 0.0;
   double distance = 0.0;
   bool projected = false;
-  for (VyrQelTopologicalObject* object : first->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(first->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
@@ -307,9 +307,8 @@ bool VyrQelMsbSweepVolAnalysis::IsMappableBlockSide(int index)
     if (!wire || wire->GetNbEdge() <= 1)
       continue;
     int across = -2;
-    for (VyrQelTopologicalObject* object : wire->GetEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopEdgeUse* first = nullptr;
       VyrQelTopEdgeUse* second = nullptr;
       GetEdgeUses(edge, first, second);
@@ -368,9 +367,8 @@ void VyrQelMsbSweepVolAnalysis::FilterBlockLaterals(std::span<unsigned char> fla
       continue;
     }
     VyrQelListOfTopologicalObject onSide;
-    for (VyrQelTopologicalObject* object : vertices)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       if (!vertex || !side->HasVertex(vertex))
         continue;
       double angle = 0.0;
@@ -685,18 +683,17 @@ bool VyrQelMsbSweepVolAnalysis::AreSimilarRevolutionWires(const VyrQelArrayOfPtr
   std::vector<WireRevolution> revolutions;
   double reference[3] = {0.0, 0.0, 0.0};
   bool haveReference = false;
-  for (void* pointer : wires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
   {
-    auto* wire = static_cast<VyrQelTopWire*>(pointer);
     if (!wire || wire->GetNbEdge() == 0)
       return false;
     WireRevolution revolution;
     double tolerance = 0.0;
     bool firstArc = true;
-    for (VyrQelTopologicalObject* object : wire->GetEdges())
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
     {
       Arc arc;
-      if (!ReadArc(static_cast<VyrQelTopEdge*>(object), arc))
+      if (!ReadArc(object, arc))
         return false;
       if (!haveReference)
       {

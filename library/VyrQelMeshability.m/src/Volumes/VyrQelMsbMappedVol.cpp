@@ -11,6 +11,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <numbers>
@@ -27,8 +28,8 @@ constexpr double kSideSmallerDifference = 120.0 * kDegree;
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 
@@ -346,8 +347,8 @@ bool VyrQelMsbMappedVol::HasMappedMeshedFaces() const
   VyrQelListOfTopologicalObject domains;
   if (FAILED(GetMeshedDomains(domains)))
     return false;
-  for (VyrQelTopologicalObject* domain : domains)
-    if (!VyrQelMsbServices::IsMapMeshPattern2D(static_cast<VyrQelTopDomain*>(domain)))
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    if (!VyrQelMsbServices::IsMapMeshPattern2D(domain))
       return false;
   return true;
 }

@@ -241,9 +241,9 @@ void VyrQelMsbMeshableVol::MarkSide(VyrQelMsbSideDomain* side, VyrQelMsbWorkMark
       domain->SetWorkAsInt(mark);
   if (!side->GetExteriorEdges())
     return;
-  for (VyrQelTopologicalObject* object : *side->GetExteriorEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*side->GetExteriorEdges()))
     if (object)
-      MarkEdgeAndEnds(static_cast<VyrQelTopEdge*>(object), mark);
+      MarkEdgeAndEnds(object, mark);
 }
 
 void VyrQelMsbMeshableVol::MarkLateralDomain(VyrQelMsbMappedDomain* domain, unsigned char force)
@@ -270,8 +270,8 @@ void VyrQelMsbMeshableVol::MarkLateralDomain(VyrQelMsbMappedDomain* domain, unsi
     }
 
   // An edge whose two uses in the region both lie on the domain's faces is inside it.
-  for (VyrQelTopologicalObject* face : domain->GetFaces())
-    for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(static_cast<VyrQelTopDomain*>(face)))
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(domain->GetFaces()))
+    for (VyrQelTopEdgeUse* use : VyrQelMsbWalks::ActiveContourUses(face))
     {
       VyrQelTopEdge* edge = use->GetEdge();
       if (!edge)

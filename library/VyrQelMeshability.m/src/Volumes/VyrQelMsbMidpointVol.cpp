@@ -108,8 +108,8 @@ HRESULT VyrQelMsbMidpointVol::BuildSideFromSideDomain(VyrQelMsbStructuredSide* s
   const HRESULT hr = GetSideWiresAndCorners(sideDomain, wires, corners);
   if (FAILED(hr))
   {
-    for (void* wire : wires)
-      delete static_cast<VyrQelTopWire*>(wire);
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+      delete wire;
     return hr;
   }
   side->SetWires(wires);
@@ -162,9 +162,8 @@ bool VyrQelMsbMidpointVol::HasMatchingMeshedFaces() const
   VyrQelListOfTopologicalObject faces;
   if (FAILED(GetMeshedDomains(faces)))
     return false;
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(faces))
   {
-    auto* face = static_cast<VyrQelTopDomain*>(object);
     const VyrQelMsbStructuredSide* holder = nullptr;
     for (const VyrQelMsbStructuredSide* side : VyrTyped<VyrQelMsbStructuredSide>(_Sides))
       if (side && side->HasDomainWithFace(face))

@@ -58,12 +58,12 @@ VyrQelMsbStructuredVol::VyrQelMsbStructuredVol(VyrQelTopManager* topManager, Vyr
 
 VyrQelMsbStructuredVol::~VyrQelMsbStructuredVol()
 {
-  for (void* side : _Sides)
-    delete static_cast<VyrQelMsbStructuredSide*>(side);
-  for (void* wire : _EdgeWires)
-    delete static_cast<VyrQelTopWire*>(wire);
-  for (void* wire : _GuideWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelMsbStructuredSide* side : VyrTyped<VyrQelMsbStructuredSide>(_Sides))
+    delete side;
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_EdgeWires))
+    delete wire;
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_GuideWires))
+    delete wire;
 }
 
 HRESULT VyrQelMsbStructuredVol::InitFromTags(const VyrRawCollint& tags, int& cursor)
@@ -234,8 +234,8 @@ HRESULT VyrQelMsbStructuredVol::SetTopEntFromVyrEnt(VyrQelTopManager* topManager
   }
   if (!_CellsRecorded || _EdgeCells.empty())
     return VYR_FAIL("the edge cells of the block were never recorded");
-  for (void* wire : _EdgeWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_EdgeWires))
+    delete wire;
   _EdgeWires.RemoveAll();
   for (const VyrListPtrVyrCell& cells : _EdgeCells)
   {

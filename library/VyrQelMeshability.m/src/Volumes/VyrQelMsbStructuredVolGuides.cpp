@@ -13,6 +13,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,8 +27,8 @@ constexpr double kFlatGuideTolerance = 5.0 * kDegree;    // guides this close to
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 

@@ -38,15 +38,15 @@ constexpr int kMaximumGroupCorners = 4;                  // a face group of a ma
 
 void DeleteDomains(VyrQelArrayOfPtr& domains)
 {
-  for (void* domain : domains)
-    delete static_cast<VyrQelMsbStructuredDomain*>(domain);
+  for (VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(domains))
+    delete domain;
   domains.RemoveAll();
 }
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 
@@ -198,10 +198,9 @@ VyrQelMsbStructuredSide* VyrQelMsbStructuredVol::BuildSideFromFaces(VyrQelMsbSid
     return nullptr;
   const double turning = _Preferred ? kRelaxedTurning : _UpperAngle;
   VyrQelArrayOfPtr domains;
-  for (VyrQelTopologicalObject* face : *faces)
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(*faces))
   {
-    VyrQelMsbMappedDomain* domain =
-      VyrQelMsbServices::BuildMappableDomain(static_cast<VyrQelTopDomain*>(face), _Region, turning);
+    VyrQelMsbMappedDomain* domain = VyrQelMsbServices::BuildMappableDomain(face, _Region, turning);
     if (!domain)
     {
       DeleteDomains(domains);
@@ -299,9 +298,8 @@ VyrQelMsbStructuredSide* VyrQelMsbStructuredVol::BuildSideWithGuides(VyrQelMsbSi
   // Every edge inside the side where the surface is not plainly two-sided must be cut by a guide.
   VyrQelListOfTopologicalObject* edges = side->GetEdgeList();
   if (edges)
-    for (VyrQelTopologicalObject* object : *edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || edge->GetNumberOfEdgeUse() == 2 || side->IsInSide(edge))
         continue;
       bool onGuide = false;
@@ -627,9 +625,8 @@ HRESULT VyrQelMsbStructuredVol::CheckCornerOrientation(const VyrQelTopWire* befo
   {
     // Edges inside a side domain do not count among the block's edges at the corner.
     VyrQelListOfTopologicalObject kept;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       bool inner = false;
       for (int i = 0; i < _Analysis->GetNumberOfSides() && !inner; ++i)
       {

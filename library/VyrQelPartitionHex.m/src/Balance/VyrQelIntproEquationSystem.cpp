@@ -15,6 +15,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,8 +120,8 @@ VyrQelIntproEquationSystem::VyrQelIntproEquationSystem(VyrQelPHMSeedBalancer* ba
 
 VyrQelIntproEquationSystem::~VyrQelIntproEquationSystem()
 {
-  for (void* equation : _Equations)
-    delete static_cast<VyrQelIntproEquation*>(equation);
+  for (VyrQelIntproEquation* equation : VyrTyped<VyrQelIntproEquation>(_Equations))
+    delete equation;
 }
 
 HRESULT VyrQelIntproEquationSystem::AddEquation(VyrQelIntproEquation* equation, int first)
@@ -165,9 +166,8 @@ HRESULT VyrQelIntproEquationSystem::BuildAndSolve()
 
   int guides = 0;
   int logicalEdges = 0;
-  for (void* item : variables.GetVolumes())
+  for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(variables.GetVolumes()))
   {
-    auto* technique = static_cast<VyrQelMsbMeshableVol*>(item);
     if (technique->IsSweep())
       guides += static_cast<VyrQelMsbSweepVol*>(technique)->GetGuides().Size();
     else if (technique->IsMidpoint())
@@ -193,10 +193,10 @@ HRESULT VyrQelIntproEquationSystem::BuildAndSolve()
     return S_OK;
 
   bool balanced = true;
-  for (void* item : _Equations)
+  for (VyrQelIntproEquation* item : VyrTyped<VyrQelIntproEquation>(_Equations))
   {
     int sum = 0;
-    for (const int term : TermsOf(*static_cast<VyrQelIntproEquation*>(item)))
+    for (const int term : TermsOf(*item))
     {
       const VyrQelIntproVariable* host = variables.GetHost(std::abs(term));
       if (!host)
@@ -223,9 +223,9 @@ HRESULT VyrQelIntproEquationSystem::AssignColumns()
   for (int index = 1; index <= variables.GetNumberOfVariables(); index++)
     variables.GetVariable(index)->SetFinalID(-1);
   _Columns = 0;
-  for (void* item : _Equations)
+  for (VyrQelIntproEquation* item : VyrTyped<VyrQelIntproEquation>(_Equations))
   {
-    for (const int term : TermsOf(*static_cast<VyrQelIntproEquation*>(item)))
+    for (const int term : TermsOf(*item))
     {
       VyrQelIntproVariable* variable = variables.GetVariable(std::abs(term));
       if (!variable || !variable->IsHost())

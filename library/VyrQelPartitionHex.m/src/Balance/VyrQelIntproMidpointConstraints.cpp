@@ -21,6 +21,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -83,8 +84,8 @@ int SideWithWire(const VyrQelMsbStructuredVol* technique, int except, const VyrQ
     const VyrQelMsbStructuredSide* side = technique->GetSide(s);
     if (s == except || !side)
       continue;
-    for (void* candidate : side->GetWires())
-      if (AreSameWires(static_cast<const VyrQelTopWire*>(candidate), wire))
+    for (const VyrQelTopWire* candidate : VyrTyped<const VyrQelTopWire>(side->GetWires()))
+      if (AreSameWires(candidate, wire))
         return s;
   }
   return -1;
@@ -120,8 +121,8 @@ VyrQelIntproMidpointConstraints::VyrQelIntproMidpointConstraints(VyrQelIntproEqu
 
 VyrQelIntproMidpointConstraints::~VyrQelIntproMidpointConstraints()
 {
-  for (void* edge : _LogicalEdges)
-    delete static_cast<VyrQelPHMMidpointLogicalEdge*>(edge);
+  for (VyrQelPHMMidpointLogicalEdge* edge : VyrTyped<VyrQelPHMMidpointLogicalEdge>(_LogicalEdges))
+    delete edge;
 }
 
 HRESULT VyrQelIntproMidpointConstraints::Build()
@@ -242,9 +243,8 @@ HRESULT VyrQelIntproMidpointConstraints::MergeSharedFaceOffsets()
       if (sPrime < 0)
         continue;
 
-      for (void* item : S->GetWires())
+      for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(S->GetWires()))
       {
-        const auto* wire = static_cast<const VyrQelTopWire*>(item);
         const int T = SideWithWire(A, s, wire);
         const int TPrime = SideWithWire(B, sPrime, wire);
         if (T < 0 || TPrime < 0)
@@ -271,9 +271,8 @@ HRESULT VyrQelIntproMidpointConstraints::CollectOffsetPairs()
   const auto& volumes = _Balancer.GetMidpointVolumes();
   VyrQelIntproVariableSet& variables = _Balancer.GetVariables();
   const int count = variables.GetNumberOfVariables();
-  for (void* item : _LogicalEdges)
+  for (VyrQelPHMMidpointLogicalEdge* edge : VyrTyped<VyrQelPHMMidpointLogicalEdge>(_LogicalEdges))
   {
-    auto* edge = static_cast<VyrQelPHMMidpointLogicalEdge*>(item);
     for (int o = 1; o <= edge->GetVolumes().Size(); ++o)
     {
       const VyrQelPHMMidpointVolume& volume = *volumes[static_cast<std::size_t>(edge->GetVolumes()[o] - 1)];
@@ -304,9 +303,8 @@ HRESULT VyrQelIntproMidpointConstraints::CollectOffsetPairs()
 HRESULT VyrQelIntproMidpointConstraints::MoveDependentPairs()
 {
   VyrQelIntproVariableSet& variables = _Balancer.GetVariables();
-  for (void* item : _LogicalEdges)
+  for (VyrQelPHMMidpointLogicalEdge* edge : VyrTyped<VyrQelPHMMidpointLogicalEdge>(_LogicalEdges))
   {
-    auto* edge = static_cast<VyrQelPHMMidpointLogicalEdge*>(item);
     VyrQelTopWire* wire = edge->GetWire();
     if (!wire || wire->GetNbEdge() != 1)
       continue;
@@ -346,9 +344,8 @@ HRESULT VyrQelIntproMidpointConstraints::MoveDependentPairs()
 HRESULT VyrQelIntproMidpointConstraints::AddOffset3DEquations()
 {
   VyrQelIntproVariableSet& variables = _Balancer.GetVariables();
-  for (void* item : _LogicalEdges)
+  for (VyrQelPHMMidpointLogicalEdge* edge : VyrTyped<VyrQelPHMMidpointLogicalEdge>(_LogicalEdges))
   {
-    auto* edge = static_cast<VyrQelPHMMidpointLogicalEdge*>(item);
     if (!edge->IsActive())
       continue;
     VyrQelTopWire* wire = edge->GetWire();
@@ -387,9 +384,9 @@ HRESULT VyrQelIntproMidpointConstraints::AddOffset2DEquations()
       if (!side || IsQuadrilateral(side) || side->GetNumberOfDomains() <= 1)
         continue;
       const VyrQelMsbStructuredDomain* subface = nullptr;
-      for (void* item : side->GetDomains())
+      for (const VyrQelMsbStructuredDomain* domain :
+           VyrTyped<const VyrQelMsbStructuredDomain>(side->GetDomains()))
       {
-        const auto* domain = static_cast<const VyrQelMsbStructuredDomain*>(item);
         if (domain && domain->GetNumberOfSideWires() != kQuadrilateral)
         {
           subface = domain;

@@ -11,6 +11,7 @@
 #include "VyrQelPHMSweepVolManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <utility>
@@ -73,9 +74,9 @@ HRESULT VyrQelIntproSweepMappedConstraints::Build()
     return S_OK;
   };
   const auto addEdges = [&](VyrQelIntproEquation& equation, const VyrQelTopWire& wire, int sign) {
-    for (VyrQelTopologicalObject* object : wire.GetEdges())
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire.GetEdges()))
     {
-      const int index = variables.GetIndexOfEdge(static_cast<VyrQelTopEdge*>(object));
+      const int index = variables.GetIndexOfEdge(object);
       if (index < 1)
         return E_UNEXPECTED;
       VYR_TRY(equation.AddTerm(sign * index));
@@ -113,9 +114,10 @@ HRESULT VyrQelIntproSweepMappedConstraints::Build()
   }
 
   // Opposite sides of every mapped domain carry as many elements.
-  for (void* item : _Balancer.GetMappedDomains())
+  for (const VyrQelIntproMappedDomain* item :
+       VyrTyped<const VyrQelIntproMappedDomain>(_Balancer.GetMappedDomains()))
   {
-    const auto& entry = *static_cast<const VyrQelIntproMappedDomain*>(item);
+    const auto& entry = *item;
     std::vector<std::pair<int, int>> pairs;
     VYR_TRY(OppositePairs(entry, pairs));
     for (const auto& [first, second] : pairs)

@@ -24,6 +24,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,9 +100,9 @@ HRESULT SubfaceSpokes(const VyrQelMsbStructuredSide* side, int& spokes)
 {
   spokes = 0;
   const VyrQelMsbStructuredDomain* generalized = nullptr;
-  for (void* item : side->GetDomains())
+  for (const VyrQelMsbStructuredDomain* domain :
+       VyrTyped<const VyrQelMsbStructuredDomain>(side->GetDomains()))
   {
-    const auto* domain = static_cast<const VyrQelMsbStructuredDomain*>(item);
     if (domain->GetNumberOfSideWires() == 4)
       continue;
     if (generalized)
@@ -122,9 +123,8 @@ int ElementCount(double length, double size)
 
 VyrQelIntproVariableSet::VyrQelIntproVariableSet(VyrQelArrayOfPtr& volumes) : _Volumes(volumes)
 {
-  for (void* item : volumes)
+  for (const VyrQelMsbMeshableVol* technique : VyrTyped<const VyrQelMsbMeshableVol>(volumes))
   {
-    const auto* technique = static_cast<const VyrQelMsbMeshableVol*>(item);
     if (!technique)
       continue;
     if (technique->IsSweep())
@@ -155,9 +155,9 @@ HRESULT VyrQelIntproVariableSet::NumberVariables(VyrQelHashPTab& twoSidedDomains
   }
   _EdgeCount = next;
 
-  for (const void* entry : twoSidedDomains)
+  for (const VyrQelIntproMappedDomain* entry : VyrTyped<const VyrQelIntproMappedDomain>(twoSidedDomains))
   {
-    if (static_cast<const VyrQelIntproMappedDomain*>(entry)->GetNumberOfSides() != 2)
+    if (entry->GetNumberOfSides() != 2)
       return E_UNEXPECTED;
     VyrQelExtIStPartition2D* face = LateralPartition(entry);
     if (face && face->GetFaceSeedsIntproInitialVar() <= 0)
@@ -167,9 +167,8 @@ HRESULT VyrQelIntproVariableSet::NumberVariables(VyrQelHashPTab& twoSidedDomains
 
   _FaceOffset3DCount = 0;
   _FaceOffset2DCount = 0;
-  for (void* item : _Volumes)
+  for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(_Volumes))
   {
-    auto* technique = static_cast<VyrQelMsbMeshableVol*>(item);
     if (!technique->IsMidpoint())
       continue;
     auto* midpoint = static_cast<VyrQelMsbStructuredVol*>(technique);
@@ -249,9 +248,8 @@ HRESULT VyrQelIntproVariableSet::LinkVariables(VyrQelHashPTab& twoSidedDomains)
     variable->SetPartition(face);
   }
 
-  for (void* item : _Volumes)
+  for (VyrQelMsbMeshableVol* technique : VyrTyped<VyrQelMsbMeshableVol>(_Volumes))
   {
-    auto* technique = static_cast<VyrQelMsbMeshableVol*>(item);
     if (!technique->IsMidpoint())
       continue;
     auto* midpoint = static_cast<VyrQelMsbStructuredVol*>(technique);

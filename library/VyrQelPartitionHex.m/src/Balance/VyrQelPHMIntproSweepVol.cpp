@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -115,8 +116,8 @@ VyrQelPHMIntproSweepVol::VyrQelPHMIntproSweepVol(VyrQelMsbSweepVol* technique, d
 
 VyrQelPHMIntproSweepVol::~VyrQelPHMIntproSweepVol()
 {
-  for (void* record : _SourceRecords)
-    delete static_cast<VyrQelPHMIntproSourceDomain*>(record);
+  for (VyrQelPHMIntproSourceDomain* record : VyrTyped<VyrQelPHMIntproSourceDomain>(_SourceRecords))
+    delete record;
 }
 
 HRESULT VyrQelPHMIntproSweepVol::CollectPartitions(VyrQelPHMIntproSweepLoop& loop)
@@ -133,9 +134,8 @@ HRESULT VyrQelPHMIntproSweepVol::CollectPartitions(VyrQelPHMIntproSweepLoop& loo
   // A guide from this loop to the other end: a single-edge one when there is one.
   const VyrQelTopWire* chosen = nullptr;
   const VyrQelTopWire* remembered = nullptr;
-  for (void* item : _Technique->GetGuides())
+  for (const VyrQelTopWire* guide : VyrTyped<const VyrQelTopWire>(_Technique->GetGuides()))
   {
-    const auto* guide = static_cast<const VyrQelTopWire*>(item);
     if (!guide)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -162,9 +162,8 @@ HRESULT VyrQelPHMIntproSweepVol::CollectPartitions(VyrQelPHMIntproSweepLoop& loo
   const VyrQelArrayOfPtr& laterals = _Technique->GetLateralDomains();
   VyrQelMsbMappedDomain* current = nullptr;
   int entry = -1;
-  for (void* item : laterals)
+  for (VyrQelMsbMappedDomain* lateral : VyrTyped<VyrQelMsbMappedDomain>(laterals))
   {
-    auto* lateral = static_cast<VyrQelMsbMappedDomain*>(item);
     for (int s = 0; lateral && s < lateral->GetNumberOfSideWires(); ++s)
     {
       VyrQelTopWire* side = lateral->GetSideWire(s);
@@ -216,9 +215,8 @@ HRESULT VyrQelPHMIntproSweepVol::CollectPartitions(VyrQelPHMIntproSweepLoop& loo
     if (!exitWire)
       return E_UNEXPECTED;
     VyrQelMsbMappedDomain* next = nullptr;
-    for (void* item : laterals)
+    for (VyrQelMsbMappedDomain* lateral : VyrTyped<VyrQelMsbMappedDomain>(laterals))
     {
-      auto* lateral = static_cast<VyrQelMsbMappedDomain*>(item);
       if (!lateral || lateral == current)
         continue;
       for (int s = 0; s < lateral->GetNumberOfSideWires(); ++s)

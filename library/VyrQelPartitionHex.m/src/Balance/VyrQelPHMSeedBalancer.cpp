@@ -1,6 +1,7 @@
 #include "VyrQelPHMSeedBalancer.h"
 
 #include "VyrQelPHMSeedBalancerTools.h"
+#include "VyrTyped.h"
 
 using namespace VyrQelPHMSeedBalancerTools;
 
@@ -32,8 +33,8 @@ VyrQelPHMSeedBalancer::VyrQelPHMSeedBalancer(double size, VyrQelArrayOfPtr& volu
 
 VyrQelPHMSeedBalancer::~VyrQelPHMSeedBalancer()
 {
-  for (void* domain : _MappedDomains)
-    delete static_cast<VyrQelIntproMappedDomain*>(domain);
+  for (VyrQelIntproMappedDomain* domain : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
+    delete domain;
 }
 
 std::vector<VyrQelPHMIntproSweepVol*> VyrQelPHMSeedBalancer::CollectSweeps() const
@@ -120,9 +121,8 @@ HRESULT VyrQelPHMSeedBalancer::BuildVariables()
   }
   VYR_TRY(CollectMappedDomains());
   VyrQelHashPTab twoSided;
-  for (void* item : _MappedDomains)
+  for (VyrQelIntproMappedDomain* entry : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
   {
-    auto* entry = static_cast<VyrQelIntproMappedDomain*>(item);
     if (entry->IsFromMappedDomain() && entry->GetNumberOfSides() == 2)
       twoSided.FindOrAdd(entry);
   }
@@ -163,8 +163,8 @@ HRESULT VyrQelPHMSeedBalancer::ResetSeeds()
 HRESULT VyrQelPHMSeedBalancer::AddMappedDomain(VyrQelIntproMappedDomain* entry)
 {
   VyrQelTopDomain* domain = entry->GetDomain();
-  for (void* item : _MappedDomains)
-    if (static_cast<VyrQelIntproMappedDomain*>(item)->GetDomain() == domain)
+  for (VyrQelIntproMappedDomain* item : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
+    if (item->GetDomain() == domain)
     {
       delete entry;
       return S_OK;
@@ -199,9 +199,8 @@ HRESULT VyrQelPHMSeedBalancer::CollectMappedDomains()
       VyrQelMsbStructuredSide* side = structured->GetSide(s);
       if (!side)
         return E_UNEXPECTED;
-      for (void* item : side->GetDomains())
+      for (VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(side->GetDomains()))
       {
-        auto* domain = static_cast<VyrQelMsbStructuredDomain*>(item);
         if (!domain || !domain->IsMapped())
           continue;
         if (domain->GetNumberOfSideWires() != 4 || !domain->GetFirstFace())
@@ -214,17 +213,18 @@ HRESULT VyrQelPHMSeedBalancer::CollectMappedDomains()
   int total = 0;
   for (VyrQelPHMIntproSweepVol* sweep : sweeps)
   {
-    for (void* item : sweep->GetTechnique()->GetLateralDomains())
+    for (VyrQelMsbMappedDomain* item :
+         VyrTyped<VyrQelMsbMappedDomain>(sweep->GetTechnique()->GetLateralDomains()))
     {
       ++total;
-      VYR_TRY(AddMappedDomain(new VyrQelIntproMappedDomain(static_cast<VyrQelMsbMappedDomain*>(item))));
+      VYR_TRY(AddMappedDomain(new VyrQelIntproMappedDomain(item)));
     }
     if (skipSourceMapped.IsOn())
       continue;
-    for (void* item : sweep->GetSourceRecords())
+    for (VyrQelPHMIntproSourceDomain* item : VyrTyped<VyrQelPHMIntproSourceDomain>(sweep->GetSourceRecords()))
     {
       ++total;
-      VYR_TRY(AddMappedDomain(new VyrQelIntproMappedDomain(static_cast<VyrQelPHMIntproSourceDomain*>(item))));
+      VYR_TRY(AddMappedDomain(new VyrQelIntproMappedDomain(item)));
     }
   }
   for (int i = 0; i < _Volumes.Size(); ++i)
@@ -234,9 +234,9 @@ HRESULT VyrQelPHMSeedBalancer::CollectMappedDomains()
       continue;
     auto* structured = static_cast<VyrQelMsbStructuredVol*>(technique);
     for (int s = 0; s < structured->GetNumberOfSides(); ++s)
-      for (void* item : structured->GetSide(s)->GetDomains())
+      for (VyrQelMsbStructuredDomain* domain :
+           VyrTyped<VyrQelMsbStructuredDomain>(structured->GetSide(s)->GetDomains()))
       {
-        auto* domain = static_cast<VyrQelMsbStructuredDomain*>(item);
         if (!domain || !domain->IsMapped())
           continue;
         ++total;
@@ -393,9 +393,8 @@ HRESULT VyrQelPHMSeedBalancer::SetEvenParities()
       }
     return S_OK;
   };
-  for (void* item : _MappedDomains)
+  for (VyrQelIntproMappedDomain* entry : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
   {
-    auto* entry = static_cast<VyrQelIntproMappedDomain*>(item);
     if (!entry->IsFromMappedDomain() || entry->GetNumberOfSides() != 4)
       continue;
     for (int pair = 0; pair < 2; ++pair)
@@ -474,9 +473,8 @@ HRESULT VyrQelPHMSeedBalancer::MergeMappedSingleSides()
     int host = 0;
     return _Variables.Merge(_Variables.GetIndexOfEdge(first), _Variables.GetIndexOfEdge(second), host, false);
   };
-  for (void* item : _MappedDomains)
+  for (VyrQelIntproMappedDomain* entry : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
   {
-    auto* entry = static_cast<VyrQelIntproMappedDomain*>(item);
     switch (entry->GetNumberOfSides())
     {
       case 2:

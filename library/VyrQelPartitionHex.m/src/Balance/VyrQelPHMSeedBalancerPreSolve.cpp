@@ -25,6 +25,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -134,9 +135,8 @@ HRESULT VyrQelPHMSeedBalancer::PreSolve()
 HRESULT VyrQelPHMSeedBalancer::PreSolveMappedDomains()
 {
   HRESULT result = S_OK;
-  for (void* item : _MappedDomains)
+  for (VyrQelIntproMappedDomain* domain : VyrTyped<VyrQelIntproMappedDomain>(_MappedDomains))
   {
-    auto* domain = static_cast<VyrQelIntproMappedDomain*>(item);
     switch (domain->GetNumberOfSides())
     {
       case 2:
@@ -549,10 +549,10 @@ HRESULT VyrQelPHMSeedBalancer::BalanceMidpointHeuristics()
   // The common total: that of the fixed wires when there are any, else of the locked ones, else
   // of the free ones, made even.
   int fixedTally = 0, fixedWires = 0, lockedTally = 0, lockedWires = 0, freeTally = 0, freeWires = 0;
-  for (void* item : wires)
+  for (VyrQelTopWire* item : VyrTyped<VyrQelTopWire>(wires))
   {
     VyrQelStListOfPartitions partitions;
-    VYR_TRY(WirePartitions(static_cast<VyrQelTopWire*>(item), partitions));
+    VYR_TRY(WirePartitions(item, partitions));
     SideTotals totals;
     VYR_TRY(Totals(_Variables, partitions, totals));
     if (totals.constrained && totals.total == totals.fixed)
@@ -655,8 +655,8 @@ HRESULT VyrQelPHMSeedBalancer::CollectMidpointWires(VyrQelArrayOfPtr& wires, Vyr
     if (odd.size() == 2)
     {
       for (VyrQelMsbStructuredSide* side : odd)
-        for (void* wire : side->GetWires())
-          add(static_cast<VyrQelTopWire*>(wire), technique);
+        for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(side->GetWires()))
+          add(wire, technique);
     }
     else
       for (int e = 0; e < technique->GetNumberOfEdgeWires(); ++e)
@@ -670,9 +670,8 @@ bool VyrQelPHMSeedBalancer::HasEquivalentWire(VyrQelArrayOfPtr& wires, VyrQelTop
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   wire->GetCurrentVertices(start, end);
-  for (void* item : wires)
+  for (VyrQelTopWire* other : VyrTyped<VyrQelTopWire>(wires))
   {
-    auto* other = static_cast<VyrQelTopWire*>(item);
     if (other == wire)
       return true;
     VyrQelTopVertex* otherStart = nullptr;
@@ -693,14 +692,12 @@ HRESULT VyrQelPHMSeedBalancer::SetMidpointDomainSideMin(VyrQelMsbStructuredVol* 
   technique->CheckSidesOfDomain(wire, sides);  // the sides found are what counts
   // The edge the generalised midpoint domain sits on: both its ends are corners of that domain.
   VyrQelTopEdge* found = nullptr;
-  for (void* item : sides)
+  for (VyrQelMsbStructuredSide* side : VyrTyped<VyrQelMsbStructuredSide>(sides))
   {
-    auto* side = static_cast<VyrQelMsbStructuredSide*>(item);
     if (!side || side->GetNumberOfDomains() <= 1)
       continue;
-    for (void* entry : side->GetDomains())
+    for (VyrQelMsbStructuredDomain* domain : VyrTyped<VyrQelMsbStructuredDomain>(side->GetDomains()))
     {
-      auto* domain = static_cast<VyrQelMsbStructuredDomain*>(entry);
       if (!domain || domain->IsMapped())
         continue;
       const VyrQelListOfTopologicalObject& corners = domain->GetCorners();

@@ -3,6 +3,7 @@
 #include "VyrQelPHMSeedBalancer.h"
 
 #include "VyrQelPHMSeedBalancerTools.h"
+#include "VyrTyped.h"
 
 using namespace VyrQelPHMSeedBalancerTools;
 
@@ -379,8 +380,8 @@ HRESULT VyrQelPHMSeedBalancer::PrintVolumeStatistics()
         print->TraPrint("Volume %d, side %d, num top domains = %d\n", i, s, side->GetNumberOfDomains());
         if (!technique->IsMapped())
           continue;
-        for (void* item : side->GetDomains())
-          if (!item || !static_cast<VyrQelMsbStructuredDomain*>(item)->IsMapped())
+        for (VyrQelMsbStructuredDomain* item : VyrTyped<VyrQelMsbStructuredDomain>(side->GetDomains()))
+          if (!item || !item->IsMapped())
             print->TraPrint("\nUNEXPECTED: A top domain of 3D Mapped volume is not 4-sided.\n");
       }
     }

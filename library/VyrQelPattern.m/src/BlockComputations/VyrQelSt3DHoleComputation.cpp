@@ -20,6 +20,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,8 @@ VyrQelTessCurve* CurveOf(VyrIQelStPartition* edge)
 
 void DeleteMarks(VyrQelArrayOfPtr& marks)
 {
-  for (void* mark : marks)
-    delete static_cast<VyrQel3DHoleCutMark*>(mark);
+  for (VyrQel3DHoleCutMark* mark : VyrTyped<VyrQel3DHoleCutMark>(marks))
+    delete mark;
   marks.RemoveAll();
 }
 

@@ -30,6 +30,7 @@
 #include "VyrSurface.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "WdnTkCompatCtx.h"
 
 #include <algorithm>
@@ -547,8 +548,8 @@ public:
   CutMarks& operator=(const CutMarks&) = delete;
   ~CutMarks()
   {
-    for (void* group : _groups)
-      delete static_cast<VyrQel3DHoleLoopGroup*>(group);
+    for (VyrQel3DHoleLoopGroup* group : VyrTyped<VyrQel3DHoleLoopGroup>(_groups))
+      delete group;
   }
 
   HRESULT Compute()
@@ -728,8 +729,8 @@ private:
       if (static_cast<VyrQel3DHoleCutMark*>(_marks[i])->UpperType !=
           static_cast<VyrQel3DHoleCutMark*>(_marks[i + 1])->LowerType)
       {
-        for (void* mark : _marks)
-          delete static_cast<VyrQel3DHoleCutMark*>(mark);
+        for (VyrQel3DHoleCutMark* mark : VyrTyped<VyrQel3DHoleCutMark>(_marks))
+          delete mark;
         _marks.RemoveAll();
         return VYR_FAIL("the cut marks do not chain their block types");
       }
@@ -766,8 +767,8 @@ HRESULT VyrQelSt3DHoleComputation::ComputeCircularCurves(VyrIQelStPartition* par
   if (!partition || !direction || !origin || meshSize < kEpsilon || status > ClassifyOnly ||
       status < ComputeMarks)
     return E_INVALIDARG;
-  for (void* mark : marks)
-    delete static_cast<VyrQel3DHoleCutMark*>(mark);
+  for (VyrQel3DHoleCutMark* mark : VyrTyped<VyrQel3DHoleCutMark>(marks))
+    delete mark;
   marks.RemoveAll();
   CutMarks steps(partition, direction, origin, meshSize, tolerance, status, marks);
   return steps.Compute();

@@ -9,6 +9,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMultiBlockComputation.h"
 #include "VyrQelStSplitLineParts.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <limits>
@@ -266,8 +267,8 @@ HRESULT VyrQelStMultiBlockComputation::ComputeSplitLinePoints(VyrIQelStPartition
 
   ComputeConcaveSplitPoints(face, studio->GetGeomSupport(), candidates);
   ComputeBeadBorderSplitPoints(face, studio->GetGeomSupport(), candidates);
-  for (void* item : candidates)
-    if (auto* P = static_cast<VyrQelStSplitPoint*>(item))
+  for (VyrQelStSplitPoint* item : VyrTyped<VyrQelStSplitPoint>(candidates))
+    if (auto* P = item)
       AddLineFrom(*this, P, bounding, face, studio->GetGeomSupport(), A, B);
   candidates.RemoveAll();
 

@@ -15,6 +15,7 @@
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <limits>
 
@@ -172,9 +173,8 @@ private:
   // Splits rebuild the nodes of an edge: a node is found again from its exported entity.
   HRESULT NoteNodeIdentities()
   {
-    for (void* entry : _points)
+    for (const VyrQelStSplitPoint* point : VyrTyped<const VyrQelStSplitPoint>(_points))
     {
-      const auto* point = static_cast<const VyrQelStSplitPoint*>(entry);
       if (!point || !point->Node)
         continue;
       void* exported = point->Node->GetExported();

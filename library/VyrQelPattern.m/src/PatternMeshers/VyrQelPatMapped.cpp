@@ -3,6 +3,7 @@
 #include "VyrQelPatMapped.h"
 
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition.h"
@@ -27,11 +28,7 @@ constexpr double kShortSide = 1.1920928955078125e-7;  // single-precision epsilo
 constexpr double kWidthShare = 0.333;  // of the mean step of side 0: how far the width may stray
 constexpr int kMaxStations = 11;
 
-struct FreeGrid
-{
-  void operator()(VyrQelStNode** grid) const { std::free(grid); }
-};
-using GridTable = std::unique_ptr<VyrQelStNode*, FreeGrid>;
+using GridTable = VyrMallocPtr<VyrQelStNode*[]>;
 
 double PolylineLength(const double* boundary, int from, int to)
 {

@@ -4,6 +4,7 @@
 #include "VyrQelPatMappedFree.h"
 
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelError.h"
@@ -53,11 +54,6 @@ double ParameterDistance(VyrQelStNode* a, VyrQelStNode* b)
     return std::numeric_limits<double>::max();
   return std::hypot(p->U - q->U, p->V - q->V);
 }
-
-struct FreeGrid
-{
-  void operator()(VyrQelStNode** grid) const { std::free(grid); }
-};
 }  // namespace
 
 VyrQelPatMappedFree::~VyrQelPatMappedFree() = default;
@@ -149,7 +145,7 @@ int VyrQelPatMappedFree::Mesh(std::int16_t)
   const int N = SideCounts[0] + 1;
   const int M = SideCounts[1] + 1;
   const int n = _Corners[0]->Owner->Count;
-  const std::unique_ptr<VyrQelStNode*, FreeGrid> grid(
+  const VyrMallocPtr<VyrQelStNode*[]> grid(
       static_cast<VyrQelStNode**>(std::calloc(static_cast<std::size_t>(N) * M, sizeof(VyrQelStNode*))));
   if (!grid)
     return 1;

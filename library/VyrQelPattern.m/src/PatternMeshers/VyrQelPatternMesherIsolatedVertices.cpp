@@ -4,6 +4,7 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelError.h"
 #include "VyrQelMath.h"
@@ -162,7 +163,7 @@ HRESULT VyrQelPatternMesher::ComputePositionOnBoundary(VyrIQelStPartition* face,
   int sideFirstPoint[4] = {};
   const HRESULT distributed =
       VyrQelStPatternSpec::ComputeBoundaryPoints(face, corners, size, nbPoints, boundary, sideFirstPoint);
-  const std::unique_ptr<double, decltype(&std::free)> ownBoundary(boundary, &std::free);
+  const VyrMallocPtr<double[]> ownBoundary(boundary);
   if (FAILED(distributed))
     return distributed;
   if (!boundary || nbPoints < 4)

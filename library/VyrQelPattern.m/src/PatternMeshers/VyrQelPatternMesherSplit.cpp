@@ -12,6 +12,7 @@
 #include "VyrQelStSplit.h"
 #include "VyrQelStSwap.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -44,9 +45,8 @@ public:
     if (!(h > 0.0))
       return E_FAIL;
     int votes = 0;
-    for (VyrQelStObject* object : faces)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     {
-      auto* face = static_cast<VyrQelStFace*>(object);
       if (!face)
         continue;
       if (face->IsFrozen())
@@ -68,9 +68,8 @@ public:
     if (uniform)
     {
       const int diagonal = votes < 0 ? 1 : 0;
-      for (VyrQelStObject* object : faces)
+      for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
       {
-        auto* face = static_cast<VyrQelStFace*>(object);
         VyrQelStNode* nodes[4] = {};
         if (face && Nodes(face, nodes) >= 3)
           SplitFace(face, nodes, diagonal);

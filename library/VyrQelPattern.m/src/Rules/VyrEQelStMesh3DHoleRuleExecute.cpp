@@ -26,6 +26,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ bool IsHoleWall(VyrIQelStPartition* face, VyrQelSt3DHoleComputation& computation
   VyrQelArrayOfPtr marks;
   VyrQelSt3DHoleComputation::ComputeCircularCurves(face, direction, origin, meshSize, tolerance, status,
                                                    marks);
-  for (void* mark : marks)
-    delete static_cast<VyrQel3DHoleCutMark*>(mark);
+  for (VyrQel3DHoleCutMark* mark : VyrTyped<VyrQel3DHoleCutMark>(marks))
+    delete mark;
   return status == VyrQelSt3DHoleComputation::NotPlainRims;
 }
 }  // namespace

@@ -27,6 +27,7 @@
 #include "VyrResult.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -409,10 +410,10 @@ HRESULT VyrQelStMappedCircularSpec::CheckUniformLoops(VyrIQelStPartition* face, 
     {
       VyrQelStListOfObjects meshEdges(10);
       edge->GetComposition(VyrQelStTypeEdge, meshEdges);
-      for (VyrQelStObject* object : meshEdges)
+      for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(meshEdges))
       {
         double direction[3];
-        lengths.push_back(static_cast<VyrQelStEdge*>(object)->Direction(direction));
+        lengths.push_back(object->Direction(direction));
       }
     }
     else
@@ -736,10 +737,10 @@ HRESULT VyrQelStMappedCircularSpec::MeshDomain(VyrIQelStPartition* face, int nbB
       if (FAILED(read) || nbLoops != 2)
         return FAILED(read) ? read : VYR_FAIL("the boundary edges of a mapped-circular face are not two loops");
       double shortest = DBL_MAX;
-      for (VyrQelStObject* object : loops.nodes)
+      for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(loops.nodes))
       {
         double direction[3];
-        shortest = std::min(shortest, static_cast<VyrQelStEdge*>(object)->Direction(direction));
+        shortest = std::min(shortest, object->Direction(direction));
       }
       int splitMode = 0;
       Values::ReadPresent(this, "SplitMode", splitMode);

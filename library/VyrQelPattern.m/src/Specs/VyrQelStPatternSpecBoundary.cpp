@@ -7,6 +7,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathVector.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelList.h"
@@ -25,6 +26,7 @@
 #include "VyrResult.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,7 +402,7 @@ HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
   double* abscissas = nullptr;
   VyrQelPointOnSupport* point = nullptr;
   VYR_TRY(ComputePropagatedAbscissas(edgeIndex, chain, nodes, nbAbscissas, abscissas, point));
-  const std::unique_ptr<double, decltype(&std::free)> owned(abscissas, &std::free);
+  const VyrMallocPtr<double[]> owned(abscissas);
   if (_Orientation[edgeIndex] < 0)
     nodes.Invert();
   if (nbAbscissas < 3 || !abscissas)
@@ -481,9 +483,8 @@ HRESULT VyrQelStPatternSpec::ComputePropagatedAbscissas(int edgeIndex, VyrQelStL
 
   static const VyrSwitch tracker("VyrQelStObjectTracker");
   VyrQelList<VyrQelPointOnSupport> positions;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     if (!node)
       continue;
     if (tracker.IsOn() && static_cast<unsigned int>(tracker.IntValue()) == node->GetInternalTag())

@@ -9,6 +9,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathVector.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriterionRecord.h"
@@ -265,7 +266,7 @@ HRESULT VyrQelStPatternSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPar
       polygon = nullptr;
       nbPoints = 0;
     }
-    const std::unique_ptr<double, decltype(&std::free)> owned(polygon, &std::free);
+    const VyrMallocPtr<double[]> owned(polygon);
     const double axis[3] = {normal[0], normal[1], normal[2]};
     for (VyrQelTessFace* tessFace : TessFacesOf(face))
     {

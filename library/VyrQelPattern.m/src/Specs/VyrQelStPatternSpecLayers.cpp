@@ -19,6 +19,7 @@
 #include "VyrRawColl.h"
 #include "VyrResult.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <limits>
 #include <vector>
@@ -83,9 +84,8 @@ VyrQelStEdge* ShortestMeshEdge(VyrIQelStPartition* edge)
   edge->GetComposition(VyrQelStTypeOfObject(1), edges);
   VyrQelStEdge* shortest = nullptr;
   double best = std::numeric_limits<double>::max();
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* candidate : VyrTyped<VyrQelStEdge>(edges))
   {
-    auto* candidate = static_cast<VyrQelStEdge*>(object);
     double direction[3];
     const double length = candidate ? candidate->Direction(direction) : best;
     if (length < best)
@@ -169,10 +169,10 @@ VyrQelStListOfObjects NodesOf(const VyrQelStListOfObjects& objects)
 bool LayerMayGo(const VyrQelStListOfObjects& layerNodes, VyrIQelStPartition* face, int pass, int nbPasses)
 {
   VyrQelStListOfObjects aroundFaces(10);
-  for (VyrQelStObject* node : layerNodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(layerNodes))
   {
     VyrQelStListOfObjects linked(10);
-    static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+    node->GetLinkedFaces(linked, nullptr);
     for (VyrQelStObject* element : linked)
       aroundFaces.FindOrAdd(element);
   }
@@ -185,10 +185,10 @@ bool LayerMayGo(const VyrQelStListOfObjects& layerNodes, VyrIQelStPartition* fac
       if (node->GetSupportDimension() < 2)
         return false;
   if (pass < nbPasses - 1)
-    for (VyrQelStObject* node : around)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(around))
     {
       VyrQelStListOfObjects linked(10);
-      static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, face);
+      node->GetLinkedFaces(linked, face);
       for (VyrQelStObject* element : linked)
         if (element->GetNbOfFathers() == kTriangleEdges)
           return false;

@@ -11,6 +11,7 @@
 #include "VyrQelStStructuredGrid3D.h"
 #include "VyrQelStructuredInterpolation.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -334,8 +335,8 @@ HRESULT VyrEQelMidpoint3DStSpec::CollectEdgeNodes()
         own.Invert();
       if (k < 1 || own.GetNumberOf() != k - 1 || static_cast<int>(nodes.size()) - 1 + k - 1 > n)
         return E_UNEXPECTED;
-      for (VyrQelStObject* node : own)
-        nodes.push_back(static_cast<VyrQelStNode*>(node));
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(own))
+        nodes.push_back(node);
       VyrQelStNode* joint = FirstNodeOf(end);
       if (!joint)
         return E_FAIL;

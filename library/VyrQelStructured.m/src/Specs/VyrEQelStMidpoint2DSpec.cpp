@@ -12,6 +12,7 @@
 #include "VyrQelStStructuredGrid2D.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <new>
 
@@ -205,8 +206,8 @@ HRESULT VyrEQelStMidpoint2DSpec::CollectBoundaryNodes()
       VYR_TRY(edge->GetComposition(VyrQelStTypeNode, own));
       if (!along)
         own.Invert();
-      for (VyrQelStObject* node : own)
-        _BoundaryNodes.push_back(static_cast<VyrQelStNode*>(node));
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(own))
+        _BoundaryNodes.push_back(node);
       VyrQelStListOfPartitions ends;
       (void)edge->GetFathers(ends);
       VyrIQelStPartition* end = ends[along ? 1 : 0];

@@ -9,6 +9,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <new>
 
@@ -244,9 +245,8 @@ HRESULT VyrQelStructured3DStSpec::MarkSideNodes()
                           {
                             if (nodes.GetNumberOf() != 4)
                               return E_UNEXPECTED;
-                            for (VyrQelStObject* object : nodes)
+                            for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
                             {
-                              auto* node = static_cast<VyrQelStNode*>(object);
                               if (!node)
                                 return E_UNEXPECTED;
                               node->SetWorkAsInt(0);

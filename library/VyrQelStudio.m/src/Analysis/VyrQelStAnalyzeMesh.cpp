@@ -20,6 +20,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -492,9 +493,8 @@ HRESULT VyrQelStAnalyzeMesh::ComputeMeshLambda(VyrQelStListOfObjects& edges, dou
     return E_INVALIDARG;
   double lengths = 0.0;
   double terms = 0.0;
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelStEdge*>(object);
     if (!edge || !edge->GetPartition())
       continue;
     double target = meshSize;

@@ -23,6 +23,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
@@ -99,12 +100,12 @@ HRESULT NodeNormalsValue(VyrQelStFace* face, VyrQelStListOfObjects& nodes, doubl
   VYR_TRY(loaded.Load(face, nodes));
   const double faceNormal[3] = {loaded.normal[0], loaded.normal[1], loaded.normal[2]};
   double sum = 0.0;
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     double support[3] = {0.0, 0.0, 0.0};
-    if (!static_cast<VyrQelStNode*>(node)->GetPosition())
+    if (!node->GetPosition())
       continue;
-    VYR_TRY(SupportNormalAtNode(loaded.work, static_cast<VyrQelStNode*>(node), support));
+    VYR_TRY(SupportNormalAtNode(loaded.work, node, support));
     sum += 0.5 - 0.5 * VyrMathVector(faceNormal).Dot(support);
   }
   value = nodes.GetNumberOf() > 0 ? sum / nodes.GetNumberOf() : 0.0;

@@ -15,6 +15,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -50,10 +51,10 @@ int GrowPatch(VyrQelStObject* triangle, int ring, VyrIQelStPartition* partition,
   scratch.Reset();
   if (FAILED(triangle->GetLayerNodes(ring, scratch, partition, 0, nullptr)))
     return 0;
-  for (VyrQelStObject* node : scratch)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(scratch))
   {
     linked.Reset();
-    static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, partition);
+    node->GetLinkedFaces(linked, partition);
     for (VyrQelStObject* face : linked)
       if (input.IsInFast(face))
         patch.FindOrAdd(face);

@@ -26,6 +26,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <memory>
@@ -495,9 +496,8 @@ HRESULT VyrQelStCheckNodesPosition(VyrIQelStudio* studio, VyrQelStListOfObjects&
   const double tolerance = studio->GetGeometricTolerance();
   VyrQelStListOfObjects kept(nodes.GetNumberOf() + 1);
   double sum = 0.0;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     VyrIQelStPartition* support = node ? studio->GetSupport(node) : nullptr;
     if (!support)
       continue;

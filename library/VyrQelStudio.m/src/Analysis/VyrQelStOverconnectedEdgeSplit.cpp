@@ -14,6 +14,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <utility>
@@ -66,10 +67,10 @@ void TurnQuadsAtInsertedNode(VyrQelStNode* node, VyrQelStNode* inserted, VyrQelS
       continue;
     candidates.Reset();
     inserted->GetLinkedNodesByFaces(candidates, static_cast<const VyrIQelStPartition*>(nullptr));
-    for (VyrQelStObject* candidate : candidates)
+    for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(candidates))
     {
       swap.SetObject(side);
-      swap.SetSwaper(static_cast<VyrQelStNode*>(candidate));
+      swap.SetSwaper(candidate);
       if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid)
         continue;
       const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
@@ -138,9 +139,8 @@ HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* partition, int& att
   if (edge)
     candidates.Add(edge);
   std::vector<NodePair> pairs;
-  for (VyrQelStObject* candidate : candidates)
+  for (VyrQelStEdge* each : VyrTyped<VyrQelStEdge>(candidates))
   {
-    auto* each = static_cast<VyrQelStEdge*>(candidate);
     pairs.emplace_back(each->GetStartNode(), each->GetEndNode());
   }
 

@@ -22,6 +22,7 @@
 #include "VyrQelStVisu.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -801,9 +802,8 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
   VyrQelStListOfObjects candidates(10);
   VyrQelStListOfObjects layers(10);
   VyrQelStListOfObjects linked(10);
-  for (VyrQelStObject* object : seedList)
+  for (VyrQelStNode* seed : VyrTyped<VyrQelStNode>(seedList))
   {
-    auto* seed = static_cast<VyrQelStNode*>(object);
     if (candidates.IsInFast(seed) || IsLocked(seed))
       continue;
     if (VyrQelStCleanUpServices::Irregularity(seed, &_Angles) == 0)
@@ -840,9 +840,8 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
 
   // Nodes beside triangles join the candidates next to them.
   VyrQelStListOfObjects added(10);
-  for (VyrQelStObject* object : seedList)
+  for (VyrQelStNode* seed : VyrTyped<VyrQelStNode>(seedList))
   {
-    auto* seed = static_cast<VyrQelStNode*>(object);
     if (candidates.IsInFast(seed) || !HasOuterTriangle(seed) || IsLocked(seed))
       continue;
     if (wholePartition)
@@ -875,10 +874,10 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
   // The faces of the candidates, in connected groups.
   VyrQelStListOfObjects faces(10);
   VyrQelStListOfObjects around(10);
-  for (VyrQelStObject* candidate : candidates)
+  for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(candidates))
   {
     around.Reset();
-    static_cast<VyrQelStNode*>(candidate)->GetLinkedFaces(around, partition);
+    candidate->GetLinkedFaces(around, partition);
     for (VyrQelStObject* face : around)
       if (face->GetPartition() == partition && !face->IsFrozen() && !(excluded && excluded->IsIn(face)) &&
           !faces.IsInFast(face))

@@ -36,6 +36,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
@@ -782,9 +783,8 @@ int VyrQelStTopologicalCleanUp::ValidateDomain(int checkRegularity, int checkQua
     candidates.Add(*_NewBoundary);
     int count = 0;
     VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
-    for (VyrQelStObject* object : candidates)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(candidates))
     {
-      auto* node = static_cast<VyrQelStNode*>(object);
       if (node->IsFrozen() || !node->GetPosition())
         continue;
       const int index = _Evaluator->Find(node);
@@ -828,9 +828,8 @@ HRESULT VyrQelStTopologicalCleanUp::ExportSolution(VyrQelStStack* stack)
     for (VyrQelStObject* node = _WorkPartition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
       moved.Add(node);
     moved.Add(*_NewBoundary);
-    for (VyrQelStObject* object : moved)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(moved))
     {
-      auto* node = static_cast<VyrQelStNode*>(object);
       const int index = _Evaluator->Find(node);
       if (node->IsFrozen() || !node->GetPosition() || index < 0 || !records || !records[index]._Moved ||
           !records[index]._Point)

@@ -7,6 +7,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,9 +133,9 @@ HRESULT VyrQelStCopyAnalysis::GetContourPointsFromNodes(const VyrQelStListOfObje
                                                         std::vector<VyrMathPoint>& points)
 {
   points.clear();
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(nodes))
     if (object)
-      points.emplace_back(static_cast<VyrQelStNode*>(object)->GetCoordinates());
+      points.emplace_back(object->GetCoordinates());
   // The spare entry after the last node.
   points.emplace_back();
   return S_OK;
@@ -155,9 +156,9 @@ HRESULT ContoursFromComposition(const VyrQelStListOfObjects& nodes, int count, c
     record._Nodes.Add(nodes, first, n);
     record._NbNodes = record._Nodes.GetNumberOf();
     record._Points.clear();
-    for (VyrQelStObject* object : record._Nodes)
+    for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(record._Nodes))
       if (object)
-        record._Points.emplace_back(static_cast<VyrQelStNode*>(object)->GetCoordinates());
+        record._Points.emplace_back(object->GetCoordinates());
     record._Points.emplace_back();
   }
   return S_OK;

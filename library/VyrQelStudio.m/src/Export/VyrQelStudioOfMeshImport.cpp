@@ -23,6 +23,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <chrono>
 #include <vector>
@@ -41,8 +42,8 @@ VyrQelNode* HostNode(const VyrQelStObject* object)
 std::vector<VyrQelStNode*> NodesOf(const VyrQelStListOfObjects& list)
 {
   std::vector<VyrQelStNode*> nodes;
-  for (VyrQelStObject* object : list)
-    nodes.push_back(static_cast<VyrQelStNode*>(object));
+  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(list))
+    nodes.push_back(object);
   return nodes;
 }
 

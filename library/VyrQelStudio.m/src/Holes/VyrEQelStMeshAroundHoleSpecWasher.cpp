@@ -19,6 +19,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -143,12 +144,12 @@ HRESULT VyrEQelStMeshAroundHoleSpec::OffsetBoundaryMesh(double* given)
     double total = 0.0;
     bool tooShort = false;
     int k = 0;
-    for (VyrQelStObject* object : edges)
+    for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(edges))
     {
       if (!object)
         continue;
       double direction[3];
-      const double length = static_cast<VyrQelStEdge*>(object)->Direction(direction);
+      const double length = object->Direction(direction);
       tooShort = tooShort || length < minSize;
       total += length;
       ++k;

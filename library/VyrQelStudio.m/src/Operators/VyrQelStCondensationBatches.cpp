@@ -12,6 +12,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -494,10 +495,10 @@ HRESULT VyrQelStCondensation::CondenseElements(VyrIQelStPartition* partition, in
     nodes.Reset();
     face->GetComposition(nodes);
     around.Reset();
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
       linked.Reset();
-      static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+      node->GetLinkedFaces(linked, nullptr);
       for (VyrQelStObject* other : linked)
         if (!around.IsIn(other))
           around.Add(other);
@@ -507,11 +508,11 @@ HRESULT VyrQelStCondensation::CondenseElements(VyrIQelStPartition* partition, in
       evaluator.AddElement(other);
     int count = 0;
     VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
-      const int index = evaluator.Find(static_cast<VyrQelStNode*>(node));
+      const int index = evaluator.Find(node);
       if (index >= 0)
-        evaluator.SetAngle(&records[index], static_cast<VyrQelStNode*>(node)->GetAngle());
+        evaluator.SetAngle(&records[index], node->GetAngle());
     }
     evaluator.ComputeRegularity(Weighted(studio));
     if (evaluator.GetInfos()->_RegularitySum <= kRegularityWorthCleaning)

@@ -32,6 +32,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -481,14 +482,13 @@ HRESULT VyrQelStCondenseLayer::FilterFaces()
   _Candidates->Reset();
   VyrQelStListOfObjects collected(10);
   VyrQelStListOfObjects linked(10);
-  for (VyrQelStObject* object : *_RimNodes)
+  for (VyrQelStNode* rim : VyrTyped<VyrQelStNode>(*_RimNodes))
   {
-    auto* rim = static_cast<VyrQelStNode*>(object);
     if (rim->GetSupportDimension() < 2)
       continue;
-    for (VyrQelStObject* son : Sons(rim, 1))
+    const auto edges = Sons(rim, 1);
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelStEdge*>(son);
       VyrQelStNode* other = OtherEnd(edge, rim);
       if (!other || !_OuterNodes->IsIn(other))
         continue;
@@ -584,12 +584,12 @@ HRESULT VyrQelStCondenseLayer::IsATransitionFace(VyrQelStFace* face, VyrQelStQua
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
   int handed = 0;
-  for (VyrQelStObject* object : NodesOf(face))
+  const auto nodes = NodesOf(face);
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     if (handed >= count)
       break;
     ++handed;
-    auto* node = static_cast<VyrQelStNode*>(object);
     const int index = evaluator->Find(node);
     if (node->IsFrozen() || index < 0 || !records)
       continue;
@@ -714,10 +714,10 @@ HRESULT VyrQelStCondenseLayer::GetDomainNodesLists(VyrQelStListOfObjects& domain
     VyrQelStObject* found[2] = {nullptr, nullptr};
     int nbFound = 0;
     VyrQelStListOfObjects linked(10);
-    for (VyrQelStObject* node : inner)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(inner))
     {
       linked.Reset();
-      static_cast<VyrQelStNode*>(node)->GetLinkedNodes(linked);
+      node->GetLinkedNodes(linked);
       for (VyrQelStObject* other : linked)
         if (outer.IsIn(other) && other != found[0])
         {
@@ -1260,9 +1260,8 @@ HRESULT VyrQelStCondenseLayer::GetCandidateEdges(VyrQelStListOfObjects& faces, V
       continue;
     VyrQelStListOfObjects own(4);
     face->GetEdges(own);
-    for (VyrQelStObject* object : own)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(own))
     {
-      auto* edge = static_cast<VyrQelStEdge*>(object);
       VyrIQelStPartition* partition = edge->GetPartition();
       VyrQelStNode* s = edge->GetStartNode();
       VyrQelStNode* t = edge->GetEndNode();
@@ -1304,8 +1303,8 @@ HRESULT VyrQelStCondenseLayer::CondenseForTriangles()
   if (edges.GetNumberOf() == 0)
     return S_FALSE;
   std::vector<double> lengths;
-  for (VyrQelStObject* edge : edges)
-    lengths.push_back(EdgeLength(static_cast<VyrQelStEdge*>(edge)));
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
+    lengths.push_back(EdgeLength(edge));
   std::vector<int> order(lengths.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&lengths](int x, int y) {
@@ -1404,8 +1403,8 @@ HRESULT VyrQelStCondenseLayer::Smooth()
   if (FAILED(walked))
     return walked;
   VyrQelStQualityEvaluator evaluator(_Studio);
-  for (VyrQelStObject* face : external)
-    VyrQelStSmooth::SmoothElement(static_cast<VyrQelStFace*>(face), &evaluator);
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(external))
+    VyrQelStSmooth::SmoothElement(face, &evaluator);
   VyrQelStListOfObjects nodes(outer);
   nodes.Add(rim);
   std::vector<VyrQelStObject*> refrozen;
@@ -1453,9 +1452,9 @@ HRESULT VyrQelStCondenseLayer::UnfreezeSmallEdges()
   {
     if (object->GetSupportDimension() < 2)
       continue;
-    for (VyrQelStObject* son : Sons(object, 1))
+    const auto edges = Sons(object, 1);
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelStEdge*>(son);
       if (EdgeLength(edge) > limit)
         continue;
       bool allLayer = true;

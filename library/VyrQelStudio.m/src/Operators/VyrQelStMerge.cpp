@@ -17,6 +17,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -567,13 +568,12 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
     VYR_TRY(merge.SortCandidates(candidates, VyrQelStSortNone));
   }
 
-  for (VyrQelStObject* candidate : candidates)
+  for (VyrQelStEdge* candidate : VyrTyped<VyrQelStEdge>(candidates))
   {
     // A merge removes only its own edge (with its two faces), so the later candidates stay valid.
     int tried = 0;
     int done = 0;
-    VYR_TRY(MergeTrias(static_cast<VyrQelStEdge*>(candidate), &merge, tried, done, filter, smoothing,
-                       unfreeze, stack, regularity));
+    VYR_TRY(MergeTrias(candidate, &merge, tried, done, filter, smoothing, unfreeze, stack, regularity));
     attempted += tried;
     executed += done;
   }

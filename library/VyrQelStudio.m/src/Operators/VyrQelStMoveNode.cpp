@@ -19,6 +19,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -512,9 +513,8 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
   VyrQelStMoveNode move(partition->GetStudio());
   // The nodes that can slide, each with its own move along its tangent.
   std::vector<std::pair<VyrQelStNode*, std::array<double, 3>>> moves;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* contourNode : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* contourNode = static_cast<VyrQelStNode*>(object);
     const VyrQelPointOnSupport* point = contourNode->GetPosition();
     double tangent[3] = {0.0, 0.0, 0.0};
     if (!point || FAILED(point->EvalDirection(tangent)))

@@ -18,6 +18,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <limits>
@@ -153,9 +154,8 @@ HRESULT VyrQelStOrientationRepair::Execute()
   if (!_Smooth || !_Face || _Nodes->GetNumberOf() == 0)
     return E_UNEXPECTED;
   bool moved = false;
-  for (VyrQelStObject* object : *_Nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*_Nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     if (!node)
       return E_UNEXPECTED;
     VyrIQelStPartition* partition = node->GetPartition();

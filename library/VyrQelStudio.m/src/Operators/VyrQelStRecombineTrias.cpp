@@ -28,6 +28,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -145,9 +146,8 @@ VyrQelStNode* VyrQelStRecombineTrias::MostIrregularNode(VyrQelStFace* triangle, 
   triangle->GetComposition(nodes);
   VyrQelStNode* best = nullptr;
   int largest = 0;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     if (node == excluded)
       continue;
     int value = 0;
@@ -218,8 +218,8 @@ HRESULT VyrQelStRecombineTrias::RecombineTriasFromObjects(VyrQelStObject* first,
 
   const int maxExpansions = _Mode == VyrQelStOperatorModeOptimization ? kAutomaticExpansions : -1;
   std::vector<VyrQelStNode*> waypoints{path._StartNode};
-  for (VyrQelStObject* node : nodes)
-    waypoints.push_back(static_cast<VyrQelStNode*>(node));
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
+    waypoints.push_back(node);
   waypoints.push_back(path._EndNode);
   nodes.Reset();
   nodes.Add(path._StartNode);
@@ -392,8 +392,8 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
   _PathNodes.push_back(path->_StartNode);
   if (path->_EndNode != path->_StartNode)
   {
-    for (VyrQelStObject* node : *path->_Intermediate)
-      _PathNodes.push_back(static_cast<VyrQelStNode*>(node));
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*path->_Intermediate))
+      _PathNodes.push_back(node);
     _PathNodes.push_back(path->_EndNode);
   }
 

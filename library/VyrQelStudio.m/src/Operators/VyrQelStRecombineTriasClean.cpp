@@ -14,6 +14,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,10 +41,10 @@ bool HasIrregularNode(VyrQelStObject* face)
 {
   VyrQelStListOfObjects nodes(4);
   face->GetComposition(nodes);
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     int value = 0;
-    VyrQelStAnalyzeMesh::ComputeMeshRegularity(static_cast<VyrQelStNode*>(node), value, nullptr, nullptr);
+    VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, value, nullptr, nullptr);
     if (value >= 1)
       return true;
   }
@@ -249,9 +250,9 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio* studio, VyrQelStLi
     int largest = 0;
     int counted = 0;
     int total = 0;
-    for (VyrQelStObject* object : triangles)
+    for (VyrQelStFace* object : VyrTyped<VyrQelStFace>(triangles))
     {
-      const auto entry = candidates._Map.find(static_cast<VyrQelStFace*>(object));
+      const auto entry = candidates._Map.find(object);
       if (entry == candidates._Map.end())
         continue;
       int own = 0;
@@ -367,9 +368,8 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
   RingMarks marks;
   unsigned ringNumber = 0;
   VyrQelStListOfObjects around(10);
-  for (VyrQelStObject* object : triangles)
+  for (VyrQelStFace* triangle : VyrTyped<VyrQelStFace>(triangles))
   {
-    auto* triangle = static_cast<VyrQelStFace*>(object);
     if (!IsIrregularTriangle(triangle) || !IsFreePartition(triangle->GetPartition()))
       continue;
     nodes.Reset();
@@ -536,9 +536,8 @@ HRESULT VyrQelStRecombineTrias::CleanTrianglesInternal(VyrQelStListOfObjects& tr
     // The sources: the listed triangles with the fewest candidates.
     std::vector<VyrQelStFace*> sources;
     std::size_t fewest = 0;
-    for (VyrQelStObject* object : triangles)
+    for (VyrQelStFace* triangle : VyrTyped<VyrQelStFace>(triangles))
     {
-      auto* triangle = static_cast<VyrQelStFace*>(object);
       const auto entry = candidates._Map.find(triangle);
       if (entry == candidates._Map.end())
         continue;

@@ -27,6 +27,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <array>
@@ -717,9 +718,8 @@ int VyrQelStRecombineTrias::RotatingQuads(bool work) const
 {
   int count = 0;
   VyrQelStListOfObjects scratch(10);
-  for (VyrQelStObject* object : *_SpecialNodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*_SpecialNodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     VyrQelStNode* measured = work ? _WorkStudio->FindStNode(static_cast<void*>(node)) : node;
     if (!measured)
       continue;
@@ -856,8 +856,8 @@ VyrQelStOpStatus VyrQelStRecombineTrias::GeometricalStatus(int regularity, int, 
     if (work && SUCCEEDED(work->GetLayerNodes(kSmoothingLayers, layers, nullptr, 0, table._Starts)))
     {
       table._Starts[4] = layers.GetNumberOf();
-      for (VyrQelStObject* object : layers)
-        table._Nodes.push_back(static_cast<VyrQelStNode*>(object));
+      for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(layers))
+        table._Nodes.push_back(object);
     }
     tables.push_back(std::move(table));
   }
@@ -951,8 +951,8 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
     return false;
 
   std::vector<VyrQelStNode*> targets;
-  for (VyrQelStObject* object : *path._Intermediate)
-    targets.push_back(static_cast<VyrQelStNode*>(object));
+  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(*path._Intermediate))
+    targets.push_back(object);
   targets.push_back(path._EndNode);
   const auto otherNode = [](VyrQelStObject* edge, VyrQelStObject* node) -> VyrQelStNode* {
     for (VyrQelStObject* end : NodesOf(edge))

@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -709,10 +710,10 @@ int VyrQelStSplit::NarrowStripRule(const VyrQelStQEInfo* infos)
   if (FAILED(counted[0]->GetComposition(ends)))
     return -1;
   double largest = 0.0;
-  for (VyrQelStObject* end : ends)
+  for (VyrQelStNode* end : VyrTyped<VyrQelStNode>(ends))
   {
     double centre[3] = {0.0, 0.0, 0.0};
-    static_cast<VyrQelStNode*>(end)->GetCenter(centre);
+    end->GetCenter(centre);
     work->SetCoordinates(centre);
     double distance = 0.0;
     work->LocateOnSupport(&distance, 0);

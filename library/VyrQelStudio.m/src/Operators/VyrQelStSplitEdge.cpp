@@ -15,6 +15,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -422,9 +423,8 @@ bool Regularity(VyrQelStQualityEvaluator& evaluator, const VyrQelStListOfObjects
 {
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     const int index = evaluator.Find(node);
     if (index < 0 || !records)
       continue;
@@ -513,9 +513,9 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::GeometricalStatus(int regularity,
       };
       movable(node);
       if (qualityLevel == 2)
-        for (VyrQelStObject* around : *_AroundNodes)
+        for (VyrQelStNode* around : VyrTyped<VyrQelStNode>(*_AroundNodes))
           if (!around->IsFrozen())
-            movable(static_cast<VyrQelStNode*>(around));
+            movable(around);
       evaluator->Smooth(filter, 4);
       evaluator->Evaluate();
       _Infos._Smoothed = 1;
@@ -595,8 +595,8 @@ HRESULT VyrQelStSplitEdge::Execute()
         n->SetPosition(records[index]._Committed);
     };
     move(node);
-    for (VyrQelStObject* around : *_AroundNodes)
-      move(static_cast<VyrQelStNode*>(around));
+    for (VyrQelStNode* around : VyrTyped<VyrQelStNode>(*_AroundNodes))
+      move(around);
   }
 
   for (int i = 0; i < _NbFaces && i < kMaxFaces; ++i)

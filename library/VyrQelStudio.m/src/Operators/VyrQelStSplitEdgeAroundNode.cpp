@@ -20,6 +20,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <array>
 #include <memory>
@@ -107,9 +108,8 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
   std::vector<NodePair> offStack;
   VyrQelStListOfObjects linked(10);
   oldNode->GetLinkedNodes(linked);
-  for (VyrQelStObject* object : linked)
+  for (VyrQelStNode* other : VyrTyped<VyrQelStNode>(linked))
   {
-    auto* other = static_cast<VyrQelStNode*>(object);
     VyrQelStEdge* edge = Joining(oldNode, other);
     if (!edge)
       continue;
@@ -141,9 +141,8 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
       if (sons[i] && sons[i]->GetDimension() == 1)
         edges.FindOrAdd(sons[i]);
   }
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelStEdge*>(object);
     if (edge->GetNbOfSons() != 2)
       continue;
     merge->SetObject(edge);
@@ -217,10 +216,10 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
     VyrQelStListOfObjects candidates(10);
     oldNode->GetLinkedNodes(candidates);
     candidates.FindOrAdd(oldNode);
-    for (VyrQelStObject* candidate : candidates)
+    for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(candidates))
     {
       swap->SetObject(diagonal);
-      swap->SetSwaper(static_cast<VyrQelStNode*>(candidate));
+      swap->SetSwaper(candidate);
       if (swap->TopologicalStatus() < VyrQelStOpTopologicallyValid)
         continue;
       VyrQelStNode* back[2] = {nullptr, nullptr};
@@ -302,8 +301,8 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
       continue;
     listed.Add(taken);
     std::vector<NodePair> pairs;
-    for (VyrQelStObject* edge : listed)
-      pairs.emplace_back(static_cast<VyrQelStEdge*>(edge)->GetStartNode(), static_cast<VyrQelStEdge*>(edge)->GetEndNode());
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(listed))
+      pairs.emplace_back(edge->GetStartNode(), edge->GetEndNode());
 
     bool anyAccepted = false;
     int best = 0;
@@ -375,10 +374,10 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
             continue;
           VyrQelStListOfObjects candidates(10);
           newNode->GetLinkedNodes(candidates);
-          for (VyrQelStObject* candidate : candidates)
+          for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(candidates))
           {
             swap->SetObject(side);
-            swap->SetSwaper(static_cast<VyrQelStNode*>(candidate));
+            swap->SetSwaper(candidate);
             if (swap->TopologicalStatus() < VyrQelStOpTopologicallyValid)
               continue;
             const VyrQelStSwap::OpInfos& infos = swap->GetInfos();
@@ -438,9 +437,9 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
       VyrQelStListOfObjects smoothed(10);
       smoothed.Add(node);
       AddLinkedNodesByFaces(node, smoothed);
-      for (VyrQelStObject* each : smoothed)
+      for (VyrQelStNode* each : VyrTyped<VyrQelStNode>(smoothed))
       {
-        smooth->SetObject(static_cast<VyrQelStNode*>(each));
+        smooth->SetObject(each);
         if (smooth->GeometricalStatus(VyrQelStQualityEvaluator::Gradient) == VyrQelStOpValid)
           smooth->Execute(0);
       }

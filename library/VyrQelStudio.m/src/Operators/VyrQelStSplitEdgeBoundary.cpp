@@ -10,6 +10,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -197,10 +198,10 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
     {
       VyrIQelStPartition* own = toSplit[0]->GetPartition();
       VyrQelStSplitEdge split(own ? own->GetStudio() : nullptr, VyrQelStOperatorModeOptimization);
-      for (VyrQelStObject* edge : toSplit)
+      for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(toSplit))
       {
         ++attempted;
-        splitHere += Split(split, static_cast<VyrQelStEdge*>(edge));
+        splitHere += Split(split, edge);
       }
     }
     count += splitHere;

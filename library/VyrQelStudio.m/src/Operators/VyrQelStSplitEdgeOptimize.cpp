@@ -19,6 +19,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStStack.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -435,9 +436,8 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
   VyrQelStListOfObjects nodes(10);
   VYR_TRY(partition->GetComposition(VyrQelStTypeNode, nodes));
 
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     short nbEdges = 0;
     VyrQelStObject** edges = node->GetSons(nbEdges);
     if (nbEdges < kOverconnected)
@@ -560,9 +560,9 @@ VyrQelStNode* VyrQelStSplitEdge::SplitAndMerge(VyrIQelStudio* studio, VyrQelStEd
 
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
-  for (VyrQelStObject* candidate : candidates)
+  for (VyrQelStEdge* candidate : VyrTyped<VyrQelStEdge>(candidates))
   {
-    merge.SetObject(static_cast<VyrQelStEdge*>(candidate));
+    merge.SetObject(candidate);
     if (merge.GeometricalStatus(0, 1, 1, &bad, 1) != VyrQelStOpValid)
       continue;
     int done = 0;

@@ -10,6 +10,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -156,9 +157,9 @@ HRESULT VyrQelStSplitEdge::RegularityAroundNode(VyrIQelStudio* studio, VyrQelStL
   }
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    const int index = evaluator->Find(static_cast<VyrQelStNode*>(node));
+    const int index = evaluator->Find(node);
     if (index < 0 || !records)
       continue;
     double angle = 0.0;

@@ -13,6 +13,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -144,8 +145,8 @@ HRESULT VyrQelStSplitFaces::Recombine(VyrQelStNode*& previous, VyrQelStNode* cur
   if (outside == 0)
   {
     // The triangles on both sides of each edge from the previous middle node become a quadrangle.
-    for (VyrQelStObject* linked : linkedNodes)
-      VYR_TRY(RemoveEdge(previous, static_cast<VyrQelStNode*>(linked)));
+    for (VyrQelStNode* linked : VyrTyped<VyrQelStNode>(linkedNodes))
+      VYR_TRY(RemoveEdge(previous, linked));
     return S_OK;
   }
   if (outside >= 2)

@@ -14,6 +14,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,10 +127,10 @@ HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition* partition, int& tr
             others.Add(other);
       }
       bool nextToThree = false;
-      for (VyrQelStObject* other : others)
+      for (VyrQelStNode* other : VyrTyped<VyrQelStNode>(others))
       {
         around.Reset();
-        static_cast<VyrQelStNode*>(other)->GetLinkedFaces(around, nullptr);
+        other->GetLinkedFaces(around, nullptr);
         const FaceKinds near = CountKinds(around);
         if (near.trias == 0 && near.quads == 3)
           nextToThree = true;
@@ -174,9 +175,9 @@ HRESULT VyrQelStSplit::SplitRotatingQuad3(VyrQelStNode* node, VyrQelStListOfObje
 
   VyrQelStFace* best = nullptr;
   double bestRegularity = std::numeric_limits<double>::max();
-  for (VyrQelStObject* face : ordered)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(ordered))
   {
-    SetObject(static_cast<VyrQelStFace*>(face));
+    SetObject(face);
     SetSpliter(node);
     if (TopologicalStatus() < VyrQelStOpTopologicallyValid ||
         GeometricalStatus(levels, filter, smoothing) != VyrQelStOpValid)
@@ -184,7 +185,7 @@ HRESULT VyrQelStSplit::SplitRotatingQuad3(VyrQelStNode* node, VyrQelStListOfObje
     if (_Infos._Regularity < bestRegularity)
     {
       bestRegularity = _Infos._Regularity;
-      best = static_cast<VyrQelStFace*>(face);
+      best = face;
     }
   }
   if (!best)

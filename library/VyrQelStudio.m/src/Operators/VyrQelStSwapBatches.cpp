@@ -20,6 +20,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelTessGeometry.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -426,9 +427,8 @@ HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrQelStObject* object, VyrQelSt
   short nbEdges = 0;
   VyrQelStObject** triangleEdges = object->GetFathers(nbEdges);
   std::vector<VyrQelStObject*> own(triangleEdges, triangleEdges + nbEdges);
-  for (VyrQelStObject* edgeObject : own)
+  for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(own))
   {
-    auto* edge = static_cast<VyrQelStEdge*>(edgeObject);
     if (!edge)
       continue;
     VyrQelStNode* start = edge->GetStartNode();

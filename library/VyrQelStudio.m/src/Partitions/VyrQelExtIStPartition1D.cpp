@@ -20,6 +20,7 @@
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,10 +124,10 @@ void EdgeLengths(const VyrQelStListOfPartitions& partitions, std::vector<double>
       continue;
     VyrQelStListOfObjects edges;
     partition->GetComposition(VyrQelStTypeEdge, edges);
-    for (VyrQelStObject* edge : edges)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
     {
       double direction[3];
-      lengths.push_back(static_cast<VyrQelStEdge*>(edge)->Direction(direction));
+      lengths.push_back(edge->Direction(direction));
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -598,10 +599,10 @@ HRESULT VyrQelStudioOfMeshServices::BuildContourDomain(VyrIQelStudio* work, VyrI
     contour.Add(contours, starts[c], starts[c + 1] - starts[c]);
     VYR_TRY(BuildContour(work, contour, fathers, orientations));
   }
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     VyrIQelStPartition* vertex = nullptr;
-    VYR_TRY(BuildVertex(work, static_cast<VyrQelStNode*>(node), domain, vertex));
+    VYR_TRY(BuildVertex(work, node, domain, vertex));
     fathers.Add(vertex);
     orientations.Append(0);
   }

@@ -16,6 +16,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,9 +436,8 @@ public:
     steps._SkipFrozenSteps = 1;
     node->GetLinkedNodes(linked);
     known.firstLink = static_cast<int>(_steps.size());
-    for (VyrQelStObject* object : linked)
+    for (VyrQelStNode* other : VyrTyped<VyrQelStNode>(linked))
     {
-      auto* other = static_cast<VyrQelStNode*>(object);
       const double* xyz = other ? other->GetCoordinates() : nullptr;
       if (!xyz)
       {
@@ -656,9 +656,8 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
   VyrQelStListOfObjects linked(10);
   const auto steps = [&](VyrQelStNode* current, const double* from, const auto& visit) {
     current->GetLinkedNodes(linked);
-    for (VyrQelStObject* object : linked)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(linked))
     {
-      auto* node = static_cast<VyrQelStNode*>(object);
       const double* xyz = node ? node->GetCoordinates() : nullptr;
       if (!xyz)
         return false;

@@ -22,6 +22,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -390,10 +391,10 @@ HRESULT VyrQelStudioOfMeshServices::PropagateEdge(VyrIQelStudio* studio, VyrQelF
   if (picked->GetType() == VyrQelFEEntityType::Edges)
   {
     std::vector<VyrQelEdge> records;
-    for (VyrQelStObject* edge : result)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(result))
     {
       VyrQelEdge record;
-      FindEdge(static_cast<VyrQelStEdge*>(edge), record);
+      FindEdge(edge, record);
       records.push_back(record);
     }
     if (!records.empty())
@@ -517,10 +518,10 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFace(VyrIQelStudio* studio, VyrQelF
       break;
     }
     case VyrQelStPropagateRing:
-      for (VyrQelStObject* node : nodes)
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
       {
         VyrQelStListOfObjects around(8);
-        static_cast<VyrQelStNode*>(node)->GetLinkedFaces(around, nullptr);
+        node->GetLinkedFaces(around, nullptr);
         for (VyrQelStObject* other : around)
           stack->PushTop(other);
       }
@@ -535,10 +536,10 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFace(VyrIQelStudio* studio, VyrQelF
   if (picked->GetType() == VyrQelFEEntityType::Faces)
   {
     std::vector<VyrQelFace> records;
-    for (VyrQelStObject* face : result)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(result))
     {
       VyrQelFace record;
-      if (FindFace(static_cast<VyrQelStFace*>(face), record) != S_OK)
+      if (FindFace(face, record) != S_OK)
         record = VyrQelFace();
       records.push_back(record);
     }

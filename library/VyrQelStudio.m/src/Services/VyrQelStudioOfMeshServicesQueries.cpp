@@ -8,6 +8,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -91,9 +92,8 @@ HRESULT VyrQelStudioOfMeshServices::ComputeNormal(VyrQelStObject* object, VyrMat
 
   VyrMathVector sum;
   VyrQelStListOfObjects nodes(4);
-  for (VyrQelStObject* object : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
   {
-    auto* face = static_cast<VyrQelStFace*>(object);
     VyrIQelConnectivity* connectivity = face->GetConnectivity();
     if (!connectivity)
       continue;
@@ -102,12 +102,12 @@ HRESULT VyrQelStudioOfMeshServices::ComputeNormal(VyrQelStObject* object, VyrMat
     if (engine && SUCCEEDED(face->LoadGE(engine.get(), nodes)) && SUCCEEDED(engine->GetMainNormal(main)))
       sum = sum + VyrMathVector(main);
   }
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(edges))
   {
     double direction[3] = {0.0, 0.0, 0.0};
     double u[3] = {0.0, 0.0, 0.0};
     double v[3] = {0.0, 0.0, 0.0};
-    if (static_cast<VyrQelStEdge*>(object)->Direction(direction) > 0.0 &&
+    if (object->Direction(direction) > 0.0 &&
         SUCCEEDED(VyrQelMath::ComputePlaneDirectionsFromNormal(direction, u, v)))
       sum = sum + VyrMathVector(u);
   }

@@ -20,6 +20,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -596,9 +597,8 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
   std::vector<double> before;
   for (const SmoothMode mode : modes)
   {
-    for (VyrQelStObject* object : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
-      auto* node = static_cast<VyrQelStNode*>(object);
       if (!node)
         continue;
       smooth.SetObject(node);
@@ -650,10 +650,10 @@ HRESULT VyrQelStSmooth::SmoothElement(VyrQelStFace* face, VyrQelStQualityEvaluat
   VYR_TRY(face->GetComposition(nodes));
   VyrQelStListOfObjects faces(10);
   VyrQelStListOfObjects linked(10);
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     linked.Reset();
-    static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+    node->GetLinkedFaces(linked, nullptr);
     for (VyrQelStObject* around : linked)
       if (!faces.IsIn(around))
         faces.Add(around);
@@ -667,9 +667,8 @@ HRESULT VyrQelStSmooth::SmoothElement(VyrQelStFace* face, VyrQelStQualityEvaluat
 
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     if (node->IsFrozen())
       continue;
     node->TrackerCheck();

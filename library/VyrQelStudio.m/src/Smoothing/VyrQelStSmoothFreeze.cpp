@@ -14,6 +14,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStSplit.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -50,9 +51,8 @@ void FreezeCornerTriangle(VyrIQelStudio* studio, VyrQelStFace* triangle, VyrQelS
     return;
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     const int index = evaluator.Find(node);
     if (!node->IsFrozen() && index >= 0)
       evaluator.SetPoint(&records[index], node->GetPosition());

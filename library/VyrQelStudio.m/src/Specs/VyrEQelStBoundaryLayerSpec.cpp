@@ -24,6 +24,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <new>
@@ -587,9 +588,9 @@ HRESULT VyrEQelStBoundaryLayerSpec::GetIrregularTriangles(VyrQelStListOfObjects&
   {
     VyrQelStListOfObjects nodes;
     edge->GetComposition(VyrQelStTypeNode, nodes);
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
       if (node)
-        static_cast<VyrQelStNode*>(node)->GetLinkedFaces(faces, nullptr);
+        node->GetLinkedFaces(faces, nullptr);
   }
   faces.RemoveDuplicates();
   nbElements = faces.GetNumberOf();

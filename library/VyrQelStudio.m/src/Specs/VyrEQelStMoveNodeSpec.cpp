@@ -27,6 +27,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -354,10 +355,10 @@ HRESULT VyrEQelStMoveNodeSpec::ComputeOffsetDirections(const std::vector<VyrQelS
     node->GetLinkedFaces(faces, nullptr);
     double matrix[9] = {};
     double rightHandSide[3] = {};
-    for (VyrQelStObject* face : faces)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     {
       VyrMathVector normal(0.0, 0.0, 0.0);
-      if (!face || FAILED(VyrQelStGetFaceNormal(static_cast<VyrQelStFace*>(face), normal)))
+      if (!face || FAILED(VyrQelStGetFaceNormal(face, normal)))
         continue;
       double n[3];
       normal.GetCoord(n);

@@ -18,6 +18,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStIntNode.h"
 #include "VyrQelStNode.h"
+#include "VyrTyped.h"
 
 #include <vector>
 
@@ -131,8 +132,8 @@ HRESULT VyrQelStudioBase::CreateEdge(VyrIQelStPartition* partition, VyrQelEdge* 
   _WorkNodes.Reset();
   VYR_TRY(CreateNodes(partition, n, ends, _WorkNodes, kinds.data(), locateMode, linkMode, transformation, 1));
   std::vector<VyrQelStNode*> nodes;
-  for (VyrQelStObject* node : _WorkNodes)
-    nodes.push_back(static_cast<VyrQelStNode*>(node));
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(_WorkNodes))
+    nodes.push_back(node);
   VyrQelStObject* object = nullptr;
   const HRESULT result = partition->CreateObject(connectivity, n, nodes.data(), object, 1);
   created = result == S_OK ? 1 : 0;
@@ -171,8 +172,8 @@ HRESULT VyrQelStudioBase::CreateFace(VyrIQelStPartition* partition, VyrQelFace* 
   if (orientation < 0)
     _WorkNodes.Invert();
   std::vector<VyrQelStNode*> nodes;
-  for (VyrQelStObject* node : _WorkNodes)
-    nodes.push_back(static_cast<VyrQelStNode*>(node));
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(_WorkNodes))
+    nodes.push_back(node);
   VyrQelStObject* object = nullptr;
   const HRESULT result =
       partition->CreateObject(faceConnectivity, _WorkNodes.GetNumberOf(), nodes.data(), object, 1);

@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -312,9 +313,8 @@ bool VyrQelStudioSubsetManager::IsCompatible(VyrIQelStPartition* work, VyrIQelSt
         return false;  // not matched by corner nodes
       VyrQelStNode* mains[kMaxCorners] = {};
       int count = 0;
-      for (VyrQelStObject* item : composition)
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(composition))
       {
-        auto* node = static_cast<VyrQelStNode*>(item);
         VyrIQelStPartition* own = node ? node->GetPartition() : nullptr;
         if (!own)
           return false;

@@ -513,8 +513,8 @@ long VyrQelTopActivateEdgeAlgorithms::IncludeContour(SubFaceContour* contour, Su
   if (contour == other)
     return E_UNEXPECTED;
   bool leaves = false;
-  for (void* u : other->EdgeUses)
-    leaves = leaves || (u && StartOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertex);
+  for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(other->EdgeUses))
+    leaves = leaves || (u && StartOf(u) == vertex);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   use->GetCurrentVertices(start, end);
@@ -563,9 +563,9 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   VyrQelHashPTab sides[2] = {VyrQelHashPTab(100, 8), VyrQelHashPTab(100, 8)};
   _Manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   auto boxEdges = [&](const SubFaceContour* contour) {
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
     {
-      VyrQelTopEdge* edge = u ? static_cast<VyrQelTopEdgeUse*>(u)->GetEdge() : nullptr;
+      VyrQelTopEdge* edge = u ? u->GetEdge() : nullptr;
       if (!edge || edge->HasCurrentKey())
         continue;
       edge->SetCurrentKey();
@@ -611,9 +611,9 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
       for (SubFaceContour* contour : VyrTyped<SubFaceContour>(remaining))
       {
         int counts[2] = {0, 0};
-        for (void* u : contour->EdgeUses)
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
         {
-          VyrQelTopVertex* start = u ? StartOf(static_cast<VyrQelTopEdgeUse*>(u)) : nullptr;
+          VyrQelTopVertex* start = u ? StartOf(u) : nullptr;
           if (!start || isCut(start))
             continue;
           counts[0] += sides[0].IsIn(start) ? 1 : 0;

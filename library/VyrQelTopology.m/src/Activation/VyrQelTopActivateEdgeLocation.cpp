@@ -314,10 +314,10 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
 
   VyrQelHashPTab seen(100, 8);
   const unsigned vertexTag = vertex ? vertex->GetTag() : 0u;
-  for (void* c : subFace->Contours)
-    for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
     {
-      VyrQelTopEdge* crossed = u ? static_cast<VyrQelTopEdgeUse*>(u)->GetEdge() : nullptr;
+      VyrQelTopEdge* crossed = u ? u->GetEdge() : nullptr;
       if (!crossed || seen.FindOrAdd(crossed) != 1)
         continue;
       VyrQelTopEdgeUseIterator iterator(crossed, 0, nullptr);
@@ -784,9 +784,9 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
     {
       // The domain is read from the domain contours of the current uses of the sub-face's boundary.
       for (SubFaceContour* c : VyrTyped<SubFaceContour>(inside->Contours))
-        for (void* u : c->EdgeUses)
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
         {
-          VyrQelTopEdgeUse* currentUse = u ? static_cast<VyrQelTopEdgeUse*>(u)->GetCurrentEdgeUse() : nullptr;
+          VyrQelTopEdgeUse* currentUse = u ? u->GetCurrentEdgeUse() : nullptr;
           if (!currentUse)
             continue;
           VyrQelTopDomainContour* contour = currentUse->GetContour();

@@ -217,8 +217,8 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
     {
       VyrQelArrayOfPtr arriving(0, 1);
       for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
-        for (void* u : c->EdgeUses)
-          if (u && EndOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertex)
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
+          if (u && EndOf(u) == vertex)
             arriving.Append(u);
       for (int i = 1; i <= arriving.Size(); ++i)
         for (int j = i + 1; j <= arriving.Size(); ++j)
@@ -280,11 +280,11 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
           continue;
         }
         UnmapUse(use);
-        for (void* taken : current)
+        for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
         {
           scratch.Append(taken);
-          MapUse(static_cast<VyrQelTopEdgeUse*>(taken), contour);
-          applyEdgeRule(contour, static_cast<VyrQelTopEdgeUse*>(taken));
+          MapUse(taken, contour);
+          applyEdgeRule(contour, taken);
         }
       }
       contour->EdgeUses.RemoveAll();
@@ -604,15 +604,14 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
       purge(remembered);
       for (auto& list : vertexLists)
         purge(*list);
-      for (void* s : toRegister)
+      for (SubFace* holder : VyrTyped<SubFace>(toRegister))
       {
-        if (!_SubFaces.IsIn(s))
+        if (!_SubFaces.IsIn(holder))
           continue;
-        auto* holder = static_cast<SubFace*>(s);
         remembered.Append(holder);
         for (SubFaceContour* c : VyrTyped<SubFaceContour>(holder->Contours))
-          for (void* u : c->EdgeUses)
-            if (VyrQelTopVertex* start = u ? StartOf(static_cast<VyrQelTopEdgeUse*>(u)) : nullptr)
+          for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
+            if (VyrQelTopVertex* start = u ? StartOf(u) : nullptr)
               listAt(start)->Append(holder);
       }
       remembered.RemoveDuplicate();
@@ -630,11 +629,10 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
     VyrQelArrayOfPtr registered(toRegister);
     registered.Append(toReregister);
     registered.RemoveDuplicate();
-    for (void* s : registered)
+    for (SubFace* subFace : VyrTyped<SubFace>(registered))
     {
-      if (!_SubFaces.IsIn(s))
+      if (!_SubFaces.IsIn(subFace))
         continue;
-      auto* subFace = static_cast<SubFace*>(s);
       for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
         for (void* u : c->EdgeUses)
           if (u)
@@ -669,9 +667,8 @@ long VyrQelTopActivateEdgeAlgorithms::FilterUselessDomains(VyrQelArrayOfPtr& sub
     if (!outside)
       continue;
     const bool flagged = (outside->Flags & SubFaceContour::ActiveBoundary) != 0;
-    for (void* u : outside->EdgeUses)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(outside->EdgeUses))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(u);
       if (!use || !initialDomainUses.IsIn(use) || !use->GetEdge())
         continue;
       if ((use->GetEdge()->IsActive() != 0) != flagged)
@@ -920,9 +917,9 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
   VyrQelArrayOfPtr impacted;
   _Manager->SetKeyReserved(VyrQelTopologicalDimension::DomainContour);
   for (VyrQelArrayOfPtr& contour : _NewContours)
-    for (void* u : contour)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour))
     {
-      VyrQelTopDomainContour* domainContour = static_cast<VyrQelTopEdgeUse*>(u)->GetContour();
+      VyrQelTopDomainContour* domainContour = u->GetContour();
       if (!domainContour || domainContour->HasCurrentKey())
         continue;
       if (domainContour->GetDomain() != _InitialDomain)

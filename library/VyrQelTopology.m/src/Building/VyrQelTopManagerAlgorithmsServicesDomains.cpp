@@ -294,9 +294,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   // Prolongation: an activated edge that ends inside a domain goes on along the straightest
   // inactive external edges, two at most at each end.
   VyrQelListOfTopologicalObject prolongations(1);
-  for (VyrQelTopologicalObject* object : VyrQelListOfTopologicalObject(activatedEdges))
+  const VyrQelListOfTopologicalObject activatedSoFar(activatedEdges);
+  for (VyrQelTopEdge* activated : VyrTyped<VyrQelTopEdge>(activatedSoFar))
   {
-    auto* activated = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     activated->GetCurrentVertices(start, end);

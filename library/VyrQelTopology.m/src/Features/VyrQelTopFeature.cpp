@@ -12,6 +12,7 @@
 #include "VyrQelTopologicalObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdint>
 
@@ -39,9 +40,8 @@ void ForEachFace(const VyrQelTopSkin* skin, Visit visit)
 // Every current edge of every edge of the list, once.
 void CurrentEdges(const VyrQelListOfTopologicalObject& edges, VyrQelListOfTopologicalObject& current)
 {
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelListOfTopologicalObject own(1);
@@ -337,9 +337,8 @@ HRESULT VyrQelTopFeature::ActivateBoundaries(double ratio)
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   bool failed = false;
   int activated = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->IsFlagged(kActive) > 0)
       continue;
     if (FAILED(modifier->ActivateEdge(edge, 1)))

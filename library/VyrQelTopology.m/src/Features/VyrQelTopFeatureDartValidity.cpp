@@ -22,6 +22,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -225,9 +226,8 @@ private:
       if (edge)
         edge->SetCurrentKey();
     int count = 0;
-    for (VyrQelTopologicalObject* object : _Contour->GetEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Contour->GetEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopEdgeUse* use = edge ? _Skin->GetEdgeUse(edge, 0, false) : nullptr;
       VyrQelTopFace* face = use ? use->GetFace() : nullptr;
       VyrQelTopFillet* fillet = face ? _Fillets->GetFilletFromFace(face) : nullptr;
@@ -369,9 +369,8 @@ private:
     if (chord)
       bulge = FarthestFrom(chord.get(), _Curves[k].get());
     const double hk = _Far[k].distance;
-    for (VyrQelTopologicalObject* object : _Wires[static_cast<std::size_t>(k)]->GetEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Wires[static_cast<std::size_t>(k)]->GetEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       if (!edge || edge->GetLength(0) < _Tolerance)
@@ -443,9 +442,8 @@ private:
       bool usable;
     };
     std::vector<Piece> pieces;
-    for (VyrQelTopologicalObject* object : _Wires[static_cast<std::size_t>(k)]->GetEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Wires[static_cast<std::size_t>(k)]->GetEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       if (edge)

@@ -6,6 +6,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -14,9 +15,8 @@ void VyrQelTopInactivateFeatureFaces(VyrQelTopModifier* modifier, const VyrQelLi
 {
   VyrQelListOfTopologicalObject boundary(1);
   std::unique_ptr<VyrQelTopBoundaryIterator> iterator;
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     modifier->StreamTopologicalFlag(face, -static_cast<int>(VyrQelTopStatus::Active), 0);
     if (extraFlag)
       modifier->StreamTopologicalFlag(face, extraFlag, 0);

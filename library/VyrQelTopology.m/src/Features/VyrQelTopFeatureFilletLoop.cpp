@@ -20,6 +20,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -42,8 +43,8 @@ constexpr std::uint32_t kTakenByDart = 0x80;
 // Whether two wires share an edge.
 bool ShareEdge(const VyrQelTopWire* first, const VyrQelTopWire* second)
 {
-  for (VyrQelTopologicalObject* edge : first->GetEdges())
-    if (edge && second->IsIn(static_cast<VyrQelTopEdge*>(edge)) >= 0)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(first->GetEdges()))
+    if (edge && second->IsIn(edge) >= 0)
       return true;
   return false;
 }
@@ -103,8 +104,8 @@ bool LoopFilletAt(const VyrQelTopFilletManager* fillets, VyrQelTopEdgeUse* use, 
   VyrQelArrayOfPtr connected;
   if (FAILED(fillets->GetConnectedFillets(use, &connected)))
     return false;
-  for (void* item : connected)
-    if (auto* fillet = static_cast<VyrQelTopFillet*>(item); fillet && IsLoopFillet(fillet))
+  for (VyrQelTopFillet* item : VyrTyped<VyrQelTopFillet>(connected))
+    if (auto* fillet = item; fillet && IsLoopFillet(fillet))
     {
       loop = fillet;
       break;

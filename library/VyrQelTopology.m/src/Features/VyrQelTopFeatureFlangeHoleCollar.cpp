@@ -21,6 +21,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -102,9 +103,8 @@ public:
     while (front.Size() > 0)
     {
       VyrQelArrayOfPtr fillets;
-      for (VyrQelTopologicalObject* object : front)
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(front))
       {
-        auto* face = static_cast<VyrQelTopFace*>(object);
         face->SetCurrentKey();
         ExamineEdges(face, fillets);
       }
@@ -274,9 +274,8 @@ private:
     VyrQelListOfTopologicalObject internal;
     VyrQelListOfTopologicalObject boundary;
     collar.GetAllEdges(internal, boundary, 1);
-    for (VyrQelTopologicalObject* object : internal)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internal))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (edge && Flange::LimitOf(_Limits, edge) != 0)
       {
         VyrQelTraceServices::_Print->TraPrint(

@@ -20,6 +20,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,8 +110,8 @@ VyrQelTopFeatureInteractions::VyrQelTopFeatureInteractions(VyrQelTopManagerAlgor
 VyrQelTopFeatureInteractions::~VyrQelTopFeatureInteractions()
 {
   // The given wires to modify are deleted by the planning; any left over were never taken.
-  for (void* wire : _GivenWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_GivenWires))
+    delete wire;
 }
 
 double VyrQelTopFeatureInteractions::MeshSize() const
@@ -135,8 +136,8 @@ HRESULT VyrQelTopFeatureInteractions::Initialize(const VyrQelArrayOfPtr& wires, 
   if (!manager || !manager->GetMeshSpecs())
     return E_UNEXPECTED;
 
-  for (void* wire : wires)
-    _Wires.push_back(static_cast<VyrQelTopWire*>(wire));
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    _Wires.push_back(wire);
   _Heights.assign(heights, heights + count);
   _Height = 0.0;
   for (double height : _Heights)
@@ -176,8 +177,8 @@ HRESULT VyrQelTopFeatureInteractions::Run()
     VyrQelListOfTopologicalObject all;
     wire->GetAllVertices(all, 0);
     WireSet vertices;
-    for (VyrQelTopologicalObject* vertex : all)
-      vertices.insert(static_cast<const VyrQelTopVertex*>(vertex));
+    for (const VyrQelTopVertex* vertex : VyrTyped<const VyrQelTopVertex>(all))
+      vertices.insert(vertex);
     const HRESULT transverse = ComputeTransverseEdges({wire});
     if (FAILED(transverse))
       return transverse;
@@ -223,9 +224,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeTransverseEdges(const std::vector<V
 
     VyrQelListOfTopologicalObject vertices;
     wire->GetAllVertices(vertices, kActiveExternal);
-    for (VyrQelTopologicalObject* object : vertices)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
-      auto* vertex = static_cast<VyrQelTopVertex*>(object);
       const int degree = vertex->GetDegree(0);
       if ((vertex->GetStatus() & kActiveExternal) == kActiveExternal && degree > 1 &&
           _WireVertexSet.insert(vertex).second)
@@ -302,9 +302,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeTransverseEdges(const std::vector<V
           next->GetConnected(Dim::Edge, around, kActiveExternal, 0);
           VyrQelTopEdge* best = nullptr;
           double bestCosine = kFollowCosine;
-          for (VyrQelTopologicalObject* other : around)
+          for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
           {
-            auto* candidate = static_cast<VyrQelTopEdge*>(other);
             if (candidate == edge || !IsFreeDouble(candidate))
               continue;
             const double cosine = std::fabs(here * Geometry::EdgeTangentAt(candidate, next, M));
@@ -362,8 +361,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeNearbyEdges(VyrQelTopWire* wire, st
   wire->GetCurrentEdges(kActiveExternal, &current);
   std::vector<VyrQelTopEdge*> ring;
   std::unordered_set<const VyrQelTopEdge*> inRing;
-  for (VyrQelTopologicalObject* edge : current)
-    AppendUnique(ring, inRing, static_cast<VyrQelTopEdge*>(edge));
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
+    AppendUnique(ring, inRing, edge);
   std::vector<VyrQelTopDomain*> domains;
   std::unordered_set<const VyrQelTopDomain*> seenDomains;
   for (int pass = 0; pass < kNearbyRings; ++pass)
@@ -378,8 +377,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeNearbyEdges(VyrQelTopWire* wire, st
     {
       VyrQelListOfTopologicalObject domainEdges;
       domain->GetEdges(domainEdges, 1, 2);
-      for (VyrQelTopologicalObject* edge : domainEdges)
-        AppendUnique(ring, inRing, static_cast<VyrQelTopEdge*>(edge));
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(domainEdges))
+        AppendUnique(ring, inRing, edge);
     }
   }
 

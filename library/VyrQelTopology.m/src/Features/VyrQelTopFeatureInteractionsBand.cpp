@@ -11,6 +11,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,8 @@ HRESULT VyrQelTopFeatureInteractions::UpdateConfusions(VyrQelTessCurve* referenc
   VyrQelTopManager* manager = _Algorithms ? _Algorithms->GetTopManager() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   const double R = BandRadius();
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     Proximity* record = edge ? map.Find(edge) : nullptr;
     VyrQelTessCurve* edgeCurve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!record)
@@ -116,9 +116,8 @@ HRESULT VyrQelTopFeatureInteractions::PropagateBand(VyrQelTessCurve* reference, 
 
   VyrQelListOfTopologicalObject vertices;
   wire->GetAllVertices(vertices, 0);
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* S : VyrTyped<VyrQelTopVertex>(vertices))
   {
-    auto* S = static_cast<VyrQelTopVertex*>(object);
     const double dS = distanceOf(S);
     std::vector<VyrQelTopVertex*> stack{S};
     while (!stack.empty())
@@ -127,9 +126,8 @@ HRESULT VyrQelTopFeatureInteractions::PropagateBand(VyrQelTessCurve* reference, 
       stack.pop_back();
       VyrQelListOfTopologicalObject edges;
       U->GetConnected(Dim::Edge, edges, kActiveExternal, 0);
-      for (VyrQelTopologicalObject* item : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(item);
         Proximity* record = map.Find(edge);
         if (record)
         {

@@ -29,6 +29,7 @@
 #include "VyrSwitch.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,9 +285,9 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
           previous->GetCommonObjects(vertex, Dim::Domain, domains, 1, nullptr);
           std::vector<VyrQelTessFace*> faces;
           std::unordered_set<const VyrQelTessFace*> seen;
-          for (VyrQelTopologicalObject* object : domains)
-            for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
-              if (VyrQelTessFace* tess = static_cast<VyrQelTopFace*>(face)->GetTessFace(); tess && seen.insert(tess).second)
+          for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
+            for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(object->GetFaces()))
+              if (VyrQelTessFace* tess = face->GetTessFace(); tess && seen.insert(tess).second)
                 faces.push_back(tess);
           if (!faces.empty())
             manager->ActivateAllTessFace(static_cast<int>(faces.size()), faces.data());
@@ -642,9 +643,8 @@ HRESULT VyrQelTopFeatureInteractions::InactivateVertices()
       return false;
     VyrQelListOfTopologicalObject edges;
     wire->GetCurrentEdges(kActiveExternal, &edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* a = nullptr;
       VyrQelTopVertex* b = nullptr;
       edge->GetCurrentVertices(a, b);

@@ -16,6 +16,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -61,9 +62,9 @@ std::vector<VyrQelTopWire*> Group(const VyrQelListOfTopologicalObject& edges)
     return wires;
   VyrQelArrayOfPtr grouped;
   VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, grouped, 0, 1);
-  for (void* wire : grouped)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(grouped))
     if (wire)
-      wires.push_back(static_cast<VyrQelTopWire*>(wire));
+      wires.push_back(wire);
   return wires;
 }
 }  // namespace
@@ -79,8 +80,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeModifications(VyrQelTopWire* wire, 
   if (!reference)
   {
     // The given wires were meant for this reference wire: they go with it.
-    for (void* given : _GivenWires)
-      delete static_cast<VyrQelTopWire*>(given);
+    for (VyrQelTopWire* given : VyrTyped<VyrQelTopWire>(_GivenWires))
+      delete given;
     _GivenWires.RemoveAll();
     return E_UNEXPECTED;
   }
@@ -97,8 +98,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeModifications(VyrQelTopWire* wire, 
   DeleteWires(toModify);
   // Given wires that were never taken over are deleted too, and forgotten, so that a second
   // reference wire cannot delete them again.
-  for (void* given : _GivenWires)
-    delete static_cast<VyrQelTopWire*>(given);
+  for (VyrQelTopWire* given : VyrTyped<VyrQelTopWire>(_GivenWires))
+    delete given;
   _GivenWires.RemoveAll();
   return S_OK;
 }
@@ -136,9 +137,9 @@ HRESULT VyrQelTopFeatureInteractions::ComputeWiresToModify(VyrQelTopWire* wire, 
   else
   {
     // The solver takes the given wires over.
-    for (void* given : _GivenWires)
+    for (VyrQelTopWire* given : VyrTyped<VyrQelTopWire>(_GivenWires))
       if (given)
-        wires.push_back(static_cast<VyrQelTopWire*>(given));
+        wires.push_back(given);
     _GivenWires.RemoveAll();
   }
 
@@ -147,9 +148,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeWiresToModify(VyrQelTopWire* wire, 
     for (VyrQelTopWire*& candidate : wires)
     {
       bool within = false;
-      for (VyrQelTopologicalObject* edge : candidate->GetEdges())
-        if (const Proximity* record = map.Find(static_cast<VyrQelTopEdge*>(edge));
-            record && !record->Has(Proximity::BeyondEnds))
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidate->GetEdges()))
+        if (const Proximity* record = map.Find(edge); record && !record->Has(Proximity::BeyondEnds))
           within = true;
       if (!within)
       {
@@ -415,9 +415,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeOffsetPositions(VyrQelTessCurve* re
         VyrQelTopEdge* best = nullptr;
         Geometry::Foot bestFoot;
         bestFoot.d = DBL_MAX;
-        for (VyrQelTopologicalObject* object : around)
+        for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
         {
-          auto* candidate = static_cast<VyrQelTopEdge*>(object);
           if (x.wire->IsIn(candidate) >= 0 || !candidate->GetCurveOnSupport())
             continue;
           const Geometry::Foot foot = Geometry::Closest(candidate->GetCurveOnSupport(), O);

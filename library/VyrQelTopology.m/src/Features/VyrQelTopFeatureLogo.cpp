@@ -43,6 +43,7 @@
 #include "VyrSurface.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -564,8 +565,8 @@ HRESULT VyrQelTopFeatureLogo::CheckAndPropagate(VyrQelTopManagerAlgorithms* algo
   {
     VyrQelListOfTopologicalObject edges;
     VyrQelListOfTopologicalObject vertices;
-    for (VyrQelTopologicalObject* object : front)
-      ForEachBoundaryEdge(static_cast<VyrQelTopFace*>(object), iterator, [&](VyrQelTopEdge* edge) {
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(front))
+      ForEachBoundaryEdge(object, iterator, [&](VyrQelTopEdge* edge) {
         if (edge->HasCurrentKey() > 0)
           return;
         edge->SetCurrentKey();
@@ -629,19 +630,18 @@ HRESULT VyrQelTopFeatureLogo::CheckGeomValidity(VyrQelTopManager* manager, VyrQe
     return distance > maxHeight;
   };
 
-  for (VyrQelTopologicalObject* object : vertices)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(vertices))
   {
     double xyz[3];
-    static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+    object->GetCoor(xyz);
     if (tooFar(xyz))
     {
       ok = false;
       return S_OK;
     }
   }
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     if (!curve)
       continue;
@@ -658,9 +658,9 @@ HRESULT VyrQelTopFeatureLogo::CheckGeomValidity(VyrQelTopManager* manager, VyrQe
       }
     }
   }
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
   {
-    VyrQelTessFace* tess = static_cast<VyrQelTopFace*>(object)->GetTessFace();
+    VyrQelTessFace* tess = object->GetTessFace();
     if (!tess)
       continue;
     const VyrQelTessTriangle* triangles = tess->GetTriangles();
@@ -787,9 +787,8 @@ HRESULT VyrQelTopFeatureLogo::CheckFacePlanarity(VyrQelTopManagerAlgorithms* alg
 HRESULT VyrQelTopFeatureLogo::ExtractCells(VyrQelListOfTopologicalObject& faces, VyrListPtrVyrCell& cells)
 {
   cells.RemoveAll();
-  for (VyrQelTopologicalObject* object : faces)
-    if (VyrFace* cad = object ? static_cast<VyrQelTopFace*>(object)->GetVyrFace() : nullptr;
-        cad && cad->GetDimension() == 2)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrFace* cad = object ? object->GetVyrFace() : nullptr; cad && cad->GetDimension() == 2)
       cells.Append(cad);
   return S_OK;
 }

@@ -26,6 +26,7 @@
 #include "VyrScopeExit.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -608,9 +609,9 @@ HRESULT VyrQelTopFeatureRevolute::CheckHalfSphere(VyrQelTopFace* const* faces, i
   // Every rim edge has the same radii across and along it.
   bool first = true;
   double reference[4] = {0.0, 0.0, 0.0, 0.0};
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
-    VyrQelTopEdgeUse* use = skin->GetEdgeUse(static_cast<VyrQelTopEdge*>(object), 0, 0);
+    VyrQelTopEdgeUse* use = skin->GetEdgeUse(object, 0, 0);
     if (!use)
       return S_FALSE;
     double perMin = 0.0, perMax = 0.0, perMean = 0.0, parMin = 0.0, parMax = 0.0, parMean = 0.0;

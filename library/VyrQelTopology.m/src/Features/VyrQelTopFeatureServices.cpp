@@ -15,6 +15,7 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopWire.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -70,9 +71,9 @@ bool IsOpenBody(VyrQelTopManager* manager)
   VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, VyrQelTopManagerAlgorithmsServices::ThroughDegreeTwo,
                                                        0);
   int open = 0;
-  for (void* item : wires)
+  for (VyrQelTopWire* item : VyrTyped<VyrQelTopWire>(wires))
   {
-    std::unique_ptr<VyrQelTopWire> wire(static_cast<VyrQelTopWire*>(item));
+    std::unique_ptr<VyrQelTopWire> wire(item);
     if (wire && !VyrQelTopInternalCracks::IsInternalCrack(wire.get()))
       ++open;
   }

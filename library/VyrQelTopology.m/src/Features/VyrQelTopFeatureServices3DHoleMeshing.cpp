@@ -37,6 +37,7 @@
 #include "VyrScopeExit.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -478,13 +479,12 @@ private:
     faces.GetAllEdges(internal, boundary, 0);
     VyrQelTopDomain* domain = nullptr;
     bool agree = internal.Size() > 0;
-    for (VyrQelTopologicalObject* object : internal)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(internal))
     {
       VyrQelListOfTopologicalObject current;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(2, current, nullptr);
-      for (VyrQelTopologicalObject* item : current)
+      object->GetCurrentEdges(2, current, nullptr);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(item);
         VyrQelTopEdgeUse* use = edge ? edge->GetFirstUse() : nullptr;
         VyrQelTopDomain* own = use ? use->GetDomain() : nullptr;
         if (!edge || !edge->IsExternal() || edge->IsActive() > 0 || !own || (domain && own != domain))
@@ -635,9 +635,8 @@ private:
           if (edge && (narrow || HasHoleFace(static_cast<VyrQelTopEdge*>(edge))))
             edges.Append(edge);
       edges.RemoveDuplicate();
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         if (!constrained.Locate(edge))
           continue;
         _Modifier->StreamTopologicalFlag(edge, -kConstraintBit, 0);
@@ -651,9 +650,8 @@ private:
         }
         VyrQelListOfTopologicalObject current;
         edge->GetCurrentEdges(2, current, nullptr);
-        for (VyrQelTopologicalObject* item : current)
+        for (VyrQelTopEdge* piece : VyrTyped<VyrQelTopEdge>(current))
         {
-          auto* piece = static_cast<VyrQelTopEdge*>(item);
           _Modifier->StreamTopologicalFlag(piece, -kConstraintBit, 0);
           if (onHoleFace)
             _Modifier->InactivateEdge(piece, domain, 0, 1, nullptr);

@@ -46,6 +46,7 @@
 #include "VyrScopeExit.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -165,9 +166,8 @@ HRESULT VyrQelTopFeatureServices::Process3DHolesRemoval(VyrQelTopManagerAlgorith
 
   VyrQelListOfTopologicalObject touched;
   std::unique_ptr<VyrQelTopBoundaryIterator> boundary;
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     modifier->StreamTopologicalFlag(face, -kActiveBit, 0);
     if (!boundary)
       boundary.reset(face->CreateTopBoundaryIterator(0));

@@ -33,6 +33,7 @@
 #include "VyrRawColl.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <vector>
@@ -123,9 +124,8 @@ HRESULT VertexAt(VyrQelTopModifier* modifier, VyrQelTopDomain* domain, const Vyr
   VyrQelTopEdge* best = nullptr;
   double bestDistance = DBL_MAX;
   double bestRatio = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     const double length = curve ? CurveLength(curve) : 0.0;
     if (!(length >= kTiny))
@@ -295,8 +295,8 @@ HRESULT VyrQelTopFeatureServices::FilterBeadsToRemove(VyrQelTopManagerAlgorithms
     if (!contour || contour->GetNbEdge() < 1)
       continue;
     bool free = false;
-    for (VyrQelTopologicalObject* object : contour->GetEdges())
-      free = free || (object && static_cast<VyrQelTopEdge*>(object)->GetDegree(1) == 1);
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(contour->GetEdges()))
+      free = free || (object && object->GetDegree(1) == 1);
     if (free)
       continue;
     Dimensions dimensions;
@@ -315,9 +315,8 @@ HRESULT VyrQelTopFeatureServices::FilterBeadsToRemove(VyrQelTopManagerAlgorithms
     std::vector<short> orientations;
     std::vector<VyrQelTessFace*> tessFaces;
     bool complete = true;
-    for (VyrQelTopologicalObject* object : contour->GetEdges())
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(contour->GetEdges()))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrCell* cell = edge ? edge->GetVyrCell(0) : nullptr;
       VyrQelTopEdgeUse* inside = edge ? skin.GetEdgeUse(edge, 0, true) : nullptr;
       VyrQelTopFace* face = inside ? inside->GetFace() : nullptr;

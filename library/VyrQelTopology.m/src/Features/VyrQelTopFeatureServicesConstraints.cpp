@@ -17,6 +17,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -130,11 +131,11 @@ HRESULT VyrQelTopFeatureServices::ManageFeatureConstraints(VyrQelTopManagerAlgor
         if (vertex && !Has(vertex, kExternal))
           vertices.Append(vertex);
     }
-    for (VyrQelTopologicalObject* vertex : vertices)
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
       VyrQelTopEdge* first = nullptr;
       VyrQelTopEdge* second = nullptr;
-      modifier->ActivateVertex(static_cast<VyrQelTopVertex*>(vertex), first, second);
+      modifier->ActivateVertex(vertex, first, second);
     }
     VYR_TRY(SplitEdges(algorithms, feature, 0, internal, boundary));
   }

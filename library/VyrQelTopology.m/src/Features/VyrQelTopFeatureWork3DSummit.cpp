@@ -11,6 +11,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -102,9 +103,8 @@ HRESULT VyrQelTopFeatureWork::Compute3DSummit(VyrQelTopSkin* skin, VyrQelListOfT
     for (int k = 0; k < skin->GetNbFaces(); ++k)
       if (VyrQelTopFace* face = skin->GetFace(k))
         face->SetCurrentKey();
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || !edge->IsExternal() || !edge->GetFirstUse())
         continue;
       VyrQelTopEdgeUse* first = edge->GetFirstUse();

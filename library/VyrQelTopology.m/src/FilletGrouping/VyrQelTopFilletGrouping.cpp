@@ -155,11 +155,12 @@ VyrQelListOfTopologicalObject VyrQelTopFilletGrouping::GetCurrentEdges(int mode)
 VyrQelListOfTopologicalObject VyrQelTopFilletGrouping::GetCurrentVertices(int mode) const
 {
   VyrQelListOfTopologicalObject vertices(1);
-  for (VyrQelTopologicalObject* object : GetCurrentEdges(mode))
+  const auto currentEdges = GetCurrentEdges(mode);
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(currentEdges))
   {
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+    object->GetCurrentVertices(start, end);
     for (VyrQelTopVertex* vertex : {start, end})
       if (vertex && vertex->HasStatus(kActiveExternal))
         vertices.Append(vertex);
@@ -610,9 +611,9 @@ HRESULT VyrQelTopFilletGrouping::SearchFilletsInRules(VyrQelTopManagerAlgorithms
                  minRadius, maxRadius);
 
   int marked = 0;
-  for (const void* pointer : *all)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*all))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     if (!fillet)
       continue;
     bool inside = true;

@@ -159,11 +159,11 @@ HRESULT VyrQelTopFilletGrouping::SearchMicroEdge(int mode, const VyrQelListOfTop
   found.vertices.RemoveAll();
   done = 1;
   VyrQelListOfTopologicalObject looked(1);
-  for (VyrQelTopologicalObject* object : mode == 1 ? _BoundaryEdges : _InternalEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(mode == 1 ? _BoundaryEdges : _InternalEdges))
     if (object)
     {
       VyrQelListOfTopologicalObject current;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(3, current, nullptr);
+      object->GetCurrentEdges(3, current, nullptr);
       looked.Append(current);
     }
   if (looked.Size() == 0)

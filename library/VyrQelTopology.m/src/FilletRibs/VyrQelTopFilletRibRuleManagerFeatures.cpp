@@ -28,6 +28,7 @@
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,12 +323,12 @@ HRESULT VyrQelTopFilletRibRuleManager::RegisterGeometricalFeature(
     }
     VyrRawCollint curveCounts;
     VyrRawColldouble curveCoordinates;
-    for (VyrQelTessGeometry* geometry : curves)
+    for (VyrQelTessGeometryCurve* geometry : VyrTyped<VyrQelTessGeometryCurve>(curves))
     {
       if (!geometry)
         break;
       VyrQelTessCurve* curve = nullptr;
-      static_cast<VyrQelTessGeometryCurve*>(geometry)->GetTessCurve(curve);
+      geometry->GetTessCurve(curve);
       const int n = curve ? curve->GetNumberOfPoints() : 0;
       curveCounts.Append(n);
       const float* xyz = curve ? curve->GetCoordinates() : nullptr;

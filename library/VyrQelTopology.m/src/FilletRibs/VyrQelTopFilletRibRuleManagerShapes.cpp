@@ -30,6 +30,7 @@
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -114,10 +115,10 @@ Opposite AreOpposite(VyrQelTopDomainContour* contour, const VyrQelTopPositionOnE
 // Takes the added corners out of the map and deletes them.
 void RemoveAdded(VyrQelMapOfObject& corners, VyrQelArrayOfPtr& added)
 {
-  for (void* position : added)
+  for (VyrQelTopPositionOnEdge* position : VyrTyped<VyrQelTopPositionOnEdge>(added))
   {
     corners.Remove(position);
-    delete static_cast<VyrQelTopPositionOnEdge*>(position);
+    delete position;
   }
   added.RemoveAll();
 }

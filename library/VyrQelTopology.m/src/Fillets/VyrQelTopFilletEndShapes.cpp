@@ -18,6 +18,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -123,9 +124,9 @@ void VyrQelTopFilletManager::TrianglesOptimization()
     return;
   for (const auto& [fillet, tag] : [this] {
          std::vector<std::pair<VyrQelTopFillet*, std::uint32_t>> present;
-         for (const void* pointer : *_Fillets)
+         for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*_Fillets))
          {
-           auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+           auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
            present.emplace_back(fillet, fillet->GetTag());
          }
          return present;
@@ -157,9 +158,9 @@ void VyrQelTopFilletManager::TrianglesOptimization()
 bool VyrQelTopFilletManager::OptimizationPass(double size, double tolerance, bool closed)
 {
   std::vector<std::pair<VyrQelTopFillet*, std::uint32_t>> present;
-  for (const void* pointer : *_Fillets)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*_Fillets))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     present.emplace_back(fillet, fillet->GetTag());
   }
   bool again = false;

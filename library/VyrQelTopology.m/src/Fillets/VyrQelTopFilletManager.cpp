@@ -608,8 +608,8 @@ void VyrQelTopFilletManager::Traces() const
         VyrQelListOfTopologicalObject current;
         if (side)
           side->GetCurrentEdges(0, &current);
-        for (VyrQelTopologicalObject* edge : current)
-          onFree = onFree || (edge && static_cast<VyrQelTopEdge*>(edge)->IsFree());
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
+          onFree = onFree || (edge && edge->IsFree());
       }
       free += onFree ? 1 : 0;
     }

@@ -352,9 +352,9 @@ HRESULT VyrQelTopFilletPartitioning::Compute()
     run.clear();
   };
 
-  for (const void* pointer : *all)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*all))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     if (!IsFilletToPartition(fillet))
       continue;
     // The cross wires in order along the fillet; null for a missing end side.

@@ -116,9 +116,9 @@ HRESULT VyrQelTopFilletPropagationManager::FilterFillets(double minAngle, int& c
   fillets = static_cast<VyrQelTopFillet**>(std::malloc(sizeof(VyrQelTopFillet*) * static_cast<std::size_t>(all->Size())));
   if (!fillets)
     return E_OUTOFMEMORY;
-  for (const void* pointer : *all)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*all))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     if (!fillet)
       continue;
     double smallest = 0.0;

@@ -199,9 +199,9 @@ HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges
   std::vector<double> values;
   found.reserve(kInitialEdgeRoom);
   values.reserve(kInitialEdgeRoom);
-  for (const void* pointer : *_Fillets)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*_Fillets))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     if (!fillet)
       continue;
     if (onlyOpenLoops)
@@ -257,9 +257,9 @@ void VyrQelTopFilletManager::GetCommonSides(int mode, VyrQelArrayOfPtr& wires) c
     return;
   std::vector<VyrQelTopFillet*> counted;
   VyrQelListOfTopologicalObject endEdges(1);
-  for (const void* pointer : *_Fillets)
+  for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*_Fillets))
   {
-    auto* fillet = const_cast<VyrQelTopFillet*>(static_cast<const VyrQelTopFillet*>(pointer));
+    auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
     if (!fillet || !(fillet->GetStartSide() || fillet->GetStartVertex()) ||
         !(fillet->GetEndSide() || fillet->GetEndVertex()))
       continue;

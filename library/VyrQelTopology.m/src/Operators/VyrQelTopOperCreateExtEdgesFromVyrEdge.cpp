@@ -177,9 +177,9 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::SetOperands(VyrEdge* edge, VyrQelPa
       if (!given || given->Size() == 0)
         continue;
       auto* copy = new VyrQelArrayOfPtr(given->Size(), 1);
-      for (void* curve : *given)
+      for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*given))
         if (curve && copy->Append(curve) == S_OK)
-          static_cast<VyrQelTessCurve*>(curve)->AddRef();
+          curve->AddRef();
       _Projections.Append(copy);
     }
   _Identifier = identifier;

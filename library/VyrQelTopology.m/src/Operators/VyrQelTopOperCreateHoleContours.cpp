@@ -467,9 +467,9 @@ VyrQelTopFaceContour* BuildHoleContourV0(VyrQelTopOperator& op, VyrQelTopManager
     VyrQelListOfTopologicalObject atVertex;
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, atVertex, kFreeAndExternal, 0);
     std::vector<VyrQelTopEdge*> candidates;
-    for (VyrQelTopologicalObject* object : atVertex)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(atVertex))
       if (object && !object->HasCurrentKey())
-        candidates.push_back(static_cast<VyrQelTopEdge*>(object));
+        candidates.push_back(object);
     if (candidates.empty())
       break;
     VyrQelTopEdgeUse* winner = nullptr;

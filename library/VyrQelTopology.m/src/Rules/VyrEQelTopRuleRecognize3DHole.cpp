@@ -31,6 +31,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -102,9 +103,8 @@ RowsMode FindRowsMode(VyrQelList<VyrIQelRule>& meshRules, double largestDiameter
 // Whether both contours have an edge use whose current first vertex is constrained.
 bool KeepsDefaultCorner(const VyrQelListOfTopologicalObject& contours)
 {
-  for (VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
-    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
     bool constrained = false;
     for (int index = 0; contour && index < contour->GetNumberOfComponents() && !constrained; ++index)
       if (VyrQelTopEdgeUse* use = contour->GetComponentAt(index))
@@ -316,11 +316,12 @@ private:
     {
       _Min = DBL_MAX;
       _Max = -DBL_MAX;
-      for (VyrQelTopFeature* element : static_cast<VyrQelTopFeature3DHole*>(_Hole)->GetElementaryFeatures())
+      for (const VyrQelTopFeatureRevolute* element : VyrTyped<const VyrQelTopFeatureRevolute>(
+               static_cast<VyrQelTopFeature3DHole*>(_Hole)->GetElementaryFeatures()))
       {
         double low = 0.0;
         double high = 0.0;
-        static_cast<const VyrQelTopFeatureRevolute*>(element)->GetDiameters(low, high);
+        element->GetDiameters(low, high);
         _Min = std::min(_Min, low);
         _Max = std::max(_Max, high);
       }

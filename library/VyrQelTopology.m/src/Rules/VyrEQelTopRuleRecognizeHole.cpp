@@ -19,6 +19,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeHole, VyrIQelRule, "VyrQelTopRuleRecognizeHole");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTopRuleRecognizeHole);
@@ -172,10 +173,9 @@ HRESULT VyrEQelTopRuleRecognizeHole::Execute(VyrBaseUnknown* argument, VyrQelRul
   const double start = VyrQelTimer(0);
   VYR_TRY(VyrQelTopHoleRuleSteps::TakeHoleEdges(input));
   Counts counts;
-  for (VyrQelTopologicalObject* object : input.holeEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(input.holeEdges))
     if (object)
-      RegisterHole(input.topology, static_cast<VyrQelTopEdge*>(object), input.flangeRules, input.flangeEdges,
-                   counts);
+      RegisterHole(input.topology, object, input.flangeRules, input.flangeEdges, counts);
 
   VyrQelTopRuleFrame::Print("\n");
   VyrQelTopRuleFrame::Print("Number of active holes in rules     : %d\n", counts.features);

@@ -17,6 +17,7 @@
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeOblongHole, VyrIQelRule, "VyrQelTopRuleRecognizeOblongHole");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTopRuleRecognizeOblongHole);
@@ -99,9 +100,8 @@ HRESULT VyrEQelTopRuleRecognizeOblongHole::Execute(VyrBaseUnknown* argument, Vyr
   const double start = VyrQelTimer(0);
   VYR_TRY(VyrQelTopHoleRuleSteps::TakeHoleEdges(input));
   int features = 0;
-  for (VyrQelTopologicalObject* object : input.holeEdges)
-    if (object && RegisterOblongHole(input.topology, static_cast<VyrQelTopEdge*>(object), input.flangeRules,
-                                     input.flangeEdges))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(input.holeEdges))
+    if (object && RegisterOblongHole(input.topology, object, input.flangeRules, input.flangeEdges))
       ++features;
 
   VyrQelTopRuleFrame::Print("\n");

@@ -244,10 +244,10 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)];
   if (!coordinates)
     return E_OUTOFMEMORY;
-  for (const VyrQelTopologicalObject* object : contours)
+  for (const VyrQelTopDomainContour* object : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     // The contour's points in its order: each use's curve in the use's sense.
-    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
+    const auto* contour = object;
     std::vector<double> work;
     for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
     {

@@ -9,6 +9,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -17,9 +18,8 @@ int VyrQelTopSideSweep3D::GetNumberEdges() const
   if (!_FaceList)
     return 0;
   int uses = 0;
-  for (VyrQelTopologicalObject* object : *_FaceList)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_FaceList))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face)
       continue;
     for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
@@ -65,9 +65,8 @@ double VyrQelTopSideSweep3D::GetLongestExteriorLoop() const
     return 0.0;
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   double longest = 0.0;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->HasCurrentKey())
       continue;
     edge->SetCurrentKey();

@@ -11,6 +11,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +171,10 @@ bool VyrQelTopSideSweep3D::Is1DSideConvex(VyrQelMapPtrToDouble& angles, int inde
 {
   if (index < 0 || index > 3 || !_Sides1D[index])
     return false;
-  for (VyrQelTopologicalObject* object : _Sides1D[index]->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_Sides1D[index]->GetEdges()))
   {
     double angle = 0.0;
-    if (FAILED(GetMatAngle(static_cast<VyrQelTopEdge*>(object), angle, angles)) || angle > _MinFlatAngle)
+    if (FAILED(GetMatAngle(object, angle, angles)) || angle > _MinFlatAngle)
       return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <new>
@@ -81,9 +82,8 @@ double VyrQelTopSideSweep3D::GetArea() const
   if (!_FaceList)
     return 0.0;
   double area = 0.0;
-  for (VyrQelTopologicalObject* object : *_FaceList)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_FaceList))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face)
       continue;
     double value = face->GetAreaFromGeom();
@@ -201,11 +201,11 @@ bool VyrQelTopSideSweep3D::CommonEdge(const VyrQelTopSideSweep3D& other) const
 {
   if (!_ExteriorEdges)
     return false;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
     VyrQelTopEdgeUse* first = nullptr;
     VyrQelTopEdgeUse* second = nullptr;
-    if (!GetEdgeUse(static_cast<VyrQelTopEdge*>(object), first, second))
+    if (!GetEdgeUse(object, first, second))
       continue;
     if (other.IsFaceInSide(first->GetFace()) || other.IsFaceInSide(second->GetFace()))
       return true;

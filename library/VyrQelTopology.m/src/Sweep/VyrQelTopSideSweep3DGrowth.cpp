@@ -14,6 +14,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -67,9 +68,8 @@ HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* seed, VyrQelMapPtr
 
   if (_FaceTable->FindOrAdd(seed) == 1)
     _FaceList->Append(seed);
-  for (VyrQelTopologicalObject* object : *_FaceList)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*_FaceList))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     face->SetCurrentKey();
     _GrowthStack.push_back(face);
   }
@@ -284,9 +284,8 @@ void VyrQelTopSideSweep3D::SetHasNonManifioldVertex()
   if (!manager)
     return;
   manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
     edge->GetCurrentVertices(ends[0], ends[1]);
     for (VyrQelTopVertex* vertex : ends)
@@ -341,10 +340,10 @@ void VyrQelTopSideSweep3D::CheckForConcaveEdge(VyrQelTopFace* face, VyrQelMapPtr
   }
   if (!_ExteriorEdges)
     return;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
     double angle = 0.0;
-    if (SUCCEEDED(GetMatAngle(static_cast<VyrQelTopEdge*>(object), angle, angles)) && angle > _ConcavityLimit)
+    if (SUCCEEDED(GetMatAngle(object, angle, angles)) && angle > _ConcavityLimit)
     {
       _BoundedByConcaveEdge = 1;
       return;

@@ -8,6 +8,7 @@
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,8 @@ VyrQelTopWire* VyrQelTopSideSweep3D::CreateWireBetweenSidesTwoLoops()
   for (VyrQelTopologicalObject* edge : shorter.GetEdges())
     edge->SetCurrentKey();
   VyrQelTopWire* seam = nullptr;
-  for (VyrQelTopologicalObject* object : from)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(from))
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     VyrQelTopEdge* loop[2] = {nullptr, nullptr};
     int found = 0;
     for (int i = 0; i < vertex->GetNumberOfChildren() && found < 2; ++i)

@@ -5,6 +5,7 @@
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
+#include "VyrTyped.h"
 
 #include <limits>
 #include <memory>
@@ -113,11 +114,11 @@ double VyrQelTopSideSweep3D::GetSide1DLength(VyrQelTopWire* wire) const
   if (!wire)
     return -1.0;
   double length = 0.0;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
     if (!object)
       return -1.0;
-    length += static_cast<VyrQelTopEdge*>(object)->GetLength(1);
+    length += object->GetLength(1);
   }
   return length;
 }
@@ -143,8 +144,8 @@ double VyrQelTopSideSweep3D::GetLengthExteriorEdges() const
   if (!_ExteriorEdges)
     return 0.0;
   double total = 0.0;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
     if (object)
-      total += static_cast<VyrQelTopEdge*>(object)->GetLength(1);
+      total += object->GetLength(1);
   return total;
 }

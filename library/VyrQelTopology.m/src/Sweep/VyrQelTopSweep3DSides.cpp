@@ -30,6 +30,7 @@
 #include "VyrQelTopSweepServicesAccess.h"
 #include "VyrQelTopVolume.h"
 #include "VyrScopeExit.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
@@ -82,9 +83,8 @@ HRESULT ReadSkin(VyrIQelTopSweepServices* services, VyrIQelMeshPart* part, VyrQe
 {
   table.Reset();
   VYR_TRY(services->ReadFaces(part, VyrUnicodeString(name), table));
-  for (const void* item : table)
+  for (const VyrFace* cell : VyrTyped<const VyrFace>(table))
   {
-    const auto* cell = static_cast<const VyrFace*>(item);
     if (VyrQelTopFace* face = cell ? manager->GetTopFaceFromVyrFace(cell, nullptr) : nullptr)
       skin.AddFace(face);
   }
@@ -218,9 +218,8 @@ HRESULT VyrQelTopSweep3D::SetSide(VyrQelTopManagerAlgorithms* algorithms, VyrQel
   VyrBody* body = definition ? definition->GetBody() : nullptr;
   if (!part || !body)
     return VYR_FAIL("no mesh part or body to make the side's paths from");
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
-    auto* face = static_cast<VyrQelTopFace*>(object);
     VyrFace* cadFace = face ? face->GetVyrFace() : nullptr;
     VyrBaseUnknown* access = nullptr;
     if (!cadFace || FAILED(VyrQelGeomToolsServices::GetBRepAccess(cadFace, body, access)) || !access)

@@ -16,6 +16,7 @@
 #include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -190,8 +191,8 @@ std::vector<std::vector<VyrQelTopFace*>> VyrQelTopSweepRegion3D::SideFaces() con
   {
     std::vector<VyrQelTopFace*>& faces = sides.emplace_back();
     if (VyrQelListOfTopologicalObject* list = side ? side->GetFaceList() : nullptr)
-      for (VyrQelTopologicalObject* face : *list)
-        faces.push_back(static_cast<VyrQelTopFace*>(face));
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*list))
+        faces.push_back(face);
   }
   return sides;
 }
@@ -319,11 +320,11 @@ HRESULT VyrQelTopSweepRegion3D::BuildSideConnectivityTable()
     VyrQelListOfTopologicalObject* edges = side ? side->GetExteriorEdges() : nullptr;
     if (!edges)
       continue;
-    for (VyrQelTopologicalObject* object : *edges)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*edges))
     {
       VyrQelTopEdgeUse* first = nullptr;
       VyrQelTopEdgeUse* second = nullptr;
-      if (!GetRegionEdgeUses(static_cast<VyrQelTopEdge*>(object), first, second))
+      if (!GetRegionEdgeUses(object, first, second))
         continue;
       VyrQelTopFace* firstFace = first->GetFace();
       VyrQelTopFace* secondFace = second->GetFace();

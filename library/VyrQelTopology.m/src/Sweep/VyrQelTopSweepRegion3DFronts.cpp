@@ -8,6 +8,7 @@
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopSweepRegion3D.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,10 +22,10 @@ HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* wall, Vy
   reachedEnd = false;
 
   std::vector<VyrQelTopVertex*> vertices;
-  for (VyrQelTopologicalObject* object : front)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(front))
   {
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-    static_cast<VyrQelTopEdge*>(object)->GetVertices(ends[0], ends[1]);
+    object->GetVertices(ends[0], ends[1]);
     for (VyrQelTopVertex* vertex : ends)
       if (vertex && std::find(vertices.begin(), vertices.end(), vertex) == vertices.end())
         vertices.push_back(vertex);
@@ -47,8 +48,8 @@ HRESULT VyrQelTopSweepRegion3D::GetNextFrontEdges(VyrQelTopSideSweep3D* wall, Vy
     }
     return true;
   };
-  for (VyrQelTopologicalObject* object : front)
-    if (!takeFacesOf(static_cast<VyrQelTopEdge*>(object)))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(front))
+    if (!takeFacesOf(object))
       return VYR_FAIL("a front edge cannot be crossed");
   for (VyrQelTopVertex* vertex : vertices)
   {

@@ -10,6 +10,7 @@
 #include "VyrQelTopSideSweep3D.h"
 #include "VyrQelTopSweepRegion3D.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -285,11 +286,11 @@ HRESULT VyrQelTopSweepRegion3D::GetNeigboringSides(VyrQelTopSideSweep3D* side,
   const auto seen = [&](VyrQelTopSideSweep3D* found) {
     return found == side || std::find(sides.begin(), sides.end(), found) != sides.end();
   };
-  for (VyrQelTopologicalObject* object : *edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*edges))
   {
     VyrQelTopEdgeUse* firstUse = nullptr;
     VyrQelTopEdgeUse* secondUse = nullptr;
-    if (!GetRegionEdgeUses(static_cast<VyrQelTopEdge*>(object), firstUse, secondUse))
+    if (!GetRegionEdgeUses(object, firstUse, secondUse))
       continue;
     VyrQelTopFace* first = firstUse->GetFace();
     VyrQelTopFace* second = secondUse->GetFace();
@@ -502,9 +503,8 @@ VyrQelTopSideSweep3D* VyrQelTopSweepRegion3D::GetNextLateralSide(VyrQelTopSideSw
   VyrQelTopSideSweep3D* other = nullptr;
   int otherIndex = -1;
   int number = -1;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     int found = -1;
     VyrQelTopSideSweep3D* across = GetOtherSide(index, edge, found);
     if (!across || (other && across != other))

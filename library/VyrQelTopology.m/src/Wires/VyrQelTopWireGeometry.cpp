@@ -1,6 +1,7 @@
 // The geometry of a wire on the tessellation: points, tangents, angles, turning, curves, distances,
 // hole areas and curvature radii along the wire.
 
+#include "VyrMallocPtr.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrMathPoint.h"
 #include "VyrQelMath.h"
@@ -529,8 +530,8 @@ HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) con
   if (GetNbEdge() == 0)
     return E_FAIL;
   int capacity = 0;
-  for (const VyrQelTopologicalObject* object : GetEdges())
-    if (const auto* edge = static_cast<const VyrQelTopEdge*>(object); edge && edge->GetCurveOnSupport())
+  for (const VyrQelTopEdge* object : VyrTyped<const VyrQelTopEdge>(GetEdges()))
+    if (const auto* edge = object; edge && edge->GetCurveOnSupport())
       capacity += edge->GetCurveOnSupport()->GetNumberOfPoints();
   if (capacity < 2)
     return E_FAIL;
@@ -550,10 +551,9 @@ HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) con
     double* edgePoints = nullptr;
     const HRESULT computed = edge->ComputeRadii(edgeCount, edgeRadii, ratios, edgePoints, 0);
     // The edge's arrays come from malloc.
-    const auto release = [](double* array) { std::free(array); };
-    const std::unique_ptr<double, decltype(release)> ownRadii(edgeRadii, release);
-    const std::unique_ptr<double, decltype(release)> ownRatios(ratios, release);
-    const std::unique_ptr<double, decltype(release)> ownPoints(edgePoints, release);
+    const VyrMallocPtr<double[]> ownRadii(edgeRadii);
+    const VyrMallocPtr<double[]> ownRatios(ratios);
+    const VyrMallocPtr<double[]> ownPoints(edgePoints);
     if (FAILED(computed) || !edgeRadii || !edgePoints)
       continue;
     for (int j = 0; j < edgeCount; ++j)

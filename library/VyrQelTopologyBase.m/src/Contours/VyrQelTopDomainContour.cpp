@@ -127,16 +127,16 @@ int VyrQelTopDomainContour::ReplaceComponent(VyrQelTopEdgeUse* old, VyrQelTopEdg
 
 HRESULT VyrQelTopDomainContour::Restore()
 {
-  for (void* entry : GetComponents())
-    if (auto* use = static_cast<VyrQelTopEdgeUse*>(entry); use && !use->GetContour())
+  for (VyrQelTopEdgeUse* entry : VyrTyped<VyrQelTopEdgeUse>(GetComponents()))
+    if (auto* use = entry; use && !use->GetContour())
       use->SetContour(this);
   return S_OK;
 }
 
 HRESULT VyrQelTopDomainContour::Suppress()
 {
-  for (void* entry : GetComponents())
-    if (auto* use = static_cast<VyrQelTopEdgeUse*>(entry); use && use->GetContour() == this)
+  for (VyrQelTopEdgeUse* entry : VyrTyped<VyrQelTopEdgeUse>(GetComponents()))
+    if (auto* use = entry; use && use->GetContour() == this)
       use->SetContour(nullptr);
   return S_OK;
 }

@@ -126,10 +126,9 @@ unsigned char VyrQelTopDomain::IsOnPlaneTesselaion(const VyrQelListOfTopological
   if (!faces || tolerance < 0.0 || faces->IsEmpty())
     return 0;
   std::vector<VyrMathVector> normals;
-  for (const VyrQelTopologicalObject* object : *faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*faces))
   {
-    const VyrQelTessFace* tessFace =
-        object ? static_cast<const VyrQelTopFace*>(object)->GetTessFace() : nullptr;
+    const VyrQelTessFace* tessFace = object ? object->GetTessFace() : nullptr;
     const VyrQelTessNode* nodes = tessFace ? tessFace->GetNodes() : nullptr;
     for (int i = 0; nodes && i < tessFace->GetNumberOfNodes(); ++i)
       normals.push_back(nodes[i].Normal());
@@ -182,10 +181,9 @@ unsigned char VyrQelTopDomain::IsPlaneContour(VyrQelTopDomainContour* contour, c
   };
 
   std::vector<VyrMathVector> normals;
-  for (const VyrQelTopologicalObject* object : *_Faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*_Faces))
   {
-    const VyrQelTessFace* tessFace =
-        object ? static_cast<const VyrQelTopFace*>(object)->GetTessFace() : nullptr;
+    const VyrQelTessFace* tessFace = object ? object->GetTessFace() : nullptr;
     const VyrQelTessNode* nodes = tessFace ? tessFace->GetNodes() : nullptr;
     for (int i = 0; nodes && i < tessFace->GetNumberOfNodes(); ++i)
       if (inside(VyrMathPoint(nodes[i].Position()), strict))
@@ -194,10 +192,9 @@ unsigned char VyrQelTopDomain::IsPlaneContour(VyrQelTopDomainContour* contour, c
   if (normals.size() < 2)
   {
     // Too few nodes inside: the triangles' centroids decide.
-    for (const VyrQelTopologicalObject* object : *_Faces)
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(*_Faces))
     {
-      const VyrQelTessFace* tessFace =
-          object ? static_cast<const VyrQelTopFace*>(object)->GetTessFace() : nullptr;
+      const VyrQelTessFace* tessFace = object ? object->GetTessFace() : nullptr;
       if (!tessFace)
         continue;
       const VyrQelTessTriangle* triangles = tessFace->GetTriangles();

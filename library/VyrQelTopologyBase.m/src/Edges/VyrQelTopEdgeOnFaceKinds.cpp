@@ -333,10 +333,8 @@ HRESULT VyrQelTopEdgeOnFace::GetSupports(int mode, VyrQelArrayOfPtr& records, Vy
     start->GetCurrentVertex()->GetCommonObjects(end->GetCurrentVertex(), VyrQelTopologicalDimension::Edge, shared, 0,
                                                 nullptr);
     int onFace = 0;
-    for (VyrQelTopologicalObject* object : shared)
-      onFace += object && static_cast<VyrQelTopEdge*>(object)->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace))
-                  ? 1
-                  : 0;
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(shared))
+      onFace += object && object->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)) ? 1 : 0;
     if (shared.Size() <= 1 || onFace == 1)
     {
       VyrQelTopGeometryData* lasts[2] = {nullptr, nullptr};

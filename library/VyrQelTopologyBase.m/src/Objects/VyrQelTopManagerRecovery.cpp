@@ -389,11 +389,10 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
         return E_FAIL;
     }
   }
-  for (void* entry : records)
+  for (Record* record : VyrTyped<Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     void* value = nullptr;
-    if (record->IsAReference() && !record->IsReferenced() && resolved.Lookup(entry, value) >= 0)
+    if (record->IsAReference() && !record->IsReferenced() && resolved.Lookup(record, value) >= 0)
       VyrQelTopLists::Append(objects, static_cast<VyrQelTopologicalObject*>(value));
   }
   objects.RemoveDuplicate();
@@ -641,9 +640,9 @@ void SideVertices(VyrQelTopManager& manager, const VyrQelListOfTopologicalObject
     VyrQelListOfTopologicalObject internal;
     edge->GetInternalVertices(internal, 1);
     const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
-    for (VyrQelTopologicalObject* inner : internal)
+    for (VyrQelTopVertex* inner : VyrTyped<VyrQelTopVertex>(internal))
     {
-      VyrQelTopVertex* current = inner ? static_cast<VyrQelTopVertex*>(inner)->GetCurrentVertex() : nullptr;
+      VyrQelTopVertex* current = inner ? inner->GetCurrentVertex() : nullptr;
       if (!current || !curve)
         continue;
       double xyz[3];

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -454,6 +455,64 @@ TEST(SplitEdge, TwoCloseParallelBoundaryEdgesInterfereAboveTheMinimumSize)
   }
   int count = -1;
   EXPECT_EQ(VyrQelStSplitEdge::SplitForInterference(nullptr, 1.0, count), E_UNEXPECTED);
+}
+
+TEST(SplitEdge, AnEdgeThatMayChangeIsSplitAgainstAFixedEdgeTooClose)
+{
+  // A face partition bounded by a fixed side (two edges or more, not optimisable) along y = 0 and a
+  // side that may change along y = 0.4. A fixed edge is never split; the edge that may change is,
+  // when it is the longer of an interfering pair.
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> fixed;
+    std::vector<std::array<double, 2>> free;
+    int splits;
+  };
+  const Case cases[] = {
+      // One edge of 10 over two fixed edges of 5: it is split once, and its halves are no longer.
+      {"long free edge", {{0, 0}, {5, 0}, {10, 0}}, {{0, 0.4}, {10, 0.4}}, 1},
+      // Two edges of 4 over a fixed edge of 10 that turns away at its end: nothing may be split.
+      {"long fixed edge", {{0, 0}, {10, 0}, {10, -3}}, {{1, 0.4}, {5, 0.4}, {9, 0.4}}, 0},
+  };
+  for (const Case& one : cases)
+  {
+    SCOPED_TRACE(one.name);
+    VyrTestStudio test;
+    VyrQelExtIStPartition1D* sides[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      sides[k] = new VyrQelExtIStPartition1D();
+      sides[k]->SetTag(static_cast<unsigned int>(k + 1));
+      sides[k]->Initialize(test.studio, 0, nullptr, nullptr);
+      sides[k]->Release();
+      sides[k]->SetTopoOptimizable(k == 0 ? 0 : 1, 0);
+      VyrQelStNode* previous = nullptr;
+      for (const auto& point : k == 0 ? one.fixed : one.free)
+      {
+        VyrQelStNode* node = test.AddNode(sides[k], point[0], point[1]);
+        if (previous)
+        {
+          ASSERT_NE(test.EdgeBetween(sides[k], previous, node), nullptr);
+        }
+        previous = node;
+      }
+    }
+    VyrIQelStPartition* fathers[2] = {sides[0], sides[1]};
+    int orientations[2] = {1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(3);
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+
+    const int fixedEdges = sides[0]->GetNumberOf(VyrQelStTypeEdge);
+    const int freeEdges = sides[1]->GetNumberOf(VyrQelStTypeEdge);
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForInterference(face, 1.0, count), S_OK);
+    EXPECT_EQ(count, one.splits);
+    EXPECT_EQ(sides[0]->GetNumberOf(VyrQelStTypeEdge), fixedEdges);
+    EXPECT_EQ(sides[1]->GetNumberOf(VyrQelStTypeEdge), freeEdges + one.splits);
+  }
 }
 
 namespace

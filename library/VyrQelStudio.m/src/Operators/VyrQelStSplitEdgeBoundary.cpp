@@ -119,6 +119,9 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
   {
     VyrQelStListOfObjects edges(10);
     VyrQelStListOfObjects nodes(10);
+    // The edges of boundary partitions that may not change: they are never split, but an edge that may
+    // change and comes too close to one of them is, or the face would be meshed across a fold.
+    VyrQelStListOfObjects fixed(10);
     unsigned int n = 0;
     VyrIQelStPartition** fathers = partition->GetFathers(n);
     for (unsigned int i = 0; fathers && i < n; ++i)
@@ -128,8 +131,14 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
         continue;
       const bool used = father->IsTopoOpimizable() ||
                         (!father->GetActiveSpec() && father->GetNumberOf(VyrQelStTypeEdge) == 1);
-      if (!used || HasMeshedVolume(father))
+      if (HasMeshedVolume(father))
         continue;
+      if (!used)
+      {
+        if (father->GetDimension() == 1)
+          VYR_TRY(father->GetComposition(VyrQelStTypeEdge, fixed));
+        continue;
+      }
       if (father->GetDimension() == 0)
       {
         VYR_TRY(father->GetComposition(VyrQelStTypeNode, nodes));
@@ -140,18 +149,23 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
     nbEdges = edges.GetNumberOf();
     if (nbEdges > kMaxBoundaryEdges)
       return S_OK;
+    // The pair test is quadratic: fixed edges join it only while the whole boundary stays in bounds.
+    const int nbFixed = nbEdges + fixed.GetNumberOf() > kMaxBoundaryEdges ? 0 : fixed.GetNumberOf();
+    const auto edgeAt = [&](int k) {
+      return static_cast<VyrQelStEdge*>(k < nbEdges ? edges[k] : fixed[k - nbEdges]);
+    };
 
     VyrQelStListOfObjects toSplit(10);
     for (int i = 0; i < nbEdges; ++i)
     {
-      auto* first = static_cast<VyrQelStEdge*>(edges[i]);
+      auto* first = edgeAt(i);
       VyrQelStNode* a1 = first->GetStartNode();
       VyrQelStNode* b1 = first->GetEndNode();
       if (!a1 || !b1)
         continue;
-      for (int j = i + 1; j < nbEdges; ++j)
+      for (int j = i + 1; j < nbEdges + nbFixed; ++j)
       {
-        auto* second = static_cast<VyrQelStEdge*>(edges[j]);
+        auto* second = edgeAt(j);
         VyrQelStNode* a2 = second->GetStartNode();
         VyrQelStNode* b2 = second->GetEndNode();
         if (!a2 || !b2 || a1 == a2 || a1 == b2 || b1 == a2 || b1 == b2)
@@ -165,7 +179,8 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
         if (!(distance < kInterferenceRatio * longest))
           continue;
         ++interferences;
-        if (longest >= kSizeRatio * minSize)
+        // Only the first edge of a pair with a fixed edge may be split.
+        if (longest >= kSizeRatio * minSize && (j < nbEdges || l1 > l2))
           toSplit.FindOrAdd(l1 > l2 ? first : second);
       }
     }

@@ -308,7 +308,8 @@ HRESULT VyrEQelTopologyPartitionHex::BuildTopologyFromMeshability()
   int count = 0;
   modifier->ConcateEdge(vertexTangencyAngle, groupingSize, count, sizeLimit, 0, 0, 1, nullptr);
 
-  // The ends of the clustering edges are concatenated whatever their angle.
+  // The mark is the temporary lock: the ends of the clustering edges stay, and every other vertex
+  // between two edges that is not constrained goes whatever its angle.
   VyrQelListOfTopologicalObject ends;
   for (VyrQelTopologicalObject* object : VyrTyped<VyrQelTopologicalObject>(clusterEdges))
   {

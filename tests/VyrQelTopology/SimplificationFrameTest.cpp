@@ -658,7 +658,8 @@ TEST(SimplificationStepsDeathTest, TheStepSwitchStopsTheRunAfterThatStep)
 
 // A whole simplification takes the step list by the topology: the closed list of 13 steps for a
 // solid, a 40 x 10 box 0.4 thick whose side faces are strips, and the default list of 18 for the
-// sliver sheet. Each run releases its locks and leaves the topology sound.
+// sliver sheet, which loses its strip by one long edge. Each run releases its locks and leaves the
+// topology sound.
 TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
 {
   struct Case
@@ -688,6 +689,10 @@ TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
     EXPECT_EQ(built.Manager().IsClosedSurfaceTopology() != 0, row.closed);
     VyrQelTopAreaManagerSimplification areas(&built.algorithms);
     ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelTopEdge* lower = EdgeBetween(built.Manager(), 0, 0, 40, 0);
+    VyrQelTopEdge* upper = EdgeBetween(built.Manager(), 0, 0.4, 40, 0.4);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    const double area = ActiveDomainsArea(built.Manager());
     VyrQelListOfTopologicalObject excluded(1);
     ASSERT_EQ(areas.Simplify(&excluded, 0), S_OK);
     int steps = 0;
@@ -695,6 +700,14 @@ TEST(SimplificationSteps, ASolidTakesTheClosedListAndAShellTheDefaultOne)
       ++steps;
     EXPECT_EQ(steps, row.steps);
     EXPECT_GT(areas.GetStepNumber(), 0);
+    if (!row.closed)
+    {
+      // The strip goes by one of its long edges: one domain fewer over the same surface.
+      ASSERT_TRUE(lower && upper);
+      EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
+      EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+      EXPECT_NEAR(ActiveDomainsArea(built.Manager()), area, 1e-6 * area);
+    }
     ExpectTopologySound(built.Manager());
   }
 }

@@ -322,7 +322,7 @@ HRESULT VyrQelStCaptures::GetCapturedMesh(VyrIQelStPartition* partition, VyrQelS
     case VyrQelStTypeFace:
       return AppendChain(record->FirstFace, kind, list);
     default:
-      return E_FAIL;
+      return VYR_FAIL("the kind of object is not a node, an edge or a face");
   }
 }
 
@@ -490,7 +490,7 @@ HRESULT VyrQelStCaptures::GetAssociatedFEEntities(VyrIQelStPartition* partition,
   VyrListPtrVyrCell cells;
   VYR_TRY(partition->GetGeometries(paths, cells));
   if (paths.Size() != cells.Size())
-    return E_FAIL;
+    return VYR_FAIL("the partition's paths and cells do not pair up");
   const int dimension = partition->GetDimension();
   for (int i = 1; i <= paths.Size(); ++i)
   {

@@ -98,7 +98,7 @@ HRESULT VyrQelStCaptures::CapturesFathersParts(VyrIQelStudio* studio, VyrQelStLi
   if (!manager)
   {
     part->Release();
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager");
   }
   manager->AddRef();
 
@@ -208,12 +208,12 @@ HRESULT VyrQelStCaptures::ComputeCaptures(VyrIQelStudio* studio, VyrQelStListOfP
   VyrBaseUnknown* base = studio->GetBase();
   VyrIQelMeshPart* part = nullptr;
   if (!base || FAILED(base->QueryInterface(IID_VyrIQelMeshPart, reinterpret_cast<void**>(&part))) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the studio's base is not a mesh part");
   VyrIQelMeshManager* manager = part->GetMeshManager();
   if (!manager)
   {
     part->Release();
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager");
   }
   auto* captured = new (std::nothrow) VyrQelStudioOfMesh(manager);
   if (!captured)
@@ -314,7 +314,7 @@ HRESULT VyrQelStCaptures::GetMeshPart(VyrQelStObject* object, VyrBaseUnknown*& m
     }
   }
   if (!element)
-    return E_FAIL;
+    return VYR_FAIL("neither the object nor an imported element of it is exported");
   meshPart = element->GetMeshPart();
   return meshPart ? S_OK : E_FAIL;
 }

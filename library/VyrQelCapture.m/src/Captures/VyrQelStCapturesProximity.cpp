@@ -150,7 +150,7 @@ HRESULT VyrQelStCaptures::CaptureSortedNodes(VyrIQelStPartition* partition, cons
     return E_INVALIDARG;
   VyrQelPointOnSupport* point = partition->GetWorkPoint();
   if (!point || !_CandidateNodes)
-    return E_FAIL;
+    return VYR_FAIL("no work point on the edge or no candidate nodes");
 
   // The nodes captured already by the vertices at the ends.
   VyrQelStListOfObjects ends;
@@ -210,12 +210,12 @@ HRESULT VyrQelStCaptures::CaptureSortedNodes(VyrIQelStPartition* partition, cons
 HRESULT VyrQelStCaptures::CaptureNodesOn2D(VyrIQelStPartition* partition)
 {
   if (!_Studio || !partition || !_CapturedStudio)
-    return E_FAIL;
+    return VYR_FAIL("no studio, partition or captured studio");
   if (!_NodeTable || !_PartitionTable)
     return S_FALSE;
   VyrQelPointOnSupport* point = partition->GetWorkPoint();
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("the face has no work point");
   _Studio->ActivateSupport(partition);
   VYR_TRY(partition->ComputeBox(_PartitionBox));
   VyrQelStStack* raw = nullptr;
@@ -237,7 +237,7 @@ HRESULT VyrQelStCaptures::CaptureNodesOn2D(VyrIQelStPartition* partition)
     VyrQelStObject* node = front[i];
     const int index = _NodeTable->Find(node);
     if (index < 0)
-      return E_FAIL;
+      return VYR_FAIL("a node of the front is not in the node table");
     VyrQelStListOfObjects linked;
     static_cast<VyrQelStNode*>(node)->GetLinkedNodes(linked);
     for (VyrQelStObject* next : linked)
@@ -274,7 +274,7 @@ HRESULT VyrQelStCaptures::CaptureNodesOn2D(VyrIQelStPartition* partition)
 HRESULT VyrQelStCaptures::CaptureEdges()
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the captures have no studio");
   if (_NbCapturedNodes == 0)
     return S_FALSE;
   if (!_NodeTable || !_PartitionTable)

@@ -213,11 +213,11 @@ HRESULT VyrQelCaptureData::GetLinkMeshEdgeNodes(int i, VyrQelNode*& first, VyrQe
   first = last = nullptr;
   VyrQelEdge* record = GetLinkMeshEdge(i);
   if (!record)
-    return E_FAIL;
+    return VYR_FAIL("the link has no mesh edge");
   std::vector<VyrQelNode*> nodes;
   VYR_TRY(VyrQelMeshModelServices::GetNodes(*record, nodes));
   if (nodes.size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the link's mesh edge has fewer than two nodes");
   first = nodes.front();
   last = nodes.back();
   return S_OK;
@@ -776,12 +776,12 @@ HRESULT VyrQelCaptureData::ConnectMeshEdge(int i, int first, int last)
   int crossing = 0;
   VyrQelCaptureEdge* edge = GetStEdge(i, crossing);
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no studio edge joins the ends of the link's mesh edge");
   const VyrQelCaptureEdgeView view = View(edge);
   VyrQelCaptureNode* A = view.First();
   VyrQelCaptureNode* B = view.Last();
   if (!A || !B || A->Curve < 0 || B->Curve < 0)
-    return E_FAIL;
+    return VYR_FAIL("an end of the studio edge lies on no curve");
   const int a = A->Curve;
   const int b = B->Curve;
   const double distStartA = A->Abscissa - VertexAbscissa(StartVertex(a), false);
@@ -1125,7 +1125,7 @@ HRESULT VyrQelCaptureData::GetCapturedMeshEdge(int k, int& nbEdges, VyrQelEdge*&
   edges = nullptr;
   orientations = nullptr;
   if (k < 0 || k >= _NbCurves)
-    return E_FAIL;
+    return VYR_FAIL("the curve index lies outside the captured curves");
   std::vector<int> collected;
   for (int i = _FirstLinkEdge[k]; i < _NbLinkMeshEdge; ++i)
   {

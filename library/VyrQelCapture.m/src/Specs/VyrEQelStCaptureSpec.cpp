@@ -151,7 +151,7 @@ HRESULT VyrEQelStCaptureSpec::GetParameters(VyrIQelStSpec* spec, VyrQelStCapture
     return E_INVALIDARG;
   if (FAILED(spec->GetLocalSpecification(Attributes::CaptureMode, 1, &parms.CaptureMode)) ||
       FAILED(spec->GetLocalSpecification(Attributes::MeshSize, 1, &parms.MeshSize)))
-    return E_FAIL;
+    return VYR_FAIL("the capture mode or the mesh size is not set");
   spec->GetNumberOfValues(Attributes::MeshEdges, parms.NbMeshEdges);
   spec->GetNumberOfValues(Attributes::InternalNodes, parms.NbInternalNodes);
   return S_OK;
@@ -182,7 +182,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedNodes(VyrIQelStSpec* spec, int& count, 
   spec->GetLocalSpecification(Attributes::InternalNodes, n, tags.data());
   for (; count < n; ++count)
     if (!(nodes[count] = mesh->FindNode(tags[count])))
-      return E_FAIL;
+      return VYR_FAIL("a captured node's tag is not in the mesh");
   return S_OK;
 }
 
@@ -217,7 +217,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedEdges(VyrIQelStSpec* spec, int& count, 
   {
     const auto found = byTag.find(elements[count]);
     if (found == byTag.end())
-      return E_FAIL;
+      return VYR_FAIL("a captured edge's element tag is not in the mesh");
     edges[count] = VyrQelEdge(found->second, locals[count]);
   }
   return S_OK;
@@ -232,7 +232,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedVertices(VyrIQelStSpec* spec, VyrIQelSt
     return E_INVALIDARG;
   VyrQelStListOfPartitions all;
   if (FAILED(spec->GetPartitions(all)))
-    return E_FAIL;
+    return VYR_FAIL("the capture specification gives no partitions");
   VyrQelStListOfPartitions vertices;
   for (VyrIQelStPartition* partition : all)
     if (partition && partition->GetDimension() == 0)
@@ -269,12 +269,12 @@ HRESULT VyrEQelStCaptureSpec::Mesh0D(VyrIQelStSpec* spec, VyrIQelStPartition* ve
     return E_UNEXPECTED;
   VyrQelStCaptureSpecParms parms;
   if (FAILED(GetParameters(spec, parms)))
-    return E_FAIL;
+    return VYR_FAIL("the capture parameters could not be read");
   VyrQelStObject* node = nullptr;
   VYR_TRY(PlaceVertexNode(studio, vertex, meshNode, parms.CaptureMode, node));
   VyrQelStListOfPartitions partitions;
   if (FAILED(spec->GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the capture specification gives no partitions");
   if (!HasDimension(partitions, 1) && parms.CaptureMode != VyrQelStCaptureExternal)
     MakeOrdinary(studio, node);
   return S_OK;
@@ -292,7 +292,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
   VyrQelStSpecsManager* manager = specStudio ? specStudio->GetSpecManager() : nullptr;
   VyrQelStCaptureSpecParms parms;
   if (!manager || FAILED(VyrEQelStCaptureSpec::GetParameters(spec, parms)))
-    return E_FAIL;
+    return VYR_FAIL("no specs manager or the capture parameters could not be read");
   const bool oneD = specStudio->GetDimension() == 1;
   const int mode = parms.CaptureMode;
 
@@ -333,7 +333,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
         if (FAILED(result))
           return result;
         if (!made)
-          return E_FAIL;
+          return VYR_FAIL("the studio made no edge on the captured edge");
         made->Freeze(0);
         if (oneD)
         {
@@ -397,10 +397,10 @@ HRESULT VyrEQelStCaptureSpec::Mesh1D(VyrIQelStSpec* spec, VyrIQelStPartition* ed
 HRESULT VyrEQelStCaptureSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   if (partition)
-    return E_FAIL;
+    return VYR_FAIL("a partition was handed over to a capture that meshes its own partitions");
   VyrQelStListOfPartitions partitions;
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the capture specification gives no partitions");
   VyrIQelStPartition* vertices[2] = {nullptr, nullptr};
   VyrQelNode* nodes[2] = {nullptr, nullptr};
   VYR_TRY(GetCapturedVertices(this, vertices, nodes));
@@ -410,7 +410,7 @@ HRESULT VyrEQelStCaptureSpec::UpdateMesh(VyrIQelStPartition* partition)
   for (VyrIQelStPartition* edge : partitions)
   {
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("a partition of the capture specification is null");
     if (edge->GetDimension() != 1)
       continue;
     edge->SetTopoOptimizable(0, 0);
@@ -471,12 +471,12 @@ HRESULT VyrEQelStCaptureSpec::LoadMesh()
     if (!copy->GetStudio())
       return E_UNEXPECTED;
     if (FAILED(GetParameters(this, parms)))
-      return E_FAIL;
+      return VYR_FAIL("the capture parameters could not be read");
     VyrQelStObject* node = nullptr;
     VYR_TRY(PlaceVertexNode(_CapturedStudio, copy, nodes[slot], parms.CaptureMode, node));
     VyrQelStListOfPartitions partitions;
     if (FAILED(GetPartitions(partitions)))
-      return E_FAIL;
+      return VYR_FAIL("the capture specification gives no partitions");
     if (!HasDimension(partitions, 1) && parms.CaptureMode != VyrQelStCaptureExternal)
       _CapturedStudio->SetExternal(node, nullptr);
     copies[slot] = copy;
@@ -484,7 +484,7 @@ HRESULT VyrEQelStCaptureSpec::LoadMesh()
 
   VyrQelStListOfPartitions partitions;
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the capture specification gives no partitions");
   VyrIQelStPartition* edge = FirstOfDimension(partitions, 1);
   if (!edge)
     return S_OK;
@@ -507,7 +507,7 @@ HRESULT VyrEQelStCaptureSpec::LoadMesh()
   if (!_Studio || !edgeCopy->GetStudio())
     return E_UNEXPECTED;
   if (!_Studio->GetSpecManager() || FAILED(GetParameters(this, parms)))
-    return E_FAIL;
+    return VYR_FAIL("no specs manager or the capture parameters could not be read");
   VyrIQelStPartition* reference = _Studio->GetPartition(edgeCopy->GetTag());
   return MeshCapturedEdge(this, _CapturedStudio, edgeCopy, reference ? reference : edge);
 }
@@ -576,7 +576,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(copy->GetTag());
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a captured partition has no counterpart in the studio");
     for (VyrQelStTypeOfObject kind : {VyrQelStTypeNode, VyrQelStTypeIntNode})
     {
       VyrQelStListOfObjects captured;
@@ -592,7 +592,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
       }
       VyrQelPointOnSupport* point = partition->GetWorkPoint();
       if (!point)
-        return E_FAIL;
+        return VYR_FAIL("a partition of the studio has no work point");
       for (int i = 0; i < captured.GetNumberOf(); ++i)
       {
         auto* source = static_cast<VyrQelStNode*>(captured[i]);
@@ -708,7 +708,7 @@ HRESULT VyrEQelStCaptureSpec::ComputeAbscissa(VyrIQelStPartition* partition, int
   int compatible = 0;
   VYR_TRY(CheckMeshCompatibility(compatible));
   if (!IsSpecPartition(partition->GetTag(), _NbPartitions, _PartitionTags))
-    return E_FAIL;
+    return VYR_FAIL("the partition is not one of the capture specification's");
   if (_NbAbscissas > 0)
   {
     abscissas = new (std::nothrow) double[_NbAbscissas];
@@ -727,7 +727,7 @@ HRESULT VyrEQelStCaptureSpec::CheckMeshSizes(VyrIQelStudio* studio)
     return E_INVALIDARG;
   VYR_TRY(LoadMesh());
   if (!_CapturedStudio)
-    return E_FAIL;
+    return VYR_FAIL("the captured mesh was not loaded");
   for (VyrIQelStPartition* partition = _CapturedStudio->GetFirstPartition(); partition;
        partition = partition->GetNext())
   {
@@ -758,7 +758,7 @@ HRESULT VyrEQelStCaptureSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPa
   const double meshSize = _Studio->GetMeshSize();
   VYR_TRY(LoadMesh());
   if (!_CapturedStudio)
-    return E_FAIL;
+    return VYR_FAIL("the captured mesh was not loaded");
   ResetSizeMapApplicable();
   for (VyrIQelStPartition* copy = _CapturedStudio->GetFirstPartition(); copy; copy = copy->GetNext())
   {
@@ -821,7 +821,7 @@ HRESULT VyrEQelStCaptureSpec::LoadAttributes(VyrIQelLocalSpecification* localSpe
   VyrIQelParameterAccess* access = nullptr;
   if (FAILED(localSpecification->QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))) ||
       !access)
-    return E_FAIL;
+    return VYR_FAIL("the local specification has no parameter access");
   int mode = 1;
   if (FAILED(access->GetParameter("ManualMeshCaptureMode", mode)))
     mode = 1;
@@ -831,7 +831,7 @@ HRESULT VyrEQelStCaptureSpec::LoadAttributes(VyrIQelLocalSpecification* localSpe
   access->Release();
   SetLocalSpecification(Attributes::CaptureMode, 1, &mode);
   if (tolerance == -1.0)
-    return E_FAIL;
+    return VYR_FAIL("the manual capture tolerance is not set");
   SetLocalSpecification(Attributes::CaptureTol, 1, &tolerance);
   int sized = 0;
   if (SUCCEEDED(GetNumberOfValues(Attributes::MeshSize, sized)) && sized > 0)
@@ -844,7 +844,7 @@ HRESULT VyrEQelStCaptureSpec::LoadAttributes(VyrIQelLocalSpecification* localSpe
     if (partition && partition->GetDimension() == 1)
       edges.Add(partition);
   if (edges.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no support of the capture is an edge");
   VyrQelCaptureMeshTools tools(_Studio);
   VYR_TRY(tools.Initialize());
   int count = 0;

@@ -236,21 +236,21 @@ HRESULT VyrEQelStFaceCaptureSpec::LoadAttributes(VyrIQelLocalSpecification* loca
   VyrQelListOfPath sources;
   localSpecification->GetSupports("MeshSources", sources);
   if (sources.Size() != 1 || !sources[1])
-    return E_FAIL;
+    return VYR_FAIL("the face capture does not have exactly one mesh source");
   const VyrIQelMeshPart_var source(sources[1]->GetLastObject());
   if (!source)
-    return E_FAIL;
+    return VYR_FAIL("the mesh source is not a mesh part");
   // The source's associativity gives the entities of its mesh on the captured geometry.
   const VyrIQelAssociativity_var associativity(source->GetAssociativity());
   if (!associativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh source has no associativity");
 
   std::vector<VyrQelFace> faces;
   for (int c = 1; c <= connectors.Size(); ++c)
     if (connectors[c])
       CollectFaces(associativity, connectors[c], source, faces);
   if (faces.empty())
-    return E_FAIL;
+    return VYR_FAIL("no element face of the mesh source lies on a connector");
   std::vector<int> tags;
   std::vector<int> numbers;
   for (const VyrQelFace& face : faces)
@@ -350,10 +350,10 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputeMeshCondition(VyrIQelStPartition* parti
   condition.Initialize();
   const HRESULT built = BuildCaptures(true);
   if (FAILED(built) || !_CaptureStudio)
-    return E_FAIL;
+    return VYR_FAIL("the captures could not be built");
   VyrIQelStPartition* counterpart = _CaptureStudio->GetPartition(partition->GetTag());
   if (!counterpart)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no counterpart in the capture studio");
   switch (counterpart->GetDimension())
   {
   case 0:
@@ -414,7 +414,7 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputeState(VyrQelStSpecState& state)
 
   VYR_TRY(BuildCaptures(true));
   if (!_CaptureStudio)
-    return E_FAIL;
+    return VYR_FAIL("the captures built no capture studio");
   bool incomplete = false;
   bool splitQuadrangles = false;
   for (VyrIQelStPartition* partition : partitions)
@@ -480,7 +480,7 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputeState(VyrQelStSpecState& state)
   auto* studio = _Studio ? dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImpl()) : nullptr;
   VyrIQelMesh* mesh = VyrQelCaptureSpecServices::HostMeshOf(_Studio);
   if (!studio || !mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio is not a studio of mesh or has no host mesh");
   std::vector<int> tags;
   std::vector<int> numbers;
   VYR_TRY(ReadFaces(this, tags, numbers));
@@ -513,7 +513,7 @@ HRESULT VyrEQelStFaceCaptureSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQel
     return E_UNEXPECTED;
   VYR_TRY(BuildCaptures(true));
   if (!_CaptureStudio)
-    return E_FAIL;
+    return VYR_FAIL("the captures built no capture studio");
   ResetSizeMapApplicable();
   for (VyrIQelStPartition* copy = _CaptureStudio->GetFirstPartition(); copy; copy = copy->GetNext())
   {

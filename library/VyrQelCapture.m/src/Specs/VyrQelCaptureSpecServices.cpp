@@ -79,7 +79,7 @@ HRESULT VyrQelCaptureSpecServices::SizeInnerNodes(VyrIQelStudio* studio, VyrIQel
     auto* node = static_cast<VyrQelStNode*>(nodes[i]);
     if (!previous || !next || !node || !previous->GetPosition() || !next->GetPosition() ||
         !node->GetPosition())
-      return E_FAIL;
+      return VYR_FAIL("a node of the chain or one of its neighbours has no position");
     point->SetCoordinates(node->GetCoordinates());
     VYR_TRY(point->LocateOnSupport(nullptr, 0));
     std::unique_ptr<VyrQelPointOnSupport> before(previous->GetPosition()->Clone());

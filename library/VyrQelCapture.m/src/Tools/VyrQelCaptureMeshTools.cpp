@@ -172,7 +172,7 @@ HRESULT VyrQelCaptureMeshTools::CaptureMeshAuto(int capture, int resetGrid, int 
   {
     GetOrCreateGrid(_CaptureTolerance, _Studio->GetGeomSupport());
     if (!_Grid)
-      return E_FAIL;
+      return VYR_FAIL("no capture grid could be made");
   }
   const double start = VyrQelTimer(0);
   result = ComputeCaptureMeshAuto();
@@ -226,10 +226,10 @@ HRESULT VyrQelCaptureMeshTools::DeleteCaptureMeshAuto()
 HRESULT VyrQelCaptureMeshTools::DefineGrid(double tolerance, int mode, VyrQelTessSupport* support)
 {
   if (mode != 1 || !support)
-    return E_FAIL;
+    return VYR_FAIL("the grid mode is not 1 or there is no support");
   VyrMathBox box = support->Get3DBoundingBox(0);
   if (box.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the support has an empty bounding box");
   box.Inflate(kGridInflation * tolerance);
   double limits[6];
   box.GetLimits(limits[0], limits[3], limits[1], limits[4], limits[2], limits[5]);
@@ -253,10 +253,10 @@ void VyrQelCaptureMeshTools::DeleteGrid()
 HRESULT VyrQelCaptureMeshTools::GetCapturedMeshParts(VyrIQelMeshPartPrivate* part, VyrQelListOfMeshPart& parts)
 {
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VyrQelListOfPath* paths = nullptr;
   if (FAILED(part->GetCapturedMeshParts(paths)))
-    return E_FAIL;
+    return VYR_FAIL("the mesh part gives no captured mesh parts");
   const std::unique_ptr<VyrQelListOfPath> owned(paths);
   if (!paths)
     return S_OK;
@@ -284,12 +284,12 @@ HRESULT VyrQelCaptureMeshTools::ComputeAllMeshEdges()
   VyrQelStudioOfMesh* studio = StudioOfMesh(_Studio);
   VyrIQelMeshPartPrivate* part = studio ? studio->GetMeshPart() : nullptr;
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh part");
   _MeshEdges.clear();
   VyrQelListOfMeshPart parts;
   const HRESULT listed = GetCapturedMeshParts(part, parts);
   if (FAILED(listed))
-    return E_FAIL;
+    return VYR_FAIL("the captured mesh parts could not be listed");
   if (listed == S_FALSE || parts.IsEmpty())
     return S_OK;
   std::vector<VyrIQelMeshPart*> sources(parts.begin(), parts.end());
@@ -419,7 +419,7 @@ HRESULT VyrQelCaptureMeshTools::CreateAllCaptureData(int computeMode, int& count
   count = 0;
   data = nullptr;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the capture tools have no studio");
   int nbChains = 0;
   VyrQelStListOfPartitions** chains = nullptr;
   HRESULT result = VyrQelTopAccess::ComputeSupportPartitions(_Studio, computeMode, nbChains, chains);
@@ -690,12 +690,12 @@ HRESULT VyrQelCaptureMeshTools::CreateAllCaptureSpecs(int count, VyrQelCaptureDa
                                                       int captureMode)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the capture tools have no studio");
   if (count == 0)
     return S_OK;
   VyrQelStSpecsManager* manager = _Studio->GetSpecManager();
   if (!data || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no capture data or the studio has no specs manager");
   const double meshSize = _Studio->GetMeshSize();
   for (int i = 0; i < count; ++i)
   {

@@ -59,10 +59,10 @@ bool TwoFathers(VyrIQelStPartition* edge, VyrIQelStPartition*& v0, VyrIQelStPart
 HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
 {
   if (!_GlobalCaptureVertexMap || !_GlobalCaptureNodeMap || !_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the global capture maps or the studio are missing");
   _InvalidCaptureNodes.reset(new (std::nothrow) VyrQelHashPTab(100, 80));
   if (!_InvalidCaptureNodes)
-    return E_FAIL;
+    return VYR_FAIL("no memory for the table of invalid capture nodes");
   auto invalidate = [&](VyrQelNode* node) {
     _InvalidCaptureNodes->FindOrAdd(node);
     for (auto& [vertex, held] : *_GlobalCaptureVertexMap)
@@ -449,7 +449,7 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   nodes = nullptr;
   orientations = nullptr;
   if (!data || !_Studio)
-    return E_FAIL;
+    return VYR_FAIL("no capture data or no studio");
   const unsigned int tag = curve >= 0 && curve < data->GetNumberOfCurves() ? data->GetPartitionTag(curve) : 0;
   edge = _Studio->GetPartition(tag);
   if (!edge)
@@ -488,7 +488,7 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   if (nbEdges == 0 && !ends[0] && !ends[1] && nbInternal == 0)
   {
     freeAll();
-    return E_FAIL;
+    return VYR_FAIL("the capture has no edges, no ends and no internal nodes");
   }
   // The captured edges at the two ends, to know whether an end node keeps its edge.
   const VyrQelEdge firstAdjacent = nbEdges > 0 ? edges[0] : VyrQelEdge();

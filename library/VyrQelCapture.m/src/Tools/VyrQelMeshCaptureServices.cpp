@@ -195,7 +195,7 @@ HRESULT VyrQelMeshCaptureServices::ComputeMinEdgeSize(const VyrQelListOfMeshPart
   std::vector<VyrQelElement*> elements;
   VyrQelMeshPartServicesPrivate::GetElements(list, elements);
   if (elements.empty())
-    return E_FAIL;
+    return VYR_FAIL("the mesh parts have no elements");
   minimum = std::numeric_limits<double>::max();
   bool contributed = false;
   for (VyrQelElement* element : elements)
@@ -276,7 +276,7 @@ HRESULT VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(VyrIQelMeshPart* 
   VyrIQelMeshManager* manager = meshPart ? meshPart->GetMeshManager() : nullptr;
   VyrIQelAssociativity* associativity = manager ? manager->GetAssociativity() : nullptr;
   if (!associativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part's manager has no associativity");
   EdgeRecords records(kAssociativityRoom);
   for (int i = 0; i < nbCells && cells && paths; ++i)
   {
@@ -311,16 +311,16 @@ HRESULT VyrQelMeshCaptureServices::GetMeshEdgesByAssociativity(VyrIQelMeshPart* 
   VyrIQelAssociativity* associativity = manager ? manager->GetAssociativity() : nullptr;
   VyrIQelMesh* mesh = manager ? manager->GetMesh() : nullptr;
   if (!associativity || !mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part's manager has no associativity or no mesh");
   VyrIQelAssociativityPrivate* walker = nullptr;
   if (FAILED(associativity->QueryInterface(IID_VyrIQelAssociativityPrivate, reinterpret_cast<void**>(&walker))) ||
       !walker)
-    return E_FAIL;
+    return VYR_FAIL("the associativity has no private walker");
   const std::unique_ptr<VyrIQelAssociativityPrivate, void (*)(VyrIQelAssociativityPrivate*)> release(
       walker, [](VyrIQelAssociativityPrivate* p) { p->Release(); });
   VyrQelListOfMeshPart parts;
   if (FAILED(manager->GetMeshParts(parts)))
-    return E_FAIL;
+    return VYR_FAIL("the mesh manager's parts could not be listed");
 
   VyrQelWorkAccess partMarks(mesh, VyrQelMeshPartWork);
   VyrQelWorkAccess elementMarks(mesh, VyrQelElementWork);
@@ -401,7 +401,7 @@ HRESULT VyrQelMeshCaptureServices::GetMeshEdgesByProximity(VyrIQelMeshPart* mesh
   VyrIQelMeshManager* manager = meshPart ? meshPart->GetMeshManager() : nullptr;
   VyrIQelMesh* mesh = manager ? manager->GetMesh() : nullptr;
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part's manager has no mesh");
 
   VyrQelWorkAccess partMarks(mesh, VyrQelMeshPartWork);
   partMarks.InitializeAsInt(0);

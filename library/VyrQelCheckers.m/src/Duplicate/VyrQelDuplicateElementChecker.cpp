@@ -116,7 +116,7 @@ HRESULT VyrQelDuplicateElementChecker::Init()
 {
   Empty();
   if (!IsPossible())
-    return E_FAIL;
+    return VYR_FAIL("a work slot of a mesh is taken");
   ResetCounters();
   _nbElements = 0;
   _nbMeshes = _nbManagers;

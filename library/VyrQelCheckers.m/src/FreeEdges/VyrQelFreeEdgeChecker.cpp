@@ -386,11 +386,11 @@ HRESULT VyrQelFreeEdgeChecker::GetComponents(int nbEdges, VyrQelFreeEdge* edges,
   boxes = nullptr;
   nbComponents = 0;
   if (!_mesh || !_path)
-    return E_FAIL;
+    return VYR_FAIL("the checker has no mesh or no path");
   if (nbEdges == 0 || !edges)
     return S_OK;
   if (!VyrQelWorkAccess::IsAvailable(_mesh, VyrQelNodeWork))
-    return E_FAIL;
+    return VYR_FAIL("the node work slot of the mesh is taken");
   VyrQelWorkAccess nodes(_mesh, VyrQelNodeWork);
   nodes.InitializeAsInt(-1);
 

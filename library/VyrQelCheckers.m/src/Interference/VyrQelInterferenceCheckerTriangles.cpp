@@ -327,13 +327,13 @@ HRESULT VyrQelInterferenceChecker::AddSharedFaces(VyrQelElement* element, int& c
     return S_OK;
   const VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("the element has no connectivity");
   if (connectivity->GetDimension() != 3)
     return S_OK;
   if (_sharedFaceMode == 1 && VyrQelElementServices::GetPartWork(element) != kThicknessSolid)
     return S_OK;
   if (!_sharedFacePool || !element->GetNodes())
-    return E_FAIL;
+    return VYR_FAIL("no pool of shared faces or the element has no nodes");
   const int* kinds = connectivity->GetNodeKinds();
   // The host's mask marks hidden faces; a face met again here is hidden from this element's drawing.
   std::uint8_t mask = element->GetFaceMask();

@@ -212,7 +212,7 @@ HRESULT VyrQelInterferenceChecker::UpdateInterferences(int count, VyrQelElement*
     group->elements.push_back(element);
   }
   if (groups.empty())
-    return E_FAIL;
+    return VYR_FAIL("every element to update is null");
 
   VyrQelListOfMeshPart references;
   VyrListPtrVyrMathTransformation placements;
@@ -240,7 +240,7 @@ HRESULT VyrQelInterferenceChecker::UpdateInterferences(int count, VyrQelElement*
         inReference.push_back(element);
     VyrQelPath* path = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(reference, path)) || !path)
-      return E_FAIL;
+      return VYR_FAIL("no path to the reference mesh part");
     auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
     path->Release();
     set->AddElements(static_cast<int>(inReference.size()), inReference.data());

@@ -131,7 +131,7 @@ HRESULT VyrQelInterferenceChecker::ComputeZones(const VyrQelListOfMeshPart& part
       cursor += static_cast<std::size_t>(std::max(items, 0));
       VyrQelFEEntities* set = MakeElementSet(part, collected);
       if (!set)
-        return E_FAIL;
+        return VYR_FAIL("no element set for the zone's mesh part");
       zone->elements.Append(set);
       set->Release();
     }
@@ -462,7 +462,7 @@ HRESULT VyrQelInterferenceChecker::GetInterferenceNodes(int zone, int& nbNodes, 
         inReference.push_back(element);
     VyrQelFEEntities* made = MakeElementSet(reference, inReference);
     if (!made)
-      return E_FAIL;
+      return VYR_FAIL("no element set for the reference mesh part");
     selection.Append(made);
     made->Release();
     references.Append(reference);

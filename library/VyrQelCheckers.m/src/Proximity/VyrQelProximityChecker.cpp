@@ -173,7 +173,7 @@ HRESULT VyrQelProximityChecker::InitGrid()
   double box[6];
   VYR_TRY(GetMeshSizes(average, longest, box));
   if (!(average > 0.0) || !(longest > 0.0) || average > longest)
-    return E_FAIL;
+    return VYR_FAIL("the mesh sizes cannot size the grid");
   for (int k = 0; k < 3; ++k)
   {
     box[k] -= 2.0 * longest;
@@ -247,7 +247,7 @@ HRESULT VyrQelProximityChecker::ProximityTrias()
       Apply(node.get(), distance);
   }
   if (!_Grid)
-    return E_FAIL;
+    return VYR_FAIL("the grid went away during the search");
   _Grid->Empty();
   return S_OK;
 }
@@ -366,7 +366,7 @@ HRESULT VyrQelProximityChecker::GetSizes(float*& sizes)
 {
   sizes = nullptr;
   if (_Nodes.empty())
-    return E_FAIL;
+    return VYR_FAIL("the checker has no nodes");
   sizes = new (std::nothrow) float[_Nodes.size()];
   if (!sizes)
     return E_OUTOFMEMORY;

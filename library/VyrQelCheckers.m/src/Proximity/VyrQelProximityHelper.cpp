@@ -77,7 +77,7 @@ HRESULT VyrQelProximityHelper::GetRecommendedSize(VyrBody* body, double& size)
   VyrMathBox box;
   body->GetBoundingBox(box);
   if (box.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the body has an empty bounding box");
   size = std::min({box.GetSize(0), box.GetSize(1), box.GetSize(2)}) / kRecommendedDivisor;
   return S_OK;
 }
@@ -94,13 +94,13 @@ HRESULT VyrQelProximityHelper::GetTessData(VyrQelTessSupport* support, double an
   int nbFaces = 0;
   VyrQelTessFace** faces = support->GetAllFaces(nbFaces);
   if (!faces || nbFaces < 1)
-    return E_FAIL;
+    return VYR_FAIL("the support has no faces");
   nbNodes = support->GetNumberOfNodes();
   for (int f = 0; f < nbFaces; ++f)
     if (faces[f])
       nbTrias += faces[f]->GetNumberOfTriangles();
   if (nbNodes < 1 || nbTrias < 1)
-    return E_FAIL;
+    return VYR_FAIL("the support has no nodes or no triangles");
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(nbNodes)]();
   trias = new (std::nothrow) int[3 * static_cast<std::size_t>(nbTrias)];
   edges = new (std::nothrow) int[6 * static_cast<std::size_t>(nbTrias)];
@@ -204,7 +204,7 @@ HRESULT VyrQelProximityHelper::Check(unsigned char smooth)
     delete[] coordinates;
     delete[] trias;
     delete[] edges;
-    return E_FAIL;
+    return VYR_FAIL("the tessellation data could not be read");
   }
   _coordinates.reset(coordinates);
   const std::unique_ptr<int[]> ownedTrias(trias);

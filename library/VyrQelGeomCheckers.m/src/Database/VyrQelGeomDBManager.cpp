@@ -67,17 +67,17 @@ HRESULT VyrQelGeomDBManager::Initialize(const VyrQelListOfPath& paths)
   if (_database)
     return S_OK;
   if (FAILED(LoadGeometry(paths)))
-    return E_FAIL;
+    return VYR_FAIL("the geometry of the paths could not be loaded");
 
   const VyrQelGeomCell* first = _database->GetFirstCell();
   if (!first || !first->GetTopologicalObject() || !first->GetTopologicalObject()->GetBody())
-    return E_FAIL;
+    return VYR_FAIL("the first cell of the database has no body");
   _geoFactory = first->GetTopologicalObject()->GetFactory();
 
   // The platform's current configuration comes with a reference, which the handle takes over.
   VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
   if (!configuration)
-    return E_FAIL;
+    return VYR_FAIL("the platform has no software configuration");
   _configuration = configuration;
   configuration->Release();
   _topData = std::make_unique<VyrTopData>(_configuration);

@@ -113,12 +113,12 @@ HRESULT VyrQelGeomEdge::EvalAngleBetweenFaces(VyrQelGeomFace* face1, VyrQelGeomF
   const auto* cadEdge = dynamic_cast<const VyrEdge*>(GetTopologicalObject());
   const VyrQelGeomDatabase* database = DatabaseOf(*this);
   if (!face1 || !face2 || samples < 1 || !cadEdge || !GetCurve() || !database)
-    return E_FAIL;
+    return VYR_FAIL("a face, the samples, the CAD edge, its curve or the database is missing");
   try
   {
     FaceSide first, second;
     if (!SideOf(*database, this, *cadEdge, face1, first) || !SideOf(*database, this, *cadEdge, face2, second))
-      return E_FAIL;
+      return VYR_FAIL("a face has no CAD face, no surface or no pcurve of the edge");
     VyrCrvLimits limits;
     cadEdge->GetLimits(limits);
     VyrCrvParam low = limits.GetLow(), high = limits.GetHigh();

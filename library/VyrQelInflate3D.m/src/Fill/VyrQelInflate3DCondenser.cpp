@@ -661,7 +661,7 @@ HRESULT VyrQelInflate3DCondenser::CreateThroughEdge(VyrQelStNode* kept, VyrQelSt
   VyrQelStIntNode* mid = nullptr;
   VYR_TRY(partition->CreateIntNode(edge, oldMid->GetPosition(), mid));
   if (!mid)
-    return E_FAIL;
+    return VYR_FAIL("the through edge got no middle node");
   mid->Exportable(1);
   newMid = mid;
   return S_OK;

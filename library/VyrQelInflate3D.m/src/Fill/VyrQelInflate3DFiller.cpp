@@ -382,7 +382,7 @@ HRESULT VyrQelInflate3DFiller::CreateElement(VyrQelStNode* const* nodes, int cou
   VyrQelStObject* made = nullptr;
   VYR_TRY(partition->CreateObject(connectivity, count, corners, made, 1));
   if (!made)
-    return E_FAIL;
+    return VYR_FAIL("the partition made no element");
   if (_offset)
     _offset->RecordElement(made);
   if (element)
@@ -464,7 +464,7 @@ HRESULT VyrQelInflate3DFiller::ReportError(const std::vector<VyrQelStNode*>& nod
     size = std::min(size, kErrorSizeFactor * spread);
   auto* error = new (std::nothrow) VyrQelGeomError(number, kKeyPrefix, kCatalog, kNodesErrorType, size, points);
   if (!error)
-    return E_FAIL;
+    return VYR_FAIL("no memory for the error record");
   VyrError* errors[1] = {error};
   VyrQelErrorServices::CreateErrors("", _part, 1, errors, 0);
   error->Release();

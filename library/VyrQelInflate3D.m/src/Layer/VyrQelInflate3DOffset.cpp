@@ -85,7 +85,7 @@ HRESULT ComputeCornerOffset(const VyrQelStNode* node, const VyrMathVector& r0, c
   const double threshold = IsOnFreeEdge(node) ? kFreeCornerDeterminant : kCornerDeterminant;
   const double determinant = r0 * (r1 ^ r2);
   if (std::fabs(determinant) < threshold)
-    return E_FAIL;
+    return VYR_FAIL("the three normals at the corner are nearly coplanar");
   const double* position = PositionOf(node);
   if (!position)
     return VYR_FAIL("a corner node without position");
@@ -677,7 +677,7 @@ HRESULT VyrQelInflate3DOffset::GetLayerNodes(VyrQelStNode* node, VyrQelStNode*& 
   bottom = nullptr;
   int index = -1;
   if (FAILED(GetIndex(node, index)))
-    return E_FAIL;
+    return VYR_FAIL("the node is not a node of the offset");
   top = NodeAt(_top.get(), index);
   bottom = NodeAt(_bottom.get(), index);
   return S_OK;
@@ -709,7 +709,7 @@ HRESULT ReplaceIn(const VyrQelMapPtrToInt& map, VyrQelStListOfObjects* list, Vyr
     return E_UNEXPECTED;
   int index = -1;
   if (map.Lookup(node, index) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the node is not a node of the layer map");
   return list->Replace(index, layerNode);
 }
 }  // namespace
@@ -738,7 +738,7 @@ HRESULT VyrQelInflate3DOffset::ReplaceLayerNode(VyrQelStNode* node, VyrQelStNode
     return E_UNEXPECTED;
   int index = -1;
   if (FAILED(GetIndex(node, index)))
-    return E_FAIL;
+    return VYR_FAIL("the node is not a node of the offset");
   for (VyrQelStListOfObjects* list : {_top.get(), _bottom.get(), _middle.get()})
     if (list && (*list)[index] == oldNode)
       return list->Replace(index, newNode);

@@ -475,7 +475,7 @@ HRESULT VyrQelIntproVariableSet::ReconcileMerged()
               VyrQelTraceServices::_Print->TraPrint(
                   "Seeding Failure: Inconsistently constrained by multiple existing meshes; no solution is possible.\n");
             if (IsHalved())
-              return E_FAIL;
+              return VYR_FAIL("existing meshes constrain a merged variable to two values");
           }
           fixedCount++;
           break;

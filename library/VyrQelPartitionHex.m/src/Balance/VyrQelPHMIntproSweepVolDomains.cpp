@@ -165,7 +165,7 @@ HRESULT VyrQelPHMIntproSweepVol::ComputeTurning(int count, VyrQelTopEdgeUse* con
     double u[3];
     double v[3];
     if (FAILED(UnitChord(p0.x, p1.x, u)) || FAILED(UnitChord(p1.x, p2.x, v)))
-      return E_FAIL;
+      return VYR_FAIL("two samples of the loop coincide");
     Cross(u, v, normal);
     const double norm = VyrMathVector(normal).Norm();
     if (norm > kNormalMin)
@@ -227,7 +227,7 @@ HRESULT VyrQelPHMIntproSweepVol::GetLoopMidPoint(int count, VyrQelTopEdgeUse* co
       return PointAlongUse(use, remaining / edgeLength, point);
     remaining -= edgeLength;
   }
-  return E_FAIL;
+  return VYR_FAIL("the half length runs past the last edge use of the loop");
 }
 
 bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain, MappableSides& sides) const

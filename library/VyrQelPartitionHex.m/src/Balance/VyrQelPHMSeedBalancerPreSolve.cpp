@@ -409,7 +409,7 @@ HRESULT VyrQelPHMSeedBalancer::AdjustSide(const VyrQelStListOfPartitions& side, 
   if (freeTarget < 1)
   {
     Debug(_Debug, "Warning: Seeds cannot be reduced for an overly constrained side\n");
-    return E_FAIL;
+    return VYR_FAIL("the side is too constrained to reduce its seeds");
   }
   if (_Debug)
     VyrQelTraceServices::_Print->TraPrint("Applying a change of %d to the total bounds of the current side\n",
@@ -434,7 +434,7 @@ HRESULT VyrQelPHMSeedBalancer::AdjustSide(const VyrQelStListOfPartitions& side, 
     }
   }
   if (sum == 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the adjustable partitions of the side have no initial seeds");
 
   const double size = IsHalved() ? 2.0 * _Size : _Size;
   std::vector<double> errors(n, kNotAdjustable);
@@ -598,7 +598,7 @@ HRESULT VyrQelPHMSeedBalancer::BalanceMidpointHeuristics()
       const HRESULT result = AdjustSide(partitions, totals.total, totals.fixed, totals.locked, target, false, residual,
                                         true, totals.total == totals.fixed);
       if (FAILED(result) || residual != 0)
-        return E_FAIL;
+        return VYR_FAIL("a midpoint side cannot reach its target seeds");
     }
     if (wire->GetNbEdge() > 1)
       VYR_TRY(SetMidpointDomainSideMin(static_cast<VyrQelMsbStructuredVol*>(owners[w]), wire, target));
@@ -625,7 +625,7 @@ HRESULT VyrQelPHMSeedBalancer::BalanceMidpointHeuristics()
       const HRESULT result = AdjustSide(partitions, totals.total, totals.fixed, totals.locked, 2, true, residual, true,
                                         totals.total == totals.fixed);
       if (FAILED(result) || residual != 0)
-        return E_FAIL;
+        return VYR_FAIL("a midpoint side cannot reach two seeds");
     }
   }
   return S_OK;

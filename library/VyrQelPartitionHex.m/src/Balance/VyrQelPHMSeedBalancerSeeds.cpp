@@ -145,7 +145,7 @@ HRESULT VyrQelPHMSeedBalancer::RelaxSmallLoops(VyrQelTopDomain* domain)
           }
           norm = std::sqrt(norm);
           if (norm < kShortChord)
-            return E_FAIL;
+            return VYR_FAIL("a chord from the edge's middle to a vertex is too short");
           for (int d = 0; d < 3; ++d)
             chords[k][d] /= norm;
         }

@@ -85,7 +85,7 @@ HRESULT VyrQelPHMTieConstraints::BuildInterfaceTie(VyrQelTopDomain* domain)
   VYR_TRY(BuildFaceEntities(_FacesA, _ElementsA, setA));
   VYR_TRY(BuildFaceEntities(_FacesB, _ElementsB, setB));
   if (setA.Size() == 0 || setB.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("a side of the interface tie has no face entities");
   if (FaceCount(setA) == 0 || FaceCount(setB) == 0)
   {
     _Created = 0;
@@ -181,7 +181,7 @@ HRESULT VyrQelPHMTieConstraints::CollectSideFaces()
         VYR_TRY(_ElementsB.Add(element));
       }
       else
-        return E_FAIL;
+        return VYR_FAIL("a side face belongs to neither volume of the tie");
     }
   }
   return S_OK;
@@ -253,7 +253,7 @@ HRESULT VyrQelPHMTieConstraints::BuildFaceEntities(VyrQelStListOfObjects& faces,
                                                    VyrQelListOfFEEntities& entities)
 {
   if (faces.GetNumberOf() != elements.GetNumberOf())
-    return E_FAIL;
+    return VYR_FAIL("the faces and their elements do not pair up");
   if (faces.GetNumberOf() == 0)
     return S_OK;
   VyrIQelMesh* mesh = _Part ? _Part->GetMesh() : nullptr;

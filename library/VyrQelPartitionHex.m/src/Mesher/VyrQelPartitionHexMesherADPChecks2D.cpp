@@ -403,10 +403,10 @@ HRESULT VyrQelPartitionHexMesherADP::GetUnmeshedBoundary2DPartitions(VyrQelArray
       short orientation = 0;
       VyrQelTopDomain* domain = region->GetDomain(d, orientation);
       if (!domain || !domain->GetTopManager())
-        return E_FAIL;
+        return VYR_FAIL("a domain of the region is missing or has no topology manager");
       VyrIQelStPartition* partition = PartitionOf(domain);
       if (!partition)
-        return E_FAIL;
+        return VYR_FAIL("a domain of the region has no studio partition");
       if (partition->GetMeshState() >= VyrQelStMeshInvalid || seen.IsIn(partition))
         continue;
       if (seen.Insert(partition) < 0)
@@ -421,16 +421,16 @@ HRESULT VyrQelPartitionHexMesherADP::GetUnmeshedBoundary2DPartitions(VyrQelTopRe
                                                                      VyrQelStListOfPartitions& partitions)
 {
   if (!region)
-    return E_FAIL;
+    return VYR_FAIL("no region");
   for (int d = 0; d < region->GetNumberOfDomains(); ++d)
   {
     short orientation = 0;
     VyrQelTopDomain* domain = region->GetDomain(d, orientation);
     if (!domain || !domain->GetTopManager())
-      return E_FAIL;
+      return VYR_FAIL("a domain of the region is missing or has no topology manager");
     VyrIQelStPartition* partition = PartitionOf(domain);
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a domain of the region has no studio partition");
     if (partition->GetMeshState() < VyrQelStMeshInvalid)
       VYR_TRY(partitions.Add(partition));
   }

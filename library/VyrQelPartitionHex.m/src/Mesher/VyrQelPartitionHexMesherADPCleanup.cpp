@@ -61,7 +61,7 @@ HRESULT VyrQelPartitionHexMesherADP::CleanElement2D(VyrQelArrayOfPtr& regions, u
     return E_UNEXPECTED;
   VyrIQelMesh* mesh = _meshPart->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
 
   // The list grows with what it collects: the part's element count is no bound for the faces
   // exported around the regions.
@@ -236,7 +236,7 @@ HRESULT VyrQelPartitionHexMesherADP::FlagIsolatedNodes()
     {
       nodes.Reset();
       if (FAILED(element->GetComposition(nodes)))
-        return E_FAIL;
+        return VYR_FAIL("a volume element gives no nodes");
       for (int i = 0; i < nodes.GetNumberOf(); ++i)
         if (used.Insert(nodes[i]) < 0)
           return E_OUTOFMEMORY;
@@ -245,7 +245,7 @@ HRESULT VyrQelPartitionHexMesherADP::FlagIsolatedNodes()
 
   VyrQelStListOfPartitions captures;
   if (FAILED(GetFaceCapturePartitions(captures, 0)))
-    return E_FAIL;
+    return VYR_FAIL("the face capture partitions could not be listed");
   VyrQelHashPTab kept(32, 8);
   for (VyrIQelStPartition* partition : captures)
     if (kept.Insert(partition) < 0)
@@ -278,7 +278,7 @@ HRESULT VyrQelPartitionHexMesherADP::CleanMesh(VyrIQelMeshPart* part, short type
     return E_INVALIDARG;
   VyrIQelMesh* mesh = part->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   // An element's kind is told by the dimension of its connectivity.
   std::vector<VyrQelElement*> collected;
   try

@@ -278,7 +278,7 @@ HRESULT VyrQelPartitionHexMesherADP::CopyExportableSurfaceMesh(const VyrQelTopDo
     return E_UNEXPECTED;
   VyrIQelStPartition* partition = domain->GetTopManager() ? domain->GetStudioPartition() : nullptr;
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no studio partition");
   return ReplaceExportedFaces(partition);
 }
 
@@ -346,7 +346,7 @@ HRESULT VyrQelPartitionHexMesherADP::CopyStFaces(VyrIQelStPartition* partition, 
     short n = 0;
     VyrQelStObject** fathers = face->GetFathers(n);
     if (!fathers)
-      return E_FAIL;
+      return VYR_FAIL("a face to copy has no fathers");
     VyrQelStObject* edges[4] = {};
     int nbEdges = 0;
     for (int k = 0; k < n; ++k)
@@ -354,14 +354,14 @@ HRESULT VyrQelPartitionHexMesherADP::CopyStFaces(VyrIQelStPartition* partition, 
       if (!fathers[k] || fathers[k]->GetType() != VyrQelStTypeEdge)
         continue;
       if (nbEdges == 4)
-        return E_FAIL;
+        return VYR_FAIL("a face to copy has more than four edges");
       edges[nbEdges++] = fathers[k];
     }
     if (nbEdges < 3)
-      return E_FAIL;
+      return VYR_FAIL("a face to copy has fewer than three edges");
     VyrQelStObject* copy = partition->CreateObject(VyrQelStTypeFace, nbEdges, edges);
     if (!copy)
-      return E_FAIL;
+      return VYR_FAIL("the partition made no copy of the face");
     copy->Exportable(flag);
   }
   return S_OK;

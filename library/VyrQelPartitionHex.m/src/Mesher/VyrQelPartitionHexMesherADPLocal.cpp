@@ -70,7 +70,7 @@ HRESULT VyrQelPartitionHexMesherADP::LocalMesh(VyrQelListOfTopologicalObject& re
   if (!ValidLocalMeshingSupport(regions))
   {
     _LocalMeshSupportValid = 0;
-    return E_FAIL;
+    return VYR_FAIL("the regions are no valid support for local meshing");
   }
   VYR_TRY(Check2DMesh(regions));
   for (const char* counter : {"NbSurfFailures", "NbSweepFailures", "NbStructuredFailures", "NbFreeFailures",
@@ -170,7 +170,7 @@ HRESULT VyrQelPartitionHexMesherADP::LocalUnMesh(VyrQelListOfTopologicalObject& 
   if (!ValidLocalMeshingSupport(objects))
   {
     _LocalUnMeshSupportValid = 0;
-    return E_FAIL;
+    return VYR_FAIL("the objects are no valid support for local unmeshing");
   }
   if (mode != 1)
   {
@@ -358,7 +358,7 @@ HRESULT VyrQelPartitionHexMesherADP::Remove3DElemKeepActiveSource(VyrQelTopRegio
   int count = 0;
   VyrQelStObject** faces = GetStudioFaces(sources, count);
   if (!faces)
-    return E_FAIL;
+    return VYR_FAIL("the source domains have no studio faces");
   VyrQelStListOfPartitions toEmpty;
   VyrQelStListOfPartitions toClean;
   HRESULT result = DuplicateStudioFaces(sources, 1);
@@ -444,7 +444,7 @@ HRESULT VyrQelPartitionHexMesherADP::GetPartitions2DToEmpty(VyrQelListOfTopologi
         continue;
       VyrIQelStPartition* partition = domain->GetTopManager() ? domain->GetStudioPartition() : nullptr;
       if (!partition)
-        return E_FAIL;
+        return VYR_FAIL("a domain of the region has no studio partition");
       if (skipped.IsIn(partition))
         continue;
       VyrQelTopRegion* sides[2] = {nullptr, nullptr};
@@ -453,11 +453,11 @@ HRESULT VyrQelPartitionHexMesherADP::GetPartitions2DToEmpty(VyrQelListOfTopologi
       if (nbRegions > 1 && sides[0] != sides[1])
       {
         if (nbRegions != 2 || !sides[0] || !sides[1])
-          return E_FAIL;
+          return VYR_FAIL("a domain between two regions does not have exactly two");
         VyrQelTopRegion* neighbour = sides[0] == region ? sides[1] : sides[0];
         VyrIQelStPartition* other = neighbour->GetStudioPartition();
         if (!other)
-          return E_FAIL;
+          return VYR_FAIL("the neighbouring region has no studio partition");
         clean = IsFullyMeshed(other) && regions.Locate(neighbour) <= 0;
       }
       VyrQelStListOfPartitions& target = clean ? toClean : toEmpty;

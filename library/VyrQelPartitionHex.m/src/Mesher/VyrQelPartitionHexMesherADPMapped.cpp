@@ -191,7 +191,7 @@ HRESULT VyrQelPartitionHexMesherADP::MapMeshSourceDomains(const VyrQelPHMIntproS
   if (!sweep)
     return E_INVALIDARG;
   if (!sweep->GetTechnique())
-    return E_FAIL;
+    return VYR_FAIL("the sweep has no technique");
   const VyrQelArrayOfPtr& records = sweep->GetSourceRecords();
   if (records.IsEmpty())
     return S_OK;
@@ -202,10 +202,10 @@ HRESULT VyrQelPartitionHexMesherADP::MapMeshSourceDomains(const VyrQelPHMIntproS
     auto* record = static_cast<VyrQelPHMIntproSourceDomain*>(records[r]);
     VyrQelTopDomain* domain = record ? record->GetDomain() : nullptr;
     if (!domain || !domain->GetTopManager())
-      return E_FAIL;
+      return VYR_FAIL("a source domain record has no domain or no topology manager");
     VyrIQelStPartition* face = PartitionOf(domain);
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("a source domain has no studio partition");
     if (IsMeshed(face))
       continue;
     result = ApplyMapSourceDomain(face, &record->GetCorners());

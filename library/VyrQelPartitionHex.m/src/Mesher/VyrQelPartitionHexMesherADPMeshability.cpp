@@ -34,7 +34,7 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshability(unsigned char remeshed)
   {
     VYR_TRY(SetMeshabilityMgr());
     if (!_MeshabilityMgr)
-      return E_FAIL;
+      return VYR_FAIL("no meshability manager could be set");
     return _MeshabilityMgr->ComputeMeshability(1, 1);
   }
 
@@ -44,7 +44,7 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshability(unsigned char remeshed)
       return E_UNEXPECTED;
     VyrQelStSpecsManager* specs = _studio->GetSpecManager();
     if (!specs)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no specs manager");
     VyrQelStListOfPartitions partitions;
     specs->GetPartitionsToRemesh(partitions);
     if (partitions.GetNumberOf() == 0)

@@ -276,21 +276,21 @@ HRESULT VyrQelPartitionHexMesherADP::GetMeshReport(VyrUnicodeString& report, int
   nbErrors = 0;
   nbWarnings = 0;
   if (!_studio || !_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no studio or no mesh part");
   VyrHandle<VyrIQelParameterAccess> access(static_cast<VyrBaseUnknown*>(_studio));
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no parameter access");
   if (!_LocalMeshSupportValid)
   {
     Append(report, Entry("PHMInvalidSupportLocalMeshFaceCapt"));
     nbErrors = 1;
-    return E_FAIL;
+    return VYR_FAIL("the support of the local meshing is not valid");
   }
   if (!_LocalUnMeshSupportValid)
   {
     Append(report, Entry("PHMInvalidSupportLocalUnMeshFaceCapt"));
     nbErrors = 1;
-    return E_FAIL;
+    return VYR_FAIL("the support of the local unmeshing is not valid");
   }
 
   const int nodes = std::max(0, static_cast<int>(_studio->GetNumberOf(0)) - _NodesBefore);
@@ -432,7 +432,7 @@ HRESULT BuildQualitySet(VyrIQelCriteriaSet*& set)
   for (int c = 0; c < kCriterionCount; ++c)
   {
     if (!(criteria[c] = VyrQelCriterionServices::GetCriterion(kCriteria[c].name)))
-      return E_FAIL;
+      return VYR_FAIL("a quality criterion is unknown");
     for (int k = 0; k < kConnectivityCount; ++k)
     {
       first[c * kConnectivityCount + k] = kCriteria[c].first[k];
@@ -442,11 +442,11 @@ HRESULT BuildQualitySet(VyrIQelCriteriaSet*& set)
   VyrIQelConnectivity* connectivities[kConnectivityCount] = {};
   for (int k = 0; k < kConnectivityCount; ++k)
     if (!(connectivities[k] = VyrQelConnectivityServices::GetConnectivity(kConnectivities[k])))
-      return E_FAIL;
+      return VYR_FAIL("a connectivity of the statistics is unknown");
   if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(kCriterionCount, criteria, kConnectivityCount,
                                                                  connectivities, first, second, set)) ||
       !set)
-    return E_FAIL;
+    return VYR_FAIL("the quality criteria set could not be built");
   return S_OK;
 }
 
@@ -485,7 +485,7 @@ HRESULT VyrQelPartitionHexMesherADP::DumpStatistics(int failed)
 
   VyrIQelCriteriaSet* set = nullptr;
   if (FAILED(BuildQualitySet(set)))
-    return E_FAIL;
+    return VYR_FAIL("the quality criteria set could not be built");
   VyrQelEQCManager quality(_meshPart, set);
   quality.Compute();
   int distribution[4] = {};

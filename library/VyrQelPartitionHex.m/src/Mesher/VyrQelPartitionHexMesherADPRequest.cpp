@@ -80,7 +80,7 @@ HRESULT VyrQelPartitionHexMesherADP::Check(VyrIQelMeshPart* part)
   if (part->HasMesh())
     return S_OK;
   Print("Partition Hex Mesher failed!\n\n");
-  return E_FAIL;
+  return VYR_FAIL("the mesh part has no mesh");
 }
 
 HRESULT VyrQelPartitionHexMesherADP::Mesh(VyrIQelMeshPart* part)
@@ -127,7 +127,7 @@ HRESULT VyrQelPartitionHexMesherADP::LoadInitTopology()
   if (!_topology)
     return E_UNEXPECTED;
   if (FAILED(SetTesselationParameters(0)))
-    return E_FAIL;
+    return VYR_FAIL("the tessellation parameters could not be set");
   return _topology->LoadInitTopology();
 }
 
@@ -137,7 +137,7 @@ HRESULT VyrQelPartitionHexMesherADP::RewireMeshSpecsStudio()
     return E_UNEXPECTED;
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   specs->RewireMeshSpecsStudio();
   return S_OK;
 }
@@ -173,7 +173,7 @@ HRESULT VyrQelPartitionHexMesherADP::SetMeshabilityMgr()
   }
   double size = -1.0;
   if (FAILED(GetGlobalMeshSize(size)) || size < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("no global mesh size");
   _MeshabilityMgr = new (std::nothrow) VyrQelMsbMeshabilityMgr(manager, 0, size);
   if (!_MeshabilityMgr)
     return E_OUTOFMEMORY;
@@ -190,7 +190,7 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshabilityFromVyr(VyrIQelMeshPart* p
     return E_UNEXPECTED;
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   const HRESULT result = _MeshabilityMgr->SetTopEntFromVyrEnt(path);
   path->Release();
   return result;
@@ -317,10 +317,10 @@ HRESULT VyrQelPartitionHexMesherADP::BuildSupport(unsigned char replay, unsigned
 HRESULT VyrQelPartitionHexMesherADP::LoadStreamedTopology()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VYR_TRY(Initialize());
   if (!_topology || !_studio)
-    return E_FAIL;
+    return VYR_FAIL("no topology or no studio after the initialisation");
   VyrQelTopManager* manager = _topology->GetTopologyManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -330,7 +330,7 @@ HRESULT VyrQelPartitionHexMesherADP::LoadStreamedTopology()
 
   VyrQelStreamStatus status = VyrQelStreamNone;
   if (FAILED(UnstreamTopology(status)))
-    return E_FAIL;
+    return VYR_FAIL("the streamed topology could not be read");
   if (status == VyrQelStreamUsable)
   {
     VYR_TRY(SetMeshabilityMgr());
@@ -348,7 +348,7 @@ HRESULT VyrQelPartitionHexMesherADP::LoadStreamedTopology()
       return E_UNEXPECTED;
   }
   if (FAILED(SetTesselationParameters(0)))
-    return E_FAIL;
+    return VYR_FAIL("the tessellation parameters could not be set");
   manager->SetTopologyDimension(3);
   VYR_TRY(SetMeshabilityMgr());
   _topology->SetBuildMeshabilityBasedTop(true);
@@ -387,7 +387,7 @@ HRESULT VyrQelPartitionHexMesherADP::ReplayMeshSpecs()
     return E_UNEXPECTED;
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   // Face captures wait while the other specs replay, then come back on.
   VyrQelList<VyrIQelStSpec> captures;
   specs->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec");

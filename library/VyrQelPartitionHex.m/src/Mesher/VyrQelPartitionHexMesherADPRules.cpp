@@ -54,7 +54,7 @@ HRESULT FindOrCreate(const VyrQelRulesSet* rules, const char* lateType, VyrQelAr
   if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule)) || !rule)
   {
     rule = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the rule of the late type could not be created");
   }
   isNew = true;
   if (FAILED(created.Append(rule)))
@@ -207,7 +207,7 @@ HRESULT VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForFreeTech(VyrQe
       !rectangles)
   {
     holes->Release();
-    return E_FAIL;
+    return VYR_FAIL("the rectangle recognition rule could not be created");
   }
   if (FAILED(volatileRules.Append(rectangles)))
   {
@@ -273,7 +273,7 @@ HRESULT VyrQelPartitionHexMesherADP::ExecuteTopRecognitionRulesForSweepTech(VyrQ
     if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStDiscRule_Volatile", discMesh)) || !discMesh)
     {
       discs->Release();
-      return E_FAIL;
+      return VYR_FAIL("the volatile disc rule could not be created");
     }
     unsigned char minimumQuads = 0;
     if (VyrIQelRule* meshRule = FindRule(rules, "VyrQelPartitionHexMeshRule"))

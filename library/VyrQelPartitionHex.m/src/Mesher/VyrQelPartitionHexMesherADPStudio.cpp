@@ -67,7 +67,7 @@ HRESULT VyrQelPartitionHexMesherADP::SetBasicSpecs(bool resetFailureCounters)
     order = 0;
   int nonHex = 0;
   if (FAILED(_meshPart->GetParameter("Mesh", "NonHexShapeAndOrder", nonHex)))
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no non-hexahedral shape and order");
   if (order == 1)
   {
     _ElementOrder = 1;
@@ -381,7 +381,7 @@ HRESULT VyrQelPartitionHexMesherADP::GetRegionsWithUserTech(VyrQelHashPTab& regi
     return E_UNEXPECTED;
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   // The table holds topological regions, the keys under which the meshability manager keeps the
   // user techniques; a spec whose picks do not read names no region.
   VyrQelList<VyrIQelStSpec> sweeps;

@@ -101,7 +101,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithStructuredTech(VyrQelMsbStructuredV
     return E_UNEXPECTED;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VyrQelTopRegion* region = technique->GetRegion();
   // A volume that cannot even be started is still counted and handed to the free technique.
   auto handOver = [&](HRESULT result)
@@ -154,7 +154,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithSweepTech(VyrQelMsbSweepVol* techni
     return E_UNEXPECTED;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VyrQelTopRegion* region = technique->GetRegion();
   auto handOver = [&](HRESULT result, Counter counter)
   {
@@ -239,7 +239,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     return E_UNEXPECTED;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   if (regions.IsEmpty())
     return S_OK;
 
@@ -279,7 +279,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
   {
     (void)RemoveLocalMeshingRules(rules);
     restoreFlags();
-    return E_FAIL;
+    return VYR_FAIL("no volume specification or no default specification");
   }
   // Ends a step that failed before the volumes were tried.
   auto endEarly = [&](HRESULT failure)
@@ -331,7 +331,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     if (FAILED(VyrQelProgressManager::UpdateProgressBar(_meshPart, message, p, 1)))
     {
       _Aborted = 1;
-      return E_FAIL;
+      return VYR_FAIL("the meshing was cancelled");
     }
     studio->SetDimension(2);
     const HRESULT boundary = Mesh2D(faces, nullptr, regions, 0, 0, 0, 1, 1, freeEdges);
@@ -343,7 +343,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithFreeTech(VyrQelArrayOfPtr& regions)
     {
       (void)CleanMesh3D(regions);
       _Aborted = 1;
-      return E_FAIL;
+      return VYR_FAIL("the meshing was cancelled");
     }
 
     const int count = regions.Size();
@@ -642,7 +642,7 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh2D(VyrQelStListOfPartitions& given, con
   {
     VyrQelStSpecsManager* manager = studio->GetSpecManager();
     if (!manager)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no specs manager");
     VyrQelArrayOfPtr rules;
     if (sweepMode)
       (void)SetMeshingRulesForSweepTech(faces, rules);

@@ -69,7 +69,7 @@ HRESULT VyrQelPartitionHexMesherADP::BuildTieConstraints()
   {
     PostTieError(_meshPart, "PHMERR_011", 2, 0, false);
     _meshPart->SetParameter("Mesh", "NbTieFailures", failures);
-    return E_FAIL;
+    return VYR_FAIL("a tie constraint could not be built");
   }
   return S_OK;
 }

@@ -247,7 +247,7 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D()
   if (FAILED(ShowStart(_meshPart)))
   {
     _Aborted = 1;
-    return E_FAIL;
+    return VYR_FAIL("the progress display could not start");
   }
 
   _studio->ClearQuadraticPartitions();
@@ -304,7 +304,7 @@ HRESULT VyrQelPartitionHexMesherADP::Mesh3D(VyrQelListOfTopologicalObject& regio
   if (FAILED(ShowStart(_meshPart)))
   {
     _Aborted = 1;
-    return E_FAIL;
+    return VYR_FAIL("the progress display could not start");
   }
 
   _studio->SetMixElementOrder(0);

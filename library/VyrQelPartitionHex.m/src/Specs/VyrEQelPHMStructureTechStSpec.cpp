@@ -52,7 +52,7 @@ HRESULT VyrEQelPHMStructureTechStSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (structured == regions.Size())
     return S_OK;
   Report(structured == 0 ? "AssignStructureTechERR_0002" : "AssignStructureTechERR_0003", 2);
-  return E_FAIL;
+  return VYR_FAIL("not every region of the technique is structured");
 }
 
 HRESULT VyrEQelPHMStructureTechStSpec::ComputeState(VyrQelStSpecState& state)
@@ -72,14 +72,14 @@ HRESULT VyrEQelPHMStructureTechStSpec::ComputeState(VyrQelStSpecState& state)
     Report("AssignStructureTechERR_0001", 2);
     state = VyrQelStSpecInvalid;
     SetState(state);
-    return E_FAIL;
+    return VYR_FAIL("the structure technique has no regions");
   }
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(regions.GetFastAt(0));
   if (!manager)
   {
     state = VyrQelStSpecInvalid;
     SetState(state);
-    return E_FAIL;
+    return VYR_FAIL("the first region has no meshability manager");
   }
   VyrQelListOfTopologicalObject failed;
   for (int i = 0; i < regions.Size(); ++i)
@@ -97,13 +97,13 @@ HRESULT VyrEQelPHMStructureTechStSpec::ComputeState(VyrQelStSpecState& state)
   if (failed.Size() == regions.Size())
   {
     Report("AssignStructureTechERR_0002", 2);
-    return E_FAIL;
+    return VYR_FAIL("no region of the structure technique is structured");
   }
   RemoveRegions(failed);
   Report("AssignStructureTechERR_002a", 2);
   state = VyrQelStSpecInvalid;
   SetState(state);
-  return E_FAIL;
+  return VYR_FAIL("some regions of the structure technique are not structured");
 }
 
 HRESULT VyrEQelPHMStructureTechStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
@@ -149,13 +149,13 @@ HRESULT VyrEQelPHMStructureTechStSpec::ApplyTechnique()
   GetRegions(regions);
   VyrQelMsbMeshabilityMgr* manager = regions.Size() > 0 ? ManagerOf(regions.GetFastAt(0)) : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("no region or the first region has no meshability manager");
   VyrQelListOfTopologicalObject built;
   for (int i = 0; i < regions.Size(); ++i)
   {
     auto* region = static_cast<VyrQelTopRegion*>(regions.GetFastAt(i));
     if (!region)
-      return E_FAIL;
+      return VYR_FAIL("a region of the structure technique is null");
     if (SUCCEEDED(manager->BuildStructureTech(region)))
       built.Append(region);
   }

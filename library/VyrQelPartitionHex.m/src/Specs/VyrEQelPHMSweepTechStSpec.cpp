@@ -39,10 +39,10 @@ HRESULT ReadSidePartitions(VyrIQelLocalSpecification* local, const VyrQelListOfP
 {
   VyrBaseUnknown* object = paths[1] ? paths[1]->GetLastObject() : nullptr;
   if (!object)
-    return E_FAIL;
+    return VYR_FAIL("the first path has no object");
   const VyrIQelGeometryLink_var link(object);
   if (!link)
-    return E_FAIL;
+    return VYR_FAIL("the first object of the paths is no geometry link");
   int count = 0;
   VyrBaseUnknown** linked = nullptr;
   VYR_TRY(link->GetLinkedObjects(local, count, linked));
@@ -86,7 +86,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::UpdateMesh(VyrIQelStPartition* partition)
     return E_INVALIDARG;
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
   if (!region || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no region or no meshability manager");
   unsigned char swapped = 0;
   HRESULT result = manager->BuildSweepTech(region, sources, targets, swapped);
   if (SUCCEEDED(result))
@@ -123,11 +123,11 @@ HRESULT VyrEQelPHMSweepTechStSpec::ComputeState(VyrQelStSpecState& state)
     Report("AssignSweepTechERR_0005", 2);
     state = VyrQelStSpecInvalid;
     SetState(state);
-    return E_FAIL;
+    return VYR_FAIL("the sweep has several sources and several targets");
   }
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the region has no meshability manager");
   unsigned char reversed = 0;
   if (manager->SameActiveSweepTech(region, sources, targets, reversed) && !reversed)
   {
@@ -165,7 +165,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::ComputeMeshState(VyrQelStMeshState& meshState
   GetRegion(region);
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
   if (!region || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no region or no meshability manager");
   meshState = VyrQelStMeshEmpty;
   if (!ActiveSweep(manager, region))
     return S_OK;
@@ -187,7 +187,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::LoadAttributes(VyrIQelLocalSpecification* loc
     return E_INVALIDARG;
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfPath sources;
   VyrQelListOfPath targets;
   localSpecification->GetSupports(kSource, sources);
@@ -252,7 +252,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::ApplyTechnique()
     return E_INVALIDARG;
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
   if (!region || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no region or no meshability manager");
   unsigned char swapped = 0;
   VYR_TRY(manager->BuildSweepTech(region, sources, targets, swapped));
   return manager->ApplyUserTech(region);
@@ -273,13 +273,13 @@ HRESULT VyrEQelPHMSweepTechStSpec::CompleteFromSource()
 {
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfPath picked;
   local->GetSupports(kSource, picked);
   if (picked.Size() < 1)
   {
     Report("AssignSweepTechERR_0006", 2);
-    return E_FAIL;
+    return VYR_FAIL("no source face is picked");
   }
   bool swapped = false;
   const HRESULT built = BuildFromSource(swapped);
@@ -302,7 +302,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::CompleteFromSource()
     SetAttributeObjects(VyrUnicodeString(kSource), *sourceFaces);
   SetAttributeObjects(VyrUnicodeString(kTarget), *targetFaces);
   Report("AssignSweepTechERR_0008", 3);
-  return E_FAIL;
+  return VYR_FAIL("the picked source was the target: source and target are swapped");
 }
 
 bool VyrEQelPHMSweepTechStSpec::ApplyPendingSwap()
@@ -337,7 +337,7 @@ HRESULT VyrEQelPHMSweepTechStSpec::BuildFromSource(bool& swapped)
     return E_INVALIDARG;
   VyrQelMsbMeshabilityMgr* manager = ManagerOf(region);
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the region has no meshability manager");
   unsigned char flag = 0;
   const HRESULT built = manager->BuildSweepTech(region, sources, flag);
   swapped = flag != 0;
@@ -387,13 +387,13 @@ HRESULT VyrEQelPHMSweepTechStSpec::SetAttributeObjects(const VyrUnicodeString& n
 {
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfPath paths;
   for (int i = 0; i < objects.Size(); ++i)
   {
     VyrQelPath* path = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(objects.GetFastAt(i), path)) || !path)
-      return E_FAIL;
+      return VYR_FAIL("no path to an object of the attribute");
     paths.Append(path);
     path->Release();
   }

@@ -113,13 +113,13 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
   VyrQelListOfPath paths;
   VYR_TRY(localSpecification->GetSupports(name.Str().c_str(), paths));
   if (paths.Size() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the attribute has no supports");
   for (int i = 1; i <= paths.Size(); ++i)
   {
     VyrQelPath* path = paths[i];
     const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
     if (!link)
-      return E_FAIL;
+      return VYR_FAIL("a support of the attribute is no geometry link");
     int count = 0;
     VyrBaseUnknown** linked = nullptr;
     const HRESULT listed = link->GetLinkedObjects(localSpecification, count, linked);
@@ -146,7 +146,7 @@ HRESULT VyrQelPHMMeshTechStSpec::RemoveRegions(VyrQelListOfTopologicalObject& re
 {
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfTopologicalObject kept;
   GetRegions(kept);
   for (int i = 0; i < regions.Size(); ++i)
@@ -163,7 +163,7 @@ HRESULT VyrQelPHMMeshTechStSpec::RemoveRegions(VyrQelListOfTopologicalObject& re
   {
     VyrQelPath* path = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(kept.GetFastAt(i), path)) || !path)
-      return E_FAIL;
+      return VYR_FAIL("no path to a kept region");
     paths.Append(path);
     path->Release();
   }

@@ -82,7 +82,7 @@ HRESULT VyrQelStStructuredGrid2D::CreateInteriorNodes()
       VYR_TRY(point->LocateOnSupport(nullptr, 0));
       VyrQelStNode* node = nullptr;
       if (FAILED(_Partition->CreateNode(point, node)) || !node)
-        return E_FAIL;
+        return VYR_FAIL("the partition made no interior node");
       _Columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = node;
     }
   return S_OK;
@@ -103,7 +103,7 @@ HRESULT VyrQelStStructuredGrid2D::CreateQuadrangles()
           return E_UNEXPECTED;
       VyrQelStObject* quadrangle = nullptr;
       if (FAILED(_Partition->CreateObject(Quadrangle(), 4, nodes, quadrangle, 1)) || !quadrangle)
-        return E_FAIL;
+        return VYR_FAIL("the partition made no quadrangle");
     }
   return S_OK;
 }

@@ -88,7 +88,7 @@ HRESULT VyrQelStStructuredGrid3D::GetNode(const Index& index, VyrQelStNode*& nod
       return E_INVALIDARG;
   const std::int64_t slot = SlotOf(index, _Ni, _Nj, _Slots.size());
   if (slot < 0)
-    return E_FAIL;
+    return VYR_FAIL("the index lies outside the grid's slots");
   node = _Slots[static_cast<std::size_t>(slot)];
   return node ? S_OK : E_FAIL;
 }
@@ -103,7 +103,7 @@ HRESULT VyrQelStStructuredGrid3D::SetNode(const Index& index, VyrQelStNode* node
       return E_INVALIDARG;
   const std::int64_t slot = SlotOf(index, _Ni, _Nj, _Slots.size());
   if (slot < 0)
-    return E_FAIL;
+    return VYR_FAIL("the index lies outside the grid's slots");
   _Slots[static_cast<std::size_t>(slot)] = node;
   return S_OK;
 }

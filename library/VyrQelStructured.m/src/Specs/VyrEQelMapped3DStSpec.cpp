@@ -170,7 +170,7 @@ HRESULT VyrEQelMapped3DStSpec::MeshSides()
     return E_OUTOFMEMORY;
   const std::unique_ptr<VyrIQelStSpec, SpecRelease> face(created);
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the side's face specification was not taken over");
   VYR_TRY(face->SetImpactMode(0));
   VYR_TRY(face->SetLocalSpecification("SizeValue", 1, &_MeshSize));
 
@@ -271,7 +271,7 @@ HRESULT VyrEQelMapped3DStSpec::CollectLogicalEdgeNodes(int edge, VyrQelArrayOfPt
   {
     end = FatherAt(_EdgePartitions[last], corner);
     if (!end)
-      return E_FAIL;
+      return VYR_FAIL("neither end of the logical edge's chain touches its start corner");
   }
 
   for (int step = 0; step <= last - first; ++step)
@@ -442,7 +442,7 @@ HRESULT VyrEQelMapped3DStSpec::PlaceInteriorNodes()
         VyrQelStNode* node = nullptr;
         VYR_TRY(_VolumePartition->CreateNode(point, node));
         if (!node)
-          return E_FAIL;
+          return VYR_FAIL("the volume partition made no interior node");
         index[d] = t;
         VYR_TRY(_Grid->SetNode(index, node));
         ++created;

@@ -45,7 +45,7 @@ HRESULT CreateFaceSpec(VyrIQelStudio* studio, const char* lateType, SpecHandle& 
     return E_OUTOFMEMORY;
   spec.reset(created);
   if (!spec)
-    return E_FAIL;
+    return VYR_FAIL("the face specification was not taken over");
   return spec->SetImpactMode(0);
 }
 
@@ -202,7 +202,7 @@ HRESULT VyrEQelMidpoint3DStSpec::ComputeDefaultSideOffsets()
   if (!(value > 0.0))
   {
     if (remembered < 0)
-      return E_FAIL;
+      return VYR_FAIL("no polygonal side domain has meshed corner edges to give an offset");
     VyrQelStListOfPartitions fathers;
     (void)_SidePartitions[remembered]->GetFathers(fathers);
     value = 0.0;
@@ -210,7 +210,7 @@ HRESULT VyrEQelMidpoint3DStSpec::ComputeDefaultSideOffsets()
       if (father && father->GetMeshState() == VyrQelStMeshMeshed)
         value = std::max(value, static_cast<double>(father->GetNumberOf(VyrQelStTypeEdge)));
     if (value < 1.0)
-      return E_FAIL;
+      return VYR_FAIL("no meshed father of the remembered side domain has an element");
   }
   for (int& offset : _SideOffsets)
     offset = static_cast<int>(std::trunc(0.5 * value));
@@ -286,14 +286,14 @@ HRESULT VyrEQelMidpoint3DStSpec::MeshMidpointSides()
     const std::unique_ptr<int[]> ownedStarts(starts);
     const std::unique_ptr<int[]> ownedOrientations(orientations);
     if (FAILED(ordered) || found != c || !starts || !orientations)
-      return E_FAIL;
+      return VYR_FAIL("the side domain's loop does not order into its corners");
 
     std::vector<int> offsets(static_cast<std::size_t>(c), 0);
     if (FAILED(face->SetLocalSpecification("Corners", corners)) ||
         FAILED(face->SetLocalSpecification("LoopPartition1D", loop)) ||
         FAILED(face->SetLocalSpecification("CornerEdgePosInLoop", c + 1, starts)) ||
         FAILED(face->SetLocalSpecification("OrientEdgeInLoop", loop.GetNumberOf(), orientations)))
-      return E_FAIL;
+      return VYR_FAIL("the side domain's face specification refused its loop");
     for (int k = 0; k < c; ++k)
       VYR_TRY(SideOffset2D(side, loop, starts, k, offsets[k]));
     VYR_TRY(face->SetLocalSpecification("SideOffsets2D", c, offsets.data()));
@@ -333,7 +333,7 @@ HRESULT VyrEQelMidpoint3DStSpec::SideOffset2D(VyrIQelStPartition* domain, const 
     if (!sons)
       return E_UNEXPECTED;
     if (count == 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the walk across a logical side bounds no domain");
     VyrIQelStPartition* neighbour = nullptr;
     for (unsigned int i = 0; i < count; ++i)
     {
@@ -348,7 +348,7 @@ HRESULT VyrEQelMidpoint3DStSpec::SideOffset2D(VyrIQelStPartition* domain, const 
       }
     }
     if (!neighbour)
-      return E_FAIL;
+      return VYR_FAIL("the walk across a logical side finds no next side domain");
     const int q = neighbour->GetWorkInt();
     if (_DomainSide[q] != side)
     {
@@ -359,11 +359,11 @@ HRESULT VyrEQelMidpoint3DStSpec::SideOffset2D(VyrIQelStPartition* domain, const 
       return VYR_FAIL("the walk across a logical side comes back to a domain it crossed");
     crossed[static_cast<std::size_t>(q)] = true;
     if (_CornersPerDomain[q] != kQuadrangle)
-      return E_FAIL;
+      return VYR_FAIL("the walk across a logical side crosses a domain that is not a quadrangle");
     VyrIQelStPartition* opposite = nullptr;
     int w = 0;
     if (FAILED(FindOppositeEdge(q, edge, opposite, w)) || !opposite || w < 1)
-      return E_FAIL;
+      return VYR_FAIL("a crossed quadrangular domain has no opposite edge with elements");
     width += w;
     previous = neighbour;
     edge = opposite;
@@ -379,7 +379,7 @@ HRESULT VyrEQelMidpoint3DStSpec::FindOppositeEdge(int domain, VyrIQelStPartition
   if (!face || !edge)
     return E_INVALIDARG;
   if (domain >= static_cast<int>(_CornersPerDomain.size()) || _CornersPerDomain[domain] != kQuadrangle)
-    return E_FAIL;
+    return VYR_FAIL("the domain is not a quadrangle");
   VyrQelStListOfPartitions corners(kQuadrangle);
   for (int c = 0; c < kQuadrangle; ++c)
   {
@@ -397,21 +397,21 @@ HRESULT VyrEQelMidpoint3DStSpec::FindOppositeEdge(int domain, VyrIQelStPartition
   const std::unique_ptr<int[]> ownedOrientations(orientations);
   VYR_TRY(ordered);
   if (found != kQuadrangle || !starts)
-    return E_FAIL;
+    return VYR_FAIL("the quadrangular domain's loop does not order into four sides");
   int side = -1;
   for (int k = 0; k < kQuadrangle && side < 0; ++k)
     for (int p = starts[k]; p < starts[k + 1]; ++p)
       if (loop[p] == edge)
         side = k;
   if (side < 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge is not in the quadrangular domain's loop");
   opposite = loop[starts[(side + 2) % kQuadrangle]];
   const int across = (side + 1) % kQuadrangle;
   for (int p = starts[across]; p < starts[across + 1]; ++p)
   {
     const int elements = loop[p] ? loop[p]->GetNumberOf(VyrQelStTypeEdge) : 0;
     if (elements < 1)
-      return E_FAIL;
+      return VYR_FAIL("an edge across the quadrangular domain has no elements");
     count += elements;
   }
   return S_OK;

@@ -283,7 +283,7 @@ HRESULT VyrEQelMidpoint3DStSpec::AdjustPrismOffsets()
       return E_UNEXPECTED;
     const int n = edge->GetNumberOf(VyrQelStTypeEdge);
     if (n < 2)
-      return E_FAIL;
+      return VYR_FAIL("a prism edge has fewer than two elements");
     if (n != _SideOffsets[first] + _SideOffsets[last])
     {
       _SideOffsets[first] = n / 2;
@@ -316,7 +316,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CollectEdgeNodes()
       return E_UNEXPECTED;
     VyrQelStNode* start = FirstNodeOf(first);
     if (!start)
-      return E_FAIL;
+      return VYR_FAIL("the first vertex of a logical edge has no node");
     nodes.push_back(start);
     VyrIQelStPartition* end = first;
     for (int p = _EdgeStart[e]; p < _EdgeStart[e] + _EdgesPerLogicalEdge[e]; ++p)
@@ -339,7 +339,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CollectEdgeNodes()
         nodes.push_back(node);
       VyrQelStNode* joint = FirstNodeOf(end);
       if (!joint)
-        return E_FAIL;
+        return VYR_FAIL("a joint vertex of a logical edge has no node");
       nodes.push_back(joint);
     }
     // The edge's 1D mesh must have as many elements as its two end faces' offsets add up to.
@@ -569,7 +569,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateCentreNode()
   VyrQelStNode* centre = nullptr;
   VYR_TRY(_VolumePartition->CreateNode(point, centre));
   if (!centre)
-    return E_FAIL;
+    return VYR_FAIL("the volume partition made no centre node");
   for (const auto& block : _Blocks)
   {
     if (!block)
@@ -588,7 +588,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateSideCentreLines()
   {
     const int corners = _CornersPerSide[s];
     if (corners < kFirstCorners || corners > kLastCorners)
-      return E_FAIL;
+      return VYR_FAIL("a logical side has a corner count outside the midpoint range");
     const int m = _SideOffsets[s];
     // The corner blocks of the side, each with the face that lies on it.
     struct Corner
@@ -658,7 +658,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateSideCentreLines()
       VyrQelStNode* node = nullptr;
       VYR_TRY(_VolumePartition->CreateNode(point, node));
       if (!node)
-        return E_FAIL;
+        return VYR_FAIL("the volume partition made no side centre line node");
       for (const Corner& corner : around)
       {
         const int j = corner.face;
@@ -723,7 +723,7 @@ HRESULT VyrEQelMidpoint3DStSpec::CreateEdgeMidplanes()
         VyrQelStNode* node = nullptr;
         VYR_TRY(_VolumePartition->CreateNode(point, node));
         if (!node)
-          return E_FAIL;
+          return VYR_FAIL("the volume partition made no edge midplane node");
         Index mine{};
         mine[j] = size[j];
         mine[a1] = p;

@@ -25,7 +25,7 @@ namespace
 HRESULT ReadIntegers(VyrQelExtIStSpec& spec, const char* name, int count, std::vector<int>& values)
 {
   if (count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the attribute is read into no entry");
   try
   {
     values.assign(static_cast<std::size_t>(count), 0);
@@ -33,7 +33,7 @@ HRESULT ReadIntegers(VyrQelExtIStSpec& spec, const char* name, int count, std::v
   catch (const std::bad_alloc&)
   {
     values.clear();
-    return E_FAIL;
+    return VYR_FAIL("no memory for the attribute's values");
   }
   return spec.GetLocalSpecification(name, count, values.data());
 }
@@ -60,7 +60,7 @@ HRESULT VyrEQelStMidpoint2DSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   // The face comes from the specification's partitions; the caller hands no partition over.
   if (partition)
-    return E_FAIL;
+    return VYR_FAIL("a partition was handed over to a face that comes from the specification");
   ClearMidpointData();
 
   VyrQelStListOfPartitions partitions;
@@ -80,13 +80,13 @@ HRESULT VyrEQelStMidpoint2DSpec::UpdateMesh(VyrIQelStPartition* partition)
 
   if (FAILED(GetLocalSpecification("Corners", _Corners)) ||
       FAILED(GetLocalSpecification("LoopPartition1D", _LoopPartitions)))
-    return E_FAIL;
+    return VYR_FAIL("the corners or the loop of the face are not set");
   const int corners = _Corners.GetNumberOf();
   const int loop = _LoopPartitions.GetNumberOf();
   if (FAILED(ReadIntegers(*this, "CornerEdgePosInLoop", corners + 1, _CornerEdgePositions)) ||
       FAILED(ReadIntegers(*this, "OrientEdgeInLoop", loop, _EdgeOrientations)) ||
       FAILED(ReadIntegers(*this, "SideOffsets2D", corners, _SideOffsets)))
-    return E_FAIL;
+    return VYR_FAIL("the loop positions, orientations or side offsets of the face are not set");
 
   VYR_TRY(MeshFace());
   _Face->ResetAttributes();
@@ -115,7 +115,7 @@ HRESULT VyrEQelStMidpoint2DSpec::MeshFace()
   point->SetCoordinates(centre);
   VYR_TRY(point->LocateOnSupport(nullptr, 0));
   if (FAILED(_Face->CreateNode(point, _CentreNode)) || !_CentreNode)
-    return E_FAIL;
+    return VYR_FAIL("the face made no centre node");
 
   VYR_TRY(CreateRadialNodes());
 
@@ -172,7 +172,7 @@ HRESULT VyrEQelStMidpoint2DSpec::CollectBoundaryNodes()
       VyrQelTraceServices::_Print->TraPrint(
           "%s", "\nError: For a logical edge of midpoint volume, its 1D mesh is inconsistent with the computed "
                 "radial layers.\n\n");
-      return E_FAIL;
+      return VYR_FAIL("a logical edge's 1D mesh does not match the radial layers");
     }
   }
 
@@ -191,7 +191,7 @@ HRESULT VyrEQelStMidpoint2DSpec::CollectBoundaryNodes()
       return E_UNEXPECTED;
     VyrQelStNode* cornerNode = FirstNodeOf(corner);
     if (!cornerNode)
-      return E_FAIL;
+      return VYR_FAIL("a corner of the face has no node");
     _CornerIndex[k] = static_cast<int>(_BoundaryNodes.size());
     _MidpointIndex[k] = _CornerIndex[k] + _SideOffsets[(k + c - 1) % c];
     _BoundaryNodes.push_back(cornerNode);
@@ -217,7 +217,7 @@ HRESULT VyrEQelStMidpoint2DSpec::CollectBoundaryNodes()
         continue;
       VyrQelStNode* endNode = FirstNodeOf(end);
       if (!endNode)
-        return E_FAIL;
+        return VYR_FAIL("an end of a loop edge has no node");
       _BoundaryNodes.push_back(endNode);
     }
   }
@@ -339,7 +339,7 @@ HRESULT VyrEQelStMidpoint2DSpec::CreateRadialNodes()
       VYR_TRY(point->LocateOnSupport(nullptr, 0));
       VyrQelStNode* node = nullptr;
       if (FAILED(_Face->CreateNode(point, node)) || !node)
-        return E_FAIL;
+        return VYR_FAIL("the face made no radial node");
       _RadialNodes.push_back(node);
     }
   }

@@ -132,7 +132,7 @@ HRESULT VyrQelBasicSweepStSpec::RotateLayers(const VyrMathLine& axis)
     return E_OUTOFMEMORY;
   }
   if (!CheckRotatedLayers(axis, minimum.data()))
-    return E_FAIL;
+    return VYR_FAIL("the rotated layers fail their check against the axis");
   try
   {
     saved.assign(3 * static_cast<std::size_t>(B) * L + 1, 0.0);
@@ -184,7 +184,7 @@ HRESULT VyrQelBasicSweepStSpec::RotateLayers(const VyrMathLine& axis)
   if (touched && !CheckLayerEdgeAngles())
   {
     RestoreBoundaryNodes(saved.data());
-    return E_FAIL;
+    return VYR_FAIL("the layer edges make bad angles after the rotation");
   }
 
   // The partitions whose nodes moved by more than a quarter of their shortest lateral edge are
@@ -214,7 +214,7 @@ HRESULT VyrQelBasicSweepStSpec::RotateLayers(const VyrMathLine& axis)
       if (!CheckCornerAngles(sourceIndex))
       {
         RestoreBoundaryNodes(saved.data());
-        return E_FAIL;
+        return VYR_FAIL("the corner angles stay bad after the moved nodes are restored");
       }
     }
   }
@@ -402,7 +402,7 @@ HRESULT VyrQelBasicSweepStSpec::ComputeAngle(const double* apex, const double* p
   const double lu = std::sqrt(u.SquareNorm());
   const double lv = std::sqrt(v.SquareNorm());
   if (lu < kShortVector || lv < kShortVector)
-    return E_FAIL;
+    return VYR_FAIL("a side of the angle is too short");
   const double c = (u / lu) * (v / lv);
   angle = c < -1.0 ? kPi : (c > 1.0 ? 0.0 : std::acos(c));
   return S_OK;

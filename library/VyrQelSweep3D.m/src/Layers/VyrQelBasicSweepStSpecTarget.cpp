@@ -151,7 +151,7 @@ HRESULT VyrQelBasicSweepStSpec::InitializeTargetLayer(VyrQelStListOfPartitions& 
     }
     VyrIQelStPartition* last = targetPartitions[count - 1];
     if (!last)
-      return E_FAIL;
+      return VYR_FAIL("the last target partition is null");
     for (int i = B; i < N; ++i)
     {
       _TargetPoints[i] = last->CreatePoint();
@@ -195,7 +195,7 @@ HRESULT VyrQelBasicSweepStSpec::ProjectTargetLayer(bool& failed)
     {
       _ProjectionFailed = 1;
       failed = true;
-      return E_FAIL;
+      return VYR_FAIL("a node projected on the target is too far from its computed place");
     }
     std::copy(projected, projected + 3, computed);
   }

@@ -207,7 +207,7 @@ HRESULT VyrQelSweep3DMesherADP::UpdateMeshFaceCapture()
     return S_OK;
   const VyrIQelMesherParameterAccess_var access(_meshPart->GetComponent("Mesh"));
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no parameter access");
   int useCount = 0;
   access->GetGlobalSpecification(_meshPart, "UseNbElements", useCount);
   if (useCount != kUserLayers)

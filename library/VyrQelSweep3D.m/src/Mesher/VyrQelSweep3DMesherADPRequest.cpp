@@ -180,7 +180,7 @@ HRESULT VyrQelSweep3DMesherADP::LoadInitTopology()
   if (!_topology)
     return E_UNEXPECTED;
   if (FAILED(SetTesselationParameters(0)))
-    return E_FAIL;
+    return VYR_FAIL("the tessellation parameters could not be set");
   return _topology->LoadInitTopology();
 }
 
@@ -220,7 +220,7 @@ HRESULT VyrQelSweep3DMesherADP::GlobalMesh()
   VyrBaseUnknown* component = _meshPart->GetComponent("Mesh");
   VyrIQelMesherParameterAccess_var access(component);
   if (!component || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh component with parameter access");
 
   // A layer count that the guides must carry: the user's, else the one read from captured guides.
   int useCount = 0;
@@ -345,7 +345,7 @@ HRESULT VyrQelSweep3DMesherADP::UpdateMeshSource()
     return E_UNEXPECTED;
   _studio->SetElementOrder(1);
   if (!_studio->GetSpecManager())
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
 
   VyrQelStListOfPartitions sources;
   GetSourcePartitions(sources);
@@ -400,7 +400,7 @@ HRESULT VyrQelSweep3DMesherADP::BuildCellPartition()
     return S_FALSE;
   const unsigned int count = _studio->GetNumberOfPartitions(-1);
   if (count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no partitions");
   std::vector<VyrIQelStPartition*> faces;
   try
   {

@@ -81,7 +81,7 @@ HRESULT VyrQelSweep3DMesherADP::GetMeshSupport(VyrIQelMeshPart* part, VyrQelPath
     _SupportPath->Release();
   _SupportPath = part->GetSupport(1);
   if (!_SupportPath)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   path = _SupportPath;
   return S_OK;
 }
@@ -109,7 +109,7 @@ HRESULT VyrQelSweep3DMesherADP::GetSourcePartitions(VyrQelStListOfPartitions& pa
     return E_UNEXPECTED;
   VYR_TRY(PartitionsOfCells(_topology, support, cells, _SourcePartitions));
   if (_SourcePartitions.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no partition of the studio lies on a source face");
   partitions.Add(_SourcePartitions);
   return S_OK;
 }
@@ -135,7 +135,7 @@ HRESULT VyrQelSweep3DMesherADP::GetTargetPartitions(VyrQelStListOfPartitions& pa
     return E_UNEXPECTED;
   VYR_TRY(PartitionsOfCells(_topology, support, cells, _TargetPartitions));
   if (_TargetPartitions.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no partition of the studio lies on a target face");
   partitions.Add(_TargetPartitions);
   return S_OK;
 }
@@ -202,7 +202,7 @@ HRESULT VyrQelSweep3DMesherADP::ComputeFaces()
     return E_UNEXPECTED;
   VyrQelTopManagerAlgorithms* algorithms = _topology->GetTopologyManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms manager");
   const HRESULT built = VyrQelTopSweep3D::BuildSourceTargetSides(algorithms, _SourceFaces, _TargetFaces);
   if (FAILED(built))
   {
@@ -277,7 +277,7 @@ HRESULT BodyOfTopology(VyrIQelTopology* topology, VyrBody*& body)
     return E_UNEXPECTED;
   VyrQelTopManager* manager = topology->GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
   VyrQelSupportDefinition* definition = manager->GetSupportDefinition();
   body = definition ? definition->GetBody() : nullptr;
   return body ? S_OK : E_UNEXPECTED;

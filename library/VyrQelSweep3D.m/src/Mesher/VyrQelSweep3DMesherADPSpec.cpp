@@ -30,11 +30,11 @@ HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec()
     return E_UNEXPECTED;
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VyrIQelStSpec* spec = nullptr;
   specs->CreateSpec("VyrQelSweep3DSpec", spec);
   if (!spec)
-    return E_FAIL;
+    return VYR_FAIL("the specs manager made no sweep specification");
   struct Release
   {
     VyrIQelStSpec* spec;
@@ -44,7 +44,7 @@ HRESULT VyrQelSweep3DMesherADP::UpdateSweep3DSpec()
   VyrBaseUnknown* component = _meshPart->GetComponent("Mesh");
   VyrIQelMesherParameterAccess_var access(component);
   if (!component || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh component with parameter access");
   auto readInt = [&](const char* name) {
     int value = 0;
     access->GetGlobalSpecification(_meshPart, name, value);

@@ -132,7 +132,7 @@ HRESULT VyrEQelSweep3DMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelErr
 
   VyrIQelRule* holder = rules->LocateParameter("MinLength");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the minimum length");
   double minLength = 0.0;
   VYR_TRY(holder->GetParameter("MinLength", 1, &minLength));
   if (minLength > size)
@@ -140,7 +140,7 @@ HRESULT VyrEQelSweep3DMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelErr
 
   holder = rules->LocateParameter("MaxLength");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the maximum length");
   double maxLength = 0.0;
   VYR_TRY(holder->GetParameter("MaxLength", 1, &maxLength));
   if (size > maxLength)
@@ -151,7 +151,7 @@ HRESULT VyrEQelSweep3DMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelErr
     return checked;
   holder = rules->LocateParameter("GeometrySimplification");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the geometry simplification");
   unsigned char simplify = 0;
   double simplification = 0.0;
   holder->GetParameter("GeometrySimplification", 1, &simplify);

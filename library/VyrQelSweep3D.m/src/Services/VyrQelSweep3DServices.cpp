@@ -224,7 +224,7 @@ HRESULT VyrQelSweep3DServices::ReadFaces(VyrIQelMeshPart* part, const VyrUnicode
     const VyrIQelMesher_var mesher(part->GetComponent("Mesh"));
     const VyrIQelSweep3DServices_var services(mesher);
     if (!services)
-      return E_FAIL;
+      return VYR_FAIL("the mesher has no sweep services to give its faces");
     services->GetComputedFaces(name, paths);
   }
   else
@@ -243,7 +243,7 @@ HRESULT VyrQelSweep3DServices::ReadFaces(VyrIQelMeshPart* part, const VyrUnicode
   VYR_TRY(ReadFaces(part, name, cells));
   for (VyrCell* cell : cells)
     if (table.FindOrAdd(cell) < 0)
-      return E_FAIL;
+      return VYR_FAIL("no memory for the table of faces");
   return S_OK;
 }
 
@@ -275,7 +275,7 @@ HRESULT VyrQelSweep3DServices::CheckFaces(VyrIQelMeshPart* part)
     {
       VyrListPtrVyrCell cells = check.cells;
       CreateError(part, check.number, cells, 2);
-      return E_FAIL;
+      return VYR_FAIL("the source and target faces fail a check");
     }
 
   VyrListPtrVyrCell border;
@@ -287,7 +287,7 @@ HRESULT VyrQelSweep3DServices::CheckFaces(VyrIQelMeshPart* part)
   if (border.IsEmpty())
     return S_OK;
   CreateError(part, VyrQelSweepSourceTouchesTarget, border, 2);
-  return E_FAIL;
+  return VYR_FAIL("a source face touches a target face");
 }
 
 HRESULT VyrQelSweep3DServices::CreateError(VyrIQelMeshPart* part, int number, VyrListPtrVyrCell& cells,
@@ -317,7 +317,7 @@ HRESULT VyrQelSweep3DServices::ReadCaptures(VyrIQelMesher* mesher, int& kept, in
     return E_INVALIDARG;
   const VyrIQelSweep3DServices_var services(mesher);
   if (!services)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no sweep services");
   return services->GetMeshCaptureNumber(kept, replaced, other);
 }
 

@@ -239,7 +239,7 @@ HRESULT VyrQelSweep3DServices::ReadGuides(VyrIQelMeshPart* part, int& guideCount
   excluded = nullptr;
   const VyrIQelLocalSpecificationAccess_var access = SpecificationAccess(part);
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no local specification access");
   VyrListValVyrBaseUnknown_var specifications;
   access->GetSpecifications("", specifications);
   VyrQelPath* scope = PartScope(part);
@@ -284,7 +284,7 @@ HRESULT VyrQelSweep3DServices::UpgradeMeshParts(VyrIQelMeshPart* part)
     return E_INVALIDARG;
   const VyrIQelLocalSpecificationAccess_var access = SpecificationAccess(part);
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no local specification access");
   VyrListValVyrBaseUnknown_var oldImposed;
   VyrListValVyrBaseUnknown_var oldExcluded;
   VYR_TRY(SpecificationsOfType(access, kImposed.oldType, oldImposed));

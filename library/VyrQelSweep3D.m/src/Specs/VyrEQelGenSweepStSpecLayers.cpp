@@ -49,7 +49,7 @@ HRESULT VyrEQelGenSweepStSpec::ComputeSourceLayerNodes()
     return E_UNEXPECTED;
   VyrIQelStPartition* first = _SourcePartitions[0];
   if (nbSources == 1 && (!first || first->GetDimension() != 2))
-    return E_FAIL;
+    return VYR_FAIL("the one source partition is not a face");
   bool singleFace = nbSources == 1;
   if (singleFace)
   {
@@ -73,7 +73,7 @@ HRESULT VyrEQelGenSweepStSpec::ComputeSourceLayerNodes()
   {
     auto* face = dynamic_cast<VyrQelExtIStPartition2D*>(first);
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("the source face is not a 2D partition");
     if (first->GetMeshState() < VyrQelStMeshMeshed)
       return S_FALSE;
     bool reversed = false;
@@ -100,7 +100,7 @@ HRESULT VyrEQelGenSweepStSpec::ComputeSourceLayerNodes()
   VYR_TRY(computed);
   _NbRings = nbRings;
   if (_NbRings < 1 || static_cast<int>(_RingStarts.size()) < _NbRings + 1)
-    return E_FAIL;
+    return VYR_FAIL("the source layer has no rings");
   // The layer arrays wait for the layer count, which the lateral meshes give.
   _NbBoundaryNodes = _RingStarts[1];
   _NbNodes = _RingStarts[static_cast<std::size_t>(_NbRings)];
@@ -181,7 +181,7 @@ HRESULT VyrEQelGenSweepStSpec::BuildLateralNodeColumns()
     {
       auto* node = static_cast<VyrQelStNode*>(_LateralNodes->Get((k - 1) * B + i));
       if (!node)
-        return E_FAIL;
+        return VYR_FAIL("a lateral node of the previous layer is missing");
       VyrQelStListOfObjects linked;
       (void)node->GetLinkedNodes(linked);
       for (int j = 0; j < linked.GetNumberOf(); ++j)
@@ -208,11 +208,11 @@ HRESULT VyrEQelGenSweepStSpec::LoadTargetMesh()
   if (_SourcePartitions.GetNumberOf() < 1 || _TargetList.GetNumberOf() < 1 || !studio || !_LateralNodes)
     return E_UNEXPECTED;
   if (!_SourceNodes || _SourceNodes->Size() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the source layer has no nodes");
   for (VyrIQelStPartition* target : _TargetList)
   {
     if (!target || target->GetDimension() != 2)
-      return E_FAIL;
+      return VYR_FAIL("a target partition is not a face");
     if (target->GetMeshState() != VyrQelStMeshMeshed)
       return S_FALSE;
     bool reversed = false;

@@ -493,7 +493,7 @@ HRESULT VyrEQelGenSweepStSpec::ComputeCrossingAngle(VyrQelTessCurve* curve, bool
                                                     double& angle)
 {
   if (!curve || index < 0 || index >= sourceNodes.GetNumberOf() || index >= targetNodes.GetNumberOf())
-    return E_FAIL;
+    return VYR_FAIL("no curve or the node index lies outside the source or target nodes");
   double tangent[3];
   const double s = forward ? abscissa : CurveLength(curve) - abscissa;
   if (FAILED(curve->GetTangent(s, tangent, kTangentStep, 0)))

@@ -31,7 +31,7 @@ HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns()
   const int nbBoundary = _NbBoundaryNodes;
   // Columns are counted in multiples of the boundary: without a boundary there is nothing to follow.
   if (nbBoundary < 1)
-    return E_FAIL;
+    return VYR_FAIL("the source layer has no boundary nodes");
   _Displacements = {};
   const int capacity = static_cast<int>(std::min<std::int64_t>(_NbAllNodes, 1 << 30));
   _LateralNodes.reset(new (std::nothrow) VyrQelHashPTab(capacity, 0));
@@ -57,7 +57,7 @@ HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns()
     {
       auto* node = static_cast<VyrQelStNode*>(_LateralNodes->Get(from + i));
       if (!node)
-        return E_FAIL;
+        return VYR_FAIL("a lateral node of the previous layer is missing");
       VyrQelStListOfObjects linked;
       (void)node->GetLinkedNodes(linked);
       for (int j = 0; j < linked.GetNumberOf(); ++j)
@@ -72,7 +72,7 @@ HRESULT VyrEQelSweep3DStSpec::BuildLateralNodeColumns()
       }
     }
     if (_LateralNodes->Size() != (k + 1) * nbBoundary)
-      return E_FAIL;
+      return VYR_FAIL("a layer of lateral nodes does not have one node per boundary node");
   }
   return S_OK;
 }
@@ -101,7 +101,7 @@ HRESULT VyrEQelSweep3DStSpec::GetTargetEdges(VyrQelStListOfPartitions& edges, Vy
     return E_UNEXPECTED;
   VyrIQelStPartition* source = _SourcePartitions[0];
   if (!source)
-    return E_FAIL;
+    return VYR_FAIL("the source partition is null");
   unsigned int nbEdges = 0;
   VyrIQelStPartition** sourceEdges = source->GetFathers(nbEdges);
   for (unsigned int i = 0; i < nbEdges; ++i)

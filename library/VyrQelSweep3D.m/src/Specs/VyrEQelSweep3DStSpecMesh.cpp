@@ -46,7 +46,7 @@ HRESULT VyrEQelSweep3DStSpec::UpdateMesh(VyrIQelStPartition* partition)
     return S_FALSE;
   const VyrQelStSpecState state = GetState();
   if (state < VyrQelStSpecValid)
-    return E_FAIL;
+    return VYR_FAIL("the sweep specification is not valid");
   if (state == VyrQelStSpecMeshed)
     return S_OK;
   if (_SourcePartitions.GetNumberOf() < 1 || !_TargetPartition || !_VolumePartition)
@@ -157,7 +157,7 @@ HRESULT VyrEQelSweep3DStSpec::MeshLateralSides()
   (void)GetLocalSpecification("SourceArea", 1, &sourceArea);
   (void)GetLocalSpecification("TargetArea", 1, &targetArea);
   if (!(sourceArea > 0.0) || !(targetArea > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the source or target area is not set");
 
   VyrQelSweep3DGuideDistribution distribution(_NbLayersSpec + 1);
   VYR_TRY(distribution.CollectTargetVertices(_TargetPartition));
@@ -185,7 +185,7 @@ HRESULT VyrEQelSweep3DStSpec::MeshLateralSides()
   double maxHeight = 0.0;
   (void)GetLocalSpecification("MaxHeight", 1, &maxHeight);
   if (!(maxHeight > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the maximum height is not set");
   if (maxHeight * 1000.0 * maxHeight < sourceArea)
   {
     propagation = 3;
@@ -261,7 +261,7 @@ HRESULT VyrEQelSweep3DStSpec::MeshLateralSides()
     int incompatible = 0;
     VYR_TRY(manager->ComputeCompatibility(mapped.get(), incompatible));
     if (incompatible != 0)
-      return E_FAIL;
+      return VYR_FAIL("the mapped specification of a lateral side conflicts with the others");
     VYR_TRY(mapped->UpdateMesh(nullptr));
     studio->ResetExported(face);
   }

@@ -36,7 +36,7 @@ HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes()
     return E_UNEXPECTED;
   VyrIQelStPartition* first = _SourcePartitions[0];
   if (nbSources == 1 && (!first || first->GetDimension() != 2))
-    return E_FAIL;
+    return VYR_FAIL("the one source partition is not a face");
   bool singleFace = nbSources == 1;
   if (singleFace)
   {
@@ -59,7 +59,7 @@ HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes()
   {
     auto* face = dynamic_cast<VyrQelExtIStPartition2D*>(first);
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("the source face is not a 2D partition");
     if (first->GetMeshState() < VyrQelStMeshMeshed)
       return S_FALSE;
     VYR_TRY(VyrQelExtIStPartition2D::OrientMeshFromSupport(first));
@@ -85,7 +85,7 @@ HRESULT VyrEQelSweep3DStSpec::ComputeSourceLayerNodes()
   }
   _NbRings = nbRings;
   if (_NbRings < 1 || static_cast<int>(_RingStarts.size()) < _NbRings + 1)
-    return E_FAIL;
+    return VYR_FAIL("the source layer has no rings");
   _NbBoundaryNodes = _RingStarts[1];
   _NbNodes = _RingStarts[static_cast<std::size_t>(_NbRings)];
   _NbAllNodes = (static_cast<std::int64_t>(_NbLayers) + 1) * _NbNodes;
@@ -274,7 +274,7 @@ HRESULT VyrEQelSweep3DStSpec::GetMeshCaptureStatus(VyrQelHashPTab*& partitions, 
   otherFaces = 0;
   list.Reset();
   if (_SourcePartitions.GetNumberOf() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the sweep has no source partitions");
   VYR_TRY(GetPartitions(list));
   const int count = list.GetNumberOf();
   if (count < 1)

@@ -205,12 +205,15 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
   };
   CLI::App* surface = app.add_subcommand("surface", "a shell mesh of the faces");
   addCommon(surface);
-  surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
+  surface->add_option("--shape", options.Shape,
+                      "quad-dominant (default), quad (quadrangles only, by the quadrangle mesher unless --mesher "
+                      "rules is given) or tria")
       ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
       ->option_text("quad-dominant|quad|tria");
   const std::map<std::string, VyrHostMesher> meshers = {{"rules", VyrHostMesher::Rules}, {"quad", VyrHostMesher::Quad}};
-  surface->add_option("--mesher", options.Mesher, "rules (the surface rules mesher, default) or quad (the quadrangle "
-                                                  "mesher, with its rules for fillets, beads and flanges)")
+  surface->add_option("--mesher", options.Mesher,
+                      "rules (the surface rules mesher, the default) or quad (the quadrangle mesher, with its rules "
+                      "for fillets, beads and flanges; the default with --shape quad)")
       ->transform(CLI::CheckedTransformer(meshers, CLI::ignore_case))
       ->option_text("rules|quad");
   const std::map<std::string, VyrHostBars> bars = {{"all", VyrHostBars::All},
@@ -450,6 +453,12 @@ VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOpti
                     : hex->parsed()   ? VyrHostCommand::Hex
                     : inflate->parsed() ? VyrHostCommand::Inflate
                                         : VyrHostCommand::Layers;
+  // Quadrangles only are the quadrangle mesher's own road: its split of the faces that the front
+  // cannot close in quadrangles, its mapped and free specification and a studio that keeps to
+  // quadrangles through the optimiser. The surface rules mesher stays on that shape when asked for.
+  if (options.Command == VyrHostCommand::Surface && options.Shape == VyrHostShape::Quadrangles &&
+      surface->count("--mesher") == 0)
+    options.Mesher = VyrHostMesher::Quad;
   if (options.Command == VyrHostCommand::Hex)
     options.Shape = hexShape;
   if (options.Command == VyrHostCommand::Inflate)

@@ -40,10 +40,29 @@ TEST(HostOptions, TakesTheCommandsAsDocumented)
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Shape, VyrHostShape::QuadDominant);
   EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--shape", "quad", "-o", "o.vtu"}).options.Shape,
             VyrHostShape::Quadrangles);
-  // The surface rules mesher unless the quadrangle mesher is asked for.
-  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Mesher, VyrHostMesher::Rules);
-  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--mesher", "quad", "-o", "o.vtu"}).options.Mesher,
-            VyrHostMesher::Quad);
+  // The surface rules mesher unless the quadrangle mesher is asked for, or quadrangles only are
+  // without a mesher named.
+  const struct
+  {
+    std::vector<const char*> words;
+    VyrHostMesher mesher;
+  } meshers[] = {
+      {{}, VyrHostMesher::Rules},
+      {{"--mesher", "quad"}, VyrHostMesher::Quad},
+      {{"--shape", "quad"}, VyrHostMesher::Quad},
+      {{"--shape", "quad", "--mesher", "rules"}, VyrHostMesher::Rules},
+      {{"--mesher", "rules", "--shape", "QUAD"}, VyrHostMesher::Rules},
+      {{"--shape", "quad-dominant"}, VyrHostMesher::Rules},
+      {{"--shape", "tria"}, VyrHostMesher::Rules},
+  };
+  for (const auto& row : meshers)
+  {
+    std::vector<const char*> words = {"surface", "p.step", "--size", "1", "-o", "o.vtu"};
+    words.insert(words.end(), row.words.begin(), row.words.end());
+    const Parsed parsed = Parse(words);
+    ASSERT_EQ(parsed.result, VyrHostParsed::Run) << parsed.message;
+    EXPECT_EQ(parsed.options.Mesher, row.mesher) << (row.words.empty() ? "" : row.words.back());
+  }
 
   // The CAD checks: those named, or all three at their defaults.
   const Parsed named = Parse({"check-geometry", "p.step", "--angle", "5"});

@@ -397,6 +397,40 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
   ExpectTopologySound(sheet.Manager());
 }
 
+// At the end of a 10 long edge the sheet's border turns by the given angle: a continuation is
+// straighter than 150 degrees, so the next side prolongs the edge at 170 degrees and nothing does
+// at 140.
+TEST(EdgeOperators, TheProlongingEdgeRunsOnAboveTheReferenceAngle)
+{
+  for (const double degrees : {170.0, 140.0})
+  {
+    SCOPED_TRACE(degrees);
+    const double turn = Radians(180.0 - degrees);
+    const Point bend{10.0 + 10.0 * std::cos(turn), 10.0 * std::sin(turn), 0.0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {10, 0, 0}, bend, {bend[0], 20, 0}, {0, 20, 0}}), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdge* edge = sheet.EdgeBetween({0, 0, 0}, {10, 0, 0});
+    VyrQelTopEdge* next = sheet.EdgeBetween({10, 0, 0}, bend);
+    ASSERT_TRUE(edge && next);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopVertex* corner = Coordinates(start)[0] > 5.0 ? start : end;
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    VyrQelListOfTopologicalObject chain(1);
+    chain.Append(edge);
+    oper.SearchProlongingEdge(corner, edge, 0, chain, /*trustFreeOrInactive=*/1, /*allowAligned=*/0,
+                              /*requireCoverage=*/0);
+    ASSERT_EQ(chain.Size(), degrees > 150.0 ? 2 : 1);
+    if (degrees > 150.0)
+    {
+      EXPECT_EQ(chain.GetAt(1), next);
+    }
+  }
+}
+
 // The middle edge of the twin strips ends on the free border, where the border runs straight on
 // through its end: no cusp there, so the edge, covered on both sides, goes.
 TEST(EdgeOperators, AnEdgeEndingOnAStraightFreeBorderIsNoCusp)

@@ -141,7 +141,8 @@ private:
   int RotatingQuads(bool work) const;
   double WorkLambda() const;
   double WorkOmicron() const;
-  int WorkFacesInError() const;
+  // The work faces rated in error, and among them the quadrangles with a reflex corner.
+  int WorkFacesInError(int* reflex = nullptr) const;
   int RegularityFlag(const VyrQelStNode* target) const;
   template <class Operator>
   Operator& Made(std::unique_ptr<Operator>& made);
@@ -154,6 +155,8 @@ private:
   OpStatus _Status = VyrQelStOpNotComputed;
   int _ErrorsBefore = 0;
   int _ErrorsAfter = 0;
+  int _ReflexBefore = 0;
+  int _ReflexAfter = 0;
   int _RegularityBefore = 0;
   int _RegularityAfter = 0;
   int _RotatingBefore = 0;

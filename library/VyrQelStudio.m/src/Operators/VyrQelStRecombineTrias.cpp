@@ -266,6 +266,7 @@ HRESULT VyrQelStRecombineTrias::RecombineTriasFromObjects(VyrQelStObject* first,
   const double start = _Verbose ? VyrQelTimer(0) : 0.0;
   _Path = &path;
   _Status = VyrQelStOpNotComputed;
+  _ReflexBefore = _ReflexAfter = 0;
   _ErrorsBefore = _ErrorsAfter = _RegularityBefore = _RegularityAfter = _RotatingBefore = _RotatingAfter = 0;
   _LambdaBefore = _LambdaAfter = _OmicronBefore = _OmicronAfter = 0.0;
   _ToDelete->Reset();

@@ -6,6 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelGeometricalEngine.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
@@ -15,6 +16,7 @@
 #include "VyrQelStMerge.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQEElement.h"
 #include "VyrQelStQEInfo.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStRecombinationPath.h"
@@ -223,6 +225,21 @@ std::vector<int> FromBothEnds(int count)
       order.push_back(high);
   }
   return order;
+}
+
+// Whether the one element of an evaluation is a quadrangle with a corner past a straight angle.
+bool IsReflexQuadrangle(const VyrQelStQEInfo* infos)
+{
+  if (infos->_NbElements != 1 || !infos->_Elements)
+    return false;
+  const VyrQelStQEElement& element = infos->_Elements[0];
+  if (element._NbNodes != 4 || !element._Engine)
+    return false;
+  int count = 0;
+  const double* angles = nullptr;
+  if (element._Engine->GetNodesInteriorAngles(0, count, angles) != S_OK || !angles)
+    return false;
+  return std::any_of(angles, angles + count, [](double angle) { return angle > 180.0; });
 }
 }  // namespace
 
@@ -761,18 +778,24 @@ double VyrQelStRecombineTrias::WorkOmicron() const
   return omicron;
 }
 
-int VyrQelStRecombineTrias::WorkFacesInError() const
+int VyrQelStRecombineTrias::WorkFacesInError(int* reflex) const
 {
   VyrQelStQualityEvaluator evaluator(_WorkStudio);
   int count = 0;
+  if (reflex)
+    *reflex = 0;
   for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
     for (VyrQelStObject* face = part->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     {
       evaluator.Init();
       if (FAILED(evaluator.AddElement(face)) || FAILED(evaluator.Evaluate()))
         continue;
-      if (const VyrQelStQEInfo* infos = evaluator.GetInfos())
-        count += infos->_NbBad;
+      const VyrQelStQEInfo* infos = evaluator.GetInfos();
+      if (!infos)
+        continue;
+      count += infos->_NbBad;
+      if (reflex && IsReflexQuadrangle(infos))
+        ++*reflex;
     }
   return count;
 }
@@ -780,7 +803,7 @@ int VyrQelStRecombineTrias::WorkFacesInError() const
 void VyrQelStRecombineTrias::MeasureBefore()
 {
   _OmicronBefore = WorkOmicron();
-  _ErrorsBefore = WorkFacesInError();
+  _ErrorsBefore = WorkFacesInError(&_ReflexBefore);
   _LambdaBefore = WorkLambda();
   _RegularityBefore = Regularity(false);
   if (_Studio->GetOptimizeRegularity() >= 1)
@@ -795,8 +818,10 @@ bool VyrQelStRecombineTrias::QualityTestPasses()
   _OmicronAfter = WorkOmicron();
   if (!(_OmicronAfter <= kOmicronFloor || _OmicronAfter <= kGrowth * _OmicronBefore))
     return false;
-  _ErrorsAfter = WorkFacesInError();
-  return _ErrorsAfter <= _ErrorsBefore;
+  _ErrorsAfter = WorkFacesInError(&_ReflexAfter);
+  // A quadrangle that turns back at a corner is no element at all: the count in error must not
+  // trade a poor triangle for one.
+  return _ErrorsAfter <= _ErrorsBefore && _ReflexAfter <= _ReflexBefore;
 }
 
 VyrQelStOpStatus VyrQelStRecombineTrias::GeometricalStatus(int regularity, int, int quality)

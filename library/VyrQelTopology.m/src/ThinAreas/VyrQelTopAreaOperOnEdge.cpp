@@ -220,8 +220,12 @@ void VyrQelTopAreaOperOnEdge::SearchProlongingEdge(VyrQelTopVertex* vertex, VyrQ
   {
     if (!candidate || candidate == edge || edges.Contains(candidate) || !(candidate->GetLengthOnTess() > 0.0))
       continue;
-    const double angle = vertex->GetAngle(candidate, edge, -1.0, 0, 0, 0);
-    if (angle == -1.0 || !(angle > kReferenceAngle))
+    // The vertex measures in radians; the search keeps degrees, as the projected angle below does.
+    const double radians = vertex->GetAngle(candidate, edge, -1.0, 0, 0, 0);
+    if (radians == -1.0)
+      continue;
+    const double angle = radians * 180.0 / std::numbers::pi;
+    if (!(angle > kReferenceAngle))
       continue;
     if (angle > found.bestAngle)
     {

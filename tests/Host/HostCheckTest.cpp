@@ -2,6 +2,7 @@
 // anything garbled is refused with one line (also damaged copies, in time), and the checks report
 // their findings through the exit status and the cell arrays of the output.
 #include "HostParse.h"
+#include "HostRequest.h"
 #include "VyrHostCheck.h"
 #include "VyrHostOutput.h"
 #include "VyrHostVtuReader.h"
@@ -421,6 +422,58 @@ TEST(HostCheck, SolidCellsAreReadAndCopiesThatTouchAreFound)
   const std::string apart = input + "@-2.5,0,0";
   const CheckRun clear = Check({input.c_str(), apart.c_str(), "--clearance", "0.1"});
   EXPECT_EQ(clear.code, kExitMeshed) << clear.out << clear.err;
+}
+
+// The block grid of the corpus as `hex` meshes it (a 60 x 40 x 20 box of six blocks): every cell sound,
+// the skin closed, no duplicate node or element; a copy placed against its face at x = 60 is found in
+// contact, a copy a millimetre beyond it is not.
+TEST(HostCheck, TheHexMeshOfTheBlockGridIsCleanAndTouchesItsCopyAtItsFace)
+{
+  std::string part;
+  if (!VyrTestHost::FindMadePart("block-grid.step", part))
+    GTEST_SKIP() << "no corpus at " << part;
+  Folder folder;
+  const std::string mesh = folder.File("block-grid.vtu");
+  const VyrTestHost::Parsed hex =
+      VyrTestHost::Parse({"hex", part.c_str(), "--size", "2.5", "-o", mesh.c_str()});
+  ASSERT_EQ(hex.result, VyrHostParsed::Run) << hex.message;
+  const VyrTestHost::Ran meshed = VyrTestHost::RunHost(hex.options);
+  ASSERT_EQ(meshed.code, kExitMeshed) << meshed.err;
+  VyrVolumeGrid grid;
+  std::string message;
+  ASSERT_TRUE(VyrReadVolumeGrid(mesh, grid, message)) << message;
+  const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+  EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners";
+  EXPECT_EQ(report.openSkinEdges, 0);
+  EXPECT_NEAR(report.skinArea, 8800.0, 1e-6 * 8800.0);
+
+  const CheckRun alone = Check({mesh.c_str()});
+  EXPECT_EQ(alone.code, kExitMeshed) << alone.out << alone.err;
+  // Nodes and elements each report their duplicates: none in either.
+  const auto times = [&alone](const std::string& line) {
+    int count = 0;
+    for (std::size_t at = alone.out.find(line); at != std::string::npos; at = alone.out.find(line, at + 1))
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(times("NbDuplicateObjectsGlobal   0\n"), 2) << alone.out;
+  EXPECT_EQ(times("NbDuplicateSubsetsGlobal   0\n"), 2) << alone.out;
+  EXPECT_NE(alone.out.find("0 free edges"), std::string::npos) << alone.out;
+
+  const auto intersections = [](const std::string& out) {
+    const std::string name = "intersection elements";
+    const std::size_t at = out.find(name);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
+  };
+  const std::string touching = mesh + "@60,0,0";
+  const CheckRun contact = Check({mesh.c_str(), touching.c_str(), "--clearance", "0.1"});
+  EXPECT_EQ(contact.code, kExitMeshFailed) << contact.out << contact.err;
+  EXPECT_GT(intersections(contact.out), 0) << contact.out;
+
+  const std::string apart = mesh + "@61,0,0";
+  const CheckRun clear = Check({mesh.c_str(), apart.c_str(), "--clearance", "0.1"});
+  EXPECT_EQ(clear.code, kExitMeshed) << clear.out << clear.err;
+  EXPECT_EQ(intersections(clear.out), 0) << clear.out;
 }
 
 TEST(HostCheck, RefusesAMalformedPlacement)

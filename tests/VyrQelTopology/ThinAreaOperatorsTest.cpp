@@ -12,6 +12,7 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCutEdgesForSimplification.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
+#include "VyrQelTopAreaOperSimplifyEdgeHemming.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
@@ -693,4 +694,42 @@ TEST(PropagationOperators, AStripIsDroppedOnlyWhereItsSideVerticesRunSmoothly)
     EXPECT_EQ(area->IsDeleted() != 0, !treated);
     ExpectTopologySound(sheet.Manager());
   }
+}
+
+// The hemming operator works only in the steps made for it and only around a fold: on a flat sheet
+// whose middle edge is covered by strips on both sides it finds no facing edge, in a hemming step
+// (nothing folded) as in any other step (refused), and leaves the topology as it was.
+TEST(EdgeOperators, HemmingFindsNothingAroundAnEdgeThatIsNotFolded)
+{
+  Sheet sheet(TwinStrips(), 1.5);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_TRUE(sheet.Prepare());
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
+  VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
+  ASSERT_TRUE(middle && below && above);
+  ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, 0.0, 20.0));
+  ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, 0.0, 20.0));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  struct Case
+  {
+    unsigned first;
+    HRESULT facing;
+  };
+  for (const Case& c : {Case{0x20, S_OK}, Case{0x40, S_FALSE}, Case{0x120, S_FALSE}})
+  {
+    SCOPED_TRACE(c.first);
+    const auto step = StepOf(*sheet.manager, oper, 1, c.first, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    EXPECT_TRUE(candidates.IsIn(middle));
+    ASSERT_EQ(oper.Reset(middle), S_OK);
+    EXPECT_EQ(oper.ComputeFacingEdges(), c.facing);
+    EXPECT_EQ(oper.GetFacingEdges().Size(), 0);
+    EXPECT_EQ(oper.Execute(), S_FALSE);  // no facing edge, whatever the cause
+    EXPECT_TRUE(middle->IsActive() && below->IsActive() && above->IsActive());
+  }
+  ExpectTopologySound(sheet.Manager());
 }

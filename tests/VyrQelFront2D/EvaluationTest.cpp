@@ -1,6 +1,6 @@
 // The scoring of candidates on small loops: the rules of the mesher modes for the triangles of the
-// quadrangle mesher, the loops that a quadrangle leaves behind in quadrangles only, the split of a
-// quadrangle whose halves face apart, and the level rules of the boundary rows.
+// quadrangle mesher, the split of a quadrangle whose halves face apart, and the level rules of the
+// boundary rows.
 #include "FrontFixtures.h"
 #include "VyrQelF2DCandQuad.h"
 #include "VyrQelF2DFront.h"
@@ -57,33 +57,6 @@ TEST(F2DEvaluation, TrianglesOfTheQuadMesherAreCappedByTheMode)
   EXPECT_NEAR(side.Evaluate(&four.grid, 1), 0.3, 1e-12);
   EXPECT_LE(side.Evaluate(&four.grid, 2), 0.16);
   EXPECT_GT(side.WorstQuality, 0.0);
-}
-
-TEST(F2DEvaluation, InQuadranglesOnlyAnElementMayNotLeaveALoopOfFourThatClosesFlat)
-{
-  // A strip 2 high: the base runs from (2, 0) to (4, 0), the end of the strip carries a node at
-  // (x, 1) between (4, 0) and (4, 2). A quadrangle from the base to the top nodes (2, 2) and (0, 2)
-  // leaves the loop (4, 0), (x, 1), (4, 2), (2, 2), which can only close as one quadrangle.
-  struct Case
-  {
-    double x;
-    bool sound;  // the loop left behind closes as a sound quadrangle
-  };
-  for (const Case& c : {Case{4.0, false}, Case{3.6, false}, Case{4.6, true}})
-  {
-    SCOPED_TRACE(c.x);
-    Loop strip({{2.0, 0.0}, {4.0, 0.0}, {c.x, 1.0}, {4.0, 2.0}, {2.0, 2.0}, {0.0, 2.0}, {0.0, 0.0}}, 2.5f);
-    VyrQelF2DFrontEdge* base = strip.Base();
-    VyrQelF2DFrontNode* x = base->Next->Next->Next->End;
-    ASSERT_EQ(x->Point->GetCoordinates()[0], 2.0);
-    VyrQelF2DCandQuad across(11, base->Start, base->End, x, x->Outgoing->End, base, nullptr, x->Outgoing, nullptr);
-    if (c.sound)
-      EXPECT_GT(across.Evaluate(&strip.grid, 2), 0.0);
-    else
-      EXPECT_EQ(across.Evaluate(&strip.grid, 2), 0.0);
-    // The quad-dominant mode has triangles to close such a loop with: it keeps the candidate.
-    EXPECT_GT(across.Evaluate(&strip.grid, 1), 0.0);
-  }
 }
 
 TEST(F2DEvaluation, AQuadrangleWhoseHalvesFaceApartIsSplitTheOtherWay)

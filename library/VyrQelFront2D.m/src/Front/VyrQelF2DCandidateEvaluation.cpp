@@ -94,33 +94,6 @@ bool SideIsForbidden(const VyrQelF2DFrontEdge& side, const Neighbourhood& near)
   }
   return side.IsInCandidates(near.elementCount, near.elements);
 }
-
-// The loop that a new side from one front node to another cuts off: the front from `first` on,
-// three edges long, closes at `to` with the side. Such a loop of four edges can only close as one
-// quadrangle; true when that quadrangle would be flat or turned inwards at a corner.
-bool CutsOffAFlatQuadrangle(const VyrQelF2DFrontEdge* first, const VyrQelF2DFrontNode* to)
-{
-  const VyrQelF2DFrontEdge* second = first ? first->Next : nullptr;
-  const VyrQelF2DFrontEdge* third = second ? second->Next : nullptr;
-  if (!third || third->End != to || second->Start != first->End || third->Start != second->End)
-    return false;
-  VyrQelF2DPoint* const corners[4] = {first->Start->Point, first->End->Point, second->End->Point, to->Point};
-  for (const VyrQelF2DPoint* corner : corners)
-    if (!corner)
-      return false;
-  for (int i = 0; i < 4; ++i)
-    if (VyrQelF2DGeometry::AngleRatio(corners[i], corners[(i + 1) % 4], corners[(i + 3) % 4]) < kWorthless)
-      return true;
-  return false;
-}
-
-// The front edge `count` edges before the given one.
-const VyrQelF2DFrontEdge* EdgesBack(const VyrQelF2DFrontEdge* edge, int count)
-{
-  for (int i = 0; i < count && edge; ++i)
-    edge = edge->Previous;
-  return edge;
-}
 }  // namespace
 
 double VyrQelF2DCandQuad::GetMaxAngle() const
@@ -293,23 +266,6 @@ double VyrQelF2DCandQuad::Evaluate(VyrQelF2DGrid* grid, std::int32_t mode)
       }
       if (mode == 2 && Type == 12 && C->Outgoing && IsOdd(C->Outgoing->IndexOfEnd(D)))
         WorstQuality = kParityCap;
-    }
-
-    // Quadrangles only: a new side between two front nodes that leaves behind a loop of four edges
-    // which can only close flat, or turned inwards, at a corner gives no sound mesh.
-    if (mode == 2 && !triangle)
-    {
-      const bool leavesFlat =
-          (SideIsNew[1] == 1 && NodeIsNew[2] == 0 && CutsOffAFlatQuadrangle(BaseEdge->Next, C)) ||
-          (SideIsNew[2] == 1 && NodeIsNew[2] == 0 && NodeIsNew[3] == 0 && C->Valence == 2 &&
-           CutsOffAFlatQuadrangle(C->Outgoing, D)) ||
-          (SideIsNew[3] == 1 && NodeIsNew[3] == 0 && CutsOffAFlatQuadrangle(EdgesBack(BaseEdge, 3), A) &&
-           EdgesBack(BaseEdge, 3)->Start == D);
-      if (leavesFlat)
-      {
-        WorstQuality = 0.0;
-        return;
-      }
     }
 
     // Angles at the base.

@@ -299,7 +299,7 @@ HRESULT VyrQelTopContour::GetCurrentVerticesAt(int i, VyrQelTopVertex*& start, V
     return VYR_FAIL("the component index is outside the contour");
   const VyrQelTopEdgeUse* use = UseOf(_Components[i + 1]);
   if (!use)
-    return VYR_FAIL("the contour's component is not an edge use");
+    return VYR_FAIL("the contour has no edge use at the index");
   use->GetCurrentVertices(start, end);
   return S_OK;
 }

@@ -552,7 +552,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   {
     std::free(normals);
     normals = nullptr;
-    return VYR_FAIL("the CAD edge has no curve or its face no surface");
+    return VYR_FAIL("no CAD edge or curve under the use, or its face has no CAD face or surface");
   }
   VyrCrvLimits limits;
   cadEdge->GetLimits(limits);

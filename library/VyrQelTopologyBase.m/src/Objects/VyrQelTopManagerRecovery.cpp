@@ -386,7 +386,7 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
         resolved.Add(record, found.GetFastAt(0));
       }
       else
-        return VYR_FAIL("a record is neither resolved nor referenced");
+        return VYR_FAIL("a record neither refers to others nor is referred to");
     }
   }
   for (Record* record : VyrTyped<Record>(records))

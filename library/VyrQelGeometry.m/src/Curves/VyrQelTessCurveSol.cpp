@@ -37,7 +37,7 @@ HRESULT VyrQelTessCurveSol::Append(VyrQelTessCurve* curve, double* stats)
   if (!curve || !stats)
     return VYR_FAIL("no curve or no statistics");
   if (_count == _capacity && FAILED(Extend()))
-    return VYR_FAIL("the solutions could not be extended");
+    return VYR_FAIL("the table of solutions could not grow");
   curve->AddRef();
   _curves[_count] = curve;
   _stats[2 * _count] = stats[0];

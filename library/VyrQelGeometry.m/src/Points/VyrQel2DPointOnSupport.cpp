@@ -438,7 +438,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessFace* face, int mode, 
   {
     if (distance)
       *distance = kLargest;
-    return VYR_FAIL("the point is found on no face of the support");
+    return VYR_FAIL("the point could not be located on the support");
   }
   TakeLocation(location, found, update == 1 || update >= 3 || update < 0);
   if (distance)
@@ -474,7 +474,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessTriangle* triangle, do
   {
     if (distance)
       *distance = kLargest;
-    return VYR_FAIL("the point is not found on the triangle");
+    return VYR_FAIL("the point could not be located on the triangle");
   }
   TakeLocation(location, found, true);
   if (distance)
@@ -496,7 +496,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOn2DSupport(double* xyz, double, int mode)
   VyrQelTessCoordinates location = SearchStart();
   double found[3] = {0.0, 0.0, 0.0};
   if (support->GetLocalCoordinates(xyz, &location, nullptr, mode, found, 0) >= kLargest)
-    return VYR_FAIL("the point is found on no face of the support");
+    return VYR_FAIL("the point could not be located on the support");
   TakeLocation(location, found, false);
   return S_OK;
 }
@@ -523,7 +523,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupportFromGrid(VyrQelTessFace* face, Vy
   {
     if (distance)
       *distance = kLargest;
-    return VYR_FAIL("the point is found on no face of the grid");
+    return VYR_FAIL("the point could not be located through the grid");
   }
   TakeLocation(location, found, update != 0);
   if (distance)

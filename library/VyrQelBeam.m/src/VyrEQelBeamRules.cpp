@@ -90,7 +90,7 @@ HRESULT VyrEQelBeamMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelError*
   const VyrUnicodeString sizeName = VyrMsgCatalog::BuildMessage("VyrQelServantModel", "MeshSize");
   VyrIQelRule* holder = rules->LocateParameter("MinMeshSize");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the minimum mesh size");
   double minimum = 0.0;
   if (SUCCEEDED(holder->GetParameter("MinMeshSize", 1, &minimum)) && minimum > size)
   {

@@ -133,7 +133,7 @@ HRESULT VyrQelBeamMesherADP::GetBodyAndSupport(VyrIQelMeshPart* part, VyrBody*& 
     return E_INVALIDARG;
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   const HRESULT checked = VyrQelSupportServices::Check(path, part, 1);
   if (FAILED(checked))
   {
@@ -172,14 +172,14 @@ HRESULT VyrQelBeamMesherADP::GetBodyAndSupport(VyrIQelMeshPart* part, VyrBody*& 
 HRESULT VyrQelBeamMesherADP::UpdateDefaultMesh()
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrIQelParameterAccess* access = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))) || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameter access");
   const VyrScopeExit releaseAccess([access] { access->Release(); });
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
 
   BeamParameters parameters;
   access->GetParameter("MinimalMesh", parameters.Minimal);
@@ -188,7 +188,7 @@ HRESULT VyrQelBeamMesherADP::UpdateDefaultMesh()
   VyrIQelStSpec* spec = nullptr;
   specs->CreateSpec(type, spec);
   if (!spec)
-    return E_FAIL;
+    return VYR_FAIL("the distribution specification could not be made");
   parameters.Read(access);
 
   const bool sag = parameters.AbsoluteSag || parameters.ProportionalSag;

@@ -153,7 +153,7 @@ HRESULT VyrQelIntproCbcSolver::Solve()
 
   OsiCbcSolverInterface solver;
   if (!solver.getModelPtr())
-    return E_FAIL;
+    return VYR_FAIL("the solver has no model");
   if (!intproDebug.IsOn())
   {
     SilenceSolver(solver);
@@ -205,7 +205,7 @@ HRESULT VyrQelIntproCbcSolver::Solve()
       return S_OK;
   }
   Print().TraPrint("Intpro ERROR: Cannot find optimal solution via branch and bound.\n");
-  return E_FAIL;
+  return VYR_FAIL("branch and bound found no optimal integral solution");
 }
 
 const int* VyrQelIntproCbcSolver::GetSolution() const
@@ -217,7 +217,7 @@ HRESULT VyrQelIntproCbcSolver::Statistics() const
 {
   if (_Objective.empty() || _ColumnLower.empty() || _ColumnUpper.empty() || _RowLower.empty() || _RowUpper.empty() ||
       !_Matrix)
-    return E_FAIL;
+    return VYR_FAIL("the problem is not loaded");
 
   VyrTrace& print = Print();
   print.TraPrint("\n\nIntpro Solver Statistics:\n");

@@ -79,13 +79,13 @@ void PrepareModel(CbcModel& model)
 HRESULT VyrQelIntproCbcTestbed::SanityTests()
 {
   if (FAILED(TestSampleMain()))
-    return E_FAIL;
+    return VYR_FAIL("the main sample failed");
   if (FAILED(TestSampleTutorial()))
-    return E_FAIL;
+    return VYR_FAIL("the tutorial sample failed");
   if (FAILED(TestSampleExmip1()))
-    return E_FAIL;
+    return VYR_FAIL("the exmip1 sample failed");
   if (FAILED(IntproFromFile()))
-    return E_FAIL;
+    return VYR_FAIL("the problem read from a file failed");
   return S_OK;
 }
 
@@ -111,7 +111,7 @@ HRESULT VyrQelIntproCbcTestbed::IntproFromFile()
     if (errors != 0)
     {
       std::printf("%d errors reading MPS file.\n", errors);
-      return E_FAIL;
+      return VYR_FAIL("the test problem file could not be read");
     }
   }
 
@@ -123,12 +123,12 @@ HRESULT VyrQelIntproCbcTestbed::IntproFromFile()
   if (model.status() != 0)
   {
     std::printf("Intpro FAILED, due to 60 sec timeout or other problems\n\n");
-    return E_FAIL;
+    return VYR_FAIL("branch and bound on the file's problem timed out or stopped");
   }
   if (model.isProvenInfeasible())
   {
     std::printf("Solution is proven NOT feasible.\n\n");
-    return E_FAIL;
+    return VYR_FAIL("the file's problem is proven infeasible");
   }
   std::printf(model.isProvenOptimal() ? "Solution is proven optimal.\n" : "Solution is NOT proven optimal.\n");
   std::printf("Final Objective Value = %g\n", model.getObjValue());
@@ -161,7 +161,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleMain()
   if (!model.isProvenOptimal())
   {
     std::printf("Solution is NOT proven optimal.\n");
-    return E_FAIL;
+    return VYR_FAIL("the main sample's solution is not proven optimal");
   }
   const double* values = model.bestSolution();
   if (!values)
@@ -176,7 +176,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleMain()
     return S_OK;
   }
   std::printf("Intpro failed to find the expected solution!!\n");
-  return E_FAIL;
+  return VYR_FAIL("the main sample's solution is not the expected one");
 }
 
 HRESULT VyrQelIntproCbcTestbed::TestSampleTutorial()
@@ -207,7 +207,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleTutorial()
   if (!solver.isProvenOptimal())
   {
     std::cout << "Didn\u2019t find optimal solution." << std::endl;
-    return E_FAIL;
+    return VYR_FAIL("the tutorial's solution is not proven optimal");
   }
   const double* values = solver.getColSolution();
   std::cout << "Found optimal solution!" << std::endl;
@@ -217,7 +217,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleTutorial()
   if (!Near(values[0], 1.0) || !Near(values[1], 1.0))
   {
     std::cout << "The solution is unexpected." << std::endl;
-    return E_FAIL;
+    return VYR_FAIL("the tutorial's solution is not the expected one");
   }
   return S_OK;
 }
@@ -227,7 +227,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleExmip1()
   std::printf("\n\n\nStart Testing Intpro - Sample Exmip1\n");
   const ScratchFolder folder;
   if (!folder.IsMade())
-    return E_FAIL;
+    return VYR_FAIL("no scratch folder for the written problem");
 
   // The exmip1 sample: 5 rows, 8 columns, columns 2 and 3 integer.
   const CoinBigIndex starts[] = {0, 2, 4, 6, 8, 10, 11, 12, 14};
@@ -256,7 +256,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleExmip1()
     std::printf("\nStart branch and bound...\n");
     model.branchAndBound();
     if (FAILED(ValidateResultsExmip1(model)))
-      return E_FAIL;
+      return VYR_FAIL("the exmip1 results are not valid");
   }
 
   std::printf("\n\nRead back the previously written file exmip1-out.mps, and resolve the Intpro problem (without "
@@ -266,7 +266,7 @@ HRESULT VyrQelIntproCbcTestbed::TestSampleExmip1()
   if (errors != 0)
   {
     std::printf("%d errors reading MPS file.\n", errors);
-    return E_FAIL;
+    return VYR_FAIL("the written exmip1 problem could not be read back");
   }
   CbcModel model(readBack);
   PrepareModel(model);
@@ -281,7 +281,7 @@ HRESULT VyrQelIntproCbcTestbed::ValidateResultsExmip1(CbcModel& model)
   if (!model.isProvenOptimal() || !x)
   {
     std::printf("Solution is NOT proven optimal.\n");
-    return E_FAIL;
+    return VYR_FAIL("the exmip1 solution is not proven optimal");
   }
   std::printf("Solution is proven optimal.\n");
   std::printf("Final Objective Value = %g\n", model.getObjValue());
@@ -301,7 +301,7 @@ HRESULT VyrQelIntproCbcTestbed::ValidateResultsExmip1(CbcModel& model)
   if (!feasible)
   {
     std::printf("The solution is NOT feasible!!\n");
-    return E_FAIL;
+    return VYR_FAIL("the exmip1 solution is not feasible");
   }
   std::printf("The solution is confirmed to be feasible.\n");
   if (Near(model.getObjValue(), 3.23684, kExpectedTolerance))
@@ -310,5 +310,5 @@ HRESULT VyrQelIntproCbcTestbed::ValidateResultsExmip1(CbcModel& model)
     return S_OK;
   }
   std::printf("Failed to find the expected optimal value!!\n");
-  return E_FAIL;
+  return VYR_FAIL("the exmip1 optimal value is not the expected one");
 }

@@ -108,7 +108,7 @@ HRESULT VyrQelMeshStudioPartitioning::Create2dPartition(int n, VyrIQelStPartitio
   if (!partitions || !orientations)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   auto* face = new (std::nothrow) VyrQelExtIStPartition2D();
   if (!face)
     return E_OUTOFMEMORY;
@@ -133,7 +133,7 @@ HRESULT VyrQelMeshStudioPartitioning::BuildGeometry(int n, VyrQelMeshTopoEdge** 
   {
     const VyrQelMeshTopoNode* next = edges[i] ? edges[i]->OtherNode(at) : nullptr;
     if (!next)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the chain does not go on from the previous node");
     points.insert(points.end(), at->GetCoor(), at->GetCoor() + 3);
     at = next;
   }
@@ -157,7 +157,7 @@ HRESULT VyrQelMeshStudioPartitioning::Orientation(VyrIQelStPartition* partition,
   if (!first || !atA || !atB)
     return E_OUTOFMEMORY;
   if (!a || !b)
-    return E_FAIL;
+    return VYR_FAIL("no nodes to orient the partition by");
   first->SetBoundaryPosition(nullptr, -1);
   atA->SetCoordinates(a->GetCoor());
   atA->LocateOnSupport(nullptr, 1);
@@ -193,7 +193,7 @@ HRESULT VyrQelMeshStudioPartitioning::BuildContour(VyrQelMeshTopo& topology, int
     const int n = wires[s + 1] - wires[s];
     VyrQelMeshTopoEdge** segment = const_cast<VyrQelMeshTopoEdge**>(edges + wires[s]);
     if (!segment[0] || !segment[n - 1])
-      return E_FAIL;
+      return VYR_FAIL("a wire of the contour has no first or last edge");
     VyrQelMeshTopoNode* a = nullptr;
     VyrQelMeshTopoNode* b = nullptr;
     if (n == 1)
@@ -237,7 +237,7 @@ HRESULT VyrQelMeshStudioPartitioning::BuildContour(VyrQelMeshTopo& topology, int
       VYR_TRY(Create1dPartition(n, segment, 2, fathers, edge, a, b));
     }
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("no edge partition was made for a wire of the contour");
     int orientation = -1;
     VYR_TRY(Orientation(edge, a, b, orientation));
     partitions.push_back(edge);
@@ -245,7 +245,7 @@ HRESULT VyrQelMeshStudioPartitioning::BuildContour(VyrQelMeshTopo& topology, int
   }
 
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrIQelStPartition* face = nullptr;
   VYR_TRY(Create2dPartition(static_cast<int>(partitions.size()), partitions.data(), orientations.data(), face));
   face->Dump(0);

@@ -92,7 +92,7 @@ HRESULT VyrQelMeshTopo::ComputeEdges()
 {
   _NbEdges = 0;
   if (_Nodes.empty() || _Faces.empty())
-    return E_FAIL;
+    return VYR_FAIL("the mesh has no nodes or faces");
   const unsigned buckets = 3u * static_cast<unsigned>(_NbNodes);
   std::vector<VyrQelMeshTopoEdge*> heads(buckets, nullptr);
   try
@@ -243,7 +243,7 @@ HRESULT VyrQelMeshTopo::EdgesToNode()
     for (VyrQelMeshTopoEdge* edge : _Edges)
     {
       if (!edge)
-        return E_FAIL;
+        return VYR_FAIL("an edge of the mesh is null");
       for (int i = 0; i < 2; ++i)
         if (edge->GetNode(i))
           edge->GetNode(i)->AddTableEdge(edge);
@@ -441,7 +441,7 @@ HRESULT VyrQelMeshTopo::BuildContours()
   for (VyrQelMeshTopoFace* face : _Faces)
   {
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("a face of the mesh is null");
     if (face->GetMark() == 1)
       continue;
     VyrQelMeshTopoEdge** edges = nullptr;

@@ -102,7 +102,7 @@ HRESULT VyrQelMeshTopoNode::EdgeSelection(double angle, VyrQelMeshTopoEdge* edge
     return E_INVALIDARG;
   const VyrQelMeshTopoNode* far = edge->OtherNode(this);
   if (!far)
-    return E_FAIL;
+    return VYR_FAIL("the edge does not end at the node");
   double pf[3];
   Difference(far->GetCoor(), _Coor, pf);
   for (VyrQelMeshTopoEdge* other : _EdgeTable)
@@ -111,7 +111,7 @@ HRESULT VyrQelMeshTopoNode::EdgeSelection(double angle, VyrQelMeshTopoEdge* edge
       continue;
     const VyrQelMeshTopoNode* g = other->OtherNode(this);
     if (!g)
-      return E_FAIL;
+      return VYR_FAIL("another edge at the node does not end at it");
     double pg[3];
     Difference(g->GetCoor(), _Coor, pg);
     if (VyrMathVector(pf).Norm() < kTiny || VyrMathVector(pg).Norm() < kTiny)

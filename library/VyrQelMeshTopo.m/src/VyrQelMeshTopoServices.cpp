@@ -35,10 +35,10 @@ HRESULT VyrQelMeshTopoServices::ImportMesh(VyrIQelMeshPart* part, int& nbNodes, 
   Print("\nImportMesh:\n");
   VyrIQelMesh* mesh = part->GetMeshManager() ? part->GetMesh() : nullptr;
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   VyrQelWorkAccess work(mesh, VyrQelNodeWork);
   if (!work.IsValid() || FAILED(work.InitializeAsInt(0)))
-    return E_FAIL;
+    return VYR_FAIL("the node work access could not be set up");
 
   int count = 0;
   for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))

@@ -56,18 +56,18 @@ HRESULT VyrQelIMMesher::Execute(int nbVertices, int nbTriangles, const float* ve
                                 int*& outFaces)
 {
   if (nbVertices <= 0 || nbTriangles <= 0 || !vertices || !triangles)
-    return E_FAIL;
+    return VYR_FAIL("no vertices or triangles to remesh");
   VyrIMFaceMatrix faces;
   VyrIMVertexMatrix points, thirdMatrix;
   if (ConvertInputMatricesIntoIMMatrices(nbVertices, nbTriangles, vertices, triangles, third, faces, points, thirdMatrix))
-    return E_FAIL;
+    return VYR_FAIL("the input could not be converted into the mesher's matrices");
   VyrIMFaceMatrix resultFaces;
   VyrIMVertexMatrix resultPoints, resultThird;
   if (ExecuteInternal(faces, points, thirdMatrix, resultFaces, resultPoints, resultThird))
-    return E_FAIL;
+    return VYR_FAIL("the mesher failed on the triangles");
   if (ConvertIMMatricesIntoOutputMatrices(resultFaces, resultPoints, resultThird, outNbVertices, outNbFaces,
                                           outVertices, outFaces))
-    return E_FAIL;
+    return VYR_FAIL("the mesher's result could not be converted into the output");
   return S_OK;
 }
 

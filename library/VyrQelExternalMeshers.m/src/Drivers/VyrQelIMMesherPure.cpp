@@ -107,12 +107,12 @@ HRESULT VyrQelIMMesherPure::Execute(VyrIPvqSmgMesh2Quad*& mesher)
 {
   mesher = CreateOperator();
   if (!mesher)
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle mesher operator could not be made");
   SetParameters(mesher);
   if (!Run(mesher))
   {
     mesher = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle mesher operator failed");
   }
   return S_OK;
 }
@@ -120,20 +120,20 @@ HRESULT VyrQelIMMesherPure::Execute(VyrIPvqSmgMesh2Quad*& mesher)
 HRESULT VyrQelIMMesherPure::Execute(VyrIPolyTriQuadMesh* mesh)
 {
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("no mesh to fill");
   VyrIPvqSmgMesh2Quad* mesher = CreateOperator();
   if (!mesher)
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle mesher operator could not be made");
   SetParameters(mesher);
   if (!Run(mesher))
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle mesher operator failed");
   const int copied = CreatePolyMeshFromSmgMesh2Quad(mesher, mesh);
   mesher->Release();
   if (copied != 0)
   {
     if (VyrQelTraceServices::_Print)
       VyrQelTraceServices::_Print->TraPrint("IMMesherPure - CreatePolyMeshFromSmgMesh2Quad \n");
-    return E_FAIL;
+    return VYR_FAIL("the polygon mesh could not be made from the quadrangle mesher's result");
   }
   return S_OK;
 }

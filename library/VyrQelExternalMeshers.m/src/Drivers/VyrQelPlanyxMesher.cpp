@@ -32,7 +32,7 @@ HRESULT VyrQelPlanyxMesher::SetParameter(const char* name, const char* value)
   if (!name || std::strcmp(name, "element_generation") != 0)
     return S_OK;
   if (!value)
-    return E_FAIL;
+    return VYR_FAIL("the element generation has no value");
   if (std::strcmp(value, "triangle") == 0)
     _elementGeneration = Triangle;
   else if (std::strcmp(value, "quad_dominant") == 0)
@@ -40,7 +40,7 @@ HRESULT VyrQelPlanyxMesher::SetParameter(const char* name, const char* value)
   else if (std::strcmp(value, "full_quad") == 0)
     _elementGeneration = FullQuad;
   else
-    return E_FAIL;
+    return VYR_FAIL("the element generation is not triangle, quad_dominant or full_quad");
   return S_OK;
 }
 

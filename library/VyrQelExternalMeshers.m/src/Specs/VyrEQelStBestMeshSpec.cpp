@@ -71,10 +71,10 @@ HRESULT VyrEQelStBestMeshSpec::MakeDelegate(VyrIQelStPartition* partition, VyrIQ
   VyrIQelStudio* studio = partition ? partition->GetStudio() : GetStudio();
   VyrQelStSpecsManager* manager = studio ? studio->GetSpecManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   const char* type = IsQuadrangleVariant() ? "VyrQelStudioFrontQuadSpecObj" : "VyrQelStudioFrontTriaSpecObj";
   if (FAILED(manager->CreateSpec(type, delegate)) || !delegate)
-    return E_FAIL;
+    return VYR_FAIL("the front specification to delegate to could not be made");
   double size = 0.0;
   const HRESULT read = GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
   if (FAILED(read))
@@ -122,11 +122,11 @@ HRESULT VyrEQelStBestMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
     if (MeshFace(partition) == 0)
       return S_OK;
     Steps::Trace(partition->GetStudio(), "BestMeshSpec : No 2D Mesh OK / Domain%d\n", static_cast<int>(partition->GetTag()));
-    return E_FAIL;
+    return VYR_FAIL("no candidate meshed the face");
   }
   VyrIQelStSpec* delegate = nullptr;
   if (FAILED(MakeDelegate(partition, delegate)))
-    return E_FAIL;
+    return VYR_FAIL("no delegate specification could be made");
   const HRESULT result = delegate->UpdateMesh(partition);
   delegate->Release();
   if (!partition)
@@ -134,7 +134,7 @@ HRESULT VyrEQelStBestMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (FAILED(result))
   {
     Steps::Trace(partition->GetStudio(), "BestMeshSpec : delegate failed / Domain%d\n", static_cast<int>(partition->GetTag()));
-    return E_FAIL;
+    return VYR_FAIL("the delegate specification failed to mesh");
   }
   return S_OK;
 }

@@ -55,11 +55,11 @@ int VyrEQelStBestMeshSpec::MeshFace(VyrIQelStPartition* partition)
     VyrIQelStSpec* front = nullptr;
     double size = 0.0;
     if (!manager || FAILED(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", front)) || !front)
-      return E_FAIL;
+      return VYR_FAIL("no specs manager, or the front quadrangle specification could not be made");
     if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size))
     {
       front->Release();
-      return E_FAIL;
+      return VYR_FAIL("the specification has no mesh size");
     }
     front->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
     const HRESULT meshed = front->UpdateMesh(partition);
@@ -73,7 +73,7 @@ int VyrEQelStBestMeshSpec::MeshFace(VyrIQelStPartition* partition)
       work->Remove();
   int threshold = -1;
   if (!Steps::ReadThreshold(studio, threshold))
-    return E_FAIL;
+    return VYR_FAIL("the threshold could not be read");
   const bool thresholdActive = threshold > 0;
 
   int chosen = -1;
@@ -82,7 +82,7 @@ int VyrEQelStBestMeshSpec::MeshFace(VyrIQelStPartition* partition)
   {
     const int attempted = Attempt(i, partition, candidates);
     if (attempted == E_FAIL)
-      return E_FAIL;
+      return VYR_FAIL("a candidate could not be tried");
     Candidate& record = candidates[static_cast<std::size_t>(i)];
     if (attempted == 0 && record.valid && record.sigma == 0.0)
       break;

@@ -103,7 +103,7 @@ HRESULT VyrEQelStInstantMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
     _bufferLayers = BufferLayersSwitch().IntValue();
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
 
   int result = 1;
   switch (partition->GetDimension())
@@ -113,7 +113,7 @@ HRESULT VyrEQelStInstantMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
     VyrQelStSpecsManager* manager = studio->GetSpecManager();
     VyrIQelStSpec* defaultSpec = manager ? manager->GetDefaultSpec() : nullptr;
     if (!defaultSpec)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no default specification");
     int forceOld = 0;
     if (!VyrQelOutsideSpecServices::ReadInt(defaultSpec, "VyrQelKWBForceOldInstantMesh", forceOld))
       forceOld = 0;
@@ -132,12 +132,12 @@ HRESULT VyrEQelStInstantMeshSpec::UpdateMesh(VyrIQelStPartition* partition)
       return S_FALSE;
     double size = 0.0;
     if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size))
-      return E_FAIL;
+      return VYR_FAIL("the specification has no mesh size");
     result = VyrQelStTessMesher::MeshEdgePartition(partition, size, 1);
     break;
   }
   default:
-    return E_FAIL;
+    return VYR_FAIL("the partition is not a vertex, an edge or a face");
   }
   return result == 0 ? S_OK : E_FAIL;
 }

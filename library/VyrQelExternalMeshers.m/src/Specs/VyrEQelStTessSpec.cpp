@@ -141,13 +141,13 @@ HRESULT VyrEQelStTessSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   VyrQelSpecSizes sizes;
   if (FAILED(ReadSpecSizes(this, _sagMode, sizes)))
-    return E_FAIL;
+    return VYR_FAIL("the specification's sizes could not be read");
   if (partition)
     return MeshPartition(sizes, partition);
   VyrQelStListOfPartitions partitions(10);
   VyrIQelStudio* studio = GetStudio();
   if (FAILED(GetPartitions(partitions)) || !studio)
-    return E_FAIL;
+    return VYR_FAIL("the specification gives no partitions, or has no studio");
   VyrIQelSizeMap* sizeMap = studio->GetSizeMap();
   if (sizeMap)
     sizeMap->LockSize(sizes.MeshSize);
@@ -170,7 +170,7 @@ HRESULT VyrEQelStTessSpec::UpdateMesh(VyrIQelStPartition* partition)
 HRESULT VyrEQelStTessSpec::MeshPartition(VyrQelSpecSizes sizes, VyrIQelStPartition* partition)
 {
   if (!partition || !partition->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("no partition, or it has no studio");
   const VyrQelStMeshState entry = partition->GetMeshState();
   if (entry == VyrQelStMeshMeshed)
     return S_FALSE;
@@ -186,7 +186,7 @@ HRESULT VyrEQelStTessSpec::MeshPartition(VyrQelSpecSizes sizes, VyrIQelStPartiti
     ResetForMeshing(partition);
     return MeshFace(sizes, partition, entry);
   default:
-    return E_FAIL;
+    return VYR_FAIL("the partition is not a vertex, an edge or a face");
   }
 }
 
@@ -254,7 +254,7 @@ HRESULT VyrEQelStTessSpec::MeshFace(const VyrQelSpecSizes& sizes, VyrIQelStParti
     {
       VyrQelStSpecsManager* manager = studio->GetSpecManager();
       if (!manager)
-        return E_FAIL;
+        return VYR_FAIL("the studio has no specs manager");
       VYR_TRY(manager->ExecuteSpec(own));
       if (edge->GetMeshState() != VyrQelStMeshEmpty)
         continue;
@@ -272,18 +272,18 @@ HRESULT VyrEQelStTessSpec::MeshFace(const VyrQelSpecSizes& sizes, VyrIQelStParti
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   VyrIQelBoundaryMesh* boundary = manager ? manager->GetBoundaryMesh() : nullptr;
   if (!boundary)
-    return E_FAIL;
+    return VYR_FAIL("the specs manager has no boundary mesh");
   const unsigned int tag = face->GetTag();
   int error = 0;
   if (FAILED(boundary->Compute(tag, error)))
   {
     Print("BoundaryMesh Fail Part:%d Error:%d \n", tag, error);
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh of the face could not be computed");
   }
   if (boundary->GetNumberOfNodes() < 1)
   {
     Print("BoundaryMesh Fail Part:%d Empty \n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh of the face has no nodes");
   }
 
   VyrQelStTessMesher mesher;

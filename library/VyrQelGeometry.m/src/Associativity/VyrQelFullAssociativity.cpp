@@ -224,7 +224,7 @@ HRESULT VyrQelFullAssociativity::SetGeometry(VyrQelTessGeometry* geometry, int d
     if (!curves || FAILED(curves->GetTessCurves(_numberOfCurves, _curves)) || _numberOfCurves <= 0 || !_curves)
     {
       ClearGeometry();
-      return E_FAIL;
+      return VYR_FAIL("the geometry is not a set of curves or gives no tessellated curves");
     }
     double sum = 0.0;
     _abscissas.Append(sum);
@@ -242,7 +242,7 @@ HRESULT VyrQelFullAssociativity::SetGeometry(VyrQelTessGeometry* geometry, int d
     {
       _faces = nullptr;
       _numberOfFaces = 0;
-      return E_FAIL;
+      return VYR_FAIL("the probe could not be cloned, or the geometry gives no tessellated faces");
     }
   }
   return S_OK;
@@ -270,10 +270,10 @@ HRESULT VyrQelFullAssociativity::SetObject(int nodeCount, VyrQelPointOnSupport**
 HRESULT VyrQelFullAssociativity::ComputeFEObject()
 {
   if (_numberOfNodes <= 0)
-    return E_FAIL;
+    return VYR_FAIL("no nodes to associate");
   for (int i = 0; i < _numberOfNodes; ++i)
     if (!_nodes[i])
-      return E_FAIL;
+      return VYR_FAIL("a node to associate is null");
   if (_numberOfSubObjects > 0)
     return S_OK;
   for (int i = 0; i < _numberOfNodes; ++i)
@@ -668,7 +668,7 @@ HRESULT VyrQelFullAssociativity::GetGeometries(VyrQelListOfPath& paths, VyrListP
   paths.RemoveAll();
   cells.RemoveAll();
   if (!_support)
-    return E_FAIL;
+    return VYR_FAIL("no support to search");
   if (!_probe)
     return E_UNEXPECTED;
 

@@ -82,11 +82,11 @@ HRESULT VyrQelGeomOperators::ClosestPoint(Attrb* record, const VyrQelXYZ& point,
   VYR_QEL_BD_REQUIRE(record, "Attr");
   result = {0.0, 0.0, 0.0};
   if (!record->cell)
-    return E_FAIL;
+    return VYR_FAIL("the record has no cell");
   if (!VyrPvqTopTools::IsAWdnExactTopology(record->cell))
     return E_UNEXPECTED;
   if (!_attributes)
-    return E_FAIL;
+    return VYR_FAIL("the database has no attributes");
   _firstPoint.SetCoord(point.x, point.y, point.z);
   position = -1;
   double xyz[3] = {point.x, point.y, point.z};
@@ -186,14 +186,14 @@ HRESULT VyrQelGeomOperators::ClosestPoint(VyrEdge* edge, const double point[3], 
                                           VyrCrvParam& parameter, double* maxDistance)
 {
   if (!edge || !point || !result)
-    return E_FAIL;
+    return VYR_FAIL("no edge, point or result");
   result[0] = result[1] = result[2] = 0.0;
   distance = kNoDistance;
   if (!VyrPvqTopTools::IsAWdnExactTopology(edge))
     return E_UNEXPECTED;
   Attrb* record = _attributes ? _attributes->LocateCell(edge) : nullptr;
   if (!record)
-    return E_FAIL;
+    return VYR_FAIL("the edge is not in the database");
   int mode = 1, position = -1;
   VyrQelXYZ found{0, 0, 0};
   VyrQelUV uv{0, 0};
@@ -209,14 +209,14 @@ HRESULT VyrQelGeomOperators::ClosestPoint(VyrFace* face, const double point[3], 
                                           VyrSurParam& parameter, double* maxDistance)
 {
   if (!face || !point || !result)
-    return E_FAIL;
+    return VYR_FAIL("no face, point or result");
   result[0] = result[1] = result[2] = 0.0;
   distance = kNoDistance;
   if (!VyrPvqTopTools::IsAWdnExactTopology(face))
     return E_UNEXPECTED;
   Attrb* record = _attributes ? _attributes->LocateCell(face) : nullptr;
   if (!record)
-    return E_FAIL;
+    return VYR_FAIL("the face is not in the database");
   int mode = 1, position = -1;
   VyrQelXYZ found{0, 0, 0};
   VyrQelUV uv{0, 0};

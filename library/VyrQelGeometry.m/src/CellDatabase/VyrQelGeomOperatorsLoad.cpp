@@ -166,7 +166,7 @@ int VyrQelGeomOperators::AddCell(VyrCell* cell) const
 HRESULT VyrQelGeomOperators::AddFace(VyrFace* face, Attrb* volume, std::int16_t orientation)
 {
   if (!face || !_attributes || !_faceUses)
-    return E_FAIL;
+    return VYR_FAIL("no face, attributes or face uses");
   if (!AddCell(face))
     return S_OK;
   int found = 0;
@@ -176,7 +176,7 @@ HRESULT VyrQelGeomOperators::AddFace(VyrFace* face, Attrb* volume, std::int16_t 
   short sense = 1;
   VyrSurface* surface = face->GetSurface(&sense);
   if (!surface)
-    return E_FAIL;
+    return VYR_FAIL("the face has no surface");
   use->orientation = -(sense * orientation);
   // A face already loaded for another volume or shell shares its edge chain with this use.
   if (found)
@@ -296,7 +296,7 @@ HRESULT VyrQelGeomOperators::AddVertex(VyrVertex* vertex, VyrCell* container)
   if (record->owner == owner)
     return S_FALSE;
   if (record->owner)
-    return E_FAIL;
+    return VYR_FAIL("the vertex already belongs to another cell");
   record->owner = owner;
   return S_OK;
 }

@@ -154,7 +154,7 @@ HRESULT VyrQelGeomOperCreateWire::GetCoordinates(VyrVertex* vertex, double* xyz)
     return E_INVALIDARG;
   double local[3];
   if (!vertex->GetPoint(local))
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no point");
   void* found = nullptr;
   _vertexPaths.Lookup(vertex, found);
   if (auto* path = static_cast<VyrQelPath*>(found))
@@ -176,7 +176,7 @@ HRESULT VyrQelGeomOperCreateWire::OrderEdges(double tolerance, VyrListPtrVyrCell
   loops.RemoveAll();
   const int count = _edges.Size();
   if (count == 0)
-    return E_FAIL;
+    return VYR_FAIL("no edges to order");
   if (count == 1)
   {
     cells.Append(_edges[1]);

@@ -50,7 +50,7 @@ HRESULT ComputeEdgeTessellation(VyrEdge* edge, VyrQelPath* path, double sag, Vyr
   if (FAILED(VyrQelTessellationServices::ComputeEdgeTessellation(edge, used, kStepInSags * used,
                                                                  path ? &path->GetTransformation() : nullptr, count,
                                                                  points)))
-    return E_FAIL;
+    return VYR_FAIL("the edge could not be tessellated");
   curve = new VyrQelTessCurve(count, points, 1, nullptr);
   delete[] points;
   return S_OK;

@@ -274,11 +274,11 @@ HRESULT VyrQelTessCurve::GetCircularData(double* p1, double* p2, double* p3, dou
   const VyrMathVector normal = u ^ w;
   const double normal2 = normal.SquareNorm();
   if (std::sqrt(normal2) < kSmall)
-    return E_FAIL;
+    return VYR_FAIL("the three points are aligned or coincide");
   const VyrMathVector c = origin + ((u.SquareNorm() * w - w.SquareNorm() * u) ^ normal) / (2.0 * normal2);
   radius = (c - ToVector(p2)).Norm();
   if (radius < kSmall)
-    return E_FAIL;
+    return VYR_FAIL("the circle through the three points has no radius");
   c.GetCoord(center);
   (normal / std::sqrt(normal2)).GetCoord(axis);
   return S_OK;

@@ -78,7 +78,7 @@ HRESULT VyrQelTessCurve::ComputeIntersections(VyrQelTessCurve* other, double s0,
   if (!first || !second)
     return E_OUTOFMEMORY;
   if (n0 < 2 || n1 < 2)
-    return E_FAIL;
+    return VYR_FAIL("a curve has under two compacted points");
   const std::vector<double> c0 = RunningLengthsWithoutSpikes(n0, first, kThisSpikeLimit);
   const std::vector<double> c1 = RunningLengthsWithoutSpikes(n1, second, kOtherSpikeLimit);
   const double r0 = c0.back() > kEpsilon ? l0 / c0.back() : 1.0;
@@ -143,7 +143,7 @@ HRESULT VyrQelTessCurve::GetIntersections(VyrQelTessCurve* other, double s0, dou
   const std::unique_ptr<double[]> own0(first);
   const std::unique_ptr<double[]> own1(second);
   if (n0 < 2 || n1 < 2)
-    return E_FAIL;
+    return VYR_FAIL("a curve has under two points");
   std::vector<double> c0(static_cast<std::size_t>(n0), 0.0);
   std::vector<double> c1(static_cast<std::size_t>(n1), 0.0);
   for (int i = 1; i < n0; ++i)
@@ -224,7 +224,7 @@ HRESULT VyrQelTessCurve::GetIntersections(VyrQelTessCurve* other, double s0, dou
     if (diagnostic == 3 || diagnostic == 4 || diagnostic == 6)
       if (VyrTrace* print = Print())
         print->TraPrint("GetIntersections: Intersection non franche Diagnostic = %d \n", diagnostic);
-    return E_FAIL;
+    return VYR_FAIL("the curves do not cross cleanly");
   }
   return S_OK;
 }

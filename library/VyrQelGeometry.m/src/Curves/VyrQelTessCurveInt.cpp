@@ -106,7 +106,7 @@ HRESULT VyrQelTessCurveInt::Append(double start1, double end1, double min1, doub
   {
     const int count = _count;
     if (FAILED(Extend()))
-      return E_FAIL;
+      return VYR_FAIL("the table of intersections could not grow");
     _count = count;
   }
   (void)keep;

@@ -527,7 +527,7 @@ HRESULT VyrQelTessCurveServices::OptimizePosition(VyrQelTessCurve* c1, VyrQelTes
       s2 > Length(c2) || (fixFirst == 1 && fixSecond == 1))
     return E_INVALIDARG;
   if (c1->GetNumberOfPoints() < 2 || c2->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("a curve has under two points");
   return Balance(c1, c2, s1, s2, h, angleTolerance, ratio, MovesOf(fixFirst, fixSecond), distance, angle1,
                  angle2);
 }
@@ -540,7 +540,7 @@ HRESULT VyrQelTessCurveServices::OptimizePosition(VyrQelTessCurve* c, double& s1
   if (!c)
     return E_INVALIDARG;
   if (c->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the curve has under two points");
   const double length = Length(c);
   if (s1 < 0.0 || s1 > length || s2 < 0.0 || s2 > length || h < kEpsilon || ratio < 0.0 || ratio > 1.0)
     return E_INVALIDARG;

@@ -432,11 +432,11 @@ HRESULT VyrQelTessCurveServices::ComputeOffsetCurve(VyrQelTessSupport* support, 
   limitPoint.reset();
   std::vector<VyrMathVector>& points = walk.points;
   if (points.size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the offset walk gave under two points");
   if (spikes && points.size() >= 3)
     RemoveSpikes(points, /*endRules=*/false);
   if (points.size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("under two offset points are left once the spikes are removed");
 
   VyrQel2DPointOnSupport first(start);
   VyrQel2DPointOnSupport last(start);
@@ -485,16 +485,16 @@ HRESULT Abscissas(VyrQelTessCurve* curve, VyrQelList<VyrQelPointOnSupport>& poin
   const int n = points.Size();
   const double length = curve->GetLength(-1);
   if (n < 3 || length < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("under three points, or the curve has no length");
   VyrQel1DPointOnSupport start(curve, -1.0);
   if (origin)
   {
     start.SetCoordinates(origin->GetCoordinates());
     if (FAILED(start.LocateOnSupport(nullptr, 1)))
-      return E_FAIL;
+      return VYR_FAIL("the origin could not be located on the curve");
   }
   else if (!start.SetBoundaryPosition(nullptr, -1))
-    return E_FAIL;
+    return VYR_FAIL("the start could not be put at the curve's end");
   abscissas = new double[static_cast<std::size_t>(n)];
   abscissas[count++] = 0.0;
   for (int i = 1; i <= n - 2; ++i)

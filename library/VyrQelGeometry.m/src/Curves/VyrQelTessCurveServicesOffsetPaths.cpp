@@ -249,7 +249,7 @@ HRESULT VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(VyrQelTessSup
       const VyrMathVector u = p - foot.point;
       const VyrMathVector w = Coordinates(q) - p;
       if (u.Norm() == 0.0 || w.Norm() == 0.0 || u.Normalized() * w.Normalized() < kPushAside)
-        return E_FAIL;
+        return VYR_FAIL("a point pushed aside moves back towards the curve");
       p = Coordinates(q);
     }
     points.push_back(p);
@@ -258,7 +258,7 @@ HRESULT VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(VyrQelTessSup
   }
   for (std::size_t i = 1; i + 1 < points.size(); ++i)
     if ((points[i] - points[i - 1]).Normalized() * (points[i + 1] - points[i]).Normalized() < kFold)
-      return E_FAIL;
+      return VYR_FAIL("the offset points fold back");
   coordinates = new double[3 * points.size()];
   for (std::size_t i = 0; i < points.size(); ++i)
     points[i].GetCoord(coordinates + 3 * i);

@@ -121,7 +121,7 @@ HRESULT VyrQelTessCurveServices::ComputeShape(VyrQelTessCurve* curve, int side, 
     if (!compacted)
       return E_OUTOFMEMORY;
     if (count == 0)
-      return E_FAIL;
+      return VYR_FAIL("the curve has no compacted points");
     std::vector<double> xyz;
     xyz.reserve(static_cast<std::size_t>(3 * (2 * count - 1)));
     for (int i = 0; i < count; ++i)

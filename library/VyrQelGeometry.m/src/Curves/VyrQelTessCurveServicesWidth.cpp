@@ -436,13 +436,13 @@ HRESULT Walk(VyrQelTessCurve* c1, int o1, VyrQelTessCurve* c2, int o2, double st
   if (!c1 || !c2 || step < kEpsilon || std::abs(o1) != 1 || std::abs(o2) != 1)
     return E_INVALIDARG;
   if (!IsMeasurable(c1) || !IsMeasurable(c2))
-    return E_FAIL;
+    return VYR_FAIL("a curve has no length or under two points");
   OwnedCurve copy1(WorkingCopy(c1, o1));
   if (!copy1)
-    return E_FAIL;
+    return VYR_FAIL("the first curve could not be copied");
   OwnedCurve copy2(WorkingCopy(c2, o2));
   if (!copy2)
-    return E_FAIL;
+    return VYR_FAIL("the second curve could not be copied");
   const bool secondShorter = copy2->GetLength(-1) < copy1->GetLength(-1);
   OwnedCurve shorter(secondShorter ? copy2.release() : copy1.release());
   OwnedCurve longer(secondShorter ? copy1.release() : copy2.release());
@@ -467,7 +467,7 @@ HRESULT Walk(VyrQelTessCurve* c1, int o1, VyrQelTessCurve* c2, int o2, double st
       if (restarted->GetNumberOfPoints() < 2)
       {
         restarted->Release();
-        return E_FAIL;
+        return VYR_FAIL("the longer loop restarted at the shorter one's start has under two points");
       }
       longer.reset(restarted);
       lg = longer->GetLength(-1);
@@ -537,7 +537,7 @@ HRESULT VyrQelTessCurveServices::ComputePeakPoint(VyrQelTessSupport* support, Vy
                                                   double maxDistance)
 {
   if (!curve || !support)
-    return E_FAIL;
+    return VYR_FAIL("no curve or no support");
   const double length = curve->GetLength(-1);
   const double step = kPeakStep * length;
   double s1 = 0.0;
@@ -555,7 +555,7 @@ HRESULT VyrQelTessCurveServices::ComputePeakPoint(VyrQelTessSupport* support, Vy
     s2 -= step;
     result = OptimizePosition(curve, s1, s2, step, 0.0, 0.5, chord, nullptr, nullptr);
     if (FAILED(result) || chord > maxDistance || chord < kEpsilon)
-      return E_FAIL;
+      return VYR_FAIL("the chord between the walked positions fails, is too long or vanishes");
     if (s2 - s1 <= kPeakEnd * step)
       break;
   }
@@ -567,7 +567,7 @@ HRESULT VyrQelTessCurveServices::ComputePeakPointMostDistant(VyrQelTessSupport* 
                                                              double* peak, double maxDistance, double)
 {
   if (!curve || !support)
-    return E_FAIL;
+    return VYR_FAIL("no curve or no support");
   const double length = curve->GetLength(-1);
   const double step = kPeakStep * length;
   double s1 = 0.0;
@@ -584,7 +584,7 @@ HRESULT VyrQelTessCurveServices::ComputePeakPointMostDistant(VyrQelTessSupport* 
       s2 -= step;
       result = OptimizePosition(curve, s1, s2, step, 0.0, 0.5, chord, nullptr, nullptr);
       if (FAILED(result) || chord > maxDistance || chord < kEpsilon)
-        return E_FAIL;
+        return VYR_FAIL("the chord between the walked positions fails, is too long or vanishes");
     } while (s2 - s1 > kLongBulge * chord);
   }
 
@@ -696,7 +696,7 @@ HRESULT VyrQelTessCurveServices::ComputeWidth(VyrQelTessCurve* curve, double ste
   if (!curve || step < kEpsilon)
     return E_INVALIDARG;
   if (curve->GetLength(-1) + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the curve has no length");
   std::vector<double> xyz(3 * static_cast<std::size_t>(std::max(curve->GetNumberOfPoints(), 1)));
   double* data = xyz.data();
   const int c = curve->GetCompactedCoordinates(data, nullptr);
@@ -705,18 +705,18 @@ HRESULT VyrQelTessCurveServices::ComputeWidth(VyrQelTessCurve* curve, double ste
     const VyrMathVector first = ToVector(&xyz[0]);
     const VyrMathVector last = ToVector(&xyz[3 * static_cast<std::size_t>(c - 1)]);
     if (!((first - last).Norm() < kClosingGap))
-      return E_FAIL;
+      return VYR_FAIL("the curve is not closed");
   }
   const int m = c - 1;
   if (m < kFewestContourPoints)
-    return E_FAIL;
+    return VYR_FAIL("the contour has too few points");
   int i = 0;
   int j = 0;
   const double diameter = VyrQelMath::Diameter(m, data, i, j);
   if (i > j)
     std::swap(i, j);
   if (j - i <= 1)
-    return E_FAIL;
+    return VYR_FAIL("the contour's diameter joins two neighbouring points");
   if (VyrTrace* print = VyrQelTraceServices::_Print; print && print->IsActive())
   {
     print->TraPrint("Number1 = %d, coor= %f, %f, %f\n", i, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);

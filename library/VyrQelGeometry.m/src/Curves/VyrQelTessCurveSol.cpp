@@ -35,9 +35,9 @@ void VyrQelTessCurveSol::GetStats(int i, double* stats) const
 HRESULT VyrQelTessCurveSol::Append(VyrQelTessCurve* curve, double* stats)
 {
   if (!curve || !stats)
-    return E_FAIL;
+    return VYR_FAIL("no curve or no statistics");
   if (_count == _capacity && FAILED(Extend()))
-    return E_FAIL;
+    return VYR_FAIL("the table of solutions could not grow");
   curve->AddRef();
   _curves[_count] = curve;
   _stats[2 * _count] = stats[0];

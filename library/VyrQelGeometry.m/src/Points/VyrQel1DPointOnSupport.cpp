@@ -253,7 +253,7 @@ HRESULT VyrQel1DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* othe
     {
       if (VyrTrace* print = Print())
         print->TraPrint("VyrQel1DPointOnSupport::ComputeDistance Invalid Points: %f %f Length:%f\n", a1, a2, length);
-      return E_FAIL;
+      return VYR_FAIL("the end point comes before the start on an open curve");
     }
     a2 += length;
   }
@@ -422,12 +422,12 @@ HRESULT VyrQel0DPointOnSupport::LocateOnSupport(double* distance, int)
   if (_vertex)
   {
     if (!_vertex->GetPoint(xyz))
-      return E_FAIL;
+      return VYR_FAIL("the vertex has no point");
   }
   else if (_point)
     _point->GetCoord(xyz);
   else
-    return E_FAIL;
+    return VYR_FAIL("the point has neither a vertex nor a point to locate");
   if (_path)
   {
     const VyrMathTransformation& placement = _path->GetTransformation();

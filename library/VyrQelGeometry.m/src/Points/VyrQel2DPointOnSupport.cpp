@@ -357,10 +357,10 @@ HRESULT VyrQel2DPointOnSupport::EvalMainCurvatureAndDirection(double& k1, double
   d2 = VyrMathVector();
   const VyrQelTessFace* face = GetTessFace();
   if (!IsLocatedOnSupport() || !_triangle || !face || !face->HasCadFace() || !face->GetFace(false))
-    return E_FAIL;
+    return VYR_FAIL("the point is not located, or its face has no CAD face");
   VyrSurface* surface = face->GetFace(false)->GetSurface();
   if (!surface || !_triangle->nodes[0] || !_triangle->nodes[1] || !_triangle->nodes[2])
-    return E_FAIL;
+    return VYR_FAIL("the CAD face has no surface, or the triangle lacks a node");
   surfaceTypeFlag = surface->IsATypeOf(static_cast<int>(kPlaneTypeCode)) ? 1 : 0;
   double su = 0.0;
   double sv = 0.0;
@@ -438,7 +438,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessFace* face, int mode, 
   {
     if (distance)
       *distance = kLargest;
-    return E_FAIL;
+    return VYR_FAIL("the point could not be located on the support");
   }
   TakeLocation(location, found, update == 1 || update >= 3 || update < 0);
   if (distance)
@@ -474,7 +474,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupport(VyrQelTessTriangle* triangle, do
   {
     if (distance)
       *distance = kLargest;
-    return E_FAIL;
+    return VYR_FAIL("the point could not be located on the triangle");
   }
   TakeLocation(location, found, true);
   if (distance)
@@ -496,7 +496,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOn2DSupport(double* xyz, double, int mode)
   VyrQelTessCoordinates location = SearchStart();
   double found[3] = {0.0, 0.0, 0.0};
   if (support->GetLocalCoordinates(xyz, &location, nullptr, mode, found, 0) >= kLargest)
-    return E_FAIL;
+    return VYR_FAIL("the point could not be located on the support");
   TakeLocation(location, found, false);
   return S_OK;
 }
@@ -523,7 +523,7 @@ HRESULT VyrQel2DPointOnSupport::LocateOnSupportFromGrid(VyrQelTessFace* face, Vy
   {
     if (distance)
       *distance = kLargest;
-    return E_FAIL;
+    return VYR_FAIL("the point could not be located through the grid");
   }
   TakeLocation(location, found, update != 0);
   if (distance)
@@ -543,7 +543,7 @@ HRESULT VyrQel2DPointOnSupport::ProjectOnSupport(double* direction, double maxDi
   {
     if (distance)
       *distance = kLargest;
-    return E_FAIL;
+    return VYR_FAIL("the projection along the direction reaches no face of the support");
   }
   TakeLocation(location, found, true);
   if (distance)
@@ -680,14 +680,14 @@ HRESULT VyrQel2DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* othe
     return E_INVALIDARG;
   VyrQelTessSupport* support = GetSupport();
   if (!support || !end->_triangle)
-    return E_FAIL;
+    return VYR_FAIL("no support, or the other point has no triangle");
   const VyrQelTessCoordinates start{_u, _v, _triangle};
   const VyrQelTessCoordinates finish{end->_u, end->_v, end->_triangle};
   int count = 0;
   VyrQelTessCoordinates* points = nullptr;
   double length = 0.0;
   if (support->ComputePath(&start, &finish, count, points, &length) == 0)
-    return E_FAIL;
+    return VYR_FAIL("no path on the support between the two points");
   distance = length;
   if (sag)
     *sag = support->GetSag();
@@ -784,11 +784,11 @@ HRESULT VyrQel2DPointOnSupport::ProjectOnGeometry(double maxDistance, VyrQelCUV*
     return E_INVALIDARG;
   VyrQelTessFace* face = GetTessFace();
   if (_u == -1.0 || !_triangle || !face || !face->HasCadFace() || !support)
-    return E_FAIL;
+    return VYR_FAIL("the point is not located, or its face has no CAD face or support");
   VyrFace* cadFace = face->GetFace(false);
   VyrSurface* surface = cadFace ? cadFace->GetSurface() : nullptr;
   if (!surface || !_triangle->nodes[0] || !_triangle->nodes[1] || !_triangle->nodes[2])
-    return E_FAIL;
+    return VYR_FAIL("the CAD face has no surface, or the triangle lacks a node");
   const double tolerance = support->GetDiscretisationSag();
   if (cuv)
     cuv->cell = cadFace;
@@ -870,7 +870,7 @@ HRESULT VyrQel2DPointOnSupport::ProjectOnGeometry(double maxDistance, VyrQelCUV*
                                              surface, closest, distance, &limit, &initial, &limits,
                                              cuv ? &parameters : nullptr)) ||
         distance >= maxDistance)
-      return E_FAIL;
+      return VYR_FAIL("the point does not project on the surface within the distance");
     if (cuv)
       cuv->uv = parameters;
     VyrQelPointOnSupport::SetCoordinates(closest);

@@ -80,11 +80,11 @@ HRESULT VyrQelPolyMeshServices::ExportInOBJFile(VyrIPolyMesh* mesh, const char* 
     return E_INVALIDARG;
   VyrWdnOutput out;
   if (!out.Open(path, 15))
-    return E_FAIL;
+    return VYR_FAIL("the file could not be opened");
   WriteHeader(out);
   std::unique_ptr<VyrPolyVertexIterator> vertices = mesh->CreateVertexIterator();
   if (!vertices)
-    return E_FAIL;
+    return VYR_FAIL("the mesh gives no vertex iterator");
   for (vertices->Begin(); !vertices->IsExhausted(); vertices->Next())
   {
     double xyz[3] = {0.0, 0.0, 0.0};
@@ -93,7 +93,7 @@ HRESULT VyrQelPolyMeshServices::ExportInOBJFile(VyrIPolyMesh* mesh, const char* 
   }
   std::unique_ptr<VyrPolyVertexIterator> triangles = mesh->CreateTriangleIterator();
   if (!triangles)
-    return E_FAIL;
+    return VYR_FAIL("the mesh gives no triangle iterator");
   for (triangles->Begin(); !triangles->IsExhausted(); triangles->Next())
   {
     int v[3] = {0, 0, 0};
@@ -109,11 +109,11 @@ HRESULT VyrQelPolyMeshServices::ExportInOBJFileTriQuad(VyrIPolyTriQuadMesh* mesh
     return E_INVALIDARG;
   VyrWdnOutput out;
   if (!out.Open(path, 15))
-    return E_FAIL;
+    return VYR_FAIL("the file could not be opened");
   WriteHeader(out);
   const int vertexCount = mesh->GetNbVertices();
   if (vertexCount < 1)
-    return E_FAIL;
+    return VYR_FAIL("the mesh has no vertices");
   for (int v = 1; v <= vertexCount; ++v)
   {
     double xyz[3] = {0.0, 0.0, 0.0};
@@ -121,7 +121,7 @@ HRESULT VyrQelPolyMeshServices::ExportInOBJFileTriQuad(VyrIPolyTriQuadMesh* mesh
     out << "v " << xyz[0] << "  " << xyz[1] << "  " << xyz[2] << "\n";
   }
   if (mesh->GetNbTriangles() + mesh->GetNbQuadrangles() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the mesh has no triangles or quadrangles");
   std::unique_ptr<VyrPolyVertexIterator> faces = mesh->CreateFaceIterator();
   if (!faces)
     return out.Close() ? S_OK : E_FAIL;
@@ -147,7 +147,7 @@ HRESULT VyrQelPolyMeshServices::MatchNodes(VyrQelElement* element, int pointCoun
   VyrQelNode** nodes = element->GetNodes();
   const int nodeCount = element->GetNumberOfNodes();
   if (!nodes || nodeCount < 1)
-    return E_FAIL;
+    return VYR_FAIL("the element has no nodes");
 
   double reference = std::numeric_limits<double>::max();
   for (int i = 0; i < nodeCount; ++i)
@@ -480,16 +480,16 @@ HRESULT VyrQelPolyMeshServices::ImportTriaMesh(VyrIPolyMesh* mesh, VyrIQelMeshPa
   VyrIQelMesh* store = part->GetMeshManager() ? part->GetMesh() : nullptr;
   const int vertexCount = mesh->GetNbVertices();
   if (!store || vertexCount < 1)
-    return E_FAIL;
+    return VYR_FAIL("the part has no mesh, or the polygon mesh no vertices");
   std::vector<double> coordinates;
   std::unique_ptr<VyrPolyVertexIterator> vertices = mesh->CreateVertexIterator();
   if (!vertices)
-    return E_FAIL;
+    return VYR_FAIL("the mesh gives no vertex iterator");
   for (vertices->Begin(); !vertices->IsExhausted(); vertices->Next())
   {
     double xyz[3] = {0.0, 0.0, 0.0};
     if (!mesh->GetPosition(vertices->Get(), xyz))
-      return E_FAIL;
+      return VYR_FAIL("a vertex of the mesh has no position");
     coordinates.insert(coordinates.end(), xyz, xyz + 3);
   }
   std::vector<VyrQelNode*> nodes;
@@ -524,7 +524,7 @@ HRESULT VyrQelPolyMeshServices::ImportQuadMesh(VyrIPolyTriQuadMesh* mesh, VyrIQe
   VyrIQelMesh* store = part->GetMeshManager() ? part->GetMesh() : nullptr;
   const int vertexCount = mesh->GetNbVertices();
   if (!store || vertexCount < 1)
-    return E_FAIL;
+    return VYR_FAIL("the part has no mesh, or the polygon mesh no vertices");
   std::vector<double> coordinates;
   for (int v = 1; v <= vertexCount; ++v)
   {
@@ -576,7 +576,7 @@ HRESULT VyrQelPolyMeshServices::PolyMeshToPolyTriQuadMesh(VyrIPolyMesh* source, 
   std::unique_ptr<VyrPolyVertexIterator> vertices = source->CreateVertexIterator();
   std::unique_ptr<VyrPolyVertexIterator> triangles = source->CreateTriangleIterator();
   if (!vertices || !triangles)
-    return E_FAIL;
+    return VYR_FAIL("the mesh gives no vertex or triangle iterator");
   for (vertices->Begin(); !vertices->IsExhausted(); vertices->Next())
   {
     double xyz[3] = {0.0, 0.0, 0.0};

@@ -79,10 +79,10 @@ HRESULT VyrQelPolyMeshServices::ExportMesh(VyrQelGeometricalEngine* engine, VyrQ
 
   VyrIQelConnectivity* connectivity = engine->GetConnectivity();
   if (!connectivity || !connectivity->GetDescription())
-    return E_FAIL;
+    return VYR_FAIL("the engine has no connectivity or description");
   VyrQelElementTessellation drawing;
   if (FAILED(connectivity->Tessellate(*engine, 1.0, drawing)))
-    return E_FAIL;
+    return VYR_FAIL("the connectivity could not be tessellated");
   const double tolerance = std::max(engine->GetSmallestSize(), kSmallestTolerance);
 
   VyrPolyVertexLayer* normals = surface->GetVertexNormalLayer();

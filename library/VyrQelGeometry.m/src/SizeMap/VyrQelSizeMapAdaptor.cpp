@@ -101,11 +101,11 @@ HRESULT VyrQelSizeMapAdaptor::GetSize(const VyrQel2DPointOnSupport* point, doubl
 {
   size = 0.0;
   if (!point || FAILED(BuildUpToState(2)))
-    return E_FAIL;
+    return VYR_FAIL("no point, or the size map could not be built");
   const VyrQelTessTriangle* triangle = point->GetTessTriangle();
   int nodes[3];
   if (!triangle || !_values || !NodeNumbers(triangle, _numberOfNodes, nodes))
-    return E_FAIL;
+    return VYR_FAIL("the point has no triangle, or the map no values at its nodes");
   // A mark beyond the numbered triangles was written after the map split them: no corner values.
   const int s = triangle->mark;
   const bool split = s >= 0 && s < _numberOfSplitTriangles;
@@ -130,7 +130,7 @@ HRESULT VyrQelSizeMapAdaptor::GetSizeOnNode(int node, double& size)
   if (node < 0 || node >= _numberOfNodes)
     return E_INVALIDARG;
   if (!_values)
-    return E_FAIL;
+    return VYR_FAIL("the size map has no values");
   size = std::exp(static_cast<double>(_values[node]));
   return S_OK;
 }
@@ -150,14 +150,14 @@ HRESULT VyrQelSizeMapAdaptor::SetSizeOnPointInternal(const VyrQel2DPointOnSuppor
                                                      double minSize, int imposed)
 {
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("no point");
   const double applied = std::max(size, minSize < 0.0 ? _minSize : minSize);
   if (FAILED(BuildUpToState(1)))
-    return E_FAIL;
+    return VYR_FAIL("the size map could not be initialised");
   const VyrQelTessTriangle* triangle = point->GetTessTriangle();
   int nodes[3];
   if (!triangle || !_values || !NodeNumbers(triangle, _numberOfNodes, nodes))
-    return E_FAIL;
+    return VYR_FAIL("the point has no triangle, or the map no values at its nodes");
   const int s = triangle->mark;
   const bool split = s >= 0 && s < _numberOfSplitTriangles && _splitTable;
   int midpoints[3] = {0, 0, 0};
@@ -188,12 +188,12 @@ HRESULT VyrQelSizeMapAdaptor::SetSizeOnCurve(const VyrQelTessCurve* curve, doubl
     minSize = _minSize;
   const double applied = std::max(size, minSize);
   if (FAILED(BuildUpToState(1)))
-    return E_FAIL;
+    return VYR_FAIL("the size map could not be initialised");
   double* points = nullptr;
   const int count = curve->GetCompactedCoordinates(points, nullptr);
   const std::unique_ptr<double[]> own(points);
   if (!points || count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the curve has no compacted points");
   VyrQel2DPointOnSupport cursor(_support, nullptr);
   auto impose = [&](const double* xyz) {
     cursor.SetCoordinates(xyz);
@@ -240,7 +240,7 @@ HRESULT VyrQelSizeMapAdaptor::SetSizeOnNode(int node, double size)
   if (node < 0 || node >= _numberOfNodes || size <= 0.0)
     return E_INVALIDARG;
   if (!_values)
-    return E_FAIL;
+    return VYR_FAIL("the size map has no values");
   _values[node] = static_cast<float>(std::min(static_cast<double>(_values[node]), size));
   return S_OK;
 }

@@ -163,14 +163,14 @@ HRESULT VyrQelTessSizeMap::GlobalInitialize()
     return S_OK;
   const double start = VyrQelTimer(1);
   if (!_support)
-    return E_FAIL;
+    return VYR_FAIL("no support");
   VYR_TRY(SplitAllEdges());
   VYR_TRY(BuildSplitEdges());
   const int n = _numberOfNodes + _numberOfMidpoints;
   _values = new (std::nothrow) float[static_cast<std::size_t>(std::max(n, 1))];
   _imposed = new (std::nothrow) int[static_cast<std::size_t>(std::max(n, 1))]();
   if (!_values || !_imposed)
-    return E_FAIL;
+    return VYR_FAIL("the values could not be allocated");
   std::fill(_values, _values + n, static_cast<float>(_meshSize));
   if (VyrTrace* print = Print())
   {
@@ -178,7 +178,7 @@ HRESULT VyrQelTessSizeMap::GlobalInitialize()
     print->TraPrint("NbSplittedEdg: %d\n", _numberOfMidpoints);
   }
   if ((_absoluteSag != 0.0 || _proportionalSag != 0.0) && FAILED(InitializeValueWithSag()))
-    return E_FAIL;
+    return VYR_FAIL("the values could not be set from the sag");
   _state = 1;
   if (VyrTrace* perfo = Perfo())
     perfo->TraPrint("Temps de GlobalInitialize de la map: %f\n", (VyrQelTimer(1) - start) / 1000.0);
@@ -312,16 +312,16 @@ HRESULT VyrQelTessSizeMap::SetSizeOnFace(const VyrQelTessFace* face, double size
                                          double proportionalSag, double minSize)
 {
   if (!_support || !face)
-    return E_FAIL;
+    return VYR_FAIL("no support or no face");
   if (minSize < 0.0)
     minSize = _minSize;
   const double applied = std::max(size, minSize);
   if (FAILED(BuildUpToState(1)))
-    return E_FAIL;
+    return VYR_FAIL("the size map could not be initialised");
   if (face->GetNumberOfTriangles() == 0)
     return S_OK;
   if (!face->GetTriangles())
-    return E_FAIL;
+    return VYR_FAIL("the face has no triangles");
   for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
     ImposeOnTriangle(&face->GetTriangles()[t], applied, sag, proportionalSag, minSize);
   return S_OK;
@@ -331,12 +331,12 @@ HRESULT VyrQelTessSizeMap::SetSizeOnTria(const VyrQelTessTriangle* triangle, dou
                                          double proportionalSag, double minSize)
 {
   if (!_support || !triangle)
-    return E_FAIL;
+    return VYR_FAIL("no support or no triangle");
   if (minSize < 0.0)
     minSize = _minSize;
   const double applied = std::max(size, minSize);
   if (FAILED(BuildUpToState(1)))
-    return E_FAIL;
+    return VYR_FAIL("the size map could not be initialised");
   return ImposeOnTriangle(triangle, applied, sag, proportionalSag, minSize);
 }
 
@@ -416,7 +416,7 @@ HRESULT VyrQelTessSizeMap::SetSizeOnSphere(const VyrQelMathSphere* sphere, doubl
   if (!sphere)
     return E_INVALIDARG;
   if (!_support)
-    return E_FAIL;
+    return VYR_FAIL("no support");
   VYR_TRY(BuildUpToState(1));
   return SizeInShape(_support, *sphere, size, _numberOfNodes, _numberOfSplitTriangles, _splitTable, _values,
                      *this);
@@ -427,7 +427,7 @@ HRESULT VyrQelTessSizeMap::SetSizeOnCuboid(const VyrQelMathCuboid* cuboid, doubl
   if (!cuboid)
     return E_INVALIDARG;
   if (!_support)
-    return E_FAIL;
+    return VYR_FAIL("no support");
   VYR_TRY(BuildUpToState(1));
   return SizeInShape(_support, *cuboid, size, _numberOfNodes, _numberOfSplitTriangles, _splitTable, _values,
                      *this);

@@ -46,7 +46,7 @@ HRESULT VyrEQelParametricData::AddPoint(unsigned int tag, VyrQelPointOnSupport* 
   if (tag == 0 || !point)
     return E_INVALIDARG;
   if (!_tags)
-    return E_FAIL;
+    return VYR_FAIL("the parametric data has no tags");
 
   int index = -1;
   bool grown = false;
@@ -92,7 +92,7 @@ HRESULT VyrEQelParametricData::RemovePoint(unsigned int tag)
   if (tag == 0)
     return E_INVALIDARG;
   if (!_tags)
-    return E_FAIL;
+    return VYR_FAIL("the parametric data has no tags");
   const int index = _tags->Find(tag);
   if (index < 0 || index >= _recordsCapacity)
     return S_FALSE;
@@ -107,7 +107,7 @@ HRESULT VyrEQelParametricData::GetParameters(int& count, VyrQelCUV*& records)
   count = 0;
   records = nullptr;
   if (!_tags)
-    return E_FAIL;
+    return VYR_FAIL("the parametric data has no tags");
   if (_count < 1)
     return S_FALSE;
   records = static_cast<VyrQelCUV*>(std::malloc(sizeof(VyrQelCUV) * static_cast<std::size_t>(_count)));

@@ -80,7 +80,7 @@ HRESULT VyrEQelTessProviderPoly::Tessellate(VyrQelTessSupport* support, double s
   VyrQelSupportDefinition* definition = support ? support->GetSupportDefinition() : nullptr;
   VyrQelPath* path = definition ? definition->GetSupport() : nullptr;
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the support definition has no path");
 
   const VyrMathTransformation& placement = path->GetTransformation();
   placement.GetCoefficients(_coefficients);
@@ -101,7 +101,7 @@ HRESULT VyrEQelTessProviderPoly::Tessellate(VyrQelTessSupport* support, double s
   if (!body)
     body = dynamic_cast<VyrBody*>(path->GetLastObject());
   if (!body || body->GetNumberOfDomains() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no body, or the body has no domains");
 
   VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
   {
@@ -119,7 +119,7 @@ HRESULT VyrEQelTessProviderPoly::Tessellate(VyrQelTessSupport* support, double s
   if (configuration)
     configuration->Release();
   if (!_body)
-    return E_FAIL;
+    return VYR_FAIL("the body could not be tessellated");
 
   // Which cells to keep: a selection list filters the cells of its own dimension only.
   auto keeps = [this](VyrCell* cell) {
@@ -209,12 +209,12 @@ HRESULT VyrEQelTessProviderPoly::Tessellate(VyrQelTessSupport* support, double s
 HRESULT VyrEQelTessProviderPoly::StoreFaces()
 {
   if (!_body)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated body");
   for (int i = 1; i <= _cells.Size(); ++i)
   {
     VyrCell* cell = _cells[i];
     if (!cell)
-      return E_FAIL;
+      return VYR_FAIL("a cell to tessellate is null");
     if (cell->GetDimension() != 2)
       continue;
     auto* face = static_cast<VyrFace*>(cell);
@@ -229,7 +229,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFaces()
                         face->GetPersistentTag());
     }
     if (!surface || !surface->GetMesh() || !surface->GetPositionLayer())
-      return E_FAIL;
+      return VYR_FAIL("the face has no polygon surface, mesh or positions");
     VyrQelTessFace* tessFace = nullptr;
     HRESULT hr = StoreFace(face, _orientations[i], surface->GetMesh(), surface->GetPositionLayer(),
                            surface->GetSurfaceParamLayer(), surface->GetNormalLayer(), tessFace);
@@ -238,7 +238,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFaces()
         if (FAILED(StoreFaceEdge(tessFace, edge, line)))
           hr = E_FAIL;
     if (FAILED(hr))
-      return E_FAIL;
+      return VYR_FAIL("the face or its edges could not be stored");
   }
   return S_OK;
 }
@@ -250,7 +250,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
   tessFace = nullptr;
   double tolerance = 0.0;
   if (!face || !mesh || !positions || !_support || !_body || !_body->GetTolerance(tolerance))
-    return E_FAIL;
+    return VYR_FAIL("no face, mesh, positions, support or body tolerance");
 
   const int vertexCount = mesh->GetNbVertices();
   const int triangleCount = mesh->GetNbTriangles();
@@ -329,7 +329,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
           // The face never reaches the support: nothing else owns it.
           delete tessFace;
           tessFace = nullptr;
-          return E_FAIL;
+          return VYR_FAIL("the face has no surface");
         }
         if (!cadSurface->IsPlane())
         {
@@ -408,7 +408,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge
 {
   // Without its tess face (the face failed) a face definition would point at nothing.
   if (!tessFace || !edge || !line || !_support)
-    return E_FAIL;
+    return VYR_FAIL("no face, edge, line or support");
   VyrQelTessCurve* curve = _support->GetTessCurve(edge);
   if (!curve)
   {
@@ -417,17 +417,17 @@ HRESULT VyrEQelTessProviderPoly::StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge
   }
   const int count = line->GetNbVertices();
   if (count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge's line has no vertices");
   VyrQelTessCurveByFaceNodesData* data = VyrQelTessCurveByFaceNodesData::Create(tessFace, count);
   if (!data)
-    return E_FAIL;
+    return VYR_FAIL("the face nodes of the curve could not be allocated");
   const bool along = edge->GetOrientationCode() == 1;
   for (int i = 0; i < count; ++i)
     data->nodes[i] = line->GetVertex(along ? i + 1 : count - i) - 1;
   if (FAILED(curve->AddFaceDefinition(data)))
   {
     VyrQelTessCurveByFaceNodesData::Destroy(data);
-    return E_FAIL;
+    return VYR_FAIL("the face definition could not be added to the curve");
   }
   return S_OK;
 }
@@ -435,7 +435,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge
 HRESULT VyrEQelTessProviderPoly::StoreEdges()
 {
   if (!_body)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated body");
   const VyrMathTransformation placement(_coefficients);
   for (int i = 1; i <= _cells.Size(); ++i)
   {
@@ -446,7 +446,7 @@ HRESULT VyrEQelTessProviderPoly::StoreEdges()
     const VyrPolyCurve* polyline = _body->GetPolyCurve(edge);
     std::unique_ptr<VyrPolyVertexIterator> vertices = polyline ? polyline->CreateVertexIterator() : nullptr;
     if (!polyline || !vertices || !polyline->GetPositionLayer() || !_support)
-      return E_FAIL;
+      return VYR_FAIL("the edge has no polygon curve, vertices or positions, or there is no support");
     const int count = polyline->GetNbVertices();
     std::vector<double> coordinates;
     coordinates.reserve(static_cast<std::size_t>(3 * count));

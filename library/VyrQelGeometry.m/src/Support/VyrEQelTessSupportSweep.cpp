@@ -23,11 +23,11 @@ HRESULT VyrEQelTessSupportSweep::SetTessellationParameters(VyrBaseUnknown* meshe
 {
   VyrQelSupportDefinition* definition = _support ? _support->GetSupportDefinition() : nullptr;
   if (!definition || !definition->GetBody())
-    return E_FAIL;
+    return VYR_FAIL("no support definition or body");
   VYR_TRY(StartParameters(version, 1, 1));
   VyrHandle<VyrIQelParameterAccess> mesherAccess = MesherParameters(mesher);
   if (!mesherAccess)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameters");
   _sagVersion = version;
   // The mesh size is bounded by a fifth of the size that the geometry suggests, when the platform
   // can measure one.

@@ -244,10 +244,10 @@ void VyrQelMeshOffset::GrowBuffers(int count)
 HRESULT VyrQelMeshOffset::Compute(VyrIQelMeshPart* meshPart, unsigned char markParts)
 {
   if (_numberOfNodes < 1 || !meshPart || !_nodes[0])
-    return E_FAIL;
+    return VYR_FAIL("no nodes to offset, no mesh part, or the first node is null");
   VyrIQelMesh* mesh = _nodes[0]->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the first node has no mesh");
   const double start = VyrQelTimer(1);
   VyrQelWorkAccess work(mesh, VyrQelMeshPartWork);
   work.InitializeAsInt(0);
@@ -388,10 +388,10 @@ HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** e
 HRESULT VyrQelMeshOffset::Execute(double distance)
 {
   if (!_offsets || _numberOfNodes < 1 || !_nodes[0])
-    return E_FAIL;
+    return VYR_FAIL("no offsets or nodes, or the first node is null");
   VyrIQelMesh* mesh = _nodes[0]->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the first node has no mesh");
   const double start = VyrQelTimer(1);
   for (int i = 0; i < _numberOfNodes; ++i)
   {

@@ -43,16 +43,16 @@ VyrQelTessCellsSupport::~VyrQelTessCellsSupport()
 HRESULT VyrQelTessCellsSupport::Initialize(VyrQelPath* path, VyrListPtrVyrCell* edges, double sag)
 {
   if (!edges || !path || _buildState != VyrQelTessBuildState::Empty)
-    return E_FAIL;
+    return VYR_FAIL("no edges or path, or the support is already built");
   if (_definition)
     _definition->Release();
   _definition = new VyrQelSupportDefinition(path, 0, nullptr);
   if (edges->IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no edges");
   VyrEdge* first = EdgeOf((*edges)[1]);
   VyrGeoFactory* factory = first ? first->GetFactory() : nullptr;
   if (!factory)
-    return E_FAIL;
+    return VYR_FAIL("the first edge has no geometry factory");
 
   const int count = edges->Size();
   delete[] _curves;

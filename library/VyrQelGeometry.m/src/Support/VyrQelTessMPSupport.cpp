@@ -118,10 +118,10 @@ HRESULT Tessellate(VyrQelElement* element, VyrQelElementTessellation& out)
 {
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("the element has no connectivity");
   VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
   if (!engine || FAILED(engine->Init(element)))
-    return E_FAIL;
+    return VYR_FAIL("the connectivity has no geometrical engine, or it cannot start on the element");
   return FAILED(connectivity->Tessellate(*engine, kTessellationScale, out)) ? E_FAIL : S_OK;
 }
 
@@ -138,7 +138,7 @@ int TrianglesOf(const VyrQelElementTessellation& tessellation)
 HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
 {
   if (!_nodeFaceIndex || !_nodeNodeIndex || !_elementNodeIndex || !_elementTriangleIndex || !_elementFaceIndex)
-    return E_FAIL;
+    return VYR_FAIL("the node, element or face indexes are missing");
 
   // Sizing: the points and triangles of each group's elements.
   const std::size_t groupCount = groups.elements.size();
@@ -170,7 +170,7 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
     if (!face->GetNodes() || !face->GetTriangles())
     {
       delete face;
-      return E_FAIL;
+      return VYR_FAIL("the tessellated face could not be allocated");
     }
     AddFaces(1);
     const int faceIndex = _numberOfFaces;
@@ -264,7 +264,7 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
     twiceArea += face->ComputeNormals();
     int freeSides = 0;
     if (FAILED(face->ComputeAdjacencies(freeSides)))
-      return E_FAIL;
+      return VYR_FAIL("the adjacencies of the face could not be computed");
     _boundarySize += freeSides;
   }
   _numberOfNodes = numbers;
@@ -288,13 +288,13 @@ HRESULT VyrQelTessMPSupport::Finish(double twiceArea)
 HRESULT VyrQelTessMPSupport::BuildFromMeshPart(VyrIQelMeshPart* meshPart, VyrQelWorkAccess& workAccess, int*)
 {
   if (!meshPart || _definition || _buildState != VyrQelTessBuildState::Empty)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part, or the support is already defined or built");
   std::vector<VyrQelMeshDomain*> domains;
   if (FAILED(meshPart->GetDomains(domains)) || domains.empty())
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no domains");
   VyrIQelMesh* mesh = meshPart->GetMesh();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   VYR_TRY(CreateIndexMaps(mesh->GetNumberOfNodes() + 1, mesh->GetNumberOfElements() + 2));
   // The caller's slot starts clear; the build keeps its own marks.
   if (workAccess.IsValid())
@@ -372,12 +372,12 @@ HRESULT FaceOf(const VyrQelFace& record, FaceOfElement& face)
   VyrQelElement* element = record.GetElement();
   VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("the face's element has no connectivity");
   face.connectivity = connectivity->GetFaceConnectivity(record.GetLocalNumber());
   int count = 0;
   const int* local = nullptr;
   if (!face.connectivity || FAILED(connectivity->GetFaceNodes(record.GetLocalNumber(), count, local)) || !local)
-    return E_FAIL;
+    return VYR_FAIL("the element face has no connectivity or nodes");
   face.nodes.clear();
   for (int i = 0; i < count; ++i)
     face.nodes.push_back(element->GetNode(local[i]));
@@ -388,12 +388,12 @@ HRESULT Tessellate(const FaceOfElement& face, VyrQelElementTessellation& out)
 {
   VyrQelGeometricalEngine* engine = face.connectivity->GetGeometricalEngine();
   if (!engine)
-    return E_FAIL;
+    return VYR_FAIL("the face connectivity has no geometrical engine");
   std::vector<const double*> coordinates;
   for (VyrQelNode* node : face.nodes)
     coordinates.push_back(node ? node->GetCoordinates() : nullptr);
   if (FAILED(engine->Init(coordinates.data())))
-    return E_FAIL;
+    return VYR_FAIL("the engine cannot start on the face's nodes");
   return FAILED(face.connectivity->Tessellate(*engine, kTessellationScale, out)) ? E_FAIL : S_OK;
 }
 }  // namespace
@@ -401,7 +401,7 @@ HRESULT Tessellate(const FaceOfElement& face, VyrQelElementTessellation& out)
 HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>& records, int nodeCapacity)
 {
   if (records.empty() || _definition || _buildState != VyrQelTessBuildState::Empty)
-    return E_FAIL;
+    return VYR_FAIL("no element faces, or the support is already defined or built");
   ReleaseMaps();
   _nodeFaceIndex = new VyrQelMapPtrToInt(nodeCapacity + 1, kMapGrowth);
   _nodeNodeIndex = new VyrQelMapPtrToInt(nodeCapacity + 1, kMapGrowth);
@@ -423,7 +423,7 @@ HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>
   if (!tessFace->GetNodes() || !tessFace->GetTriangles())
   {
     delete tessFace;
-    return E_FAIL;
+    return VYR_FAIL("the tessellated face could not be allocated");
   }
   _faces[_numberOfFaces++] = tessFace;
   _numberOfTriangles += triangleCapacity;
@@ -490,7 +490,7 @@ HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>
   const double twiceArea = tessFace->ComputeNormals();
   int freeSides = 0;
   if (FAILED(tessFace->ComputeAdjacencies(freeSides)))
-    return E_FAIL;
+    return VYR_FAIL("the adjacencies of the face could not be computed");
   _boundarySize += freeSides;
   _numberOfNodes = numbers;
   return Finish(twiceArea);
@@ -501,7 +501,7 @@ HRESULT VyrQelTessMPSupport::LocateOnSupport(void* object, VyrQel2DPointOnSuppor
   if (!object || !point)
     return E_INVALIDARG;
   if (!_nodeFaceIndex || !_nodeNodeIndex || !_faces)
-    return E_FAIL;
+    return VYR_FAIL("the node or face indexes or the faces are missing");
   if (point->IsLocatedOnSupport())
     return S_FALSE;
   int faceIndex = -1;

@@ -102,7 +102,7 @@ HRESULT VyrQelTessMPSupportManager::ComputeTessSupport(VyrIQelMeshPart* meshPart
   if (!meshPart)
     return E_INVALIDARG;
   if (!meshPart->GetMesh())
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   VyrQelWorkAccess workAccess(meshPart->GetMesh(), VyrQelNodeWork);
   return ComputeTessSupport(meshPart, workAccess, support);
 }
@@ -114,7 +114,7 @@ HRESULT VyrQelTessMPSupportManager::ComputeTessSupport(VyrIQelMeshPart* meshPart
   if (!meshPart)
     return E_INVALIDARG;
   if (!meshPart->GetMesh())
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   auto built = std::make_unique<VyrQelTessMPSupport>();
   VYR_TRY(built->BuildFromMeshPart(meshPart, workAccess));
   support = built.release();
@@ -128,7 +128,7 @@ HRESULT VyrQelTessMPSupportManager::ComputeTessSupport(VyrIQelMeshPart* meshPart
   if (!meshPart)
     return E_INVALIDARG;
   if (!meshPart->GetMesh())
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   auto built = std::make_unique<VyrQelTessMPSupport>();
   VYR_TRY(built->BuildFromMeshPartWithNodeMap(meshPart, nodeMap));
   support = built.release();

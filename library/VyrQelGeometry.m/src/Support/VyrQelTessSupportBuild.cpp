@@ -133,7 +133,7 @@ HRESULT VyrQelTessSupport::SetParameters(double offset, double sag, double repai
                                          double maximumStep, double angle)
 {
   if (!_definition || _buildState != VyrQelTessBuildState::Defined)
-    return E_FAIL;
+    return VYR_FAIL("the support is not defined, or is already built");
   VyrQelPath* path = _definition->GetSupport();
   VyrBody* body = _definition->GetBody();
   if (!body && path)
@@ -141,7 +141,7 @@ HRESULT VyrQelTessSupport::SetParameters(double offset, double sag, double repai
   _offset = offset;
   _repair = 1;
   if (!body)
-    return E_FAIL;
+    return VYR_FAIL("no body to tessellate");
 
   VyrGeoFactory* factory = body->GetFactory();
   const double resolution = factory ? factory->GetResolution(0) : 0.0;
@@ -275,9 +275,9 @@ HRESULT VyrQelTessSupport::SetParameters(double offset, double sag, double repai
 HRESULT VyrQelTessSupport::MergeNodes()
 {
   if (!_provider)
-    return E_FAIL;
+    return VYR_FAIL("no tessellation provider");
   if (_numberOfFaces > 0 && (!_nodeMergeMap || !_firstNodes))
-    return E_FAIL;
+    return VYR_FAIL("the faces have no node merge map or first nodes");
   VyrTrace* print = Print();
 
   for (int c = 0; c < _numberOfCurves; ++c)

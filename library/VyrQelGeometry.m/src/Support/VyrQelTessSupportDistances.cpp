@@ -117,7 +117,7 @@ HRESULT VyrQelTessSupport::DistancePointVertex(const VyrMathPoint& point, VyrVer
   closest[0] = closest[1] = closest[2] = 0.0;
   double xyz[3];
   if (!vertex->GetPoint(xyz))
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no point");
   // Into the global frame by the path's placement, or by the support's own.
   const VyrMathTransformation* placement = path ? &path->GetTransformation() : _transformation;
   double global[3] = {xyz[0], xyz[1], xyz[2]};
@@ -141,11 +141,11 @@ HRESULT VyrQelTessSupport::DistancePointCurve(const VyrMathPoint& point, VyrEdge
     return E_INVALIDARG;
   VyrCurve* curve = edge->GetCurve();
   if (!curve || !curve->GetFactory())
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve or geometry factory");
   const VyrMathPoint local = ToBodyFrame(point, path, _inverse);
   VyrPvqDistanceMinPtCrv* distanceOperator = VyrPvqCreateDistanceMin(curve->GetFactory(), _configuration, local, curve);
   if (!distanceOperator)
-    return E_FAIL;
+    return VYR_FAIL("no distance operator for the curve");
   if (option)
     distanceOperator->SetOption(*option);
   if (limits)
@@ -153,7 +153,7 @@ HRESULT VyrQelTessSupport::DistancePointCurve(const VyrMathPoint& point, VyrEdge
   if (initial)
     distanceOperator->SetInitialParam(*initial);
   if (!RunOperator(*distanceOperator, _configuration))
-    return E_FAIL;
+    return VYR_FAIL("the distance to the curve could not be computed");
   const double found = distanceOperator->GetDistance();
   VyrCrvParam result;
   distanceOperator->GetParam(result);
@@ -192,7 +192,7 @@ HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge*
       print->TraPrint("VyrQelTessSupport::DistancePointEdge: Echec Init VyrIPvqDistancePointBody, Tolerance = %e \n",
                       maximum);
     delete distanceOperator;
-    return E_FAIL;
+    return VYR_FAIL("the distance operator for the edge could not be set up");
   }
   double xyz[3];
   local.GetCoord(xyz);
@@ -209,7 +209,7 @@ HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge*
                       maximum);
     // Nothing was written: the caller must not read the cleared outputs as a distance.
     delete distanceOperator;
-    return E_FAIL;
+    return VYR_FAIL("the distance to the edge could not be computed");
   }
   ToGlobalFrame(found, path, _transformation, closest);
   distance = DistanceBetween(point, closest);
@@ -251,7 +251,7 @@ HRESULT VyrQelTessSupport::DistancePointSurface(const VyrMathPoint& point, VyrSu
   const VyrMathPoint local = ToBodyFrame(point, nullptr, _inverse);
   VyrPvqDistanceMinPtSur* distanceOperator = VyrPvqCreateDistanceMin(_factory, _configuration, local, surface);
   if (!distanceOperator)
-    return E_FAIL;
+    return VYR_FAIL("no distance operator for the surface");
   distanceOperator->SetOption(0.0);
   if (option)
     distanceOperator->SetOption(*option);
@@ -260,7 +260,7 @@ HRESULT VyrQelTessSupport::DistancePointSurface(const VyrMathPoint& point, VyrSu
   if (initial)
     distanceOperator->SetInitialParam(*initial);
   if (!RunOperator(*distanceOperator, _configuration))
-    return E_FAIL;
+    return VYR_FAIL("the distance to the surface could not be computed");
   const double found = distanceOperator->GetDistance();
   VyrSurParam result;
   distanceOperator->GetParam(result);
@@ -291,16 +291,16 @@ HRESULT VyrQelTessSupport::DistanceCurveCurve(VyrCurve* curve1, VyrCurve* curve2
   ClearResult(closest2, distance);
   VyrGeoFactory* factory = curve1->GetFactory();
   if (!factory || !factory->IsEqual(curve2->GetFactory()))
-    return E_FAIL;
+    return VYR_FAIL("the curves have no common geometry factory");
   VyrPvqDistanceMinCrvCrv* distanceOperator = VyrPvqCreateDistanceMin(factory, _configuration, curve1, curve2);
   if (!distanceOperator)
-    return E_FAIL;
+    return VYR_FAIL("no distance operator for the two curves");
   if (option)
     distanceOperator->SetOption(*option);
   if (limits1 && limits2)
     distanceOperator->SetLimits(*limits1, *limits2);
   if (!RunOperator(*distanceOperator, _configuration))
-    return E_FAIL;
+    return VYR_FAIL("the distance between the curves could not be computed");
   distance = distanceOperator->GetDistance();
   VyrCrvParam t1;
   VyrCrvParam t2;

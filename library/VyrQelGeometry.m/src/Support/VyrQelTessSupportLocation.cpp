@@ -195,7 +195,7 @@ HRESULT VyrQelTessSupport::ComputePositionOnTriangle(VyrQel2DPointOnSupport* poi
   if (!triangle)
     return E_UNEXPECTED;
   if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
-    return E_FAIL;
+    return VYR_FAIL("the triangle lacks a node");
   double xyz[3];
   point->GetCoordinates(xyz);
   double weights[3];
@@ -799,7 +799,7 @@ HRESULT VyrQelTessSupport::FindCloserPositionOnFace(double p[3], VyrQelTessFace*
                                                     double& best, VyrQelTessCoordinates& location)
 {
   if (!face || !face->GetTriangles())
-    return E_FAIL;
+    return VYR_FAIL("the face has no triangles");
   const VyrMathVector target = ToVector(p);
   VyrQelTessCoordinates remembered = location;
   for (int t = 0; t < face->GetNumberOfTriangles(); ++t)

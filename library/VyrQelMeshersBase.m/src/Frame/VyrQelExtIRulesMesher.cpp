@@ -240,17 +240,17 @@ HRESULT VyrQelExtIRulesMesher::InitializeTopology()
 {
   VyrIQelTopology* topology = GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology");
   topology->SetRulesSet(_rulesSet);
   VyrIQelTessSupport* support = nullptr;
   if (FAILED(topology->QueryInterface(IID_VyrIQelTessSupport, reinterpret_cast<void**>(&support))) || !support)
-    return E_FAIL;
+    return VYR_FAIL("the topology is not a tessellated support");
   if (_tessSupport)
     _tessSupport->Release();
   _tessSupport = support;
   VyrQelSupportDefinition* definition = GetSupportDefinition();
   if (!definition)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support definition");
   const HRESULT created = _tessSupport->CreateSupport(definition);
   definition->Release();
   VYR_TRY(created);
@@ -311,14 +311,14 @@ HRESULT VyrQelExtIRulesMesher::BuildRulesSet(VyrIQelMeshPart* part)
     VyrIQelMeshPartPrivate* privatePart = nullptr;
     if (FAILED(part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&privatePart))) ||
         !privatePart)
-      return E_FAIL;
+      return VYR_FAIL("the mesh part has no private interface");
     VyrBaseUnknown* target = nullptr;
     privatePart->GetLink("Mesh", "Rules", 1, target);
     privatePart->Release();
     VyrIQelRulesAccess* access = nullptr;
     if (!target || FAILED(target->QueryInterface(IID_VyrIQelRulesAccess, reinterpret_cast<void**>(&access))) ||
         !access)
-      return E_FAIL;
+      return VYR_FAIL("the part links no rules access to its mesh");
     VyrUnicodeString file;
     result = access->GetFileName(file);
     access->Release();
@@ -466,16 +466,16 @@ HRESULT VyrQelExtIRulesMesher::RegisterGlobalMeshError()
 HRESULT VyrQelExtIRulesMesher::CloseEdition()
 {
   if (!_meshPart || !_topology)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part or topology");
   VyrBaseUnknown* associativity = _meshPart->GetAssociativity();
   VyrIQelAssociativityPrivate_var privateAssociativity(associativity);
   if (!associativity || !privateAssociativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no associativity to update");
   privateAssociativity->Update(_meshPart);
   if (_studio)
   {
     if (FAILED(_studio->ExportAssociativity()))
-      return E_FAIL;
+      return VYR_FAIL("the studio could not export its associativity");
     if (_studio->GetMeshState() >= 4 && _meshPart->GetNumberOfParents() == 0)
       if (VyrQelStSpecsManager* specs = _studio->GetSpecManager())
         specs->WriteCapturedMeshParts();
@@ -489,10 +489,10 @@ HRESULT VyrQelExtIRulesMesher::CloseEdition()
 HRESULT VyrQelExtIRulesMesher::WriteUV(const VyrUnicodeString& file)
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrIQelParametricData* data = _studio->GetParametricData();
   if (!data)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no parametric data");
   int count = 0;
   VyrQelCUV* records = nullptr;
   data->GetParameters(count, records);
@@ -500,7 +500,7 @@ HRESULT VyrQelExtIRulesMesher::WriteUV(const VyrUnicodeString& file)
   if (!out)
   {
     std::free(records);
-    return E_FAIL;
+    return VYR_FAIL("the file for the parameters could not be opened");
   }
   std::fprintf(out, "%d\n", count);
   for (int i = 0; i < count; ++i)

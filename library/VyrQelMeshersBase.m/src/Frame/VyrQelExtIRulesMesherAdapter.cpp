@@ -56,7 +56,7 @@ HRESULT ReadGlobal(VyrBaseUnknown* adapter, VyrBaseUnknown* object, const VyrUni
     return E_INVALIDARG;
   const VyrIQelMesherParameterAccess_var access = MesherParameterAccess(adapter);
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the adapter has no mesher parameter access");
   return access->GetGlobalSpecification(object, name.c_str(), value);
 }
 }  // namespace
@@ -85,14 +85,14 @@ HRESULT VyrQelExtIRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
     {
       VyrIQelRule* rule = VyrQelRuleMaking::CreateRule(recognition.rule);
       if (!rule)
-        return E_FAIL;
+        return VYR_FAIL("the rule that meshes a recognised shape could not be made");
       if (recognition.shape == VyrQelShapeFillet)
       {
         const VyrIQelMesherParameterAccess_var access = MesherParameterAccess(this);
         if (!access)
         {
           rule->Release();
-          return E_FAIL;
+          return VYR_FAIL("the adapter has no mesher parameter access");
         }
         double curvature = 0.0;
         if (FAILED(access->GetGlobalSpecification(rules, "CurvatureAngle", curvature)))
@@ -117,7 +117,7 @@ HRESULT VyrQelExtIRulesMesherAdapter::InitializeStudioParameters(VyrQelRulesSet*
   VyrIQelStudio* studioInterface = nullptr;
   if (FAILED(studio->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studioInterface))) ||
       !studioInterface)
-    return E_FAIL;
+    return VYR_FAIL("the studio object is not a studio");
   auto* subsets = new VyrQelStudioSubsetManager();
   subsets->Initialize(studioInterface);
   subsets->Release();

@@ -215,7 +215,7 @@ HRESULT VyrQelExtIRulesMesher::AddFlangesDefaultRules(double size)
   // The recognition rule alone would register flanges that no rule meshes: both kinds or neither.
   VyrIQelRule* meshRule = VyrQelRuleMaking::CreateRule("VyrQelStMeshFlangesRule_Default");
   if (!meshRule)
-    return E_FAIL;
+    return VYR_FAIL("the default flange rule could not be made");
   meshRule->Release();
   for (int n = 1; n <= kFlangePairs; ++n)
   {
@@ -322,14 +322,14 @@ HRESULT VyrQelExtIRulesMesher::AddDefaultRulesForMappedMeshing()
   {
     recognizeFillet = VyrQelRuleMaking::CreateRule("VyrQelTopRuleRecognizeFillet");
     if (!recognizeFillet)
-      return E_FAIL;
+      return VYR_FAIL("the fillet recognition rule could not be made");
   }
   VyrIQelRule* fillet = VyrQelRuleMaking::CreateRule("VyrQelStFilletRule_Volatile");
   if (!fillet)
   {
     if (recognizeFillet)
       recognizeFillet->Release();
-    return E_FAIL;
+    return VYR_FAIL("the fillet rule could not be made");
   }
   VyrQelRuleMaking::Select(fillet, VyrQelShapeFillet, true, std::max(0.5 * size, 2.0 * minimum),
                            std::max(1.5 * size, 3.0 * minimum));
@@ -355,14 +355,14 @@ HRESULT VyrQelExtIRulesMesher::AddDefaultRulesForMappedMeshing()
   static const VyrSwitch skipRectangle("VyrQelAutoMapSkipRectangle");
   VyrIQelRule* rectangle = VyrQelRuleMaking::CreateRule("VyrQelTopRuleRecognizeRectangle");
   if (!rectangle)
-    return E_FAIL;
+    return VYR_FAIL("the rectangle recognition rule could not be made");
   const double deviation = 0.0;
   rectangle->SetParameter("MaxDeviation", 1, &deviation);
   VyrIQelRule* autoMapRule = VyrQelRuleMaking::CreateRule("VyrQelStAutoMapRule");
   if (!autoMapRule)
   {
     rectangle->Release();
-    return E_FAIL;
+    return VYR_FAIL("the automatic mapping rule could not be made");
   }
   VyrQelRuleMaking::Select(autoMapRule, VyrQelShapeRectangle, true, 0.0, kUnbounded);
   const int rows = 1;

@@ -144,7 +144,7 @@ HRESULT VyrQelGenericMesher::Remove()
 HRESULT VyrQelGenericMesher::Initialize()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   ResetComponent();
 
   VYR_TRY(InternalCheck(_meshPart, 1));
@@ -152,16 +152,16 @@ HRESULT VyrQelGenericMesher::Initialize()
 
   VyrIQelTopology* topology = GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology");
   VyrIQelTessSupport* support = nullptr;
   if (FAILED(topology->QueryInterface(IID_VyrIQelTessSupport, reinterpret_cast<void**>(&support))) ||
       !support)
-    return E_FAIL;
+    return VYR_FAIL("the topology is not a tessellated support");
   _tessSupport = support;
 
   VyrQelSupportDefinition* definition = GetSupportDefinition();
   if (!definition)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support definition");
   const HRESULT created = _tessSupport->CreateSupport(definition);
   definition->Release();
   VYR_TRY(created);
@@ -192,7 +192,7 @@ HRESULT VyrQelGenericMesher::InitializeStudio()
     return E_INVALIDARG;
   VyrIQelParameterAccess* access = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))) || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameter access");
   access->Release();
 
   HRESULT result = _studio->Initialize(_meshPart, nullptr);
@@ -276,13 +276,13 @@ HRESULT VyrQelGenericMesher::BuildSupport(unsigned char replay, unsigned char wi
 HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned char withStudio)
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VyrQelErrorServices::RemoveErrors(_meshPart, 0, 1);
 
   HRESULT result = Initialize();
   VYR_TRY(result);
   if (!_topology || !_studio)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology or studio once initialised");
 
   const unsigned storedVersion = GetTopologyVersion();
   UpdateSoftwareConfiguration();
@@ -292,7 +292,7 @@ HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned
   {
     result = UnstreamTopology(topologyStatus);
     if (FAILED(result))
-      return E_FAIL;
+      return VYR_FAIL("the topology could not be read back from its stream");
   }
 
   if (topologyStatus != VyrQelStreamUsable)
@@ -358,7 +358,7 @@ HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned
       VyrQelStreamStatus studioStatus = VyrQelStreamNone;
       result = UnstreamStudio(studioStatus);
       if (FAILED(result))
-        return E_FAIL;
+        return VYR_FAIL("the studio could not be read back from its stream");
       if (studioStatus < VyrQelStreamDomainsChanged)
       {
         ClearMesh(_meshPart);
@@ -442,15 +442,15 @@ HRESULT VyrQelGenericMesher::BuildSupportInternalOld(unsigned char replay)
 HRESULT VyrQelGenericMesher::CloseEdition()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VyrBaseUnknown* associativity = _meshPart->GetAssociativity();
   VyrIQelAssociativityPrivate_var privateAssociativity(associativity);
   if (!associativity || !privateAssociativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no associativity to update");
   privateAssociativity->Update(_meshPart);
 
   if (_studio && FAILED(_studio->ExportAssociativity()))
-    return E_FAIL;
+    return VYR_FAIL("the studio could not export its associativity");
 
   if (VyrQelMeshPartServicesPrivate::GetNumberOfGeometryParents(_meshPart) == 0)
   {
@@ -491,10 +491,10 @@ HRESULT VyrQelGenericMesher::OnClose(unsigned char flag)
 HRESULT VyrQelGenericMesher::Invalidate(VyrIQelMeshPart* part)
 {
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VyrBaseUnknown* component = part->GetComponent("Topology");
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no topology component");
   VyrIQelStreamManager* streams = VyrQelStreamServices::GetStreamManager(part, component);
   if (streams)
   {
@@ -527,7 +527,7 @@ HRESULT VyrQelGenericMesher::LoadSupport()
   if (!_topology)
     return E_UNEXPECTED;
   if (FAILED(SetTesselationParameters(0)))
-    return E_FAIL;
+    return VYR_FAIL("the tessellation parameters could not be set");
   return _topology->Load();
 }
 

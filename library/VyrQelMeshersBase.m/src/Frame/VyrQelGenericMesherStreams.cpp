@@ -171,7 +171,7 @@ HRESULT VyrQelGenericMesher::SetTesselationParameters(int mode)
 HRESULT VyrQelGenericMesher::UpdateTesselationValidity()
 {
   if (!_tessSupport || !_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or mesh part");
   const int version = _tessSupport->GetSagVersion();
   const int stamp = static_cast<int>(_tessSupport->GetSagStamp(this, version));
   if (VyrQelTraceServices::_Print)
@@ -179,7 +179,7 @@ HRESULT VyrQelGenericMesher::UpdateTesselationValidity()
                                           stamp);
   VyrIQelMeshPartPrivate_var privatePart(_meshPart);
   if (!privatePart)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no private interface");
   _meshPart->SetParameter("Topology", "SagVersion", version);
   _meshPart->SetParameter("Topology", "SagStamp", stamp);
   return S_OK;
@@ -230,7 +230,7 @@ HRESULT VyrQelGenericMesher::StreamTopology(VyrQelStreamStatus& status)
   bool found = false;
   VyrIQelStreamComponent* component = StreamComponent(_meshPart, "Topology", found);
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no topology component to stream");
   const VyrScopeExit releaseComponent([&] {
     if (component)
       component->Release();
@@ -241,7 +241,7 @@ HRESULT VyrQelGenericMesher::StreamTopology(VyrQelStreamStatus& status)
   const VyrScopeExit releaseStream([&] { stream->Release(); });
   VYR_TRY(UpdateTesselationValidity());
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the topology component cannot be streamed");
   return component->Stream(stream, status);
 }
 
@@ -253,7 +253,7 @@ HRESULT VyrQelGenericMesher::StreamStudio(VyrQelStreamStatus& status)
   bool found = false;
   VyrIQelStreamComponent* component = StreamComponent(_meshPart, "Mesh", found);
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh component to stream");
   const VyrScopeExit releaseComponent([&] {
     if (component)
       component->Release();
@@ -263,7 +263,7 @@ HRESULT VyrQelGenericMesher::StreamStudio(VyrQelStreamStatus& status)
     return S_OK;
   const VyrScopeExit releaseStream([&] { stream->Release(); });
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the mesh component cannot be streamed");
   HRESULT result = component->SetSourceObject(_studio, 0);
   if (SUCCEEDED(result))
     result = component->Stream(stream, status);
@@ -321,11 +321,11 @@ HRESULT VyrQelGenericMesher::UnstreamTopologyResult(VyrQelStreamStatus& status)
 {
   status = VyrQelStreamNone;
   if (!_tessSupport || !_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or mesh part");
   bool found = false;
   VyrIQelStreamComponent* component = StreamComponent(_meshPart, "Topology", found);
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no topology component, or it cannot be streamed");
   const VyrScopeExit releaseComponent([&] { component->Release(); });
   VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_meshPart, "Topology", 0);
   if (!stream)
@@ -346,7 +346,7 @@ HRESULT VyrQelGenericMesher::UnstreamStudio(VyrQelStreamStatus& status)
   {
     if (component)
       component->Release();
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh component, or it cannot be streamed");
   }
   const VyrScopeExit releaseComponent([&] { component->Release(); });
   VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_meshPart, "Mesh", 0);
@@ -424,7 +424,7 @@ HRESULT VyrQelGenericMesher::ReplayTopoSpecs(unsigned char before)
     return E_UNEXPECTED;
   VyrQelTopologySpecManager* manager = _topology->GetSpecificationManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no specification manager");
   if (VyrQelTraceServices::_Print)
   {
     VyrQelTraceServices::_Print->TraPut("TOPOLOGY SPECIFICATION", 1);
@@ -528,7 +528,7 @@ HRESULT VyrQelGenericMesher::UpdateMeshCapture(int argument)
     return E_UNEXPECTED;
   VyrIQelParameterAccess* access = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))) || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameter access");
   access->Release();
   int capture = 0;
   _meshPart->GetParameter("Mesh", "AutomaticMeshCapture", capture);

@@ -84,7 +84,7 @@ HRESULT VyrQelRulesMesherServices::BuildFromTemplate(const char* name, VyrQelRul
     return std::string(value ? value : "");
   }();
   if (folders.empty())
-    return E_FAIL;
+    return VYR_FAIL("no folders for the reference files are set");
 
   VyrUnicodeString found;
   std::string_view rest = folders;

@@ -93,7 +93,7 @@ HRESULT VyrEQelSurfaceQuadMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
 
   VyrIQelRule* holder = rules->LocateParameter("MinLength");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the minimum length");
   double minLength = 0.0;
   VYR_TRY(holder->GetParameter("MinLength", 1, &minLength));
   if (size < minLength)
@@ -103,7 +103,7 @@ HRESULT VyrEQelSurfaceQuadMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
   }
   holder = rules->LocateParameter("MaxLength");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the maximum length");
   double maxLength = 0.0;
   VYR_TRY(holder->GetParameter("MaxLength", 1, &maxLength));
   if (maxLength < size)
@@ -118,7 +118,7 @@ HRESULT VyrEQelSurfaceQuadMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
 
   holder = rules->LocateParameter("GeometrySimplification");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the geometry simplification");
   unsigned char simplify = 0;
   double simplification = 0.0;
   holder->GetParameter("GeometrySimplification", 1, &simplify);

@@ -125,7 +125,7 @@ HRESULT VyrEQelSurfaceTriaMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
 
   VyrIQelRule* holder = rules->LocateParameter("GeometrySimplification");
   if (!holder)
-    return E_FAIL;
+    return VYR_FAIL("no rule holds the geometry simplification");
   unsigned char simplify = 0;
   double simplification = 0.0;
   holder->GetParameter("GeometrySimplification", 1, &simplify);

@@ -194,10 +194,10 @@ HRESULT VyrQelStInterferenceCleaner::Run(int passes, int maxGroupSize)
   VyrIQelMeshManager* manager = VyrQelMeshManagerServices::GetManagerFrom(MeshPart);
   VyrIQelMesh* mesh = manager ? manager->GetMesh() : nullptr;
   if (!manager || !mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager or mesh");
   Checker = std::make_unique<VyrQelInterferenceChecker>(1, &manager, nullptr);
   if (!Checker->IsPossible())
-    return E_FAIL;
+    return VYR_FAIL("the interference check cannot run on the mesh");
   Checker->SetActiveOnly(0);
   Checker->SetShownOnly(0);
   if (SupportDimension(MeshPart) == 3)
@@ -206,7 +206,7 @@ HRESULT VyrQelStInterferenceCleaner::Run(int passes, int maxGroupSize)
   for (Pass = 0; Pass <= PassCount; ++Pass)
   {
     if (Checker->Initialize(1, &MeshPart) != 0)
-      return E_FAIL;
+      return VYR_FAIL("the interference check could not start");
     Checker->SetDistance(Tolerance);
     VYR_TRY(Checker->Check());
     int total = 0;
@@ -327,7 +327,7 @@ HRESULT VyrQelStInterferenceCleaner::CleanGroup(VyrQelArrayOfPtr& elements)
         uses.push_back(1);
       }
       else if (++uses[static_cast<std::size_t>(at - met.begin())] > 2)
-        return E_FAIL;
+        return VYR_FAIL("an edge is shared by more than two elements of the group");
     }
   }
   VyrQelArrayOfPtr inner;
@@ -345,7 +345,7 @@ HRESULT VyrQelStInterferenceCleaner::CleanGroup(VyrQelArrayOfPtr& elements)
     if (fan == 0)
       return S_OK;
     if (fan < 0)
-      return E_FAIL;
+      return VYR_FAIL("the triangle fan could not be cleaned");
   }
 
   // The walk down both lists, inner first; the operator that last worked is tried first.
@@ -451,7 +451,7 @@ HRESULT VyrQelStInterferenceCleaner::TryEdgeOperator(int mode, int index, VyrQel
   VyrQelStListOfObjects faces;
   edge->GetAllElements(faces);
   if (faces.GetNumberOf() > 2)
-    return E_FAIL;
+    return VYR_FAIL("the edge bounds more than two faces");
   std::vector<SavedFace> savedFaces;
   for (int f = 0; f < faces.GetNumberOf(); ++f)
   {
@@ -497,7 +497,7 @@ HRESULT VyrQelStInterferenceCleaner::TryEdgeOperator(int mode, int index, VyrQel
 
   int gain = 0;
   if (FAILED(MeasureImprovement(countBefore, gain)))
-    return E_FAIL;
+    return VYR_FAIL("the improvement could not be measured");
   if ((gain > 0 || (gain == 0 && Pass == PassCount - 1)) && !MadeFlatFace(created))
     return 0;
 
@@ -506,12 +506,12 @@ HRESULT VyrQelStInterferenceCleaner::TryEdgeOperator(int mode, int index, VyrQel
     VyrQelTraceServices::_Print->TraPrint("Remove object failed ");
   VyrQelStEdge* rebuilt = nullptr;
   if (FAILED(RebuildEdge(savedEdge, rebuilt)) || !rebuilt)
-    return E_FAIL;
+    return VYR_FAIL("the edge could not be rebuilt");
   edges.Append(rebuilt);
   SortEdgesByLength(edges);
   for (const SavedFace& face : savedFaces)
     if (FAILED(RebuildFace(face)))
-      return E_FAIL;
+      return VYR_FAIL("a face of the edge could not be rebuilt");
   return SUCCEEDED(MeasureImprovement(countBefore, gain)) ? 1 : E_FAIL;
 }
 

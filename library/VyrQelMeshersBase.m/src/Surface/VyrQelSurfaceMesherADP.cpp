@@ -214,7 +214,7 @@ HRESULT VyrQelSurfaceMesherADP::GlobalMesh()
   VyrIQelParameterAccess* topologyParameters = nullptr;
   if (FAILED(_topology->QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&topologyParameters))) ||
       !topologyParameters)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no parameter access");
   unsigned char simplify = 0;
   topologyParameters->GetParameter("GeometrySimplification", simplify);
   topologyParameters->Release();
@@ -230,7 +230,7 @@ HRESULT VyrQelSurfaceMesherADP::GlobalMesh()
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   VyrIQelMesh* mesh = _meshPart->GetMesh();
   if (!specs || !mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager, or the part no mesh");
   VyrIQelAdvancedMesherErrorsManager* errors = nullptr;
   if (SUCCEEDED(_studio->QueryInterface(IID_VyrIQelAdvancedMesherErrorsManager, reinterpret_cast<void**>(&errors))) &&
       errors)
@@ -434,10 +434,10 @@ HRESULT VyrQelSurfaceMesherADP::UpdateDefaultMesh()
 HRESULT VyrQelSurfaceMesherADP::ReplayMeshSpecs(int withRefinements)
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VYR_TRY(specs->LoadSpecs(0, 1));
   VYR_TRY(UpdateMeshCapture(0));
   VYR_TRY(specs->LoadSpecs(2, 3));
@@ -456,10 +456,10 @@ HRESULT VyrQelSurfaceMesherADP::ReplayMeshSpecs(int withRefinements)
 HRESULT VyrQelSurfaceMesherADP::RemoveMeshSpecs()
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VYR_TRY(specs->RemoveAllSpecs());
   if (VyrIQelStPartitionManager* partitions = _studio->GetPartitionManager())
     partitions->ResetSubsets(1);
@@ -496,7 +496,7 @@ HRESULT VyrQelSurfaceMesherADP::GetParentMeshParts(VyrIQelMeshPart* part, VyrQel
     return E_INVALIDARG;
   VyrIQelMesherFeature* feature = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelMesherFeature, reinterpret_cast<void**>(&feature))) || !feature)
-    return E_FAIL;
+    return VYR_FAIL("the mesher is not a mesher feature");
   HRESULT result = feature->SetMeshPart(part);
   if (SUCCEEDED(result))
     result = feature->GetParentPaths(paths);

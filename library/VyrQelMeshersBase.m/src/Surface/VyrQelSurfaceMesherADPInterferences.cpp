@@ -116,7 +116,7 @@ HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double toler
     return S_FALSE;
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VyrIQelStSpec* defaultSpec = specs->GetDefaultSpec();
   if (!IsTriangleDefault(defaultSpec))
     return S_FALSE;
@@ -128,7 +128,7 @@ HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double toler
       VyrQelTessSizeMap(_studio->GetGeomSupport(), minSize, meshSize, p.AbsoluteSag ? p.AbsoluteSagValue : 0.0,
                         p.ProportionalSag ? p.ProportionalSagValue : 0.0);
   if (!made)
-    return E_FAIL;
+    return VYR_FAIL("the size map of the remesh could not be made");
   VyrHandle<VyrIQelSizeMap> map;
   map.Attach(made);
   map->SetSizeImposed(1);

@@ -141,7 +141,7 @@ HRESULT VyrQelSurfaceMesherADP::ReadMesherParameters()
   if (SUCCEEDED(QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))))
     feature.Attach(access);
   if (!topology || !feature)
-    return E_FAIL;
+    return VYR_FAIL("the topology or the mesher has no parameter access");
 
   VyrQelStMesherParameters& p = _parameters;
   p.Initialize();
@@ -199,7 +199,7 @@ HRESULT VyrQelSurfaceMesherADP::InitializeStudioParameters(VyrQelStMesherParamet
     if (type && specs)
       specs->CreateSpec(type, dedicated);
     if (!dedicated)
-      return E_FAIL;
+      return VYR_FAIL("the dedicated method has no specification");
     specs->SetDedicatedSpec(dedicated);
     dedicated->Release();
   }
@@ -297,7 +297,7 @@ HRESULT VyrQelSurfaceMesherADP::InternalCheck(VyrIQelMeshPart* part, unsigned ch
     return E_INVALIDARG;
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   const HRESULT checked = VyrQelSupportServices::Check(path, part, full);
   if (FAILED(checked) || checked == S_FALSE || full == 0)
   {

@@ -172,7 +172,7 @@ HRESULT VyrQelSurfaceMesherADP::CleanInvalidQuadOnlyMeshes(VyrQelStListOfPartiti
   failed.Reset();
   CleanInvalidMeshes(failed, count, releaseSpecs);
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   if (_studio->GetParityMode() < 2)
     return S_OK;
 
@@ -243,7 +243,7 @@ HRESULT VyrQelSurfaceMesherADP::CleanInvalidQuadOnlyMeshes(VyrQelStListOfPartiti
   clean.RemoveDuplicates();
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   for (VyrIQelStPartition* partition : clean)
   {
     if (!partition || meshedBefore.IsIn(partition))
@@ -284,7 +284,7 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   VyrIQelStSpec* defaultSpec = specs ? specs->GetDefaultSpec() : nullptr;
   if (!defaultSpec)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no default specification");
 
   static const VyrSwitch withPlanyx("VyrQelRemeshWithPlanyx");
   static const VyrSwitch newFrontal("VyrQelNewFrontal");
@@ -384,7 +384,7 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
 HRESULT VyrQelSurfaceMesherADP::ReMeshInvalidMeshes(unsigned char clean, VyrQelStListOfPartitions* meshedBefore)
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   if (clean == 1)
   {
     VyrQelStListOfPartitions failed(10);
@@ -407,7 +407,7 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshInvalidMeshes(unsigned char clean, VyrQelS
   }
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   specs->UpdateMesh(_meshPart, 0);
   _studio->Optimize(0, _meshPart, 1);
   _studio->Export(1);

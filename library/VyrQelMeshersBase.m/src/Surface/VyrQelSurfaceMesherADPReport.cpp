@@ -265,10 +265,10 @@ void WriteSurfaceSections(VyrQelStatsTraces* stats, VyrIQelStudio* studio, const
 HRESULT VyrQelSurfaceMesherADP::DisplayAlgoError()
 {
   if (!_meshPart || !_studio)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part or studio");
   VyrBaseUnknown* feature = nullptr;
   if (FAILED(GetFeature(VyrString("Mesh"), feature)) || !feature)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no mesh feature");
   const bool sweep = feature->IsAKindOf("VyrQelSweepRulesMesher");
   if (!sweep && !feature->IsAKindOf("VyrQelSurfQuadMesher"))
     return S_OK;
@@ -426,7 +426,7 @@ HRESULT VyrQelSurfaceMesherADP::GetMeshReport(VyrUnicodeString& report, int& fai
   failedDomains = 0;
   hasFailures = 0;
   if (!_studio || !_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no studio or mesh part");
   const int nodes = static_cast<int>(_studio->GetNumberOf(0));
   const int faces = static_cast<int>(_studio->GetNumberOf(2));
   VyrQelStListOfPartitions unmeshed(10);
@@ -435,7 +435,7 @@ HRESULT VyrQelSurfaceMesherADP::GetMeshReport(VyrUnicodeString& report, int& fai
 
   VyrHandle<VyrIQelParameterAccess> access(static_cast<VyrBaseUnknown*>(this));
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameter access");
   double size = 0.0;
   access->GetParameter("MeshSizeValue", size);
   VyrUnicodeString unit("mm");

@@ -113,7 +113,7 @@ HRESULT VyrQelSurfaceMesherADP::SetLocalSizes()
     return E_UNEXPECTED;
   VyrQelTessSupport* support = _studio->GetGeomSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no geometric support");
   const VyrQelStMesherParameters& p = _parameters;
   const double growth = GetGrowthRatio();
 
@@ -127,7 +127,7 @@ HRESULT VyrQelSurfaceMesherADP::SetLocalSizes()
     held.Attach(made);
     map = VyrHandle<VyrIQelSizeMap>(held.Get());
     if (!map)
-      return E_FAIL;
+      return VYR_FAIL("the new size map has no size map interface");
   }
   VYR_TRY(map->Reset());
   double runningMinimum = _studio->GetMinMeshSize(1);
@@ -136,11 +136,11 @@ HRESULT VyrQelSurfaceMesherADP::SetLocalSizes()
   // group manager, so a request for them cannot be met.
   static const VyrSwitch spatial("VyrQelLocalSizeSpatial");
   if (spatial.IsOn())
-    return E_FAIL;
+    return VYR_FAIL("local sizes on spatial regions need a group manager, which the part has not");
 
   VyrHandle<VyrIQelLocalSpecificationAccess> access(static_cast<VyrBaseUnknown*>(this));
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no local specification access");
   VyrListValVyrBaseUnknown_var specifications;
   VYR_TRY(access->GetSpecifications(kLocalSizeType, specifications));
   const int count = specifications.Size();

@@ -97,7 +97,7 @@ HRESULT VyrEQelBoxMesher::Check(VyrIQelMeshPart* part)
     return E_INVALIDARG;
   VyrIQelVirtualBox* box = BoxOf(part);
   if (!box)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part is not a virtual box");
   box->Release();
   return S_OK;
 }
@@ -119,10 +119,10 @@ HRESULT VyrEQelBoxMesher::Initialize()
 HRESULT VyrEQelBoxMesher::ComputeBoxCorners()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VyrIQelVirtualBox* box = BoxOf(_meshPart);
   if (!box)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part is not a virtual box");
   double origin[3] = {0.0, 0.0, 0.0};
   double u[3] = {0.0, 0.0, 0.0};
   double v[3] = {0.0, 0.0, 0.0};
@@ -170,7 +170,7 @@ HRESULT VyrEQelBoxMesher::InitializeStudio()
     studio = nullptr;
   object->Release();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("no mesh editing studio could be made");
   if (_studio)
     _studio->Release();
   _studio = studio;
@@ -183,13 +183,13 @@ HRESULT VyrEQelBoxMesher::InitializeStudio()
 
   VyrIQelMesh* editor = _meshPart->GetMesh();
   if (!editor)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   VyrQelNode* nodes[8] = {};
   for (int corner = 0; corner < 8; ++corner)
     VYR_TRY(editor->CreateNode(_meshPart, _corners[corner], nodes[corner]));
   VyrQelMeshDomain* domain = nullptr;
   if (FAILED(editor->CreateDomain(_meshPart, domain)) || !domain)
-    return E_FAIL;
+    return VYR_FAIL("the mesh could not make a domain");
   HRESULT created = S_OK;
   VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
   for (int face = 0; face < 6 && SUCCEEDED(created); ++face)
@@ -204,7 +204,7 @@ HRESULT VyrEQelBoxMesher::InitializeStudio()
 
   auto* meshEdit = dynamic_cast<VyrEQelStudioOfMeshEdit*>(_studio->GetImpl(0));
   if (!meshEdit)
-    return E_FAIL;
+    return VYR_FAIL("the studio is not a mesh editing studio");
   VYR_TRY(meshEdit->BuildGeomSupport(_meshPart));
   return BuildPartitions();
 }
@@ -260,7 +260,7 @@ HRESULT VyrEQelBoxMesher::ShortGlobalMesh(VyrIQelMeshPart* part, VyrIQelStudio* 
     return E_UNEXPECTED;
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VYR_TRY(specs->ExecuteRules(VyrQelRulePhaseBeforeMesh));
   VYR_TRY(specs->RegisterStandbySpec(nullptr, 0));
   VYR_TRY(specs->MeshSpecifications());

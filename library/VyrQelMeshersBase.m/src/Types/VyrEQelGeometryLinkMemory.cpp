@@ -207,7 +207,7 @@ HRESULT VyrEQelGeometryLinkMemory::GetLinkedObjects(VyrIQelLocalSpecification* s
   }
   VYR_TRY(result);
   if (linked.empty())
-    return E_FAIL;
+    return VYR_FAIL("no objects are linked to the specification");
   objects = new (std::nothrow) VyrBaseUnknown*[linked.size()];
   if (!objects)
     return E_OUTOFMEMORY;

@@ -24,7 +24,7 @@ HRESULT VyrEQelLocalSpecificationAccessMemory::CreateSpecification(VyrBaseUnknow
 {
   spec = nullptr;
   if (!owner)
-    return E_FAIL;
+    return VYR_FAIL("no owner");
   const std::string lateType = std::string(type ? type : "") + "_Memory";
   auto* object = new VyrObject(lateType.c_str(), "VyrQelLocalSpecification_Memory");
   VyrIQelLocalSpecification* created = nullptr;
@@ -32,7 +32,7 @@ HRESULT VyrEQelLocalSpecificationAccessMemory::CreateSpecification(VyrBaseUnknow
     created = nullptr;
   object->Release();
   if (!created)
-    return E_FAIL;
+    return VYR_FAIL("no local specification of this type could be made");
   spec = created;
 
   VyrIQelLocalSpecificationPrivate* privateSpec = nullptr;

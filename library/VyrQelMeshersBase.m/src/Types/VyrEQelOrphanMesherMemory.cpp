@@ -222,7 +222,7 @@ HRESULT VyrEQelOrphanMesherMemory::GlobalMesh()
 HRESULT VyrEQelOrphanMesherMemory::Initialize()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   const HRESULT built = BuildRulesSet(_meshPart);
   if (FAILED(built))
   {
@@ -239,7 +239,7 @@ HRESULT VyrEQelOrphanMesherMemory::Initialize()
     studio = nullptr;
   object->Release();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("no mesh editing studio could be made");
   if (_studio)
     _studio->Release();
   _studio = studio;
@@ -258,7 +258,7 @@ HRESULT VyrEQelOrphanMesherMemory::InitializeStudio()
 
   VyrIPolySurface* surface = GetPolySurface(_meshPart);
   if (!surface)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no polygon surface");
   if (VyrIPolyMesh* triangles = surface->GetMesh())
     VYR_TRY(VyrQelPolyMeshServices::ImportTriaMesh(triangles, _meshPart));
   if (VyrIPolyTriQuadMesh* quadrangles = surface->GetTriQuadMesh())
@@ -298,7 +298,7 @@ HRESULT VyrEQelOrphanMesherMemory::BuildPartitionsByDomains()
     return E_UNEXPECTED;
   VyrQelStudioOfMesh* work = nullptr;
   if (FAILED(VyrQelStudioOfMeshServices::GetStudioFromMP(_meshPart, work)) || !work)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no studio of mesh");
   const VyrScopeExit removeWork([work] {
     work->Remove();
     work->Release();

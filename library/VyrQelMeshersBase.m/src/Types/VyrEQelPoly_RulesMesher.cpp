@@ -93,18 +93,18 @@ HRESULT VyrEQelPoly_RulesMesher::Mesh(VyrIQelMeshPart* part)
 HRESULT VyrEQelPoly_RulesMesher::Initialize()
 {
   if (!_meshPart)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part");
   VYR_TRY(BuildRulesSet(_meshPart));
   VYR_TRY(CheckRulesSet(_rulesSet));
   if (!_rulesSet)
-    return E_FAIL;
+    return VYR_FAIL("no rules set");
   VyrQelRuleFilter filter;
   filter.Type = "VyrQelSurfaceMesherRule";
   VyrQelList<VyrIQelRule> rules;
   _rulesSet->GetRules(rules, filter);
   const VyrIQelRule* rule = rules.Size() > 0 ? rules[0] : nullptr;
   if (!rule)
-    return E_FAIL;
+    return VYR_FAIL("the rules set has no surface mesher rule");
   if (!SingleValue(rule, "MeshSizeValue", _meshSize))
     _meshSize = 0.0;
   if (!SingleValue(rule, "ElementOrder", _elementOrder))
@@ -120,7 +120,7 @@ HRESULT VyrEQelPoly_RulesMesher::GlobalMesh()
 {
   VyrIPolySurface* surface = GetPolySurface(_meshPart);
   if (!_meshPart || !surface)
-    return E_FAIL;
+    return VYR_FAIL("no mesh part, or it has no polygon surface");
   const VyrQelPolyMeshToVadMesh view(surface);
   VyrMshSurfaceMesher* mesher = VyrMshSurfaceMesher::Create();
   if (!mesher)
@@ -147,7 +147,7 @@ HRESULT VyrEQelPoly_RulesMesher::ImportResultMesh(const VyrIMshMesh* mesh)
     return E_INVALIDARG;
   VyrIQelMesh* editor = _meshPart ? _meshPart->GetMesh() : nullptr;
   if (!editor)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh");
   VyrMshVertexContainer* vertices = mesh->NewVerticesContainer();
   VyrMshElementContainer* elements = mesh->NewElementsContainer();
   const auto release = [&] {

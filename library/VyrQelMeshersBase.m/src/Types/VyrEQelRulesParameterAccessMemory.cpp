@@ -132,7 +132,7 @@ HRESULT ReadParameter(VyrBaseUnknown* access, const VyrString& component, const 
   {
     VyrBaseUnknown* mesher = sources.part->GetComponent("Mesh");
     if (!mesher)
-      return E_FAIL;
+      return VYR_FAIL("the mesh part has no mesh component");
     if (VyrIQelRulesMesherAdapter* adapter = Query<VyrIQelRulesMesherAdapter>(mesher, IID_VyrIQelRulesMesherAdapter))
     {
       const HRESULT read = adapter->GetParameter(sources.part, name, value);

@@ -81,11 +81,11 @@ HRESULT VyrEQelSurfaceMesherObj::SetMeshSize(double size)
   _meshSize = size;
   VyrIQelTopology* topology = GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no topology");
   VyrIQelParameterWriteAccess* access = nullptr;
   if (FAILED(topology->QueryInterface(IID_VyrIQelParameterWriteAccess, reinterpret_cast<void**>(&access))) ||
       !access)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no parameter write access");
   const HRESULT written = access->SetParameter("GeometrySizeValue", size);
   access->Release();
   return written;
@@ -142,10 +142,10 @@ VyrString VyrEQelSurfaceMesherObj::GetWorkshopString() { return "VyrQelSurfaceWo
 HRESULT VyrEQelSurfaceMesherObj::Mesh(VyrIQelMeshPart* part)
 {
   if (!part || FAILED(Init(part)))
-    return E_FAIL;
+    return VYR_FAIL("no mesh part, or the mesher could not start on it");
   VYR_TRY(Initialize());
   if (!_topology || !_studio || FAILED(SetTesselationParameters(0)))
-    return E_FAIL;
+    return VYR_FAIL("no topology or studio, or the tessellation parameters could not be set");
   VYR_TRY(_topology->Build());
   VYR_TRY(GlobalMesh());
   return S_OK;
@@ -164,10 +164,10 @@ HRESULT VyrEQelSurfaceMesherObj::Close(int) { return _meshPart && _topology ? S_
 HRESULT VyrEQelSurfaceMesherObj::GlobalMesh()
 {
   if (!_studio || !_support || !_topology)
-    return E_FAIL;
+    return VYR_FAIL("no studio, support or topology");
   VyrQelStSpecsManager* specs = _studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   VYR_TRY(specs->RegisterStandbySpec(nullptr, 0));
   const HRESULT meshed = specs->MeshSpecifications();
   VYR_TRY(meshed);
@@ -204,10 +204,10 @@ HRESULT VyrEQelSurfaceMesherObj::GetAllElements(VyrQelStListOfObjects& elements)
 HRESULT VyrEQelSurfaceMesherObj::UpdateDefaultMesh()
 {
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio");
   VyrIQelParameterAccess* access = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access))) || !access)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no parameter access");
   access->Release();
 
   _studio->SetElementOrder(1);
@@ -261,7 +261,7 @@ HRESULT VyrEQelSurfaceMesherObj::InternalCheck(VyrIQelMeshPart* part, unsigned c
     return E_INVALIDARG;
   VyrQelPath* path = GetSupport();
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
 
   VyrQelPathServices::SetContext(path, 1, 12);
   VyrBody* body = nullptr;

@@ -187,7 +187,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   VyrIQelStudio_var studio;
   studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the studio object is not a studio");
 
   int order = 1;
   GetParameter(rules, "ElementOrder", order);
@@ -218,7 +218,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
 
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   specs->SetStripOptimization(1);
 
   static const VyrSwitch instantMesh("VyrQelInstantMeshSpec");
@@ -247,7 +247,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   else if (mode == kQuadsOnlySplit)
     type = "VyrQelStudioFrontQuadSplitSpecObj";
   else
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle mode is not known");
 
   using VyrQelSurfaceAdapterSteps::InstallSpec;
   using VyrQelSurfaceAdapterSteps::SpecRole;
@@ -382,7 +382,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::SetOptimizationCriteria(VyrQelRule
     VyrIQelCriteriaSet* user = nullptr;
     VyrQelCriteriaSetServicesPrivate::BuildWithCopy(studio->GetCriteriaSet(), user, nullptr, nullptr, 1);
     if (!user)
-      return E_FAIL;
+      return VYR_FAIL("the user's criteria set could not be copied");
     AddEntry(user, "GaussJacobian", "QD4", J, nullptr, nullptr);
     studio->SetCriteriaSetForUser(user);
     user->Release();

@@ -60,12 +60,12 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules
   {
     VyrIQelRule* fillet = VyrQelRuleMaking::CreateRule("VyrQelTopRuleRecognizeFillet", /*active=*/false);
     if (!fillet)
-      return E_FAIL;
+      return VYR_FAIL("the fillet recognition rule could not be made");
     VyrIQelMesherParameterAccess* access = nullptr;
     if (FAILED(QueryInterface(IID_VyrIQelMesherParameterAccess, reinterpret_cast<void**>(&access))) || !access)
     {
       fillet->Release();
-      return E_FAIL;
+      return VYR_FAIL("the adapter has no mesher parameter access");
     }
     double curvature = 0.0;
     access->GetGlobalSpecification(rules, "CurvatureAngleValue", curvature);
@@ -87,7 +87,7 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules
   {
     VyrIQelRule* rule = VyrQelRuleMaking::CreateRule("VyrQelStOpimizeFollowUpBySplitRule");
     if (!rule)
-      return E_FAIL;
+      return VYR_FAIL("the follow-up rule could not be made");
     rules->AddRule(rule);
     rule->Release();
   }
@@ -102,7 +102,7 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRules
   VyrIQelStudio_var studio;
   studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the studio object is not a studio");
 
   int order = 1;
   GetParameter(rules, "ElementOrder", order);
@@ -119,7 +119,7 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRules
   GetParameter(rules, "ElementShape", shape);
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   const char* type = "VyrQelStudioFrontQuadSpecObj";
   int strips = 1;
   if (shape == kTriangles)
@@ -144,7 +144,7 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRules
   const HRESULT criteria = [&]() -> HRESULT {
     VyrIQelCriteriaSet* optimization = NamedCriteriaSet(this, rules, "OptimizationCriteriaSet");
     if (!optimization)
-      return E_FAIL;
+      return VYR_FAIL("the rules name no optimisation criteria set");
     VyrQelCriteriaSetServicesPrivate::Dump(optimization);
     studio->SetCriteriaSet(optimization);
     if (optimization->HasCriterion("MinHeight"))
@@ -159,7 +159,7 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRules
     }
     VyrIQelCriteriaSet* shapeCriteria = NamedCriteriaSet(this, rules, "SplitQuadrangleCriteriaSet");
     if (!shapeCriteria)
-      return E_FAIL;
+      return VYR_FAIL("the rules name no split quadrangle criteria set");
     VyrQelCriteriaSetServicesPrivate::Dump(shapeCriteria);
     studio->SetCriteriaSetForShape(shapeCriteria);
     VyrIQelCriteriaSet* geometry = nullptr;

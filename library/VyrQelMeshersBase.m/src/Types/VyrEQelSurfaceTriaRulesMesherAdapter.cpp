@@ -149,7 +149,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   VyrIQelStudio_var studio;
   studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the studio object is not a studio");
 
   int order = 1;
   GetParameter(rules, "ElementOrder", order);
@@ -197,7 +197,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
 
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no specs manager");
   specs->SetStripOptimization(0);
   static const VyrSwitch bestMeshTria("VyrQelBestMeshSpecTria");
   static const VyrSwitch instantMesh("VyrQelInstantMeshSpec");
@@ -257,7 +257,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::SetOptimizationCriteria(VyrQelRule
 
   VyrIQelCriteriaSet* set = nullptr;
   if (FAILED(VyrQelCriteriaSetServices::CreateSet(set)) || !set)
-    return E_FAIL;
+    return VYR_FAIL("the criteria set could not be made");
   const double minQuad = 85.0;
   const double minTria = 57.0;
   const double maxQuad = 95.0;
@@ -282,14 +282,14 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::SetOptimizationCriteria(VyrQelRule
   VyrIQelCriteriaSet* geometry = nullptr;
   VyrQelStServices::BuildCriteriaSetForGeometry(studio->GetCriteriaSet(), geometry);
   if (!geometry)
-    return E_FAIL;
+    return VYR_FAIL("the criteria set for the geometry could not be built");
   studio->SetCriteriaSetForGeometry(geometry);
   geometry->Release();
 
   VyrIQelCriteriaSet* shape = nullptr;
   VyrQelStServices::BuildCriteriaSet("VyrQelStOperSplitQuadFree", shape, 0);
   if (!shape)
-    return E_FAIL;
+    return VYR_FAIL("the criteria set for splitting quadrangles could not be built");
   studio->SetCriteriaSetForShape(shape);
   shape->Release();
 

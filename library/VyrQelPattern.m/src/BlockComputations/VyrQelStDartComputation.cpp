@@ -224,10 +224,10 @@ HRESULT VyrQelStDartComputation::Compute()
   VYR_TRY(ComputeVerticalCurves());
   VYR_TRY(ComputeCentrePoints());
   if (FAILED(RecordCurvePartitions(BeforeSplits)))
-    return E_FAIL;
+    return VYR_FAIL("the dart's curve partitions before the splits could not be recorded");
   HRESULT result = ComputeEdgeDistribution();
   if (FAILED(result))
-    return E_FAIL;
+    return VYR_FAIL("the dart's edge distribution could not be computed");
 
   // A failed step must not be hidden by a later one that succeeds: the first failure is kept.
   HRESULT firstFailure = S_OK;

@@ -232,7 +232,7 @@ HRESULT VyrQelStDartComputation::ComputeCorners()
     else
     {
       print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for 2 corners\n");
-      return E_FAIL;
+      return VYR_FAIL("the two corners of the dart are in a configuration that is not handled");
     }
     break;
   }
@@ -243,7 +243,7 @@ HRESULT VyrQelStDartComputation::ComputeCorners()
   default:
     print->TraPrint("VyrQelStDartComputation::ComputeCorners: Configuration not supported for %d corners\n",
                     NbCorners);
-    return E_FAIL;
+    return VYR_FAIL("the dart has a number of corners that is not handled");
   }
   return S_OK;
 }

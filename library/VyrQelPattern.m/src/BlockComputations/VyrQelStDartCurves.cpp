@@ -171,7 +171,7 @@ HRESULT VyrQelStDartComputation::ComputeHorizontalCurves()
     if (!top)
     {
       Trace("VyrQelStDartComputation::ComputeHorizontalCurves: topHorizontalCurve = NULL\n");
-      return E_FAIL;
+      return VYR_FAIL("no curve joins the dart's top corners");
     }
     SetCurve(Curves, TopHorizontal, top);
     if (NbCorners == 2)
@@ -190,7 +190,7 @@ HRESULT VyrQelStDartComputation::ComputeHorizontalCurves()
     if (!bottom)
     {
       Trace("VyrQelStDartComputation::ComputeHorizontalCurves: bottomHorizontalCurve = NULL\n");
-      return E_FAIL;
+      return VYR_FAIL("no curve joins the dart's bottom corners");
     }
     SetCurve(Curves, BottomHorizontal, bottom);
     if (NbCorners == 2)
@@ -214,7 +214,7 @@ HRESULT VyrQelStDartComputation::ComputeHorizontalCurves()
   if (!main)
   {
     Trace("VyrQelStDartComputation::ComputeHorizontalCurves: mainHorizontalCurve = NULL\n");
-    return E_FAIL;
+    return VYR_FAIL("no main horizontal curve joins the middles of the dart's sides");
   }
   SetCurve(Curves, MainHorizontal, main);
   return S_OK;
@@ -265,7 +265,7 @@ HRESULT VyrQelStDartComputation::ComputeVerticalCurves()
   if (!vertical)
   {
     Trace("VyrQelStDartComputation::ComputeVerticalCurves: mainVerticalCurve = NULL\n");
-    return E_FAIL;
+    return VYR_FAIL("no main vertical curve joins the dart's ends");
   }
   SetCurve(Curves, Vertical, vertical);
   PutPoint(Points, VerticalTop, owned[0].release());

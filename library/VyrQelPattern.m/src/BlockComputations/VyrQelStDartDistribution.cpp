@@ -153,7 +153,7 @@ HRESULT VyrQelStDartComputation::CheckNbEdges(int count, VyrQelTessCurve* const*
     {
       if (Verbose)
         Print(" failed\n");
-      return E_FAIL;
+      return VYR_FAIL("a curve of the dart does not accept its number of edges");
     }
   if (Verbose)
     Print(" succeeded\n\n");
@@ -282,7 +282,7 @@ HRESULT VyrQelStDartComputation::ComputeEdgeDistribution()
   {
     Print("VyrQelStDartComputation::ComputeEdgeDistribution for 4 Corners: ComputeImposedNumberOfEdges "
           "Failed\n");
-    return E_FAIL;
+    return VYR_FAIL("the imposed numbers of edges of the four-corner dart could not be computed");
   }
   int sumA = 0;
   int sumB = 0;

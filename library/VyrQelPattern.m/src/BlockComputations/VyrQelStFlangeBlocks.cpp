@@ -420,7 +420,7 @@ public:
         if (_counts[k] < 0 || _lengths[o] <= 0.0)
         {
           _forcible = _mappable = false;
-          return E_FAIL;
+          return VYR_FAIL("a side of the block has a negative count or its opposite side no length");
         }
         const double size = _lengths[o] / _counts[k];
         if (size < _flange.MinMeshSize || size > _flange.MaxMeshSize)
@@ -703,7 +703,7 @@ HRESULT FindCap(VyrQelStListOfPartitions& blocks, VyrQelStListOfPartitions& stra
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelStFlangeComputation::CreateDataForMeshSpecifications Probleme pas "
                                           "de part2d Arc trouv\xe9"" pr maillage en dart");
-    return E_FAIL;
+    return VYR_FAIL("no block of the U-shaped flange touches the straight side");
   }
   cap = blocks[0] == base ? blocks[1] : blocks[0];
   return S_OK;
@@ -767,7 +767,7 @@ HRESULT VyrQelStFlangeComputation::CreateDataForMeshSpecifications(VyrIQelStudio
       VyrQelTraceServices::_Print->TraPrint("VyrQelStFlangeComputation::CreateDataForMeshSpecifications Probleme nb "
                                             "Corners de part2dArc U Flange = %d (!=2) \n",
                                             nbCorners);
-      return E_FAIL;
+      return VYR_FAIL("the arc block of the U-shaped flange has not two corners");
     }
     if (block != cap && nbCorners != kSides)
     {

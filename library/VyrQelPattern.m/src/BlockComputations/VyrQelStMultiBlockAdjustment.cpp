@@ -494,14 +494,14 @@ HRESULT VyrQelStMultiBlockComputation::ImproveSplitLine(VyrQelStSplitPoint* A, V
   {
     // Squared at A: A moves to the foot of the perpendicular from B.
     if (FAILED(SquareSplitLine(B, A, face, support)))
-      return E_FAIL;
+      return VYR_FAIL("the split line could not be squared at its first point");
     if (stayed() && IsOnStraightSegment(B) && FAILED(SlideSplitPoint(A, B, face, support)))
-      return E_FAIL;
+      return VYR_FAIL("the first split point could not slide along the straight segment");
   }
   else if (IsOnStraightSegment(A) && FAILED(SlideSplitPoint(B, A, face, support)))
-    return E_FAIL;
+    return VYR_FAIL("the second split point could not slide along the straight segment");
   if (stayed() && FAILED(SquareSplitLine(A, B, face, support)))
-    return E_FAIL;
+    return VYR_FAIL("the split line could not be squared at its second point");
   if (IsOnStraightSegment(A) || IsOnStraightSegment(B) || !project || !direction)
     return S_OK;
 

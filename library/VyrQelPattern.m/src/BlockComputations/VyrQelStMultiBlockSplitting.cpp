@@ -400,7 +400,7 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
       if (!FaceOf(A, B, face))
       {
         Trace("VyrQelStMultiBlockComputation::Split2D: More than one partition found\n");
-        return E_FAIL;
+        return VYR_FAIL("more than one face joins the two ends of a split");
       }
       if (!face)
         continue;
@@ -425,7 +425,7 @@ HRESULT VyrQelStMultiBlockComputation::Split2D(VyrQelMapPtrToPtr& connections, V
       if (FAILED(result))
       {
         Trace("VyrQelStMultiBlockComputation::Split2D: VyrQelStPartitioningServices::Split2D failed\n");
-        return E_FAIL;
+        return VYR_FAIL("the face could not be split along the path");
       }
       colour = CutColour(type, colour);
       for (VyrIQelStPartition* part : parts)

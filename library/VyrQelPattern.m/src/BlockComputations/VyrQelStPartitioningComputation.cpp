@@ -82,7 +82,7 @@ HRESULT VyrQelStPartitioningComputation::Init(VyrIQelStudio* studio, VyrIQelStPa
 
   VyrIQelStudio* owner = partition->GetStudio();
   if (!owner)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   ObjectNumber = 0;
   for (VyrIQelStPartition* each = owner->GetFirstPartition(); each; each = each->GetNext())
     if (each->GetTag() > ObjectNumber)

@@ -81,7 +81,7 @@ HRESULT VyrQelPatStPartition::OrderLoop(VyrQelStListOfPartitions& corners, VyrQe
   if (FAILED(ordered))
     return ordered;
   if (ordered != S_OK)
-    return E_FAIL;
+    return VYR_FAIL("the loop of the partition could not be ordered");
 
   const int nbCorners = corners.GetNumberOf();
   _LoopCorners = new VyrIQelStPartition*[static_cast<std::size_t>(nbCorners + 1)];

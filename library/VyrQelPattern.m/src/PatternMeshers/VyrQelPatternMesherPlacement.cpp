@@ -106,7 +106,7 @@ HRESULT VyrQelPatternMesher::ComputeGrid(VyrQelStNode**& grid, int& N, int& M)
   }
   const std::unique_ptr<VyrQelPatContourSegment*[]> cornerArray(corners);
   if (N == 0 || M == 0)
-    return E_FAIL;
+    return VYR_FAIL("a side of the mapped contour has no edges");
   if (VyrIQelStudio* studio = Support->GetStudio())
     studio->ActivateSupport(Support);
 

@@ -43,7 +43,7 @@ public:
   {
     const double h = _studio->GetMeshSize();
     if (!(h > 0.0))
-      return E_FAIL;
+      return VYR_FAIL("the studio has no mesh size");
     int votes = 0;
     for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     {
@@ -56,7 +56,7 @@ public:
       if (count != 4)
         continue;
       if (!nodes[0] || !nodes[1] || !nodes[2] || !nodes[3])
-        return E_FAIL;
+        return VYR_FAIL("a quadrangle to split lacks a node");
       const double d02 = Distance(nodes[0], nodes[2]);
       const double d13 = Distance(nodes[1], nodes[3]);
       const int diagonal = d02 - d13 > kDiagonalShare * h ? 1 : 0;
@@ -175,7 +175,7 @@ HRESULT VyrQelPatternMesher::SplitLargeAngles(VyrIQelStPartition* face, bool uni
     return E_INVALIDARG;
   VyrIQelStudio* studio = face->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the face has no studio");
   VyrQelStListOfObjects faces(10);
   face->GetComposition(VyrQelStTypeFace, faces);
   return SplitLargeAnglesOfFaces(studio, faces, uniform, check);

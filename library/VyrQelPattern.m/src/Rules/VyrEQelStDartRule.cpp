@@ -56,7 +56,7 @@ HRESULT VyrEQelStDartRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPha
     return S_FALSE;
   const double start = VyrQelTimer(0);
   if (FAILED(SetContext(context)))
-    return E_FAIL;
+    return VYR_FAIL("the dart rule's context could not be set");
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
     return VYR_FAIL("the dart rule was given no studio");

@@ -330,7 +330,7 @@ HRESULT VyrEQelStAutoMapSpec::DistributeOnSide(int side, int total, SideData& da
     if (chosen < 0)
     {
       (step > 0 ? cannotIncrease : cannotDecrease) = true;
-      return E_FAIL;
+      return VYR_FAIL("no edge of the side can take the change of its total");
     }
     const std::size_t e = At(chosen);
     const std::size_t w = At(chosen - first);

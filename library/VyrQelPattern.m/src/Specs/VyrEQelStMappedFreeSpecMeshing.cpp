@@ -354,7 +354,7 @@ HRESULT VyrEQelStMappedFreeSpec::MeshDomain(VyrIQelStPartition* face, int nbBoun
     if (!flows)
     {
       TraceDomain(face, "VyrEQelStMappedFreeSpec::MeshDomain: CheckMeshFlow failed for domain: %u\n");
-      return E_FAIL;
+      return VYR_FAIL("the mesh of the domain does not flow");
     }
   }
   return result;

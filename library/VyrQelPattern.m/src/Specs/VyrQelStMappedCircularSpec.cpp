@@ -794,7 +794,7 @@ HRESULT VyrQelStMappedCircularSpec::MeshDomain(VyrIQelStPartition* face, int nbB
       print->TraPrint("VyrQelStMappedCircularSpec::MeshDomain: Inconsistent number of edges for partition=%d, "
                       "NbEdges=%d, nbcomped[0] + nbcomped[1]=%d \n",
                       static_cast<int>(face->GetTag()), nbBoundaryNodes, c0 + c1);
-    return E_FAIL;
+    return VYR_FAIL("the two loops of the mapped-circular face do not hold all its boundary nodes");
   }
 
   std::size_t k = 0;

@@ -552,7 +552,7 @@ HRESULT VyrQelStPartitioningSpec::ComputeMeshCondition(VyrIQelStPartition* parti
   if (dimension != 1 || _ComputingBoundary)
     return S_OK;
   if (FAILED(ComputeBoundaryNbEdges()))
-    return E_FAIL;
+    return VYR_FAIL("the numbers of edges on the boundary could not be computed");
   const int index = _BoundaryEdges.Find(partition);
   if (index >= 0 && _BoundaryNbEdges)
   {

@@ -152,7 +152,7 @@ HRESULT VyrQelStPatternSpec::ComputeMeshCondition(VyrIQelStPartition* partition,
   if (dimension != 1)
     return S_OK;
   if (FAILED(ComputeNumberOfEdges()))
-    return E_FAIL;
+    return VYR_FAIL("the numbers of edges of the pattern could not be computed");
   const int index = _Edges.Find(partition);
   if (index >= 0 && _NbEdges)
   {

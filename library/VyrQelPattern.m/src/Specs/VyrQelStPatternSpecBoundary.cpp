@@ -233,7 +233,7 @@ HRESULT VyrQelStPatternSpec::MeshBoundary(VyrIQelStPartition* face, int& nbEdges
       if (VyrTrace* print = Print())
         print->TraPrint("%s MeshBoundary Failed Partition: %d NbEdges :%d Spec: %d \n", TypeName(GetImpl()),
                         static_cast<int>(edge->GetTag()), n, _NbEdges[i]);
-      return E_FAIL;
+      return VYR_FAIL("a boundary edge failed to mesh or has not the pattern's number of edges");
     }
     nbEdges += n;
   }
@@ -243,7 +243,7 @@ HRESULT VyrQelStPatternSpec::MeshBoundary(VyrIQelStPartition* face, int& nbEdges
 
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   int splits = 0;
   for (int i = 0; i < _Edges.GetNumberOf(); ++i)
   {
@@ -410,7 +410,7 @@ HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
 
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   double size = 0.0;
   double minSize = 0.0;
   double maxSize = 0.0;
@@ -558,7 +558,7 @@ HRESULT VyrQelStPatternSpec::AdjustPropagation(int edgeIndex, VyrQelStListOfObje
     return E_INVALIDARG;
   VyrIQelStudio* studio = GetStudio();
   if (!studio || !_Orientation)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio or orientations");
   VyrIQelStPartition* edge = _Edges[edgeIndex];
   if (!edge)
     return VYR_FAIL("a propagated edge of the pattern is missing");

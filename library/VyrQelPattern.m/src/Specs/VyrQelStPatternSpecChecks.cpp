@@ -337,7 +337,7 @@ HRESULT VyrQelStPatternSpec::CheckMeshQuality(VyrQelStQualityFilter* filter, boo
     return S_FALSE;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   const double size = studio->GetMeshSize();
   const double minSize = studio->GetMinMeshSize(1);
   if (size <= 0.0 || minSize <= 0.0)
@@ -367,7 +367,7 @@ HRESULT VyrQelStPatternSpec::CheckElementAngles(VyrQelStQualityFilter*, bool& go
   good = true;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   if (GetSupportDimension() != 2)
     return S_OK;
   int upToDate = 0;
@@ -432,7 +432,7 @@ HRESULT VyrQelStPatternSpec::GetElementLimits(double& maxAngle, double& maxLengt
   minLength = 0.0;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   minLength = studio->GetMinMeshSize(1);
   const double size = studio->GetMeshSize();
   if (size <= 0.0 || minLength <= 0.0)

@@ -201,12 +201,12 @@ HRESULT VyrQelStPatternSpec::CondenseSideLayers(int smooth)
 {
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   static const VyrSwitch minSizeSwitch("VyrQelLayersMinSize");
   static const VyrSwitch aspectRatioSwitch("VyrQelLayersAspectRatio");
   const LayerLimits limits = ReadLimits(*this, studio, minSizeSwitch, aspectRatioSwitch);
   if (_NbSides < 1)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no sides");
   if (_NbSides <= kSideOpposite || !_SideStart)
     return S_OK;  // no opposite side to condense against
 
@@ -254,7 +254,7 @@ HRESULT VyrQelStPatternSpec::CondenseLayers(int nbRows, const double* rowLengths
     return E_INVALIDARG;
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the pattern has no studio");
   if (!_NbEdges || !_SideStart || _NbSides <= kSideOpposite)
     return S_OK;
   const auto sideTotal = [this](int side) {

@@ -296,10 +296,10 @@ HRESULT VyrQelTopContour::GetCurrentVerticesAt(int i, VyrQelTopVertex*& start, V
 {
   start = end = nullptr;
   if (i < 0 || i >= _Components.Size())
-    return E_FAIL;
+    return VYR_FAIL("the component index is outside the contour");
   const VyrQelTopEdgeUse* use = UseOf(_Components[i + 1]);
   if (!use)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no edge use at the index");
   use->GetCurrentVertices(start, end);
   return S_OK;
 }

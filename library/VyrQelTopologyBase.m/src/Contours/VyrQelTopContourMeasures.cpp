@@ -51,7 +51,7 @@ HRESULT VyrQelTopContour::GetCoordinates(int first, int last, int& count, float*
   abscissas = nullptr;
   const int entries = GetNumberOfComponents();
   if (entries == 0 || first < 0 || first > entries || last < 0 || last > entries || first > last)
-    return E_FAIL;
+    return VYR_FAIL("the contour is empty or the range of components is outside it or reversed");
   std::vector<float> xyz;
   xyz.reserve(static_cast<std::size_t>(120 * (last - first + 1)));
   for (int i = first; i < last; ++i)
@@ -143,7 +143,7 @@ HRESULT VyrQelTopContour::ComputeStep(const VyrQelTopEdgeUse* use, double abscis
     return E_INVALIDARG;
   int position = IsComponentIn(use);
   if (position < 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge use is not in the contour");
   const bool forward = step >= 0.0;
   double remaining = std::fabs(step);
   const VyrQelTopEdgeUse* at = use;
@@ -163,11 +163,11 @@ HRESULT VyrQelTopContour::ComputeStep(const VyrQelTopEdgeUse* use, double abscis
     position = forward ? GetNextAt(position) : GetPrevAt(position);
     at = position < 0 ? nullptr : GetComponentAt(position);
     if (!at || !at->GetEdge())
-      return E_FAIL;
+      return VYR_FAIL("the step reaches a component of the contour that has no edge");
     const bool enterAlong = forward == (at->IsPositive() != 0);
     t = enterAlong ? 0.0 : at->GetEdge()->GetLengthOnTess();
   }
-  return E_FAIL;
+  return VYR_FAIL("the step runs past the contour's components");
 }
 
 VyrQelTessCurve* VyrQelTopContour::GetTessSupport() const
@@ -235,7 +235,7 @@ HRESULT VyrQelTopContour::GetComponentFromAbs(double length, VyrQelTopEdgeUse*& 
   if (length < 0.0 || length > GetLengthOnTess())
     return E_UNEXPECTED;
   if (GetNumberOfComponents() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no components");
   double sum = 0.0;
   for (int i = 0; i < GetNumberOfComponents(); ++i)
   {
@@ -252,7 +252,7 @@ HRESULT VyrQelTopContour::GetComponentFromAbs(double length, VyrQelTopEdgeUse*& 
       return S_OK;
     }
   }
-  return E_FAIL;
+  return VYR_FAIL("the length is not reached by the contour's components");
 }
 
 // -- Perimeter, area and shape ----------------------------------------------------------------------------

@@ -454,10 +454,10 @@ HRESULT VyrQelTopDomainContour::FindPrev(const VyrQelTopVertex* vertex, const Vy
   VyrQelTopVertex* current = vertex ? vertex->GetCurrentVertex() : nullptr;
   if (!vertex || !edge || !edge->GetCurveOnSupport() || !specifications || !current ||
       CurrentStart(*use) != current || !use->GetContour())
-    return E_FAIL;
+    return VYR_FAIL("missing vertex, edge, curve, contour or specifications, or the use starts elsewhere");
   AroundVertex around;
   if (FAILED(FacesAround(*current, around)) || around.normals == 0)
-    return E_FAIL;
+    return VYR_FAIL("the faces around the vertex give no normals");
 
   const VyrQelTopEdgeUse* present = use->GetContour()->GetPrevComponent(use);
   std::vector<int> candidates;
@@ -658,11 +658,11 @@ HRESULT VyrQelTopDomainContour::GroupBoundingFaces(VyrQelTopManager* manager, Vy
     return E_INVALIDARG;
   VyrQelTopEdge* useEdge = use->GetEdge();
   if (!useEdge || useEdge->IsFlagged(VyrQelTopStatus::External) <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the use's edge is missing or is not external");
   VyrQelListOfTopologicalObject edges(1);
   if (FAILED(
           vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::External), 0)))
-    return E_FAIL;
+    return VYR_FAIL("the external edges at the vertex could not be listed");
 
   // Only a vertex on a CAD vertex or a CAD edge lies on borders of faces.
   VyrQelTopEdge* linkedEdge = nullptr;

@@ -143,7 +143,7 @@ HRESULT VyrQelTopDomainContour::BuildTessCurvesBetweenTwoVertices(VyrQelTopVerte
   side1 = side2 = nullptr;
   VyrQelTopVertex* start = from ? from->GetCurrentVertex() : nullptr;
   if (!start)
-    return E_FAIL;
+    return VYR_FAIL("the start vertex has no current vertex");
   int first = -1;
   for (int i = 0; i < GetNumberOfComponents() && first < 0; ++i)
     if (const VyrQelTopEdgeUse* use = GetComponentAt(i); use && CurrentStart(*use) == start)
@@ -151,7 +151,7 @@ HRESULT VyrQelTopDomainContour::BuildTessCurvesBetweenTwoVertices(VyrQelTopVerte
   VyrQelTopEdgeUse* forward = first >= 0 ? GetComponentAt(first) : nullptr;
   VyrQelTopEdgeUse* backward = first >= 0 ? GetPrevComponentAt(first) : nullptr;
   if (!forward || !backward)
-    return E_FAIL;
+    return VYR_FAIL("no use of the contour starts at the start vertex");
 
   // Each side takes every edge once, walking on from the first use to the one that reaches to.
   auto build = [&](VyrQelTopEdgeUse* use, bool alongContour, VyrQelTessCurve*& side) {
@@ -275,7 +275,7 @@ HRESULT VyrQelTopDomainContour::InitializePathFromVertex(const VyrQelTopVertex* 
     return E_INVALIDARG;
   const VyrQelTopVertex* current = vertex->GetCurrentVertex();
   if (!current)
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no current vertex");
   for (int i = 0; i < GetNumberOfComponents(); ++i)
   {
     VyrQelTopEdgeUse* candidate = GetComponentAt(i);
@@ -341,7 +341,7 @@ HRESULT VyrQelTopDomainContour::GetListOfEdges(int& count, VyrQelTopEdge**& edge
   orientations = nullptr;
   const int total = GetNumberOfComponents();
   if (total == 0)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no components");
   std::vector<VyrQelTopEdge*> found;
   std::vector<int> signs;
   for (int i = 0; i < total; ++i)
@@ -355,7 +355,7 @@ HRESULT VyrQelTopDomainContour::GetListOfEdges(int& count, VyrQelTopEdge**& edge
   std::free(edges);
   edges = nullptr;
   count = 0;
-  return E_FAIL;
+  return VYR_FAIL("the contour's edges or orientations could not be handed out");
 }
 
 VyrQelTopEdge* VyrQelTopDomainContour::IsMonoEdge() const

@@ -192,10 +192,10 @@ HRESULT VyrQelTopDomainContour::Include(const VyrQelTopEdgeUse* from, const VyrQ
   VyrQelTopDomainContour* other = fromOther->GetContour();
   VyrQelTopDomain* domain = GetDomain();
   if (IsComponentIn(from) < 0 || !other || !domain)
-    return E_FAIL;
+    return VYR_FAIL("the use is not in this contour, or the other has no contour or this one no domain");
   newContour = domain->CreateContour(0);
   if (!newContour)
-    return E_FAIL;
+    return VYR_FAIL("the domain made no new contour");
   if (GetNumberOfComponents() == 0 && other->GetNumberOfComponents() == 0)
     return S_OK;
 
@@ -207,7 +207,7 @@ HRESULT VyrQelTopDomainContour::Include(const VyrQelTopEdgeUse* from, const VyrQ
   {
     const int start = contour->IsComponentIn(first);
     if (start < 0)
-      return E_FAIL;
+      return VYR_FAIL("a use to splice from is not in its contour");
     for (int i = start, k = 0; k < contour->GetNumberOfComponents(); ++k, i = contour->GetNextAt(i))
       uses.push_back(contour->GetComponentAt(i));
   }

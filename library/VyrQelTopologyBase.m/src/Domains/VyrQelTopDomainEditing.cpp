@@ -260,7 +260,7 @@ HRESULT VyrQelTopDomain::BuildForbiddenVerticesList(VyrQelTopDomain* domain,
       continue;
     VyrQelListOfTopologicalObject vertices;
     if (contour->GetAllVertices(vertices, 1))
-      return E_FAIL;
+      return VYR_FAIL("the vertices of a contour could not be listed");
     vertices.RemoveDuplicate();
     for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {

@@ -36,7 +36,7 @@ HRESULT VyrQelTopDomain::GetCommonObjects(const VyrQelTopologicalObject* other, 
                                           VyrQelListOfTopologicalObject& objects, int mask) const
 {
   if (!other)
-    return E_FAIL;
+    return VYR_FAIL("no other object to compare with");
   if (dimension != VyrQelTopologicalDimension::Edge || other->GetDimension() != VyrQelTopologicalDimension::Domain)
     return E_NOTIMPL;
   if (other != this)

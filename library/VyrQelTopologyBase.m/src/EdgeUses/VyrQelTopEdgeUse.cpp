@@ -189,7 +189,7 @@ HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUse(double abscissa, VyrQelTopEdgeUse*& 
   {
     const VyrQelTessCurve* curve = at->_Edge ? at->_Edge->GetCurveOnSupport() : nullptr;
     if (!curve)
-      return E_FAIL;
+      return VYR_FAIL("an edge use on the way to the current use has no curve on the support");
     double point[3];
     int segment = 0;
     curve->GetCoorOnTess(atAbscissa, segment, point);
@@ -203,14 +203,14 @@ HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUse(double abscissa, VyrQelTopEdgeUse*& 
     double nextAbscissa = 0.0;
     double nextDistance = 0.0;
     if (!next->_Edge || !Project(next->_Edge->GetCurveOnSupport(), point, nextAbscissa, nextDistance))
-      return E_FAIL;
+      return VYR_FAIL("the point does not project on the next use's curve");
     // A use of a cut edge: the point goes to the nearer piece, the second only when strictly nearer.
     if (const VyrQelTopEdgeUse* brother = at->IsInWire() ? nullptr : next->GetBrother())
     {
       double brotherAbscissa = 0.0;
       double brotherDistance = 0.0;
       if (!brother->_Edge || !Project(brother->_Edge->GetCurveOnSupport(), point, brotherAbscissa, brotherDistance))
-        return E_FAIL;
+        return VYR_FAIL("the point does not project on the brother use's curve");
       if (brotherDistance < nextDistance)
       {
         next = brother;

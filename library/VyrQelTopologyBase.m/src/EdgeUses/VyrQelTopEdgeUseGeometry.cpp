@@ -82,18 +82,18 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnTess(double abscissa, double* normal, VyrQe
 {
   normal[0] = normal[1] = normal[2] = 0.0;
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("the edge use has no edge");
   // Only a volume or a region turns the normal; the face under the abscissa is sought for them alone.
   VyrQelTopEdgeUse* local = nullptr;
   double localAbscissa = 0.0;
   const double sign = object ? SignFrom(object, GetFace(abscissa, local, localAbscissa), GetDomain()) : 1.0;
   if (!_Edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve on the support");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _Edge->GetCurrentVertices(start, end);
   if (!start)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current start vertex");
   // The point starts from the first vertex's location and is moved to the abscissa before it is
   // located, so that the normal is the support's there and not at the vertex.
   double xyz[3];
@@ -153,7 +153,7 @@ HRESULT VyrQelTopEdgeUse::GetMatDirOnTess(double abscissa, double step, double* 
   direction[0] = direction[1] = direction[2] = 0.0;
   const VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge use has no edge or curve on the support");
   VyrQelTopEdgeUse* local = nullptr;
   double localAbscissa = 0.0;
   const double sign = SignFrom(object, GetFace(abscissa, local, localAbscissa), GetDomain());
@@ -166,7 +166,7 @@ HRESULT VyrQelTopEdgeUse::GetMatDirOnTess(double abscissa, double step, double* 
   curve->GetCoorOnTess(std::min(length, abscissa + half), segment, b);
   double tangent[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   if (!Normalize(tangent))
-    return E_FAIL;
+    return VYR_FAIL("the tangent at the abscissa is null");
   Scale(tangent, (IsPositive() ? 1.0 : -1.0) * sign);
   double normal[3];
   VYR_TRY(GetNormalOnTess(abscissa, normal, object));
@@ -269,11 +269,11 @@ HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQe
 {
   direction[0] = direction[1] = direction[2] = 0.0;
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("the edge use has no edge");
   const double length = _Edge->GetLengthOnTess();
   VyrCell* cell = _Edge->GetVyrCell(std::min(ratio * length, length));
   if (!cell || cell->GetDimension() != 1 || !GetFace())
-    return E_FAIL;
+    return VYR_FAIL("the edge has no CAD edge at the ratio or the use has no face");
   double tangent[3];
   VYR_TRY(_Edge->GetTangentOnGeom(ratio, tangent));
   Scale(tangent, (IsPositive() ? 1.0 : -1.0) * SignFrom(object, GetFace(), GetDomain()));
@@ -326,13 +326,13 @@ HRESULT VyrQelTopEdgeUse::GetPerRadii(double& minimum, double& maximum, double& 
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   const double length = _Edge ? _Edge->GetLengthOnTess() : -1.0;
   if (!specifications || !_Edge->GetCurveOnSupport() || length <= DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the mesh specifications or the edge's curve is missing, or the edge has no length");
   const double distance = specifications->GetMaxSize() / 10.0;
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _Edge->GetCurrentVertices(start, end);
   if (!start)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current start vertex");
   double sum = 0.0;
   for (const double abscissa : {0.0, 0.5 * length, length})
   {
@@ -362,16 +362,16 @@ HRESULT VyrQelTopEdgeUse::GetPerRadiiOnTess(int samples, double fromAbscissa, do
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   const VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
   if (!specifications || !manager->GetTessSupport() || !curve)
-    return E_FAIL;
+    return VYR_FAIL("the mesh specifications, the tessellated support or the edge's curve is missing");
   const double length = _Edge->GetLengthOnTess();
   if (length <= DBL_EPSILON || fromAbscissa < 0.0 || fromAbscissa > length || toAbscissa < 0.0 ||
       toAbscissa > length)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length or an abscissa is outside it");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _Edge->GetCurrentVertices(start, end);
   if (!start)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current start vertex");
   const int count = std::max(samples, 3);
   const double distance = specifications->GetMaxSize() / 10.0;
   const double scale = specifications->GetScaleFactor();

@@ -91,7 +91,7 @@ HRESULT MatDirAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* directi
     return E_UNEXPECTED;
   const double length = edge->GetLengthOnTess();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   return use.GetMatDirOnTess(std::clamp(ratio, 0.0, 1.0) * length, length / 100.0, direction, object);
 }
 }  // namespace
@@ -491,7 +491,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   VyrQelTopEdge* edge = GetEdge();
   VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no topology manager");
   // Radii keep their signs when the faces are oriented alike, on a closed or manifold sheet.
   const bool signedMean = manager->GetNumberOfFreeOrNonManifoldEdges(1) == 0;
 
@@ -503,7 +503,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   if (path)
     VyrQelPathServices::GetBody(path, body);
   if (!(meshSize > 0.0) || !support || !body)
-    return E_FAIL;
+    return VYR_FAIL("the mesh size, the tessellated support or the body is missing");
   const double* frame = support->GetTransformationCoefficients();
 
   normals = static_cast<float*>(std::malloc(3 * sizeof(float) * static_cast<std::size_t>(samples)));
@@ -552,7 +552,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   {
     std::free(normals);
     normals = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("no CAD edge or curve under the use, or its face has no CAD face or surface");
   }
   VyrCrvLimits limits;
   cadEdge->GetLimits(limits);
@@ -576,7 +576,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
     {
       std::free(normals);
       normals = nullptr;
-      return E_FAIL;
+      return VYR_FAIL("the CAD edge has no curve on the face");
     }
     const short orientation = faceSense;
     for (int i = 0; i < samples; ++i)

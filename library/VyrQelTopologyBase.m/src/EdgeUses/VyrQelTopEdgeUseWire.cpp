@@ -188,7 +188,7 @@ HRESULT VyrQelTopEdgeUseWire::GetMatDirOnGeom(double ratio, double* direction, V
     return E_UNEXPECTED;
   const double length = edge->GetLengthOnTess();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   return GetMatDirOnTess(ratio * length, length / 100.0, direction, object);
 }
 

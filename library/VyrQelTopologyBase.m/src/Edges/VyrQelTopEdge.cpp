@@ -633,7 +633,7 @@ HRESULT VyrQelTopEdge::GetCommonObjects(const VyrQelTopologicalObject* other, Vy
                                         VyrQelListOfTopologicalObject& objects) const
 {
   if (!other)
-    return E_FAIL;
+    return VYR_FAIL("no other object to compare with");
   const bool otherIsEdge = other->GetDimension() == VyrQelTopologicalDimension::Edge;
   switch (dimension)
   {
@@ -849,7 +849,7 @@ HRESULT VyrQelTopEdge::CopyChildren(VyrQelListOfTopologicalObject& domains, VyrQ
 {
   VyrQelTopManager* manager = GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no topology manager");
   VyrQelHashPTab seen;
   for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
   {

@@ -140,7 +140,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnTess(int samples, double& minimum, doub
   mean = 0.0;
   const double length = GetLengthOnTess();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   VyrQelTopEdgeUse* first = nullptr;
   VyrQelTopEdgeUse* second = nullptr;
   short firstOrientation = 1;
@@ -149,12 +149,12 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnTess(int samples, double& minimum, doub
   {
     VYR_TRY(GetEdgeUse(object, first, second, firstOrientation, secondOrientation));
     if (!first || !second)
-      return E_FAIL;
+      return VYR_FAIL("the edge has not two uses in the object");
   }
   else
     VYR_TRY(TwoActiveUses(const_cast<VyrQelTopEdge*>(this), first, second));
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("the edge has not two active uses");
   const double step = length / 100.0;
   int measured = 0;
   double sum = 0.0;
@@ -182,7 +182,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnTess(int samples, double& minimum, doub
     ++measured;
   }
   if (measured == 0)
-    return E_FAIL;
+    return VYR_FAIL("no sample along the edge gave a material angle");
   mean = sum / measured;
   return S_OK;
 }
@@ -210,7 +210,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(double ratio, VyrQelTopEdgeUse* fi
     component *= sign;
   double a = 0.0;
   if (!MaterialAngle(m1, m2, tangent, a))
-    return E_FAIL;
+    return VYR_FAIL("the material directions and the tangent give no angle");
   if (a < -kUndecidedNegative)
     angle = a + kTwoPi;
   else if (a >= 0.0)
@@ -227,7 +227,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(double ratio, VyrQelTopEdgeUse* fi
     VyrQelTessFace* tess1 = face1 ? face1->GetTessFace() : nullptr;
     VyrQelTessFace* tess2 = face2 ? face2->GetTessFace() : nullptr;
     if (!tess1 || !tess2)
-      return E_FAIL;
+      return VYR_FAIL("a face beside the edge has no tessellated face");
     const double radius = std::sqrt((face1->GetArea() + face2->GetArea()) / 2.0 / std::numbers::pi);
     if (radius > 1e-8)
     {
@@ -264,7 +264,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(int samples, double& minimum, doub
   short secondOrientation = 1;
   if (samples < 1 || FAILED(GetEdgeUse(object, first, second, firstOrientation, secondOrientation)) || !first ||
       !second)
-    return E_FAIL;
+    return VYR_FAIL("no samples, or the edge has not two uses in the object");
   int measured = 0;
   double sum = 0.0;
   for (int k = 1; k <= samples; ++k)
@@ -279,7 +279,7 @@ HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(int samples, double& minimum, doub
     ++measured;
   }
   if (measured == 0)
-    return E_FAIL;
+    return VYR_FAIL("no sample along the edge gave a material angle");
   mean = sum / measured;
   return S_OK;
 }
@@ -295,7 +295,7 @@ HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* 
   GetCurrentVertices(start, end);
   const double length = GetLengthOnTess();
   if (!start || !end || length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current vertices or no length");
   VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
   LocatePoint(length * t, &point);
   double q[3];
@@ -308,7 +308,7 @@ HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* 
   double d[3] = {located[0] - q[0], located[1] - q[1], located[2] - q[2]};
   const double distance = VyrMathVector(d).Norm();
   if (distance + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the moved point located on the face does not move");
   for (int i = 0; i < 3; ++i)
     result[i] = d[i] / distance;
   return S_OK;
@@ -572,7 +572,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenNormals(int samples, double displacement, 
   ratio = 0.0;
   const VyrQelTopManager* manager = GetTopManager();
   if (!manager || (debug && !VisuOf(manager)))
-    return E_FAIL;
+    return VYR_FAIL("the edge has no topology manager, or the debug view is missing");
   if (displacement < 0.0 || thresholdDegrees < 0.0 || thresholdDegrees > 360.0)
     return E_INVALIDARG;
   const double thresholdCosine = std::cos(thresholdDegrees / kDegreesPerRadian);
@@ -641,13 +641,13 @@ HRESULT VyrQelTopEdge::GetInnerAngleBetweenFaces(double& minimum, double& maximu
     return E_UNEXPECTED;
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the mesh specifications are missing");
   VyrQelTopEdgeUse* first = nullptr;
   VyrQelTopEdgeUse* second = nullptr;
   VYR_TRY(TwoActiveUses(const_cast<VyrQelTopEdge*>(this), first, second));
   const double length = GetLengthOnTess();
   if (!second || length <= DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the edge has not two active uses or has no length");
   const double size = specifications->GetMaxSize();
   const int count = std::max(size > 0.0 ? static_cast<int>(length / size) : 0, kFewestInnerSamples);
   const double step = kStepOfSize * size;
@@ -689,7 +689,7 @@ HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, 
   maximum = 0.0;
   mean = 360.0;
   if (!GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the edge has no topology manager");
   VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
   double length = 0.0;
   double low = 0.0;
@@ -743,7 +743,7 @@ HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, 
     ++taken;
   }
   if (taken == 0)
-    return E_FAIL;
+    return VYR_FAIL("no sample along the edge gave an angle between the material directions");
   mean = sum / taken;
   return S_OK;
 }

@@ -110,7 +110,7 @@ HRESULT VyrQelTopEdge::GetTangentOnGeom(double ratio, double* tangent) const
   VyrEdge* cadEdge = SingleCadEdge(*this, std::min(length, length * ratio));
   const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!cadEdge || !support || !support->GetTransformation())
-    return E_FAIL;
+    return VYR_FAIL("no single CAD edge at the ratio, or no support or transformation");
   double coefficients[12];
   VYR_TRY(support->GetTransformation()->GetCoefficients(coefficients));
 
@@ -122,14 +122,14 @@ HRESULT VyrQelTopEdge::GetTangentOnGeom(double ratio, double* tangent) const
   {
     const VyrPvqTopMathEvalToolKit* toolKit = manager->GetPolyEval();
     if (!toolKit)
-      return E_FAIL;
+      return VYR_FAIL("no polynomial evaluation kit");
     const double t = std::clamp(sense <= 0 ? 1.0 - ratio : ratio, 0.0, 1.0);
     VYR_TRY(toolKit->EvalFirstDerivative(cadEdge, t, derivative));
   }
   else
   {
     if (!curve)
-      return E_FAIL;
+      return VYR_FAIL("the CAD edge has no curve");
     VyrCrvLimits limits;
     cadEdge->GetLimits(limits);
     VyrCrvParam low = limits.GetLow();
@@ -161,11 +161,11 @@ HRESULT VyrQelTopEdge::LocatePointUseGeometry(double ratio, double* xyz) const
   const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   const VyrPvqTopMathEvalToolKit* toolKit = manager ? manager->GetPolyEval() : nullptr;
   if (!support || !support->GetTransformation() || !toolKit)
-    return E_FAIL;
+    return VYR_FAIL("the support, its transformation or the polynomial evaluation kit is missing");
   const double length = GetLengthOnTess();
   VyrEdge* cadEdge = SingleCadEdge(*this, std::min(length, length * ratio));
   if (!cadEdge)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no single CAD edge at the ratio");
   double coefficients[12];
   VYR_TRY(support->GetTransformation()->GetCoefficients(coefficients));
   double point[3];

@@ -306,13 +306,13 @@ HRESULT VyrQelTopEdgeCut::GetGeomTangent(const VyrQelTopVertex* vertex, double* 
 {
   tangent[0] = tangent[1] = tangent[2] = 0.0;
   if (!vertex)
-    return E_FAIL;
+    return VYR_FAIL("no vertex to take the tangent at");
   const VyrQelTopEdge* parent = GetSingleParent();
   if (!parent)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeCut::GetGeomTangent : No parentEdge Found: vt=%u, ed=%u\n",
                                           vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the cut edge has no single parent edge");
   }
   VyrQelTopVertex* parentStart = nullptr;
   VyrQelTopVertex* parentEnd = nullptr;
@@ -340,7 +340,7 @@ HRESULT VyrQelTopEdgeCut::GetMaterialAngle(int samples, double& minimum, double&
   maximum = 0.0;
   mean = 0.0;
   if (samples < 1)
-    return E_FAIL;
+    return VYR_FAIL("no samples");
   const double length = GetLengthOnTess();
   double sum = 0.0;
   int successes = 0;
@@ -359,7 +359,7 @@ HRESULT VyrQelTopEdgeCut::GetMaterialAngle(int samples, double& minimum, double&
     ++successes;
   }
   if (successes == 0)
-    return E_FAIL;
+    return VYR_FAIL("no sample along the cut edge gave a material angle");
   mean = sum / successes;
   return S_OK;
 }
@@ -467,7 +467,7 @@ HRESULT VyrQelTopEdgeCut::ComputeRadii(int& count, double*& radii, double*& rati
   const VyrQelTopEdge* parent = nullptr;
   PieceRange range;
   if (!RangeOnParent(*this, parent, range))
-    return E_FAIL;
+    return VYR_FAIL("the cut edge has no range on a parent edge");
   int parentCount = 0;
   double* parentRadii = nullptr;
   double* parentRatios = nullptr;
@@ -483,7 +483,7 @@ HRESULT VyrQelTopEdgeCut::ComputeRadii(int& count, double*& radii, double*& rati
   if (FAILED(computed) || parentCount <= 0 || parentLength < kShortest || length < kShortest)
   {
     release();
-    return E_FAIL;
+    return VYR_FAIL("the parent's radii could not be computed, or the parent or the piece has no length");
   }
   int kept = 0;
   for (int i = 0; i < parentCount; ++i)

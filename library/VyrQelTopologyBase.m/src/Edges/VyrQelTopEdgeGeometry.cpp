@@ -171,7 +171,7 @@ HRESULT VyrQelTopEdge::GetTangentOnTess(double abscissa, double* tangent, double
   if (length + 1.0 == 1.0)
   {
     print.TraPrint("Edge %u de longueur nul \n", GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   }
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
@@ -191,13 +191,13 @@ HRESULT VyrQelTopEdge::GetTangentOnTess(const VyrQelTopVertex* vertex, double* t
   if (!current)
   {
     VyrQelTraceServices::_Print->TraPrint("vertex courant nul\n");
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no current vertex");
   }
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current vertices");
   double abscissa = 0.0;
   if (current == start)
     abscissa = 0.0;
@@ -338,7 +338,7 @@ HRESULT VyrQelTopEdge::GetBasicTessCurves(int& count, VyrQelTessCurve**& curves)
   VyrQelTopVertex* end = nullptr;
   GetVertices(start, end);
   if (!support || !start || !end || !_CurveOnSupport)
-    return E_FAIL;
+    return VYR_FAIL("the support, a vertex or the curve on the support is missing");
   const double length = GetLengthOnTess();
 
   // The parents that lie on CAD geometry.

@@ -479,14 +479,14 @@ HRESULT VyrQelTopEdgeMerge::GetGeomTangent(const VyrQelTopVertex* vertex, double
 {
   tangent[0] = tangent[1] = tangent[2] = 0.0;
   if (!vertex)
-    return E_FAIL;
+    return VYR_FAIL("no vertex to take the tangent at");
   VyrQelTopEdge* first = GetParentEdge(0);
   VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
   if (!first || !second)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeMerge::GetGeomTangent : No parentEdge Found: vt=%u, ed=%u\n",
                                           vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the merged edge has not two parent edges");
   }
   const double sign = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondInSameSense) ? 1.0 : -1.0;
   if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry))
@@ -509,7 +509,7 @@ HRESULT VyrQelTopEdgeMerge::GetGeomTangent(const VyrQelTopVertex* vertex, double
   {
     VyrQelTraceServices::_Print->TraPrint(
       "VyrQelTopEdgeMerge::GetGeomTangent : norm to small norm=%f : vt=%u, ed=%u\n", norm, vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the tangents of the two parent edges cancel at the vertex");
   }
   for (int k = 0; k < 3; ++k)
     tangent[k] = sum[k] / norm;

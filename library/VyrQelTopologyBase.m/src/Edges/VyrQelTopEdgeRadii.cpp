@@ -91,12 +91,12 @@ HRESULT VyrQelTopEdge::ComputeRadii(int& count, double*& radii, double*& ratios,
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   const double length = GetLengthOnTess();
   if (!specifications || !_CurveOnSupport || length < DBL_EPSILON || _CurveOnSupport->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("no specifications or curve, or the edge is too short or has under two points");
   double* compacted = nullptr;
   const int n = _CurveOnSupport->GetCompactedCoordinates(compacted, nullptr);
   const std::unique_ptr<double[]> owned(compacted);
   if (n < 2)
-    return E_FAIL;
+    return VYR_FAIL("the curve on the support gives under two compacted points");
   const std::vector<double> xyz(compacted, compacted + 3 * n);
   const HRESULT result = RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor(), count,
                                          radii, ratios, points);
@@ -150,7 +150,7 @@ HRESULT VyrQelTopEdge::GetRadius(double fromAbscissa, double toAbscissa, double&
   const double length = GetLengthOnTess();
   if (!specifications || !_CurveOnSupport || length <= DBL_EPSILON || fromAbscissa < 0.0 || toAbscissa > length ||
       _CurveOnSupport->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("no specifications or curve, no length, or the abscissas leave the edge");
   if (_CurveOnSupport->GetNumberOfPoints() == 2)
   {
     minimum = maximum = mean = DBL_MAX;
@@ -194,7 +194,7 @@ HRESULT VyrQelTopEdge::GetRadius(double fromAbscissa, double toAbscissa, double&
     }
   }
   if (added == 0)
-    return E_FAIL;
+    return VYR_FAIL("no point between the abscissas gave a radius");
   mean = sum / added;
   return S_OK;
 }
@@ -322,7 +322,7 @@ HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, doub
   count = 0;
   ratios = points = nullptr;
   if (!_CurveOnSupport)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve on the support");
   int n = _CurveOnSupport->GetNumberOfPoints();
   auto* xyz = Allocate<double>(static_cast<std::size_t>(3 * std::max(n, 1)));
   if (!xyz)
@@ -432,7 +432,7 @@ HRESULT VyrQelTopEdge::ModifyTessellationOnEntremities(VyrQelTopEdge* edge, doub
   VyrQelTopVertex* end = nullptr;
   edge->GetVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no start or end vertex");
   const int m = insertedPerEnd;
   const double tiny = kTinyOfScale * scaleFactor;
   double target[3];

@@ -169,7 +169,7 @@ HRESULT VyrQelTopEdgeTopo::GetGeomTangent(const VyrQelTopVertex* vertex, double*
   const VyrQelTessSupport* support = manager->GetTessSupport();
   const VyrMathTransformation* transformation = support ? support->GetTransformation() : nullptr;
   if (!transformation)
-    return E_FAIL;
+    return VYR_FAIL("the support has no transformation");
   double coefficients[12];
   const HRESULT read = transformation->GetCoefficients(coefficients);
   if (FAILED(read))
@@ -190,7 +190,7 @@ HRESULT VyrQelTopEdgeTopo::GetGeomTangent(const VyrQelTopVertex* vertex, double*
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeTopo::GetGeomTangent : %s : %u not linked to edge %u\n",
                                           vertex->IsA(), vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the vertex is not an end of the edge");
   }
 
   const bool againstCad = HasStatus(VyrQelTopEdgeTopoStatus::AgainstCadEdge);
@@ -223,7 +223,7 @@ HRESULT VyrQelTopEdgeTopo::GetGeomTangent(const VyrQelTopVertex* vertex, double*
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeTopo::GetGeomTangent : norm to small norm=%g vt=%u, ed=%u\n",
                                           norm, vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the tangent on the CAD edge is too short");
   }
   for (int i = 0; i < 3; ++i)
     tangent[i] /= norm;
@@ -236,10 +236,10 @@ HRESULT VyrQelTopEdgeTopo::CheckTangencyContinuity(unsigned char& continuous, Vy
   continuous = 0;
   VyrQelTopManager* manager = GetTopManager();
   if (!manager || !manager->GetTopData())
-    return E_FAIL;
+    return VYR_FAIL("the topology manager or its data is missing");
   VyrEdge* cadEdge = CadEdgeOf(*this);
   if (!cadEdge)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no CAD edge");
   VyrQelTopFace* first = face1;
   VyrQelTopFace* second = face2;
   if (!first || !second)
@@ -251,7 +251,7 @@ HRESULT VyrQelTopEdgeTopo::CheckTangencyContinuity(unsigned char& continuous, Vy
   VyrFace* cadFace1 = first->GetVyrFace();
   VyrFace* cadFace2 = second->GetVyrFace();
   if (!cadFace1 || !cadFace2)
-    return E_FAIL;
+    return VYR_FAIL("a face beside the edge has no CAD face");
   if (VyrPvqTopTools::GetContinuity(manager->GetTopData(), cadEdge, cadFace1, cadFace2, kTangencyTolerance) ==
       kTangentAnswer)
   {
@@ -273,7 +273,7 @@ HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity(double tolerance, int sameSu
     return found;
   Side sides[2];
   if (!SurfaceOf(face1, sides[0]) || !SurfaceOf(face2, sides[1]))
-    return E_FAIL;
+    return VYR_FAIL("a face beside the edge has no surface");
   if (sameSurfaceIsContinuous >= 1 && sides[0].surface == sides[1].surface)
   {
     continuous = 1;
@@ -287,7 +287,7 @@ HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity(double tolerance, int sameSu
     return S_OK;
   VyrEdge* cadEdge = CadEdgeOf(*this);
   if (!cadEdge || !CurveOn(*this, face1, cadEdge, sides[0]) || !CurveOn(*this, face2, cadEdge, sides[1]))
-    return E_FAIL;
+    return VYR_FAIL("the edge has no CAD edge or no curve on a face beside it");
   short orientation1 = 0;
   short orientation2 = 0;
   face1->GetTopFaceOrientation(orientation1);
@@ -331,10 +331,10 @@ HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity2(unsigned char& continuous, 
     return found;
   Side sides[2];
   if (!SurfaceOf(face1, sides[0]) || !SurfaceOf(face2, sides[1]))
-    return E_FAIL;
+    return VYR_FAIL("a face beside the edge has no surface");
   VyrEdge* cadEdge = CadEdgeOf(*this);
   if (!cadEdge || !CurveOn(*this, face1, cadEdge, sides[0]) || !CurveOn(*this, face2, cadEdge, sides[1]))
-    return E_FAIL;
+    return VYR_FAIL("the edge has no CAD edge or no curve on a face beside it");
   short orientation = 0;
   HRESULT read = face1->GetTopFaceOrientation(orientation);
   if (FAILED(read))
@@ -387,13 +387,13 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& rat
   const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   VyrEdge* cadEdge = CadEdgeOf(*this);
   if (!support || !cadEdge)
-    return E_FAIL;
+    return VYR_FAIL("the support or the CAD edge is missing");
   if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
     return VyrQelTopEdge::ComputeRadii(count, radii, ratios, points, projectOnTess);
   short sense = 1;
   VyrQelTessCurve* onSupport = GetCurveOnSupport();
   if (!cadEdge->GetCurve(&sense) || !onSupport || onSupport->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the CAD edge has no curve, or the curve on the support has under two points");
 
   int nodes = 0;
   double* nodeRatios = nullptr;
@@ -448,7 +448,7 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, doub
   const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   VyrEdge* cadEdge = CadEdgeOf(*this);
   if (count < 1 || !ratios || !support || !cadEdge)
-    return E_FAIL;
+    return VYR_FAIL("no ratios, or the support or the CAD edge is missing");
   if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
     return VyrQelTopEdge::ComputeRadiiFromAbs(count, ratios, radii, points, projectOnTess);
   short sense = 1;
@@ -460,7 +460,7 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, doub
     std::free(points);
     std::free(radii);
     points = radii = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the points or radii could not be allocated");
   }
   int kept = 0;
   for (int i = 0; i < count; ++i)

@@ -113,10 +113,10 @@ HRESULT VyrQelTopEdgeWire::GetComponentAt(int i, VyrQelTopEdge*& component, VyrQ
   orientation = 0;
   const int count = GetNumberOfComponents();
   if (i < 0 || i >= count)
-    return E_FAIL;
+    return VYR_FAIL("the component index is outside the wire");
   component = GetParentEdge(i);
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no parent edge at the index");
   component->GetCurrentVertices(first, second);
   VyrQelTopVertex* wireStart = nullptr;
   VyrQelTopVertex* wireEnd = nullptr;

@@ -284,7 +284,7 @@ HRESULT VyrQelTopEdgeWire::GetGeomTangent(const VyrQelTopVertex* vertex, double*
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeWire::GetGeomTangent : %s : %u not linked to edge %u\n",
                                           vertex->IsA(), vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the vertex is not an end of the wire");
   }
   const Component component = ComponentOf(*this, index);
   if (!component.edge)
@@ -292,10 +292,10 @@ HRESULT VyrQelTopEdgeWire::GetGeomTangent(const VyrQelTopVertex* vertex, double*
     VyrQelTraceServices::_Print->TraPrint(
       "VyrQelTopEdgeWire::GetGeomTangent : %s : Failed to find component vt=%u, edge=%u\n", vertex->IsA(),
       vertex->GetTag(), GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the wire has no component at the vertex");
   }
   if (FAILED(component.edge->GetGeomTangent(vertex, tangent)))
-    return E_FAIL;
+    return VYR_FAIL("the wire's end component gives no tangent at the vertex");
   if (component.orientation < 0)
     for (int k = 0; k < 3; ++k)
       tangent[k] = -tangent[k];
@@ -555,7 +555,7 @@ HRESULT VyrQelTopEdgeWire::ComputeRadii(int& count, double*& radii, double*& rat
   radii = ratios = points = nullptr;
   const double length = GetLengthOnTess();
   if (length < DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no length");
   std::size_t total = 0;
   for (int i = 0; i < GetNumberOfComponents(); ++i)
     if (const VyrQelTopEdge* component = GetParentEdge(i); component && component->GetCurveOnSupport())
@@ -606,7 +606,7 @@ HRESULT VyrQelTopEdgeWire::ComputeRadiiFromAbs(int& count, double*& ratios, doub
 {
   const double length = GetLengthOnTess();
   if (count < 1 || !ratios || length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("no ratios, or the wire has no length");
   const int asked = count;
   std::vector<double> positions(ratios, ratios + asked);
   radii = Allocate<double>(static_cast<std::size_t>(asked));

@@ -204,11 +204,11 @@ HRESULT VyrQelTopFace::GetTopFaceOrientation(short& orientation) const
 {
   const VyrFace* cadFace = GetVyrFace();
   if (!cadFace)
-    return E_FAIL;
+    return VYR_FAIL("the face has no CAD face");
   // The CAD face's orientation is its sense on its surface.
   short cadOrientation = 0;
   if (!cadFace->GetSurface(&cadOrientation) || cadOrientation == 0)
-    return E_FAIL;
+    return VYR_FAIL("the CAD face has no surface or no sense on it");
   orientation = static_cast<short>(HasStatus(VyrQelTopFaceStatus::Reversed) ? -cadOrientation : cadOrientation);
   return S_OK;
 }

@@ -43,7 +43,7 @@ HRESULT VyrQelTopFace::GetPrincipalRadii(VyrSurface* surface, unsigned char exac
   count = 0;
   minRadii = maxRadii = nullptr;
   if ((exact && !surface) || !_TessFace || _TessFace->GetNumberOfNodes() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the exact surface is missing, or the face has no tessellated face or no nodes");
   const int n = _TessFace->GetNumberOfNodes();
   minRadii = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
   maxRadii = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
@@ -83,7 +83,7 @@ HRESULT VyrQelTopFace::ComputeRadii(double& minRadius, double& maxRadius, double
     *meanRadius = 0.0;
   VyrFace* cadFace = GetVyrFace();
   if (!cadFace)
-    return E_FAIL;
+    return VYR_FAIL("the face has no CAD face");
   const bool exact = VyrPvqTopTools::IsAWdnExactTopology(cadFace);
   VyrSurface* surface = nullptr;
   if (!exact)
@@ -98,7 +98,7 @@ HRESULT VyrQelTopFace::ComputeRadii(double& minRadius, double& maxRadius, double
   {
     surface = cadFace->GetSurface();
     if (!surface)
-      return E_FAIL;
+      return VYR_FAIL("the CAD face has no surface");
     if (surface->IsPlane())
     {
       minRadius = maxRadius = DBL_MAX;

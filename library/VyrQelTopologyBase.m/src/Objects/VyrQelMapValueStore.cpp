@@ -138,10 +138,10 @@ HRESULT VyrQelMapValueStore::Add(VyrQelArrayOfPtr& keys, const void* key, T valu
   if (!Accept(TypeOf<T>()))
   {
     LogWrongType<T>(Operation::Add);
-    return E_FAIL;
+    return VYR_FAIL("the map does not hold values of this type");
   }
   if (keys.IsUnique() && Find(keys, key) >= 0)
-    return E_FAIL;
+    return VYR_FAIL("the key is already in the map, whose keys are unique");
   const HRESULT appended = keys.Append(Key(key));
   if (appended != S_OK)
     return FAILED(appended) ? appended : E_FAIL;
@@ -158,12 +158,12 @@ HRESULT VyrQelMapValueStore::InsertAt(VyrQelArrayOfPtr& keys, int index, const v
   if (!Accept(TypeOf<T>()))
   {
     LogWrongType<T>(Operation::Insert);
-    return E_FAIL;
+    return VYR_FAIL("the map does not hold values of this type");
   }
   if (index < 0 || index > keys.Size() || !key)
   {
     LogInvalidArgument();
-    return E_FAIL;
+    return VYR_FAIL("the index is outside the map or the key is null");
   }
   std::vector<T>& values = Values<T>();
   if (keys.IsUnique())

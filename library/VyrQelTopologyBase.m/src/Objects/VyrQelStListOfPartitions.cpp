@@ -197,7 +197,7 @@ HRESULT VyrQelStListOfPartitions::Add(VyrIQelStudio* studio, const VyrRawCollint
     {
       VyrQelTraceServices::_Print->TraPrint("Tag list: %d position:%d have no Partition for: %d\n", tags.Size(),
                                             i - 1, tags[i]);
-      return E_FAIL;
+      return VYR_FAIL("a tag of the list has no partition in the studio");
     }
     VYR_TRY(duplicates ? Add(partition) : FindOrAdd(partition));
   }

@@ -39,10 +39,10 @@ VyrQelStSubGeometry::~VyrQelStSubGeometry()
 HRESULT VyrQelStSubGeometry::ConnectToPartition(VyrIQelStPartition* partition)
 {
   if (_Partition)
-    return E_FAIL;
+    return VYR_FAIL("the sub-geometry is already connected to a partition");
   _Partition = partition;
   if (!_Partition)
-    return E_FAIL;
+    return VYR_FAIL("no partition to connect to");
   return _Partition->AddSubGeometry(this);
 }
 

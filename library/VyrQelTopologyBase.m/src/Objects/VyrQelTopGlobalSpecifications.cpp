@@ -189,7 +189,7 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParametersFromAccess()
   VyrQelTopManager* manager = _Topology->GetTopologyManager();
   VyrIQelMeshPart* meshPart = manager ? manager->GetMeshPart() : nullptr;
   if (!meshPart)
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh part");
 
   if (curveCapture)
     _AutomaticCaptureMode = _Topology->GetRulesSet() ? MeshCapture : CurveCapture;
@@ -331,11 +331,11 @@ HRESULT VyrQelTopGlobalSpecifications::LoadMinAngleParameter(double& minAngle)
   VyrIQelStudio* studio = partitions ? partitions->GetStudio() : nullptr;
   VyrIQelCriteriaSet* criteria = studio ? studio->GetCriteriaSet() : nullptr;
   if (!criteria)
-    return E_FAIL;
+    return VYR_FAIL("no criteria set in the studio");
   const VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion("MinAngle");
   const VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
   if (!criterion)
-    return E_FAIL;
+    return VYR_FAIL("no minimum angle criterion");
   // The set's own record for triangles, else the criterion's usual limit for them.
   const VyrQelCriterionRecord* record = nullptr;
   if (SUCCEEDED(criteria->GetRecord(criterion, triangle, record)) && record &&

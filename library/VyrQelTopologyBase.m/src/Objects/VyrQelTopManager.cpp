@@ -194,7 +194,7 @@ HRESULT VyrQelTopManager::Initialize(VyrIQelTopology* topology, VyrIQelMeshPart*
   _TessSupport = support;
   _SupportDefinition = support->GetSupportDefinition();
   if (!_SupportDefinition)
-    return E_FAIL;
+    return VYR_FAIL("the support has no support definition");
   _SupportDefinition->AddRef();
   if (meshPart)
   {
@@ -206,7 +206,7 @@ HRESULT VyrQelTopManager::Initialize(VyrIQelTopology* topology, VyrIQelMeshPart*
 
   VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
   if (!configuration)
-    return E_FAIL;
+    return VYR_FAIL("no software configuration");
   configuration->Update("Update");
   VyrQelWdnServices::SetSoftwareConfiguration(configuration);
   _SoftwareConfiguration = configuration;  // the reference that GetSoftwareConfiguration gave

@@ -173,16 +173,16 @@ HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex* cadVertex, VyrQelPath*
 {
   xyz[0] = xyz[1] = xyz[2] = DBL_MAX;
   if (!cadVertex)
-    return E_FAIL;
+    return VYR_FAIL("no CAD vertex");
   if (!path)
   {
     path = _SupportDefinition ? _SupportDefinition->GetSupport() : nullptr;
     if (!path)
-      return E_FAIL;
+      return VYR_FAIL("no path and the support definition has no support");
   }
   double placed[3];
   if (!PlacedPoint(*cadVertex, path->GetTransformation(), placed))
-    return E_FAIL;
+    return VYR_FAIL("the CAD vertex has no point");
   for (int i = 0; i < 3; ++i)
     xyz[i] = placed[i];
   return S_OK;
@@ -193,10 +193,10 @@ HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex* cadVertex,
 {
   xyz[0] = xyz[1] = xyz[2] = DBL_MAX;
   if (!cadVertex)
-    return E_FAIL;
+    return VYR_FAIL("no CAD vertex");
   double placed[3];
   if (!PlacedPoint(*cadVertex, transformation, placed))
-    return E_FAIL;
+    return VYR_FAIL("the CAD vertex has no point");
   for (int i = 0; i < 3; ++i)
     xyz[i] = placed[i];
   return S_OK;

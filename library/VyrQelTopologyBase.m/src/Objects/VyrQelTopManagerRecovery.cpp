@@ -334,9 +334,9 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
   if (records.IsEmpty())
     return E_UNEXPECTED;
   if (!_GlobalSpecifications)
-    return E_FAIL;
+    return VYR_FAIL("the global specifications are missing");
   if (!AllUsable(records))
-    return E_FAIL;
+    return VYR_FAIL("a record cannot be used");
 
   VyrQelMapPtrToPtr resolved(records.Size());
   int references = 0;  // reference records that are not base records
@@ -382,11 +382,11 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
       {
         VyrQelListOfTopologicalObject found;
         if (FAILED(RecoverTopObjects(record, found)) || found.Size() != 1)
-          return E_FAIL;
+          return VYR_FAIL("a referenced record does not recover exactly one object");
         resolved.Add(record, found.GetFastAt(0));
       }
       else
-        return E_FAIL;
+        return VYR_FAIL("a record neither refers to others nor is referred to");
     }
   }
   for (Record* record : VyrTyped<Record>(records))
@@ -408,11 +408,11 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
   count = 0;
   objects = nullptr;
   if (records.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no records");
   for (const Record* record : VyrTyped<const Record>(records))
   {
     if (!record || (record->GetCell() ? CellDimension(*record) != 2 : !record->GetTopologyTag()))
-      return E_FAIL;
+      return VYR_FAIL("a record is not of a face");
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> faces;
@@ -439,7 +439,7 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopManager::GetTopFace: Solution rattrapée pour la face = %u \n", face->GetTag());
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("no face recovered from a record");
     faces.push_back(face);
   }
   VyrHandOut(faces, objects, count);
@@ -452,11 +452,11 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
   count = 0;
   objects = nullptr;
   if (records.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no records");
   for (const Record* record : VyrTyped<const Record>(records))
   {
     if (!record || (record->GetCell() ? CellDimension(*record) != 3 : !record->GetTopologyTag()))
-      return E_FAIL;
+      return VYR_FAIL("a record is not of a volume");
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> regions;
@@ -469,14 +469,14 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopManager::GetTopRegion: Solution rattrapée pour le volume = %u \n", volume->GetTag());
     if (!volume || volume->GetDimension() != VyrQelTopologicalDimension::Volume)
-      return E_FAIL;
+      return VYR_FAIL("no volume recovered from a record");
     VyrQelTopologicalObject* region = nullptr;
     for (VyrQelTopologicalObject* candidate = _FirstRegion; candidate && !region;
          candidate = candidate->GetNext())
       if (candidate->IsActive() > 0 && static_cast<VyrQelTopRegion*>(candidate)->GetVolume() == volume)
         region = candidate;
     if (!region)
-      return E_FAIL;
+      return VYR_FAIL("no active region on the recovered volume");
     regions.push_back(region);
   }
   VyrHandOut(regions, objects, count);
@@ -489,7 +489,7 @@ HRESULT VyrQelTopManager::GetTopDomain(VyrQelArrayOfPtr& records, int faceMode, 
   count = 0;
   objects = nullptr;
   if (records.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no records");
   int faceCount = 0;
   VyrQelTopologicalObject** faces = nullptr;
   const HRESULT found = GetTopFace(records, faceMode, faceFlag, faceCount, faces);
@@ -515,7 +515,7 @@ HRESULT VyrQelTopManager::GetTopDomain(VyrQelArrayOfPtr& records, int faceMode, 
   }
   std::free(faces);
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("the recovered faces identify no domain");
   VyrHandOut({domain}, objects, count);
   return count ? S_OK : E_FAIL;
 }
@@ -526,7 +526,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
   count = 0;
   objects = nullptr;
   if (records.IsEmpty() || !AllUsable(records))
-    return E_FAIL;
+    return VYR_FAIL("no records or a record cannot be used");
   auto* self = const_cast<VyrQelTopManager*>(this);
   if (records.Size() == 1)
   {
@@ -605,7 +605,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
   if (candidates.IsEmpty())
   {
     Print(" Probleme GetTopContour : on n'a pas retrouve le contour \n");
-    return E_FAIL;
+    return VYR_FAIL("no contour is drawn on the recovered faces");
   }
   VyrHandOut(Objects(candidates), objects, count);
   return count ? S_OK : E_FAIL;
@@ -804,7 +804,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   count = 0;
   objects = nullptr;
   if (records.IsEmpty() || !_GlobalSpecifications || !AllUsable(records))
-    return E_FAIL;
+    return VYR_FAIL("no records, no global specifications, or a record cannot be used");
   const double tolerance = _GlobalSpecifications->GetGeomTolerance();
 
   // A preferred edge named by a last coordinates record, which the lookup consumes.
@@ -829,7 +829,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   const int endRecords = endRecordCounts ? endRecordCounts[1] : 0;
   const int m = records.Size() - startRecords - endRecords;
   if (m < 1)
-    return E_FAIL;
+    return VYR_FAIL("no records left between the end records");
   const int expectedEnds = (startRecords ? 1 : 0) + (endRecords ? 1 : 0);
 
   // The end vertices, each from its records (completed by the neighbouring edge record when one
@@ -1027,7 +1027,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   if (accepted.IsEmpty())
   {
     Print(" Probleme GetTopEdge : pas de solution \n");
-    return E_FAIL;
+    return VYR_FAIL("no edge fits the records");
   }
   for (int i = accepted.Size() - 1; i >= 0; --i)
   {
@@ -1048,7 +1048,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   if (!result)
   {
     Print(" Probleme GetTopEdge : la solution n'est pas unique \n");
-    return E_FAIL;
+    return VYR_FAIL("no single edge among those that fit the records");
   }
   VyrHandOut({result}, objects, count);
   return count ? S_OK : E_FAIL;
@@ -1074,10 +1074,10 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
 {
   limits = VyrQelTopBothEndsLimited;
   if (!_GlobalSpecifications)
-    return E_FAIL;
+    return VYR_FAIL("the global specifications are missing");
   partial = openEnds ? 1 : 0;
   if (numberOfEdges <= 0 || !edges || !orientations)
-    return E_FAIL;
+    return VYR_FAIL("no edges or orientations");
   for (int end = 0; end < 2; ++end)
   {
     if (endIndices)
@@ -1103,7 +1103,7 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
     VyrQelTopGeometryLimitStatus edgeLimits = VyrQelTopBothEndsLimited;
     edge->GetSupports(mode, own, edgeLimits, 0);
     if (own.IsEmpty())
-      return E_FAIL;
+      return VYR_FAIL("an edge has no supports");
     if (orientations[i] == -1)
       own.Reverse();
     for (Record* support : VyrTyped<Record>(own))
@@ -1126,7 +1126,7 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
     lastOrientation = orientations[i];
   }
   if (!firstEdge)
-    return E_FAIL;
+    return VYR_FAIL("every edge of the chain is null");
 
   const bool startLimited = (firstLimits & (firstOrientation == -1 ? 2 : 1)) != 0;
   const bool endLimited = (lastLimits & (lastOrientation == -1 ? 1 : 2)) != 0;

@@ -88,19 +88,19 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
   VyrQelTopManager* manager = edge->GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the edge's manager has no tessellated support");
   VyrCell* cell = vertex->GetGeometry();
   if (!cell || cell->GetDimension() != 0)
     return S_FALSE;
   if (!vertex->GetSupport())
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no support");
   VyrQelTopVertex* ends[2] = {nullptr, nullptr};
   edge->GetCurrentVertices(ends[0], ends[1]);
   if (!ends[0] || !ends[1])
-    return E_FAIL;
+    return VYR_FAIL("the edge has no current vertices");
   double p[3];
   if (FAILED(manager->GetVertexCoordinates(static_cast<VyrVertex*>(cell), vertex->GetSupport(), p)))
-    return E_FAIL;
+    return VYR_FAIL("the CAD vertex has no coordinates");
   const VyrMathPoint point(p);
 
   // The edges whose CAD geometry may lie under the point.
@@ -175,15 +175,15 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
   VyrQelTopManager* manager = target->GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the target's manager has no tessellated support");
   VyrCell* cell = vertex->GetGeometry();
   if (!cell || cell->GetDimension() != 0)
     return S_FALSE;
   if (!vertex->GetSupport())
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no support");
   double p[3];
   if (FAILED(manager->GetVertexCoordinates(static_cast<VyrVertex*>(cell), vertex->GetSupport(), p)))
-    return E_FAIL;
+    return VYR_FAIL("the CAD vertex has no coordinates");
 
   // The vertex stands for outside vertices: their CAD points answer.
   if (const VyrQelListOfTopologicalObject* links = target->GetExternalLink())

@@ -657,7 +657,7 @@ HRESULT VyrQelTopVertex::GetCommonObjects(const VyrQelTopologicalObject* other, 
                                           VyrQelListOfTopologicalObject& objects, int filter, VyrQelTopFace* face) const
 {
   if (!other)
-    return E_FAIL;
+    return VYR_FAIL("no other object to compare with");
   const bool otherIsVertex = other->GetDimension() == VyrQelTopologicalDimension::Vertex;
   const auto* otherVertex = static_cast<const VyrQelTopVertex*>(other);
   switch (dimension)
@@ -667,7 +667,7 @@ HRESULT VyrQelTopVertex::GetCommonObjects(const VyrQelTopologicalObject* other, 
   case VyrQelTopologicalDimension::Domain:
   {
     if (!otherIsVertex)
-      return E_FAIL;
+      return VYR_FAIL("the common domains are sought with an object that is not a vertex");
     if (!face)
       return GetCommonDomain(otherVertex, objects) < 0 ? E_FAIL : S_OK;
     VyrQelTopDomain* domain = nullptr;

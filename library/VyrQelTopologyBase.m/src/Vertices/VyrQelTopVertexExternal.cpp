@@ -361,14 +361,14 @@ HRESULT VyrQelTopVertexExternal::LocateOnEdge(double tolerance, VyrQelTopEdge* h
   object = nullptr;
   VyrQelTopManager* manager = GetTopManager();
   if (!manager || manager->GetFirstFace() || !IsCadVertex(_Cell) || !_Path)
-    return E_FAIL;
+    return VYR_FAIL("no manager, the manager already has faces, or the vertex is not a CAD vertex on a path");
   double point[3];
   manager->GetVertexCoordinates(static_cast<VyrVertex*>(_Cell), _Path, point);
   object = hintEdge;
   if (!hintEdge)
     object = NearestEdge(*manager, point, coordinates);
   if (!object)
-    return E_FAIL;
+    return VYR_FAIL("no edge to locate the vertex on");
   if (DimensionOf(object) != kEdgeDimension)
     return S_OK;
   auto* edge = static_cast<VyrQelTopEdge*>(object);

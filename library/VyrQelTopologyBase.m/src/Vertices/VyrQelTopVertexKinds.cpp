@@ -95,11 +95,11 @@ HRESULT VyrQelTopVertexTopo::Init(VyrVertex* cadVertex, double coordinates[3])
 {
   _CadVertex = cadVertex;
   if (!_CadVertex)
-    return E_FAIL;
+    return VYR_FAIL("no CAD vertex");
   _CadVertex->AddRef();
   VyrQelTopManager* manager = GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no topology manager");
   GetPointOnSupport()->SetCoordinates(coordinates);
   // The manager finds the vertex of a CAD vertex through this attribute.
   _CadVertex->SetAttributeValue(manager->GetKeyForGeomAttribute(), static_cast<VyrQelTopVertex*>(this));

@@ -428,6 +428,61 @@ TEST(FreezeByConstraints, AFoldedElementAlongAShortConstraintEdgeStaysFree)
   EXPECT_EQ(frozen.GetNumberOf(), 4);  // the triangle and its three nodes
 }
 
+// A quadrangle alone in a sharp corner of its face is split into two triangles, unless triangles
+// are forbidden there: then it keeps its corner.
+TEST(FreezeByConstraints, AQuadrangleInASharpCornerIsSplitWhereTrianglesAreAllowed)
+{
+  struct Case
+  {
+    const char* forbidden;
+    bool studio;
+    bool partition;
+    int quadrangles;
+    int triangles;
+  };
+  const Case cases[] = {
+      {"nowhere", false, false, 0, 3},
+      {"in the studio", true, false, 1, 1},
+      {"in the face", false, true, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.forbidden);
+    VyrTestStudio test;
+    test.studio->SetMeshSizes(1.0, 0.5, 2.0);
+    test.studio->SetNoSimplex(c.studio ? 1 : 0);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(2);
+    VyrIQelStPartition* corners[1] = {vertex};
+    int orientation[1] = {1};
+    face->Initialize(test.studio, 1, corners, orientation);
+    face->Release();
+    face->SetNoSimplex(c.partition ? 1 : 0);
+    // The corner at the vertex opens 11.3 degrees.
+    VyrQelStNode* corner = test.AddNode(vertex, 0.0, 0.0);
+    VyrQelStNode* a = test.AddNode(face, 4.0, 0.0);
+    VyrQelStNode* b = test.AddNode(face, 5.0, 0.5);
+    VyrQelStNode* d = test.AddNode(face, 4.0, 0.8);
+    VyrQelStNode* e = test.AddNode(face, 6.0, 0.0);
+    test.AddFace(face, {corner, a, b, d});
+    test.AddFace(face, {a, e, b});
+    MakeElements(face);
+
+    VyrQelStListOfObjects frozen(1);
+    ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
+    int quadrangles = 0;
+    int triangles = 0;
+    for (VyrQelStObject* element : AllFaces(face))
+      (element->GetNbOfFathers() == 4 ? quadrangles : triangles) += 1;
+    EXPECT_EQ(quadrangles, c.quadrangles);
+    EXPECT_EQ(triangles, c.triangles);
+  }
+}
+
 TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
 {
   // Two triangles splitting the middle square of a 3 x 1 strip: inside the surface, they share an

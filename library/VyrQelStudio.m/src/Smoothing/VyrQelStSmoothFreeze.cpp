@@ -1,6 +1,7 @@
 // Before a studio is optimised, the elements that its constraints pin down are frozen: an element
 // alone in a sharp corner of a face partition that smoothing cannot make good, and the elements
-// along constraint edges too short for the minimum size. A quadrangle in a sharp corner is split.
+// along constraint edges too short for the minimum size. A quadrangle in a sharp corner is split,
+// where triangles are allowed.
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -123,8 +124,9 @@ HRESULT TreatCorner(VyrIQelStudio* studio, VyrIQelStPartition* face, VyrQelStNod
 
   if (nodes.GetNumberOf() == 3)
     FreezeCornerTriangle(studio, element, nodes, frozen);
-  else if (nodes.GetNumberOf() == 4)
+  else if (nodes.GetNumberOf() == 4 && !studio->IsNoSimplex() && !face->IsNoSimplex())
   {
+    // Where triangles are forbidden the quadrangle keeps its sharp corner.
     VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
     split.SetObject(element);
     split.SetSpliter(static_cast<VyrQelStNode*>(nodes[(index + 1) % 4]));

@@ -733,3 +733,287 @@ TEST(EdgeOperators, HemmingFindsNothingAroundAnEdgeThatIsNotFolded)
   }
   ExpectTopologySound(sheet.Manager());
 }
+
+namespace
+{
+constexpr double kHemLeg = 2.0;
+constexpr double kHemRadius = 0.2;  // under the minimum size: each quarter of the turn is a thin strip
+
+// A sheet with a fold line between two curved faces, each a strip from the fold to the line where it
+// meets a flat leg (`lower` and `upper`); the three lines run along y from 0 to the width and are
+// given by their (x, z). Areas are made by hand across each curved face, from a piece of the fold to
+// the facing line at the same y.
+struct Fold : Sheet
+{
+  using Line = std::array<double, 2>;
+
+  Fold(VyrBody_var body, double width, const Line& foldAt, const Line& lowerAt, const Line& upperAt)
+      : Sheet(body, 1.5), width(width)
+  {
+    ready = ready && Prepare();
+    fold = At(foldAt);
+    lower = At(lowerAt);
+    upper = At(upperAt);
+    ready = ready && fold && lower && upper;
+  }
+
+  VyrQelTopEdge* At(const Line& line) { return EdgeBetween({line[0], 0, line[1]}, {line[0], width, line[1]}); }
+
+  // The abscissa of the point at y along an edge that runs along y.
+  static double AlongY(VyrQelTopEdge* edge, double y)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    return std::fabs(y - Coordinates(start)[1]);
+  }
+
+  // The use of an edge in the domain that holds a use of the other edge.
+  static VyrQelTopEdgeUse* UseBeside(VyrQelTopEdge* edge, VyrQelTopEdge* other)
+  {
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopEdgeUseIterator others(other, 0, nullptr);
+      while (VyrQelTopEdgeUse* next = others.Next())
+        if (use->GetDomain() && use->GetDomain() == next->GetDomain())
+          return use;
+    }
+    return nullptr;
+  }
+
+  // An area across a curved face: side 1 along the piece of the fold from y0 to y1, side 2 along the
+  // facing line over the same y.
+  VyrQelTopArea* Strip(VyrQelTopEdge* piece, VyrQelTopEdge* facing, double y0, double y1)
+  {
+    VyrQelTopEdgeUse* use1 = UseBeside(piece, facing);
+    VyrQelTopEdgeUse* use2 = UseBeside(facing, piece);
+    if (!use1 || !use2)
+      return nullptr;
+    const auto at = [](VyrQelTopEdgeUse* use, double y) {
+      VyrQelTopEdge* edge = use->GetEdge();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      const double abscissa = AlongY(edge, y);
+      const double length = edge->GetLengthOnTess();
+      VyrQelTopVertex* vertex = abscissa < 1e-9 ? start : std::fabs(length - abscissa) < 1e-9 ? end : nullptr;
+      return VyrQelTopPositionOnArea(use, abscissa, vertex, 0);
+    };
+    VyrQelTopPositionOnArea p1 = at(use1, y0);
+    VyrQelTopPositionOnArea p2 = at(use1, y1);
+    VyrQelTopPositionOnArea p3 = at(use2, y0);
+    VyrQelTopPositionOnArea p4 = at(use2, y1);
+    return manager->CreateArea(&p1, &p2, &p3, &p4, 0);
+  }
+
+  // Cuts an edge that runs along y at y.
+  HRESULT CutAt(VyrQelTopEdge* edge, double y)
+  {
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+    VyrQelArrayOfPtr areas;
+    VyrQelListOfTopologicalObject edges;
+    return VyrQelTopAreaOperTools::CreateVertexOnEdge(manager.get(), edge, AlongY(edge, y), 1e-6, vertex, pieces,
+                                                      &areas, &edges);
+  }
+
+  bool Holds(const VyrQelTopAreaOperSimplifyEdgeHemming& oper, VyrQelTopEdge* edge) const
+  {
+    const VyrQelListOfTopologicalObject& facing = oper.GetFacingEdges();
+    return std::find(facing.begin(), facing.end(), edge) != facing.end();
+  }
+
+  double width;
+  VyrQelTopEdge* fold = nullptr;
+  VyrQelTopEdge* lower = nullptr;
+  VyrQelTopEdge* upper = nullptr;
+};
+
+// A hem `width` wide: leg 1 in z = 0, a half turn of radius 0.2 in two quarter faces meeting along
+// the fold line (x = 2.2, z = 0.2), and leg 2 lying back over leg 1 at a gap of 0.4, below the
+// minimum size. The turn meets leg 1 along x = 2, z = 0 and leg 2 along x = 2, z = 0.4.
+Fold Hem(double width)
+{
+  return Fold(VyrBodyBuilder::HemmedSheet(kHemLeg, width, kHemRadius), width, {kHemLeg + kHemRadius, kHemRadius},
+              {kHemLeg, 0.0}, {kHemLeg, 2.0 * kHemRadius});
+}
+}  // namespace
+
+// Around the fold of a hem whose quarter faces are strips end to end, the lines where the turn
+// meets the legs face the fold over their whole length: both are found, with stretches from 0 to
+// their length, and inactivated whole, so that each leg merges with its quarter of the turn and the
+// fold stays.
+TEST(EdgeOperators, HemmingInactivatesWholeTheLinesThatFaceTheFoldOfAHem)
+{
+  Fold hem = Hem(5.0);
+  ASSERT_TRUE(hem.ready);
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, 0.0, 5.0));
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  EXPECT_TRUE(candidates.IsIn(hem.fold));
+  double key = -1.0;
+  EXPECT_TRUE(oper.IsToTreat(hem.fold, key, 0));
+  ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  EXPECT_TRUE(hem.Holds(oper, hem.lower) && hem.Holds(oper, hem.upper));
+  const VyrRawColldouble& stretches = oper.GetFacingStretches();
+  ASSERT_EQ(stretches.Size(), 4);
+  for (int i = 1; i <= 4; i += 2)
+  {
+    EXPECT_NEAR(stretches[i], 0.0, 1e-9);
+    EXPECT_NEAR(stretches[i + 1], 5.0, 1e-9);
+  }
+
+  const int edges = hem.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  const int domains = hem.Active(VyrQelTopologicalDimension::Domain);
+  HRESULT executed = E_FAIL;
+  const std::string printed = Printed([&] { executed = oper.Execute(); });
+  EXPECT_EQ(executed, S_OK);
+  const std::string tag = std::to_string(hem.fold->GetTag());
+  EXPECT_NE(printed.find("<<< Simplification autour d'une edge de hemming >>>: edge :" + tag + "\n"), std::string::npos);
+  EXPECT_NE(printed.find("Simplification autour d'une edge de hemming OK: edge :" + tag + " \n"), std::string::npos);
+  EXPECT_FALSE(hem.lower->IsActive());
+  EXPECT_FALSE(hem.upper->IsActive());
+  EXPECT_TRUE(hem.fold->IsActive());
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Edge), edges - 2);  // no cut
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Domain), domains - 2);
+  ExpectTopologySound(hem.Manager());
+}
+
+// A hem 8 wide whose fold is cut where it faces only [2, 5] of the lines of the turn (abscissas
+// along them): around that piece of the fold each line is cut at 2 and 5 and only the piece between
+// the cuts is inactivated.
+TEST(EdgeOperators, HemmingCutsAFacingLineAtTheEndsOfTheStretchAndInactivatesThePieceBetween)
+{
+  Fold hem = Hem(8.0);
+  ASSERT_TRUE(hem.ready);
+  // The y of an abscissa along the lines of the turn, whichever way they run.
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  hem.lower->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[1] < 4.0;
+  const auto y = [forward](double abscissa) { return forward ? abscissa : 8.0 - abscissa; };
+  const double y2 = y(2.0);
+  const double y5 = y(5.0);
+  ASSERT_EQ(hem.CutAt(hem.fold, y2), S_OK);
+  VyrQelTopEdge* rest = hem.EdgeBetween({2.2, y2, 0.2}, {2.2, y(8.0), 0.2});
+  ASSERT_TRUE(rest);
+  ASSERT_EQ(hem.CutAt(rest, y5), S_OK);
+  VyrQelTopEdge* piece = hem.EdgeBetween({2.2, y2, 0.2}, {2.2, y5, 0.2});
+  ASSERT_TRUE(piece);
+  ASSERT_TRUE(hem.Strip(piece, hem.lower, y2, y5));
+  ASSERT_TRUE(hem.Strip(piece, hem.upper, y2, y5));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(piece), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  EXPECT_TRUE(hem.Holds(oper, hem.lower) && hem.Holds(oper, hem.upper));
+  const VyrRawColldouble& stretches = oper.GetFacingStretches();
+  ASSERT_EQ(stretches.Size(), 4);
+  for (int i = 1; i <= 4; i += 2)
+  {
+    EXPECT_NEAR(stretches[i], 2.0, 1e-9);
+    EXPECT_NEAR(stretches[i + 1], 5.0, 1e-9);
+  }
+
+  const int edges = hem.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  for (const double z : {0.0, 0.4})
+  {
+    SCOPED_TRACE(z);
+    EXPECT_TRUE(hem.EdgeBetween({2, 0, z}, {2, std::min(y2, y5), z}));
+    EXPECT_FALSE(hem.EdgeBetween({2, y2, z}, {2, y5, z}));  // cut out and inactivated
+    EXPECT_TRUE(hem.EdgeBetween({2, std::max(y2, y5), z}, {2, 8, z}));
+  }
+  // Each line: one edge in three pieces, the middle one out; two vertices more on each.
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Edge), edges + 2);
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices + 4);
+  EXPECT_TRUE(piece->IsActive());
+  ExpectTopologySound(hem.Manager());
+}
+
+// Around the fold of a hem 5 wide (10 stations at every 5/11 of it, at the minimum size 0.5): both
+// uses of the fold must be covered at 99 % or more, and the lines of the turn must be found against
+// each other at 9 stations in 10. A station where two areas of one side overlap sees three lines,
+// not two, and does not count.
+TEST(EdgeOperators, HemmingNeedsBothSidesCoveredAndNineStationsInTen)
+{
+  struct Row
+  {
+    const char* what;
+    std::vector<std::array<double, 2>> lowerStrips;  // each from y to y, across the lower quarter
+    HRESULT facing;
+    int found;
+  };
+  // Stations at y = 5 i / 11: none lies between 2 and 2.1, only 2.27 between 2.1 and 2.4, and 2.27
+  // and 2.73 between 2.1 and 2.9. Strips with a gap between them still span the whole line.
+  const Row rows[] = {
+      {"both covered whole", {{0.0, 5.0}}, S_OK, 2},
+      {"one side covered at 98 %", {{0.0, 2.0}, {2.1, 5.0}}, S_FALSE, 0},
+      {"one side covered at 99.2 %", {{0.0, 2.0}, {2.04, 5.0}}, S_OK, 2},
+      {"nine stations in ten", {{0.0, 2.4}, {2.1, 5.0}}, S_OK, 2},
+      {"eight stations in ten", {{0.0, 2.9}, {2.1, 5.0}}, S_OK, 0},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    Fold hem = Hem(5.0);
+    ASSERT_TRUE(hem.ready);
+    for (const auto& strip : row.lowerStrips)
+      ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, strip[0], strip[1]));
+    ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+    VyrQelTopAreaOperSimplifyEdgeHemming oper;
+    ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+    const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+    EXPECT_EQ(oper.ComputeFacingEdges(), row.facing);
+    EXPECT_EQ(oper.GetFacingEdges().Size(), row.found);
+    EXPECT_EQ(oper.GetFacingStretches().Size(), 2 * row.found);
+    EXPECT_EQ(oper.Execute(), row.found ? S_OK : S_FALSE);
+    EXPECT_EQ(hem.lower->IsActive(), row.found == 0);
+    EXPECT_EQ(hem.upper->IsActive(), row.found == 0);
+    ExpectTopologySound(hem.Manager());
+  }
+}
+
+// A bend of a quarter turn cut into two strips along its fold line is curved alike on both sides and
+// covered whole, but the lines where it meets its legs stand at right angles, not against each
+// other: no station counts and nothing is found.
+TEST(EdgeOperators, HemmingLeavesABendThatDoesNotTurnBack)
+{
+  const double r = kHemRadius;
+  const double s = r * std::sqrt(0.5);
+  Fold bend(VyrBodyBuilder::BentSheetInStrips(kHemLeg, kHemLeg, 5.0, r, 2), 5.0, {kHemLeg + s, r - s}, {kHemLeg, 0.0},
+            {kHemLeg + r, r});
+  ASSERT_TRUE(bend.ready);
+  ASSERT_TRUE(bend.Strip(bend.fold, bend.lower, 0.0, 5.0));
+  ASSERT_TRUE(bend.Strip(bend.fold, bend.upper, 0.0, 5.0));
+  EXPECT_LT(bend.fold->IsCurvatureInverted(kMinSize), 0);
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(bend.manager.get()), S_OK);
+  const auto step = StepOf(*bend.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(bend.fold), S_OK);
+  EXPECT_EQ(oper.ComputeFacingEdges(), S_OK);
+  EXPECT_EQ(oper.GetFacingEdges().Size(), 0);
+  EXPECT_EQ(oper.Execute(), S_FALSE);
+  EXPECT_TRUE(bend.lower->IsActive() && bend.upper->IsActive());
+}

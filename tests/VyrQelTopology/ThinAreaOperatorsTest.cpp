@@ -27,6 +27,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
@@ -461,6 +462,97 @@ TEST(EdgeOperators, AnEdgeEndingOnAStraightFreeBorderIsNoCusp)
   EXPECT_FALSE(middle->IsActive());
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   ExpectTopologySound(sheet.Manager());
+}
+
+// Two slivers of a sheet share a 20 long edge and end together at a point where their free sides
+// meet under twice the given half angle. Below 5 degrees the point is a cusp of the free border and
+// the edge is left alone; at 8 degrees it is no cusp and the edge is looked at further.
+TEST(EdgeOperators, AnEdgeEndingWhereTwoFreeSidesMeetUnderFiveDegreesIsLeftAlone)
+{
+  for (const double half : {2.0, 4.0})
+  {
+    SCOPED_TRACE(half);
+    const double rise = 20.0 * std::tan(Radians(half));
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(
+                    {{{0, 0, 0}, {20, 0, 0}, {20, rise, 0}}, {{0, 0, 0}, {20, -rise, 0}, {20, 0, 0}}}),
+                0.5);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* shared = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+    ASSERT_TRUE(shared);
+    ASSERT_EQ(shared->GetNumberOfEdgeUse(), 2);
+    sheet.Manager().SetNumberOfExternalContours(1);  // an open sheet, whose free border is looked at
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(shared), S_OK);
+    HRESULT executed = E_FAIL;
+    const std::string printed = Printed([&] { executed = oper.Execute(); });
+    const bool rejected = printed.find("rejet edge " + std::to_string(shared->GetTag()) + " ") != std::string::npos;
+    EXPECT_EQ(rejected, half < 2.5);
+    if (half < 2.5)
+    {
+      EXPECT_EQ(executed, S_FALSE);  // nothing chosen
+      EXPECT_TRUE(shared->IsActive());
+    }
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
+// At the end of a 10 long edge along x two edges run on above 150 degrees: one straight on (180) and
+// one turned by 8 degrees (172). The straighter one is the continuation, unless the chain came into
+// the edge's other end turned the same way: then the turned edge runs along the chain (within
+// 15 degrees of it, and closer than the straight one) and wins.
+TEST(EdgeOperators, OfTwoProlongingEdgesTheOneAlongTheIncomingChainWins)
+{
+  struct Row
+  {
+    double incoming;  // the turn of the chain's edge at the other end, degrees
+    bool turnedWins;
+  };
+  // At 30 degrees the turned edge is still the closer to the chain (22 against 30 degrees) but more
+  // than 15 degrees off it.
+  for (const Row& row : {Row{8.0, true}, Row{-8.0, false}, Row{30.0, false}})
+  {
+    SCOPED_TRACE(row.incoming);
+    const double t = std::tan(Radians(8.0));
+    const double in = std::tan(Radians(row.incoming));
+    const Point a{-10, -10 * in, 0};
+    const Point w{0, 0, 0};
+    const Point v{10, 0, 0};
+    const Point straight{20, 0, 0};
+    const Point turned{20, 10 * t, 0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{a, w, v, straight, {20, -10, 0}, {-10, -10, 0}},
+                                               {v, turned, straight},
+                                               {a, {-10, 10, 0}, {20, 10, 0}, turned, v, w}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdge* incoming = sheet.EdgeBetween(a, w);
+    VyrQelTopEdge* edge = sheet.EdgeBetween(w, v);
+    VyrQelTopEdge* ahead = sheet.EdgeBetween(v, straight);
+    VyrQelTopEdge* aside = sheet.EdgeBetween(v, turned);
+    ASSERT_TRUE(incoming && edge && ahead && aside);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopVertex* corner = Coordinates(start)[0] > 5.0 ? start : end;
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    // The chain so far: the incoming edge carries the walk's mark, as in a prolongation.
+    const VyrQelTopKeyReservation key(&sheet.Manager(), VyrQelTopologicalDimension::Edge);
+    incoming->SetCurrentKey();
+    VyrQelListOfTopologicalObject chain(1);
+    chain.Append(edge);
+    oper.SearchProlongingEdge(corner, edge, 0, chain, /*trustFreeOrInactive=*/1, /*allowAligned=*/0,
+                              /*requireCoverage=*/0);
+    ASSERT_EQ(chain.Size(), 2);
+    EXPECT_EQ(chain.GetAt(1), row.turnedWins ? aside : ahead);
+    incoming->SetNotCurrentKey();
+  }
 }
 
 // A 0.2 long edge (under the mesh size, which the sheet's size sets at 0.27) on the border of a

@@ -981,6 +981,37 @@ TEST(EdgeOperators, HemmingInactivatesWholeTheLinesThatFaceTheFoldOfAHem)
   ExpectTopologySound(hem.Manager());
 }
 
+// The step as the shell's list runs it ("Simplify edge hemming": ascending, first parameter 0x20)
+// on the thin areas that the hem's own computation finds, one across each quarter of the turn: the
+// fold stays and the two lines of the turn go, each leg merged with its quarter.
+TEST(EdgeOperators, TheHemmingStepMergesEachLegOfAHemWithItsQuarterOfTheTurn)
+{
+  Sheet hem(VyrBodyBuilder::HemmedSheet(kHemLeg, 5.0, kHemRadius), 1.5);
+  ASSERT_TRUE(hem.ready);
+  ASSERT_EQ(hem.Compute(), 2);
+  const double x = kHemLeg + kHemRadius;
+  VyrQelTopEdge* fold = hem.EdgeBetween({x, 0, kHemRadius}, {x, 5, kHemRadius});
+  ASSERT_TRUE(fold);
+  ASSERT_TRUE(hem.EdgeBetween({kHemLeg, 0, 0}, {kHemLeg, 5, 0}));
+  ASSERT_TRUE(hem.EdgeBetween({kHemLeg, 0, 2 * kHemRadius}, {kHemLeg, 5, 2 * kHemRadius}));
+  const int domains = hem.Active(VyrQelTopologicalDimension::Domain);
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 2, 0x20, 1, 1);
+  HRESULT executed = E_FAIL;
+  const std::string printed = Printed([&] { executed = hem.manager->ExecuteStep(step.get()); });
+  EXPECT_EQ(executed, S_OK);
+  const std::string done =
+      "Simplification autour d'une edge de hemming OK: edge :" + std::to_string(fold->GetTag());
+  EXPECT_NE(printed.find(done), std::string::npos);
+  EXPECT_TRUE(fold->IsActive());
+  EXPECT_FALSE(hem.EdgeBetween({kHemLeg, 0, 0}, {kHemLeg, 5, 0}));
+  EXPECT_FALSE(hem.EdgeBetween({kHemLeg, 0, 2 * kHemRadius}, {kHemLeg, 5, 2 * kHemRadius}));
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Domain), domains - 2);
+  ExpectTopologySound(hem.Manager());
+}
+
 // A hem 8 wide whose fold is cut where it faces only [2, 5] of the lines of the turn (abscissas
 // along them): around that piece of the fold each line is cut at 2 and 5 and only the piece between
 // the cuts is inactivated.

@@ -1070,6 +1070,39 @@ TEST(EdgeOperators, HemmingCutsAFacingLineAtTheEndsOfTheStretchAndInactivatesThe
   ExpectTopologySound(hem.Manager());
 }
 
+// A stretch that ends within the cut tolerance (a thousandth of the minimum size) of its line's end
+// cannot be cut there: the line is inactivated whole, and no vertex is made.
+TEST(EdgeOperators, HemmingInactivatesWholeALineThatCannotBeCutAtTheStretchEnd)
+{
+  Fold hem = Hem(5.0);
+  ASSERT_TRUE(hem.ready);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  hem.lower->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[1] < 2.5;
+  const double near = 5.0 - 0.0002;  // abscissa, 0.0002 short of the end
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, forward ? 0.0 : 5.0 - near, forward ? near : 5.0));
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  const int i = oper.GetFacingEdges().GetAt(0) == hem.lower ? 0 : 1;
+  EXPECT_NEAR(oper.GetFacingStretches()[2 * i + 1], 0.0, 1e-9);
+  EXPECT_NEAR(oper.GetFacingStretches()[2 * i + 2], near, 1e-9);  // short of the end: a cut is tried
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  EXPECT_FALSE(hem.lower->IsActive());
+  EXPECT_FALSE(hem.upper->IsActive());
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  ExpectTopologySound(hem.Manager());
+}
+
 // Around the fold of a hem 5 wide (10 stations at every 5/11 of it, at the minimum size 0.5): both
 // uses of the fold must be covered at 99 % or more, and the lines of the turn must be found against
 // each other at 9 stations in 10. A station where two areas of one side overlap sees three lines,

@@ -27,6 +27,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
@@ -463,6 +464,97 @@ TEST(EdgeOperators, AnEdgeEndingOnAStraightFreeBorderIsNoCusp)
   ExpectTopologySound(sheet.Manager());
 }
 
+// Two slivers of a sheet share a 20 long edge and end together at a point where their free sides
+// meet under twice the given half angle. Below 5 degrees the point is a cusp of the free border and
+// the edge is left alone; at 8 degrees it is no cusp and the edge is looked at further.
+TEST(EdgeOperators, AnEdgeEndingWhereTwoFreeSidesMeetUnderFiveDegreesIsLeftAlone)
+{
+  for (const double half : {2.0, 4.0})
+  {
+    SCOPED_TRACE(half);
+    const double rise = 20.0 * std::tan(Radians(half));
+    Sheet sheet(VyrBodyBuilder::PolygonSheets(
+                    {{{0, 0, 0}, {20, 0, 0}, {20, rise, 0}}, {{0, 0, 0}, {20, -rise, 0}, {20, 0, 0}}}),
+                0.5);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* shared = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+    ASSERT_TRUE(shared);
+    ASSERT_EQ(shared->GetNumberOfEdgeUse(), 2);
+    sheet.Manager().SetNumberOfExternalContours(1);  // an open sheet, whose free border is looked at
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 4, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(shared), S_OK);
+    HRESULT executed = E_FAIL;
+    const std::string printed = Printed([&] { executed = oper.Execute(); });
+    const bool rejected = printed.find("rejet edge " + std::to_string(shared->GetTag()) + " ") != std::string::npos;
+    EXPECT_EQ(rejected, half < 2.5);
+    if (half < 2.5)
+    {
+      EXPECT_EQ(executed, S_FALSE);  // nothing chosen
+      EXPECT_TRUE(shared->IsActive());
+    }
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
+// At the end of a 10 long edge along x two edges run on above 150 degrees: one straight on (180) and
+// one turned by 8 degrees (172). The straighter one is the continuation, unless the chain came into
+// the edge's other end turned the same way: then the turned edge runs along the chain (within
+// 15 degrees of it, and closer than the straight one) and wins.
+TEST(EdgeOperators, OfTwoProlongingEdgesTheOneAlongTheIncomingChainWins)
+{
+  struct Row
+  {
+    double incoming;  // the turn of the chain's edge at the other end, degrees
+    bool turnedWins;
+  };
+  // At 30 degrees the turned edge is still the closer to the chain (22 against 30 degrees) but more
+  // than 15 degrees off it.
+  for (const Row& row : {Row{8.0, true}, Row{-8.0, false}, Row{30.0, false}})
+  {
+    SCOPED_TRACE(row.incoming);
+    const double t = std::tan(Radians(8.0));
+    const double in = std::tan(Radians(row.incoming));
+    const Point a{-10, -10 * in, 0};
+    const Point w{0, 0, 0};
+    const Point v{10, 0, 0};
+    const Point straight{20, 0, 0};
+    const Point turned{20, 10 * t, 0};
+    Sheet sheet(VyrBodyBuilder::PolygonSheets({{a, w, v, straight, {20, -10, 0}, {-10, -10, 0}},
+                                               {v, turned, straight},
+                                               {a, {-10, 10, 0}, {20, 10, 0}, turned, v, w}}),
+                5.0);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopEdge* incoming = sheet.EdgeBetween(a, w);
+    VyrQelTopEdge* edge = sheet.EdgeBetween(w, v);
+    VyrQelTopEdge* ahead = sheet.EdgeBetween(v, straight);
+    VyrQelTopEdge* aside = sheet.EdgeBetween(v, turned);
+    ASSERT_TRUE(incoming && edge && ahead && aside);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopVertex* corner = Coordinates(start)[0] > 5.0 ? start : end;
+
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    // The chain so far: the incoming edge carries the walk's mark, as in a prolongation.
+    const VyrQelTopKeyReservation key(&sheet.Manager(), VyrQelTopologicalDimension::Edge);
+    incoming->SetCurrentKey();
+    VyrQelListOfTopologicalObject chain(1);
+    chain.Append(edge);
+    oper.SearchProlongingEdge(corner, edge, 0, chain, /*trustFreeOrInactive=*/1, /*allowAligned=*/0,
+                              /*requireCoverage=*/0);
+    ASSERT_EQ(chain.Size(), 2);
+    EXPECT_EQ(chain.GetAt(1), row.turnedWins ? aside : ahead);
+    incoming->SetNotCurrentKey();
+  }
+}
+
 // A 0.2 long edge (under the mesh size, which the sheet's size sets at 0.27) on the border of a
 // sheet between two vertices where the border turns to 170 and to 150 degrees: the straighter
 // vertex goes, and the edge stays.
@@ -732,4 +824,352 @@ TEST(EdgeOperators, HemmingFindsNothingAroundAnEdgeThatIsNotFolded)
     EXPECT_TRUE(middle->IsActive() && below->IsActive() && above->IsActive());
   }
   ExpectTopologySound(sheet.Manager());
+}
+
+namespace
+{
+constexpr double kHemLeg = 2.0;
+constexpr double kHemRadius = 0.2;  // under the minimum size: each quarter of the turn is a thin strip
+
+// A sheet with a fold line between two curved faces, each a strip from the fold to the line where it
+// meets a flat leg (`lower` and `upper`); the three lines run along y from 0 to the width and are
+// given by their (x, z). Areas are made by hand across each curved face, from a piece of the fold to
+// the facing line at the same y.
+struct Fold : Sheet
+{
+  using Line = std::array<double, 2>;
+
+  Fold(VyrBody_var body, double width, const Line& foldAt, const Line& lowerAt, const Line& upperAt)
+      : Sheet(body, 1.5), width(width)
+  {
+    ready = ready && Prepare();
+    fold = At(foldAt);
+    lower = At(lowerAt);
+    upper = At(upperAt);
+    ready = ready && fold && lower && upper;
+  }
+
+  VyrQelTopEdge* At(const Line& line) { return EdgeBetween({line[0], 0, line[1]}, {line[0], width, line[1]}); }
+
+  // The abscissa of the point at y along an edge that runs along y.
+  static double AlongY(VyrQelTopEdge* edge, double y)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    return std::fabs(y - Coordinates(start)[1]);
+  }
+
+  // The use of an edge in the domain that holds a use of the other edge.
+  static VyrQelTopEdgeUse* UseBeside(VyrQelTopEdge* edge, VyrQelTopEdge* other)
+  {
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopEdgeUseIterator others(other, 0, nullptr);
+      while (VyrQelTopEdgeUse* next = others.Next())
+        if (use->GetDomain() && use->GetDomain() == next->GetDomain())
+          return use;
+    }
+    return nullptr;
+  }
+
+  // An area across a curved face: side 1 along the piece of the fold from y0 to y1, side 2 along the
+  // facing line over the same y.
+  VyrQelTopArea* Strip(VyrQelTopEdge* piece, VyrQelTopEdge* facing, double y0, double y1)
+  {
+    VyrQelTopEdgeUse* use1 = UseBeside(piece, facing);
+    VyrQelTopEdgeUse* use2 = UseBeside(facing, piece);
+    if (!use1 || !use2)
+      return nullptr;
+    const auto at = [](VyrQelTopEdgeUse* use, double y) {
+      VyrQelTopEdge* edge = use->GetEdge();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      const double abscissa = AlongY(edge, y);
+      const double length = edge->GetLengthOnTess();
+      VyrQelTopVertex* vertex = abscissa < 1e-9 ? start : std::fabs(length - abscissa) < 1e-9 ? end : nullptr;
+      return VyrQelTopPositionOnArea(use, abscissa, vertex, 0);
+    };
+    VyrQelTopPositionOnArea p1 = at(use1, y0);
+    VyrQelTopPositionOnArea p2 = at(use1, y1);
+    VyrQelTopPositionOnArea p3 = at(use2, y0);
+    VyrQelTopPositionOnArea p4 = at(use2, y1);
+    return manager->CreateArea(&p1, &p2, &p3, &p4, 0);
+  }
+
+  // Cuts an edge that runs along y at y.
+  HRESULT CutAt(VyrQelTopEdge* edge, double y)
+  {
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+    VyrQelArrayOfPtr areas;
+    VyrQelListOfTopologicalObject edges;
+    return VyrQelTopAreaOperTools::CreateVertexOnEdge(manager.get(), edge, AlongY(edge, y), 1e-6, vertex, pieces,
+                                                      &areas, &edges);
+  }
+
+  bool Holds(const VyrQelTopAreaOperSimplifyEdgeHemming& oper, VyrQelTopEdge* edge) const
+  {
+    const VyrQelListOfTopologicalObject& facing = oper.GetFacingEdges();
+    return std::find(facing.begin(), facing.end(), edge) != facing.end();
+  }
+
+  double width;
+  VyrQelTopEdge* fold = nullptr;
+  VyrQelTopEdge* lower = nullptr;
+  VyrQelTopEdge* upper = nullptr;
+};
+
+// A hem `width` wide: leg 1 in z = 0, a half turn of radius 0.2 in two quarter faces meeting along
+// the fold line (x = 2.2, z = 0.2), and leg 2 lying back over leg 1 at a gap of 0.4, below the
+// minimum size. The turn meets leg 1 along x = 2, z = 0 and leg 2 along x = 2, z = 0.4.
+Fold Hem(double width)
+{
+  return Fold(VyrBodyBuilder::HemmedSheet(kHemLeg, width, kHemRadius), width, {kHemLeg + kHemRadius, kHemRadius},
+              {kHemLeg, 0.0}, {kHemLeg, 2.0 * kHemRadius});
+}
+}  // namespace
+
+// Around the fold of a hem whose quarter faces are strips end to end, the lines where the turn
+// meets the legs face the fold over their whole length: both are found, with stretches from 0 to
+// their length, and inactivated whole, so that each leg merges with its quarter of the turn and the
+// fold stays.
+TEST(EdgeOperators, HemmingInactivatesWholeTheLinesThatFaceTheFoldOfAHem)
+{
+  Fold hem = Hem(5.0);
+  ASSERT_TRUE(hem.ready);
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, 0.0, 5.0));
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  EXPECT_TRUE(candidates.IsIn(hem.fold));
+  double key = -1.0;
+  EXPECT_TRUE(oper.IsToTreat(hem.fold, key, 0));
+  ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  EXPECT_TRUE(hem.Holds(oper, hem.lower) && hem.Holds(oper, hem.upper));
+  const VyrRawColldouble& stretches = oper.GetFacingStretches();
+  ASSERT_EQ(stretches.Size(), 4);
+  for (int i = 1; i <= 4; i += 2)
+  {
+    EXPECT_NEAR(stretches[i], 0.0, 1e-9);
+    EXPECT_NEAR(stretches[i + 1], 5.0, 1e-9);
+  }
+
+  const int edges = hem.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  const int domains = hem.Active(VyrQelTopologicalDimension::Domain);
+  HRESULT executed = E_FAIL;
+  const std::string printed = Printed([&] { executed = oper.Execute(); });
+  EXPECT_EQ(executed, S_OK);
+  const std::string tag = std::to_string(hem.fold->GetTag());
+  EXPECT_NE(printed.find("<<< Simplification autour d'une edge de hemming >>>: edge :" + tag + "\n"), std::string::npos);
+  EXPECT_NE(printed.find("Simplification autour d'une edge de hemming OK: edge :" + tag + " \n"), std::string::npos);
+  EXPECT_FALSE(hem.lower->IsActive());
+  EXPECT_FALSE(hem.upper->IsActive());
+  EXPECT_TRUE(hem.fold->IsActive());
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Edge), edges - 2);  // no cut
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Domain), domains - 2);
+  ExpectTopologySound(hem.Manager());
+}
+
+// The step as the shell's list runs it ("Simplify edge hemming": ascending, first parameter 0x20)
+// on the thin areas that the hem's own computation finds, one across each quarter of the turn: the
+// fold stays and the two lines of the turn go, each leg merged with its quarter.
+TEST(EdgeOperators, TheHemmingStepMergesEachLegOfAHemWithItsQuarterOfTheTurn)
+{
+  Sheet hem(VyrBodyBuilder::HemmedSheet(kHemLeg, 5.0, kHemRadius), 1.5);
+  ASSERT_TRUE(hem.ready);
+  ASSERT_EQ(hem.Compute(), 2);
+  const double x = kHemLeg + kHemRadius;
+  VyrQelTopEdge* fold = hem.EdgeBetween({x, 0, kHemRadius}, {x, 5, kHemRadius});
+  ASSERT_TRUE(fold);
+  ASSERT_TRUE(hem.EdgeBetween({kHemLeg, 0, 0}, {kHemLeg, 5, 0}));
+  ASSERT_TRUE(hem.EdgeBetween({kHemLeg, 0, 2 * kHemRadius}, {kHemLeg, 5, 2 * kHemRadius}));
+  const int domains = hem.Active(VyrQelTopologicalDimension::Domain);
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 2, 0x20, 1, 1);
+  HRESULT executed = E_FAIL;
+  const std::string printed = Printed([&] { executed = hem.manager->ExecuteStep(step.get()); });
+  EXPECT_EQ(executed, S_OK);
+  const std::string done =
+      "Simplification autour d'une edge de hemming OK: edge :" + std::to_string(fold->GetTag());
+  EXPECT_NE(printed.find(done), std::string::npos);
+  EXPECT_TRUE(fold->IsActive());
+  EXPECT_FALSE(hem.EdgeBetween({kHemLeg, 0, 0}, {kHemLeg, 5, 0}));
+  EXPECT_FALSE(hem.EdgeBetween({kHemLeg, 0, 2 * kHemRadius}, {kHemLeg, 5, 2 * kHemRadius}));
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Domain), domains - 2);
+  ExpectTopologySound(hem.Manager());
+}
+
+// A hem 8 wide whose fold is cut where it faces only [2, 5] of the lines of the turn (abscissas
+// along them): around that piece of the fold each line is cut at 2 and 5 and only the piece between
+// the cuts is inactivated.
+TEST(EdgeOperators, HemmingCutsAFacingLineAtTheEndsOfTheStretchAndInactivatesThePieceBetween)
+{
+  Fold hem = Hem(8.0);
+  ASSERT_TRUE(hem.ready);
+  // The y of an abscissa along the lines of the turn, whichever way they run.
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  hem.lower->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[1] < 4.0;
+  const auto y = [forward](double abscissa) { return forward ? abscissa : 8.0 - abscissa; };
+  const double y2 = y(2.0);
+  const double y5 = y(5.0);
+  ASSERT_EQ(hem.CutAt(hem.fold, y2), S_OK);
+  VyrQelTopEdge* rest = hem.EdgeBetween({2.2, y2, 0.2}, {2.2, y(8.0), 0.2});
+  ASSERT_TRUE(rest);
+  ASSERT_EQ(hem.CutAt(rest, y5), S_OK);
+  VyrQelTopEdge* piece = hem.EdgeBetween({2.2, y2, 0.2}, {2.2, y5, 0.2});
+  ASSERT_TRUE(piece);
+  ASSERT_TRUE(hem.Strip(piece, hem.lower, y2, y5));
+  ASSERT_TRUE(hem.Strip(piece, hem.upper, y2, y5));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(piece), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  EXPECT_TRUE(hem.Holds(oper, hem.lower) && hem.Holds(oper, hem.upper));
+  const VyrRawColldouble& stretches = oper.GetFacingStretches();
+  ASSERT_EQ(stretches.Size(), 4);
+  for (int i = 1; i <= 4; i += 2)
+  {
+    EXPECT_NEAR(stretches[i], 2.0, 1e-9);
+    EXPECT_NEAR(stretches[i + 1], 5.0, 1e-9);
+  }
+
+  const int edges = hem.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  for (const double z : {0.0, 0.4})
+  {
+    SCOPED_TRACE(z);
+    EXPECT_TRUE(hem.EdgeBetween({2, 0, z}, {2, std::min(y2, y5), z}));
+    EXPECT_FALSE(hem.EdgeBetween({2, y2, z}, {2, y5, z}));  // cut out and inactivated
+    EXPECT_TRUE(hem.EdgeBetween({2, std::max(y2, y5), z}, {2, 8, z}));
+  }
+  // Each line: one edge in three pieces, the middle one out; two vertices more on each.
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Edge), edges + 2);
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices + 4);
+  EXPECT_TRUE(piece->IsActive());
+  ExpectTopologySound(hem.Manager());
+}
+
+// A stretch that ends within the cut tolerance (a thousandth of the minimum size) of its line's end
+// cannot be cut there: the line is inactivated whole, and no vertex is made.
+TEST(EdgeOperators, HemmingInactivatesWholeALineThatCannotBeCutAtTheStretchEnd)
+{
+  Fold hem = Hem(5.0);
+  ASSERT_TRUE(hem.ready);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  hem.lower->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[1] < 2.5;
+  const double near = 5.0 - 0.0002;  // abscissa, 0.0002 short of the end
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, forward ? 0.0 : 5.0 - near, forward ? near : 5.0));
+  ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+  const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+  ASSERT_EQ(oper.ComputeFacingEdges(), S_OK);
+  ASSERT_EQ(oper.GetFacingEdges().Size(), 2);
+  const int i = oper.GetFacingEdges().GetAt(0) == hem.lower ? 0 : 1;
+  EXPECT_NEAR(oper.GetFacingStretches()[2 * i + 1], 0.0, 1e-9);
+  EXPECT_NEAR(oper.GetFacingStretches()[2 * i + 2], near, 1e-9);  // short of the end: a cut is tried
+  const int vertices = hem.Active(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  EXPECT_FALSE(hem.lower->IsActive());
+  EXPECT_FALSE(hem.upper->IsActive());
+  EXPECT_EQ(hem.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  ExpectTopologySound(hem.Manager());
+}
+
+// Around the fold of a hem 5 wide (10 stations at every 5/11 of it, at the minimum size 0.5): both
+// uses of the fold must be covered at 99 % or more, and the lines of the turn must be found against
+// each other at 9 stations in 10. A station where two areas of one side overlap sees three lines,
+// not two, and does not count.
+TEST(EdgeOperators, HemmingNeedsBothSidesCoveredAndNineStationsInTen)
+{
+  struct Row
+  {
+    const char* what;
+    std::vector<std::array<double, 2>> lowerStrips;  // each from y to y, across the lower quarter
+    HRESULT facing;
+    int found;
+  };
+  // Stations at y = 5 i / 11: none lies between 2 and 2.1, only 2.27 between 2.1 and 2.4, and 2.27
+  // and 2.73 between 2.1 and 2.9. Strips with a gap between them still span the whole line.
+  const Row rows[] = {
+      {"both covered whole", {{0.0, 5.0}}, S_OK, 2},
+      {"one side covered at 98 %", {{0.0, 2.0}, {2.1, 5.0}}, S_FALSE, 0},
+      {"one side covered at 99.2 %", {{0.0, 2.0}, {2.04, 5.0}}, S_OK, 2},
+      {"nine stations in ten", {{0.0, 2.4}, {2.1, 5.0}}, S_OK, 2},
+      {"eight stations in ten", {{0.0, 2.9}, {2.1, 5.0}}, S_OK, 0},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    Fold hem = Hem(5.0);
+    ASSERT_TRUE(hem.ready);
+    for (const auto& strip : row.lowerStrips)
+      ASSERT_TRUE(hem.Strip(hem.fold, hem.lower, strip[0], strip[1]));
+    ASSERT_TRUE(hem.Strip(hem.fold, hem.upper, 0.0, 5.0));
+    VyrQelTopAreaOperSimplifyEdgeHemming oper;
+    ASSERT_EQ(oper.Init(hem.manager.get()), S_OK);
+    const auto step = StepOf(*hem.manager, oper, 1, 0x20, 1, 1);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    ASSERT_EQ(oper.Reset(hem.fold), S_OK);
+    EXPECT_EQ(oper.ComputeFacingEdges(), row.facing);
+    EXPECT_EQ(oper.GetFacingEdges().Size(), row.found);
+    EXPECT_EQ(oper.GetFacingStretches().Size(), 2 * row.found);
+    EXPECT_EQ(oper.Execute(), row.found ? S_OK : S_FALSE);
+    EXPECT_EQ(hem.lower->IsActive(), row.found == 0);
+    EXPECT_EQ(hem.upper->IsActive(), row.found == 0);
+    ExpectTopologySound(hem.Manager());
+  }
+}
+
+// A bend of a quarter turn cut into two strips along its fold line is curved alike on both sides and
+// covered whole, but the lines where it meets its legs stand at right angles, not against each
+// other: no station counts and nothing is found.
+TEST(EdgeOperators, HemmingLeavesABendThatDoesNotTurnBack)
+{
+  const double r = kHemRadius;
+  const double s = r * std::sqrt(0.5);
+  Fold bend(VyrBodyBuilder::BentSheetInStrips(kHemLeg, kHemLeg, 5.0, r, 2), 5.0, {kHemLeg + s, r - s}, {kHemLeg, 0.0},
+            {kHemLeg + r, r});
+  ASSERT_TRUE(bend.ready);
+  ASSERT_TRUE(bend.Strip(bend.fold, bend.lower, 0.0, 5.0));
+  ASSERT_TRUE(bend.Strip(bend.fold, bend.upper, 0.0, 5.0));
+  EXPECT_LT(bend.fold->IsCurvatureInverted(kMinSize), 0);
+  VyrQelTopAreaOperSimplifyEdgeHemming oper;
+  ASSERT_EQ(oper.Init(bend.manager.get()), S_OK);
+  const auto step = StepOf(*bend.manager, oper, 1, 0x20, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  ASSERT_EQ(oper.Reset(bend.fold), S_OK);
+  EXPECT_EQ(oper.ComputeFacingEdges(), S_OK);
+  EXPECT_EQ(oper.GetFacingEdges().Size(), 0);
+  EXPECT_EQ(oper.Execute(), S_FALSE);
+  EXPECT_TRUE(bend.lower->IsActive() && bend.upper->IsActive());
 }

@@ -188,6 +188,8 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
         curve->ClosestPoint(xyz, closest, abscissa, distance);
         VyrQel2DPointOnSupport point(manager->GetTessSupport(), nullptr);
         curve->LocatePoint(&point, abscissa, nullptr);
+        // The curve gives the triangle to start from; the location itself is the support's.
+        point.LocateOnSupport(nullptr, 0);
         Direction direction = {0.0, 0.0, 0.0};
         if (point.IsLocatedOnSupport())
           point.EvalDirection(direction.data());

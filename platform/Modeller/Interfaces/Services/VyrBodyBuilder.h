@@ -83,6 +83,12 @@ public:
   // `height`, joined at the top by a half cylinder of `radius` about the line x = 0, z = height;
   // all `width` wide in y.
   static VyrBody_var RoundedRib(double height, double width, double radius);
+  // A sheet folded back on itself (a hem): leg 1 in z = 0 along x from x = 0 to `leg`, a half turn
+  // of `radius` about the line x = leg, z = radius, and leg 2 in z = 2 radius running back from
+  // x = leg to x = 0; all `width` wide in y. The half turn is two quarter cylinders that meet along
+  // the fold line x = leg + radius, z = radius. The faces are oriented alike, as one sheet: the
+  // normal is -z on leg 1, points away from the axis on the turn and is +z on leg 2.
+  static VyrBody_var HemmedSheet(double leg, double width, double radius);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
   // The same face with its surface turned into a B-spline surface.

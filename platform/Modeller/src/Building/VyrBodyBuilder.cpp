@@ -635,6 +635,27 @@ VyrBody_var VyrBodyBuilder::RoundedRib(double height, double width, double radiu
   });
 }
 
+VyrBody_var VyrBodyBuilder::HemmedSheet(double leg, double width, double radius)
+{
+  if (!(leg > 0.0 && width > 0.0 && radius > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = radius;
+    // Leg 1 wound so that its normal is -z, as the turn's at its first line.
+    const TopoDS_Face first =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(leg, width, 0), gp_Pnt(leg, 0, 0)});
+    // The turn: the cylinder about the line x = leg, z = r, from straight down (-z) over +x to
+    // straight up; the axis runs along -y, so the faces' v runs from -width to 0, and the surface's
+    // own normal points away from the axis.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
+    const TopoDS_Face lower = BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, -width, 0.0).Face();
+    const TopoDS_Face upper = BRepBuilderAPI_MakeFace(cylinder, 0.5 * M_PI, M_PI, -width, 0.0).Face();
+    const TopoDS_Face second = Polygon(
+        {gp_Pnt(0, 0, 2 * r), gp_Pnt(leg, 0, 2 * r), gp_Pnt(leg, width, 2 * r), gp_Pnt(0, width, 2 * r)});
+    return Together({first, lower, upper, second});
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
 {
   if (!(radius > 0.0 && length > 0.0))

@@ -11,6 +11,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -523,4 +524,135 @@ TEST(HoleCornerFilters, TheJunctionsOfANarrowSlotMoveRoundItsEndsUntilEachEndNee
       EXPECT_TRUE(SamePoints(left, expected, 0.05));
     }
   }
+}
+
+TEST(HoleSides, TheMapOfWiresCodesEachSideByItsKind)
+{
+  // A rectangular hole 40 x 20 whose corners are quarter circles of radius 3.
+  AnalysedPlate plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 20.0, 3.0));
+  ASSERT_TRUE(plate.analysed);
+  ASSERT_NE(plate.Hole(), nullptr);
+  Properties* properties = plate.Hole()->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetNumberOfLineSides(), 4);
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 4);
+  const VyrQelMapOfObject& sides = properties->GetMapOfSides();
+  // A curved side whose first record holds radii a thousand times apart is coded apart.
+  Record* hybrid = nullptr;
+  for (int k = 0; k < sides.GetCount() && !hybrid; ++k)
+  {
+    const void* key = nullptr;
+    void* value = nullptr;
+    if (sides.GetElement(k, key, value) && value)
+    {
+      auto* first = static_cast<Record*>(static_cast<VyrQelArrayOfPtr*>(value)->GetFirst());
+      if (first && first->type == Properties::CurvedSide)
+        hybrid = first;
+    }
+  }
+  ASSERT_NE(hybrid, nullptr);
+  for (const unsigned char flag : {0, 1})
+  {
+    SCOPED_TRACE(flag);
+    hybrid->hybrid = flag;
+    VyrQelMapOfObject wires;
+    properties->GetMapOfWires(wires);
+    ASSERT_EQ(wires.GetCount(), 8);
+    int counts[4] = {0, 0, 0, 0};
+    for (int k = 0; k < wires.GetCount(); ++k)
+    {
+      const void* key = nullptr;
+      int code = 0;
+      ASSERT_TRUE(wires.GetElement(k, key, code));
+      ASSERT_GE(code, 1);
+      ASSERT_LE(code, 3);
+      ++counts[code];
+    }
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[2], flag ? 3 : 4);
+    EXPECT_EQ(counts[3], flag ? 1 : 0);
+  }
+  hybrid->hybrid = 0;
+}
+
+TEST(HoleSides, TheSmallestRadiusPointOfACurvedSideGivesWayToItsMiddleByMode)
+{
+  // The slot's round ends: half circles of radius 5 about (35, 30) and (65, 30).
+  AnalysedPlate plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 10.0, 5.0));
+  ASSERT_TRUE(plate.analysed);
+  ASSERT_NE(plate.Hole(), nullptr);
+  Properties* properties = plate.Hole()->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  const VyrQelMapOfObject& sides = properties->GetMapOfSides();
+  VyrQelTopWire* end = nullptr;
+  for (int k = 0; k < sides.GetCount() && !end; ++k)
+  {
+    const void* key = nullptr;
+    void* value = nullptr;
+    if (sides.GetElement(k, key, value) &&
+        Properties::GetSideType(static_cast<VyrQelArrayOfPtr*>(value)) == Properties::CurvedSide)
+      end = static_cast<VyrQelTopWire*>(const_cast<void*>(key));
+  }
+  ASSERT_NE(end, nullptr);
+  double middle[3];
+  ASSERT_TRUE(SUCCEEDED(end->GetCoor(0.5 * end->GetLength(), middle)));
+  EXPECT_NEAR(std::fabs(middle[0] - 50.0), 20.0, 0.05);  // the tip of the round end
+  EXPECT_NEAR(middle[1], 30.0, 0.05);
+
+  // Records laid by hand along that side: their points stand for where each smallest radius lies.
+  const auto curved = [](double radius, double x) {
+    Record record;
+    record.type = Properties::CurvedSide;
+    record.radius = radius;
+    record.point[0] = x;
+    return record;
+  };
+  Record one = curved(5.0, 1.0);
+  Record small = curved(-2.0, 2.0);
+  Record tie = curved(2.0, 3.0);
+  Record large = curved(3.0, 4.0);
+  Record near = curved(2.1, 5.0);
+  Record line;
+  line.type = Properties::LineSide;
+  struct Case
+  {
+    const char* name;
+    std::vector<Record*> records;
+    int mode;
+    int answer;
+    double x;  // -1 for the side's middle
+  };
+  const Case cases[] = {
+      {"a single record in mode 0", {&one}, 0, 1, 1.0},
+      {"a single record in mode 2", {&one}, 2, 1, -1.0},
+      {"radii far apart, the first smallest on a tie", {&small, &tie, &large}, 0, 1, 2.0},
+      {"radii far apart in mode 1", {&small, &tie, &large}, 1, 1, -1.0},
+      {"radii within 10 percent", {&small, &near}, 0, 1, -1.0},
+      {"a straight record", {&small, &line}, 0, 0, 0.0},
+      {"no record", {}, 0, 0, 0.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrQelArrayOfPtr records;
+    for (Record* record : test.records)
+      records.Append(record);
+    double point[3] = {9.0, 9.0, 9.0};
+    EXPECT_EQ(properties->GetMinCurveSidePosition(end, &records, point, test.mode), test.answer);
+    if (test.x < 0.0)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(point[c], middle[c], 1e-9);
+    else
+    {
+      EXPECT_EQ(point[0], test.x);
+      EXPECT_EQ(point[1], 0.0);
+    }
+    records.RemoveAll();
+  }
+  double point[3] = {9.0, 9.0, 9.0};
+  VyrQelArrayOfPtr records;
+  records.Append(&one);
+  EXPECT_EQ(properties->GetMinCurveSidePosition(nullptr, &records, point, 0), 0);
+  EXPECT_EQ(point[0], 0.0);
+  records.RemoveAll();
 }

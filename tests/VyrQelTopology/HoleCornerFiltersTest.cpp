@@ -656,3 +656,54 @@ TEST(HoleSides, TheSmallestRadiusPointOfACurvedSideGivesWayToItsMiddleByMode)
   EXPECT_EQ(point[0], 0.0);
   records.RemoveAll();
 }
+
+TEST(HoleSides, AVeryShortSideBetweenTwoCurvedSidesMergesWithThem)
+{
+  // A hole 40 x 10 whose corners are rounded by nearly half its width: each round end is two
+  // quarter circles with a short straight side between them, 10 - 2 r long.
+  struct Case
+  {
+    const char* name;
+    double radius;
+    int lineSides;
+    int curvedSides;
+  };
+  const Case cases[] = {
+      {"a side of 0.1, under 0.2 and a twentieth of its neighbours", 4.95, 2, 2},
+      {"a side of 0.4 stays a side", 4.8, 4, 4},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    AnalysedPlate plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 10.0, test.radius));
+    ASSERT_TRUE(plate.analysed);
+    ASSERT_NE(plate.Hole(), nullptr);
+    Properties* properties = plate.Hole()->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->GetNumberOfLineSides(), test.lineSides);
+    EXPECT_EQ(properties->GetNumberOfCurvedSides(), test.curvedSides);
+    const double shortSide = 10.0 - 2.0 * test.radius;
+    const bool merged = test.curvedSides == 2;
+    // The merged ends hold their two arcs and the short side between them.
+    EXPECT_NEAR(properties->GetTotalCurvedLength(),
+                2.0 * std::numbers::pi * test.radius + (merged ? 2.0 * shortSide : 0.0), 0.05);
+    const VyrQelMapOfObject& sides = properties->GetMapOfSides();
+    int mergedSides = 0;
+    for (int k = 0; k < sides.GetCount(); ++k)
+    {
+      const void* key = nullptr;
+      void* value = nullptr;
+      if (!sides.GetElement(k, key, value) || !value)
+        continue;
+      const auto& records = *static_cast<VyrQelArrayOfPtr*>(value);
+      if (Properties::GetSideType(&records) != Properties::MergedCurvedSide)
+        continue;
+      ++mergedSides;
+      EXPECT_EQ(records.Size(), 3);
+      EXPECT_EQ(static_cast<const VyrQelTopWire*>(key)->GetEdges().Size(), 3);
+      for (int i = 1; i <= records.Size(); ++i)
+        EXPECT_EQ(static_cast<const Record*>(records[i])->type, Properties::MergedCurvedSide);
+    }
+    EXPECT_EQ(mergedSides, merged ? 2 : 0);
+  }
+}

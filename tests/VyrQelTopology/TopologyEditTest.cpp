@@ -11,6 +11,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -375,5 +376,33 @@ TEST(TopologyEdit, AFailedEditIsReportedToTheUserButAFailedConstraintIsNot)
   EXPECT_FALSE(corner->HasStatus(0x20));
   EXPECT_EQ(ReportedKeys(), "");
   edit.ActivateAllTessFace();
+  ExpectTopologySound(*sheet.Manager());
+}
+
+TEST(TopologyEdit, AHoleIsCleanedAndOpenedAgainThroughOneOfItsEdges)
+{
+  EditedTopology sheet(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0));
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  ASSERT_NE(sheet.edit, nullptr);
+  VyrIQelTopologyEdit& edit = *sheet.edit;
+  VyrQelTopEdge* rim = nullptr;
+  for (VyrQelTopEdge* edge = sheet.Manager()->GetFirstEdge(); edge && !rim; edge = edge->GetNext())
+    if (sheet.Manager()->GetHoleContourContaining(edge, 1))
+      rim = edge;
+  ASSERT_NE(rim, nullptr);
+  VyrQelTopFaceContour* hole = sheet.Manager()->GetHoleContourContaining(rim, 1);
+  constexpr int kCleaned = 0x800000;
+  ASSERT_FALSE(hole->HasStatus(kCleaned));
+  VyrQelErrorServices::ClearReportedErrors();
+  // Each way once, then the same edit again changes nothing.
+  EXPECT_EQ(edit.ActivateHole(rim, 0, 1), S_OK);
+  EXPECT_TRUE(hole->HasStatus(kCleaned));
+  EXPECT_FALSE(rim->IsActive());
+  EXPECT_EQ(edit.ActivateHole(rim, 0, 1), S_FALSE);
+  ExpectTopologySound(*sheet.Manager());
+  EXPECT_EQ(edit.ActivateHole(rim, 1, 1), S_OK);
+  EXPECT_FALSE(hole->HasStatus(kCleaned));
+  EXPECT_EQ(edit.ActivateHole(rim, 1, 1), S_FALSE);
+  EXPECT_EQ(ReportedKeys(), "");
   ExpectTopologySound(*sheet.Manager());
 }

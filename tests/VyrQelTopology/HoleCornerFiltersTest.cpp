@@ -4,6 +4,8 @@
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelTopologyVisuDebug.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -706,4 +708,70 @@ TEST(HoleSides, AVeryShortSideBetweenTwoCurvedSidesMergesWithThem)
     }
     EXPECT_EQ(mergedSides, merged ? 2 : 0);
   }
+}
+
+// A debug visualisation that keeps what it is asked to draw.
+class VyrTestRecordingVisu : public VyrIQelTopologyVisuDebug
+{
+  VYR_DECLARE_CLASS(VyrTestRecordingVisu)
+
+public:
+  struct Drawn
+  {
+    Point at;
+    int colour;
+    std::string text;
+  };
+
+  HRESULT DrawPoint(const double point[3], VyrQelVisuDedugColor colour, int, int) override
+  {
+    points.push_back({{point[0], point[1], point[2]}, colour, ""});
+    return S_OK;
+  }
+  HRESULT DrawVector(const double*, const double*, VyrQelVisuDedugColor) override { return S_OK; }
+  HRESULT DrawLine(const double*, const double*, VyrQelVisuDedugColor, int) override { return S_OK; }
+  HRESULT DrawObject(VyrQelTopologicalObject*, VyrQelVisuDedugColor, int) override { return S_OK; }
+  HRESULT DrawText(const double point[3], const char* text, VyrQelVisuDedugColor colour,
+                   VyrQelVisuDebugAnchorPoint) override
+  {
+    texts.push_back({{point[0], point[1], point[2]}, colour, text});
+    return S_OK;
+  }
+  HRESULT Clear() override { return S_OK; }
+
+  std::vector<Drawn> points;
+  std::vector<Drawn> texts;
+};
+
+VYR_DEFINE_CLASS(VyrTestRecordingVisu, VyrIQelTopologyVisuDebug);
+VYR_REGISTER_BOA(VyrIQelTopologyVisuDebug, VyrTestRecordingVisu);
+
+TEST(HoleCornerDisplay, TheCornersOfAContourAreDrawnWithTheirRadii)
+{
+  // The wide slot at sizes 1 and 4 keeps one corner in the middle of each round end of radius 5.
+  AnalysedPlate plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 10.0, 5.0));
+  ASSERT_TRUE(plate.analysed);
+  ASSERT_NE(plate.Hole(), nullptr);
+  Properties* properties = plate.Hole()->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  VyrTestRecordingVisu visu;
+  EXPECT_EQ(properties->VisualizeContour(1.0, 4.0, 1, &visu), 0);
+  ASSERT_EQ(visu.points.size(), 2U);
+  ASSERT_EQ(visu.texts.size(), 2U);
+  for (std::size_t i = 0; i < visu.points.size(); ++i)
+  {
+    // A corner of a curved side in the second colour, labelled with its radius.
+    EXPECT_EQ(visu.points[i].colour, 243);
+    EXPECT_NEAR(std::fabs(visu.points[i].at[0] - 50.0), 20.0, 0.05);
+    EXPECT_NEAR(visu.points[i].at[1], 30.0, 0.05);
+    EXPECT_EQ(visu.texts[i].at, visu.points[i].at);
+    EXPECT_NEAR(std::stod(visu.texts[i].text), 5.0, 0.05);
+  }
+  // Without the filters a raw corner shows too; without a visualisation nothing is drawn.
+  VyrTestRecordingVisu raw;
+  EXPECT_EQ(properties->VisualizeContour(6.0, 5.0, 0, &raw), 0);
+  VyrTestRecordingVisu filtered;
+  EXPECT_EQ(properties->VisualizeContour(6.0, 5.0, 1, &filtered), 0);
+  EXPECT_GT(raw.points.size(), filtered.points.size());
+  EXPECT_EQ(properties->VisualizeContour(1.0, 4.0, 1, nullptr), 0);
 }

@@ -3,7 +3,12 @@
 #include "VyrHostRun.h"
 
 #include "VyrBodyBuilder.h"
+#include "VyrHostVtuReader.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelMeshManagerServices.h"
 #include "VyrStepWriter.h"
+#include "VyrSurfaceMeshCheck.h"
 #include "VyrTestCorpus.h"
 
 #include <filesystem>
@@ -215,6 +220,38 @@ TEST_F(HostRun, MeshesThePartBesideWhatASketchLeftAndNamesWhatWasLeftOut)
   EXPECT_GE(Count(ran.out, "quadrangles") + Count(ran.out, "triangles"), 50) << ran.out;
   std::filesystem::remove(output);
   std::filesystem::remove(Path("sketched.step"));
+}
+
+// In quadrangles only, the chassis's walls and floor lose their mesh when the topology is relaxed
+// around the last invalid quadrangles; the quadrangle split cannot close them again, and the other
+// generators mesh them once more after the interference step. Those meshes are optimised like every
+// other, so that hardly any flat, concave or folded quadrangle is left in the file.
+TEST_F(HostRun, FacesMeshedAgainAfterTheInterferenceStepAreOptimisedToo)
+{
+  const std::string step = VyrTestSharedFolder() + "/corpus/real/power-supply-chassis.step";
+  if (!std::filesystem::exists(step))
+    GTEST_SKIP() << "no corpus part " << step;
+  constexpr double size = 5.0;  // twice the part's size in the corpus index
+  const std::string output = Path("chassis.vtu");
+  const Ran ran =
+      Run(VyrHostCommand::Surface, step, size, output, {}, 1, VyrHostShape::Quadrangles, VyrHostMesher::Quad);
+  // At this size some small faces fail; what was meshed is written all the same.
+  ASSERT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.code << ran.err;
+
+  std::string message;
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(VyrHostReadVtu(output, manager, "chassis", part, message), S_OK) << message;
+  // The elements alone are judged: the distances to the body's 206 faces would take minutes.
+  const VyrSurfaceReport report = VyrCheckSurfaceMesh(part, nullptr, 0.1 * size, 0.5 * size);
+  EXPECT_GT(report.elements, 0);
+  EXPECT_LT(report.broken, report.elements / 100) << report.broken << " of " << report.elements;
+  EXPECT_EQ(report.overusedSides, 0);
+  EXPECT_EQ(report.flippedSides, 0);
+  part->Release();
+  manager->Release();
+  std::filesystem::remove(output);
 }
 
 // Corpus parts whose mesh once ended in a crash: each run ends with a mesh or a failure that names

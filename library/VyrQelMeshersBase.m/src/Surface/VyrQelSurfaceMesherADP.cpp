@@ -396,6 +396,9 @@ HRESULT VyrQelSurfaceMesherADP::CleanInterferencesAndRemesh(VyrQelStListOfPartit
     if (count > 0)
     {
       VYR_TRY(ReMeshFailedDomains(0));
+      // Optimised like the domains of every other remesh: the generators' raw meshes, with their
+      // flat and folded elements, would otherwise reach the part as they came.
+      _studio->Optimize(0, _meshPart, 1);
       CleanInvalidMeshes(failed, count, 1);
       _studio->Export(1);
       again = true;

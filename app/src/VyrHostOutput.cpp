@@ -9,6 +9,7 @@
 #include "VyrQelNode.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -146,8 +147,15 @@ HRESULT VyrHostWriteVtu(std::span<const VyrHostPlacedPart> parts, std::ostream& 
     nodes[n]->GetCoordinates(xyz);
     if (placements[n])
       placements[n]->ApplyToPoint(xyz, xyz);
-    std::snprintf(number, sizeof number, "%.17g %.17g %.17g\n", xyz[0], xyz[1], xyz[2]);
-    out << "          " << number;
+    // Each coordinate as "%.17g" writes it, by the same rule, without the format's parsing.
+    char* end = number;
+    for (int k = 0; k < 3; ++k)
+    {
+      end = std::to_chars(end, number + sizeof number, xyz[k], std::chars_format::general, 17).ptr;
+      *end++ = k < 2 ? ' ' : '\n';
+    }
+    out << "          ";
+    out.write(number, end - number);
   }
   out << "        </DataArray>\n      </Points>\n      <Cells>\n"
          "        <DataArray type=\"Int64\" Name=\"connectivity\" format=\"ascii\">\n";

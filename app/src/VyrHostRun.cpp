@@ -59,8 +59,9 @@
 namespace
 {
 // Memory a mesh takes, for the check before meshing: the host mesh, the studio, the front and the
-// topology together, per element (measured around 177 bytes for the host mesh alone).
-constexpr double kBytesPerElement = 4096.0;
+// topology together, per element. Measured at the peak on plate-with-holes: 1.37 kB a quadrangle
+// (848 thousand, quad-dominant), 0.90 kB a triangle (1.95 million); this leaves half as much again.
+constexpr double kBytesPerElement = 2048.0;
 // A swept solid: each node of a layer holds its studio node and positions of the layer machinery,
 // each hexahedron its studio and host elements (about 300 bytes each).
 constexpr double kBytesPerSolidElement = 1024.0;
@@ -424,13 +425,14 @@ std::string VyrHostResultName(HRESULT hr)
   return text;
 }
 
-double VyrHostEstimateElements(VyrHostCommand command, double measure, double size)
+double VyrHostEstimateElements(VyrHostCommand command, double measure, double size, VyrHostShape shape)
 {
   if (size <= 0.0)
     return 0.0;
   if (command == VyrHostCommand::Beam)
     return measure / size;
-  return measure / (size * size) / std::min(kQuadrangleArea, kTriangleArea);
+  const bool quadrangles = shape == VyrHostShape::QuadDominant || shape == VyrHostShape::Quadrangles;
+  return measure / (size * size) / (quadrangles ? kQuadrangleArea : kTriangleArea);
 }
 
 namespace
@@ -503,7 +505,7 @@ int VyrHostRun(const VyrHostOptions& requested, std::ostream& out, std::ostream&
   const double elements = sweep ? SweepElements(body.Get(), options)
                           : hex ? HexElements(body.Get(), options.Size)
                                 : VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command),
-                                                          options.Size);
+                                                          options.Size, options.Shape);
   const double bytes = sweep || hex ? kBytesPerSolidElement
                        : fromShell     ? kBytesPerElement + stacked * kBytesPerInflatedElement
                                        : kBytesPerElement;

@@ -38,6 +38,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
 std::string VyrHostResultName(HRESULT hr);
 
 // The number of elements that a mesh of `size` would have on `measure` (an area for surfaces, a
-// length for beams), and whether it fits in the memory that is free.
-double VyrHostEstimateElements(VyrHostCommand command, double measure, double size);
+// length for beams), in quadrangles for the quadrangle shapes and in triangles for the others, and
+// whether it fits in the memory that is free.
+double VyrHostEstimateElements(VyrHostCommand command, double measure, double size,
+                               VyrHostShape shape = VyrHostShape::Triangles);
 bool VyrHostFitsInMemory(double elements, double& availableBytes);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -189,7 +190,34 @@ void ExpectFilled(const Surface& surface, const VyrFreeVolumeMesh& mesh)
   for (const auto& [face, count] : boundary)
     EXPECT_EQ(count, 1) << "a boundary face lost";
 }
+
+// Whether a shared object whose file name holds `name` is loaded in this process.
+bool IsLoaded(const std::string& name)
+{
+  bool found = false;
+  auto look = [](dl_phdr_info* info, std::size_t, void* data) {
+    const std::string file = info->dlpi_name ? info->dlpi_name : "";
+    auto& [wanted, seen] = *static_cast<std::pair<const std::string*, bool*>*>(data);
+    if (file.find(*wanted) != std::string::npos)
+      *seen = true;
+    return 0;
+  };
+  std::pair<const std::string*, bool*> data{&name, &found};
+  dl_iterate_phdr(look, &data);
+  return found;
+}
 }  // namespace
+
+TEST(FreeVolumeMesher, TheTetrahedralMesherIsLoadedOnlyInTheProcessThatFills)
+{
+  EXPECT_FALSE(IsLoaded("libnglib")) << "a program that links the meshers loads nglib at its start";
+  const Surface box = Box("triangulated box", {0, 1, 2, 3, 4, 5});
+  VyrFreeVolumeMesh mesh;
+  ASSERT_EQ(VyrFreeVolumeMesher::Mesh(box.points, box.faces, VyrFreeVolumeMesher::Kind::Tetrahedra, 5.0, mesh),
+            S_OK);
+  ExpectFilled(box, mesh);
+  EXPECT_FALSE(IsLoaded("libnglib")) << "the fill loaded nglib into the host's own process";
+}
 
 TEST(FreeVolumeMesher, HybridKeepsEveryBoundaryFaceAndFillsTheVolume)
 {

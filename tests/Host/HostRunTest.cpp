@@ -11,6 +11,7 @@
 #include "VyrSurfaceMeshCheck.h"
 #include "VyrTestCorpus.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -113,6 +114,28 @@ TEST_F(HostRun, RefusesBeforeAnyWorkWithOneLineThatNamesTheProblem)
   }
   // Nothing but the inputs is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder), {}), 4);
+}
+
+TEST(HostMemoryCheck, CountsTheElementsOfTheShapeAsked)
+{
+  // A square of 10 by 10 at size 1: a hundred quadrangles, or twice as many triangles and more
+  // (an equilateral triangle of side 1 covers 0.433); a beam of length 10, ten elements.
+  const struct
+  {
+    VyrHostCommand command;
+    VyrHostShape shape;
+    double elements;
+  } cases[] = {
+      {VyrHostCommand::Surface, VyrHostShape::QuadDominant, 100.0},
+      {VyrHostCommand::Surface, VyrHostShape::Quadrangles, 100.0},
+      {VyrHostCommand::Surface, VyrHostShape::Triangles, 100.0 / (std::sqrt(3.0) / 4.0)},
+      {VyrHostCommand::Beam, VyrHostShape::QuadDominant, 10.0},
+  };
+  for (const auto& c : cases)
+  {
+    const double measure = c.command == VyrHostCommand::Beam ? 10.0 : 100.0;
+    EXPECT_NEAR(VyrHostEstimateElements(c.command, measure, 1.0, c.shape), c.elements, 1e-9 * c.elements);
+  }
 }
 
 TEST_F(HostRun, WritesWhatWasMeshedAndSaysWhetherItIsAll)

@@ -1,5 +1,6 @@
 #include "VyrFreeVolumeMesher.h"
 
+#include "VyrFreeVolumeTetrahedra.h"
 #include "VyrMathVector.h"
 
 #include <algorithm>
@@ -7,8 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -18,11 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-
-namespace nglib
-{
-#include <nglib.h>
-}
 
 namespace
 {
@@ -379,115 +376,28 @@ private:
   std::map<std::pair<int, int>, EdgeUse> _edgeUses;
 };
 
-// What the tetrahedral mesher's process hands back: its verdict, then the points it appended to the
-// boundary points and the tetrahedra, as written by `RunTetrahedralMesher`.
-enum class MesherVerdict : std::int32_t {
-  Filled,
-  Failed,
-  ChangedBoundary,
-  MovedBoundaryPoint,
-  NotATetrahedron,
-};
+// The exit status of the tetrahedral mesher's process when it cannot load the mesher's module.
+constexpr int kModuleNotLoaded = 3;
 
-// Writes all of a buffer to a descriptor; false when the reader has gone.
-bool WriteAll(int descriptor, const void* data, std::size_t size)
+// The module of the tetrahedral mesher, beside the library that holds this function.
+std::string TetrahedraModulePath()
 {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0)
-  {
-    const ssize_t written = ::write(descriptor, bytes, size);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&TetrahedraModulePath), &info) || !info.dli_fname)
+    return kVyrFreeVolumeTetrahedraModule;
+  return (std::filesystem::path(info.dli_fname).parent_path() / kVyrFreeVolumeTetrahedraModule).string();
 }
 
-template <class Value>
-bool WriteValue(int descriptor, const Value& value)
+// Loads the tetrahedral mesher's module and runs it; in the mesher's own process, which it ends.
+[[noreturn]] void RunTetrahedralMesher(int descriptor, const std::vector<VyrMathPoint>& points,
+                                       const std::vector<std::array<int, 3>>& boundary, double meshSize)
 {
-  return WriteAll(descriptor, &value, sizeof value);
-}
-
-// Runs the tetrahedral mesher on the boundary and writes what it made to `descriptor`. Runs in a
-// process of its own: nglib keeps global state and can crash on a boundary it cannot fill, and a
-// crash there must come back as a failure, not end the host.
-void RunTetrahedralMesher(int descriptor, const std::vector<VyrMathPoint>& points,
-                          const std::vector<std::array<int, 3>>& boundary, double meshSize)
-{
-  nglib::Ng_Init();
-  nglib::Ng_Mesh* mesh = nglib::Ng_NewMesh();
-  for (const VyrMathPoint& point : points)
-  {
-    double coordinates[3] = {point[0], point[1], point[2]};
-    nglib::Ng_AddPoint(mesh, coordinates);
-  }
-  for (const std::array<int, 3>& triangle : boundary)
-  {
-    int corners[3] = {triangle[0] + 1, triangle[1] + 1, triangle[2] + 1};
-    nglib::Ng_AddSurfaceElement(mesh, nglib::NG_TRIG, corners);
-  }
-
-  nglib::Ng_Meshing_Parameters parameters;
-  parameters.maxh = meshSize;
-  parameters.optsurfmeshenable = 0;
-  parameters.second_order = 0;
-  // The mesher throws where its boundary is open or crosses itself.
-  nglib::Ng_Result generated = nglib::NG_ERROR;
-  try
-  {
-    generated = nglib::Ng_GenerateVolumeMesh(mesh, &parameters);
-  }
-  catch (const std::exception&)
-  {
-    generated = nglib::NG_ERROR;
-  }
-  const int boundaryPoints = static_cast<int>(points.size());
-  MesherVerdict verdict = MesherVerdict::Filled;
-  if (generated != nglib::NG_OK)
-    verdict = MesherVerdict::Failed;
-  else if (nglib::Ng_GetNSE(mesh) != static_cast<int>(boundary.size()) || nglib::Ng_GetNP(mesh) < boundaryPoints)
-    verdict = MesherVerdict::ChangedBoundary;
-  for (int i = 0; verdict == MesherVerdict::Filled && i < boundaryPoints; ++i)
-  {
-    double coordinates[3];
-    nglib::Ng_GetPoint(mesh, i + 1, coordinates);
-    if (!(VyrMathPoint(coordinates[0], coordinates[1], coordinates[2]) == points[static_cast<std::size_t>(i)]))
-      verdict = MesherVerdict::MovedBoundaryPoint;
-  }
-  for (int e = 1; verdict == MesherVerdict::Filled && e <= nglib::Ng_GetNE(mesh); ++e)
-  {
-    int corners[NG_VOLUME_ELEMENT_MAXPOINTS];
-    if (nglib::Ng_GetVolumeElement(mesh, e, corners) != nglib::NG_TET)
-      verdict = MesherVerdict::NotATetrahedron;
-  }
-  if (!WriteValue(descriptor, verdict) || verdict != MesherVerdict::Filled)
-    return;
-
-  const std::int64_t added = nglib::Ng_GetNP(mesh) - boundaryPoints;
-  if (!WriteValue(descriptor, added))
-    return;
-  for (int i = boundaryPoints; i < nglib::Ng_GetNP(mesh); ++i)
-  {
-    double coordinates[3];
-    nglib::Ng_GetPoint(mesh, i + 1, coordinates);
-    if (!WriteAll(descriptor, coordinates, sizeof coordinates))
-      return;
-  }
-  const std::int64_t cells = nglib::Ng_GetNE(mesh);
-  if (!WriteValue(descriptor, cells))
-    return;
-  for (int e = 1; e <= cells; ++e)
-  {
-    int corners[NG_VOLUME_ELEMENT_MAXPOINTS];
-    nglib::Ng_GetVolumeElement(mesh, e, corners);
-    const std::int32_t tetrahedron[4] = {corners[0] - 1, corners[1] - 1, corners[2] - 1, corners[3] - 1};
-    if (!WriteAll(descriptor, tetrahedron, sizeof tetrahedron))
-      return;
-  }
+  void* module = ::dlopen(TetrahedraModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = module ? ::dlsym(module, kVyrFreeVolumeTetrahedraEntry) : nullptr;
+  if (!entry)
+    ::_exit(kModuleNotLoaded);
+  reinterpret_cast<VyrFreeVolumeRunTetrahedraEntry>(entry)(descriptor, points, boundary, meshSize);
+  ::_exit(0);
 }
 
 // Reads what the tetrahedral mesher's process writes, to its end.
@@ -540,18 +450,18 @@ private:
 HRESULT ReadMesherResult(MesherReader& reader, VyrFreeVolumeMesh& result,
                          std::vector<std::array<int, 4>>& tetrahedra)
 {
-  MesherVerdict verdict = MesherVerdict::Failed;
+  VyrFreeVolumeVerdict verdict = VyrFreeVolumeVerdict::Failed;
   if (!reader.Read(verdict))
     return VYR_FAIL("the tetrahedral mesher stopped before it could answer");
   switch (verdict)
   {
-    case MesherVerdict::Filled:
+    case VyrFreeVolumeVerdict::Filled:
       break;
-    case MesherVerdict::ChangedBoundary:
+    case VyrFreeVolumeVerdict::ChangedBoundary:
       return VYR_FAIL("the tetrahedral mesher changed the boundary");
-    case MesherVerdict::MovedBoundaryPoint:
+    case VyrFreeVolumeVerdict::MovedBoundaryPoint:
       return VYR_FAIL("the tetrahedral mesher moved a boundary point");
-    case MesherVerdict::NotATetrahedron:
+    case VyrFreeVolumeVerdict::NotATetrahedron:
       return VYR_FAIL("the tetrahedral mesher made a cell that is not a tetrahedron");
     default:
       return VYR_FAIL("the tetrahedral mesher could not fill the boundary");
@@ -613,7 +523,6 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
       ::dup2(nowhere, STDERR_FILENO);
     }
     RunTetrahedralMesher(pipeEnds[1], result.points, boundary, meshSize);
-    ::_exit(0);
   }
   ::close(pipeEnds[1]);
   MesherReader reader(pipeEnds[0]);
@@ -626,7 +535,10 @@ HRESULT FillWithTetrahedra(const std::vector<std::array<int, 3>>& boundary, doub
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
   {
   }
-  if (WIFSIGNALED(status))
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kModuleNotLoaded)
+    hr = VyrFail(("the tetrahedral mesher could not be loaded from " + TetrahedraModulePath()).c_str(), __FILE__,
+                 __LINE__);
+  else if (WIFSIGNALED(status))
     hr = VyrFail(("the tetrahedral mesher crashed on this boundary (signal " + std::to_string(WTERMSIG(status)) +
                   ")").c_str(),
                  __FILE__, __LINE__);

@@ -31,30 +31,31 @@ const char* const kOptionalNames[4] = {"ideal", "ideal2", "target", "target2"};
 // Reads one <Limits> element into a record; an empty string on success, else why not.
 std::string ReadLimits(const pugi::xml_node& limits, const VyrQelXmlText& text, VyrQelCriterionRecord& record)
 {
-  const std::string line = text.Where(limits);
+  // The place is looked up only for a message: finding a line counts the text before it.
+  const auto line = [&text, &limits] { return text.Where(limits); };
   if (const pugi::xml_attribute element = limits.attribute("element"))
   {
     record.Connectivity = VyrQelConnectivityServices::GetConnectivity(element.value());
     if (!record.Connectivity)
-      return line + "the element type \"" + element.value() + "\" is not known";
+      return line() + "the element type \"" + element.value() + "\" is not known";
   }
   if (!VyrQelXmlText::ReadNumber(limits, "error", true, record.FirstLimit))
-    return line + "the limits need an \"error\" value that is a number";
+    return line() + "the limits need an \"error\" value that is a number";
   if (!VyrQelXmlText::ReadNumber(limits, "warning", true, record.SecondLimit))
-    return line + "the limits need a \"warning\" value that is a number";
+    return line() + "the limits need a \"warning\" value that is a number";
   for (int i = 0; i < 4; ++i)
   {
     if (!limits.attribute(kOptionalNames[i]))
       continue;
     if (!VyrQelXmlText::ReadNumber(limits, kOptionalNames[i], true, record.Optional[i]))
-      return line + "the value \"" + kOptionalNames[i] + "\" is not a number";
+      return line() + "the value \"" + kOptionalNames[i] + "\" is not a number";
     record.HasOptional[i] = true;
   }
   if (const pugi::xml_attribute flag = limits.attribute("flag"))
   {
     double value = 0.0;
     if (!VyrQelXmlText::ReadNumber(limits, "flag", true, value) || value != static_cast<int>(value))
-      return line + "the value \"flag\" is not a whole number";
+      return line() + "the value \"flag\" is not a whole number";
     record.Flag = static_cast<int>(value);
   }
   if (const pugi::xml_attribute values = limits.attribute("values"))
@@ -65,7 +66,7 @@ std::string ReadLimits(const pugi::xml_node& limits, const VyrQelXmlText& text, 
     {
       double value = 0.0;
       if (!VyrQelXmlText::ParseNumber(word, value))
-        return line + "the list \"values\" holds \"" + word + "\", which is not a number";
+        return line() + "the list \"values\" holds \"" + word + "\", which is not a number";
       record.Values.push_back(value);
     }
   }
@@ -74,21 +75,21 @@ std::string ReadLimits(const pugi::xml_node& limits, const VyrQelXmlText& text, 
 
 std::string ReadCriterion(const pugi::xml_node& node, const VyrQelXmlText& text, VyrIQelCriteriaSet& set)
 {
-  const std::string line = text.Where(node);
+  const auto line = [&text, &node] { return text.Where(node); };
   const char* name = node.attribute("name").value();
   if (!*name)
-    return line + "a criterion has no name";
+    return line() + "a criterion has no name";
   VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(name);
   if (!criterion)
-    return line + "the criterion \"" + name + "\" is not known";
+    return line() + "the criterion \"" + name + "\" is not known";
   if (set.HasCriterion(criterion))
-    return line + "the criterion \"" + name + "\" is given twice";
+    return line() + "the criterion \"" + name + "\" is given twice";
   int active = 1;
   if (const pugi::xml_attribute attribute = node.attribute("active"))
   {
     bool on = true;
     if (!VyrQelXmlText::ParseBoolean(attribute.value(), on))
-      return line + "\"active\" must be 0 or 1";
+      return line() + "\"active\" must be 0 or 1";
     active = on ? 1 : 0;
   }
   set.AddCriterion(criterion, active);

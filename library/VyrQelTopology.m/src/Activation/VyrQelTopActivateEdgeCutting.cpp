@@ -123,7 +123,7 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
   VyrQelTopVertex* v2 = nullptr;
   edge->GetCurrentVertices(v1, v2);
   if (!c1 || !c2 || !subFace || !v1 || !v2)
-    return E_FAIL;
+    return VYR_FAIL("the edge's uses lack their contours or sub-face, or the edge its vertices");
   const unsigned tag = edge->GetTag();
 
   if (v1 == v2)
@@ -142,7 +142,7 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
       c1 = ContourOf(u1);
       c2 = ContourOf(u2);
       if (!c1 || !c2)
-        return E_FAIL;
+        return VYR_FAIL("a use has no contour after the cut");
     }
     if (c1 != c2)
     {
@@ -216,7 +216,7 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
                                                        : " VyrQelTopActivateEdgeAlgorithms::ActivateEdge: FindPrevEdgeUse "
                                                          "(2) failed pour l'edge %u\n",
                                                 tag);
-          return E_FAIL;
+          return VYR_FAIL("no previous use at an end of the edge");
         }
       }
     }
@@ -274,7 +274,7 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
           " VyrQelTopActivateEdgeAlgorithms::ActivateEdge: Not computed case ncont1 =%i, ncont2 = %i pour l'edge=%u au "
           "vertex= %u \n",
           ncont1, ncont2, tag, v2->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the count of contours at the ends is a case not handled");
     }
   }
   return S_OK;
@@ -289,13 +289,13 @@ long VyrQelTopActivateEdgeAlgorithms::FindPrevEdgeUse(VyrQelTopVertex* vertex, V
   VyrQelTopFace* face = leaving->GetFace(vertex);
   VyrQelTessCurve* own = TessellationOf(leaving);
   if (!face || !own)
-    return E_FAIL;
+    return VYR_FAIL("the leaving use has no face at the vertex or no tessellation");
   VyrQel2DPointOnSupport point;
   if (FAILED(vertex->GetPointOnSupport(face, point, 0)))
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no point on the face");
   double normal[3];
   if (FAILED(point.EvalDirection(normal)))
-    return E_FAIL;
+    return VYR_FAIL("no normal at the vertex on the face");
   double centre[3];
   point.GetGlobalCoordinates(centre);
   auto stepOf = [&](const VyrQelTessCurve* curve) {
@@ -340,7 +340,7 @@ long VyrQelTopActivateEdgeAlgorithms::FindPrevEdgeUse(VyrQelTopVertex* vertex, V
           "VyrQelTopActivateEdgeAlgorithms::FindPrevEdgeUse : No PrevEdgeUse found, edge =%u, vertex =%u\n",
           leaving->GetEdge() ? leaving->GetEdge()->GetTag() : 0u, vertex->GetTag());
       chosen = nullptr;
-      return E_FAIL;
+      return VYR_FAIL("no previous use is found at the vertex");
     }
     if (!chosen || best < bestOverall)
     {
@@ -360,7 +360,7 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
   VyrQelTessCurve* own = TessellationOf(use);
   SubFaceContour* home = ContourOf(use);
   if (StartOf(use) != vertex || !own || !home)
-    return E_FAIL;
+    return VYR_FAIL("the use does not start at the vertex, or lacks its tessellation or contour");
   const VyrQelTopEdgeUse* excluded = UseBefore(home, use);
   const double k = _Tolerance <= 2.0 ? 5.0 : 8.5;
 
@@ -380,10 +380,10 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
 
   const double step = k * _Tolerance;
   if (LengthOf(own) < kMachineEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the use's tessellation has no length");
   double t[3];
   if (!DirectionAway(own, use->IsPositive() != 0, step, t))
-    return E_FAIL;
+    return VYR_FAIL("no direction away from the vertex along the use");
   double normal[3];
   const HRESULT normalResult = use->GetNormalOnTess(vertex, normal, nullptr);
   if (FAILED(normalResult))
@@ -424,7 +424,7 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
   if (use->GetEdge())
     use->GetCurrentVertices(start, end);
   if (!use->GetEdge() || !start || !end || start != vertex || ContourOf(use) != contour)
-    return E_FAIL;
+    return VYR_FAIL("the use does not start at the vertex on this contour");
   const unsigned edgeTag = use->GetEdge()->GetTag();
 
   VyrQelTopEdgeUse* prev = nullptr;
@@ -439,7 +439,7 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopActivateEdgeAlgorithms::CutContour : Inconsistency found for the contour(s) edge =%u, vertex = %u\n",
           edgeTag, vertex->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the contour around the loop edge is inconsistent");
     }
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::CutContour : Back and forth on edge loop edge =%u, vertex = %u\n", edgeTag,
@@ -449,11 +449,11 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
   const int prevPosition = contour->EdgeUses.Locate(prev);
   const int usePosition = contour->EdgeUses.Locate(use);
   if (ContourOf(prev) != contour || prevPosition <= 0 || usePosition <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the previous use or the use is not on the contour");
 
   SubFace* old = contour->Owner;
   if (!old)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no sub-face");
   SubFace* target = old;
   SubFace* first = nullptr;
   SubFace* second = nullptr;
@@ -520,21 +520,21 @@ long VyrQelTopActivateEdgeAlgorithms::IncludeContour(SubFaceContour* contour, Su
   use->GetCurrentVertices(start, end);
   const int position = contour->EdgeUses.Locate(use);
   if (ContourOf(use) != contour || !leaves || !start || !end || position <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the use is not on the contour, or the other contour does not leave the vertex");
   VyrQelTopEdgeUse* following = UseAt(contour->EdgeUses, After(contour->EdgeUses, position));
   if (!following)
-    return E_FAIL;
+    return VYR_FAIL("no use follows on the contour");
   VyrQelTopEdgeUse* prev = nullptr;
   if (FAILED(ChoosePrevEdgeUse(other, vertex, following, prev)) || !prev)
   {
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::IncludeContour : ChoosePrevEdgeUse failed for vertex = %u \n",
         vertex->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("no previous use on the other contour at the vertex");
   }
   const int prevPosition = other->EdgeUses.Locate(prev);
   if (prevPosition <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the previous use is not on the other contour");
   return JoinContours(contour, other, use, UseAt(other->EdgeUses, After(other->EdgeUses, prevPosition)));
 }
 
@@ -543,7 +543,7 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   if (!old || !first || !second || !_Manager)
     return E_INVALIDARG;
   if (old->Faces.IsEmpty() || !old->Faces.GetAt(0))
-    return E_FAIL;
+    return VYR_FAIL("the old sub-face has no face");
   for (VyrQelTopologicalObject* face : old->Faces)
   {
     first->Faces.Append(face);
@@ -556,7 +556,7 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   auto* firstContour = static_cast<SubFaceContour*>(first->Contours.GetFirst());
   auto* secondContour = static_cast<SubFaceContour*>(second->Contours.GetFirst());
   if (!firstContour || !secondContour)
-    return E_FAIL;
+    return VYR_FAIL("a new sub-face has no contour");
 
   VyrQelMapPtrToPtr edgeBoxes(80, 8);
   std::vector<std::unique_ptr<VyrMathBox>> boxes;
@@ -688,5 +688,5 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   VyrQelTraceServices::_Print->TraPrint(
       "VyrQelTopActivateEdgeAlgorithms::TransferInternalContours : %i contours remains not located !!! \n",
       old->Contours.Size());
-  return E_FAIL;
+  return VYR_FAIL("some internal contours could not be located");
 }

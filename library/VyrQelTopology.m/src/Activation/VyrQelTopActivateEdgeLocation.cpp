@@ -135,18 +135,18 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
     return E_INVALIDARG;
   const VyrQelTopGlobalSpecifications* specifications = _Manager->GetMeshSpecs();
   if (!point || !boundaryUse || abscissa < 0.0 || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("no point, boundary use, valid abscissa or mesh specifications");
   SubFaceContour* contour = ContourOf(boundaryUse);
   SubFace* subFace = contour ? contour->Owner : nullptr;
   VyrQelTopEdge* edge = boundaryUse->GetEdge();
   VyrQelTessCurve* curve = TessellationOf(edge);
   if (!subFace || subFace->Faces.IsEmpty() || !curve || abscissa > LengthOf(curve) || contour->EdgeUses.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the boundary use lacks a sub-face, faces or tessellation, or the abscissa is past it");
   VyrQelTopVertex* v1 = nullptr;
   VyrQelTopVertex* v2 = nullptr;
   edge->GetCurrentVertices(v1, v2);
   if (!v1 || !v2)
-    return E_FAIL;
+    return VYR_FAIL("the boundary edge lacks a current vertex");
   const double length = LengthOf(curve);
   const double eps = 1e-5 * specifications->GetScaleFactor();
   double target[3];
@@ -411,7 +411,7 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
   for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
     count += c->EdgeUses.Size();
   if (count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the sub-face's contours have no use");
   double xyz[3];
   onSupport->GetGlobalCoordinates(xyz);
 
@@ -709,7 +709,7 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
       last = candidate;
     }
   if (active == 0 || active > kMaximalDomainsOnFace)
-    return E_FAIL;
+    return VYR_FAIL("the face has no active domain, or too many");
   if (active == 1)
   {
     domain = last;
@@ -726,7 +726,7 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
   VyrQelHashPTab vertices(100, 192);
   unsigned char valid = 0;
   if (FAILED(IsValidFaceForComputation(face, vertices, 1, valid)) || !valid)
-    return E_FAIL;
+    return VYR_FAIL("the face is not valid for the computation");
 
   VyrQelHashPTab faceEdges(100, 8);
   VyrQelArrayOfPtr faceUses;

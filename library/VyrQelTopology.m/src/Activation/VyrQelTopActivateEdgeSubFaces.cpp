@@ -367,7 +367,7 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
   if (!face || !_Manager)
     return E_INVALIDARG;
   if (!face->GetFirstContour())
-    return E_FAIL;
+    return VYR_FAIL("the face has no contour");
   VyrQelTessFace* tessFace = face->GetTessFace();
   _Manager->ActivateAllTessFace(1, &tessFace);
   if (subFaces.IsEmpty())
@@ -375,7 +375,7 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces : face = %u not initialized with Sub-Faces\n",
         face->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the face has no sub-faces");
   }
   const bool arHeaded = face->GetFirstContour()->IsAnEdgeAR();
   const bool several = subFaces.Size() > 1 || remainingEdges > 1;
@@ -677,7 +677,7 @@ long VyrQelTopActivateEdgeAlgorithms::FilterUselessDomains(VyrQelArrayOfPtr& sub
             "VyrQelTopActivateEdgeAlgorithms::FilterUselessDomains : Inconstency found for domain = %u, for edge "
             "activation = %u\n",
             subFace->Number, _Edge->GetTag());
-        return E_FAIL;
+        return VYR_FAIL("a use's activity disagrees with its flag in the domain");
       }
     }
     subFaces.RemovePosition(i);
@@ -695,7 +695,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeDomains(VyrQelArrayOfPtr& subFaces,
   {
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::ComputeDomains : No subfaces for edge activation = %u\n", _Edge->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("there are no sub-faces for the edge");
   }
   VyrQelMapUIntToPtr groups(subFaces.Size(), 8);
   std::vector<std::unique_ptr<VyrQelArrayOfPtr>> arrays;
@@ -840,7 +840,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeContours()
   int orientation = 0;
   _Edge->GetComponentAt(0, component, first, second, orientation);
   if (!component || !first || !second)
-    return E_FAIL;
+    return VYR_FAIL("the edge's first component lacks its edge or vertices");
   VyrQelTopEdgeUseIterator uses(component, 0, nullptr);
   VyrQelTopEdgeUse* starts[2] = {uses.Next(), nullptr};
   starts[1] = starts[0] ? uses.Next() : nullptr;
@@ -929,7 +929,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
             "VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours failed : Impacted contour not in domain for "
             "edge = %u\n",
             edgeTag);
-        return E_FAIL;
+        return VYR_FAIL("an impacted contour is not in the initial domain");
       }
       domainContour->SetCurrentKey();
       impacted.Append(domainContour);
@@ -949,7 +949,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
         VyrQelTraceServices::_Print->TraPrint(
             "VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours failed : NewContour NULL for edge = %u\n",
             edgeTag);
-        return E_FAIL;
+        return VYR_FAIL("a contour of the initial domain could not be created");
       }
       created->SetActive();
       for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
@@ -977,7 +977,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
     for (VyrQelTopDomain*& domain : created)
       if (domain)
         _Manager->RemoveDomain(domain);
-    return E_FAIL;
+    return VYR_FAIL("the final domains could not be created");
   }
   while (_InitialDomain->GetNumberOfFaces(1) > 0)
     _InitialDomain->RemoveFace(_InitialDomain->GetIemeFace(0));
@@ -1082,7 +1082,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
         "VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours failed : %i Remaining parents for domain = %u  "
         "for edge = %u\n",
         children, _InitialDomain->GetTag(), edgeTag);
-    return E_FAIL;
+    return VYR_FAIL("the initial domain keeps parents beyond its isolated vertices");
   }
   // The regions follow the new domains; what they report does not undo the activation.
   _Manager->UpdateRegions(_InitialDomain, created);

@@ -65,7 +65,7 @@ HRESULT VyrQelTopBodyTable::FindCell(int cardIdentifier, unsigned bodyTag, unsig
   cell = nullptr;
   path = nullptr;
   if (cardIdentifier == 0)
-    return E_FAIL;
+    return VYR_FAIL("the card identifier is zero");
 
   const auto answer = [&](int index, VyrCell* found) {
     Entry& entry = _Entries[static_cast<std::size_t>(index)];
@@ -112,5 +112,5 @@ HRESULT VyrQelTopBodyTable::FindCell(int cardIdentifier, unsigned bodyTag, unsig
   }
   if (fallback >= 0)
     return answer(fallback, fallbackCell);
-  return E_FAIL;
+  return VYR_FAIL("no body holds a cell of that tag");
 }

@@ -542,7 +542,7 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
 {
   VyrQelTopFaceContour* crack = holeFace ? holeFace->GetFirstContour() : nullptr;
   if (!modifier || !crack)
-    return E_FAIL;
+    return VYR_FAIL("no modifier, or the hole face has no contour");
   Print().TraPrint("\n\n*** Start to Sew internal crack in hole: %u\n", crack->GetTag());
 
   VyrQelTopVertex* tip = nullptr;
@@ -552,7 +552,7 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
   {
     Print().TraPrint("VyrQelTopGenericFace::SewInternalCrack : face %u Impossible de trouver le startVertex\n",
                      holeFace->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the crack's tip could not be found");
   }
   VyrQelTopEdge* edge1 = use1->GetEdge();
   VyrQelTopEdge* edge2 = use2->GetEdge();
@@ -565,7 +565,7 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
     if (code < 0)
     {
       Print().TraPrint("SewInternalCrack : SewOneStep failed with return code %d\n", code);
-      return E_FAIL;
+      return VYR_FAIL("a sewing step failed");
     }
     if (code == Closed)
     {

@@ -342,7 +342,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
   VyrQelTopManager* manager = GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
 
   VyrQelListOfTopologicalObject edges;
   for (int i = 0; i < nbCells; ++i)
@@ -442,7 +442,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeVertices(int nbCells, VyrCell** cells
     return E_UNEXPECTED;
   VyrQelTopManager* manager = GetTopManager();
   if (!manager || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no tessellated support");
   VyrQelListOfTopologicalObject vertices(1);
   for (int i = 0; i < nbCells; ++i)
     if (cells[i] && paths[i] && cells[i]->GetDimension() == 0)

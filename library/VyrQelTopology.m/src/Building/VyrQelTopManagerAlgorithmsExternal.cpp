@@ -122,7 +122,7 @@ HRESULT VyrQelTopManagerAlgorithms::CreateIsolatedVertex(int a, unsigned tag, in
   VyrQelTopManager* manager = GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double limit = kIsolatedVertexLimit * specifications->GetMaxSize();
   VyrTrace& print = *VyrQelTraceServices::_Print;
 
@@ -145,13 +145,13 @@ HRESULT VyrQelTopManagerAlgorithms::CreateIsolatedVertex(int a, unsigned tag, in
 
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
   if (manager->GetNumberOfFace() == 0)
   {
     if (!manager->Project1D(vertex, path, tolerance))
     {
       print.TraPrint("Echec de la projection 1D  \n");
-      return E_FAIL;
+      return VYR_FAIL("the vertex could not be projected on the wires");
     }
   }
   else
@@ -160,7 +160,7 @@ HRESULT VyrQelTopManagerAlgorithms::CreateIsolatedVertex(int a, unsigned tag, in
     if (!projected)
     {
       print.TraPrint("Echec de la projection 2D \n");
-      return E_FAIL;
+      return VYR_FAIL("the vertex could not be projected on the support");
     }
   }
 

@@ -206,7 +206,7 @@ HRESULT VyrQelTopManagerAlgorithms::TriTangentDomainTreatment()
   if (!_FeatureManager || !_Modifier)
     return E_UNEXPECTED;
   if (!_Topology || !GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("no topology or no topology manager");
 
   VyrQelHashPTab internal(kTableSize);
   VyrQelHashPTab vertices(kTableSize);
@@ -253,7 +253,7 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
   VyrQelTopManager* manager = GetTopManager();
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!_Topology || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("no topology or no mesh specifications");
   const double maximum = specifications->GetMaxSize();
   const double minimum =
       specifications->IsSimplificationRequested() ? specifications->GetSimplificationSize() : kDminFactor * maximum;
@@ -353,7 +353,7 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateSuitcaseFacesEdgesInFilletExtremity(
     return E_UNEXPECTED;
   VyrQelTopManager* manager = GetTopManager();
   if (!_Topology || !manager || !manager->GetMeshSpecs() || !_FilletManager)
-    return E_FAIL;
+    return VYR_FAIL("no topology, manager, mesh specifications or fillet manager");
 
   VyrQelListOfTopologicalObject domains(1);
   for (int i = 0; i < nbFaces; ++i)
@@ -523,17 +523,17 @@ HRESULT VyrQelTopManagerAlgorithms::GetMedialAxis(VyrQelTopDomain* domain, VyrQe
 {
   skeleton = nullptr;
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("no domain is given");
   for (int i = 0; i < domain->GetNumberOfParents(); ++i)
     if (const VyrQelTopologicalObject* parent = domain->GetParentAt(i);
         parent && parent->GetDimension() == VyrQelTopologicalDimension::Vertex)
-      return E_FAIL;
+      return VYR_FAIL("the domain holds an isolated vertex");
   VyrQelTopManager* manager = GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   VyrQelPath* supportPath =
       support && support->GetSupportDefinition() ? support->GetSupportDefinition()->GetSupport() : nullptr;
   if (!manager || !manager->GetMeshSpecs() || !supportPath)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager, mesh specifications or support path");
 
   static const VyrSwitch facesOnly("VyrQelSCEMedialAxis");
   const int mode = facesOnly.IsOn() && facesOnly.Value() ? std::atoi(facesOnly.Value()) : 0;
@@ -559,7 +559,7 @@ HRESULT VyrQelTopManagerAlgorithms::GetMedialAxis(VyrQelTopDomain* domain, VyrQe
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   if (contours.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no active contour");
 
   std::vector<int> pointsPerContour;
   std::vector<int> componentsPerContour;

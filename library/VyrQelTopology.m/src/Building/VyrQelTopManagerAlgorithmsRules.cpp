@@ -87,11 +87,11 @@ HRESULT ExtractRanges(const VyrQelList<VyrIQelRule>& rules, RangeKind kind, int 
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Invalid number of parameters\"", E_FAIL);
   const int width = VyrQelGeometricFeature::GetParameterNumber(shape, "Width");
   if (width < 0)
-    return E_FAIL;
+    return VYR_FAIL("the shape has no width parameter");
   const bool radiusExpected = kind == RangeKind::FilletRib || parameters == 3;
   const int radius = radiusExpected ? VyrQelGeometricFeature::GetParameterNumber(shape, "Radius") : -1;
   if (radiusExpected && radius < 0)
-    return E_FAIL;
+    return VYR_FAIL("the shape has no radius parameter");
 
   widths = new double[2 * static_cast<std::size_t>(nb)];
   radii = new double[2 * static_cast<std::size_t>(nb)];
@@ -108,7 +108,7 @@ HRESULT ExtractRanges(const VyrQelList<VyrIQelRule>& rules, RangeKind kind, int 
     {
       VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"No radiusParamter\"", E_FAIL);
       nb = stored;
-      return E_FAIL;
+      return VYR_FAIL("the rule has a radius where none is expected");
     }
     GetRange(selection, width, widths + 2 * stored);
     GetRange(selection, radius, radii + 2 * stored);
@@ -240,25 +240,25 @@ HRESULT VyrQelTopManagerAlgorithms::GetHoleWasherRules(int& nb, double*& minDiam
   VyrQelRulesSet* set = RulesOf(_Topology);
   VyrQelTopManager* manager = GetTopManager();
   if (!_Topology || !set)
-    return E_FAIL;
+    return VYR_FAIL("no topology or no rules set");
   if (!manager)
     return E_UNEXPECTED;
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   double meshSize = 0.0;
   double minimumSize = 0.0;
   double maximumSize = 0.0;
   specifications->GetMeshSizes(meshSize, minimumSize, maximumSize);
   if (minimumSize < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the minimum size is negative");
 
   VyrQelList<VyrIQelRule> rules;
   if (HasWasherRules(rules) <= 0)
     return S_OK;
   const int diameter = VyrQelGeometricFeature::GetParameterNumber(VyrQelShapeHole, "Diameter");
   if (diameter < 0)
-    return E_FAIL;
+    return VYR_FAIL("the hole shape has no diameter parameter");
   const auto count = static_cast<std::size_t>(rules.Size());
   minDiameters = new double[count];
   maxDiameters = new double[count];

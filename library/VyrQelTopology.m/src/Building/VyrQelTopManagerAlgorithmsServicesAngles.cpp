@@ -309,7 +309,7 @@ VyrQelTopManagerAlgorithmsServices::ActiveEdgeLinkedToAcuteAngle(VyrQelTopManage
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!modifier || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no modifier or no topology manager");
 
   for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
   {
@@ -365,7 +365,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::CreateDummyEdges(VyrQelTopManagerAlg
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!modifier || !manager || !specifications || !support)
-    return E_FAIL;
+    return VYR_FAIL("no modifier, topology manager, mesh specifications or tessellated support");
   const double step = specifications->GetMaxSize();
 
   std::vector<VyrQelTopDomain*> shells;

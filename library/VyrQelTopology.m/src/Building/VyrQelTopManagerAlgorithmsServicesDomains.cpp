@@ -171,7 +171,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   VyrQelTopManagerAlgorithms* algorithms = asked->GetTopologyManagerAlgorithms();
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!manager || !modifier)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager or no modifier");
 
   // The domains named by the zones, each with its own copy of its zones.
   VyrQelMapUIntToPtr domainsByTag(100);
@@ -256,7 +256,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   if (FAILED(modifier->StreamStep(VyrQelStepPostMeshSimplificationRunning)))
   {
     Print("VyrQelTopManagerAlgorithmsServices::UpdateDomains StreamStep ( VyrQelStepPostMeshSimplifRunning) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the post-mesh simplification's running step could not be streamed");
   }
 
   // Takes the work list from its head; answers the external edges to activate, one at a time.
@@ -388,7 +388,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   if (FAILED(modifier->StreamStep(VyrQelStepPostMeshSimplificationComputed)))
   {
     Print("VyrQelTopManagerAlgorithmsServices::UpdateDomains StreamStep ( VyrQelStepPostMeshSimplifDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the post-mesh simplification's computed step could not be streamed");
   }
   activatedEdges.RemoveDuplicate();
   Print("\n Total Number of activated edges   : %d\n", activatedEdges.Size());

@@ -180,13 +180,13 @@ HRESULT VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(VyrQelTopEdge*
                                                                   const double* points)
 {
   if (!edge || !points)
-    return E_FAIL;
+    return VYR_FAIL("no edge or no points are given");
   if (nbPoints < 1)
     return S_OK;
   VyrQelTopManager* manager = edge->GetTopManager();
   VyrIQelStPartition* partition = manager ? manager->GetPartitionFromTag(edge->GetTag()) : nullptr;
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no studio partition");
   auto geometry = std::make_unique<VyrQelStSubGeometry>();
   VYR_TRY(geometry->ConnectToPartition(partition));
   // The partition holds the sub-geometry now.
@@ -215,10 +215,10 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GetVerticesAroundPoint(VyrQelTopMana
   objects = nullptr;
   VyrQelGrid* grid = manager ? manager->GetGrid() : nullptr;
   if (!manager || !point || radius <= 0.0 || !grid)
-    return E_FAIL;
+    return VYR_FAIL("no manager, point, grid or positive radius");
   double box[6];
   if (!GridBox(point, radius, box))
-    return E_FAIL;
+    return VYR_FAIL("no box of the grid around the point");
   grid->GetNeighborObjects(box, nbObjects, objects);
   return S_OK;
 }
@@ -231,12 +231,12 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(VyrQelTopVerte
   VyrQelTopManager* manager = vertex ? vertex->GetTopManager() : nullptr;
   VyrQelGrid* grid = manager ? manager->GetGrid() : nullptr;
   if (!vertex || distance <= 0.0 || !grid)
-    return E_FAIL;
+    return VYR_FAIL("no vertex, grid or positive distance");
   double center[3];
   vertex->GetCurrentCoor(center);
   double box[6];
   if (!GridBox(center, distance, box))
-    return E_FAIL;
+    return VYR_FAIL("no box of the grid around the vertex");
   int count = 0;
   void** objects = nullptr;
   grid->GetNeighborObjects(box, count, objects);

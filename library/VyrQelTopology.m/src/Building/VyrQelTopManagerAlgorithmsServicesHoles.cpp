@@ -319,12 +319,12 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OptimizeSquareHole(VyrQelTopFaceCont
   }
   VyrQelTop2DHoleProperties* properties = contour->Get2DHoleProperties();
   if (!properties)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no hole properties");
   if (!Check2DHoleWasherConditions(contour))
     return S_OK;
   if (properties->HasStatus(VyrQelTop2DHoleProperties::HoleStatusNotConvex) ||
       properties->GetShape() != VyrQelTop2DHoleProperties::HoleShapeRectangular)
-    return E_FAIL;
+    return VYR_FAIL("the hole is not a convex rectangle");
   // Corners of a failed computation are no corners.
   if (FAILED(properties->ComputeRectangleCorners(nbCorners, abscissas)))
   {

@@ -54,7 +54,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OrderEdges(VyrQelTopEdge* firstEdge,
   {
     auto* edge = static_cast<VyrQelTopEdge*>(edges.GetFastAt(0));
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("the single edge is null");
     orientations[0] = 1;
     edge->GetCurrentVertices(startVertex, endVertex);
     closed = startVertex && startVertex == endVertex ? 1 : 0;
@@ -65,7 +65,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OrderEdges(VyrQelTopEdge* firstEdge,
     Print(text);
     delete[] orientations;
     orientations = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the edges, first vertex and first edge do not chain");
   };
   if (firstVertex)
     firstVertex = firstVertex->GetCurrentVertex();
@@ -139,7 +139,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OrderEdges(VyrQelTopEdge* firstEdge,
     }
     delete[] orientations;
     orientations = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the edges do not make one continuous chain");
   }
 
   // Where the walk starts.

@@ -137,7 +137,7 @@ HRESULT VyrQelTopCaptureEdgeTools::Execute()
   VyrIQelTopology* topology = _Manager->GetTopology();
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms");
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   VyrQelTessSupport* support = _Manager->GetTessSupport();
   if (!modifier || !support)
@@ -146,7 +146,7 @@ HRESULT VyrQelTopCaptureEdgeTools::Execute()
   VyrIQelAssociativity* geometries = AssociativityOf(_MeshPart);
   const VyrIQelAssociativityPrivate_var associativity(geometries);
   if (!geometries || !associativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no associativity");
 
   const double start = VyrQelTimer(0);
   // A run starts from nothing: records of an earlier run are not created again.
@@ -194,7 +194,7 @@ HRESULT VyrQelTopCaptureEdgeTools::CollectCandidatePaths()
   {
     VyrQelListOfPath* parents = nullptr;
     if (FAILED(VyrQelMeshPartServicesPrivate::GetParentGeometry(_MeshPart, parents)))
-      return E_FAIL;
+      return VYR_FAIL("the mesh part's parent geometry could not be read");
     const std::unique_ptr<VyrQelListOfPath> ownParents(parents);
     if (parents && parents->Size() > 0)
       paths.Append(*parents);

@@ -273,7 +273,7 @@ HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_v
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!manager || !modifier || !specifications || !manager->GetTopData())
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, modifier, specifications or data");
   const double size = specifications->GetMaxSize();
   const double classification = kClassificationRatio * size;
   if (_Paths->Size() == 0)
@@ -285,12 +285,12 @@ HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_v
   VyrBaseUnknown* sourceObject = sources.Size() == 1 && sources[1] ? sources[1]->GetLastObject() : nullptr;
   const VyrIQelMeshPart_var source(sourceObject);
   if (!source)
-    return E_FAIL;
+    return VYR_FAIL("the specification has not one mesh part as its source");
   double meshTolerance = 1e20;
   VYR_TRY(specification->GetAttribute("Tolerance", meshTolerance));
   const VyrIQelAssociativity_var associativity(source->GetAssociativity());
   if (!source->GetMeshManager() || !associativity)
-    return E_FAIL;
+    return VYR_FAIL("the source has no mesh manager or no associativity");
 
   manager->ActivateAllTessFace(0, nullptr);
   HRESULT result = ComputeGroupOfFaces(_Paths, work.bodyFaces, work.facePaths, work.boundaryPaths);

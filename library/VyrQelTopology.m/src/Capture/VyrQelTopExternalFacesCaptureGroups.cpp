@@ -133,11 +133,11 @@ HRESULT VyrQelTopExternalFacesCapture::ComputeCandidatePoints(VyrQelPath* path, 
     return E_INVALIDARG;
   VyrSurface* surface = face->GetSurface();
   if (!surface)
-    return E_FAIL;
+    return VYR_FAIL("the face has no surface");
   VyrSurLimits limits;
   face->GetLimits(limits);
   if (limits.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the face's limits are empty");
 
   double uLow = 0.0;
   double vLow = 0.0;
@@ -219,7 +219,7 @@ HRESULT VyrQelTopExternalFacesCapture::ComputeNextPoint(VyrQelPath* path, VyrFac
     return E_INVALIDARG;
   VyrSurface* surface = face->GetSurface();
   if (!surface)
-    return E_FAIL;
+    return VYR_FAIL("the face has no surface");
   // The operator classifies at the modeller's resolution; the tolerance plays no further role here.
   for (int k = index; k < count; ++k)
   {
@@ -367,12 +367,12 @@ HRESULT VyrQelTopExternalFacesCapture::RetrieveDomains(VyrQelTopManager* manager
   if (!manager || !associativity || !_Paths)
     return E_UNEXPECTED;
   if (!manager->GetTopData())
-    return E_FAIL;
+    return VYR_FAIL("the topology has no data");
   if (_Paths->Size() == 0)
     return S_OK;
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double classification = kClassificationRatio * specifications->GetMaxSize();
 
   VyrQelMapPtrToPtr bodyFaces(32, 100);

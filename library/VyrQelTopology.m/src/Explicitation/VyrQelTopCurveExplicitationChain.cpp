@@ -124,7 +124,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
   const double epsilon = kScaledEpsilon * specifications->GetScaleFactor();
   const auto fail = [](const char* text) {
     Print()->TraPrint("%s", text);
-    return E_FAIL;
+    return VYR_FAIL("a split step lacks an explicit vertex or its curve, or holds both a vertex and an edge");
   };
 
   // Checks of the chain as the cuts left it.
@@ -406,7 +406,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
     Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion active =%u (vd =%u, vf =%u) "
                       "differente du vertex=%u \n",
                       TagOf(confusion), TagOf(first), TagOf(second), TagOf(next->GetVertex()));
-    return E_FAIL;
+    return VYR_FAIL("an active confusion edge does not end at the step's vertex");
   }
   return S_OK;
 }
@@ -512,7 +512,7 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     return S_OK;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!manager->GetTessSupport() || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or no mesh specifications");
   const double topologySize = specifications->GetMaxSize();
   const double small = kSmallEdgeShare * topologySize;
   const double capture = kCaptureShare * topologySize;
@@ -672,12 +672,12 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllEdges(VyrQelTopManager* manager, V
   if (!manager || !chain)
     return E_INVALIDARG;
   if (!_Modifier || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("no modifier or no tessellated support");
   for (VyrQelTopSplitStep* step = chain; step && step->GetNext(); step = step->GetNext())
     if (!step->GetCurve())
     {
       Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllEdges : SplitStep sans curve \n");
-      return E_FAIL;
+      return VYR_FAIL("a split step has no curve");
     }
   const bool print = Geometry::Print();
 

@@ -119,13 +119,13 @@ HRESULT VyrQelTopCurveExplicitation::ExplicitPath()
   _Modifier = algorithms ? algorithms->GetModifier() : nullptr;
   VyrQelTopGlobalSpecifications* specifications = _Manager->GetMeshSpecs();
   if (!_Modifier || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("no modifier or no mesh specifications");
   _AreaManager = nullptr;
   if (_UpdateAreas)
   {
     _AreaManager = algorithms->GetAreaSimplification();
     if (!_AreaManager)
-      return E_FAIL;
+      return VYR_FAIL("the algorithms have no area simplification");
   }
 
   const bool external = _ExternalEdge != nullptr;
@@ -139,7 +139,7 @@ HRESULT VyrQelTopCurveExplicitation::ExplicitPath()
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
     _ExternalEdge->GetVertices(ends[0], ends[1]);
     if (!ends[0] || !ends[1])
-      return E_FAIL;
+      return VYR_FAIL("the external edge lacks an end vertex");
     for (int side = 0; side < 2; ++side)
     {
       externalEnds[side] = static_cast<VyrQelTopVertexExternal*>(ends[side]);
@@ -176,7 +176,7 @@ HRESULT VyrQelTopCurveExplicitation::ExplicitPath()
       Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitPath : Echec ComputeIntersections pour le path entre "
                         "les vertex vxtd =%u et vtxf =%u \n",
                         TagOf(start), TagOf(end));
-    return E_FAIL;
+    return VYR_FAIL("the path's intersections could not be computed");
   }
 
   // From here on every stage that fails stops the ones after it; what was made stays.
@@ -542,7 +542,7 @@ HRESULT VyrQelTopCurveExplicitation::CutSplitStep(VyrQelTopSplitStep* step, doub
     return E_INVALIDARG;
   VyrQelTessCurve* curve = step->GetCurve();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the split step has no curve");
   const double length = Geometry::Length(curve);
   if (abscissa <= 0.0)
   {
@@ -567,7 +567,7 @@ HRESULT VyrQelTopCurveExplicitation::CutSplitStep(VyrQelTopSplitStep* step, doub
   discard(first);
   discard(second);
   if (!first && !second)
-    return E_FAIL;
+    return VYR_FAIL("both pieces of the split curve have fewer than two points");
   if (!second || !first)
   {
     status = !second ? 2 : 1;

@@ -103,7 +103,7 @@ HRESULT VyrQelTopExternalCurveExplicitation::SetExternalEdge(VyrQelTopEdgeExtern
   _Domain = nullptr;
   _Result.Reset();
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   _ExternalEdge = edge;
   if (!edge)
     return E_INVALIDARG;
@@ -111,14 +111,14 @@ HRESULT VyrQelTopExternalCurveExplicitation::SetExternalEdge(VyrQelTopEdgeExtern
     return S_OK;
   VyrQelTessCurve* curve = edge->GetGeomTessellation();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the external edge has no geometric tessellation");
   curve->AddRef();
   _Path = curve;
   if (_VertexTolerance == 0.0)
   {
     VyrQelTopGlobalSpecifications* specifications = _Manager->GetMeshSpecs();
     if (!specifications)
-      return E_FAIL;
+      return VYR_FAIL("the topology has no mesh specifications");
     const double size = specifications->GetMaxSize();
     const double base = kBaseToleranceShare * size;
     double low = 0.0;
@@ -140,7 +140,7 @@ HRESULT VyrQelTopExternalCurveExplicitation::ExplicitExternalEdges(VyrQelListOfT
   HRESULT missing = E_FAIL;
   VyrQelTopModifier* modifier = ModifierOf(_Manager, missing);
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no modifier");
 
   VyrQelListOfTopologicalObject found;
   if (_ExternalEdges)
@@ -255,14 +255,14 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
   if (!manager->GetFirstCurveProjection())
     return S_OK;
   if (!manager->GetTopology())
-    return E_FAIL;
+    return VYR_FAIL("the manager has no topology");
   HRESULT missing = E_FAIL;
   VyrQelTopModifier* modifier = ModifierOf(manager, missing);
   if (!modifier)
     return missing;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double size = specifications->GetMaxSize();
   const double shortLength = kShortEdgeShare * size;
   const double cutTolerance = kCutToleranceShare * size;

@@ -72,7 +72,7 @@ HRESULT VyrQelTopFeature::Initialize()
     return E_UNEXPECTED;
   VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the feature manager has no algorithms");
   _BaseSkin = std::make_unique<VyrQelTopSkin>(algorithms, 0);
   _SummitSkin = std::make_unique<VyrQelTopSkin>(algorithms, 0);
   return S_OK;
@@ -307,10 +307,10 @@ HRESULT VyrQelTopFeature::LockUnlock(int lock)
 HRESULT VyrQelTopFeature::ActivateBoundaries(double ratio)
 {
   if (ratio < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the ratio is negative");
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   if (!algorithms || !algorithms->GetTopManager() || !algorithms->GetModifier())
-    return E_FAIL;
+    return VYR_FAIL("the algorithms lack their topology or modifier");
 
   VyrQelTopSkin faces(algorithms, 0);
   VYR_TRY(GetAllFaces(&faces));

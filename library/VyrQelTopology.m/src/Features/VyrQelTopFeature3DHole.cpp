@@ -96,7 +96,7 @@ HRESULT VyrQelTopFeature3DHole::GetRules(VyrQelList<VyrIQelRule>& rules)
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   VyrQelRulesSet* set = topology ? topology->GetRulesSet() : nullptr;
   if (!set)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   for (const char* type : kRuleTypes)
   {
     VyrQelRuleFilter filter;
@@ -152,10 +152,10 @@ HRESULT VyrQelTopFeature3DHole::GetAxis(double point[3], double direction[3]) co
 HRESULT VyrQelTopFeature3DHole::SetAxis(const double point[3], const double direction[3])
 {
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("no axis point is given");
   std::copy(point, point + 3, _AxisPoint);
   if (!direction)
-    return E_FAIL;
+    return VYR_FAIL("no axis direction is given");
   std::copy(direction, direction + 3, _AxisDirection);
   return S_OK;
 }

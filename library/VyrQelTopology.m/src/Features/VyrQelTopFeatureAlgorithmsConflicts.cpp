@@ -267,7 +267,7 @@ HRESULT VyrQelTopFeatureAlgorithms::SolveConflicts(std::uint32_t groups, int str
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   const VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
   if (!_Manager || !specs)
-    return E_FAIL;
+    return VYR_FAIL("no feature manager or no mesh specifications");
   ConflictSolver solver(_Manager, manager, kMinimumAreaRatio * specs->GetScaleFactor(), strict);
   return solver.Solve(groups);
 }

@@ -163,7 +163,7 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeOrientation()
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (!(_Request & k3DHoles) || manager->GetSupportDimension() == kSolid)
     return S_OK;
 
@@ -234,13 +234,13 @@ HRESULT VyrQelTopFeatureAlgorithms::IdentifyInternalFaces(VyrQelHashPTab& intern
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (!(_Request & k3DHoles) || manager->GetSupportDimension() != kSolid)
     return S_OK;
   VyrQelSupportDefinition* definition = manager->GetSupportDefinition();
   VyrBody* body = definition ? definition->GetBody() : nullptr;
   if (!body || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("the support has no body, or there is no tessellated support");
 
   VyrQelHashPTab seen;
   VYR_TRY(seen.Initialize(manager->GetNumberOfFace(), 0));

@@ -612,7 +612,7 @@ HRESULT VyrQelTopRibFilletRules(VyrQelTopFeatureManager* features, VyrQelList<Vy
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   VyrQelRulesSet* set = topology ? topology->GetRulesSet() : nullptr;
   if (!set)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   VyrQelTopRibFilletRules(set, rules);
   return S_OK;
 }

@@ -141,7 +141,7 @@ HRESULT VyrQelTopFeatureBead::LocateVertices(int& count, double* coordinates)
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   const VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   VyrQelTopSkin skin(algorithms, 1);
   VYR_TRY(GetAllFaces(&skin));
   VyrQelTopWire* contour = skin.GetExternalContour();

@@ -143,10 +143,10 @@ HRESULT HalfBeadDimensions(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   const VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
   if (!start || !end || !summit || !support || !specs || skin->GetNbFaces() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the feature lacks its points, support or specifications, or its skin has no face");
   VyrQelTessCurve* curve = ContourCurve(skin);
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the skin's contour gives no curve");
   const VyrScopeExit release([curve] { curve->Release(); });
   ActivateTessFaces(manager, skin);
 

@@ -141,7 +141,7 @@ HRESULT VyrQelTopFeatureAlgorithms::CreateFilletLoopFeatureWork()
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
   if (!_Manager || !manager || !fillets)
-    return E_FAIL;
+    return VYR_FAIL("no feature manager, topology manager or fillet manager");
   const std::vector<VyrQelTopFillet*> all = AllFillets(fillets);
   if (all.empty())
     return S_OK;
@@ -221,7 +221,7 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeFilletLoops()
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
   if (!_Manager || !manager || !fillets)
-    return E_FAIL;
+    return VYR_FAIL("no feature manager, topology manager or fillet manager");
   const double start = VyrQelTimer(0);
 
   for (VyrQelTopFeature* work = _Manager->GetFirstFeature(VyrQelTopFeatureTypeWork); work; work = work->GetNext())

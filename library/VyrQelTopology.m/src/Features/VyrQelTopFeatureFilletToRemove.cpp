@@ -272,7 +272,7 @@ HRESULT VyrQelTopFeatureFilletToRemove::GetRules(VyrQelList<VyrIQelRule>& rules)
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   VyrQelRulesSet* set = topology ? topology->GetRulesSet() : nullptr;
   if (!set)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   SuppressFilletRules(set, rules);
   return S_OK;
 }
@@ -288,7 +288,7 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeFilletsToRemove()
   VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   if (!fillets || !topology)
-    return E_FAIL;
+    return VYR_FAIL("no fillet manager or no topology");
   VyrQelRulesSet* set = topology->GetRulesSet();
   if (!set)
     return S_OK;

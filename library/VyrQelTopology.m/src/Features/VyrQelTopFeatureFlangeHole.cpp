@@ -170,7 +170,7 @@ HRESULT VyrQelTopFeatureFlangeHole::GetRules(VyrQelList<VyrIQelRule>& rules)
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   VyrQelRulesSet* set = topology ? topology->GetRulesSet() : nullptr;
   if (!set)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
   RulesOfType(set, kSuppressRuleType, rules);
   RulesOfType(set, kMeshRuleType, rules);
   return S_OK;
@@ -214,7 +214,7 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeFlangeHoles()
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   VyrQelRulesSet* set = topology->GetRulesSet();
   VyrQelTopGlobalSpecifications* specs = manager->GetMeshSpecs();
   if (!set || !specs)

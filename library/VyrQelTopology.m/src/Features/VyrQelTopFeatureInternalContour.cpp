@@ -76,7 +76,7 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeInternalContours()
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (manager->GetSupportDimension() == kSolid || manager->GetNumberOfExternalContours() < 1)
     return S_FALSE;
 

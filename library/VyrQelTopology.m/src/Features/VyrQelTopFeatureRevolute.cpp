@@ -86,11 +86,11 @@ const char* VyrQelTopFeatureRevolute::TypeWord(int type)
 HRESULT VyrQelTopFeatureRevolute::SetAxis(const double point[3], const double direction[3])
 {
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("no axis point is given");
   for (int i = 0; i < 3; ++i)
     _AxisPoint[i] = point[i];
   if (!direction)
-    return E_FAIL;
+    return VYR_FAIL("no axis direction is given");
   for (int i = 0; i < 3; ++i)
     _AxisDirection[i] = direction[i];
   return S_OK;

@@ -212,7 +212,7 @@ HRESULT VyrQelTopFeatureRevolute::CheckType(const VyrSurface* surface, VyrSoftwa
       {
         VyrQelTraceServices::_Print->TraPrint(
             "VyrQelTopFeatureRevolute::CheckType:non coplanar nodes not found at i=0\n");
-        return E_FAIL;
+        return VYR_FAIL("no node off the plane of the first nodes was found");
       }
     }
     if (!decided)

@@ -108,13 +108,13 @@ HRESULT VyrQelTopFeatureServices::GetFeatureTypeToRecognize(VyrQelTopManagerAlgo
     return E_INVALIDARG;
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   if (manager->GetNumberOfFace() == 0)
     return S_FALSE;
   VyrIQelTopology* component = manager->GetTopology();
   const VyrQelTopGlobalSpecifications* specs = manager->GetMeshSpecs();
   if (!component || !specs)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no component or no mesh specifications");
 
   // The manager holds the topology interface itself: the rules are read through it.
   const RuleFlags rules = ReadRules(component, manager, specs);

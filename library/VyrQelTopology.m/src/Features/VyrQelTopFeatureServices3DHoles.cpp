@@ -149,7 +149,7 @@ HRESULT VyrQelTopFeatureServices::Process3DHolesRemoval(VyrQelTopManagerAlgorith
   if (holes.Size() != holeRules.Size())
   {
     VyrQelTraceServices::QelLogError("VyrQelTopFeatureServices", __LINE__, "\"Invalid rule definition\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the 3D holes and their rules do not pair up");
   }
   faces.RemoveDuplicate();
   modifier->DeleteFilletsFromFaces(&faces);
@@ -273,7 +273,7 @@ HRESULT VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(VyrQelTopM
 {
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!algorithms || !hole || !rule || !algorithms->GetTopManager() || !modifier)
-    return E_FAIL;
+    return VYR_FAIL("no hole or rule, or the algorithms lack their topology or modifier");
   VyrQelFeatureSelection* selection = nullptr;
   if (FAILED(rule->GetSelection(selection)) || !selection)
     return VYR_FAIL("a suppression rule without selection");
@@ -284,7 +284,7 @@ HRESULT VyrQelTopFeatureServices::CreateGeometricFeatureFor3DHoleVisu(VyrQelTopM
   {
     VyrQelTraceServices::QelLogError("VyrQelTopFeatureServices", __LINE__, "\"Invalid number of parameters\"",
                                      E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the 3D hole shape has more than one parameter");
   }
   VyrQelTopSkin skin(algorithms, 1);
   hole->GetAllFaces(&skin);

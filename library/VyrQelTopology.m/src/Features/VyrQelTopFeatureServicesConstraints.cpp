@@ -107,7 +107,7 @@ HRESULT VyrQelTopFeatureServices::ManageFeatureConstraints(VyrQelTopManagerAlgor
     return E_INVALIDARG;
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!algorithms->GetTopManager() || !modifier)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms lack their topology or modifier");
 
   VyrQelListOfTopologicalObject internal;
   VyrQelListOfTopologicalObject boundary;
@@ -188,7 +188,7 @@ HRESULT VyrQelTopFeatureServices::GetFeatureDomain(VyrQelTopManagerAlgorithms* a
   if (!algorithms || !feature)
     return E_INVALIDARG;
   if (!algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   VyrQelListOfTopologicalObject internal;
   VyrQelListOfTopologicalObject boundary;
   VYR_TRY(SplitEdges(algorithms, feature, 0, internal, boundary));
@@ -199,15 +199,15 @@ HRESULT VyrQelTopFeatureServices::GetFeatureDomain(VyrQelTopManagerAlgorithms* a
 HRESULT VyrQelTopFeatureServices::EmptyFeature(VyrQelTopFeature* feature, VyrQelTopManagerAlgorithms* algorithms)
 {
   if (!feature || !algorithms || !algorithms->GetTopManager() || !algorithms->GetModifier())
-    return E_FAIL;
+    return VYR_FAIL("no feature, or the algorithms lack their topology or modifier");
   VyrQelListOfTopologicalObject internal;
   VyrQelListOfTopologicalObject boundary;
   if (FAILED(SplitEdges(algorithms, feature, 1, internal, boundary)))
-    return E_FAIL;
+    return VYR_FAIL("the feature's edges could not be split into internal and boundary ones");
   for (VyrQelTopologicalObject* edge : internal)
   {
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("an internal edge is null");
     VyrQelTopDomain* domain = nullptr;
     algorithms->GetModifier()->InactivateEdge(EdgeOf(edge), domain, 0, 1, nullptr);
   }
@@ -224,7 +224,7 @@ HRESULT VyrQelTopFeatureServices::FilterFeaturesToRemove(VyrQelTopManagerAlgorit
   VyrQelTopFeatureManager* features = algorithms->GetFeatureManager();
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!features || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no feature manager or no topology manager");
 
   const VyrQelTopKeyReservation faceKey(manager, VyrQelTopologicalDimension::Face);
   if (faces.Size() == 0)

@@ -316,7 +316,7 @@ HRESULT VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(VyrQelTopManagerAlgo
   if (holes.Size() != holeRules.Size())
   {
     VyrQelTraceServices::QelLogError("VyrQelTopFeatureServices", __LINE__, "\"Invalid rule definition\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the flange holes and their rules do not pair up");
   }
 
   faces.RemoveDuplicate();

@@ -51,11 +51,11 @@ void VyrQelTopFeatureWork::SetListOfBoundingEdges(const VyrQelListOfTopologicalO
 HRESULT VyrQelTopFeatureWork::SetInternalWire(const VyrQelTopWire* wire)
 {
   if (!wire || wire->GetNbEdge() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the wire is missing or has no edge");
   const VyrQelListOfTopologicalObject& edges = wire->GetEdges();
   auto* first = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the wire's first edge is null");
   auto copy = std::make_unique<VyrQelTopWire>(first, wire->GetNbEdge(), 0);
   for (int index = 1; index < edges.Size(); ++index)
     copy->AddEdge(static_cast<VyrQelTopEdge*>(edges.GetFastAt(index)), 0);

@@ -36,7 +36,7 @@ HRESULT VyrQelTopFeatureWork::ComputeSummit(VyrQelTopSkin* ring, const VyrQelLis
   VyrQelTopManagerAlgorithms* algorithms = features->GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager || !ring->GetListOfTopFaces())
-    return E_FAIL;
+    return VYR_FAIL("no topology manager, or the ring has no faces");
 
   VyrQelTopSkin summit(algorithms, 0);
   VyrQelListOfTopologicalObject frontier(1);

@@ -74,17 +74,17 @@ HRESULT VyrQelTopFilletRibRuleManager::Init(VyrQelGeometricFeatureShape shape,
     VyrQelTopManager* manager = _Topology->GetTopologyManager();
     _TopManagerAlgorithms = _Topology->GetTopologyManagerAlgorithms();
     if (!manager)
-      return E_FAIL;
+      return VYR_FAIL("the topology has no manager");
     _TessSupport = manager->GetTessSupport();
     if (!_TessSupport)
-      return E_FAIL;
+      return VYR_FAIL("the topology has no tessellated support");
     const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
     if (!specifications)
-      return E_FAIL;
+      return VYR_FAIL("the topology has no mesh specifications");
     specifications->GetMeshSizes(_MeshSize, _MinMeshSize, _MaxMeshSize);
   }
   if (_MeshSize <= 0.0 || _MinMeshSize <= 0.0 || _MaxMeshSize <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("a mesh size is not positive");
   _SamplingStep = _MeshSize;
   _FeatureShape = shape;
   if (domains)

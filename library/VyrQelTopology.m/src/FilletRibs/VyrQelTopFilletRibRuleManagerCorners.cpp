@@ -155,7 +155,7 @@ HRESULT VyrQelTopFilletRibRuleManager::ComputeAngles(VyrQelTopDomainContour* con
   {
     repeated.RemoveDuplicate();
     if (repeated.Size() == 0)
-      return E_FAIL;
+      return VYR_FAIL("the contour comes back through a vertex without repeating an edge");
     VyrQelArrayOfPtr wires;
     VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(repeated, wires, 0, 1);
     const bool oneSeam = wires.Size() == 1;
@@ -169,7 +169,7 @@ HRESULT VyrQelTopFilletRibRuleManager::ComputeAngles(VyrQelTopDomainContour* con
     const bool twoLoops = wires.Size() == 2;
     DeleteWires(wires);
     if (!oneSeam || !twoLoops)
-      return E_FAIL;
+      return VYR_FAIL("the contour that comes back is not an annulus cut along one seam");
   }
 
   std::vector<Corner> found;
@@ -447,13 +447,13 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCornersInContour(VyrQelTopDomainCont
   VyrQelTopManager* manager = contour ? contour->GetTopManager() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no tessellated support");
   const double scale = ScaleOf(support);
   if (expected < 0 || expected > 4 || corners.GetCount() < expected)
-    return E_FAIL;
+    return VYR_FAIL("the expected corner count is out of range or above the corners found");
   VyrQelTessCurve* curve = contour->GetTessSupport();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no curve");
 
   std::vector<VyrQelTopPositionOnContour*> made;
   for (int i = 0; i < expected; ++i)

@@ -128,7 +128,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatures(VyrQelList<VyrQ
                                                                  VyrQelGeometricFeatureShape)
 {
   if (!_TopDomain)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no domain");
   Sides sides = {nullptr, nullptr, nullptr, nullptr};
   Corners corners = {nullptr, nullptr, nullptr, nullptr};
   int mainSide = -1;
@@ -157,7 +157,7 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatures(VyrQelList<VyrQ
       DeleteSides(sides);
       DeleteCorners(corners);
       VYR_RIB_PRINT("Failed to initialize FilleRulesDataManager for domain: %u\n", tag);
-      return E_FAIL;
+      return VYR_FAIL("the configuration of the sides could not be initialised");
     }
     if (IsNeedToSwitchSides(switchAllowed))
     {
@@ -703,7 +703,7 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
                                                                VyrQelGeometricFeatureShape shape)
 {
   if (!_TopDomain)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no domain");
   VyrTrace* print = Print();
   const auto out = [print](const char* text) {
     if (print)
@@ -715,10 +715,10 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
   {
     VYR_RIB_PRINT("GeomFeature= NULL for domain: %u\n", _TopDomain->GetTag());
     out(kEnd);
-    return E_FAIL;
+    return VYR_FAIL("no geometric feature is given");
   }
   if (feature->GetShape() != shape)
-    return E_FAIL;
+    return VYR_FAIL("the feature is of another shape");
   double widths[2] = {0.0, 0.0};
   feature->GetGeometricParameter(0, widths);
   VyrRawCollint supports;
@@ -757,7 +757,7 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
   if (points.Size() != tags.Size())
   {
     out(kEnd);
-    return E_FAIL;
+    return VYR_FAIL("the feature's points and tags differ in number");
   }
   for (int i = 1; i <= points.Size(); ++i)
   {

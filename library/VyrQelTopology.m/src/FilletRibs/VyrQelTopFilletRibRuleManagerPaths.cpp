@@ -470,7 +470,7 @@ HRESULT VyrQelTopFilletRibRuleManager::BuildPointsAndCurves(
     return E_UNEXPECTED;
   VyrQelTopDomainContour* contour = a->GetContour();
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("the first position has no contour");
   VyrQelTopPositionOnContour* lateralStart = nullptr;
   VyrQelTopPositionOnContour* lateralEnd = nullptr;
   if (lateral)
@@ -480,14 +480,14 @@ HRESULT VyrQelTopFilletRibRuleManager::BuildPointsAndCurves(
     {
       if (VyrQelTraceServices::_Print)
         VYR_RIB_PRINT("Vertex on Lateral side NULL for domain= %u\n", _TopDomain->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("the lateral side lacks a vertex at an end");
     }
   }
   VyrQelTopPositionOnContour* aStart = nullptr;
   VyrQelTopPositionOnContour* aEnd = nullptr;
   a->GetExtremities(aStart, aEnd);
   if (!aStart || !aEnd)
-    return E_FAIL;
+    return VYR_FAIL("the first side lacks an end position");
   const bool sharedStart = lateral && VyrQelTopPositionOnContour::AreOnSameLocation(aStart, lateralEnd);
 
   const auto fail = [&](HRESULT result) {

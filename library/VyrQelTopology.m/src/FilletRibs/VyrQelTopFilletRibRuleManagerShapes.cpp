@@ -1045,14 +1045,14 @@ HRESULT VyrQelTopFilletRibRuleManager::UShapeDetection(Sides& sides, const int m
 {
   uShaped = 0;
   if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || !_TessSupport)
-    return E_FAIL;
+    return VYR_FAIL("the manager lacks its topology, domain, algorithms or support");
   if (!_TopManagerAlgorithms->GetModifier())
     return S_OK;
   if (_ShapeId != VyrQelFilletShapeRectangle || !biTangentDomains.Locate(_TopDomain))
     return S_FALSE;
   for (const int k : {main[0], main[1], lateral[0], lateral[1]})
     if (k < 0 || k > 3 || !sides[k] || !sides[k]->GetTessCurve())
-      return E_FAIL;
+      return VYR_FAIL("a main or lateral side is missing or has no curve");
   VyrQelTessCurve* first = sides[main[0]]->GetTessCurve();
   VyrQelTessCurve* second = sides[main[1]]->GetTessCurve();
   const double h = 0.5 * std::min(sides[lateral[0]]->GetLengthOnTess(), sides[lateral[1]]->GetLengthOnTess());

@@ -173,13 +173,13 @@ HRESULT VyrQelTopFilletRulesData::EvaluateRadius(int n, VyrQel2DPointOnSupport* 
     return VYR_QEL_LOG_ERROR("Invalid state to evaluate radius", E_FAIL);
   if (!workPoint || !_Path || n < 1 || !_StartPoint || !_EndPoint || _StartSideAbscissa < 0.0 ||
       _EndSideAbscissa < 0.0 || !_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the record lacks its work point, path, ends, side abscissas or manager");
   VyrQelTessSupport* support = _Manager->GetTessSupport();
   const VyrMathTransformation* transformation = support ? support->GetTransformation() : nullptr;
   const double meshSize = _Manager->GetMeshSize();
   VyrQelTopDomain* domain = _Manager->GetTopDomain();
   if (!transformation || !(meshSize > 0.0) || !domain)
-    return E_FAIL;
+    return VYR_FAIL("no transformation, mesh size or domain");
 
   const double threshold = 1.0 / (kCurvatureThresholdFactor * meshSize);
   const bool planeDomain = domain->IsOnPlane() != 0;
@@ -299,9 +299,9 @@ HRESULT VyrQelTopFilletRulesData::GetRadii(int& count, StatType type, double* va
 {
   count = 0;
   if (_NbEvaluations < 1)
-    return E_FAIL;
+    return VYR_FAIL("the record has no evaluation");
   if (type != StatType::MinRadius && type != StatType::MaxRadius)
-    return E_FAIL;
+    return VYR_FAIL("the statistic is neither the minimum nor the maximum radius");
   for (int i = 0; i < _NbEvaluations; ++i)
   {
     const Evaluation& evaluation = _Evaluations[static_cast<std::size_t>(i)];

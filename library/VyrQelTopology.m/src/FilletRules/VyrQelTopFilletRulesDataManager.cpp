@@ -367,7 +367,7 @@ HRESULT VyrQelTopFilletRulesDataManager::StatOnValues(StatType type, const VyrQe
   if (FAILED(measured))
   {
     min = max = mean = deviation = 0.0;
-    return E_FAIL;
+    return VYR_FAIL("the statistics of the values could not be computed");
   }
   return S_OK;
 }

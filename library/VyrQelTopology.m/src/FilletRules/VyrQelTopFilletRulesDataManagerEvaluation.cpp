@@ -252,18 +252,18 @@ HRESULT VyrQelTopFilletRulesDataManager::EvalRadiusAnglesWidthBetweenSidesForFil
   const int perRecord = evaluations;
   evaluations = 0;
   if (!_Topology || !_TessSupport || !_Domain || !_StartSide || !_EndSide || _NbInternalEvaluations < 1)
-    return E_FAIL;
+    return VYR_FAIL("no topology, support, domain or sides, or no internal evaluations asked");
   // The work points of every path; freed on every way out.
   std::unique_ptr<VyrQel2DPointOnSupport> work = WorkPoint(_TessSupport);
   std::unique_ptr<VyrQel2DPointOnSupport> clone = CloneOf(*work);
   if (!clone)
-    return E_FAIL;
+    return VYR_FAIL("the work point could not be copied");
 
   const double l1 = _StartSide->GetLength();
   const double l2 = _EndSide->GetLength();
   VyrQelTopVertex *s0 = nullptr, *s1 = nullptr, *e0 = nullptr, *e1 = nullptr;
   if (!Ends(_StartSide, s0, s1) || !Ends(_EndSide, e0, e1))
-    return E_FAIL;
+    return VYR_FAIL("a side lacks its end vertices");
   const bool closedMode = s0 == s1 && e0 == e1 && _Shape != Shape::Annulus;
   if (_SideOrientation == -1 && s0 != s1)
     std::swap(s0, s1);
@@ -324,7 +324,7 @@ HRESULT VyrQelTopFilletRulesDataManager::EvalRadiusAnglesWidthBetweenSidesForFil
     {
       if (_Verbose >= 1)
         Trace("Too few sampling rules data (%d) for triangle domain: %u\n", n, _Domain->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("too few sampling records for the triangle domain");
     }
   }
 
@@ -361,18 +361,18 @@ HRESULT VyrQelTopFilletRulesDataManager::EvalRadiusAnglesWidthBetweenSidesForRec
   evaluations = 0;
   const int n = _NbInternalEvaluations;
   if (!_Topology || !_TessSupport || !_StartSide || !_EndSide || n < 1)
-    return E_FAIL;
+    return VYR_FAIL("no topology, support or sides, or no internal evaluations asked");
   std::unique_ptr<VyrQel2DPointOnSupport> work = WorkPoint(_TessSupport);
   std::unique_ptr<VyrQel2DPointOnSupport> pathEnd = CloneOf(*work);
   std::unique_ptr<VyrQel2DPointOnSupport> evaluation = CloneOf(*work);
   if (!pathEnd || !evaluation)
-    return E_FAIL;
+    return VYR_FAIL("the work points could not be copied");
 
   const double l1 = _StartSide->GetLength();
   const double l2 = _EndSide->GetLength();
   VyrQelTopVertex *s0 = nullptr, *s1 = nullptr, *e0 = nullptr, *e1 = nullptr;
   if (!Ends(_StartSide, s0, s1) || !Ends(_EndSide, e0, e1))
-    return E_FAIL;
+    return VYR_FAIL("a side lacks its end vertices");
   if (_SideOrientation == -1 && s0 != s1)
     std::swap(s0, s1);
   const Ends2 ends = AssignLaterals(*this, /*closedMode=*/false, s0, s1, e0, e1);
@@ -397,7 +397,7 @@ HRESULT VyrQelTopFilletRulesDataManager::EvalRadiusAnglesWidthBetweenSidesForRec
       Trace("invalid null lateral side for rectangle\n");
       if (_Verbose > 1)
         VYR_QEL_LOG_ERROR("invalid null lateral side for rectangle", E_FAIL);
-      return E_FAIL;
+      return VYR_FAIL("the rectangle lacks a lateral side");
     }
   }
 
@@ -493,7 +493,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
   evaluations = 0;
   minWidth = maxWidth = minRadius = maxRadius = minAngle = maxAngle = meanAngle = 0.0;
   if (!domain || !_Topology)
-    return E_FAIL;
+    return VYR_FAIL("no domain or no topology");
   if (firstMainSide < 0 || firstMainSide > 3 || secondMainSide < 0 || secondMainSide > 3)
     return VYR_QEL_LOG_ERROR("invalid side number", E_FAIL);
   if (firstMainSide == secondMainSide)
@@ -507,7 +507,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
   for (int attempt = 0; attempt < 2; ++attempt)
   {
     if (!sides[static_cast<std::size_t>(m1)] || !sides[static_cast<std::size_t>(m2)])
-      return E_FAIL;
+      return VYR_FAIL("one of the two main sides is missing");
     VYR_TRY(InitializeConfiguration(domain, sides, m1, m2));
     int records = 0;
     int made = kRangeEvaluations;
@@ -559,7 +559,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
             "IsNeededToSwitch=%d in domain: %u\n",
             switched, domain->GetTag());
     Reset();
-    return E_FAIL;
+    return VYR_FAIL("the evaluation failed on the opposite sides");
   }
 
   evaluations = total;
@@ -593,7 +593,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRectangleInfoOnOppositeSide(
 
   VyrQelTopManagerAlgorithms* algorithms = _Topology->GetTopologyManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms");
   VyrQelList<VyrIQelRule> defaults;
   if (algorithms->HasDefaultFilletRules(defaults) > 0)
   {
@@ -636,10 +636,10 @@ HRESULT VyrQelTopFilletRulesDataManager::GetCrvRadiusOnSide(VyrQelTopWire* side,
                                                            double& third, double& fourth)
 {
   if (!_TessSupport || !side)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or no side");
   const double length = side->GetLength();
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no length");
   const HRESULT result = side->GetCrvRadiusOnTess(kSideMargin * length, length - kSideMargin * length, -1.0,
                                                   _TessSupport->GetScaleFactor(), first, second, third, &fourth);
   if (SUCCEEDED(result))

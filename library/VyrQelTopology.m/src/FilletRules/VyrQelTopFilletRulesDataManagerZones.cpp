@@ -224,7 +224,7 @@ bool RadiiInRange(Data& record, const double range[2]) { return record.AreAllRad
 HRESULT VyrQelTopFilletRulesDataManager::BuildZones(int numberOfCorners, const Corners& corners)
 {
   if (!_Topology || !_TessSupport || !_Domain || !_FirstData || !_LastData || !_StartSide || !_EndSide)
-    return E_FAIL;
+    return VYR_FAIL("the manager lacks its topology, support, domain, records or sides");
 
   // Each corner with the main side it lies on.
   const bool closedSides = _StartSide->IsLoop() && _EndSide->IsLoop();
@@ -280,11 +280,11 @@ HRESULT VyrQelTopFilletRulesDataManager::BuildZones(int numberOfCorners, const C
       {
         Zone* zone = CreateFilletZone(rule, min, max, collected);
         if (!zone)
-          return E_FAIL;
+          return VYR_FAIL("the fillet zone could not be created");
         if (FAILED(zone->Compute()))
         {
           RemoveZone(zone);
-          return E_FAIL;
+          return VYR_FAIL("the fillet zone could not be computed");
         }
         return S_OK;
       }
@@ -416,10 +416,10 @@ VyrQelTopFilletRulesZone* VyrQelTopFilletRulesDataManager::CreateDomainZone(int 
 HRESULT VyrQelTopFilletRulesDataManager::ComputeRadiusZoneInFullDomain(int ruleNumber)
 {
   if (!_FirstData || ruleNumber < 0 || ruleNumber >= GetNbFilletRules())
-    return E_FAIL;
+    return VYR_FAIL("no first record, or the rule number is out of range");
   const VyrQelTopFilletRuleRange& limits = _Rules[static_cast<std::size_t>(ruleNumber)];
   if (limits.minRadius <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the rule's minimum radius is not positive");
   VyrQelArrayOfPtr all;
   GetArrayOfFilletRulesData(all);
   if (all.Size() != _NbData)

@@ -141,7 +141,7 @@ HRESULT VyrQelTopFilletRulesZone::Initialize(int ruleNumber, double minWidth, do
                                              const VyrQelArrayOfPtr& records)
 {
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the zone has no manager");
   _MinWidth = minWidth;
   _MaxWidth = maxWidth;
   _RuleNumber = ruleNumber;
@@ -155,12 +155,12 @@ HRESULT VyrQelTopFilletRulesZone::Initialize(int ruleNumber, double minWidth, do
       _Manager->SetVisStatus(kVisFailedZone);
       _Manager->VisualizeAll();
     }
-    return E_FAIL;
+    return VYR_FAIL("the zone has fewer than two records");
   }
   Data* chainFirst = _Manager->GetFirstFilletRulesData();
   Data* chainLast = _Manager->GetLastFilletRulesData();
   if (!chainFirst || !chainLast)
-    return E_FAIL;
+    return VYR_FAIL("the manager's chain of records has no first or last record");
   Data* first = RecordAt(_Records, 0);
   Data* last = RecordAt(_Records, _Records.Size() - 1);
   if (!first || !last || first == last)
@@ -168,7 +168,7 @@ HRESULT VyrQelTopFilletRulesZone::Initialize(int ruleNumber, double minWidth, do
     Trace("Invalid NULL filletRulesData for extremity zone");
     if (_Manager->_Verbose >= 2)
       VYR_QEL_LOG_ERROR("Invalid NULL filletRulesData for zone", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the zone's end records are missing or the same");
   }
   for (int i = 0; i < _Records.Size(); ++i)
     if (Data* record = RecordAt(_Records, i))
@@ -189,11 +189,11 @@ HRESULT VyrQelTopFilletRulesZone::Initialize(int ruleNumber, double minWidth, do
 HRESULT VyrQelTopFilletRulesZone::Compute()
 {
   if (!_Manager || _Records.Size() < 2 || _Manager->GetMinSize() < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the zone lacks its manager or two records, or the minimum size is unset");
   Data* first = RecordAt(_Records, 0);
   Data* last = RecordAt(_Records, _Records.Size() - 1);
   if (!first || !last || first == last)
-    return E_FAIL;
+    return VYR_FAIL("the zone's end records are missing or the same");
   double mean = 0.0;
   double deviation = 0.0;
   VYR_TRY(_Manager->StatOnValues(Data::StatType::MinRadius, _Records, _MinRadius, _MaxRadius, mean, deviation));
@@ -209,7 +209,7 @@ HRESULT VyrQelTopFilletRulesZone::Compute()
     {
       if (_Manager->_Verbose >= 2)
         VYR_QEL_LOG_ERROR("All domain in one rule", E_FAIL);
-      return E_FAIL;
+      return VYR_FAIL("the zone over the whole domain could not be computed");
     }
   }
   else if (HasStatus(FilletRulesZoneFirstExtremity) || HasStatus(FilletRulesZoneLastExtremity))
@@ -226,7 +226,7 @@ HRESULT VyrQelTopFilletRulesZone::Compute()
       Trace("Failed to identify internal point in zone");
       if (_Manager->_Verbose >= 2)
         VYR_QEL_LOG_ERROR("Failed to identify internal point in zone", E_FAIL);
-      return E_FAIL;
+      return VYR_FAIL("no internal point of the zone is found");
     }
   }
   return S_OK;
@@ -236,7 +236,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainZone(double minRadius, double max
                                                     double maxAngle)
 {
   if (!_Manager || !_Manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("the zone lacks its manager or support");
   _MinRadius = minRadius;
   _MaxRadius = maxRadius;
   _MinAngle = minAngle;
@@ -249,7 +249,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainZone(double minRadius, double max
     corners.GetElement(i, key, side);
     auto* vertex = const_cast<VyrQelTopVertex*>(dynamic_cast<const VyrQelTopVertex*>(key));
     if (!vertex)
-      return E_FAIL;
+      return VYR_FAIL("a corner is not a vertex");
     auto* point = new VyrQelTop0DPointOnSupport(vertex, _Manager->GetTessSupport());
     double xyz[3];
     vertex->GetCurrentCoor(xyz);
@@ -272,7 +272,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainZone(double minRadius, double max
       Trace("Failed to identify internal point in zone");
       if (_Manager->_Verbose >= 2)
         VYR_QEL_LOG_ERROR("Failed to identify internal point in zone", E_FAIL);
-      return E_FAIL;
+      return VYR_FAIL("no internal point of the zone is found");
     }
   }
   return S_OK;
@@ -315,14 +315,14 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainExtremityZone(VyrQelTopFilletRule
                                                              VyrQelTopFilletRulesData* last)
 {
   if (!_Manager || !first || !last || !_Manager->GetTessSupport() || first == last)
-    return E_FAIL;
+    return VYR_FAIL("the extremity zone lacks its manager, support or distinct end records");
   if (!HasStatus(FilletRulesZoneFirstExtremity) && !HasStatus(FilletRulesZoneLastExtremity))
     return VYR_QEL_LOG_ERROR("Invalid extremity zone", E_FAIL);
   VyrQelTopWire* startSide = _Manager->GetStartSide();
   VyrQelTopWire* endSide = _Manager->GetEndSide();
   const VyrQelMapOfTopologicalObject& corners = _Manager->GetMapOfCorners();
   if (corners.GetCount() == 0 || !startSide || !endSide)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no corners, or lacks its start or end side");
   const bool loopDomain =
       startSide->IsLoop() && endSide->IsLoop() && _Manager->GetShape() != Manager::Shape::Annulus;
   const bool atFirst = HasStatus(FilletRulesZoneFirstExtremity);
@@ -383,7 +383,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainExtremityZone(VyrQelTopFilletRule
   _BoundaryPoints[1] = cornerOnStart ? startPoint : endPoint;
   _BoundaryObjects[1] = cornerOnStart ? startObject : endObject;
   if (!startPoint || !endPoint)
-    return E_FAIL;
+    return VYR_FAIL("an end of the extremity zone gives no boundary point");
 
   for (VyrQelTessGeometryCurve*& curve : _LateralCurves)
     if (curve)
@@ -400,7 +400,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeInternalZone(VyrQelTopFilletRulesData* 
 {
   if (!_Manager || !first || !last || !_Manager->GetTessSupport() || first == last ||
       !HasStatus(FilletRulesZoneInternal))
-    return E_FAIL;
+    return VYR_FAIL("the internal zone lacks its manager, support or distinct end records");
   if (!first->HasStatus(Data::FilletRulesDataInterpolateEval) && !first->HasStatus(Data::FilletRulesDataInternalEval) &&
       !first->HasStatus(Data::FilletRulesDataLoopEval))
   {
@@ -411,11 +411,11 @@ HRESULT VyrQelTopFilletRulesZone::ComputeInternalZone(VyrQelTopFilletRulesData* 
       last->Dump();
       VYR_QEL_LOG_ERROR("Invalid configuration2", E_FAIL);
     }
-    return E_FAIL;
+    return VYR_FAIL("the first record was evaluated neither by interpolation, inside nor on a loop");
   }
   VyrQelTopWire* startSide = _Manager->GetStartSide();
   if (!startSide || !_Manager->GetEndSide())
-    return E_FAIL;
+    return VYR_FAIL("the domain lacks its start or end side");
 
   // A runs before B along the start side, in the domain's sense.
   const int orientation = startSide->GetOrientInDomain(_Manager->GetTopDomain());
@@ -440,7 +440,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeInternalZone(VyrQelTopFilletRulesData* 
     _BoundaryPoints[i] = point;
     _BoundaryObjects[i] = object;
     if (!point)
-      return E_FAIL;
+      return VYR_FAIL("an end record gives no boundary point");
   }
   for (VyrQelTessGeometryCurve*& curve : _LateralCurves)
     if (curve)
@@ -456,16 +456,16 @@ HRESULT VyrQelTopFilletRulesZone::ComputeInternalZone(VyrQelTopFilletRulesData* 
 HRESULT VyrQelTopFilletRulesZone::UpdateBoundaries(double tolerance)
 {
   if (!_Manager || tolerance <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("no manager, or the tolerance is not positive");
   if (HasStatus(FilletRulesZoneFullDomain))
     return S_OK;
   VyrQelTopDomain* domain = _Manager->GetTopDomain();
   if (_Records.Size() == 0 || !domain)
-    return E_FAIL;
+    return VYR_FAIL("the zone has no records, or the manager no domain");
   Data* first = RecordAt(_Records, 0);
   Data* last = RecordAt(_Records, _Records.Size() - 1);
   if (!first || !last || first == last)
-    return E_FAIL;
+    return VYR_FAIL("the zone's end records are missing or the same");
   for (Data* record : {first, last})
   {
     if (record->HasStatus(Data::FilletRulesDataExtremityEval))
@@ -512,11 +512,11 @@ HRESULT VyrQelTopFilletRulesZone::GetLength(double& startSideLength, double& end
 {
   startSideLength = endSideLength = -1.0;
   if (!_Manager || !_Manager->GetStartSide() || !_Manager->GetEndSide() || _Records.Size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the zone lacks its manager, sides or two records");
   Data* first = RecordAt(_Records, 0);
   Data* last = RecordAt(_Records, _Records.Size() - 1);
   if (!first || !last || first == last)
-    return E_FAIL;
+    return VYR_FAIL("the zone's end records are missing or the same");
   first->GetDistances(last, startSideLength, endSideLength, byAbscissa);
   // The two records of a closed side's full zone lie at the same place, a whole turn apart.
   if (first->HasStatus(Data::FilletRulesDataExtremityEval) && last->HasStatus(Data::FilletRulesDataExtremityEval))

@@ -43,12 +43,12 @@ HRESULT NormalOnEdge(VyrQelTopSkin& skin, VyrQelTopEdge* edge, double edgeAbscis
 {
   VyrQelTopEdgeUse* use = edge ? skin.GetEdgeUse(edge, 1, 0) : nullptr;
   if (!use || !edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the edge has no use on the skin or no curve on the support");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!start || !start->GetPointOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the edge's start vertex has no point on the support");
   double xyz[3];
   int segment = 0;
   edge->GetCurveOnSupport()->GetCoorOnTess(edgeAbscissa, segment, xyz);

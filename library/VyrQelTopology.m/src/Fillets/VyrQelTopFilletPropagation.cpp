@@ -265,7 +265,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
   VyrQelTopFillet* first = nullptr;
   GetFilletAt(0, first);
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the propagation has no first fillet");
   if (Size() == 1)
   {
     VyrQelTopWire* sides[2] = {nullptr, nullptr};
@@ -276,7 +276,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
           "VyrQelTopFilletPropagation::GetMainSides : VyrQelTopFillet::GetMainSides failed\n");
       delete sides[0];
       delete sides[1];
-      return E_FAIL;
+      return VYR_FAIL("the first fillet's main sides could not be computed");
     }
     side1 = sides[0];
     side2 = sides[1];
@@ -285,7 +285,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
 
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   if (!algorithms || !algorithms->GetTopManager() || (!_StartSide && !_EndSide))
-    return E_FAIL;
+    return VYR_FAIL("no topology, or the propagation has neither start nor end side");
   VyrQelHashPTab junctions(100, 152);
   for (const VyrQelTopWire* side : {_StartSide, _EndSide})
     if (side)
@@ -350,7 +350,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
   VyrQelTraceServices::_Print->TraPrint("Mauvais nombre de side: %u \n", static_cast<unsigned>(wires.Size()));
   for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
     delete wire;
-  return E_FAIL;
+  return VYR_FAIL("the propagation's sides do not group into two wires");
 }
 
 HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, VyrQelArrayOfPtr& uses2,
@@ -361,7 +361,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, Vyr
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   VyrQelTopWire* side1 = nullptr;
   VyrQelTopWire* side2 = nullptr;
   if (FAILED(GetMainSides(side1, side2)))
@@ -370,7 +370,7 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, Vyr
                                           "VyrQelTopFilletPropagation::GetMainSides service\n");
     delete side1;
     delete side2;
-    return E_FAIL;
+    return VYR_FAIL("the main sides could not be computed");
   }
   const std::unique_ptr<VyrQelTopWire> first(side1);
   const std::unique_ptr<VyrQelTopWire> second(side2);
@@ -433,7 +433,7 @@ HRESULT VyrQelTopFilletPropagation::ActivateSides()
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!algorithms || !algorithms->GetTopManager() || !modifier || !_StartSide || !_EndSide)
-    return E_FAIL;
+    return VYR_FAIL("no topology or modifier, or the propagation lacks its start or end side");
   VyrQelTopWire* side1 = nullptr;
   VyrQelTopWire* side2 = nullptr;
   if (FAILED(GetMainSides(side1, side2)))
@@ -441,7 +441,7 @@ HRESULT VyrQelTopFilletPropagation::ActivateSides()
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopFilletPropagation::ActivateSides : pb in GetMainSides service\n");
     delete side1;
     delete side2;
-    return E_FAIL;
+    return VYR_FAIL("the main sides could not be computed");
   }
   VyrQelListOfTopologicalObject edges(1);
   for (VyrQelTopWire* side : {side1, side2})
@@ -485,7 +485,7 @@ HRESULT VyrQelTopFilletPropagation::ActivateSides()
 HRESULT VyrQelTopFilletPropagation::LockUnlockSides(int mode)
 {
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the propagation has no manager");
   if (mode > 1)
   {
     VyrQelTraceServices::QelLogError("VyrQelTopology.m\\src\\VyrQelTopFilletPropagation", __LINE__,
@@ -494,7 +494,7 @@ HRESULT VyrQelTopFilletPropagation::LockUnlockSides(int mode)
   }
   VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
   if (!algorithms || !algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("there are no algorithms or no topology");
   VyrQelTopWire* side1 = nullptr;
   VyrQelTopWire* side2 = nullptr;
   if (FAILED(GetMainSides(side1, side2)))
@@ -503,7 +503,7 @@ HRESULT VyrQelTopFilletPropagation::LockUnlockSides(int mode)
         "VyrQelTopFilletPropagation::LockUnlockSides : pb in GetMainSides service\n");
     delete side1;
     delete side2;
-    return E_FAIL;
+    return VYR_FAIL("the main sides could not be computed");
   }
   VyrQelListOfTopologicalObject edges(1);
   for (VyrQelTopWire* side : {side1, side2})

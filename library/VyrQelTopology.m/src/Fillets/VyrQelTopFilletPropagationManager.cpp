@@ -108,7 +108,7 @@ HRESULT VyrQelTopFilletPropagationManager::FilterFillets(double minAngle, int& c
   fillets = nullptr;
   VyrQelTopFilletManager* manager = _Algorithms ? _Algorithms->GetFilletManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no fillet manager");
   int entries = 0;
   const VyrQelHashPTab* all = manager->GetAllFillets(entries);
   if (!all || all->Size() == 0)

@@ -111,7 +111,7 @@ HRESULT VyrQelTopGraph::Build(VyrQelListOfTopologicalObject* edges)
     return E_INVALIDARG;
   for (const VyrQelTopologicalObject* object : *edges)
     if (object && object->GetDimension() != VyrQelTopologicalDimension::Edge)
-      return E_FAIL;
+      return VYR_FAIL("an object of the list is not an edge");
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*edges))
   {
     if (!edge)
@@ -190,10 +190,10 @@ HRESULT VyrQelTopGraph::ComputeShortestPath(VyrQelTopVertex* from, VyrQelTopVert
   path->RemoveAll();
   void* found = nullptr;
   if (_ObjectMap.Lookup(from, found) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the start vertex is not in the graph");
   auto* start = static_cast<VyrQelTopGraphNode*>(found);
   if (_ObjectMap.Lookup(to, found) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the end vertex is not in the graph");
   auto* target = static_cast<VyrQelTopGraphNode*>(found);
 
   _Manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);

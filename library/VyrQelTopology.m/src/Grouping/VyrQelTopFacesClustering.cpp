@@ -312,7 +312,7 @@ HRESULT VyrQelTopFacesClustering::Build()
     return E_UNEXPECTED;
   VyrQelTopManager* manager = _Algorithms->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   VyrQelTopGlobalSpecifications* specs = manager->GetMeshSpecs();
   if (!specs || !_EdgeTable)
     return E_UNEXPECTED;

@@ -156,10 +156,10 @@ void VyrQelTopGrouping::Init(int options)
 HRESULT VyrQelTopGrouping::Initialize(int options, VyrQelListOfTopologicalObject* exclusions)
 {
   if (!_Algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the grouping has no algorithms");
   VyrIQelTopology* topology = _Algorithms->GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   if (topology != _Topology)
   {
     topology->AddRef();
@@ -169,7 +169,7 @@ HRESULT VyrQelTopGrouping::Initialize(int options, VyrQelListOfTopologicalObject
   }
   _TopManager = _Topology->GetTopologyManager();
   if (!_TopManager || !_TopManager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager or no mesh specifications");
   Init(options);
 
   const double start = VyrQelTimer(0);
@@ -227,7 +227,7 @@ HRESULT VyrQelTopGrouping::Preprocess()
     return S_OK;
   }
   if (!_TopManager || !_Algorithms || _Status < Initialised)
-    return E_FAIL;
+    return VYR_FAIL("the grouping lacks its topology manager or algorithms, or is not initialised");
 
   VYR_GROUPING_PRINT("\nPreprocess of grouping treatment:\n");
   VYR_GROUPING_PRINT("---------------------------------\n\n");
@@ -341,7 +341,7 @@ HRESULT VyrQelTopGrouping::Preprocess()
   VYR_GROUPING_PRINT("End grouping preprocess  CPU                         : %-8.3f (ms)\n\n",
                      VyrQelTimer(0) - start);
   if (initialQuality < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the initial global quality could not be computed");
   _Status = Preprocessed;
   return S_OK;
 }
@@ -353,10 +353,10 @@ HRESULT VyrQelTopGrouping::Compute(int mode)
   if (_Status == NothingToOptimise)
     return S_OK;
   if (!_TopManager || _Status < Preprocessed)
-    return E_FAIL;
+    return VYR_FAIL("the grouping has no topology manager or is not preprocessed");
   _Mode = mode;
   if (mode == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mode is zero");
   VYR_GROUPING_PRINT("\nBegin grouping optimization:\n");
   const double start = VyrQelTimer(0);
   _SampleCache.Enable(true);
@@ -370,11 +370,11 @@ HRESULT VyrQelTopGrouping::Compute(int mode)
 HRESULT VyrQelTopGrouping::IterateOnQuality()
 {
   if (!_TopManager)
-    return E_FAIL;
+    return VYR_FAIL("the grouping has no topology manager");
   const double initialQuality = GetOrComputeGlobalQuality(1);
   VYR_GROUPING_PRINT("Initial global quality on Topology      : %f\n", initialQuality);
   if (initialQuality < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the initial global quality could not be computed");
 
   // A batch run goes on edge by edge once a batch finds nothing more.
   bool secondStage = _Mode == OneEdgeAtATime;
@@ -472,7 +472,7 @@ HRESULT VyrQelTopGrouping::ExecuteBestSimulation(int iteration, unsigned char re
 {
   nbInactivated = 0;
   if (!_TopManager)
-    return E_FAIL;
+    return VYR_FAIL("the grouping has no topology manager");
   const double start = VyrQelTimer(0);
   VYR_GROUPING_PRINT("Grouping iteration number               : %d\n", iteration);
   const double before = GetOrComputeGlobalQuality(0);

@@ -160,7 +160,7 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
 {
   if (!(meshSize > 0.0) || !(maxMeshSize > 0.0) || _NumberOfCurves < 1 || !_CurveStarts || !_Owner ||
       _Owner->GetCornerAngle() < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the sizes are not positive, or the contour lacks curves or an owner's corner angle");
   const int n = _EdgeUses.Size();
   VyrQelTopGroupingSampleCache* cache = _Owner->GetSampleCache();
 
@@ -205,12 +205,12 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
     {
       const double s = start + std::min(length, std::max(0.0, k * length / samples));
       if (s > contourLength * (1.0 + kLengthTolerance))
-        return E_FAIL;
+        return VYR_FAIL("a sample falls beyond the contour's length");
       while (holder < n - 1 && cumulated[static_cast<std::size_t>(holder) + 1] < s)
         ++holder;
       VyrQelTopEdgeUse* use = UseAt(_EdgeUses, holder);
       if (!use)
-        return E_FAIL;
+        return VYR_FAIL("no edge use holds the sample");
       double abscissa = s - cumulated[static_cast<std::size_t>(holder)];
       if (!use->IsPositive())
         abscissa = LengthOf(use) - abscissa;

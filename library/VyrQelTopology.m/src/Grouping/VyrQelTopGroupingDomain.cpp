@@ -98,10 +98,10 @@ HRESULT VyrQelTopGroupingDomain::Sampling(int& nbPoints, double*& points, double
   points = normals = nullptr;
   contourStarts = nullptr;
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the simulated domain has no manager");
   contourStarts = static_cast<int*>(std::malloc(sizeof(int) * (static_cast<std::size_t>(_Contours.Size()) + 1)));
   if (!contourStarts)
-    return E_FAIL;
+    return VYR_FAIL("the contour starts could not be allocated");
   contourStarts[0] = 0;
   int capacity = -1;
   HRESULT result = S_OK;

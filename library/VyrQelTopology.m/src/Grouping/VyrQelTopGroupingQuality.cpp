@@ -112,7 +112,7 @@ HRESULT VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(VyrQelTopEdgeUse* u
 {
   VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the use is missing or has no edge");
   const int count = edge->GetNumberOfComponents();
   if (count < 2)
     return S_OK;
@@ -161,7 +161,7 @@ HRESULT VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(VyrQelTopEdgeUse* u
         FAILED(WalkingTangent(following.component, vertex, following.direction, tolerance, flag, t2)))
     {
       if (along)
-        return E_FAIL;
+        return VYR_FAIL("no walking tangent at a vertex inside the component");
       continue;
     }
     // The normal on the use's side where the two components meet.
@@ -236,11 +236,11 @@ HRESULT VyrQelTopGrouping::DomainSampling(VyrQelTopDomain* domain, double meshSi
   points = normals = nullptr;
   contourStarts = nullptr;
   if (!domain || !domain->IsActive() || domain->GetNumberOfContour() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the domain is missing, inactive or has no contour");
   const int contours = domain->GetNumberOfContour();
   contourStarts = static_cast<int*>(std::malloc(sizeof(int) * (static_cast<std::size_t>(contours) + 1)));
   if (!contourStarts)
-    return E_FAIL;
+    return VYR_FAIL("the contour starts could not be allocated");
   contourStarts[0] = 0;
   int capacity = -1;
   HRESULT result = S_OK;
@@ -324,11 +324,11 @@ HRESULT VyrQelTopGrouping::ComputeDomainQualityBis(VyrQelTopDomain* domain, int&
   if (middle)
     middle[0] = middle[1] = middle[2] = 0.0;
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("no domain is given");
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   if (contours.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no active contour");
 
   int points = 0;
   int corners = 0;
@@ -413,7 +413,7 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
                                                          int* corners, int* contourCounts, int maxEntries)
 {
   if (!edge || maxEntries < 1)
-    return E_FAIL;
+    return VYR_FAIL("no edge, or no room for an entry");
   // Room for maxEntries entries: a single entry leaves no second count to reset.
   contourCounts[0] = -1;
   if (maxEntries > 1)
@@ -421,7 +421,7 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
   std::unique_ptr<VyrQelTopBoundedIterator> bounded(
       edge->CreateTopBoundedIterator(VyrQelTopologicalDimension::Domain, nullptr));
   if (!bounded)
-    return E_FAIL;
+    return VYR_FAIL("the edge gives no iterator on its domains");
   int count = 0;
   VyrQelTopDomain* first = nullptr;
   while (VyrQelTopologicalObject* object = bounded->Next(nullptr))

@@ -36,7 +36,7 @@ HRESULT VyrQelTopGroupingSamples::Reserve(int batch, int& capacity, int& nbPoint
     {
       FreeBoth(points, normals);
       capacity = 0;
-      return E_FAIL;
+      return VYR_FAIL("the sample arrays could not be allocated");
     }
   }
   if (nbPoints + batch < capacity)
@@ -48,7 +48,7 @@ HRESULT VyrQelTopGroupingSamples::Reserve(int batch, int& capacity, int& nbPoint
   {
     FreeBoth(points, normals);
     capacity = 0;
-    return E_FAIL;
+    return VYR_FAIL("the sample points could not be grown");
   }
   points = newPoints;
   auto* newNormals = static_cast<double*>(std::realloc(normals, bytes));
@@ -56,7 +56,7 @@ HRESULT VyrQelTopGroupingSamples::Reserve(int batch, int& capacity, int& nbPoint
   {
     FreeBoth(points, normals);
     capacity = 0;
-    return E_FAIL;
+    return VYR_FAIL("the sample normals could not be grown");
   }
   normals = newNormals;
   capacity = grown;

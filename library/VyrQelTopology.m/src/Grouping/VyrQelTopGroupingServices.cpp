@@ -163,14 +163,14 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   VyrQelTopManager* manager = domains[0]->GetTopManager() ? domains[0]->GetTopManager() : domains[1]->GetTopManager();
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   double meshSize = 0.0;
   double minSize = 0.0;
   double maxMeshSize = 0.0;
   specifications->GetMeshSizes(meshSize, minSize, maxMeshSize);
   const double faceAngleLimit = Degrees(specifications->GetMaxEdgeTangencyAngle());
   if (faceAngleLimit < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the specifications give no edge tangency angle");
 
   VyrQelListOfTopologicalObject common;
   domains[0]->GetCommonObjects(domains[1], VyrQelTopologicalDimension::Edge, common, 0);
@@ -201,7 +201,7 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
   {
     VyrQelTraceServices::_Print->TraPrint("*** warning *** None edge inactivable between two domains: %u, %u\n",
                                           domains[0]->GetTag(), domains[1]->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("no edge between the two domains can be inactivated");
   }
 
   // The vertices that the union smooths away: two edges left that continue each other.
@@ -239,7 +239,7 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
       domains, VyrQelTopGroupingDomain::UnionOfDomains, meshSize, maxMeshSize, kCornerAngle, kept, smooth, touched,
       planar));
   if (!simulated)
-    return E_FAIL;
+    return VYR_FAIL("the union of the two domains could not be simulated");
   int corners = -1;
   double simulatedQuality = -1.0;
   // Outside an optimiser run no contour cache can be trusted: every contour is sampled again.

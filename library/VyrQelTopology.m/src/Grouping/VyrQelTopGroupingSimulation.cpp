@@ -275,14 +275,14 @@ HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTo
 {
   edges.RemoveAll();
   if (!edge || !edge->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the edge is missing or has no topology");
   if (!domains || !domains[0] || !domains[1])
     return VYR_QEL_LOG_ERROR("\"Invalid null domain\"", E_FAIL);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the edge lacks a current vertex");
 
   // A locked edge, or one that the lock test locks or cannot judge.
   auto keeps = [this](VyrQelTopEdge* candidate) {
@@ -387,7 +387,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
   impactedContours.RemoveAll();
   VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
   if (!manager || !_Algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no edge, topology or algorithms");
   VyrTrace& print = *VyrQelTraceServices::_Print;
   if (_Verbose >= 1)
     print.TraPrint("\n\nBegin to simulate inactivation for edge %u\n\n", edge->GetTag());
@@ -441,7 +441,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
         ComputeSimulatedConfiguration(sides, VyrQelTopGroupingDomain::UnionOfDomains, _MeshSize, _MaxMeshSize,
                                       _CornerAngle, edges, vertices, impactedContours, planar));
     if (!simulated)
-      return E_FAIL;
+      return VYR_FAIL("the union of the domains could not be simulated");
     simulated->SetSampleCache(&_SampleCache);
     if (!(_AngleBetweenFaces > 0.0))
       planar = 0;
@@ -512,7 +512,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
     if (criterion < 0)
     {
       print.TraPrint("QualityCriterion computation failed\n");
-      return E_FAIL;
+      return VYR_FAIL("the quality criterion could not be computed");
     }
     decided = criterion != 1;
   }
@@ -526,7 +526,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
       if (vertex < 0)
       {
         print.TraPrint("VerticesCriterion computation failed\n");
-        return E_FAIL;
+        return VYR_FAIL("the vertices criterion could not be computed");
       }
       if (vertex == 1)
       {
@@ -569,7 +569,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
   nbCorners = 0;
   quality = 0.0;
   if (!domain || !_Algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no domain or no algorithms");
   if (smoothVertices.Size() == 0)
   {
     if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
@@ -585,7 +585,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
       ComputeSimulatedConfiguration(alone, VyrQelTopGroupingDomain::VerticesInactivated, _MeshSize, _MaxMeshSize,
                                     _CornerAngle, none, smoothVertices, touchedContours, planar));
   if (!simulated)
-    return E_FAIL;
+    return VYR_FAIL("the domain without its vertices could not be simulated");
   simulated->SetSampleCache(&_SampleCache);
   VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
                                     nbCorners, quality));
@@ -737,7 +737,7 @@ HRESULT VyrQelTopGrouping::CheckLocalConfiguration(const VyrQelListOfTopological
 {
   edges.RemoveAll();
   if (_Status != Initialised || twoEdges.Size() != 2)
-    return E_FAIL;
+    return VYR_FAIL("the grouping is not initialised, or not two edges are given");
   int reasons[2] = {VyrQelLockNotApplicable, VyrQelLockNotApplicable};
   int active = 0;
   bool allPositive = true;
@@ -757,7 +757,7 @@ HRESULT VyrQelTopGrouping::CheckLocalConfiguration(const VyrQelListOfTopological
       allPositive = false;
   }
   if (active == 0)
-    return E_FAIL;
+    return VYR_FAIL("neither of the two edges is active");
 
   // The curvature reasons that hold both edges are relaxed for this check and its search.
   const std::uint32_t saved = _Options;
@@ -804,7 +804,7 @@ HRESULT VyrQelTopGrouping::InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopol
 {
   inactivated.RemoveAll();
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge is given");
   VyrTrace& print = *VyrQelTraceServices::_Print;
   int reason = 0;
   if (!IsValidEdgeForInactivation(edge, reason))
@@ -813,7 +813,7 @@ HRESULT VyrQelTopGrouping::InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopol
       print.TraPrint("Edge: %u LOCKED, no valid for inactivation \n", edge->GetTag());
     else
       print.TraPrint("Edge: %u no valid for inactivation \n", edge->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the edge is not valid for inactivation");
   }
   VyrQelListOfTopologicalObject edges;
   VyrQelListOfTopologicalObject sharing;
@@ -822,7 +822,7 @@ HRESULT VyrQelTopGrouping::InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopol
   double gain = -1.0;
   unsigned char better = 0;
   if (FAILED(SimulateEdgeInactivation(edge, edges, 0, sharing, impacted, contours, gain, better)))
-    return E_FAIL;
+    return VYR_FAIL("the edge's inactivation could not be simulated");
   if (!better)
   {
     print.TraPrint("Lower quality for edge inactivation           : %u\n", edge->GetTag());

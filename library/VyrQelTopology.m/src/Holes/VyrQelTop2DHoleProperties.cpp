@@ -117,14 +117,14 @@ HRESULT VyrQelTop2DHoleProperties::Initialize()
     return E_UNEXPECTED;
   _Scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
   if (_Scale < 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the support's scale is unknown");
   if (_Hole != 1)
     return S_OK;
   _HoleFace = _Contour->GetFace();
   if (!_HoleFace)
     return S_OK;
   if (!QualifiesAsHole(_Contour, _HoleFace, DropsRelaxedHoleFace()))
-    return E_FAIL;
+    return VYR_FAIL("the contour's face does not qualify as a hole");
   static_cast<void>(IsOnPlaneSupport());
   return S_OK;
 }

@@ -90,13 +90,13 @@ HRESULT VyrQelTop2DHoleProperties::CreateContourSubGeometries(double m, double s
 {
   nbPoints = 0;
   if (!_Contour)
-    return E_FAIL;
+    return VYR_FAIL("the properties have no contour");
   const bool narrowOblong = IsNarrowOblong(m, s);
   VyrQelMapOfObject corners;
   if (FAILED(GetCharacteristicPoints(corners, m, s)) || FAILED(ComputeCornersHeuristic(corners, m, s, 0)))
   {
     DeleteMapOfEdges(corners);
-    return E_FAIL;
+    return VYR_FAIL("the hole's corners could not be found");
   }
   const unsigned tag = _Contour->GetTag();
   for (int k = 0; k < corners.GetCount(); ++k)

@@ -270,7 +270,7 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
   RemoveMapOfEdges(edges);
   nbLineEdges = nbCurvedEdges = 0;
   if (!_Contour)
-    return E_FAIL;
+    return VYR_FAIL("the properties have no contour");
   const bool convex = IsConvex() == 1;
 
   bool previousCurved = false;
@@ -316,7 +316,7 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
     if (FAILED(ComputeRadii(edge, hybrid, n, radii, rmin, rmax, point)))
     {
       RemoveMapOfEdges(edges);
-      return E_FAIL;
+      return VYR_FAIL("an edge's radii could not be computed");
     }
     const VyrMallocPtr<double[]> ownedRadii(radii);
     double parMinimum = 0.0;

@@ -298,10 +298,10 @@ HRESULT VyrEQelFeatureRecognitionServices::CreateFilletRibFeatures(const VyrRawC
   VyrQelTopManager* manager = Manager();
   VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   const VyrQelListOfTopologicalObject domains = ObjectsOf(manager, tags, Dimension::Domain, /*activeOnly=*/false);
   if (domains.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the tags name no domain");
   VyrQelTopFilletRibRuleManager ribs(topology);
   VYR_TRY(ribs.Init(static_cast<VyrQelGeometricFeatureShape>(shape), &domains,
                     static_cast<unsigned char>(splitAllowed)));

@@ -146,14 +146,14 @@ HRESULT VyrEQelOptimizeConstraints::OptimizeConstraints(int step, VyrRawCollint&
   const Components c = Take();
   VyrQelTopPartitionUpdates* partitions = PartitionsOf(c.manager);
   if (!c.topology || !c.manager || !c.algorithms || !c.modifier || !partitions)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, algorithms, modifier or partitions");
   const VyrQelTopGlobalSpecifications* specifications = c.manager->GetMeshSpecs();
   if (!specifications)
     return E_UNEXPECTED;
   if (FAILED(c.modifier->StreamStep(VyrQelStepPostMeshSimplifRunning)))
   {
     Say("failed to update stream step VyrQelStepPostMeshSimplifRunning\n");
-    return E_FAIL;
+    return VYR_FAIL("the post-mesh simplification's running step could not be streamed");
   }
 
   c.manager->ActivateAllTessFace(0, nullptr);
@@ -213,12 +213,12 @@ HRESULT VyrEQelOptimizeConstraints::InactivateInputEntities(int step, VyrQelList
 {
   count = 0;
   if (step < 0)
-    return E_FAIL;
+    return VYR_FAIL("the step is negative");
   if (vertices.Size() == 0 && edges.Size() == 0)
     return S_OK;
   const Components c = Take();
   if (!c.manager || !c.algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no algorithms");
   const VyrQelTopGlobalSpecifications* specifications = c.manager->GetMeshSpecs();
   if (!specifications)
     return E_UNEXPECTED;
@@ -492,12 +492,12 @@ HRESULT VyrEQelOptimizeConstraints::UpdateTopology(VyrQelMapPtrToPtr& failures, 
     return S_OK;
   void* found = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelTopology, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the object is not a topology");
   VyrIQelTopology_var topology;
   topology.Attach(static_cast<VyrIQelTopology*>(found));
   VyrQelTopManager* manager = topology->GetTopologyManager();
   if (!manager || !topology->GetTopologyManagerAlgorithms())
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager or no algorithms");
   if (!manager->IsClosedSurfaceTopology())
     return S_OK;
   static const VyrSwitch noUpdate("VyrQelNoUpdateTopologyOnMeshFailed");

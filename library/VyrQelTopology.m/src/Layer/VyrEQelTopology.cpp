@@ -121,7 +121,7 @@ HRESULT VyrEQelTopology::Load()
     if (!specifications)
     {
       Release();
-      return E_FAIL;
+      return VYR_FAIL("the topology has no mesh specifications");
     }
     if (specifications->IsSuppressHoles() && !IsRuleActive(static_cast<VyrQelGeometricFeatureShape>(1)))
     {
@@ -170,7 +170,7 @@ HRESULT VyrEQelTopology::Simplify()
     if (PrintOn())
       VyrQelTraceServices::_Print->TraPrint(
           "VyrEQelTopology::Simplify StreamStep ( VyrQelStepAutoSimplifRunning) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's running step could not be streamed");
   }
   const double start = VyrQelTimer(0);
   VyrQelListOfTopologicalObject objects;
@@ -185,7 +185,7 @@ HRESULT VyrEQelTopology::Simplify()
     if (PrintOn())
       VyrQelTraceServices::_Print->TraPrint(
           "VyrEQelTopology::Simplify StreamStep ( VyrQelStepAutoSimplifDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's done step could not be streamed");
   }
   PrintMemory("SIMPLIFY TOPOLOGY", elapsed, manager);
   return EndSimplification(result);
@@ -324,10 +324,10 @@ HRESULT VyrEQelTopology::ProcessCells(VyrListPtrVyrCell& cells)
   VyrQelTessSupport* support = manager->GetTessSupport();
   VyrIQelMeshPart* part = manager->GetMeshPart();
   if (!support || !part)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or no mesh part");
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
 
   std::vector<VyrCell*> kept;
   std::vector<VyrQelPath*> paths;
@@ -524,7 +524,7 @@ HRESULT VyrEQelTopology::ActivateHole(VyrQelTopEdge* edge, unsigned char activat
     return E_INVALIDARG;
   VyrQelTopFaceContour* hole = manager->GetHoleContourContaining(edge, 1);
   if (!hole)
-    return E_FAIL;
+    return VYR_FAIL("the edge lies on no hole contour");
   VyrQelTopModifier* modifier = GetTopologyManagerAlgorithms()->GetModifier();
   const HRESULT result = activate == 1 ? modifier->ActivateHole(hole) : modifier->InactivateHole(hole);
   const VyrTrace* reference = VyrQelTraceServices::_MshRef;
@@ -549,13 +549,13 @@ HRESULT VyrEQelTopology::CutEdge(VyrQelTopEdge* edge, const double point[3], dou
   VYR_TRY(Guard(manager, GetTopologyManagerAlgorithms(), false));
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   if (!edge)
     return E_INVALIDARG;
   if (!(tolerance >= 0.0))
   {
     VyrQelError::ReportError("TopologyERR_0055", kErrorCatalog, this, kEditSeverity);
-    return E_FAIL;
+    return VYR_FAIL("the tolerance is negative");
   }
   if (tolerance == 0.0)
     tolerance = 0.02 * specifications->GetMaxSize();
@@ -564,7 +564,7 @@ HRESULT VyrEQelTopology::CutEdge(VyrQelTopEdge* edge, const double point[3], dou
   if (length + 1.0 == 1.0)
   {
     VyrQelError::ReportError("TopologyERR_0056", kErrorCatalog, this, kEditSeverity);
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length on the support");
   }
   double relative = 0.0;
   if (curve && point)
@@ -692,7 +692,7 @@ HRESULT VyrEQelTopology::CreateEdgeInDomain(VyrQelTopVertex* first, VyrQelTopVer
   if (first == second)
   {
     VyrQelError::ReportError("TopologyERR_0060", kErrorCatalog, this, kEditSeverity);
-    return E_FAIL;
+    return VYR_FAIL("the two vertices are the same");
   }
   VYR_TRY(Guard(GetTopologyManager(), GetTopologyManagerAlgorithms(), true));
   VyrQelMapOfTopologicalObject createdMap;
@@ -716,7 +716,7 @@ HRESULT VyrEQelTopology::CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVer
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
   if (!specifications || !curve)
-    return E_FAIL;
+    return VYR_FAIL("no mesh specifications, or the edge has no curve on the support");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);

@@ -245,7 +245,7 @@ HRESULT VyrEQelTopologyPartitionHex::BuildTopology()
   if (FAILED(modifier->StreamStep(VyrQelStepClusteringDone)))
   {
     Print("VyrQelExtITopology::BuildTopology StreamStep ( VyrQelStepClusteringDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the clustering's done step could not be streamed");
   }
   if (FAILED(result) || !fromMeshability)
     return result;
@@ -354,10 +354,10 @@ HRESULT VyrEQelTopologyPartitionHex::ResetMeshabilityFromVyrEntities()
     return E_UNEXPECTED;
   VyrIQelMeshPart* part = manager->GetMeshPart();
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh part");
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   const HRESULT bound = meshability->SetTopEntFromVyrEnt(path);
   path->Release();
   if (SUCCEEDED(bound))
@@ -460,7 +460,7 @@ HRESULT VyrEQelTopologyPartitionHex::Simplify()
   if (FAILED(modifier->StreamStep(VyrQelStepAutoSimplifRunning)))
   {
     Print("VyrEQelTopology::Simplify StreamStep ( VyrQelStepAutoSimplifRunning) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's running step could not be streamed");
   }
 
   const double start = VyrQelTimer(0);
@@ -474,7 +474,7 @@ HRESULT VyrEQelTopologyPartitionHex::Simplify()
   if (FAILED(modifier->StreamStep(VyrQelStepAutoSimplifDone)))
   {
     Print("VyrEQelTopology::Simplify StreamStep ( VyrQelStepAutoSimplifDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's done step could not be streamed");
   }
   PrintSimplificationMemory(elapsed);
   return EndSimplification(result);

@@ -270,7 +270,7 @@ HRESULT VyrEQelTopology::BuildStripSubGeometries()
     return E_UNEXPECTED;
   VyrQelTopAreaManager* areas = algorithms->GetAreaManager();
   if (!manager->GetTessSupport() || !areas)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or no area manager");
   int count = 0;
   for (const VyrQelTopArea* area = areas->GetFirstArea(); area; area = area->GetNextArea())
   {
@@ -301,7 +301,7 @@ HRESULT VyrEQelTopology::BuildPoints()
   manager->ActivateAllTessFace(0, nullptr);
   VyrIQelMeshPart* part = manager->GetMeshPart();
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh part");
   int shape = 1;
   VyrBaseUnknown* mesher = part->GetComponent(kMeshComponent);
   if (mesher)
@@ -328,7 +328,7 @@ HRESULT VyrEQelTopology::BuildFilletSubGeometries()
     return E_UNEXPECTED;
   VyrIQelMeshPart* part = manager->GetMeshPart();
   if (!manager->GetTessSupport() || !part)
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support or no mesh part");
   VyrQelTopFilletGrouping grouping;
   grouping.Initialize(algorithms);
 
@@ -399,7 +399,7 @@ HRESULT VyrEQelTopology::Build1DSubGeometries()
   const double start = VyrQelTimer(0);
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   double size = 0.0;
   double minimum = 0.0;
   double maximum = 0.0;

@@ -176,7 +176,7 @@ HRESULT VyrEQelTopologySweep3D::BuildTopology()
     if (PrintOn())
       VyrQelTraceServices::_Print->TraPrint(
           "VyrEQelTopologySweep3D::BuildTopology StreamStep ( VyrQelStepClusteringDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the clustering's done step could not be streamed");
   }
   return result;
 }

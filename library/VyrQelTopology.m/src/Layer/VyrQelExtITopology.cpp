@@ -147,7 +147,7 @@ HRESULT VyrQelExtITopology::Load()
     return E_UNEXPECTED;
   VyrQelTopModifier* modifier = _ManagerAlgorithms->GetModifier();
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no modifier");
   VYR_TRY(modifier->InitOperators());
   if (IsRuleActive(static_cast<VyrQelGeometricFeatureShape>(kHoleShape)))
     if (VyrQelTopGlobalSpecifications* specifications = _TopManager->GetMeshSpecs())
@@ -211,7 +211,7 @@ HRESULT VyrQelExtITopology::BuildTopology()
       return S_OK;
     if (PrintOn())
       Print()->TraPrint("VyrQelExtITopology::BuildTopology StreamStep ( VyrQelStepClusteringDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the clustering's done step could not be streamed");
   };
 
   static const VyrSwitch noBuild("VyrQelNoBuild");

@@ -300,7 +300,7 @@ HRESULT VyrQelExtITopology::ConstrainComplexPolyhedralDomainsBoundaries()
   VyrQelSupportDefinition* definition = support ? support->GetSupportDefinition() : nullptr;
   VyrBody* body = definition ? definition->GetBody() : nullptr;
   if (!modifier || !body)
-    return E_FAIL;
+    return VYR_FAIL("no modifier, or the support has no body");
   // Only a body made of its tessellation can give a domain handles that its boundary must keep.
   if (VyrPvqTopTools::IsAWdnExactTopology(body))
     return S_FALSE;
@@ -414,12 +414,12 @@ HRESULT VyrQelExtITopology::ActivateSingularVertices()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no algorithms");
   if (manager->GetNumberOfFace() == 0)
     return S_OK;
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no modifier");
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
     return E_UNEXPECTED;
@@ -556,7 +556,7 @@ HRESULT VyrQelExtITopology::InactivateEdgesConnectedToHoles()
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!modifier || !support || !specifications || !(specifications->GetSimplificationSize() > 0.0) ||
       !(specifications->GetMaxSize() > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("no modifier, support or specifications, or a size that is not positive");
   if (manager->GetSupportDimension() == 3 || !manager->GetExternalContours() || manager->GetExternalContours()->Size() == 0)
     return S_OK;
 
@@ -598,7 +598,7 @@ HRESULT VyrQelExtITopology::InactivateEdgesConnectedToInternalCracks()
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!modifier || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("no modifier or no mesh specifications");
   if (!specifications->IsSewAllButtonHoles())
     return S_FALSE;
   // Faces collapsed or identified to be sewn: past a few of them, their double border edges go.

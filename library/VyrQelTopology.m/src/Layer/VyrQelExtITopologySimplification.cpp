@@ -222,7 +222,7 @@ HRESULT VyrQelExtITopology::Simplify()
     if (PrintOn())
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelExtITopology::Simplify StreamStep ( VyrQelStepAutoSimplifRunning) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's running step could not be streamed");
   }
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
@@ -248,7 +248,7 @@ HRESULT VyrQelExtITopology::Simplify()
     if (PrintOn())
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelExtITopology::Simplify StreamStep ( VyrQelStepAutoSimplifDone) KO\n");
-    return E_FAIL;
+    return VYR_FAIL("the simplification's done step could not be streamed");
   }
   manager->Dump(0);
   double allocated = 0.0;
@@ -272,7 +272,7 @@ HRESULT VyrQelExtITopology::Simplify()
   // The studio's partitions follow the simplified topology.
   VyrIQelStPartitionManager* partitions = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no studio partition manager");
   partitions->SynchronizePartitions();
   partitions->Release();
   return result;
@@ -302,7 +302,7 @@ HRESULT VyrQelExtITopology::PostProcessSimplification()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!manager || !algorithms)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no algorithms");
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!modifier || !specifications || !manager->GetTopology())
@@ -496,7 +496,7 @@ HRESULT VyrQelExtITopology::ManageEmptyCompositeLaminate()
   algorithms->RemoveDegeneratedDomains();
   VyrBaseUnknown* component = GetMeshPart()->GetComponent("Topology");
   if (!component)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no topology component");
   VyrRawCollPV emptyCells;
   if (VyrIQelCompositeDataInfo_var info(component); info && info->IsCompositeData())
     info->GetCompositeEntries(emptyCells);

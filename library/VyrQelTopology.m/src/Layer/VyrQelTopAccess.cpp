@@ -37,7 +37,7 @@ long VyrQelTopAccess::ComputeSupportPartitions(VyrIQelStudio* studio, int dimens
   VyrIQelStPartitionManager* manager = studio->GetPartitionManager();
   auto* topologyManager = manager ? dynamic_cast<VyrQelTopPartitionUpdates*>(manager->GetImpl()) : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no partition manager");
   if (topologyManager)
   {
     const HRESULT updated = topologyManager->Update();
@@ -48,7 +48,7 @@ long VyrQelTopAccess::ComputeSupportPartitions(VyrIQelStudio* studio, int dimens
   VyrQelStListOfPartitions candidates(kListStep);
   VyrQelTopCaptureServices* capture = VyrQelTopCaptureServices::Get();
   if (!capture)
-    return E_FAIL;
+    return VYR_FAIL("there are no capture services");
   const HRESULT found = capture->GetCandidatePartitions(studio, candidates, dimension);
   if (FAILED(found))
     return found;
@@ -85,7 +85,7 @@ long VyrQelTopAccess::ComputeSupportPartitions(VyrIQelStudio* studio, int dimens
   if (!topologyManager)
   {
     deleteWires(1);
-    return E_FAIL;
+    return VYR_FAIL("the partition manager is not the topology's");
   }
 
   lists = new (std::nothrow) VyrQelStListOfPartitions*[wires.Size()]();

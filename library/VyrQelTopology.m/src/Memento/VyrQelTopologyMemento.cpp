@@ -139,7 +139,7 @@ VyrQelTopologyMemento::~VyrQelTopologyMemento()
 HRESULT VyrQelTopologyMemento::RegisterObjectCreation(VyrQelTopologicalObject* object)
 {
   if (!_Manager || !object)
-    return E_FAIL;
+    return VYR_FAIL("no manager or no object");
   // Recorded once: a second entry would unchain the object twice on undo and chain it twice on redo.
   const int position = object->GetPositionInCurrentTransaction();
   if (object->IsInCurrentTransaction() == Attribute::Created && position >= 0 && position < _CreatedCount &&
@@ -163,7 +163,7 @@ HRESULT VyrQelTopologyMemento::RegisterObjectModification(VyrQelTopologicalObjec
                                                           std::int32_t status)
 {
   if (!_Manager || !object)
-    return E_FAIL;
+    return VYR_FAIL("no manager or no object");
   const Attribute in = object->IsInCurrentTransaction();
   const int position = object->GetPositionInCurrentTransaction();
   if ((in == Attribute::Created && position >= 0 && position < _CreatedCount &&
@@ -188,7 +188,7 @@ HRESULT VyrQelTopologyMemento::RegisterObjectDeletion(VyrQelTopologicalObject* o
 {
   deleted = 0;
   if (!_Manager || !object)
-    return E_FAIL;
+    return VYR_FAIL("no manager or no object");
   const Attribute in = object->IsInCurrentTransaction();
   const int position = object->GetPositionInCurrentTransaction();
   if (in == Attribute::Created)
@@ -392,7 +392,7 @@ HRESULT VyrQelTopologyMemento::SwapModifiedStatus()
 HRESULT VyrQelTopologyMemento::ApplySpecifications(bool)
 {
   if (!_Manager || !_Manager->GetTopology())
-    return E_FAIL;
+    return VYR_FAIL("the memento has no manager or no topology");
   VyrQelTopologySpecManager* registry = _Manager->GetTopology()->GetSpecificationManager();
   if (!registry)
     return E_UNEXPECTED;
@@ -497,13 +497,13 @@ void ReattachRegions(VyrQelMapPtrToPtr* map, VyrQelTopologicalObject* object)
 HRESULT VyrQelTopologyMemento::Undo()
 {
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the memento has no manager");
   if (_Manager->IsFlagged(VyrQelTopManagerFlag::RemovalInProgress))
     return S_OK;
   if (_Undone)
   {
     VYR_QEL_LOG_ERROR("\"Failed to Undo already aborted transaction\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the transaction is already undone");
   }
   MarkTransactionObjects();
   InvalidateIncompatibleInterfaceEdges();
@@ -543,13 +543,13 @@ HRESULT VyrQelTopologyMemento::Undo()
 HRESULT VyrQelTopologyMemento::Redo()
 {
   if (!_Manager)
-    return E_FAIL;
+    return VYR_FAIL("the memento has no manager");
   if (_Manager->IsFlagged(VyrQelTopManagerFlag::RemovalInProgress))
     return S_OK;
   if (!_Undone)
   {
     VYR_QEL_LOG_ERROR("\"Failed to Redo no aborted transaction\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the transaction to redo was not undone");
   }
   MarkTransactionObjects();
   InvalidateIncompatibleInterfaceEdges();

@@ -192,7 +192,7 @@ HRESULT VyrQelTopModifier::InitOperators()
   VyrIQelTopology* topology = _Algorithms ? _Algorithms->GetTopology() : nullptr;
   VyrQelTopManager* manager = GetTopManager();
   if (!topology || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no topology or no topology manager");
   manager->DoNotConcatenation();
 
   // In the order of creation that the record numbers of replays rely on.
@@ -241,7 +241,7 @@ HRESULT VyrQelTopModifier::LoadTopology()
     return E_UNEXPECTED;
   VyrIQelTopology* topology = _Algorithms->GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   VyrQelRulesSet* rules = topology->GetRulesSet();
 
   _OperLoad->Reset();
@@ -383,7 +383,7 @@ HRESULT VyrQelTopModifier::CreateDomainsFromFaces()
       return result;
     VyrQelTopDomain* domain = _OperCreateDomain->GetDomain();
     if (!domain)
-      return E_FAIL;
+      return VYR_FAIL("the domain operator made no domain");
     const short verdict = domain->CheckContours();
     if (verdict < 0)
       return verdict;
@@ -410,7 +410,7 @@ HRESULT VyrQelTopModifier::CreateRegionsFromVolumes()
       return result;
     VyrQelTopRegion* region = _OperCreateRegion->GetRegion();
     if (!region)
-      return E_FAIL;
+      return VYR_FAIL("the region operator made no region");
     const short verdict = region->Check();
     if (verdict < 0)
       return verdict;
@@ -431,7 +431,7 @@ HRESULT VyrQelTopModifier::DeleteSmallFaces()
     return S_FALSE;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double size = specifications->GetMaxSize();
   double minimum = specifications->GetSimplificationSize();
   if (minimum < 0.0)

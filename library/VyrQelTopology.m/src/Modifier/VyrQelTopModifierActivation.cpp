@@ -245,7 +245,7 @@ HRESULT VyrQelTopModifier::InactivateVertex(VyrQelTopVertex* vertex, VyrQelTopEd
     {
       if (VyrQelTopPrint::Get())
         Print()->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", vertex->GetTag(), geometric);
-      return E_FAIL;
+      return VYR_FAIL("the vertex cannot be inactivated geometrically");
     }
   }
   const HRESULT result = _OperInactivateVertex->Execute();
@@ -275,7 +275,7 @@ HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge* edge, VyrQel
   VyrQelTopVertex* ends[2] = {nullptr, nullptr};
   edge->GetCurrentVertices(ends[0], ends[1]);
   if (!ends[0] || !ends[1])
-    return E_FAIL;
+    return VYR_FAIL("the edge lacks a current vertex");
   const int level = relaxed ? 2 : 1;
   for (int i = 0; i < 2; ++i)
   {
@@ -330,7 +330,7 @@ HRESULT VyrQelTopModifier::ActivateHole(VyrQelTopFaceContour* hole)
     if (emptied != 0)
     {
       Print()->TraPrint("Face %u -> EmptyFace () renvoie %i \n", face->GetTag(), emptied);
-      return E_FAIL;
+      return VYR_FAIL("the hole's face could not be emptied");
     }
   }
   if (manager->GetStep() >= VyrQelStepTopologyComputed)
@@ -474,7 +474,7 @@ HRESULT VyrQelTopModifier::InactivateHole(double minimumDiameter, double maximum
   {
     Print()->TraPrint("DiameterMin=%f, DiameterMax=%f\n", minimumDiameter, maximumDiameter);
     VYR_QEL_LOG_ERROR("\"Invalid hole diameter Range\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the minimum hole diameter is above the maximum");
   }
   VyrQelTopManager* manager = GetTopManager();
   if (!manager || !manager->GetMeshSpecs())
@@ -650,7 +650,7 @@ HRESULT VyrQelTopModifier::UnconstrainEdge(VyrQelTopEdge* edge, VyrQelTopDomain*
   if (!manager)
     return E_UNEXPECTED;
   if (!edge->HasStatus(VyrQelTopStatus::External))
-    return E_FAIL;
+    return VYR_FAIL("the edge is not external");
   if (manager->GetStep() < VyrQelStepTopologyComputed)
   {
     const HRESULT recorded = StreamConstraintState(edge, 0);

@@ -939,7 +939,7 @@ HRESULT VyrQelTopModifier::MergeVertexGeom(VyrQelTopVertex* first, VyrQelTopVert
 {
   merged = nullptr;
   if (!first || !second || !domain || !_OperMergeVertex)
-    return E_FAIL;
+    return VYR_FAIL("no vertices, domain or merge operator");
   if (!first->GetTopManager())
     return E_UNEXPECTED;
   _OperMergeVertex->SetOperands(first, second, domain, firstUse, secondUse, mode, UndoFlag());

@@ -253,7 +253,7 @@ HRESULT VyrQelTopModifier::ExplicitEdgeExternal(VyrQelTopEdgeExternal* external,
   if (!external)
     return E_INVALIDARG;
   if (!_OperExplicitEdgeExternal)
-    return E_FAIL;
+    return VYR_FAIL("the modifier has no explicit external edge operator");
   _OperExplicitEdgeExternal->SetOperands(external, edges);
   return _OperExplicitEdgeExternal->Execute();
 }

@@ -118,16 +118,16 @@ HRESULT VyrQelTopOperActivateEdge::UnStream()
 HRESULT VyrQelTopOperActivateEdge::InternalCheck()
 {
   if (FAILED(CheckStep(kStepMinimum, kStepMaximum)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Edge || _Edge->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no edge, or it has been deleted");
   if (_Edge->IsActive())
     return S_FALSE;
   if (IsTopologicallyActivable(_Edge))
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("edge %u IsTopologicallyActivable renvoie %i\n", _Edge->GetTag(), 0);
   CreateError("TopologyERR_0051", 2, nullptr);
-  return E_FAIL;
+  return VYR_FAIL("the edge cannot be activated topologically");
 }
 
 HRESULT VyrQelTopOperActivateEdge::Run()
@@ -140,7 +140,7 @@ HRESULT VyrQelTopOperActivateEdge::Run()
   VyrQelTopEdgeUseIterator uses(_Edge, 0, nullptr);
   VyrQelTopEdgeUse* first = uses.Next();
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the activated edge has no use");
   _FirstDomain = DomainOf(first->GetContour());
   VyrQelTopEdgeUse* second = uses.Next();
   _SecondDomain = second ? DomainOf(second->GetContour()) : nullptr;
@@ -366,11 +366,11 @@ HRESULT VyrQelTopOperActivateEdge::SplitContourInDomains(VyrQelTopDomainContour*
   firstDomain = nullptr;
   secondDomain = nullptr;
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("no contour is given to cut");
   if (!firstUse || !secondUse)
     return E_INVALIDARG;
   if (contour->IsComponentIn(firstUse) < 0 || contour->IsComponentIn(secondUse) < 0)
-    return E_FAIL;
+    return VYR_FAIL("one of the two uses is not in the contour");
   VyrQelTopManager* manager = contour->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -388,7 +388,7 @@ HRESULT VyrQelTopOperActivateEdge::SplitContourInDomains(VyrQelTopDomainContour*
   {
     VyrQelTopDomainContour* half = halves[side]->CreateContour(0);
     if (!half)
-      return E_FAIL;
+      return VYR_FAIL("a half contour could not be created");
     bool allCollapsed = true;
     VyrQelTopEdgeUse* use = bounds[side][0];
     for (int step = 0; use && step < count; ++step)

@@ -773,7 +773,7 @@ HRESULT VyrQelTopOperActivateEdge::ComputeClosestPairs(VyrQelTopDomain* old, Vyr
     return E_INVALIDARG;
   VyrQelTopManager* manager = old->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
 
   int pool = 0;
   const unsigned contourKey = manager->GetCurrentKey(VyrQelTopologicalDimension::DomainContour, pool);

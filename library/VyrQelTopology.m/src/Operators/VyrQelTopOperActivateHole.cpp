@@ -68,27 +68,27 @@ HRESULT VyrQelTopOperActivateHole::UnStream()
 HRESULT VyrQelTopOperActivateHole::InternalCheck()
 {
   if (FAILED(CheckStep(kStepMinimum, kStepMaximum)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Hole)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperActivateHole :  No Hole !\n");
     return E_INVALIDARG;
   }
   if (_Hole->GetTag() == 0 || _Hole->GetNumberOfComponents() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the hole is deleted or has no components");
   if (!_Hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-    return E_FAIL;
+    return VYR_FAIL("the hole has not been cleaned");
   VyrQelTopFace* face = _Hole->GetFace();
   if (!face || !face->IsActive() || VyrQelTopOperInactivateHole::IsInActivable(face))
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("face %u ->IsInActivable() renvoie FALSE\n", face->GetTag());
-  return E_FAIL;
+  return VYR_FAIL("the hole's face cannot be inactivated");
 }
 
 HRESULT VyrQelTopOperActivateHole::Run()
 {
   if (!_Hole)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no hole");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -98,13 +98,13 @@ HRESULT VyrQelTopOperActivateHole::Run()
   if (VyrQelTopFace* face = _Hole->GetFace())
   {
     if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
-      return E_FAIL;
+      return VYR_FAIL("the hole's face is neither tessellated nor sewn on the support");
     // The hole operator switches the face and its domain back on, under this undo flag.
     VyrHandle<VyrQelTopOperInactivateHole> faceSwitch;
     faceSwitch.Attach(new VyrQelTopOperInactivateHole());
     faceSwitch->SetOperands(nullptr, _UndoFlag);
     if (FAILED(faceSwitch->ActivateFace(face)))
-      return E_FAIL;
+      return VYR_FAIL("the hole's face could not be switched back on");
   }
   _Hole->SetModified();
   return S_OK;

@@ -117,15 +117,15 @@ HRESULT VyrQelTopOperActivateVertex::UnStream()
 HRESULT VyrQelTopOperActivateVertex::InternalCheck()
 {
   if (FAILED(CheckStep(kStepMinimum, kStepMaximum)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Vertex)
     return E_INVALIDARG;
   if (_Vertex->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the vertex has been deleted");
   if (IsTopologicallyActivable(_Vertex, 0, 1))
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("Vertex %u -> IsTopologicallyActivable \n", _Vertex->GetTag());
-  return E_FAIL;
+  return VYR_FAIL("the vertex cannot be activated topologically");
 }
 
 HRESULT VyrQelTopOperActivateVertex::Run()
@@ -136,7 +136,7 @@ HRESULT VyrQelTopOperActivateVertex::Run()
   if (Activate() < 0)
   {
     VyrQelTraceServices::_Print->TraPrint("Vertex %u -> Echec Activate Vertex \n", _Vertex->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the vertex could not be activated");
   }
   if (!_Wire)
     return S_OK;

@@ -253,17 +253,17 @@ HRESULT VyrQelTopOperCollapseEdge::UnStream()
 HRESULT VyrQelTopOperCollapseEdge::InternalCheck()
 {
   if (FAILED(CheckStep(kStepMinimum, kStepMaximum)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Edge)
     return E_UNEXPECTED;
   if (_Edge->GetTag() == 0 || _Edge->GetTopManager() != GetTopologyManager())
-    return E_FAIL;
+    return VYR_FAIL("the edge is deleted or belongs to another topology");
   if (!IsCollapsable(_Edge, _MergeStatus, 1))
-    return E_FAIL;
+    return VYR_FAIL("the edge cannot be collapsed");
   if (_MergeStatus == KeepFirst || _MergeStatus == KeepSecond || _MergeStatus == BothMove)
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("CollpaseEdge %u : StatusMerge invalide %i\n", _Edge->GetTag(), _MergeStatus);
-  return E_FAIL;
+  return VYR_FAIL("the edge's merge status is invalid");
 }
 
 HRESULT VyrQelTopOperCollapseEdge::Run()

@@ -42,7 +42,7 @@ HRESULT VyrQelTopOperComputeFeatures::Run()
     return S_OK;
   VyrQelTopFeatureManager* features = algorithms->GetFeatureManager();
   if (!features)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no feature manager");
   VyrQelTopFeatureAlgorithms recognition;
   recognition.Initialize(features, _FeatureTypes);
   recognition.Build();

@@ -71,13 +71,13 @@ HRESULT VyrQelTopOperCreateDomain::InternalCheck()
 HRESULT VyrQelTopOperCreateDomain::Run()
 {
   if (!_Face || _Face->GetNumberOfDomain() > 0)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no face, or the face already has a domain");
   VyrQelTopManager* manager = _Face->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   _Domain = manager->CreateDomain(_Face, 0);
   if (!_Domain)
-    return E_FAIL;
+    return VYR_FAIL("the domain could not be created");
   if (_Face->IsActive())
     _Domain->SetActive();
   else
@@ -101,7 +101,7 @@ HRESULT VyrQelTopOperCreateDomain::Run()
     {
       if (detect)
         manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex);
-      return E_FAIL;
+      return VYR_FAIL("a domain contour could not be created");
     }
     const int count = faceContour->GetNumberOfComponents();
     for (int i = 0; i < count; ++i)

@@ -176,9 +176,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::InternalCheck()
     return S_OK;
   for (int i = 0; i < _SupportCount; ++i)
     if (i + 1 > _SupportPaths.Size() || !_SupportBodies[i] || _SupportShapeTags[i] == 0)
-      return E_FAIL;
+      return VYR_FAIL("a support has no path, body or shape tag");
   if (_MaxDistance <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the maximum distance is not positive");
   const HRESULT prepared = PrepareGroups();
   return prepared < 0 ? prepared : S_OK;
 }
@@ -193,7 +193,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelSupportDefinition* definition = manager ? manager->GetSupportDefinition() : nullptr;
   if (!manager || !definition || !definition->GetBody() || !definition->GetSupport())
-    return E_FAIL;
+    return VYR_FAIL("the support definition has no body or no support");
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!support)
     return E_UNEXPECTED;
@@ -226,7 +226,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
     if (!wireCurve)
     {
       delete[] cellCurves;
-      return E_FAIL;
+      return VYR_FAIL("the chain of cells gives no wire curve");
     }
     auto releaseWire = [&] {
       wireCurve->Release();
@@ -309,7 +309,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
     {
       releaseWire();
       slots[1].Release();
-      return E_FAIL;
+      return VYR_FAIL("the first slot has no curve");
     }
 
     if (slots[1].curve)
@@ -435,7 +435,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
   if (FAILED(status) || _CellGroups.Size() == 0)
   {
     VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
-    return E_FAIL;
+    return VYR_FAIL("no curve on the support came out of the projection");
   }
   return S_OK;
 }
@@ -515,13 +515,13 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::UnStream()
   UnStreamOperatorVersion(4);
   const int identifier = UnStreamInt();
   if (identifier == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no identifier");
   const double tolerance = UnStreamDouble();
   const int option = UnStreamShort();
   VyrQelTopConstructData construct;
   const int supports = UnStreamInt();
   if (supports < 0 || supports > 2)
-    return E_FAIL;  // no record holds such a count
+    return VYR_FAIL("the stream gives a support count outside 0 to 2");  // no record holds such a count
   construct.supportCount = supports;
   std::uint32_t shapeTags[2] = {0, 0};
   std::uint32_t bodyTags[2] = {0, 0};

@@ -168,9 +168,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::InternalCheck()
     return S_OK;
   for (int i = 0; i < _SupportCount; ++i)
     if (i >= _SupportPaths.Size() || !_SupportPaths[i + 1] || !_SupportBodies[i] || _SupportShapeTags[i] == 0)
-      return E_FAIL;
+      return VYR_FAIL("a support has no path, body or shape tag");
   if (_Offset <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the offset is not positive");
   const HRESULT prepared = PrepareGuide(this);
   if (FAILED(prepared))
     return prepared;
@@ -193,7 +193,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
   VyrQelSupportDefinition* definition = manager ? manager->GetSupportDefinition() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!manager || !definition || !definition->GetBody() || !definition->GetSupport() || !support)
-    return E_FAIL;
+    return VYR_FAIL("the support definition has no body or support, or there is no tessellated support");
   const double size = oper->_GlobalSpecifications->GetMaxSize();
   const double scale = oper->_GlobalSpecifications->GetScaleFactor();
   const double step = size * kStepOfSize;
@@ -201,7 +201,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
 
   VyrQelTessCurve* working = TessellateVyrEdge(oper->_Edge, oper->_Path, step);
   if (!working)
-    return E_FAIL;
+    return VYR_FAIL("the guide edge could not be tessellated");
   const VyrScopeExit releaseWorking([&working] { ReleaseCurve(working); });
 
   // The chain of the guide, when the wire data gives one.
@@ -367,7 +367,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
     return S_OK;
   if (slots[0].curve)
     VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
-  return E_FAIL;
+  return VYR_FAIL("the projection gives no curve on the support");
 }
 
 // --- Record --------------------------------------------------------------------------------------
@@ -437,11 +437,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::UnStream()
   const int version = GetRecordVersion();
   const int identifier = UnStreamInt();
   if (identifier == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no identifier");
   const std::uint32_t shapeTag = UnStreamUnsignedInt();
   const std::uint32_t edgeTag = UnStreamUnsignedInt();
   if (edgeTag == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no edge tag");
   const double tolerance = UnStreamDouble();
   const int option = UnStreamShort();
   int supports = 0;

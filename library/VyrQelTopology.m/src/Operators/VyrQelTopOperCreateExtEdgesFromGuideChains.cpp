@@ -303,7 +303,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeGuideRange(VyrEdge* guide, 
   if (!guide || !chainCurve)
     return E_UNEXPECTED;
   if (count < 2 || !cells || !orientations || !paths)
-    return E_FAIL;
+    return VYR_FAIL("the chain has fewer than two cells or lacks its arrays");
   const int k = IndexOf(guide, count, cells);
   const double length = LengthOf(chainCurve);
   if (k < 0 || length <= DBL_EPSILON)
@@ -387,7 +387,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ChainBoundaryEdges(VyrQelTopManage
   chainSizes.RemoveAll();
   const VyrPvqTopMathEvalToolKit* toolkit = manager ? manager->GetPolyEval() : nullptr;
   if (!manager || !toolkit || !manager->GetSupportDefinition())
-    return E_FAIL;
+    return VYR_FAIL("there is no manager, evaluation kit or support definition");
   if (edges.Size() == 0)
     return E_INVALIDARG;
   if (edges.Size() == 1)

@@ -160,12 +160,12 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::BuildExternalCurves(VyrEdge* guide
   if (settings.supportCount == 1)
   {
     if (!guideSide.curve || !otherSide.curve)
-      return E_FAIL;
+      return VYR_FAIL("one support lacks the guide side or the other side curve");
   }
   else if (settings.supportCount == 2)
   {
     if ((guideSide.curve != nullptr) == (otherSide.curve != nullptr))
-      return E_FAIL;
+      return VYR_FAIL("two supports need exactly one of the two side curves");
     makeGuideSide = !guideSide.curve;
     makeOtherSide = !otherSide.curve;
   }
@@ -531,7 +531,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeOffsetSideFromCurves(VyrQel
   const VyrMathVector t = Tangent(reference, 0.5 * length, kTangentWindow);
   const VyrMathVector across = n ^ t;
   if (t.Norm() < DBL_EPSILON || across.Norm() < DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the reference has no tangent or no side direction at its middle");
   const VyrMathVector w = Unit(across);
   VyrMathVector onA;
   VyrMathVector onB;
@@ -542,7 +542,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeOffsetSideFromCurves(VyrQel
   if (d.Norm() < kSideSeparationRatio * distance)
   {
     VyrQelError::ReportError("TopologyERR_0068", "VyrQelTopologyErrors", manager->GetTopology(), 3);
-    return E_FAIL;
+    return VYR_FAIL("the two offset curves lie too close to tell their sides");
   }
   side = Unit(d) * w > 0.0 ? 1 : -1;
   return S_OK;
@@ -569,7 +569,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::ComputeOffsetSideFromSupport(VyrQe
   const VyrMathVector n2 = NormalAt(supportA, q, &located);
   const VyrMathVector w2 = n2 ^ t;
   if (t.Norm() < DBL_EPSILON || w1.Norm() < DBL_EPSILON || w2.Norm() < DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the reference has no tangent or no side direction at its middle");
   const VyrMathVector u1 = Unit(w1);
   const VyrMathVector u2 = Unit(w2);
   double moves[2] = {0.0, 0.0};

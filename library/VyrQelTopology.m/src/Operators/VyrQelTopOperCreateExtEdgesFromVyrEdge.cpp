@@ -331,7 +331,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
     return E_UNEXPECTED;
   const int count = solution->Size();
   if (count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the projection gives no solution curve");
   VyrVertex* cadStart = edge->GetVertex(0);
   VyrVertex* cadEnd = edge->GetVertex(1);
   if (!cadStart || !cadEnd)
@@ -377,7 +377,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
   {
     projection = manager->CreateCurveProjection(edge, path, captured ? 1 : 0, projectionTolerance);
     if (!projection)
-      return E_FAIL;
+      return VYR_FAIL("the curve projection could not be created");
   }
 
   auto newVertex = [&](VyrCell* on) -> VyrQelTopVertexExternal* {
@@ -490,7 +490,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
   // The curves passed to the edges; the solution no longer holds them.
   solution->RemoveAll();
   if (created.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no edge was created from the solution");
 
   for (VyrQelTopEdge* made : VyrTyped<VyrQelTopEdge>(created))
   {
@@ -538,7 +538,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
   if (!edge || !start || !end || !path || !manager || !firstCurve || !lastCurve)
     return E_INVALIDARG;
   if (!manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
     return E_UNEXPECTED;
@@ -559,7 +559,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
         "VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities:VyrEdge %u en boucle !!!: Length= %e, Point = %f, "
         "%f, %f\n",
         edge->GetPersistentTag(), LengthOf(lastCurve), p1.GetX(), p1.GetY(), p1.GetZ());
-    return E_FAIL;
+    return VYR_FAIL("the edge closes on itself");
   }
 
   // The vertices of earlier projections at the same CAD vertices.
@@ -731,7 +731,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(VyrQelTopVertex*
         if (work->GetNumberOfPoints() == 0)
         {
           work->Release();
-          return E_FAIL;
+          return VYR_FAIL("the curve between the two vertices has no point");
         }
         join = (VertexPoint(vertex) - CurveEnd(work, atEnd)).Norm() > coincident;
       }
@@ -830,13 +830,13 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UnStream()
   const int version = GetRecordVersion();
   const int identifier = UnStreamInt();
   if (identifier == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no identifier");
   VyrQelTopOperatorManager* store = GetTopologyManager() ? GetTopologyManager()->GetOperatorManager() : nullptr;
   VyrEQelTopologyStream* replay = store ? store->GetReplayTable() : nullptr;
   const std::uint32_t shapeTag = replay && replay->GetFormatVersion() >= 2 ? UnStreamUnsignedInt() : 0u;
   const std::uint32_t edgeTag = UnStreamUnsignedInt();
   if (edgeTag == 0 || edgeTag == 0xFFFFFFFFu)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no valid edge tag");
   const short captured = UnStreamShort();
   const double tolerance = UnStreamDouble();
   const int option = version >= 2 ? UnStreamShort() : 1;
@@ -844,7 +844,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UnStream()
     return E_UNEXPECTED;
   VyrQelTopBodyTable* bodies = store->GetBodyTable();
   if (!bodies)
-    return E_FAIL;
+    return VYR_FAIL("the operator manager has no body table");
 
   auto findEdge = [&](std::uint32_t cellTag, std::uint32_t bodyTag, VyrCell*& cell, VyrQelPath*& path) {
     cell = nullptr;

@@ -84,7 +84,7 @@ HRESULT VyrQelTopOperCreateExternalEdge::InternalCheck()
   VyrTrace* print = VyrQelTraceServices::_Print;
   const auto refuse = [print](const char* text) {
     print->TraPrint("%s", text);
-    return E_FAIL;
+    return VYR_FAIL("the external edge's operands are incomplete");
   };
   if (!_StartVertex)
     return refuse("no _Vertex1\n");
@@ -127,7 +127,7 @@ HRESULT VyrQelTopOperCreateExternalEdge::Run()
   VyrQelTopProjectCurve* projection =
       manager->CreateCurveProjection(_Edge, _Path, flagged ? 1 : 0, _MaxProjectionDistance);
   if (!projection)
-    return E_FAIL;
+    return VYR_FAIL("the curve projection could not be created");
   // The fit between the two vertices is a best effort: the edge takes the curve as it stands.
   int status = 0;
   VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(_StartVertex, _EndVertex, specifications->GetGeomTolerance(),
@@ -137,7 +137,7 @@ HRESULT VyrQelTopOperCreateExternalEdge::Run()
   if (!_CreatedEdge)
   {
     _Curve->Release();
-    return E_FAIL;
+    return VYR_FAIL("the external edge could not be created");
   }
   VyrQelListOfTopologicalObject& made = projection->Edges();
   if (!projection->IsDead() && made.Locate(_CreatedEdge) <= 0)
@@ -145,7 +145,7 @@ HRESULT VyrQelTopOperCreateExternalEdge::Run()
 
   VyrQelTessCurve* curve = _CreatedEdge->GetCurveOnSupport();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the new edge has no curve on the support");
   curve->AddRef();
   _Curve->Release();
   _Curve = curve;
@@ -188,11 +188,11 @@ HRESULT VyrQelTopOperCreateExternalEdge::UnStream()
   const int cardIdentifier = UnStreamInt();
   const int cellTag = UnStreamInt();
   if (cardIdentifier == 0 || cellTag == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no card identifier or no cell tag");
   VyrQelTopologicalObject* ends[2] = {UnStreamTopObject(), UnStreamTopObject()};
   for (VyrQelTopologicalObject* end : ends)
     if (!end || end->GetTopManager() != GetTopologyManager() || end->GetDimension() != VyrQelTopologicalDimension::Vertex)
-      return E_FAIL;
+      return VYR_FAIL("a streamed end is not a vertex of this topology");
   const std::int16_t state = UnStreamShort();
   const int options = UnStreamInt();
   const double distance = UnStreamDouble();

@@ -87,11 +87,11 @@ HRESULT VyrQelTopOperCreateExternalVertex::Run()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   _CreatedVertex = manager->CreateVertexExternal(_CardIdentifier, _Vertex, _Path, _Tolerance,
                                                  _State == 0 ? kDefaultState : _State, _CreationValue, 0);
   if (!_CreatedVertex)
-    return E_FAIL;
+    return VYR_FAIL("the external vertex could not be created");
   manager->RegisterObjectCreation(_CreatedVertex, -1);
   return S_OK;
 }
@@ -121,15 +121,15 @@ HRESULT VyrQelTopOperCreateExternalVertex::UnStream()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!store)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator manager");
   const int cardIdentifier = UnStreamInt();
   if (cardIdentifier == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no card identifier");
   VyrEQelTopologyStream* replay = store->GetReplayTable();
   const std::uint32_t shapeTag = replay && replay->GetFormatVersion() >= kShapeTagFormat ? UnStreamUnsignedInt() : 0u;
   const std::uint32_t vertexTag = UnStreamUnsignedInt();
   if (vertexTag == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no vertex tag");
   const std::int16_t state = UnStreamShort();
   const int creationValue = UnStreamInt();
   const double tolerance = UnStreamDouble();

@@ -46,7 +46,7 @@ HRESULT VyrQelTopOperCreateFilletPropagation::InternalCheck()
   if (!manager || !algorithms)
     return E_UNEXPECTED;
   if (FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (manager->GetNumberOfFace() < 1)
     return S_FALSE;
   VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
@@ -64,7 +64,7 @@ HRESULT VyrQelTopOperCreateFilletPropagation::Run()
     return E_UNEXPECTED;
   VyrQelTopFilletPropagationManager* propagations = algorithms->GetFilletPropagationManager();
   if (!propagations)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no fillet propagation manager");
   propagations->Compute(algorithms);
   return S_OK;
 }

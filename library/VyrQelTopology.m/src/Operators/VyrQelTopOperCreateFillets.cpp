@@ -41,9 +41,9 @@ HRESULT VyrQelTopOperCreateFillets::InternalCheck()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (manager->GetNumberOfFace() < 1)
     return S_FALSE;
   return S_OK;

@@ -172,7 +172,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::Run()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!_RulesSet || !_Feature || !support)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no rules set, feature or tessellated support");
   _Feature->SetShape(_Shape);
   VYR_TRY(_Feature->SetGeometricParameters(_NumberOfParameters, &_Parameters[0][0]));
   VYR_TRY(_Feature->SetSupports(_TopologyTags, _GeometryTags, _HasSupportValues ? _SupportValues : nullptr, 0));
@@ -194,7 +194,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::Run()
       if (!object)
       {
         deletePoints();
-        return E_FAIL;
+        return VYR_FAIL("a point's tag names no object");
       }
       if (object->GetDimension() == VyrQelTopologicalDimension::Vertex)
       {
@@ -211,7 +211,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::Run()
         if (!curve)
         {
           deletePoints();
-          return E_FAIL;
+          return VYR_FAIL("an edge under a point has no curve on the support");
         }
         double closest[3] = {0.0, 0.0, 0.0};
         double abscissa = 0.0;
@@ -254,7 +254,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::Run()
       if (FAILED(set))
       {
         releaseCurves();
-        return E_FAIL;
+        return VYR_FAIL("a feature curve could not be set on its geometry");
       }
     }
     const HRESULT set = _Feature->SetCurves(curves, _CurveTags, 0);

@@ -609,12 +609,12 @@ HRESULT ClassifyComponentContours(VyrQelTopManager* manager, int recordVersion,
 HRESULT FindTheExternalHole(VyrQelTopManager* manager, VyrQelListOfTopologicalObject& holes, bool cracks)
 {
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (holes.Size() == 0)
     return S_FALSE;
   const int active = manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face);
   if (active <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no active face");
   std::vector<VyrQelTopFace*> faces;
   for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
     if (face->IsActive())
@@ -680,7 +680,7 @@ HRESULT CreateHoleFaces(VyrQelTopManager* manager, VyrQelListOfTopologicalObject
 {
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const bool cracks = VyrQelTopInternalCracks::IsApplicable(manager);
   const bool sewAll = specifications->IsSewAllButtonHoles();
   int crackCount = 0;
@@ -694,7 +694,7 @@ HRESULT CreateHoleFaces(VyrQelTopManager* manager, VyrQelListOfTopologicalObject
                                           : Mask(VyrQelTopFaceStatus::CreatedInHole);
     VyrQelTopFace* face = manager->CreateFace(nullptr, flags | Mask(VyrQelTopStatus::Active), 1);
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("a face could not be created in a hole");
 
     // The hole face joins the volumes of the faces around it.
     const int count = contour->GetNumberOfComponents();
@@ -832,7 +832,7 @@ HRESULT VyrQelTopOperCreateHoleContours::BuildConnexComponents()
     return E_UNEXPECTED;
   const int count = manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face);
   if (count <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no active face");
   std::vector<VyrQelTopFace*> faces;
   faces.reserve(static_cast<std::size_t>(count));
   for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
@@ -878,7 +878,7 @@ HRESULT VyrQelTopOperCreateHoleContours::BuildConnexComponents()
   if (lost)
   {
     VYR_QEL_LOG_ERROR("\"One or several faces not inserted in connex components\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("some faces were put in no connected component");
   }
   return S_OK;
 }

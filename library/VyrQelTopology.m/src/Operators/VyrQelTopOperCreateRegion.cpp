@@ -38,16 +38,16 @@ HRESULT VyrQelTopOperCreateRegion::InternalCheck()
 HRESULT VyrQelTopOperCreateRegion::Run()
 {
   if (!_Volume)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no volume");
   VyrQelTopManager* manager = _Volume->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   _Region = manager->CreateRegion(_Volume, 1);
   if (!_Region)
-    return E_FAIL;
+    return VYR_FAIL("the region could not be created");
   std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Volume->CreateTopBoundaryIterator(0));
   if (!boundary)
-    return E_FAIL;
+    return VYR_FAIL("the volume gives no boundary iterator");
   HRESULT result = S_OK;
   short orientation = 0;
   while (VyrQelTopologicalObject* object = boundary->Next(&orientation, nullptr))
@@ -55,7 +55,7 @@ HRESULT VyrQelTopOperCreateRegion::Run()
     auto* face = static_cast<VyrQelTopFace*>(object);
     // Every face of a region's boundary lies in exactly one domain.
     if (face->GetNumberOfDomain() != 1)
-      return E_FAIL;
+      return VYR_FAIL("a boundary face does not lie in exactly one domain");
     result = _Region->AddFather(face->GetIemeDomain(0), orientation);
     if (FAILED(result))
       return result;

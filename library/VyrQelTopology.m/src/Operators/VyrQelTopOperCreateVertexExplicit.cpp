@@ -34,20 +34,20 @@ HRESULT VyrQelTopOperCreateVertexExplicit::InternalCheck()
   if (!_External)
   {
     print->TraPrint("OperCreateVertexExplicit: Pas de _ExternalVertex\n");
-    return E_FAIL;
+    return VYR_FAIL("the operator has no external vertex");
   }
   const VyrQel2DPointOnSupport* point = _External->GetPointOnSupport();
   auto* face = static_cast<VyrQelTopFace*>(point->GetOwner());
   if (!face)
   {
     print->TraPrint("OperCreateVertexExplicit: Pas de Face pour ExternalVertex\n");
-    return E_FAIL;
+    return VYR_FAIL("the external vertex lies on no face");
   }
   _Domain = face->GetDomainNew(point);
   if (!_Domain)
   {
     print->TraPrint("OperCreateVertexExplicit: Pas de Domain pour ExternalVertex\n");
-    return E_FAIL;
+    return VYR_FAIL("the external vertex lies in no domain of its face");
   }
   return S_OK;
 }
@@ -56,10 +56,10 @@ HRESULT VyrQelTopOperCreateVertexExplicit::Run()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!_External || !_Domain || !manager)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no external point, domain or topology");
   _CreatedVertex = manager->CreateVertexOnFace(_External->GetPointOnSupport());
   if (!_CreatedVertex)
-    return E_FAIL;
+    return VYR_FAIL("the vertex could not be created on the face");
   _CreatedVertex->SetFlag(VyrQelTopStatus::External);
   manager->InvalidatePartitionManager();
   _CreatedVertex->SetFlag(VyrQelTopStatus::Modified);
@@ -73,7 +73,7 @@ HRESULT VyrQelTopOperCreateVertexExplicit::Run()
       unsigned char removed = 0;
       VyrQelTopDomain* created = domain->CreateDomainFrom(removed);
       if (!created)
-        return E_FAIL;
+        return VYR_FAIL("the new domain could not be created");
       manager->RegisterObjectCreation(created, -1);
       domain = created;
     }

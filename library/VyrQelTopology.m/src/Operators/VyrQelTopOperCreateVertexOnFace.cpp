@@ -35,12 +35,12 @@ HRESULT VyrQelTopOperCreateVertexOnFace::InternalCheck()
   if (!_Domain)
   {
     print->TraPrint("OperCreateVertexExplicit: Pas de Domain\n");
-    return E_FAIL;
+    return VYR_FAIL("the operator has no domain");
   }
   if (_Domain->GetNumberOfFaces(1) < 1)
   {
     print->TraPrint("OperCreateVertexExplicit: Pas de face pour le domaine\n");
-    return E_FAIL;
+    return VYR_FAIL("the domain has no face");
   }
   return S_OK;
 }
@@ -50,13 +50,13 @@ HRESULT VyrQelTopOperCreateVertexOnFace::Run()
   VyrQelTopManager* manager = _Domain ? _Domain->GetTopManager() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
   _Domain->ActivateTessFaces();
   VyrQel2DPointOnSupport point(support, _Coordinates);
   point.LocateOnSupport(nullptr, 0);
   _CreatedVertex = manager->CreateVertexOnFace(&point);
   if (!_CreatedVertex)
-    return E_FAIL;
+    return VYR_FAIL("the vertex could not be created on the face");
   _CreatedVertex->SetFlag(VyrQelTopStatus::External);
   manager->InvalidatePartitionManager();
   _CreatedVertex->SetFlag(VyrQelTopStatus::Modified);
@@ -69,7 +69,7 @@ HRESULT VyrQelTopOperCreateVertexOnFace::Run()
     unsigned char removed = 0;
     _ResultDomain = _Domain->CreateDomainFrom(removed);
     if (!_ResultDomain)
-      return E_FAIL;
+      return VYR_FAIL("the new domain could not be created");
     manager->RegisterObjectCreation(_ResultDomain, -1);
   }
   return S_OK;

@@ -497,7 +497,7 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
     VyrQelTopDomainContour* monoContour, std::uint32_t)
 {
   if (!algorithms || !oldEdge || !first || !second || !cutVertex || !oldEdge->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the cut lacks algorithms, an edge, a piece or the cut vertex");
 
   // Every use is matched with its two pieces before any contour changes, so that a use without
   // pieces refuses the cut with the contours as they were.
@@ -521,7 +521,7 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
       const VyrQelTopDomain* domain = use->GetDomain();
       if (dynamic_cast<const VyrQelTopEdgeUseWire*>(use) && domain && !domain->IsActive())
         continue;
-      return E_FAIL;
+      return VYR_FAIL("a use of the old edge has no use on one of the pieces");
     }
     pieces.push_back({use, firstUse, secondUse});
   }
@@ -587,7 +587,7 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
       Print().TraPrint(" ap Cut ContourMonoEdge Check1 %u renvoie %i \n", monoContour->GetTag(),
                        static_cast<int>(check1));
     if (!newContour)
-      return E_FAIL;
+      return VYR_FAIL("cutting the mono-edge contour gives no new contour");
     const short check2 = newContour->Check();
     if (check2 != 0)
       Print().TraPrint(" ap Cut ContourMonoEdge Check2 %u renvoie %i \n", newContour->GetTag(),
@@ -613,7 +613,7 @@ void VyrQelTopOperCutEdge::Stream()
 HRESULT VyrQelTopOperCutEdge::UnStream()
 {
   if (!GetTopology())
-    return E_FAIL;
+    return VYR_FAIL("the operator has no topology");
   UnStreamOperatorVersion(4);
   VyrQelTopologicalObject* object = UnStreamTopObject();
   const double position = UnStreamDouble();
@@ -621,7 +621,7 @@ HRESULT VyrQelTopOperCutEdge::UnStream()
   const int undoFlag = UnStreamInt();
   if (!object || object->GetTopManager() != GetTopologyManager() ||
       object->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the streamed object is not an edge of this topology");
   _Edge = static_cast<VyrQelTopEdge*>(object);
   const double length = _Edge->GetLengthOnTess();
   if (position < 0.0)

@@ -65,7 +65,7 @@ HRESULT VyrQelTopOperDeleteEdge::InternalCheck()
   if (!_Edge)
     return E_UNEXPECTED;
   if (_Edge->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has been deleted");
   return S_OK;
 }
 
@@ -78,7 +78,7 @@ HRESULT VyrQelTopOperDeleteEdge::Run()
   {
     VyrQelTraceServices::_Print->TraPrint("Check edge %u renvoie %i !\n", _Edge->GetTag(), static_cast<int>(check));
     VyrQelTraceServices::Exit("\"Try to Delete Invalid Edge\"", 1, __FILE__, __LINE__);
-    return E_FAIL;
+    return VYR_FAIL("the edge to delete is invalid");
   }
 
   VyrQelTopVertex* start = nullptr;
@@ -91,7 +91,7 @@ HRESULT VyrQelTopOperDeleteEdge::Run()
 
   VyrQelTopEdgeUse* first = _Edge->GetFirstUse();
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no use");
   VyrQelTopEdgeUse* second = first->GetNextRadial();
   VyrQelListOfTopologicalObject faces;
   first->GetConnectedFaces(faces, 0, 0);

@@ -39,12 +39,12 @@ HRESULT VyrQelTopOperDeleteFaces::InternalCheck()
   if (!manager)
     return E_UNEXPECTED;
   if (FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (manager->GetNumberOfFace() == 0 || _NumberOfFaces == 0)
     return S_FALSE;
   for (VyrQelTopologicalObject* face : *_Faces)
     if (!face || face->GetDimension() != VyrQelTopologicalDimension::Face || face->GetTag() == 0)
-      return E_FAIL;
+      return VYR_FAIL("an operand is not a live face");
   return S_OK;
 }
 
@@ -69,7 +69,7 @@ HRESULT VyrQelTopOperDeleteFaces::UnStream()
   const int count = UnStreamInt();
   // A negative count (or an unreadable one) cannot name faces either.
   if (count <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no face count");
   VyrQelListOfTopologicalObject faces;
   for (int i = 0; i < count; ++i)
   {
@@ -77,7 +77,7 @@ HRESULT VyrQelTopOperDeleteFaces::UnStream()
     VyrQelTopologicalObject* face =
         number > 0 ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(number)) : nullptr;
     if (!face || face->GetTopManager() != manager || face->GetDimension() != VyrQelTopologicalDimension::Face)
-      return E_FAIL;
+      return VYR_FAIL("a streamed number names no face of this topology");
     faces.Append(face);
   }
   SetFaces(faces);

@@ -57,13 +57,13 @@ HRESULT VyrQelTopOperDeleteFillets::UnStream()
   _NumberOfDeleted = 0;
   _Faces = std::make_unique<VyrQelListOfTopologicalObject>();
   if (!UnStreamCount(sizeof(std::uint32_t), _NumberOfFaces))
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no valid face count");
   VyrQelTopManager* manager = GetTopologyManager();
   for (int i = 0; i < _NumberOfFaces; ++i)
   {
     VyrQelTopologicalObject* face = UnStreamTopObject();
     if (!face || face->GetTopManager() != manager || face->GetDimension() != VyrQelTopologicalDimension::Face)
-      return E_FAIL;
+      return VYR_FAIL("a streamed face is not a face of this topology");
     _Faces->Append(face);
   }
   VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s MaxOp%9u\n", IsA(), GetMaxStreamNumber());
@@ -74,7 +74,7 @@ HRESULT VyrQelTopOperDeleteFillets::InternalCheck()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager || FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("there is no topology, or the operator's step is out of range");
   if (manager->GetNumberOfFace() < 1)
     return S_FALSE;
   if (!_Faces || _NumberOfFaces < 1)
@@ -83,7 +83,7 @@ HRESULT VyrQelTopOperDeleteFillets::InternalCheck()
   {
     VyrQelTopologicalObject* face = _Faces->GetFastAt(i);
     if (!face || face->GetDimension() != VyrQelTopologicalDimension::Face)
-      return E_FAIL;
+      return VYR_FAIL("an operand is not a face");
   }
   return S_OK;
 }

@@ -45,10 +45,10 @@ void VyrQelTopOperExplicitEdgeExternal::SetOperands(VyrQelTopEdgeExternal* exter
 HRESULT VyrQelTopOperExplicitEdgeExternal::InternalCheck()
 {
   if (!_External)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no external edge");
   for (VyrQelTopologicalObject* edge : *_Edges)
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the list is null");
   return S_OK;
 }
 
@@ -125,13 +125,13 @@ HRESULT VyrQelTopOperExplicitEdgeExternal::UnStream()
       external->GetDimension() != VyrQelTopologicalDimension::Edge ||
       !static_cast<VyrQelTopEdge*>(external)->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)) ||
       !UnStreamCount(sizeof(std::uint32_t), count))
-    return E_FAIL;
+    return VYR_FAIL("the streamed external edge or its count is invalid");
   VyrQelListOfTopologicalObject edges(1);
   for (int i = 0; i < count; ++i)
   {
     VyrQelTopologicalObject* edge = UnStreamTopObject();
     if (!edge || edge->GetDimension() != VyrQelTopologicalDimension::Edge)
-      return E_FAIL;
+      return VYR_FAIL("a streamed edge is not an edge");
     edges.VyrQelArrayOfPtr::Append(edge);
   }
   SetOperands(static_cast<VyrQelTopEdgeExternal*>(external), edges);

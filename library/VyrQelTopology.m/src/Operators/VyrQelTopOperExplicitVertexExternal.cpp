@@ -71,7 +71,7 @@ HRESULT VyrQelTopOperExplicitVertexExternal::InternalCheck()
       SetReportError(false);
       print->TraPrint("OperExplicitVertexExternal::InternalCheck KO: Distance too long dist=%f (tol=%f) \n", distance,
                       tolerance);
-      return E_FAIL;
+      return VYR_FAIL("the vertex has moved beyond the tolerance");
     }
   }
   return S_OK;
@@ -107,7 +107,7 @@ HRESULT VyrQelTopOperExplicitVertexExternal::Run()
         unsigned char removed = 0;
         VyrQelTopDomain* created = domain->CreateDomainFrom(removed);
         if (!created)
-          return E_FAIL;
+          return VYR_FAIL("the new domain could not be created");
         manager->RegisterObjectCreation(created, -1);
         domain = created;
       }

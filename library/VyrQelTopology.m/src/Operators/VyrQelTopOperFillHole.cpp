@@ -91,7 +91,7 @@ HRESULT FindClosestBoundaryPoints(VyrQelTessFace* fill1, VyrQelTessFace* fill2, 
   std::vector<VyrQelTessTriangleEdge> inner;
   std::vector<VyrQelTessTriangleEdge> outer;
   if (!SingleBoundary(fill1, inner) || !SingleBoundary(fill2, outer))
-    return E_FAIL;
+    return VYR_FAIL("a fill has no single boundary");
   double best = std::numeric_limits<double>::max();
   bool found = false;
   for (const VyrQelTessTriangleEdge& a : inner)
@@ -131,7 +131,7 @@ HRESULT LayRimOnOuterFill(VyrQelTessSupport* support, VyrQelTessFace* fill1, Vyr
     unsigned char onBoundary = 0;
     if (FAILED(point.LocateOnSupport(fill2, 0, 0, &distance)) || FAILED(point.IsOnTessFaceBoundary(onBoundary)) ||
         onBoundary)
-      return E_FAIL;
+      return VYR_FAIL("a rim node is not inside the second fill");
   }
   for (int i = 0; i < count; ++i)
   {
@@ -139,7 +139,7 @@ HRESULT LayRimOnOuterFill(VyrQelTessSupport* support, VyrQelTessFace* fill1, Vyr
     VyrQel2DPointOnSupport point(support, xyz);
     double distance = 0.0;
     if (FAILED(point.LocateOnSupport(fill2, 0, 1, &distance)))
-      return E_FAIL;
+      return VYR_FAIL("a rim node could not be located on the second fill");
     double projected[3];
     point.GetCoordinates(projected);
     nodes[i].SetPosition({projected[0], projected[1], projected[2]});
@@ -166,20 +166,20 @@ HRESULT BuildOuterContour(VyrQelTopManager* manager, VyrQelTopSkin& skin, VyrQel
 {
   VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, face, 0);
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("the outer contour could not be created");
   bool numbered = false;
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(outer->GetEdges()))
   {
     VyrQelTopEdgeUse* skinUse = edge ? skin.GetEdgeUse(edge, 1, 0) : nullptr;
     if (!skinUse)
-      return E_FAIL;
+      return VYR_FAIL("an outer edge has no use on the skin");
     VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(face, edge, static_cast<unsigned short>(Orientation(skinUse)),
                                                          skinUse->GetPCurve());
     if (!use)
-      return E_FAIL;
+      return VYR_FAIL("an edge use on the new face could not be created");
     ForgetFaceAngles(edge, use);
     if (contour->AddComponents(&use, 1, 0) < 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge use could not be added to the outer contour");
     if (!numbered && edge->GetConnexComponent() != 0)
     {
       face->SetConnexComponent(edge->GetConnexComponent());
@@ -271,10 +271,10 @@ void VyrQelTopOperFillHole::SetFaces(const VyrQelListOfTopologicalObject& faces)
 HRESULT VyrQelTopOperFillHole::InternalCheck()
 {
   if (_NumberOfFaces == 0)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no face");
   for (VyrQelTopologicalObject* face : *_Faces)
     if (!face || face->GetDimension() != VyrQelTopologicalDimension::Face || face->GetTag() == 0)
-      return E_FAIL;
+      return VYR_FAIL("an operand is not a live face");
   return S_OK;
 }
 
@@ -294,14 +294,14 @@ HRESULT VyrQelTopOperFillHole::UnStream()
   UnStreamOperatorVersion(4);
   const int count = UnStreamInt();
   if (count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the stream gives no face");
   VyrQelListOfTopologicalObject faces;
   for (int i = 0; i < count; ++i)
   {
     VyrQelTopologicalObject* face = UnStreamTopObject();
     if (!face || !manager || face->GetTopManager() != manager ||
         face->GetDimension() != VyrQelTopologicalDimension::Face)
-      return E_FAIL;
+      return VYR_FAIL("a streamed face is not a face of this topology");
     faces.Append(face);
   }
   SetFaces(faces);
@@ -382,7 +382,7 @@ HRESULT VyrQelTopOperFillHole::BuildFaceWithHole(VyrQelTopSkin& skin, VyrQelTopW
     return E_INVALIDARG;
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
 
   VYR_TRY(LayRimOnOuterFill(support, fill1, fill2));
   VyrQelTessTriangleEdge first{nullptr, 0};
@@ -402,14 +402,14 @@ HRESULT VyrQelTopOperFillHole::BuildFaceWithHole(VyrQelTopSkin& skin, VyrQelTopW
   support->SuppressFace(fill2);
   fill2 = nullptr;
   if (!outside)
-    return E_FAIL;
+    return VYR_FAIL("no active triangle lies beyond the second fill");
   second = {outside, across};
   VyrQelTessFace* ring = nullptr;
   if (support->FillHoleBetweenBoundaries(first, second, ring, kRingFillMode) != kFilled || !ring)
   {
     if (ring)
       support->SuppressFace(ring);
-    return E_FAIL;
+    return VYR_FAIL("the ring between the two boundaries could not be filled");
   }
   support->SuppressFace(fill1);
   fill1 = nullptr;
@@ -431,7 +431,7 @@ HRESULT VyrQelTopOperFillHole::BuildFaceWithHole(VyrQelTopSkin& skin, VyrQelTopW
     else
       support->SuppressFace(ring);
     _CreatedFace = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the filled face could not be kept");
   }
 
   manager->RegisterObjectModification(_CreatedFace, -1);

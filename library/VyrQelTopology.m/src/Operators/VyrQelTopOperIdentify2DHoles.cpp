@@ -222,7 +222,7 @@ HRESULT VyrQelTopOperIdentify2DHoles::InternalCheck()
   if (!manager || !GetTopologyManagerAlgorithms())
     return E_UNEXPECTED;
   if (FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (manager->GetNumberOfFace() < 1)
     return S_FALSE;
   return S_OK;
@@ -262,12 +262,12 @@ HRESULT VyrQelTopOperIdentify2DHoles::Run()
 HRESULT VyrQelTopOperIdentify2DHoles::ComputeHoleSides(VyrQelTopFaceContour* contour)
 {
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("no contour is given");
   if (contour->Get2DHoleProperties())
     return S_OK;
   Properties* properties = Properties::Create2DHoleProperties(contour, 0);
   if (!properties)
-    return E_FAIL;
+    return VYR_FAIL("the hole's properties could not be created");
   const HRESULT sides = properties->IdentifyAllSides(-1.0);
   if (FAILED(sides))
   {
@@ -280,11 +280,11 @@ HRESULT VyrQelTopOperIdentify2DHoles::ComputeHoleSides(VyrQelTopFaceContour* con
 HRESULT VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(VyrQelTopFaceContour* contour)
 {
   if (!contour)
-    return E_FAIL;
+    return VYR_FAIL("no contour is given");
   if (contour->Get2DHoleProperties())
     return S_OK;
   Properties* properties = Properties::Create2DHoleProperties(contour, 1);
   if (!properties)
-    return E_FAIL;
+    return VYR_FAIL("the hole's properties could not be created");
   return ClassifyShape(properties);
 }

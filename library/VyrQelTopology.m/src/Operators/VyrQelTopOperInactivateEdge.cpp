@@ -136,16 +136,16 @@ bool VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(VyrQelTopEdge* edge
 HRESULT VyrQelTopOperInactivateEdge::InternalCheck()
 {
   if (FAILED(CheckStep(10, 100)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Edge)
     return E_INVALIDARG;
   if (_Edge->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has been deleted");
   if (!_Edge->IsActive())
   {
     VyrQelTopEdgeUse* use = FirstActiveUse(_Edge);
     if (!use)
-      return E_FAIL;
+      return VYR_FAIL("the inactive edge has no active use");
     _Domain = DomainOf(use->GetContour());
     return S_FALSE;
   }
@@ -155,7 +155,7 @@ HRESULT VyrQelTopOperInactivateEdge::InternalCheck()
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("edge %u IsTopologicallyInactivable renvoie FALSE\n", _Edge->GetTag());
   CreateError("TopologyERR_0051", 2, nullptr);
-  return E_FAIL;
+  return VYR_FAIL("the edge cannot be inactivated topologically");
 }
 
 HRESULT VyrQelTopOperInactivateEdge::Run()
@@ -168,7 +168,7 @@ HRESULT VyrQelTopOperInactivateEdge::Run()
   VyrQelTopEdgeUseIterator uses(_Edge, 0, nullptr);
   VyrQelTopEdgeUse* use = uses.Next();
   if (!use)
-    return E_FAIL;
+    return VYR_FAIL("the inactivated edge has no use");
   _Domain = DomainOf(use->GetContour());
   return result;
 }
@@ -426,7 +426,7 @@ HRESULT VyrQelTopOperInactivateEdge::IsolateLoopEdgeUses(VyrQelTopEdge* edge)
   if (!start || !end || !c1 || !c2 || !d1 || !d2)
     return E_UNEXPECTED;
   if (c1->IsMonoEdge() || c2->IsMonoEdge())
-    return E_FAIL;
+    return VYR_FAIL("a loop edge's use lies on a mono-edge contour");
 
   VyrQelTraceServices::_Print->TraPrint("Inactivate Edge %u LOOP SANS CONTOUR MONOEDGE \n", edge->GetTag());
   c1->RemoveComponent(u1);

@@ -186,7 +186,7 @@ HRESULT VyrQelTopOperInactivateHole::InternalCheck()
 HRESULT VyrQelTopOperInactivateHole::Run()
 {
   if (!_Hole)
-    return E_FAIL;
+    return VYR_FAIL("the operator has no hole");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -196,7 +196,7 @@ HRESULT VyrQelTopOperInactivateHole::Run()
   if (auto* face = static_cast<VyrQelTopFace*>(_Hole->GetChildrenAt(0)))
   {
     if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
-      return E_FAIL;
+      return VYR_FAIL("the hole's face is neither tessellated nor sewn on the support");
     const HRESULT activated = ActivateFace(face);
     if (FAILED(activated))
       return activated;
@@ -230,7 +230,7 @@ bool VyrQelTopOperInactivateHole::IsInactivable(VyrQelTopFaceContour* hole)
 HRESULT VyrQelTopOperInactivateHole::ActivateFace(VyrQelTopFace* face)
 {
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("no face is given");
   VyrQelTopManager* manager = face->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -240,7 +240,7 @@ HRESULT VyrQelTopOperInactivateHole::ActivateFace(VyrQelTopFace* face)
   if (!VyrQelTopOperActivateHole::IsFaceActivable(face))
   {
     VyrQelTraceServices::_Print->TraPrint(" Face %u ->IsTopologicallyActivable KO\n", face->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the face cannot be activated topologically");
   }
 
   for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour; contour = NextContour(contour))
@@ -275,7 +275,7 @@ HRESULT VyrQelTopOperInactivateHole::ActivateFace(VyrQelTopFace* face)
     if (!domain || domain->IsActive() || domain->GetNumberOfContour() != 1)
     {
       LogInvalidEquivalentDomain(face);
-      return E_FAIL;
+      return VYR_FAIL("the face's equivalent domain is missing, active or has several contours");
     }
     SwitchEquivalentDomain(manager, domain, true, _UndoFlag);
   }

@@ -100,7 +100,7 @@ HRESULT VyrQelTopOperInactivateInclusions::InternalCheck()
   if (!manager)
     return E_UNEXPECTED;
   if (FAILED(CheckStep(10, 10)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (manager->GetNumberOfFace() == 0)
     return S_FALSE;
   if (GetRecordVersion() == 0 && manager->GetSupportDimension() != 3)
@@ -116,7 +116,7 @@ HRESULT VyrQelTopOperInactivateInclusions::BuildConnexComponents()
     return E_UNEXPECTED;
   const int count = manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face);
   if (count <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no active face");
   std::vector<VyrQelTopFace*> faces;
   faces.reserve(static_cast<std::size_t>(count));
   for (VyrQelTopFace* face = manager->GetFirstFace(); face && static_cast<int>(faces.size()) < count;
@@ -134,7 +134,7 @@ HRESULT VyrQelTopOperInactivateInclusions::BuildConnexComponents()
   {
     delete[] groupOf;
     VYR_QEL_LOG_ERROR("\"None connex Component\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the faces give no connected components");
   }
 
   std::vector<VyrQelTopFacesConnexComponent*> components(static_cast<std::size_t>(groupCount), nullptr);
@@ -165,7 +165,7 @@ HRESULT VyrQelTopOperInactivateInclusions::BuildConnexComponents()
   if (lost)
   {
     VYR_QEL_LOG_ERROR("\"One or several faces not inserted in connex components\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("some faces were put in no connected component");
   }
   return S_OK;
 }
@@ -177,7 +177,7 @@ HRESULT VyrQelTopOperInactivateInclusions::Run()
     return E_UNEXPECTED;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double topologySize = specifications->GetMaxSize();
 
   Print("\n");

@@ -101,14 +101,14 @@ HRESULT VyrQelTopOperInactivateVertex::UnStream()
 HRESULT VyrQelTopOperInactivateVertex::InternalCheck()
 {
   if (FAILED(CheckStep(10, 100)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Vertex)
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperInactivateVertex : No Vertex  !\n");
     return E_INVALIDARG;
   }
   if (_Vertex->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the vertex has been deleted");
   const bool inactivable = IsTopologicallyInactivable(_Vertex, 1, 1);
   if (!_Vertex->IsActive())
     return S_FALSE;
@@ -116,7 +116,7 @@ HRESULT VyrQelTopOperInactivateVertex::InternalCheck()
     return S_OK;
   VyrQelTraceServices::_Print->TraPrint("Vertex %u -> IsTopologicallyInactivable KO\n", _Vertex->GetTag());
   CreateError("TopologyERR_0053", 2, nullptr);
-  return E_FAIL;
+  return VYR_FAIL("the vertex cannot be inactivated topologically");
 }
 
 HRESULT VyrQelTopOperInactivateVertex::Run()
@@ -737,7 +737,7 @@ HRESULT VyrQelTopOperInactivateVertex::Inactivate(VyrQelTopVertex* vertex, VyrQe
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   VyrQelTopGlobalSpecifications* specs = manager->GetMeshSpecs();
   if (!algorithms || !specs)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms or no mesh specifications");
   if (_UndoFlag == 1)
     manager->RegisterObjectModification(vertex, -1);
   if (!vertex->HasStatus(VyrQelTopStatus::External))
@@ -767,7 +767,7 @@ HRESULT VyrQelTopOperInactivateVertex::Inactivate(VyrQelTopVertex* vertex, VyrQe
   {
     vertex->Dump();
     first->Dump();
-    return E_FAIL;
+    return VYR_FAIL("the first edge does not end at the vertex");
   }
 
   // A topology of curves keeps its wires running the way they ran.
@@ -785,7 +785,7 @@ HRESULT VyrQelTopOperInactivateVertex::Inactivate(VyrQelTopVertex* vertex, VyrQe
       {
         first->Dump();
         second->Dump();
-        return E_FAIL;
+        return VYR_FAIL("the second edge does not end at the vertex");
       }
     }
   }
@@ -815,7 +815,7 @@ HRESULT VyrQelTopOperInactivateVertex::Inactivate(VyrQelTopVertex* vertex, VyrQe
 
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no modifier");
   int copyMesh = 0;
   if (StepOf(manager) != kStepSimplification && !manager->IsRemeshRequested())
     PreparePartitionsCopy(copyMesh, vertex, partitions);

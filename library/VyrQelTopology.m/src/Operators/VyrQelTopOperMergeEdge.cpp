@@ -241,17 +241,17 @@ std::int16_t VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(VyrQelTopEdge* moth
 HRESULT VyrQelTopOperMergeEdge::InternalCheck()
 {
   if (FAILED(CheckStep(10, 100)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Mother || !_Father)
     return E_INVALIDARG;
   if (_Mother->GetTag() == 0 || _Father->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mother or the father has been deleted");
   const std::int16_t possible = IsMergeEdgePossibleWith(_Mother, _Father, _Mode, _Domain);
   if (possible < 1)
   {
     Print().TraPrint("merge edge %u %u not possible %i\n", _Mother->GetTag(), _Father->GetTag(),
                      static_cast<int>(possible));
-    return E_FAIL;
+    return VYR_FAIL("the two edges cannot be merged");
   }
   _DomainNumber = _Domain ? _Domain->GetTag() : 0u;
   return S_OK;
@@ -266,7 +266,7 @@ HRESULT VyrQelTopOperMergeEdge::Run()
   {
     Print().TraPrint("MergeEdge KO mother Tag %u %u : renvoie %i\n", _Mother->GetTag(), _Father->GetTag(),
                      static_cast<int>(hr));
-    return E_FAIL;
+    return VYR_FAIL("merging the edge with its father failed");
   }
   return _MergeEdge ? S_OK : E_FAIL;
 }
@@ -274,7 +274,7 @@ HRESULT VyrQelTopOperMergeEdge::Run()
 HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
 {
   if (!_Father || !_Mother || !_Domain)
-    return E_FAIL;
+    return VYR_FAIL("the merge has no father, mother or domain");
   VyrQelTopManager* manager = _Father->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -305,7 +305,7 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
   _Mother->GetCurrentVertices(start, end);
   VyrQelTopEdgeMerge* merge = manager->CreateEdgeMerge(_Mother, _Father, _Mode, 0, start, end);
   if (!merge)
-    return E_FAIL;
+    return VYR_FAIL("the edge merge could not be created");
   _MergeEdge = merge;
   const short sign = (merge->GetMergeStatus() & static_cast<std::uint32_t>(VyrQelTopEdgeMergeStatus::SecondInSameSense))
                          ? 1
@@ -435,7 +435,7 @@ HRESULT VyrQelTopOperMergeEdge::UnStream()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!store)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator manager");
   UnStreamOperatorVersion(4);
   VyrQelTopologicalObject* mother = UnStreamTopObject();
   VyrQelTopologicalObject* father = UnStreamTopObject();
@@ -443,12 +443,12 @@ HRESULT VyrQelTopOperMergeEdge::UnStream()
   const short mode = UnStreamShort();
   const int undoFlag = UnStreamInt();
   if (!mother || mother->GetTopManager() != manager || mother->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the stream's mother is not an edge of this topology");
   if (!father || father->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the stream's father is not an edge");
   VyrQelTopologicalObject* domain = store->GetObjectFromStreamNumber(domainNumber);
   if (!domain || domain->GetDimension() != VyrQelTopologicalDimension::Domain)
-    return E_FAIL;
+    return VYR_FAIL("the stream's domain number names no domain");
   SetOperands(static_cast<VyrQelTopEdge*>(mother), static_cast<VyrQelTopEdge*>(father),
               static_cast<VyrQelTopDomain*>(domain), mode, undoFlag);
   VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s EdMother%9u EdFather%9u Domain%9u MaxOp%9u\n", IsA(),

@@ -197,15 +197,15 @@ bool VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(VyrQelTopVertex* mother
 HRESULT VyrQelTopOperMergeVertex::InternalCheck()
 {
   if (FAILED(CheckStep(10, 100)))
-    return E_FAIL;
+    return VYR_FAIL("the operator's step is out of range");
   if (!_Mother || !_Father)
     return E_INVALIDARG;
   if (_Mother->GetTag() == 0 || _Father->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mother or the father has been deleted");
   if (IsMergeVertexPossibleWith(_Mother, _Father, _Domain, _Mode, _MotherUse, _FatherUse))
     return S_OK;
   Print().TraPrint("merge vertex %u %u not possible\n", _Mother->GetTag(), _Father->GetTag());
-  return E_FAIL;
+  return VYR_FAIL("the two vertices cannot be merged");
 }
 
 HRESULT VyrQelTopOperMergeVertex::Run()
@@ -217,7 +217,7 @@ HRESULT VyrQelTopOperMergeVertex::Run()
   {
     Print().TraPrint("MergeVertex KO mother Tag, father Tag %u  %u : renvoie E_FAIL\n", _Mother->GetTag(),
                      _Father ? _Father->GetTag() : 0u);
-    return E_FAIL;
+    return VYR_FAIL("merging the vertex with its father failed");
   }
   return _MergeVertex ? S_OK : E_FAIL;
 }
@@ -228,7 +228,7 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
   _FirstNewDomain = nullptr;
   _SecondNewDomain = nullptr;
   if (!_Mother || !_Father || !_Domain)
-    return E_FAIL;
+    return VYR_FAIL("the merge has no mother, father or domain");
   VyrQelTopManager* manager = _Mother->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -236,11 +236,11 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no modifier");
   if (_Mother == _Father)
   {
     _MergeVertex = _Mother;
-    return E_FAIL;
+    return VYR_FAIL("the mother and the father are one vertex");
   }
   const bool undo = _UndoFlag == 1;
   if (undo)
@@ -250,7 +250,7 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
     unsigned char removed = 0;
     VyrQelTopDomain* copy = _Domain->CreateDomainFrom(removed);
     if (!copy)
-      return E_FAIL;
+      return VYR_FAIL("the domain could not be copied for undo");
     _Domain = copy;
   }
 
@@ -330,7 +330,7 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!firstChild || firstChild->GetDimension() != VyrQelTopologicalDimension::DomainContour || !secondChild ||
       secondChild->GetDimension() != VyrQelTopologicalDimension::DomainContour || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("a domain has no outer contour, or the topology no mesh specifications");
   auto* outer1 = static_cast<VyrQelTopDomainContour*>(firstChild);
   auto* outer2 = static_cast<VyrQelTopDomainContour*>(secondChild);
   const double scaleFactor = specifications->GetScaleFactor();
@@ -435,7 +435,7 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
       outer1->ClosestPointOnContour(point.data(), nullptr, use1, closest1, ratio1, distance1, 1);
       outer2->ClosestPointOnContour(point.data(), nullptr, use2, closest2, ratio2, distance2, 1);
       if (!use1 || !use2)
-        return E_FAIL;
+        return VYR_FAIL("a point has no closest use on one of the outer contours");
       if (use1->GetEdge() != use2->GetEdge() || std::fabs(ratio1 - ratio2) >= 0.001)
       {
         if (VyrMathPoint(closest1).SquareDistanceTo(closest2) > 1e-10)
@@ -561,7 +561,7 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
     }
     auto* domain = static_cast<VyrQelTopDomain*>(domains.GetAt(0));
     if (domain != first && domain != second)
-      return E_FAIL;
+      return VYR_FAIL("an isolated vertex lies in neither of the two domains");
     domain->AddIsolatedVertex(vertex);
   }
   return S_OK;

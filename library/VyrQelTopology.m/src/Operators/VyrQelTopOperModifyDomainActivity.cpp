@@ -36,7 +36,7 @@ HRESULT VyrQelTopOperModifyDomainActivity::InternalCheck()
   if (!_Domain)
     return E_INVALIDARG;
   if (_Domain->GetTag() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the domain has been deleted");
   if (!GetTopologyManager())
     return E_UNEXPECTED;
   return S_OK;

@@ -57,7 +57,7 @@ void VyrQelTopOperSetSpecFlag::SetOperands(unsigned char force)
 HRESULT VyrQelTopOperSetSpecFlag::AddObject(VyrQelTopologicalObject* object, int flag)
 {
   if (!object || flag == 0 || _Count < 0 || _Count > _Capacity)
-    return E_FAIL;
+    return VYR_FAIL("the object or flag is missing, or the list is full");
   VyrQelTopManager* manager = object->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
@@ -110,10 +110,10 @@ HRESULT VyrQelTopOperSetSpecFlag::InternalCheck()
     if (!_Objects[i])
     {
       VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperSetSpecFlag::InternalCheck Null Object\n");
-      return E_FAIL;
+      return VYR_FAIL("an object of the list is null");
     }
     if (_Objects[i]->GetTag() == 0)
-      return E_FAIL;
+      return VYR_FAIL("an object of the list has been deleted");
   }
   return S_OK;
 }
@@ -159,9 +159,9 @@ HRESULT VyrQelTopOperSetSpecFlag::UnStream()
     const int flag = UnStreamInt();
     if (!object || object->GetTopManager() != manager || !object->IsAKindOf("VyrQelTopologicalObject") ||
         flag == 0)
-      return E_FAIL;
+      return VYR_FAIL("a streamed object is not of this topology or has no flag");
     if (FAILED(AddObject(object, flag)))
-      return E_FAIL;
+      return VYR_FAIL("a streamed object could not be added");
     VyrQelTraceServices::_MshRef->TraPrint("  %s%9u Flg%9d Typ\n", LabelOf(object), object->GetTag(), flag);
   }
   return S_OK;

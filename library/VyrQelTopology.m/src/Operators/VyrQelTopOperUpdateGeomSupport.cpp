@@ -295,7 +295,7 @@ HRESULT VyrQelTopOperUpdateGeomSupport::TesselateHoles()
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   VyrQelTessSupport* support = manager->GetTessSupport();
   if (!specifications || !support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications or no tessellated support");
   const double size = specifications->GetMaxSize();
   const int version = GetRecordVersion();
 
@@ -308,7 +308,7 @@ HRESULT VyrQelTopOperUpdateGeomSupport::TesselateHoles()
     if (!face->IsActive() && (version < kKeepHoleFacesVersion || !IsHoleFace(face)))
       inactive.Append(face);
   if (FAILED(VyrQelTopOperInactivateInclusions::DeleteFaces(inactive, version > kRetryVersion ? 1 : 0)))
-    return E_FAIL;
+    return VYR_FAIL("the inactive faces could not be deleted");
 
   int holes = 0;
   int tessellated = 0;

@@ -135,7 +135,7 @@ HRESULT VyrQelTopOperator::Check()
   if (_CheckState == CheckFailed || uncachedFailure)
   {
     VyrQelTraceServices::_Print->TraPrint("\n*** WARNING *** Check FAILED for Operator : %s\n", IsA());
-    return E_FAIL;
+    return VYR_FAIL("the operator's check failed");
   }
   return S_OK;
 }

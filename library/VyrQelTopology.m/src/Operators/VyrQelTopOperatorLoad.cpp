@@ -140,7 +140,7 @@ HRESULT Loader::LoadBDTopo1D(VyrQelGeomOperators& cells)
   for (Attrb* record = nullptr; cells.Next(VyrQelGeomEdge, record);)
   {
     if (!record->cell)
-      return E_FAIL;
+      return VYR_FAIL("an edge record has no cell");
     const auto* use = static_cast<const Medus*>(record->firstUse);
     if (!use || !use->start || !use->end)
       continue;
@@ -151,7 +151,7 @@ HRESULT Loader::LoadBDTopo1D(VyrQelGeomOperators& cells)
     bool created = false;
     VyrQelTopEdge* edge = EdgeOf(record, start, end, created);
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("an edge could not be made for a record");
     const auto* block = static_cast<const VyrQelBDTopoEdgeBlock*>(record->block);
     if (!created || !block)
       continue;

@@ -46,11 +46,11 @@ VyrQelTopOperatorManager::~VyrQelTopOperatorManager()
 HRESULT VyrQelTopOperatorManager::RegisterStream(VyrMarshal* archive)
 {
   if (!archive || !_Manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no archive or no topology manager");
   const std::uint32_t length = archive->FlushDataLength();
   std::vector<unsigned char> bytes(length);
   if (length > 0 && FAILED(archive->FlushMarshalData(bytes.data(), length)))
-    return E_FAIL;
+    return VYR_FAIL("the archive's data could not be flushed");
   VyrQelTopOperStream* record = VyrQelTopOperStream::Create(bytes.data(), length);
   if (!record)
     return E_OUTOFMEMORY;

@@ -161,18 +161,18 @@ HRESULT VyrQelTop0DPointOnSupport::ProjectOnGeometry(double tolerance, VyrQelCUV
   if (tolerance < 0.0)
     return E_INVALIDARG;
   if (!_Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the point lies on no vertex");
   if (_Vertex->HasStatus(VyrQelTopVertexStatus::NotProjected))
     return S_OK;
   VyrQelTopManager* manager = _Vertex->GetTopManager();
   if (!manager || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no tessellated support");
   VyrQelList<VyrQelTopGeometryData> records;
   if (FAILED(_Vertex->GetGeometries(records)))
   {
     for (int i = 0; i < records.Size(); ++i)
       delete records[i];
-    return E_FAIL;
+    return VYR_FAIL("the vertex's geometries could not be read");
   }
   return ProjectOnRecords(*manager->GetTessSupport(), records, tolerance, cuv, true);
 }

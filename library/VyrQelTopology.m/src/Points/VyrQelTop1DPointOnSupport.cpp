@@ -198,7 +198,7 @@ HRESULT VyrQelTop1DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* o
   if (to < from)
   {
     if (!IsClosedEdge(*_Edge))
-      return E_FAIL;
+      return VYR_FAIL("the second point lies before the first on an edge that is not closed");
     to += CurveLength(*curve);
   }
   distance = to - from;
@@ -228,7 +228,7 @@ HRESULT VyrQelTop1DPointOnSupport::LocateOnSupport(double* distance, int mode)
     return S_OK;
   const VyrQelTopManager* manager = Manager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (!HasFaces(*manager))
     return S_OK;
   if (support && support->IsGridActive() && support->GetGrid())
@@ -248,7 +248,7 @@ HRESULT VyrQelTop1DPointOnSupport::LocateOn2DSupport(double* xyz, double absciss
   VyrQelPointOnSupport::SetCoordinates(xyz);
   const VyrQelTopManager* manager = Manager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   if (!HasFaces(*manager))
     return S_OK;
   return VyrQel2DPointOnSupport::LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr), mode, 0, nullptr);
@@ -467,20 +467,20 @@ double VyrQelTop1DPointOnSupport::Displace(const double direction[3], double dis
 HRESULT VyrQelTop1DPointOnSupport::GetGeometries(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const
 {
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("the point lies on no edge");
   VyrQelTopEdge* ancestor = nullptr;
   VyrQelTopEdge* specEdge = nullptr;
   double ancestorAbscissa = 0.0;
   VyrQelListOfTopologicalObject collected(1);
   _Edge->GetAncestorEdge(_Abscissa, ancestor, ancestorAbscissa, specEdge, 1, &collected);
   if (!ancestor)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no ancestor edge at the abscissa");
   VyrCell* cell = ancestor->GetVyrCell(ancestorAbscissa);
   if (!cell)
     return S_FALSE;
   VyrQelPath* path = ancestor->GetSupport();
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the ancestor edge has no support");
   cells.Append(cell);
   paths.Append(path);
 
@@ -680,15 +680,15 @@ HRESULT VyrQelTop1DPointOnSupport::ProjectOnGeometry(double tolerance, VyrQelCUV
   if (tolerance < 0.0)
     return E_INVALIDARG;
   if (!_Edge)
-    return E_FAIL;
+    return VYR_FAIL("the point lies on no edge");
   VyrQelTopManager* manager = Manager();
   if (!manager || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no tessellated support");
   VyrQelList<VyrQelTopGeometryData> records;
   if (FAILED(_Edge->GetGeometries(_Abscissa, records)))
   {
     DeleteRecords(records);
-    return E_FAIL;
+    return VYR_FAIL("the edge's geometries at the abscissa could not be read");
   }
   return ProjectOnRecords(*manager->GetTessSupport(), records, tolerance, cuv, false);
 }

@@ -324,7 +324,7 @@ HRESULT VyrQelTopPositionOnArea::MoveEdgeUse()
   if (!_Vertex)
     return S_OK;
   if (!_EdgeUse || !_Edge || !_EdgeUse->GetContour())
-    return E_FAIL;
+    return VYR_FAIL("the position lacks its edge use, edge or contour");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _EdgeUse->GetCurrentVertices(start, end);
@@ -338,7 +338,7 @@ HRESULT VyrQelTopPositionOnArea::MoveEdgeUse()
   VyrQelTopEdgeUse* next = backward ? contour->GetPrevComponent(_EdgeUse) : contour->GetNextComponent(_EdgeUse);
   VyrQelTopEdge* edge = next ? next->GetEdge() : nullptr;
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge next on the contour");
   _EdgeUse = next;
   _Edge = edge;
   const double newLength = edge->GetLengthOnTess();

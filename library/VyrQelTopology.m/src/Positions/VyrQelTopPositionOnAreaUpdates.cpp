@@ -156,7 +156,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCut(double cutAbscissa, Vyr
   VyrQelTopEdgeUseIterator uses(piece, 0, nullptr);
   VyrQelTopEdgeUse* firstUse = uses.Next();
   if (!firstUse)
-    return E_FAIL;
+    return VYR_FAIL("the piece has no use");
   _EdgeUse = KeepsSide(firstUse, positive, orientation) ? firstUse : uses.Next();
   return S_OK;
 }
@@ -178,7 +178,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeMerge(VyrQelTopEdge* first,
   second->GetCurrentVertices(a2, b2);
   const auto isEnd = [&](const VyrQelTopVertex* v) { return v == m0 || v == m1; };
   if (!m0 || !m1 || !a1 || !b1 || !a2 || !b2 || !isEnd(a1) || !isEnd(b1) || !isEnd(a2) || !isEnd(b2))
-    return E_FAIL;
+    return VYR_FAIL("the merged edges do not share the merged edge's ends");
 
   int o1 = 0;
   int o2 = 0;
@@ -198,7 +198,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeMerge(VyrQelTopEdge* first,
     }
   }
   if (o1 == 0 || o2 == 0)
-    return E_FAIL;
+    return VYR_FAIL("the sense of a merged edge is unknown");
 
   const int o = _Edge == first ? o1 : o2;
   const double lk = _Edge->GetLengthOnTess();
@@ -268,7 +268,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCollapse(VyrQelTopEdge* col
   VyrQelTopVertex* other = nullptr;
   collapsed->GetCurrentVertices(w, other);
   if (!w || w != other)
-    return E_FAIL;
+    return VYR_FAIL("the collapsed edge does not close on one vertex");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   _Edge->GetCurrentVertices(start, end);
@@ -350,7 +350,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnVertexInactivation(VyrQelTopEdg
   if (_Edge != first && _Edge != second)
     return S_OK;
   if (!_Cached)
-    return E_FAIL;
+    return VYR_FAIL("the position has no cached place on its edge");
   const VyrQelTessCurve* curve = joined->GetCurveOnSupport();
   if (!curve || !_Edge->GetCurveOnSupport())
     return E_UNEXPECTED;
@@ -358,7 +358,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnVertexInactivation(VyrQelTopEdg
   VyrQelTopVertex* j1 = nullptr;
   joined->GetCurrentVertices(j0, j1);
   if (!j0 || !j1)
-    return E_FAIL;
+    return VYR_FAIL("the joined edge lacks a current vertex");
   const double lj = joined->GetLengthOnTess();
 
   double closest[3];
@@ -380,7 +380,7 @@ HRESULT VyrQelTopPositionOnArea::UpdatePositionOnVertexInactivation(VyrQelTopEdg
     if (!inner)
     {
       Print("\n**** Error in UpdatePositionOnVertexInactivation : InternalEdgeUse not found ****\n");
-      return E_FAIL;
+      return VYR_FAIL("the inner edge use is not found");
     }
     _EdgeUse = inner->GetCurrentEdgeUse();
   }

@@ -112,7 +112,7 @@ HRESULT VyrQelTopDomainPropagator::ComputeDomainCurvature(VyrQelTopDomain* domai
   VyrQelTopManager* manager = domain->GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (tessFaces.Size() == 0 || !support)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no tessellated faces, or there is no support");
 
   double sum = 0.0;
   int count = 0;

@@ -59,7 +59,7 @@ HRESULT VyrEQelTopRuleRemoveFillet::Execute(VyrBaseUnknown* argument, VyrQelRule
   topology->Release();
   VyrQelTopFeatureManager* features = components.algorithms ? components.algorithms->GetFeatureManager() : nullptr;
   if (!components.algorithms || !components.rules || !features)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its algorithms, rules set or feature manager");
   VyrQelTopRuleFrame::Print("\nRemove fillets recognition rule:\n------------------------------\n");
   const double start = VyrQelTimer(0);
 

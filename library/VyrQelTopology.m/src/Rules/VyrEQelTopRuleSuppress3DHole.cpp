@@ -41,7 +41,7 @@ HRESULT VyrEQelTopRuleSuppress3DHole::Execute(VyrBaseUnknown* argument, VyrQelRu
   const VyrQelTopRuleComponents components = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!components.manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
   if (!components.rules)
     return S_OK;
   const int count =

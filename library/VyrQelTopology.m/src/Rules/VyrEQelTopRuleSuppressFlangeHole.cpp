@@ -35,7 +35,7 @@ HRESULT VyrEQelTopRuleSuppressFlangeHole::Execute(VyrBaseUnknown* argument, VyrQ
   const VyrQelTopRuleComponents components = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!components.manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
   if (!components.rules)
     return S_OK;
   const int count =

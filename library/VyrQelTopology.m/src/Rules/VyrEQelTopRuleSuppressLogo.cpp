@@ -30,7 +30,7 @@ HRESULT VyrEQelTopRuleSuppressLogo::Execute(VyrBaseUnknown* argument, VyrQelRule
   const VyrQelTopRuleComponents components = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!components.algorithms || !components.modifier || !components.manager || !components.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its algorithms, modifier, manager or rules set");
   const int count =
       VyrQelTopRuleFrame::RegisterStreamedFeatures(components.manager, components.rules, VyrQelShapeLogo, 2);
   VyrQelTopRuleFrame::Print("Number of suppressed logo:%d\n", count);

@@ -43,7 +43,7 @@ HRESULT VyrEQelTopSuppressBeadRule::Execute(VyrBaseUnknown* argument, VyrQelRule
   const VyrQelTopRuleComponents components = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!components.manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
   if (!components.rules)
     return S_OK;
   const int beads =

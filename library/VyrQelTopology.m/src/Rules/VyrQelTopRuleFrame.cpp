@@ -51,10 +51,10 @@ HRESULT VyrQelTopRuleFrame::QueryTopology(VyrBaseUnknown* argument, VyrIQelTopol
 {
   topology = nullptr;
   if (!argument)
-    return E_FAIL;
+    return VYR_FAIL("the rule has no argument");
   void* found = nullptr;
   if (FAILED(argument->QueryInterface(IID_VyrIQelTopology, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the rule's argument is not a topology");
   topology = static_cast<VyrIQelTopology*>(found);
   return S_OK;
 }

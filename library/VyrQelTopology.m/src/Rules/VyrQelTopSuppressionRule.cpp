@@ -204,7 +204,7 @@ HRESULT VyrQelTopSuppressionRule::PrepareHoleSuppression(VyrBaseUnknown* argumen
   components = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!components.manager || !components.algorithms || !components.modifier || !components.manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, algorithms, modifier or mesh specifications");
   VyrQelFeatureSelection* selection = nullptr;
   VYR_TRY(GetSelection(selection));
   return S_OK;

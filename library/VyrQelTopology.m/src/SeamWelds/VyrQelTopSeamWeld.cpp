@@ -342,7 +342,7 @@ HRESULT VyrQelTopSeamWeld::Initialize(VyrQelTopManager* manager, VyrListPtrVyrCe
     _Paths.Append(path);
   }
   if (_Cells.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no edge cell was added");
   VYR_TRY(OrderCells());
   return S_OK;
 }
@@ -354,7 +354,7 @@ HRESULT VyrQelTopSeamWeld::OrderCells()
   _WireStarts = nullptr;
   _Orientations.RemoveAll();
   if (_Cells.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the seam weld has no cells");
   _WireStarts = new (std::nothrow) int[static_cast<std::size_t>(_Cells.Size()) + 1];
   if (!_WireStarts)
     return E_OUTOFMEMORY;
@@ -388,7 +388,7 @@ HRESULT VyrQelTopSeamWeld::OrderCells(VyrIQelLocalSpecification_var& specificati
   _Orientations.RemoveAll();
   ResetConnections();
   if (_Cells.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("the seam weld has no cells");
   const double size = TopologySize(_Manager);
   if (size < 0.0)
     return E_UNEXPECTED;
@@ -398,11 +398,11 @@ HRESULT VyrQelTopSeamWeld::OrderCells(VyrIQelLocalSpecification_var& specificati
 
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(specification->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no mesh part");
   VyrBaseUnknown* context = part->GetSupport(1);
   part->Release();
   if (!context)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support");
   struct ContextRelease
   {
     VyrBaseUnknown* object;
@@ -591,11 +591,11 @@ HRESULT VyrQelTopSeamWeld::GetExtremities(int wire, double tolerance, VyrVertex*
   const int first = _WireStarts[wire] + 1;
   const int last = _WireStarts[wire + 1];
   if (last < first || !HasBothVertices(_Cells[first]) || !HasBothVertices(_Cells[last]))
-    return E_FAIL;
+    return VYR_FAIL("the wire is empty or an end cell lacks its vertices");
   start = WireStartVertex(_Cells[first], _Orientations[first]);
   end = WireEndVertex(_Cells[last], _Orientations[last]);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the wire lacks its start or end vertex");
   closed = AreEqual(start, end, tolerance);
   return S_OK;
 }
@@ -927,7 +927,7 @@ HRESULT VyrQelTopSeamWeld::ComputeWires(int& wireCount, VyrQelStListOfPartitions
   {
     for (VyrQelTopWire* group : VyrTyped<VyrQelTopWire>(groups))
       delete group;
-    return E_FAIL;
+    return VYR_FAIL("the cells give no wire");
   }
   starts = new (std::nothrow) int[static_cast<std::size_t>(groups.Size()) + 1];
   if (!starts)
@@ -1075,11 +1075,11 @@ HRESULT VyrQelTopSeamWeld::ComputeLengths(VyrQelArrayOfPtr& objects, int mode, V
   int wire = -1;
   VYR_TRY(GetNumWire(objects, mode, wire));
   if (wire < 0)
-    return E_FAIL;
+    return VYR_FAIL("no wire holds the objects");
   for (int i = _WireStarts[wire] + 1; i <= _WireStarts[wire + 1]; ++i)
   {
     if (!IsEdgeCell(_Cells[i]))
-      return E_FAIL;
+      return VYR_FAIL("a cell of the wire is not an edge");
     lengths.Append(VyrQelWdnServices::GetLength(static_cast<VyrEdge*>(_Cells[i]), _Manager->GetSoftwareConfig()));
   }
   return S_OK;
@@ -1140,7 +1140,7 @@ HRESULT VyrQelTopSeamWeld::ComputeWireData(VyrEdge* edge, VyrQelPath* path, VyrQ
       }
     }
   if (wire < 0)
-    return E_FAIL;
+    return VYR_FAIL("no wire holds the edge on its path");
   const int firstIndex = _WireStarts[wire];  // 0-based
   const int lastIndex = _WireStarts[wire + 1] - 1;
   if (lastIndex == firstIndex)
@@ -1148,7 +1148,7 @@ HRESULT VyrQelTopSeamWeld::ComputeWireData(VyrEdge* edge, VyrQelPath* path, VyrQ
   VyrVertex* start = WireStartVertex(_Cells[firstIndex + 1], _Orientations[firstIndex + 1]);
   VyrVertex* end = WireEndVertex(_Cells[lastIndex + 1], _Orientations[lastIndex + 1]);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the wire lacks its start or end vertex");
   int previous = -1;
   if (AreEqual(start, end, tolerance))
     previous = lastIndex;

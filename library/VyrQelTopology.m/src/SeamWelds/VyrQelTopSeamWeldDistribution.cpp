@@ -99,7 +99,7 @@ HRESULT VyrQelTopSeamWeld::GetMainVertices(int wire, double tolerance, double co
     return E_UNEXPECTED;
   const VyrQelTessSupport* support = _Manager->GetTessSupport();
   if (!support || support->GetBuildState() < VyrQelTessBuildState::Built)
-    return E_FAIL;
+    return VYR_FAIL("the tessellated support is missing or not built");
   VyrVertex* start = nullptr;
   VyrVertex* end = nullptr;
   unsigned char isClosed = 0;
@@ -353,7 +353,7 @@ HRESULT VyrQelTopSeamWeld::ComputeCoordinates(VyrEdge* edge, VyrQelPath* path, V
   short sense = 1;
   VyrCurve* curve = edge->GetCurve(&sense);
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve");
   double local = sense < 0 ? length - abscissa : abscissa;
   local = std::clamp(local, 0.0, std::max(length, 0.0));
   VyrCrvLimits limits;
@@ -363,7 +363,7 @@ HRESULT VyrQelTopSeamWeld::ComputeCoordinates(VyrEdge* edge, VyrQelPath* path, V
     from.SetCurve(curve);
   VyrWdnMassProperties1D* properties = VyrWdnDynCreateMassProperties1D(curve, configuration);
   if (!properties)
-    return E_FAIL;
+    return VYR_FAIL("the curve's mass properties could not be created");
   VyrCrvParam parameter;
   properties->GetParamAtLength(from, local, parameter);
   properties->Release();
@@ -417,7 +417,7 @@ HRESULT VyrQelTopSeamWeld::ComputeDistribution(int wire, VyrQelStSeedData& seed,
       bound += pair.number + 1;
   }
   if (bound == 0)
-    return E_FAIL;
+    return VYR_FAIL("the distribution gives no point");
 
   int startCell = first;
   if (closed && !mainVertices.IsEmpty())
@@ -427,7 +427,7 @@ HRESULT VyrQelTopSeamWeld::ComputeDistribution(int wire, VyrQelStSeedData& seed,
       if (HasBothVertices(_Cells[i]) && mainVertices.Locate(WireStartVertex(_Cells[i], _Orientations[i])))
         startCell = i;
     if (startCell < 0)
-      return E_FAIL;
+      return VYR_FAIL("no cell of the closed wire starts at a main vertex");
   }
 
   int specific = 0;
@@ -521,7 +521,7 @@ HRESULT VyrQelTopSeamWeld::ComputeDistribution(int wire, VyrQelStSeedData& seed,
         double point[3];
         if (!_Cells[cell] || !_Paths[cell] ||
             FAILED(ComputeCoordinates(static_cast<VyrEdge*>(_Cells[cell]), _Paths[cell], configuration, t, length, point)))
-          return E_FAIL;
+          return VYR_FAIL("a point on a cell could not be computed");
         if (tagged && (p == 0 || p == m - 1))
           tags->Append(static_cast<int>(xyz.size() / 3));
         xyz.insert(xyz.end(), point, point + 3);
@@ -653,7 +653,7 @@ HRESULT VyrQelTopSeamWeld::ComputeImposedDistribution(int wire, VyrQelStSeedData
       delete[] points;
       points = nullptr;
       count = 0;
-      return E_FAIL;
+      return VYR_FAIL("a point on a cell could not be computed");
     }
     if (tagged && onCorner[static_cast<std::size_t>(j)])
       tags->Append(count);

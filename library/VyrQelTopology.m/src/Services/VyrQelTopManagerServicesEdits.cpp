@@ -91,7 +91,7 @@ HRESULT VyrQelTopManagerServices::DisAssembleWire(VyrQelTopManager* manager, Vyr
   for (const VyrQelTopologicalObject* object : *cuts)
     if (object && object->GetDimension() != VyrQelTopologicalDimension::Vertex &&
         object->GetDimension() != VyrQelTopologicalDimension::Edge)
-      return E_FAIL;
+      return VYR_FAIL("a cut is neither a vertex nor an edge");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   wire->GetCurrentVertices(start, end);

@@ -177,7 +177,7 @@ HRESULT VyrQelTopManagerServices::GetAllVertices(VyrQelTopManager* manager, VyrQ
   if (!manager || edges.Size() == 0)
     return E_UNEXPECTED;
   if (manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex))
-    return E_FAIL;
+    return VYR_FAIL("the vertex key is already reserved");
 
   vertices.SetSize(2 * edges.Size(), -1);
   const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
@@ -207,7 +207,7 @@ HRESULT VyrQelTopManagerServices::GetConnexFaces(VyrQelTopManager* manager, unsi
   groupOf = nullptr;
   groupCount = -1;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("no manager is given");
   if (count <= 0 || !faces)
     return S_FALSE;
   groupOf = new (std::nothrow) int[static_cast<std::size_t>(count)];

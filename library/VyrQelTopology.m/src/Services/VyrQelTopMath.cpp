@@ -208,7 +208,7 @@ HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour* co
   int total = 0;
   GetContourNbPoints(contour, total);
   if (total < 1)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no points");
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)]();
   points = new (std::nothrow) VyrQelTopPoint[static_cast<std::size_t>(total)];
   if (!coordinates || !points)
@@ -240,7 +240,7 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
     total += points;
   }
   if (total < 1)
-    return E_FAIL;
+    return VYR_FAIL("the contours have no points");
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)];
   if (!coordinates)
     return E_OUTOFMEMORY;
@@ -288,7 +288,7 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, 
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   if (!support || contours.IsEmpty())
-    return E_FAIL;
+    return VYR_FAIL("no tessellated support, or the domain has no active contour");
   int total = 0;
   for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
@@ -344,7 +344,7 @@ HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, doub
   contour->GetCurrentEdges(2, edges);
   edges.RemoveDuplicate();
   if (edges.Size() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no edge");
   std::vector<double> points;
   for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
@@ -369,7 +369,7 @@ HRESULT VyrQelTopMath::GetDistToComputeNormalTol(const VyrQelTopEdgeUse* use, do
   unsigned char consistent = 0;
   if (FAILED(const_cast<VyrQelTopEdgeUse*>(use)->GetPerRadii(minimum, radius, average, consistent, 1,
                                                              kRadiusCap)))
-    return E_FAIL;
+    return VYR_FAIL("the use's radii could not be computed");
   const double halfCosine = std::cos(0.5 * angle * std::numbers::pi / 180.0);
   const double limit = size / (2.0 * halfCosine);
   if (std::fabs(radius) > limit)
@@ -389,7 +389,7 @@ HRESULT VyrQelTopMath::GetEdgeDistToComputeNormal(const VyrQelTopEdge* edge, dou
   {
     const VyrQelTopEdgeUse* use = uses.Next();
     if (!use || FAILED(GetDistToComputeNormalTol(use, size, angle, each)))
-      return E_FAIL;
+      return VYR_FAIL("an edge use gives no distance for the normal tolerance");
   }
   distance = std::max(distances[0], distances[1]);
   return S_OK;
@@ -404,7 +404,7 @@ HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge* edge, VyrQelTopVertex* vert
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!start || !end || (vertex != start && vertex != end))
-    return E_FAIL;
+    return VYR_FAIL("the vertex does not end the edge");
   // A tangent that could not be computed is no direction: the caller hears of the failure
   // rather than receiving a zero vector as an answer.
   const HRESULT computed = edge->GetTangentOnTess(vertex, tangent, size / 10.0, 0);
@@ -434,7 +434,7 @@ HRESULT VyrQelTopMath::GetEdgePlaneNormals(VyrQelTopEdge* edge, VyrQelTopVertex*
     const VyrQelTopEdgeUse* use = uses.Next();
     if (!use || FAILED(use->GetNormalOnTess(vertex, normal, nullptr)) ||
         VyrMathVector(normal).SquareNorm() < kEps)
-      return E_FAIL;
+      return VYR_FAIL("an edge use gives no normal at the vertex");
   }
   return S_OK;
 }
@@ -568,12 +568,12 @@ HRESULT VyrQelTopMath::GetAlignedEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
   foundVertex = nullptr;
   foundEdge = nullptr;
   if (!vertex || !edge)
-    return E_FAIL;
+    return VYR_FAIL("no vertex or edge is given");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!start || !end || (vertex != start && vertex != end))
-    return E_FAIL;
+    return VYR_FAIL("the vertex does not end the edge");
   if (start == end)
     return S_OK;
 
@@ -584,7 +584,7 @@ HRESULT VyrQelTopMath::GetAlignedEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
     Negate(t);
   VyrQelListOfTopologicalObject candidates;
   if (FAILED(GetVerticesInBox(vertex, t, kCos15, size, candidates)))
-    return E_FAIL;
+    return VYR_FAIL("the vertices in the box beyond the edge could not be found");
 
   double p[3];
   vertex->GetCurrentCoor(p);
@@ -758,13 +758,13 @@ HRESULT VyrQelTopMath::GetProjectionPlaneNormal(VyrQelTopEdge* first, VyrQelTopE
   VyrQelListOfTopologicalObject edges;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
   if (edges.Size() != 4)
-    return E_FAIL;
+    return VYR_FAIL("the vertex does not join four edges");
   // The last edge square to both: the plane of the two edges lies across it.
   VyrQelTopEdge* across = nullptr;
   for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(edges))
   {
     if (!candidate)
-      return E_FAIL;
+      return VYR_FAIL("an edge at the vertex is null");
     if (candidate == first || candidate == second)
       continue;
     const double withFirst = vertex->GetAngle(candidate, first, -1.0, 0, 0, 0) * kToDegrees;
@@ -775,11 +775,11 @@ HRESULT VyrQelTopMath::GetProjectionPlaneNormal(VyrQelTopEdge* first, VyrQelTopE
       across = candidate;
   }
   if (!across)
-    return E_FAIL;
+    return VYR_FAIL("no edge at the vertex lies square to both edges");
   double n1[3];
   double n2[3];
   if (FAILED(GetEdgePlaneNormals(across, vertex, n1, n2)))
-    return E_FAIL;
+    return VYR_FAIL("the square edge's plane normals could not be computed");
   (0.5 * (VyrMathVector(n1) + VyrMathVector(n2))).GetCoord(normal);
   return S_OK;
 }

@@ -268,7 +268,7 @@ HRESULT VyrQelTopMath::Dimensions(int count, const double* coordinates, VyrQel2D
   if (FAILED(Widths(count, coordinates, nullptr, points2D, numberOfContours, countsPerContour, support,
                     oppositeData, widthData)) ||
       FAILED(Heights(count, coordinates, support, oppositeData, heightData)))
-    return E_FAIL;
+    return VYR_FAIL("the widths or heights of the contours could not be computed");
   const int middle = (first + second) / 2;
   int start = 0;
   int size = count;
@@ -317,14 +317,14 @@ HRESULT VyrQelTopMath::ComputeCurvature(VyrEdge* edge, const VyrMathTransformati
     return E_INVALIDARG;
   VyrCurve* curve = edge->GetCurve();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve");
   double p[3] = {0.0, 0.0, 0.0};
   double d1[3] = {0.0, 0.0, 0.0};
   double d2[3] = {0.0, 0.0, 0.0};
   curve->Eval(parameter, VyrCrvEvalCommand::EvalUpToSecondDerivative, p, d1, d2);
   const double speed = VyrMathVector(d1).Norm();
   if (speed < kEpsilon || speed * speed * speed < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the curve has no speed at the parameter");
   curvature = (VyrMathVector(d1).Cross(VyrMathVector(d2))).Norm() / (speed * speed * speed);
   if (point)
   {
@@ -371,13 +371,13 @@ HRESULT VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(double ratio, double max
         break;
       }
   if (atFirst < 0)
-    return E_FAIL;
+    return VYR_FAIL("the two edges share no vertex");
 
   // The deviation of the two edges at the vertex, from their tangents leaving it; within the
   // angular tolerance the edges go on from each other.
   VyrCurve* curves[2] = {first->GetCurve(), second->GetCurve()};
   if (!curves[0] || !curves[1])
-    return E_FAIL;
+    return VYR_FAIL("an edge has no curve");
   const int at[2] = {atFirst, atSecond};
   VyrMathVector points[2];
   VyrMathVector firstDerivatives[2];

@@ -164,7 +164,7 @@ HRESULT VyrQelTopPointServices::CreateAndChainEdges(VyrQelTopComp* component)
     point = point->next;
   }
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the component gave no segment");
   first->previous = last;
   last->next = first;
   component->firstSegment = first;
@@ -211,7 +211,7 @@ HRESULT VyrQelTopPointServices::GetContourDiscretization(const VyrQelTopDomainCo
     return E_INVALIDARG;
   int n = 0;
   if (FAILED(VyrQelTopMath::GetContourNbPoints(contour, n)) || n < 1)
-    return E_FAIL;
+    return VYR_FAIL("the contour has no points");
   contour->Get3DBoundingBox(component->box, 0.0);
   for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
   {
@@ -235,7 +235,7 @@ HRESULT VyrQelTopPointServices::GetContourDiscretization(const VyrQelTopDomainCo
   // One filter for records and coordinates: the coordinates are written from the records that
   // stay, so that the point numbers index both alike.
   if (points.IsEmpty() || FAILED(FilterPoints(points)))
-    return E_FAIL;
+    return VYR_FAIL("no point of the contour is left after filtering");
   count = points.Size();
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(count)];
   if (!coordinates)
@@ -298,11 +298,11 @@ HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, in
   VyrQelTopManager* manager = domain->GetTopManager();
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no tessellated support");
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   if (contours.Size() < 1)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no active contour");
   int total = 0;
   for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
@@ -311,7 +311,7 @@ HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, in
     total += points;
   }
   if (total < 1)
-    return E_FAIL;
+    return VYR_FAIL("the domain's contours have no points");
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)];
   components = new (std::nothrow) VyrQelTopComp*[static_cast<std::size_t>(contours.Size())]();
   if (!coordinates || !components)
@@ -611,7 +611,7 @@ HRESULT VyrQelTopPointServices::SuppressUselessPoints(VyrQelTopManager* manager,
   if (!components)
     return E_INVALIDARG;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   for (int c = 0; c < count; ++c)
   {
     VyrQelTopComp* component = components[c];
@@ -660,7 +660,7 @@ HRESULT VyrQelTopPointServices::ReorderPointsInComp(VyrQelTopManager* manager, V
   if (!components)
     return E_INVALIDARG;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   for (int c = 0; c < count; ++c)
   {
     VyrQelTopComp* component = components[c];
@@ -668,7 +668,7 @@ HRESULT VyrQelTopPointServices::ReorderPointsInComp(VyrQelTopManager* manager, V
       continue;
     VyrQelTopPoint* first = component->firstPoint;
     if (!first)
-      return E_FAIL;
+      return VYR_FAIL("a component has no first point");
     if (first->partner && ToPartner(first) > s)
       continue;
     VyrQelTopPoint* start = nullptr;
@@ -709,7 +709,7 @@ HRESULT VyrQelTopPointServices::SetTags2(VyrQelTopManager* manager, VyrQelTopCom
   if (!components)
     return E_INVALIDARG;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   int areas = 0;
   for (int c = 0; c < count; ++c)
   {
@@ -827,10 +827,10 @@ HRESULT VyrQelTopPointServices::FilterThinArea(VyrQelThinArea* area, double size
 {
   filtered = 0;
   if (!area || !area->points)
-    return E_FAIL;
+    return VYR_FAIL("the thin area has no points");
   for (int i = 0; i < area->numberOfPoints && i < kVyrQelThinAreaRoom; ++i)
     if (!area->points[i])
-      return E_FAIL;
+      return VYR_FAIL("a point of the thin area is null");
   if (area->numberOfPoints != 4)
     return S_OK;
   VyrQelTopPoint** p = area->points;
@@ -944,21 +944,21 @@ HRESULT VyrQelTopPointServices::SearchQuadrilateral(VyrQelTopManager* manager, V
   if (!area || !area->points)
     return E_INVALIDARG;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   VyrQelTopPoint** p = area->points;
   if (area->numberOfPoints == 2)
   {
     if (!p[0] || !p[1])
-      return E_FAIL;
+      return VYR_FAIL("the two-point area lacks a point");
     return Widen(p[0], p[1], true, p[0]->areaTag, s);
   }
   if (area->numberOfPoints == 4)
   {
     for (int i = 0; i < 4; ++i)
       if (!p[i])
-        return E_FAIL;
+        return VYR_FAIL("the four-point area lacks a point");
     if (FAILED(Widen(p[0], p[3], true, p[0]->areaTag, s)))
-      return E_FAIL;
+      return VYR_FAIL("the area's first pair could not be widened");
     return Widen(p[2], p[1], true, p[2]->areaTag, s);
   }
   return S_FALSE;
@@ -974,7 +974,7 @@ HRESULT VyrQelTopPointServices::SearchExtremity(VyrQelTopManager* manager, VyrQe
     return E_INVALIDARG;
   double s = 0.0;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   const double w0 = (At(c) - At(a)).Norm();
   if (w0 > s)
     return S_FALSE;
@@ -1021,7 +1021,7 @@ HRESULT VyrQelTopPointServices::SearchExtremityByIteration(VyrQelTopManager* man
     return E_INVALIDARG;
   double s = 0.0;
   if (!SimplificationSize(manager, s))
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications for the simplification size");
   VyrMathVector first;
   VyrMathVector second;
   found = SampleSides(a, b, c, d, s, first, second) ? 1 : 0;
@@ -1036,12 +1036,12 @@ HRESULT VyrQelTopPointServices::SearchExtremityByIteration(VyrQelTopManager* man
 HRESULT VyrQelTopPointServices::SetExactExtremity(VyrQelTopManager* manager, VyrQelThinArea* area)
 {
   if (!area || !area->points)
-    return E_FAIL;
+    return VYR_FAIL("the thin area has no points");
   HRESULT result = SearchQuadrilateral(manager, area);
   // One end of the area: the pair (first, second) and the pair beyond it.
   const auto end = [manager, &result](VyrQelTopPoint*& first, VyrQelTopPoint*& second) {
     if (!first || !second || !first->previous || !second->next)
-      return E_FAIL;
+      return VYR_FAIL("an end pair of the area lacks a point or its neighbour");
     VyrQelTopPoint* b = first->previous;
     VyrQelTopPoint* d = second->next;
     if ((At(b) - At(d)).Norm() <= (At(first) - At(second)).Norm())
@@ -1064,12 +1064,12 @@ HRESULT VyrQelTopPointServices::SetExactExtremity(VyrQelTopManager* manager, Vyr
   if (area->numberOfPoints == 2)
   {
     if (FAILED(end(points[0], points[1])))
-      return E_FAIL;
+      return VYR_FAIL("the area's end pair could not be set");
   }
   else if (area->numberOfPoints == 4)
   {
     if (FAILED(end(points[0], points[3])) || FAILED(end(points[2], points[1])))
-      return E_FAIL;
+      return VYR_FAIL("one of the area's end pairs could not be set");
   }
   return result;
 }

@@ -305,7 +305,7 @@ HRESULT VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(VyrIQelTopology* topol
     return E_INVALIDARG;
   VyrQelRulesSet* rulesSet = topology->GetRulesSet();
   if (!rulesSet)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no rules set");
 
   VyrQelList<VyrIQelRule> rules;
   rulesSet->GetRules(rules, ActiveRulesOfType(kMeshAroundHoleRule));

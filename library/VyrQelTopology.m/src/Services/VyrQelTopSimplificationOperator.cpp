@@ -172,7 +172,7 @@ HRESULT InactivateEdgeOf(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject* imp
     return E_INVALIDARG;
   VyrQelTopModifier* modifier = ModifierOf(edge);
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the edge's topology has no modifier");
   if (!VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0))
     return S_FALSE;
   const std::vector<VyrQelTopVertex*> ends = CurrentEnds(edge);
@@ -181,7 +181,7 @@ HRESULT InactivateEdgeOf(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject* imp
   if (FAILED(inactivated) || !domain)
   {
     Print("-VyrQelTopAreaOperCloseDomain::InactivateEdge KO for edge: %u\n", edge->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the modifier could not inactivate the edge");
   }
   AppendEdgesAround(ends, nullptr, impacted);
   return S_OK;
@@ -226,13 +226,13 @@ HRESULT VyrQelTopSimplificationOperator::Init(VyrQelTopManagerAlgorithms* algori
 {
   _Algorithms = algorithms;
   if (!algorithms || !algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("no algorithms or no topology");
   _Context = context;
   if (_MinSize >= 0.0)
     return S_OK;
   VyrQelTopGlobalSpecifications* specifications = algorithms->GetTopManager()->GetMeshSpecs();
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   _MinSize = specifications->GetSimplificationSize();
   _MeshSize = specifications->GetMaxSize();
   _MaxSize = kMaxSizeRatio * _MeshSize;
@@ -292,9 +292,9 @@ HRESULT VyrQelTopSimplificationOperator::CollapseEdge(VyrQelTopEdge* edge, short
   vertex = nullptr;
   VyrQelTopModifier* modifier = ModifierOf(edge);
   if (!edge || !edge->HasStatus(kActiveExternal) || !modifier)
-    return E_FAIL;
+    return VYR_FAIL("the edge is missing, not active and external, or has no modifier");
   if (!skipGeometricTest && !VyrQelTopOperCollapseEdge::IsGeometricallyCollapsable(edge))
-    return E_FAIL;
+    return VYR_FAIL("the edge cannot be collapsed geometrically");
   const unsigned tag = edge->GetTag();
   if (SUCCEEDED(modifier->CollapseEdge(edge, vertex, collapseFlag)) && vertex)
   {
@@ -302,7 +302,7 @@ HRESULT VyrQelTopSimplificationOperator::CollapseEdge(VyrQelTopEdge* edge, short
     return S_OK;
   }
   Print("VyrQelTopSimplificationOperator::CollapseEdge : Failed to Collapse edge : %u \n", tag);
-  return E_FAIL;
+  return VYR_FAIL("the modifier could not collapse the edge");
 }
 
 HRESULT VyrQelTopSimplificationOperator::CutEdge(VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex*& vertex,
@@ -315,7 +315,7 @@ HRESULT VyrQelTopSimplificationOperator::CutEdge(VyrQelTopEdge* edge, double abs
     return E_INVALIDARG;
   VyrQelTopModifier* modifier = ModifierOf(edge);
   if (!modifier)
-    return E_FAIL;
+    return VYR_FAIL("the edge's topology has no modifier");
   const double length = edge->GetLengthOnTess();
   if (abscissa < 0.0 || abscissa > length)
   {
@@ -324,7 +324,7 @@ HRESULT VyrQelTopSimplificationOperator::CutEdge(VyrQelTopEdge* edge, double abs
     return E_INVALIDARG;
   }
   if (length + 1.0 == 1.0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length");
   const double relative = length < kShortEdge ? 0.5 : abscissa / length;
   const unsigned tag = edge->GetTag();
   int kind = 0;
@@ -332,7 +332,7 @@ HRESULT VyrQelTopSimplificationOperator::CutEdge(VyrQelTopEdge* edge, double abs
   if (cut < 0 || cut > 2)
   {
     Print("-VyrQelTopSimplificationOperator::CutEdge failed for edge %u\n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the modifier could not cut the edge");
   }
   AppendOnce(impacted, edges[0]);
   AppendOnce(impacted, edges[1]);

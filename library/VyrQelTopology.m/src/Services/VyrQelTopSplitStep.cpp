@@ -303,7 +303,7 @@ HRESULT VyrQelTopSplitStep::ComputePath(VyrQelTopDomain* domain, double toleranc
   if (!domain)
     return E_INVALIDARG;
   if (!_Next || !_Curve || _Curve->GetNumberOfPoints() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the step has no next step, or no curve of two points or more");
   double start[3];
   double end[3];
   PointAt(_Curve, 0.0, start);
@@ -322,7 +322,7 @@ HRESULT VyrQelTopSplitStep::ComputePath(VyrQelTopDomain* domain, double toleranc
   if (FAILED(result))
   {
     freeIntersections();
-    return E_FAIL;
+    return VYR_FAIL("the path's intersections with the domain could not be computed");
   }
 
   VyrQelTopVertex* startVertex = CurrentOf(_Vertex);

@@ -62,7 +62,7 @@ HRESULT VyrQelTopologyMemory::SetSupport(VyrBody* body, VyrQelPath* path, int, V
   VyrIQelParameterAccess* access = nullptr;
   _Topology->QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access));
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no parameter access");
   double size = kUnknownSize;
   if (FAILED(access->GetParameter("GeometrySizeValue", size)))
     size = kUnknownSize;

@@ -138,7 +138,7 @@ HRESULT VyrQelTopologyServices::GetMinDistanceBetweenContours(
   if (mode < kBest || mode > kSpread)
     return E_INVALIDARG;
   if (!manager || n <= 0 || !firstOut || !firstAbscissas || !secondOut || !secondAbscissas || !distances || !boxes)
-    return E_FAIL;
+    return VYR_FAIL("no manager, count, output arrays or boxes");
   std::fill(firstOut, firstOut + n, nullptr);
   std::fill(secondOut, secondOut + n, nullptr);
   std::fill(firstAbscissas, firstAbscissas + n, 0.0);
@@ -151,7 +151,7 @@ HRESULT VyrQelTopologyServices::GetMinDistanceBetweenContours(
     const long long na = PointCount(firstUses);
     const long long nb = PointCount(secondUses);
     if (na < 2 || nb < 2)
-      return E_FAIL;
+      return VYR_FAIL("a contour has fewer than two points");
     try
     {
       candidates.reserve(static_cast<std::size_t>(2 * na * nb));

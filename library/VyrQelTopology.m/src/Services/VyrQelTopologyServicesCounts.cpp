@@ -105,7 +105,7 @@ HRESULT VyrQelTopologyServices::GetSortedHoles(VyrIQelTopology* topology, int ki
     return E_INVALIDARG;
   const VyrQelTopManager* manager = topology->GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager");
 
   std::vector<VyrQelTopFaceContour*> candidates;
   for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
@@ -205,7 +205,7 @@ HRESULT VyrQelTopologyServices::ComputeStep(VyrQelArrayOfPtr& uses, const VyrQel
     return E_INVALIDARG;
   int index = uses.Locate(use);
   if (index <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the use is not in the list of uses");
 
   const bool forward = step >= 0.0;
   double rest = std::fabs(step);
@@ -226,7 +226,7 @@ HRESULT VyrQelTopologyServices::ComputeStep(VyrQelArrayOfPtr& uses, const VyrQel
     index = forward ? (index == uses.Size() ? 1 : index + 1) : (index == 1 ? uses.Size() : index - 1);
     current = static_cast<VyrQelTopEdgeUse*>(uses[index]);
     if (!current || !current->GetEdge())
-      return E_FAIL;
+      return VYR_FAIL("a use of the chain is null or has no edge");
     const bool entersAtStart = (current->IsPositive() != 0) == forward;
     at = entersAtStart ? 0.0 : current->GetEdge()->GetLengthOnTess();
   }

@@ -90,7 +90,7 @@ HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopWire* first, const Vy
   minimumDistance = DBL_MAX;
   maximumDistance = -1.0;
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("no first or second wire is given");
   // Samples of the wire with more edges, measured to the other one.
   const VyrQelTopWire& sampled = second->GetNbEdge() > first->GetNbEdge() ? *second : *first;
   const VyrQelTopWire& other = &sampled == first ? *second : *first;
@@ -111,7 +111,7 @@ HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopWire* first, const Vy
     const int index = n <= kSampledVertices ? k : (k == kSampledVertices - 1 ? n - 1 : Sampled(k, n, kSampledVertices));
     const auto* vertex = static_cast<const VyrQelTopVertex*>(vertices.GetFastAt(index));
     if (!vertex)
-      return E_FAIL;
+      return VYR_FAIL("a sampled vertex of the wire is null");
     double d = DBL_MAX;
     VYR_TRY(GetDistance(vertex, &other, d));
     if (record(d))
@@ -136,7 +136,7 @@ HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopWire* first, const Vy
       // Without CAD geometry: the middle of the tessellation, measured along the support.
       const double length = edge->GetLength(0);
       if (length + 1.0 == 1.0)
-        return E_FAIL;
+        return VYR_FAIL("an edge without geometry has no length");
       VyrQel2DPointOnSupport point;
       VYR_TRY(edge->LocatePoint(0.5 * length, &point));
       VyrQelTopEdge* nearest = nullptr;
@@ -159,7 +159,7 @@ HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQel
   const VyrQelTopEdge* before = first->GetEdge(index, nullptr);
   const VyrQelTopEdge* after = first->GetEdge(index + 1, nullptr);
   if (!before || !after)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge on one side of the vertex");
   VyrQelTopVertex* s1 = nullptr;
   VyrQelTopVertex* e1 = nullptr;
   VyrQelTopVertex* s2 = nullptr;
@@ -167,7 +167,7 @@ HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQel
   before->GetCurrentVertices(s1, e1);
   after->GetCurrentVertices(s2, e2);
   if (!s1 || !e1 || !s2 || !e2)
-    return E_FAIL;
+    return VYR_FAIL("an edge at the vertex lacks a current vertex");
   // A point on each edge close to the vertex that they share.
   double p1[3];
   double p2[3];
@@ -176,9 +176,9 @@ HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQel
   double d1 = DBL_MAX;
   double d2 = DBL_MAX;
   if (FAILED(GetDistanceUseGeometry(p1, second, d1)) || FAILED(GetDistanceUseGeometry(p2, second, d2)))
-    return E_FAIL;
+    return VYR_FAIL("the distance from a point near the vertex to the second wire could not be computed");
   if (d1 < kSmallestDistance || d2 < kSmallestDistance)
-    return E_FAIL;
+    return VYR_FAIL("a point near the vertex lies on the second wire");
   ratio = std::max(d1, d2) / std::min(d1, d2);
   return S_OK;
 }

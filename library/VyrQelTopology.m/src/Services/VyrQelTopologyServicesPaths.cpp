@@ -359,7 +359,7 @@ HRESULT VyrQelTopologyServices::ComputePathIntersections(VyrQelTessCurve* path, 
     return E_INVALIDARG;
   VyrQelTopManager* manager = domain->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the domain has no topology manager");
 
   // The edges that the path may meet.
   VyrQelListOfTopologicalObject candidates;

@@ -477,7 +477,7 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivate(VyrQelTopAre
   {
     if (VyrTrace* print = Print())
       print->TraPrint(">>>>> len of side of fillet too small\n");
-    return E_FAIL;
+    return VYR_FAIL("a side of the fillet is covered too little");
   }
   const double threshold = (static_cast<unsigned>(_Step->GetParameter(3)) & kLooseCoverageBit) ? kLooseCoverageThreshold
                                                                                                  : kCoverageThreshold;
@@ -542,7 +542,7 @@ HRESULT VyrQelTopAreaOperSimplifyFilletLoop::ChooseSideToInactivateNewGrouping(i
   {
     if (VyrTrace* print = Print())
       print->TraPrint(">>>>> len of side of fillet too small\n");
-    return E_FAIL;
+    return VYR_FAIL("a side of the fillet is too short");
   }
   if (sides[0].edges == 0.0 && sides[1].edges == 0.0)
     return S_OK;

@@ -408,7 +408,7 @@ public:
     {
       if (VyrTrace* print = Print())
         print->TraPrint(">>>>> VyrQelTopAreaOperSimplifyFilletProp::len of side of fillet too small\n");
-      return E_FAIL;
+      return VYR_FAIL("a side of the fillet is covered too little");
     }
     if ((a.filletRatio < kFilletCoverage && b.filletRatio < kFilletCoverage) ||
         (a.lockedRatio > kMostlyLocked && b.lockedRatio > kMostlyLocked))

@@ -189,7 +189,7 @@ HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* ver
     Print("-ActivateVertex: ActivateVertex failed pour le Vertex %u \n", tag);
     if (wire)
       RestoreAfterRefusedCut(manager, wire);
-    return E_FAIL;
+    return VYR_FAIL("the modifier could not activate the vertex");
   }
   if (wire)
   {
@@ -433,7 +433,7 @@ HRESULT VyrQelTopAreaOperTools::ActivateEdge(VyrQelTopAreaManager* manager, VyrQ
   if (FAILED(detached.Detach(domain)))
   {
     Print("-ActivateEdge failed (UpdateAreasOnDomainModification Before KO) pour l'edge: %u\n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the areas of the domain could not be detached");
   }
   HRESULT result = S_OK;
   if (FAILED(modifier->ActivateEdge(edge, 0)))
@@ -494,7 +494,7 @@ HRESULT VyrQelTopAreaOperTools::CreateVertexOnEdge(VyrQelTopAreaManager* manager
   {
     Print("-CreateVertexOnEdge failed après le Cut pour l'edge %u\n", tag);
     RestoreAfterRefusedCut(manager, edge);
-    return E_FAIL;
+    return VYR_FAIL("the modifier could not cut the edge");
   }
   if ((answer == 1 && relative >= kMiddle) || (answer == 2 && relative <= kMiddle))
     Print("-CreateVertexOnEdge warning: inversion dans le cut pour l'eedge %u\n", tag);
@@ -547,7 +547,7 @@ HRESULT VyrQelTopAreaOperTools::CreateSplitEdge(VyrQelTopAreaManager* manager, V
   {
     Print("-CreateSplitEdge failed (UpdateAreasOnDomainModification Before KO) pour pour les vertex: %u et %u\n",
           a->GetTag(), b->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the areas of the domain could not be detached");
   }
   HRESULT result = JoinVertices(modifier, specifications, a, b, domain, maxReuseLength, edge);
   if (const HRESULT recorded = Services::UpdateAreasOnEdgeActivation(false, manager, use1, use2, a, b, modifiedEdges);
@@ -581,13 +581,13 @@ HRESULT VyrQelTopAreaOperTools::InactivateEdge(VyrQelTopAreaManager* manager, Vy
   if (!topology || !modifier || !specifications)
     return VYR_FAIL("an edge to inactivate has no topology, modifier or specifications");
   if (!VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0))
-    return E_FAIL;
+    return VYR_FAIL("the edge cannot be inactivated topologically");
 
   double limit = angleLimit;
   if (limit < 0.0)
     limit = ToDegrees(specifications->GetMaxFaceCurvatureAngle()) + 90.0;
   if (limit > kNoAngleTest && limit > FaceAngle(manager, edge, topology))
-    return E_FAIL;
+    return VYR_FAIL("the angle between the edge's faces is beyond the limit");
   const unsigned tag = edge->GetTag();
 
   HRESULT result = S_OK;
@@ -656,7 +656,7 @@ HRESULT VyrQelTopAreaOperTools::InactivateVertex(VyrQelTopAreaManager* manager, 
   VyrQelTopManagerAlgorithms* algorithms = AlgorithmsOf(manager);
   VyrQelTopManager* topology = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!(vertex->GetStatus() & kActive) || !topology)
-    return E_FAIL;
+    return VYR_FAIL("the vertex is not active, or there is no topology");
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!modifier)
     return E_UNEXPECTED;
@@ -672,7 +672,7 @@ HRESULT VyrQelTopAreaOperTools::InactivateVertex(VyrQelTopAreaManager* manager, 
     {
       if (VyrTrace* print = VyrQelTraceServices::_Print)
         print->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", tag, answer);
-      return E_FAIL;
+      return VYR_FAIL("the vertex cannot be inactivated geometrically");
     }
   }
   VyrQelListOfTopologicalObject edges;

@@ -215,7 +215,7 @@ HRESULT VyrQelTopAreaOperator::InactivateVtxFromAngle(VyrQelTopVertex* vertex, d
   const double angle = vertex->GetAngle(static_cast<VyrQelTopEdge*>(_WorkList.GetAt(0)),
                                         static_cast<VyrQelTopEdge*>(_WorkList.GetAt(1)), kNoAngle, 0, 0, 0);
   if (angle == kNoAngle || angle <= angleLimit)
-    return E_FAIL;
+    return VYR_FAIL("the angle at the vertex is unknown or within the limit");
 
   VyrQelTopEdgeWire* merged = nullptr;
   const unsigned tag = vertex->GetTag();
@@ -227,5 +227,5 @@ HRESULT VyrQelTopAreaOperator::InactivateVtxFromAngle(VyrQelTopVertex* vertex, d
   }
   if (VyrTrace* print = TopPrint())
     print->TraPrint("-VyrQelTopAreaOperSimplifyEdge::InactivateVtxFromAngle : Echec Inactivate vertex=%u\n", tag);
-  return E_FAIL;
+  return VYR_FAIL("the vertex could not be inactivated");
 }

@@ -574,7 +574,7 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
             print->TraPrint("VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation : More than one "
                             "radial area after ComputeRadial pour la zone mince %d\n",
                             x->GetTag());
-          return E_FAIL;
+          return VYR_FAIL("a thin area has more than one radial area");
         }
         auto* y = partners->Size() == 1 ? static_cast<VyrQelTopArea*>((*partners)[1]) : nullptr;
         if (!y || y->IsDeleted())

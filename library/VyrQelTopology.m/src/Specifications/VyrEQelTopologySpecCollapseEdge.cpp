@@ -30,10 +30,10 @@ HRESULT VyrEQelTopologySpecCollapseEdge::Apply()
   VyrIQelTopologyEdit_var edit;
   edit.Attach(GetTopologyEdit());
   if (!edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no edit");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
 
   VyrQelTopEdge* edge = nullptr;
   GetEdge(edge);  // a missing edge reaches the edit, which refuses it

@@ -54,7 +54,7 @@ HRESULT VyrEQelTopologySpecConstrainEdge::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   unsigned char constrain = 0;
   if (VyrQelTopSpecificationTools::IsHostOfKind(this, "VyrQelConstrainEdgeLocalSpec"))
     constrain = 1;
@@ -70,7 +70,7 @@ HRESULT VyrEQelTopologySpecConstrainEdge::Apply()
   if (topology)
     topology->Release();
   if (!manager || !algorithms || !edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager, algorithms or edit");
 
   VyrIQelGeometryLink* link = nullptr;
   unsigned char onSpecification = 1;
@@ -150,7 +150,7 @@ HRESULT VyrEQelTopologySpecConstrainEdge::Apply()
   {
     ReportFailure(constrain ? "TopologyERR_0005" : "TopologyERR_0006", kSpecificationSeverity,
                   "VyrQelTopologyConstrainEdgeCmd", "WarningConstrainEdge");
-    return E_FAIL;
+    return VYR_FAIL("some edges could not be constrained");
   }
   return result;
 }

@@ -55,7 +55,7 @@ HRESULT VyrEQelTopologySpecConstrainVertex::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   unsigned char constrain = 0;
   if (VyrQelTopSpecificationTools::IsHostOfKind(this, "VyrQelConstrainVertexLocalSpec"))
     constrain = 1;
@@ -70,7 +70,7 @@ HRESULT VyrEQelTopologySpecConstrainVertex::Apply()
   if (topology)
     topology->Release();
   if (!manager || !edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager or no edit");
 
   VyrIQelGeometryLink* link = nullptr;
   unsigned char onSpecification = 1;
@@ -130,7 +130,7 @@ HRESULT VyrEQelTopologySpecConstrainVertex::Apply()
   {
     ReportFailure(constrain ? "TopologyERR_0001" : "TopologyERR_0002", kSpecificationSeverity,
                   "VyrQelTopologyConstrainVertexCmd", "WarningConstrainVertex");
-    return E_FAIL;
+    return VYR_FAIL("some vertices could not be constrained");
   }
   return result;
 }

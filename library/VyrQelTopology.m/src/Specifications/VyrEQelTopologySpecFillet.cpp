@@ -52,15 +52,15 @@ HRESULT VyrEQelTopologySpecFillet::RecognizeFeatures(VyrQelList<VyrQelGeometricF
 {
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrIQelGeometryLink* link = nullptr;
   unsigned char onSpecification = 1;
   if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no geometry link");
   VyrIQelGeometryLink_var held;
   held.Attach(link);
   if (!onSpecification)
-    return E_FAIL;
+    return VYR_FAIL("the geometry link comes from a connector, not from the specification");
   VyrQelListOfTopologicalObject objects;
   VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
   VyrRawCollint domains;
@@ -76,7 +76,7 @@ HRESULT VyrEQelTopologySpecFillet::RecognizeFeatures(VyrQelList<VyrQelGeometricF
   if (topology)
     topology->Release();
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no feature recognition services");
   VyrIQelFeatureRecognitionServices_var services;
   services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
   VYR_TRY(services->CreateFilletRibFeatures(domains, features, kFilletRibFeatureType, kFilletRibMode));

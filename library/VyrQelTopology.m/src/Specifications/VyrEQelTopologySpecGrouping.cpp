@@ -35,7 +35,7 @@ HRESULT VyrEQelTopologySpecGrouping::Apply()
   ClearErrors();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   int keepConstraints = 0;
   local->GetAttribute("KeepConstraints", keepConstraints);
   if (keepConstraints > 0)
@@ -52,7 +52,7 @@ HRESULT VyrEQelTopologySpecGrouping::Apply()
         }
         if (cells.highest == kEdgeDimension)
           return algorithms.ComputeWires(cells.count, cells.cells, cells.paths, kInactivateInternalVertices);
-        return E_FAIL;
+        return VYR_FAIL("the cells are neither faces nor edges");
       });
 }
 

@@ -73,10 +73,10 @@ HRESULT VyrEQelTopologySpecMergeEdges::Apply()
   VyrIQelTopologyEdit_var edit;
   edit.Attach(GetTopologyEdit());
   if (!edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no edit");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   VyrQelTopEdge* first = nullptr;
   VyrQelTopEdge* second = nullptr;
   GetEdgesToMerge(first, second);  // a missing edge reaches the edit, which refuses it
@@ -97,7 +97,7 @@ HRESULT VyrEQelTopologySpecMergeEdges::GetTopologicalObjects(VyrQelListOfTopolog
   VyrQelTopEdge* second = nullptr;
   VYR_TRY(GetEdgesToMerge(first, second));
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("the specification names no two edges to merge");
 
   VyrQelListOfTopologicalObject components;
   for (const VyrQelTopEdge* edge : {first, second})
@@ -110,7 +110,7 @@ HRESULT VyrEQelTopologySpecMergeEdges::GetTopologicalObjects(VyrQelListOfTopolog
   VyrQelTopVertex* end = nullptr;
   first->GetCurrentVertices(start, end);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the first edge lacks a current vertex");
   VyrQelListOfTopologicalObject candidates;
   start->GetCommonObjects(end, VyrQelTopologicalDimension::Edge, candidates, 0, nullptr);
   candidates.RemoveDuplicate();
@@ -154,7 +154,7 @@ HRESULT VyrEQelTopologySpecMergeEdges::GetTopologicalObjects(VyrQelListOfTopolog
     }
   }
   if (!chosen || chosen->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge is chosen to merge with");
   if (chosen->IsExternal())
     objects.Append(chosen);
   else

@@ -47,20 +47,20 @@ VyrEQelTopologySpecMoveVertex::~VyrEQelTopologySpecMoveVertex()
 HRESULT VyrEQelTopologySpecMoveVertex::GetSupportObject(VyrQelTopologicalObject*& object, const char* listName)
 {
   if (!listName || !*listName)
-    return E_FAIL;
+    return VYR_FAIL("no support list is named");
   object = nullptr;
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfPath paths;
   VYR_TRY(local->GetSupports(listName, paths));
   VyrQelPath* first = paths.Size() > 0 ? paths[1] : nullptr;
   VyrBaseUnknown* leaf = first ? first->GetLastObject() : nullptr;
   if (!leaf)
-    return E_FAIL;
+    return VYR_FAIL("the support list has no object");
   const VyrIQelGeometryLink_var link(leaf);
   if (!link)
-    return E_FAIL;
+    return VYR_FAIL("the support is not a geometry link");
   VyrQelListOfTopologicalObject objects;
   VYR_TRY(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects));
   if (objects.Size() == 1)
@@ -122,23 +122,23 @@ HRESULT VyrEQelTopologySpecMoveVertex::GetTopologicalObjects(VyrQelListOfTopolog
   objects.RemoveAll();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   double x = -1.0;
   local->GetAttribute("x", x);
   VyrQelTopologicalObject* target = nullptr;
   VYR_TRY(GetSupportObject(target, "SecondSupport"));
   auto* edge = dynamic_cast<VyrQelTopEdge*>(target);
   if (!edge || !edge->GetCurveOnSupport())
-    return E_FAIL;
+    return VYR_FAIL("the second support is not an edge with a curve on the support");
   double abscissa = 0.0;
   VyrQelTopEdge* piece = PieceAt(edge, x, abscissa);
   if (!piece)
-    return E_FAIL;
+    return VYR_FAIL("no piece of the edge lies at the abscissa");
   double reference[3];
   VyrQelTopSpecificationTools::PointAt(piece, abscissa, reference);
   VyrQelTopVertex* vertex = VyrQelTopSpecificationTools::NearestVertex(piece, reference);
   if (!vertex || vertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("no vertex lies near the point on the edge");
   objects.Append(vertex);
   return S_OK;
 }

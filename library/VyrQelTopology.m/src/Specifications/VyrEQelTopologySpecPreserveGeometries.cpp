@@ -56,13 +56,13 @@ int ContextOf(int dimension) { return dimension == 1 ? 2 : (dimension == 2 ? 4 :
 HRESULT CollectCells(VyrIQelLocalSpecification* local, PreservedCells& preserved)
 {
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("no local specification is given");
   VyrQelListOfPath connectors;
   const HRESULT read = local->GetSupports("ConnectorList", connectors);
   if (FAILED(read))
     return read;
   if (connectors.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the connector list is empty");
 
   VyrQelPath* scope = nullptr;
   VyrIQelMeshPart* part = nullptr;
@@ -122,14 +122,14 @@ HRESULT VyrEQelTopologySpecPreserveGeometries::Apply()
   ClearErrors();
   VyrIQelTopology* topology = GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no topology");
   VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
   topology->Release();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms");
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   PreservedCells preserved;
   VYR_TRY(CollectCells(GetLocalSpecification(), preserved));
   const int count = static_cast<int>(preserved.cells.size());

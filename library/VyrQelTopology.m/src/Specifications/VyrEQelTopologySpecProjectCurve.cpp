@@ -492,7 +492,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
   multipleProjection = false;
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
 
   VyrQelListOfPath examined;
   if (connector)
@@ -502,7 +502,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
 
   VyrIQelMeshPart* part = nullptr;
   if (FAILED(local->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no mesh part");
   VyrQelPath* partSupport = part->GetSupport(1);
   const bool associativity = part->GetAssociativity() != nullptr;
   part->Release();
@@ -511,7 +511,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCurveEdges(VyrQelPath* connector, Vy
       path->Release();
   });
   if (!partSupport || !associativity)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support or no associativity");
 
   for (int p = 1; p <= examined.Size(); ++p)
   {
@@ -597,7 +597,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCompositeConnectors(VyrQelListOfPath
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   VyrIQelMeshPart* part = nullptr;
   if (!local || FAILED(local->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification or no mesh part");
   const VyrIQelMeshPart_var heldPart(part);
   part->Release();
   VyrQelPath* partSupport = part->GetSupport(1);
@@ -607,7 +607,7 @@ HRESULT VyrEQelTopologySpecProjectCurve::GetCompositeConnectors(VyrQelListOfPath
   });
   const VyrIQelCompositeDataInfo_var composite(part->GetComponent("Topology"));
   if (!partSupport || !composite)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no support or no topology component");
   VyrRawCollPV entries;
   composite->GetCompositeEntries(entries);
   for (int e = 1; e <= entries.Size(); ++e)

@@ -776,9 +776,9 @@ HRESULT VyrEQelTopologySpecProjectCurve::ReconnectedVertices(VyrQelTopWire* wire
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!manager || !support || !modifier)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager, tessellated support or modifier");
   if (wire->GetNbEdge() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   const double tolerance = kReconnectTolerance * meshSize;
   const double endTolerance = kReconnectEndRatio * meshSize;
   const double snap = kReconnectSnapRatio * meshSize;

@@ -249,7 +249,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::Apply()
   VyrQelTopManager* manager = GetTopologyManager();
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!manager || !local)
-    return E_FAIL;
+    return VYR_FAIL("no topology manager or no local specification");
   int orthogonalValue = 0;
   VYR_TRY(local->GetAttribute("IsOrthogonal", orthogonalValue));
   const bool orthogonal = orthogonalValue == kOrthogonalSplit;
@@ -268,7 +268,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::Apply()
       prepared = PrepareSplit(edit, local, link, orthogonal, ends);
   }
   if (!ends.firstVertex || ends.firstVertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the split gives no first vertex");
   VyrQelTopVertex* secondVertex = nullptr;
   VyrQelTopEdge* secondEdge = nullptr;
   HRESULT result = prepared;
@@ -336,7 +336,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetVertexAtAbscissa(VyrQelTopEdge* edge,
   edge->GetCurrentAbsc(abscissa, current, onCurrent);
   double point[3];
   if (!current || !VyrQelTopSpecificationTools::PointAt(current, onCurrent, point))
-    return E_FAIL;
+    return VYR_FAIL("no point on the edge at the abscissa");
   vertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
   return S_OK;
 }

@@ -135,7 +135,7 @@ HRESULT VyrEQelTopologySpecSuppressHole::Apply()
 {
   ClearErrors();
   if (!GetLocalSpecification())
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   const HoleKind kind = KindOf(this, IsConstrainKind());
   if (kind == HoleKind::None)
     return VYR_QEL_LOG_ERROR("\"Invalid LateType\"", E_FAIL);
@@ -143,14 +143,14 @@ HRESULT VyrEQelTopologySpecSuppressHole::Apply()
 
   VyrIQelTopology* topology = GetTopology();
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no topology");
   VyrQelTopManager* manager = topology->GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
   VyrIQelTopologyEdit_var edit;
   edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
   topology->Release();
   if (!manager || !algorithms || !edit)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager, algorithms or edit");
 
   VyrQelList<VyrBaseUnknown> holeEdges;
   GetHoleEdges(holeEdges);
@@ -196,7 +196,7 @@ HRESULT VyrEQelTopologySpecSuppressHole::Apply()
   {
     ReportFailure(constrain ? "TopologyERR_0013" : "TopologyERR_0014", kSpecificationSeverity,
                   "VyrQelTopologyConstrainHoleCmd", "WarningSuppressHole");
-    return E_FAIL;
+    return VYR_FAIL("some holes could not be suppressed or constrained");
   }
   return result;
 }

@@ -176,7 +176,7 @@ HRESULT VyrQelExtITopologySpecification::GetGeometryLink(VyrIQelGeometryLink*& l
   onSpecification = 1;
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrQelListOfPath connectors;
   const HRESULT read = local->GetSupports("ConnectorList", connectors);
   if (FAILED(read))
@@ -184,14 +184,14 @@ HRESULT VyrQelExtITopologySpecification::GetGeometryLink(VyrIQelGeometryLink*& l
   VyrQelPath* first = connectors.Size() > 0 ? connectors[1] : nullptr;
   VyrBaseUnknown* leaf = first ? first->GetLastObject() : nullptr;
   if (!leaf)
-    return E_FAIL;
+    return VYR_FAIL("the connector list has no object");
   void* found = nullptr;
   if (SUCCEEDED(leaf->QueryInterface(IID_VyrIQelGeometryLink, &found)) && found)
     onSpecification = 0;
   else if (FAILED(local->QueryInterface(IID_VyrIQelGeometryLink, &found)))
     found = nullptr;
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("neither the connector nor the specification is a geometry link");
   link = static_cast<VyrIQelGeometryLink*>(found);
   return S_OK;
 }
@@ -220,15 +220,15 @@ HRESULT VyrQelExtITopologySpecification::GetConnectorObjects(VyrQelListOfTopolog
 {
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no local specification");
   VyrIQelGeometryLink* link = nullptr;
   unsigned char onSpecification = 1;
   if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-    return E_FAIL;
+    return VYR_FAIL("the specification has no geometry link");
   VyrIQelGeometryLink_var held;
   held.Attach(link);
   if (onSpecification)
-    return E_FAIL;
+    return VYR_FAIL("the geometry link is the specification's own, not a connector's");
   return VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
 }
 
@@ -259,13 +259,13 @@ HRESULT VyrQelExtITopologySpecification::EditOwnCells(const OwnCellsEdit& edit)
   VyrIQelTopology_var topology;
   topology.Attach(GetTopology());
   if (!manager || !topology)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager or no topology");
   VyrQelTopSpecificationTools::LinkedCells cells;
   VYR_TRY(cells.Read(link));
   held = nullptr;
   VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no algorithms");
 
   VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
   return edit(*algorithms, OwnCells{cells.count, cells.cells, cells.paths, cells.LowestDimension(),

@@ -270,10 +270,10 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   VyrQelTopManager* manager = GetTopManager();
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!stream || !store)
-    return E_FAIL;
+    return VYR_FAIL("no stream, or the topology has no operator manager");
   const VyrIQelParameterAccess_var parameters(static_cast<VyrBaseUnknown*>(this));
   if (!parameters)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no parameter access");
   parameters->UpdateBag();
   status = static_cast<VyrQelStreamStatus>(2);
 
@@ -283,7 +283,7 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   archive.WriteUInt32(manager->GetTopologyVersion());
   VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
   if (!configuration)
-    return E_FAIL;
+    return VYR_FAIL("there is no software configuration");
   const std::vector<char> bytes = configuration->Stream();
   configuration->Release();
   archive.WriteInt32(static_cast<std::int32_t>(bytes.size()));
@@ -292,7 +292,7 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   if (FAILED(StreamResult(kCurrentVersion, archive)))
   {
     _StreamResult.reset();
-    return E_FAIL;
+    return VYR_FAIL("the stream result could not be written");
   }
   int parameterSet = 0;
   unsigned stamp = 0;
@@ -343,13 +343,13 @@ HRESULT VyrEQelTopologyStream::ReadObjectTable(std::int32_t version, VyrMarshal&
 {
   VyrQelTopManager* manager = GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology manager");
   manager->SetTopologyStreamResult(nullptr);
   auto* result = new VyrQelTopologyStreamResult(manager);
   manager->SetTopologyStreamResult(result);
   const auto fail = [&]() {
     manager->SetTopologyStreamResult(nullptr);
-    return E_FAIL;
+    return VYR_FAIL("the object table in the archive is unreadable or invalid");
   };
   std::array<std::uint32_t, kNumberOfKinds> counts{};
   for (int kind = 0; kind < kNumberOfKinds; ++kind)
@@ -562,14 +562,14 @@ HRESULT VyrEQelTopologyStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStrea
   const double start = VyrQelTimer(0);
   status = static_cast<VyrQelStreamStatus>(1);
   if (!stream)
-    return E_FAIL;
+    return VYR_FAIL("no stream is given");
   const VyrIQelTopology_var topology(static_cast<VyrBaseUnknown*>(this));
   VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
   VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
   if (!modifier || !store)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no modifier or no operator manager");
   VYR_TRY(modifier->InitOperators());
   VYR_TRY(store->CollectExternalSpecGeometries(manager->GetMeshPart(), topology.Get()));
 

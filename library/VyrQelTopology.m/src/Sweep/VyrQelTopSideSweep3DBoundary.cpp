@@ -92,10 +92,10 @@ double VyrQelTopSideSweep3D::GetLongestExteriorLoop() const
 HRESULT VyrQelTopSideSweep3D::GetSideNormal(VyrQelTopEdge* edge, double parameter, double step, double* normal)
 {
   if (!normal)
-    return E_FAIL;
+    return VYR_FAIL("no normal array is given");
   VyrQelTopEdgeUse* use = GetEdgeUse(edge);
   if (!use)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no use on the side");
   if (SUCCEEDED(use->GetNormalOnGeom(parameter, normal, _Volume)))
     return S_OK;
   return use->GetNormalOnTess(std::clamp(parameter, 0.0, 1.0) * step, normal, _Volume);

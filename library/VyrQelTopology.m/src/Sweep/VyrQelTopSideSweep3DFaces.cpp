@@ -216,7 +216,7 @@ bool VyrQelTopSideSweep3D::CommonEdge(const VyrQelTopSideSweep3D& other) const
 HRESULT VyrQelTopSideSweep3D::GetMatAngle(VyrQelTopEdge* edge, double& angle, VyrQelMapPtrToDouble& angles) const
 {
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge is given");
   if (angles.Lookup(edge, angle) >= 0)
     return S_OK;
   double minimum = 0.0;
@@ -227,7 +227,7 @@ HRESULT VyrQelTopSideSweep3D::GetMatAngle(VyrQelTopEdge* edge, double& angle, Vy
     return result;
   angle = mean;
   if (angles.Add(edge, mean) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge's angle could not be recorded");
   return S_OK;
 }
 

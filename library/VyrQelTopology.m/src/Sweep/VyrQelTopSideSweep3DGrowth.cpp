@@ -41,7 +41,7 @@ struct StackGuard
 HRESULT VyrQelTopSideSweep3D::SetFaceAndExtend(VyrQelTopFace* seed, VyrQelMapPtrToDouble& angles)
 {
   if (!seed)
-    return E_FAIL;
+    return VYR_FAIL("no seed face is given");
   if (_FaceList)
     _FaceList->RemoveAll();
   if (_FaceTable)
@@ -111,7 +111,7 @@ HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* face, VyrQelListO
                                                 VyrQelMapPtrToDouble& angles)
 {
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("no face is given");
   for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
        contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
   {
@@ -144,7 +144,7 @@ HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* face, VyrQelListO
       if (angle > _ConcavityLimit)
       {
         if (_StopAtSharpEdge && (_HoleState == 0 || inner))
-          return E_FAIL;
+          return VYR_FAIL("the side stops at a sharp edge");
         continue;
       }
       if (angle >= _MinFlatAngle)
@@ -153,7 +153,7 @@ HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* face, VyrQelListO
           neighbour->SetCurrentKey();
         const int added = _FaceTable->FindOrAdd(neighbour);
         if (added < 0)
-          return E_FAIL;
+          return VYR_FAIL("a neighbour face could not be added to the side's table");
         if (added == 1)
           _FaceList->Append(neighbour);
         _GrowthStack.push_back(neighbour);
@@ -182,19 +182,19 @@ HRESULT VyrQelTopSideSweep3D::ExtendToFaceNgbrs(VyrQelTopFace* face, VyrQelListO
 HRESULT VyrQelTopSideSweep3D::AddFace(VyrQelTopFace* face, VyrQelMapPtrToDouble& angles)
 {
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("no face is given");
   HRESULT result = AllocateData();
   if (FAILED(result))
     return result;
   ClearSides1D();
   const int added = _FaceTable->FindOrAdd(face);
   if (added < 0)
-    return E_FAIL;
+    return VYR_FAIL("the face could not be added to the side's table");
   if (added == 0)
     return S_OK;
   _FaceList->Append(face);
   if (_BoundedByConcaveEdge && _HoleState == 0)
-    return E_FAIL;
+    return VYR_FAIL("the side is bounded by a concave edge");
   result = ResetExteriorEdges();
   if (FAILED(result))
     return result;
@@ -216,10 +216,10 @@ HRESULT VyrQelTopSideSweep3D::ResetExteriorEdges()
 HRESULT VyrQelTopSideSweep3D::SetExteriorEdges()
 {
   if (!_FaceList || _FaceList->Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the side has no faces");
   auto* first = static_cast<VyrQelTopFace*>(_FaceList->GetAt(0));
   if (!first || !first->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the side's first face is missing or has no topology");
   if (!_ExteriorEdges)
   {
     _ExteriorEdges.reset(new (std::nothrow) VyrQelListOfTopologicalObject(1));
@@ -233,7 +233,7 @@ HRESULT VyrQelTopSideSweep3D::SetExteriorEdges()
   if (!boundary)
   {
     manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
-    return E_FAIL;
+    return VYR_FAIL("the first face gives no boundary iterator");
   }
   for (VyrQelTopologicalObject* object : *_FaceList)
   {

@@ -144,7 +144,7 @@ HRESULT VyrQelTopSweepRegion3D::BuildSweepTopology()
     if (savedSource < 0 || savedTarget < 0 || FAILED(RestoreSides(genericSides)))
     {
       VyrQelTraceServices::_MshRef->TraPrint("Failed to identify source and target sides\n");
-      return E_FAIL;
+      return VYR_FAIL("the source and target sides could not be identified");
     }
     _SourceIndex = savedSource;
     _TargetIndex = savedTarget;

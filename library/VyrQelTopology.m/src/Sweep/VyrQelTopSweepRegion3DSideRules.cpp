@@ -28,7 +28,7 @@ bool AssignCap(int side, int& source, int& target)
 HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides()
 {
   if (!_Degrees || _Sides.size() != 3)
-    return E_FAIL;
+    return VYR_FAIL("the region has no degrees or not three sides");
   auto loops = [this](int i) { return _Sides[static_cast<std::size_t>(i)]->GetNumLoops(); };
   // The ring is the first side of degree 2; the two others are its caps.
   int ring = -1;
@@ -36,12 +36,12 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTarget3Sides()
     if (_Degrees[i] == 2)
       ring = i;
   if (ring < 0)
-    return E_FAIL;
+    return VYR_FAIL("no side has degree 2");
   const int first = ring == 0 ? 1 : 0;
   const int second = ring == 2 ? 1 : 2;
   if (loops(ring) != 2 || _Degrees[first] != 1 || _Degrees[second] != 1 || loops(first) != 1 ||
       loops(second) != 1)
-    return E_FAIL;
+    return VYR_FAIL("the sides are not a ring of two loops between two caps of one loop");
   _SourceIndex = first;
   _TargetIndex = second;
   return S_OK;

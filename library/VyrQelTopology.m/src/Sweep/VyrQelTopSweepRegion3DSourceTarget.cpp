@@ -25,10 +25,10 @@ HRESULT VyrQelTopSweepRegion3D::IdentifySourceTargetSides()
     VyrQelTopSideSweep3D* source = GetSide(_SourceIndex);
     VyrQelTopSideSweep3D* target = GetSide(_TargetIndex);
     if (!source || !target || source->GetNumLoops() != target->GetNumLoops())
-      return E_FAIL;
+      return VYR_FAIL("the source and target sides are missing or have different loop counts");
   }
   if (_Sides.empty())
-    return E_FAIL;
+    return VYR_FAIL("the region has no sides");
   const int n = static_cast<int>(_Sides.size());
 
   HRESULT result = MapFacePtrsToSides();
@@ -229,9 +229,9 @@ HRESULT VyrQelTopSweepRegion3D::VerifySourceTargtGeometry()
   VyrQelTopSideSweep3D* source = _SourceIndex >= 0 ? GetSide(_SourceIndex) : nullptr;
   VyrQelTopSideSweep3D* target = _TargetIndex >= 0 ? GetSide(_TargetIndex) : nullptr;
   if (!source || !target)
-    return E_FAIL;
+    return VYR_FAIL("the region has no source or no target side");
   if (source->BoundedByConcaveEdge() || target->BoundedByConcaveEdge())
-    return E_FAIL;
+    return VYR_FAIL("the source or the target is bounded by a concave edge");
   return S_OK;
 }
 

@@ -170,7 +170,7 @@ HRESULT VyrQelTopSweepRegion3D::GetSharedEdges(VyrQelTopSideSweep3D* first, VyrQ
   VyrQelListOfTopologicalObject* firstEdges = first->GetExteriorEdges();
   VyrQelListOfTopologicalObject* secondEdges = second->GetExteriorEdges();
   if (!firstEdges || !secondEdges)
-    return E_FAIL;
+    return VYR_FAIL("a side has no exterior edges");
   VyrQelHashPTab table;
   for (int i = 0; i < secondEdges->Size(); ++i)
     table.Insert(secondEdges->GetAt(i));

@@ -236,7 +236,7 @@ HRESULT VyrQelTopArea::GetWidths(double& maxWidth, double& minWidth, double& mea
                                  unsigned char atMinimum, double minLength)
 {
   if (!_Manager || !_Start1 || !_End1 || !_Start2 || !_End2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks its manager or a side position");
   const double tol = Tolerance();
   int widest = 0;
   const double h = GetHeight(widest);
@@ -252,7 +252,7 @@ HRESULT VyrQelTopArea::GetWidths(double& maxWidth, double& minWidth, double& mea
   }
   // A side spanning two edge uses cannot be walked.
   if (length1 == kLargest || length2 == kLargest)
-    return E_FAIL;
+    return VYR_FAIL("a side spans two edge uses");
 
   const bool masterIs1 = length1 > length2;
   const double length = masterIs1 ? length1 : length2;
@@ -260,7 +260,7 @@ HRESULT VyrQelTopArea::GetWidths(double& maxWidth, double& minWidth, double& mea
   if (step < DBL_EPSILON || std::floor(length / step) + 1.0 < 3.0)
     step = length / 3.0;
   if (!(step > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the walking step is not positive");
   // Forward along the strip is forward along side 1's use and backward along side 2's.
   const double masterStep = masterIs1 ? step : -step;
   double ratioStep = 0.0;
@@ -334,7 +334,7 @@ HRESULT VyrQelTopArea::Get3DBoundingBox(VyrMathBox& box) const
   if (!_Manager)
     return E_UNEXPECTED;
   if (!_Start1 || !_End1 || !_Start2 || !_End2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks a side position");
   for (VyrQelTopPositionOnArea* position : {_Start1, _End1, _Start2, _End2})
     box.AddInside(Coordinates(*position));
   for (int side = 1; side <= 2; ++side)
@@ -344,7 +344,7 @@ HRESULT VyrQelTopArea::Get3DBoundingBox(VyrMathBox& box) const
     VyrQelTopEdge* edge = start->GetEdge();
     const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
     if (!curve || !curve->GetCoordinates() || !curve->GetAbscissa())
-      return E_FAIL;
+      return VYR_FAIL("a side's edge has no curve on the support");
     const double low = std::min(start->GetAbscissa(), end->GetAbscissa());
     const double high = std::max(start->GetAbscissa(), end->GetAbscissa());
     bool inside = false;

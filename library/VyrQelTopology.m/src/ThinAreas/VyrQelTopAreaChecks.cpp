@@ -92,15 +92,15 @@ HRESULT VyrQelTopArea::Check(unsigned char evenDeleted)
   if (IsDeleted() && !evenDeleted)
     return S_OK;
   if (!_Manager || !_Start1 || !_End1 || !_Start2 || !_End2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks its manager or a side position");
   const auto fault = [this](const char* format) {
     Print().TraPrint(format, _Tag);
-    return E_FAIL;
+    return VYR_FAIL("the area fails its check");
   };
   const auto faultDumped = [this](const char* format) {
     Print().TraPrint(format, _Tag);
     Dump();
-    return E_FAIL;
+    return VYR_FAIL("the area fails its check");
   };
   const double tol = Tolerance();
   VyrQelTopEdgeUse* use1 = GetEdgeUse(1);
@@ -141,7 +141,7 @@ HRESULT VyrQelTopArea::Check(unsigned char evenDeleted)
     {
       positions[i]->Dump();
       Print().TraPrint(positionFaults[i], code);
-      return E_FAIL;
+      return VYR_FAIL("a side position of the area fails its check");
     }
 
   // A vertex of a position is the end of its use that the side's direction puts there.

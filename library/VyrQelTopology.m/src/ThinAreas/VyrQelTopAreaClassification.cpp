@@ -280,7 +280,7 @@ HRESULT VyrQelTopArea::ComputeFilletSideChoice(unsigned char forceSide2, VyrQelT
   VyrQelTopManagerAlgorithms* algorithms = manager->GetTopManagerAlgorithms();
   VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
   if (!fillets)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no fillet manager");
   double lo[2] = {0.0, 0.0};
   double hi[2] = {0.0, 0.0};
   VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
@@ -291,7 +291,7 @@ HRESULT VyrQelTopArea::ComputeFilletSideChoice(unsigned char forceSide2, VyrQelT
     VyrQelTopPositionOnArea* end = GetPtOnArea(k + 1, 2);
     uses[k] = GetEdgeUse(k + 1);
     if (!start || !end || !uses[k] || !uses[k]->GetEdge())
-      return E_FAIL;
+      return VYR_FAIL("a side lacks a position, its edge use or its edge");
     lo[k] = std::fmin(start->GetAbscissa(), end->GetAbscissa());
     hi[k] = std::fmax(start->GetAbscissa(), end->GetAbscissa());
   }
@@ -307,7 +307,7 @@ HRESULT VyrQelTopArea::ComputeFilletSideChoice(unsigned char forceSide2, VyrQelT
         brothers[k] = use;
     }
     if (!brothers[k])
-      return E_FAIL;
+      return VYR_FAIL("a side's edge has no brother use");
   }
   double F[2] = {0.0, 0.0};
   double S[2] = {0.0, 0.0};
@@ -408,11 +408,11 @@ HRESULT VyrQelTopArea::ComputeLocalNormal(int debFin, double normal[3])
   normal[0] = normal[1] = normal[2] = 0.0;
   VyrQelTopAreaManager* manager = GetAreaManager();
   if (!manager || (debFin != 1 && debFin != 2))
-    return E_FAIL;
+    return VYR_FAIL("no area manager, or the end is neither 1 nor 2");
   VyrQelTopPositionOnArea* P = GetPtOnArea(1, debFin);
   VyrQelTopPositionOnArea* Q = GetPtOnArea(2, debFin);
   if (!P || !Q)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks a position at that end");
   const double tol = Tolerance();
   const double d = manager->GetReferenceSize() * kNormalOffsetRatio;
   const double dP = debFin == 1 ? d : -d;
@@ -448,7 +448,7 @@ HRESULT VyrQelTopArea::ComputeLocalNormal(int debFin, double normal[3])
   else if (n2 > kEpsilon)
     chosen = N2 / n2;
   else
-    return E_FAIL;
+    return VYR_FAIL("neither side gives a normal at that end");
   chosen.GetCoord(normal);
   return S_OK;
 }

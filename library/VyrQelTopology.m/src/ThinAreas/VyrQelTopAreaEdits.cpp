@@ -125,11 +125,11 @@ HRESULT VyrQelTopArea::Extend(double abscissa, int side, int debFin, VyrQelArray
   VyrQelTopArea* next = nullptr;
   int nextEnd = 0;
   if (FAILED(_Manager->GetAreaLongitudinallyContiguous(this, debFin, next, nextEnd)) || !next)
-    return E_FAIL;
+    return VYR_FAIL("no area continues the area at that end");
   // Two areas that touch with ends of the same kind number their sides the opposite way.
   const int nextSide = nextEnd == debFin ? 3 - side : side;
   if (!place.IsBetween(next->GetPtOnArea(nextSide, 1), next->GetPtOnArea(nextSide, 2), 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the place lies outside the next area's side");
   VYR_TRY(next->Crop(abscissa, nextSide, nextEnd, modifiedAreas, withOpposite, 1, pin));
   if (!modifiedAreas)
     return VYR_QEL_LOG_ERROR("\"Null Pointer\"", E_FAIL);
@@ -248,12 +248,12 @@ HRESULT VyrQelTopArea::GetGapsAfterArea(int side, VyrQelTopPositionOnArea*& next
     return VYR_QEL_LOG_ERROR("\"Null Area Manager\"", E_FAIL);
   VyrQelTopEdgeUse* use = GetEdgeUse(side);
   if (!use)
-    return E_FAIL;
+    return VYR_FAIL("the area has no edge use on the side");
   VyrQelTopVertex* useStart = nullptr;
   VyrQelTopVertex* useEnd = nullptr;
   use->GetCurrentVertices(useStart, useEnd);
   if (!useStart || !useEnd)
-    return E_FAIL;
+    return VYR_FAIL("the side's edge use lacks a current vertex");
 
   int count = 0;
   int* sides = nullptr;
@@ -403,13 +403,13 @@ HRESULT VyrQelTopArea::Correct()
   if (!Is(VyrQelTopAreaIsPoint))
     return S_OK;
   if (!_Start1 || !_End1 || !_Start2 || !_End2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks a side position");
   if (!_Start1->GetVertex() || !_Start2->GetVertex())
     return S_OK;
   VyrQelTopEdgeUse* use1 = GetEdgeUse(1);
   VyrQelTopEdgeUse* use2 = GetEdgeUse(2);
   if (!use1 || !use2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks an edge use on one of its sides");
   VyrQelTopEdge* old1 = use1->GetEdge();
   VyrQelTopEdge* old2 = use2->GetEdge();
   VyrQelTopVertex* first = nullptr;

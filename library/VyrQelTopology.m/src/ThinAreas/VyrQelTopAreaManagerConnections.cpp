@@ -212,13 +212,13 @@ HRESULT VyrQelTopAreaManager::AdjustRadialConnection(VyrQelTopArea* a, int sideA
   if (!a1 || !a2 || !b1 || !b2)
   {
     VyrSysLogAbend("Null Pointer");
-    return E_FAIL;
+    return VYR_FAIL("an area lacks a position on its side");
   }
   const short type = FindRadialConnectionType(a1, a2, b1, b2);
   switch (type)
   {
   case RadialUnknown:
-    return E_FAIL;
+    return VYR_FAIL("the radial connection of the two areas is of unknown type");
   case SecondInsideFirst:
     b->SetNotCurrentKey(kRadialPassKey);
     return S_OK;
@@ -374,11 +374,11 @@ HRESULT VyrQelTopAreaManager::GetAreaLongitudinallyContiguous(VyrQelTopArea* are
     return E_INVALIDARG;
   }
   if (end != 1 && end != 2)
-    return E_FAIL;
+    return VYR_FAIL("the end is neither 1 nor 2");
   VyrQelTopPositionOnArea* p1 = area->GetPtOnArea(1, end);
   VyrQelTopPositionOnArea* p2 = area->GetPtOnArea(2, end);
   if (!p1 || !p2 || !p1->GetEdgeUse() || !p2->GetEdgeUse())
-    return E_FAIL;
+    return VYR_FAIL("a position at the end is missing or has no edge use");
   const double tol = kPositionTolerance * GetScaleFactor();
 
   std::vector<Touching> at[2];
@@ -398,7 +398,7 @@ HRESULT VyrQelTopAreaManager::GetAreaLongitudinallyContiguous(VyrQelTopArea* are
         if (!other)
         {
           VyrSysLogAbend("Null Pointer");
-          return E_FAIL;
+          return VYR_FAIL("an area on the edge use is null");
         }
         if (other == area || other->IsDeleted())
           continue;
@@ -478,7 +478,7 @@ HRESULT VyrQelTopAreaManager::FixePtAndLongitudinalyConnected(VyrQelTopArea* are
   if (!area || !position)
   {
     VyrSysLogAbend("Null Parameter");
-    return E_FAIL;
+    return VYR_FAIL("no area or position is given");
   }
   VyrQelArrayOfPtr positions;
   VyrQelArrayOfPtr areas;
@@ -491,7 +491,7 @@ HRESULT VyrQelTopAreaManager::FixePtAndLongitudinalyConnected(VyrQelTopArea* are
     if (!found)
     {
       VyrSysLogAbend("Null Pointer");
-      return E_FAIL;
+      return VYR_FAIL("a position of the list is null");
     }
     found->SetFixed(state);
   }
@@ -574,7 +574,7 @@ HRESULT VyrQelTopAreaManager::GetEdgeUseBoundingRatio(VyrQelTopEdgeUse* edgeUse,
     return E_INVALIDARG;
   VyrQelTopEdge* edge = edgeUse->GetEdge();
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the edge use has no edge");
   if (!edge->IsExternal())
     return S_OK;
   VyrQelArrayOfPtr areas;

@@ -222,7 +222,7 @@ HRESULT VyrQelTopAreaManager::SolveRadialType4(VyrQelTopArea* a, int aSide, int 
   if (!a || !b || !q1 || !q2 || !q3 || !q4 || !q5 || !q6 || !q7 || !q8)
   {
     VyrSysLogAbend("Null Parameter");
-    return E_FAIL;
+    return VYR_FAIL("an area or a position is missing");
   }
   if (!GetTopManagerAlgorithms())
   {
@@ -389,20 +389,20 @@ HRESULT VyrQelTopAreaManager::ImproveLongitudinalAngle(VyrQelTopArea* a, VyrQelT
   const double tol = kPositionTolerance * GetScaleFactor();
   VyrQelTopEdge* edge = q3->GetEdge();
   if (!edge || !q1->GetEdgeUse() || !q2->GetEdgeUse())
-    return E_FAIL;
+    return VYR_FAIL("the third position has no edge, or the others no edge use");
   double t[3] = {0.0, 0.0, 0.0};
   double t1[3] = {0.0, 0.0, 0.0};
   double t2[3] = {0.0, 0.0, 0.0};
   if (FAILED(edge->GetTangentOnTess(q3->GetAbscissa(), t, -1.0, 0)) ||
       FAILED(q1->GetEdgeUse()->GetTangentOnTess(q1->GetVertex(), t1, -1.0, 0, nullptr)) ||
       FAILED(q2->GetEdgeUse()->GetTangentOnTess(q2->GetVertex(), t2, -1.0, 0, nullptr)))
-    return E_FAIL;
+    return VYR_FAIL("a tangent at the positions could not be computed");
   VyrMathVector tangent(t[0], t[1], t[2]);
   const VyrMathVector first(t1[0], t1[1], t1[2]);
   const VyrMathVector second(t2[0], t2[1], t2[2]);
   VyrMathVector sum = first + second;
   if (sum.Norm() <= tol)
-    return E_FAIL;
+    return VYR_FAIL("the two uses' tangents cancel");
   sum.Normalize();
   // The reference direction: of the two tangents at the vertex and their bisector, the one most
   // aligned with the edge at the junction.
@@ -412,7 +412,7 @@ HRESULT VyrQelTopAreaManager::ImproveLongitudinalAngle(VyrQelTopArea* a, VyrQelT
       reference = *candidate;
   double distance = Distance(q3, q1);
   if (distance <= tol)
-    return E_FAIL;
+    return VYR_FAIL("the first and third positions coincide");
   VyrMathVector toVertex = Between(q3, q1) / distance;
   double dD = toVertex * reference;
   double dT = toVertex * tangent;
@@ -538,7 +538,7 @@ HRESULT VyrQelTopAreaManager::ImproveContiguousAreas(VyrQelTopArea* area, unsign
     if (!touching[0] || !touching[1])
     {
       VyrSysLogAbend("Null Pointer");
-      return E_FAIL;
+      return VYR_FAIL("the next area lacks a position at its touching end");
     }
     if ((touching[0]->GetVertex() != nullptr) == (touching[1]->GetVertex() != nullptr))
       continue;

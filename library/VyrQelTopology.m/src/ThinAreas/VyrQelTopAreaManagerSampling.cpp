@@ -48,12 +48,12 @@ HRESULT VyrQelTopAreaManager::GetPointsAndSteps(VyrQelTopArea* area, double, int
   VyrQelTopPositionOnArea* s2 = area ? area->GetPtOnArea(2, 1) : nullptr;
   VyrQelTopPositionOnArea* e2 = area ? area->GetPtOnArea(2, 2) : nullptr;
   if (!s1 || !e1 || !s2 || !e2 || !s1->GetEdge() || !s2->GetEdge())
-    return E_FAIL;
+    return VYR_FAIL("the area lacks a side position or a side edge");
   step1 = GetWidthLimit();
   step2 = GetWidthLimit();
   // A limit that is not positive gives no step to sample with.
   if (!(step1 > 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the width limit is not positive");
   const double edge1 = s1->GetEdge()->GetLengthOnTess();
   const double edge2 = s2->GetEdge()->GetLengthOnTess();
   const bool closed1 = area->Is(VyrQelTopAreaIsHalfClosed1 | VyrQelTopAreaIsClosed | VyrQelTopAreaIsHalfClosed1HalfPoint2) != 0;
@@ -67,7 +67,7 @@ HRESULT VyrQelTopAreaManager::GetPointsAndSteps(VyrQelTopArea* area, double, int
     step1 = std::min(step1, edge1 * kEdgeShare);
     step2 = std::min(step2, edge2 * kEdgeShare);
     if (!(step1 > 0.0) || !(step2 > 0.0))
-      return E_FAIL;
+      return VYR_FAIL("a side's sampling step is not positive");
     count1 = CountFor(l1, step1);
     count2 = CountFor(l2, step2);
     if (area->Is(VyrQelTopAreaIsHalfClosed1) && std::fabs(edge2 - l2) > 2.0 * step2)
@@ -117,7 +117,7 @@ HRESULT VyrQelTopAreaManager::GetPointsAndSteps(VyrQelTopArea* area, double, int
   {
     count1 = 0;
     count2 = 0;
-    return E_FAIL;
+    return VYR_FAIL("a side needs more points than an array can hold");
   }
   return S_OK;
 }

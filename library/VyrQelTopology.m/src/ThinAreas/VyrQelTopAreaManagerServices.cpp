@@ -172,7 +172,7 @@ HRESULT VyrQelTopAreaManagerMesh::AdjustGapsAfterArea(VyrQelTopArea* area, VyrQe
   if (!area)
   {
     VyrSysLogAbend("Null Parameter");
-    return E_FAIL;
+    return VYR_FAIL("no area is given");
   }
   delete neighbours;
   neighbours = new VyrQelArrayOfPtr(0, 1);
@@ -199,7 +199,7 @@ HRESULT VyrQelTopAreaManagerMesh::AdjustGapsAfterArea(VyrQelTopArea* area, VyrQe
       if (!p || !q)
       {
         VyrSysLogAbend("Null Pointer");
-        return E_FAIL;
+        return VYR_FAIL("the area lacks a position on the side");
       }
       bool edited = false;
       if (std::fabs(p->GetDistance(q)) < tol)
@@ -284,7 +284,7 @@ HRESULT VyrQelTopAreaManagerMesh::ImproveEndIsPointAreas(VyrQelTopDomain* domain
     if (!area)
     {
       VyrSysLogAbend("NULL Pointer on Object");
-      return E_FAIL;
+      return VYR_FAIL("an area of the list is null");
     }
     if (area->IsDeleted())
       continue;
@@ -328,7 +328,7 @@ HRESULT VyrQelTopAreaManagerMesh::ImproveEndIsPointAreas(VyrQelTopDomain* domain
       if (!tip1 || !tip2)
       {
         VyrSysLogAbend("Null Pointer");
-        return E_FAIL;
+        return VYR_FAIL("the area's end gives no tip positions");
       }
       tip1->SetFixed(2);
       tip2->SetFixed(2);

@@ -148,11 +148,11 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   Reset();
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!manager->GetTopology() || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
 
   _AngleLimit = kAngleLimit;
   // A manager made ready again drops the chains of its last run, each once.
@@ -726,13 +726,13 @@ HRESULT VyrQelTopAreaManagerSimplification::BuildStepList(std::span<const StepRo
   if (!algorithms)
     return E_INVALIDARG;
   if (!algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   for (const StepRow& row : rows)
   {
     const unsigned* p = row.parameters;
     VyrQelTopAreaSimplificationStep* step = AddStep(row.name, p[0], p[1], p[2], p[3], p[4]);
     if (!step)
-      return E_FAIL;
+      return VYR_FAIL("a simplification step could not be added");
     step->SetSortOption(row.sort);
     // An operator not made yet is null: the step logs and refuses it, and runs empty.
     step->AddOperator((_Operators.*row.slot).get());

@@ -35,12 +35,12 @@ HRESULT VyrQelTopAreaManagerSimplification::SuppressMicroEdgeStep(int path, cons
 {
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("there are no algorithms");
   _SortList.reset(new (std::nothrow) VyrQelTopSortList());
   if (!_SortList)
     return E_OUTOFMEMORY;
   if (!algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
 
   VyrTrace* print = VyrQelTraceServices::_Print;
   const char* rule = "==================================================================================\n";
@@ -163,7 +163,7 @@ HRESULT VyrQelTopAreaManagerSimplification::SuppressSmallEdges()
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!modifier || !manager->GetMeshSpecs())
     return E_UNEXPECTED;

@@ -228,7 +228,7 @@ HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int activeAreas)
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   VyrQelTopModifier* modifier = algorithms->GetModifier();
   if (!modifier)
   {

@@ -299,7 +299,7 @@ HRESULT VyrQelTopAreaManagerSimplification::UpdateAreasAfterModification(VyrQelA
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!specifications)
     return E_UNEXPECTED;
@@ -495,19 +495,19 @@ HRESULT VyrQelTopAreaManagerSimplification::GetOrderedPositionsOnEdge(VyrQelTopE
 {
   first = second = nullptr;
   if (!edge || !area)
-    return E_FAIL;
+    return VYR_FAIL("no edge or area is given");
   VyrQelTopEdgeUse* use = area->GetEdgeUse(1);
   if (!use)
-    return E_FAIL;
+    return VYR_FAIL("the area has no first edge use");
   const int side = use->GetEdge() == edge ? 1 : 2;
   VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
   VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("the area's side has no start or end position");
   const double length = edge->GetLengthOnTess();
   const auto inside = [length](double abscissa) { return abscissa >= 0.0 && abscissa <= length; };
   if (!inside(start->GetAbscissa()) || !inside(end->GetAbscissa()))
-    return E_FAIL;
+    return VYR_FAIL("a side position lies off the edge");
   const bool startFirst = start->GetAbscissa() <= end->GetAbscissa();
   first = startFirst ? start : end;
   second = startFirst ? end : start;

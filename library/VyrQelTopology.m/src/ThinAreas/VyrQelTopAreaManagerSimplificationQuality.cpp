@@ -262,10 +262,10 @@ HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelSt
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopStudioServices* studio = VyrQelTopStudioServices::Get();
   if (!manager || !partition || studio->ListSize(candidates) == 0)
-    return E_FAIL;
+    return VYR_FAIL("no topology, no partition or no candidates");
   auto* domain = dynamic_cast<VyrQelTopDomain*>(manager->GetObjectFromStreamNumber(partition->GetTag()));
   if (!manager->GetObjectFromStreamNumber(partition->GetTag()))
-    return E_FAIL;
+    return VYR_FAIL("the partition's tag names no object");
   const double tol = kPositionTolerance * GetScaleFactor();
   VyrQelArrayOfPtr* areas = nullptr;
   if (!domain || !GetAreasOnDomain(domain, areas) || !areas || areas->Size() == 0)

@@ -210,11 +210,11 @@ HRESULT VyrQelTopAreaOperCloseDomain::Reset(VyrQelTopologicalObject* object, Vyr
   _WorkList->RemoveAll();
   _LastAttempt = false;
   if (!object || !output || !candidates)
-    return E_FAIL;
+    return VYR_FAIL("no object, output list or candidate list is given");
   _Impacted = output;
   _Candidates = candidates;
   if (object->GetDimension() != VyrQelTopologicalDimension::Vertex)
-    return E_FAIL;
+    return VYR_FAIL("the object is not a vertex");
   output->RemoveAll();
   _Vertex = static_cast<VyrQelTopVertex*>(object);
   RefreshEdges();
@@ -243,7 +243,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Reset(VyrQelTopologicalObject* object, Vyr
 HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
 {
   if (!_Algorithms || !_Vertex)
-    return E_FAIL;
+    return VYR_FAIL("no algorithms or no vertex");
   VyrQelTopVertex* vertex = _Vertex;
   if (_Derivations.Find(vertex) < 0)
     _Derivations.Add(vertex, 0);
@@ -296,7 +296,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
   {
     VyrQelTopEdge* second = Services::EdgeAt(_Edges, 1);
     if (!second)
-      return E_FAIL;
+      return VYR_FAIL("the vertex lacks its second edge");
     const bool bothFree = first->IsFree() && second->IsFree();
     const double alpha = AngleAt(vertex, first, second);
     const bool flat = alpha > 0.0 && _MaxVertexTangencyAngle > kTangencyFloor && alpha >= 180.0 - _MaxVertexTangencyAngle;
@@ -521,10 +521,10 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
 {
   VyrQelTopVertex* vertex = _Vertex;
   if (!vertex || !edge || !domain || !_Algorithms || !domain->IsActive() || !Services::Usable(edge))
-    return E_FAIL;
+    return VYR_FAIL("no vertex, edge, active domain or algorithms, or the edge cannot be used");
   VyrQelTopManager* manager = _Algorithms->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology");
   const bool solid = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1;
 
   bool changed = false;

@@ -387,7 +387,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::CutDanglingEdge(VyrQelTopEdge* edge, VyrQe
     return E_INVALIDARG;
   const int derivation = DerivationOf(vertex);
   if (derivation < 0)
-    return E_FAIL;
+    return VYR_FAIL("the vertex has no derivation");
   if (derivation >= kMaxDerivation)
     return S_OK;
 
@@ -406,7 +406,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::CutDanglingEdge(VyrQelTopEdge* edge, VyrQe
   VyrQelTopVertex* eb = nullptr;
   edge->GetCurrentVertices(ea, eb);
   if (!fa || !fb || !ea || !eb)
-    return E_FAIL;
+    return VYR_FAIL("the edge or the facing edge lacks a current vertex");
   const double near = kNearEndRatio * _MinSize;
   if (!(abscissa < near || r < near) || !(abscissa > _MinSize && r > _MinSize))
     return S_OK;
@@ -425,7 +425,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::CutDanglingEdge(VyrQelTopEdge* edge, VyrQe
     return S_OK;
   VyrQelTessCurve* curve = edge->GetCurveOnSupport();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve on the support");
   double xyz[3];
   nearer->GetCurrentCoor(xyz);
   double closest[3];

@@ -109,7 +109,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
                                                           std::vector<VyrQelTopCloseDomainProximity*>& records)
 {
   if (!domain || !vertex)
-    return E_FAIL;
+    return VYR_FAIL("no domain or vertex is given");
   if (!domain->GetTopManager())
     return E_UNEXPECTED;
   double xyz[3];

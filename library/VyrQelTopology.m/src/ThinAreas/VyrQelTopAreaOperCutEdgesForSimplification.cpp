@@ -204,7 +204,7 @@ HRESULT VyrQelTopAreaOperCutEdgesForSimplification::Execute()
   const double a = _Start->GetAbscissa();
   const double b = _End->GetAbscissa();
   if (!(a >= 0.0 && b >= 0.0 && a <= length && b <= length && a <= b))
-    return E_FAIL;
+    return VYR_FAIL("the positions' abscissas are out of the edge or out of order");
   double endPoint[3] = {0.0, 0.0, 0.0};
   _End->GetCoor(endPoint);
   const double tolerance = kCutToleranceRatio * _MinSize;
@@ -224,7 +224,7 @@ HRESULT VyrQelTopAreaOperCutEdgesForSimplification::Execute()
   {
     toCut = pieces[1];
     if (!toCut || !toCut->GetCurveOnSupport())
-      return E_FAIL;
+      return VYR_FAIL("the piece to cut is missing or has no curve on the support");
     double closest[3] = {0.0, 0.0, 0.0};
     double distance = 0.0;
     toCut->GetCurveOnSupport()->ClosestPoint(endPoint, closest, abscissa, distance);

@@ -119,7 +119,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Reset(VyrQelTopologicalObject* object, VyrQe
   if (_WorkList)
     _WorkList->RemoveAll();
   if (!object || object->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
+    return VYR_FAIL("the object is not an edge");
   _Impacted = impacted;
   if (impacted)
     impacted->RemoveAll();
@@ -137,7 +137,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Reset(VyrQelTopologicalObject* object, VyrQe
   {
     if (VyrTrace* print = VyrQelTraceServices::_Print)
       print->TraPrint("Max fail reach to suppress MicroEdge at edge= %u\n", edge->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the edge has had too many failed attempts");
   }
   _EdgeOptions = _Options;
   return S_OK;
@@ -181,7 +181,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Execute()
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
   if (!manager || !start || !end)
-    return E_FAIL;
+    return VYR_FAIL("no topology, or the edge lacks a current vertex");
   const double length = edge->GetLengthOnTess();
 
   // On a solid a sharp fold forbids the edge's own inactivation and the cut at its ends.

@@ -348,7 +348,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::SearchEdgeToCutAtVertex(VyrQelTopVertex* ver
     double g1 = vertex->GetAngle(_Edge, others[0], step, 0, 0, third);
     double g2 = vertex->GetAngle(_Edge, others[1], step, 0, 0, third);
     if (g1 == -1.0 || g2 == -1.0)
-      return E_FAIL;
+      return VYR_FAIL("no angle between the micro-edge and one of the other edges");
     g1 = Degrees(g1);
     g2 = Degrees(g2);
     if (g1 <= maxAngle && g2 > maxAngle)
@@ -374,7 +374,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::SearchEdgeToCutAtVertex(VyrQelTopVertex* ver
   {
     const double faces = FaceAngleDegrees(other);
     if (faces < 0.0)
-      return E_FAIL;
+      return VYR_FAIL("an other edge has no angle between its faces");
     if (faces > tangency)
       return S_OK;
   }
@@ -738,7 +738,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::ExecuteConfiguration(std::uint32_t configura
   if (edge)
     edge->GetCurrentVertices(start, end);
   if (!edge || !_Algorithms || !_Algorithms->GetModifier() || !start || !end || !edge->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("the micro-edge lacks its vertices, algorithms, modifier or topology");
   const bool closed = IsClosedTopology();
   const bool solid = edge->GetTopManager()->GetSupportDimension() == 3;
   const std::uint32_t succeeded = _Succeeded;
@@ -755,7 +755,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::ExecuteConfiguration(std::uint32_t configura
     ++_Executed;
     VyrQelTopEdge* linked = _LinkedEdge;
     if (!linked)
-      return E_FAIL;
+      return VYR_FAIL("the configuration needs a linked edge and there is none");
     VyrQelTopVertex* a = nullptr;
     VyrQelTopVertex* b = nullptr;
     linked->GetCurrentVertices(a, b);
@@ -763,7 +763,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::ExecuteConfiguration(std::uint32_t configura
     {
       Print("\n>>>>>>>>>>>>> test angulaire interdit inactivation edge :%u, deg1=%d, deg2=%d\n", edge->GetTag(),
             a ? static_cast<int>(a->GetDegree(0)) : -1, b ? static_cast<int>(b->GetDegree(0)) : -1);
-      return E_FAIL;
+      return VYR_FAIL("the linked edge folds too sharply to inactivate");
     }
     VYR_TRY(InactivateEdge(linked, _Impacted));
     VyrQelTopVertex* onEdge = (a == start || a == end) ? a : b;
@@ -803,7 +803,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::ExecuteConfiguration(std::uint32_t configura
     ++_Succeeded;
   }
   else if (_Succeeded == succeeded)
-    return E_FAIL;
+    return VYR_FAIL("no step of the configuration succeeded");
   Print("-Simplification of edge %u and configuration %d\n", edge->GetTag(), static_cast<int>(configuration));
   return S_OK;
 }
@@ -818,7 +818,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
   if (linked)
     linked->GetCurrentVertices(linkedStart, linkedEnd);
   if (!linked || !linkedStart || !linkedEnd)
-    return E_FAIL;
+    return VYR_FAIL("the linked edge is missing or has no current vertices");
   const double d0 = std::min(_MinSize, 2.0 * length);
   VyrQelTopVertex* q = (configuration & kShiftAtFirst) ? start : end;
   VyrQelTopVertex* p = q == start ? end : start;
@@ -833,7 +833,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
   {
     aq = q->GetAngle(linked, edge, -1.0, 0, 0, 0);
     if (aq < 0.0)
-      return E_FAIL;
+      return VYR_FAIL("no angle between the linked edge and the edge at the vertex");
     aq = Degrees(aq);
     if (aq > 60.0 && aq < 120.0)
     {
@@ -862,13 +862,13 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
         Print("Configuration=%d, _Edge=%u,_LinkedEdge=%u\n", static_cast<int>(configuration), edge->GetTag(),
               linked->GetTag());
         VyrDevLog::Write("Invalid NULL otherEdge");
-        return E_FAIL;
+        return VYR_FAIL("no other edge at the vertex");
       }
       if (!(closed && other->GetLengthOnTess() <= _MinSize))
       {
         ap = p->GetAngle(edge, other, -1.0, 0, 0, 0);
         if (ap < 0.0)
-          return E_FAIL;
+          return VYR_FAIL("no angle between the edge and the other edge");
         ap = Degrees(ap);
         treatment = true;
         if (!closed && _SecondEdge && p->GetDegree(0) < 4)
@@ -904,7 +904,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
   VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
   VYR_TRY(CutEdge(linked, abscissa, w, pieces, _Impacted));
   if (!w || !pieces[0] || !pieces[1] || (!closed && w == q))
-    return E_FAIL;
+    return VYR_FAIL("cutting the linked edge gave no vertex or pieces, or it fell on the vertex");
 
   // 3. Drop the piece between the new vertex and the vertex to shift.
   VyrQelListOfTopologicalObject joining;
@@ -912,19 +912,19 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
   if (joining.Size() != 1)
   {
     VyrDevLog::Write("invalid list of edges");
-    return E_FAIL;
+    return VYR_FAIL("the new vertex and the vertex to shift are not joined by one edge");
   }
   VyrQelTopEdge* drop = EdgeAt(joining, 0);
   VyrQelTopEdge* keep = drop == pieces[0] ? pieces[1] : drop == pieces[1] ? pieces[0] : nullptr;
   if (!keep)
   {
     VyrDevLog::Write("Failed to find edge to Keep");
-    return E_FAIL;
+    return VYR_FAIL("no piece of the cut edge is left to keep");
   }
   if (!drop)
   {
     VyrDevLog::Write("Failed to find edge to inactivate");
-    return E_FAIL;
+    return VYR_FAIL("no piece of the cut edge to inactivate");
   }
   VYR_TRY(InactivateEdge(drop, _Impacted));
 

@@ -218,10 +218,10 @@ HRESULT VyrQelTopAreaOperOnPropagation::InactivateWireEdges(VyrQelTopWire* wire,
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   _WorkList.RemoveAll();
   if (FAILED(wire->GetCurrentEdges(3, &_WorkList)))
-    return E_FAIL;
+    return VYR_FAIL("the wire's edges could not be listed");
 
   VyrQelTopVertex* wireStart = nullptr;
   VyrQelTopVertex* wireEnd = nullptr;
@@ -317,8 +317,8 @@ HRESULT VyrQelTopAreaOperOnPropagation::GetSideVertices(VyrQelTopAreaPropagation
     return true;
   };
   if (!judgeEnd(0, true))
-    return E_FAIL;
+    return VYR_FAIL("the propagation's first area is missing or has no orientation");
   if (!judgeEnd(propagation->GetNumberOfAreas() - 1, false))
-    return E_FAIL;
+    return VYR_FAIL("the propagation's last area is missing or has no orientation");
   return S_OK;
 }

@@ -166,7 +166,7 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::Execute()
   VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("there is no topology");
   const bool relaxed = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1;
 
   VYR_TRY(ComputeHeuristic());
@@ -256,7 +256,7 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopEdge* edge = _CurrentEdge;
   if (!edge || !_Step || !manager)
-    return E_FAIL;
+    return VYR_FAIL("no current edge, step or topology");
   const bool closed = manager->IsClosedSurfaceTopology() != 0;
   const auto configuration = static_cast<unsigned>(_Step->GetParameter(1));
   if (configuration != kBothSidesCovered && configuration != kOneSideCovered &&
@@ -270,7 +270,7 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()
     for (VyrQelTopVertex* vertex : {v1, v2})
     {
       if (!vertex)
-        return E_FAIL;
+        return VYR_FAIL("the open edge lacks one of its vertices");
       if (IsOnFreeBorderCusp(vertex))
       {
         if (VyrTrace* print = Print())
@@ -311,13 +311,13 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()
     VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
     VyrQelTopEdgeUse* first = uses.Next();
     if (!first)
-      return E_FAIL;
+      return VYR_FAIL("the edge has no use");
     VyrQelTopEdgeUse* second = uses.Next();
     int count = 0;
     const double c1 = _Manager->GetEdgeUseBoundingRatio(first, count);
     double c2 = second ? _Manager->GetEdgeUseBoundingRatio(second, count) : 0.0;
     if (c1 < 0.0 || c2 < 0.0)
-      return E_FAIL;
+      return VYR_FAIL("an edge use has no bounding ratio");
     VyrQelTopEdgeUse* use = c1 > c2 ? first : second;
     if (!use)
       return VYR_QEL_LOG_ERROR("\"edge free\"", E_FAIL);

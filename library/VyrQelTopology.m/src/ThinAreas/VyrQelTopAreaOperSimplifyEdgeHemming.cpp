@@ -120,7 +120,7 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopEdge* fold = _CurrentEdge;
   if (!fold || !_Step || !manager || !manager->GetTessSupport())
-    return E_FAIL;
+    return VYR_FAIL("no fold edge, step, topology or tessellated support");
   if (!fold->HasStatus(kTreatedEdge))
     return S_OK;
   if (static_cast<unsigned>(_Step->GetParameter(1)) != kBothSidesCovered)
@@ -139,7 +139,7 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
   VyrQelTopEdgeUse* uses[2] = {iterator.Next(), nullptr};
   uses[1] = uses[0] ? iterator.Next() : nullptr;
   if (!uses[0] || !uses[1])
-    return E_FAIL;
+    return VYR_FAIL("the fold edge has fewer than two uses");
   VyrQelArrayOfPtr areas[2];
   for (int k = 0; k < 2; ++k)
   {

@@ -344,7 +344,7 @@ HRESULT VyrQelTopAreaOperSimplifyFullPropagation::ComputeConfiguration(VyrQelTop
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   if (manager->GetSupportDimension() == 3)
   {
     configuration = kLeave;
@@ -390,7 +390,7 @@ HRESULT VyrQelTopAreaOperSimplifyFullPropagation::ComputeConfiguration(VyrQelTop
     if (!g1 || !g2)
     {
       configuration = walk.configuration;
-      return E_FAIL;
+      return VYR_FAIL("an area lacks an edge on one of its sides");
     }
     if (!walk.Treat(entry, g1, g2))
     {
@@ -480,11 +480,11 @@ namespace
 HRESULT CheckArea(VyrQelTopArea* area, int index, const char* invalidTrace)
 {
   if (!area || area->IsDeleted() || (index != 1 && index != 2) || !area->Is(kTreatedKinds))
-    return E_FAIL;
+    return VYR_FAIL("the area is missing, deleted, of another kind, or the side is neither 1 nor 2");
   if (area->Is(kReduced) && area->Is(kVyrQelTopAreaPointedMask))
   {
     area->SetDeleted();
-    return E_FAIL;
+    return VYR_FAIL("a reduced area ends in a point");
   }
   if (const HRESULT result = area->Check(0); FAILED(result))
   {
@@ -532,7 +532,7 @@ HRESULT VyrQelTopAreaOperSimplifyFullPropagation::CreateVertices(int configurati
       VyrQelTopPositionOnArea* position = area->GetPtOnArea(side, end);
       VyrQelTopEdge* edge = position ? position->GetEdge() : nullptr;
       if (!edge)
-        return E_FAIL;
+        return VYR_FAIL("an area's side position has no edge");
       VyrQelTopVertex* vertex = nullptr;
       VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
       const double abscissa = position->GetAbscissa();
@@ -562,7 +562,7 @@ HRESULT VyrQelTopAreaOperSimplifyFullPropagation::InactivateSides(int configurat
     return E_INVALIDARG;
   VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
   if (!algorithms || !algorithms->GetTopManager())
-    return E_FAIL;
+    return VYR_FAIL("there are no algorithms or no topology");
   const int count = _CurrentPropagation->GetNumberOfAreas();
   VyrQelTopArea* firstArea = nullptr;
   int firstIndex = 0;
@@ -580,7 +580,7 @@ HRESULT VyrQelTopAreaOperSimplifyFullPropagation::InactivateSides(int configurat
       continue;
     VyrQelTopEdge* edge = SideEdge(*area, side);
     if (!edge)
-      return E_FAIL;
+      return VYR_FAIL("an area has no edge on the side to remove");
     edge->SetNotFlag(0x40 | 0x80);
     VyrQelTopDomain* domain = nullptr;
     const HRESULT result =

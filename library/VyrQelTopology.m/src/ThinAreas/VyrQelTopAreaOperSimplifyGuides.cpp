@@ -134,15 +134,15 @@ HRESULT VyrQelTopAreaOperSimplifyGuides::Simplify()
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   if (!_CurrentPropagation || !_Step || !algorithms || !algorithms->GetTopManager() ||
       _CurrentPropagation->GetNumberOfAreas() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no propagation, step or topology, or the propagation has no area");
   VyrQelTopArea* area = nullptr;
   _CurrentPropagation->GetAreaAt(0, area, nullptr, nullptr);
   if (!area || area->IsDeleted())
-    return E_FAIL;
+    return VYR_FAIL("the propagation's first area is missing or deleted");
   if (!area->IsValid())
   {
     area->SetDeleted();
-    return E_FAIL;
+    return VYR_FAIL("the propagation's first area is invalid");
   }
   if (const HRESULT checked = area->Check(0); FAILED(checked))
   {
@@ -157,7 +157,7 @@ HRESULT VyrQelTopAreaOperSimplifyGuides::Simplify()
   VyrQelTopEdge* e1 = SideEdge(*area, 1);
   VyrQelTopEdge* e2 = SideEdge(*area, 2);
   if (!e1 || !e2)
-    return E_FAIL;
+    return VYR_FAIL("the area lacks an edge on one of its sides");
   CollectGuides(*area, e1, e2, _WorkList);
   int edges = 0;
   int vertices = 0;

@@ -44,7 +44,7 @@ HRESULT VyrQelTopAreaOperSimplifyMicroEdgeGuides::Init(VyrQelTopAreaManagerSimpl
 HRESULT VyrQelTopAreaOperSimplifyMicroEdgeGuides::Reset(void* edge)
 {
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge is given");
   if (!_Manager)
     return E_INVALIDARG;
   _CurrentEdge = static_cast<VyrQelTopEdge*>(edge);
@@ -122,7 +122,7 @@ HRESULT VyrQelTopAreaOperSimplifyMicroEdgeGuides::Execute()
     return E_UNEXPECTED;
   VyrQelTopManagerAlgorithms* algorithms = _Manager->GetTopManagerAlgorithms();
   if (!algorithms)
-    return E_FAIL;
+    return VYR_FAIL("there are no algorithms");
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!manager || !manager->GetMeshSpecs())
     return E_UNEXPECTED;

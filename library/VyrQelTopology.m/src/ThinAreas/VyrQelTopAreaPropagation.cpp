@@ -64,7 +64,7 @@ HRESULT VyrQelTopAreaPropagation::Build(VyrQelTopArea* start, int mode, double d
   {
     if (VyrTrace* print = VyrQelTraceServices::_Print)
       print->TraPrint("Invalid Area to build propagation\n");
-    return E_FAIL;
+    return VYR_FAIL("the start area is missing or deleted");
   }
   VyrQelTopAreaManager* manager = start->GetAreaManager();
   if (!manager)

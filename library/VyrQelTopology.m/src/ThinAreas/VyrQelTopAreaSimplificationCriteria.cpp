@@ -102,12 +102,12 @@ HRESULT VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(VyrQelTopE
   maximum = -DBL_MAX;
   mean = 0.0;
   if (!edge || !edge->IsDouble())
-    return E_FAIL;
+    return VYR_FAIL("the edge is missing or not double");
   const double length = edge->GetLengthOnTess();
   const VyrQelTopManager* topology = edge->GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = topology ? topology->GetMeshSpecs() : nullptr;
   if (length + 1.0 == 1.0 || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length, or the topology no mesh specifications");
   const int samples = SampleCount(length, specifications->GetMaxSize());
   if (offset < 0.0)
   {
@@ -138,12 +138,12 @@ HRESULT VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenNormals(VyrQelTo
     return E_INVALIDARG;
   VyrQelTopEdge* edge = use->GetEdge();
   if (!edge || !edge->IsDouble())
-    return E_FAIL;
+    return VYR_FAIL("the use's edge is missing or not double");
   const double length = edge->GetLengthOnTess();
   const VyrQelTopManager* topology = edge->GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = topology ? topology->GetMeshSpecs() : nullptr;
   if (length + 1.0 == 1.0 || !specifications)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no length, or the topology no mesh specifications");
   const int samples = SampleCount(length, specifications->GetMaxSize());
   if (offset < 0.0)
   {

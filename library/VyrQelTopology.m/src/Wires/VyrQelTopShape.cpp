@@ -74,7 +74,7 @@ VyrQelTopShape::~VyrQelTopShape() { Remove(); }
 HRESULT VyrQelTopShape::Initialize(VyrQelTopFace** faces, int count)
 {
   if (!faces)
-    return E_FAIL;
+    return VYR_FAIL("no faces are given");
   for (int i = 0; i < count; ++i)
     if (faces[i])
       AddFace(faces[i]);
@@ -86,13 +86,13 @@ HRESULT VyrQelTopShape::Initialize(VyrQelTopFace** faces, int count)
   if (!wires || wireCount == 0)
   {
     delete[] wires;
-    return E_FAIL;
+    return VYR_FAIL("the faces have no boundary wire");
   }
   const int edgeCount = GetNbBoundaryEdges();
   if (edgeCount < 1)
   {
     delete[] wires;
-    return E_FAIL;
+    return VYR_FAIL("the boundary has no edge");
   }
   delete[] _VertexValues;
   _VertexValues = new double[static_cast<std::size_t>(kValuesPerVertex * edgeCount)]();
@@ -163,7 +163,7 @@ HRESULT VyrQelTopShape::Compute(int mask, double* criteria)
   DeleteWires(_Sides, _NumberOfSides);
   _NumberOfSides = 0;
   if (!_VertexMap)
-    return E_FAIL;
+    return VYR_FAIL("the shape has no vertex map");
   _CriteriaMask = mask;
   delete[] _Criteria;
   _Criteria = new double[3]();
@@ -178,7 +178,7 @@ HRESULT VyrQelTopShape::Compute(int mask, double* criteria)
   int wireCount = 0;
   GetBoundaryWires(wires, wireCount);
   if (!wires)
-    return E_FAIL;
+    return VYR_FAIL("the shape gives no boundary wires");
 
   const auto breaks = [&](const VyrQelTopVertex* vertex) {
     return criteria && CriteriaIsValid(mask, criteria, vertex) == 1;

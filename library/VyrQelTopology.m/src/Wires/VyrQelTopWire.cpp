@@ -346,7 +346,7 @@ HRESULT VyrQelTopWire::GetConnectedEdgesTo(const VyrQelTopWire* other, VyrQelLis
   const auto* first = _Edges->Size() > 0 ? static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(0)) : nullptr;
   VyrQelTopManager* manager = first ? first->GetTopManager() : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the wire's first edge is missing or has no topology");
 
   const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
   for (int i = 0; i < _Edges->Size(); ++i)
@@ -520,7 +520,7 @@ HRESULT VyrQelTopWire::GetAbscissa(double wireAbscissa, VyrQelTopEdge*& edge, do
   if (wireAbscissa < 0.0 || wireAbscissa > _Length)
     return E_UNEXPECTED;
   if (_Edges->Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   double sum = 0.0;
   for (int i = 0; i < _Edges->Size(); ++i)
   {
@@ -540,7 +540,7 @@ HRESULT VyrQelTopWire::GetAbscissa(double wireAbscissa, VyrQelTopEdge*& edge, do
   }
   Print("EdgeComp NULL, wire=%u\n", _Tag);
   Dump();
-  return E_FAIL;
+  return VYR_FAIL("no edge of the wire holds the abscissa");
 }
 
 VyrQelTopEdge* VyrQelTopWire::GetAbscissa(int index, double& startAbscissa, double& endAbscissa) const

@@ -136,14 +136,14 @@ HRESULT VyrQelTopWire::GetCoor(double wireAbscissa, double coordinates[3]) const
   if (wireAbscissa < 0.0 || wireAbscissa > _Length)
     return E_UNEXPECTED;
   if (GetNbEdge() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   VyrQelTopEdge* edge = nullptr;
   double edgeAbscissa = 0.0;
   if (FAILED(GetAbscissa(wireAbscissa, edge, edgeAbscissa)) || !edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge of the wire at the abscissa");
   const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no curve on the support");
   int segment = 0;
   curve->GetCoorOnTess(edgeAbscissa, segment, coordinates);
   return S_OK;
@@ -153,7 +153,7 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
 {
   tangent[0] = tangent[1] = tangent[2] = 0.0;
   if (wireAbscissa < 0.0 || wireAbscissa > _Length)
-    return E_FAIL;
+    return VYR_FAIL("the abscissa is outside the wire");
   double origin[3];
   VYR_TRY(GetCoor(wireAbscissa, origin));
 
@@ -174,7 +174,7 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
     VyrQelTopEdge* edge = nullptr;
     double edgeAbscissa = 0.0;
     if (FAILED(GetAbscissa(abscissa, edge, edgeAbscissa)) || !edge || !edge->GetCurveOnSupport())
-      return E_FAIL;
+      return VYR_FAIL("no edge with a curve on the support at the abscissa");
     double trial[3];
     int segment = 0;
     edge->GetCurveOnSupport()->GetCoorOnTess(edgeAbscissa, segment, trial);
@@ -196,7 +196,7 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
     tangent[c] = target[c] - origin[c];
   const double norm = VyrMathVector(tangent).Norm();
   if (norm <= DBL_EPSILON)
-    return E_FAIL;
+    return VYR_FAIL("the chord along the wire has no length");
   for (int c = 0; c < 3; ++c)
     tangent[c] /= norm;
   return S_OK;
@@ -422,7 +422,7 @@ HRESULT VyrQelTopWire::ComputeDistance(const VyrQel2DPointOnSupport* point, VyrQ
   if (!point)
     return E_INVALIDARG;
   if (GetNbEdge() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   double xyz[3];
   point->GetCoordinates(xyz);
   for (int i = 0; i < GetNbEdge(); ++i)
@@ -528,13 +528,13 @@ HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) con
   radii = nullptr;
   points = nullptr;
   if (GetNbEdge() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   int capacity = 0;
   for (const VyrQelTopEdge* object : VyrTyped<const VyrQelTopEdge>(GetEdges()))
     if (const auto* edge = object; edge && edge->GetCurveOnSupport())
       capacity += edge->GetCurveOnSupport()->GetNumberOfPoints();
   if (capacity < 2)
-    return E_FAIL;
+    return VYR_FAIL("the wire's curves have fewer than two points");
   std::vector<double> allRadii;
   std::vector<double> allPoints;
   allRadii.reserve(static_cast<std::size_t>(capacity));
@@ -564,7 +564,7 @@ HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) con
     }
   }
   if (allRadii.size() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the wire gives fewer than two radii");
   count = static_cast<int>(allRadii.size());
   radii = new double[allRadii.size()];
   points = new double[allPoints.size()];
@@ -643,10 +643,10 @@ HRESULT VyrQelTopWire::GetCrvRadius(const VyrQelTopWire* other, int& samples, do
                                     double* maxRadii, unsigned char absolute) const
 {
   if (!other || samples < 1 || !minRadii || !maxRadii)
-    return E_FAIL;
+    return VYR_FAIL("no other wire, samples or radius arrays");
   VyrQelTessSupport* support = SupportOf(*other);
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the other wire has no tessellated support");
   const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
   int produced = 0;
   for (int k = 1; k <= samples; ++k)
@@ -687,15 +687,15 @@ HRESULT VyrQelTopWire::GetRadiusAnglesWidthOnRectangle(VyrQelTopDomainContour*, 
 {
   flagged = 0;
   if (!other || samples < 1 || !widths)
-    return E_FAIL;
+    return VYR_FAIL("no other wire, samples or width array");
   VyrQelTessSupport* support = SupportOf(*other);
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the other wire has no tessellated support");
   const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
   const VyrQelTopWire& longer = _Length > other->_Length ? *this : *other;
   const VyrQelTopWire& shorter = _Length > other->_Length ? *other : *this;
   if (longer._Length > 3.0 * shorter._Length)
-    return E_FAIL;
+    return VYR_FAIL("one wire is over three times as long as the other");
 
   int produced = 0;
   int radii = 0;

@@ -41,12 +41,12 @@ HRESULT VyrQelTopWireLocator::ComputeDistance(const double point[3], VyrQelTopEd
   if (wireAbscissa)
     *wireAbscissa = -1.0;
   if (!_wire)
-    return E_FAIL;
+    return VYR_FAIL("the locator has no wire");
   const int count = _wire->GetNbEdge();
   if (count != static_cast<int>(_curves.size()))
     return _wire->ComputeDistance(point, edge, edgeAbscissa, distance, closest, wireAbscissa);
   if (count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no edge");
   if (wireAbscissa)
     *wireAbscissa = 0.0;
   int found = -1;

@@ -457,6 +457,69 @@ TEST(SplitEdge, TwoCloseParallelBoundaryEdgesInterfereAboveTheMinimumSize)
   EXPECT_EQ(VyrQelStSplitEdge::SplitForInterference(nullptr, 1.0, count), E_UNEXPECTED);
 }
 
+TEST(SplitEdge, AnInterferingEdgeOfAQuadrangleOnlyNeighbourIsLeftWhole)
+{
+  // The two close parallel edges of 10, 0.9 apart, as above; the upper one already carries a
+  // quadrangle of a neighbouring face partition. Splitting it would rebuild that quadrangle from
+  // three triangles, which a studio or a partition of quadrangles only does not take.
+  struct Case
+  {
+    const char* name;
+    bool studioQuadOnly;
+    bool neighbourQuadOnly;
+    int splits;
+    int triangles;
+  };
+  const Case cases[] = {
+      {"triangles allowed", false, false, 2, 3},
+      {"studio of quadrangles", true, false, 0, 0},
+      {"neighbour of quadrangles", false, true, 0, 0},
+  };
+  for (const Case& one : cases)
+  {
+    SCOPED_TRACE(one.name);
+    VyrTestStudio test;
+    test.studio->SetNoSimplex(one.studioQuadOnly ? 1 : 0);
+    VyrQelExtIStPartition1D* sides[2] = {};
+    VyrQelStNode* ends[2][2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      sides[k] = new VyrQelExtIStPartition1D();
+      sides[k]->SetTag(static_cast<unsigned int>(k + 1));
+      sides[k]->Initialize(test.studio, 0, nullptr, nullptr);
+      sides[k]->Release();
+      sides[k]->SetTopoOptimizable(1, 0);
+      ends[k][0] = test.AddNode(sides[k], 0, 0.9 * k);
+      ends[k][1] = test.AddNode(sides[k], 10, 0.9 * k);
+      ASSERT_NE(test.EdgeBetween(sides[k], ends[k][0], ends[k][1]), nullptr);
+    }
+    VyrIQelStPartition* fathers[2] = {sides[0], sides[1]};
+    int orientations[2] = {1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(3);
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+
+    VyrQelExtIStPartition2D* neighbour = test.AddFacePartition(4);
+    neighbour->SetNoSimplex(one.neighbourQuadOnly ? 1 : 0);
+    VyrQelStNode* c = test.AddNode(neighbour, 10, 1.9);
+    VyrQelStNode* d = test.AddNode(neighbour, 0, 1.9);
+    VyrQelStEdge* edges[4] = {test.EdgeBetween(sides[1], ends[1][0], ends[1][1]),
+                              test.EdgeBetween(neighbour, ends[1][1], c), test.EdgeBetween(neighbour, c, d),
+                              test.EdgeBetween(neighbour, d, ends[1][0])};
+    VyrQelStFace* quad = nullptr;
+    ASSERT_EQ(neighbour->CreateFace(4, edges, quad), S_OK);
+    ASSERT_NE(quad, nullptr);
+
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForInterference(face, 7.0, count), S_OK);
+    EXPECT_EQ(count, one.splits);
+    EXPECT_EQ(sides[1]->GetNumberOf(VyrQelStTypeEdge), 1 + one.splits / 2);
+    EXPECT_EQ(VyrTestCountFaces(neighbour, 3), one.triangles);
+    EXPECT_EQ(VyrTestCountFaces(neighbour, 4), one.triangles ? 0 : 1);
+  }
+}
+
 TEST(SplitEdge, AnEdgeThatMayChangeIsSplitAgainstAFixedEdgeTooClose)
 {
   // A face partition bounded by a fixed side (two edges or more, not optimisable) along y = 0 and a

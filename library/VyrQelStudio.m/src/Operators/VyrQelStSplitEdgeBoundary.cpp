@@ -65,6 +65,23 @@ bool HasMeshedVolume(VyrIQelStPartition* partition)
   }
   return false;
 }
+
+// Splitting an edge rebuilds the faces already on it from triangles: where the studio or the face's
+// partition takes quadrangles only, such an edge is left whole.
+bool BordersQuadOnlyFace(VyrIQelStudio* studio, VyrQelStEdge* edge)
+{
+  short n = 0;
+  VyrQelStObject** sons = edge->GetSons(n);
+  for (short i = 0; sons && i < n; ++i)
+  {
+    if (!sons[i] || sons[i]->GetDimension() != 2)
+      continue;
+    VyrIQelStPartition* face = sons[i]->GetPartition();
+    if ((studio && studio->IsNoSimplex()) || (face && face->IsNoSimplex()))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 HRESULT VyrQelStSplitEdge::SplitForSag(VyrIQelStPartition* partition, double absoluteSag, double relativeSag,
@@ -215,6 +232,8 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
       VyrQelStSplitEdge split(own ? own->GetStudio() : nullptr, VyrQelStOperatorModeOptimization);
       for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(toSplit))
       {
+        if (BordersQuadOnlyFace(own ? own->GetStudio() : nullptr, edge))
+          continue;
         ++attempted;
         splitHere += Split(split, edge);
       }

@@ -417,7 +417,12 @@ void VyrQelTopHoleContourLookup::Build(bool current)
       currentEdges.RemoveAll();
       component->GetCurrentEdges(0, currentEdges, nullptr);
       for (int k = 0; k < VyrQelTopLists::Count(&currentEdges); ++k)
-        contours.emplace_back(static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(currentEdges, k)), contour);
+      {
+        // The components of a merged edge give it again: one pair is enough.
+        const auto* edge = static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(currentEdges, k));
+        if (contours.empty() || contours.back().first != edge || contours.back().second != contour)
+          contours.emplace_back(edge, contour);
+      }
     }
   }
   std::stable_sort(contours.begin(), contours.end(), EdgeBefore);

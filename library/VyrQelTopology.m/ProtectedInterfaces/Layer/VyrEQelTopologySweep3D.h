@@ -39,6 +39,7 @@ public:
   HRESULT RegroupDomains() override;
   HRESULT ExecuteRules(VyrQelRuleProcessPhase phase) override;
   HRESULT GetRulesHoleEdges(VyrQelListOfTopologicalObject& edges) override;
+  HRESULT VisitRulesHoleEdges(const std::function<void(VyrQelTopEdge*)>& visit) override;
   HRESULT PreProcessSimplification(VyrQelListOfTopologicalObject& objects) override;
 
   // The edits.

@@ -14,6 +14,8 @@
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrResult.h"
 
+#include <functional>
+
 class VyrIQelMementoFactory;
 class VyrQelMemento;
 class VyrQelRuleFilter;
@@ -72,6 +74,10 @@ public:
   // Always S_OK: a failing rule does not fail the topology.
   virtual HRESULT ExecuteRules(VyrQelRuleProcessPhase phase);
   virtual HRESULT GetRulesHoleEdges(VyrQelListOfTopologicalObject& edges);
+  // The same edges, in the same order, each handed to the visit as soon as it is found, so that a
+  // caller treats a hole while its objects are still in the caches; the visit must not change the
+  // topology. The result is that of GetRulesHoleEdges.
+  virtual HRESULT VisitRulesHoleEdges(const std::function<void(VyrQelTopEdge*)>& visit);
   virtual unsigned char IsEdgeCollapsable(VyrQelTopEdge* edge);
   virtual unsigned char IsVertexTopologicallyInactivable(VyrQelTopVertex* vertex);
   virtual unsigned char IsVertexTopologicallyActivable(VyrQelTopVertex* vertex);

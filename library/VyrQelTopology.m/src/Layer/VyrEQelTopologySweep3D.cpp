@@ -228,6 +228,16 @@ HRESULT VyrEQelTopologySweep3D::GetRulesHoleEdges(VyrQelListOfTopologicalObject&
   return read;
 }
 
+HRESULT VyrEQelTopologySweep3D::VisitRulesHoleEdges(const std::function<void(VyrQelTopEdge*)>& visit)
+{
+  // The source's holes are read from its wires in one go; they are handed out after.
+  VyrQelListOfTopologicalObject edges;
+  const HRESULT found = GetRulesHoleEdges(edges);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    visit(edge);
+  return found;
+}
+
 VyrQelTopEdge* VyrEQelTopologySweep3D::HoleEdge(const VyrQelTopWire& wire,
                                                  const VyrQelListOfTopologicalObject& sourceDomains)
 {

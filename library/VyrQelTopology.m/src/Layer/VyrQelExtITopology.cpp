@@ -636,6 +636,11 @@ bool VyrQelExtITopology::IsRuleActive(VyrQelGeometricFeatureShape shape)
 
 HRESULT VyrQelExtITopology::GetRulesHoleEdges(VyrQelListOfTopologicalObject& edges)
 {
+  return VyrQelExtITopology::VisitRulesHoleEdges([&edges](VyrQelTopEdge* edge) { edges.Append(edge); });
+}
+
+HRESULT VyrQelExtITopology::VisitRulesHoleEdges(const std::function<void(VyrQelTopEdge*)>& visit)
+{
   if (!_TopManager)
     return E_UNEXPECTED;
   // One walk over the faces for the hole contours of all edges, not one an edge.
@@ -653,7 +658,7 @@ HRESULT VyrQelExtITopology::GetRulesHoleEdges(VyrQelListOfTopologicalObject& edg
       continue;
     contour->SetCurrentKey();
     if (VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(contour))
-      edges.Append(edge);
+      visit(edge);
   }
   _TopManager->SetKeyReleased(VyrQelTopologicalDimension::FaceContour);
   return S_OK;

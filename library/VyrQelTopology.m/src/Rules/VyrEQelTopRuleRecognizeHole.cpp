@@ -19,7 +19,6 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeHole, VyrIQelRule, "VyrQelTopRuleRecognizeHole");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTopRuleRecognizeHole);
@@ -171,11 +170,10 @@ HRESULT VyrEQelTopRuleRecognizeHole::Execute(VyrBaseUnknown* argument, VyrQelRul
 
   VyrQelTopRuleFrame::Print("\nHoles recognition rule:\n----------------------\n");
   const double start = VyrQelTimer(0);
-  VYR_TRY(VyrQelTopHoleRuleSteps::TakeHoleEdges(input));
   Counts counts;
-  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(input.holeEdges))
-    if (object)
-      RegisterHole(input.topology, object, input.flangeRules, input.flangeEdges, counts);
+  VYR_TRY(VyrQelTopHoleRuleSteps::TreatHoleEdges(input, [&input, &counts](VyrQelTopEdge* edge) {
+    RegisterHole(input.topology, edge, input.flangeRules, input.flangeEdges, counts);
+  }));
 
   VyrQelTopRuleFrame::Print("\n");
   VyrQelTopRuleFrame::Print("Number of active holes in rules     : %d\n", counts.features);

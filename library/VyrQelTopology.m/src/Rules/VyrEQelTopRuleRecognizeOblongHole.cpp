@@ -17,7 +17,6 @@
 #include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTyped.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopRuleRecognizeOblongHole, VyrIQelRule, "VyrQelTopRuleRecognizeOblongHole");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTopRuleRecognizeOblongHole);
@@ -98,11 +97,11 @@ HRESULT VyrEQelTopRuleRecognizeOblongHole::Execute(VyrBaseUnknown* argument, Vyr
 
   VyrQelTopRuleFrame::Print("\nOblong holes recognition rule:\n-----------------------------\n");
   const double start = VyrQelTimer(0);
-  VYR_TRY(VyrQelTopHoleRuleSteps::TakeHoleEdges(input));
   int features = 0;
-  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(input.holeEdges))
-    if (object && RegisterOblongHole(input.topology, object, input.flangeRules, input.flangeEdges))
+  VYR_TRY(VyrQelTopHoleRuleSteps::TreatHoleEdges(input, [&input, &features](VyrQelTopEdge* edge) {
+    if (RegisterOblongHole(input.topology, edge, input.flangeRules, input.flangeEdges))
       ++features;
+  }));
 
   VyrQelTopRuleFrame::Print("\n");
   VyrQelTopRuleFrame::Print("Number of active oblong holes in rules     : %d\n", features);

@@ -32,19 +32,28 @@ HRESULT VyrQelTopHoleRuleSteps::Take(VyrBaseUnknown* argument, Input& input)
   return S_OK;
 }
 
-HRESULT VyrQelTopHoleRuleSteps::TakeHoleEdges(Input& input)
+HRESULT VyrQelTopHoleRuleSteps::TreatHoleEdges(Input& input, const std::function<void(VyrQelTopEdge*)>& treat)
 {
   if (!input.held)
     return E_FAIL;
   auto* implementation = dynamic_cast<VyrQelExtITopology*>(input.held->GetImpl());
   if (!implementation)
     implementation = dynamic_cast<VyrQelExtITopology*>(input.held);
-  if (implementation)
-    implementation->GetRulesHoleEdges(input.holeEdges);
+  const HRESULT flanges = VyrQelTopRulesServices::GetArrayOfFlangeHole(
+      input.topology.algorithms, input.topology.rules, input.flangeRules, input.flangeEdges);
+  if (implementation && FAILED(flanges))
+  {
+    VyrQelListOfTopologicalObject untreated;
+    implementation->GetRulesHoleEdges(untreated);
+  }
+  else if (implementation)
+    implementation->VisitRulesHoleEdges([&treat](VyrQelTopEdge* edge) {
+      if (edge)
+        treat(edge);
+    });
   input.held->Release();
   input.held = nullptr;
-  return VyrQelTopRulesServices::GetArrayOfFlangeHole(input.topology.algorithms, input.topology.rules,
-                                                      input.flangeRules, input.flangeEdges);
+  return flanges;
 }
 
 VyrQelTopContour* VyrQelTopHoleRuleSteps::WasherContour(VyrQelTopEdge* edge, VyrRawCollint& tags)

@@ -7,7 +7,8 @@
 // opened it.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class VyrQelTopEdge;
 class VyrQelTopFaceContour;
@@ -35,6 +36,7 @@ private:
   VyrQelTopManager& _manager;
   VyrQelTopHoleContourLookup* _outer;
   bool _built[2] = {false, false};
-  // Looked up only, never walked, so the order of the keys does not matter.
-  std::unordered_map<const VyrQelTopEdge*, VyrQelTopFaceContour*> _contours[2];
+  // Sorted by edge, one entry an edge: a flat table searched by halves, which keeps the entries of a
+  // plate of many holes together in memory rather than in one heap block each.
+  std::vector<std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*>> _contours[2];
 };

@@ -34,8 +34,10 @@
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -370,21 +372,33 @@ VyrQelTopHoleContourLookup* VyrQelTopHoleContourLookup::Of(const VyrQelTopManage
   return nullptr;
 }
 
+namespace
+{
+bool EdgeBefore(const std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*>& left,
+                const std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*>& right)
+{
+  return std::less<const VyrQelTopEdge*>()(left.first, right.first);
+}
+}  // namespace
+
 VyrQelTopFaceContour* VyrQelTopHoleContourLookup::Find(const VyrQelTopEdge* edge, bool current)
 {
   if (!_built[current ? 1 : 0])
     Build(current);
   const auto& contours = _contours[current ? 1 : 0];
-  const auto found = contours.find(edge);
-  return found == contours.end() ? nullptr : found->second;
+  const std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*> key(edge, nullptr);
+  const auto found = std::lower_bound(contours.begin(), contours.end(), key, EdgeBefore);
+  return found == contours.end() || found->first != edge ? nullptr : found->second;
 }
 
 void VyrQelTopHoleContourLookup::Build(bool current)
 {
   // The faces in the walk's order, the first contour that holds an edge kept: the walk's answer.
-  // The pairs are gathered first, so that the table is sized once rather than grown as it fills.
-  std::vector<std::pair<const VyrQelTopEdge*, VyrQelTopFaceContour*>> found;
+  // A stable sort keeps the pairs of one edge in walk order, so the first of each run is kept.
+  auto& contours = _contours[current ? 1 : 0];
+  contours.clear();
   const bool sewAllButtonHoles = SewsAllButtonHoles(_manager);
+  VyrQelListOfTopologicalObject currentEdges(0);
   for (VyrQelTopFace* face = _manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
   {
     VyrQelTopFaceContour* contour = HoleContourOf(face, sewAllButtonHoles);
@@ -397,19 +411,23 @@ void VyrQelTopHoleContourLookup::Build(bool current)
         continue;
       if (!current)
       {
-        found.emplace_back(component, contour);
+        contours.emplace_back(component, contour);
         continue;
       }
-      const auto currentEdges = VyrQelTopLists::Make(false);
-      component->GetCurrentEdges(0, *currentEdges, nullptr);
-      for (int k = 0; k < VyrQelTopLists::Count(currentEdges.get()); ++k)
-        found.emplace_back(static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(*currentEdges, k)), contour);
+      currentEdges.RemoveAll();
+      component->GetCurrentEdges(0, currentEdges, nullptr);
+      for (int k = 0; k < VyrQelTopLists::Count(&currentEdges); ++k)
+      {
+        // The components of a merged edge give it again: one pair is enough.
+        const auto* edge = static_cast<const VyrQelTopEdge*>(VyrQelTopLists::At(currentEdges, k));
+        if (contours.empty() || contours.back().first != edge || contours.back().second != contour)
+          contours.emplace_back(edge, contour);
+      }
     }
   }
-  auto& contours = _contours[current ? 1 : 0];
-  contours.reserve(found.size());
-  for (const auto& [edge, contour] : found)
-    contours.try_emplace(edge, contour);
+  std::stable_sort(contours.begin(), contours.end(), EdgeBefore);
+  const auto sameEdge = [](const auto& left, const auto& right) { return left.first == right.first; };
+  contours.erase(std::unique(contours.begin(), contours.end(), sameEdge), contours.end());
   _built[current ? 1 : 0] = true;
 }
 

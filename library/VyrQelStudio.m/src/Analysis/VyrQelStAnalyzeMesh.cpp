@@ -408,7 +408,7 @@ HRESULT VyrQelStAnalyzeMesh::AnalyzeMesh(VyrIQelStPartition* partition, int& nbT
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const double meshSize = studio->GetMeshSize();
   VyrIQelSizeMap* sizeMap = studio->GetSizeMap();
 
@@ -419,7 +419,7 @@ HRESULT VyrQelStAnalyzeMesh::AnalyzeMesh(VyrIQelStPartition* partition, int& nbT
 
   std::unique_ptr<VyrQelStStack> stack = MakeStack(studio);
   if (!stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   EdgeSums edges;
   VYR_TRY(partition->GetAllComposition(VyrQelStTypeEdge, *stack));
   int n = 0;
@@ -579,7 +579,7 @@ HRESULT VyrQelStAnalyzeMesh::ComputeDelta(VyrIQelStudio* studio, VyrIQelStPartit
     std::unique_ptr<VyrQelStStack> all = MakeStack(studio);
     done = MakeStack(studio);
     if (!all || !done)
-      return E_FAIL;
+      return VYR_FAIL("the studio does not create the stacks");
     VYR_TRY(partition->GetAllComposition(VyrQelStTypeNode, *all));
     VYR_TRY(seeds.Add(*all));
   }
@@ -729,7 +729,7 @@ HRESULT VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(VyrQelStListOfObjects& faces, I
   VyrIQelStPartition* first = faces[0] ? faces[0]->GetPartition() : nullptr;
   VyrIQelStudio* studio = first ? first->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the first face has no partition or studio");
   const double target = targetSize > 0.0 ? targetSize : studio->GetMeshSize();
   VyrQelStQualityEvaluator evaluator(studio);
   UseMeshCriteria(studio, evaluator);

@@ -95,7 +95,7 @@ HRESULT VyrQelStAnalyzeMesh::ComputeMeshRegularity(VyrIQelStPartition* partition
   {
     VyrQelStStack* created = nullptr;
     if (FAILED(studio->CreateStack(created)) || !created)
-      return E_FAIL;
+      return VYR_FAIL("the studio does not create a stack");
     std::unique_ptr<VyrQelStStack> stack(created);
     VYR_TRY(partition->GetAllComposition(VyrQelStTypeNode, *stack));
     int n = 0;

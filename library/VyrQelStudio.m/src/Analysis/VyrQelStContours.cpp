@@ -411,13 +411,13 @@ HRESULT VyrQelStComputeEdgesContour(VyrIQelStudio* studio, VyrQelStListOfObjects
   HRESULT result = S_OK;
   std::unique_ptr<VyrQelStStack> faceSet = MakeStack(studio, result);
   if (FAILED(result))
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create the face stack");
   std::unique_ptr<VyrQelStStack> contour = MakeStack(studio, result);
   if (FAILED(result))
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create the contour stack");
   std::unique_ptr<VyrQelStStack> used = MakeStack(studio, result);
   if (FAILED(result))
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create the stack of used edges");
   VYR_TRY(faceSet->PushTop(faces));
 
   for (VyrQelStObject* face : faces)
@@ -565,7 +565,7 @@ HRESULT VyrQelStComputeLayerNodes(VyrIQelStudio* studio, VyrQelStListOfObjects& 
   if (FAILED(contoured))
     return contoured;
   if (contour.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the faces have no contour");
 
   HRESULT result = S_OK;
   std::unique_ptr<VyrQelStStack> interior = MakeStack(studio, result);

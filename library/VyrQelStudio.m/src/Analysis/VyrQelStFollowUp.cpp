@@ -83,11 +83,11 @@ struct LoadedFace
     const double* areas = engine->GetMainAreas();
     if (!normal || VyrMathVector(normal).Norm() < kSmallestMeasure || !areas ||
         areas[0] < kSmallestMeasure)
-      return E_FAIL;
+      return VYR_FAIL("the face has no normal or no area");
     VyrIQelStPartition* partition = face->GetPartition();
     VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
     if (!studio)
-      return E_FAIL;
+      return VYR_FAIL("the face has no partition or studio");
     studio->ActivateSupport(partition);
     work = partition->GetWorkPoint();
     return work ? S_OK : E_OUTOFMEMORY;
@@ -328,7 +328,7 @@ HRESULT VyrQelStOpimizeFollowUpBySwap(VyrIQelStPartition* partition, int& attemp
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   // The studio's criteria set for geometry always rates these swaps.
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
   VYR_TRY(VyrQelStSwap::SwapForGeometry(partition, attempted, executed, &filter, studio->GetCriteriaSetForGeometry()));

@@ -217,7 +217,7 @@ HRESULT VyrQelStFullSplit(VyrIQelStPartition* partition, VyrQelStListOfObjects* 
   if (nbGiven != nbSplit)
   {
     partition->Empty(0);
-    return E_FAIL;
+    return VYR_FAIL("the given nodes and split objects do not pair up");
   }
   VyrIQelStudio* studio = partition->GetStudio();
   VyrQelMapPtrToPtr split(partition->GetNumberOf(VyrQelStTypeFace) + partition->GetNumberOf(VyrQelStTypeEdge) + 1);
@@ -246,7 +246,7 @@ HRESULT VyrQelStFullSplit(VyrIQelStPartition* partition, VyrQelStListOfObjects* 
     if (print)
       print->TraPrint("Full split failure for domain (%d):  %d inverted faces !!! \n", partition->GetTag(), inverted);
     partition->Empty(0);
-    return E_FAIL;
+    return VYR_FAIL("the split leaves inverted faces");
   }
   RemoveSplitEdges(split, partition, true);
   partition->SetMeshState(VyrQelStMeshToCompute);
@@ -257,7 +257,7 @@ HRESULT VyrQelStFullSplit(VyrIQelStPartition* partition, VyrQelStListOfObjects* 
       print->TraPrint("Full split failure for domain (%d):  invalid mesh (%d) !!! \n", partition->GetTag(),
                       static_cast<int>(state));
     partition->Empty(0);
-    return E_FAIL;
+    return VYR_FAIL("the split domain is not meshed");
   }
   return S_OK;
 }

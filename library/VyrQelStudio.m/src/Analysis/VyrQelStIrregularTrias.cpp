@@ -218,7 +218,7 @@ HRESULT VyrQelStRemeshAroundTrias(VyrIQelStPartition* partition, int& remeshed)
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   if (studio->GetEditingMode())
     return S_OK;
   VyrQelStListOfObjects faces(20);

@@ -120,7 +120,7 @@ HRESULT VyrQelStComputeLocalIrregularityCount(VyrIQelStPartition* partition, Vyr
   VyrQelStListOfObjects linked(10);
   node->GetLinkedFaces(linked, nullptr);
   if (linked.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the node has no faces");
   count = Irregularity(node, partition, linked);
   return S_OK;
 }

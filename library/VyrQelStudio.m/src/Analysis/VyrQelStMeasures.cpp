@@ -191,7 +191,7 @@ HRESULT VyrQelStComputeMeshQuality(VyrQelStFace* face, VyrIQelCriteriaSet* crite
   VyrIQelStPartition* partition = face->GetPartition();
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the face has no partition or studio");
   std::unique_ptr<VyrQelStQualityEvaluator> own;
   if (!evaluator)
   {
@@ -204,7 +204,7 @@ HRESULT VyrQelStComputeMeshQuality(VyrQelStFace* face, VyrIQelCriteriaSet* crite
   evaluator->Evaluate();
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
   if (!infos)
-    return E_FAIL;
+    return VYR_FAIL("the evaluator gives no quality information");
   quality = infos->_Worst;
   SetHostQuality(face, QualityFlag(*infos));
   VyrTrace* print = Print();
@@ -215,7 +215,7 @@ HRESULT VyrQelStComputeMeshQuality(VyrQelStFace* face, VyrIQelCriteriaSet* crite
   print->TraPut("Face Quality\n");
   print->TraPut(kSeparator);
   if (infos->_NbElements == 0 || !infos->_Elements)
-    return E_FAIL;
+    return VYR_FAIL("the quality information holds no elements");
   const VyrQelStQEElement& element = infos->_Elements[0];
   const std::string name(element._Connectivity ? element._Connectivity->GetName() : "");
   print->TraPrint("Connec %s\n", name.c_str());
@@ -223,7 +223,7 @@ HRESULT VyrQelStComputeMeshQuality(VyrQelStFace* face, VyrIQelCriteriaSet* crite
   print->TraPrint("\tPoor:    %d\n", element._Warning);
   print->TraPrint("\tQuality: %10.5f\n", element._Quality);
   if (!element._Engine || !evaluator->GetCriteriaSet())
-    return E_FAIL;
+    return VYR_FAIL("the element has no geometric engine or the evaluator no criteria set");
   VyrIQelStPartition* previous = studio->GetCurrentPartition();
   const bool switchSupport =
       evaluator->GetSupportMode() == VyrQelStQualityEvaluator::OnSupport && previous != partition;
@@ -243,7 +243,7 @@ HRESULT VyrQelStComputeMeshQuality(VyrIQelStPartition* partition, VyrIQelCriteri
     return S_OK;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const double start = VyrQelTimer(false);
   VyrQelStQualityEvaluator evaluator(studio);
   evaluator.SetCriteriaSet(criteriaSet);
@@ -303,7 +303,7 @@ HRESULT VyrQelStComputeSagBetween(VyrIQelStPartition* edgePartition, VyrQelStNod
   VyrQelStNode* ends[2] = {first, second};
   for (VyrQelStNode* node : ends)
     if (!BelongsTo(node, edgePartition) || !node->GetPosition())
-      return E_FAIL;
+      return VYR_FAIL("an end node is not on the edge or has no position");
 
   // A node of an end vertex is measured at the matching end of the curve. This is a measure: the
   // vertex node keeps its own position, which the meshing of its other edges still needs.
@@ -449,11 +449,11 @@ HRESULT VyrQelStGetFaceNormal(VyrQelStFace* face, VyrMathVector& normal)
   VyrIQelConnectivity* connectivity = face->GetConnectivity();
   VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
   if (!engine)
-    return E_FAIL;
+    return VYR_FAIL("the face's connectivity has no geometric engine");
   VyrQelStListOfObjects nodes(10);
   face->LoadGE(engine, nodes);
   if (!engine->IsLoaded())
-    return E_FAIL;
+    return VYR_FAIL("the face's geometry is not loaded");
   double main[3] = {0.0, 0.0, 0.0};
   VYR_TRY(engine->GetMainNormal(main));
   normal = VyrMathVector(main[0], main[1], main[2]);

@@ -231,7 +231,7 @@ HRESULT VyrQelStStructuredDomain::Mesh(VyrIQelStPartition* partition, int trace)
   if (!partition || partition->GetDimension() != 2)
     return E_INVALIDARG;
   if (_Contour->GetNumberOf() < 4)
-    return E_FAIL;
+    return VYR_FAIL("the contour has fewer than four nodes");
   int count = 0;
   VyrQelPointOnSupport** points = nullptr;
   VYR_TRY(CreateInteriorPoints(count, points));
@@ -245,7 +245,7 @@ HRESULT VyrQelStStructuredDomain::Mesh(VyrIQelStPartition* partition, int trace)
       inner.push_back(node);
   }
   if (static_cast<int>(inner.size()) < count)
-    return E_FAIL;
+    return VYR_FAIL("the partition does not create every inner node");
 
   const int s0 = _Corners[1] - _Corners[0];
   const int s1 = _Corners[2] - _Corners[1];
@@ -285,7 +285,7 @@ HRESULT VyrQelStStructuredDomain::Mesh(VyrIQelStPartition* partition, int trace)
       for (int k = 0; k < 4; ++k)
       {
         if (!cell[k])
-          return E_FAIL;
+          return VYR_FAIL("a grid node of a cell is missing");
         if (cell[k] != cell[(k + 3) % 4])
           kept[nbKept++] = cell[k];
       }
@@ -294,7 +294,7 @@ HRESULT VyrQelStStructuredDomain::Mesh(VyrIQelStPartition* partition, int trace)
       VyrQelStObject* face = nullptr;
       partition->CreateObject(nbKept == 3 ? triangle : quadrangle, nbKept, kept, face, 1);
       if (!face)
-        return E_FAIL;
+        return VYR_FAIL("the partition does not create a grid face");
     }
   TraceLinesAndColumns(partition, grid.data(), s0, s1, trace);
   return S_OK;
@@ -307,12 +307,12 @@ HRESULT VyrQelStStructuredDomain::TraceLinesAndColumns(VyrIQelStPartition* parti
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio || !(studio->GetMeshSize() > 0.0) || !gridNodes)
-    return E_FAIL;
+    return VYR_FAIL("there is no studio, mesh size or grid");
   auto at = [&](int r, int c) { return gridNodes[r * (nbColumns + 1) + c]; };
   for (int r = 0; r <= nbRows; ++r)
     for (int c = 0; c <= nbColumns; ++c)
       if (!at(r, c))
-        return E_FAIL;
+        return VYR_FAIL("a grid node is missing");
   VyrTrace* print = trace >= 1 ? VyrQelTraceServices::_Print : nullptr;
   auto average = [&](int count, auto ends, int& kept) {
     double sum = 0.0;

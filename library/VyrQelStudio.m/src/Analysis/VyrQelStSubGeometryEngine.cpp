@@ -178,7 +178,7 @@ HRESULT VyrQelStSubGeometryEngine::Compute(std::int32_t mode)
         if (count._Shape->_Type == subGeometry->GetShapeType())
           found = &count;
       if (!found)
-        return E_FAIL;
+        return VYR_FAIL("the sub-geometry's shape has no count");
       ++found->_Count;
       const int type = found->_Shape->_Type;
       const bool admitted = mode == 0 ? type == PointShape : mode == 2 ? type != PointShape : true;
@@ -241,7 +241,7 @@ HRESULT VyrQelStSubGeometryEngine::ComputeQuality(VyrQelStSubGeometry* subGeomet
   {
     const int index = k + 1 <= indices.Size() ? indices[k + 1] : -1;
     if (index < 0 || index >= points.Size() || !points[index])
-      return E_FAIL;
+      return VYR_FAIL("a corner of the sub-geometry has no point");
     _Corners[k] = points[index]->GetCoordinates();
   }
   VyrIQelStPartition* first = (*_Partitions)[0];
@@ -281,7 +281,7 @@ HRESULT VyrQelStSubGeometryEngine::ComputeAngleCriteria(VyrIQelStPartition* firs
   {
     VyrQelPointOnSupport* work = (k < 2 ? first : third)->GetWorkPoint();
     if (!work)
-      return E_FAIL;
+      return VYR_FAIL("a side partition has no work point");
     work->SetCoordinates(_Corners[k]);
     work->LocateOnSupport(nullptr, 1);
     double normal[3] = {0.0, 0.0, 0.0};

@@ -334,7 +334,7 @@ HRESULT VyrQelStTopologicalCleanUp::AnalyseNode(VyrQelStNode* node, int& nbDomai
     return E_INVALIDARG;
   VyrIQelStudio* studio = node->GetPartition()->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the node's partition has no studio");
   VyrQelStTopologicalCleanUp cleanUp(studio);
   cleanUp._Weighting = weighting;
   VYR_TRY(cleanUp.InitWorkStudio());
@@ -368,7 +368,7 @@ HRESULT VyrQelStTopologicalCleanUp::AnalyseFace(VyrQelStFace* face, VyrQelStTopo
     VyrIQelStPartition* partition = face->GetPartition();
     VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
     if (!studio)
-      return E_FAIL;
+      return VYR_FAIL("the face's partition has no studio");
     cleanUp = new (std::nothrow) VyrQelStTopologicalCleanUp(studio);
     if (!cleanUp)
       return E_OUTOFMEMORY;
@@ -404,7 +404,7 @@ HRESULT VyrQelStTopologicalCleanUp::AnalysePartition(VyrIQelStPartition* partiti
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   VyrQelStTopologicalCleanUp cleanUp(studio);
   cleanUp._Weighting = weighting;
   VYR_TRY(cleanUp.InitWorkStudio());
@@ -439,7 +439,7 @@ HRESULT VyrQelStTopologicalCleanUp::OptimizeNode(VyrQelStNode* node, const VyrQe
     return E_INVALIDARG;
   VyrIQelStudio* studio = node->GetPartition()->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the node's partition has no studio");
   VyrQelStTopologicalCleanUp cleanUp(studio);
   cleanUp._Weighting = weighting;
   VYR_TRY(cleanUp.InitWorkStudio());
@@ -481,7 +481,7 @@ HRESULT VyrQelStTopologicalCleanUp::OptimizeFace(VyrQelStFace* face, VyrQelStTop
     VyrIQelStPartition* partition = face->GetPartition();
     VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
     if (!studio)
-      return E_FAIL;
+      return VYR_FAIL("the face's partition has no studio");
     cleanUp = new (std::nothrow) VyrQelStTopologicalCleanUp(studio);
     if (!cleanUp)
       return E_OUTOFMEMORY;
@@ -612,7 +612,7 @@ HRESULT VyrQelStTopologicalCleanUp::ComputeContourAngles(VyrQelStListOfObjects& 
         evaluated = work->EvalDirection(normal);
     }
     if (FAILED(evaluated))
-      return E_FAIL;
+      return VYR_FAIL("no normal is found at a contour node");
     const double reversed[3] = {-normal[0], -normal[1], -normal[2]};
     double here[3];
     double before[3];
@@ -631,7 +631,7 @@ HRESULT VyrQelStTopologicalCleanUp::AnalyseDomain(VyrQelStCleanUpDomain* record,
   if (!record)
     return E_INVALIDARG;
   if (!_Partition || _Partition->GetDimension() != 2)
-    return E_FAIL;
+    return VYR_FAIL("the clean-up has no face partition");
   const double tolerance = _AngleTolerance;
   const double upper = (strict ? 190.0 : 180.0) + tolerance;
   const double lower = 90.0 - tolerance;
@@ -757,7 +757,7 @@ HRESULT VyrQelStTopologicalCleanUp::AnalyseDomain(VyrQelStCleanUpDomain* record,
         if (record->_CornerAngles[k] > limit)
           continue;
         if (!(*record->_Contour)[record->_CornerPositions[k]])
-          return E_FAIL;
+          return VYR_FAIL("a corner of the contour is missing");
         record->_CornerPositions[kept] = record->_CornerPositions[k];
         record->_CornerAngles[kept] = record->_CornerAngles[k];
         ++kept;

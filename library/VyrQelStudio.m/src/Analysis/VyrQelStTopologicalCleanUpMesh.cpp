@@ -495,7 +495,7 @@ HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& col
         VyrQelStNode* middle = nullptr;
         VYR_TRY(splitWork->CreateNode(point, middle));
         if (!middle)
-          return E_FAIL;
+          return VYR_FAIL("the work studio does not create the middle node");
         exportable(middle);
         _NewBoundary->Add(middle);
         VyrQelStNode* firstHalf[2] = {static_cast<VyrQelStNode*>(first), middle};
@@ -610,12 +610,12 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
   VYR_TRY(VyrQelStMeshEditingServices::RemeshElements(_WorkStudio, domainFaces, _WorkStudio->GetMeshSize(), &type,
                                                        remeshed));
   if (!remeshed || work->GetMeshState() != VyrQelStMeshMeshed)
-    return E_FAIL;
+    return VYR_FAIL("the local remesh meshes nothing");
   if (BoundaryTags(boundary) != tagsBefore)
   {
     VyrQelTraceServices::_Print->TraPut("Objects (nodes or edges) were created on the boundaries during Local "
                                         "Remesh even if it's forbiden -> Remeshing canceled.\n");
-    return E_FAIL;
+    return VYR_FAIL("the local remesh adds objects on the boundary");
   }
 
   if (checkContour)
@@ -640,7 +640,7 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
       badAfter += std::abs(after) >= 2 ? 1 : 0;
     }
     if (sumAfter > sumBefore || badAfter > badBefore)
-      return E_FAIL;
+      return VYR_FAIL("the local remesh makes the irregularity worse");
   }
   if (checkTriangles)
   {
@@ -649,7 +649,7 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
       if (face->GetNbOfFathers() == 3 && !otherFaces.IsIn(face))
         trianglesAfter += TriangleIrregularity(face);
     if (trianglesAfter > trianglesBefore)
-      return E_FAIL;
+      return VYR_FAIL("the local remesh makes the triangles more irregular");
   }
 
   // Only the new mesh of the domain stays in the work partition.
@@ -981,7 +981,7 @@ HRESULT VyrQelStTopologicalCleanUp::RemeshDomains(VyrIQelStPartition* partition,
         VyrQelTraceServices::_Print->TraPut(line);
       }
       if (FAILED(done))
-        return E_FAIL;
+        return VYR_FAIL("the domain that passed its checks is not remeshed");
       break;
     }
   }

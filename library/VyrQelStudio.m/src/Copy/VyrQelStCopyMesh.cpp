@@ -187,7 +187,7 @@ HRESULT VyrQelStCopyMesh::IsCompatible(int& compatible)
   if (sourceCount > 0 &&
       (FAILED(VyrQelSort::SortTab(sourceCount, sourceSizes.data(), sourceOrder.data(), VyrQelSort::Ascending)) ||
        FAILED(VyrQelSort::SortTab(targetCount, targetSizes.data(), targetOrder.data(), VyrQelSort::Ascending))))
-    return E_FAIL;
+    return VYR_FAIL("the source or target contour sizes cannot be sorted");
   for (int k = 0; k < sourceCount; ++k)
   {
     const int wanted = sourceSizes[static_cast<std::size_t>(sourceOrder[static_cast<std::size_t>(k)])];
@@ -230,7 +230,7 @@ HRESULT VyrQelStCopyMesh::ReMeshContour(int contour, int count)
   VyrRawCollint counts;
   if (FAILED(VyrQelStudioSpecServices::ComputeDistribution(_WorkStudio, tags, count, counts)) ||
       counts.Size() != static_cast<int>(edges.size()))
-    return E_FAIL;
+    return VYR_FAIL("the contour's distribution does not give one count an edge");
   for (std::size_t k = 0; k < edges.size(); ++k)
   {
     // The counts are numbered from 1.
@@ -331,17 +331,17 @@ HRESULT VyrQelStCopyMesh::Execute()
   if (_Status == GeometricallyInvalid)
   {
     Say("GEOMETRICAL INVALID !");
-    return E_FAIL;
+    return VYR_FAIL("the copy is geometrically invalid");
   }
   if (_Status != TopologicallyValid && _Status != GeometricallyValid)
   {
     Say("TOPOLOGICAL INVALID !");
-    return E_FAIL;
+    return VYR_FAIL("the copy is topologically invalid");
   }
   if (_Status == TopologicallyValid && GeometricalStatus() != GeometricallyValid)
   {
     Say("GEOMETRICAL INVALID !");
-    return E_FAIL;
+    return VYR_FAIL("the copy is geometrically invalid");
   }
   if (_DumpLevel != 0)
     Say("---  Generate New Mesh  ---");

@@ -49,7 +49,7 @@ HRESULT VyrQelStCopyMesh::LoadSourceMesh()
   if (!_SourceWork)
     return E_UNEXPECTED;
   if (_SourceWork->GetMeshState() < 4)
-    return E_FAIL;
+    return VYR_FAIL("the source is not meshed");
   VYR_TRY(VyrQelExtIStPartition2D::OrientMeshFromSupport(_SourceWork));
   VyrQelStListOfObjects faces;
   VYR_TRY(_SourceWork->GetComposition(VyrQelStTypeFace, faces));
@@ -62,7 +62,7 @@ HRESULT VyrQelStCopyMesh::LoadSourceMesh()
   const std::unique_ptr<int[]> ownedStarts(layerStarts);
   VYR_TRY(layered);
   if (!table || !layerStarts)
-    return E_FAIL;
+    return VYR_FAIL("the source's layers of nodes are not computed");
   _NbSourceNodes = layerStarts[nbLayers];
   _SourceNodes.Reset();
   for (int i = 0; i < _NbSourceNodes; ++i)
@@ -151,7 +151,7 @@ HRESULT VyrQelStCopyMesh::GetTargetPattern()
   {
     _PatternStart.clear();
     _PatternNodes.clear();
-    return E_FAIL;
+    return VYR_FAIL("a source face is missing, has a node off the source, or has too many nodes");
   };
   for (int f = 0; f < _NbFaces; ++f)
   {
@@ -205,7 +205,7 @@ HRESULT VyrQelStCopyMesh::AddTargetContourNodes()
       return E_UNEXPECTED;
     VyrQelPointOnSupport* position = target->GetPosition();
     if (!position)
-      return E_FAIL;
+      return VYR_FAIL("a target contour node has no position");
     VyrQelPointOnSupport* clone = position->Clone();
     if (!clone)
       return E_OUTOFMEMORY;
@@ -359,7 +359,7 @@ HRESULT VyrQelStCopyMesh::GenerateTargetNodesAndElements(VyrIQelStPartition* tar
     const int first = _PatternStart[static_cast<std::size_t>(f)];
     const int count = _PatternStart[static_cast<std::size_t>(f) + 1] - first;
     if (count > kMaxFaceNodes)
-      return E_FAIL;
+      return VYR_FAIL("a face of the pattern has more nodes than a face holds");
     for (int k = 0; k < count; ++k)
       nodes[k] = _Nodes[static_cast<std::size_t>(n + _PatternNodes[static_cast<std::size_t>(first + k)])];
     VyrQelStObject* face = nullptr;

@@ -264,13 +264,13 @@ HRESULT VyrQelStMeshEditingServices::CondenseStNodes(VyrIQelStudio* studio, VyrQ
     neighbours += common.GetNumberOf() == 1;
   }
   if (neighbours == 0)
-    return E_FAIL;
+    return VYR_FAIL("no node linked to the removed one shares a single face with it");
 
   VyrQelStCondensation condensation(studio, VyrQelStOperatorModeEdition);
   condensation.SetNodes(removed, kept);
   if (condensation.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
       condensation.GeometricalStatus(0, 1, 0, nullptr, 0) < VyrQelStOpValid)
-    return E_FAIL;
+    return VYR_FAIL("the condensation is not valid, in topology or in geometry");
   if (qualityTest)
   {
     VyrQelStQualityFilter filter;
@@ -279,7 +279,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseStNodes(VyrIQelStudio* studio, VyrQ
     VyrQelStQualityEvaluator simulated(studio);
     if (FAILED(condensation.LoadSimulate(&simulated, 0)) || FAILED(simulated.Evaluate()) || !simulated.GetInfos() ||
         VyrQelStQualityEvaluator::IsSelected(simulated.GetInfos(), &filter))
-      return E_FAIL;
+      return VYR_FAIL("the condensed faces would fall below the quality filter");
   }
 
   ratio = NodeRatio(ratio);
@@ -305,7 +305,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
     return E_INVALIDARG;
   VyrQelStNode* removed = StNode(studio, removedNode);
   if (!removed)
-    return E_FAIL;
+    return VYR_FAIL("the removed node is not in the studio");
   const int order = studio->GetElementOrder();
   if (!StNode(studio, keptNode))
   {
@@ -314,7 +314,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
     VyrIQelStPartition* partition = removed->GetPartition();
     VyrQelStudioOfMesh* ofMesh = OfMesh(studio);
     if (!partition || !ofMesh)
-      return E_FAIL;
+      return VYR_FAIL("the removed node has no partition or the studio no mesh");
     std::vector<int> offsets;
     std::vector<VyrQelElement*> elements;
     VyrQelNode* hosts[1] = {keptNode};
@@ -325,7 +325,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
       switch (FitOf(element, order))
       {
       case Fit::Broken:
-        return E_FAIL;
+        return VYR_FAIL("an element around the kept node has no connectivity description");
       case Fit::Volume:
         return ReportError(studio, "MeshEditing_0029");
       case Fit::Quadratic:
@@ -340,7 +340,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
       }
     }
     if (!StNode(studio, keptNode))
-      return E_FAIL;
+      return VYR_FAIL("the kept node is not imported into the studio");
   }
   VyrQelStNode* kept = StNode(studio, keptNode);
   HRESULT result = E_FAIL;
@@ -368,7 +368,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodes(VyrIQelStudio* studio, VyrQel
   // A mesher's studio: the condensation runs in a studio of the elements around the removed node.
   VyrQelStNode* removed = StNode(studio, removedNode);
   if (!removed || removed->IsExternal() || StNode(studio, keptNode))
-    return E_FAIL;
+    return VYR_FAIL("the removed node is missing, external, or the kept node is already in the studio");
   VyrQelStListOfObjects around;
   removed->GetAllElements(around);
   VyrQelStudioOfMesh* temporary = nullptr;
@@ -402,7 +402,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodes(VyrIQelStudio* studio, VyrQel
     VyrQelStEdge* from = ofMesh ? ofMesh->FindStEdge(first->GetElement(), first->GetLocalNumber()) : nullptr;
     VyrQelStEdge* to = ofMesh ? ofMesh->FindStEdge(last->GetElement(), last->GetLocalNumber()) : nullptr;
     if (!from || !to)
-      return E_FAIL;
+      return VYR_FAIL("an end edge of the path is not in the studio");
     double length = 0.0;
     VYR_TRY(VyrQelStudioOfMeshServices::ComputeShortestEdgePath(from, to, nullptr, objects, length));
   }
@@ -554,7 +554,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
     VyrQelStudioOfMesh* ofMesh = OfMesh(studio);
     VyrIQelMesh* mesh = ofMesh ? ofMesh->GetMesh() : nullptr;
     if (!mesh)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no mesh");
     RemoveContext(studio);
 
     VyrQelStListOfObjects freeNodes;
@@ -587,7 +587,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
     if (parts && parts->Size() == 1)
     {
       if (!base)
-        return E_FAIL;
+        return VYR_FAIL("the studio has no base mesh part");
       ownPartOnly = (*parts)[1] == static_cast<VyrIQelMeshPart*>(base);
     }
     if (outsideNodes.empty() && !ownPartOnly)
@@ -605,7 +605,7 @@ HRESULT VyrQelStMeshEditingServices::CondenseNodesInternal(VyrIQelStudio* studio
     else
     {
       if (freeNodes.GetNumberOf() == 0)
-        return E_FAIL;
+        return VYR_FAIL("there are no free nodes to condense");
       VyrIQelStPartition* partition = freeNodes[0]->GetPartition();
       std::vector<int> offsets;
       std::vector<VyrQelElement*> elements;

@@ -93,15 +93,15 @@ HRESULT VyrQelStMeshEditingServices::CreateStElement(VyrIQelStudio* studio, VyrQ
   nodes.RemoveDuplicates();
   const int count = nodes.GetNumberOf();
   if (count != 3 && count != 4)
-    return E_FAIL;
+    return VYR_FAIL("an element needs three or four distinct nodes");
   VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(count == 3 ? "TR3" : "QD4");
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("the element's connectivity is not registered");
 
   VyrIQelStPartition* partition = nullptr;
   GetSupport(studio, nodes, partition);
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the nodes share no partition");
   VYR_TRY(OrderNodes(nodes));
   const HRESULT manifold = TestManifold(connectivity, nodes);
   if (!force && manifold != S_OK)
@@ -112,7 +112,7 @@ HRESULT VyrQelStMeshEditingServices::CreateStElement(VyrIQelStudio* studio, VyrQ
     corners.push_back(static_cast<VyrQelStNode*>(node));
   VyrQelStObject* created = nullptr;
   if (FAILED(partition->CreateObject(connectivity, count, corners.data(), created, 1)) || !created)
-    return E_FAIL;
+    return VYR_FAIL("the partition does not create the element");
   auto* face = static_cast<VyrQelStFace*>(created);
 
   // The neighbours across single edges; the one of smallest external tag decides.

@@ -313,10 +313,10 @@ HRESULT VisualizeTesselation(VyrIQelStudio* studio, VyrIQelMeshPart* part)
     return E_INVALIDARG;
   VyrQelTessSupport* support = studio->GetGeomSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no geometric support");
   VyrIQelMeshPart* debug = part->GetMeshPartOfMesher(kDebugMesher);
   if (!debug)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no debug mesher part");
   debug->Clear(1);
   support->StoreAsMesh(debug);
   return S_OK;
@@ -466,7 +466,7 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromFEEntities(VyrIQelMeshPart* pa
   int order = 0;
   VyrQelStMesherType kind = VyrQelStMesherTypeTria;
   if (FAILED(AnalyseMP(part, entities, editable, order, kind)) || !editable)
-    return E_FAIL;
+    return VYR_FAIL("the entities cannot be edited");
 
   VyrIQelStudio* made = nullptr;
   VYR_TRY(CreateEditingStudio(made));
@@ -478,7 +478,7 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromFEEntities(VyrIQelMeshPart* pa
 
   VyrQelStudioOfMesh* temporary = nullptr;
   if (FAILED(VyrQelStudioOfMeshServices::GetStudioFromFEEntities(entities, temporary)) || !temporary)
-    return E_FAIL;
+    return VYR_FAIL("no studio is found for the entities");
   HRESULT imported = AddMeshSupport(editing, temporary);
   if (SUCCEEDED(imported))
   {
@@ -491,7 +491,7 @@ HRESULT VyrQelStMeshEditingServices::GetStudioFromFEEntities(VyrIQelMeshPart* pa
 
   VyrQelTessSupport* support = editing->GetGeomSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the editing studio has no geometric support");
   for (VyrIQelStPartition* partition = editing->GetFirstPartition(); partition; partition = partition->GetNext())
     for (VyrQelStObject* object = partition->GetFirst(0); object; object = object->GetNext())
       LocateOnSupport(support, static_cast<VyrQelStNode*>(object), object->GetExported());
@@ -516,7 +516,7 @@ HRESULT VyrQelStMeshEditingServices::InitializeStudio(VyrIQelStudio* studio, Vyr
     return E_INVALIDARG;
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
 
   bool quadOnly = false;
   if (VyrIQelStSpec* current = specs->GetDefaultSpec())
@@ -541,7 +541,7 @@ HRESULT VyrQelStMeshEditingServices::InitializeStudio(VyrIQelStudio* studio, Vyr
 
   VyrIQelStSpec* spec = nullptr;
   if (FAILED(specs->CreateSpec(type, spec)) || !spec)
-    return E_FAIL;
+    return VYR_FAIL("the mesher's spec cannot be created");
   double size = 0.0;
   double minimum = 0.0;
   double maximum = 0.0;
@@ -565,7 +565,7 @@ HRESULT VyrQelStMeshEditingServices::InitializeStudio(VyrIQelStudio* studio, Vyr
   {
     VyrIQelStSpec* mapped = nullptr;
     if (FAILED(specs->CreateSpec(kMappedFreeSpec, mapped)) || !mapped)
-      return E_FAIL;
+      return VYR_FAIL("the mapped free spec cannot be created");
     mapped->SetLocalSpecification("SizeValue", 1, &size);
     specs->SetDedicatedSpec(mapped);
     specs->SetDedicatedMode(1);
@@ -612,7 +612,7 @@ HRESULT VyrQelStMeshEditingServices::GetSupport(VyrIQelStudio* studio, VyrQelStL
     return E_INVALIDARG;
   VyrIQelStPartition* first = objects[0] ? objects[0]->GetPartition() : nullptr;
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the first object has no partition");
 
   VyrQelStListOfPartitions candidates;
   first->GetAllSons(candidates);
@@ -684,7 +684,7 @@ HRESULT VyrQelStMeshEditingServices::CheckCriteria(VyrIQelStudio* studio, VyrIQe
   if (!studioSet)
     studioSet = studio->GetCriteriaSet();
   if (!partSet || !studioSet)
-    return E_FAIL;
+    return VYR_FAIL("the mesh or the studio has no criteria set");
   bool differ = false;
   for (const char* kind : {"TR3", "QD4"})
   {

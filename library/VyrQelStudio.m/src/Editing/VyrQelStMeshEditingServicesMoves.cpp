@@ -114,7 +114,7 @@ HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, Vyr
   {
     VyrHandle<VyrIQelMeshPart> part(studio->GetBase());
     if (!part)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no base mesh part");
     offsets.SetListOfNodes(count, const_cast<VyrQelNode**>(nodes->GetNodes()));
     offsets.Compute(part, 1);
   }
@@ -249,7 +249,7 @@ HRESULT VyrQelStMeshEditingServices::MoveTriangles(VyrIQelStudio* studio, VyrQel
   VyrQelStObject* from = ObjectOf(studio, start);
   VyrQelStObject* to = ObjectOf(studio, target);
   if (!from || !to)
-    return E_FAIL;
+    return VYR_FAIL("the start or target is not in the studio");
   if (from == to)
     return E_INVALIDARG;
 
@@ -270,7 +270,7 @@ HRESULT VyrQelStMeshEditingServices::MoveTriangles(VyrIQelStudio* studio, VyrQel
         break;
       }
     if (!triangle)
-      return E_FAIL;
+      return VYR_FAIL("no triangle beside the target is found");
     from = triangle;
   }
 

@@ -97,7 +97,7 @@ HRESULT VyrQelStMeshEditingServices::CreateNode(VyrIQelStudio* studio, unsigned 
   studio->OpenEdition();
   VyrIQelStPartition* partition = studio->GetPartition(partitionTag);
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the tag names no partition of the studio");
   double xyz[3] = {coordinates[0], coordinates[1], coordinates[2]};
   VyrQelStNode* node = nullptr;
   if (FAILED(partition->CreateNode(xyz, node, 1)) || !node)
@@ -113,7 +113,7 @@ HRESULT VyrQelStMeshEditingServices::CreateNode(VyrIQelStudio* studio, const dou
     return E_INVALIDARG;
   VyrIQelStPartition* partition = FirstVolumePartition(studio);
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no volume partition");
   double xyz[3] = {coordinates[0], coordinates[1], coordinates[2]};
   VyrQelStNode* node = nullptr;
   if (FAILED(partition->CreateNode(xyz, node, 1)) || !node)
@@ -133,7 +133,7 @@ HRESULT VyrQelStMeshEditingServices::CreateNodesBetween(VyrIQelStudio* studio, V
   VyrQelStNode* from = studio->FindStNode(static_cast<void*>(first));
   VyrQelStNode* to = studio->FindStNode(static_cast<void*>(second));
   if (!from || !to || !from->GetPosition() || !to->GetPosition())
-    return E_FAIL;
+    return VYR_FAIL("a node is not in the studio or has no position");
 
   int count = distribution.NbEdges;
   if (count == 0 || distribution.Size > 0.0)
@@ -156,7 +156,7 @@ HRESULT VyrQelStMeshEditingServices::CreateNodesBetween(VyrIQelStudio* studio, V
     GetSupport(studio, ends, partition);
   }
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the two nodes share no partition");
 
   bool created = false;
   for (int i = 0; i < count; ++i)
@@ -189,7 +189,7 @@ HRESULT VyrQelStMeshEditingServices::AlignNodes(VyrIQelStudio* studio, VyrQelNod
   VyrQelStNode* from = studio->FindStNode(static_cast<void*>(first));
   VyrQelStNode* to = studio->FindStNode(static_cast<void*>(second));
   if (!from || !to)
-    return E_FAIL;
+    return VYR_FAIL("a node is not in the studio");
   if (from == to || from->IsInter() || to->IsInter())
     return E_INVALIDARG;
 
@@ -220,7 +220,7 @@ HRESULT VyrQelStMeshEditingServices::AlignNodes(VyrIQelStudio* studio, VyrQelNod
     auto* node = static_cast<VyrQelStNode*>(object);
     const double* xyz = node->GetCoordinates();
     if (!xyz)
-      return E_FAIL;
+      return VYR_FAIL("a node has no coordinates");
     double foot[3];
     VyrQelPointOnSupport* position = node->GetPosition();
     if (VyrQelMath::ProjectPointOnLine(xyz, origin, direction, foot) != 0 || !position)
@@ -256,7 +256,7 @@ HRESULT VyrQelStMeshEditingServices::GetNodePosition(VyrIQelStudio* studio, VyrQ
   VyrQelStNode* node = studio->FindStNode(static_cast<void*>(host));
   VyrQelPointOnSupport* position = node ? node->GetPosition() : nullptr;
   if (!position)
-    return E_FAIL;
+    return VYR_FAIL("the node is not in the studio or has no position");
   const VyrMathPoint origin = Origin(node);
   double evaluated[3] = {0.0, 0.0, 0.0};
   position->EvalDirection(evaluated);
@@ -267,7 +267,7 @@ HRESULT VyrQelStMeshEditingServices::GetNodePosition(VyrIQelStudio* studio, VyrQ
     double u[3];
     double v[3];
     if (FAILED(VyrQelMath::ComputePlaneDirectionsFromNormal(evaluated, u, v)))
-      return E_FAIL;
+      return VYR_FAIL("no plane directions come from the normal");
     const VyrMathVector first = Unit(VyrMathVector(u));
     const VyrMathVector second = Unit(VyrMathVector(v));
     const VyrMathVector third = Unit(first ^ second);
@@ -301,7 +301,7 @@ HRESULT VyrQelStMeshEditingServices::ComputePositionning(VyrIQelStudio* studio, 
   VyrQelNode* host = set->GetNodes()[0];
   VyrQelStNode* node = host ? studio->FindStNode(static_cast<void*>(host)) : nullptr;
   if (!node)
-    return E_FAIL;
+    return VYR_FAIL("the node is not in the studio");
   const VyrMathPoint origin = Origin(node);
   VyrMathVector normal;
   VyrQelStudioOfMeshServices::ComputeNormal(node, normal);

@@ -46,7 +46,7 @@ HRESULT Reverse(Object*& object)
     return E_INVALIDARG;
   VyrIQelStPartition* partition = object->GetPartition();
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the object has no partition");
   short n = 0;
   VyrQelStObject** fathers = object->GetFathers(n);
   std::vector<VyrQelStObject*> reversed(fathers, fathers + n);
@@ -65,7 +65,7 @@ HRESULT Reverse(Object*& object)
     created = face;
   }
   if (!created)
-    return E_FAIL;
+    return VYR_FAIL("the partition does not create the reversed face");
   created->Exportable(1);
   VyrQelStObject::Remove(object);
   object = static_cast<Object*>(created);
@@ -214,7 +214,7 @@ HRESULT VyrQelStMeshEditingServices::OrderNodes(VyrQelStListOfObjects& nodes)
   VyrIQelCriterion* warp = VyrQelCriterionServices::GetCriterion("WarpAngle");
   VyrIQelCriterion* distortion = VyrQelCriterionServices::GetCriterion("Distorsion");
   if (!quad || !warp || !distortion)
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle connectivity or its warp or distortion criteria are not registered");
   for (const int* order : NodeOrdering)
   {
     double coordinates[12];
@@ -222,13 +222,13 @@ HRESULT VyrQelStMeshEditingServices::OrderNodes(VyrQelStListOfObjects& nodes)
     {
       auto* node = static_cast<VyrQelStNode*>(nodes[order[i]]);
       if (!node)
-        return E_FAIL;
+        return VYR_FAIL("one of the four nodes is null");
       node->GetCoordinates(coordinates + 3 * i);
     }
     VyrQelGeometricalEngine engine(quad);
     const double* corners[4] = {coordinates, coordinates + 3, coordinates + 6, coordinates + 9};
     if (FAILED(engine.Init(corners)))
-      return E_FAIL;
+      return VYR_FAIL("the quadrangle's geometry cannot be set up");
     double warpAngle = 0.0;
     double distorted = 0.0;
     // An order the criteria cannot rate (a bow-tie has no normal) is not acceptable.
@@ -243,7 +243,7 @@ HRESULT VyrQelStMeshEditingServices::OrderNodes(VyrQelStListOfObjects& nodes)
       return S_OK;
     }
   }
-  return E_FAIL;
+  return VYR_FAIL("no order of the four nodes gives a valid quadrangle");
 }
 
 HRESULT VyrQelStMeshEditingServices::TestManifold(const VyrIQelConnectivity* connectivity, VyrQelStListOfObjects& nodes)
@@ -277,7 +277,7 @@ HRESULT VyrQelStMeshEditingServices::OrientElement(VyrIQelStudio* studio, VyrQel
   VyrQelStListOfObjects edges;
   element->GetEdges(edges);
   if (edges.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the element has no edges");
   struct Neighbour
   {
     VyrQelStObject* edge;
@@ -303,7 +303,7 @@ HRESULT VyrQelStMeshEditingServices::OrientElement(VyrIQelStudio* studio, VyrQel
     }
   }
   if (neighbours.empty())
-    return E_FAIL;
+    return VYR_FAIL("the element has no neighbour to take its orientation from");
   for (const Neighbour& neighbour : neighbours)
     if (!reference || neighbour.face->GetExternalTag() < reference->face->GetExternalTag())
       reference = &neighbour;

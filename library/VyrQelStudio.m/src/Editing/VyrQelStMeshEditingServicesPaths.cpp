@@ -72,13 +72,13 @@ HRESULT VyrQelStMeshEditingServices::SetPathToSplit(VyrIQelStudio* studio, VyrQe
   else
     return E_INVALIDARG;
   if (!object)
-    return E_FAIL;
+    return VYR_FAIL("the picked entity is not in the studio");
 
   VyrQelStListOfObjects elements;
   object->GetAllElements(elements);
   const int nearest = VyrQelStObject::GetNearest(elements, point);
   if (nearest < 0)
-    return E_FAIL;
+    return VYR_FAIL("no element is near the point");
   VyrQelStSplitFaces split(studio, VyrQelStOperatorModeEdition);
   split.ComputePath(object, objects, static_cast<VyrQelStFace*>(elements[nearest]), option, out);
 

@@ -369,7 +369,7 @@ HRESULT VyrQelStMeshEditingServices::ImportSpecs(VyrIQelStudio* work, VyrQelList
     return E_INVALIDARG;
   VyrQelStSpecsManager* manager = work->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no spec manager");
   VyrQelStListOfPartitions frozen;
   FrozenPartitions(work, frozen);
 
@@ -481,7 +481,7 @@ HRESULT VyrQelStMeshEditingServices::GlobalMesh(VyrIQelStudio* source, VyrIQelSt
     ImportSpecs(work, specs);
 
   if (work->GetMeshState() != kMeshed)
-    return E_FAIL;
+    return VYR_FAIL("the work studio is not meshed");
   for (VyrIQelStPartition* partition : frozen)
     partition->Freeze();
   work->Optimize(0, nullptr, 1);
@@ -608,7 +608,7 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElementsInternal(
     if (VyrHandle<VyrIQelMeshPart> part(studio->GetBase()); part)
     {
       if (!part->GetMesh())
-        return E_FAIL;
+        return VYR_FAIL("the base mesh part has no mesh");
       meshCriteria = VyrQelMeshServices::GetCriteriaSet(part->GetMesh());
     }
   VyrQelStVisu* visu = studio->GetVisu();
@@ -626,7 +626,7 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElementsInternal(
     const int badBefore = CountBad(studio, current, &warningsBefore, &meanBefore);
     VyrIQelStudio* work = nullptr;
     if (FAILED(VyrQelStudioOfMeshServices::BuildWorkStudio(studio, work, criteriaSet, meshCriteria)) || !work)
-      return E_FAIL;
+      return VYR_FAIL("no work studio is built");
     work->SetEditingMode(1);
     work->SetVerboseMode(0);
     VyrQelStListOfObjects neighbours;
@@ -665,7 +665,7 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElementsInternal(
         VyrQelTraceServices::_Print->TraPrint("Switch on domains optimization ( %d %d )\n", partitions.GetNumberOf(),
                                               current.GetNumberOf());
       if (FAILED(VyrQelStudioOfMeshServices::BuildWorkStudio(studio, work, criteriaSet, meshCriteria)) || !work)
-        return E_FAIL;
+        return VYR_FAIL("no work studio is built for the domains");
       work->SetEditingMode(1);
       work->SetVerboseMode(0);
       nodes.Reset();
@@ -842,7 +842,7 @@ HRESULT VyrQelStMeshEditingServices::Reshape(VyrIQelStudio* studio, int step, Vy
     if (!partition)
       continue;
     if (partition->GetMeshState() != kMeshed)
-      return E_FAIL;
+      return VYR_FAIL("a partition of the zone is not meshed");
     VyrQelStListOfObjects faces;
     partition->GetComposition(VyrQelStTypeFace, faces);
     output.Add(faces);
@@ -978,7 +978,7 @@ HRESULT VyrQelStMeshEditingServices::RemeshElementsInternal(
 
     VyrIQelStudio* work = nullptr;
     if (FAILED(VyrQelStudioOfMeshServices::BuildWorkStudio(studio, work, nullptr, nullptr)) || !work)
-      return E_FAIL;
+      return VYR_FAIL("no work studio is built");
     work->SetEditingMode(1);
     work->SetVerboseMode(0);
     if (type)
@@ -992,7 +992,7 @@ HRESULT VyrQelStMeshEditingServices::RemeshElementsInternal(
         if (!spec || !ownSpecs || !ownSpecs->GetDefaultSpec())
         {
           Discard(work);
-          return E_FAIL;
+          return VYR_FAIL("a studio has no spec manager or default spec");
         }
         const int nbFaces = current.GetNumberOf();
         spec->SetLocalSpecification("NumberOfFaces", 1, &nbFaces);
@@ -1160,7 +1160,7 @@ HRESULT VyrQelStMeshEditingServices::MeshHole(VyrIQelStudio* studio, VyrQelListO
 
   VyrIQelStudio* work = nullptr;
   if (FAILED(VyrQelStudioOfMeshServices::BuildWorkStudio(studio, work, nullptr, nullptr)) || !work)
-    return E_FAIL;
+    return VYR_FAIL("no work studio is built");
   work->SetEditingMode(1);
   if (type)
     InitializeStudio(work, *type);

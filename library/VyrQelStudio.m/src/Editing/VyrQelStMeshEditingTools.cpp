@@ -36,7 +36,7 @@ HRESULT ReportError(VyrIQelStudio* studio, const char* key, int severity, int fa
     error->SetNLSDiagnosticParams(1, VyrUnicodeString(std::to_string(failures).c_str()));
   error->Register(studio ? studio->GetBase() : nullptr);
   error->Release();
-  return E_FAIL;
+  return VYR_FAIL("an editing error is reported");
 }
 
 void TraceSwitches(const char* format, unsigned char smooth, unsigned char swap, unsigned char merge)

@@ -81,11 +81,11 @@ HRESULT BuildSegment(VyrIQelStudio* work, const std::vector<VyrQelStObject*>& ch
   }
   VyrQelTessCurve* curve = nullptr;
   if (FAILED(VyrQelExtIStPartition1D::BuildGeometry(nodes, curve)) || !curve)
-    return E_FAIL;
+    return VYR_FAIL("no curve is built through the chain's nodes");
   if (curve->GetNumberOfPoints() == 0)
   {
     curve->Release();
-    return E_FAIL;
+    return VYR_FAIL("the curve built through the chain has no points");
   }
   segment.curve = curve;
   return S_OK;

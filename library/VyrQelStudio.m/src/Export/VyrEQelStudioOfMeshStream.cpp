@@ -42,7 +42,7 @@ HRESULT VyrEQelStudioOfMeshStream::Init(VyrBaseUnknown* owner, VyrBaseUnknown* m
     return E_INVALIDARG;
   void* found = nullptr;
   if (FAILED(owner->QueryInterface(IID_VyrIQelStudio, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the owner is not a studio");
   if (_Studio)
     _Studio->Release();
   _Studio = static_cast<VyrIQelStudio*>(found);
@@ -97,7 +97,7 @@ HRESULT VyrEQelStudioOfMeshStream::Stream(VyrIQelStreamAccess* stream, VyrQelStr
   VyrQelStudioOfMesh* studio = GetStudioOfMesh();
   VyrIQelMeshPartPrivate* part = studio ? studio->GetMeshPart() : nullptr;
   if (!part)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh part");
   const std::uint16_t level = part->IsATypeOf("3D") ? 2 : 1;
   VyrQelStMeshStream writer(studio, level);
   VYR_TRY(writer.Stream());
@@ -165,7 +165,7 @@ HRESULT VyrEQelStudioOfMeshStream::CheckStream(VyrIQelStreamAccess* stream, VyrQ
   VyrQelStudioOfMesh* studio = GetStudioOfMesh();
   VyrQelStMeshStream reader(studio, 1);
   if (FAILED(reader.SetStream(length, bytes)))
-    return E_FAIL;
+    return VYR_FAIL("the stored bytes are not a mesh stream");
   std::uint32_t version = 0;
   std::uint32_t value = 0;
   VyrUnicodeString text;
@@ -225,7 +225,7 @@ HRESULT VyrEQelStudioOfMeshStream::CheckStream(VyrIQelStreamAccess* stream, VyrQ
     mesh = partMesh;
   }
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("no mesh is found to check the stream against");
 
   std::uint32_t count = 0;
   std::uint32_t* tags = nullptr;

@@ -185,7 +185,7 @@ HRESULT VyrQelStMeshStream::Stream()
 HRESULT VyrQelStMeshStream::GetStreamSize(VyrMarshal& archive)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the stream has no studio");
   const unsigned int partitionCount = _Studio->GetNumberOfPartitions(-1);
   archive.WriteUInt32(kVersion);
 
@@ -231,7 +231,7 @@ HRESULT VyrQelStMeshStream::GetStreamSize(VyrMarshal& archive)
       if (partition->GetTag() == 0)
       {
         partition->Dump(0);
-        return E_FAIL;
+        return VYR_FAIL("a partition to stream has no tag");
       }
       archive.WriteUInt32(partition->GetTag());
       if (FAILED(StreamPartition(archive, partition)))
@@ -240,7 +240,7 @@ HRESULT VyrQelStMeshStream::GetStreamSize(VyrMarshal& archive)
           Print()->TraPrint("VyrQelStMeshStream::GetStreamSize: partition %u cannot be written\n",
                             partition->GetTag());
         partition->Dump(0);
-        return E_FAIL;
+        return VYR_FAIL("a partition cannot be written to the stream");
       }
       ++written;
     }
@@ -301,7 +301,7 @@ HRESULT VyrQelStMeshStream::GetStreamSize(VyrMarshal& archive)
     Print()->TraPrint("VyrQelStMeshStream::GetStreamSize: length %llu, partitions streamed %u, active %u\n",
                       static_cast<unsigned long long>(length), written, partitionCount);
   if (written != partitionCount || length == 0)
-    return E_FAIL;
+    return VYR_FAIL("not every active partition is streamed, or the stream is empty");
   _Buffer = std::move(buffer);
   return S_OK;
 }
@@ -312,7 +312,7 @@ HRESULT VyrQelStMeshStream::StreamPartition(VyrMarshal& archive, VyrIQelStPartit
     return E_UNEXPECTED;
   VyrQelExtIStPartition* ext = Ext(partition);
   if (!ext)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no implementation of ours");
   const int dimension = partition->GetDimension();
   archive.WriteInt32(dimension);
 
@@ -350,7 +350,7 @@ HRESULT VyrQelStMeshStream::StreamPartition(VyrMarshal& archive, VyrIQelStPartit
       if (elements.GetNumberOf() > 0)
       {
         node->Dump();
-        return E_FAIL;
+        return VYR_FAIL("a node with elements has no external tag");
       }
     }
     const bool block = node && tag != 0;
@@ -411,7 +411,7 @@ HRESULT VyrQelStMeshStream::StreamEdges(VyrMarshal& archive, VyrIQelStPartition*
     if (tags.size() != 2 * static_cast<std::size_t>(edgeCount) + static_cast<std::size_t>(innerCount))
     {
       partition->Dump(0);
-      return E_FAIL;
+      return VYR_FAIL("the edges' node tags are not two an edge plus the inner ones");
     }
     archive.WriteUInt32(1u);
     archive.WriteUInt32(innerCount > 0 ? VyrQelStudioConnectivityBar3 : VyrQelStudioConnectivityBar);
@@ -454,7 +454,7 @@ HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition*
       if (FAILED(_Studio->FindMeshNodes(face, edgeCount, nodeCount, tags)))
       {
         partition->Dump(0);
-        return E_FAIL;
+        return VYR_FAIL("the mesh nodes of a face are not found");
       }
       // Every face of a block carries as many tags as the block's kind says, or the reader would
       // cut the block at the wrong places.
@@ -463,7 +463,7 @@ HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition*
       if (nodeCount != wanted)
       {
         partition->Dump(0);
-        return E_FAIL;
+        return VYR_FAIL("a face has another number of nodes than its kind");
       }
       std::vector<std::uint32_t>& block = corners == 3 ? triangles : quadrangles;
       block.insert(block.end(), tags, tags + nodeCount);
@@ -1037,11 +1037,11 @@ HRESULT VyrQelStMeshStream::UnstreamFathers(VyrMarshal& archive, std::uint32_t v
   {
     std::uint16_t count16 = 0;
     if (archive.ReadNextLength() != 2 || !archive.ReadUInt16(count16))
-      return E_FAIL;
+      return VYR_FAIL("the stream's count of bounding partitions cannot be read");
     fatherCount = count16;
   }
   else if (!ReadWord(archive, fatherCount))
-    return E_FAIL;
+    return VYR_FAIL("the stream's count of bounding partitions cannot be read");
   if (success && fatherCount != partition->GetNumberOfFathers())
   {
     ++_Counters.fatherCounts;
@@ -1054,7 +1054,7 @@ HRESULT VyrQelStMeshStream::UnstreamFathers(VyrMarshal& archive, std::uint32_t v
   std::vector<std::uint32_t> tags;
   std::vector<unsigned char> attributes;
   if (!ReadArray(archive, fatherCount, tags) || !ReadArray(archive, fatherCount, attributes))
-    return E_FAIL;
+    return VYR_FAIL("the bounding partitions' tags or attributes cannot be read");
   if (!success)
     return S_OK;
 
@@ -1145,14 +1145,14 @@ HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition,
     const bool withMidNodes = connectivity->GetOrder() > 1;
     const int order = _Studio->GetElementOrder();
     if ((withMidNodes && order < 2) || (!withMidNodes && order > 1))
-      return E_FAIL;
+      return VYR_FAIL("the streamed elements' order is not the studio's");
   }
   const int perElement = connectivity->GetNumberOfNodes();
   if (perElement <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the connectivity has no nodes");
   // A block must hold whole elements: a cut element would take nodes of the next one.
   if (count % static_cast<std::uint32_t>(perElement) != 0)
-    return E_FAIL;
+    return VYR_FAIL("the block of node tags does not hold whole elements");
   std::vector<VyrQelStNode*> elementNodes(static_cast<std::size_t>(perElement));
   for (std::uint32_t first = 0; first < count; first += static_cast<std::uint32_t>(perElement))
   {
@@ -1160,7 +1160,7 @@ HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition,
     VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, nullptr, locate,
                                         kRegisterNode));
     if (nodes.GetNumberOf() != perElement)
-      return E_FAIL;
+      return VYR_FAIL("the studio does not create every node of an element");
     for (int i = 0; i < perElement; ++i)
       elementNodes[static_cast<std::size_t>(i)] = static_cast<VyrQelStNode*>(nodes[i]);
     VyrQelStObject* object = nullptr;

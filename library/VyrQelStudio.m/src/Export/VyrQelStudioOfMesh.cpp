@@ -107,20 +107,20 @@ VyrBaseUnknown* VyrQelStudioOfMesh::CreateItself() const
 HRESULT VyrQelStudioOfMesh::Initialize(VyrBaseUnknown* base, VyrQelPath* path)
 {
   if (!base)
-    return E_FAIL;
+    return VYR_FAIL("no base is given");
   VyrBaseUnknown* answer = nullptr;
   if (FAILED(base->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&answer))) || !answer)
-    return E_FAIL;
+    return VYR_FAIL("the base is not a private mesh part");
   if (_MeshPartPrivate)
     _MeshPartPrivate->Release();
   _MeshPartPrivate = static_cast<VyrIQelMeshPartPrivate*>(answer);
   VyrIQelMeshManager* manager = _MeshPartPrivate->GetMeshManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager");
   VyrIQelMesh* mesh = manager->GetMesh();
   manager->Release();
   if (!mesh)
-    return E_FAIL;
+    return VYR_FAIL("the mesh manager has no mesh");
   if (mesh != _Mesh)
   {
     mesh->AddRef();
@@ -487,7 +487,7 @@ HRESULT VyrQelStudioOfMesh::FindMeshNodes(VyrQelStObject* object, int& edgeCount
   {
     VyrQelNode* host = HostNode(nodes[i]);
     if (!host)
-      return E_FAIL;
+      return VYR_FAIL("a corner node has no node in the mesh");
     _ExportNodes[i] = host;
     if (tags)
       tags[i] = host->GetTag();
@@ -514,10 +514,10 @@ HRESULT VyrQelStudioOfMesh::FindMeshNodes(VyrQelStObject* object, int& edgeCount
         error->Register(base);
         error->Release();
       }
-      return E_FAIL;
+      return VYR_FAIL("an edge of the element has no mid node");
     }
     if (!host)
-      return E_FAIL;
+      return VYR_FAIL("an edge's mid node has no node in the mesh");
     _ExportNodes[nodeCount] = host;
     if (tags)
       tags[nodeCount] = host->GetTag();

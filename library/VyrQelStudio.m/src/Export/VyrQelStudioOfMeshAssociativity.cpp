@@ -191,14 +191,14 @@ HRESULT VyrQelStudioOfMesh::ExportAssociativity()
   if (IsOutOfMemory())
     return E_OUTOFMEMORY;
   if (!_MeshPartPrivate)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh part");
   VyrIQelMeshManager* manager = _MeshPartPrivate->GetMeshManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager");
   const std::unique_ptr<VyrIQelMeshManager, void (*)(VyrIQelMeshManager*)> releaseManager(
       manager, [](VyrIQelMeshManager* m) { m->Release(); });
   if (!manager->GetFeature() || !GetGeomSupport())
-    return E_FAIL;
+    return VYR_FAIL("the mesh manager has no feature or the studio no geometric support");
   VyrQelPath* managerPath = nullptr;
   if (FAILED(VyrQelPathFactory::BuildFromObject(manager, managerPath)) || !managerPath)
     return E_UNEXPECTED;
@@ -393,7 +393,7 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
   std::vector<VyrQelStObject*> objectsOut;
   cellsOut.reserve(static_cast<std::size_t>(tops));
   if (!support->GetSupportDefinition() || !support->GetSupportDefinition()->GetBody())
-    return E_FAIL;
+    return VYR_FAIL("the support has no definition with a body");
 
   ActivateSupport(partition);
   VyrQelMapPtrToPtr curves(kWorkMapSize, kWorkMapGrowth);
@@ -401,7 +401,7 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
   cellPairs.Reset();
   const std::unique_ptr<VyrQelPointOnSupport> point(partition->CreatePoint());
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("the partition does not create a point");
   bool verbose = false;
   // A partition without tessellated geometry (a vertex, an edge known only by its curve) cannot be
   // searched for coverage: its objects keep the geometries of their own location.

@@ -165,7 +165,7 @@ HRESULT VyrQelStudioOfMesh::Export(int force)
   if (IsOutOfMemory())
     return E_OUTOFMEMORY;
   if (!_MeshPartPrivate)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh part");
   _FailedExports = 0;
   AnnounceNodes(*this);
   for (int dimension = 0; dimension <= GetDimension(); ++dimension)
@@ -180,7 +180,7 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions& partitions, int for
   if (IsOutOfMemory())
     return E_OUTOFMEMORY;
   if (!_MeshPartPrivate)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh part");
   _FailedExports = 0;
   AnnounceNodes(*this);
   VyrQelStListOfPartitions all(partitions.GetNumberOf() * 2 + 1);

@@ -105,7 +105,7 @@ HRESULT VyrQelStudioOfMesh::CreateElement(VyrIQelStPartition* partition, VyrQelE
     return E_INVALIDARG;
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!connectivity || !connectivity->GetDescription())
-    return E_FAIL;
+    return VYR_FAIL("the element's connectivity has no description");
   const int own = connectivity->GetDimension();
   if (dimension >= 0 && dimension != own)
     return S_FALSE;
@@ -114,7 +114,7 @@ HRESULT VyrQelStudioOfMesh::CreateElement(VyrIQelStPartition* partition, VyrQelE
     return S_FALSE;
   const int* kinds = connectivity->GetNodeKinds();
   if (!kinds)
-    return E_FAIL;
+    return VYR_FAIL("the element's connectivity has no node kinds");
 
   if (facesOnly && volume)
   {
@@ -155,7 +155,7 @@ HRESULT VyrQelStudioOfMesh::CreateElementFaces(VyrIQelStPartition* partition, Vy
     return S_FALSE;
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   if (!connectivity || !connectivity->GetDescription() || !connectivity->GetNodeKinds())
-    return E_FAIL;
+    return VYR_FAIL("the element's connectivity has no description or node kinds");
   for (int face = 0; face < connectivity->GetNumberOfFaces(); ++face)
   {
     if (element->GetFaceMask() & (1u << face))
@@ -209,21 +209,21 @@ HRESULT VyrQelStudioOfMesh::CreateNodesFromTag(VyrIQelStPartition* partition, in
   }
   for (int i = 0; i < n; ++i)
     if (!(hosts[static_cast<std::size_t>(i)] = _Mesh->FindNode(tags[i])))
-      return E_FAIL;
+      return VYR_FAIL("a tag names no node of the mesh");
   return CreateNodes(partition, n, hosts.data(), nodes, kinds, locateMode, linkMode, nullptr, 1);
 }
 
 HRESULT VyrQelStudioOfMesh::DeleteNodesFromTag(int n, const int* tags)
 {
   if (!_Mesh)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh");
   for (int i = 0; i < n; ++i)
   {
     VyrQelNode* host = _Mesh->FindNode(tags[i]);
     if (!host)
       continue;
     if (host->GetNumberOfLinkedElements() > 0)
-      return E_FAIL;
+      return VYR_FAIL("a node to delete still has elements");
     // A studio node tied to the host node lets it go first, so that it keeps no dangling link.
     if (VyrQelStNode* node = VyrQelStudioBase::FindStNode(static_cast<void*>(host)))
     {
@@ -231,7 +231,7 @@ HRESULT VyrQelStudioOfMesh::DeleteNodesFromTag(int n, const int* tags)
       node->SetExported(nullptr);
     }
     if (FAILED(_Mesh->DeleteNode(host)))
-      return E_FAIL;
+      return VYR_FAIL("the mesh does not delete a node");
   }
   return S_OK;
 }
@@ -300,7 +300,7 @@ HRESULT LoadElements(VyrQelStudioOfMesh& studio, VyrIQelStPartition* partition, 
       return E_INVALIDARG;
     VyrIQelConnectivity* connectivity = element->GetConnectivity();
     if (!connectivity || !connectivity->GetDescription() || !connectivity->GetNodeKinds())
-      return E_FAIL;
+      return VYR_FAIL("an element's connectivity has no description or node kinds");
     const int n = element->GetNumberOfNodes();
     std::vector<int> kinds(connectivity->GetNodeKinds(), connectivity->GetNodeKinds() + n);
     VyrQelStListOfObjects nodes;
@@ -517,7 +517,7 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh* other)
   {
     VyrIQelStPartition* target = other->GetPartition(partition->GetTag());
     if (!target)
-      return E_FAIL;
+      return VYR_FAIL("a partition has no partition of the same tag in the other studio");
     for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
       for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
       {

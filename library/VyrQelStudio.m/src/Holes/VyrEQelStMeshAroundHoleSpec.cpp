@@ -157,10 +157,10 @@ HRESULT VyrEQelStMeshAroundHoleSpec::GetSupport(VyrIQelStPartition*& edge, VyrIQ
   face = nullptr;
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the hole spec's partitions cannot be read");
   partitions.FilterDimension(1);
   if (partitions.GetNumberOf() != 1 || !partitions[0])
-    return E_FAIL;
+    return VYR_FAIL("the hole spec has not exactly one edge");
   edge = partitions[0];
   unsigned int n = 0;
   VyrIQelStPartition** sons = edge->GetSons(n);
@@ -198,7 +198,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::GetSpec(VyrIQelStSpec* spec, VyrQelStIsoDis
   // the edge lengths on the two is the target size.
   const double outer = length + 2.0 * kPi * height;
   if (outer < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the hole and its first row have no length");
   const double squared = distribution.Size * distribution.Size * length / outer;
   if (squared > 0.0)
     distribution.Size = std::sqrt(squared);
@@ -341,7 +341,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Simulate()
   _edges.Reset();
   ResetViolatedSeed();
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec has no studio");
 
   VYR_TRY(GetPartitions(_edges));
   _edges.FilterDimension(1);
@@ -428,7 +428,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::Simulate()
     VYR_TRY(mesher.Compute(distribution));
     const int edges = ComputedEdges(mesher);
     if (edges < kMinHoleEdges)
-      return E_FAIL;
+      return VYR_FAIL("the hole would get fewer edges than a hole needs");
     _nodeCounts[i] = edges;
     // Each edge keeps its own abscissas: the edges of a hole of two edges need not be alike.
     VYR_TRY(InnerAbscissas(mesher, _abscissas[static_cast<std::size_t>(i)]));
@@ -463,13 +463,13 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeAbscissa(VyrIQelStPartition* partiti
   if (!partition)
     return E_INVALIDARG;
   if (FAILED(Simulate()) || !_nodeCounts || _NbPartitions == 0)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec is not simulated or has no partitions");
   bool known = false;
   for (std::uint32_t i = 0; i < _NbPartitions && _PartitionTags; ++i)
     known = known || _PartitionTags[i] == partition->GetTag();
   const int index = FindEdge(partition);
   if (!known || index < 0)
-    return E_FAIL;
+    return VYR_FAIL("the partition is not the hole spec's edge");
   const std::vector<double>& inner = _abscissas[static_cast<std::size_t>(index)];
   count = _nodeCounts[index] - 1;
   const int n = std::min(count, static_cast<int>(inner.size()));
@@ -574,7 +574,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeState(VyrQelStSpecState& state)
 HRESULT VyrEQelStMeshAroundHoleSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   if (partition || !_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec meshes its hole whole and needs a studio");
   for (VyrIQelStPartition* edge : _edges)
     if (edge)
     {
@@ -582,7 +582,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::UpdateMesh(VyrIQelStPartition* partition)
       edge->SetTopoOptimizable(0, 0);
     }
   if (!_nodeCounts)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec has no node counts");
   for (int i = 0; i < _edges.GetNumberOf(); ++i)
   {
     VyrIQelStPartition* edge = _edges[i];
@@ -621,7 +621,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::LoadAttributes(VyrIQelLocalSpecification* l
   }
   case 1:
     if (!_Studio)
-      return E_FAIL;
+      return VYR_FAIL("the hole spec has no studio");
     VYR_TRY(Values::WriteDouble(this, "SizeValue", _Studio->GetMeshSize()));
     break;
   case 3:
@@ -639,7 +639,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::LoadAttributes(VyrIQelLocalSpecification* l
   VYR_TRY(localSpecification->GetAttribute("NbRows", rows));
   // A washer has at most three rows (a fourth comes only from the extra layer).
   if (rows < 0 || rows > kMaxRows)
-    return E_FAIL;
+    return VYR_FAIL("the washer asks for more rows than it can hold");
   VYR_TRY(Values::WriteInt(this, "NbRows", rows));
   if (rows >= 1)
   {

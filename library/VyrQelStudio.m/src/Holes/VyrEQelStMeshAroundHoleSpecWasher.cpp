@@ -87,7 +87,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeBoundingCurve(VyrQelTessCurve*& curv
   _Studio->ActivateSupport(face);
   VyrQelPointOnSupport* work = face->GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the face has no work point");
   VyrQelStIsoDistribution distribution;
   VYR_TRY(GetSpec(this, distribution));
   int n = 0;
@@ -121,7 +121,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeBoundingCurve(VyrQelTessCurve*& curv
 HRESULT VyrEQelStMeshAroundHoleSpec::OffsetBoundaryMesh(double* given)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec has no studio");
   VyrIQelStPartition* edge = nullptr;
   VyrIQelStPartition* face = nullptr;
   VYR_TRY(GetSupport(edge, face));
@@ -165,7 +165,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::OffsetBoundaryMesh(double* given)
 
   VyrQelPointOnSupport* work = face->GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the face has no work point");
   _Studio->ActivateSupport(face);
   int count = 0;
   double* points = nullptr;
@@ -250,7 +250,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::GetContent(VyrQelStListOfObjects& objects)
 HRESULT VyrEQelStMeshAroundHoleSpec::ComputeProximities()
 {
   if (!_Studio || !_nodeCounts)
-    return E_FAIL;
+    return VYR_FAIL("the hole spec has no studio or node counts");
   std::vector<double> heights;
   if (FAILED(Values::ReadDoubles(this, "SizeLayers", heights)))
     return E_OUTOFMEMORY;

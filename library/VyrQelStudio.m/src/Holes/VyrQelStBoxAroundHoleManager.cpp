@@ -134,7 +134,7 @@ HRESULT VyrQelStBoxAroundHoleManager::GetHoleCenter(const VyrQelStHoleBox* box, 
   if (!box)
     return E_INVALIDARG;
   if (box->NbPoints <= 0 || !box->Points)
-    return E_FAIL;
+    return VYR_FAIL("the hole box has no points");
   center[0] = center[1] = center[2] = 0.0;
   for (int i = 0; i < box->NbPoints; ++i)
     for (int k = 0; k < 3; ++k)
@@ -151,7 +151,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeListOfHoles(VyrQelStListOfPartition
   holes.Reset();
   circular.clear();
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no studio");
   VyrQelStListOfPartitions candidates(10);
   if (!face && !contour)
     _Studio->GetAllPartitions(candidates);
@@ -160,7 +160,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeListOfHoles(VyrQelStListOfPartition
   else if (contour)
     candidates.Add(contour);
   if (candidates.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("there are no candidate hole contours");
 
   if (!face && !contour)
     if (VyrQelRulesSet* rules = _Studio->GetRulesSet())
@@ -206,7 +206,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeListOfHoles(VyrQelStListOfPartition
 HRESULT VyrQelStBoxAroundHoleManager::Initialize(int mode)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no studio");
   VyrQelStListOfPartitions holes(10);
   std::vector<unsigned char> circular;
   ComputeListOfHoles(holes, circular, nullptr, nullptr);
@@ -248,7 +248,7 @@ HRESULT VyrQelStBoxAroundHoleManager::Initialize(int mode)
 
   VyrQelRulesSet* rules = _Studio->GetRulesSet();
   if (!rules)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no rules set");
   const double minSize = _Studio->GetMinMeshSize(1);
   VyrQelList<VyrQelGeometricFeature> features;
   rules->GetGeometricFeatures(features, 1);
@@ -273,7 +273,7 @@ HRESULT VyrQelStBoxAroundHoleManager::Initialize(int mode)
       VyrRawCollint tags;
       VyrRawCollint second;
       if (!selection || FAILED(feature->GetSupports(tags, second, nullptr, 1)) || tags.Size() != 1)
-        return E_FAIL;
+        return VYR_FAIL("a hole feature has no selection or not one support");
       const int index = table->FindHoleInd(static_cast<unsigned int>(tags[1]));
       if (index < 0)
       {
@@ -335,7 +335,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputePointsOfTessCurv(VyrIQelStPartition
   VyrQelExtIStPartition1D* edge = AsEdge(partition);
   VyrQelTessCurve* curve = edge ? edge->GetCurve() : nullptr;
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("the partition is not an edge with a curve");
   double* compacted = nullptr;
   const int n = curve->GetCompactedCoordinates(compacted, nullptr);
   if (!compacted)
@@ -349,10 +349,10 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxSize(VyrIQelStPartition* h
                                                            double& globalSize, double& washerSize)
 {
   if (!_Studio || !hole || !_LayerTable)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no studio or layer table, or no hole is given");
   const int index = _LayerTable->FindHoleInd(hole->GetTag());
   if (index < 0)
-    return E_FAIL;
+    return VYR_FAIL("the hole is not in the layer table");
   double layers = 0.0;
   for (int k = 0; k < std::min(_LayerTable->LayerCounts[index], kMaxLayers); ++k)
     layers += _LayerTable->LayerHeights[index][k];
@@ -374,17 +374,17 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeConstraintProximity(double distance
   }
   VyrIQelStPartition* face = FirstSon(hole);
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the hole has no face");
   unsigned int n = 0;
   VyrIQelStPartition** fathers = face->GetFathers(n);
   if (n == 0 || !fathers)
-    return E_FAIL;
+    return VYR_FAIL("the hole's face has no bounding edges");
   const double meshSize = _Studio ? _Studio->GetMeshSize() : 0.0;
   for (unsigned int i = 0; i < n; ++i)
   {
     VyrIQelStPartition* candidate = fathers[i];
     if (!candidate)
-      return E_FAIL;
+      return VYR_FAIL("a bounding edge of the hole's face is missing");
     bool free = false;
     bool round = false;
     if (candidate == hole ||
@@ -478,7 +478,7 @@ HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPa
     if (_Mode == 1)
     {
       if (!_Studio || !son || !son->GetWorkPoint())
-        return E_FAIL;
+        return VYR_FAIL("there is no studio, face or work point to show the portion on");
       const double* shown[4] = {a, point(1), previous, p};
       for (int k = 0; k < 4; ++k)
         ShowPoint(partition, shown[k], 245 + k);
@@ -616,7 +616,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxPoints(double size, const double
     for (int k = 0; k < 3; ++k)
       corner[k] = center[k] + (signs[i][0] * u[k] + signs[i][1] * v[k]) * half;
     if (VyrQelMath::ProjectPointOnPlane(corner, center, normal, points[i]) != 0)
-      return E_FAIL;
+      return VYR_FAIL("a box corner cannot be projected on the hole's plane");
   }
   pointCount = kBoxCorners;
   return S_OK;
@@ -687,7 +687,7 @@ HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition* face, VyrIQelS
   if (FAILED(ComputeListOfHoles(holes, circular, face, contour)))
   {
     Print(" Failed VyrQelStBoxAroundHoleManager::Compute::ComputeListOfHoles \n");
-    return E_FAIL;
+    return VYR_FAIL("the holes cannot be listed");
   }
   // A second run builds its boxes anew: the array is sized for this run's holes only.
   ReleaseBoxes();
@@ -702,7 +702,7 @@ HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition* face, VyrIQelS
   {
     VyrIQelStPartition* hole = holes[i];
     if (!hole)
-      return E_FAIL;
+      return VYR_FAIL("the list of holes holds a null hole");
     const int tag = static_cast<int>(hole->GetTag());
     int count = 0;
     double* xyz = nullptr;

@@ -73,7 +73,7 @@ HRESULT VyrQelStBoxAroundHoleManager::GetHoleLayerSize(const VyrQelStHoleBox* bo
   if (!box)
     return E_INVALIDARG;
   if (!_LayerTable)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no layer table");
   const int index = box->Hole ? _LayerTable->FindHoleInd(box->Hole->GetTag()) : -1;
   if (index < 0)
     return S_OK;
@@ -87,7 +87,7 @@ HRESULT VyrQelStBoxAroundHoleManager::GetHoleDirections(VyrQelStHoleBox* box, do
   if (!box)
     return E_INVALIDARG;
   if (!box->Points || box->NbPoints < 3)
-    return E_FAIL;
+    return VYR_FAIL("the hole box has fewer than three points");
   for (int k = 0; k < 3; ++k)
   {
     d1[k] = box->Points[1][k] - box->Points[0][k];
@@ -223,7 +223,7 @@ HRESULT VyrQelStBoxAroundHoleManager::BoxBoxIntersection(VyrQelStHoleBox* a, Vyr
       else if (!known(c1))
         record(c1, i, j);
       if (_Mode == 2 && FAILED(ShowPoint(a->Hole, c1, 246)))
-        return E_FAIL;
+        return VYR_FAIL("a contact point cannot be shown");
     }
   count = static_cast<int>(recorded.size()) / 3;
   if (keep && count > 0)
@@ -242,7 +242,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeIntersection()
     return E_INVALIDARG;
   for (int i = 0; i < _NbBoxes; ++i)
     if (!_Boxes[i] || !_Boxes[i]->Face)
-      return E_FAIL;
+      return VYR_FAIL("a hole box is missing or has no face");
   for (int i = 0; i < _NbBoxes; ++i)
     for (int j = i + 1; j < _NbBoxes; ++j)
     {
@@ -330,14 +330,14 @@ HRESULT VyrQelStBoxAroundHoleManager::ProcessIntersection()
     return E_INVALIDARG;
   for (int i = 0; i < _NbBoxes; ++i)
     if (!_Boxes[i])
-      return E_FAIL;
+      return VYR_FAIL("a hole box is missing");
   for (int i = 0; i < _NbBoxes; ++i)
   {
     VyrQelStHoleBox* box = _Boxes[i];
     if (box->State != VyrQelStHoleBoxIntersected)
       continue;
     if (!_Studio)
-      return E_FAIL;
+      return VYR_FAIL("the box manager has no studio");
     const double shrunk = box->GlobalSize - 2.0 * _Studio->GetMeshSize();
     ReshapeBox(shrunk > box->WasherSize ? shrunk : kShrinkFactor * box->WasherSize, box);
   }
@@ -353,7 +353,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ProcessIntersection()
         continue;
       VyrQelStHoleBox* other = _Boxes[box->IntersectedBoxes[c]];
       if (!other)
-        return E_FAIL;
+        return VYR_FAIL("an intersected hole box is missing");
       int n = 0;
       double* points = nullptr;
       int* sides = nullptr;
@@ -379,7 +379,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ReshapeBox(double size, VyrQelStHoleBox* b
   if (!box)
     return E_INVALIDARG;
   if (!box->Points || box->NbPoints <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the hole box has no points");
   if (!d1 || !d2)
   {
     for (int k = 0; k < box->NbPoints; ++k)
@@ -415,7 +415,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ReshapeSegment(double size, int side, VyrQ
   {
     VyrQelTraceServices::_Print->TraPrint("    Failed VyrQelStBoxAroundHoleManager::ReshapeSegment::GetHoleCenter : %d \n",
                                           Tag(box));
-    return E_FAIL;
+    return VYR_FAIL("the hole box has no center");
   }
   double* p = box->Points[side];
   double* q = box->Points[(side + 1) % box->NbPoints];
@@ -463,7 +463,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeProximityBoxBox(VyrQelStHoleBox* a,
     return measured;
   }
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no studio");
   if (d <= kNearLow || d >= kNearFactor * _Studio->GetMeshSize() + kNearLow)
     return S_OK;
   if (_Mode == 2)
@@ -488,7 +488,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxProximities()
     return E_INVALIDARG;
   for (int i = 0; i < _NbBoxes; ++i)
     if (!_Boxes[i] || !_Boxes[i]->Face)
-      return E_FAIL;
+      return VYR_FAIL("a hole box is missing or has no face");
   for (int i = 0; i < _NbBoxes; ++i)
     for (int j = i + 1; j < _NbBoxes; ++j)
     {
@@ -515,7 +515,7 @@ HRESULT VyrQelStBoxAroundHoleManager::FindBestConstraint(const double point[3],
   {
     VyrQelPointOnSupport* work = constraint ? constraint->GetWorkPoint() : nullptr;
     if (!work)
-      return E_FAIL;
+      return VYR_FAIL("a constraint is missing or has no work point");
     work->SetCoordinates(point);
     double distance = DBL_MAX;
     work->LocateOnSupport(&distance, 1);
@@ -545,7 +545,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeSegmentType(const VyrQelStListOfPar
     return found;
   }
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the box manager has no studio");
   if (!best)
     return E_INVALIDARG;
   type = 2;
@@ -557,7 +557,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeSegmentType(const VyrQelStListOfPar
     VyrQelTraceServices::_Print->TraPrint(
         "    Failed VyrQelStBoxAroundHoleManager::ComputeSegmentType::ProjectBoxPointOnConstraint : %d \n",
         static_cast<int>(E_FAIL));
-    return E_FAIL;
+    return VYR_FAIL("the face or the constraint has no work point");
   }
   onFace->SetCoordinates(middle);
   onFace->LocateOnSupport(nullptr, 1);
@@ -626,7 +626,7 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
   {
     VyrQelStHoleBox* box = _Boxes[i];
     if (!box)
-      return E_FAIL;
+      return VYR_FAIL("a hole box is missing");
     if (box->State != VyrQelStHoleBoxNotAdjusted)
       continue;
     const int tag = Tag(box);

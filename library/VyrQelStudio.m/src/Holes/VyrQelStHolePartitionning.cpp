@@ -114,7 +114,7 @@ HRESULT VyrQelStHolePartitionning::LoadDomains()
   VyrQelStudioSubsetManager* subsets = GetSubsets();
   VyrIQelStudio* work = subsets ? subsets->GetWorkStudio() : nullptr;
   if (!_Studio || !_BoxManager || !work)
-    return E_FAIL;
+    return VYR_FAIL("there is no studio, box manager or work studio");
   for (int i = 0; i < _BoxManager->GetNumberOfBoxes(); ++i)
   {
     VyrQelStHoleBox* box = _BoxManager->GetBox(i);
@@ -128,7 +128,7 @@ HRESULT VyrQelStHolePartitionning::LoadDomains()
     VyrIQelStPartition* imported = nullptr;
     work->Import(box->Face, imported, 0, 0, &subsets->GetPartitionCounterRef());
     if (!imported)
-      return E_FAIL;
+      return VYR_FAIL("a hole's face is not imported into the work studio");
   }
   return S_OK;
 }
@@ -248,7 +248,7 @@ HRESULT VyrQelStHolePartitionning::PartitioningHole1D(VyrQelStHoleBox* box, VyrQ
   if (!box || !subsets)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the partitioning has no studio");
   for (int p = 0; p < box->NbPoints; ++p)
   {
     VyrIQelStPartition* on = PointPartition(box, p);
@@ -349,7 +349,7 @@ HRESULT VyrQelStHolePartitionning::SegmentPartitionning(VyrQelStHoleBox* box, Vy
   if (!box || !subsets || side < 0)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the partitioning has no studio");
   const int tag = Tag(box);
   const int startPoint = side;
   const int endPoint = (side + 1) % kSides;
@@ -401,7 +401,7 @@ HRESULT VyrQelStHolePartitionning::CurvePartitionning(VyrQelStHoleBox* box, VyrQ
   if (!box || !firstAndLast || !subsets || length < 1)
     return E_INVALIDARG;
   if (!_BoxManager || !_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the partitioning has no box manager or studio");
   if (!box->Hole || box->Hole->GetDimension() != 1)
     return S_OK;
   const int tag = Tag(box);
@@ -498,7 +498,7 @@ HRESULT VyrQelStHolePartitionning::CheckSegmentCreation(VyrQelStHoleBox* box, Vy
                                                         double& segmentsFailed)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the partitioning has no studio");
   if (!box || !subsets)
     return E_INVALIDARG;
   bool failed = false;

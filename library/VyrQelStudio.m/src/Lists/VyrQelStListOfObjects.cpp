@@ -228,7 +228,7 @@ HRESULT VyrQelStListOfObjects::FindOrAddIndexed(VyrQelStObject* object)
         return S_OK;
   }
   if (_Count >= _Capacity && Extend(_Capacity + _Step) == 0)
-    return E_FAIL;
+    return VYR_FAIL("the list cannot grow");
   _Items[_Count++] = object;
   if (_Lookup && _Lookup->Size() == _Count - 1)
     _Lookup->FindOrAdd(object);

@@ -32,7 +32,7 @@ VyrQelStObjectGrid::~VyrQelStObjectGrid()
 HRESULT VyrQelStObjectGrid::FillGrid(int n, VyrQelStObject* const* objects)
 {
   if (!objects || n <= 0)
-    return E_FAIL;
+    return VYR_FAIL("no objects are given");
 
   for (int axis = 0; axis < 3; ++axis)
   {
@@ -45,7 +45,7 @@ HRESULT VyrQelStObjectGrid::FillGrid(int n, VyrQelStObject* const* objects)
   for (int i = 0; i < n; ++i)
   {
     if (!objects[i])
-      return E_FAIL;
+      return VYR_FAIL("an object of the grid is null");
     double low[3];
     double high[3];
     objects[i]->GetBox(low, high);

@@ -76,10 +76,10 @@ VyrQelSt1DMesherManager::~VyrQelSt1DMesherManager()
 HRESULT VyrQelSt1DMesherManager::Initialize(VyrIQelStudio* studio)
 {
   if (_studio)
-    return E_FAIL;
+    return VYR_FAIL("the manager already has a studio");
   _studio = studio;
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio is given");
   _studio->AddRef();
   return S_OK;
 }
@@ -95,7 +95,7 @@ HRESULT VyrQelSt1DMesherManager::Mesh1D()
   VyrQelStSpecsManager* specs = _studio ? _studio->GetSpecManager() : nullptr;
   VyrIQelStSpec* defaultSpec = specs ? specs->GetDefaultSpec() : nullptr;
   if (!defaultSpec)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no default spec");
   VyrQelDebugger* debugger = _studio->GetDebugger();
 
   const HRESULT points = MeshPoints(FreezePoints());
@@ -119,7 +119,7 @@ HRESULT VyrQelSt1DMesherManager::Mesh1D()
   {
     VyrIQelStPartition* partition = _support[i];
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("the support holds a null partition");
     if (partition->GetDimension() != 1)
       continue;
     ++edges;
@@ -263,13 +263,13 @@ HRESULT VyrQelSt1DMesherManager::OptimizeHoles()
   VyrQelStSpecsManager* specs = _studio ? _studio->GetSpecManager() : nullptr;
   VyrIQelStSpec* defaultSpec = specs ? specs->GetDefaultSpec() : nullptr;
   if (!defaultSpec)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no default spec");
   HRESULT failure = S_OK;
   for (int i = 0; i < _support.GetNumberOf(); ++i)
   {
     VyrIQelStPartition* partition = _support[i];
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("the support holds a null partition");
     if (partition->GetDimension() != 2)
       continue;
     const HRESULT optimized = defaultSpec->OptimizeHoles(partition);

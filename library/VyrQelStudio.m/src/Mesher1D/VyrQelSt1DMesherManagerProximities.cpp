@@ -201,7 +201,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
   if (!edge || candidates.GetNumberOf() == 0 || !face || distance <= 0.0)
     return E_INVALIDARG;
   if (!_studio)
-    return E_FAIL;
+    return VYR_FAIL("the manager has no studio");
   const double minSize = _studio->GetMinMeshSize(1);
 
   // The seeds: the node seeds first (`nodeSeeds` of them), then those beyond the ends.
@@ -227,7 +227,7 @@ HRESULT VyrQelSt1DMesherManager::ComputeProximities(VyrIQelStPartition* edge, Vy
   _studio->ActivateSupport(face);
   VyrQelPointOnSupport* facePoint = face->GetWorkPoint();
   if (!facePoint)
-    return E_FAIL;
+    return VYR_FAIL("the face has no work point");
   unsigned int nbSides = 0;
   VyrIQelStPartition** sides = face->GetFathers(nbSides);
 

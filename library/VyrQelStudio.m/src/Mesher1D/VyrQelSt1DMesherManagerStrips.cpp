@@ -369,7 +369,7 @@ HRESULT VyrQelSt1DMesherManager::CheckOverlapping(VyrIQelStPartition* side, VyrQ
   if (FAILED(built))
     return built;
   if (!first || !last)
-    return E_FAIL;
+    return VYR_FAIL("the side's extremities are not built");
   auto along = [&](const VyrQelPointOnSupport* point) {
     double distance = 0.0;
     first->ComputeDistance(point, distance, nullptr);
@@ -393,7 +393,7 @@ HRESULT VyrQelSt1DMesherManager::MeshSide(VyrQelStMesher1D& mesher, VyrQelStIsoD
   if (!face || !side || !first || !last)
     return E_INVALIDARG;
   if (side->GetActiveSpec())
-    return E_FAIL;
+    return VYR_FAIL("the side already has a spec of its own");
   VYR_TRY(mesher.SetSupport(side));
 
   unsigned int nbVertices = 0;
@@ -403,11 +403,11 @@ HRESULT VyrQelSt1DMesherManager::MeshSide(VyrQelStMesher1D& mesher, VyrQelStIsoD
     for (int k = 0; k < 2; ++k)
     {
       if (!vertices || !vertices[k])
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the side is missing");
       VYR_TRY(VyrQelStServices::Mesh0D(vertices[k]));
       vertexNodes[k] = static_cast<VyrQelStNode*>(vertices[k]->GetFirst(0));
       if (!vertexNodes[k])
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the side has no node");
     }
 
   auto nodeAtEnd = [&](int end, VyrQelStNode*& node) -> HRESULT {

@@ -142,7 +142,7 @@ HRESULT VyrQelStMapping1D::OrderChain(const VyrQelStListOfPartitions& partitions
   chain = Chain();
   chain.partitions = partitions;
   if (chain.partitions.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the chain has no partitions");
   VYR_TRY(VyrQelExtIStPartition1D::OrderByContinuity(chain.partitions, chain.ends));
   VyrIQelStPartition* current = chain.ends[0];
   for (VyrIQelStPartition* partition : chain.partitions)
@@ -251,13 +251,13 @@ HRESULT VyrQelStMapping1D::ComputeCurves()
     Chain chain;
     VYR_TRY(ReceiverChain(set, chain));
     if (chain.partitions.GetNumberOf() == 0)
-      return E_FAIL;
+      return VYR_FAIL("a receivers' chain has no partitions");
     int n = 0;
     VyrIQelStPartition** table = chain.partitions.GetTable(n);
     VyrQelTessCurve* curve = nullptr;
     VYR_TRY(VyrQelExtIStPartition1D::BuildGeometry(n, table, chain.orientations.data(), curve));
     if (!curve)
-      return E_FAIL;
+      return VYR_FAIL("no curve is built along the receivers' chain");
     if (std::find(_curves.begin(), _curves.end(), curve) == _curves.end())
       _curves.push_back(curve);
     else
@@ -296,7 +296,7 @@ HRESULT VyrQelStMapping1D::ComputeAbscissas(std::vector<double>& fractions)
 {
   fractions.clear();
   if (_transmitters.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mapping has no transmitters");
   Chain chain;
   VYR_TRY(OrderChain(_transmitters, chain));
   std::vector<double> all;
@@ -306,7 +306,7 @@ HRESULT VyrQelStMapping1D::ComputeAbscissas(std::vector<double>& fractions)
     VyrIQelStPartition* partition = chain.partitions[j];
     VyrIQelStSpec* spec = partition->GetActiveSpec();
     if (!spec)
-      return E_FAIL;
+      return VYR_FAIL("a transmitter has no active spec");
     const double base = j > 0 ? chain.cumulative[static_cast<std::size_t>(j) - 1] : 0.0;
     const double length = chain.cumulative[static_cast<std::size_t>(j)] - base;
     int q = 0;
@@ -340,7 +340,7 @@ HRESULT VyrQelStMapping1D::ComputeCoordinates(const std::vector<double>& fractio
   positions.clear();
   start = nullptr;
   if (fractions.empty() || _transmitters.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("no fractions or no transmitters to place them on");
   Chain chain;
   VYR_TRY(OrderChain(_transmitters, chain));
   int n = 0;
@@ -348,7 +348,7 @@ HRESULT VyrQelStMapping1D::ComputeCoordinates(const std::vector<double>& fractio
   VyrQelTessCurve* curve = nullptr;
   VYR_TRY(VyrQelExtIStPartition1D::BuildGeometry(n, table, chain.orientations.data(), curve));
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("no curve is built along the transmitters' chain");
   const double length = curve->GetLength(-1);
   for (double fraction : fractions)
   {
@@ -386,7 +386,7 @@ HRESULT VyrQelStMapping1D::ComputeInternalPositions(const Chain& chain, const st
         best = static_cast<int>(i);
       }
     if (best < 0 || best <= previous)
-      return E_FAIL;
+      return VYR_FAIL("no fraction after the previous one lies near a vertex");
     indices.push_back(best);
     previous = best;
   }
@@ -432,7 +432,7 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
     {
       const double r = fractions[static_cast<std::size_t>(i)];
       if (!closed && (r == 0.0 || r == 1.0))
-        return E_FAIL;
+        return VYR_FAIL("an inner fraction falls on an end of an open chain");
       VyrQel1DPointOnSupport onCurve(curve, r * length);
       VyrQelPointOnSupport* point = made.Keep(partition->CreatePoint());
       if (!point)
@@ -461,7 +461,7 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
     VyrIQelStPartition* far = orientation > 0 ? second : first;
     VyrQelPointOnSupport* vertex = made.Keep(VertexPoint(far));
     if (!vertex)
-      return E_FAIL;
+      return VYR_FAIL("the far vertex of a partition has no point");
     placed.push_back({vertex, 1.0, true});
     next = vertices[static_cast<std::size_t>(j)] + 1;
   }
@@ -518,7 +518,7 @@ HRESULT VyrQelStMapping1D::BuildSetPoints(int set, const Chain& chain, const std
 HRESULT VyrQelStMapping1D::PropagateOnRatio(const std::vector<double>& t)
 {
   if (t.empty())
-    return E_FAIL;
+    return VYR_FAIL("no ratios are given");
   const int n = static_cast<int>(t.size());
   ClearComputed();
   for (int set = 0; set < _setCount; ++set)
@@ -545,7 +545,7 @@ HRESULT VyrQelStMapping1D::PropagateOnRatio(const std::vector<double>& t)
     else
     {
       if (chain.partitions.GetNumberOf() != 1)
-        return E_FAIL;
+        return VYR_FAIL("a closed chain has more than one partition");
       start = ends.Keep(chain.partitions[0]->CreatePoint());
       end = ends.Keep(chain.partitions[0]->CreatePoint());
       if (start && start->Is1DPointOnSupport())
@@ -554,7 +554,7 @@ HRESULT VyrQelStMapping1D::PropagateOnRatio(const std::vector<double>& t)
         end->SetBoundaryPosition(end, 1);
     }
     if (!start || !end)
-      return E_FAIL;
+      return VYR_FAIL("the chain's start or end point is missing");
     VYR_TRY(BuildSetPoints(set, chain, r, start, end, false));
   }
   _pointOffsets.push_back(static_cast<int>(_points.size()));
@@ -752,7 +752,7 @@ HRESULT VyrQelStMapping1D::GetComputedPoints(int& count, VyrQelPointOnSupport**&
   points = nullptr;
   offsets = nullptr;
   if (_setCount == 0 || _pointCount == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mapping has computed no points");
   points = new (std::nothrow) VyrQelPointOnSupport*[static_cast<std::size_t>(_pointCount)];
   offsets = new (std::nothrow) int[static_cast<std::size_t>(_setCount) + 1];
   if (!points || !offsets)

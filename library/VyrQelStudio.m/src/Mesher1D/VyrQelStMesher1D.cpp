@@ -151,7 +151,7 @@ HRESULT VyrQelStMesher1D::SetSupport(const VyrIQelStPartition* partition)
   // The mesher creates objects through the partition it is given.
   _partition = const_cast<VyrIQelStPartition*>(partition);
   if (!_partition)
-    return E_FAIL;
+    return VYR_FAIL("no partition is given");
   delete _workPoint;
   _workPoint = _partition->CreatePoint();
   if (!_workPoint)
@@ -239,7 +239,7 @@ HRESULT VyrQelStMesher1D::ComputePoints(int n, EdgeStatistics& statistics)
   statistics = EdgeStatistics();
   statistics.Smallest = _length;
   if (n < 1)
-    return E_FAIL;
+    return VYR_FAIL("fewer than one edge is asked for");
   if (!_partition)
     return E_UNEXPECTED;
   ReserveExactly(n);
@@ -270,7 +270,7 @@ HRESULT VyrQelStMesher1D::ComputePoints(int n, EdgeStatistics& statistics)
     {
       if (VyrTrace* print = VyrQelTraceServices::_Print)
         print->TraPrint("VyrQelStMesher1D::Compute Bad orientation Parition :%d \n", _partition->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("a point cannot be placed between the partition's ends");
     }
     VyrQelPointOnSupport* point = _workPoint->Clone();
     VYR_TRY(AppendPoint(point));
@@ -288,12 +288,12 @@ HRESULT VyrQelStMesher1D::ComputePoints(int n, EdgeStatistics& statistics)
 HRESULT VyrQelStMesher1D::Compute(int n, double* abscissas)
 {
   if (_state == NoSupport)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
   if (_state >= Computed)
     return S_OK;
   VYR_TRY(ComputeLimits());
   if (IsClosed(_partition) && n - 1 <= 2)
-    return E_FAIL;
+    return VYR_FAIL("a closed partition would get fewer than three edges");
   if (n > 2 && !abscissas)
     return E_INVALIDARG;
   ReserveExactly(n - 1);
@@ -301,7 +301,7 @@ HRESULT VyrQelStMesher1D::Compute(int n, double* abscissas)
   {
     // A point that cannot be placed would repeat the previous one: the distribution is refused.
     if (!_workPoint || _workPoint->PositionBetween(_start, _end, abscissas[i], 0) <= 0)
-      return E_FAIL;
+      return VYR_FAIL("an abscissa cannot be placed after the previous point");
     VyrQelPointOnSupport* point = _workPoint->Clone();
     VYR_TRY(AppendPoint(point));
   }
@@ -312,7 +312,7 @@ HRESULT VyrQelStMesher1D::Compute(int n, double* abscissas)
 HRESULT VyrQelStMesher1D::Compute(VyrQelStIsoDistribution distribution)
 {
   if (_state == NoSupport)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
   if (_state >= Computed)
     return S_OK;
   if (!_partition)
@@ -367,7 +367,7 @@ HRESULT VyrQelStMesher1D::Compute(VyrQelStIsoDistribution distribution)
 HRESULT VyrQelStMesher1D::Compute(ProgressSpec progression, int even)
 {
   if (_state == NoSupport)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
   if (_state >= Computed)
     return S_OK;
   VYR_TRY(ComputeLimits());
@@ -379,9 +379,9 @@ HRESULT VyrQelStMesher1D::Compute(ProgressSpec progression, int even)
                                        progression.Growth, n, nodes, even));
   const std::unique_ptr<double[]> owned(nodes);
   if (!nodes || n < 2)
-    return E_FAIL;
+    return VYR_FAIL("the progression gives fewer than two nodes");
   if (IsClosed(_partition) && n - 1 <= 2)
-    return E_FAIL;
+    return VYR_FAIL("a closed partition would get fewer than three edges");
   ReserveExactly(n - 1);
   for (int i = 1; i <= n - 2; ++i)
   {
@@ -442,7 +442,7 @@ HRESULT VyrQelStMesher1D::CheckMesh(double sagLimit, double minSize)
 HRESULT VyrQelStMesher1D::Execute(int exportable)
 {
   if (_state < Computed)
-    return E_FAIL;
+    return VYR_FAIL("the points are not computed yet");
   if (!_partition)
     return E_UNEXPECTED;
   unsigned int nbFathers = 0;
@@ -474,7 +474,7 @@ HRESULT VyrQelStMesher1D::Execute(int exportable)
     _limitNodes[k] = FirstNode(vertex);
   }
   if (!_limitNodes[0] || !_limitNodes[1])
-    return E_FAIL;
+    return VYR_FAIL("an end vertex of the partition has no node");
 
   // False when the edge was not made: `Execute` then ends with the creation's own result.
   auto join = [&](VyrQelStNode* from, VyrQelStNode* to, HRESULT& created) -> bool {
@@ -508,7 +508,7 @@ HRESULT VyrQelStMesher1D::Execute(int exportable)
   {
     VyrIQelStudio* studio = GetStudio();
     VyrQelError::ReportError("Mesh1DERR_0004", kBeamCatalog, studio ? studio->GetBase() : nullptr, 3);
-    return E_FAIL;
+    return VYR_FAIL("the last edge already exists on another partition");
   }
   if (!join(previous, _limitNodes[1], created))
     return created;
@@ -549,13 +549,13 @@ HRESULT VyrQelStMesher1D::GetEdgesAngle(int& n, double*& angles)
   n = 0;
   angles = nullptr;
   if (_count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no edges");
   if (!_partition)
     return E_UNEXPECTED;
   unsigned int nbFathers = 0;
   VyrIQelStPartition** fathers = _partition->GetFathers(nbFathers);
   if (nbFathers == 2 && (!fathers || !fathers[0] || !fathers[1]))
-    return E_FAIL;
+    return VYR_FAIL("an end vertex of the partition is missing");
   angles = new double[static_cast<std::size_t>(_count + 2)]();
   for (int i = 0; i < _count; ++i)
   {
@@ -599,7 +599,7 @@ HRESULT VyrQelStMesher1D::MeshExtremities(VyrQelStNode* nodes[2], int& closure)
   if (nbFathers == 2)
   {
     if (!fathers || !fathers[0] || !fathers[1])
-      return E_FAIL;
+      return VYR_FAIL("an end vertex of the partition is missing");
     closure = fathers[0] == fathers[1] ? 1 : 0;
   }
   else
@@ -655,7 +655,7 @@ HRESULT VyrQelStMesher1D::ComputeMinMeshEdge(VyrIQelStPartition* partition, int&
   std::vector<VyrIQelStPartition*> shared;
   VYR_TRY(FindParallelEdges(partition, shared));
   if (shared.empty())
-    return E_FAIL;
+    return VYR_FAIL("no parallel edges are found for the edge");
   if (shared.size() == 1)
     return S_OK;
   VyrIQelStPartition* shortest = nullptr;

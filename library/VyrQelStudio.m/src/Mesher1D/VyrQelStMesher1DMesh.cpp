@@ -132,7 +132,7 @@ HRESULT MeshPartition(VyrIQelStPartition* partition, const Computation& compute,
       else
         print->TraPrint("VyrQelStMesher1D::Mesh Fail Part:%d MestState:%d\n", partition->GetTag(), state);
     }
-    return E_FAIL;
+    return VYR_FAIL("the partition is not meshed after its computation");
   }
   return S_OK;
 }

@@ -57,7 +57,7 @@ bool VyrQelStMesher1D::IsValid(const SagSpec& spec, double remainingLength, doub
 HRESULT VyrQelStMesher1D::Compute(SagSpec spec)
 {
   if (_state == NoSupport)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
   if (_state >= Computed)
     return S_OK;
   if (spec.AbsoluteSag <= 0.0 && spec.ProportionalSag <= 0.0 && !spec.SizeMap)
@@ -69,7 +69,7 @@ HRESULT VyrQelStMesher1D::Compute(SagSpec spec)
     return E_UNEXPECTED;
   VyrIQelStudio* studio = StudioOfSupport(_partition);
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition belongs to no studio");
   VYR_TRY(ComputeLimits());
   if (spec.Size <= 0.0)
   {
@@ -144,7 +144,7 @@ HRESULT VyrQelStMesher1D::MeshWithSag(SagSpec spec)
       VYR_TRY(GetSize(spec.SizeMap, current, mapSize, imposed));
       // A size of zero would never advance.
       if (mapSize <= 0.0)
-        return E_FAIL;
+        return VYR_FAIL("the size map gives a size that is not positive");
       h = imposed ? mapSize : std::min(mapSize, h);
     }
     if (!_workPoint || !current)
@@ -155,7 +155,7 @@ HRESULT VyrQelStMesher1D::MeshWithSag(SagSpec spec)
       if (h / remaining < 1.0)
       {
         if (_workPoint->PositionBetween(current, _end, h / remaining, 0) <= 0)
-          return E_FAIL;
+          return VYR_FAIL("the next point cannot be placed before the end");
       }
       else
         VYR_TRY(_workPoint->Copy(_end));
@@ -205,10 +205,10 @@ HRESULT VyrQelStMesher1D::GetSize(VyrIQelSizeMap* sizeMap, const VyrQelPointOnSu
   if (!_facePoint)
   {
     if (!face || face->GetDimension() != 2)
-      return E_FAIL;
+      return VYR_FAIL("the edge's first son is not a face");
     VyrQelPointOnSupport* work = face->GetWorkPoint();
     if (!work || !work->Is2DPointOnSupport())
-      return E_FAIL;
+      return VYR_FAIL("the face has no work point on its surface");
     _facePoint = work;
   }
   if (VyrIQelStudio* studio = GetStudio(); studio && face)
@@ -285,7 +285,7 @@ HRESULT VyrQelStMesher1D::MeshWithSizeMap(VyrIQelSizeMap* sizeMap, double size, 
   VYR_TRY(_start->ComputeDistance(_end, total, &sag));
   double remaining = total;
   if (!sizeMap)
-    return E_FAIL;
+    return VYR_FAIL("no size map is given");
   if (!_workPoint)
     return E_UNEXPECTED;
   VYR_TRY(_workPoint->Copy(_start));
@@ -299,7 +299,7 @@ HRESULT VyrQelStMesher1D::MeshWithSizeMap(VyrIQelSizeMap* sizeMap, double size, 
     if (remaining <= VyrSQRT2 * h)
       break;
     if (_workPoint->PositionBetween(current, _end, h / remaining, 0) <= 0)
-      return E_FAIL;
+      return VYR_FAIL("the next point cannot be placed before the end");
     VyrQelPointOnSupport* point = _workPoint->Clone();
     VYR_TRY(AppendPoint(point));
     current = point;
@@ -326,7 +326,7 @@ HRESULT VyrQelStMesher1D::MeshWithSizeMap2(VyrIQelSizeMap* sizeMap, double size,
   VYR_TRY(GetSize(sizeMap, _start, ends[0], unused));
   VYR_TRY(GetSize(sizeMap, _end, ends[1], unused));
   if (ends[0] <= 0.0 || ends[1] <= 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the size map gives a size that is not positive at an end");
   double ratios[2];
   for (int k = 0; k < 2; ++k)
     ratios[k] = size > ends[k] ? ends[k] / size : size / ends[k];
@@ -410,7 +410,7 @@ HRESULT VyrQelStMesher1D::GetNbEdges(VyrIQelStPartition* partition, double size,
   VYR_TRY(ComputeMinMeshEdge(partition, minEdges));
   VyrIQelStudio* studio = StudioOfSupport(partition);
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition belongs to no studio");
   VyrIQelSizeMap* sizeMap = studio->GetSizeMap();
   const bool simplexOnly = studio->IsSimplexOnly() != 0;
 
@@ -431,7 +431,7 @@ HRESULT VyrQelStMesher1D::GetNbEdges(VyrIQelStPartition* partition, double size,
   auto count = [&](SagSpec spec) -> HRESULT {
     VyrQelStMesher1D scratch;
     if (FAILED(scratch.SetSupport(partition)) || !scratch._workPoint)
-      return E_FAIL;
+      return VYR_FAIL("the scratch mesher takes no support or has no work point");
     VYR_TRY(scratch.Compute(spec));
     nbEdges = scratch._count + 1;
     return S_OK;

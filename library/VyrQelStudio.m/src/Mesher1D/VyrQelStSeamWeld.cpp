@@ -154,11 +154,11 @@ HRESULT VyrQelStSeamWeld::InitializeSeed(VyrBaseUnknown* spec, VyrQelStSeedData&
   if (size > 0.0 && number == 0)
     seed.SeedMode = VyrQelStSeedData::ImposedSize;
   else if (size != 0.0)
-    return E_FAIL;
+    return VYR_FAIL("the seed's size is negative or comes with a number of elements");
   else if (number > 0)
     seed.SeedMode = VyrQelStSeedData::ImposedNumber;
   else if (number < 0)
-    return E_FAIL;
+    return VYR_FAIL("the seed's number of elements is negative");
 
   VyrIQelStSeamWeldSpecServices_var services(spec);
   const int n = services ? services->GetNumberOfSupports() : 0;
@@ -191,7 +191,7 @@ HRESULT VyrQelStSeamWeld::GetAllSpecs(VyrBaseUnknown* spec, VyrQelArrayOfPtr& sp
   VyrIQelLocalSpecification_var local = LocalOf(spec);
   VyrIQelMeshPart* part = nullptr;
   if (!local || FAILED(local->GetMeshPart(part)) || !part)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not a local specification with a mesh part");
   VyrIQelLocalSpecificationAccess_var access(part->GetComponent("Topology"));
   part->Release();
   VyrListValVyrBaseUnknown_var all;
@@ -225,7 +225,7 @@ HRESULT VyrQelStSeamWeld::SetSupport(VyrBaseUnknown* spec, const VyrQelStListOfP
     return E_INVALIDARG;
   VyrIQelLocalSpecification_var local = LocalOf(spec);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not a local specification");
   bool same = _computed && partitions.GetNumberOf() == _partitions.GetNumberOf();
   for (int i = 0; same && i < partitions.GetNumberOf(); ++i)
     same = _partitions.IsIn(partitions[i]) != 0;
@@ -255,7 +255,7 @@ HRESULT VyrQelStSeamWeld::ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOf
     return E_INVALIDARG;
   VyrIQelLocalSpecification_var local = LocalOf(spec);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not a local specification");
   Reset();
   VYR_TRY(_topSeamWeld.Initialize(local, 1));
   VYR_TRY(OrderPartitionsByContinuity());
@@ -281,7 +281,7 @@ HRESULT VyrQelStSeamWeld::ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOf
     return E_INVALIDARG;
   VyrIQelLocalSpecification_var local = LocalOf(spec);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not a local specification");
   Reset();
   VYR_TRY(_topSeamWeld.Initialize(local, 0));
   VYR_TRY(_topSeamWeld.ComputePartitions(_partitions));
@@ -501,7 +501,7 @@ HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
       if (SUCCEEDED(computed))
         break;
       if (!_outOfRoom || FAILED(GrowDistribution(_offsets[start])))
-        return E_FAIL;
+        return VYR_FAIL("a wire's points do not fit and the distribution cannot grow");
     }
   }
   _computed = 1;
@@ -520,7 +520,7 @@ HRESULT VyrQelStSeamWeld::BuildSupport(const VyrQelStListOfPartitions& partition
     return E_INVALIDARG;
   const int m = partitions.GetNumberOf();
   if (m == 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire has no partitions");
   std::unique_ptr<double[]> cumulative(new (std::nothrow) double[static_cast<std::size_t>(m) + 1]);
   if (!cumulative)
     return E_OUTOFMEMORY;
@@ -539,7 +539,7 @@ HRESULT VyrQelStSeamWeld::BuildSupport(const VyrQelStListOfPartitions& partition
       continue;
     }
     if (n < 2 || !fathers || !fathers[0] || !fathers[1])
-      return E_FAIL;
+      return VYR_FAIL("an open partition of the wire lacks an end vertex");
     const bool along = (*orientations)[k + 1] > 0;
     if (k == 0)
       vertices.Add(along ? fathers[0] : fathers[1]);
@@ -557,7 +557,7 @@ HRESULT VyrQelStSeamWeld::BuildSupport(const VyrQelStListOfPartitions& partition
   }
   VYR_TRY(VyrQelExtIStPartition1D::BuildGeometry(m, list.data(), signs.data(), curve));
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("no curve is built along the wire");
   const int points = curve->GetNumberOfPoints();
   const double curveLength = points > 0 ? curve->GetAbscissa()[points - 1] : 0.0;
   if (cumulative[static_cast<std::size_t>(m)] > DBL_EPSILON)
@@ -600,7 +600,7 @@ HRESULT VyrQelStSeamWeld::ComputePointsLocation(const VyrQelStListOfPartitions& 
   const HRESULT distributed = _topSeamWeld.ComputeProjectionPoints(objects, 1, _seed, existing, n, points, &fixed);
   std::unique_ptr<double[]> coordinates(points);
   if (FAILED(distributed) || !points || n == 0)
-    return E_FAIL;
+    return VYR_FAIL("the weld projects no points on the wire");
 
   wire.capacity = existing + 2 * n;
   wire.locations.assign(static_cast<std::size_t>(wire.capacity) + 1, -1);
@@ -624,7 +624,7 @@ HRESULT VyrQelStSeamWeld::ComputePointsLocation(const VyrQelStListOfPartitions& 
     --nodes;
   }
   if (nodes < nv)
-    return E_FAIL;
+    return VYR_FAIL("the wire has fewer nodes than vertices");
 
   const VyrIQelStudio* studio = _studio;
   const double scale = const_cast<VyrIQelStudio*>(studio)->GetGeometricScale();
@@ -716,7 +716,7 @@ HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitio
       wire.curve->GetCoorOnTess(u, segment, xyz);
       VyrIQelStPartition* vertex = wire.closure == 2 ? partitions[k] : wire.vertices[loc[i]];
       if (!vertex)
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the wire is missing");
       if (!_junctions.IsIn(vertex))
       {
         void* found = nullptr;
@@ -747,11 +747,11 @@ HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitio
       VYR_TRY(mesher.GetComputedPoints(count, computed));
       std::unique_ptr<VyrQelPointOnSupport*[]> held(computed);
       if (count < 2 || !computed || count != w - s)
-        return E_FAIL;
+        return VYR_FAIL("the mesher returns another number of points than asked");
       for (int j = 0; j < count; ++j)
       {
         if (!computed[j])
-          return E_FAIL;
+          return VYR_FAIL("the mesher returns a null point");
         points[s + j] = computed[j]->Clone();
       }
       ++k;

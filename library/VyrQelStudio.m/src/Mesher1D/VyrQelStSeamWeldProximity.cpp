@@ -52,7 +52,7 @@ HRESULT VyrQelStSeamWeld::UpdateWithImposedProximityNodes(const VyrQelStListOfPa
 
   VyrQelStSpecsManager* manager = _studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   VyrQelList<VyrIQelStSpec> specs;
   manager->GetSpecs(specs, kWeldType);
   bool thin = false;

@@ -227,7 +227,7 @@ HRESULT PrepareEnds(const VyrQelStEdge* edge, VyrQelPointOnSupport*& start, VyrQ
   start = first->GetPosition();
   end = last->GetPosition();
   if (!start || !end)
-    return E_FAIL;
+    return VYR_FAIL("an end node of the edge has no position");
   if (first->GetExtPartition() != partition)
     start->SetBoundaryPosition(partition->GetWorkPoint(), -1);
   if (last->GetExtPartition() != partition)

@@ -296,7 +296,7 @@ HRESULT VyrQelStFace::LoadGE(VyrQelGeometricalEngine* engine, VyrQelStListOfObje
 {
   nodes.Reset();
   if (!engine)
-    return E_FAIL;
+    return VYR_FAIL("no geometric engine is given");
   VYR_TRY(GetComposition(nodes));
   if (nodes.GetNumberOf() > 4)
     return E_UNEXPECTED;

@@ -311,7 +311,7 @@ HRESULT VyrQelStObject::SetInter(VyrQelStObject* inter)
   if (!_Partition)
     return E_UNEXPECTED;
   if (inter->_Partition != _Partition)
-    return E_FAIL;
+    return VYR_FAIL("the inner object belongs to another partition");
   VyrQelStObject* current = GetInter();
   if (current && current != inter)
   {

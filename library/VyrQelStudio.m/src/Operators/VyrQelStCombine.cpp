@@ -744,7 +744,7 @@ HRESULT VyrQelStCombine::Combines(VyrIQelStPartition* partition, int& attempted,
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   return VyrQelStOperatorPasses::ByLevel(
       level, attempted, executed, [&](const VyrQelStQualityFilter* filter, int& tried, int& done) {

@@ -163,7 +163,7 @@ HRESULT VyrQelStCondensation::CondenseTriangles(VyrQelStEdge* edge, VyrQelStObje
     return E_INVALIDARG;
   VyrIQelStPartition* partition = edge->GetPartition();
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no partition");
   if (!partition->IsTopoOpimizable())
     return S_FALSE;
   if (!partition->GetStudio())
@@ -248,7 +248,7 @@ HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStOb
   short n = 0;
   VyrQelStObject** sons = edge->GetSons(n);
   if (!sons || !sons[0])
-    return E_FAIL;
+    return VYR_FAIL("the edge's one face is missing");
   if (!IsTriangle(sons[0]))
     return S_FALSE;
   VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
@@ -348,7 +348,7 @@ HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrIQelStPartition* partition,
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   if (partition->GetDimension() != 1)
     return S_OK;
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
@@ -364,7 +364,7 @@ HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partitio
   if (!partition || partition->GetDimension() != 2)
     return E_INVALIDARG;
   if (!partition->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::WorstAboveThreshold, 1.0};
   return SuppressInternalNodes(partition, attempted, executed, &filter, 0);
 }
@@ -433,7 +433,7 @@ HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partitio
           if (!condensation.PassesQuality(filter, smoothing, smoothing))
             continue;
           if (!condensation._InitialEvaluator->GetInfos() || !condensation._SimulatedEvaluator->GetInfos())
-            return E_FAIL;
+            return VYR_FAIL("the condensation has no quality before or after");
           if (noSimplex && condensation.SimulatedHoldsATriangle())
             continue;
           chosen = direction;
@@ -641,7 +641,7 @@ HRESULT VyrQelStCondensation::CondenseBadHeightElements(VyrIQelStPartition* part
           const VyrQelStQEInfo* initial = condensation._InitialEvaluator->GetInfos();
           const VyrQelStQEInfo* simulated = condensation._SimulatedEvaluator->GetInfos();
           if (!initial || !simulated)
-            return E_FAIL;
+            return VYR_FAIL("the condensation has no quality before or after");
           execute = !condensation.SimulatedSelected(filter) ||
                     (initial->_Worst > kImprovement * simulated->_Worst &&
                      initial->_Average > kImprovement * simulated->_Average);
@@ -763,7 +763,7 @@ HRESULT VyrQelStCondensation::MoveTriangles(VyrQelStFace* face, VyrQelStObject*&
   auto* P = static_cast<VyrQelStNode*>(nodes[(boundary + 1) % 3]);
   auto* Q = static_cast<VyrQelStNode*>(nodes[(boundary + 2) % 3]);
   if (!P || !Q)
-    return E_FAIL;
+    return VYR_FAIL("a node of the triangle off the boundary is missing");
 
   VyrQelStListOfObjects linked(10);
   P->GetLinkedFaces(linked, nullptr);
@@ -827,7 +827,7 @@ HRESULT VyrQelStCondensation::CondenseRotatingTrias(VyrIQelStPartition* partitio
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
   const unsigned char regularity = studio->GetOptimizeRegularity() >= 1 ? 1 : 0;
   return CondenseRotatingTrias(partition, attempted, executed, &filter, 1, stack, regularity);

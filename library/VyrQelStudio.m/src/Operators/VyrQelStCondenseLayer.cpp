@@ -573,7 +573,7 @@ HRESULT VyrQelStCondenseLayer::IsATransitionFace(VyrQelStFace* face, VyrQelStQua
   if (!face || !evaluator)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer has no studio");
   VyrIQelCriteriaSet* criteria = _Studio->GetCriteriaSet();
   if (!criteria)
     return S_FALSE;
@@ -801,7 +801,7 @@ HRESULT VyrQelStCondenseLayer::SortDomainEndToEnd(VyrQelStListOfObjects& list)
     previous = current;
     current = next;
   }
-  return E_FAIL;
+  return VYR_FAIL("the domain's objects do not follow end to end");
 }
 
 HRESULT VyrQelStCondenseLayer::FilterExtremities(VyrQelStListOfObjects& inner, VyrQelStListOfObjects& outer)

@@ -259,7 +259,7 @@ HRESULT VyrQelStMerge::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int wit
     return E_INVALIDARG;
   VyrIQelConnectivity* connectivity = ConnectivityFor(_NbNodes);
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("no connectivity has the merged face's number of nodes");
   evaluator->Init();
   VYR_TRY(evaluator->AddElement(connectivity, _NbNodes, _NewNodes, _Partition));
   return withNeighbours ? AddNeighbours(*evaluator) : S_OK;
@@ -384,7 +384,7 @@ HRESULT VyrQelStMerge::Execute(int& count, VyrQelStStack* stack)
     return E_UNEXPECTED;
   VyrIQelConnectivity* connectivity = ConnectivityFor(_NbNodes);
   if (!connectivity)
-    return E_FAIL;
+    return VYR_FAIL("no connectivity has the merged face's number of nodes");
 
   if (stack)
   {
@@ -589,7 +589,7 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   return VyrQelStOperatorPasses::ByLevel(
       level, attempted, executed, [&](const VyrQelStQualityFilter* filter, int& tried, int& done) {

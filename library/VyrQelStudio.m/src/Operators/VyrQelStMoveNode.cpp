@@ -530,7 +530,7 @@ HRESULT VyrQelStMoveNode::RotateMeshAroundHole(VyrQelStNode* node, const double 
     move.SetObject(contourNode);
     move.SetDisplacement(vector.data());
     if (move.GeometricalStatus() != VyrQelStOpValid)
-      return E_FAIL;
+      return VYR_FAIL("moving a contour node would make the faces invalid");
   }
   for (auto& [contourNode, vector] : moves)
   {

@@ -494,7 +494,7 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition* partition, int& 
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
 
   VyrQelStMoveTriangle move(studio);
   const double threshold = 3.0 * move._TopologicalDistance;

@@ -124,7 +124,7 @@ HRESULT VyrQelStRecombineTrias::Initialize()
   VyrIQelStudio* work = nullptr;
   VyrQelStudioOfMeshServices::BuildWorkStudio(_Studio, work, nullptr, nullptr);
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("no work studio is built");
   _WorkStudio = work;
   _WorkStudio->SetOptimizeRegularity(_Studio->GetOptimizeRegularity());
   _PartitionMap.clear();

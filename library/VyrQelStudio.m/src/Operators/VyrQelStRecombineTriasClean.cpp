@@ -147,7 +147,7 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrQelStFace* face, bool execute,
   VyrIQelStPartition* partition = face->GetPartition();
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the triangle has no partition or studio");
   if (!HasIrregularNode(face))
     return E_INVALIDARG;
   VyrQelStListOfObjects triangles(1);
@@ -162,7 +162,7 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrQelStNode* node, bool execute,
   VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the node has no partition or studio");
   VyrQelStListOfObjects faces(10);
   node->GetLinkedFaces(faces, nullptr);
   VyrQelStObject* triangle = nullptr;
@@ -189,7 +189,7 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStPartition* partition, bo
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   if (studio->GetNumberOf(VyrQelStTypeRegion) != 0 || studio->GetEditingMode() ||
       studio->GetSupport(partition) != partition)
     return S_FALSE;
@@ -477,7 +477,7 @@ HRESULT VyrQelStRecombineTrias::RemoveMapEntry(VyrQelStFace* triangle, Candidate
   if (entry == candidates._Map.end() || candidates._Array.empty())
     return E_INVALIDARG;
   if (!triangle)
-    return E_FAIL;
+    return VYR_FAIL("no triangle is given");
   if (entry->second.empty())
   {
     candidates._Map.erase(entry);

@@ -235,7 +235,7 @@ HRESULT VyrQelStSplit::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int dia
     return S_FALSE;
   VyrIQelConnectivity* triangle = TriangleConnectivity();
   if (!triangle)
-    return E_FAIL;
+    return VYR_FAIL("the triangle connectivity is not registered");
   VYR_TRY(evaluator->Init());
   _LoadedDiagonal = diagonal;
   _LoadedWithNeighbours = neighbours;
@@ -738,7 +738,7 @@ HRESULT VyrQelStSplit::CheckSplitValidty(VyrQelStSplit* split, double& orientati
   if (split->_Infos._Diagonal < 0)
     return E_UNEXPECTED;
   if (FAILED(split->SimulatedOrientation(split->_Infos._Diagonal, orientation)))
-    return E_FAIL;
+    return VYR_FAIL("the split's orientation cannot be simulated");
   VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion("MaxAngle");
   if (!criterion)
     return E_UNEXPECTED;
@@ -765,7 +765,7 @@ HRESULT VyrQelStSplit::Execute(int& count, VyrQelStStack* stack)
   }
   VyrIQelConnectivity* triangle = TriangleConnectivity();
   if (!triangle)
-    return E_FAIL;
+    return VYR_FAIL("the triangle connectivity is not registered");
 
   if (_Infos._NodesMoved && _Evaluator)
   {

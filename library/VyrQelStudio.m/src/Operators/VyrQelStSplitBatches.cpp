@@ -127,7 +127,7 @@ HRESULT VyrQelStSplit::SplitQuads(VyrIQelStPartition* partition, int& attempted,
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
 
   VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
   VyrQelStObject* object = partition->GetFirst(VyrQelStTypeFace);
@@ -222,7 +222,7 @@ HRESULT VyrQelStSplit::SplitQuads(VyrIQelStudio* studio, int& attempted, int& ex
     return E_INVALIDARG;
   VyrQelStStack* created = nullptr;
   if (FAILED(studio->CreateStack(created)) || !created)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   std::unique_ptr<VyrQelStStack> stack(created);
 
   for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())

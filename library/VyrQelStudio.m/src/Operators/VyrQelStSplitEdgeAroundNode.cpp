@@ -269,7 +269,7 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
   swap->SetEngine(&engine);
   VyrQelStStack* stack = nullptr;
   if (FAILED(studio->CreateStack(stack)) || !stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   std::unique_ptr<VyrQelStStack> ownedStack(stack);
   for (VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
   {

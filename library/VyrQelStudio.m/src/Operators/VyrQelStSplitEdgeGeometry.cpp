@@ -103,7 +103,7 @@ HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStPartition* partition, int& 
   }
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   static const Settings settings = Settings::Read();
   const double meshSize = studio->GetMeshSize();
 

@@ -428,7 +428,7 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);
   split.SplitMode = QuadSplit;
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);

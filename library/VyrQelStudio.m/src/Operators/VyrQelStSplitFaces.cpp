@@ -500,5 +500,5 @@ HRESULT VyrQelStSplitFaces::FindExtremeNodes(VyrQelStListOfObjects& edges, VyrQe
   if (nodes[0] && nodes[1])
     return S_OK;
   nodes[0] = nodes[1] = nullptr;
-  return E_FAIL;
+  return VYR_FAIL("the edges do not have two extreme nodes");
 }

@@ -63,7 +63,7 @@ HRESULT VyrQelStSplitFaces::SplitEdge(VyrQelStEdge* edge, VyrQelStNode*& newNode
   split.SplitMode = VyrQelStSplitEdge::TriangleSplit;
   split.SetObject(edge, nullptr);
   if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid || FAILED(split.Execute()))
-    return E_FAIL;
+    return VYR_FAIL("the edge split is not valid or does not execute");
   newNode = split.GetInfos()._NewNode;
   // A path edge whose nodes are not on the two sides leaves no record.
   if (first && second && newNode &&
@@ -186,7 +186,7 @@ HRESULT VyrQelStSplitFaces::Execute4()
   VyrQelStListOfObjects outer(4);
   VyrQelStListOfObjects linked(10);
   if (!firstEdge || FAILED(firstEdge->GetComposition(edgeNodes)))
-    return E_FAIL;
+    return VYR_FAIL("the path's first edge is missing or has no nodes");
   VyrIQelStPartition* firstPartition = firstEdge->GetPartition();
 
   // The nodes of the face beyond the first path edge, outside the row.

@@ -122,7 +122,7 @@ HRESULT VyrQelStSplitFaces::SplitSurfaceLayers(VyrIQelStPartition* partition, in
     return E_INVALIDARG;
   const int dimension = partition->GetDimension();
   if (partition->IsFrozen() || (dimension != 1 && dimension != 2))
-    return E_FAIL;
+    return VYR_FAIL("the partition is frozen or neither an edge nor a face");
   const int layers = ClampLayers(nbLayers);
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)

@@ -138,7 +138,7 @@ HRESULT VyrQelStSplitFaces::IdentifyEdgesOnThinSection(VyrIQelStPartition* parti
     return E_INVALIDARG;
   const int dimension = partition->GetDimension();
   if (dimension != 1 && dimension != 2)
-    return E_FAIL;
+    return VYR_FAIL("the partition is neither an edge nor a face");
   if (!partition->GetStudio())
     return E_UNEXPECTED;
   VyrQelStListOfObjects all(20);
@@ -160,7 +160,7 @@ HRESULT VyrQelStSplitFaces::IdentifyEdgesOnThinSectionInternal(VyrQelStListOfObj
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   const int dimension = partition ? partition->GetDimension() : -1;
   if (!studio || (dimension != 1 && dimension != 2))
-    return E_FAIL;
+    return VYR_FAIL("the first edge has no studio or is on neither an edge nor a face");
   VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);
   VyrQelGeometricalEngine* made = nullptr;
   VyrIQelCriterion* criterion = nullptr;
@@ -345,7 +345,7 @@ HRESULT VyrQelStSplitFaces::CheckThirdGeometricalCriterion(VyrQelStEdge* edge, d
   double m[3] = {0.0, 0.0, 0.0};
   middle.GetCoord(m);
   if ((!engine || !criterion) && FAILED(MakeShapeTools(engine, criterion)))
-    return E_FAIL;
+    return VYR_FAIL("the shape engine and criterion cannot be made");
 
   const EdgeSurroundings around(edge);
   VyrQelStListOfObjects beyond(20);

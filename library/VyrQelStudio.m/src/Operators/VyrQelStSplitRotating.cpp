@@ -84,7 +84,7 @@ HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition* partition, int& tr
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const int dimension = partition->GetDimension();
   VyrQelStSplit split(studio, VyrQelStOperatorModeOptimization);
   VyrQelStQualityEvaluator evaluator(studio);

@@ -873,7 +873,7 @@ HRESULT VyrQelStSwap::GetSwapNodes(int combination, int nbNodes, VyrQelStNode* c
   }
   else
   {
-    return E_FAIL;
+    return VYR_FAIL("a swap polygon has neither four, five nor six nodes");
   }
   return S_OK;
 }

@@ -495,7 +495,7 @@ HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrIQelStPartition* partition, i
   swapped = 0;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);
   const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace);

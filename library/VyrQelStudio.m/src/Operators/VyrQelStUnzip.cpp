@@ -69,7 +69,7 @@ VyrQelStUnzip::OpStatus VyrQelStUnzip::TopologicalStatus()
 HRESULT VyrQelStUnzip::Execute()
 {
   if (TopologicalStatus() != VyrQelStOpTopologicallyValid)
-    return E_FAIL;
+    return VYR_FAIL("the unzip is not topologically valid");
   _NewFaces->Reset();
   _Pairs->Reset();
   VYR_TRY(CreateNewNode());

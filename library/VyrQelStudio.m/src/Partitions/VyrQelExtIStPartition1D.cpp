@@ -320,7 +320,7 @@ HRESULT VyrQelExtIStPartition1D::BuildExtremities(VyrIQelStPartition* partition,
     for (int i = 0; i < 2; ++i)
     {
       if (!fathers[i])
-        return E_FAIL;
+        return VYR_FAIL("an end vertex of the edge is missing");
       PointPtr point(fathers[i]->CreatePoint());
       if (!point)
         return E_OUTOFMEMORY;
@@ -331,7 +331,7 @@ HRESULT VyrQelExtIStPartition1D::BuildExtremities(VyrIQelStPartition* partition,
     return S_OK;
   }
   if (n != 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge has neither two end vertices nor none");
   for (int i = 0; i < 2; ++i)
   {
     PointPtr point(partition->CreatePoint());
@@ -339,7 +339,7 @@ HRESULT VyrQelExtIStPartition1D::BuildExtremities(VyrIQelStPartition* partition,
     {
       delete extremities[0];
       extremities[0] = nullptr;
-      return E_FAIL;
+      return VYR_FAIL("the closed edge does not create its second end point");
     }
     point->SetBoundaryPosition(nullptr, i == 0 ? -1 : 1);
     extremities[i] = point.release();
@@ -382,7 +382,7 @@ HRESULT VyrQelExtIStPartition1D::BuildGeometry(int n, VyrIQelStPartition* const*
   {
     curve->Release();
     curve = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("the curve through the partitions has no points");
   }
   return S_OK;
 }
@@ -401,7 +401,7 @@ HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio* studio, const Vyr
   VyrQelTessCurve* curve = nullptr;
   BuildGeometry(nodes, curve);
   if (!curve)
-    return E_FAIL;
+    return VYR_FAIL("no curve is built through the nodes");
   created->SetGeometry(curve);
   curve->Release();
   partition = created;
@@ -499,11 +499,11 @@ HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio* studio, int nbFat
     if (count == 0 && nodes[0] != nodes[n - 1])
     {
       VyrQelTraceServices::_Print->TraPrint("VyrQelExtIStPartition1D::BuildPartition Invalid contour nodes !!! \n");
-      return E_FAIL;
+      return VYR_FAIL("a contour without inner nodes does not close on its first node");
     }
     CurveThroughNodes(nodes, own);
     if (!own)
-      return E_FAIL;
+      return VYR_FAIL("no curve is built through the contour's nodes");
     if (count == 0)
       own->SetClose();
     else if (count == 2 && ProjectedAbscissa(ordered[1], *own) < ProjectedAbscissa(ordered[0], *own))
@@ -588,11 +588,11 @@ HRESULT VyrQelExtIStPartition1D::ComputeAbscissas(VyrIQelStPartition* partition,
   if (!start)
     return E_OUTOFMEMORY;
   if (!start->SetBoundaryPosition(nullptr, -1))
-    return E_FAIL;
+    return VYR_FAIL("the start point cannot be set at the edge's start");
   double length = 0.0;
   VyrQelStServices::ComputeLength(partition, length);
   if (length < kEpsilon)
-    return E_FAIL;
+    return VYR_FAIL("the edge's length is zero");
 
   std::vector<double> values;
   if (withEnds)
@@ -642,7 +642,7 @@ HRESULT VyrQelExtIStPartition1D::ComputeCenterAndDirection(VyrIQelStPartition* p
   {
     PointPtr middle(partition->CreatePoint());
     if (!middle)
-      return E_FAIL;
+      return VYR_FAIL("the edge does not create its middle point");
     middle->PositionBetween(start.get(), end.get(), 0.5, 0);
     double along[3] = {0.0, 0.0, 0.0};
     middle->EvalDirection(along);
@@ -755,7 +755,7 @@ HRESULT VyrQelExtIStPartition1D::ComputeMeshAngle(VyrIQelStPartition* face, doub
   if (!studio || GetMeshState() != VyrQelStMeshMeshed)
     return E_UNEXPECTED;
   if (OrientationInFace(face, this, /*last=*/true, nullptr) == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge is not on the face's contours");
   if (!GetFirst(VyrQelStTypeNode))
   {
     angle = 180.0;
@@ -780,11 +780,11 @@ HRESULT VyrQelExtIStPartition1D::ComputeMeshAngle(VyrIQelStPartition* face, doub
       ++found;
     }
     if (found != 2)
-      return E_FAIL;
+      return VYR_FAIL("the end node is not shared by two mesh edges of the edge");
     double d1[3];
     double d2[3];
     if (edges[0]->Direction(d1) <= kEpsilon || edges[1]->Direction(d2) <= kEpsilon)
-      return E_FAIL;
+      return VYR_FAIL("a mesh edge at the end node has no direction");
     studio->ActivateSupport(face);
     node->TrackerCheck();
     VyrQelPointOnSupport* position = node->GetPosition();
@@ -838,7 +838,7 @@ HRESULT CheckOffsetArguments(VyrIQelStPartition* edgePartition, VyrIQelStPartiti
     return E_INVALIDARG;
   frame.orientation = OrientationInFace(face, edgePartition, last, &frame.uses);
   if (frame.orientation == 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge is not on the face's contours");
   unsigned int n = 0;
   VyrIQelStPartition** fathers = edgePartition->GetFathers(n);
   frame.closed = n == 0 || (n == 2 && fathers[0] == fathers[1]);

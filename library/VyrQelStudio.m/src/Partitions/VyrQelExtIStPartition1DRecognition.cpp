@@ -281,7 +281,7 @@ HRESULT VyrQelExtIStPartition1D::UpdateSizeMap(VyrIQelSizeMap* sizeMap)
   VYR_TRY(GetAllNodes(this, nodes));
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no studio");
   studio->ActivateSupport(this);
   VyrQelPointOnSupport* work = GetWorkPoint();
   if (!work)
@@ -293,7 +293,7 @@ HRESULT VyrQelExtIStPartition1D::UpdateSizeMap(VyrIQelSizeMap* sizeMap)
     auto* node = static_cast<VyrQelStNode*>(nodes[i]);
     auto* after = static_cast<VyrQelStNode*>(nodes[i + 1]);
     if (!before || !node || !after || !before->GetPosition() || !node->GetPosition() || !after->GetPosition())
-      return E_FAIL;
+      return VYR_FAIL("a node of the edge is missing or has no position");
     work->SetCoordinates(node->GetPosition()->GetCoordinates());
     double distanceToCurve = 0.0;
     VYR_TRY(work->LocateOnSupport(&distanceToCurve, 1));

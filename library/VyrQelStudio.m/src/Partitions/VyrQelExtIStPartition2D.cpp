@@ -166,13 +166,13 @@ HRESULT VyrQelExtIStPartition2D::LocateOnSupport(int mode)
 
   VyrQelStStack* created = nullptr;
   if (FAILED(studio->CreateStack(created)) || !created)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   const std::unique_ptr<VyrQelStStack, StackDeleter> stack(created);
   unsigned int nbFathers = 0;
   VyrIQelStPartition** fathers = GetFathers(nbFathers);
   for (unsigned int i = 0; i < nbFathers; ++i)
     if (FAILED(fathers[i]->GetAllComposition(VyrQelStTypeNode, *stack)))
-      return E_FAIL;
+      return VYR_FAIL("the nodes of a bounding edge cannot be gathered");
   studio->ActivateSupport(this);
 
   // The boundary nodes, each on the work point of its own partition.
@@ -193,7 +193,7 @@ HRESULT VyrQelExtIStPartition2D::LocateOnSupport(int mode)
   const int total = stack->GetNumberOfObjects() + own;
   const std::unique_ptr<VyrQelPointOnSupport> point(CreatePoint());
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("the face does not create a point");
 
   // Rings inward from the located nodes.
   int located = 0;
@@ -284,7 +284,7 @@ HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition* parti
   VyrQelPointOnSupport* point = partition->GetWorkPoint();
   VyrQelStObject* object = partition->GetFirst(VyrQelStTypeFace);
   if (!object)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no face elements");
   VyrQelStListOfObjects scratch(10);
   for (; object; object = object->GetNext())
   {
@@ -310,7 +310,7 @@ HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition* parti
     partition->OrientFrom(face);
     return S_OK;
   }
-  return E_FAIL;
+  return VYR_FAIL("no face element gives a normal to orient from");
 }
 
 HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition* partition, unsigned char reverse)

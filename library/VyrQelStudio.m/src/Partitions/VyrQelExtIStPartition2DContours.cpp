@@ -217,7 +217,7 @@ HRESULT VyrQelExtIStPartition2D::ComputeContours(VyrIQelStPartition* partition, 
     return E_UNEXPECTED;
   const StackPtr stack = NewStack(studio);
   if (!stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   for (int i = 0; i < faces.GetNumberOf(); ++i)
     stack->PushTop(faces[i]);
 
@@ -276,7 +276,7 @@ HRESULT VyrQelExtIStPartition2D::ComputeEdgesContour(VyrIQelStPartition* partiti
     return E_UNEXPECTED;
   const StackPtr boundary = NewStack(studio);
   if (!boundary)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
 
   // The edges used by one face of the set.
   for (int i = 0; i < faces.GetNumberOfObjects(); ++i)
@@ -315,7 +315,7 @@ HRESULT VyrQelExtIStPartition2D::ComputeEdgesContour(VyrIQelStPartition* partiti
     return E_OUTOFMEMORY;
   const StackPtr visited = NewStack(studio);
   if (!visited)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
 
   for (int i = 0; i < size; ++i)
   {
@@ -458,10 +458,10 @@ HRESULT VyrQelExtIStPartition2D::ComputeLayerNodes(VyrQelHashPTab*& table, int*&
   if (FAILED(computed))
     return computed;
   if (boundary.GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the face's boundary has no nodes");
   const int total = GetNumberOf(VyrQelStTypeNode) + boundary.GetNumberOf();
   if (total == 0)
-    return E_FAIL;
+    return VYR_FAIL("the face has no nodes");
   std::vector<int> layers;
   if (!table)
     table = new VyrQelHashPTab(total, 112);

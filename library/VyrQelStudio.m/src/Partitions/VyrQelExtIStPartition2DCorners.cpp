@@ -294,7 +294,7 @@ HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition* partition, dou
   if (!partition)
     return E_UNEXPECTED;
   if (!IsFace(partition))
-    return E_FAIL;
+    return VYR_FAIL("the partition is not a face");
   int nbBridges = 0;
   VyrQelStListOfPartitions cracks(10);
   VyrQelStListOfPartitions bridges(10);
@@ -304,7 +304,7 @@ HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition* partition, dou
   {
     if (reportErrors)
       Report(partition, "DomainMesherERR_0002");
-    return E_FAIL;
+    return VYR_FAIL("the face has cracks, touching edges or bridges that rule out corners");
   }
   VyrQelStListOfPartitions edges(10);
   partition->GetFathers(edges);
@@ -313,7 +313,7 @@ HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition* partition, dou
   {
     if (reportErrors)
       Report(partition, "DomainMesherERR_0004", edges.GetNumberOf(), nbCorners);
-    return E_FAIL;
+    return VYR_FAIL("the face has more corners than edges");
   }
 
   if (nbBridges == 1)
@@ -331,7 +331,7 @@ HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition* partition, dou
         b = EndVertex(edges[i], orientation);
     }
     if (!a || !b)
-      return E_FAIL;
+      return VYR_FAIL("a side between corners has no end vertex");
     for (VyrIQelStPartition* corner : {a, b, b, a})
       corners.Add(corner);
     return S_OK;
@@ -496,7 +496,7 @@ HRESULT VyrQelExtIStPartition2D::ComputeCorners(VyrIQelStPartition* partition, i
   {
     if (reportErrors)
       Report(partition, "DomainMesherERR_0002");
-    return E_FAIL;
+    return VYR_FAIL("the face has more than one contour");
   }
   VYR_TRY(OrderByAngle(partition, step, nbCorners, corners, reportErrors));
   VyrQelStListOfPartitions ordered(10);

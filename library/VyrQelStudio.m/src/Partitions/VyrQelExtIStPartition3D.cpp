@@ -39,7 +39,7 @@ HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath& paths, VyrListP
   VyrIQelStudio* studio = GetStudio();
   VyrQelTessSupport* support = studio ? studio->GetGeomSupport() : nullptr;
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the volume's studio has no geometric support");
   VyrQelSupportDefinition* definition = support->GetSupportDefinition();
   if (!definition || !definition->GetBody())
     return S_FALSE;
@@ -49,15 +49,15 @@ HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath& paths, VyrListP
   VyrIQelStPartition** fathers = const_cast<VyrQelExtIStPartition3D*>(this)->GetFathers(n);
   VyrIQelStPartition* face = fathers && n > 0 ? fathers[0] : nullptr;
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the volume has no bounding face");
   VyrQelListOfPath facePaths;
   VyrListPtrVyrCell faceCells;
   face->GetGeometries(facePaths, faceCells);
   if (facePaths.Size() == 0 || faceCells.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the first bounding face has no geometry");
   VyrCell* first = faceCells[1];
   if (!first || !first->GetBody())
-    return E_FAIL;
+    return VYR_FAIL("the face's first cell has no body");
   VyrListPtrVyrCell bounded;
   first->GetIncidentCells(3, bounded);
   for (int i = 1; i <= bounded.Size(); ++i)

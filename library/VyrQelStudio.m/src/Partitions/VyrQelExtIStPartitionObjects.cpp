@@ -113,7 +113,7 @@ HRESULT VyrQelExtIStPartition::CreateNode(const VyrQelStNode* source, VyrQelStNo
   VyrQelPointOnSupport* position = source->GetPosition();
   VyrQelPointOnSupport* work = GetWorkPoint();
   if (!position || !work)
-    return E_FAIL;
+    return VYR_FAIL("the source node has no position or the partition no work point");
   if (work->GetSupportDimension() == 2 && position->GetSupportDimension() == 2)
     work->Copy(position);
   else
@@ -285,7 +285,7 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
     return E_UNEXPECTED;
   const int* description = connectivity->GetDescription(n);
   if (!description)
-    return E_FAIL;
+    return VYR_FAIL("the connectivity has no description");
   const int dimension = connectivity->GetDimension();
   bool created = false;
   // Copies of meshes call this for every element: the edges and faces of one element are held

@@ -66,7 +66,7 @@ HRESULT VyrQelExtIStPartition::LocateOnSupport(int mode)
     work->SetCoordinates(position->GetCoordinates());
     double distance = 0.0;
     if (FAILED(work->LocateOnSupport(&distance, 1)) || distance > tolerance)
-      return E_FAIL;
+      return VYR_FAIL("a node lies off the support by more than the tolerance");
     if (mode)
       position->Copy(work);
     else
@@ -126,7 +126,7 @@ HRESULT VyrQelExtIStPartition::ProjectOnSupport(int& count)
   {
     VyrQelPointOnSupport* position = node->GetPosition();
     if (!position)
-      return E_FAIL;
+      return VYR_FAIL("a node has no position");
     if (position->IsProjectedOnSupport())
       return S_OK;
     ++count;
@@ -160,7 +160,7 @@ HRESULT VyrQelExtIStPartition::EstimateCenter(double* center)
   _Studio->ActivateSupport(this);
   VyrQelPointOnSupport* work = GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no work point");
   work->SetCoordinates(sum.Data());
   work->LocateOnSupport(nullptr, 1);
   work->GetCoordinates(center);
@@ -201,9 +201,9 @@ HRESULT VyrQelExtIStPartition::ImportWith(VyrQelStObject* source, VyrQelStObject
   source->GetComposition(sourceNodes);
   const int n = sourceNodes.GetNumberOf();
   if (n == 0)
-    return E_FAIL;
+    return VYR_FAIL("the source object has no nodes");
   if (n > kMaxImportedNodes)
-    return E_FAIL;
+    return VYR_FAIL("the source object has more nodes than an element holds");
   VyrQelStNode* nodes[kMaxImportedNodes] = {};
   HRESULT result = S_OK;
   for (int i = 0; i < n; ++i)
@@ -214,7 +214,7 @@ HRESULT VyrQelExtIStPartition::ImportWith(VyrQelStObject* source, VyrQelStObject
   }
   VYR_TRY(CreateObject(source->GetConnectivity(), n, nodes, copy, 1));
   if (!copy)
-    return E_FAIL;
+    return VYR_FAIL("the partition does not create the copy");
   copy->SetExported(source);
   if (source->IsExported())
     copy->Exportable(1);
@@ -239,7 +239,7 @@ HRESULT VyrQelExtIStPartition::ImportFromPartition(VyrIQelStPartition* source)
       if (FAILED(result))
         return result;
       if (!copy)
-        return E_FAIL;
+        return VYR_FAIL("an object of the source is not copied");
     }
   return S_OK;
 }

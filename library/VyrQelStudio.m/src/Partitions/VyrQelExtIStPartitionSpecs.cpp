@@ -213,9 +213,9 @@ HRESULT VyrQelExtIStPartition::ActiveSpec(VyrIQelStSpec* spec)
         continue;
       VyrIQelStSpec* old = _Specs[0];
       if (!old)
-        return E_FAIL;
+        return VYR_FAIL("the partition has no active spec to merge with");
       if (FAILED(SetCompatibilityEntry(old, FindPosition(old), VyrQelStSpecMerged, true)))
-        return E_FAIL;
+        return VYR_FAIL("the active spec cannot be marked merged");
       _Specs[i] = old;
       _Specs[0] = spec;
       break;
@@ -267,7 +267,7 @@ HRESULT VyrQelExtIStPartition::RemoveSpec(VyrIQelStSpec* spec, int notify)
     return E_UNEXPECTED;
   const bool wasActive = SameSpec(spec, GetActiveSpec());
   if (_NbSpecs == 0)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no specs");
   std::uint32_t kept = 0;
   bool dropped = false;
   for (std::uint32_t i = 0; i < _NbSpecs; ++i)
@@ -282,7 +282,7 @@ HRESULT VyrQelExtIStPartition::RemoveSpec(VyrIQelStSpec* spec, int notify)
   }
   _NbSpecs = kept;
   if (!dropped)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not one of the partition's");
   if (_NbSpecs == 0)
   {
     std::free(_Specs);

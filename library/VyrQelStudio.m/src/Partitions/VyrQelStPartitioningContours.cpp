@@ -217,7 +217,7 @@ HRESULT VyrQelStPartitioningServices::Cut(VyrIQelStPartition* vertex, const VyrQ
   {
     VyrQelTraceServices::_Print->TraPrint(
       "VyrQelStPartitioningServices::Cut: flag1 < 0 or flag2 < 0 for partition %u \n", vertex->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the vertex does not lie twice on the contour");
   }
 
   VyrQelStListOfPartitions loops[2] = {VyrQelStListOfPartitions(size), VyrQelStListOfPartitions(size)};

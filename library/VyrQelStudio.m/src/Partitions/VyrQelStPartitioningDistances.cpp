@@ -265,7 +265,7 @@ HRESULT VyrQelStPartitioningServices::GetSortedDistanceBetween(
     GetMinDistanceBetween(listA, orientationsA, listB, orientationsB, kSortedPairs, boxes, found, nearA,
                           workOrientationsA, workAbscissasA, nearB, workOrientationsB, workAbscissasB, workDistances);
   if (FAILED(nearest) || found <= 0)
-    return E_FAIL;
+    return VYR_FAIL("no nearest pair is found between the two lists");
 
   std::unique_ptr<int[], ArrayDelete<int>> order(new (std::nothrow) int[static_cast<std::size_t>(found)]);
   if (!order)

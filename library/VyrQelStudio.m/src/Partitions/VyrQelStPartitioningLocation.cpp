@@ -193,7 +193,7 @@ HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition* face, 
     GetMinDistanceBetween(contour, contourOrientations, merged, mergedOrientations, kNearestPairs, boxes, count, edgesA,
                           orientationsA, abscissasA, edgesB, orientationsB, abscissasB, distances);
   if (FAILED(nearest) || count <= 0)
-    return E_FAIL;
+    return VYR_FAIL("no nearest pair is found between the contour and the merged list");
 
   int order[kNearestPairs] = {};
   count = std::min(count, kNearestPairs);

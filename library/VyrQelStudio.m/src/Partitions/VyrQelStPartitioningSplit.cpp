@@ -405,7 +405,7 @@ HRESULT VyrQelStPartitioningServices::Split2D(VyrIQelStPartition* face, VyrQelTe
     return E_UNEXPECTED;
   VyrIQelStudio* studio = face->GetStudio();
   if (!studio || face->GetNumberOfFathers() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the face has no studio or no bounding edges");
 
   VyrIQelStPartition* ends[2] = {start, end};
   int endOrientations[2] = {-1, 1};
@@ -490,7 +490,7 @@ HRESULT VyrQelStPartitioningServices::Split2D(VyrIQelStPartition* face, VyrQelTe
   {
     volume->SetExported(own);
     if (!own || FAILED(Ext(volume)->ImportFromPartition(static_cast<VyrIQelStPartition*>(own))))
-      return E_FAIL;
+      return VYR_FAIL("a volume has no old partition or cannot take its mesh");
   }
 
   for (int i = 0; i < parts.GetNumberOf() && i < 3; ++i)

@@ -52,7 +52,7 @@ HRESULT VyrQelStEngineNodeAngle::Compute(VyrIQelStPartition* partition)
 
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   VyrQelStStack* nodeStack = nullptr;
   VYR_TRY(studio->CreateStack(nodeStack));
   std::unique_ptr<VyrQelStStack> nodes(nodeStack);

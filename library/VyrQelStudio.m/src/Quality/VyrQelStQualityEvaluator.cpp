@@ -295,7 +295,7 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     else
       element._Engine = connectivity->CreateGeometricalEngine();
     if (!element._Engine)
-      return E_FAIL;
+      return VYR_FAIL("no geometric engine is made for the connectivity");
   }
   if (onSupport)
   {
@@ -317,7 +317,7 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
   {
     const int index = AddNode(nodes[i], i);
     if (index < 0)
-      return E_FAIL;
+      return VYR_FAIL("a node of the element cannot be added");
     element._NodeIndices[i] = index;
   }
 
@@ -328,11 +328,11 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     int count = 0;
     const int* local = nullptr;
     if (FAILED(connectivity->GetEdgeNodes(e, count, local)) || count < 2)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the connectivity has fewer than two nodes");
     if (local[0] >= nbNodes || local[count - 1] >= nbNodes)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the connectivity names a node the element lacks");
     if (AddEdge(nodes[local[0]], nodes[local[count - 1]]) < 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the element cannot be added");
   }
 
   if (_OrientationCheck == -1)
@@ -559,7 +559,7 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   if (element->_Evaluated)
     return S_OK;
   if (!element->_Engine)
-    return E_FAIL;
+    return VYR_FAIL("the element has no geometric engine");
   RatingMemo::Entry* kept = MemoEntry(*element);
   const VyrQelGeometricalEngine& engine = *element->_Engine;
   const std::size_t nbCoordinates = 3 * static_cast<std::size_t>(element->_NbNodes);
@@ -888,7 +888,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeQuadOrientation(VyrQelGeometricalEngine
   {
     VyrIQelConnectivity* triangle = Connectivity("TR3");
     if (!triangle)
-      return E_FAIL;
+      return VYR_FAIL("the triangle connectivity is not registered");
     _TriangleEngine.reset(triangle->CreateGeometricalEngine());
     if (!_TriangleEngine)
       return E_OUTOFMEMORY;
@@ -929,7 +929,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
   {
     VyrQelStQEElement& element = _Elements[i];
     if (!element._Partition || !element._Engine)
-      return E_FAIL;
+      return VYR_FAIL("an element has no partition or geometric engine");
     const double* areas = element._Engine->GetMainAreas();
     if (!areas || areas[0] < kDegenerate)
     {
@@ -948,7 +948,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
     }
     const double* normal = element._Engine->GetNormals(1);
     if (!normal || VyrMathVector(normal).Norm() < kDegenerate)
-      return E_FAIL;
+      return VYR_FAIL("an element's normal is degenerate");
 
     double support[3] = {0.0, 0.0, 0.0};
     if (_Studio)
@@ -957,7 +957,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
     {
       auto* engine = dynamic_cast<VyrQelGeometricalEnginePub*>(element._Engine);
       if (!engine)
-        return E_FAIL;
+        return VYR_FAIL("an element's engine gives no normal of the geometry");
       VYR_TRY(engine->GetGeometryNormal(0, support));
     }
     else
@@ -974,11 +974,11 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
       }
       if (!VyrQelStComputePosition(_Studio, element._NbNodes, _WorkPoints.data(), point, normal, flag != 0,
                                    false))
-        return E_FAIL;
+        return VYR_FAIL("no position on the support is found for an element");
       VYR_TRY(point->EvalDirection(support));
     }
     if (VyrMathVector(support).Norm() < kDegenerate)
-      return E_FAIL;
+      return VYR_FAIL("the support's direction at an element is degenerate");
     largest = std::max(largest, 0.5 - 0.5 * VyrMathVector(normal).Dot(support));
   }
   worst = largest;

@@ -341,7 +341,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeGradient(QENode* node, double direction
       double w[3];
       VYR_TRY(node->_Point->EvalDirection(n));
       if (FAILED(VyrQelMath::ComputePlaneDirectionsFromNormal(n, u, w)))
-        return E_FAIL;
+        return VYR_FAIL("no plane directions come from the support's normal");
       VyrQelMath::Normalize(u);
       VyrQelMath::Normalize(w);
       const double pu[3] = {P[0] + delta * u[0], P[1] + delta * u[1], P[2] + delta * u[2]};
@@ -424,7 +424,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeOffset(QENode* node, double direction[3
     return E_FAIL;
   VyrIQelStPartition* partition = _Studio->GetSupport(static_cast<VyrQelStObject*>(node->_Node));
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the node has no support partition");
   Evaluate();
   const double f0 = MarkKept(node, _Elements.data(), kKeptForOffset);
   const double gain = Gain(node);
@@ -463,7 +463,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeNormal(VyrIQelStudio* studio, VyrIQelSt
   };
   const int dimension = partition->GetDimension();
   if (dimension == 3)
-    return E_FAIL;
+    return VYR_FAIL("a volume has no surface normal");
   if (dimension == 2)
   {
     addSurface(partition);
@@ -492,7 +492,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeNormal(VyrIQelStudio* studio, VyrIQelSt
     studio->ActivateSupport(surface);
     VyrQelPointOnSupport* point = surface->GetWorkPoint();
     if (!point)
-      return E_FAIL;
+      return VYR_FAIL("a surface has no work point");
     point->SetCoordinates(coordinates);
     double distance = 0.0;
     point->LocateOnSupport(&distance, 0);
@@ -514,17 +514,17 @@ HRESULT VyrQelStQualityEvaluator::ComputeMargin(QENode* node, double& tangential
   if (!_Studio)
     return E_UNEXPECTED;
   if (!node->_Node)
-    return E_FAIL;
+    return VYR_FAIL("the node has no studio node");
   VyrIQelStPartition* partition = node->_Node->GetPartition();
   if (!partition || !partition->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the node has no partition or studio");
   VyrIQelStudio* reference = partition->GetStudio();
   if (reference == _Studio)
     return S_FALSE;
   VyrQelPointOnSupport* work = partition->GetWorkPoint();
   VyrQelPointOnSupport* own = node->_Node->GetPosition();
   if (!work || !own)
-    return E_FAIL;
+    return VYR_FAIL("the reference has no work point or the node no position");
   reference->ActivateSupport(partition);
 
   const int d = node->_Point->GetSupportDimension();
@@ -565,7 +565,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeMargin(QENode* node, double& tangential
   double squared = 0.0;
   if (VyrQelMath::ProjectPointOnPlane(node->_Point->GetCoordinates(), own->GetCoordinates(), n, foot,
                                       &squared) != 0)
-    return E_FAIL;
+    return VYR_FAIL("the point cannot be projected on the tangent plane");
   normal = std::sqrt(squared);
   const double* o = own->GetCoordinates();
   const double d3[3] = {foot[0] - o[0], foot[1] - o[1], foot[2] - o[2]};
@@ -614,7 +614,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
     VYR_TRY(ComputeGradient3D(node, direction, step, slope));
     break;
   default:
-    return E_FAIL;
+    return VYR_FAIL("the smoothing mode is none of the known ones");
   }
   if (mode >= Gradient)
   {
@@ -630,7 +630,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
   if (_OrientationCheck == 1)
   {
     if (!ComputeNormals(node))
-      return E_FAIL;
+      return VYR_FAIL("the normals of the node's elements cannot be computed");
     for (int k = 0; k < node->_NbElements; ++k)
       if (node->_Elements[k] >= 0)
         std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));
@@ -743,7 +743,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   if (!node || !_Studio)
     return E_INVALIDARG;
   if (mode > Gradient3D || mode < Laplacian)
-    return E_FAIL;
+    return VYR_FAIL("the smoothing mode is none of the known ones");
   _SmoothInfo._Moved = 0;
   if (node->_Fixed)
     return S_OK;
@@ -790,7 +790,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
     VyrIQelStPartition* partition =
         node->_Node ? _Studio->GetSupport(static_cast<VyrQelStObject*>(node->_Node)) : nullptr;
     if (!partition || !partition->GetStudio())
-      return E_FAIL;
+      return VYR_FAIL("the node has no support partition with a studio");
     if (partition->GetStudio() == _Studio)
       return S_FALSE;
     partition->GetStudio()->ActivateSupport(partition);
@@ -799,7 +799,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
     double w[3];
     VYR_TRY(ComputeNormal(partition->GetStudio(), partition, node->_Point->GetCoordinates(), n, node));
     if (FAILED(VyrQelMath::ComputePlaneDirectionsFromNormal(n, u, w)))
-      return E_FAIL;
+      return VYR_FAIL("no plane directions come from the support's normal");
     const double gu = VyrMathVector(g).Dot(u);
     const double gw = VyrMathVector(g).Dot(w);
     const double gn = VyrMathVector(g).Dot(n);
@@ -823,7 +823,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   if (_OrientationCheck == 1)
   {
     if (!ComputeNormals(node))
-      return E_FAIL;
+      return VYR_FAIL("the normals of the node's elements cannot be computed");
     for (int k = 0; k < node->_NbElements; ++k)
       if (node->_Elements[k] >= 0)
         std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));

@@ -402,7 +402,7 @@ HRESULT VyrEQelStOpimizeFollowUpBySplitRule::Execute(VyrBaseUnknown* context, Vy
   const double start = VyrQelStRuleDebug::Start();
   VyrIQelStudio* studio = nullptr;
   if (FAILED(context->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio))) || !studio)
-    return E_FAIL;
+    return VYR_FAIL("the rule's context is not a studio");
   const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)
   {

@@ -70,10 +70,10 @@ HRESULT VyrEQelStRule::SetContext(VyrBaseUnknown* context)
     return E_INVALIDARG;
   _Studio.CastTo(context, IID_VyrIQelStudio);
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the rule's context is not a studio");
   VyrBaseUnknown* base = _Studio->GetBase();
   if (!base)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no base");
   VyrIQelMeshPart* part = nullptr;
   const HRESULT result = base->QueryInterface(IID_VyrIQelMeshPart, reinterpret_cast<void**>(&part));
   _MeshPart.Attach(SUCCEEDED(result) ? part : nullptr);
@@ -90,7 +90,7 @@ HRESULT VyrEQelStRule::StartAfterMeshUpdate(VyrBaseUnknown* context, VyrQelRuleP
   if (FAILED(SetContext(context)) || !GetStudio())
   {
     ResetContext();
-    return E_FAIL;
+    return VYR_FAIL("the rule's context cannot be set");
   }
   return S_OK;
 }
@@ -119,7 +119,7 @@ HRESULT VyrEQelStRule::CreateSpec(const char* lateType, int mode, VyrIQelStSpec*
     if (!component ||
         FAILED(component->QueryInterface(IID_VyrIQelLocalSpecificationAccess, reinterpret_cast<void**>(&access))) ||
         !access)
-      return E_FAIL;
+      return VYR_FAIL("the mesh part gives no local specification access");
     VyrIQelLocalSpecification* local = nullptr;
     result = access->CreateSpecification(component, lateType, nullptr, local);
     access->Release();
@@ -138,10 +138,10 @@ HRESULT VyrEQelStRule::CreateSpec(const char* lateType, int mode, VyrIQelStSpec*
     VyrQelStSpecsManager* manager = _Studio->GetSpecManager();
     const std::string transient = std::string(lateType ? lateType : "") + "Obj";
     if (!manager)
-      return E_FAIL;
+      return VYR_FAIL("the studio has no spec manager");
     result = manager->CreateSpec(transient.c_str(), made);
     if (FAILED(result) || !made)
-      return E_FAIL;
+      return VYR_FAIL("the spec manager does not create the transient spec");
     if (MakesVolatileSpecs())
       made->SetVolatile(1);
   }
@@ -206,7 +206,7 @@ HRESULT VyrEQelStRule::RegisterSpec(VyrIQelStSpec* spec, int& registered)
     return NullStudio();
   VyrQelStSpecsManager* manager = _Studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   int conflicts = 0;
   const HRESULT compatible = manager->ComputeCompatibility(spec, conflicts);
   if (FAILED(compatible) || conflicts != 0)

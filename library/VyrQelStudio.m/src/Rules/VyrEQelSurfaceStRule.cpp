@@ -250,7 +250,7 @@ HRESULT VyrEQelSurfaceStRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelError
   GetParameter("OptimizationCriteriaSet", 1, &criteriaName);
   VyrIQelCriteriaSet* criteria = nullptr;
   if (FAILED(rules->GetCriteriaSet(criteriaName.c_str(), criteria)) || !criteria)
-    return E_FAIL;
+    return VYR_FAIL("the rule's optimization criteria set is not in the rules set");
 
   const VyrUnicodeString minLabel = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MinLength.Name");
   const VyrUnicodeString maxLabel = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MaxLength.Name");

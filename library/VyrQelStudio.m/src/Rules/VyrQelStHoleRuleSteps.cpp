@@ -358,7 +358,7 @@ HRESULT VyrQelStHoleRuleSteps::Execute(VyrEQelStRule& rule, const Kind& kind, Vy
   studio.CastTo(context, IID_VyrIQelStudio);
   c.studio = studio;
   if (!c.studio)
-    return E_FAIL;
+    return VYR_FAIL("the rule's context is not a studio");
   c.services = c.studio->GetFeatureRecognitionServices();
   if (!c.services)
     return E_UNEXPECTED;
@@ -370,7 +370,7 @@ HRESULT VyrQelStHoleRuleSteps::Execute(VyrEQelStRule& rule, const Kind& kind, Vy
   rule.GetSelection(selection);
   VyrQelRulesSet* rules = c.studio->GetRulesSet();
   if (!selection || !rules)
-    return E_FAIL;
+    return VYR_FAIL("the rule has no selection or the studio no rules set");
 
   // With the hole partitioning on, the specs go on the pieces of the work studio.
   static const VyrSwitch partitioning("VyrQelStHolepartitionning");

@@ -318,7 +318,7 @@ HRESULT VyrQelPolyMeshServices::ExportMesh(VyrIQelMeshPart* part, VyrPolyBody*& 
   if (diagnosis && diagnosis->GetNbErrors() > 0)
   {
     made->Release();
-    return E_FAIL;
+    return VYR_FAIL("the body built from the mesh fails its check");
   }
   body = made;
   return S_OK;

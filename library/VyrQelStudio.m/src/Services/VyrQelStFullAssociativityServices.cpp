@@ -129,7 +129,7 @@ HRESULT VyrQelStFullAssociativityServices::ComputePartitionCurve(VyrIQelStPartit
   unsigned int n = 0;
   VyrIQelStPartition** fathers = partition->GetFathers(n);
   if (!fathers || n == 0)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no bounding partitions");
 
   // On a single tess face the edges' own curves bound the geometry as they are.
   if (TessFacesOf(partition).size() == 1)

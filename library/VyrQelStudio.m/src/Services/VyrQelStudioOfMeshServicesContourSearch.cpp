@@ -224,7 +224,7 @@ HRESULT VyrQelStudioOfMeshServices::FindContour(VyrIQelStudio* studio, VyrQelFEE
   const VyrQelEdge& record = picked->GetEdges()[0];
   VyrQelStEdge* edge = mesh ? mesh->FindStEdge(record.GetElement(), record.GetLocalNumber()) : nullptr;
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the picked edge is not in the studio");
   if (size <= 0.0)
     size = studio->GetMeshSize();
   return FindContour(studio, edge, nullptr, size, contour);
@@ -261,7 +261,7 @@ HRESULT VyrQelStudioOfMeshServices::FindContour(VyrIQelStudio* studio, VyrQelStE
     topologyHole = topologyHole && partition && partition->GetDimension() == 1 && partition->IsTopologyHole();
   }
   if (topologyHole)
-    return E_FAIL;
+    return VYR_FAIL("the contour found is a hole of the topology");
   return StObjectsList2FEEntitiesList(studio, objects, *contour, 1);
 }
 
@@ -290,7 +290,7 @@ HRESULT VyrQelStudioOfMeshServices::GetEdgesOfContour(VyrIQelStudio* studio, Vyr
   VyrQelStSortObjectsByCurves(studio, candidates, count, owned, nullptr);
   const std::unique_ptr<int[]> starts(owned);
   if (count == 0 || !starts)
-    return E_FAIL;
+    return VYR_FAIL("the candidate edges sort into no curves");
 
   int chosen = -1;
   if (edge)
@@ -506,7 +506,7 @@ HRESULT VyrQelStudioOfMeshServices::GetNodesOfContour(VyrIQelStudio* studio, Vyr
   if (edge)
   {
     if (FaceCount(edge) != 1)
-      return E_FAIL;
+      return VYR_FAIL("the edge does not bound exactly one face");
     for (int c = 0; c < count && nodes.GetNumberOf() == 0; ++c)
     {
       const int n = starts[c + 1] - starts[c];

@@ -387,7 +387,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildContours(VyrIQelStudio* work, VyrQelStL
   if (!work || faces.GetNumberOf() == 0)
     return E_INVALIDARG;
   if (DimensionOf(faces[0]) != 2)
-    return E_FAIL;
+    return VYR_FAIL("the first object is not a face");
   VyrIQelStudio* main = faces[0]->GetPartition()->GetStudio();
   VyrQelStListOfObjects contours(faces.GetNumberOf() + 10);
   int count = 0;

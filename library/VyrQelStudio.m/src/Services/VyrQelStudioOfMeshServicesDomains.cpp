@@ -213,7 +213,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrQelStLi
     return E_INVALIDARG;
   VyrIQelStudio* main = MainStudioOf(faces[0]);
   if (!main)
-    return E_FAIL;
+    return VYR_FAIL("the faces belong to no main studio");
   VYR_TRY(FilterFaces(main, faces));
   int groups = 0;
   int* starts = nullptr;
@@ -233,7 +233,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrQelStLi
     return E_INVALIDARG;
   VyrIQelStudio* main = MainStudioOf(faces[0]);
   if (!main)
-    return E_FAIL;
+    return VYR_FAIL("the faces belong to no main studio");
   VYR_TRY(FilterFaces(main, faces));
 
   // The partitions with an active spec among those of the faces and of their nodes.
@@ -337,7 +337,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrQelStLi
     return E_INVALIDARG;
   VyrIQelStudio* main = MainStudioOf(faces[0]);
   if (!main)
-    return E_FAIL;
+    return VYR_FAIL("the faces belong to no main studio");
   if (groupCount < 1 || !starts)
     return S_OK;
 
@@ -440,7 +440,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomain(VyrIQelStudio* work, VyrQelStLis
     return E_INVALIDARG;
   VyrIQelStPartition* main = faces[0]->GetPartition();
   if (!main)
-    return E_FAIL;
+    return VYR_FAIL("the first face has no partition");
   VyrIQelStudio* mainStudio = main->GetStudio();
 
   // A whole meshed domain with no free node is copied as it stands.
@@ -576,7 +576,7 @@ HRESULT ReportUnknownDomain(VyrIQelStudio* work)
   error->SetInformationOnErrorType(2);
   error->Register(work->GetBase());
   error->Release();
-  return E_FAIL;
+  return VYR_FAIL("the domain is unknown and an error is reported");
 }
 
 // The active spec of a source partition may follow into the work studio.
@@ -651,7 +651,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildContourDomains(VyrIQelStudio* work, Vyr
   work->ResetActivePartition(0);
   VyrQelTessSupport* support = work->GetGeomSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no geometric support");
   double first[3];
   edges[0]->GetCenter(first);
   if (fill && support->GetBoundaryTriangle(first))
@@ -681,7 +681,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildContourDomains(VyrIQelStudio* work, Vyr
       }
     }
     if (!support->FillHole(edges.GetNumberOf(), points.data(), corners))
-      return E_FAIL;
+      return VYR_FAIL("the support does not fill the hole");
   }
 
   if (nodes.GetNumberOf() > 0)

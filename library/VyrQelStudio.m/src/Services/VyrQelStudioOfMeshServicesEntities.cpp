@@ -159,7 +159,7 @@ HRESULT VyrQelStudioOfMeshServices::GetStudioFromMP(VyrIQelMeshPart* part, VyrQe
     return E_INVALIDARG;
   auto* made = new (std::nothrow) VyrQelStudioOfMesh();
   if (!made)
-    return E_FAIL;
+    return VYR_FAIL("the studio of the mesh part cannot be allocated");
   // A part without private interface still imports its mesh, which then fails on its own terms.
   made->Initialize(part, nullptr);
   VyrQelListOfMeshPart parts;
@@ -182,10 +182,10 @@ HRESULT VyrQelStudioOfMeshServices::GetStudioFromFEEntities(VyrQelListOfFEEntiti
     return E_INVALIDARG;
   VyrQelFEEntities* first = (*entities)[1];
   if (!first || !first->GetPath())
-    return E_FAIL;
+    return VYR_FAIL("the first entity set is missing or has no path");
   VyrIQelMeshManager* manager = VyrQelMeshManagerServices::GetManagerFrom(first->GetPath()->GetLastObject());
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the entities' path leads to no mesh manager");
   auto* made = new (std::nothrow) VyrQelStudioOfMesh(manager);
   if (!made)
     return E_OUTOFMEMORY;
@@ -307,7 +307,7 @@ HRESULT VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(VyrIQelStudio* 
   VyrQelStudioOfMesh* mesh = MeshStudioOf(studio);
   VyrIQelMeshManager* manager = mesh ? VyrQelMeshManagerServices::GetManagerFrom(mesh->GetMesh()) : nullptr;
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no mesh manager");
   // The sets name the manager's mesh: from its feature when that leads back to the manager, else
   // from the manager itself, so that a studio can be built again on what the sets hold.
   VyrBaseUnknown* owner = manager->GetFeature();
@@ -315,7 +315,7 @@ HRESULT VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(VyrIQelStudio* 
     owner = manager;
   VyrQelPath* path = nullptr;
   if (FAILED(VyrQelPathFactory::BuildFromObject(owner, path)) || !path)
-    return E_FAIL;
+    return VYR_FAIL("no path is built to the mesh manager's owner");
   const auto releasePath = std::unique_ptr<VyrQelPath, void (*)(VyrQelPath*)>(path, [](VyrQelPath* p) {
     p->Release();
   });
@@ -354,7 +354,7 @@ HRESULT VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(VyrIQelStudio* 
     {
       VyrQelEdge record;
       if (!EdgeRecordOf(object, record))
-        return E_FAIL;
+        return VYR_FAIL("an edge of the studio has no record in the mesh");
       edges.push_back(record);
       break;
     }
@@ -386,10 +386,10 @@ HRESULT VyrQelStudioOfMeshServices::FindEdge(VyrQelStEdge* edge, VyrQelEdge& fou
   VyrQelStudioOfMesh* studio = MeshStudioOf(edge);
   VyrQelStObject* face = studio ? FirstSon(edge, 2) : nullptr;
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no face in a studio of the mesh");
   VyrQelElement* element = ElementOf(face);
   if (!element || !element->GetConnectivity())
-    return E_FAIL;
+    return VYR_FAIL("the edge's face has no element or connectivity");
   const int number = NumberOfEdgeIn(studio, element, edge);
   if (number < 0)
     return S_FALSE;
@@ -404,7 +404,7 @@ HRESULT VyrQelStudioOfMeshServices::FindFace(VyrQelStFace* face, VyrQelElement* 
     return E_INVALIDARG;
   VyrQelStudioOfMesh* studio = MeshStudioOf(face);
   if (!studio || !element->GetConnectivity())
-    return E_FAIL;
+    return VYR_FAIL("the face is in no studio of the mesh or the element has no connectivity");
   const int count = element->GetConnectivity()->GetNumberOfFaces();
   for (int number = 0; number < count; ++number)
     if (studio->FindStFace(element, number) == face)

@@ -204,7 +204,7 @@ HRESULT VyrQelStudioOfMeshServices::GetSelectedNodes(VyrIQelStudio* studio, VyrQ
     break;
   }
   default:
-    return E_FAIL;
+    return VYR_FAIL("the node filter is none of the known ones");
   }
 
   std::vector<VyrQelNode*> hosts;

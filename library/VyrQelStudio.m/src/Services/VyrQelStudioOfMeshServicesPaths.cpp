@@ -575,7 +575,7 @@ HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObject
   SearchState state(start);
   const double* target = end->GetCoordinates();
   if (!target)
-    return E_FAIL;
+    return VYR_FAIL("the end node has no coordinates");
   const auto estimate = [&](VyrQelStObject* object) {
     const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
     return heuristic && xyz ? VyrMathPoint(xyz).DistanceTo(target) : 0.0;
@@ -587,7 +587,7 @@ HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObject
   {
     const double* from = current->GetCoordinates();
     if (!from)
-      return E_FAIL;
+      return VYR_FAIL("a node on the way has no coordinates");
     const double cost = state.CostOf(current);
     const bool whole = steps(current, from, [&](VyrQelStNode* node, const auto& length, const auto& open) {
       if (state.IsSettled(node))
@@ -597,7 +597,7 @@ HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObject
       state.Offer(node, current, cost + length());
     });
     if (!whole)
-      return E_FAIL;
+      return VYR_FAIL("a linked node has no coordinates");
     state.Settle(current);
 
     auto* next = static_cast<VyrQelStNode*>(state.Cheapest(estimate));
@@ -790,11 +790,11 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start,
   {
     VyrQelStListOfObjects ends(2);
     if (FAILED(current->GetComposition(ends)) || ends.GetNumberOf() != 2 || !ends[0] || !ends[1])
-      return E_FAIL;
+      return VYR_FAIL("an edge on the way has not two end nodes");
     VyrQelStListOfObjects faces(4);
     AddSons(current, 2, faces);
     if (faces.GetNumberOf() == 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge on the way has no faces");
     double centre[3];
     current->GetCenter(centre);
     const double reached = state.CostOf(current);

@@ -242,7 +242,7 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFEEntities(VyrIQelStudio* studio, V
     VyrQelElement* first = picked->GetElements()[0];
     VyrIQelConnectivity* connectivity = first ? first->GetConnectivity() : nullptr;
     if (!connectivity)
-      return E_FAIL;
+      return VYR_FAIL("the first picked element has no connectivity");
     if (connectivity->GetDimension() == 1)
       return PropagateEdge(studio, picked, mode, threshold, out, keepPicks);
     if (connectivity->GetDimension() == 2)

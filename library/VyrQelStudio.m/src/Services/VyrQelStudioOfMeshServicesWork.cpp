@@ -174,7 +174,7 @@ HRESULT VyrQelStudioOfMeshServices::ComputeBadElements(VyrIQelStudio* studio, co
   {
     VyrIQelMesh* mesh = part->GetMesh();
     if (!mesh)
-      return E_FAIL;
+      return VYR_FAIL("the base mesh part has no mesh");
     reference = VyrQelMeshServices::GetCriteriaSet(mesh);
   }
   VyrIQelCriteriaSet* other = criteriaSet ? criteriaSet : studio->GetCriteriaSetForUser();

@@ -74,12 +74,12 @@ HRESULT VyrQelStudioSpecServices::CheckSpecification(VyrIQelStudio* studio, VyrB
   spec->Load();
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   int conflicts = 0;
   VYR_TRY(manager->ComputeCompatibility(spec, conflicts));
   const VyrQelStSpecCompatibility* codes = spec->GetCompatibility();
   if (!codes)
-    return E_FAIL;
+    return VYR_FAIL("the spec has no compatibility codes");
   VyrQelStListOfPartitions partitions(10);
   spec->GetPartitions(partitions);
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
@@ -123,7 +123,7 @@ HRESULT VyrQelStudioSpecServices::ComputeDistribution(VyrIQelStudio* studio, Vyr
   {
     VyrIQelStPartition* partition = studio->GetPartition(static_cast<unsigned int>(tags[i + 1]));
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a tag names no partition of the studio");
     double length = 0.0;
     if (FAILED(VyrQelStServices::ComputeLength(partition, length)))
       length = 0.0;
@@ -156,7 +156,7 @@ HRESULT VyrQelStudioSpecServices::ComputeNodesDistribution(VyrIQelStudio* studio
     return E_INVALIDARG;
   VyrIQelStPartition* partition = studio->GetPartition(tag);
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the tag names no partition of the studio");
   if (partition->GetMeshState() == VyrQelStMeshMeshed)
   {
     AppendNodeCoordinates(partition, coordinates);
@@ -164,7 +164,7 @@ HRESULT VyrQelStudioSpecServices::ComputeNodesDistribution(VyrIQelStudio* studio
   }
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   VyrIQelStSpec* active = partition->GetActiveSpec();
   if (active && active->IsExclusivePartition(partition))
   {
@@ -179,7 +179,7 @@ HRESULT VyrQelStudioSpecServices::ComputeNodesDistribution(VyrIQelStudio* studio
   }
   VyrIQelStSpec* fallback = manager->GetDefaultSpec();
   if (!fallback)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no default spec");
   fallback->UpdateMesh(partition);
   AppendNodeCoordinates(partition, coordinates);
   partition->Empty(1);
@@ -231,19 +231,19 @@ HRESULT VyrQelStudioSpecServices::CreateSpecification(VyrIQelStudio* studio, con
   VyrBaseUnknown* base = studio->GetBase();
   void* found = nullptr;
   if (!base || FAILED(base->QueryInterface(IID_VyrIQelMeshPart, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the studio's base is not a mesh part");
   auto* part = static_cast<VyrIQelMeshPart*>(found);
   specification = NewLocalSpecification(part, "Mesh", type.ConvertToChar(), "");
   part->Release();
   if (!specification)
-    return E_FAIL;
+    return VYR_FAIL("the local specification cannot be created");
   const VyrIQelStSpec_var held = AsSpec(specification);
   VyrIQelStSpec* spec = held.Get();
   if (!spec)
-    return E_FAIL;
+    return VYR_FAIL("the new local specification is not a spec");
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   manager->AddStandbySpec(spec);
   spec->SetStudio(studio);
   return S_OK;
@@ -256,7 +256,7 @@ HRESULT VyrQelStudioSpecServices::GetSpecifications(VyrIQelStudio* studio, const
     return E_INVALIDARG;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   VyrQelList<VyrIQelStSpec> specs;
   VYR_TRY(manager->GetSpecs(specs, type.ConvertToChar()));
   for (int i = 0; i < specs.Size(); ++i)
@@ -282,7 +282,7 @@ HRESULT VyrQelStudioSpecServices::ModifySpecification(VyrIQelStudio* studio, Vyr
     return E_INVALIDARG;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   if (spec->GetInternalTag() != 0)
   {
     manager->UnRegisterSpec(spec, flag ? 1 : 0, 1);
@@ -306,7 +306,7 @@ HRESULT VyrQelStudioSpecServices::RemoveSpecification(VyrIQelStudio* studio, Vyr
     return E_INVALIDARG;
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   manager->DeleteSpec(spec, 1, 1);
   return S_OK;
 }
@@ -323,7 +323,7 @@ HRESULT VyrQelStudioSpecServices::UpdateSpecifications(VyrIQelStudio* studio,
     partitions->SynchronizePartitions();
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   manager->RegisterStandbySpec(nullptr, 0);
   const int dimension = studio->GetDimension();
   for (int i = 1; i <= specifications.Size(); ++i)

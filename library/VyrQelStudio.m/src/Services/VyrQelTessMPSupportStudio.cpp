@@ -22,7 +22,7 @@ HRESULT VyrQelTessMPSupport::BuildFromStudio(VyrIQelStudio* studio)
     for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
       faces.push_back(static_cast<VyrQelStFace*>(face));
   if (faces.empty())
-    return E_FAIL;
+    return VYR_FAIL("the studio has no faces");
   const int nodeCapacity =
       static_cast<int>(studio->GetNumberOf(VyrQelStTypeIntNode) + studio->GetNumberOf(VyrQelStTypeNode));
 

@@ -336,7 +336,7 @@ HRESULT VyrQelStFreeSmooth::SmoothSortedInit(VyrQelStStack* stack, VyrQelStListO
                                              VyrIQelCriteriaSet* criteriaSet, const VyrQelStQualityFilter* filter)
 {
   if (!_WorkStudio || !stack)
-    return E_FAIL;
+    return VYR_FAIL("there is no work studio or stack");
   const int n = static_cast<int>(_WorkStudio->GetNumberOf(VyrQelStTypeNode));
   const int capacity = mustBeIn.GetNumberOf() > 0 ? mustBeIn.GetNumberOf() : n;
   if (capacity == 0)
@@ -415,7 +415,7 @@ HRESULT VyrQelStFreeSmooth::SmoothSortedInit(VyrQelStStack* stack, VyrQelStListO
         computed = evaluator.ComputeGradient3D(record, direction, slope, value);
         break;
       default:
-        return E_FAIL;
+        return VYR_FAIL("the smoothing mode is none of the known ones");
       }
       if (FAILED(computed))
         continue;
@@ -479,7 +479,7 @@ HRESULT VyrQelStFreeSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, VyrQelStSta
 HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQelStQualityFilter* filter)
 {
   if (!_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("there is no work studio");
   const int n = static_cast<int>(_WorkStudio->GetNumberOf(VyrQelStTypeNode));
   VyrTrace* print = VyrQelTraceServices::_Print;
   if (VyrQelDebugger* debugger = _WorkStudio->GetDebugger())
@@ -495,7 +495,7 @@ HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQe
     smooth.SetCriteriaSet(criteriaSet, VyrQelStQualityEvaluator::NoSupport);
   VyrIQelCriteriaSet* tested = criteriaSet ? criteriaSet : _WorkStudio->GetCriteriaSet();
   if (_SurfaceDeviation > 0.0 && !HasWarpAngle(tested))
-    return E_FAIL;
+    return VYR_FAIL("a surface deviation needs a warp angle criterion");
   if (_ConstraintDeviation > 0.0)
     smooth.SetMargin(_ConstraintDeviation);
   if (_BoundaryDeviation > 0.0)
@@ -504,7 +504,7 @@ HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQe
     smooth.SetOffset(_SurfaceDeviation);
   VyrQelStStack* created = nullptr;
   if (FAILED(_WorkStudio->CreateStack(created)) || !created)
-    return E_FAIL;
+    return VYR_FAIL("the work studio does not create a stack");
   std::unique_ptr<VyrQelStStack> stack(created);
 
   int smoothed = 0;
@@ -515,7 +515,7 @@ HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQe
     stack->Reset();
     const HRESULT stacked = SmoothSortedInit(stack.get(), mustBeIn, fixed, byValue, criteriaSet, filter);
     if (FAILED(stacked))
-      return E_FAIL;
+      return VYR_FAIL("the nodes of a phase cannot be stacked");
     total += 1 + n;
     int calls = 0;
     for (; calls < limit; ++calls)
@@ -541,7 +541,7 @@ HRESULT VyrQelStFreeSmooth::Execute(VyrIQelCriteriaSet* criteriaSet, const VyrQe
       VyrQelStListOfObjects slice(10);
       slice.Add(*_ContourNodes, _ContourStarts[contour], _ContourStarts[contour + 1] - _ContourStarts[contour]);
       if (runPhase(slice, fixed, 1, kBoundaryCallsPerNode * slice.GetNumberOf()) != S_OK)
-        return E_FAIL;
+        return VYR_FAIL("the nodes of a contour are not stacked for smoothing");
     }
   }
   if (_SurfaceDeviation > 0.0)
@@ -583,7 +583,7 @@ HRESULT VyrQelStFreeSmooth::Export(unsigned char keepOnlyBetter, unsigned char p
           continue;
         VyrQelStNode* base = BaseNode(node);
         if (!base)
-          return E_FAIL;
+          return VYR_FAIL("a modified node has no base node");
         if (BadElementsAround(_WorkStudio, node, scratch) < BadElementsAround(_Studio, base, scratch))
           node->SetOutsideGeometry();
         else
@@ -603,7 +603,7 @@ HRESULT VyrQelStFreeSmooth::Export(unsigned char keepOnlyBetter, unsigned char p
       auto* node = static_cast<VyrQelStNode*>(object);
       VyrQelPointOnSupport* position = node->GetPosition();
       if (!position)
-        return E_FAIL;
+        return VYR_FAIL("a modified node has no position");
       std::unique_ptr<VyrQelPointOnSupport> moved(position->Clone());
       if (project)
       {

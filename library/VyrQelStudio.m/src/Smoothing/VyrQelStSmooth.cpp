@@ -343,13 +343,13 @@ HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStudio* studio, VyrQelStStack* s
 HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStPartition* partition, VyrQelStStack* stack, SmoothMode)
 {
   if (!partition || !partition->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio->IsSimplexOnly() && partition->IsADisc(0))
     return S_OK;
   VyrQelStStack* work = nullptr;
   if (FAILED(studio->CreateStack(work)) || !work)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   std::unique_ptr<VyrQelStStack> elements(work);
   partition->GetLinkedElements(*elements);
   VyrQelStQualityEvaluator evaluator(studio);
@@ -551,7 +551,7 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStPartition* partition, int& attempted, in
   const int limit = (1 << dimension) * 3 * partition->GetNumberOf(dimension);
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition has no studio");
   const int smoothing1D = studio->GetSmooth1DMode();
   VyrQelStSmooth smooth(studio);
   if (criteriaSet)
@@ -559,7 +559,7 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStPartition* partition, int& attempted, in
   smooth.KeepRatings();
   VyrQelStStack* created = nullptr;
   if (FAILED(studio->CreateStack(created)) || !created)
-    return E_FAIL;
+    return VYR_FAIL("the studio does not create a stack");
   std::unique_ptr<VyrQelStStack> stack(created);
   if (passes < 1)
     return S_OK;
@@ -568,7 +568,7 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStPartition* partition, int& attempted, in
   {
     stack->Reset();
     if (FAILED(SmoothSortedInit(partition, stack.get(), mode)))
-      return E_FAIL;
+      return VYR_FAIL("the nodes cannot be stacked for smoothing");
     const int before = executed;
     int processed = 0;
     while (processed < limit)

@@ -110,7 +110,7 @@ HRESULT TreatCorner(VyrIQelStudio* studio, VyrIQelStPartition* face, VyrQelStNod
   VyrIQelConnectivity* connectivity = element->GetConnectivity();
   VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
   if (!engine)
-    return E_FAIL;
+    return VYR_FAIL("the element's connectivity has no geometric engine");
   VyrQelStListOfObjects nodes(4);
   VYR_TRY(element->LoadGE(engine, nodes));
   int nbAngles = 0;
@@ -118,7 +118,7 @@ HRESULT TreatCorner(VyrIQelStudio* studio, VyrIQelStPartition* face, VyrQelStNod
   VYR_TRY(engine->GetNodesInteriorAngles(0, nbAngles, angles));
   const int index = nodes.Find(corner);
   if (index < 0 || !angles || index >= nbAngles)
-    return E_FAIL;
+    return VYR_FAIL("the corner has no interior angle in the element");
   if (angles[index] > kSharpCornerAngle)
     return S_OK;
 

@@ -120,7 +120,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::LoadAttributes(VyrIQelLocalSpecification* lo
   if (type < ElementCount)
   {
     if (!_Studio)
-      return E_FAIL;
+      return VYR_FAIL("the boundary layer has no studio to build its elements in");
     VYR_TRY(Values::WriteDouble(this, "SizeValue", _Studio->GetMeshSize()));
   }
   else if (type == ElementCount)
@@ -140,7 +140,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::LoadAttributes(VyrIQelLocalSpecification* lo
   VYR_TRY(localSpecification->GetAttribute("NbRows", rows));
   VYR_TRY(Values::WriteInt(this, "NbRows", rows));
   if (rows > kMaxRows)
-    return E_FAIL;
+    return VYR_FAIL("the boundary layer asks for more rows than it can hold");
   if (rows >= 1)
   {
     static const char* const names[kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
@@ -173,7 +173,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeDistribution(VyrIQelStSpec* spec, Vyr
     return E_INVALIDARG;
   VyrIQelStPartition* support = mesher.GetSupport();
   if (!support)
-    return E_FAIL;
+    return VYR_FAIL("the mesher has no support");
   int minimal = 0;
   VyrQelStMesher1D::ComputeMinMeshEdge(support, minimal);
   VyrQelStIsoDistribution distribution;
@@ -322,7 +322,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeAbscissa(VyrIQelStPartition* partitio
   for (std::uint32_t i = 0; i < _NbPartitions && _PartitionTags; ++i)
     known = known || _PartitionTags[i] == partition->GetTag();
   if (_NbPartitions == 0 || !known)
-    return E_FAIL;
+    return VYR_FAIL("the partition is not one of the boundary layer's");
   VyrQelStMesher1D mesher;
   VYR_TRY(mesher.SetSupport(partition));
   ComputeDistribution(this, mesher);
@@ -439,7 +439,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeState(VyrQelStSpecState& state)
 HRESULT VyrEQelStBoundaryLayerSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   if (partition)
-    return E_FAIL;
+    return VYR_FAIL("the boundary layer meshes all its partitions together, never one alone");
   const int nbPartitions = static_cast<int>(std::max<std::uint32_t>(_NbPartitions, 1));
   delete[] _EdgeCounts;
   _EdgeCounts = new (std::nothrow) std::int32_t[static_cast<std::size_t>(std::max(nbPartitions, _EdgePartitions.GetNumberOf()))]();
@@ -464,7 +464,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::UpdateMesh(VyrIQelStPartition* partition)
     else
     {
       if (!_Studio)
-        return E_FAIL;
+        return VYR_FAIL("the boundary layer has no studio");
       VYR_TRY(VyrQelStMesher1D::Mesh(edge, VyrQelStIsoDistribution{_Studio->GetMeshSize(), 0, 0}, 0));
     }
     _EdgeCounts[i] = edge->GetNumberOf(VyrQelStTypeEdge);
@@ -679,7 +679,7 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeProximities()
 HRESULT VyrEQelStBoundaryLayerSpec::ComputeProximities(const char* lateType)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the boundary layer has no studio");
   std::vector<double> heights;
   if (FAILED(Values::ReadDoubles(this, "SizeLayers", heights)))
     return E_OUTOFMEMORY;

@@ -159,10 +159,10 @@ HRESULT VyrEQelStDistributionSpec::ComputeAbscissa(VyrIQelStPartition* partition
   if (!_edgeCounts || !_offsets || !_abscissas || !partition)
     return E_UNEXPECTED;
   if (_NbPartitions == 0)
-    return E_FAIL;
+    return VYR_FAIL("the distribution has no partitions");
   const int index = FindPartition(partition);
   if (index < 0 || index + 1 >= _nbOffsets)
-    return E_FAIL;
+    return VYR_FAIL("the partition is not one of the distribution's");
   const int first = _offsets[index];
   const int n = _offsets[index + 1] - first;
   if (n <= 0)
@@ -289,7 +289,7 @@ HRESULT VyrEQelStDistributionSpec::UpdateMesh(VyrIQelStPartition* partition)
     return E_OUTOFMEMORY;
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the distribution's partitions cannot be read");
   for (VyrIQelStPartition* edge : partitions)
     if (edge)
     {
@@ -405,7 +405,7 @@ HRESULT VyrEQelStDistributionSpec::Simulate()
   if (FAILED(GetPartitions(partitions)))
   {
     FreeTables();
-    return E_FAIL;
+    return VYR_FAIL("the distribution's partitions cannot be read");
   }
   std::vector<double> collected;
   int index = 0;
@@ -445,7 +445,7 @@ HRESULT VyrEQelStDistributionSpec::Simulate()
   {
     delete[] _edgeCounts;
     _edgeCounts = nullptr;
-    return E_FAIL;
+    return VYR_FAIL("a closed partition would get fewer than three edges");
   }
   return S_OK;
 }
@@ -467,11 +467,11 @@ HRESULT VyrEQelStDistributionSpec::ComputePartitions()
 
   const VyrIQelGeometryLink_var link(this);
   if (!link)
-    return E_FAIL;
+    return VYR_FAIL("the distribution is not linked to the geometry");
   int count = 0;
   VyrBaseUnknown** objects = nullptr;
   if (FAILED(link->GetLinkedObjects(local, count, objects)))
-    return E_FAIL;
+    return VYR_FAIL("the distribution's linked objects cannot be read");
   const auto releaseObjects = [&objects, &count] {
     for (int i = 0; i < count && objects; ++i)
       if (objects[i])
@@ -485,7 +485,7 @@ HRESULT VyrEQelStDistributionSpec::ComputePartitions()
   if (count >= 2 && !sizeDriven)
   {
     releaseObjects();
-    return E_FAIL;
+    return VYR_FAIL("several linked objects need a size, not a number of edges");
   }
   VyrQelStListOfPartitions partitions(10);
   int partitionEdges = 0;
@@ -503,7 +503,7 @@ HRESULT VyrEQelStDistributionSpec::ComputePartitions()
   releaseObjects();
   if (connectorEdges == partitionEdges || sizeDriven)
     return SetPartitions(partitions);
-  return E_FAIL;
+  return VYR_FAIL("the partitions do not cover the connector's edges");
 }
 
 HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStSpec* spec, VyrQelStMesher1D& mesher,
@@ -514,7 +514,7 @@ HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStSpec* spec, VyrQ
   if (!spec)
     return E_UNEXPECTED;
   if (!spec->GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the spec has no studio");
   int minEdges = 0;
   if (VyrIQelStPartition* support = mesher.GetSupport())
     VYR_TRY(VyrQelStMesher1D::ComputeMinMeshEdge(support, minEdges));
@@ -530,7 +530,7 @@ HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStSpec* spec, VyrQ
 
   VyrUnicodeString type;
   if (FAILED(spec->GetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type)))
-    return E_FAIL;
+    return VYR_FAIL("the spec has no distribution type");
   HRESULT result = E_FAIL;
   if (type == VyrUnicodeString("Isometric") || type == VyrUnicodeString("Uniform"))
   {
@@ -561,7 +561,7 @@ HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStSpec* spec, VyrQ
       return result;
   }
   else
-    return E_FAIL;
+    return VYR_FAIL("the distribution type is none the mesher knows");
 
   if (SUCCEEDED(result) && ReadInt(spec, "Reverse") != 0)
   {
@@ -576,7 +576,7 @@ HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStSpec* spec, VyrQ
     if (values.empty())
     {
       if (mesher.GetState() < VyrQelStMesher1D::Computed)
-        return E_FAIL;
+        return VYR_FAIL("no abscissas are given and the mesher has computed none");
       std::vector<double> inner;
       VYR_TRY(InnerAbscissas(mesher, inner));
       values.push_back(0.0);
@@ -618,7 +618,7 @@ HRESULT VyrEQelStDistributionSpec::GetSpec(VyrIQelStSpec* spec, VyrQelStMesher1D
   lawSpec.Reverse = ReadInt(spec, "Reverse");
   int count = 0;
   if (FAILED(spec->GetNumberOfValues(VyrUnicodeString("Abscissas"), count)) || count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the law has no abscissas");
   auto* abscissas = new (std::nothrow) double[static_cast<std::size_t>(count)];
   if (!abscissas)
     return E_OUTOFMEMORY;
@@ -662,13 +662,13 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
     return E_INVALIDARG;
   VyrListPtr<VyrBaseUnknown> objects;
   if (FAILED(localSpecification->GetExternalReferences("VyrQelStudioDistribution", objects)))
-    return E_FAIL;
+    return VYR_FAIL("the distribution's external references cannot be read");
   VyrIQelDistribution_var distribution;
   for (VyrBaseUnknown* object : objects)
     if (object && !distribution)
       distribution = VyrIQelDistribution_var(object);
   if (!distribution)
-    return E_FAIL;
+    return VYR_FAIL("no external reference is a distribution");
 
   int type = 0;
   distribution->GetType(type);
@@ -679,12 +679,12 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
   {
     typeName = VyrUnicodeString("Progress");
     if (FAILED(WriteInt(spec, "Type", type - 2)))
-      return E_FAIL;
+      return VYR_FAIL("the progression's type cannot be written");
   }
   else if (type == 4)
     typeName = VyrUnicodeString("Law");
   if (FAILED(spec->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &typeName)))
-    return E_FAIL;
+    return VYR_FAIL("the distribution type cannot be written");
 
   bool readElements = false;
   bool readSize1 = false;
@@ -721,30 +721,30 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
     int elements = 0;
     distribution->GetNumberOfElements(elements);
     if (elements < 1 || FAILED(WriteInt(spec, "NbElements", elements)))
-      return E_FAIL;
+      return VYR_FAIL("the number of elements is below one or cannot be written");
   }
   if (readSize1)
   {
     distribution->GetSize1(size1);
     if (!(size1 > 0.0) || FAILED(WriteDouble(spec, "Size1", size1)) || FAILED(WriteDouble(spec, "SizeValue", size1)))
-      return E_FAIL;
+      return VYR_FAIL("the first size is not positive or cannot be written");
   }
   if (readSize2)
   {
     distribution->GetSize2(size2);
     if (!(size2 > 0.0) || FAILED(WriteDouble(spec, "Size2", size2)))
-      return E_FAIL;
+      return VYR_FAIL("the second size is not positive or cannot be written");
   }
   if (readRatio)
   {
     distribution->GetRatio(ratio);
     if (!(ratio > 0.0) || FAILED(WriteDouble(spec, "Ratio21", ratio)))
-      return E_FAIL;
+      return VYR_FAIL("the ratio is not positive or cannot be written");
   }
   if (symmetric && FAILED(WriteInt(spec, "Symmetric", 1)))
-    return E_FAIL;
+    return VYR_FAIL("the symmetry cannot be written");
   if (reverse && FAILED(WriteInt(spec, "Reverse", 1)))
-    return E_FAIL;
+    return VYR_FAIL("the reversal cannot be written");
 
   if (symmetric && reverse)
   {
@@ -752,11 +752,11 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
     const double first = readSize2 ? size2 : 0.0;
     const double last = readSize1 ? size1 : 0.0;
     if (FAILED(WriteDouble(spec, "Size1", first)) || !(first > 0.0))
-      return E_FAIL;
+      return VYR_FAIL("the reversed first size is not positive or cannot be written");
     if (FAILED(WriteDouble(spec, "Size2", last)) || !(last > 0.0))
-      return E_FAIL;
+      return VYR_FAIL("the reversed second size is not positive or cannot be written");
     if (readRatio && FAILED(WriteDouble(spec, "Ratio21", 1.0 / ratio)))
-      return E_FAIL;
+      return VYR_FAIL("the reversed ratio cannot be written");
   }
 
   if (type == 4)

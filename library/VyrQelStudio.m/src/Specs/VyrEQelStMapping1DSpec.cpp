@@ -98,7 +98,7 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
   VyrIQelParameterAccess_var access;
   access.CastTo(localSpecification, IID_VyrIQelParameterAccess);
   if (!access)
-    return E_FAIL;
+    return VYR_FAIL("the local specification gives no parameter access");
   int mode = 0;
   access->GetParameter("PropagationMode", mode);
   VYR_TRY(Values::WriteInt(this, "PropagationMode", mode));
@@ -111,7 +111,7 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
       if (sources[i])
         link.CastTo(sources[i]->GetLastObject(), IID_VyrIQelGeometryLink);
     if (!link)
-      return E_FAIL;
+      return VYR_FAIL("no source is linked to the geometry");
     int count = 0;
     VyrBaseUnknown** objects = nullptr;
     VYR_TRY(link->GetLinkedObjects(localSpecification, count, objects));
@@ -131,7 +131,7 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
   {
     VyrQelPath* path = geometry[1];
     if (!path)
-      return E_FAIL;
+      return VYR_FAIL("the first geometry path is null");
     const VyrEdge* edge = path->GetCells().empty() ? nullptr : dynamic_cast<const VyrEdge*>(path->GetCells().back());
     VyrMathLine line;
     VYR_TRY(VyrQelWdnServices::GetLineData(edge, line));
@@ -148,10 +148,10 @@ HRESULT VyrEQelStMapping1DSpec::ComputePartitions()
   VYR_TRY(GetLocalSpecification(VyrUnicodeString("Transmitters"), partitions));
   _nbTransmitters = partitions.GetNumberOf();
   if (_nbTransmitters == 0)
-    return E_FAIL;
+    return VYR_FAIL("the mapping has no transmitters");
   VYR_TRY(ReadPartitionsSupport(partitions));
   if (partitions.GetNumberOf() <= _nbTransmitters)
-    return E_FAIL;
+    return VYR_FAIL("the mapping has no receivers beside its transmitters");
   return SetPartitions(partitions);
 }
 
@@ -216,7 +216,7 @@ HRESULT VyrEQelStMapping1DSpec::Simulate()
   VYR_TRY(ComputePropagation(this, mapping));
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the mapping's partitions cannot be read");
   for (int i = 0; i < partitions.GetNumberOf() && i < static_cast<int>(n); ++i)
   {
     _edgeCounts[i] = mapping.GetNbEdges(partitions[i]);
@@ -264,7 +264,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeAbscissa(VyrIQelStPartition* partition, i
     return E_UNEXPECTED;
   const int index = IndexOf(partition);
   if (index < TransmitterCount())
-    return E_FAIL;
+    return VYR_FAIL("the partition is a transmitter or not one of the mapping's");
   const std::vector<double>& inner = _abscissas[static_cast<std::size_t>(index)];
   count = std::max(_edgeCounts[index] - 1, 0);
   if (count == 0)
@@ -355,7 +355,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeMeshState(VyrQelStMeshState& meshState)
 HRESULT VyrEQelStMapping1DSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   if (partition)
-    return E_FAIL;
+    return VYR_FAIL("the mapping meshes all its partitions together, never one alone");
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
   TransmitterCount();
@@ -389,7 +389,7 @@ HRESULT VyrEQelStMapping1DSpec::UpdateMesh(VyrIQelStPartition* partition)
       VyrQelTraceServices::_Print->TraPrint(
           "VyrEQelStMapping1DSpec::UpdateMesh: partition %s (tag %u) has %d edges, %d expected\n", edge->GetName(),
           edge->GetTag(), found, expected);
-      return E_FAIL;
+      return VYR_FAIL("a receiver's number of edges is not the mapped one");
     }
   }
   return UpdateTimeStamp();
@@ -470,16 +470,16 @@ HRESULT VyrEQelStMapping1DSpec::CheckAngles(VyrIQelStPartition* partition, int c
   if (!partition)
     return E_UNEXPECTED;
   if (count < kCorners || !angles)
-    return E_FAIL;
+    return VYR_FAIL("the face has fewer angles than corners");
   order = new (std::nothrow) int[static_cast<std::size_t>(count)];
   if (!order)
     return E_OUTOFMEMORY;
   std::iota(order, order + count, 0);
   std::stable_sort(order, order + count, [angles](int a, int b) { return angles[a] < angles[b]; });
   if (angles[order[0]] < kSmallestCorner || angles[order[kCorners - 1]] > kLargestCorner)
-    return E_FAIL;
+    return VYR_FAIL("a corner angle lies outside the corner range");
   if (count > kCorners && (angles[order[kCorners]] < kSmallestFlat || angles[order[count - 1]] > kLargestFlat))
-    return E_FAIL;
+    return VYR_FAIL("a flat vertex's angle lies outside the flat range");
   return S_OK;
 }
 
@@ -487,7 +487,7 @@ HRESULT VyrEQelStMapping1DSpec::DecodeDomain(VyrIQelStPartition* face, VyrQelStL
                                              VyrQelStListOfPartitions& receivers)
 {
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("no face is given");
   VyrIQelStudio* studio = face->GetStudio();
   if (!studio)
     return E_INVALIDARG;

@@ -117,7 +117,7 @@ HRESULT VyrEQelStMoveNodeSpec::LoadAttributes(VyrIQelLocalSpecification* local)
       {
         VyrQelPath* path = paths[1];
         if (!path)
-          return E_FAIL;
+          return VYR_FAIL("the first geometry path is null");
         const VyrEdge* edge =
             path->GetCells().empty() ? nullptr : dynamic_cast<const VyrEdge*>(path->GetCells().back());
         VyrMathLine line;
@@ -239,7 +239,7 @@ HRESULT VyrEQelStMoveNodeSpec::CollectNodes(std::vector<VyrQelStNode*>& nodes)
 {
   nodes.clear();
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the spec has no studio");
   VyrQelStStack* made = nullptr;
   if (FAILED(_Studio->CreateStack(made)) || !made)
     return E_OUTOFMEMORY;

@@ -137,7 +137,7 @@ HRESULT VyrEQelStSeamWeldSpec::LoadAttributes(VyrIQelLocalSpecification* localSp
   VYR_TRY(localSpecification->GetAttribute("NbRows", hostRows));
   int rows = hostRows - 1;
   if (rows < 0 || rows > kMaxRows)
-    return E_FAIL;
+    return VYR_FAIL("the host's number of rows is below one or above the most a weld holds");
   VYR_TRY(SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &rows));
   std::vector<double> heights;
   if (rows >= 1)
@@ -207,7 +207,7 @@ HRESULT VyrEQelStSeamWeldSpec::ComputeAbscissa(VyrIQelStPartition* partition, in
     if (p && p->GetDimension() == 1)
       edges.Add(p);
   if (!edges.IsIn(partition))
-    return E_FAIL;
+    return VYR_FAIL("the partition is not one of the weld's edges");
   VyrBaseUnknown* self = static_cast<VyrBaseUnknown*>(this);
   VYR_TRY(_Weld.SetSupport(self, edges));
   VYR_TRY(_Weld.ComputeDistribution(self));
@@ -228,7 +228,7 @@ HRESULT VyrEQelStSeamWeldSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStP
   if (!sizeMap)
     return E_UNEXPECTED;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the weld has no studio");
   VyrQelStListOfPartitions partitions(10);
   if (partition)
     partitions.Add(partition);
@@ -265,7 +265,7 @@ HRESULT VyrEQelStSeamWeldSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStP
     const int n = _Weld.GetNbEdges(edge) + 1;
     VyrQelPointOnSupport* const* points = _Weld.GetPoints(edge);
     if (n < 2 || !points)
-      return E_FAIL;
+      return VYR_FAIL("the weld gives an edge fewer than two points");
     if (n > 2)
     {
       std::vector<double> sizes(static_cast<std::size_t>(n), 0.0);
@@ -353,7 +353,7 @@ HRESULT VyrEQelStSeamWeldSpec::ComputeState(VyrQelStSpecState& state)
 HRESULT VyrEQelStSeamWeldSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   if (partition)
-    return E_FAIL;
+    return VYR_FAIL("the weld meshes all its partitions together, never one alone");
   int proximity = 0;
   VYR_TRY(_Weld.GetNumberOfProximityNodes(_EdgePartitions, proximity, nullptr, nullptr));
   if (proximity != 0)

@@ -53,7 +53,7 @@ HRESULT VyrEQelStSeamWeldSpecServices::GetSupport(int index, unsigned int& tag, 
   const int first = _offsets[index];
   const int count = _offsets[index + 1] - first;
   if (count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no abscissas");
   abscissas = new (std::nothrow) double[static_cast<std::size_t>(count)];
   if (!abscissas)
     return E_OUTOFMEMORY;

@@ -252,7 +252,7 @@ HRESULT VyrQelExtIStSpec::SetPartitions(VyrQelStListOfPartitions& partitions)
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]);
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a partition tag names no partition of the studio");
     _PartitionStamps[i] = partition->GetTimeStamp();
   }
   return S_OK;
@@ -272,7 +272,7 @@ HRESULT VyrQelExtIStSpec::UpdateTimeStamp()
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]);
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a partition tag names no partition of the studio");
     _PartitionStamps[i] = partition->GetTimeStamp();
   }
   return S_OK;
@@ -325,7 +325,7 @@ HRESULT VyrQelExtIStSpec::IsMeshUpToDate(int& upToDate)
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]);
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a partition tag names no partition of the studio");
     if (partition->GetMeshState() < VyrQelStMeshMeshed)
       return S_OK;
   }
@@ -401,7 +401,7 @@ HRESULT VyrQelExtIStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]);
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("a partition tag names no partition of the studio");
     if (partition->IsIdle())
       continue;
     const VyrQelStMeshState state = partition->GetMeshState();
@@ -413,7 +413,7 @@ HRESULT VyrQelExtIStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
 HRESULT VyrQelExtIStSpec::SetCompatibility(const VyrQelStSpecCompatibility* values)
 {
   if (_NbPartitions == 0)
-    return E_FAIL;
+    return VYR_FAIL("the spec has no partitions");
   auto* copy = static_cast<VyrQelStSpecCompatibility*>(std::malloc(sizeof(VyrQelStSpecCompatibility) * _NbPartitions));
   if (!copy)
     return E_OUTOFMEMORY;
@@ -797,7 +797,7 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString& name, VyrQelStL
 {
   const VyrIQelLocalSpecification_var local(this);
   if (!local)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not a local specification");
   VyrQelListOfPath paths;
   VYR_TRY(local->GetSupports(name.Str().c_str(), paths));
   for (int i = 1; i <= paths.Size(); ++i)
@@ -805,7 +805,7 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString& name, VyrQelStL
     VyrQelPath* path = paths[i];
     const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
     if (!link)
-      return E_FAIL;
+      return VYR_FAIL("a support path's last object is not linked to the geometry");
     int count = 0;
     VyrBaseUnknown** objects = nullptr;
     VYR_TRY(link->GetLinkedObjects(local, count, objects));
@@ -818,7 +818,7 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString& name, VyrQelStL
     }
     delete[] objects;
     if (appended < count)
-      return E_FAIL;
+      return VYR_FAIL("an object linked to a support is not a partition");
   }
   return S_OK;
 }

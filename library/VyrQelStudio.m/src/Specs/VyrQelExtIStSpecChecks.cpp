@@ -92,7 +92,7 @@ HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter* filter, bool& 
   if (!filter)
     return E_INVALIDARG;
   if (!GetStudio())
-    return E_FAIL;
+    return VYR_FAIL("the spec has no studio");
   VyrQelStQualityEvaluator evaluator(GetStudio());
   return VisitMeshedFaces(*this, ok, NoPartitionVisit, [&](VyrQelStObject* face) {
     short nbEdges = 0;

@@ -222,7 +222,7 @@ HRESULT VyrQelStCaptureSpecManager::CheckNodes(VyrIQelStSpec* spec, VyrQelHashPT
     return E_INVALIDARG;
   VyrQelStListOfPartitions own(10);
   if (FAILED(spec->GetPartitions(own)))
-    return E_FAIL;
+    return VYR_FAIL("the spec's partitions cannot be read");
   if (own.GetNumberOf() == 0)
     return E_UNEXPECTED;
 
@@ -373,7 +373,7 @@ HRESULT VyrQelStCaptureSpecManager::GetVertices(VyrIQelStSpec* spec, VyrIQelStPa
     return E_INVALIDARG;
   VyrQelStListOfPartitions own(10);
   if (FAILED(spec->GetPartitions(own)))
-    return E_FAIL;
+    return VYR_FAIL("the spec's partitions cannot be read");
   std::vector<VyrIQelStPartition*> vertices;
   for (VyrIQelStPartition* partition : own)
     if (partition && partition->GetDimension() == 0)
@@ -439,11 +439,11 @@ HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrIQelStSpec* spec, Vy
   VyrIQelMesh* mesh = studio ? studio->GetMesh() : nullptr;
   VyrIQelMeshPartPrivate* ownPart = studio ? studio->GetMeshPart() : nullptr;
   if (!mesh || !ownPart)
-    return E_FAIL;
+    return VYR_FAIL("the spec's studio has no mesh or mesh part");
   VyrHandle<VyrIQelMeshManager> model;
   model.Attach(ownPart->GetMeshManager());
   if (!model)
-    return E_FAIL;
+    return VYR_FAIL("the mesh part has no mesh manager");
   VyrQelListOfMeshPart all;
   VYR_TRY(model->GetMeshParts(all));
   VyrQelWorkAccess work(mesh, VyrQelMeshPartWork);

@@ -80,10 +80,10 @@ VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager()
 HRESULT VyrQelStFilletSpecManager::Initialize(VyrIQelStudio* studio)
 {
   if (_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the manager already has a studio");
   _Studio = studio;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio is given");
   _Studio->AddRef();
   return S_OK;
 }
@@ -113,7 +113,7 @@ HRESULT VyrQelStFilletSpecManager::AddSpec(VyrIQelStSpec* spec)
   if (!spec)
     return E_INVALIDARG;
   if (spec->GetStudio() != _Studio)
-    return E_FAIL;
+    return VYR_FAIL("the spec belongs to another studio");
   if (Holds(_Specs, spec))
     return S_FALSE;
   spec->AddRef();

@@ -184,10 +184,10 @@ HRESULT VyrQelStServices::BuildCriteriaSetForGeometry(VyrIQelCriteriaSet* source
     return E_INVALIDARG;
   VyrQelCriteriaSetServicesPrivate::BuildWithCopy(source, set, nullptr, nullptr, 1);
   if (!set)
-    return E_FAIL;
+    return VYR_FAIL("the criteria set cannot be copied");
   const VyrIQelCriterion* deviation = VyrQelCriterionServices::GetCriterion("VyrQelFaceDeviationCriterion");
   if (!deviation)
-    return E_FAIL;
+    return VYR_FAIL("the face deviation criterion is not registered");
   if (set->HasCriterion(deviation))
     set->SetActivity(deviation, 1);
   else
@@ -235,7 +235,7 @@ HRESULT VyrQelStServices::NewWorkStudio(VyrIQelStudio*& workStudio)
   host->QueryInterface(IID_VyrIQelStudio, &found);
   host->Release();
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("the new host is not a studio");
   workStudio = static_cast<VyrIQelStudio*>(found);
   return S_OK;
 }
@@ -279,7 +279,7 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
   copies.reserve(capacity + 1);
   const auto enter = [&](VyrQelStObject* node, VyrQelStNode* copy) -> HRESULT {
     if (copies.size() >= capacity)
-      return E_FAIL;
+      return VYR_FAIL("more nodes are copied than were counted");
     copies.emplace(node, copy);
     return S_OK;
   };
@@ -387,7 +387,7 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
           pair[e] = translate(ends[e]);
         VyrQelStEdge* side = pair[0] && pair[1] ? VyrQelStEdge::Find(2, pair, nullptr) : nullptr;
         if (!side)
-          return E_FAIL;
+          return VYR_FAIL("a copied edge's ends are joined by no edge of the copy");
         sides.push_back(side);
       }
       VyrQelStFace* copy = nullptr;
@@ -420,7 +420,7 @@ HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition* vertex)
     VyrIQelStudio* studio = vertex->GetStudio();
     VyrQelStSpecsManager* manager = studio ? studio->GetSpecManager() : nullptr;
     if (!manager)
-      return E_FAIL;
+      return VYR_FAIL("the vertex's studio has no spec manager");
     return manager->ExecuteSpec(active);
   }
   VyrQelPointOnSupport* point = vertex->CreatePoint();

@@ -274,7 +274,7 @@ HRESULT VyrQelStSpecsManager::CreateSpec(const char* type, VyrIQelStSpec*& spec)
     return queried;
   spec = static_cast<VyrIQelStSpec*>(found);
   if (!spec)
-    return E_FAIL;
+    return VYR_FAIL("the new host is not a spec");
   spec->SetStudio(_Studio);
   return S_OK;
 }
@@ -488,7 +488,7 @@ HRESULT VyrQelStSpecsManager::AddSpec(VyrIQelStSpec* spec)
   const HRESULT placed = [&]() -> HRESULT {
     for (int i = 0; i < count; ++i)
       if (codes[i] < VyrQelStSpecAlone)
-        return E_FAIL;
+        return VYR_FAIL("a partition of the spec is incompatible with it");
     if (IsLocalSpecification(spec))
       _LocalSpecsModified = 1;
     for (VyrIQelStPartition* partition : partitions)
@@ -503,7 +503,7 @@ HRESULT VyrQelStSpecsManager::AddSpec(VyrIQelStSpec* spec)
           UnRegisterSpec(active, 1, 1);
       auto* own = dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl());
       if (!own)
-        return E_FAIL;
+        return VYR_FAIL("a partition of the spec has no implementation of ours");
       VYR_TRY(own->AddSpec(spec));
       if (exclusive)
         VYR_TRY(own->ActiveSpec(spec));
@@ -562,7 +562,7 @@ HRESULT VyrQelStSpecsManager::RegisterSpec(VyrIQelStSpec* spec)
   VYR_TRY(spec->GetPartitions(partitions));
   const VyrQelStSpecCompatibility* codes = spec->GetCompatibility();
   if (!codes)
-    return E_FAIL;
+    return VYR_FAIL("the spec has no compatibility codes");
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
     if (VyrIQelStPartition* partition = partitions[i];
         partition && codes[i] == VyrQelStSpecAlone && spec->RemoveMeshWithRegister(partition))

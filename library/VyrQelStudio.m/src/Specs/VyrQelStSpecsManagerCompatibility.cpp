@@ -79,7 +79,7 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
   if (!spec || !_Studio || !SameComponent(spec->GetStudio(), _Studio))
     return E_UNEXPECTED;
   if (spec->GetState() < VyrQelStSpecValid)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not valid");
 
   VyrQelStListOfPartitions partitions(10);
   spec->GetPartitions(partitions);
@@ -147,7 +147,7 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
       {
         VyrIQelStSpec* other = others[i];
         if (!other || SameComponent(other, spec))
-          return E_FAIL;
+          return VYR_FAIL("a partition holds a null spec or the spec itself");
         if (other->GetPerpetuity() == 0 && persistent &&
             !(other->IsExclusivePartition(partition) == 1 && spec->IsExclusivePartition(partition) != 1))
           continue;

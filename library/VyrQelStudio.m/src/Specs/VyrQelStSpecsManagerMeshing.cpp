@@ -254,7 +254,7 @@ HRESULT VyrQelStSpecsManager::ExecuteSpec(VyrIQelStSpec* spec)
   spec->AddRef();  // a failure may unregister it
   const HRESULT result = [&]() -> HRESULT {
     if (state < VyrQelStSpecValid || state == VyrQelStSpecFailed)
-      return E_FAIL;
+      return VYR_FAIL("the spec is not valid or has failed");
     HRESULT updated = spec->UpdateMesh(nullptr);
     for (VyrIQelStPartition* partition : partitions)
       if (partition)
@@ -300,7 +300,7 @@ HRESULT VyrQelStSpecsManager::FurtiveExecuteSpec(VyrIQelStSpec* spec)
   if (meshState == VyrQelStMeshMeshed)
     return UnRegisterSpec(spec, 0, 0);
   if (spec->GetState() != VyrQelStSpecValid)
-    return E_FAIL;
+    return VYR_FAIL("the spec is not valid");
 
   spec->AddRef();
   HRESULT meshed = spec->UpdateMesh(nullptr);
@@ -366,7 +366,7 @@ HRESULT VyrQelStSpecsManager::Mesh(VyrQelStListOfPartitions& partitions)
         specs.AddUnique(active);
   VyrQelStSpecsManager* manager = _Studio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no spec manager");
   manager->SortSpecs(specs);
   for (int i = 0; i < specs.Size(); ++i)
     if (VyrIQelStSpec* spec = specs[i])

@@ -54,7 +54,7 @@ HRESULT VyrQelStudioBase::CreateNodes(VyrIQelStPartition* partition, int n, VyrQ
     if (node)
     {
       if (kinds && (node->IsInter() != 0) != (kind != 0))
-        return E_FAIL;
+        return VYR_FAIL("a known node's kind is not the one asked");
     }
     else
     {
@@ -83,7 +83,7 @@ HRESULT VyrQelStudioBase::CreateNodes(VyrIQelStPartition* partition, int n, VyrQ
         node = inner;
       }
       if (!node)
-        return E_FAIL;
+        return VYR_FAIL("the partition does not create the node");
       if (linkMode == 2)
         SetExternal(node, host);
       else if (linkMode == 1)
@@ -93,7 +93,7 @@ HRESULT VyrQelStudioBase::CreateNodes(VyrIQelStPartition* partition, int n, VyrQ
       }
     }
     if (unique && nodes.IsIn(node))
-      return E_FAIL;
+      return VYR_FAIL("a node appears twice where nodes must be unique");
     VYR_TRY(nodes.Add(node));
   }
   return S_OK;
@@ -158,11 +158,11 @@ HRESULT VyrQelStudioBase::CreateFace(VyrIQelStPartition* partition, VyrQelFace* 
   VyrIQelConnectivity* faceConnectivity =
       connectivity ? connectivity->GetFaceConnectivity(hostFace->GetLocalNumber()) : nullptr;
   if (!faceConnectivity)
-    return E_FAIL;
+    return VYR_FAIL("the element's face has no connectivity");
   int count = 0;
   const int* local = nullptr;
   if (FAILED(connectivity->GetFaceNodes(hostFace->GetLocalNumber(), count, local)) || count > kMaxFaceNodes)
-    return E_FAIL;
+    return VYR_FAIL("the element's face nodes cannot be read or are too many");
   VyrQelNode* hosts[kMaxFaceNodes] = {};
   for (int i = 0; i < count; ++i)
     hosts[i] = element->GetNode(local[i]);

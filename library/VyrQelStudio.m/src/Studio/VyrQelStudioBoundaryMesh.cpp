@@ -111,7 +111,7 @@ HRESULT VyrQelStudioBoundaryMesh::Compute(unsigned tag, int& status)
   VyrIQelStPartition* face = _Studio->GetPartition(tag);
   auto* surface = dynamic_cast<VyrQelExtIStPartition2D*>(face);
   if (!face || face->GetDimension() != 2 || !surface)
-    return E_FAIL;
+    return VYR_FAIL("the tag names no face partition of ours");
   _Partition = face;
 
   // The boundary nodes contour by contour, and the contours' sizes from their edges.
@@ -128,7 +128,7 @@ HRESULT VyrQelStudioBoundaryMesh::Compute(unsigned tag, int& status)
   const std::unique_ptr<int[]> ownedEdgeStarts(edgeStarts);
   VYR_TRY(edgesFound);
   if (loops < 1 || edgeLoops < 1)
-    return E_FAIL;
+    return VYR_FAIL("the face's boundary has no loops");
   _NbContours = edgeLoops;
   for (int k = 0; k < edgeLoops; ++k)
     _ContourNbNodes.push_back(edgeStarts[k + 1] - edgeStarts[k]);
@@ -145,10 +145,10 @@ HRESULT VyrQelStudioBoundaryMesh::Compute(unsigned tag, int& status)
       inner.Add(nodes);
     }
   if (boundary.GetNumberOf() < 2)
-    return E_FAIL;
+    return VYR_FAIL("the face's boundary has fewer than two nodes");
   VyrQelPointOnSupport* work = face->GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the face has no work point");
   auto place = [&](VyrQelStObject* object) {
     double center[3];
     object->GetCenter(center);

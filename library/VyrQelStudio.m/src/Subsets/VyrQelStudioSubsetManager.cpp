@@ -99,7 +99,7 @@ HRESULT VyrQelStudioSubsetManager::Initialize(VyrIQelStudio* studio)
   if (FAILED(queried))
     return queried;
   if (!found)
-    return E_FAIL;
+    return VYR_FAIL("the new host is not a studio");
   _WorkStudio = static_cast<VyrIQelStudio*>(found);
 
   _WorkStudio->Initialize(studio, nullptr);
@@ -166,7 +166,7 @@ HRESULT VyrQelStudioSubsetManager::FindPartition(VyrIQelStPartition* main, VyrIQ
   if (!main)
     return E_INVALIDARG;
   if (!_WorkStudio || !_MainStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no work or main studio");
 
   VyrQelStListOfPartitions candidates(4);
   for (VyrIQelStPartition* p = _WorkStudio->GetFirstPartition(); p; p = p->GetNext())
@@ -183,7 +183,7 @@ HRESULT VyrQelStudioSubsetManager::FindPartition(VyrIQelStPartition* main, VyrIQ
     return S_OK;
   }
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("several work partitions match and no point picks one");
 
   _MainStudio->ActivateSupport(main);
   for (VyrIQelStPartition* candidate : candidates)

@@ -345,7 +345,7 @@ bool VyrQelStudioSubsetManager::IsCompatible(VyrIQelStPartition* work, VyrIQelSt
 HRESULT VyrQelStudioSubsetManager::CheckBoundaryMesh(VyrQelStListOfPartitions& partitions)
 {
   if (!_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no work studio");
   if (partitions.GetNumberOf() == 0)
     return S_OK;
   VyrQelStListOfPartitions sorted(partitions);
@@ -386,7 +386,7 @@ HRESULT VyrQelStudioSubsetManager::CheckBoundaryMesh(VyrQelStListOfPartitions& p
 
   VyrQelStSpecsManager* manager = _WorkStudio->GetSpecManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the work studio has no spec manager");
   manager->SortSpecs(specs);
   for (int i = 0; i < specs.Size(); ++i)
   {
@@ -509,13 +509,13 @@ HRESULT VyrQelStudioSubsetManager::GetIncompatibleMesh(VyrIQelStPartition* edge,
   if (!edge)
     return E_INVALIDARG;
   if (!_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no work studio");
   VyrIQelStPartition* main = MainOf(edge);
   if (!IsComplete(main))
     return S_FALSE;
   VyrQelPointOnSupport* work = edge->GetWorkPoint();
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the edge has no work point");
 
   VyrQelStListOfObjects candidates(20);
   main->GetComposition(VyrQelStTypeEdge, candidates);

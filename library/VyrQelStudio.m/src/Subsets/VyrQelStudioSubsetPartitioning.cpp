@@ -163,17 +163,17 @@ HRESULT VyrQelStudioSubsetManager::AddSupport(VyrQelGeometricFeature* feature)
   if (!IsFillet(feature))
     return S_FALSE;
   if (!_MainStudio)
-    return E_FAIL;
+    return VYR_FAIL("the subset manager has no main studio");
   Supports supports;
   VyrIQelStPartition* domain = supports.Domain(feature, _MainStudio);
   if (!domain || !_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the fillet has no domain or the subset manager no work studio");
   VyrIQelStPartition* work = nullptr;
   FindPartition(domain, work, supports.reference);
   if (!work)
     _WorkStudio->Import(domain, work, 0, 0, &_PartitionCounter);
   if (!work)
-    return E_FAIL;
+    return VYR_FAIL("the fillet's domain is not imported into the work studio");
   _SupportTags.Append(static_cast<int>(domain->GetTag()));
   return S_OK;
 }

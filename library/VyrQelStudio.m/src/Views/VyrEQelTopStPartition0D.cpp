@@ -59,7 +59,7 @@ HRESULT VyrEQelTopStPartition0D::GetGeometries(VyrQelListOfPath& paths, VyrListP
     return E_UNEXPECTED;
   VyrQelTopVertex* vertex = FindVertex(_TopManager, GetTag());
   if (!vertex)
-    return E_FAIL;
+    return VYR_FAIL("the partition's tag names no vertex of the topology");
   return vertex->GetGeometries(paths, cells);
 }
 

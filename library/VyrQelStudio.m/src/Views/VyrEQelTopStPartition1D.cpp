@@ -94,7 +94,7 @@ HRESULT VyrEQelTopStPartition1D::GetGeometries(VyrQelListOfPath& paths, VyrListP
     return E_UNEXPECTED;
   VyrQelTopEdge* edge = FindEdge(_TopManager, GetTag());
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("the partition's tag names no edge of the topology");
   return edge->GetSupports(paths, cells);
 }
 

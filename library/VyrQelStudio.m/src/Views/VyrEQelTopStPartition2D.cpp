@@ -47,7 +47,7 @@ HRESULT VyrEQelTopStPartition2D::GetGeometries(VyrQelListOfPath& paths, VyrListP
     return E_UNEXPECTED;
   VyrQelTopDomain* domain = FindDomain(_TopManager, GetTag());
   if (!domain)
-    return E_FAIL;
+    return VYR_FAIL("the partition's tag names no domain of the topology");
   VyrQelPath* path = domain->GetSupport();
   if (!domain->IsFacesEquivalent(0) || !path)
     return S_OK;

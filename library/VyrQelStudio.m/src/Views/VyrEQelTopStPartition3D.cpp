@@ -32,7 +32,7 @@ HRESULT VyrEQelTopStPartition3D::GetGeometries(VyrQelListOfPath& paths, VyrListP
     return E_UNEXPECTED;
   VyrQelTopologicalObject* object = _TopManager->GetObjectFromStreamNumber(GetTag());
   if (!object || object->GetDimension() != VyrQelTopologicalDimension::Region)
-    return E_FAIL;
+    return VYR_FAIL("the partition's tag names no region of the topology");
   auto* region = static_cast<VyrQelTopRegion*>(object);
   VyrQelPath* path = region->GetSupport();
   VyrQelTopVolume* volume = region->GetVolume();

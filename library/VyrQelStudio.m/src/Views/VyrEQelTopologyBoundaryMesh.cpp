@@ -183,7 +183,7 @@ HRESULT VyrEQelTopologyBoundaryMesh::SetStudio(VyrIQelStudio* studio)
 
   VyrIQelTopology* topology = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh is not a topology");
   VyrQelTopManager* manager = topology->GetTopologyManager();
   topology->Release();
   if (_TopManager)
@@ -232,16 +232,16 @@ HRESULT VyrEQelTopologyBoundaryMesh::Compute(unsigned tag, int& status)
   {
     _Domain = dynamic_cast<VyrQelTopDomain*>(_TopManager->GetObjectFromStreamNumber(tag));
     if (!_Domain)
-      return E_FAIL;
+      return VYR_FAIL("the tag names no domain of the topology");
   }
   if (_Studio)
   {
     _Partition = _Studio->GetPartition(tag);
     if (!_Partition || _Partition->GetDimension() != 2)
-      return E_FAIL;
+      return VYR_FAIL("the tag names no face partition of the studio");
   }
   if (!_Domain || !_Partition)
-    return E_FAIL;
+    return VYR_FAIL("there is no domain or no face partition for the tag");
 
   status = GetBoundaryMesh();
   return status == 0 ? S_OK : E_FAIL;

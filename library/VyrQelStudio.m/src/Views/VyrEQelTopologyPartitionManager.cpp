@@ -151,12 +151,12 @@ HRESULT VyrEQelTopologyPartitionManager::Initialize(VyrIQelStudio* studio)
   if (_Studio)
     return S_FALSE;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("no studio is given");
   _Studio = studio;
   _Studio->AddRef();
   VyrIQelTopology* topology = QueryTopology(this);
   if (!topology)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager is not a topology");
   VyrQelTopManager* manager = topology->GetTopologyManager();
   topology->Release();
   if (!manager)
@@ -577,7 +577,7 @@ HRESULT VyrEQelTopologyPartitionManager::SetFathersSupportFaces(VyrIQelStPartiti
       }
     }
     if (FAILED(set))
-      return E_FAIL;
+      return VYR_FAIL("the surface does not take the faces of its bounding partitions");
   }
   return S_OK;
 }
@@ -594,7 +594,7 @@ HRESULT VyrEQelTopologyPartitionManager::UpdatePartitions(VyrQelMapUIntToPtr* ma
 HRESULT VyrEQelTopologyPartitionManager::CreateMissingPartitions(VyrQelMapUIntToPtr* map)
 {
   if (!_Studio || !_TopManager)
-    return E_FAIL;
+    return VYR_FAIL("the partition manager has no studio or topology manager");
   const auto enter = [&](VyrQelTopologicalObject* object) {
     if (map && object->GetTag() != 0)
       map->Add(object->GetTag(), object);
@@ -605,15 +605,15 @@ HRESULT VyrEQelTopologyPartitionManager::CreateMissingPartitions(VyrQelMapUIntTo
   for (VyrQelTopologicalObject* object = _TopManager->GetFirstRegion(); object; object = object->GetNext())
     if (enter(object) && IsActive(object) && missing(object) &&
         !CreatePartition3D(static_cast<VyrQelTopRegion*>(object)))
-      return E_FAIL;
+      return VYR_FAIL("a missing volume partition cannot be created");
   for (VyrQelTopologicalObject* object = _TopManager->GetFirstDomain(); object; object = object->GetNext())
     if (enter(object) && IsActive(object) && missing(object) &&
         !CreatePartition2D(static_cast<VyrQelTopDomain*>(object)))
-      return E_FAIL;
+      return VYR_FAIL("a missing face partition cannot be created");
   for (VyrQelTopologicalObject* object = _TopManager->GetFirstEdge(); object; object = object->GetNext())
     if (enter(object) && IsActiveExternal(object) && missing(object) &&
         !CreatePartition1D(static_cast<VyrQelTopEdge*>(object)))
-      return E_FAIL;
+      return VYR_FAIL("a missing edge partition cannot be created");
   for (VyrQelTopologicalObject* object = _TopManager->GetFirstVertex(); object; object = object->GetNext())
     enter(object);
   return S_OK;
@@ -755,10 +755,10 @@ HRESULT VyrEQelTopologyPartitionManager::Synchronize()
 
   unsigned visited = 0;
   if (FAILED(RemoveObsoletePartitions(visited)))
-    return E_FAIL;
+    return VYR_FAIL("the obsolete partitions cannot be removed");
   VyrQelMapUIntToPtr map(static_cast<int>(visited));
   if (FAILED(CreateMissingPartitions(&map)))
-    return E_FAIL;
+    return VYR_FAIL("the missing partitions cannot be created");
 
   VyrIQelStPartition* partition = _Studio->GetFirstPartition();
   while (partition)

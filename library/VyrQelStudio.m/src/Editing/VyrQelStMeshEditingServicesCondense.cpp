@@ -40,6 +40,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,10 +258,10 @@ HRESULT VyrQelStMeshEditingServices::CondenseStNodes(VyrIQelStudio* studio, VyrQ
   VyrQelStListOfObjects linked;
   removed->GetLinkedNodes(linked);
   int neighbours = 0;
-  for (VyrQelStObject* node : linked)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(linked))
   {
     VyrQelStListOfObjects common;
-    removed->GetCommonFaces(static_cast<VyrQelStNode*>(node), common, static_cast<const VyrIQelStPartition*>(nullptr));
+    removed->GetCommonFaces(node, common, static_cast<const VyrIQelStPartition*>(nullptr));
     neighbours += common.GetNumberOf() == 1;
   }
   if (neighbours == 0)
@@ -428,10 +429,10 @@ HRESULT VyrQelStMeshEditingServices::ComputeCondenseTolerance(VyrIQelStudio* stu
   VyrQelStListOfObjects ring1;
   node->GetLinkedNodesByFaces(ring1, static_cast<const VyrIQelStPartition*>(nullptr));
   VyrQelStListOfObjects ring2;
-  for (VyrQelStObject* neighbour : ring1)
+  for (VyrQelStNode* neighbour : VyrTyped<VyrQelStNode>(ring1))
   {
     VyrQelStListOfObjects further;
-    static_cast<VyrQelStNode*>(neighbour)->GetLinkedNodesByFaces(further, static_cast<const VyrIQelStPartition*>(nullptr));
+    neighbour->GetLinkedNodesByFaces(further, static_cast<const VyrIQelStPartition*>(nullptr));
     for (VyrQelStObject* candidate : further)
       if (candidate != node && !ring1.IsIn(candidate))
         ring2.FindOrAdd(candidate);

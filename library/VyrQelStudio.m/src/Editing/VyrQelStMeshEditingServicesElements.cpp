@@ -22,6 +22,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -108,8 +109,8 @@ HRESULT VyrQelStMeshEditingServices::CreateStElement(VyrIQelStudio* studio, VyrQ
     return FAILED(manifold) ? manifold : E_FAIL;
 
   std::vector<VyrQelStNode*> corners;
-  for (VyrQelStObject* node : nodes)
-    corners.push_back(static_cast<VyrQelStNode*>(node));
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
+    corners.push_back(node);
   VyrQelStObject* created = nullptr;
   if (FAILED(partition->CreateObject(connectivity, count, corners.data(), created, 1)) || !created)
     return VYR_FAIL("the partition does not create the element");
@@ -170,11 +171,10 @@ HRESULT VyrQelStMeshEditingServices::CreateStElement(VyrIQelStudio* studio, VyrQ
             if (n >= 3)
               continue;
             const std::vector<VyrQelStObject*> faces(sons, sons + n);
-            for (VyrQelStObject* other : faces)
+            for (VyrQelStFace* otherFace : VyrTyped<VyrQelStFace>(faces))
             {
-              if (other == taken || stack->IsIn(other))
+              if (otherFace == taken || stack->IsIn(otherFace))
                 continue;
-              auto* otherFace = static_cast<VyrQelStFace*>(other);
               if (RunSameWay(taken, otherFace, edge) && FAILED(FlipElement(otherFace)))
               {
                 failed = true;

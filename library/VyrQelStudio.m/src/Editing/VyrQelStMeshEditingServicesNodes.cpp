@@ -29,6 +29,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <new>
@@ -215,9 +216,8 @@ HRESULT VyrQelStMeshEditingServices::AlignNodes(VyrIQelStudio* studio, VyrQelNod
   to->GetCoordinates(end);
   const double direction[3] = {end[0] - origin[0], end[1] - origin[1], end[2] - origin[2]};
   int projected = 0;
-  for (VyrQelStObject* object : objects)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(objects))
   {
-    auto* node = static_cast<VyrQelStNode*>(object);
     const double* xyz = node->GetCoordinates();
     if (!xyz)
       return VYR_FAIL("a node has no coordinates");

@@ -23,6 +23,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -348,11 +349,10 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientation(VyrIQelStudio* studio,
       if (!acrossNonManifold && n >= 3)
         continue;
       std::vector<VyrQelStObject*> faces(sons, sons + n);
-      for (VyrQelStObject* face : faces)
+      for (VyrQelStFace* other : VyrTyped<VyrQelStFace>(faces))
       {
-        if (face == taken || stack->IsIn(face))
+        if (other == taken || stack->IsIn(other))
           continue;
-        auto* other = static_cast<VyrQelStFace*>(face);
         if (SameWay(taken, other, edge) || n > 2)
         {
           result = FlipElement(other);
@@ -389,11 +389,10 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientationOfEdges(VyrIQelStudio* 
       if (!acrossBranching && n >= 3)
         continue;
       const std::vector<VyrQelStObject*> edges(sons, sons + n);
-      for (VyrQelStObject* object : edges)
+      for (VyrQelStEdge* other : VyrTyped<VyrQelStEdge>(edges))
       {
-        if (object == taken || stack->IsIn(object))
+        if (other == taken || stack->IsIn(other))
           continue;
-        auto* other = static_cast<VyrQelStEdge*>(object);
         if (n > 1)
         {
           result = FlipEdge(other);

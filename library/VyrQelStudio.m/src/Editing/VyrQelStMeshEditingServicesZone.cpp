@@ -28,6 +28,7 @@
 #include "VyrRawCollint.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <vector>
@@ -87,10 +88,10 @@ void Neighbours(const VyrQelStListOfObjects& elements, const VyrQelStListOfObjec
   {
     VyrQelStListOfObjects nodes;
     element->GetComposition(nodes);
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
       VyrQelStListOfObjects faces;
-      static_cast<VyrQelStNode*>(node)->GetLinkedFaces(faces, nullptr);
+      node->GetLinkedFaces(faces, nullptr);
       for (VyrQelStObject* face : faces)
         if (!zone || zone->GetNumberOf() == 0 || zone->IsIn(face))
           neighbours.FindOrAdd(face);

@@ -20,6 +20,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <map>
@@ -280,10 +281,10 @@ HRESULT VyrQelStudioPartitionManager::Build()
     int tag;
   };
   std::vector<Corner> cornerData;
-  for (VyrQelStObject* node : corners)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(corners))
   {
     Corner corner{{0.0, 0.0, 0.0}, static_cast<int>(work->GetExternalTag(node))};
-    if (const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates())
+    if (const double* xyz = node->GetCoordinates())
       std::copy(xyz, xyz + 3, corner.xyz);
     cornerData.push_back(corner);
   }
@@ -362,8 +363,8 @@ HRESULT VyrQelStudioPartitionManager::Build()
         VyrQelStListOfObjects nodes(perEdge);
         VYR_TRY(studio->CreateNodesFromTag(edge, perEdge, &segment.tags[t], nodes, nullptr, 2, 1));
         std::vector<VyrQelStNode*> edgeNodes;
-        for (VyrQelStObject* node : nodes)
-          edgeNodes.push_back(static_cast<VyrQelStNode*>(node));
+        for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
+          edgeNodes.push_back(node);
         VyrQelStObject* made = nullptr;
         VYR_TRY(edge->CreateObject(connectivity, perEdge, edgeNodes.data(), made, 1));
       }

@@ -26,6 +26,7 @@
 #include "VyrSurLimits.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -339,9 +340,9 @@ public:
       edge->SetCurrentKey(_Edges.Key());
       VyrQelListOfTopologicalObject around;
       edge->GetConnected(VyrQelTopologicalDimension::Face, around, 0, 0);
-      for (VyrQelTopologicalObject* face : around)
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(around))
         if (face && std::find(faces.begin(), faces.end(), face) == faces.end())
-          faces.push_back(static_cast<VyrQelTopFace*>(face));
+          faces.push_back(face);
     }
     return faces;
   }

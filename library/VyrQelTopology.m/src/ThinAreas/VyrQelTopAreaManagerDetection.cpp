@@ -610,9 +610,9 @@ void VyrQelTopAreaManager::DefineThinAreaInLens(VyrQelTopDomain* domain, VyrQelT
     VyrQelArrayOfPtr* list = nullptr;
     if (!GetAreasOnDomain(domain, list) || !list)
       return;
-    for (void* item : *list)
+    for (VyrQelTopArea* item : VyrTyped<VyrQelTopArea>(*list))
       if (item && item != keep)
-        static_cast<VyrQelTopArea*>(item)->SetDeleted();
+        item->SetDeleted();
   };
   if (eu1->GetEdge()->HasStatus(kLockedForGood) && eu2->GetEdge()->HasStatus(kLockedForGood))
   {

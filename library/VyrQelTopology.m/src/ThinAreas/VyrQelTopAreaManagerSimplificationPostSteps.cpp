@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <numbers>
 #include <vector>
@@ -95,8 +96,8 @@ HRESULT VyrQelTopAreaManagerSimplification::CloseDomainsAtVertices(int step, con
   {
     VyrQelListOfTopologicalObject facing;
     VyrQelListOfTopologicalObject others;
-    for (VyrQelTopologicalObject* vertex : candidates)
-      (IsFreeVertexFacingOtherContour(static_cast<VyrQelTopVertex*>(vertex)) ? facing : others).Append(vertex);
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(candidates))
+      (IsFreeVertexFacingOtherContour(vertex) ? facing : others).Append(vertex);
     candidates.RemoveAll();
     candidates.Append(facing);
     candidates.Append(others);

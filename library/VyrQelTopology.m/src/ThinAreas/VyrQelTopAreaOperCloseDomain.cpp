@@ -689,8 +689,8 @@ double VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex(VyrQelTopVertex* 
   VyrQelListOfTopologicalObject around;
   vertex->GetConnected(VyrQelTopologicalDimension::Face, around, 0, 0);
   VyrQelListOfTopologicalObject faces(1);
-  for (VyrQelTopologicalObject* face : around)
-    if (face && face->IsActive() && (!domain || domain->IsIn(static_cast<VyrQelTopFace*>(face))))
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(around))
+    if (face && face->IsActive() && (!domain || domain->IsIn(face)))
       faces.Append(face);
   if (faces.Size() == 1)
     return 0.0;

@@ -230,14 +230,14 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
     VyrQelListOfTopologicalObject edgeDomains;
     edge->GetConnected(VyrQelTopologicalDimension::Domain, edgeDomains, 0, 0);
     std::vector<VyrQelTopEdge*> sharing;
-    for (VyrQelTopologicalObject* object : others)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(others))
     {
       VyrQelListOfTopologicalObject domains;
       object->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
       for (VyrQelTopologicalObject* d : domains)
         if (edgeDomains.Contains(d))
         {
-          sharing.push_back(static_cast<VyrQelTopEdge*>(object));
+          sharing.push_back(object);
           break;
         }
     }

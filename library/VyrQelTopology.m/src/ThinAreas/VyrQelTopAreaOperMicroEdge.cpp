@@ -17,6 +17,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
@@ -53,12 +54,12 @@ double JunctionAngle(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, VyrQelListOfT
     return -1.0;
   VyrQelTopEdge* others[2] = {nullptr, nullptr};
   int count = 0;
-  for (VyrQelTopologicalObject* object : scratch)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(scratch))
     if (object != edge)
     {
       if (count == 2)
         return -1.0;
-      others[count++] = static_cast<VyrQelTopEdge*>(object);
+      others[count++] = object;
     }
   if (count != 2)
     return -1.0;

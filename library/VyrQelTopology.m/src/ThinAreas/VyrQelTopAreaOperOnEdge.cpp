@@ -250,10 +250,10 @@ void VyrQelTopAreaOperOnEdge::SearchProlongingEdge(VyrQelTopVertex* vertex, VyrQ
     {
       _WorkList.RemoveAll();
       far->GetConnected(VyrQelTopologicalDimension::Edge, _WorkList, 0, 0);
-      for (VyrQelTopologicalObject* object : _WorkList)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_WorkList))
         if (object && object != edge && object->HasCurrentKey())
         {
-          marked = static_cast<VyrQelTopEdge*>(object);
+          marked = object;
           break;
         }
     }
@@ -405,10 +405,10 @@ void VyrQelTopAreaOperOnEdge::ProlongInactivation(VyrQelTopEdge* edge, std::uint
           vertex->SetCurrentKey();
         }
       current = nullptr;
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
         if (object && !object->HasCurrentKey())
         {
-          current = static_cast<VyrQelTopEdge*>(object);
+          current = object;
           break;
         }
     }

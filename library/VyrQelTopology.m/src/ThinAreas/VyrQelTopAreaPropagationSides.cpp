@@ -258,9 +258,9 @@ bool VyrQelTopAreaPropagation::IsPropagationIsolated(VyrQelTopAreaManagerSimplif
   if (!first || !last)
     return false;
 
-  for (VyrQelTopologicalObject* object : concerned)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(concerned))
   {
-    const VyrQelArrayOfPtr* onEdge = object ? manager->GetAreasOnEdge(static_cast<VyrQelTopEdge*>(object)) : nullptr;
+    const VyrQelArrayOfPtr* onEdge = object ? manager->GetAreasOnEdge(object) : nullptr;
     if (!onEdge)
       continue;
     const VyrQelArrayOfPtr areas = *onEdge;

@@ -189,7 +189,7 @@ HRESULT VyrQelF2DCircularHole::Build(VyrQelPointOnSupport* evaluator, int count,
   if (!square || points < 8 || points > kMaxOuter)
   {
     delete[] square;
-    return E_FAIL;
+    return VYR_FAIL("the square around the circle has too few or too many points");
   }
   OuterCount = points;
   for (int i = 0; i < points; ++i)

@@ -112,7 +112,7 @@ HRESULT VyrQelF2DHolesMeshFlowOptimizer::Init(VyrQelExtIStPartition2D* partition
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!front->FirstComp || front->CompCount == 0 || !studio)
-    return E_FAIL;
+    return VYR_FAIL("the front has no components or the partition no studio");
   Partition = partition;
   Front = front;
   Mesh = mesh;

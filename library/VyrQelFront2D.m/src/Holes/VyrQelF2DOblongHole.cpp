@@ -95,7 +95,7 @@ HRESULT VyrQelF2DOblongHole::BuildOuterPoints(VyrQelPointOnSupport* evaluator)
   if (!points || count < 8 || count > kMaxOuter)
   {
     delete[] points;
-    return E_FAIL;
+    return VYR_FAIL("the rectangle around the oblong has too few or too many points");
   }
   OuterCount = count;
   for (int i = 0; i < count; ++i)

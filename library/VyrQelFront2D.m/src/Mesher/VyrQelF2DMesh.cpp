@@ -410,7 +410,7 @@ HRESULT VyrQelF2DMesh::WriteInOrder(VyrIQelStPartition* partition)
     }
     else
     {
-      return E_FAIL;
+      return VYR_FAIL("no quadrangle or triangle carries the next index to write");
     }
     if (FAILED(result))
       return result;

@@ -121,7 +121,7 @@ HRESULT VyrEQelFrontStSpec::LoadAttributes(VyrIQelLocalSpecification* specificat
   const double zero = 0.0;
   for (const char* name : {"AbsSag", "ProSag", "MinSize"})
     if (FAILED(SetLocalSpecification(VyrUnicodeString(name), 1, &zero)))
-      return E_FAIL;
+      return VYR_FAIL("a zero AbsSag, ProSag or MinSize could not be set");
   // The element shape is a parameter of the mesh part that holds the local specification.
   VyrIQelMeshPart* part = nullptr;
   if (SUCCEEDED(specification->GetMeshPart(part)) && part)
@@ -201,7 +201,7 @@ HRESULT VyrEQelFrontStSpec::ComputeMeshCondition(VyrIQelStPartition* partition, 
   if (dimension != 1)
     return S_OK;
   if (FAILED(ComputeBoundaryEdgeCounts()))
-    return E_FAIL;
+    return VYR_FAIL("the boundary edges of the specification could not be counted");
   const int index = _boundaryEdges.Find(partition);
   if (index >= 0)
   {

@@ -418,7 +418,7 @@ HRESULT VyrEQelTopRuleRecognize3DHole::Execute(VyrBaseUnknown* argument, VyrQelR
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!c.rules || !c.algorithms || !c.algorithms->GetFeatureManager())
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its rules set, algorithms or feature manager");
 
   VyrQelTopRuleFrame::Print("\n3D Holes recognition rules:\n--------------------------\n");
   const double start = VyrQelTimer(0);

@@ -224,7 +224,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::UpdateStreamedBeadSupports(VyrQelTopManager
     return E_INVALIDARG;
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology manager");
   VyrQelList<VyrQelGeometricFeature> streamed;
   manager->GetStreamedGeometricFeatures(shape, streamed);
   for (VyrQelGeometricFeature* record : streamed)

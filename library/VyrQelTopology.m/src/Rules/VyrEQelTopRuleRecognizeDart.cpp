@@ -56,7 +56,7 @@ HRESULT VyrEQelTopRuleRecognizeDart::Execute(VyrBaseUnknown* argument, VyrQelRul
   topology->Release();
   VyrQelTopFeatureManager* features = c.algorithms ? c.algorithms->GetFeatureManager() : nullptr;
   if (!c.rules || !features)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its rules set or feature manager");
   VyrQelTopRuleFrame::Print("\nDart recognition rule:\n----------------------\n");
   const double start = VyrQelTimer(0);
   int darts = 0;
@@ -79,7 +79,7 @@ HRESULT VyrEQelTopRuleRecognizeDart::CreateGeometricFeatures(VyrQelRulesSet* rul
     return E_INVALIDARG;
   VyrQelTopManager* manager = algorithms->GetTopManager();
   if (!manager)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no topology manager");
   auto registerFeature = [rules, &count](VyrQelGeometricFeature* feature) {
     if (!feature)
       return;
@@ -114,7 +114,7 @@ HRESULT VyrEQelTopRuleRecognizeDart::CreateGeometricFeatures(VyrQelRulesSet* rul
     VyrQelTopSkin skin(algorithms, 1);
     VYR_TRY(dart->GetAllFaces(&skin));
     if (!skin.GetListOfTopFaces())
-      return E_FAIL;
+      return VYR_FAIL("a dart has no faces");
     const VyrRawCollint faces = VyrQelTopRuleFrame::TagsOf(skin.GetFaceList());
     registerFeature(
         CreateGeometricFeature(algorithms, rules, dart, shape, faces, dart->GetNbVertices(), dart->GetTagVertices()));

@@ -34,7 +34,7 @@ HRESULT QuadFlag(VyrIQelMeshPart* part, int& quad)
     return S_OK;
   void* found = nullptr;
   if (FAILED(mesh->QueryInterface(IID_VyrIQelParameterAccess, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the part's mesh object offers no parameter access");
   VyrIQelParameterAccess_var access;
   access.Attach(static_cast<VyrIQelParameterAccess*>(found));
   int shape = 1;
@@ -75,14 +75,14 @@ HRESULT VyrEQelTopRuleRecognizeDisc::Execute(VyrBaseUnknown* argument, VyrQelRul
   topology->Release();
   VYR_TRY(read);
   if (!c.manager || !c.algorithms || !c.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, algorithms or rules set");
   if (!c.manager->GetFirstFace())
     return S_OK;
 
   VyrQelTopRuleFrame::Print("\nDisc recognition rule:\n------------------------\n");
   const double start = VyrQelTimer(0);
   if (!c.manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh specifications");
   static const VyrSwitch topologyPrint("VyrQelTopPrint");
   int discs = 0;
   for (VyrQelTopDomain* domain = c.manager->GetFirstDomain(); domain;

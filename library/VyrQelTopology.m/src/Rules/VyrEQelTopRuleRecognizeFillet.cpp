@@ -81,7 +81,7 @@ HRESULT AngleDeviation(VyrIQelMeshPart* part, double& deviation)
     return S_OK;
   void* found = nullptr;
   if (FAILED(mesh->QueryInterface(IID_VyrIQelParameterAccess, &found)) || !found)
-    return E_FAIL;
+    return VYR_FAIL("the part's mesh object offers no parameter access");
   VyrIQelParameterAccess_var access;
   access.Attach(static_cast<VyrIQelParameterAccess*>(found));
   int shape = kTriangleShape;
@@ -395,11 +395,11 @@ HRESULT VyrEQelTopRuleRecognizeFillet::Execute(VyrBaseUnknown* argument, VyrQelR
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   VyrIQelMeshPart* part = topology->GetMeshPart();
   if (!part || !c.manager || !c.algorithms || !c.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its mesh part, manager, algorithms or rules set");
   if (!c.manager->GetFirstFace())
     return S_OK;
   if (!c.manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh specifications");
   // With simplification requested, fillets are recognised on the simplified topology.
   if (c.manager->GetStep() < VyrQelStepAutoSimplifDone && c.manager->IsSimplificationRequested() &&
       phase == VyrQelRulePhaseAfterMeshUpdate)
@@ -426,7 +426,7 @@ HRESULT VyrEQelTopRuleRecognizeFillet::Execute(VyrBaseUnknown* argument, VyrQelR
   VYR_TRY(manager->Init(deviation, kSecondDeviation, Manager::RuleType::FilletRules, partitioning));
   const int rules = manager->AddRules(!partitioning);
   if (rules < 0)
-    return E_FAIL;
+    return VYR_FAIL("the fillet rules could not be read into the data manager");
   VyrQelTopRuleFrame::Print("Number of fillet rules : %d\n", rules);
   if (rules == 0)
     return S_OK;
@@ -457,7 +457,7 @@ HRESULT VyrEQelTopRuleRecognizeFillet::CreateZonesGeometricFeatures(VyrQelTopFil
   VyrQelRulesSet* rules = GetRulesSet();
   if (!rules || !manager || manager->GetNbFilletRules() <= 0 || manager->GetNbFilleRulesData() <= 0 ||
       !manager->GetTopDomain())
-    return E_FAIL;
+    return VYR_FAIL("no rules set, fillet rules, fillet data or domain to make zones from");
   const bool partitioning = manager->IsPartitioningActive();
   if (partitioning)
     VYR_TRY(manager->CreateBoundaryFilletRulesData());

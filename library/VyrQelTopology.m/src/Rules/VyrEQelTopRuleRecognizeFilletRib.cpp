@@ -144,7 +144,7 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::InitializeFacesType(VyrQelTopManagerAl
     return E_INVALIDARG;
   VyrQelTopFeatureManager* features = algorithms->GetFeatureManager();
   if (!features)
-    return E_FAIL;
+    return VYR_FAIL("the algorithms have no feature manager");
 
   const VyrQelTopKeyReservation faceKey(manager, VyrQelTopologicalDimension::Face);
   VyrQelListOfTopologicalObject marked;
@@ -466,7 +466,7 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::Execute(VyrBaseUnknown* argument, VyrQ
   if (!c.manager || !c.algorithms || !c.rules)
   {
     topology->Release();
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, algorithms or rules set");
   }
   if (!c.manager->GetFirstFace())
   {
@@ -476,7 +476,7 @@ HRESULT VyrEQelTopRuleRecognizeFilletRib::Execute(VyrBaseUnknown* argument, VyrQ
   if (!c.manager->GetMeshSpecs())
   {
     topology->Release();
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh specifications");
   }
   if (c.manager->GetStep() < VyrQelStepAutoSimplifDone && c.manager->IsSimplificationRequested() &&
       phase == VyrQelRulePhaseAfterMeshUpdate)

@@ -204,11 +204,11 @@ HRESULT VyrEQelTopRuleRecognizeFlange::Execute(VyrBaseUnknown* argument, VyrQelR
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!c.manager || !c.algorithms || !c.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its manager, algorithms or rules set");
   if (!c.manager->GetFirstFace())
     return S_OK;
   if (!c.manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh specifications");
   // Before the simplification has run, the flanges are found after it.
   if (c.manager->GetStep() < VyrQelStepAutoSimplifDone && c.manager->IsSimplificationRequested() &&
       phase == VyrQelRulePhaseAfterMeshUpdate)
@@ -235,7 +235,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::RecognizeFlanges(VyrQelRulesSet* rules, V
   VyrQelTopManager* manager = algorithms->GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specifications)
-    return E_FAIL;
+    return VYR_FAIL("the topology manager is missing or has no mesh specifications");
   double meshSize = 0.0;
   double minSize = 0.0;
   double maxSize = 0.0;
@@ -390,7 +390,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeShape(VyrQelTopManagerAlgorithms*
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!specifications || !support)
-    return E_FAIL;
+    return VYR_FAIL("no mesh specifications or tessellated support to test the domain on");
   double meshSize = 0.0;
   double minSize = 0.0;
   double maxSize = 0.0;
@@ -411,7 +411,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeShape(VyrQelTopManagerAlgorithms*
   {
     const VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
     if (!fillets)
-      return E_FAIL;
+      return VYR_FAIL("the algorithms have no fillet manager");
     double area = 0.0;
     double filletArea = 0.0;
     {
@@ -533,7 +533,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::CreateFlangeGeometricFeature(VyrQelRulesS
                                                                     double minWidth, double maxWidth)
 {
   if (!rules)
-    return E_FAIL;
+    return VYR_FAIL("no rules set to add the flange to");
   if (VyrQelGeometricFeature::GetNumberOfParameters(VyrQelShapeFlange) != kFlangeParameterPairs)
     return VYR_QEL_LOG_ERROR("\"Invalid number of parameters\"", E_FAIL);
   VyrQelGeometricFeature* feature = new VyrQelGeometricFeature();

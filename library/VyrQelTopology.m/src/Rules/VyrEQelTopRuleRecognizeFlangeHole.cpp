@@ -103,7 +103,7 @@ HRESULT VyrEQelTopRuleRecognizeFlangeHole::Execute(VyrBaseUnknown* argument, Vyr
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   topology->Release();
   if (!c.rules || !c.algorithms || !c.algorithms->GetFeatureManager())
-    return E_FAIL;
+    return VYR_FAIL("the topology lacks its rules set, algorithms or feature manager");
 
   VyrQelTopRuleFrame::Print("\nFlange holes recognition rule:\n------------------------------\n");
   const double start = VyrQelTimer(0);
@@ -137,7 +137,7 @@ HRESULT VyrEQelTopRuleRecognizeFlangeHole::RecognizeFlangeHoles(VyrQelRulesSet* 
   VyrQelTopManager* manager = algorithms->GetTopManager();
   VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
   if (!specs)
-    return E_FAIL;
+    return VYR_FAIL("the topology manager is missing or has no mesh specifications");
   const double size = specs->GetMaxSize();
 
   const auto add = [&](VyrQelGeometricFeature* feature) {

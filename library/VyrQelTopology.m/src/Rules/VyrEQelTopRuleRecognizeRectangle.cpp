@@ -359,11 +359,11 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::Execute(VyrBaseUnknown* argument, VyrQ
   held.Attach(topology);
   const VyrQelTopRuleComponents c = VyrQelTopRuleFrame::Components(topology);
   if (!c.manager || !c.rules)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no manager or no rules set");
   if (!c.manager->GetFirstFace())
     return S_OK;
   if (!c.manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology manager has no mesh specifications");
   if (c.manager->GetStep() < VyrQelStepAutoSimplifDone && c.manager->IsSimplificationRequested() &&
       phase != VyrQelRulePhaseOnRequest)
     return S_OK;
@@ -387,7 +387,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::Execute(VyrBaseUnknown* argument, VyrQ
   VYR_TRY(manager->Init(settings.distortion, settings.distortion, Manager::RuleType::AutoMapRules, false));
   const int rules = manager->AddRules(false);
   if (rules < 0)
-    return E_FAIL;
+    return VYR_FAIL("the automap rules could not be read into the data manager");
   VyrQelTopRuleFrame::Print("Number of automap rules : %d\n", rules);
   if (rules == 0)
     return S_OK;
@@ -421,7 +421,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeMainSideInfosOnRectangle(
   VyrQelTopWire* sideI = At(sides, i);
   VyrQelTopWire* sideJ = At(sides, j);
   if (!sideI || !sideJ || sideI->GetNbEdge() < 1 || sideJ->GetNbEdge() < 1)
-    return E_FAIL;
+    return VYR_FAIL("a main side is missing or has no edge");
   int lateralCount = 0;
   for (int k = 0; k < 4 && lateralCount < 2; ++k)
     if (k != i && k != j && At(sides, k))
@@ -430,7 +430,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeMainSideInfosOnRectangle(
   VyrQelTopWire* a = sideI->GetLength() > sideJ->GetLength() ? sideI : sideJ;
   VyrQelTopWire* b = a == sideI ? sideJ : sideI;
   if (a->GetLength() > kMaxSideRatio * b->GetLength())
-    return E_FAIL;
+    return VYR_FAIL("the main sides differ in length by more than the side ratio allows");
 
   VyrQelTopVertex* a0 = nullptr;
   VyrQelTopVertex* a1 = nullptr;
@@ -465,11 +465,11 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeMainSideInfosOnRectangle(
     {
       VyrQelTopRuleFrame::Print("ComputeMainSideInfosOnRectangle: i=%d, vtxd=%u, vtxf=%u\n", k, s ? s->GetTag() : 0u,
                                 e ? e->GetTag() : 0u);
-      return E_FAIL;
+      return VYR_FAIL("a lateral side does not run from one main side to the other");
     }
   }
   if (mismatches == 1)
-    return E_FAIL;
+    return VYR_FAIL("one lateral side runs crosswise and the other does not");
   mainA = a;
   mainB = b;
   firstCurve = curves[0].Detach();
@@ -487,7 +487,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeRectangleInfoOnOppositeSide(
   evaluations = 0;
   minWidth = maxWidth = minAngle = maxAngle = minRadius = maxRadius = 0.0;
   if (!manager || !domain)
-    return E_FAIL;
+    return VYR_FAIL("no data manager or no domain to measure");
   if (i < 0 || i > 3 || j < 0 || j > 3)
     return VYR_QEL_LOG_ERROR("\"invalid side number\"", E_FAIL);
   if (i == j)
@@ -503,7 +503,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeRectangleInfoOnOppositeSide(
     VyrQelTopWire* sideI = At(sides, i);
     VyrQelTopWire* sideJ = At(sides, j);
     if (!sideI || !sideJ)
-      return E_FAIL;
+      return VYR_FAIL("one of the two opposite sides to measure is missing");
     lengths[0] = sideI->GetLength();
     lengths[1] = sideJ->GetLength();
     VyrQelTopWire* mainA = nullptr;
@@ -552,7 +552,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeRectangleInfoOnOppositeSide(
     {
       // Nothing was measured on any pair of sides: no range to give.
       manager->Reset();
-      return E_FAIL;
+      return VYR_FAIL("nothing was measured and no other pair of sides is left");
     }
     ++failures;
     i = others[0];
@@ -565,7 +565,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::ComputeRectangleInfoOnOppositeSide(
         "IsNeededToSwitch=%d\n",
         static_cast<int>(switched));
     manager->Reset();
-    return E_FAIL;
+    return VYR_FAIL("nothing was measured on either pair of opposite sides");
   }
   if (failures == 1)
     VyrQelTopRuleFrame::Print(
@@ -601,14 +601,14 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::CreateRectangleGeometricFeature(VyrQel
 {
   VyrQelRulesSet* rules = GetRulesSet();
   if (!rules || !manager || !manager->GetTopDomain())
-    return E_FAIL;
+    return VYR_FAIL("no rules set, data manager or domain for the rectangle");
   Manager::Range width{};
   Manager::Range radius{};
   Manager::Range angle{};
   manager->GetDomainGeomInfos(width, radius, angle);
   for (int rule = 0; rule < manager->GetNbFilletRules(); ++rule)
     if (!manager->IsInScope(rule, 0, width[0], width[1]) || !manager->IsInScope(rule, 1, radius[0], radius[1]))
-      return E_FAIL;
+      return VYR_FAIL("the domain's width or radius lies outside a fillet rule's scope");
 
   const int count = VyrQelGeometricFeature::GetNumberOfParameters(VyrQelShapeFillet);
   if (count > 3)
@@ -617,7 +617,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::CreateRectangleGeometricFeature(VyrQel
   const int angleAt = VyrQelGeometricFeature::GetParameterNumber(VyrQelShapeFillet, "Angle");
   const int radiusAt = count == 3 ? VyrQelGeometricFeature::GetParameterNumber(VyrQelShapeFillet, "Radius") : 0;
   if (widthAt < 0 || angleAt < 0 || radiusAt < 0 || count < 1)
-    return E_FAIL;
+    return VYR_FAIL("the fillet feature lacks a width, angle or radius parameter");
   std::vector<double> pairs(static_cast<std::size_t>(2 * count), 0.0);
   const auto put = [&pairs](int at, const Manager::Range& range) {
     pairs[static_cast<std::size_t>(2 * at)] = range[0];

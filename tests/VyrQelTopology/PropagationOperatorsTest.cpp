@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -353,9 +354,13 @@ namespace
 struct WedgeSheet : SimplificationSheet
 {
   WedgeSheet()
-      : SimplificationSheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {20, -10, 0}, {20, 0, 0}, {0, 0, 0}},
-                                                          {{0, 0, 0}, {20, 0, 0}, {20, 2, 0}}}),
-                            5.0, kMinSize, true)
+      : WedgeSheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {20, -10, 0}, {20, 0, 0}, {0, 0, 0}},
+                                                  {{0, 0, 0}, {20, 0, 0}, {20, 2, 0}}}))
+  {
+  }
+
+  // The wedge and the face below it, with further faces as the body has them.
+  explicit WedgeSheet(VyrBody_var body) : SimplificationSheet(body, 5.0, kMinSize, true)
   {
     if (!ready)
       return;
@@ -438,6 +443,31 @@ TEST(PropagationOperator, AWedgeTipGoesByItsSharedSideAndIsNotClosedWithoutTheSw
   EXPECT_NEAR(ActiveDomainsArea(sheet.Manager()), sheet.area, 1e-6 * sheet.area);
   EXPECT_TRUE(sheet.VerticesWithin({0, 0, 0}, {20, 2, 0}).empty());
   EXPECT_TRUE(sheet.LiveAreas().empty());
+  ExpectTopologySound(sheet.Manager());
+}
+
+// A third face on the wedge's upper side that folds back over the face below, the two meeting at
+// the tip along x = 0: either way the tip went, the joined domain and the other face would share
+// two edges in a row at the tip and their meshes would lie on each other there. The tip is given
+// up instead, and the topology stays as it was.
+TEST(PropagationOperator, AWedgeTipBetweenTwoFacesFoldedOntoEachOtherIsGivenUp)
+{
+  WedgeSheet sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {20, -10, 0}, {20, 0, 0}, {0, 0, 0}},
+                                                  {{0, 0, 0}, {20, 0, 0}, {20, 2, 0}},
+                                                  {{0, -10, 0}, {0, 0, 0}, {20, 2, 0}, {18, -9, 0}}}));
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopEdge* fold = sheet.EdgeBetween({0, 0, 0}, {0, -10, 0});
+  ASSERT_TRUE(fold);
+  ASSERT_GT(fold->GetAngleBetweenFaces() * 180.0 / std::numbers::pi, 170.0);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaOperSimplifyPropagation oper;
+  EXPECT_EQ(sheet.Treat(oper), S_FALSE);
+  EXPECT_EQ(oper.GetChoice(), 1);
+  EXPECT_EQ(oper.GetTreatmentFlags(), 0u);
+  EXPECT_TRUE(sheet.tip->IsDeleted());
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), sheet.domains);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_TRUE(VertexAt(sheet.Manager(), 0, 0));
   ExpectTopologySound(sheet.Manager());
 }
 

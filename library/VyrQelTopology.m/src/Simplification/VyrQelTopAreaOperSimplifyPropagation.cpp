@@ -16,6 +16,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnArea.h"
@@ -23,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,7 @@ constexpr double kWidthTolerance = 1e-6;
 constexpr double kCutTolerance = 0.001;     // of the minimum size: a vertex this close is reused
 constexpr double kPinchedWidth = 0.2;       // of the minimum size: a strip pinched to nothing
 constexpr double kPinchAwayFromEnds = 0.2;  // of the side length
+constexpr double kFoldedFaces = 170.0;      // degrees between the normals of the faces beyond a tip
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
@@ -68,6 +71,57 @@ VyrQelTopEdge* SideEdge(VyrQelTopArea* area, int side)
 {
   VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
   return use ? use->GetEdge() : nullptr;
+}
+
+// The domain on the far side of the edge from the given one; null when the edge has none.
+VyrQelTopDomain* DomainBeyond(VyrQelTopEdge* edge, const VyrQelTopDomain* own)
+{
+  VyrQelTopDomain* beyond = nullptr;
+  VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+    if (use->GetDomain() && use->GetDomain() != own)
+      beyond = use->GetDomain();
+  return beyond;
+}
+
+bool EdgeJoins(VyrQelTopEdge* edge, const VyrQelTopDomain* first, const VyrQelTopDomain* second)
+{
+  bool inFirst = false;
+  bool inSecond = false;
+  VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+  {
+    inFirst = inFirst || use->GetDomain() == first;
+    inSecond = inSecond || use->GetDomain() == second;
+  }
+  return inFirst && inSecond;
+}
+
+// Dropping a side of a pointed area merges the area's domain with the domain beyond that side.
+// When that domain and the one beyond the kept side already meet at the tip along an edge where
+// they fold back onto each other, the merged domain and the kept side's neighbour are left
+// sharing two edges in a row at the tip, and their corner elements would cover the same ground:
+// such an area is given up instead.
+bool FoldsNeighboursAtTip(VyrQelTopArea* area, int dropped)
+{
+  const int pointedEnd = area->Is(VyrQelTopAreaIsEnd2Pointe) ? 2 : 1;
+  VyrQelTopVertex* tip = area->GetVertexOnArea(1, pointedEnd);
+  VyrQelTopEdge* drop = SideEdge(area, dropped);
+  VyrQelTopEdge* keep = SideEdge(area, 3 - dropped);
+  VyrQelTopDomain* own = area->GetDomain();
+  if (!tip || tip != area->GetVertexOnArea(2, pointedEnd) || !drop || !keep || drop == keep || !own)
+    return false;
+  VyrQelTopDomain* beyondDropped = DomainBeyond(drop, own);
+  VyrQelTopDomain* beyondKept = DomainBeyond(keep, own);
+  if (!beyondDropped || !beyondKept || beyondDropped == beyondKept)
+    return false;
+  VyrQelListOfTopologicalObject edges;
+  tip->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    if (edge && edge != drop && edge != keep && EdgeJoins(edge, beyondDropped, beyondKept) &&
+        Degrees(edge->GetAngleBetweenFaces()) > kFoldedFaces)
+      return true;
+  return false;
 }
 
 // The message that the host's debugger receives at the start and end of a treatment; its answer.
@@ -195,6 +249,9 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::SimplifyArea()
                       "ComputeAreaSimplificationChoice\n");
     return chosen;
   }
+  if (choice >= 2 && choice <= 5 && area->Is(kVyrQelTopAreaPointedMask) &&
+      FoldsNeighboursAtTip(area, choice == 2 || choice == 4 ? 1 : 2))
+    choice = 1;
   _Choice = choice;
   switch (choice)
   {

@@ -456,6 +456,12 @@ int VyrQelF2DFront::InsertQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid
   VyrQelF2DFrontNode* c = candidate->C;
   VyrQelF2DFrontNode* d = candidate->D;
   int result = 0;
+  // A loop of two front edges between the same two nodes offers a quadrangle whose corners repeat
+  // (A = C, B = D): its first triangle would take both nodes off the front and delete them, and the
+  // second would then use them. Such an element is refused.
+  const auto same = [](const VyrQelF2DFrontNode* x, const VyrQelF2DFrontNode* y) { return x && x == y; };
+  if (same(a, b) || same(a, c) || same(b, c) || (!triangle && (same(a, d) || same(b, d) || same(c, d))))
+    return 1;
 
   if (triangle || (alongAC && type != 2))
   {

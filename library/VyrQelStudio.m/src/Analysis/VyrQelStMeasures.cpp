@@ -412,7 +412,7 @@ HRESULT VyrQelStBadWidthElements(VyrIQelStudio* studio, VyrQelStListOfPartitions
           break;
         auto* a = static_cast<VyrQelStNode*>(edge->GetFathers()[0]);
         auto* b = static_cast<VyrQelStNode*>(edge->GetFathers()[1]);
-        for (VyrQelStObject* object : nodes)
+        for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(nodes))
         {
           if (object == a || object == b || object->GetSupportDimension() >= 2)
             continue;
@@ -421,8 +421,7 @@ HRESULT VyrQelStBadWidthElements(VyrIQelStudio* studio, VyrQelStListOfPartitions
           double foot[3];
           double squareDistance = 0.0;
           VyrQelMath::ProjectPointOnSegment(a->GetCoordinates(), b->GetCoordinates(),
-                                            static_cast<VyrQelStNode*>(object)->GetCoordinates(), 0.0, t, u, foot,
-                                            squareDistance);
+                                            object->GetCoordinates(), 0.0, t, u, foot, squareDistance);
           if (!(t > 0.0))
             continue;
           const double width = std::sqrt(squareDistance);

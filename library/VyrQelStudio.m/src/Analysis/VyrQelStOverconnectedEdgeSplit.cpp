@@ -53,13 +53,13 @@ void TurnQuadsAtInsertedNode(VyrQelStNode* node, VyrQelStNode* inserted, VyrQelS
     quad->GetComposition(corners);
     VyrQelStNode* target = nullptr;
     VyrQelStEdge* side = nullptr;
-    for (VyrQelStObject* corner : corners)
+    for (VyrQelStNode* corner : VyrTyped<VyrQelStNode>(corners))
     {
       if (corner == inserted)
         continue;
-      VyrQelStEdge* joined = Joining(inserted, static_cast<VyrQelStNode*>(corner));
+      VyrQelStEdge* joined = Joining(inserted, corner);
       if (!joined)
-        target = static_cast<VyrQelStNode*>(corner);
+        target = corner;
       else if (corner != node)
         side = joined;
     }

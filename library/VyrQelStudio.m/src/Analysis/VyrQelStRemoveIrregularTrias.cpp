@@ -14,6 +14,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -128,7 +129,7 @@ HRESULT VyrQelStRemoveIrregularTrias(VyrQelStFace* triangle, int& attempted, int
         for (VyrQelStObject* face : linked)
           faces.FindOrAdd(face);
       }
-    for (VyrQelStObject* face : faces)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     {
       if (face->GetNbOfFathers() != 4)
         continue;
@@ -137,8 +138,8 @@ HRESULT VyrQelStRemoveIrregularTrias(VyrQelStFace* triangle, int& attempted, int
         combine->SetTripleMode(triple);
         if (!step([&](int& tried, int& done) {
               VyrQelStObject* next = nullptr;
-              VyrQelStCombine::CombineAroundObject(static_cast<VyrQelStFace*>(face), next, combine, tried, done,
-                                                   filter, smoothing, stack, regularity);
+              VyrQelStCombine::CombineAroundObject(face, next, combine, tried, done, filter, smoothing, stack,
+                                                   regularity);
             }))
           return end();
       }

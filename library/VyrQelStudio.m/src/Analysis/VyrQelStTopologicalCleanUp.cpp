@@ -816,9 +816,9 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     layers.Reset();
     seed->GetLayerNodes(2, layers, nullptr, 0, nullptr);
     bool near = false;
-    for (VyrQelStObject* layer : layers)
+    for (VyrQelStNode* layer : VyrTyped<VyrQelStNode>(layers))
       if (layer != seed && layer->GetSupportDimension() >= 2 &&
-          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(layer), &_Angles) != 0)
+          VyrQelStCleanUpServices::Irregularity(layer, &_Angles) != 0)
       {
         near = true;
         candidates.FindOrAdd(layer);
@@ -958,9 +958,9 @@ HRESULT VyrQelStTopologicalCleanUp::RefineDomains(int& count, VyrQelStCleanUpDom
     {
       nodes.Reset();
       face->GetComposition(nodes);
-      for (VyrQelStObject* node : nodes)
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
         if (!record->_Contour->IsIn(node) && node->GetSupportDimension() > 1 && !inner.IsIn(node) &&
-            VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles) != 0)
+            VyrQelStCleanUpServices::Irregularity(node, &_Angles) != 0)
           inner.Add(node);
     }
     if (inner.GetNumberOf() < 2)

@@ -214,7 +214,7 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
     face->GetComposition(nodes);
     if (nodes.GetNumberOf() == 3)
       ++triangles;
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
       if (_Contour->IsIn(node) || _InnerNodes->IsIn(node))
         continue;
@@ -222,8 +222,7 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
         return _State;
       _InnerNodes->Add(node);
       int weight = 0;
-      const int irregularity =
-          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      const int irregularity = VyrQelStCleanUpServices::Irregularity(node, &_Angles, &weight);
       if (irregularity != 0)
         _IrregularitySum += WeightedSquare(_Weighting, weight, irregularity);
     }
@@ -624,15 +623,14 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
     int sumAfter = 0;
     int badBefore = 0;
     int badAfter = 0;
-    for (VyrQelStObject* node : *_Contour)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*_Contour))
     {
       VyrQelStNode* copy = _WorkStudio->FindStNode(static_cast<void*>(node));
       if (!copy)
         continue;
       int weight = 0;
       int weightAfter = 0;
-      const int before =
-          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      const int before = VyrQelStCleanUpServices::Irregularity(node, &_Angles, &weight);
       const int after = VyrQelStCleanUpServices::Irregularity(copy, nullptr, &weightAfter);
       sumBefore += WeightedSquare(_Weighting, weight, before);
       sumAfter += WeightedSquare(_Weighting, weightAfter, after);
@@ -688,10 +686,10 @@ HRESULT VyrQelStTopologicalCleanUp::FillEvaluator(int smoothing)
       nodes.Reset();
       element->GetComposition(nodes);
       std::vector<VyrQelStNode*> mapped;
-      for (VyrQelStObject* elementNode : nodes)
+      for (VyrQelStNode* elementNode : VyrTyped<VyrQelStNode>(nodes))
       {
         VyrQelStNode* copy = _WorkStudio->FindStNode(static_cast<void*>(elementNode));
-        mapped.push_back(copy ? copy : static_cast<VyrQelStNode*>(elementNode));
+        mapped.push_back(copy ? copy : elementNode);
       }
       _Evaluator->AddElement(element->GetConnectivity(), static_cast<int>(mapped.size()), mapped.data(),
                              element->GetPartition());

@@ -15,6 +15,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ HRESULT VyrQelStCopyMesh::GetLinkedNodes()
       if (!face)
         continue;
       face->GetComposition(corners);
-      for (VyrQelStObject* corner : corners)
+      for (VyrQelStNode* corner : VyrTyped<VyrQelStNode>(corners))
       {
         if (!corner || corner == node)
           continue;
@@ -110,8 +111,7 @@ HRESULT VyrQelStCopyMesh::GetLinkedNodes()
           return E_UNEXPECTED;
         const float w =
             1.0f / std::max(static_cast<float>(
-                                VyrMathPoint(node->GetCoordinates())
-                                    .DistanceTo(static_cast<VyrQelStNode*>(corner)->GetCoordinates())),
+                                VyrMathPoint(node->GetCoordinates()).DistanceTo(corner->GetCoordinates())),
                             tol);
         const auto found = std::find(_Neighbours.begin() + start, _Neighbours.end(), j);
         if (found != _Neighbours.end())

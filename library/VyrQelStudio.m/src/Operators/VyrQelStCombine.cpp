@@ -21,6 +21,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -302,9 +303,9 @@ bool VyrQelStCombine::ReadFaceHexagon()
     if (!common || common->IsFrozen() || common->GetPartition() != _Partition)
       return false;
     _InnerEdges->Add(common);
-    for (VyrQelStObject* node : *_FaceNodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*_FaceNodes))
       if (node != quadNodes[positions[t]] && node != quadNodes[(positions[t] + 1) % 4])
-        apexes[t] = static_cast<VyrQelStNode*>(node);
+        apexes[t] = node;
     if (!apexes[t] || quadNodes.IsIn(apexes[t]))
       return false;
   }

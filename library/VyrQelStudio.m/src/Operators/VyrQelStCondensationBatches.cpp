@@ -522,13 +522,13 @@ HRESULT VyrQelStCondensation::CondenseElements(VyrIQelStPartition* partition, in
     }
     if (smoothing)
     {
-      for (VyrQelStObject* node : nodes)
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
       {
         if (node->IsFrozen())
           continue;
-        const int index = evaluator.Find(static_cast<VyrQelStNode*>(node));
+        const int index = evaluator.Find(node);
         if (index >= 0)
-          evaluator.SetPoint(&records[index], static_cast<VyrQelStNode*>(node)->GetPosition());
+          evaluator.SetPoint(&records[index], node->GetPosition());
       }
       evaluator.Smooth(filter, 4);
       evaluator.Evaluate();
@@ -613,10 +613,10 @@ HRESULT VyrQelStCondensation::CondenseBadHeightElements(VyrIQelStPartition* part
     VyrQelStListOfObjects edges(10);
     face->GetEdges(edges);
     std::vector<std::pair<double, VyrQelStObject*>> byLength;
-    for (VyrQelStObject* edge : edges)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
     {
       double direction[3];
-      byLength.emplace_back(static_cast<VyrQelStEdge*>(edge)->Direction(direction), edge);
+      byLength.emplace_back(edge->Direction(direction), edge);
     }
     std::stable_sort(byLength.begin(), byLength.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -334,7 +334,7 @@ HRESULT VyrQelStCondenseLayer::IsValidFace(VyrQelStFace* face, VyrQelStQualityEv
   face->GetEdges(edges);
   VyrQelStEdge* reference = nullptr;
   int candidates = 0;
-  for (VyrQelStObject* object : edges)
+  for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(edges))
   {
     bool blocked = false;
     for (VyrQelStObject* node : NodesOf(object))
@@ -342,18 +342,18 @@ HRESULT VyrQelStCondenseLayer::IsValidFace(VyrQelStFace* face, VyrQelStQualityEv
     if (!blocked)
     {
       ++candidates;
-      reference = static_cast<VyrQelStEdge*>(object);
+      reference = object;
     }
   }
   if (candidates != 1)
   {
     reference = nullptr;
-    for (VyrQelStObject* object : edges)
+    for (VyrQelStEdge* object : VyrTyped<VyrQelStEdge>(edges))
     {
       const std::vector<VyrQelStObject*> ends = NodesOf(object);
       if (ends.size() == 2 && current.IsIn(ends[0]) && current.IsIn(ends[1]))
       {
-        reference = static_cast<VyrQelStEdge*>(object);
+        reference = object;
         break;
       }
     }
@@ -521,11 +521,11 @@ HRESULT VyrQelStCondenseLayer::FilterFaces()
   }
   collected.RemoveDuplicates();
   VyrQelStQualityEvaluator evaluator(_Studio);
-  for (VyrQelStObject* face : collected)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(collected))
   {
     evaluator.Init();
     unsigned char transition = 0;
-    VYR_TRY(IsATransitionFace(static_cast<VyrQelStFace*>(face), &evaluator, transition));
+    VYR_TRY(IsATransitionFace(face, &evaluator, transition));
     if (transition)
       _Candidates->Add(face);
   }

@@ -171,12 +171,12 @@ private:
     Refresh(object);
     const auto mode = passesLeft % 2 == 0 ? VyrQelStQualityEvaluator::SmartLaplacian : VyrQelStQualityEvaluator::Gradient;
     const VyrQelStListOfObjects nodes(_SmoothNodes);
-    for (VyrQelStObject* node : nodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     {
       const VyrIQelStPartition* own = node->GetPartition();
       if (own && own != partition && (own->IsOptimized() || !own->IsSmoothable()))
         continue;
-      _Smooth->SetObject(static_cast<VyrQelStNode*>(node));
+      _Smooth->SetObject(node);
       if (_Smooth->TopologicalStatus() != VyrQelStOpTopologicallyInvalid &&
           _Smooth->GeometricalStatus(mode) == VyrQelStOpValid)
         _Smoothings += _Smooth->Execute(0);

@@ -15,6 +15,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -509,14 +510,14 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition* partition, int& 
   VyrQelStListOfObjects candidates(10);
   std::vector<double> keys;
   keys.reserve(static_cast<std::size_t>(faces.GetNumberOf()) + 1);
-  for (VyrQelStObject* face : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
   {
     if (!IsTriangle(face))
       continue;
     VyrQelStNode* nodes[3];
     double distances[3];
     VyrQelStFace* near[3];
-    move.GetTriangleDistances(static_cast<VyrQelStFace*>(face), nodes, distances, near);
+    move.GetTriangleDistances(face, nodes, distances, near);
     const double sum = distances[0] + distances[1] + distances[2];
     if (sum < threshold)
     {

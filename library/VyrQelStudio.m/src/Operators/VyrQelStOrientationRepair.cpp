@@ -111,10 +111,10 @@ HRESULT VyrQelStOrientationRepair::LoadGE()
   if (!engine)
     return E_UNEXPECTED;
   ReleasePoints();
-  for (VyrQelStObject* node : *_Nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(*_Nodes))
   {
     // A partition without support makes no point of its own: the node's position serves.
-    const VyrQelPointOnSupport* position = static_cast<VyrQelStNode*>(node)->GetPosition();
+    const VyrQelPointOnSupport* position = node->GetPosition();
     VyrQelPointOnSupport* point = partition->CreatePoint();
     if (point)
       point->Copy(position);

@@ -51,9 +51,9 @@ VyrQelStFace* FirstTriangle(VyrQelStNode* node, const VyrQelStFace* skipped)
 {
   VyrQelStListOfObjects faces(10);
   node->GetLinkedFaces(faces, nullptr);
-  for (VyrQelStObject* face : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     if (face != skipped && IsTriangle(face))
-      return static_cast<VyrQelStFace*>(face);
+      return face;
   return nullptr;
 }
 

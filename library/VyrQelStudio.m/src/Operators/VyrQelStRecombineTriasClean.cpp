@@ -391,9 +391,8 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
           if (marks.Mark(face, ringNumber))
             ring.Add(face);
       }
-      for (VyrQelStObject* face : ring)
+      for (VyrQelStFace* partner : VyrTyped<VyrQelStFace>(ring))
       {
-        auto* partner = static_cast<VyrQelStFace*>(face);
         const VyrIQelStPartition* partition = partner->GetPartition();
         if (partner == triangle || !IsTriangle(partner) || partner->IsFrozen() || !IsFreePartition(partition) ||
             (!anyPartition && partition != triangle->GetPartition()) || isRefused(triangle, partner))

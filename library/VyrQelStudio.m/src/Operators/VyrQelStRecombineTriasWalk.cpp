@@ -511,10 +511,10 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
   for (VyrQelStObject* node : NodesOf(beyond))
     nodes.Add(node);
   VyrQelStNode* imposed = nullptr;
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     if (node != m && !Holds(triangle, node))
     {
-      imposed = static_cast<VyrQelStNode*>(node);
+      imposed = node;
       break;
     }
   if (!imposed)
@@ -536,9 +536,9 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
   if (!triangle)
     return VYR_FAIL("no triangle lies on the nodes that the swap left");
   third = nullptr;
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     if (node != m && node != target)
-      third = static_cast<VyrQelStNode*>(node);
+      third = node;
   if (!third)
     return VYR_FAIL("the turned triangle has no third node");
   if (third == next)
@@ -558,10 +558,10 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaSwap(VyrQelStFace*& triangle, Vyr
   for (VyrQelStObject* node : NodesOf(neighbour))
     nodes.Add(node);
   VyrQelStNode* imposed = nullptr;
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
     if (node != target && !Holds(triangle, node))
     {
-      imposed = static_cast<VyrQelStNode*>(node);
+      imposed = node;
       break;
     }
   if (!imposed)

@@ -80,13 +80,13 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
   std::vector<NodePair> splitDiagonals;
   VyrQelStListOfObjects faces(10);
   newNode->GetLinkedFaces(faces, nullptr);
-  for (VyrQelStObject* face : faces)
+  for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
   {
     if (!face)
       return E_UNEXPECTED;
     if (face->GetNbOfFathers() != 4)
       continue;
-    split->SetObject(static_cast<VyrQelStFace*>(face));
+    split->SetObject(face);
     if (split->TopologicalStatus() < VyrQelStOpTopologicallyValid || split->IsValidForSplit(&bad, 0, 0) != 0 ||
         split->GeometricalStatus(0, 1, 1, &bad, 1) != VyrQelStOpValid)
       continue;
@@ -360,13 +360,13 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
           quad->GetComposition(corners);
           VyrQelStNode* opposite = nullptr;
           VyrQelStEdge* side = nullptr;
-          for (VyrQelStObject* corner : corners)
+          for (VyrQelStNode* corner : VyrTyped<VyrQelStNode>(corners))
           {
             if (corner == newNode)
               continue;
-            VyrQelStEdge* joined = Joining(newNode, static_cast<VyrQelStNode*>(corner));
+            VyrQelStEdge* joined = Joining(newNode, corner);
             if (!joined)
-              opposite = static_cast<VyrQelStNode*>(corner);
+              opposite = corner;
             else if (corner != node)
               side = joined;
           }

@@ -201,14 +201,13 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
           toSplit.FindOrAdd(l1 > l2 ? first : second);
       }
     }
-    for (VyrQelStObject* nodeObject : nodes)
+    for (VyrQelStNode* nodeObject : VyrTyped<VyrQelStNode>(nodes))
     {
-      const double* point = static_cast<VyrQelStNode*>(nodeObject)->GetCoordinates();
-      for (VyrQelStObject* edgeObject : edges)
+      const double* point = nodeObject->GetCoordinates();
+      for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(edges))
       {
-        if (toSplit.IsIn(edgeObject))
+        if (toSplit.IsIn(edge))
           continue;
-        auto* edge = static_cast<VyrQelStEdge*>(edgeObject);
         VyrQelStNode* a = edge->GetStartNode();
         VyrQelStNode* b = edge->GetEndNode();
         if (!a || !b || a == nodeObject || b == nodeObject)

@@ -343,11 +343,10 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, Vyr
     if (!freeEdges)
       continue;
 
-    for (VyrQelStObject* edgeObject : own)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(own))
     {
-      if (NbFaces(edgeObject) != 1)
+      if (NbFaces(edge) != 1)
         continue;
-      auto* edge = static_cast<VyrQelStEdge*>(edgeObject);
       VyrIQelStPartition* edgePartition = edge->GetPartition();
       VyrQelStNode* a = edge->GetStartNode();
       VyrQelStNode* b = edge->GetEndNode();
@@ -356,9 +355,9 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, Vyr
       if (OtherBoundaryEdges(a, edge) + OtherBoundaryEdges(b, edge) != 2)
         continue;
       VyrQelStNode* opposite = nullptr;
-      for (VyrQelStObject* m : nodes)
+      for (VyrQelStNode* m : VyrTyped<VyrQelStNode>(nodes))
         if (m != a && m != b)
-          opposite = static_cast<VyrQelStNode*>(m);
+          opposite = m;
       split->SetObject(edge, nullptr);
       if (split->TopologicalStatus() < VyrQelStOpTopologicallyValid)
         return S_OK;
@@ -451,9 +450,9 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
 
     VyrQelStListOfObjects kept(10);
     std::vector<double> regularities;
-    for (VyrQelStObject* candidate : candidates)
+    for (VyrQelStEdge* candidate : VyrTyped<VyrQelStEdge>(candidates))
     {
-      split.SetObject(static_cast<VyrQelStEdge*>(candidate), nullptr);
+      split.SetObject(candidate, nullptr);
       split.PreferredNode = node;
       if (split.GeometricalStatus(1, 1, 0, nullptr, 0) != VyrQelStOpValid)
         continue;
@@ -465,11 +464,11 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
 
     VyrQelStListOfObjects newEdges(10);
     VyrQelStListOfObjects toMerge(10);
-    for (VyrQelStObject* candidate : kept)
+    for (VyrQelStEdge* candidate : VyrTyped<VyrQelStEdge>(kept))
     {
       if (!BetweenTwoQuads(candidate))
         continue;
-      split.SetObject(static_cast<VyrQelStEdge*>(candidate), nullptr);
+      split.SetObject(candidate, nullptr);
       split.PreferredNode = node;
       if (split.TopologicalStatus() >= VyrQelStOpTopologicallyValid && SUCCEEDED(split.Execute()))
         ++count;
@@ -493,9 +492,9 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
 
     VyrQelStListOfObjects mergeable(10);
     std::vector<double> mergeRegularities;
-    for (VyrQelStObject* edge : toMerge)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(toMerge))
     {
-      merge.SetObject(static_cast<VyrQelStEdge*>(edge));
+      merge.SetObject(edge);
       if (merge.GeometricalStatus(1, 0, 0, nullptr, 0) != VyrQelStOpValid)
         continue;
       mergeable.Add(edge);
@@ -503,12 +502,12 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
       mergeRegularities.push_back(evaluator ? evaluator->GetInfos()->_RegularitySum : 0.0);
     }
     VYR_TRY(SortBy(mergeable, mergeRegularities));
-    for (VyrQelStObject* edge : mergeable)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(mergeable))
     {
       // An earlier merge may have taken this edge's faces: the merge then finds no pair.
       if (!BetweenTwoTriangles(edge))
         continue;
-      merge.SetObject(static_cast<VyrQelStEdge*>(edge));
+      merge.SetObject(edge);
       if (merge.GeometricalStatus(1, 1, 1, filter, smoothing) != VyrQelStOpValid)
         continue;
       newEdges.Remove(edge);
@@ -517,11 +516,10 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
       merged += done;
     }
 
-    for (VyrQelStObject* edgeObject : newEdges)
+    for (VyrQelStEdge* edge : VyrTyped<VyrQelStEdge>(newEdges))
     {
-      if (!BetweenTwoTriangles(edgeObject))
+      if (!BetweenTwoTriangles(edge))
         continue;
-      auto* edge = static_cast<VyrQelStEdge*>(edgeObject);
       VyrQelStNode* other = edge->GetStartNode() == node ? edge->GetEndNode() : edge->GetStartNode();
       condensation.SetNodes(other, node);
       if (merged > 0)

@@ -143,10 +143,10 @@ HRESULT VyrQelStSplitEdge::RegularityAroundNode(VyrIQelStudio* studio, VyrQelStL
   auto evaluator = std::make_unique<VyrQelStQualityEvaluator>(studio);
   VyrQelStListOfObjects faces(10);
   VyrQelStListOfObjects linked(10);
-  for (VyrQelStObject* node : nodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(nodes))
   {
     linked.Reset();
-    static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+    node->GetLinkedFaces(linked, nullptr);
     for (VyrQelStObject* face : linked)
       if (!faces.IsIn(face))
       {

@@ -11,6 +11,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -89,9 +90,9 @@ VyrQelStNode* NodeOffEdge(VyrQelStObject* face, VyrQelStObject* edge)
   VyrQelStListOfObjects edgeNodes(2);
   if (FAILED(face->GetComposition(faceNodes)) || FAILED(edge->GetComposition(edgeNodes)))
     return nullptr;
-  for (VyrQelStObject* node : faceNodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(faceNodes))
     if (!edgeNodes.IsIn(node))
-      return static_cast<VyrQelStNode*>(node);
+      return node;
   return nullptr;
 }
 
@@ -309,12 +310,12 @@ HRESULT VyrQelStSplitFaces::SortNodes(VyrQelStListOfObjects& list, VyrQelStListO
   notInList = nullptr;
   if (twoNodes.GetNumberOf() > 2)
     return E_INVALIDARG;
-  for (VyrQelStObject* node : twoNodes)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(twoNodes))
   {
     if (list.IsIn(node))
-      inList = static_cast<VyrQelStNode*>(node);
+      inList = node;
     else
-      notInList = static_cast<VyrQelStNode*>(node);
+      notInList = node;
   }
   return inList && notInList ? S_OK : E_FAIL;
 }

@@ -155,12 +155,12 @@ HRESULT VyrQelStSplitFaces::Recombine(VyrQelStNode*& previous, VyrQelStNode* cur
     return E_INVALIDARG;
   VyrQelStNode* onEdge = nullptr;
   VyrQelStNode* other = nullptr;
-  for (VyrQelStObject* linked : linkedNodes)
+  for (VyrQelStNode* linked : VyrTyped<VyrQelStNode>(linkedNodes))
   {
     if (edgeNodes.IsIn(linked))
-      onEdge = static_cast<VyrQelStNode*>(linked);
+      onEdge = linked;
     else
-      other = static_cast<VyrQelStNode*>(linked);
+      other = linked;
   }
   if (!onEdge || !other)
     return VYR_FAIL("the node has no neighbour on the edge or off it");
@@ -243,13 +243,13 @@ HRESULT VyrQelStSplitFaces::CloseOpenEnds(VyrQelStNode* firstMiddle, VyrQelStNod
   {
     if (outer.Remove(_Start) != S_OK)
       outer.Remove(outer[0]);
-    for (VyrQelStObject* node : outer)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(outer))
     {
       if (!node || !firstMiddle || !_Studio)
         return E_INVALIDARG;
       if (!Joining(firstMiddle, node))
         return VYR_FAIL("no edge joins the middle node to an outer node at the first end");
-      VYR_TRY(RemoveEdge(firstMiddle, static_cast<VyrQelStNode*>(node)));
+      VYR_TRY(RemoveEdge(firstMiddle, node));
     }
   }
   // End: likewise around the end node.
@@ -257,13 +257,13 @@ HRESULT VyrQelStSplitFaces::CloseOpenEnds(VyrQelStNode* firstMiddle, VyrQelStNod
     linked.Remove(_Start);
   if (linked.GetNumberOf() > 0 && linked.Remove(_End) != S_OK)
     linked.Remove(linked[0]);
-  for (VyrQelStObject* node : linked)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(linked))
   {
     if (!node || !lastMiddle || !_Studio)
       return E_INVALIDARG;
     if (!Joining(lastMiddle, node))
       return VYR_FAIL("no edge joins the middle node to an outer node at the last end");
-    VYR_TRY(RemoveEdge(lastMiddle, static_cast<VyrQelStNode*>(node)));
+    VYR_TRY(RemoveEdge(lastMiddle, node));
   }
   return S_OK;
 }
@@ -274,8 +274,8 @@ void VyrQelStSplitFaces::CloseLoop(VyrQelStNode* firstMiddle, VyrQelStNode* last
   const int outside = CompareLists(lastEdgeNodes, outer);
   if (outside == 0)
   {
-    for (VyrQelStObject* node : outer)
-      if (!Joining(firstMiddle, node) || RemoveEdge(firstMiddle, static_cast<VyrQelStNode*>(node)) != S_OK)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(outer))
+      if (!Joining(firstMiddle, node) || RemoveEdge(firstMiddle, node) != S_OK)
         return;
     return;
   }
@@ -284,12 +284,12 @@ void VyrQelStSplitFaces::CloseLoop(VyrQelStNode* firstMiddle, VyrQelStNode* last
     return;
   VyrQelStNode* onLast = nullptr;
   VyrQelStNode* other = nullptr;
-  for (VyrQelStObject* node : outer)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(outer))
   {
     if (lastEdgeNodes.IsIn(node))
-      onLast = static_cast<VyrQelStNode*>(node);
+      onLast = node;
     else
-      other = static_cast<VyrQelStNode*>(node);
+      other = node;
   }
   if (!onLast)
     return;

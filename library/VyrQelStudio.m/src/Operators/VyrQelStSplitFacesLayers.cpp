@@ -18,6 +18,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <climits>
@@ -454,10 +455,10 @@ void VyrQelStSplitFaces::OrderListOfConnectedEdgesInternal(VyrQelStListOfObjects
     VyrQelStListOfObjects faces(2);
     FacesOf(taken, faces);
     VyrQelStFace* next = nullptr;
-    for (VyrQelStObject* face : faces)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
       if (face != current && !visitedFaces.IsIn(face))
       {
-        next = static_cast<VyrQelStFace*>(face);
+        next = face;
         break;
       }
     current = next;

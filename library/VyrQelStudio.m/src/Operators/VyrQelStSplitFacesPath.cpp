@@ -9,6 +9,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrResult.h"
+#include "VyrTyped.h"
 
 #include <limits>
 
@@ -225,10 +226,10 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
     if (!before || FAILED(before->GetComposition(beforeNodes)))
       return VYR_FAIL("the element before the last edge of the path has no nodes");
     VyrQelStNode* c = nullptr;
-    for (VyrQelStObject* node : beforeNodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(beforeNodes))
       if (node != p && node != q)
       {
-        c = static_cast<VyrQelStNode*>(node);
+        c = node;
         break;
       }
     VyrQelStListOfObjects beside(4);

@@ -448,9 +448,9 @@ HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrQelStObject* object, VyrQelSt
       continue;
     VyrQelStNode* far[2] = {nullptr, nullptr};
     int nbFar = 0;
-    for (VyrQelStObject* node : quadNodes)
+    for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(quadNodes))
       if (node != start && node != end && nbFar < 2)
-        far[nbFar++] = static_cast<VyrQelStNode*>(node);
+        far[nbFar++] = node;
     if (nbFar != 2 || Irregular(far[0], 1, 0) || Irregular(far[1], 1, 0))
       continue;
     VyrQelStNode* imposed = nullptr;

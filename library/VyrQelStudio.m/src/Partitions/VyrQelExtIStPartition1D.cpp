@@ -598,7 +598,7 @@ HRESULT VyrQelExtIStPartition1D::ComputeAbscissas(VyrIQelStPartition* partition,
   if (withEnds)
     values.push_back(0.0);
   VyrQelPointOnSupport* work = given ? partition->GetWorkPoint() : nullptr;
-  for (VyrQelStObject* object : nodes)
+  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(nodes))
   {
     VyrQelPointOnSupport* point = nullptr;
     if (given)
@@ -612,7 +612,7 @@ HRESULT VyrQelExtIStPartition1D::ComputeAbscissas(VyrIQelStPartition* partition,
       point = work;
     }
     else
-      point = static_cast<VyrQelStNode*>(object)->GetPosition();
+      point = object->GetPosition();
     if (!point)
       continue;
     double distance = 0.0;

@@ -275,7 +275,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrQelStLi
     {
       VyrQelStListOfObjects own(4);
       content[i]->GetComposition(own);
-      for (VyrQelStObject* node : own)
+      for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(own))
       {
         VyrQelStListOfObjects linked(8);
         if (!node || node->IsExternal())
@@ -283,7 +283,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrQelStLi
           follows = false;
           break;
         }
-        static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+        node->GetLinkedFaces(linked, nullptr);
         for (VyrQelStObject* face : linked)
           follows = follows && faces.IsIn(face);
       }

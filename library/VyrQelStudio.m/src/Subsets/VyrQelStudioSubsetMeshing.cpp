@@ -234,7 +234,7 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
     double specArea = 0.0;
     int badWarping = 0;
     VyrQelStListOfObjects nodes(4);
-    for (VyrQelStObject* element : elements)
+    for (VyrQelStFace* element : VyrTyped<VyrQelStFace>(elements))
     {
       VyrIQelConnectivity* connectivity = element->GetConnectivity();
       if (!connectivity)
@@ -242,7 +242,7 @@ HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions* partitions)
       if (connectivity != tr3 && connectivity != qd4)
         continue;
       VyrQelGeometricalEngine* engine = connectivity->GetGeometricalEngine();
-      if (!engine || FAILED(static_cast<VyrQelStFace*>(element)->LoadGE(engine, nodes)))
+      if (!engine || FAILED(element->LoadGE(engine, nodes)))
         return VYR_FAIL("an element's geometry cannot be loaded");
       const double area = engine->GetMainAreas() ? engine->GetMainAreas()[0] : 0.0;
       meshArea += area;
@@ -462,11 +462,11 @@ HRESULT VyrQelStudioSubsetManager::ImportBoundaryMesh(VyrQelStListOfPartitions& 
         double centre[3] = {0.0, 0.0, 0.0};
         vertex->EstimateCenter(centre);
         double best = 0.5 * _WorkStudio->GetMeshSize();
-        for (VyrQelStObject* candidate : mainNodes)
+        for (VyrQelStNode* candidate : VyrTyped<VyrQelStNode>(mainNodes))
         {
           if (_WorkStudio->FindStNode(static_cast<void*>(candidate)))
             continue;
-          const double* xyz = static_cast<VyrQelStNode*>(candidate)->GetCoordinates();
+          const double* xyz = candidate->GetCoordinates();
           const double d = std::sqrt((xyz[0] - centre[0]) * (xyz[0] - centre[0]) +
                                      (xyz[1] - centre[1]) * (xyz[1] - centre[1]) +
                                      (xyz[2] - centre[2]) * (xyz[2] - centre[2]));

@@ -310,11 +310,11 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
   // Inside: one domain for the component (mode 1), or a domain per face (modes 0 and 2).
   VyrQelListOfTopologicalObject internalCurrent(1);
   if (domainMode != KeepInternalEdges)
-    for (VyrQelTopologicalObject* object : internalEdges)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(internalEdges))
     {
       if (domainMode == GroupFillets && onFaceEdges.Contains(object))
         continue;
-      AppendCurrentEdges(static_cast<VyrQelTopEdge*>(object), internalCurrent);
+      AppendCurrentEdges(object, internalCurrent);
     }
   for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(internalCurrent))
   {

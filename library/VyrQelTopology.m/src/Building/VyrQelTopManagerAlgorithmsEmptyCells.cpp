@@ -389,9 +389,9 @@ void ChooseCandidate(const CellSets& sets, int numberOfObjects, VyrQelListOfTopo
   {
     VyrQelTopologicalObject* match = nullptr;
     int matches = 0;
-    for (VyrQelTopologicalObject* object : domains)
+    for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
     {
-      const VyrQelTopDomainContour* contour = SingleActiveContour(static_cast<VyrQelTopDomain*>(object));
+      const VyrQelTopDomainContour* contour = SingleActiveContour(object);
       VyrQelListOfTopologicalObject links;
       for (int j = 0; j < contour->GetNumberOfComponents(); ++j)
         if (const VyrQelTopEdge* edge = contour->GetEdgeAt(j))
@@ -415,9 +415,9 @@ void ChooseCandidate(const CellSets& sets, int numberOfObjects, VyrQelListOfTopo
     }
   }
   VyrQelTopologicalObject* match = nullptr;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(domains))
   {
-    const VyrQelTopDomainContour* contour = SingleActiveContour(static_cast<VyrQelTopDomain*>(object));
+    const VyrQelTopDomainContour* contour = SingleActiveContour(object);
     if (contour->GetNumberOfComponents() != numberOfObjects)
       continue;
     if (match)

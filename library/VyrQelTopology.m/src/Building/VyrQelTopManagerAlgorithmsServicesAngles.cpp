@@ -108,13 +108,13 @@ public:
   {
     _Vertex->GetConnected(VyrQelTopologicalDimension::Edge, _External, kExternalMask, 0);
     int active = 0;
-    for (VyrQelTopologicalObject* object : _External)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_External))
       if (object && object->IsActive())
       {
         if (active == 0)
-          _First = static_cast<VyrQelTopEdge*>(object);
+          _First = object;
         else if (active == 1)
-          _Second = static_cast<VyrQelTopEdge*>(object);
+          _Second = object;
         ++active;
       }
     if (active != 2)

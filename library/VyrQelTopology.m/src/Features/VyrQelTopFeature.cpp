@@ -324,9 +324,9 @@ HRESULT VyrQelTopFeature::ActivateBoundaries(double ratio)
 
   double total = 0.0;
   double active = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
   {
-    const double length = static_cast<VyrQelTopEdge*>(object)->GetLengthOnTess();
+    const double length = object->GetLengthOnTess();
     total += length;
     if (object->IsFlagged(kActive) > 0)
       active += length;

@@ -252,9 +252,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeTransverseEdges(const std::vector<V
       const VyrMathVector T = Geometry::TangentAt(curve.get(), foot.s, M);
       const bool movesFar = (Q - P).Norm() > kFarMoveRatio * M;
 
-      for (VyrQelTopologicalObject* start : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(start);
         if (!IsFreeDouble(edge))
           continue;
         bool found = movesFar;

@@ -14,6 +14,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_QEL_TOP_FEATURE_CLASS(VyrQelTopFeatureInternalContour, VyrQelTopFeatureTypeInternalContour);
 
@@ -106,8 +107,8 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeInternalContours()
       VyrQelListOfTopologicalObject edges(1);
       VYR_TRY(ContourEdges(contour, edges));
       bool attached = true;
-      for (VyrQelTopologicalObject* edge : edges)
-        if (Has(edge, kFree) || Has(edge, kInHole) || outer->IsIn(static_cast<VyrQelTopEdge*>(edge)) >= 0)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+        if (Has(edge, kFree) || Has(edge, kInHole) || outer->IsIn(edge) >= 0)
           attached = false;
       if (!attached || edges.Size() == 0)
         continue;

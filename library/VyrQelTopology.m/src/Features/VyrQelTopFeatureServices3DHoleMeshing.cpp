@@ -131,9 +131,8 @@ HRESULT CreateSeam(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFeature* rev
   domain->GetActiveContours(contours);
   Rim rims[2];
   int found = 0;
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour)
       return VYR_FAIL("a domain has a null contour");
     VyrQelListOfTopologicalObject edges;
@@ -631,8 +630,8 @@ private:
       }
       VyrQelListOfTopologicalObject edges;
       for (VyrQelTopWire* wire : wires)
-        for (VyrQelTopologicalObject* edge : wire->GetEdges())
-          if (edge && (narrow || HasHoleFace(static_cast<VyrQelTopEdge*>(edge))))
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+          if (edge && (narrow || HasHoleFace(edge)))
             edges.Append(edge);
       edges.RemoveDuplicate();
       for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))

@@ -17,6 +17,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSwitch.h"
+#include "VyrTyped.h"
 
 #include <memory>
 
@@ -39,11 +40,11 @@ void DeleteListed(VyrQelTopFeatureManager* features, VyrQelList<VyrQelTopFeature
 // it is made of.
 void DeleteListedHoles(VyrQelTopFeatureManager* features, VyrQelList<VyrQelTopFeature>& listed)
 {
-  for (VyrQelTopFeature* feature : listed)
+  for (VyrQelTopFeature3DHole* feature : VyrTyped<VyrQelTopFeature3DHole>(listed))
   {
     if (!feature)
       break;
-    static_cast<VyrQelTopFeature3DHole*>(feature)->DeleteElementaryFeatures();
+    feature->DeleteElementaryFeatures();
     VyrQelTopFeature* doomed = feature;
     features->DeleteFeature(doomed);
   }

@@ -10,6 +10,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -68,13 +69,13 @@ HRESULT VyrQelTopFeatureWork::ComputeSummit(VyrQelTopSkin* ring, const VyrQelLis
         edge->GetConnected(VyrQelTopologicalDimension::Face, *scratch, 0, 0);
       }
       frontier.RemoveAll();
-      for (VyrQelTopologicalObject* face : *scratch)
+      for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(*scratch))
       {
         if (!face || face->HasCurrentKey() > 0)
           continue;
         face->SetCurrentKey();
-        summit.AddFace(static_cast<VyrQelTopFace*>(face));
-        ForEachContourEdge(static_cast<VyrQelTopFace*>(face), [&frontier](VyrQelTopEdge* edge) {
+        summit.AddFace(face);
+        ForEachContourEdge(face, [&frontier](VyrQelTopEdge* edge) {
           if (edge->HasCurrentKey() <= 0)
             frontier.Append(edge);
         });

@@ -357,9 +357,9 @@ HRESULT VyrQelTopFilletGrouping::InactivateEdges(const VyrQelListOfTopologicalOb
     VyrQelListOfTopologicalObject connected;
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, kActiveExternal, 0);
     double shortest = DBL_MAX;
-    for (VyrQelTopologicalObject* edge : connected)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
       if (edge && edge->HasStatus(kActiveExternal))
-        shortest = std::min(shortest, static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess());
+        shortest = std::min(shortest, edge->GetLengthOnTess());
     if (shortest <= _SmallLength)
       vertices.Append(vertex);
   }

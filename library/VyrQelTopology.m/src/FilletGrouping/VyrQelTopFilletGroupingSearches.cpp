@@ -145,8 +145,8 @@ HRESULT VyrQelTopFilletGrouping::SearchMicroDomains(int mode, const VyrQelListOf
       else
         proposed.Append(edge);
     }
-  for (VyrQelTopologicalObject* edge : proposed)
-    if (IsInactivableEdge(static_cast<VyrQelTopEdge*>(edge)) && !candidates.Contains(edge))
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(proposed))
+    if (IsInactivableEdge(edge) && !candidates.Contains(edge))
       candidates.Append(edge);
   return S_OK;
 }
@@ -418,8 +418,8 @@ HRESULT VyrQelTopFilletGrouping::SearchBestConfiguration(const VyrQelListOfTopol
         return alone(candidate);
       }
       // A dangling chain: first an edge that ends free, then a walk along degree-2 vertices.
-      for (VyrQelTopologicalObject* other : candidates)
-        if (other != candidate && HasEndOfDegree(static_cast<VyrQelTopEdge*>(other), 1))
+      for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(candidates))
+        if (other != candidate && HasEndOfDegree(other, 1))
           return alone(other);
       for (VyrQelTopEdge* first : VyrTyped<VyrQelTopEdge>(candidates))
       {

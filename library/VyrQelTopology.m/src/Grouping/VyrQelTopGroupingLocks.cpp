@@ -305,8 +305,8 @@ int VyrQelTopGrouping::UnlockCurvatureRatioForSmallEdges(double maxLength)
     {
       VyrQelListOfTopologicalObject around;
       ends[k]->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
-      for (VyrQelTopologicalObject* object : around)
-        if (object && object != edge && counts(reasonOf(static_cast<VyrQelTopEdge*>(object))))
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(around))
+        if (object && object != edge && counts(reasonOf(object)))
           ++neighbours[k];
     }
     const bool unlock = neighbours[0] != 1 && neighbours[1] != 1 && (neighbours[0] == 0 || neighbours[1] == 0);

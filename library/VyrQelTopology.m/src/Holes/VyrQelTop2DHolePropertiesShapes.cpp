@@ -17,6 +17,7 @@
 #include "VyrRawColldouble.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,9 +75,9 @@ VyrQelTopVertex* SharedVertex(const VyrQelTopWire* side, const VyrQelTopWire* ot
   side->GetCommonVertices(other, common);
   if (common.Size() == 0)
     return nullptr;
-  for (VyrQelTopologicalObject* vertex : common)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(common))
     if (vertex == preferred)
-      return static_cast<VyrQelTopVertex*>(vertex);
+      return vertex;
   return static_cast<VyrQelTopVertex*>(common[1]);
 }
 }  // namespace

@@ -461,13 +461,13 @@ HRESULT VyrEQelOptimizeConstraints::RemoveGuides()
       if (keep || vertex->GetDegree(0) != 3)
         continue;
       // A closed edge beside it would be left hanging on a vertex of degree 2.
-      for (VyrQelTopologicalObject* other : connected)
+      for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(connected))
       {
         if (!other || other == edge)
           continue;
         VyrQelTopVertex* start = nullptr;
         VyrQelTopVertex* end = nullptr;
-        static_cast<VyrQelTopEdge*>(other)->GetCurrentVertices(start, end);
+        other->GetCurrentVertices(start, end);
         if (start && start == end)
           keep = true;
       }

@@ -372,12 +372,12 @@ HRESULT VyrEQelTopology::BuildFilletSubGeometries()
   // The fillet ribs not already given by a specification, each with its feature's domains.
   VyrQelListOfTopologicalObject ribs;
   VyrQelTopRulesServices::GetDomainsFromFilletRibs(algorithms, ribs);
-  for (VyrQelTopologicalObject* rib : ribs)
+  for (VyrQelTopDomain* rib : VyrTyped<VyrQelTopDomain>(ribs))
   {
     if (done.Locate(rib) > 0)
       continue;
     group.RemoveAll();
-    VYR_TRY(VyrQelTopFeatureServices::GetFeatureRibDomains(static_cast<VyrQelTopDomain*>(rib), group));
+    VYR_TRY(VyrQelTopFeatureServices::GetFeatureRibDomains(rib, group));
     grouping.SetDomains(group);
     grouping.ComputeDomainsData(0);
     for (VyrQelTopologicalObject* domain : group)

@@ -437,12 +437,12 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
     {
       VyrQelListOfTopologicalObject basic;
       _TopManager->GetBasicTopEdges(static_cast<const VyrEdge*>(cell), paths[i], basic, 0, nullptr);
-      for (VyrQelTopologicalObject* edge : basic)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(basic))
       {
         if (mode != 0 && edge)
         {
           VyrQelListOfTopologicalObject current;
-          static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(0, current, nullptr);
+          edge->GetCurrentEdges(0, current, nullptr);
           objects.Append(current);
         }
         else

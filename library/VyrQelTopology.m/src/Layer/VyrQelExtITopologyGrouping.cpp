@@ -534,9 +534,9 @@ VyrQelTopEdge* NeedlessRadialEdge(VyrQelTopVertex* rim, double size, double vert
   if (count == 3)
   {
     std::vector<VyrQelTopEdge*> others;
-    for (VyrQelTopologicalObject* object : around)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(around))
       if (object && object != edge)
-        others.push_back(static_cast<VyrQelTopEdge*>(object));
+        others.push_back(object);
     if (others.size() == 2 &&
         Degrees(other->GetAngle(others[0], others[1], -1.0, false, false, false)) < 180.0 - vertexTangency)
       return nullptr;

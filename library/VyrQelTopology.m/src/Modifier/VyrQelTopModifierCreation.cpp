@@ -510,9 +510,9 @@ HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain* domain, Vy
     created.Append(edges.front());
   else if (FAILED(AssemblePath(*this, edges, first, second, created, false)))
     return VYR_FAIL("the edges made along the path do not join its vertices");
-  for (VyrQelTopologicalObject* object : created)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(created))
   {
-    const short checked = static_cast<VyrQelTopEdge*>(object)->Check();
+    const short checked = object->Check();
     if (checked != 0)
     {
       Print()->TraPrint("Check  CreatedEdge tag %u renvoie  ier = %i\n", object->GetTag(), checked);

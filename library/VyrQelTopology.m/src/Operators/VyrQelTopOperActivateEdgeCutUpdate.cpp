@@ -956,14 +956,14 @@ HRESULT VyrQelTopOperActivateEdge::BuildSideSkins(VyrQelTopManagerAlgorithms* al
         for (VyrQelTopologicalObject* edge : seedEdges)
           edge->SetCurrentKey(edgeKey.Key());
         VyrQelListOfTopologicalObject frontier(1);
-        for (VyrQelTopologicalObject* seed : seedFaces)
+        for (VyrQelTopFace* seed : VyrTyped<VyrQelTopFace>(seedFaces))
         {
           seed->SetCurrentKey(faceKey.Key());
-          ForEachFaceContourEdge(static_cast<VyrQelTopFace*>(seed), [&](VyrQelTopEdge* edge) {
+          ForEachFaceContourEdge(seed, [&](VyrQelTopEdge* edge) {
             if (!edge->HasCurrentKey(edgeKey.Key()))
               AppendOnce(frontier, edge);
           });
-          skin->AddFace(static_cast<VyrQelTopFace*>(seed));
+          skin->AddFace(seed);
           VyrQelTopManagerServices::SetNotFlag(kSkinBoundaryUpToDate, skin->GetFlags());
         }
         GrowAcrossFaces(domainFaces, iterations, edgeKey.Key(), faceKey.Key(), frontier, [&](VyrQelTopFace* reached) {

@@ -563,9 +563,9 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   {
     if (domains.Size() < 3)
     {
-      for (VyrQelTopologicalObject* object : around)
+      for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(around))
         if (object->IsActive())
-          static_cast<VyrQelTopDomain*>(object)->AddIsolatedVertex(_ResultVertex);
+          object->AddIsolatedVertex(_ResultVertex);
     }
     else
       VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Invalid Topology\"", E_FAIL);

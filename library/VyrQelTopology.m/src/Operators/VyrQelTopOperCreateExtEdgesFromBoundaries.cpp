@@ -498,11 +498,11 @@ void VyrQelTopOperCreateExtEdgesFromBoundaries::Stream()
                                            static_cast<unsigned>(std::abs(_Identifier)), static_cast<unsigned>(shape),
                                            static_cast<unsigned>(tag));
   }
-  for (VyrQelTopologicalObject* object : *_CreatedEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_CreatedEdges))
   {
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+    object->GetVertices(first, second);
     if (first && second)
       VyrQelTraceServices::_MshRef->TraPrint("         ExtVt1%9u ExtVt2%9u ExtEd%9u, \n", first->GetTag(),
                                              second->GetTag(), object->GetTag());

@@ -37,6 +37,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSoftwareConfiguration.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
@@ -419,11 +420,11 @@ void VyrQelTopOperCreateExtEdgesFromGuide::Stream()
     StreamInt(&_Options[0]);
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s ID%9u TagShape%9u TagEdge%9u\n", IsA(),
                                          static_cast<unsigned>(_Identifier), _ShapeTag, _EdgeTag);
-  for (VyrQelTopologicalObject* object : GetCreatedEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(GetCreatedEdges()))
   {
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+    object->GetVertices(first, second);
     if (first && second)
       VyrQelTraceServices::_MshRef->TraPrint("         ExtVt1%9u ExtVt2%9u ExtEd%9u, \n", first->GetTag(),
                                              second->GetTag(), object->GetTag());

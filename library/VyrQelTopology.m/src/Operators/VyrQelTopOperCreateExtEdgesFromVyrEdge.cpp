@@ -602,13 +602,13 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
   {
     VyrQelListOfTopologicalObject edges;
     projection->GetEdges(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
     {
       if (!captured && object->HasStatus(VyrQelTopEdgeExternalStatus::CreationFlag))
         continue;
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+      object->GetVertices(first, second);
       for (VyrQelTopVertex* vertex : {first, second})
         if (vertex && !candidates.Contains(vertex))
           candidates.Append(vertex);
@@ -812,11 +812,11 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::Stream()
   }
   if (version >= 7)
     StreamInt(&_Options[0]);
-  for (VyrQelTopologicalObject* object : *_CreatedEdges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(*_CreatedEdges))
   {
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+    object->GetVertices(first, second);
     if (first && second)
       VyrQelTraceServices::_MshRef->TraPrint("         ExtVt1%9u ExtVt2%9u ExtEd%9u, \n", first->GetTag(),
                                              second->GetTag(), object->GetTag());

@@ -295,8 +295,8 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
     {
       VyrQelListOfTopologicalObject edges;
       _MergeVertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-      for (VyrQelTopologicalObject* edge : edges)
-        if (edge && static_cast<VyrQelTopEdge*>(edge)->IsExternal())
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+        if (edge && edge->IsExternal())
           manager->RegisterObjectModification(edge, -1);
     }
     _MergeVertex->InvalidateLengthOfConnectedContours();

@@ -77,10 +77,10 @@ HRESULT VyrQelTopDomainPropagator::GetPropagatedDomainOnEdge(VyrQelTopEdge* edge
   VyrQelListOfTopologicalObject neighbours;
   edge->GetConnected(VyrQelTopologicalDimension::Domain, neighbours, kActive, 0);
   VyrQelTopDomain* candidate = nullptr;
-  for (VyrQelTopologicalObject* object : neighbours)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(neighbours))
     if (object && object != domain && !_Domains.Contains(object))
     {
-      candidate = static_cast<VyrQelTopDomain*>(object);
+      candidate = object;
       break;
     }
   if (!candidate)

@@ -158,13 +158,13 @@ VyrQelTopEdge* VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VyrQelTo
     VyrQelListOfTopologicalObject secondFaces(1);
     first->GetConnected(VyrQelTopologicalDimension::Face, firstFaces, 0, 0);
     second->GetConnected(VyrQelTopologicalDimension::Face, secondFaces, 0, 0);
-    for (VyrQelTopologicalObject* candidate : firstFaces)
+    for (VyrQelTopFace* candidate : VyrTyped<VyrQelTopFace>(firstFaces))
     {
       if (!candidate || !secondFaces.Contains(candidate))
         continue;
       if (face)
         return nullptr;  // more than one common face
-      face = static_cast<VyrQelTopFace*>(candidate);
+      face = candidate;
     }
     if (!face)
       return nullptr;

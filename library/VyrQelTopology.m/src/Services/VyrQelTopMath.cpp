@@ -675,10 +675,10 @@ void VyrQelTopMath::SearchProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* ed
       VyrQelListOfTopologicalObject atFar;
       if (far)
         far->GetConnected(VyrQelTopologicalDimension::Edge, atFar, connectionMode, 0);
-      for (VyrQelTopologicalObject* object : atFar)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(atFar))
         if (object && object != edge && object->HasCurrentKey())
         {
-          previous = static_cast<VyrQelTopEdge*>(object);
+          previous = object;
           break;
         }
       double tg[3];

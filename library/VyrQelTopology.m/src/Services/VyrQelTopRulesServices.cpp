@@ -19,6 +19,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopologicalObject.h"
 #include "VyrRawCollint.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -242,11 +243,10 @@ HRESULT VyrQelTopRulesServices::GetArrayOfFlangeHole(VyrQelTopManagerAlgorithms*
     VyrQelListOfTopologicalObject internalEdges;
     VyrQelListOfTopologicalObject boundaryEdges;
     skin.GetAllEdges(internalEdges, boundaryEdges, 1);
-    for (VyrQelTopologicalObject* object : boundaryEdges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundaryEdges))
     {
-      const auto* edge = static_cast<const VyrQelTopEdge*>(object);
       if (edge && (edge->GetStatus() & static_cast<int>(VyrQelTopEdgeStatus::Free)))
-        freeEdges.Append(object);  // a unique list keeps each edge once
+        freeEdges.Append(edge);  // a unique list keeps each edge once
     }
   }
   features.RemoveAll();

@@ -471,9 +471,9 @@ VyrQelTopDomain* VyrQelTopSimplificationOperator::SearchDomain(VyrQelTopVertex* 
   if (common.Size() == 0)
     return nullptr;
   std::vector<VyrQelTopDomain*> active;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(common))
     if (object && object->IsActive())
-      active.push_back(static_cast<VyrQelTopDomain*>(object));
+      active.push_back(object);
   if (active.empty())
   {
     LogError(__LINE__, "\"No active domain between vertices\"");

@@ -440,9 +440,8 @@ bool VyrQelTopSideSweep3D::SideHasHole()
   };
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   int turns = 0;
-  for (VyrQelTopologicalObject* object : *_ExteriorEdges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_ExteriorEdges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->HasCurrentKey())
       continue;
     double reference[3] = {0.0, 0.0, 0.0};

@@ -218,12 +218,11 @@ HRESULT VyrQelTopSkin::GetAllEdges(VyrQelListOfTopologicalObject& internalEdges,
       continue;
     VyrQelListOfTopologicalObject border(0);
     face->GetBorderEdges(border, 0);
-    for (VyrQelTopologicalObject* object : border)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(border))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge || (static_cast<std::uint32_t>(edge->GetStatus()) & kCollapsed))
         continue;
-      (edge->HasCurrentKey() ? again : once).VyrQelArrayOfPtr::Append(object);
+      (edge->HasCurrentKey() ? again : once).VyrQelArrayOfPtr::Append(edge);
       edge->SetCurrentKey();
     }
   }
@@ -234,14 +233,13 @@ HRESULT VyrQelTopSkin::GetAllEdges(VyrQelListOfTopologicalObject& internalEdges,
   manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
   for (VyrQelTopologicalObject* edge : again)
     edge->SetCurrentKey();
-  for (VyrQelTopologicalObject* object : once)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(once))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelListOfTopologicalObject& target = edge->HasCurrentKey() ? internalEdges : boundaryEdges;
     if (currentEdges == 0)
-      target.VyrQelArrayOfPtr::Append(object);
+      target.VyrQelArrayOfPtr::Append(edge);
     else
     {
       VyrQelListOfTopologicalObject current(0);

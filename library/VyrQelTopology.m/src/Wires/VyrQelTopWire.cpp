@@ -361,11 +361,11 @@ HRESULT VyrQelTopWire::GetConnectedEdgesTo(const VyrQelTopWire* other, VyrQelLis
     connected.RemoveAll();
     vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
     connected.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(connected))
     {
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
-      static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+      object->GetCurrentVertices(start, end);
       if (start && end && (start->HasCurrentKey() != 0) != (end->HasCurrentKey() != 0))
         edges.Append(object);
     }
@@ -682,12 +682,12 @@ unsigned char VyrQelTopWire::IsIncluded(const VyrQelTopWire* other, double* comm
     if (edge)
       edge->SetCurrentKey();
   unsigned char included = 1;
-  for (const VyrQelTopologicalObject* edge : *_Edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(*_Edges))
   {
     if (edge && edge->HasCurrentKey())
     {
       if (commonLength)
-        *commonLength += static_cast<const VyrQelTopEdge*>(edge)->GetLengthOnTess();
+        *commonLength += edge->GetLengthOnTess();
       continue;
     }
     included = 0;

@@ -241,7 +241,7 @@ HRESULT VyrQelTopEdgeOnFace::GetExternalEdgeAbscissa(double abscissa, VyrQelTopE
   found->GetExplicitEdges(edges);
   double before = 0.0;
   bool listed = false;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
   {
     if (object == this)
     {
@@ -249,7 +249,7 @@ HRESULT VyrQelTopEdgeOnFace::GetExternalEdgeAbscissa(double abscissa, VyrQelTopE
       break;
     }
     if (object)
-      before += static_cast<VyrQelTopEdge*>(object)->GetLengthOnTess();
+      before += object->GetLengthOnTess();
   }
   if (!listed)
     return S_OK;

@@ -553,10 +553,10 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
     VyrQelListOfTopologicalObject current;
     static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(0, current, nullptr);
     VyrQelListOfTopologicalObject contours(1);
-    for (VyrQelTopologicalObject* edge : current)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
       VyrQelTopLists::Append(recordEdges, edge);
-      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(edge), 0, nullptr);
+      VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
         if (use->GetContour())
           VyrQelTopLists::Append(contours, use->GetContour());
@@ -730,11 +730,10 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   std::vector<VyrQelTopVertex*> solutions;
   VyrQelTopVertex* nearest = nullptr;
   double nearestDistance = DBL_MAX;
-  for (VyrQelTopologicalObject* object : vertices[0])
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices[0]))
   {
-    if (!vertices[1].Contains(object))
+    if (!vertices[1].Contains(vertex))
       continue;
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     solutions.push_back(vertex);
     const int number = static_cast<int>(solutions.size());
     if (curve)
@@ -906,8 +905,8 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
             continue;
           VyrQelListOfTopologicalObject connected;
           vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
-          for (VyrQelTopologicalObject* edge : connected)
-            if (static_cast<VyrQelTopEdge*>(edge)->GetNumberOfComponents() > 1)
+          for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(connected))
+            if (edge->GetNumberOfComponents() > 1)
               VyrQelTopLists::Append(candidates, edge);
         }
     }
@@ -920,14 +919,13 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   const VyrQelTopologicalObject* previous = nullptr;
   VyrQelListOfTopologicalObject accepted(1);
   bool firstCandidate = true;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
   {
     if (previous && previous == lastCurrent)
       pastCurrent = true;
-    previous = object;
+    previous = edge;
     if (!keepAll && pastCurrent && accepted.Size() == 1)
       break;
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* a = nullptr;
     VyrQelTopVertex* b = nullptr;
     edge->GetCurrentVertices(a, b);

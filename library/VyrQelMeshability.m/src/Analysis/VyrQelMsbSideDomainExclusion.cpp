@@ -79,10 +79,10 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtendExcluding(VyrQelTopDomain* seed, Vy
   VYR_TRY(AddDomain(seed));
 
   std::vector<VyrQelTopDomain*> stack;
-  for (VyrQelTopologicalObject* object : *_Domains)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
     object->SetCurrentKey();
-    stack.push_back(static_cast<VyrQelTopDomain*>(object));
+    stack.push_back(object);
   }
   VyrQelListOfTopologicalObject accepted;
   bool failed = false;

@@ -187,10 +187,10 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtend(VyrQelTopDomain* seed, VyrQelMapPt
 
   // Depth first from the seed across the edges whose angle is admitted.
   std::vector<VyrQelTopDomain*> stack;
-  for (VyrQelTopologicalObject* object : *_Domains)
+  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*_Domains))
   {
     object->SetCurrentKey();
-    stack.push_back(static_cast<VyrQelTopDomain*>(object));
+    stack.push_back(object);
   }
   VyrQelListOfTopologicalObject accepted;
   bool failed = false;
@@ -419,10 +419,10 @@ HRESULT VyrQelMsbSideDomain::SetFaceAndExtendAll(VyrQelTopDomain* seed, const Vy
         if (barrier)
           barrier->SetCurrentKey();
     std::vector<VyrQelTopDomain*> stack;
-    for (VyrQelTopologicalObject* object : *_Domains)
+    for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*_Domains))
     {
       object->SetCurrentKey();
-      stack.push_back(static_cast<VyrQelTopDomain*>(object));
+      stack.push_back(object);
     }
     while (!stack.empty())
     {

@@ -139,9 +139,9 @@ HRESULT VyrQelMsbSideDomain::GetCornerAngle(VyrQelTopVertex* vertex, double& ang
     return VYR_FAIL("a corner angle needs a vertex and the exterior loops");
   VyrQelTopEdge* start = nullptr;
   const VyrQelListOfTopologicalObject edges = EdgesAt(vertex);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
     if (!start && _ExteriorEdges->Locate(object) > 0)
-      start = static_cast<VyrQelTopEdge*>(object);
+      start = object;
   if (!start)
     return VYR_FAIL("the vertex has no exterior edge");
   VyrQelTopEdgeUse* first = nullptr;

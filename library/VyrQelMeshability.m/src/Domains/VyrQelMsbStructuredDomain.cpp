@@ -573,12 +573,12 @@ double VyrQelMsbStructuredDomain::GetMaxCornerAngle()
   if (_Corners.IsEmpty())
     return -1.0;
   double largest = -1.0;
-  for (VyrQelTopologicalObject* object : _Corners)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(_Corners))
   {
     double angle = 0.0;
     if (_AngleCache.Lookup(object, angle) < 0)
     {
-      if (FAILED(GetCornerAngle(static_cast<VyrQelTopVertex*>(object), _Region, angle)))
+      if (FAILED(GetCornerAngle(object, _Region, angle)))
         continue;
       _AngleCache.Add(object, angle);
     }

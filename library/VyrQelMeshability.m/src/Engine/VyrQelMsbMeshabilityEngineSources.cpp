@@ -118,9 +118,9 @@ HRESULT VyrQelMsbMeshabilityEngine::GetSwpSrcDomainsForMesh2D(VyrQelListOfTopolo
     const VyrQelListOfTopologicalObject* sources = sweep ? DomainsOf(sweep->GetSourceSide()) : nullptr;
     if (!sources)
       continue;
-    for (VyrQelTopologicalObject* object : *sources)
+    for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*sources))
     {
-      const VyrQelMsbInterface* interface = InterfaceOn(record, static_cast<VyrQelTopDomain*>(object));
+      const VyrQelMsbInterface* interface = InterfaceOn(record, object);
       // Where the region depends on its neighbour, the neighbour's mesh gives the source.
       if (interface && DependsThrough(record, interface))
         continue;

@@ -558,12 +558,12 @@ HRESULT VyrQelMsbMeshabilityMgr::ExecuteMeshTechSpecs(VyrQelTopRegion* region)
 HRESULT VyrQelMsbMeshabilityMgr::SetModifiedBndr(VyrQelListOfTopologicalObject& before,
                                                  VyrQelListOfTopologicalObject& after)
 {
-  for (VyrQelTopologicalObject* domain : before)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(before))
     if (!after.Contains(domain))
-      SetModifiedBndr(static_cast<VyrQelTopDomain*>(domain));
-  for (VyrQelTopologicalObject* domain : after)
+      SetModifiedBndr(domain);
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(after))
     if (!before.Contains(domain))
-      SetModifiedBndr(static_cast<VyrQelTopDomain*>(domain));
+      SetModifiedBndr(domain);
   return S_OK;
 }
 

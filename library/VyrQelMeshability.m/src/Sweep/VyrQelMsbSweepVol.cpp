@@ -499,8 +499,8 @@ HRESULT VyrQelMsbSweepVol::GetTopEntToControl(VyrQelListOfTopologicalObject& fir
     VyrQelListOfTopologicalObject inner;
     VyrQelListOfTopologicalObject boundary;
     skin->GetAllEdges(inner, boundary, 0);
-    for (VyrQelTopologicalObject* object : inner)
-      if (object && static_cast<VyrQelTopEdge*>(object)->GetNumberOfEdgeUse() == 2)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(inner))
+      if (object && object->GetNumberOfEdgeUse() == 2)
         third.Append(object);
   }
   for (VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(_LateralDomains))

@@ -99,8 +99,8 @@ HRESULT VyrQelMsbMidpointVol::BuildSideFromSideDomain(VyrQelMsbStructuredSide* s
   {
     if (!domain)
       return VYR_FAIL("a structured side holds a null domain");
-    for (VyrQelTopologicalObject* face : domain->GetFaces())
-      if (!sideDomain->IsIn(static_cast<VyrQelTopDomain*>(face)))
+    for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(domain->GetFaces()))
+      if (!sideDomain->IsIn(face))
         return VYR_FAIL("a face of a structured side lies outside its side domain");
   }
   VyrQelArrayOfPtr wires;

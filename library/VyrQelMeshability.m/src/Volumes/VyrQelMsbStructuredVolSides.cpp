@@ -228,14 +228,13 @@ VyrQelMsbStructuredSide* VyrQelMsbStructuredVol::BuildSideFromNeighbourDomains(V
   const double turning = _Preferred ? kRelaxedTurning : _UpperAngle;
   VyrQelArrayOfPtr domains;
   VyrQelHashPTab visited;
-  for (VyrQelTopologicalObject* face : *faces)
+  for (VyrQelTopDomain* face : VyrTyped<VyrQelTopDomain>(*faces))
   {
     if (visited.IsIn(face))
       continue;
     VyrQelListOfTopologicalObject group;
     group.Append(face);
-    if (FAILED(VyrQelMsbServices::GetNgbrDomConsistentVol(static_cast<VyrQelTopDomain*>(face), _Region, group, *faces,
-                                                          visited)))
+    if (FAILED(VyrQelMsbServices::GetNgbrDomConsistentVol(face, _Region, group, *faces, visited)))
     {
       DeleteDomains(domains);
       return nullptr;
@@ -641,9 +640,9 @@ HRESULT VyrQelMsbStructuredVol::CheckCornerOrientation(const VyrQelTopWire* befo
   if (edges.Size() != kBlockCornerEdges)
     return VYR_FAIL("the corner is not where three edges of the block meet");
   VyrQelTopEdge* third = nullptr;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
     if (object != arriving && object != leaving)
-      third = static_cast<VyrQelTopEdge*>(object);
+      third = object;
   if (!third)
     return VYR_FAIL("the corner has no third block edge");
   double arrivingTangent[3];

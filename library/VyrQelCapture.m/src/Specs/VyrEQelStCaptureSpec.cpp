@@ -37,6 +37,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <limits>
@@ -616,7 +617,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
     }
   }
   VyrQelStListOfObjects around;
-  for (VyrQelStObject* node : moved)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(moved))
   {
     if (!compatible)
       break;
@@ -634,7 +635,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
       compatible = 0;
       break;
     }
-    static_cast<VyrQelStNode*>(node)->GetLinkedNodes(around);
+    node->GetLinkedNodes(around);
   }
   if (compatible)
   {

@@ -237,9 +237,9 @@ HRESULT VyrQelCHMLayer::ComputeNodeDirections()
     if (faces.GetNumberOf() == 0 || faces.GetNumberOf() > static_cast<int>(kMaxFacesAtNode))
       return VYR_FAIL("a shell node with no face, or with more faces than a direction combines");
     directions.clear();
-    for (VyrQelStObject* face : faces)
+    for (VyrQelStFace* face : VyrTyped<VyrQelStFace>(faces))
     {
-      const VyrQelCHMLayerFace* layerFace = GetLayerFace(static_cast<VyrQelStFace*>(face));
+      const VyrQelCHMLayerFace* layerFace = GetLayerFace(face);
       if (!layerFace)
         return VYR_FAIL("a face at a shell node has no layer face");
       if (layerFace->HasStackOnSide())

@@ -458,9 +458,9 @@ VyrQelStNode* VyrQelInflate3DServices::GetCommonLinkedNode(VyrQelStNode* a, VyrQ
   VyrQelStListOfObjects aroundB(16);
   a->GetLinkedNodes(aroundA);
   b->GetLinkedNodes(aroundB);
-  for (VyrQelStObject* node : aroundA)
+  for (VyrQelStNode* node : VyrTyped<VyrQelStNode>(aroundA))
     if (aroundB.IsIn(node))
-      return static_cast<VyrQelStNode*>(node);
+      return node;
   return nullptr;
 }
 
@@ -524,9 +524,9 @@ VyrQelStNode* VyrQelInflate3DServices::GetFourthNode(VyrQelStNode* a, VyrQelStNo
       corners.Reset();
       if (FAILED(face->GetComposition(corners)) || !corners.IsIn(a) || !corners.IsIn(b) || !corners.IsIn(c))
         continue;
-      for (VyrQelStObject* corner : corners)
+      for (VyrQelStNode* corner : VyrTyped<VyrQelStNode>(corners))
         if (corner != a && corner != b && corner != c)
-          return static_cast<VyrQelStNode*>(corner);
+          return corner;
     }
   }
   return nullptr;

@@ -31,6 +31,7 @@
 #include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cfloat>
 #include <cmath>
@@ -519,7 +520,7 @@ HRESULT VyrEQelStMappedFreeSpec::CollapseShortEdges(VyrIQelStPartition* face)
   VyrQelStListOfObjects shortEdges(10);
   VyrQelStListOfObjects elements(10);
   face->GetComposition(VyrQelStTypeFace, elements);
-  for (VyrQelStObject* element : elements)
+  for (VyrQelStFace* element : VyrTyped<VyrQelStFace>(elements))
   {
     VyrQelStListOfObjects nodes(4);
     element->GetComposition(nodes);
@@ -530,7 +531,7 @@ HRESULT VyrEQelStMappedFreeSpec::CollapseShortEdges(VyrIQelStPartition* face)
     evaluator.Evaluate();
     if (!VyrQelStQualityEvaluator::IsSelected(evaluator.GetInfos(), &filter))
       continue;
-    if (SUCCEEDED(VyrQelStSmooth::SmoothElement(static_cast<VyrQelStFace*>(element), &evaluator)))
+    if (SUCCEEDED(VyrQelStSmooth::SmoothElement(element, &evaluator)))
       continue;
     for (VyrQelStEdge* edge : EdgesOf(element, face))
     {

@@ -14,6 +14,7 @@
 #include "VyrQelStStructuredGrid3D.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <functional>
@@ -348,10 +349,10 @@ HRESULT VyrEQelMapped3DStSpec::PlaceSideNodes()
         node->GetLinkedNodes(linked);
         Index next = index;
         next[side.row] = t + 1;
-        for (VyrQelStObject* neighbour : linked)
+        for (VyrQelStNode* neighbour : VyrTyped<VyrQelStNode>(linked))
           if (neighbour && neighbour->GetWorkAsInt() == kSideNodeMark + s)
           {
-            VYR_TRY(_Grid->SetNode(next, static_cast<VyrQelStNode*>(neighbour)));
+            VYR_TRY(_Grid->SetNode(next, neighbour));
             neighbour->SetWorkAsInt(kPlacedNodeMark);
             ++placed;
           }

@@ -486,11 +486,10 @@ HRESULT VyrEQelMidpoint3DStSpec::PlaceBlockSideNodes()
           VyrQelStListOfObjects linked;
           node->GetLinkedNodes(linked);
           VyrQelStNode* taken = nullptr;
-          for (VyrQelStObject* candidate : linked)
+          for (VyrQelStNode* next : VyrTyped<VyrQelStNode>(linked))
           {
-            if (!candidate || candidate->GetWorkAsInt() != mark)
+            if (!next || next->GetWorkAsInt() != mark)
               continue;
-            auto* next = static_cast<VyrQelStNode*>(candidate);
             if (along)
             {
               VyrQelStListOfObjects around;

@@ -31,6 +31,7 @@
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomOperCreateWire.h"
 #include "VyrQelGeomOperators.h"
+#include "VyrQelGeomStudioServices.h"
 #include "VyrQelGeomType.h"
 #include "VyrQelGeomWire.h"
 #include "VyrQelGrid.h"

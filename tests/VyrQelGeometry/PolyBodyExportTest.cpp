@@ -12,6 +12,7 @@
 #include "VyrPolyDiagnosis.h"
 #include "VyrPolySurfaceVertexLine.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelGeomStudioServices.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -194,6 +195,23 @@ TEST(PolyBodyExport, NoPartIsRefusedAndAnEmptyPartGivesAnEmptyBody)
   ASSERT_EQ(VyrQelPolyMeshServices::ExportMesh(empty.part, made, nullptr, nullptr, nullptr), S_OK);
   Body body(made);
   EXPECT_EQ(body->GetNbVertices() + body->GetNbFaces(), 0);
+}
+
+// The cells a body shares are found by the studio's services: with none registered the export
+// fails and hands out no body, and it works again once they are back.
+TEST(PolyBodyExport, WithoutTheStudioServicesNoBodyIsMade)
+{
+  const VyrQelGeomStudioServices* registered = VyrQelGeomStudioServices::Get();
+  ASSERT_NE(registered, nullptr);
+  Part empty("2D");
+  VyrPolyBody* made = reinterpret_cast<VyrPolyBody*>(0x1);
+  VyrQelGeomStudioServices::Register(nullptr);
+  const HRESULT without = VyrQelPolyMeshServices::ExportMesh(empty.part, made, nullptr, nullptr, nullptr);
+  VyrQelGeomStudioServices::Register(registered);
+  EXPECT_EQ(without, E_FAIL);
+  EXPECT_EQ(made, nullptr);
+  ASSERT_EQ(VyrQelPolyMeshServices::ExportMesh(empty.part, made, nullptr, nullptr, nullptr), S_OK);
+  Body body(made);
 }
 
 namespace

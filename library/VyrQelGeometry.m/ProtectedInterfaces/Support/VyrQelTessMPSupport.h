@@ -40,8 +40,8 @@ public:
                             int* savedFields = nullptr);
   // Fills nodeMap, when given, with every mesh node and its tess node (null for nodes not used).
   HRESULT BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshPart, VyrQelMapPtrToPtr* nodeMap);
-  // One tess face for the faces of a surface studio: each is a face of its mesh element. Defined
-  // with the studio, which this module lies under.
+  // One tess face for the faces of a surface studio: each is a face of its mesh element, which the
+  // studio's registered services name (VyrQelGeomStudioServices).
   HRESULT BuildFromStudio(VyrIQelStudio* studio);
   // One tess face for element faces (element, local face number), each cut into triangles by the
   // connectivity of that face; a mesh node is one tess node however many faces share it.

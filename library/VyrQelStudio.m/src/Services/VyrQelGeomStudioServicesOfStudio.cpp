@@ -1,15 +1,16 @@
-// The export of a mesh part to a checked polyhedral body. This member of the geometry's polygon-mesh
-// services reads a studio, which lies above the geometry, so it is defined with the studio: the
-// elements are loaded into a temporary studio, whose shared edges and faces say which polyhedral
-// cells the elements share.
+// The studio's side of what the geometry asks of it, registered when the studio is loaded: the
+// element faces behind the faces of a surface studio, and the polyhedral cells of a mesh part, whose
+// elements are loaded into a temporary studio whose shared edges and faces say which cells the
+// elements share.
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
 #include "VyrMapOfIntToInt.h"
 #include "VyrPolyBody.h"
-#include "VyrPolyBodyChecker.h"
-#include "VyrPolyDiagnosis.h"
 #include "VyrQelElement.h"
+#include "VyrQelFace.h"
+#include "VyrQelGeomStudioServices.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelHashPTab.h"
@@ -17,16 +18,17 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
-#include "VyrQelPolyMeshServices.h"
 #include "VyrQelPolySupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioOfMeshServices.h"
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -260,66 +262,78 @@ void BodyBuilder::FillMaps(VyrIQelMeshPart* part, VyrMapOfIntToInt* vertexToNode
     ++position;
   }
 }
-}  // namespace
 
-HRESULT VyrQelPolyMeshServices::ExportMesh(VyrIQelMeshPart* part, VyrPolyBody*& body, VyrMapOfIntToInt* vertexToNode,
-                                           VyrMapOfIntToInt* nodeToVertex, VyrQelHashITab* elementFilter)
+class GeomStudioServices final : public VyrQelGeomStudioServices
 {
-  body = nullptr;
-  if (!part)
-    return E_INVALIDARG;
-  VyrPolyBody* made = VyrPolyBody::NewNative(true);
-  if (!made)
-    return E_OUTOFMEMORY;
+public:
+  int GetDimension(VyrIQelStudio* studio) const override { return studio->GetDimension(); }
 
-  auto* studio = new (std::nothrow) VyrQelStudioOfMesh();
-  if (!studio)
+  HRESULT GetElementFaces(VyrIQelStudio* studio, std::vector<VyrQelFace>& records,
+                          int& nodeCapacity) const override
   {
-    made->Release();
-    return E_OUTOFMEMORY;
+    std::vector<VyrQelStFace*> faces;
+    for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+         partition = partition->GetNext())
+      for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+        faces.push_back(static_cast<VyrQelStFace*>(face));
+    if (faces.empty())
+      return VYR_FAIL("the studio has no faces");
+    nodeCapacity =
+        static_cast<int>(studio->GetNumberOf(VyrQelStTypeIntNode) + studio->GetNumberOf(VyrQelStTypeNode));
+
+    // A face that names no element of the mesh is left out.
+    for (VyrQelStFace* face : faces)
+    {
+      VyrQelFace record;
+      if (VyrQelStudioOfMeshServices::FindFace(face, record) == S_OK)
+        records.push_back(record);
+    }
+    return S_OK;
   }
-  VyrIQelStPartition* work = nullptr;
-  if (FAILED(studio->Initialize(part, nullptr)) || FAILED(studio->CreateWorkPartition(studio->GetDimension(), work)) ||
-      !work)
+
+  HRESULT FillPolyBody(VyrIQelMeshPart* part, VyrPolyBody* body, VyrMapOfIntToInt* vertexToNode,
+                       VyrMapOfIntToInt* nodeToVertex, VyrQelHashITab* elementFilter,
+                       FaceRecordMaker makeRecord) const override
   {
+    auto* studio = new (std::nothrow) VyrQelStudioOfMesh();
+    if (!studio)
+      return E_OUTOFMEMORY;
+    VyrIQelStPartition* work = nullptr;
+    if (FAILED(studio->Initialize(part, nullptr)) ||
+        FAILED(studio->CreateWorkPartition(studio->GetDimension(), work)) || !work)
+    {
+      studio->Remove();
+      studio->Release();
+      return E_OUTOFMEMORY;
+    }
+
+    HRESULT result = S_OK;
+    {
+      BodyBuilder builder(body, studio, work);
+      builder.LoadElements(part, elementFilter);
+      result = builder.MakeFaceRecords(makeRecord);
+      if (SUCCEEDED(result))
+      {
+        builder.MakeVertices();
+        builder.MakeEdges();
+        builder.MakeFaces();
+        builder.MakeVolumes();
+        builder.BoundFaces();
+        builder.BoundVolumes();
+        builder.FillMaps(part, vertexToNode, nodeToVertex);
+      }
+    }  // the records release their surfaces and lines here
     studio->Remove();
     studio->Release();
-    made->Release();
-    return E_OUTOFMEMORY;
-  }
-
-  HRESULT result = S_OK;
-  {
-    BodyBuilder builder(made, studio, work);
-    builder.LoadElements(part, elementFilter);
-    result = builder.MakeFaceRecords(
-        [](VyrQelGeometricalEngine* engine, VyrQelPolySupport& record) { return ExportMesh(engine, record); });
-    if (SUCCEEDED(result))
-    {
-      builder.MakeVertices();
-      builder.MakeEdges();
-      builder.MakeFaces();
-      builder.MakeVolumes();
-      builder.BoundFaces();
-      builder.BoundVolumes();
-      builder.FillMaps(part, vertexToNode, nodeToVertex);
-    }
-  }  // the records release their surfaces and lines here
-  studio->Remove();
-  studio->Release();
-  if (FAILED(result))
-  {
-    made->Release();
     return result;
   }
+};
 
-  VyrPolyBodyChecker::FullCheck(made);
-  const VyrPolyDiagnosis* diagnosis = Poly::GetDiagnosis(made);
-  if (diagnosis && diagnosis->GetNbErrors() > 0)
-  {
-    made->Release();
-    return VYR_FAIL("the body built from the mesh fails its check");
-  }
-  body = made;
-  return S_OK;
-}
+const GeomStudioServices geomStudioServices{};
+
+// Registered during the loading of the library, before any support or body is built.
+const struct GeomStudioServicesRegistration
+{
+  GeomStudioServicesRegistration() { VyrQelGeomStudioServices::Register(&geomStudioServices); }
+} geomStudioServicesRegistration;
+}  // namespace

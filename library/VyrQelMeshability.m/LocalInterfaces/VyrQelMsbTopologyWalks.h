@@ -1,12 +1,16 @@
 // Small walks over the topology that the meshability services share: the edge uses of a domain's
-// active contours in order, the regions of a domain, and the usable test of edges and vertices.
+// active contours in order, the regions of a domain, the usable test of edges and vertices, the
+// work marks of the sweep analysis, and the edges at a vertex.
 #pragma once
 
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshableVol.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopologicalObject.h"
 #include "VyrTyped.h"
 
@@ -52,6 +56,29 @@ inline bool HasRegion(const VyrQelTopDomain* domain, const VyrQelTopRegion* regi
     if (regions[i] == region)
       return true;
   return false;
+}
+
+inline bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
+{
+  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
+}
+
+inline void SetWork(VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
+{
+  if (object)
+    object->SetWorkAsInt(static_cast<std::int64_t>(mark));
+}
+
+// The edges connected to the vertex; none when the vertex is missing or the query fails.
+inline std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  VyrQelListOfTopologicalObject list;
+  if (vertex && SUCCEEDED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
+      if (edge)
+        edges.push_back(edge);
+  return edges;
 }
 
 }  // namespace VyrQelMsbWalks

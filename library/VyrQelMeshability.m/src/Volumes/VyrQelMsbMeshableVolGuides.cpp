@@ -13,6 +13,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelMsbVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -65,24 +66,8 @@ constexpr double kBreakOtherRadius = 670.0;
 constexpr double kOppositeTangents = -0.996;
 constexpr double kRadiusDifference = 0.1;
 
-bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
-{
-  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
-}
-
-std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
-{
-  std::vector<VyrQelTopEdge*> edges;
-  if (!vertex)
-    return edges;
-  VyrQelListOfTopologicalObject list;
-  if (FAILED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
-    return edges;
-  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
-    if (edge)
-      edges.push_back(edge);
-  return edges;
-}
+using VyrQelMsbWalks::EdgesAt;
+using VyrQelMsbWalks::HasWork;
 
 // The first two edges at the vertex with the mark; the second is the first when only one exists.
 int FirstTwoMarked(VyrQelTopVertex* vertex, VyrQelMsbWorkMark mark, VyrQelTopEdge*& first, VyrQelTopEdge*& second)

@@ -1,12 +1,19 @@
 // Small walks over the topology that the meshability services share: the edge uses of a domain's
-// active contours in order, the regions of a domain, and the usable test of edges and vertices.
+// active contours in order, the regions of a domain, the usable test of edges and vertices, the
+// work marks of the sweep analysis, the edges at a vertex, the current ends of an edge and the
+// uses of an edge in a region.
 #pragma once
 
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbServices.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopologicalObject.h"
 #include "VyrTyped.h"
 
@@ -52,6 +59,68 @@ inline bool HasRegion(const VyrQelTopDomain* domain, const VyrQelTopRegion* regi
     if (regions[i] == region)
       return true;
   return false;
+}
+
+inline bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
+{
+  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
+}
+
+inline void SetWork(VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
+{
+  if (object)
+    object->SetWorkAsInt(static_cast<std::int64_t>(mark));
+}
+
+// The edges connected to the vertex; none when the vertex is missing or the query fails.
+inline std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  VyrQelListOfTopologicalObject list;
+  if (vertex && SUCCEEDED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
+      if (edge)
+        edges.push_back(edge);
+  return edges;
+}
+
+// The current vertices of an edge, one at a time.
+inline VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return start;
+}
+
+inline VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return end;
+}
+
+inline bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
+}
+
+// The two uses of an edge in the region, or its first two uses without region.
+inline void UsesOf(VyrQelTopEdge* edge, VyrQelTopRegion* region, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second)
+{
+  first = nullptr;
+  second = nullptr;
+  if (!edge)
+    return;
+  if (region)
+  {
+    VyrQelMsbServices::GetEdgeUse(edge, region, first, second);
+    return;
+  }
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  first = uses.Next();
+  second = first ? uses.Next() : nullptr;
 }
 
 }  // namespace VyrQelMsbWalks

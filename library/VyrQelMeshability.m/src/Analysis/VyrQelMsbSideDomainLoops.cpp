@@ -5,6 +5,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -46,22 +47,7 @@ VyrQelListOfTopologicalObject EdgesAt(VyrQelTopVertex* vertex)
   return edges;
 }
 
-// The two uses of an edge in the region, or its first two uses without region.
-void UsesOf(VyrQelTopEdge* edge, VyrQelTopRegion* region, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second)
-{
-  first = nullptr;
-  second = nullptr;
-  if (!edge)
-    return;
-  if (region)
-  {
-    VyrQelMsbServices::GetEdgeUse(edge, region, first, second);
-    return;
-  }
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  first = uses.Next();
-  second = first ? uses.Next() : nullptr;
-}
+using VyrQelMsbWalks::UsesOf;
 
 }  // namespace
 

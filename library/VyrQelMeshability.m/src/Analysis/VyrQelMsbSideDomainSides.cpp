@@ -7,6 +7,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbServices.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -71,21 +72,7 @@ VyrQelListOfTopologicalObject EdgesAt(const VyrQelTopVertex* vertex)
   return edges;
 }
 
-void UsesOf(VyrQelTopEdge* edge, VyrQelTopRegion* region, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second)
-{
-  first = nullptr;
-  second = nullptr;
-  if (!edge)
-    return;
-  if (region)
-  {
-    VyrQelMsbServices::GetEdgeUse(edge, region, first, second);
-    return;
-  }
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  first = uses.Next();
-  second = first ? uses.Next() : nullptr;
-}
+using VyrQelMsbWalks::UsesOf;
 
 int EdgeCount(const VyrQelArrayOfPtr& wires)
 {

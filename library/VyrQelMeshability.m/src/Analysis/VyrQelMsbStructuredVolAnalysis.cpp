@@ -59,21 +59,8 @@ void DeleteStructured(VyrQelArrayOfPtr& domains)
   domains.RemoveAll();
 }
 
-VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return start;
-}
-
-VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return end;
-}
+using VyrQelMsbWalks::EndOf;
+using VyrQelMsbWalks::StartOf;
 
 bool HasTwoEnds(const VyrQelTopEdge* edge)
 {

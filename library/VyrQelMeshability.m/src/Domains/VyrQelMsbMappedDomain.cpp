@@ -25,26 +25,9 @@ constexpr double kSeamMaxCosine = -0.5;   // a seam goes on only through edges w
 constexpr double kNoWorstAngle = -1.0;    // below any corner angle: the start of a largest-angle search
 constexpr double kNoBestAngle = 8.0;      // above any corner angle: the start of a smallest-angle search
 
-VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return start;
-}
-
-VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return end;
-}
-
-bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
-{
-  return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
-}
+using VyrQelMsbWalks::EndOf;
+using VyrQelMsbWalks::StartOf;
+using VyrQelMsbWalks::Touches;
 
 VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
 {

@@ -36,26 +36,9 @@ constexpr int kContourEdges = 0x4;       // contour edges whose status has bit 2
 constexpr double kInteriorTolerance = 1e-6;  // an angle this close to 2pi: the vertex is inside the face
 constexpr double kNoCandidateAngle = 8.0;    // above any corner angle: the start of a smallest-angle search
 
-VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return start;
-}
-
-VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return end;
-}
-
-bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
-{
-  return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
-}
+using VyrQelMsbWalks::EndOf;
+using VyrQelMsbWalks::StartOf;
+using VyrQelMsbWalks::Touches;
 
 // The vertex that two consecutive edges share: the current edge's second end when both ends are
 // shared, null when none is.

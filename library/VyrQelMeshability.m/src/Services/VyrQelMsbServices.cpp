@@ -11,6 +11,7 @@
 #include "VyrQelMsbMidpointDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbStructuredDomain.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelPath.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
@@ -36,30 +37,13 @@ constexpr int kMaxStructuredCorners = 9;   // a ninth forced corner: no structur
 constexpr int kMaxTrialSides = 8;          // the trial domain that decides the kind
 constexpr int kMappedTrialSides = 5;       // fewer side wires than this (and not three): mapped
 
-VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return start;
-}
-
-VyrQelTopVertex* EndOf(const VyrQelTopEdge* edge)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return end;
-}
+using VyrQelMsbWalks::EndOf;
+using VyrQelMsbWalks::StartOf;
+using VyrQelMsbWalks::Touches;
 
 bool IsClosed(const VyrQelTopEdge* edge)
 {
   return StartOf(edge) == EndOf(edge);
-}
-
-bool Touches(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
-{
-  return vertex && (StartOf(edge) == vertex || EndOf(edge) == vertex);
 }
 
 // The end of the current edge that is also an end of the previous one; both shared is told apart.

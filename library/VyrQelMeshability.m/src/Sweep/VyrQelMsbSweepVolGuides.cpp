@@ -59,27 +59,9 @@ const VyrSwitch& AggressiveRemoval()
   return aggressive;
 }
 
-bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
-{
-  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
-}
-
-void SetWork(VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
-{
-  if (object)
-    object->SetWorkAsInt(static_cast<std::int64_t>(mark));
-}
-
-std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
-{
-  std::vector<VyrQelTopEdge*> edges;
-  VyrQelListOfTopologicalObject list;
-  if (vertex && SUCCEEDED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
-    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
-      if (edge)
-        edges.push_back(edge);
-  return edges;
-}
+using VyrQelMsbWalks::EdgesAt;
+using VyrQelMsbWalks::HasWork;
+using VyrQelMsbWalks::SetWork;
 
 VyrMathPoint Coordinates(const VyrQelTopVertex* vertex)
 {

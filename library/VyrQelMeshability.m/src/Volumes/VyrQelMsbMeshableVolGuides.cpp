@@ -13,6 +13,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbSideDomain.h"
+#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelMsbVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -28,6 +29,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,24 +67,8 @@ constexpr double kBreakOtherRadius = 670.0;
 constexpr double kOppositeTangents = -0.996;
 constexpr double kRadiusDifference = 0.1;
 
-bool HasWork(const VyrQelTopologicalObject* object, VyrQelMsbWorkMark mark)
-{
-  return object && object->GetWorkAsInt() == static_cast<std::int64_t>(mark);
-}
-
-std::vector<VyrQelTopEdge*> EdgesAt(VyrQelTopVertex* vertex)
-{
-  std::vector<VyrQelTopEdge*> edges;
-  if (!vertex)
-    return edges;
-  VyrQelListOfTopologicalObject list;
-  if (FAILED(vertex->GetConnected(VyrQelTopologicalDimension::Edge, list, 0, 0)))
-    return edges;
-  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(list))
-    if (edge)
-      edges.push_back(edge);
-  return edges;
-}
+using VyrQelMsbWalks::EdgesAt;
+using VyrQelMsbWalks::HasWork;
 
 // The first two edges at the vertex with the mark; the second is the first when only one exists.
 int FirstTwoMarked(VyrQelTopVertex* vertex, VyrQelMsbWorkMark mark, VyrQelTopEdge*& first, VyrQelTopEdge*& second)
@@ -893,12 +879,21 @@ void VyrQelMsbMeshableVol::GetGuideRadiusDeviation(const VyrQelTopWire* wire, Vy
   cache.Add(const_cast<VyrQelTopWire*>(wire), value);
 }
 
-double VyrQelMsbMeshableVol::GetGuideEndDistanceMax(const VyrQelTopWire* first, const VyrQelTopWire* second,
-                                                    const VyrQelTopVertex* firstVertex,
-                                                    const VyrQelTopVertex* secondVertex) const
+namespace {
+
+// The squared distance between the given ends of two guides, and between their other ends when
+// both have one; with a missing guide or end, 0 for both.
+struct GuideEndSquares
+{
+  double given = 0.0;
+  std::optional<double> other;
+};
+
+GuideEndSquares SquaredEndDistances(const VyrQelTopWire* first, const VyrQelTopWire* second,
+                                    const VyrQelTopVertex* firstVertex, const VyrQelTopVertex* secondVertex)
 {
   if (!first || !second || !firstVertex || !secondVertex)
-    return 0.0;
+    return {};
   const auto coordinates = [](const VyrQelTopVertex* vertex) {
     double xyz[3];
     vertex->GetCoor(xyz);
@@ -912,39 +907,31 @@ double VyrQelMsbMeshableVol::GetGuideEndDistanceMax(const VyrQelTopWire* first, 
       return start;
     return end && end != vertex ? end : nullptr;
   };
-  const double d0 = coordinates(firstVertex).SquareDistanceTo(coordinates(secondVertex));
+  GuideEndSquares squares;
+  squares.given = coordinates(firstVertex).SquareDistanceTo(coordinates(secondVertex));
   const VyrQelTopVertex* a = otherEnd(first, firstVertex);
   const VyrQelTopVertex* b = otherEnd(second, secondVertex);
-  if (!a || !b)
-    return d0;
-  return std::max(d0, coordinates(a).SquareDistanceTo(coordinates(b)));
+  if (a && b)
+    squares.other = coordinates(a).SquareDistanceTo(coordinates(b));
+  return squares;
+}
+
+}  // namespace
+
+double VyrQelMsbMeshableVol::GetGuideEndDistanceMax(const VyrQelTopWire* first, const VyrQelTopWire* second,
+                                                    const VyrQelTopVertex* firstVertex,
+                                                    const VyrQelTopVertex* secondVertex) const
+{
+  const GuideEndSquares squares = SquaredEndDistances(first, second, firstVertex, secondVertex);
+  return squares.other ? std::max(squares.given, *squares.other) : squares.given;
 }
 
 double VyrQelMsbMeshableVol::GetGuideEndDistanceMin(const VyrQelTopWire* first, const VyrQelTopWire* second,
                                                     const VyrQelTopVertex* firstVertex,
                                                     const VyrQelTopVertex* secondVertex) const
 {
-  if (!first || !second || !firstVertex || !secondVertex)
-    return 0.0;
-  const auto coordinates = [](const VyrQelTopVertex* vertex) {
-    double xyz[3];
-    vertex->GetCoor(xyz);
-    return VyrMathPoint(xyz);
-  };
-  const auto otherEnd = [](const VyrQelTopWire* wire, const VyrQelTopVertex* vertex) -> VyrQelTopVertex* {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    wire->GetVertices(start, end);
-    if (start && start != vertex)
-      return start;
-    return end && end != vertex ? end : nullptr;
-  };
-  const double d0 = coordinates(firstVertex).SquareDistanceTo(coordinates(secondVertex));
-  const VyrQelTopVertex* a = otherEnd(first, firstVertex);
-  const VyrQelTopVertex* b = otherEnd(second, secondVertex);
-  if (!a || !b)
-    return d0;
-  return std::min(d0, coordinates(a).SquareDistanceTo(coordinates(b)));
+  const GuideEndSquares squares = SquaredEndDistances(first, second, firstVertex, secondVertex);
+  return squares.other ? std::min(squares.given, *squares.other) : squares.given;
 }
 
 bool VyrQelMsbMeshableVol::IsNonSmoothGuide(VyrQelMsbVolAnalysis* analysis, const VyrQelTopWire* wire)

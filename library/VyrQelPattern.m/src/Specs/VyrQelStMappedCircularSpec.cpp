@@ -489,6 +489,24 @@ int Wrap(int index, int count)
   const int r = index % count;
   return r < 0 ? r + count : r;
 }
+
+// The two node loops of a mapped-circular face, read with its support active and two scratch points
+// made on it for the distances between the loops.
+HRESULT OpenTwoLoops(VyrIQelStPartition* face, VyrIQelStudio* studio, TwoLoops& loops,
+                     std::unique_ptr<VyrQelPointOnSupport>& pointA, std::unique_ptr<VyrQelPointOnSupport>& pointB)
+{
+  int nbLoops = 0;
+  VYR_TRY(ReadTwoLoops(face, VyrQelStTypeNode, loops, nbLoops));
+  if (nbLoops != 2 || loops.count[0] < 1 || loops.count[1] < 1)
+    return VYR_FAIL("the boundary of a mapped-circular face has not two loops");
+  if (studio)
+    studio->ActivateSupport(face);
+  pointA.reset(face->CreatePoint());
+  pointB.reset(face->CreatePoint());
+  if (!pointA || !pointB)
+    return E_OUTOFMEMORY;
+  return S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStMappedCircularSpec::FindLoopStarts(VyrIQelStPartition* face, int starts[2])
@@ -498,16 +516,7 @@ HRESULT VyrQelStMappedCircularSpec::FindLoopStarts(VyrIQelStPartition* face, int
   if (!face)
     return E_INVALIDARG;
   TwoLoops loops;
-  int nbLoops = 0;
-  VYR_TRY(ReadTwoLoops(face, VyrQelStTypeNode, loops, nbLoops));
-  if (nbLoops != 2 || loops.count[0] < 1 || loops.count[1] < 1)
-    return VYR_FAIL("the boundary of a mapped-circular face has not two loops");
-  if (VyrIQelStudio* studio = GetStudio())
-    studio->ActivateSupport(face);
-  _WorkPointA.reset(face->CreatePoint());
-  _WorkPointB.reset(face->CreatePoint());
-  if (!_WorkPointA || !_WorkPointB)
-    return E_OUTOFMEMORY;
+  VYR_TRY(OpenTwoLoops(face, GetStudio(), loops, _WorkPointA, _WorkPointB));
   const SupportDistance measure(_WorkPointA.get(), _WorkPointB.get(), 1);
 
   const int c0 = loops.count[0];
@@ -572,16 +581,7 @@ HRESULT VyrQelStMappedCircularSpec::ComputeLoopGap(VyrIQelStPartition* face, dou
   if (!face)
     return E_INVALIDARG;
   TwoLoops loops;
-  int nbLoops = 0;
-  VYR_TRY(ReadTwoLoops(face, VyrQelStTypeNode, loops, nbLoops));
-  if (nbLoops != 2 || loops.count[0] < 1 || loops.count[1] < 1)
-    return VYR_FAIL("the boundary of a mapped-circular face has not two loops");
-  if (VyrIQelStudio* studio = GetStudio())
-    studio->ActivateSupport(face);
-  _WorkPointA.reset(face->CreatePoint());
-  _WorkPointB.reset(face->CreatePoint());
-  if (!_WorkPointA || !_WorkPointB)
-    return E_OUTOFMEMORY;
+  VYR_TRY(OpenTwoLoops(face, GetStudio(), loops, _WorkPointA, _WorkPointB));
   const SupportDistance measure(_WorkPointA.get(), _WorkPointB.get(), 0);
 
   bool found = false;

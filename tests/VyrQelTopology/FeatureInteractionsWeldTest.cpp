@@ -1,7 +1,8 @@
 // The feature interaction solver for a seam weld with rows thinner than the mesh size: no edge
 // leaving the weld is left alone as transverse, so the parts of those edges inside the band go; an
 // edge leaving the weld square to it is then rebuilt from its weld vertex, square to the line, and an
-// edge passing just beyond the weld's end is led round that end.
+// edge passing just beyond the weld's end is given a detour round that end, and a crease just inside
+// the band moves to its border.
 #include "BuiltTopology.h"
 #include "VyrTestMeshPart.h"
 
@@ -105,11 +106,11 @@ WeldRun RunSolver(VyrTestBuiltTopology& built, VyrQelTopWire* weld, double row, 
   return result;
 }
 
-// The active vertex at a point, or null.
-const VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, const VyrMathVector& point)
+// The active vertex within tolerance of a point, or null.
+const VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, const VyrMathVector& point, double tolerance = 1e-6)
 {
   for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
-    if (vertex->IsActive() && (At(vertex) - point).Norm() < 1e-6)
+    if (vertex->IsActive() && (At(vertex) - point).Norm() < tolerance)
       return vertex;
   return nullptr;
 }
@@ -271,5 +272,55 @@ TEST(FeatureInteractionsWeld, ALinePassingBeyondTheWeldsEndIsLedRoundIt)
     EXPECT_EQ(Count(run.trace, "Geometric modification deviation 2 between"), weld ? 1 : 0) << run.trace;
     for (const double y : {kWeldY - kThickRow, kWeldY + kThickRow})
       EXPECT_EQ(SomeEdgePassesThrough(built.Manager(), {kWeldEnd + kThickRow, y, 0.0}), weld) << y;
+  }
+}
+
+namespace
+{
+constexpr double kCrease = 4.0;  // from the weld line: inside the thin row's band, by 0.15
+constexpr double kThinBand = kRow + 0.7 * kReach;
+
+// The sheet of square exits with a crease along the weld, 4 above it, from x = 20 to 80.
+std::vector<Corners> SquareExitsAndACrease()
+{
+  const double w = kWeldY, a = kWeldY + kCrease;
+  return {
+      {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
+      {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
+      {{50, 0, 0}, {80, 0, 0}, {80, w, 0}, {50, w, 0}},
+      {{80, 0, 0}, {100, 0, 0}, {100, w, 0}, {80, w, 0}},
+      {{20, w, 0}, {50, w, 0}, {50, a, 0}, {20, a, 0}},
+      {{50, w, 0}, {80, w, 0}, {80, a, 0}, {50, a, 0}},
+      {{20, a, 0}, {50, a, 0}, {50, 40, 0}, {20, 40, 0}},
+      {{50, a, 0}, {80, a, 0}, {80, 40, 0}, {50, 40, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{80, w, 0}, {100, w, 0}, {100, 40, 0}, {80, 40, 0}, {80, a, 0}},
+  };
+}
+}  // namespace
+
+// The crease along the weld lies in the thin row's band, by a hair: it goes between x = 20 and 80,
+// and the edges above it, which leave it square, are cut where the band's border crosses them and
+// joined along the border, weld or not.
+TEST(FeatureInteractionsWeld, ACreaseJustInsideAThinBandMovesToItsBorder)
+{
+  for (const bool weld : {true, false})
+  {
+    SCOPED_TRACE(weld ? "a weld" : "no weld");
+    VyrTestMeshPart part("welded sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SquareExitsAndACrease()), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+    ASSERT_TRUE(wire);
+    VyrQelStSeedData seed;
+    const WeldRun run = RunSolver(built, wire.get(), kRow, weld ? &seed : nullptr);
+    EXPECT_EQ(run.run, S_OK);
+    ExpectTopologySound(built.Manager());
+    const auto crease = EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
+      return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 && std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
+    });
+    EXPECT_TRUE(crease.empty()) << run.trace;
+    for (double x : {20.0, 50.0, 80.0})
+      EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << "no cut at x = " << x;
   }
 }

@@ -324,3 +324,60 @@ TEST(FeatureInteractionsWeld, ACreaseJustInsideAThinBandMovesToItsBorder)
       EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << "no cut at x = " << x;
   }
 }
+
+namespace
+{
+// The crease with a bump out of the band between x = 44 and 48.
+std::vector<Corners> CreaseWithABump()
+{
+  const double w = kWeldY, a = kWeldY + kCrease, t = kWeldY + kCrease + 0.6;
+  const Corners bump = {{44, a, 0}, {45, t, 0}, {47, t, 0}, {48, a, 0}};
+  Corners between = {{20, w, 0}, {50, w, 0}, {50, a, 0}};
+  between.insert(between.end(), bump.rbegin(), bump.rend());
+  between.push_back({20, a, 0});
+  Corners above = {{20, a, 0}};
+  above.insert(above.end(), bump.begin(), bump.end());
+  above.insert(above.end(), {{50, a, 0}, {50, 40, 0}, {20, 40, 0}});
+  return {
+      {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
+      {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
+      {{50, 0, 0}, {80, 0, 0}, {80, w, 0}, {50, w, 0}},
+      {{80, 0, 0}, {100, 0, 0}, {100, w, 0}, {80, w, 0}},
+      between,
+      {{50, w, 0}, {80, w, 0}, {80, a, 0}, {50, a, 0}},
+      above,
+      {{50, a, 0}, {80, a, 0}, {80, 40, 0}, {50, 40, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{80, w, 0}, {100, w, 0}, {100, 40, 0}, {80, 40, 0}, {80, a, 0}},
+  };
+}
+}  // namespace
+
+// A bump of the crease out of the band, 0.45 beyond its border, keeps its part outside: the short
+// pieces of its flanks beyond the border hang once the crease inside is gone, but they end where
+// the border path is planned to cross them, so they stay and the path joins them there; nothing of
+// the crease inside the band is left.
+TEST(FeatureInteractionsWeld, ABumpOfTheCreaseOutOfTheBandStaysJoinedToTheBorder)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(CreaseWithABump()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  ASSERT_TRUE(wire);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, nullptr);
+  EXPECT_EQ(run.run, S_OK);
+  ExpectTopologySound(built.Manager());
+  const double border = kWeldY + kThinBand, top = kWeldY + kCrease + 0.6;
+  // The flanks rise 0.6 over 1: they cross the border a quarter of the way up.
+  const double rise = (border - kWeldY - kCrease) / 0.6;
+  for (const VyrMathVector& kept : {VyrMathVector(45, top, 0), VyrMathVector(47, top, 0),
+                                    VyrMathVector(44 + rise, border, 0), VyrMathVector(48 - rise, border, 0)})
+  {
+    const VyrQelTopVertex* vertex = ActiveVertexAt(built.Manager(), kept, 0.001 * kMeshSize);
+    ASSERT_TRUE(vertex) << kept[0] << ", " << kept[1];
+    EXPECT_EQ(vertex->GetDegree(0), 2) << kept[0] << ", " << kept[1];
+  }
+  EXPECT_TRUE(EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
+                return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 || std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
+              }).empty());
+}

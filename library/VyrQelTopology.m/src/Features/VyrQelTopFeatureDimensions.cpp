@@ -197,8 +197,11 @@ HRESULT HalfBeadDimensions(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin
     double xyzRight[3];
     left.GetCoord(xyzLeft);
     right.GetCoord(xyzRight);
+    // Made at their coordinates the points only know a start triangle: a path needs them located.
     VyrQel2DPointOnSupport from(support, xyzLeft);
     VyrQel2DPointOnSupport to(support, xyzRight);
+    from.LocateOnSupport(nullptr, 0);
+    to.LocateOnSupport(nullptr, 0);
     double sag = 0.0;
     if (VyrQelTessCurve* path = from.ComputeSymetricPath(&to, &sag))
     {

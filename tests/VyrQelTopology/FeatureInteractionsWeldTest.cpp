@@ -1,0 +1,383 @@
+// The feature interaction solver for a seam weld with rows thinner than the mesh size: no edge
+// leaving the weld is left alone as transverse, so the parts of those edges inside the band go; an
+// edge leaving the weld square to it is then rebuilt from its weld vertex, square to the line, and an
+// edge passing just beyond the weld's end is given a detour round that end, and a crease just inside
+// the band moves to its border.
+#include "BuiltTopology.h"
+#include "VyrTestMeshPart.h"
+
+#include "VyrMathVector.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStSeedData.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopFeatureInteractions.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+constexpr double kRow = 1.0;                      // a fifth of the mesh size
+constexpr double kReach = 0.9 * kMeshSize;        // beyond the row, as a weld gives it
+constexpr double kWeldY = 20.0;
+// Where the band cuts an edge square to the line: at the last point of its tessellation, every 5,
+// within the reach of the row.
+constexpr double kCut = 5.0;
+
+using Corners = std::vector<std::array<double, 3>>;
+
+VyrMathVector At(const VyrQelTopVertex* vertex)
+{
+  double p[3];
+  vertex->GetCurrentCoor(p);
+  return VyrMathVector(p);
+}
+
+// The active edges whose two ends satisfy `keep`, and the weld line's edges.
+template <typename Keep>
+std::vector<VyrQelTopEdge*> EdgesWhere(VyrQelTopManager& manager, Keep keep)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (edge->IsActive() && !edge->IsCutted() && !edge->IsMerged() && a && b && keep(At(a), At(b)))
+      edges.push_back(edge);
+  }
+  return edges;
+}
+
+bool OnWeldLine(const VyrMathVector& a, const VyrMathVector& b, double endX)
+{
+  return std::fabs(a[1] - kWeldY) < 1e-6 && std::fabs(b[1] - kWeldY) < 1e-6 && a[0] < endX + 1e-6 &&
+         b[0] < endX + 1e-6;
+}
+
+// The weld line up to endX as a wire, its edges constrained as the weld's specification leaves them.
+std::unique_ptr<VyrQelTopWire> WeldWire(VyrTestBuiltTopology& built, double endX)
+{
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge :
+       EdgesWhere(built.Manager(), [endX](const VyrMathVector& a, const VyrMathVector& b) { return OnWeldLine(a, b, endX); }))
+  {
+    built.modifier->StreamConstraintState(edge, 1);
+    edges.Append(edge);
+  }
+  return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(edges));
+}
+
+// The print channel's text over one run of the solver on the weld wire.
+struct WeldRun
+{
+  HRESULT run = E_FAIL;
+  std::string trace;
+};
+
+WeldRun RunSolver(VyrTestBuiltTopology& built, VyrQelTopWire* weld, double row, VyrQelStSeedData* seed)
+{
+  VyrQelArrayOfPtr wires;
+  wires.Append(weld);
+  const double heights[] = {row};
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  WeldRun result;
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  if (SUCCEEDED(solver.Initialize(wires, 1, heights, nullptr, seed, kReach)))
+    result.run = solver.Run();
+  result.trace = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return result;
+}
+
+// The active vertex within tolerance of a point, or null.
+const VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, const VyrMathVector& point, double tolerance = 1e-6)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex->IsActive() && (At(vertex) - point).Norm() < tolerance)
+      return vertex;
+  return nullptr;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
+  return count;
+}
+
+// A 100 x 60 sheet with a weld line at y = 30 from side to side and edges square to it at x = 20,
+// 50 and 80, above and below.
+std::vector<Corners> SquareExits()
+{
+  std::vector<Corners> faces;
+  const double xs[] = {0, 20, 50, 80, 100};
+  for (int i = 0; i < 4; ++i)
+    for (const auto& [low, high] : {std::array<double, 2>{0, kWeldY}, std::array<double, 2>{kWeldY, 40}})
+      faces.push_back({{xs[i], low, 0}, {xs[i + 1], low, 0}, {xs[i + 1], high, 0}, {xs[i], high, 0}});
+  return faces;
+}
+}  // namespace
+
+// A weld's thin row reaches the edges square to it, which lose their part inside the band, 5 long
+// here; for a weld (seed data given) each is rebuilt from its weld vertex square to the line, so
+// every weld vertex keeps its edges up and down and stays; for a hole (no weld, no seed) the parts
+// inside are only removed: the cuts hang, and the vertices on the line, left smooth, go.
+TEST(FeatureInteractionsWeld, AnEdgeLeavingTheWeldSquareIsRebuiltFromItsWeldVertex)
+{
+  for (const bool weld : {true, false})
+  {
+    SCOPED_TRACE(weld ? "a weld" : "no weld");
+    VyrTestMeshPart part("welded sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SquareExits()), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+    ASSERT_TRUE(wire);
+    ASSERT_NEAR(wire->GetLength(), 100.0, 1e-6);
+    VyrQelStSeedData seed;
+    const WeldRun run = RunSolver(built, wire.get(), kRow, weld ? &seed : nullptr);
+    EXPECT_EQ(run.run, S_OK);
+    ExpectTopologySound(built.Manager());
+    EXPECT_EQ(Count(run.trace, "Geometric modification orthogonale between"), weld ? 6 : 0) << run.trace;
+    for (double x : {20.0, 50.0, 80.0})
+    {
+      SCOPED_TRACE(x);
+      const VyrQelTopVertex* onWeld = ActiveVertexAt(built.Manager(), {x, kWeldY, 0.0});
+      EXPECT_EQ(onWeld ? onWeld->GetDegree(0) : 0, weld ? 4 : 0);
+      for (double y : {kWeldY - kCut, kWeldY + kCut})
+      {
+        const VyrQelTopVertex* cut = ActiveVertexAt(built.Manager(), {x, y, 0.0});
+        ASSERT_TRUE(cut) << "no cut at y = " << y;
+        EXPECT_EQ(cut->GetDegree(0), weld ? 2 : 1);
+      }
+    }
+  }
+}
+
+namespace
+{
+constexpr double kThickRow = 3.0;   // still under 0.8 of the mesh size
+constexpr double kWeldEnd = 60.0;
+constexpr double kClose = 0.5;      // from the weld's end: under half the reach
+constexpr double kFar = 2.5;        // over half the reach, under the row
+
+// A 100 x 40 sheet crossed by the lines x = 60.5 and x = 62.5, just beyond the end of a weld line
+// at y = 20 that runs from the sheet's side to x = 60, inside the first face.
+std::vector<Corners> TwoLinesAcross()
+{
+  const double a = kWeldEnd + kClose, b = kWeldEnd + kFar;
+  return {
+      {{0, 0, 0}, {a, 0, 0}, {a, 40, 0}, {0, 40, 0}},
+      {{a, 0, 0}, {b, 0, 0}, {b, 40, 0}, {a, 40, 0}},
+      {{b, 0, 0}, {100, 0, 0}, {100, 40, 0}, {b, 40, 0}},
+  };
+}
+
+// The weld line imprinted as a host's weld imprints it: the sheet's side cut at y = 20, a vertex at
+// its end inside the face, and an edge between them.
+std::unique_ptr<VyrQelTopWire> ImprintedWeld(VyrTestBuiltTopology& built)
+{
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopEdge* side = nullptr;
+  for (VyrQelTopEdge* edge : EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
+         return std::fabs(a[0]) < 1e-6 && std::fabs(b[0]) < 1e-6;
+       }))
+    side = edge;
+  if (!side)
+    return nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int kind = 0;
+  const double p[3] = {0.0, kWeldY, 0.0};
+  built.modifier->CutEdgeOrBetter(side, 0.5, 1e-6, start, first, second, kind);
+  // The first face's domain, the first domain made.
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  while (domain && !domain->IsActive())
+    domain = domain->GetNext();
+  const double end[3] = {kWeldEnd, kWeldY, 0.0};
+  VyrQelTopVertex* stop = nullptr;
+  VyrQelTopDomain* result = nullptr;
+  built.modifier->CreateVertexOnFace(domain, end, stop, result);
+  if (!start || !stop)
+    return nullptr;
+  VyrRawColldouble coordinates;
+  for (const double* q : {p, end})
+    for (int k = 0; k < 3; ++k)
+      coordinates.Append(q[k]);
+  VyrQelListOfTopologicalObject created;
+  built.modifier->CreateEdgesFromVertices(start, stop, nullptr, coordinates, 1.0, created, nullptr);
+  for (VyrQelTopologicalObject* edge : created)
+    built.modifier->StreamConstraintState(static_cast<VyrQelTopEdge*>(edge), 1);
+  return created.Size() > 0 ? std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(created)) : nullptr;
+}
+
+// Whether an active edge's curve passes through the point.
+bool SomeEdgePassesThrough(VyrQelTopManager& manager, const VyrMathVector& point)
+{
+  for (VyrQelTopEdge* edge :
+       EdgesWhere(manager, [](const VyrMathVector&, const VyrMathVector&) { return true; }))
+  {
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+    for (int i = 0; curve && i < curve->GetNumberOfPoints(); ++i)
+    {
+      double p[3];
+      curve->GetCoordinatesAt(i, p);
+      if ((VyrMathVector(p) - point).Norm() < 1e-3)
+        return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// Lines that pass beyond the open end of a weld, square to it and within its row, lose their part
+// inside the band. For a weld each is then given a detour: the nearer one (under half the reach
+// from the end) through the two points a row's height beside the end itself, the farther one through
+// the two points beside the place a row's height beyond the end, which keeps it a row's height
+// clear. Without a weld no detour is tried.
+TEST(FeatureInteractionsWeld, ALinePassingBeyondTheWeldsEndIsLedRoundIt)
+{
+  for (const bool weld : {true, false})
+  {
+    SCOPED_TRACE(weld ? "a weld" : "no weld");
+    VyrTestMeshPart part("welded sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(TwoLinesAcross()), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    const std::unique_ptr<VyrQelTopWire> wire = ImprintedWeld(built);
+    ASSERT_TRUE(wire);
+    ASSERT_NEAR(wire->GetLength(), kWeldEnd, 1e-6);
+    VyrQelStSeedData seed;
+    const WeldRun run = RunSolver(built, wire.get(), kThickRow, weld ? &seed : nullptr);
+    EXPECT_EQ(run.run, S_OK);
+    ExpectTopologySound(built.Manager());
+    EXPECT_EQ(Count(run.trace, "Geometric modification deviation 1 between"), weld ? 1 : 0) << run.trace;
+    EXPECT_EQ(Count(run.trace, "Geometric modification deviation 2 between"), weld ? 1 : 0) << run.trace;
+    for (const double y : {kWeldY - kThickRow, kWeldY + kThickRow})
+      EXPECT_EQ(SomeEdgePassesThrough(built.Manager(), {kWeldEnd + kThickRow, y, 0.0}), weld) << y;
+  }
+}
+
+namespace
+{
+constexpr double kCrease = 4.0;  // from the weld line: inside the thin row's band, by 0.15
+constexpr double kThinBand = kRow + 0.7 * kReach;
+
+// The sheet of square exits with a crease along the weld, 4 above it, from x = 20 to 80.
+std::vector<Corners> SquareExitsAndACrease()
+{
+  const double w = kWeldY, a = kWeldY + kCrease;
+  return {
+      {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
+      {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
+      {{50, 0, 0}, {80, 0, 0}, {80, w, 0}, {50, w, 0}},
+      {{80, 0, 0}, {100, 0, 0}, {100, w, 0}, {80, w, 0}},
+      {{20, w, 0}, {50, w, 0}, {50, a, 0}, {20, a, 0}},
+      {{50, w, 0}, {80, w, 0}, {80, a, 0}, {50, a, 0}},
+      {{20, a, 0}, {50, a, 0}, {50, 40, 0}, {20, 40, 0}},
+      {{50, a, 0}, {80, a, 0}, {80, 40, 0}, {50, 40, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{80, w, 0}, {100, w, 0}, {100, 40, 0}, {80, 40, 0}, {80, a, 0}},
+  };
+}
+}  // namespace
+
+// The crease along the weld lies in the thin row's band, by a hair: it goes between x = 20 and 80,
+// and the edges above it, which leave it square, are cut where the band's border crosses them and
+// joined along the border, weld or not.
+TEST(FeatureInteractionsWeld, ACreaseJustInsideAThinBandMovesToItsBorder)
+{
+  for (const bool weld : {true, false})
+  {
+    SCOPED_TRACE(weld ? "a weld" : "no weld");
+    VyrTestMeshPart part("welded sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(SquareExitsAndACrease()), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+    ASSERT_TRUE(wire);
+    VyrQelStSeedData seed;
+    const WeldRun run = RunSolver(built, wire.get(), kRow, weld ? &seed : nullptr);
+    EXPECT_EQ(run.run, S_OK);
+    ExpectTopologySound(built.Manager());
+    const auto crease = EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
+      return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 && std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
+    });
+    EXPECT_TRUE(crease.empty()) << run.trace;
+    for (double x : {20.0, 50.0, 80.0})
+      EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << "no cut at x = " << x;
+  }
+}
+
+namespace
+{
+// The crease with a bump out of the band between x = 44 and 48.
+std::vector<Corners> CreaseWithABump()
+{
+  const double w = kWeldY, a = kWeldY + kCrease, t = kWeldY + kCrease + 0.6;
+  const Corners bump = {{44, a, 0}, {45, t, 0}, {47, t, 0}, {48, a, 0}};
+  Corners between = {{20, w, 0}, {50, w, 0}, {50, a, 0}};
+  between.insert(between.end(), bump.rbegin(), bump.rend());
+  between.push_back({20, a, 0});
+  Corners above = {{20, a, 0}};
+  above.insert(above.end(), bump.begin(), bump.end());
+  above.insert(above.end(), {{50, a, 0}, {50, 40, 0}, {20, 40, 0}});
+  return {
+      {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
+      {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
+      {{50, 0, 0}, {80, 0, 0}, {80, w, 0}, {50, w, 0}},
+      {{80, 0, 0}, {100, 0, 0}, {100, w, 0}, {80, w, 0}},
+      between,
+      {{50, w, 0}, {80, w, 0}, {80, a, 0}, {50, a, 0}},
+      above,
+      {{50, a, 0}, {80, a, 0}, {80, 40, 0}, {50, 40, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{80, w, 0}, {100, w, 0}, {100, 40, 0}, {80, 40, 0}, {80, a, 0}},
+  };
+}
+}  // namespace
+
+// A bump of the crease out of the band, 0.45 beyond its border, keeps its part outside: the short
+// pieces of its flanks beyond the border hang once the crease inside is gone, but they end where
+// the border path is planned to cross them, so they stay and the path joins them there; nothing of
+// the crease inside the band is left.
+TEST(FeatureInteractionsWeld, ABumpOfTheCreaseOutOfTheBandStaysJoinedToTheBorder)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(CreaseWithABump()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  ASSERT_TRUE(wire);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, nullptr);
+  EXPECT_EQ(run.run, S_OK);
+  ExpectTopologySound(built.Manager());
+  const double border = kWeldY + kThinBand, top = kWeldY + kCrease + 0.6;
+  // The flanks rise 0.6 over 1: they cross the border a quarter of the way up.
+  const double rise = (border - kWeldY - kCrease) / 0.6;
+  for (const VyrMathVector& kept : {VyrMathVector(45, top, 0), VyrMathVector(47, top, 0),
+                                    VyrMathVector(44 + rise, border, 0), VyrMathVector(48 - rise, border, 0)})
+  {
+    const VyrQelTopVertex* vertex = ActiveVertexAt(built.Manager(), kept, 0.001 * kMeshSize);
+    ASSERT_TRUE(vertex) << kept[0] << ", " << kept[1];
+    EXPECT_EQ(vertex->GetDegree(0), 2) << kept[0] << ", " << kept[1];
+  }
+  EXPECT_TRUE(EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
+                return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 || std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
+              }).empty());
+}

@@ -2,6 +2,7 @@
 // normal, cutting a boundary edge at a distance and merging two boundary nodes.
 #include "VyrQelTessSupport.h"
 
+#include "VyrMallocPtr.h"
 #include "VyrMathVector.h"
 #include "VyrQelTessBoundaryEdge.h"
 #include "VyrQelTessNode.h"
@@ -137,11 +138,8 @@ int VyrQelTessSupport::CondenseNodes(VyrQelTessBoundaryEdge* edge1, VyrQelTessBo
   Entry* aroundB = nullptr;
   const int countA = edge1->GetBall(aroundA);
   const int countB = edge2->GetBall(aroundB);
-  auto done = [&](int result) {
-    std::free(aroundA);
-    std::free(aroundB);
-    return result;
-  };
+  const VyrMallocPtr<Entry[]> ownedA(aroundA);
+  const VyrMallocPtr<Entry[]> ownedB(aroundB);
   const int idA = edge1->GetNode()->number;
   const int idB = edge2->GetNode()->number;
 
@@ -153,19 +151,19 @@ int VyrQelTessSupport::CondenseNodes(VyrQelTessBoundaryEdge* edge1, VyrQelTessBo
       if ((a == 0 && b == countB - 1) || (a == countA - 1 && b == 0))
         continue;
       if (aroundA[a].number == aroundB[b].number)
-        return done(0);
+        return 0;
     }
   for (int a = 0; a < countA; ++a)
     if (aroundA[a].number == idB)
-      return done(0);
+      return 0;
   for (int b = 0; b < countB; ++b)
     if (aroundB[b].number == idA)
-      return done(0);
+      return 0;
 
   const double moveA = VyrQelTessBoundaryEdge::ScoreMove(aroundA, countA, nullptr, edge1->_start, edge2->_start);
   const double moveB = VyrQelTessBoundaryEdge::ScoreMove(aroundB, countB, nullptr, edge2->_start, edge1->_start);
   if (moveA < 0.0 && moveB < 0.0)
-    return done(0);
+    return 0;
   if (moveA <= moveB)
   {
     VyrQelTessBoundaryEdge::MoveFan(aroundB, countB, nullptr, edge1->_start, idA);
@@ -176,5 +174,5 @@ int VyrQelTessSupport::CondenseNodes(VyrQelTessBoundaryEdge* edge1, VyrQelTessBo
     VyrQelTessBoundaryEdge::MoveFan(aroundA, countA, nullptr, edge2->_start, idB);
     edge1->Init(nullptr, 0);
   }
-  return done(1);
+  return 1;
 }

@@ -4,6 +4,7 @@
 // edges split where they leave the geometry too far.
 #include "VyrQelStPatternSpec.h"
 
+#include "VyrHandOut.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace
@@ -85,16 +87,13 @@ VyrQelTessCurve* CurveOf(VyrIQelStPartition* edge)
   return line ? line->GetCurve() : nullptr;
 }
 
-// A plain heap copy of an array made with new[], which is given back.
+// A plain heap copy of an array made with new[], which is given back; null when there are no values
+// or the copy cannot be had.
 double* ToHeap(double*& values, int n)
 {
   double* copy = nullptr;
   if (values && n > 0)
-  {
-    copy = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
-    if (copy)
-      std::copy(values, values + n, copy);
-  }
+    VyrHandOut(std::span<const double>(values, static_cast<std::size_t>(n)), copy);
   delete[] values;
   values = nullptr;
   return copy;

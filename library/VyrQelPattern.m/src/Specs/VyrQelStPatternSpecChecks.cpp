@@ -8,6 +8,7 @@
 #include "VyrIQelCriterion.h"
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
+#include "VyrHandOut.h"
 #include "VyrIQelStudio.h"
 #include "VyrMallocPtr.h"
 #include "VyrMathVector.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace
@@ -230,10 +232,7 @@ HRESULT VyrQelStPatternSpec::ComputeBoundaryPolygon(VyrIQelStPartition* facePart
   const std::unique_ptr<double[]> owned(xyz);
   if (count <= 0 || !xyz)
     return VYR_FAIL("the contour of the face gives no polygon");
-  coordinates = static_cast<double*>(std::malloc(sizeof(double) * 3 * static_cast<std::size_t>(count)));
-  if (!coordinates)
-    return E_OUTOFMEMORY;
-  std::copy(xyz, xyz + 3 * count, coordinates);
+  VYR_TRY(VyrHandOut(std::span<const double>(xyz, 3 * static_cast<std::size_t>(count)), coordinates));
   nbPoints = count;
   return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
+#include "VyrMallocPtr.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelHashPTab.h"
@@ -129,7 +130,7 @@ public:
     VyrQelTopShape** shapes = nullptr;
     int count = 0;
     fillet->GetShapes(shapes, count);
-    const VyrScopeExit freeShapes([shapes] { std::free(shapes); });
+    const VyrMallocPtr<VyrQelTopShape*[]> ownedShapes(shapes);
     VyrQelTopWire* sides[2] = {nullptr, nullptr};
     int orientations[2] = {1, 1};
     fillet->GetMainSides(sides, orientations);

@@ -1,5 +1,6 @@
 #include "VyrQelTopFilletPropagationManager.h"
 
+#include "VyrHandOut.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelArrayOfPtr.h"
@@ -113,9 +114,7 @@ HRESULT VyrQelTopFilletPropagationManager::FilterFillets(double minAngle, int& c
   const VyrQelHashPTab* all = manager->GetAllFillets(entries);
   if (!all || all->Size() == 0)
     return S_FALSE;
-  fillets = static_cast<VyrQelTopFillet**>(std::malloc(sizeof(VyrQelTopFillet*) * static_cast<std::size_t>(all->Size())));
-  if (!fillets)
-    return E_OUTOFMEMORY;
+  std::vector<VyrQelTopFillet*> kept;
   for (const VyrQelTopFillet* pointer : VyrTyped<const VyrQelTopFillet>(*all))
   {
     auto* fillet = const_cast<VyrQelTopFillet*>(pointer);
@@ -135,9 +134,9 @@ HRESULT VyrQelTopFilletPropagationManager::FilterFillets(double minAngle, int& c
     delete sides[1];
     if (FAILED(found) || !both)
       continue;
-    fillets[count++] = fillet;
+    kept.push_back(fillet);
   }
-  return S_OK;
+  return VyrHandOut(kept, fillets, count);
 }
 
 HRESULT VyrQelTopFilletPropagationManager::CreateEdgeFilletMap(int count, VyrQelTopFillet** fillets,

@@ -4,7 +4,9 @@
 
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
+#include "VyrHandOut.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -473,47 +475,33 @@ HRESULT VyrQelTopEdgeCut::ComputeRadii(int& count, double*& radii, double*& rati
   double* parentRatios = nullptr;
   double* parentPoints = nullptr;
   const HRESULT computed = parent->ComputeRadii(parentCount, parentRadii, parentRatios, parentPoints, projectOnTess);
-  auto release = [&] {
-    std::free(parentRadii);
-    std::free(parentRatios);
-    std::free(parentPoints);
-  };
+  const VyrMallocPtr<double[]> ownedRadii(parentRadii);
+  const VyrMallocPtr<double[]> ownedRatios(parentRatios);
+  const VyrMallocPtr<double[]> ownedPoints(parentPoints);
   const double parentLength = parent->GetLengthOnTess();
   const double length = GetLengthOnTess();
   if (FAILED(computed) || parentCount <= 0 || parentLength < kShortest || length < kShortest)
-  {
-    release();
     return VYR_FAIL("the parent's radii could not be computed, or the parent or the piece has no length");
-  }
-  int kept = 0;
-  for (int i = 0; i < parentCount; ++i)
-    if (parentRatios[i] >= range.from && parentRatios[i] <= range.to)
-      ++kept;
-  if (kept > 0)
-  {
-    radii = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(kept)));
-    ratios = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(kept)));
-    points = static_cast<double*>(std::malloc(sizeof(double) * 3 * static_cast<std::size_t>(kept)));
-    if (!radii || !ratios || !points)
-    {
-      std::free(radii);
-      std::free(ratios);
-      std::free(points);
-      radii = ratios = points = nullptr;
-      release();
-      return E_OUTOFMEMORY;
-    }
-  }
+  std::vector<double> keptRadii;
+  std::vector<double> keptRatios;
+  std::vector<double> keptPoints;
   for (int i = 0; i < parentCount; ++i)
   {
     if (parentRatios[i] < range.from || parentRatios[i] > range.to)
       continue;
-    radii[count] = parentRadii[i];
-    ratios[count] = (parentRatios[i] * parentLength - range.offset) / length;
-    std::copy(parentPoints + 3 * i, parentPoints + 3 * i + 3, points + 3 * count);
-    ++count;
+    keptRadii.push_back(parentRadii[i]);
+    keptRatios.push_back((parentRatios[i] * parentLength - range.offset) / length);
+    keptPoints.insert(keptPoints.end(), parentPoints + 3 * i, parentPoints + 3 * i + 3);
   }
-  release();
+  if (FAILED(VyrHandOut(keptRadii, radii)) || FAILED(VyrHandOut(keptRatios, ratios)) ||
+      FAILED(VyrHandOut(keptPoints, points)))
+  {
+    std::free(radii);
+    std::free(ratios);
+    radii = ratios = points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  count = static_cast<int>(keptRadii.size());
   return S_OK;
 }
 

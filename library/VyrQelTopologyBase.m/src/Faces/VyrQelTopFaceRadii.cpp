@@ -1,6 +1,7 @@
 #include "VyrQelTopFace.h"
 
 #include "VyrFace.h"
+#include "VyrHandOut.h"
 #include "VyrMathVector.h"
 #include "VyrPvqTopTools.h"
 #include "VyrQelMath.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,15 +47,10 @@ HRESULT VyrQelTopFace::GetPrincipalRadii(VyrSurface* surface, unsigned char exac
   if ((exact && !surface) || !_TessFace || _TessFace->GetNumberOfNodes() < 1)
     return VYR_FAIL("the exact surface is missing, or the face has no tessellated face or no nodes");
   const int n = _TessFace->GetNumberOfNodes();
-  minRadii = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
-  maxRadii = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
-  if (!minRadii || !maxRadii)
-  {
-    std::free(minRadii);
-    std::free(maxRadii);
-    minRadii = maxRadii = nullptr;
-    return E_OUTOFMEMORY;
-  }
+  std::vector<double> smaller;
+  std::vector<double> larger;
+  smaller.reserve(static_cast<std::size_t>(n));
+  larger.reserve(static_cast<std::size_t>(n));
   const VyrQelTessNode* nodes = _TessFace->GetNodes();
   for (int i = 0; i < n; ++i)
   {
@@ -69,10 +66,16 @@ HRESULT VyrQelTopFace::GetPrincipalRadii(VyrSurface* surface, unsigned char exac
       if (std::fabs(k1) < std::fabs(k2))
         std::swap(k1, k2);
     }
-    minRadii[count] = RadiusOrLargest(k1);
-    maxRadii[count] = RadiusOrLargest(k2);
-    ++count;
+    smaller.push_back(RadiusOrLargest(k1));
+    larger.push_back(RadiusOrLargest(k2));
   }
+  if (FAILED(VyrHandOut(smaller, minRadii)) || FAILED(VyrHandOut(larger, maxRadii)))
+  {
+    std::free(minRadii);
+    minRadii = maxRadii = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  count = static_cast<int>(smaller.size());
   return S_OK;
 }
 

@@ -48,6 +48,32 @@ void Store(const VyrMathPoint& from, double to[3])
 
 bool Parallel(const VyrMathVector& a, const VyrMathVector& b) { return std::fabs(std::fabs(a * b) - 1.0) <= kParallel; }
 
+// The first two usable node normals that are not parallel, in node order, with their indices:
+// S_FALSE when no such pair exists, or the failure of reading a normal.
+HRESULT FirstNonParallelPair(VyrQelTopNodeNormals& normals, int& first, int& second, VyrMathVector& ni,
+                             VyrMathVector& nj)
+{
+  for (int i = 0; i < normals.Count(); ++i)
+  {
+    bool usable = false;
+    VYR_TRY(normals.Normal(i, true, ni, usable));
+    if (!usable)
+      continue;
+    for (int j = 0; j < normals.Count(); ++j)
+    {
+      if (j == i)
+        continue;
+      VYR_TRY(normals.Normal(j, true, nj, usable));
+      if (!usable || Parallel(ni, nj))
+        continue;
+      first = i;
+      second = j;
+      return S_OK;
+    }
+  }
+  return S_FALSE;
+}
+
 // The line where the planes through the point spanned by (u1, v1) and by (u2, v2) meet.
 bool MeetOfPlanes(const VyrMathPoint& origin1, const VyrMathVector& u1, const VyrMathVector& v1,
                   const VyrMathPoint& origin2, const VyrMathVector& u2, const VyrMathVector& v2, VyrMathLine& line)
@@ -98,30 +124,19 @@ HRESULT VyrQelTopFeatureRevolute::ComputeCylinderAxis(const VyrMathTransformatio
     }
   }
   VyrQelTopNodeNormals normals(support, tessFace, nodes, count);
-  for (int i = 0; i < normals.Count(); ++i)
-  {
-    VyrMathVector ni;
-    bool usable = false;
-    VYR_TRY(normals.Normal(i, true, ni, usable));
-    if (!usable)
-      continue;
-    for (int j = 0; j < normals.Count(); ++j)
-    {
-      VyrMathVector nj;
-      if (j == i)
-        continue;
-      VYR_TRY(normals.Normal(j, true, nj, usable));
-      if (!usable || Parallel(ni, nj))
-        continue;
-      Store(ni ^ nj, direction);
-      const VyrMathLine lineI(normals.Position(i), ni), lineJ(normals.Position(j), nj);
-      double distance = 0.0, ti = 0.0, tj = 0.0;
-      lineI.DistanceTo(lineJ, distance, ti, tj);
-      Store(lineI.EvalPoint(ti), point);
-      return S_OK;
-    }
-  }
-  return S_FALSE;
+  int i = 0;
+  int j = 0;
+  VyrMathVector ni;
+  VyrMathVector nj;
+  const HRESULT found = FirstNonParallelPair(normals, i, j, ni, nj);
+  if (found != S_OK)
+    return found;
+  Store(ni ^ nj, direction);
+  const VyrMathLine lineI(normals.Position(i), ni), lineJ(normals.Position(j), nj);
+  double distance = 0.0, ti = 0.0, tj = 0.0;
+  lineI.DistanceTo(lineJ, distance, ti, tj);
+  Store(lineI.EvalPoint(ti), point);
+  return S_OK;
 }
 
 HRESULT VyrQelTopFeatureRevolute::ComputeSphereCenter(const VyrMathTransformation* transformation,
@@ -147,31 +162,20 @@ HRESULT VyrQelTopFeatureRevolute::ComputeSphereCenter(const VyrMathTransformatio
   }
   const double tolerance = kIntersectionRatio * Scale(support);
   VyrQelTopNodeNormals normals(support, tessFace, nodes, count);
-  for (int i = 0; i < normals.Count(); ++i)
-  {
-    VyrMathVector ni;
-    bool usable = false;
-    VYR_TRY(normals.Normal(i, true, ni, usable));
-    if (!usable)
-      continue;
-    for (int j = 0; j < normals.Count(); ++j)
-    {
-      VyrMathVector nj;
-      if (j == i)
-        continue;
-      VYR_TRY(normals.Normal(j, true, nj, usable));
-      if (!usable || Parallel(ni, nj))
-        continue;
-      // The first pair of non-parallel normals decides.
-      const VyrMathLine lineI(normals.Position(i), ni), lineJ(normals.Position(j), nj);
-      double ti = 0.0, tj = 0.0;
-      if (lineI.Intersect(lineJ, ti, tj, tolerance) != 1)
-        return S_FALSE;
-      Store(lineI.EvalPoint(ti), centre);
-      return S_OK;
-    }
-  }
-  return S_FALSE;
+  int i = 0;
+  int j = 0;
+  VyrMathVector ni;
+  VyrMathVector nj;
+  const HRESULT found = FirstNonParallelPair(normals, i, j, ni, nj);
+  if (found != S_OK)
+    return found;
+  // The first pair of non-parallel normals decides.
+  const VyrMathLine lineI(normals.Position(i), ni), lineJ(normals.Position(j), nj);
+  double ti = 0.0, tj = 0.0;
+  if (lineI.Intersect(lineJ, ti, tj, tolerance) != 1)
+    return S_FALSE;
+  Store(lineI.EvalPoint(ti), centre);
+  return S_OK;
 }
 
 HRESULT VyrQelTopFeatureRevolute::ComputeConeApex(unsigned char firstFaceDone,

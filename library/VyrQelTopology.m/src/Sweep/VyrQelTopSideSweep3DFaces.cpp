@@ -10,6 +10,7 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopSweepUses.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
 #include "VyrTyped.h"
@@ -21,22 +22,6 @@ namespace
 {
 constexpr int kMaxInitialCapacity = 64;
 constexpr int kFaceTableGrowth = 280;
-
-// Whether the face of a use lists the volume among its volumes; any face when there is no volume.
-bool UseIsInVolume(VyrQelTopEdgeUse* use, VyrQelTopVolume* volume)
-{
-  if (!volume)
-    return true;
-  VyrQelTopFace* face = use ? use->GetFace() : nullptr;
-  if (!face)
-    return false;
-  VyrQelTopVolume* volumes[2] = {nullptr, nullptr};
-  const int count = face->GetVolumes(volumes);
-  for (int i = 0; i < std::min(count, 2); ++i)
-    if (volumes[i] == volume)
-      return true;
-  return false;
-}
 }  // namespace
 
 HRESULT VyrQelTopSideSweep3D::AllocateData()
@@ -99,23 +84,7 @@ double VyrQelTopSideSweep3D::GetArea() const
 bool VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first,
                                       VyrQelTopEdgeUse*& second) const
 {
-  first = second = nullptr;
-  if (!edge)
-    return false;
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  while (VyrQelTopEdgeUse* use = uses.Next())
-  {
-    if (!UseIsInVolume(use, _Volume))
-      continue;
-    if (!first)
-      first = use;
-    else
-    {
-      second = use;
-      return true;
-    }
-  }
-  return false;
+  return VyrQelTopSweepUses::TwoUsesInVolume(edge, _Volume, first, second);
 }
 
 VyrQelTopEdgeUse* VyrQelTopSideSweep3D::GetEdgeUse(VyrQelTopEdge* edge) const

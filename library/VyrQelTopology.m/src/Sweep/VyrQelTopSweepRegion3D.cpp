@@ -13,6 +13,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopSweepUses.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -40,22 +41,6 @@ constexpr int kSidesBeforeThicknessTest = 7;
 constexpr double kThinLateralShare = 0.02;
 // The ratio of largest to smallest thickness of an even wall.
 constexpr double kEvenWallRatio = 3.0;
-
-// Whether the face of a use lists the volume among its volumes; any face without a volume.
-bool UseIsInRegion(VyrQelTopEdgeUse* use, VyrQelTopVolume* volume)
-{
-  if (!volume)
-    return true;
-  VyrQelTopFace* face = use ? use->GetFace() : nullptr;
-  if (!face)
-    return false;
-  VyrQelTopVolume* volumes[2] = {nullptr, nullptr};
-  const int count = face->GetVolumes(volumes);
-  for (int i = 0; i < std::min(count, 2); ++i)
-    if (volumes[i] == volume)
-      return true;
-  return false;
-}
 }  // namespace
 
 VyrQelTopSweepRegion3D::VyrQelTopSweepRegion3D(VyrQelTopManager* manager, VyrQelTopVolume* volume)
@@ -386,21 +371,5 @@ void VyrQelTopSweepRegion3D::PrintData() const
 bool VyrQelTopSweepRegion3D::GetRegionEdgeUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first,
                                                VyrQelTopEdgeUse*& second) const
 {
-  first = second = nullptr;
-  if (!edge)
-    return false;
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  while (VyrQelTopEdgeUse* use = uses.Next())
-  {
-    if (!UseIsInRegion(use, _Volume))
-      continue;
-    if (!first)
-      first = use;
-    else
-    {
-      second = use;
-      return true;
-    }
-  }
-  return false;
+  return VyrQelTopSweepUses::TwoUsesInVolume(edge, _Volume, first, second);
 }

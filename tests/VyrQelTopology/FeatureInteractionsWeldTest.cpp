@@ -381,3 +381,50 @@ TEST(FeatureInteractionsWeld, ABumpOfTheCreaseOutOfTheBandStaysJoinedToTheBorder
                 return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 || std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
               }).empty());
 }
+
+namespace
+{
+// Two creases above the weld, inside the thin band: one 2 from the line between x = 20 and 50, one 4
+// from it between x = 30 and 60, joined by a piece of the line x = 30 that leaves them square.
+std::vector<Corners> TwoOverlappingCreases()
+{
+  const double w = kWeldY, a = kWeldY + 2.0, b = kWeldY + 4.0;
+  return {
+      {{0, 0, 0}, {100, 0, 0}, {100, w, 0}, {60, w, 0}, {50, w, 0}, {30, w, 0}, {20, w, 0}, {0, w, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{20, w, 0}, {30, w, 0}, {30, a, 0}, {20, a, 0}},
+      {{20, a, 0}, {30, a, 0}, {30, b, 0}, {30, 40, 0}, {20, 40, 0}},
+      {{30, w, 0}, {50, w, 0}, {50, a, 0}, {30, a, 0}},
+      {{30, a, 0}, {50, a, 0}, {50, b, 0}, {30, b, 0}},
+      {{30, b, 0}, {50, b, 0}, {50, 40, 0}, {30, 40, 0}},
+      {{50, w, 0}, {60, w, 0}, {60, b, 0}, {50, b, 0}, {50, a, 0}},
+      {{50, b, 0}, {60, b, 0}, {60, 40, 0}, {50, 40, 0}},
+      {{60, w, 0}, {100, w, 0}, {100, 40, 0}, {60, 40, 0}, {60, b, 0}},
+  };
+}
+}  // namespace
+
+// Two creases on the same side of the weld whose stretches along it overlap between x = 30 and 50:
+// the farther one is dropped from the wires to modify (traced) and the nearer one alone is moved to
+// the band's border; nothing of either is left along the weld inside the band.
+TEST(FeatureInteractionsWeld, OfTwoOverlappingCreasesTheNearerIsMovedToTheBorder)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(TwoOverlappingCreases()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  ASSERT_TRUE(wire);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, nullptr);
+  EXPECT_EQ(run.run, S_OK);
+  ExpectTopologySound(built.Manager());
+  EXPECT_EQ(Count(run.trace, "ComputeWiresToModify: suppression du wire="), 1) << run.trace;
+  EXPECT_EQ(Count(run.trace, "ComputeWiresToModify: 1 wires found"), 1) << run.trace;
+  for (const double y : {kWeldY + 2.0, kWeldY + 4.0})
+    EXPECT_TRUE(EdgesWhere(built.Manager(), [y](const VyrMathVector& a, const VyrMathVector& b) {
+                  return std::fabs(a[1] - y) < 1e-6 && std::fabs(b[1] - y) < 1e-6;
+                }).empty())
+        << "a crease left at y = " << y;
+  // The nearer crease's stretch, from x = 20 to 50, runs on the border now.
+  for (const double x : {20.0, 30.0, 50.0})
+    EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << x;
+}

@@ -1,8 +1,8 @@
-// The feature interaction solver for a seam weld with rows thinner than the mesh size: no edge
-// leaving the weld is left alone as transverse, so the parts of those edges inside the band go; an
-// edge leaving the weld square to it is then rebuilt from its weld vertex, square to the line, and an
-// edge passing just beyond the weld's end is given a detour round that end, and a crease just inside
-// the band moves to its border.
+// The feature interaction solver with rows thinner than the mesh size: no edge leaving the weld is
+// left alone as transverse, so the parts of those edges inside the band go. For a weld, an edge
+// leaving it square is then rebuilt from its weld vertex, and lines passing just beyond its end are
+// given detours round that end. A crease just inside the band moves to its border, a bump of it out
+// of the band stays, and of two overlapping creases only the nearer is moved.
 #include "BuiltTopology.h"
 #include "VyrTestMeshPart.h"
 
@@ -44,7 +44,7 @@ VyrMathVector At(const VyrQelTopVertex* vertex)
   return VyrMathVector(p);
 }
 
-// The active edges whose two ends satisfy `keep`, and the weld line's edges.
+// The current active edges whose two ends satisfy `keep`.
 template <typename Keep>
 std::vector<VyrQelTopEdge*> EdgesWhere(VyrQelTopManager& manager, Keep keep)
 {
@@ -123,7 +123,7 @@ int Count(const std::string& text, const std::string& what)
   return count;
 }
 
-// A 100 x 60 sheet with a weld line at y = 30 from side to side and edges square to it at x = 20,
+// A 100 x 40 sheet with a weld line at y = 20 from side to side and edges square to it at x = 20,
 // 50 and 80, above and below.
 std::vector<Corners> SquareExits()
 {

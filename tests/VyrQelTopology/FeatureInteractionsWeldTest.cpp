@@ -1,8 +1,8 @@
-// The feature interaction solver for a seam weld with rows thinner than the mesh size: no edge
-// leaving the weld is left alone as transverse, so the parts of those edges inside the band go; an
-// edge leaving the weld square to it is then rebuilt from its weld vertex, square to the line, and an
-// edge passing just beyond the weld's end is given a detour round that end, and a crease just inside
-// the band moves to its border.
+// The feature interaction solver with rows thinner than the mesh size: no edge leaving the weld is
+// left alone as transverse, so the parts of those edges inside the band go. For a weld, an edge
+// leaving it square is then rebuilt from its weld vertex, and lines passing just beyond its end are
+// given detours round that end. A crease just inside the band moves to its border, a bump of it out
+// of the band stays, and of two overlapping creases only the nearer is moved.
 #include "BuiltTopology.h"
 #include "VyrTestMeshPart.h"
 
@@ -44,7 +44,7 @@ VyrMathVector At(const VyrQelTopVertex* vertex)
   return VyrMathVector(p);
 }
 
-// The active edges whose two ends satisfy `keep`, and the weld line's edges.
+// The current active edges whose two ends satisfy `keep`.
 template <typename Keep>
 std::vector<VyrQelTopEdge*> EdgesWhere(VyrQelTopManager& manager, Keep keep)
 {
@@ -123,7 +123,7 @@ int Count(const std::string& text, const std::string& what)
   return count;
 }
 
-// A 100 x 60 sheet with a weld line at y = 30 from side to side and edges square to it at x = 20,
+// A 100 x 40 sheet with a weld line at y = 20 from side to side and edges square to it at x = 20,
 // 50 and 80, above and below.
 std::vector<Corners> SquareExits()
 {
@@ -380,4 +380,51 @@ TEST(FeatureInteractionsWeld, ABumpOfTheCreaseOutOfTheBandStaysJoinedToTheBorder
   EXPECT_TRUE(EdgesWhere(built.Manager(), [](const VyrMathVector& a, const VyrMathVector& b) {
                 return std::fabs(a[1] - kWeldY - kCrease) < 1e-6 || std::fabs(b[1] - kWeldY - kCrease) < 1e-6;
               }).empty());
+}
+
+namespace
+{
+// Two creases above the weld, inside the thin band: one 2 from the line between x = 20 and 50, one 4
+// from it between x = 30 and 60, joined by a piece of the line x = 30 that leaves them square.
+std::vector<Corners> TwoOverlappingCreases()
+{
+  const double w = kWeldY, a = kWeldY + 2.0, b = kWeldY + 4.0;
+  return {
+      {{0, 0, 0}, {100, 0, 0}, {100, w, 0}, {60, w, 0}, {50, w, 0}, {30, w, 0}, {20, w, 0}, {0, w, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 40, 0}, {0, 40, 0}},
+      {{20, w, 0}, {30, w, 0}, {30, a, 0}, {20, a, 0}},
+      {{20, a, 0}, {30, a, 0}, {30, b, 0}, {30, 40, 0}, {20, 40, 0}},
+      {{30, w, 0}, {50, w, 0}, {50, a, 0}, {30, a, 0}},
+      {{30, a, 0}, {50, a, 0}, {50, b, 0}, {30, b, 0}},
+      {{30, b, 0}, {50, b, 0}, {50, 40, 0}, {30, 40, 0}},
+      {{50, w, 0}, {60, w, 0}, {60, b, 0}, {50, b, 0}, {50, a, 0}},
+      {{50, b, 0}, {60, b, 0}, {60, 40, 0}, {50, 40, 0}},
+      {{60, w, 0}, {100, w, 0}, {100, 40, 0}, {60, 40, 0}, {60, b, 0}},
+  };
+}
+}  // namespace
+
+// Two creases on the same side of the weld whose stretches along it overlap between x = 30 and 50:
+// the farther one is dropped from the wires to modify (traced) and the nearer one alone is moved to
+// the band's border; nothing of either is left along the weld inside the band.
+TEST(FeatureInteractionsWeld, OfTwoOverlappingCreasesTheNearerIsMovedToTheBorder)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(TwoOverlappingCreases()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  ASSERT_TRUE(wire);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, nullptr);
+  EXPECT_EQ(run.run, S_OK);
+  ExpectTopologySound(built.Manager());
+  EXPECT_EQ(Count(run.trace, "ComputeWiresToModify: suppression du wire="), 1) << run.trace;
+  EXPECT_EQ(Count(run.trace, "ComputeWiresToModify: 1 wires found"), 1) << run.trace;
+  for (const double y : {kWeldY + 2.0, kWeldY + 4.0})
+    EXPECT_TRUE(EdgesWhere(built.Manager(), [y](const VyrMathVector& a, const VyrMathVector& b) {
+                  return std::fabs(a[1] - y) < 1e-6 && std::fabs(b[1] - y) < 1e-6;
+                }).empty())
+        << "a crease left at y = " << y;
+  // The nearer crease's stretch, from x = 20 to 50, runs on the border now.
+  for (const double x : {20.0, 30.0, 50.0})
+    EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << x;
 }

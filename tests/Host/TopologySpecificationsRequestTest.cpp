@@ -14,6 +14,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrObject.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrIQelConnectivity.h"
@@ -462,6 +463,47 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
   ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
   EXPECT_TRUE(storedReplayed);
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
+}
+
+// Asked for the objects it made, a split between two corners answers the current edges of its new
+// edge, which run along the diagonal and make up its length.
+TEST(TopologySpecificationsRequest, ASplitDomainNamesTheEdgeItCreated)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  ASSERT_NE(split, nullptr);
+  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
+  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
+  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  const VyrIQelTopologySpecification_var topological(split);
+  ASSERT_TRUE(topological);
+  bool asked = false;
+  plate.WithTopology(0, [&](VyrQelTopManager*) {
+    VyrQelListOfTopologicalObject objects;
+    ASSERT_EQ(topological->GetTopologicalObjects(objects), S_OK);
+    asked = true;
+    ASSERT_GT(objects.Size(), 0);
+    double length = 0.0;
+    for (int i = 0; i < objects.Size(); ++i)
+    {
+      auto* edge = dynamic_cast<VyrQelTopEdge*>(objects.GetAt(i));
+      ASSERT_NE(edge, nullptr);
+      EXPECT_TRUE(edge->IsActive());
+      length += edge->GetLengthOnTess();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+      {
+        double xyz[3];
+        vertex->GetCurrentCoor(xyz);
+        // On the diagonal: y = x / 2.
+        EXPECT_NEAR(xyz[1], 0.5 * xyz[0], 1e-6);
+      }
+    }
+    EXPECT_NEAR(length, std::hypot(40.0, 20.0), 1e-6);
+  });
+  EXPECT_TRUE(asked);
 }
 
 // A host lays its saved specifications again for each request. Laid again, an edit of the plate's own

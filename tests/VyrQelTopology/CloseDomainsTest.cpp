@@ -297,3 +297,123 @@ TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
   EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
   EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
 }
+
+// A short straight edge sticking into a narrow strip is dropped without a closing: from the bottom
+// side towards the top side, which it faces end on (the first kind), or lying alone along the
+// strip with each end square over its own piece of the bottom side (the second kind). Neither
+// counts as an executed closing. An edge whose other end has one more edge is never suppressed.
+TEST(CloseDomains, AShortStraightDanglingEdgeFacingTheBoundaryIsSuppressed)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<Polygon> faces;
+    std::vector<std::array<double, 4>> inactivated;
+    std::array<double, 4> edge;
+    int kind;
+  };
+  const Case cases[] = {
+      {"from the bottom side, end on to the top side",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {20, 1.2, 0}, {0, 1.2, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.2, 0}, {20, 1.2, 0}, {20, 1, 0}}},
+       {{20, 1, 20, 1.2}},
+       {20, 0, 20, 1},
+       1},
+      {"alone, each end square over a piece of the bottom side",
+       {{{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {40, 0.3, 0}, {20.5, 0.3, 0}, {19.5, 0.3, 0}, {0, 0.3, 0}},
+        {{0, 0.3, 0}, {19.5, 0.3, 0}, {20.5, 0.3, 0}, {40, 0.3, 0}, {40, 1.5, 0}, {0, 1.5, 0}}},
+       {{0, 0.3, 19.5, 0.3}, {20.5, 0.3, 40, 0.3}},
+       {19.5, 0.3, 20.5, 0.3},
+       2},
+      {"the end piece of a cut side, leaving a vertex of two edges",
+       {{{0, 0, 0}, {20, 0, 0}, {20, 0.5, 0}, {20, 1, 0}, {20, 1.2, 0}, {0, 1.2, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 1.2, 0}, {20, 1.2, 0}, {20, 1, 0}, {20, 0.5, 0}}},
+       {{20, 1, 20, 1.2}},
+       {20, 0.5, 20, 1},
+       0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(c.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    // The operator's size is a hundredth of the plate's diagonal, about 0.4: the facing side lies
+    // within it, the edge is shorter than five times it, and the minimum size is below both.
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);  // flat edges are no feature lines
+    for (const auto& [ax, ay, bx, by] : c.inactivated)
+    {
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+    }
+    VyrQelTopEdge* edge = ActiveEdgeBetween(manager, c.edge[0], c.edge[1], c.edge[2], c.edge[3]);
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopVertex* dangling = start->GetDegree(0) == 1 ? start : end;
+    ASSERT_EQ(dangling->GetDegree(0), 1);
+    const double area = ActiveDomainsArea(manager);
+
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    if (c.kind == 0)
+    {
+      EXPECT_EQ(oper.GetSuppressedCount(1) + oper.GetSuppressedCount(2), 0);
+      continue;
+    }
+    EXPECT_FALSE(edge->IsActive());
+    EXPECT_EQ(oper.GetSuppressedCount(c.kind), 1);
+    EXPECT_EQ(oper.GetSuppressedCount(3 - c.kind), 0);
+    EXPECT_EQ(oper.GetExecutedCount(), 0);
+    EXPECT_EQ(output.Size(), 0);  // a suppression is not recorded as a modification
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A dangling edge a little longer than the minimum size, square under the top side nearer than its
+// own length and a minimum size and a half from the end of its facing edge, is not suppressed: its
+// cut treatment drops it, and records that.
+TEST(CloseDomains, AShortDanglingEdgeSquareNearTheEndOfItsFacingEdgeIsDropped)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 0.85, 0}, {20, 1, 0}, {19.85, 1.1, 0}, {0, 1.1, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 1.1, 0}, {19.85, 1.1, 0}, {20, 1, 0}, {20, 0.85, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, 1, 19.85, 1.1), merged, 0, 0, nullptr), S_OK);
+  VyrQelTopEdge* edge = ActiveEdgeBetween(manager, 20, 0.85, 20, 1);
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopVertex* dangling = VertexAt(manager, 20, 1);
+  ASSERT_NE(dangling, nullptr);
+  ASSERT_EQ(dangling->GetDegree(0), 1);
+  const double area = ActiveDomainsArea(manager);
+
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, nullptr, nullptr), S_OK);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(dangling, &output, &candidates), S_OK);
+  EXPECT_EQ(oper.Execute(0), S_OK);
+  EXPECT_FALSE(edge->IsActive());
+  EXPECT_EQ(oper.GetSuppressedCount(1) + oper.GetSuppressedCount(2), 0);
+  EXPECT_GT(output.Size(), 0);  // recorded, unlike a suppression
+  ExpectTopologySound(manager);
+  EXPECT_EQ(DanglingInside(manager), 1);  // the side's lower piece now dangles at (20, 0.85)
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+}

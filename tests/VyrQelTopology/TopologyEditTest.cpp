@@ -11,6 +11,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -404,5 +405,54 @@ TEST(TopologyEdit, AHoleIsCleanedAndOpenedAgainThroughOneOfItsEdges)
   EXPECT_FALSE(hole->HasStatus(kCleaned));
   EXPECT_EQ(edit.ActivateHole(rim, 1, 1), S_FALSE);
   EXPECT_EQ(ReportedKeys(), "");
+  ExpectTopologySound(*sheet.Manager());
+}
+
+// A thin triangle between a lower and an upper plate whose apex is switched off is a lens: two
+// edges between the same two vertices. They merge into one edge and the lens' domain goes.
+TEST(TopologyEdit, TheTwoEdgesOfALensMergeAndItsDomainGoes)
+{
+  EditedTopology sheet(VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {10, -10, 0}, {10, 0, 0}, {0, 0, 0}},
+                                                      {{0, 0, 0}, {10, 0, 0}, {5, 0.1, 0}},
+                                                      {{0, 0, 0}, {5, 0.1, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}));
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  ASSERT_NE(sheet.edit, nullptr);
+  VyrIQelTopologyEdit& edit = *sheet.edit;
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 3);
+  VyrQelTopVertex* apex = sheet.VertexAt(5, 0.1);
+  ASSERT_NE(apex, nullptr);
+  VyrQelTopEdgeWire* joined = nullptr;
+  ASSERT_EQ(edit.InactivateVertex(apex, 0, joined), S_OK);
+  ASSERT_NE(joined, nullptr);
+  VyrQelTopEdge* wire = joined;
+  VyrQelTopEdge* straight = nullptr;
+  for (VyrQelTopEdge* edge = sheet.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge != wire && std::fabs(edge->GetLengthOnTess() - 10.0) < 1e-6 &&
+        edge->GetNumberOfEdgeUse() == 2)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double a[3];
+      double b[3];
+      start->GetCurrentCoor(a);
+      end->GetCurrentCoor(b);
+      if (std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9)
+        straight = edge;
+    }
+  ASSERT_NE(straight, nullptr);
+  ASSERT_GT(wire->GetLengthOnTess(), 10.0);
+
+  // Asked with its partner or alone (the partner found among the edges of its two vertices).
+  EXPECT_TRUE(edit.IsMergeable(straight, wire));
+  EXPECT_TRUE(edit.IsMergeable(wire, straight));
+  EXPECT_TRUE(edit.IsMergeable(straight, nullptr));
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(edit.MergeEdge(straight, wire, 0, nullptr, merged), S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_EQ(ReportedKeys(), "");
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
   ExpectTopologySound(*sheet.Manager());
 }

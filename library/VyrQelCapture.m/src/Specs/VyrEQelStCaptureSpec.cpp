@@ -30,7 +30,6 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <limits>

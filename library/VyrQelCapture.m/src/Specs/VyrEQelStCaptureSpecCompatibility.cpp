@@ -14,6 +14,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <limits>

@@ -467,13 +467,12 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
     GTEST_SKIP() << "the library does not sweep these yet: " << notYet;
 }
 
-// The slotted extrusion is one sweep along x. With hexahedra and wedges it comes out as layers of
-// its section, no cell flat. In quadrangles only, its section keeps a flat or folded quadrangle
-// whichever way the face is meshed (at the lips of its slots, and between its small holes and the
-// rounded corners once the arc of a corner and its tangent side are one edge), so the source face
-// counts as failed and the surface meshing of a sweep has no second try: the volume falls back to
-// tetrahedra in the same run, which says so, and the solid is still filled whole.
-TEST(HostHex, TheSlottedExtrusionIsOneSweepOrFallsBackWhole)
+// The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
+// otherwise, layers of its section either way. No cell is flat: in quadrangles only, the slot lips
+// of the section once closed on a quadrangle over three nodes of one straight edge, and the coarse
+// mesh of its split once merged two triangles between a small hole and a rounded corner into a
+// concave quadrangle, so that the section failed and the solid fell back to tetrahedra.
+TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 {
   if (!kCorpusSolidsRun)
     GTEST_SKIP() << "corpus solids are meshed in the release build only";
@@ -482,37 +481,24 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweepOrFallsBackWhole)
   const std::string input = CorpusPart("real/slotted-extrusion.step");
   if (!std::filesystem::exists(input))
     GTEST_SKIP() << "no corpus at " << input;
-  const double volume = CadVolume(input);
+  for (const VyrHostShape shape : {VyrHostShape::Hexahedra, VyrHostShape::HexDominant})
   {
-    SCOPED_TRACE("hex-dominant");
     Ran ran;
     VyrVolumeGrid grid;
-    const VyrVolumeReport report = MeshAndJudge("slotted", input, 2.5, VyrHostShape::HexDominant, ran, grid);
+    const VyrVolumeReport report = MeshAndJudge("slotted", input, 2.5, shape, ran, grid);
     ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
     EXPECT_EQ(report.tetrahedra + report.pyramids + report.others, 0);
     EXPECT_EQ(report.overusedFaces, 0);
+    if (shape == VyrHostShape::Hexahedra)
+    {
+      EXPECT_EQ(report.wedges, 0);
+    }
     EXPECT_EQ(report.invertedCorners, 0);
     EXPECT_GT(report.minScaledJacobian, 0.1);
     // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
     const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
     EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));
     EXPECT_EQ(grid.cells.size() % layers, 0u);
-  }
-  {
-    SCOPED_TRACE("hexahedra only");
-    Ran ran;
-    VyrVolumeGrid grid;
-    const VyrVolumeReport report = MeshAndJudge("slotted-hex", input, 2.5, VyrHostShape::Hexahedra, ran, grid);
-    EXPECT_EQ(ran.code, kExitMeshFailed) << ran.err;
-    EXPECT_NE(ran.err.find("[PHMERR_002a]"), std::string::npos) << ran.err;
-    EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
-                                << " faces of three cells, " << report.others << " other cells";
-    EXPECT_EQ(report.hexahedra + report.wedges, 0);
-    EXPECT_GT(report.tetrahedra, 0);
-    EXPECT_EQ(ran.Count("tetrahedra"), report.tetrahedra);
-    // The holes' chords leave the cells a few per cent more volume than the part.
-    EXPECT_GT(report.volume, volume);
-    EXPECT_NEAR(report.volume, volume, 0.04 * volume);
   }
 }
 

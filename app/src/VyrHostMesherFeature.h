@@ -11,6 +11,7 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStreamParameterAccess.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
@@ -144,6 +145,45 @@ private:
   {
     stamp = 0;
     return E_NOTIMPL;
+  }
+};
+
+// The parameter access of a rules mesher feature `Mesher` and of its topology: a parameter is asked of
+// the rules-mesher adapter of the part's mesher first, as for every rules mesher, and what the
+// adapter does not answer is read from the part's rules. The adapter answers in the callers' terms:
+// the topology's "…Value" names of the angles and of the simplification size become the names of the
+// mesher's rules, the element shape becomes the shape mode of the surface meshing.
+template <class Mesher>
+class VyrHostRulesMesherParameters : public VyrHostMesherParameters<Mesher>
+{
+  using Rules = VyrHostMesherParameters<Mesher>;
+
+public:
+  using Rules::GetParameter;
+  HRESULT GetParameter(const char* name, unsigned char& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, double& value) override { return Read(name, value); }
+  HRESULT GetParameter(const char* name, int& value) override { return Read(name, value); }
+
+private:
+  // The adapter's answer when it gives one, else the part's rules.
+  template <class Value>
+  HRESULT Read(const char* name, Value& value)
+  {
+    const HRESULT adapted = FromAdapter(name, value);
+    return SUCCEEDED(adapted) ? adapted : Rules::GetParameter(name, value);
+  }
+  // The answer of the rules-mesher adapter of the part's mesher; E_NOINTERFACE when there is no
+  // part, no mesher or no adapter.
+  template <class Value>
+  HRESULT FromAdapter(const char* name, Value& value)
+  {
+    value = Value();
+    VyrIQelMeshPart* part = this->MeshPart();
+    VyrIQelRulesMesherAdapter_var adapter;
+    if (part && name)
+      adapter.CastTo(part->GetComponent("Mesh"), IID_VyrIQelRulesMesherAdapter);
+    return adapter ? adapter->GetParameter(part, VyrUnicodeString(name), value) : E_NOINTERFACE;
   }
 };
 

@@ -11,8 +11,9 @@ VYR_REGISTER_TIE(VyrIQelMesher, VyrHostPartitionHexMesher);
 VYR_REGISTER_TIE(VyrIQelMeshPartFactory, VyrHostPartitionHexMesher);
 
 // The parameter access of the partition hex mesher feature and of its topology: the parameters of
-// the part that the mesher meshes, or that the topology is made for.
-class VyrHostPartitionHexParameters : public VyrHostMesherParameters<VyrHostPartitionHexMesher>
+// the part that the mesher meshes, or that the topology is made for, asked of the partition hex
+// rules-mesher adapter first (the partition hex mesher is a rules mesher).
+class VyrHostPartitionHexParameters : public VyrHostRulesMesherParameters<VyrHostPartitionHexMesher>
 {
   VYR_DECLARE_CLASS(VyrHostPartitionHexParameters)
 };

@@ -5,8 +5,9 @@
 // topology meshers extends it, with dimension 3).
 //
 // The host adds what its feature owes the mesher: the components of its mesh parts (the topology, of
-// late type "VyrQelPartitionHexTopology") and the parameters, read by the mesher's names through the
-// library's parameter access from the rules of the part being meshed. The volumes that no hexahedral
+// late type "VyrQelPartitionHexTopology") and the parameters, asked of the mesher's rules-mesher
+// adapter first and otherwise read by the mesher's names through the library's parameter access from
+// the rules of the part being meshed. The volumes that no hexahedral
 // technique fits are filled by the host's free volume specifications, which the program links.
 #pragma once
 

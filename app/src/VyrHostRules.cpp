@@ -125,6 +125,9 @@ const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command)
       {kHexQualityRule, "MinLength", Derive::Size, kMinimumRatio, nullptr},
       {kHexQualityRule, "MaxLength", Derive::Size, kMaximumRatio, nullptr},
       {kHexTopologyRule, "GeometrySimplification", Derive::Size, kMinimumRatio, nullptr},
+      {kHexTopologyRule, "CurvatureAngle", Derive::Degrees, CurvatureDegrees(), nullptr},
+      {kHexTopologyRule, "AngleBetweenFaces", Derive::Degrees, kCreaseDegrees, nullptr},
+      {kHexTopologyRule, "AngleBetweenCurves", Derive::Degrees, kCreaseDegrees, nullptr},
   };
   return command == VyrHostCommand::Surface ? surface
          : command == VyrHostCommand::Beam  ? beam

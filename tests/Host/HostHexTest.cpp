@@ -5,9 +5,20 @@
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
+#include "VyrHostPartitionHexMesher.h"
 #include "VyrHostRun.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelMesher_var.h"
+#include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrObject.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 #include "VyrStepWriter.h"
@@ -201,8 +212,129 @@ TEST(HostHex, TheRulesFollowTheSizeShapeAndOrder)
     EXPECT_EQ(size, 2.5);
     EXPECT_EQ(shape, row.elementShape);
     EXPECT_EQ(order, row.order);
+
+    // The faces are grouped as `surface` groups them at the same size: the same crease and
+    // curvature angles.
+    VyrHostOptions surfaceOptions;
+    surfaceOptions.Command = VyrHostCommand::Surface;
+    surfaceOptions.Size = 2.5;
+    VyrQelRulesSet_var surfaceRules;
+    ASSERT_EQ(VyrHostRules::Build(surfaceOptions, surfaceRules, message), S_OK) << message;
+    for (const char* name : {"CurvatureAngle", "AngleBetweenFaces", "AngleBetweenCurves"})
+    {
+      const std::string surfaceName = std::string(name) + "Value";
+      VyrIQelRule* hexHolder = rules->LocateParameter(name);
+      VyrIQelRule* surfaceHolder = surfaceRules->LocateParameter(surfaceName.c_str());
+      ASSERT_NE(hexHolder, nullptr) << name;
+      ASSERT_NE(surfaceHolder, nullptr) << surfaceName;
+      double hexAngle = 0.0;
+      double surfaceAngle = -1.0;
+      hexHolder->GetParameter(name, 1, &hexAngle);
+      surfaceHolder->GetParameter(surfaceName.c_str(), 1, &surfaceAngle);
+      EXPECT_EQ(hexAngle, surfaceAngle) << name;
+    }
   }
   EXPECT_STREQ(VyrHostRules::MesherLateType(VyrHostCommand::Hex), "VyrQelPartitionHexMesher_Memory");
+}
+
+// The partition hex mesher is a rules mesher: its feature's parameters, which the topology and the
+// surface meshing of the blocks read, are asked of its rules-mesher adapter first. The topology asks
+// its angles and its simplification size by the "…Value" names, which only the adapter turns into
+// the names of the hex topology rule; read as they stand they fail and the angles stay 0, so that no
+// face is ever grouped with its tangent neighbour. The element shape comes as the surface meshing's
+// shape mode (2, quadrangle-dominant, for hexahedra with wedges; 6, quadrangles only, for hexahedra
+// only), and what the adapter does not answer still comes from the part's rules.
+TEST(HostHex, TheFeatureReadsItsParametersThroughThePartitionHexAdapter)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  VyrHostPartitionHexMesher::DeclareLateTypes();
+  VyrBody_var body = VyrBodyBuilder::Box(10, 20, 30);
+  ASSERT_TRUE(body);
+  struct Case
+  {
+    VyrHostShape shape;
+    int mode;
+  };
+  for (const Case& row : {Case{VyrHostShape::HexDominant, 2}, Case{VyrHostShape::Hexahedra, 6}})
+  {
+    SCOPED_TRACE(row.mode);
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Hex;
+    options.Size = 2.5;
+    options.Shape = row.shape;
+    VyrQelRulesSet_var rules;
+    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    double simplification = 0.0;
+    VyrIQelRule* topologyRule = rules->LocateParameter("GeometrySimplification");
+    ASSERT_NE(topologyRule, nullptr);
+    topologyRule->GetParameter("GeometrySimplification", 1, &simplification);
+    ASSERT_GT(simplification, 0.0);
+    VyrUnicodeString text;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+
+    VyrIQelMeshManager* manager = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    auto* feature = new VyrObject(VyrHostPartitionHexMesher::kLateType);
+    VyrIQelMeshPart* part = nullptr;
+    ASSERT_EQ(manager->CreateMeshPart("box", "3D", feature, part), S_OK);
+    auto* support = new VyrQelPath();
+    support->SetBody(body.Get());
+    part->SetSupport(support);
+    support->Release();
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Hex), text);
+
+    // The access reads the part that the mesher is meshing: the part of a request's start.
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(feature, IID_VyrIQelMesher);
+    ASSERT_TRUE(mesher);
+    auto* hex = dynamic_cast<VyrHostPartitionHexMesher*>(mesher->GetImplementation());
+    ASSERT_NE(hex, nullptr);
+    ASSERT_EQ(hex->Init(part), S_OK);
+    VyrIQelParameterAccess_var access;
+    access.CastTo(feature, IID_VyrIQelParameterAccess);
+    ASSERT_TRUE(access);
+
+    struct Angle
+    {
+      const char* asked;
+      const char* rule;
+    };
+    for (const Angle& angle : {Angle{"CurvatureAngleValue", "CurvatureAngle"},
+                               Angle{"AngleBetweenFacesValue", "AngleBetweenFaces"},
+                               Angle{"AngleBetweenCurvesValue", "AngleBetweenCurves"}})
+    {
+      double stored = 0.0;
+      VyrIQelRule* holder = rules->LocateParameter(angle.rule);
+      ASSERT_NE(holder, nullptr) << angle.rule;
+      holder->GetParameter(angle.rule, 1, &stored);
+      ASSERT_GT(stored, 0.0) << angle.rule;
+      double read = 0.0;
+      EXPECT_EQ(access->GetParameter(angle.asked, read), S_OK) << angle.asked;
+      EXPECT_EQ(read, stored) << angle.asked;
+    }
+    double minimum = 0.0;
+    EXPECT_EQ(access->GetParameter("MinimumSizeValue", minimum), S_OK);
+    EXPECT_EQ(minimum, simplification);
+    int shape = 0;
+    EXPECT_EQ(access->GetParameter("ElementShape", shape), S_OK);
+    EXPECT_EQ(shape, row.mode);
+    double size = 0.0;
+    EXPECT_EQ(access->GetParameter("MeshSizeValue", size), S_OK);
+    EXPECT_EQ(size, 2.5);
+    int order = 0;  // no adapter's own answer: the part's rules
+    EXPECT_EQ(access->GetParameter("NonHexShapeAndOrder", order), S_OK);
+    EXPECT_EQ(order, 2);
+    int unknown = 7;
+    EXPECT_TRUE(FAILED(access->GetParameter("NoSuchParameter", unknown)));
+    EXPECT_EQ(unknown, 0);
+
+    hex->Remove();
+    part->Release();
+    manager->Release();
+    feature->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }
 
 TEST(HostHex, RefusesWhatIsNoSolidBeforeAnyWork)
@@ -337,7 +469,9 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
 
 // The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
 // otherwise, layers of its section either way. No cell is flat: in quadrangles only, the slot lips
-// of the section once closed on a quadrangle over three nodes of one straight edge.
+// of the section once closed on a quadrangle over three nodes of one straight edge, and the coarse
+// mesh of its split once merged two triangles between a small hole and a rounded corner into a
+// concave quadrangle, so that the section failed and the solid fell back to tetrahedra.
 TEST(HostHex, TheSlottedExtrusionIsOneSweep)
 {
   if (!kCorpusSolidsRun)

@@ -54,6 +54,45 @@ TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
   ExpectStudioSound(*test.studio);
 }
 
+// Two sound triangles whose union is concave at one corner are not merged, even with a filter that
+// selects only elements that cannot be rated (the coarse mesh of the quad split merges so); the two
+// triangles of a square still are.
+TEST(Merge, NeverMakesAQuadrangleConcaveWhateverItsFilter)
+{
+  const VyrQelStQualityFilter lenient{VyrQelStQualityFilter::ThirdFlag, 1.0};
+  struct Case
+  {
+    const char* name;
+    double x;  // of the third corner: at 4 the four make a square, at 0.8 an arrowhead
+    int merged;
+  };
+  for (const Case& row : {Case{"square", 4.0, 1}, Case{"arrowhead", 0.8, 0}})
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    // a, b, c, d in turn round the union; the diagonal a-c is the edge to merge across.
+    constexpr double kX = 40.0;
+    constexpr double kY = 25.0;
+    VyrQelStNode* a = flat.Node(kX, kY);
+    VyrQelStNode* b = flat.Node(kX + 2, kY - 2);
+    VyrQelStNode* c = flat.Node(kX + row.x, kY);
+    VyrQelStNode* d = flat.Node(kX + 2, kY + 2);
+    flat.Face({a, b, c});
+    flat.Face({a, c, d});
+    const double area = VyrTestArea(flat.face);
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStMerge::MergeTrias(flat.face, attempted, executed, &lenient, 0, 1, nullptr, 0), S_OK);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, row.merged);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), row.merged);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 2 - 2 * row.merged);
+    EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-9);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}
+
 TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)
 {
   VyrTestStudio test;

@@ -5,6 +5,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -342,9 +343,15 @@ VyrQelStMerge::OpStatus VyrQelStMerge::GeometricalStatus(unsigned char regularit
         FAILED(evaluator->Evaluate()))
       return _Infos._Status;
     const VyrQelStQEInfo* infos = evaluator->GetInfos();
+    // A quadrangle flat, concave or folded at a corner is refused as the filter's choice would be,
+    // whatever the filter: the batches that merge with a lenient filter (the coarse mesh of the quad
+    // split) would otherwise turn two sound triangles into a quadrangle that has no shape.
     const auto worstSelected = [&]() {
-      return infos->_WorstIndex >= 0 &&
-             VyrQelStQualityEvaluator::IsSelected(&infos->_Elements[infos->_WorstIndex], filter);
+      if (infos->_WorstIndex < 0)
+        return false;
+      const VyrQelStQEElement& worst = infos->_Elements[infos->_WorstIndex];
+      return worst._Quality >= VyrQelCriteriaEvaluation::kFoldedQuality ||
+             VyrQelStQualityEvaluator::IsSelected(&worst, filter);
     };
     if (worstSelected())
     {

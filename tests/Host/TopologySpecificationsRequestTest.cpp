@@ -707,6 +707,25 @@ TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
       });
 }
 
+// A curve 10 above the plate lies beyond the projection's tolerance: it is reported as a curve that
+// could not be projected, and the plate is meshed without it.
+TEST(TopologySpecificationsRequest, ACurveBeyondTheToleranceIsReportedAndThePlateMeshedWithoutIt)
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 10.0}, {35.0, 13.0, 10.0}});
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+  ASSERT_NE(curve, nullptr);
+  plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
+  ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+  ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
+  plate.Mesh();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0011"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_EQ(plate.Elements(), reference.Elements());
+  EXPECT_EQ(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), reference.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}));
+}
+
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)
 {
   // The source meshes the split plate; the capturing part, grouped on its own, would lose the side

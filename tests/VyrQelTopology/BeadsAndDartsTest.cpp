@@ -133,6 +133,41 @@ TEST(Beads, ThePressedPanelHasOneBeadOfItsSection)
   ExpectTopologySound(*panel.part.Manager());
 }
 
+// The two vertices a bead's meshing places: its tips while its outline is longer than ten topology
+// sizes, the two points of the outline farthest apart once it is no longer; on the panel's bead both
+// lie the bead's length apart, on its axis.
+TEST(Beads, TheVerticesOfABeadAreItsTipsOrItsOutlinesFarthestPoints)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  const std::vector<VyrQelTopFeature*> beads = Chain(*panel.features, VyrQelTopFeatureTypeBead);
+  ASSERT_EQ(beads.size(), 1u);
+  VyrQelList<VyrQelPointOnSupport> tips;
+  beads[0]->GetPoints(tips);
+  ASSERT_EQ(tips.Size(), 2);
+  const VyrMathVector first(tips[0]->GetCoordinates()), second(tips[1]->GetCoordinates());
+  const VyrMathVector axis = (second - first).Normalized();
+  // The outline is 2 x 140 + 2 pi x kFoot, about 352: under ten sizes of 40, over ten of 5.
+  for (const double size : {kSize, 40.0})
+  {
+    SCOPED_TRACE(size);
+    panel.part.Manager()->GetMeshSpecs()->SetDebugTopologySize(size);
+    int count = 0;
+    double xyz[3 * VyrQelTopFeature::kMaxVertexTags] = {};
+    ASSERT_EQ(beads[0]->LocateVertices(count, xyz), S_OK);
+    ASSERT_EQ(count, 2);
+    const VyrMathVector a(xyz), b(xyz + 3);
+    EXPECT_NEAR((a - b).Norm(), kBeadLength, 0.02 * kBeadLength);
+    EXPECT_NEAR(std::fabs((b - a).Normalized() * axis), 1.0, 1e-3);
+    if (size == kSize)
+    {
+      EXPECT_LT((a - first).Norm(), 1e-9);
+      EXPECT_LT((b - second).Norm(), 1e-9);
+    }
+  }
+}
+
 // A bead narrower than six topology sizes only: at a small size the same emboss is no bead, and a
 // work feature that the bead recogniser did not test is left alone.
 TEST(Beads, AreNoWiderThanSixSizesAndOnlyTestedWorkFeaturesCount)

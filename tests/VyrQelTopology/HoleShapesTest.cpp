@@ -16,6 +16,8 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
 
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -185,6 +188,23 @@ TEST(HoleShapes, EachHoleIsClassifiedWithItsMeasures)
     // The sides cover the contour: their lengths add up to its perimeter.
     EXPECT_NEAR(properties->GetTotalLineLength() + properties->GetTotalCurvedLength(), properties->GetPerimeter(),
                 1e-6 * properties->GetPerimeter());
+
+    // The dump tells the same: the counts of sides, convexity and the shape with its measure.
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    properties->Dump();
+    const std::string dump = print->GetCapture();
+    print->ClearCapture();
+    print->SetActive(wasActive);
+    EXPECT_NE(dump.find("Line sides: " + std::to_string(test.lineSides) + ","), std::string::npos) << dump;
+    EXPECT_NE(dump.find("curved sides: " + std::to_string(test.curvedSides) + ","), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\nConvex\n"), std::string::npos) << dump;
+    const char* named = test.shape == Properties::HoleShapeCircular      ? "Circular hole (Diameter= 2"
+                        : test.shape == Properties::HoleShapeRectangular ? "Rectangular hole (Diameter= "
+                                                                         : "Oblong hole (Length= 4";
+    EXPECT_NE(dump.find(named), std::string::npos) << dump;
   }
 }
 

@@ -2,6 +2,11 @@
 // faces when the logo limits take it; removed on load it leaves one geometric feature of shape 8.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrFace.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrMathPoint.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopManager.h"
 #include "VyrMathBox.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -372,4 +378,40 @@ TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
     EXPECT_EQ(VyrQelTopFeatureLogo::CheckIfHole(part.Algorithms(), *c.base, *c.inside, hole), S_OK);
     EXPECT_EQ(hole, c.hole);
   }
+}
+
+// How far a point 2 above a 40 x 20 plate lies from the plate's surface, within a limit: the walk
+// from the middle of the surface stops at its first point within the limit (so between 2 and a
+// limit of 3); a limit just over 2, which the walk's twenty steps do not reach, is met by the
+// support's own distance, exactly 2; under 2 nothing is within it.
+TEST(Logos, APointIsWithinTheLimitOfItsBaseSurfaceOrNot)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::Rectangle(40.0, 20.0), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTessSupport* support = part.Manager()->GetTessSupport();
+  VyrListPtrVyrCell cells;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    if (face->GetVyrFace())
+      cells.Append(face->GetVyrFace());
+  ASSERT_EQ(cells.Size(), 1);
+  constexpr double kAbove = 2.0;
+  struct Case
+  {
+    double limit;
+    double low, high;  // the distance found
+  };
+  for (const Case& c : {Case{3.0, kAbove, 3.0}, Case{kAbove + 1e-12, kAbove - 1e-9, kAbove + 1e-9},
+                        Case{1.5, DBL_MAX, DBL_MAX}})
+  {
+    SCOPED_TRACE(c.limit);
+    VyrMathPoint point(10.0, 5.0, kAbove);
+    double distance = 0.0;
+    EXPECT_EQ(VyrQelTopFeatureLogo::CheckDistanceValidity(support, point, cells, c.limit, distance), S_OK);
+    EXPECT_GE(distance, c.low);
+    EXPECT_LE(distance, c.high);
+  }
+  VyrMathPoint point(10.0, 5.0, kAbove);
+  double distance = 0.0;
+  EXPECT_EQ(VyrQelTopFeatureLogo::CheckDistanceValidity(nullptr, point, cells, 3.0, distance), E_INVALIDARG);
+  EXPECT_EQ(distance, DBL_MAX);
 }

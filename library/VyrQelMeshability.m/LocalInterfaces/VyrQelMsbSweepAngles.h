@@ -1,4 +1,5 @@
-// Angles and small side tests that the sweep analysis and the sweep technique share.
+// Angles and small side tests that the sweep analysis and the sweep technique share, with the
+// active domains of a region and the test of two ends too unlike in area.
 #pragma once
 
 #include "VyrQelListOfTopologicalObject.h"
@@ -6,12 +7,40 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopRegion.h"
 #include "VyrTyped.h"
 
 #include <cfloat>
 #include <numbers>
+#include <vector>
 
 namespace VyrQelMsbSweep {
+
+constexpr double kEndAreaLimit = 4.0;  // one end larger than this many times the other: no sweep
+
+// The active domains of the region, in its order.
+inline std::vector<VyrQelTopDomain*> RegionDomains(VyrQelTopRegion* region)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  if (!region)
+    return domains;
+  const int count = region->GetNumberOfDomains();
+  for (int i = 0; i < count; ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    if (domain && domain->IsActive())
+      domains.push_back(domain);
+  }
+  return domains;
+}
+
+inline bool EndAreasTooFar(VyrQelMsbSideDomain* source, VyrQelMsbSideDomain* target)
+{
+  const double a = source ? source->GetArea() : 0.0;
+  const double b = target ? target->GetArea() : 0.0;
+  return a > kEndAreaLimit * b || b > kEndAreaLimit * a;
+}
 
 constexpr double Degrees(double degrees)
 {

@@ -1,4 +1,5 @@
-// The compatibility of a capture spec with the mesh it captures: the mesh, and the captured nodes\nagainst the vertex and edge partitions.
+// The compatibility of a capture spec with the mesh it captures: the mesh, and the captured nodes
+// against the vertex and edge partitions.
 #include "VyrEQelStCaptureSpec.h"
 
 #include "VyrIQelStPartition.h"

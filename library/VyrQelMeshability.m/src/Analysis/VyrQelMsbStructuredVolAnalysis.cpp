@@ -1,4 +1,6 @@
-// The structured analysis of a volume: its computation, the grouping of its domains into sides, and\nthe 1D sides and their classification. The structured sides are in\nVyrQelMsbStructuredVolAnalysisSides.cpp.
+// The structured analysis of a volume: its computation, the grouping of its domains into sides, and
+// the 1D sides and their classification. The structured sides are in
+// VyrQelMsbStructuredVolAnalysisSides.cpp.
 #include "VyrQelMsbStructuredVolAnalysis.h"
 
 #include "VyrFace.h"

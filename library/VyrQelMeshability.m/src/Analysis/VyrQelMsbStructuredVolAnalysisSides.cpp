@@ -1,4 +1,6 @@
-// The structured sides of the structured analysis: whether a side is structured, its structured\ndomains built from its corners or by groups, their layout check, and the side checks that the\nvolume techniques ask for.
+// The structured sides of the structured analysis: whether a side is structured, its structured
+// domains built from its corners or by groups, their layout check, and the side checks that the
+// volume techniques ask for.
 #include "VyrQelMsbStructuredVolAnalysis.h"
 
 #include "VyrQelArrayOfPtr.h"
@@ -23,9 +25,7 @@
 namespace
 {
 constexpr double kPi = std::numbers::pi;
-
 constexpr double kCornerSpread = 1.3;                   // of the regular polygon's angle
-
 constexpr int kNoCount = -1;
 
 // The admitted counts of structured domains at a corner of one: 1 at a corner of the side, 2 on its

@@ -1,4 +1,5 @@
-// The sweep technique of a region: its computations and its tag block. The queries that the hex\nmesher reads are in VyrQelMsbSweepVolQueries.cpp.
+// The sweep technique of a region: its computations and its tag block. The queries that the hex
+// mesher reads are in VyrQelMsbSweepVolQueries.cpp.
 #include "VyrQelMsbSweepVol.h"
 
 #include "VyrQelHashPTab.h"

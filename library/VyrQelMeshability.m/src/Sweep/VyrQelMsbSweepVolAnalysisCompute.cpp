@@ -1,63 +1,36 @@
 // The ways in to a sweep's source and target: the automatic computation with its angle retries and
-// fall-backs, and the computations from given source and target domains, from a given source, and
-// from another sweep technique of the region; with the grouping of the region's domains into sides.
+// fall-backs, with the grouping of the region's domains into sides. The computations from given
+// domains or from another technique are in VyrQelMsbSweepVolAnalysisGiven.cpp.
 #include "VyrQelMsbSweepVolAnalysis.h"
 
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepAngles.h"
-#include "VyrQelMsbSweepVol.h"
-#include "VyrQelMsbTopologyWalks.h"
 #include "VyrQelTopDomain.h"
-#include "VyrQelTopRegion.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
-#include "VyrTyped.h"
 
 #include <cfloat>
 #include <memory>
 #include <vector>
 
 using VyrQelMsbSweep::Degrees;
+using VyrQelMsbSweep::EndAreasTooFar;
 using VyrQelMsbSweep::IsPlainEnd;
+using VyrQelMsbSweep::RegionDomains;
 using VyrQelMsbSweep::SideHasHole;
 
 namespace {
 
 constexpr double kRetryStepDegrees = 2.0;    // the tolerance of side growth around its limit
 constexpr double kSecondFallbackDegrees = 160.0;
-constexpr double kEndAreaLimit = 4.0;        // one end larger than this many times the other: no sweep
 constexpr double kIdentifiedAreaRatio = 1.33;
 constexpr double kThicknessTolerance = 0.02;  // of the target's thickness
 constexpr double kThicknessRatio = 3.0;
 constexpr double kThinRingFraction = 0.03;
 constexpr double kLoopLengthsRatio = 1.02;
 constexpr int kFewSides = 7;
-
-// The active domains of the region, in its order.
-std::vector<VyrQelTopDomain*> RegionDomains(VyrQelTopRegion* region)
-{
-  std::vector<VyrQelTopDomain*> domains;
-  if (!region)
-    return domains;
-  const int count = region->GetNumberOfDomains();
-  for (int i = 0; i < count; ++i)
-  {
-    short orientation = 0;
-    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
-    if (domain && domain->IsActive())
-      domains.push_back(domain);
-  }
-  return domains;
-}
-
-bool EndAreasTooFar(VyrQelMsbSideDomain* source, VyrQelMsbSideDomain* target)
-{
-  const double a = source ? source->GetArea() : 0.0;
-  const double b = target ? target->GetArea() : 0.0;
-  return a > kEndAreaLimit * b || b > kEndAreaLimit * a;
-}
 
 // Copies of a grouping's sides, so that one can be put back after fall-backs rebuilt the array.
 struct SavedGrouping
@@ -682,245 +655,4 @@ HRESULT VyrQelMsbSweepVolAnalysis::IdentifyBySideCount()
     SwapEnds();
   }
   return identified;
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSourceTarget(const VyrQelListOfTopologicalObject& sources,
-                                                           const VyrQelListOfTopologicalObject& targets,
-                                                           unsigned char& swapped)
-{
-  if (!_Region)
-    return VYR_FAIL("a sweep analysis without region");
-  swapped = 0;
-  if (HasUnboundedEdge())
-    return VYR_FAIL("an edge of the region has no usable pair of uses in it");
-  VYR_TRY(BuildSidesFromSourceTarget(sources, targets));
-  if (!BothEndsSet())
-    return VYR_FAIL("the given source and target give no two ends");
-  for (int k = 0; k < GetNumberOfSides(); ++k)
-  {
-    VyrQelMsbSideDomain* side = Side(k);
-    if (k != _SourceIndex && side && (side->HasFreeEdgeEnd() || SideHasHole(side)))
-      return VYR_FAIL("a side other than the given source has a dangling edge or a hole");
-  }
-  VyrQelMsbSideDomain* source = Side(_SourceIndex);
-  VyrQelMsbSideDomain* target = Side(_TargetIndex);
-  if (target->IsMixedInterface())
-  {
-    if (source->IsMixedInterface())
-      return VYR_FAIL("both given ends are mixed");
-    SwapEnds();
-    swapped = 1;
-  }
-  else if (_RespectTopology && target->GetNumberOfDomains() > 1)
-  {
-    if (source->GetNumberOfDomains() > 1)
-      return VYR_FAIL("both given ends hold several domains");
-    SwapEnds();
-    swapped = 1;
-  }
-  if (!ValidateSides(true))
-    return VYR_FAIL("the given source and target do not bound a sweep");
-  Dump();
-  return S_OK;
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::BuildSidesFromSourceTarget(const VyrQelListOfTopologicalObject& sources,
-                                                              const VyrQelListOfTopologicalObject& targets)
-{
-  if (!_Region)
-    return E_UNEXPECTED;
-  const std::vector<VyrQelTopDomain*> domains = RegionDomains(_Region);
-  VyrQelListOfTopologicalObject visited;
-  VyrQelHashPTab visitedTable(static_cast<int>(domains.size()));
-  auto addEnd = [&](const VyrQelListOfTopologicalObject& ends, int& index) -> HRESULT {
-    auto side = std::make_unique<VyrQelMsbSideDomain>(_LowerAngle, _UpperAngle, _Region);
-    VYR_TRY(side->SetFaces(ends));
-    for (VyrQelTopologicalObject* member : ends)
-    {
-      visitedTable.Insert(member);
-      visited.Append(member);
-    }
-    index = _Sides.Size();
-    _Sides.Append(side.release());
-    return S_OK;
-  };
-  VYR_TRY(addEnd(sources, _SourceIndex));
-  VYR_TRY(addEnd(targets, _TargetIndex));
-  for (VyrQelTopDomain* domain : domains)
-    if (!visitedTable.Locate(domain))
-      VYR_TRY(AddSideFromDomain(domain, _LowerAngle, _UpperAngle, 0, visited, visitedTable));
-  const HRESULT rebuilt = RebuildDomainSideMap();
-  Dump();
-  return rebuilt;
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSource(const VyrQelListOfTopologicalObject& sources,
-                                                     unsigned char& swapped)
-{
-  if (!_Region)
-    return VYR_FAIL("a sweep analysis without region");
-  swapped = 0;
-  if (HasUnboundedEdge())
-    return VYR_FAIL("an edge of the region has no usable pair of uses in it");
-  auto side = std::make_unique<VyrQelMsbSideDomain>(_LowerAngle, _UpperAngle, _Region);
-  VYR_TRY(side->SetFaces(sources));
-  VyrQelMsbSideDomain* source = side.get();
-  _Sides.Append(side.release());
-  _SourceIndex = _Sides.Size() - 1;
-
-  unsigned char unique = 1;
-  VYR_TRY(GrowSidesFromSource(source, _LowerAngle, _UpperAngle, swapped, unique));
-  if (_TargetIndex != -1)
-    return S_OK;
-  // Several candidates or none: grown again at the third angle.
-  const bool several = !unique;
-  source = Side(0);
-  VYR_TRY(GrowSidesFromSource(source, _MidAngle, _UpperAngle, swapped, unique));
-  if (several)
-    return _TargetIndex == 1 ? S_OK : VYR_FAIL("several sides still lie opposite the given source");
-  return _TargetIndex != -1 ? S_OK : VYR_FAIL("no side lies opposite the given source");
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::GrowSidesFromSource(VyrQelMsbSideDomain* source, double firstAngle,
-                                                       double secondAngle, unsigned char& swapped,
-                                                       unsigned char& unique)
-{
-  if (!source)
-    return E_INVALIDARG;
-  if (!_Region)
-    return E_UNEXPECTED;
-  unique = 1;
-  const VyrQelListOfTopologicalObject* sourceDomains = source->GetDomains();
-  if (!sourceDomains || sourceDomains->IsEmpty())
-    return VYR_FAIL("the given source has no domains");
-  const std::vector<VyrQelTopDomain*> domains = RegionDomains(_Region);
-  VyrQelListOfTopologicalObject visited;
-  VyrQelHashPTab visitedTable(static_cast<int>(domains.size()));
-  for (VyrQelTopologicalObject* member : *sourceDomains)
-  {
-    visitedTable.Insert(member);
-    visited.Append(member);
-  }
-  _SourceIndex = _Sides.Locate(source) - 1;
-  _TargetIndex = -1;
-  for (VyrQelTopDomain* domain : domains)
-    if (!visitedTable.Locate(domain))
-      VYR_TRY(AddSideFromDomain(domain, firstAngle, secondAngle, 0, visited, visitedTable));
-  // A grown side that became an end was only provisional: the ends here are the given source and
-  // the side opposite it.
-  _SourceIndex = _Sides.Locate(source) - 1;
-  _TargetIndex = -1;
-  if (FAILED(RebuildDomainSideMap()) || FAILED(ComputeSideAdjacency()) || !HasAdjacency())
-    return VYR_FAIL("the sides grown from the source have no adjacency");
-
-  int candidate = -1;
-  int candidates = 0;
-  for (int k = 0; k < GetNumberOfSides(); ++k)
-    if (k != _SourceIndex && !AreAdjacent(_SourceIndex, k))
-    {
-      ++candidates;
-      if (candidate == -1)
-        candidate = k;
-    }
-  if (candidates >= 2)
-    unique = 0;
-  if (candidates != 1)
-  {
-    KeepOnlySide(source);
-    _SourceIndex = 0;
-    _TargetIndex = -1;
-    return S_OK;
-  }
-  _TargetIndex = candidate;
-  VyrQelMsbSideDomain* target = Side(_TargetIndex);
-  if (target && target->IsMixedInterface())
-  {
-    if (source->IsMixedInterface())
-    {
-      KeepOnlySide(source);
-      _SourceIndex = 0;
-      _TargetIndex = -1;
-      return VYR_FAIL("both the given source and the side opposite it are mixed");
-    }
-    SwapEnds();
-    swapped = 1;
-  }
-  if (ValidateSides(true))
-  {
-    Dump();
-    return S_OK;
-  }
-  KeepOnlySide(source);
-  _SourceIndex = 0;
-  _TargetIndex = -1;
-  return VYR_FAIL("the sides grown from the given source do not bound a sweep");
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::ComputeFromSweepVol(VyrQelMsbSweepVol* other, VyrQelMsbSideDomain* side,
-                                                       const VyrQelArrayOfPtr& otherSides, unsigned char keep)
-{
-  if (!other || !side)
-    return E_INVALIDARG;
-  VYR_TRY(CopySides(side, otherSides));
-  auto areaCheck = [this]() -> HRESULT {
-    if (!BothEndsSet())
-      return VYR_FAIL("the continued sweep has no two ends");
-    if (EndAreasTooFar(Side(_SourceIndex), Side(_TargetIndex)))
-      return VYR_FAIL("one end of the continued sweep is more than four times the other");
-    Dump();
-    return S_OK;
-  };
-  if (side != other->GetTargetSide())
-  {
-    VYR_TRY(IdentifyWithGivenSource());
-    VyrQelMsbSideDomain* target = Side(_TargetIndex);
-    if (_TargetIndex == -1 || !target)
-      return VYR_FAIL("the continued sweep has no target");
-    if (target->IsMixedInterface())
-      return VYR_FAIL("the target of the continued sweep is mixed");
-    if (_RespectTopology && !IsPlainEnd(target))
-      return VYR_FAIL("the target of the continued sweep is not a plain single domain");
-    if (!keep)
-      for (int k = 0; k < GetNumberOfSides(); ++k)
-      {
-        VyrQelMsbSideDomain* lateral = Side(k);
-        if (k != _SourceIndex && k != _TargetIndex && lateral && lateral->IsMixedInterface())
-          return VYR_FAIL("a lateral of the continued sweep is mixed");
-      }
-    return areaCheck();
-  }
-
-  // Continued through the other sweep's target: the sweep runs back to the other source.
-  const int otherSource = other->GetSourceSideIndex();
-  const int otherTarget = other->GetTargetSideIndex();
-  _SourceIndex = 0;
-  _TargetIndex = otherTarget < otherSource ? otherSource : otherSource + 1;
-  VyrQelMsbSideDomain* target = Side(_TargetIndex);
-  if (!target || target->IsMixedInterface())
-    return VYR_FAIL("the reversed target is missing or mixed");
-  if (_RespectTopology && !IsPlainEnd(target))
-    return VYR_FAIL("the reversed target is not a plain single domain");
-  Dump();
-  return S_OK;
-}
-
-HRESULT VyrQelMsbSweepVolAnalysis::CopySides(VyrQelMsbSideDomain* side, const VyrQelArrayOfPtr& sides)
-{
-  if (!side || side->GetRegion() != _Region)
-    return E_INVALIDARG;
-  for (VyrQelMsbSideDomain* listed : VyrTyped<VyrQelMsbSideDomain>(sides))
-  {
-    if (listed && listed->GetRegion() != _Region)
-      return E_INVALIDARG;
-  }
-  _Sides.Append(new VyrQelMsbSideDomain(*side));
-  _SourceIndex = _Sides.Size() - 1;
-  _TargetIndex = -1;
-  for (VyrQelMsbSideDomain* listed : VyrTyped<VyrQelMsbSideDomain>(sides))
-  {
-    if (!listed)
-      return VYR_FAIL("a side to copy is null");
-    _Sides.Append(new VyrQelMsbSideDomain(*listed));
-  }
-  return S_OK;
 }

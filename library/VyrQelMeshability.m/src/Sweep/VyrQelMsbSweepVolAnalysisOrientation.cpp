@@ -1,4 +1,6 @@
-// The orientation of the sweep analysis: the split of laterals, the end-angle flag, the orientation\nof the two ends, the three-side identification, the end measures (guide face ratio, end normals,\nlateral lengths), revolution wires alike and the pair of ends chosen by area.
+// The orientation of the sweep analysis: the split of laterals, the end-angle flag, the orientation
+// of the two ends, the three-side identification, the end measures (guide face ratio, end normals,
+// lateral lengths), revolution wires alike and the pair of ends chosen by area.
 #include "VyrQelMsbSweepVolAnalysis.h"
 
 #include "VyrQelHashPTab.h"
@@ -26,15 +28,10 @@ using VyrQelMsbSweep::ReadArc;
 namespace
 {
 constexpr double kTiny = 1e-12;                 // a length, norm or distance that counts as none
-
 constexpr double kAreaClearly = 1.333;  // one end is clearly larger than the other
-
 constexpr double kAreaSomewhat = 1.15;
-
 constexpr double kDetailClearly = 1.333;  // one end has clearly more edges
-
 constexpr double kStartingMismatch = 0.05;  // of area: the pairs by area start against this
-
 constexpr double kMismatchStep = 0.01;
 }  // namespace
 

@@ -1,4 +1,6 @@
-// The side tests and measures of the sweep analysis: whether the lateral sides run cleanly from the\nsource to the target (rings, one-loop laterals, corner angles) and the block-side filters. The\nsplit of laterals and the orientation of the ends are in VyrQelMsbSweepVolAnalysisOrientation.cpp.
+// The side tests and measures of the sweep analysis: whether the lateral sides run cleanly from the
+// source to the target (rings, one-loop laterals, corner angles) and the block-side filters. The
+// split of laterals and the orientation of the ends are in VyrQelMsbSweepVolAnalysisOrientation.cpp.
 #include "VyrQelMsbSweepVolAnalysis.h"
 
 #include "VyrMathVector.h"

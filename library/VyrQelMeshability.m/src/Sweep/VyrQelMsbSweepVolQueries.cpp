@@ -1,4 +1,6 @@
-// The queries of a sweep technique that the hex mesher reads: its binding to the host's entities,\nthe lateral domains, the wire ends, the cached values, the revolution data, the source, target and\nlateral sides, and the thickness.
+// The queries of a sweep technique that the hex mesher reads: its binding to the host's entities,
+// the lateral domains, the wire ends, the cached values, the revolution data, the source, target and
+// lateral sides, and the thickness.
 #include "VyrQelMsbSweepVol.h"
 
 #include "VyrCell.h"

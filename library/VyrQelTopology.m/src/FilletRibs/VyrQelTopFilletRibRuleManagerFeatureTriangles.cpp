@@ -1,4 +1,5 @@
-// The geometric features of triangular and lens fillet-rib domains, and the debug print and drawings\nof the features.
+// The geometric features of triangular and lens fillet-rib domains, and the debug print and drawings
+// of the features.
 #include "VyrQelTopFilletRibRuleManager.h"
 
 #include "VyrIQelTopologyVisuDebug.h"
@@ -23,27 +24,16 @@
 namespace
 {
 constexpr const char* kSource = "VyrQelTopology.m\\src\\VyrQelTopFilletRibRuleManager";
-
 constexpr double kNoWidth = -1.0;
-
 constexpr double kPathWeight = 0.8;            // of the mean split-path length in a split domain's width
-
 constexpr double kWidthWeight = 0.2;           // of the mean width
-
 constexpr double kMaxLateralRatio = 10.0;      // of the mesh size
-
 constexpr double kThinMainRatio = 0.1;         // main sides this unequal ...
-
 constexpr double kLongLateralRatio = 0.8;      // ... with a lateral side this long are no triangle
-
 constexpr double kMaxLensWidthRatio = 3.0;     // of the mesh size
-
 constexpr double kOrientScaleRatio = 0.001;    // of the model scale
-
 constexpr double kLargeWidth = 1e6;
-
 constexpr int kMainColour = 247;
-
 constexpr int kOppositeColour = 242;
 
 VyrTrace* Print()

@@ -1,4 +1,6 @@
-// The geometric features of fillet-rib domains: the dispatch by shape, the creators of rectangles\nand annuli and of undefined domains, and the registration that records a feature in the topology\nstream. Triangles, lenses and the debug print are in VyrQelTopFilletRibRuleManagerFeatureTriangles.cpp.
+// The geometric features of fillet-rib domains: the dispatch by shape, the creators of rectangles
+// and annuli and of undefined domains, and the registration that records a feature in the topology
+// stream. Triangles, lenses and the debug print are in VyrQelTopFilletRibRuleManagerFeatureTriangles.cpp.
 #include "VyrQelTopFilletRibRuleManager.h"
 
 #include "VyrIQelTopology.h"

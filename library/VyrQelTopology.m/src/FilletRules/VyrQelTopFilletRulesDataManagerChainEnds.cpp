@@ -1,4 +1,5 @@
-// The cleaning of degenerate records at both ends of a fillet domain's chain of samples, and the\ndebug displays of the chain.
+// The cleaning of degenerate records at both ends of a fillet domain's chain of samples, and the
+// debug displays of the chain.
 #include "VyrQelTopFilletRulesDataManager.h"
 
 #include "VyrIQelTopologyVisuDebug.h"
@@ -22,11 +23,8 @@ namespace
 using Shape = VyrQelTopFilletRulesDataManager::Shape;
 
 constexpr double kSmoothAngle = 60.0;       // below this, a path leaves its side too obliquely
-
 constexpr double kLowerSlack = 0.99;        // the corner-angle limits are widened by 1 %
-
 constexpr double kUpperSlack = 1.01;
-
 constexpr double kShownRadius = 100.0;      // the curvature display shows smaller radii
 
 #define VYR_FRD_PRINT(...)                                \

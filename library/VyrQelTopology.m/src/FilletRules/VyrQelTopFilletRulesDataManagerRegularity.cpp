@@ -1,4 +1,5 @@
-// The regularity checks that a fillet domain must pass before its rules are evaluated: the ratios of\nits side lengths, the internal angles of its sides and the turning angles along them.
+// The regularity checks that a fillet domain must pass before its rules are evaluated: the ratios of
+// its side lengths, the internal angles of its sides and the turning angles along them.
 #include "VyrQelTopFilletRulesDataManager.h"
 
 #include "VyrIQelTopology.h"
@@ -32,19 +33,13 @@
 namespace
 {
 using Shape = VyrQelTopFilletRulesDataManager::Shape;
-
 using RuleType = VyrQelTopFilletRulesDataManager::RuleType;
 
 constexpr double kMaxSidesRatio = 3.0;
-
 constexpr double kMaxEndWidthRatio = 2.0;
-
 constexpr double kRuleWidthTolerance = 0.005;
-
 constexpr int kRecordsInRule = 2;
-
 constexpr double kTurningSideMargin = 0.02;  // of the side's length, left out at both ends
-
 constexpr double kEqualLengthRatio = 1.2;    // below this the sides' turning is not compared
 
 #define VYR_FRD_PRINT(...)                                \

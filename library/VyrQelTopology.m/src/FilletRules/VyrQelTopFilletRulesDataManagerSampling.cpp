@@ -1,4 +1,7 @@
-// The chain of samples of a fillet domain: record creation and linking, the paths across the\ndomain (on its lateral sides, on the support, through intermediate points) and the internal\nsampling between the lateral sides. The cleaning of the chain ends and the displays are in\nVyrQelTopFilletRulesDataManagerChainEnds.cpp.
+// The chain of samples of a fillet domain: record creation and linking, the paths across the
+// domain (on its lateral sides, on the support, through intermediate points) and the internal
+// sampling between the lateral sides. The cleaning of the chain ends and the displays are in
+// VyrQelTopFilletRulesDataManagerChainEnds.cpp.
 #include "VyrQelTopFilletRulesDataManager.h"
 
 #include "VyrMathVector.h"

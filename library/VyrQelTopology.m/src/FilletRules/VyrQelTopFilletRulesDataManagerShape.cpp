@@ -1,4 +1,6 @@
-// The shape of a candidate fillet domain: annulus, rectangle or quadrangle, triangle or lens, found\nfrom the corner angles of its contour (sharpest first), and the cutting of the contour into sides\nat its corners. The regularity checks are in VyrQelTopFilletRulesDataManagerRegularity.cpp.
+// The shape of a candidate fillet domain: annulus, rectangle or quadrangle, triangle or lens, found
+// from the corner angles of its contour (sharpest first), and the cutting of the contour into sides
+// at its corners. The regularity checks are in VyrQelTopFilletRulesDataManagerRegularity.cpp.
 #include "VyrQelTopFilletRulesDataManager.h"
 
 #include "VyrIQelTopology.h"

@@ -1,4 +1,5 @@
-// The best edge of a simulated inactivation and its application: the simulation of each candidate,\nthe local configuration checks, and the edits that inactivate the chosen edges.
+// The best edge of a simulated inactivation and its application: the simulation of each candidate,
+// the local configuration checks, and the edits that inactivate the chosen edges.
 #include "VyrMathConstants.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
@@ -19,7 +20,6 @@
 namespace
 {
 constexpr int kLockMark = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
-
 constexpr int kProperEdge = static_cast<int>(VyrQelTopStatus::Active) | static_cast<int>(VyrQelTopStatus::External) |
                             static_cast<int>(VyrQelTopEdgeStatus::Double);
 

@@ -1,4 +1,6 @@
-// Simulated edge inactivation: the records of the domain that an inactivation would make, the\nsearch of the edges that go with an edge and the comparison of the qualities before and after. The\nchoice of the best edge and the edits that apply it are in VyrQelTopGroupingBestEdge.cpp.
+// Simulated edge inactivation: the records of the domain that an inactivation would make, the
+// search of the edges that go with an edge and the comparison of the qualities before and after. The
+// choice of the best edge and the edits that apply it are in VyrQelTopGroupingBestEdge.cpp.
 #include "VyrMathBox.h"
 #include "VyrQel1DQualityServices.h"
 #include "VyrQelArrayOfPtr.h"

@@ -1,4 +1,5 @@
-// The ends of the external edges made from a CAD edge: their extremities located on the topology,\nand the tessellated curve updated to them.
+// The ends of the external edges made from a CAD edge: their extremities located on the topology,
+// and the tessellated curve updated to them.
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 
 #include "VyrQelListOfTopologicalObject.h"
@@ -31,13 +32,9 @@
 namespace
 {
 constexpr double kReuseToleranceOfSize = 0.03;
-
 constexpr double kCoincidenceOfScale = 0.001;
-
 constexpr double kAlongCosine = 0.707;
-
 constexpr double kFoldBackCosine = 0.99;
-
 constexpr int kStepTopologyDefinition = 10;
 
 VyrMathVector Point(const double* xyz) { return {xyz[0], xyz[1], xyz[2]}; }

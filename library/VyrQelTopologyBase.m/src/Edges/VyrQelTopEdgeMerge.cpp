@@ -1,4 +1,6 @@
-// The edge that sews two coincident edges: geometry comes from the parent that carries it, or from the\naverage of both parents' curves; positions climb into the parents. Its history, curve, undo and\ndump are in VyrQelTopEdgeMergeHistory.cpp.
+// The edge that sews two coincident edges: geometry comes from the parent that carries it, or from the
+// average of both parents' curves; positions climb into the parents. Its history, curve, undo and
+// dump are in VyrQelTopEdgeMergeHistory.cpp.
 #include "VyrQelTopEdgeMerge.h"
 
 #include "VyrFillDictionary.h"

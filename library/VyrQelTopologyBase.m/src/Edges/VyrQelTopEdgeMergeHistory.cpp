@@ -1,4 +1,6 @@
-// The history of a merged edge and its curve: the ancestor and linked objects, the supports, the\ncheck of a cut through the parents, the tessellation made from the parents' curves, and undo,\nredo and dump.
+// The history of a merged edge and its curve: the ancestor and linked objects, the supports, the
+// check of a cut through the parents, the tessellation made from the parents' curves, and undo,
+// redo and dump.
 #include "VyrQelTopEdgeMerge.h"
 
 #include "VyrMathPoint.h"
@@ -22,19 +24,12 @@
 namespace
 {
 constexpr double kShortLength = 1e-10;     // a merge edge shorter than this maps every position to 0
-
 constexpr double kGapOfScale = 0.001;      // gaps to the vertices below this fraction of the scale are kept
-
 constexpr double kWithinQuarterSquared = 0.0625;  // a located point moved by more than a quarter of the length
-
 constexpr double kLargestCosine = -0.5;    // a straightened end turns by at most 120 degrees
-
 constexpr int kInsertedPerEnd = 3;
-
 constexpr double kInsertedFractions[kInsertedPerEnd] = {0.25, 0.5, 0.75};
-
 constexpr int kRecordsOfCoordinates = 3;
-
 constexpr int kMissingParent = -10;
 
 bool Has(std::uint32_t status, VyrQelTopEdgeMergeStatus bit) { return (status & static_cast<std::uint32_t>(bit)) != 0; }

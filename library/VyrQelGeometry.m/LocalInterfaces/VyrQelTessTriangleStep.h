@@ -1,0 +1,133 @@
+// The straight steps of a walk over the triangles of a tessellated support: the step inside one
+// triangle towards its exit side, the speed carried across that side, the direction continued in the
+// neighbour entered, and the local coordinates of a corner.
+#pragma once
+
+#include "VyrMathVector.h"
+#include "VyrQelTessTriangleFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VyrQelTessStepping
+{
+using Frame = VyrQelTessTriangleFrame;
+
+// The straight step inside one triangle.
+struct Step
+{
+  double du = 0.0;
+  double dv = 0.0;
+  double speed2 = 0.0;
+  double tMax = 1e30;
+  int exitSide = -1;
+  double q = 0.0;  // 1 at the first node of the exit side, 0 at its second
+
+  void Direction(const Frame& frame, const VyrMathVector& vector)
+  {
+    frame.Local(vector, du, dv);
+    speed2 = (du * frame.e1 + dv * frame.e2).SquareNorm();
+  }
+
+  void Speed(const Frame& frame) { speed2 = (du * frame.e1 + dv * frame.e2).SquareNorm(); }
+
+  void Border(double u, double v)
+  {
+    u = std::max(u, 0.0);
+    v = std::max(v, 0.0);
+    const double w = std::max(1.0 - u - v, 0.0);
+    tMax = 1e30;
+    exitSide = -1;
+    if (du < -1e-30)
+    {
+      tMax = std::max(0.0, -u / du);
+      exitSide = 2;
+      q = tMax * dv + v;
+    }
+    if (dv < -1e-30 && std::max(0.0, -v / dv) < tMax)
+    {
+      tMax = std::max(0.0, -v / dv);
+      exitSide = 0;
+      q = 1.0 - (tMax * du + u);
+    }
+    if (du + dv > 1e-30 && std::max(0.0, w / (du + dv)) < tMax)
+    {
+      tMax = std::max(0.0, w / (du + dv));
+      exitSide = 1;
+      q = tMax * du + u;
+    }
+  }
+};
+
+// The tangential coefficient and squared perpendicular speed carried across the exit side.
+inline void Crossing(const Frame& frame, const Step& step, double& tau, double& pi2)
+{
+  double length2 = 0.0;
+  switch (step.exitSide)
+  {
+  case 0:
+    length2 = frame.a;
+    tau = (step.dv * frame.b + step.du * frame.a) / frame.DivisorA();
+    break;
+  case 1:
+    length2 = frame.a + frame.c - 2.0 * frame.b;
+    tau = length2 > 0.0 ? ((frame.c - frame.b) * step.dv + (frame.b - frame.a) * step.du) / length2 : 0.0;
+    break;
+  default:
+    length2 = frame.c;
+    tau = -(step.du * frame.b + step.dv * frame.c) / frame.DivisorC();
+    break;
+  }
+  pi2 = std::max(0.0, step.speed2 - tau * tau * length2);
+}
+
+// The direction in the triangle entered through side `entry`, making the same angle with the edge.
+inline bool Continuation(const Frame& frame, int entry, double tau, double pi2, Step& step)
+{
+  switch (entry)
+  {
+  case 0:
+  {
+    const double d = frame.c - frame.b * frame.b / frame.DivisorA();
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    step.dv = std::sqrt(pi2 / d);
+    step.du = -step.dv * frame.b / frame.DivisorA() - tau;
+    break;
+  }
+  case 1:
+  {
+    const double denominator = frame.a + frame.c - 2.0 * frame.b;
+    if (denominator + 1.0 == 1.0)
+      return false;
+    const double alpha = (frame.b - frame.a) / denominator;
+    const double beta = -1.0 - alpha;
+    const double d = alpha * alpha * frame.c + beta * beta * frame.a + 2.0 * alpha * beta * frame.b;
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    const double lambda = std::sqrt(pi2 / d);
+    step.du = lambda * beta + tau;
+    step.dv = lambda * alpha - tau;
+    break;
+  }
+  default:
+  {
+    const double d = frame.a - frame.b * frame.b / frame.DivisorC();
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    step.du = std::sqrt(pi2 / d);
+    step.dv = tau - step.du * frame.b / frame.DivisorC();
+    break;
+  }
+  }
+  step.Speed(frame);
+  return true;
+}
+
+// The local coordinates of corner index of a triangle.
+inline void Corner(int index, double& u, double& v)
+{
+  u = index == 1 ? 1.0 : 0.0;
+  v = index == 2 ? 1.0 : 0.0;
+}
+}  // namespace VyrQelTessStepping

@@ -127,13 +127,50 @@ private:
   };
   std::vector<Shelf> _shelves;
 };
+// Node tables left by evaluators that are gone, for the next ones of the thread: a record keeps the
+// storage of its adjacency lists, which a new evaluator would otherwise allocate again node after
+// node. A table comes back as Init leaves it (no point, nothing moved, no target angle), as a
+// reloaded evaluator has it; large tables are not kept.
+class NodeTablePool
+{
+public:
+  using Table = std::vector<VyrQelStQualityEvaluator::QENode>;
+
+  static NodeTablePool& OfThread()
+  {
+    thread_local NodeTablePool pool;
+    return pool;
+  }
+
+  Table Take()
+  {
+    if (_tables.empty())
+      return {};
+    Table table = std::move(_tables.back());
+    _tables.pop_back();
+    return table;
+  }
+
+  void Give(Table table)
+  {
+    if (!table.empty() && table.size() <= kLargestKept && _tables.size() < kTablesKept)
+      _tables.push_back(std::move(table));
+  }
+
+private:
+  static constexpr std::size_t kTablesKept = 8;      // evaluators alive at once on a thread, about
+  static constexpr std::size_t kLargestKept = 1024;  // records: the small loads of the optimiser
+  std::vector<Table> _tables;
+};
 }  // namespace
 
 VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
     : _WorkList(std::make_unique<VyrQelStListOfObjects>(10)),
       _Studio(studio),
       _NodeSlots(),
-      _EdgeSlots()
+      _EdgeSlots(),
+      _Nodes(NodeTablePool::OfThread().Take()),
+      _NodeCapacity(static_cast<std::int32_t>(_Nodes.size()))
 {
   if (!_Studio)
   {
@@ -161,7 +198,13 @@ VyrQelStQualityEvaluator::~VyrQelStQualityEvaluator()
   {
     delete node._Point;
     delete node._Committed;
+    node._Point = nullptr;
+    node._Committed = nullptr;
+    node._Moved = 0;
+    node._Fixed = 0;
+    node._Angle = -1.0;
   }
+  NodeTablePool::OfThread().Give(std::move(_Nodes));
   if (_CriteriaSet)
     _CriteriaSet->Release();
 }

@@ -186,6 +186,46 @@ TEST(QualityEvaluator, ReadsTheSameEdgeTableWhileLoadingAsAfter)
   expectTable(evaluator, expected.size());
 }
 
+// An evaluator made after another is gone starts its nodes as a new one does, whatever the one
+// before left on them: no working or committed point, no target angle, nothing moved, and the
+// adjacency of its own load.
+TEST(QualityEvaluator, AnEvaluatorMadeAfterAnotherStartsItsNodesAfresh)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 3);
+  int count = 0;
+  {
+    VyrQelStQualityEvaluator first(test.studio);
+    LoadFaces(first, face);
+    VyrQelStQualityEvaluator::QENode* records = first.GetQENodes(count);
+    for (int i = 0; i < count; ++i)
+    {
+      ASSERT_EQ(first.SetPoint(&records[i], records[i]._Node->GetPosition()), S_OK);
+      ASSERT_EQ(first.SetAngle(&records[i], 45.0), S_OK);
+      records[i]._Moved = 1;
+    }
+  }
+  VyrQelStQualityEvaluator second(test.studio);
+  LoadFaces(second, face);
+  VyrQelStQualityEvaluator::QENode* records = second.GetQENodes(count);
+  ASSERT_EQ(count, 16);
+  int adjacency = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i]._Point, nullptr);
+    EXPECT_EQ(records[i]._Committed, nullptr);
+    EXPECT_EQ(records[i]._Angle, -1.0);
+    EXPECT_EQ(records[i]._Moved, 0);
+    adjacency += records[i]._NbElements;
+    for (int k = 0; k < records[i]._NbElements; ++k)
+      EXPECT_LT(records[i]._Elements[static_cast<std::size_t>(k)], 9);
+    EXPECT_EQ(second.SetPoint(&records[i], records[i]._Node->GetPosition()), S_OK);
+  }
+  EXPECT_EQ(adjacency, 4 * 9);
+}
+
 TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
 {
   VyrTestStudio test;

@@ -124,6 +124,108 @@ TEST(QualityEvaluator, LoadsEachNodeAndEdgeOnceBelowAndAboveTheHashThreshold)
   }
 }
 
+// The edge table is the same whenever it is read: read while loading, after loading, or after a
+// reload, it lists the edges element after element, in the order of each element's edges.
+TEST(QualityEvaluator, ReadsTheSameEdgeTableWhileLoadingAsAfter)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 4, 3);
+  std::vector<VyrQelStObject*> faces;
+  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    faces.push_back(element);
+
+  // The expected table, entered element after element as each is loaded.
+  std::vector<std::pair<VyrQelStObject*, VyrQelStObject*>> expected;
+  for (VyrQelStObject* element : faces)
+  {
+    VyrQelStListOfObjects nodes(4);
+    ASSERT_EQ(element->GetComposition(nodes), S_OK);
+    const int count = nodes.GetNumberOf();
+    for (int i = 0; i < count; ++i)
+    {
+      VyrQelStObject* first = nodes[i];
+      VyrQelStObject* second = nodes[(i + 1) % count];
+      const bool known = std::any_of(expected.begin(), expected.end(), [&](const auto& edge) {
+        return (edge.first == first && edge.second == second) || (edge.first == second && edge.second == first);
+      });
+      if (!known)
+        expected.emplace_back(first, second);
+    }
+  }
+  const auto expectTable = [&](VyrQelStQualityEvaluator& evaluator, std::size_t size) {
+    int count = 0;
+    VyrQelStQualityEvaluator::QEEdge* edges = evaluator.GetQEEdges(count);
+    ASSERT_EQ(static_cast<std::size_t>(count), size);
+    for (int i = 0; i < count; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(edges[i]._Nodes[0], expected[static_cast<std::size_t>(i)].first);
+      EXPECT_EQ(edges[i]._Nodes[1], expected[static_cast<std::size_t>(i)].second);
+      EXPECT_EQ(evaluator.Find(edges[i]._Nodes[1], edges[i]._Nodes[0]), i);
+    }
+  };
+
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  evaluator.Init();
+  // Read after the first half: the edges of those elements alone, then all of them.
+  const std::size_t half = faces.size() / 2;
+  for (std::size_t i = 0; i < half; ++i)
+    ASSERT_EQ(evaluator.AddElement(faces[i]), S_OK);
+  int firstCount = 0;
+  evaluator.GetQEEdges(firstCount);
+  EXPECT_GT(firstCount, 0);
+  EXPECT_LT(static_cast<std::size_t>(firstCount), expected.size());
+  expectTable(evaluator, static_cast<std::size_t>(firstCount));
+  for (std::size_t i = half; i < faces.size(); ++i)
+    ASSERT_EQ(evaluator.AddElement(faces[i]), S_OK);
+  expectTable(evaluator, expected.size());
+
+  // A reload starts the table again.
+  LoadFaces(evaluator, face);
+  expectTable(evaluator, expected.size());
+}
+
+// An evaluator made after another is gone starts its nodes as a new one does, whatever the one
+// before left on them: no working or committed point, no target angle, nothing moved, and the
+// adjacency of its own load.
+TEST(QualityEvaluator, AnEvaluatorMadeAfterAnotherStartsItsNodesAfresh)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 3);
+  int count = 0;
+  {
+    VyrQelStQualityEvaluator first(test.studio);
+    LoadFaces(first, face);
+    VyrQelStQualityEvaluator::QENode* records = first.GetQENodes(count);
+    for (int i = 0; i < count; ++i)
+    {
+      ASSERT_EQ(first.SetPoint(&records[i], records[i]._Node->GetPosition()), S_OK);
+      ASSERT_EQ(first.SetAngle(&records[i], 45.0), S_OK);
+      records[i]._Moved = 1;
+    }
+  }
+  VyrQelStQualityEvaluator second(test.studio);
+  LoadFaces(second, face);
+  VyrQelStQualityEvaluator::QENode* records = second.GetQENodes(count);
+  ASSERT_EQ(count, 16);
+  int adjacency = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i]._Point, nullptr);
+    EXPECT_EQ(records[i]._Committed, nullptr);
+    EXPECT_EQ(records[i]._Angle, -1.0);
+    EXPECT_EQ(records[i]._Moved, 0);
+    adjacency += records[i]._NbElements;
+    for (int k = 0; k < records[i]._NbElements; ++k)
+      EXPECT_LT(records[i]._Elements[static_cast<std::size_t>(k)], 9);
+    EXPECT_EQ(second.SetPoint(&records[i], records[i]._Node->GetPosition()), S_OK);
+  }
+  EXPECT_EQ(adjacency, 4 * 9);
+}
+
 TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
 {
   VyrTestStudio test;

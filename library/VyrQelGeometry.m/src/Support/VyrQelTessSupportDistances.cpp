@@ -43,6 +43,8 @@ namespace
 {
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kFar = 1e50;
+// Beyond every float: the start of a search for extremes in single precision.
+constexpr float kFloatFar = std::numeric_limits<float>::infinity();
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kAgreement = 1e-6;  // the modeller's distance and ours may differ by this much unnoticed
 
@@ -325,6 +327,11 @@ VyrMathBox VyrQelTessSupport::Get3DBoundingBox(short onlyCurrent) const
       high[k] = std::max(high[k], static_cast<double>(xyz[k]));
     }
   };
+  // The faces' nodes in single precision, as they are kept: widening keeps the order of values, so
+  // the extremes widened at the end are those found in double, to the bit (ties keep the first met,
+  // as there).
+  float nodeLow[3] = {kFloatFar, kFloatFar, kFloatFar};
+  float nodeHigh[3] = {-kFloatFar, -kFloatFar, -kFloatFar};
   bool anyFace = false;
   for (int f = 0; f < _numberOfFaces; ++f)
   {
@@ -334,8 +341,22 @@ VyrMathBox VyrQelTessSupport::Get3DBoundingBox(short onlyCurrent) const
     anyFace = true;
     if (onlyCurrent && !face->IsActive())
       continue;
-    for (int k = 0; k < face->GetNumberOfNodes(); ++k)
-      extend(face->GetNodes()[k].xyz);
+    const VyrQelTessNode* nodes = face->GetNodes();
+    const int count = face->GetNumberOfNodes();
+    for (int k = 0; k < count; ++k)
+    {
+      const float* xyz = nodes[k].xyz;
+      for (int c = 0; c < 3; ++c)
+      {
+        nodeLow[c] = std::min(nodeLow[c], xyz[c]);
+        nodeHigh[c] = std::max(nodeHigh[c], xyz[c]);
+      }
+    }
+  }
+  for (int c = 0; c < 3; ++c)
+  {
+    low[c] = std::min(low[c], static_cast<double>(nodeLow[c]));
+    high[c] = std::max(high[c], static_cast<double>(nodeHigh[c]));
   }
   if (!anyFace)
     for (int c = 0; c < _numberOfCurves; ++c)

@@ -171,13 +171,14 @@ public:
   const VyrQelStQEInfo* GetInfos() const { return &_Infos; }
   const SmoothInfo* GetSInfos() const { return &_SmoothInfo; }
   QENode* GetQENodes(int& count);
+  // The edge table holds the edges of every element loaded: it is filled when first read.
   QEEdge* GetQEEdges(int& count);
   // A new array (the caller deletes it with delete[]) of the element engines in element order.
   HRESULT GetGeometricalEngines(int& count, VyrQelGeometricalEngine**& engines) const;
 
   // Lookup: an index in the node or edge table, or -1.
   int Find(const VyrQelStNode* node) const;
-  int Find(const VyrQelStNode* first, const VyrQelStNode* second) const;
+  int Find(const VyrQelStNode* first, const VyrQelStNode* second);
   // 1 when the entry is new (index: the next free one), 0 when found.
   int FindOrAdd(VyrQelStNode* node, int& index);
   int FindOrAdd(VyrQelStNode* first, VyrQelStNode* second, int& index);
@@ -235,6 +236,8 @@ public:
 protected:
   int AddNode(VyrQelStNode* node, int localIndex);
   int AddEdge(VyrQelStNode* first, VyrQelStNode* second);
+  void BuildEdges();
+  int FindEdge(const VyrQelStNode* first, const VyrQelStNode* second) const;
   HRESULT ComputeQuadOrientation(VyrQelGeometricalEngine* engine, double& value);
   int ComputeWeight(const QENode* node) const;
   void ComputeCaracteristicLength(const QENode* node);
@@ -282,6 +285,10 @@ private:
   std::int32_t _NodeCapacity = 0;
   std::int32_t _NbEdges = 0;
   std::int32_t _EdgeCapacity = 0;
+  std::int32_t _EdgesBuilt = 0;  // the elements whose edges the edge table holds, from the first
+  // The connectivity and node count whose edge lists were last checked against each other.
+  const VyrIQelConnectivity* _EdgesCheckedFor = nullptr;
+  std::int32_t _EdgesCheckedNodes = -1;
   std::int32_t _WorkCapacity = 0;
   std::int32_t _OrientationCheck = -1;
   std::int32_t _SupportMode = NoSupport;

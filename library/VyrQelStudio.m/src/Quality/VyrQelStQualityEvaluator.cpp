@@ -127,13 +127,50 @@ private:
   };
   std::vector<Shelf> _shelves;
 };
+// Node tables left by evaluators that are gone, for the next ones of the thread: a record keeps the
+// storage of its adjacency lists, which a new evaluator would otherwise allocate again node after
+// node. A table comes back as Init leaves it (no point, nothing moved, no target angle), as a
+// reloaded evaluator has it; large tables are not kept.
+class NodeTablePool
+{
+public:
+  using Table = std::vector<VyrQelStQualityEvaluator::QENode>;
+
+  static NodeTablePool& OfThread()
+  {
+    thread_local NodeTablePool pool;
+    return pool;
+  }
+
+  Table Take()
+  {
+    if (_tables.empty())
+      return {};
+    Table table = std::move(_tables.back());
+    _tables.pop_back();
+    return table;
+  }
+
+  void Give(Table table)
+  {
+    if (!table.empty() && table.size() <= kLargestKept && _tables.size() < kTablesKept)
+      _tables.push_back(std::move(table));
+  }
+
+private:
+  static constexpr std::size_t kTablesKept = 8;      // evaluators alive at once on a thread, about
+  static constexpr std::size_t kLargestKept = 1024;  // records: the small loads of the optimiser
+  std::vector<Table> _tables;
+};
 }  // namespace
 
 VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
     : _WorkList(std::make_unique<VyrQelStListOfObjects>(10)),
       _Studio(studio),
       _NodeSlots(),
-      _EdgeSlots()
+      _EdgeSlots(),
+      _Nodes(NodeTablePool::OfThread().Take()),
+      _NodeCapacity(static_cast<std::int32_t>(_Nodes.size()))
 {
   if (!_Studio)
   {
@@ -161,7 +198,13 @@ VyrQelStQualityEvaluator::~VyrQelStQualityEvaluator()
   {
     delete node._Point;
     delete node._Committed;
+    node._Point = nullptr;
+    node._Committed = nullptr;
+    node._Moved = 0;
+    node._Fixed = 0;
+    node._Angle = -1.0;
   }
+  NodeTablePool::OfThread().Give(std::move(_Nodes));
   if (_CriteriaSet)
     _CriteriaSet->Release();
 }
@@ -185,6 +228,7 @@ HRESULT VyrQelStQualityEvaluator::Init()
   _NbElements = 0;
   _NbNodes = 0;
   _NbEdges = 0;
+  _EdgesBuilt = 0;
   _Infos._NbElements = 0;
   _Evaluated = 0;
   _Infos._Regularity = 0.0;
@@ -321,18 +365,22 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     element._NodeIndices[i] = index;
   }
 
-  // Each edge joins the first and the last node of its list; mid-side nodes are skipped.
-  const int nbEdges = connectivity->GetNumberOfEdges();
-  for (int e = 0; e < nbEdges; ++e)
+  // The element's edges enter the edge table when it is first read (few loads read it); their
+  // nodes are checked now, once for a connectivity and node count.
+  if (connectivity != _EdgesCheckedFor || nbNodes != _EdgesCheckedNodes)
   {
-    int count = 0;
-    const int* local = nullptr;
-    if (FAILED(connectivity->GetEdgeNodes(e, count, local)) || count < 2)
-      return VYR_FAIL("an edge of the connectivity has fewer than two nodes");
-    if (local[0] >= nbNodes || local[count - 1] >= nbNodes)
-      return VYR_FAIL("an edge of the connectivity names a node the element lacks");
-    if (AddEdge(nodes[local[0]], nodes[local[count - 1]]) < 0)
-      return VYR_FAIL("an edge of the element cannot be added");
+    const int nbEdges = connectivity->GetNumberOfEdges();
+    for (int e = 0; e < nbEdges; ++e)
+    {
+      int count = 0;
+      const int* local = nullptr;
+      if (FAILED(connectivity->GetEdgeNodes(e, count, local)) || count < 2)
+        return VYR_FAIL("an edge of the connectivity has fewer than two nodes");
+      if (local[0] >= nbNodes || local[count - 1] >= nbNodes)
+        return VYR_FAIL("an edge of the connectivity names a node the element lacks");
+    }
+    _EdgesCheckedFor = connectivity;
+    _EdgesCheckedNodes = nbNodes;
   }
 
   if (_OrientationCheck == -1)
@@ -388,6 +436,7 @@ VyrQelStQualityEvaluator::QENode* VyrQelStQualityEvaluator::GetQENodes(int& coun
 
 VyrQelStQualityEvaluator::QEEdge* VyrQelStQualityEvaluator::GetQEEdges(int& count)
 {
+  BuildEdges();
   count = _NbEdges;
   return _Edges.data();
 }
@@ -421,7 +470,13 @@ int VyrQelStQualityEvaluator::Find(const VyrQelStNode* node) const
   return _NodeSlots[at];
 }
 
-int VyrQelStQualityEvaluator::Find(const VyrQelStNode* first, const VyrQelStNode* second) const
+int VyrQelStQualityEvaluator::Find(const VyrQelStNode* first, const VyrQelStNode* second)
+{
+  BuildEdges();
+  return FindEdge(first, second);
+}
+
+int VyrQelStQualityEvaluator::FindEdge(const VyrQelStNode* first, const VyrQelStNode* second) const
 {
   if (!first || !second)
     return -1;
@@ -479,7 +534,8 @@ int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* node, int& index)
 
 int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* first, VyrQelStNode* second, int& index)
 {
-  index = Find(first, second);
+  BuildEdges();
+  index = FindEdge(first, second);
   if (index >= 0)
     return 0;
   index = _NbEdges;
@@ -528,13 +584,34 @@ int VyrQelStQualityEvaluator::AddNode(VyrQelStNode* node, int localIndex)
   return index;
 }
 
+// Enters the edges of the elements loaded since the last call, element after element and each
+// element's edges in its connectivity's order: the table is the one that entering them at each load
+// would give. Each edge joins the first and the last node of its list; mid-side nodes are skipped.
+void VyrQelStQualityEvaluator::BuildEdges()
+{
+  for (; _EdgesBuilt < _NbElements; ++_EdgesBuilt)
+  {
+    const VyrQelStQEElement& element = _Elements[static_cast<std::size_t>(_EdgesBuilt)];
+    const int nbEdges = element._Connectivity->GetNumberOfEdges();
+    for (int e = 0; e < nbEdges; ++e)
+    {
+      int count = 0;
+      const int* local = nullptr;
+      element._Connectivity->GetEdgeNodes(e, count, local);  // checked at the load
+      AddEdge(_Nodes[static_cast<std::size_t>(element._NodeIndices[static_cast<std::size_t>(local[0])])]._Node,
+              _Nodes[static_cast<std::size_t>(element._NodeIndices[static_cast<std::size_t>(local[count - 1])])]._Node);
+    }
+  }
+}
+
 int VyrQelStQualityEvaluator::AddEdge(VyrQelStNode* first, VyrQelStNode* second)
 {
   if (!first || !second)
     return -1;
-  int index = -1;
-  if (!FindOrAdd(first, second, index))
+  int index = FindEdge(first, second);
+  if (index >= 0)
     return index;
+  index = _NbEdges;
   if (_NbEdges == _EdgeCapacity)
   {
     _EdgeCapacity += kEdgeStep;
@@ -1129,6 +1206,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeLambda()
 {
   _Infos._SizeDeviation = 0.0;
   _Infos._MeanLength = 0.0;
+  BuildEdges();
   if (_NbEdges == 0)
     return S_FALSE;
 

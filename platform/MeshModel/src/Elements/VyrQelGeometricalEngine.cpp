@@ -380,8 +380,26 @@ public:
 
   static std::uint64_t Key(const VyrIQelConnectivity* connectivity, const double* coordinates, int nodeCount)
   {
-    std::uint64_t hash = reinterpret_cast<std::uintptr_t>(connectivity) * kMix;
+    const std::uint64_t seed = reinterpret_cast<std::uintptr_t>(connectivity) * kMix;
+    // Triangles and quadrangles through loops of a fixed length: the same key, unrolled.
+    if (nodeCount == 4)
+      return Mix<12>(seed, coordinates);
+    if (nodeCount == 3)
+      return Mix<9>(seed, coordinates);
+    std::uint64_t hash = seed;
     for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  template <int Count>
+  static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
+  {
+    for (int i = 0; i < Count; ++i)
     {
       hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
       hash *= kMix;
@@ -426,6 +444,8 @@ struct VyrQelGeometricalEngine::Quadrature
   // A surface element's cross products of the tangents at the points of its rule, from the last
   // normal taken: the area sums their lengths.
   Vector crosses[kSurfacePoints];
+  // The memo key of the coordinates of the last normal taken, which the area's lookup uses again.
+  std::uint64_t memoKey = 0;
 };
 
 VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
@@ -695,6 +715,7 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   const bool memorable = _nodeCount <= SurfaceMemo::kNodes;
   SurfaceMemo::Table* memo = memorable ? &SurfaceMemo::Mine() : nullptr;
   const std::uint64_t key = memorable ? SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount) : 0;
+  _quadrature->memoKey = key;
   if (memo)
     if (const SurfaceMemo::Slot* slot = SurfaceMemo::Find(*memo, key, _connectivity, _xyz.data(), _nodeCount))
     {
@@ -765,13 +786,13 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   if (!_normalMeasured)
     ComputeSurfaceNormal();
   // The normal just found or given again: the slot that holds it holds the area when it was
-  // measured since.
+  // measured since. The coordinates are those of the normal (any change measures again), and so is
+  // the key.
   SurfaceMemo::Slot* slot = nullptr;
   if (_nodeCount <= SurfaceMemo::kNodes)
   {
     SurfaceMemo::Table& memo = SurfaceMemo::Mine();
-    slot = SurfaceMemo::Find(memo, SurfaceMemo::Key(_connectivity, _xyz.data(), _nodeCount), _connectivity,
-                             _xyz.data(), _nodeCount);
+    slot = SurfaceMemo::Find(memo, _quadrature->memoKey, _connectivity, _xyz.data(), _nodeCount);
     if (slot && slot->measured)
     {
       _areas[0] = slot->area;

@@ -107,8 +107,27 @@ public:
   // `Index(key)`.
   static std::uint64_t Key(std::uint64_t version, const double* coordinates, int nodeCount)
   {
-    std::uint64_t hash = version * kMix;
+    const std::uint64_t seed = version * kMix;
+    // Triangles and quadrangles (and tetrahedra) through loops of a fixed length: the same key,
+    // unrolled.
+    if (nodeCount == 4)
+      return Mix<12>(seed, coordinates);
+    if (nodeCount == 3)
+      return Mix<9>(seed, coordinates);
+    std::uint64_t hash = seed;
     for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  template <int Count>
+  static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
+  {
+    for (int i = 0; i < Count; ++i)
     {
       hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
       hash *= kMix;

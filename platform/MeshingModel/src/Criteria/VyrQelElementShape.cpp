@@ -129,8 +129,13 @@ const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
     const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
     const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
     const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
-    double angle = previous.GetAngleTo(next) * kDegree;
-    if (((next ^ previous) * normal) < 0.0)
+    // As VyrMathVector::GetAngleTo, whose cross product tells the turn too: next ^ previous is its
+    // opposite to the bit, so the corner turns against the normal where this one turns with it.
+    const VyrMathVector cross = previous ^ next;
+    const double crossNorm = cross.Norm();
+    const double dot = previous * next;
+    double angle = (crossNorm == 0.0 && dot == 0.0 ? 0.0 : std::atan2(crossNorm, dot)) * kDegree;
+    if ((cross * normal) > 0.0)
       angle = 360.0 - angle;
     angles.push_back(angle);
   }

@@ -44,49 +44,10 @@ struct Outcome
   int unmatchedSides = 0;  // inner sides used once only, or sides used three times or more
 };
 
-// Meshes the plate and measures what the partition holds.
-Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
-                  bool graded = false, int holeLayers = 0, bool zoneOnly = false,
-                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0})
+// What the face partition holds: its elements, their areas and corners, and how their sides
+// pair up; `boundaryNodes` is the number of boundary sides expected (none checked when negative).
+void MeasureFace(VyrQelExtIStPartition2D* face, int boundaryNodes, Outcome& outcome)
 {
-  Outcome outcome;
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
-  if (!support)
-    return outcome;
-  // Graded: sizes from 3 at the middle of the plate up to the mesh size, growing by 1.2.
-  VyrQelTessSizeMap* sizeMap = nullptr;
-  if (graded)
-  {
-    sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, step, 0.0, 0.0);
-    sizeMap->SetTransitionSpeed(1.2);
-    const double middle[3] = {50.0, 25.0, 0.0};
-    VyrQel2DPointOnSupport centre(support.get(), middle);
-    centre.LocateOnSupport(nullptr, 0);
-    sizeMap->SetSizeOnPoint(&centre, 3.0, -1.0);
-  }
-  VyrTestStudio studio;
-  studio.studio->SetGeomSupport(support.get());
-  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
-  VyrTestBoundaryMesh boundary;
-  boundary.partition = face;
-  EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(width, height, step)));
-  if (hole)
-  {
-    EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
-    boundary.contourLayers = {0, holeLayers};
-    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0};
-    boundary.contourLayerSizes.insert(boundary.contourLayerSizes.end(), holeLayerSizes.begin(), holeLayerSizes.end());
-  }
-  const int boundaryNodes = static_cast<int>(boundary.nodes.size());
-
-  {
-    VyrQelF2DMesher mesher;
-    outcome.result = zoneOnly ? mesher.MeshBoundaryZone(&boundary, step, nullptr, 1, 0)
-                              : mesher.Mesh(&boundary, step, method, sizeMap, 0);
-  }
-  if (sizeMap)
-    sizeMap->Release();
-
   VyrQelStListOfObjects faces;
   face->GetComposition(VyrQelStTypeFace, faces);
   std::map<std::pair<const void*, const void*>, int> sides;
@@ -130,7 +91,7 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     else if (uses != 2)
       ++outcome.unmatchedSides;
   }
-  if (!zoneOnly)
+  if (boundaryNodes >= 0)
     outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
   std::set<const void*> nodes;
   for (const auto& [side, uses] : sides)
@@ -144,6 +105,52 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     const double* xyz = static_cast<const VyrQelStNode*>(node)->GetCoordinates();
     outcome.holeDistances.push_back(std::hypot(xyz[0] - 50.0, xyz[1] - 30.0));
   }
+}
+
+// Meshes the plate and measures what the partition holds.
+Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
+                  bool graded = false, int holeLayers = 0, bool zoneOnly = false,
+                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0})
+{
+  Outcome outcome;
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
+  if (!support)
+    return outcome;
+  // Graded: sizes from 3 at the middle of the plate up to the mesh size, growing by 1.2.
+  VyrQelTessSizeMap* sizeMap = nullptr;
+  if (graded)
+  {
+    sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, step, 0.0, 0.0);
+    sizeMap->SetTransitionSpeed(1.2);
+    const double middle[3] = {50.0, 25.0, 0.0};
+    VyrQel2DPointOnSupport centre(support.get(), middle);
+    centre.LocateOnSupport(nullptr, 0);
+    sizeMap->SetSizeOnPoint(&centre, 3.0, -1.0);
+  }
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(width, height, step)));
+  if (hole)
+  {
+    EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
+    boundary.contourLayers = {0, holeLayers};
+    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0};
+    boundary.contourLayerSizes.insert(boundary.contourLayerSizes.end(), holeLayerSizes.begin(), holeLayerSizes.end());
+  }
+  const int boundaryNodes = static_cast<int>(boundary.nodes.size());
+
+  {
+    VyrQelF2DMesher mesher;
+    outcome.result = zoneOnly ? mesher.MeshBoundaryZone(&boundary, step, nullptr, 1, 0)
+                              : mesher.Mesh(&boundary, step, method, sizeMap, 0);
+  }
+  if (sizeMap)
+    sizeMap->Release();
+
+  MeasureFace(face, zoneOnly ? -1 : boundaryNodes, outcome);
   ExpectStudioSound(*studio.studio);
   studio.studio->SetGeomSupport(nullptr);
   return outcome;
@@ -195,6 +202,54 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
       EXPECT_NEAR(outcome.smallestArea, 100.0, 1e-6);
       EXPECT_NEAR(outcome.largestArea, 100.0, 1e-6);
     }
+  }
+}
+
+// A flat ring far narrower than its edges, as round a small hole through a thin wall: in
+// quadrangles only the front still covers it once with sound elements. With as many nodes on
+// both circles it closes in quadrangles; with 8 and 6 the quadrangles that keep every loop even
+// all have a corner near 180 degrees or cross the inner circle, so the parity rule's low but
+// positive rating lets one split a loop into two odd ones, each closed by a triangle. Rated 0
+// instead, those splits would leave the front only concave quadrangles to close the ring with.
+TEST(F2DMesher, AThinRingInQuadranglesOnlyIsCoveredOnce)
+{
+  struct Case
+  {
+    int outer;
+    int inner;
+    int triangles;
+  };
+  for (const Case& c : {Case{8, 8, 0}, Case{8, 6, 2}})
+  {
+    SCOPED_TRACE(c.inner);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio studio;
+    studio.studio->SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = face;
+    // Radii 20 and 16.2 at size 16: the ring is a quarter of an edge wide.
+    std::vector<std::array<double, 3>> outer = VyrTestHole(50.0, 25.0, 20.0, c.outer);
+    std::reverse(outer.begin() + 1, outer.end());  // counterclockwise
+    ASSERT_TRUE(boundary.AddContour(support.get(), outer));
+    ASSERT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 25.0, 16.2, c.inner)));
+    Outcome outcome;
+    {
+      VyrQelF2DMesher mesher;
+      outcome.result = mesher.Mesh(&boundary, 16.0, 5, nullptr, 0);
+    }
+    MeasureFace(face, c.outer + c.inner, outcome);
+    EXPECT_EQ(outcome.result, 0);
+    auto polygon = [](int n, double r) { return 0.5 * n * r * r * std::sin(2.0 * kPi / n); };
+    EXPECT_NEAR(outcome.area, polygon(c.outer, 20.0) - polygon(c.inner, 16.2), 1e-6);
+    EXPECT_GT(outcome.smallestArea, 0.0);
+    EXPECT_EQ(outcome.reflexCorners, 0);
+    EXPECT_EQ(outcome.unmatchedSides, 0);
+    EXPECT_EQ(outcome.euler, 0);
+    EXPECT_EQ(outcome.triangles, c.triangles);
+    ExpectStudioSound(*studio.studio);
+    studio.studio->SetGeomSupport(nullptr);
   }
 }
 
@@ -528,3 +583,4 @@ TEST(F2DMesher, TwoSeparateGroupsOfFacesAreReportedAndKept)
     studio.studio->SetGeomSupport(nullptr);
   }
 }
+

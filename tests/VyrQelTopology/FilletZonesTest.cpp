@@ -20,6 +20,8 @@
 #include "VyrQelTopFilletRulesDataManager.h"
 #include "VyrQelTopFilletRulesZone.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrTestBodies.h"
 #include "VyrTestMeshPart.h"
 
@@ -629,4 +631,185 @@ TEST(FilletZones, ARectangleWhoseEndsLieFartherApartThanItsSidesAreLongIsMeasure
   EXPECT_TRUE(rule.IsRectangleMeshable(shortSides, 0, 2, 7.0, 0.7));
   EXPECT_FALSE(rule.IsRectangleMeshable(sides, 0, 4, 10.0, 1.0));
   EXPECT_FALSE(rule.IsRectangleMeshable(sides, 0, 2, -1.0, 1.0));
+}
+
+namespace
+{
+// The dump of a feature through the manager, on the trace channel, with its result.
+std::string DumpOf(Manager& manager, VyrQelGeometricFeature* feature, HRESULT& result)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  result = manager.DumpFilletGeomFeature(feature);
+  const std::string dump = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return dump;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// What a copy of a feature changes: its shape, its radius pair, its support tags, how many of its
+// points it keeps and the tags of its first point and first curve (0: as they are).
+struct FeatureEdit
+{
+  int shape = VyrQelShapeFillet;
+  std::array<double, 2> radius{-1.0, -1.0};
+  std::vector<int> supports = {};
+  int points = 4;
+  int pointTag = 0;
+  int curveTag = 0;
+};
+
+VyrHandle<VyrQelGeometricFeature> EditedCopy(const VyrQelGeometricFeature& feature, const FeatureEdit& edit)
+{
+  VyrHandle<VyrQelGeometricFeature> copy;
+  copy.Attach(new VyrQelGeometricFeature);
+  copy->SetShape(edit.shape);
+  double pairs[6] = {};
+  const int count = feature.GetNumberOfGeometricParameters();
+  for (int i = 0; i < count; ++i)
+    feature.GetGeometricParameter(i, pairs + 2 * i);
+  if (edit.radius[0] >= 0.0)
+  {
+    pairs[4] = edit.radius[0];
+    pairs[5] = edit.radius[1];
+  }
+  copy->SetGeometricParameters(count, pairs);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  double point[3] = {0.0, 0.0, 0.0};
+  feature.GetSupports(supports, second, point, 0);
+  if (!edit.supports.empty())
+  {
+    supports.RemoveAll();
+    for (int tag : edit.supports)
+      supports.Append(tag);
+  }
+  copy->SetSupports(supports, second, point, 0);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  feature.GetPoints(points, pointTags, 0);
+  VyrListPtr<VyrQelPointOnSupport> kept;
+  VyrRawCollint keptTags;
+  for (int i = 1; i <= std::min(edit.points, points.Size()); ++i)
+  {
+    kept.Append(points[i]);
+    keptTags.Append(i == 1 && edit.pointTag ? edit.pointTag : pointTags[i]);
+  }
+  copy->SetPoints(kept, keptTags, 0);
+  VyrListPtr<VyrBaseUnknown> curves;
+  VyrRawCollint curveTags;
+  feature.GetCurves(curves, curveTags);
+  if (edit.curveTag && curveTags.Size() > 0)
+    curveTags[1] = edit.curveTag;
+  copy->SetCurves(curves, curveTags, 0);
+  return copy;
+}
+}  // namespace
+
+// The dump of each zone's feature reads back its domain, ranges, four points, curves and internal
+// point; a feature of another form stops the dump at the first thing that does not fit.
+TEST(FilletZones, AZoneFeatureDumpsAsItWasMadeAndAnIllFormedOneFails)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  VyrEQelTopRuleRecognizeFillet rule;
+  rule.SetRulesSet(trapezoid.rules.Get());
+  int created = -1;
+  ASSERT_EQ(rule.CreateZonesGeometricFeatures(&manager, trapezoid.numberOfCorners, trapezoid.corners, 0, 0, created),
+            S_OK);
+  VyrQelList<VyrQelGeometricFeature> features;
+  trapezoid.rules->GetGeometricFeatures(features, VyrQelShapeFillet);
+  ASSERT_EQ(features.Size(), 2);
+  const std::string domain = std::to_string(trapezoid.domain->GetTag());
+  const char* const end = "\n********** End   dump of fillet geom feature **********\n";
+
+  // The narrow zone from 6 to the limit at 10, then the wide one up to 14; a flat strip has no
+  // radius bound. Each zone has two corners of the trapezoid and two points cut on its long sides.
+  const char* const widths[2] = {"MinWidth =   6.000, MaxWidth =", "MaxWidth =  14.000\n"};
+  int index = 0;
+  for (VyrQelGeometricFeature* feature : features)
+  {
+    SCOPED_TRACE(index);
+    HRESULT result = E_FAIL;
+    const std::string dump = DumpOf(manager, feature, result);
+    EXPECT_EQ(result, S_OK) << dump;
+    EXPECT_EQ(dump.rfind("\n********** Begin dump of fillet geom feature **********\nTopDomain number: " + domain +
+                             "\n",
+                         0),
+              0u)
+        << dump;
+    EXPECT_NE(dump.find(widths[index++]), std::string::npos) << dump;
+    EXPECT_NE(dump.find(", MaxRadius= Infinity\nMinAngle =   0.000, MaxAngle =   0.000\n\n"), std::string::npos)
+        << dump;
+    EXPECT_EQ(CountOf(dump, " (TopVertex), Coor["), 2) << dump;
+    EXPECT_EQ(CountOf(dump, " (TopEdge  ), Coor["), 2) << dump;
+    EXPECT_EQ(CountOf(dump, "Curve["), 1) << dump;
+    EXPECT_NE(dump.find(", tag=" + domain + "\nInternalPoint="), std::string::npos) << dump;
+    EXPECT_EQ(dump.size() - dump.rfind(end), std::string(end).size()) << dump;
+  }
+
+  // Edited copies of the first feature.
+  const VyrQelGeometricFeature& first = *features[1];
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  first.GetPoints(points, pointTags, 0);
+  int vertexTag = 0;
+  for (int i = 1; i <= pointTags.Size(); ++i)
+    if (const VyrQelTopologicalObject* object =
+            part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(pointTags[i]));
+        object && object->GetDimension() == VyrQelTopologicalDimension::Vertex)
+      vertexTag = pointTags[i];
+  ASSERT_NE(vertexTag, 0);
+  const int domainTag = static_cast<int>(trapezoid.domain->GetTag());
+  struct Case
+  {
+    const char* name;
+    FeatureEdit edit;
+    HRESULT result;
+    std::string text;  // in the dump
+    bool pointLines;   // whether the dump reaches the points
+  };
+  const Case cases[] = {
+      {"no points", {.points = 0}, S_OK, "MaxAngle =   0.000\n\nCurve[0] = ", false},
+      {"three points", {.points = 3}, E_FAIL, "\nFailed to find 4 points in GeomFeature\n", false},
+      {"a radius bound", {.radius = {5.0, 50.0}}, S_OK, "\nMinRadius=   5.000, MaxRadius=  50.000\n", true},
+      {"two supports", {.supports = {domainTag, domainTag}}, E_FAIL, "\nInvalid number of topological tag\n", false},
+      {"a vertex as support", {.supports = {vertexTag}}, E_FAIL, "\nInvalid TopDomain tag\n", false},
+      {"a point on nothing", {.pointTag = 99999}, E_FAIL,
+       "\nFailed to identify ttpObject linked to point in GeomFeature\n", false},
+      {"a curve on a vertex", {.curveTag = vertexTag}, E_FAIL,
+       "\nInvalid curve tag=" + std::to_string(vertexTag) + "\n", true},
+      {"a rectangle", {.shape = VyrQelShapeRectangle}, E_FAIL, "********** Begin dump of fillet geom feature", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelGeometricFeature> copy = EditedCopy(first, c.edit);
+    HRESULT result = S_OK;
+    const std::string dump = DumpOf(manager, copy.Get(), result);
+    EXPECT_EQ(result, c.result) << dump;
+    EXPECT_NE(dump.find(c.text), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(end) != std::string::npos, SUCCEEDED(c.result)) << dump;
+    EXPECT_EQ(dump.find("tagPt[") != std::string::npos, c.pointLines) << dump;
+  }
+
+  // Nothing to dump, or no domain to dump it against.
+  HRESULT result = S_OK;
+  EXPECT_EQ(DumpOf(manager, nullptr, result), "");
+  EXPECT_EQ(result, E_FAIL);
+  Manager unbound(part.topology);
+  EXPECT_EQ(DumpOf(unbound, features[1], result), "");
+  EXPECT_EQ(result, E_FAIL);
 }

@@ -24,6 +24,8 @@
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireOnContour.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -478,4 +480,174 @@ TEST(FilletRibShapes, TheCutsOfAShortTriTangentAxisStayOnIt)
   for (const auto& [curves, tags] : features)
     EXPECT_EQ(tags, 2 * curves);
   EXPECT_TRUE(TopologyIsSound(part.Manager()));
+}
+
+namespace
+{
+// The rib manager's print of a feature, with its result.
+std::string RibDumpOf(VyrQelTopFilletRibRuleManager& ribs, VyrQelGeometricFeature* feature,
+                      VyrQelGeometricFeatureShape shape, HRESULT& result)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  result = ribs.DumpFilletRibGeomFeature(feature, shape);
+  const std::string dump = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  return dump;
+}
+
+int Occurrences(const std::string& text, const std::string& part)
+{
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// A copy of a feature with its width pair, its supports (when `supports` holds one entry or more, or
+// none at all when `noSupport`) and the tags of its first point and first curve replaced (0: kept).
+struct RibEdit
+{
+  std::array<double, 2> width = {-2.0, -2.0};
+  bool noSupport = false;
+  int support = 0;
+  int pointTag = 0;
+  int curveTag = 0;
+};
+
+VyrHandle<VyrQelGeometricFeature> RibCopy(const VyrQelGeometricFeature& feature, const RibEdit& edit)
+{
+  VyrHandle<VyrQelGeometricFeature> copy;
+  copy.Attach(new VyrQelGeometricFeature);
+  copy->SetShape(feature.GetShape());
+  double pairs[6] = {};
+  const int count = feature.GetNumberOfGeometricParameters();
+  for (int i = 0; i < count; ++i)
+    feature.GetGeometricParameter(i, pairs + 2 * i);
+  if (edit.width[0] > -2.0)
+  {
+    pairs[0] = edit.width[0];
+    pairs[1] = edit.width[1];
+  }
+  copy->SetGeometricParameters(count, pairs);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  feature.GetSupports(supports, second, nullptr, 0);
+  if (edit.noSupport)
+    supports.RemoveAll();
+  else if (edit.support)
+    supports[1] = edit.support;
+  copy->SetSupports(supports, second, nullptr, 0);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint tags;
+  feature.GetPoints(points, tags, 0);
+  if (edit.pointTag && tags.Size() > 0)
+    tags[1] = edit.pointTag;
+  copy->SetPoints(points, tags, 0);
+  VyrListPtr<VyrBaseUnknown> curves;
+  VyrRawCollint curveTags;
+  feature.GetCurves(curves, curveTags);
+  if (edit.curveTag && curveTags.Size() > 0)
+    curveTags[1] = edit.curveTag;
+  copy->SetCurves(curves, curveTags, 0);
+  return copy;
+}
+}  // namespace
+
+// The print of a split triangle's feature names its domain, shape, width, four points and split
+// curve; a feature that does not fit the current domain ends the print where it stops fitting.
+TEST(FilletRibShapes, TheFeatureOfASplitTrianglePrintsAsItWasMade)
+{
+  VyrTestBuiltTopology part(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(domain);
+  ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+  ribs.Reset(domain);
+  VyrQelList<VyrQelGeometricFeature> features;
+  ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+  ASSERT_EQ(features.Size(), 1);
+  VyrHandle<VyrQelGeometricFeature> made;
+  made.Attach(features[0]);
+  const std::string tag = std::to_string(domain->GetTag());
+  const std::string begin = "\n********** Begin dump of fillet rib geom feature **********\n";
+  const std::string end = "\n********** End   dump of fillet rib geom feature **********\n";
+  const auto endsThePrint = [&end](const std::string& dump, const std::string& last) {
+    return dump.size() >= last.size() + end.size() &&
+           dump.compare(dump.size() - end.size() - last.size(), last.size() + end.size(), last + end) == 0;
+  };
+
+  HRESULT result = E_FAIL;
+  std::string dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFillet, result);
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(dump.rfind(begin + "TopDomain number: " + tag + "\nTopDomain shape: " + ribs.GetShapeName() +
+                           "\nMinWidth =",
+                       0),
+            0u)
+      << dump;
+  EXPECT_EQ(Occurrences(dump, " (TopVertex), Coor["), 2) << dump;
+  EXPECT_EQ(Occurrences(dump, " (TopEdge  ), Coor["), 2) << dump;
+  EXPECT_EQ(Occurrences(dump, "\nCurve["), 1) << dump;
+  EXPECT_TRUE(endsThePrint(dump, ", tag=" + tag + "\n")) << dump;
+
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  made->GetPoints(points, pointTags, 0);
+  int vertexTag = 0;
+  for (int i = 1; i <= pointTags.Size(); ++i)
+    if (const VyrQelTopologicalObject* object =
+            part.Manager().GetObjectFromStreamNumber(static_cast<unsigned>(pointTags[i]));
+        object && object->GetDimension() == VyrQelTopologicalDimension::Vertex)
+      vertexTag = pointTags[i];
+  ASSERT_NE(vertexTag, 0);
+  const std::string vertex = std::to_string(vertexTag);
+  struct Case
+  {
+    const char* name;
+    RibEdit edit;
+    std::string last;  // the line before the end line
+    bool points;       // whether the points are printed
+  };
+  const Case cases[] = {
+      {"no support", {.noSupport = true}, "Invalid number of topological tags in GeomFeature: 0\n", false},
+      {"another domain's tag", {.support = vertexTag},
+       "Unconsistency between Geom Feature Topdomain tag and tag of current domain = " + tag + "\n", false},
+      {"a huge width", {.width = {2e6, 3e6}}, ", tag=" + tag + "\n", true},
+      {"a point on nothing", {.pointTag = 99999}, "Failed to identify topObject linked to point in GeomFeature\n",
+       false},
+      {"a curve on a vertex", {.curveTag = vertexTag}, "Invalid curve tag=" + vertex + "\n", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelGeometricFeature> copy = RibCopy(*made, c.edit);
+    dump = RibDumpOf(ribs, copy.Get(), VyrQelShapeFillet, result);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(dump.rfind(begin, 0), 0u) << dump;
+    EXPECT_TRUE(endsThePrint(dump, c.last)) << dump;
+    EXPECT_EQ(dump.find("tagPt[") != std::string::npos, c.points) << dump;
+    if (c.edit.width[0] > 1e6)
+    {
+      EXPECT_NE(dump.find("\nMinWidth =2e+06, MaxWidth =3e+06\n"), std::string::npos) << dump;
+    }
+  }
+
+  // Another shape than the one asked prints nothing more; no feature, or no domain, fails.
+  dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFilletRib, result);
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(dump, begin);
+  dump = RibDumpOf(ribs, nullptr, VyrQelShapeFillet, result);
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(dump, begin + "GeomFeature= NULL for domain: " + tag + "\n" + end);
+  ribs.Reset(nullptr);
+  dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFillet, result);
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(dump, "");
 }

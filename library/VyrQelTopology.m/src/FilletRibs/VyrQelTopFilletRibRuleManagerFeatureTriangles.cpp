@@ -396,8 +396,10 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
     VyrQelTopologicalObject* carrier = manager ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(tags[i])) : nullptr;
     if (!carrier || !points[i])
     {
+      // A point that names nothing ends the print: its curves are not listed.
       out("Failed to identify topObject linked to point in GeomFeature\n");
-      break;
+      out(kEnd);
+      return S_OK;
     }
     const double* xyz = points[i]->GetCoordinates();
     if (carrier->GetDimension() == VyrQelTopologicalDimension::Vertex)

@@ -1,4 +1,4 @@
-// The topological clean-up, second half: a domain is judged (can it be cleaned), a new mesh is
+// The topological clean-up's meshing of a domain: it is judged (can it be cleaned), a new mesh is
 // prepared for it in the work studio (balanced sides meshed as a mapped grid, or a local
 // remeshing), rated, and committed to the studio.
 //

@@ -1,10 +1,12 @@
-// Helpers shared by the sources of the quality evaluator's node moves: a finite point, and what a
-// node stands to gain from a move.
+// Helpers shared by the sources of the quality evaluator: a finite point, what a node stands to gain
+// from a move, and the hash of a pointer in the evaluator's tables.
 #pragma once
 
 #include "VyrQelStQualityEvaluator.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace VyrQelStQualityEvaluatorLocal
 {
@@ -16,5 +18,10 @@ inline bool AllFinite(const double a[3])
 inline double Gain(const VyrQelStQualityEvaluator::QENode* node)
 {
   return node->_NbElements == 1 ? 0.5 * node->_Worst : node->_Worst - node->_Average;
+}
+
+inline std::size_t PointerHash(const void* pointer)
+{
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pointer) >> 3) * 0x9E3779B97F4A7C15ull);
 }
 }  // namespace VyrQelStQualityEvaluatorLocal

@@ -1,7 +1,7 @@
 // The walk of a recombination in the work studio (condensations, swaps and edge splits that move
-// the triangle node by node), the recombination at the end, and the dry run that tells whether a
-// pair of triangles could be walked at all. The acceptance of the result and its path smoothing live
-// in VyrQelStRecombineTriasAcceptance.cpp.
+// the triangle node by node) and the recombination at the end. The dry run that tells whether a pair
+// of triangles could be walked at all lives in VyrQelStRecombineTriasFeasibility.cpp, the acceptance
+// of the result and its path smoothing in VyrQelStRecombineTriasAcceptance.cpp.
 #include "VyrQelStRecombineTrias.h"
 
 #include "VyrIQelStPartition.h"
@@ -10,156 +10,27 @@
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
-#include "VyrQelStFilterNodes.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStRecombinationPath.h"
+#include "VyrQelStRecombineTriasLocal.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
-#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
+
+using namespace VyrQelStRecombineTriasLocal;
 
 namespace
 {
 constexpr int kMaxEdgesToCover = 8;
 constexpr int kMaxFacesToReach = 4;
-constexpr int kSplitUsableFaces = 10;
-
-bool IsTriangle(const VyrQelStObject* face) { return face && face->GetNbOfFathers() == 3; }
-
-VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
-{
-  if (!a || !b)
-    return nullptr;
-  VyrQelStObject* ends[2] = {a, b};
-  return VyrQelStEdge::Find(2, ends, nullptr);
-}
-
-// A few objects next to one object (the faces of an edge, the sides or corners of a face), held
-// in place up to the usual count and on the heap beyond it: the walk and its dry runs ask for them
-// at every step, and a heap block each time costs more than the answer.
-class Few
-{
-public:
-  void push_back(VyrQelStObject* object)
-  {
-    if (_count < kInPlace)
-      _inPlace[_count] = object;
-    else
-    {
-      if (_count == kInPlace)
-        _more.assign(_inPlace.begin(), _inPlace.end());
-      _more.push_back(object);
-    }
-    ++_count;
-  }
-  VyrQelStObject* const* begin() const { return _count <= kInPlace ? _inPlace.data() : _more.data(); }
-  VyrQelStObject* const* end() const { return begin() + _count; }
-  std::size_t size() const { return _count; }
-  VyrQelStObject* operator[](std::size_t i) const { return begin()[i]; }
-
-private:
-  static constexpr std::size_t kInPlace = 8;
-  std::array<VyrQelStObject*, kInPlace> _inPlace{};
-  std::vector<VyrQelStObject*> _more;
-  std::size_t _count = 0;
-};
-
-// The faces (sons) of an edge, in order.
-Few FacesOf(const VyrQelStObject* edge)
-{
-  Few faces;
-  short n = 0;
-  VyrQelStObject** sons = edge ? edge->GetSons(n) : nullptr;
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2)
-      faces.push_back(sons[i]);
-  return faces;
-}
-
-Few EdgesOf(const VyrQelStObject* face)
-{
-  Few edges;
-  short n = 0;
-  VyrQelStObject** fathers = face ? face->GetFathers(n) : nullptr;
-  for (int i = 0; fathers && i < n; ++i)
-    edges.push_back(fathers[i]);
-  return edges;
-}
-
-// The nodes of the object in its own order, read into `list` (emptied first).
-void ReadNodes(const VyrQelStObject* object, VyrQelStListOfObjects& list)
-{
-  list.Reset();
-  if (object)
-    object->GetComposition(list);
-}
-
-// One list per thread for the composition of the objects asked about, so that it grows once.
-VyrQelStListOfObjects& CompositionList()
-{
-  thread_local VyrQelStListOfObjects list(4);
-  return list;
-}
-
-Few NodesOf(const VyrQelStObject* object)
-{
-  Few nodes;
-  // An edge's composition is its two ends, those it has.
-  if (object && object->GetDimension() == 1)
-  {
-    const auto* edge = static_cast<const VyrQelStEdge*>(object);
-    for (VyrQelStNode* end : {edge->GetStartNode(), edge->GetEndNode()})
-      if (end)
-        nodes.push_back(end);
-    return nodes;
-  }
-  VyrQelStListOfObjects& list = CompositionList();
-  ReadNodes(object, list);
-  for (VyrQelStObject* node : list)
-    nodes.push_back(node);
-  return nodes;
-}
-
-bool Holds(const VyrQelStObject* object, const VyrQelStObject* node)
-{
-  if (!object || !node)
-    return false;
-  if (object->GetDimension() == 1)
-  {
-    const auto* edge = static_cast<const VyrQelStEdge*>(object);
-    return edge->GetStartNode() == node || edge->GetEndNode() == node;
-  }
-  VyrQelStListOfObjects& list = CompositionList();
-  ReadNodes(object, list);
-  return std::find(list.begin(), list.end(), node) != list.end();
-}
-
-// Whether the face lies around the node: a face (son) of one of its edges (sons).
-bool FacesAround(VyrQelStNode* node, const VyrQelStObject* face)
-{
-  if (!face)
-    return false;
-  short nbEdges = 0;
-  VyrQelStObject** edges = node->GetSons(nbEdges);
-  for (int i = 0; edges && i < nbEdges; ++i)
-  {
-    short nbFaces = 0;
-    VyrQelStObject** around = edges[i] ? edges[i]->GetSons(nbFaces) : nullptr;
-    for (int j = 0; around && j < nbFaces; ++j)
-      if (around[j] == face)
-        return true;
-  }
-  return false;
-}
 
 VyrQelStFace* TriangleOn(VyrIQelStudio* studio, VyrQelStObject* a, VyrQelStObject* b, VyrQelStObject* c)
 {
@@ -169,34 +40,6 @@ VyrQelStFace* TriangleOn(VyrIQelStudio* studio, VyrQelStObject* a, VyrQelStObjec
                             static_cast<VyrQelStNode*>(c)};
   return static_cast<VyrQelStFace*>(
       studio->FindElement(VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes));
-}
-
-bool IsOptimisable(const VyrQelStObject* object)
-{
-  const VyrIQelStPartition* partition = object ? object->GetPartition() : nullptr;
-  return partition && partition->IsTopoOpimizable();
-}
-
-bool SwapUsable(const VyrQelStObject* edge)
-{
-  return edge && !edge->IsFrozen() && edge->GetSupportDimension() > 1 && FacesOf(edge).size() == 2;
-}
-
-bool SplitUsable(const VyrQelStObject* edge)
-{
-  if (!edge || edge->IsFrozen() || edge->GetSupportDimension() <= 0 || edge->IsExternal() ||
-      FacesOf(edge).size() >= static_cast<std::size_t>(kSplitUsableFaces))
-    return false;
-  const VyrIQelStPartition* partition = edge->GetPartition();
-  return !partition || partition->IsTopoOpimizable();
-}
-
-VyrQelStFilterNodes AllFlags()
-{
-  VyrQelStFilterNodes filter;
-  filter._SkipFrozen = filter._EndTrianglesOnly = filter._RegularOnly = filter._SkipLockedEdges =
-      filter._SkipFrozenSteps = 1;
-  return filter;
 }
 }  // namespace
 
@@ -664,273 +507,4 @@ HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode
   if (border->GetPartition() && !border->GetPartition()->IsTopoOpimizable())
     return VYR_FAIL("the border edge to split at the end may not be optimised");
   return Split(border, reach, regularity, nullptr);
-}
-
-// ---- Feasibility -------------------------------------------------------------------------------
-
-bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& path)
-{
-  VyrQelStObject* current = path._StartTriangle;
-  VyrQelStNode* node = path._StartNode;
-  VyrQelStObject* opposite = nullptr;
-  for (VyrQelStObject* side : EdgesOf(current))
-    if (!Holds(side, node))
-    {
-      opposite = side;
-      break;
-    }
-  if (!opposite)
-    return false;
-
-  std::vector<VyrQelStNode*> targets;
-  for (VyrQelStNode* object : VyrTyped<VyrQelStNode>(*path._Intermediate))
-    targets.push_back(object);
-  targets.push_back(path._EndNode);
-  const auto otherNode = [](VyrQelStObject* edge, VyrQelStObject* node) -> VyrQelStNode* {
-    for (VyrQelStObject* end : NodesOf(edge))
-      if (end != node)
-        return static_cast<VyrQelStNode*>(end);
-    return nullptr;
-  };
-  const auto endCarries = [&](VyrQelStEdge* edge) {
-    if (!edge || edge->IsFrozen() || edge->GetSupportDimension() < 2)
-      return false;
-    const Few faces = FacesOf(edge);
-    return std::find(faces.begin(), faces.end(), current) != faces.end() &&
-           std::find(faces.begin(), faces.end(), path._EndTriangle) != faces.end();
-  };
-
-  for (VyrQelStNode* target : targets)
-  {
-    if (node == path._EndNode)
-      break;
-    if (!node || !opposite || !current || !target)
-      return false;
-    if (!Holds(opposite, target))
-    {
-      VyrQelStEdge* toTarget = Joining(node, target);
-      if (!toTarget)
-        return false;
-      const Few onEdge = FacesOf(toTarget);
-      if (std::find(onEdge.begin(), onEdge.end(), current) != onEdge.end())
-      {
-        node = target;
-        continue;
-      }
-      // Swap towards a face around the target.
-      VyrQelStObject* through = nullptr;
-      VyrQelStObject* beyond = nullptr;
-      for (VyrQelStObject* side : EdgesOf(current))
-      {
-        if (side == opposite)
-          continue;
-        for (VyrQelStObject* face : FacesOf(side))
-          if (face != current && FacesAround(target, face))
-          {
-            through = side;
-            beyond = face;
-            break;
-          }
-        if (beyond)
-          break;
-      }
-      if (beyond)
-      {
-        if (!SwapUsable(through) || beyond == path._EndTriangle || IsTriangle(beyond))
-          return false;
-        VyrQelStObject* next = nullptr;
-        for (VyrQelStObject* side : EdgesOf(beyond))
-          if (side != through && !Holds(side, target))
-          {
-            next = side;
-            break;
-          }
-        if (!next)
-          return false;
-        opposite = next;
-        current = beyond;
-        node = target;
-        continue;
-      }
-      // Split.
-      const Few ends = NodesOf(opposite);
-      VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
-      if (!a && ends.size() == 2)
-        a = Joining(node, ends[1]);
-      if (!a)
-        return false;
-      VyrQelStListOfObjects excluded(3);
-      excluded.Add(opposite);
-      excluded.Add(toTarget);
-      excluded.Add(a);
-      VyrQelStListOfObjects cover(1);
-      cover.Add(toTarget);
-      VyrQelStListOfObjects reach(1);
-      reach.Add(current);
-      VyrQelStEdge* split = nullptr;
-      IdentifySplitEdge(node, split, excluded, cover, reach, nullptr);
-      if (!split || !SplitUsable(split))
-        return false;
-      VyrQelStObject* pair[2] = {toTarget, split};
-      current = VyrQelStFace::Find(2, pair, nullptr);
-      if (!current)
-        return false;
-      opposite = split;
-      node = target;
-      continue;
-    }
-
-    // The target is a vertex of the current face.
-    if (target == path._EndNode && path._EndTriangle && path._MergeAtEnd)
-      return endCarries(Joining(node, target));
-    bool moved = false;
-    for (int attempt = 0; attempt < 2 && !moved; ++attempt)
-    {
-      VyrQelStNode* m = otherNode(opposite, target);
-      const bool possible = IsOptimisable(opposite) && m && !m->IsFrozen() && !m->IsExternal() &&
-                            (m->GetSupportDimension() >= target->GetSupportDimension() ||
-                             opposite->GetSupportDimension() == 0);
-      if (possible)
-      {
-        VyrQelStObject* across = nullptr;
-        for (VyrQelStObject* face : FacesOf(opposite))
-          if (face != current)
-          {
-            across = face;
-            break;
-          }
-        if (!across)
-          return false;
-        if (across == path._EndTriangle)
-          return !Holds(opposite, path._EndNode);
-        const Few ends = NodesOf(opposite);
-        VyrQelStObject* next = nullptr;
-        for (VyrQelStObject* side : EdgesOf(across))
-          if (side != opposite && std::none_of(ends.begin(), ends.end(),
-                                               [side](VyrQelStObject* end) { return Holds(side, end); }))
-          {
-            next = side;
-            break;
-          }
-        if (!next)
-          return false;
-        opposite = next;
-        current = across;
-        node = target;
-        moved = true;
-        continue;
-      }
-      if (attempt == 1)
-        return false;
-      VyrQelStEdge* toTarget = Joining(node, target);
-      if (!toTarget || toTarget->IsFrozen() || toTarget->GetSupportDimension() < 2 || FacesOf(toTarget).size() != 2)
-        return false;
-      VyrQelStObject* turned = nullptr;
-      for (VyrQelStObject* face : FacesOf(toTarget))
-        if (face != current && !IsTriangle(face))
-        {
-          turned = face;
-          break;
-        }
-      if (!turned)
-        return false;
-      current = turned;
-      VyrQelStObject* next = nullptr;
-      for (VyrQelStObject* side : EdgesOf(current))
-        if (side != toTarget && Holds(side, target))
-        {
-          next = side;
-          break;
-        }
-      if (!next)
-        return false;
-      opposite = next;
-    }
-  }
-
-  // The end: the triangle must be able to reach the end triangle by one split.
-  if (node != path._EndNode || !current || !path._EndTriangle ||
-      static_cast<VyrQelStFace*>(current)->GetCommonEdge(path._EndTriangle, nullptr))
-    return false;
-  const Few ends = NodesOf(opposite);
-  VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
-  if (!a && ends.size() == 2)
-    a = Joining(node, ends[1]);
-  if (!a)
-    return false;
-  VyrQelStListOfObjects excluded(10);
-  for (VyrQelStObject* side : EdgesOf(path._EndTriangle))
-    excluded.Add(side);
-  excluded.Add(opposite);
-  excluded.Add(a);
-  VyrQelStListOfObjects cover(1);
-  cover.Add(a);
-  VyrQelStListOfObjects reach(2);
-  reach.Add(path._EndTriangle);
-  reach.Add(current);
-  VyrQelStEdge* split = nullptr;
-  IdentifySplitEdge(node, split, excluded, cover, reach, nullptr);
-  return split && SplitUsable(split);
-}
-
-bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStFace* first, VyrQelStFace* second, bool tryReverse,
-                                                     int maxExpansions, DryRunMemo* memo)
-{
-  if (!first || !second)
-    return false;
-  const bool adjacent = first->GetCommonEdge(second, nullptr) != nullptr;
-  VyrQelStNode* n1 = MostIrregularNode(first, nullptr, memo);
-  if (!n1)
-    return false;
-  VyrQelStNode* n2 = MostIrregularNode(second, adjacent ? n1 : nullptr, memo);
-  if (!n2)
-    return false;
-  const VyrQelStFilterNodes filter = AllFlags();
-  const auto fill = [&](VyrQelStRecombinationPath& path, VyrQelStNode* start, VyrQelStNode* end, VyrQelStFace* from,
-                        VyrQelStFace* to) {
-    path._StartNode = start;
-    path._EndNode = end;
-    path._StartTriangle = from;
-    path._EndTriangle = to;
-    path._SmoothPath = path._MergeAtEnd = 0;
-    path._Intermediate->Reset();
-    if (start == end || Joining(start, end))
-      return true;
-    // The search runs from the end, and gives the nodes from the start towards the end.
-    return SUCCEEDED(memo ? VyrQelStudioOfMeshServices::ComputeShortestNodePath(
-                                end, start, *path._Intermediate, &filter, maxExpansions, true, memo->_Search)
-                          : VyrQelStudioOfMeshServices::ComputeShortestNodePath(end, start, *path._Intermediate,
-                                                                                &filter, maxExpansions, true));
-  };
-  VyrQelStRecombinationPath path;
-  if (!fill(path, n1, n2, first, second))
-    return false;
-  const bool ok = IsRecombinationPossible(path);
-  if (!tryReverse || !ok)
-    return ok;
-
-  VyrQelStRecombinationPath reverse;
-  const auto reversed = [&]() {
-    reverse._StartNode = n2;
-    reverse._EndNode = n1;
-    reverse._StartTriangle = second;
-    reverse._EndTriangle = first;
-    reverse._Intermediate->Reset();
-    for (int i = path._Intermediate->GetNumberOf() - 1; i >= 0; --i)
-      reverse._Intermediate->Add((*path._Intermediate)[i]);
-  };
-  if (!adjacent)
-    reversed();
-  else
-  {
-    VyrQelStNode* m2 = MostIrregularNode(second, nullptr, memo);
-    VyrQelStNode* m1 = m2 ? MostIrregularNode(first, m2, memo) : nullptr;
-    if (!m1 || !m2)
-      return false;
-    if (m2 == n2 && m1 == n1)
-      reversed();
-    else if (!fill(reverse, m2, m1, second, first))
-      return false;
-  }
-  return IsRecombinationPossible(reverse);
 }

@@ -1,5 +1,6 @@
 // Shortest paths in a studio: nodes along mesh edges (best first, with the distance to the end as
-// an optional estimate) and edges across faces (turning inside a quadrangle costs ten times more).
+// an optional estimate) and edges across faces (turning inside a quadrangle costs ten times more),
+// the latter in VyrQelStudioOfMeshServicesEdgePaths.cpp.
 //
 // Both searches keep the tentative cost of every object met in one ordered map and mark an object
 // settled by negating its cost, so that no closed set is needed; the next object is the cheapest
@@ -11,30 +12,24 @@
 #include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelStEdge.h"
-#include "VyrQelStFace.h"
 #include "VyrQelStFilterNodes.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelStudioOfMeshServicesPathsLocal.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+using namespace VyrQelStudioOfMeshServicesPathsLocal;
+
 namespace
 {
-constexpr double kQuadrangleTurnFactor = 10.0;
-
-std::size_t Hash(const void* pointer)
-{
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pointer) >> 3) * 0x9E3779B97F4A7C15ull);
-}
-
 // How a node search ended: the end reached, no way left (or a node without coordinates), or the
 // limit on expansions met; and the expansions it had made by then.
 struct SearchEnd
@@ -47,180 +42,6 @@ struct SearchEnd
   };
   Kind kind = kNoWay;
   int expansions = 0;
-};
-
-// The costs and predecessors of a search. The start is recorded with the cost 0 and counts as
-// settled from the beginning. Each object reached has a record, numbered in the order reached; a
-// settled object keeps its cost negated.
-class SearchState
-{
-public:
-  explicit SearchState(const VyrQelStObject* start) : _start(start)
-  {
-    _slots.assign(kFirstSlots, -1);
-    Record(const_cast<VyrQelStObject*>(start), 0.0, nullptr);
-  }
-
-  bool IsSettled(const VyrQelStObject* object) const
-  {
-    if (object == _start)
-      return true;
-    const int index = Find(object);
-    return index >= 0 && std::signbit(_records[static_cast<std::size_t>(index)].cost);
-  }
-  double CostOf(const VyrQelStObject* object) const
-  {
-    const int index = Find(object);
-    return index < 0 ? 0.0 : std::fabs(_records[static_cast<std::size_t>(index)].cost);
-  }
-  // Records the object reached from `from` at `cost`, or lowers its cost.
-  void Offer(VyrQelStObject* object, VyrQelStObject* from, double cost)
-  {
-    const int index = Find(object);
-    if (index < 0)
-    {
-      _pending.push_back(Record(object, cost, from));
-      return;
-    }
-    Reached& known = _records[static_cast<std::size_t>(index)];
-    if (cost < known.cost)
-    {
-      known.cost = cost;
-      known.from = from;
-      _pending.push_back(index);
-    }
-  }
-  void Settle(VyrQelStObject* object)
-  {
-    if (object == _start)
-      return;
-    const int index = Find(object);
-    if (index >= 0)
-      _records[static_cast<std::size_t>(index)].cost = -std::fabs(_records[static_cast<std::size_t>(index)].cost);
-  }
-  // The unsettled object of the smallest cost plus estimate, the first reached on ties.
-  // The estimate of an object must not change during the search.
-  template <class Estimate>
-  VyrQelStObject* Cheapest(Estimate estimate)
-  {
-    if (!_scan)
-    {
-      for (const int index : _pending)
-      {
-        const Reached& reached = _records[static_cast<std::size_t>(index)];
-        if (std::signbit(reached.cost) || reached.object == _start)
-          continue;
-        const double value = reached.cost + estimate(reached.object);
-        if (std::isnan(value))
-        {
-          _scan = true;
-          break;
-        }
-        _queue.push_back(Queued{value, index, reached.cost, reached.object});
-        std::push_heap(_queue.begin(), _queue.end(), Later{});
-      }
-      _pending.clear();
-    }
-    if (!_scan)
-    {
-      while (!_queue.empty())
-      {
-        const Queued& top = _queue.front();
-        const double cost = _records[static_cast<std::size_t>(top.index)].cost;
-        if (!std::signbit(cost) && cost == top.cost)
-          return top.object;
-        std::pop_heap(_queue.begin(), _queue.end(), Later{});
-        _queue.pop_back();
-      }
-      return nullptr;
-    }
-    VyrQelStObject* best = nullptr;
-    double bestValue = 0.0;
-    for (const Reached& reached : _records)
-    {
-      if (reached.object == _start || std::signbit(reached.cost))
-        continue;
-      const double value = reached.cost + estimate(reached.object);
-      if (!best || value < bestValue)
-      {
-        best = reached.object;
-        bestValue = value;
-      }
-    }
-    return best;
-  }
-  VyrQelStObject* PredecessorOf(const VyrQelStObject* object) const
-  {
-    const int index = Find(object);
-    return index < 0 ? nullptr : _records[static_cast<std::size_t>(index)].from;
-  }
-  // The objects from the end's predecessor back to the start, both ends excluded.
-  void ReadBack(const VyrQelStObject* end, VyrQelStListOfObjects& path) const
-  {
-    for (VyrQelStObject* object = PredecessorOf(end); object && object != _start; object = PredecessorOf(object))
-      path.Add(object);
-  }
-
-private:
-  static constexpr std::size_t kFirstSlots = 256;  // a power of two
-
-  // An object reached, its cost (negated once settled) and where it was reached from.
-  struct Reached
-  {
-    VyrQelStObject* object;
-    double cost;
-    VyrQelStObject* from;
-  };
-  // A cost as it was offered, with its value (cost plus estimate) and the object's record number.
-  struct Queued
-  {
-    double value;
-    int index;
-    double cost;
-    VyrQelStObject* object;
-  };
-  // Heap order: the smallest value on top, the smaller record number on ties.
-  // (An object rather than a function, so that the heap's comparisons are inlined.)
-  struct Later
-  {
-    bool operator()(const Queued& a, const Queued& b) const
-    {
-      return a.value > b.value || (a.value == b.value && a.index > b.index);
-    }
-  };
-
-  // The slot of the object in the open-addressing index, or the free slot that ends its probe.
-  std::size_t Slot(const VyrQelStObject* object) const
-  {
-    const std::size_t mask = _slots.size() - 1;
-    std::size_t at = Hash(object) & mask;
-    while (_slots[at] >= 0 && _records[static_cast<std::size_t>(_slots[at])].object != object)
-      at = (at + 1) & mask;
-    return at;
-  }
-  int Find(const VyrQelStObject* object) const { return _slots[Slot(object)]; }
-  int Record(VyrQelStObject* object, double cost, VyrQelStObject* from)
-  {
-    const int index = static_cast<int>(_records.size());
-    _records.push_back(Reached{object, cost, from});
-    if (2 * _records.size() >= _slots.size())
-    {
-      // Kept at most half full: twice as large, every record entered again.
-      _slots.assign(2 * _slots.size(), -1);
-      for (std::size_t i = 0; i < _records.size(); ++i)
-        _slots[Slot(_records[i].object)] = static_cast<int>(i);
-    }
-    else
-      _slots[Slot(object)] = index;
-    return index;
-  }
-
-  const VyrQelStObject* _start;
-  std::vector<Reached> _records;
-  std::vector<int> _slots;    // record numbers, -1 free
-  std::vector<int> _pending;  // record numbers offered or lowered since the last choice
-  std::vector<Queued> _queue;
-  bool _scan = false;
 };
 
 // The filter's verdict on each node met by a node search, in an open-addressing table kept at
@@ -269,15 +90,6 @@ private:
   std::vector<unsigned char> _verdicts;
   std::size_t _count = 0;
 };
-
-void AddSons(const VyrQelStObject* object, int dimension, VyrQelStListOfObjects& list)
-{
-  short n = 0;
-  VyrQelStObject** sons = object->GetSons(n);
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == dimension)
-      list.Add(sons[i]);
-}
 
 void AddTriangles(const VyrQelStNode* node, VyrQelStListOfObjects& triangles)
 {
@@ -341,7 +153,6 @@ bool StepPasses(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQel
   }
   return true;
 }
-
 }  // namespace
 
 // Nodes in an open-addressing table kept at most half full; the triangles of all nodes lie in one
@@ -753,92 +564,4 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
   if (filter)
     table.KeepOutcome(start, end, *filter, heuristic, how, nodes);
   return found;
-}
-
-HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start, VyrQelStObject* target,
-                                                            VyrQelStObject* avoided, VyrQelStListOfObjects& edges,
-                                                            double& cost)
-{
-  edges.Reset();
-  cost = 0.0;
-  if (!start || !target || static_cast<VyrQelStObject*>(start) == target)
-    return E_INVALIDARG;
-  SearchState state(start);
-
-  VyrQelStListOfObjects targets(6);
-  switch (target->GetDimension())
-  {
-  case 0:
-    AddSons(target, 1, targets);
-    break;
-  case 1:
-    targets.Add(target);
-    break;
-  case 2:
-    target->GetEdges(targets);
-    break;
-  default:
-    return E_INVALIDARG;
-  }
-  VyrQelStObject* avoidedFace = nullptr;
-  if (avoided && FAILED(GetCommonFace(start, avoided, avoidedFace)))
-    avoidedFace = nullptr;
-
-  VyrQelStListOfObjects turns(20);
-  VyrQelStObject* current = start;
-  for (;;)
-  {
-    VyrQelStListOfObjects ends(2);
-    if (FAILED(current->GetComposition(ends)) || ends.GetNumberOf() != 2 || !ends[0] || !ends[1])
-      return VYR_FAIL("an edge on the way has not two end nodes");
-    VyrQelStListOfObjects faces(4);
-    AddSons(current, 2, faces);
-    if (faces.GetNumberOf() == 0)
-      return VYR_FAIL("an edge on the way has no faces");
-    double centre[3];
-    current->GetCenter(centre);
-    const double reached = state.CostOf(current);
-    VyrQelStListOfObjects neighbours(8);
-    for (VyrQelStObject* face : faces)
-    {
-      if (face == avoidedFace)
-        continue;
-      VyrQelStListOfObjects around(4);
-      face->GetEdges(around);
-      const bool quadrangle = around.GetNumberOf() == 4;
-      for (VyrQelStObject* edge : around)
-      {
-        if (!edge)
-          break;
-        if (edge == current)
-          continue;
-        if (quadrangle && (edge->IsAFather(ends[0]) || edge->IsAFather(ends[1])))
-          turns.FindOrAdd(edge);
-        neighbours.Add(edge);
-      }
-    }
-    for (VyrQelStObject* edge : neighbours)
-    {
-      if (state.IsSettled(edge))
-        continue;
-      double other[3];
-      edge->GetCenter(other);
-      const double step =
-          VyrMathPoint(centre).DistanceTo(other) * (turns.IsIn(edge) ? kQuadrangleTurnFactor : 1.0);
-      state.Offer(edge, current, reached + step);
-    }
-    state.Settle(current);
-
-    VyrQelStObject* next = state.Cheapest([](VyrQelStObject*) { return 0.0; });
-    if (!next)
-      return E_FAIL;
-    if (targets.IsIn(next))
-    {
-      state.ReadBack(next, edges);
-      edges.Invert();
-      cost = state.CostOf(next);
-      return S_OK;
-    }
-    current = next;
-  }
 }

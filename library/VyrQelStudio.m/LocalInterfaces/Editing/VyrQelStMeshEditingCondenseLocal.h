@@ -86,8 +86,7 @@ inline void RemoveContext(VyrIQelStudio* studio)
 {
   if (studio->GetDimension() >= kVolumeStudio)
     return;
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
-       partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
     for (int kind : {kFaceKind, kNodeKind, kInterNodeKind})
     {
       std::vector<VyrQelStObject*> context;
@@ -183,8 +182,7 @@ inline void ReplaceInMesherStudio(VyrIQelStudio* studio, VyrQelStNode* old, VyrQ
 {
   VyrQelStListOfObjects created;
   VyrQelNode* hosts[1] = {kept};
-  if (SUCCEEDED(studio->CreateNodes(old->GetPartition(), 1, hosts, created, nullptr, locate, link, nullptr,
-                                    unique)) &&
+  if (SUCCEEDED(studio->CreateNodes(old->GetPartition(), 1, hosts, created, nullptr, locate, link, nullptr, unique)) &&
       created.GetNumberOf() > 0)
     created[0]->Replace(old, 0);
 }

@@ -38,12 +38,54 @@ public:
   StoredNormals& operator=(const StoredNormals&) = delete;
   double* At(int k) { return _Data + 3 * k; }
 
+  // The normals of the node's elements as the evaluator computes them now into `normals`; false
+  // when they cannot be computed.
+  bool Keep(VyrQelStQualityEvaluator& evaluator, const VyrQelStQualityEvaluator::QENode* node,
+            const std::vector<double>& normals)
+  {
+    if (!evaluator.ComputeNormals(node))
+      return false;
+    for (int k = 0; k < node->_NbElements; ++k)
+      if (node->_Elements[k] >= 0)
+        std::copy_n(&normals[3 * node->_Elements[k]], 3, At(k));
+    return true;
+  }
+
 private:
   static constexpr int kOnStack = 16;
   double _Local[3 * kOnStack] = {};
   std::vector<double> _More;
   double* _Data = _Local;
 };
+
+// What a move of one node starts from: its characteristic length computed afresh, the smallest move
+// worth making, and its worst and second qualities and number of bad elements before the move, which
+// the smoothing record keeps as its state before and after.
+struct MoveStart
+{
+  double h = 0.0;
+  double epsMove = 0.0;
+  double q0 = 0.0;
+  double q1 = 0.0;
+  int nbBad = 0;
+};
+
+MoveStart StartMove(VyrQelStQualityEvaluator& evaluator, VyrQelStQualityEvaluator::QENode* node,
+                    double& characteristicLength, VyrQelStQualityEvaluator::SmoothInfo& record,
+                    const VyrQelStQEInfo& infos)
+{
+  MoveStart start;
+  characteristicLength = -1.0;
+  evaluator.GetCaracteristicLength(start.h, node);
+  start.epsMove = start.h * VyrQelStQualityEvaluator::_EspilonLength;
+  evaluator.Evaluate();
+  start.q0 = node->_Worst;
+  start.q1 = node->_Second;
+  start.nbBad = infos._NbBad;
+  record._Before = infos;
+  record._After = infos;
+  return start;
+}
 }  // namespace
 
 HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double margin)
@@ -56,16 +98,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
   if (!node->_Point || !node->_Committed)
     return E_UNEXPECTED;
 
-  _CaracteristicLength = -1.0;
-  double h = 0.0;
-  GetCaracteristicLength(h, node);
-  const double epsMove = h * _EspilonLength;
-  Evaluate();
-  double q0 = node->_Worst;
-  double q1 = node->_Second;
-  int nbBad = _Infos._NbBad;
-  _SmoothInfo._Before = _Infos;
-  _SmoothInfo._After = _Infos;
+  auto [h, epsMove, q0, q1, nbBad] = StartMove(*this, node, _CaracteristicLength, _SmoothInfo, _Infos);
 
   double direction[3] = {0.0, 0.0, 0.0};
   double step = 0.0;
@@ -100,14 +133,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
   const double firstSlope = slope;
 
   StoredNormals stored(_OrientationCheck == 1 ? node->_NbElements : 0);
-  if (_OrientationCheck == 1)
-  {
-    if (!ComputeNormals(node))
-      return VYR_FAIL("the normals of the node's elements cannot be computed");
-    for (int k = 0; k < node->_NbElements; ++k)
-      if (node->_Elements[k] >= 0)
-        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));
-  }
+  if (_OrientationCheck == 1 && !stored.Keep(*this, node, _ElementNormals))
+    return VYR_FAIL("the normals of the node's elements cannot be computed");
   if (node->_Node)
     if (VyrIQelStPartition* partition = node->_Node->GetPartition())
       _Studio->ActivateSupport(partition);
@@ -223,16 +250,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   if (!node->_Point || !node->_Committed)
     return E_UNEXPECTED;
 
-  _CaracteristicLength = -1.0;
-  double h = 0.0;
-  GetCaracteristicLength(h, node);
-  const double epsMove = h * _EspilonLength;
-  Evaluate();
-  double q0 = node->_Worst;
-  double q1 = node->_Second;
-  int nbBad = _Infos._NbBad;
-  _SmoothInfo._Before = _Infos;
-  _SmoothInfo._After = _Infos;
+  auto [h, epsMove, q0, q1, nbBad] = StartMove(*this, node, _CaracteristicLength, _SmoothInfo, _Infos);
   const double M1 = tangentialMargin;
   const double M2 = normalMargin;
 
@@ -293,14 +311,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   const double n2 = std::max(VyrMathVector(d2).Norm(), std::numeric_limits<double>::min());
 
   StoredNormals stored(_OrientationCheck == 1 ? node->_NbElements : 0);
-  if (_OrientationCheck == 1)
-  {
-    if (!ComputeNormals(node))
-      return VYR_FAIL("the normals of the node's elements cannot be computed");
-    for (int k = 0; k < node->_NbElements; ++k)
-      if (node->_Elements[k] >= 0)
-        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));
-  }
+  if (_OrientationCheck == 1 && !stored.Keep(*this, node, _ElementNormals))
+    return VYR_FAIL("the normals of the node's elements cannot be computed");
   if (node->_Node)
     if (VyrIQelStPartition* partition = node->_Node->GetPartition())
       _Studio->ActivateSupport(partition);

@@ -25,12 +25,8 @@ constexpr int kFaceCreatedFromHole = 0x2000;
 constexpr int kFaceSewnOnSupport = 0x8000;
 constexpr const char* kSourceHeader = "VyrQelTopActivateEdgeAlgorithms.h";
 
-// Whether a merge edge or a merge vertex bounds the edge.
-bool IsMergeBounded(VyrQelTopEdge* edge, VyrQelTopVertex* first, VyrQelTopVertex* second)
-{
-  return edge->IsEdgeType(kVyrActivationMergeEdge) || first->IsVertexType(kVyrActivationMergeVertex) ||
-         second->IsVertexType(kVyrActivationMergeVertex);
-}
+using VyrQelTopActivateEdgeLocal::BoundedComponents;
+using VyrQelTopActivateEdgeLocal::IsMergeBounded;
 }  // namespace
 
 VyrQelTopActivateEdgeAlgorithms::SubFace::SubFace() = default;
@@ -220,15 +216,8 @@ long VyrQelTopActivateEdgeAlgorithms::Execute()
       VyrQelTopEdge* edge = domainUse ? domainUse->GetEdge() : nullptr;
       if (!edge || !edge->IsExternal() || processedEdges.FindOrAdd(edge) != 1)
         continue;
-      for (int k = 0; k < edge->GetNumberOfComponents(); ++k)
+      for (VyrQelTopEdge* component : BoundedComponents(edge))
       {
-        VyrQelTopEdge* component = nullptr;
-        VyrQelTopVertex* first = nullptr;
-        VyrQelTopVertex* second = nullptr;
-        int orientation = 0;
-        edge->GetComponentAt(k, component, first, second, orientation);
-        if (!component || !first || !second)
-          continue;
         VyrQelTopEdgeUseIterator uses(component, 0, nullptr);
         for (VyrQelTopEdgeUse* use = uses.Next(); use; use = uses.Next())
         {

@@ -30,28 +30,15 @@ namespace
 {
 using SubFace = VyrQelTopActivateEdgeAlgorithms::SubFace;
 using SubFaceContour = VyrQelTopActivateEdgeAlgorithms::SubFaceContour;
+using VyrQelTopActivateEdgeLocal::CurrentUsesInOrder;
+using VyrQelTopActivateEdgeLocal::IsMergeBounded;
+using VyrQelTopActivateEdgeLocal::UsesStoodFor;
 
 constexpr double kToleranceOfSize = 0.01;
 constexpr int kFaceCreatedFromHole = 0x2000;
 constexpr int kFaceSewnOnSupport = 0x8000;
 constexpr int kMaximalDomainsOnFace = 10;
 constexpr int kNearestPairs = 10;
-
-// The current uses of a use, in the order in which the use runs.
-void CurrentUsesInOrder(VyrQelTopEdgeUse* use, VyrQelArrayOfPtr& current)
-{
-  VyrQelArrayOfPtr work;
-  current.RemoveAll();
-  use->GetCurrentEdgeUses(current, work);
-  if (!use->IsPositive())
-    current.Reverse();
-}
-
-bool IsMergeBounded(VyrQelTopEdge* edge, VyrQelTopVertex* first, VyrQelTopVertex* second)
-{
-  return edge->IsEdgeType(kVyrActivationMergeEdge) || first->IsVertexType(kVyrActivationMergeVertex) ||
-         second->IsVertexType(kVyrActivationMergeVertex);
-}
 }  // namespace
 
 long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours, VyrQelArrayOfPtr& candidates,
@@ -334,11 +321,7 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
       VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
       if (!use || !use->GetEdge())
         continue;
-      current.RemoveAll();
-      if (use->GetEdge()->IsExternal())
-        current.Append(use);
-      else
-        CurrentUsesInOrder(use, current);
+      UsesStoodFor(use, current);
       for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
       {
         faceEdges.FindOrAdd(taken->GetEdge());

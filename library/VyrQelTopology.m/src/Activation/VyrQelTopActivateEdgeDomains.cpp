@@ -27,6 +27,7 @@ namespace
 {
 using SubFace = VyrQelTopActivateEdgeAlgorithms::SubFace;
 using SubFaceContour = VyrQelTopActivateEdgeAlgorithms::SubFaceContour;
+using VyrQelTopActivateEdgeLocal::BoundedComponents;
 
 VyrQelTopEdgeUse* UseAt(const VyrQelArrayOfPtr& uses, int i) { return static_cast<VyrQelTopEdgeUse*>(uses[i]); }
 
@@ -400,15 +401,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeDomains(VyrQelArrayOfPtr& subFaces,
     auto* edge = static_cast<VyrQelTopEdge*>(const_cast<void*>(entry));
     if (!edge || edge->IsActive())
       continue;
-    for (int k = 0; k < edge->GetNumberOfComponents(); ++k)
+    for (VyrQelTopEdge* component : BoundedComponents(edge))
     {
-      VyrQelTopEdge* component = nullptr;
-      VyrQelTopVertex* first = nullptr;
-      VyrQelTopVertex* second = nullptr;
-      int orientation = 0;
-      edge->GetComponentAt(k, component, first, second, orientation);
-      if (!component || !first || !second)
-        continue;
       VyrQelTopEdgeUseIterator uses(component, 0, nullptr);
       VyrQelTopEdgeUse* u1 = uses.Next();
       VyrQelTopEdgeUse* u2 = u1 ? uses.Next() : nullptr;

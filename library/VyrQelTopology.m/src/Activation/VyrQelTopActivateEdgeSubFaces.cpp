@@ -20,18 +20,10 @@ namespace
 {
 using SubFace = VyrQelTopActivateEdgeAlgorithms::SubFace;
 using SubFaceContour = VyrQelTopActivateEdgeAlgorithms::SubFaceContour;
+using VyrQelTopActivateEdgeLocal::CurrentUsesInOrder;
+using VyrQelTopActivateEdgeLocal::UsesStoodFor;
 
 VyrQelTopEdgeUse* UseAt(const VyrQelArrayOfPtr& uses, int i) { return static_cast<VyrQelTopEdgeUse*>(uses[i]); }
-
-// The current uses of a use, in the order in which the use runs.
-void CurrentUsesInOrder(VyrQelTopEdgeUse* use, VyrQelArrayOfPtr& current)
-{
-  VyrQelArrayOfPtr work;
-  current.RemoveAll();
-  use->GetCurrentEdgeUses(current, work);
-  if (!use->IsPositive())
-    current.Reverse();
-}
 
 VyrQelTopVertex* EndOf(VyrQelTopEdgeUse* use)
 {
@@ -174,11 +166,7 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
         VyrQelTopEdgeUse* use = faceContour->GetComponentAt(i);
         if (!use || !use->GetEdge())
           continue;
-        current.RemoveAll();
-        if (use->GetEdge()->IsExternal())
-          current.Append(use);
-        else
-          CurrentUsesInOrder(use, current);
+        UsesStoodFor(use, current);
         for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
         {
           contour->EdgeUses.Append(taken);

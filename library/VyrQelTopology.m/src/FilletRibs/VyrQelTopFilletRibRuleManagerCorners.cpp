@@ -25,15 +25,17 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTopWireOnContour.h"
+#include "VyrQelTopFilletRibLocal.h"
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTolerance.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
+
+using namespace VyrQelTopFilletRibLocal;
 
 namespace
 {
@@ -67,34 +69,11 @@ Corner CornerAt(const VyrQelMapOfObject& corners, int i)
   return corner;
 }
 
-double ScaleOf(const VyrQelTessSupport* support)
-{
-  return support ? VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) : 1.0;
-}
-
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
   for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
     delete wire;
   wires.RemoveAll();
-}
-
-// Whether an edge has a use on a domain of the list other than the current one.
-bool IsSharedWithRib(const VyrQelTopWireOnContour* side, const VyrQelListOfTopologicalObject& rib,
-                     const VyrQelTopDomain* current)
-{
-  if (!side)
-    return false;
-  VyrQelListOfTopologicalObject edges;
-  side->GetArrayOfEdges(edges);
-  auto* edge = edges.Size() > 0 ? static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)) : nullptr;
-  for (VyrQelTopEdgeUse* use = edge ? edge->GetFirstUse() : nullptr; use; use = use->GetNextRadial())
-  {
-    VyrQelTopDomain* domain = use->GetDomain();
-    if (domain && domain != current && rib.Locate(domain) > 0)
-      return true;
-  }
-  return false;
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFilletRibLocal.h"
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -27,6 +28,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace VyrQelTopFilletRibLocal;
+
 namespace
 {
 constexpr const char* kSource = "VyrQelTopology.m\\src\\VyrQelTopFilletRibRuleManager";
@@ -34,24 +37,6 @@ constexpr double kNoWidth = -1.0;
 constexpr double kToleranceRatio = 0.1;        // of the mesh size: the corner tolerance
 constexpr int kServicesPairs = 3;
 constexpr int kRulePairs = 2;
-
-void DeleteSides(VyrQelTopFilletRibRuleManager::Sides& sides)
-{
-  for (VyrQelTopWireOnContour*& side : sides)
-  {
-    delete side;
-    side = nullptr;
-  }
-}
-
-void DeleteCorners(VyrQelTopFilletRibRuleManager::Corners& corners)
-{
-  for (VyrQelTopPositionOnContour*& corner : corners)
-  {
-    delete corner;
-    corner = nullptr;
-  }
-}
 
 void ReleaseFeature(VyrQelGeometricFeature*& feature)
 {

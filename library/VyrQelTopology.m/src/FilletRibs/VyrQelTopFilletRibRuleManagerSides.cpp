@@ -15,6 +15,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFilletRibLocal.h"
 #include "VyrQelTopFilletRibTrace.h"
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
@@ -24,7 +25,6 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTolerance.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -38,6 +38,8 @@ struct VyrQelTopFilletRibRuleManager::EvaluationPoint
   bool aligned = false;
   bool flat = false;
 };
+
+using namespace VyrQelTopFilletRibLocal;
 
 namespace
 {
@@ -54,43 +56,6 @@ constexpr double kMinUTurning = 120.0;              // degrees: a main side of a
 constexpr double kLostSideRatio = 0.1;              // of the minimum size: too short a side for any decision
 constexpr double kShortSideRatio = 0.5;
 constexpr double kShortSideStepRatio = 0.25;
-
-void DeleteSides(VyrQelTopFilletRibRuleManager::Sides& sides)
-{
-  for (VyrQelTopWireOnContour*& side : sides)
-  {
-    delete side;
-    side = nullptr;
-  }
-}
-
-void DeleteCorners(VyrQelTopFilletRibRuleManager::Corners& corners)
-{
-  for (VyrQelTopPositionOnContour*& corner : corners)
-  {
-    delete corner;
-    corner = nullptr;
-  }
-}
-
-double ScaleOf(const VyrQelTessSupport* support)
-{
-  return support ? VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) : 1.0;
-}
-
-bool IsSharedWithRib(const VyrQelTopWireOnContour* side, const VyrQelListOfTopologicalObject& rib,
-                     const VyrQelTopDomain* current)
-{
-  if (!side)
-    return false;
-  VyrQelListOfTopologicalObject edges;
-  side->GetArrayOfEdges(edges);
-  auto* edge = edges.Size() > 0 ? static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)) : nullptr;
-  for (VyrQelTopEdgeUse* use = edge ? edge->GetFirstUse() : nullptr; use; use = use->GetNextRadial())
-    if (VyrQelTopDomain* domain = use->GetDomain(); domain && domain != current && rib.Locate(domain) > 0)
-      return true;
-  return false;
-}
 }  // namespace
 
 namespace

@@ -48,6 +48,15 @@ constexpr double kScaleTolerance = 1e-3;  // of the support's scale
 
 int CellDimension(const Record& record) { return record.GetCell() ? record.GetCell()->GetDimension() : -1; }
 
+// Every record names a cell of that dimension or, without a cell, a topology tag.
+bool AllOfDimension(const VyrQelArrayOfPtr& records, int dimension)
+{
+  for (const Record* record : VyrTyped<const Record>(records))
+    if (!record || (record->GetCell() ? CellDimension(*record) != dimension : !record->GetTopologyTag()))
+      return false;
+  return true;
+}
+
 std::vector<VyrQelTopologicalObject*> Objects(const VyrQelListOfTopologicalObject& list)
 {
   return {list.begin(), list.end()};
@@ -71,11 +80,8 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
   objects = nullptr;
   if (records.IsEmpty())
     return VYR_FAIL("no records");
-  for (const Record* record : VyrTyped<const Record>(records))
-  {
-    if (!record || (record->GetCell() ? CellDimension(*record) != 2 : !record->GetTopologyTag()))
-      return VYR_FAIL("a record is not of a face");
-  }
+  if (!AllOfDimension(records, 2))
+    return VYR_FAIL("a record is not of a face");
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> faces;
   for (const Record* record : VyrTyped<const Record>(records))
@@ -115,11 +121,8 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
   objects = nullptr;
   if (records.IsEmpty())
     return VYR_FAIL("no records");
-  for (const Record* record : VyrTyped<const Record>(records))
-  {
-    if (!record || (record->GetCell() ? CellDimension(*record) != 3 : !record->GetTopologyTag()))
-      return VYR_FAIL("a record is not of a volume");
-  }
+  if (!AllOfDimension(records, 3))
+    return VYR_FAIL("a record is not of a volume");
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> regions;
   for (const Record* record : VyrTyped<const Record>(records))

@@ -427,3 +427,39 @@ TEST(Body, SweptSolidsAreOneVolumeWithTheSkinOfTheirSection)
   EXPECT_FALSE(VyrBodyBuilder::HollowCylinder(3, 6, 10));
   EXPECT_FALSE(VyrBodyBuilder::RevolvedPolygon({{2, 0, 0}, {4, 0, 0}, {4, 0, 3}}, {0, 0, 0}, {0, 0, 1}, 0.0));
 }
+
+// A bead run into a wall is one sheet of its plate, its wall and its eight bead faces (the crown
+// split along its ridge, the round end in quarter turns), whose area is the sum of the pieces': the
+// plate without the bead's footprint, the wall without the section's, the straight run (its
+// section's length times its own) and the round end (a half turn of the half section, by Pappus).
+TEST(Body, ABeadAgainstAWallIsOneSheetWithTheAreaOfItsPieces)
+{
+  const double pi = std::numbers::pi;
+  const double width = 120.0, length = 140.0, wall = 20.0, bead = 60.0, crown = 10.0, foot = 5.0;
+  const double a = 50.0 * pi / 180.0;
+  const double half = (crown + foot) * std::sin(a);
+  const double height = (crown + foot) * (1.0 - std::cos(a));
+  VyrBody_var body = VyrBodyBuilder::BeadAgainstWall(width, length, wall, bead, crown, foot, a);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetNumberOfCells(2), 10);
+  ASSERT_EQ(body->GetNumberOfDomains(), 1);
+  EXPECT_EQ(body->GetDomain(1)->GetDimension(), 2);
+
+  const double plate = width * length - (2.0 * half * bead + 0.5 * pi * half * half);
+  // Under the section, one side: the crown's circle over its centre's height, then the foot's.
+  const double underCrown = (height - crown) * crown * std::sin(a) +
+                            0.5 * crown * crown * (std::sin(a) * std::cos(a) + a);
+  const double underFoot = foot * foot * std::sin(a) - 0.5 * foot * foot * (std::sin(a) * std::cos(a) + a);
+  const double wallArea = width * wall - 2.0 * (underCrown + underFoot);
+  const double run = 2.0 * (crown + foot) * a * bead;
+  // The moment of the half section about the end's axis: the crown from the axis, the foot from
+  // the toe's radius inwards.
+  const double moment = crown * crown * (1.0 - std::cos(a)) + foot * (half * a - foot * (1.0 - std::cos(a)));
+  const double end = pi * moment;
+  const double area = plate + wallArea + run + end;
+  EXPECT_NEAR(Sum(*body, 2), area, 1e-6 * area);
+
+  EXPECT_FALSE(VyrBodyBuilder::BeadAgainstWall(width, length, 0.9 * height, bead, crown, foot, a));  // wall too low
+  EXPECT_FALSE(VyrBodyBuilder::BeadAgainstWall(width, bead, wall, bead, crown, foot, a));  // the end leaves the plate
+  EXPECT_FALSE(VyrBodyBuilder::BeadAgainstWall(width, length, wall, bead, crown, foot, 0.5 * pi));
+}

@@ -2,27 +2,40 @@
 // left alone as transverse, so the parts of those edges inside the band go. For a weld, an edge
 // leaving it square is then rebuilt from its weld vertex, and lines passing just beyond its end are
 // given detours round that end. A crease just inside the band moves to its border, a bump of it out
-// of the band stays, and of two overlapping creases only the nearer is moved.
+// of the band stays, and of two overlapping creases only the nearer is moved. With the reconnection
+// switched on, an edge leaving the weld too far from square to be rebuilt, and left hanging by the
+// band, is joined again to a node of the weld.
 #include "BuiltTopology.h"
 #include "VyrTestMeshPart.h"
 
+#include "VyrEdge.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrMathVector.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStSeedData.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopFeatureInteractions.h"
+#include "VyrQelTopSeamWeld.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
+#include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -87,7 +100,8 @@ struct WeldRun
   std::string trace;
 };
 
-WeldRun RunSolver(VyrTestBuiltTopology& built, VyrQelTopWire* weld, double row, VyrQelStSeedData* seed)
+WeldRun RunSolver(VyrTestBuiltTopology& built, VyrQelTopWire* weld, double row, VyrQelStSeedData* seed,
+                  VyrQelTopSeamWeld* seamWeld = nullptr)
 {
   VyrQelArrayOfPtr wires;
   wires.Append(weld);
@@ -98,7 +112,7 @@ WeldRun RunSolver(VyrTestBuiltTopology& built, VyrQelTopWire* weld, double row, 
   print->StartCapture();
   WeldRun result;
   VyrQelTopFeatureInteractions solver(&built.algorithms);
-  if (SUCCEEDED(solver.Initialize(wires, 1, heights, nullptr, seed, kReach)))
+  if (SUCCEEDED(solver.Initialize(wires, 1, heights, seamWeld, seed, kReach)))
     result.run = solver.Run();
   result.trace = print->GetCapture();
   print->ClearCapture();
@@ -427,4 +441,183 @@ TEST(FeatureInteractionsWeld, OfTwoOverlappingCreasesTheNearerIsMovedToTheBorder
   // The nearer crease's stretch, from x = 20 to 50, runs on the border now.
   for (const double x : {20.0, 30.0, 50.0})
     EXPECT_TRUE(ActiveVertexAt(built.Manager(), {x, kWeldY + kThinBand, 0.0}, 0.001 * kMeshSize)) << x;
+}
+
+namespace
+{
+constexpr double kLean = 16.0 * std::numbers::pi / 180.0;  // from square to the weld: over 15
+constexpr double kNodeStep = 2.0;                          // of the weld's nodes: 50 elements on 100
+
+// A 100 x 60 sheet with a weld line at y = 20 from side to side, and above it one edge that leaves
+// the weld at x = 50 leaning by kLean towards +x.
+std::vector<Corners> LeaningExit()
+{
+  const double top = 60.0;
+  const double x = 50.0 + (top - kWeldY) * std::tan(kLean);
+  return {
+      {{0, 0, 0}, {100, 0, 0}, {100, kWeldY, 0}, {50, kWeldY, 0}, {0, kWeldY, 0}},
+      {{0, kWeldY, 0}, {50, kWeldY, 0}, {x, top, 0}, {0, top, 0}},
+      {{50, kWeldY, 0}, {100, kWeldY, 0}, {100, top, 0}, {x, top, 0}},
+  };
+}
+
+// The host's angle between curves, the only parameter the topology is given.
+class CurveAngle : public VyrIQelParameterAccess
+{
+public:
+  explicit CurveAngle(double radians) : _Radians(radians) {}
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    if (std::string_view(name) != "AngleBetweenCurvesValue")
+      return E_FAIL;
+    value = _Radians;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int&) override { return E_FAIL; }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+
+private:
+  double _Radians;
+};
+
+// The seam weld on the body's edges along the weld line.
+HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
+{
+  VyrListPtrVyrCell all;
+  built.base.body->GetAllCells(all, 1);
+  VyrListPtrVyrCell cells;
+  for (int i = 1; i <= all.Size(); ++i)
+  {
+    auto* edge = static_cast<VyrEdge*>(all[i]);
+    double a[3];
+    double b[3];
+    if (edge->GetVertex(0)->GetPoint(a) && edge->GetVertex(1)->GetPoint(b) && std::fabs(a[1] - kWeldY) < 1e-6 &&
+        std::fabs(b[1] - kWeldY) < 1e-6)
+      cells.Append(edge);
+  }
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(built.base.body.operator->(), path)))
+    return E_FAIL;
+  VyrQelListOfPath paths;
+  for (int i = 1; i <= cells.Size(); ++i)
+    paths.Append(path);
+  const HRESULT made = weld.Initialize(&built.Manager(), cells, paths, 0);
+  path->Release();
+  return made;
+}
+
+// The leaning edge's cut left hanging by a row of 1, with the curves' tangency angle at `degrees`:
+// what the solver's run leaves, as a list of the facts that do not hold (empty when all do).
+std::string ReconnectTheLeaningEdge(double degrees)
+{
+  std::string wrong;
+  const auto check = [&wrong](bool holds, const char* what) {
+    if (!holds)
+      wrong += std::string(what) + "; ";
+  };
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(LeaningExit()), kMeshSize, part.part);
+  if (built.built != S_OK)
+    return "not built";
+  VyrHandle<CurveAngle> angle;
+  angle.Attach(new CurveAngle(degrees * std::numbers::pi / 180.0));
+  built.base.topology.parameters = angle.Get();
+  VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+  specifications->LoadParameters();
+  specifications->SetMeshSizes(kMeshSize, 0.1 * kMeshSize, 1.5 * kMeshSize);
+  VyrQelTopSeamWeld weld;
+  if (FAILED(WeldOnLine(built, weld)))
+    return "no weld";
+  const std::unique_ptr<VyrQelTopWire> wire = WeldWire(built, 100.0);
+  if (!wire)
+    return "no weld wire";
+  VyrQelStSeedData seed;
+  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+  seed.NbElements = static_cast<int>(100.0 / kNodeStep);
+  const WeldRun run = RunSolver(built, wire.get(), kRow, &seed, &weld);
+  check(run.run == S_OK, "the run failed");
+  check(TopologyIsSound(built.Manager()), "the topology is not sound");
+
+  const bool joined = degrees > 0.0;
+  const VyrMathVector cut(50.0 + kCut * std::tan(kLean), kWeldY + kCut, 0.0);
+  const VyrMathVector node(50.0 + kNodeStep, kWeldY, 0.0);
+  const VyrMathVector through(node[0], kWeldY + 1.1 * kRow, 0.0);
+  const VyrMathVector top(50.0 + 40.0 * std::tan(kLean), 60.0, 0.0);
+  check(Count(run.trace, "VyrQelTopFeatureInteractions::ReconnectedVertices: edge = ") == (joined ? 1 : 0),
+        "not reconnected once");
+  const VyrQelTopVertex* atCut = ActiveVertexAt(built.Manager(), cut, 0.01);
+  const VyrQelTopVertex* atNode = ActiveVertexAt(built.Manager(), node, 0.01);
+  if (joined)
+  {
+    check(!atCut, "the hanging piece is still there");
+    check(atNode && atNode->GetDegree(0) == 3, "the weld node does not hold the new edge");
+    // The join meets the rest of the edge 6.6 degrees off its line: the final concatenation makes
+    // them one edge from the node to the sheet's top.
+    const auto nodeToTop = EdgesWhere(built.Manager(), [&](const VyrMathVector& a, const VyrMathVector& b) {
+      return std::min((a - node).Norm() + (b - top).Norm(), (a - top).Norm() + (b - node).Norm()) < 0.01;
+    });
+    check(nodeToTop.size() == 1, "no single edge from the node to the top");
+    check(SomeEdgePassesThrough(built.Manager(), through), "no edge passes 1.1 rows above the node");
+  }
+  else
+  {
+    check(atCut && atCut->GetDegree(0) == 1, "the cut does not hang");
+    check(!atNode, "the weld was cut at a node");
+  }
+  int hanging = 0;
+  for (VyrQelTopVertex* vertex = built.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    hanging += vertex->IsActive() && vertex->GetDegree(0) == 1 ? 1 : 0;
+  check(hanging == (joined ? 0 : 1), "the count of hanging vertices");
+  return wrong;
+}
+
+int ReconnectWithAndWithoutTheAngle()
+{
+  setenv("VyrQelSeamWeldReconnect", "1", 1);
+  int failed = 0;
+  for (const double degrees : {10.0, 0.0})
+    if (const std::string wrong = ReconnectTheLeaningEdge(degrees); !wrong.empty())
+    {
+      std::fprintf(stderr, "at %g degrees: %s\n", degrees, wrong.c_str());
+      ++failed;
+    }
+  return failed;
+}
+}  // namespace
+
+// An edge leaving the weld 16 degrees from square is not rebuilt from its weld vertex (that takes
+// under 15), so with a row of 1 its part inside the band goes and its cut at y = 25 hangs. With the
+// reconnection switched on and the weld's nodes 2 apart, the node at x = 52 is tried first, the
+// nearer of the two around the cut's foot. The point D0 lies 1.1 rows above it, at (52, 21.1); the
+// edge's samples from the cut, a seventh of its remaining 36.4 apart (at y = 25, 30 and 35), are
+// seen from D0 8.3, 5.6 and 9.4 degrees off the weld's normal and 24.3, 10.4 and 6.6 degrees off
+// the edge: the third is the first within the curves' tangency angle of 10 on both counts. So the
+// edge loses its piece up to y = 35 and a new edge joins it there to the node through D0 (the final
+// concatenation then makes the two one edge). At an angle of 0, as the topology has without a host,
+// no sample is close enough and the cut hangs.
+// The switch is read once per process, so the case runs in a process of its own.
+TEST(FeatureInteractionsWeldDeathTest, AnEdgeLeftHangingByTheBandIsJoinedToTheNearestNodeOfTheWeld)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ReconnectWithAndWithoutTheAngle()), ::testing::ExitedWithCode(0), "");
 }

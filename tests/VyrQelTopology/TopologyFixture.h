@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VyrBody.h"
+#include "VyrIQelParameterAccess.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -48,6 +49,20 @@ public:
   HRESULT ResetMeshabilityFromVyrEntities() override { return S_OK; }
   HRESULT SetMeshSizes(double, double, double) override { return S_OK; }
   HRESULT ManageEmptyCompositeLaminate() override { return S_OK; }
+
+  // The parameters a host gives the topology, which the global specifications read; none unless a
+  // test gives them (not owned).
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess && parameters)
+    {
+      parameters->AddRef();
+      *out = parameters;
+      return S_OK;
+    }
+    return VyrIQelTopology::QueryInterface(iid, out);
+  }
+  VyrIQelParameterAccess* parameters = nullptr;
 
   void SetManager(VyrQelTopManager* manager) { _Manager = manager; }
   // Manager algorithms for the operators that need them (none by default).

@@ -6,6 +6,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelCaptureData.h"
 #include "VyrQelCaptureSpecServices.h"
@@ -463,33 +464,24 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   double distances[2] = {0.0, 0.0};
   VyrQelNode** internal = nullptr;
   int nbInternal = 0;
-  auto freeAll = [&]() {
-    std::free(edges);
-    std::free(orientations);
-    std::free(internal);
-    std::free(nodes);
-    edges = nullptr;
-    orientations = nullptr;
-    nodes = nullptr;
-    internal = nullptr;
-    nbEdges = nbNodes = 0;
-    firstNode = lastNode = nullptr;
-    first = last = nullptr;
-  };
   HRESULT result = data->GetCapturedMesh(curve, _Studio, nbEdges, edges, orientations, nbInternal, internal, ends,
                                          distances);
+  // The captured edges become the caller's only once the capture is whole; a failure gives them back.
+  VyrMallocPtr<VyrQelEdge[]> ownedEdges(edges);
+  VyrMallocPtr<int[]> ownedOrientations(orientations);
+  const VyrMallocPtr<VyrQelNode*[]> ownedInternal(internal);
+  const auto fail = [&](HRESULT failure) {
+    edges = nullptr;
+    orientations = nullptr;
+    nbEdges = 0;
+    return failure;
+  };
   if (FAILED(result))
-  {
-    freeAll();
-    return result;
-  }
+    return fail(result);
   if (nbFathers == 0)
     ends[0] = ends[1] = nullptr;
   if (nbEdges == 0 && !ends[0] && !ends[1] && nbInternal == 0)
-  {
-    freeAll();
-    return VYR_FAIL("the capture has no edges, no ends and no internal nodes");
-  }
+    return fail(VYR_FAIL("the capture has no edges, no ends and no internal nodes"));
   // The captured edges at the two ends, to know whether an end node keeps its edge.
   const VyrQelEdge firstAdjacent = nbEdges > 0 ? edges[0] : VyrQelEdge();
   const VyrQelEdge lastAdjacent = nbEdges > 0 ? edges[nbEdges - 1] : VyrQelEdge();
@@ -515,10 +507,7 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   int nbChecked = static_cast<int>(checked.size());
   result = CheckConsistency(edge, captureMode, nbEdges, nbChecked, edges, orientations, checked.data(), checkedPartitions);
   if (FAILED(result))
-  {
-    freeAll();
-    return result;
-  }
+    return fail(result);
   bool firstEdgeRemoved = false;
   bool lastEdgeRemoved = false;
   if (static_cast<int>(before.size()) != nbEdges)
@@ -536,14 +525,12 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   };
   VyrQelNode* keptFirst = kept(ends[0]) ? ends[0] : nullptr;
   VyrQelNode* keptLast = kept(ends[1]) ? ends[1] : nullptr;
-  std::free(internal);
-  internal = nullptr;
+  // At least one slot, so that a whole capture always hands out a node array.
   nodes = static_cast<VyrQelNode**>(std::malloc(sizeof(VyrQelNode*) * (nbChecked > 0 ? nbChecked : 1)));
   if (!nodes)
-  {
-    freeAll();
-    return E_OUTOFMEMORY;
-  }
+    return fail(E_OUTOFMEMORY);
+  ownedEdges.release();
+  ownedOrientations.release();
   nbNodes = 0;
   for (int i = 0; i < nbChecked; ++i)
     if (checked[i] != ends[0] && checked[i] != ends[1])

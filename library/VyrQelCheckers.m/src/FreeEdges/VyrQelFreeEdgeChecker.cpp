@@ -1,5 +1,6 @@
 #include "VyrQelFreeEdgeChecker.h"
 
+#include "VyrHandOut.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager_var.h"
@@ -313,18 +314,9 @@ HRESULT VyrQelFreeEdgeChecker::GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges
   const int count = _mesh->GetNumberOfElements();
   std::vector<VyrQelFreeEdge> found;
   found.reserve(4 * static_cast<std::size_t>(count));
-  std::size_t capacity = static_cast<std::size_t>(count);
-  float* points = nullptr;
+  std::vector<float> points;  // six a found edge, when asked for
   if (withCoordinates)
-  {
-    points = static_cast<float*>(std::malloc(6 * capacity * sizeof(float)));
-    if (!points)
-      return E_OUTOFMEMORY;
-  }
-  auto fail = [&](HRESULT hr) {
-    std::free(points);
-    return hr;
-  };
+    points.reserve(6 * static_cast<std::size_t>(count));
 
   const VyrIQelConnectivity* previous = nullptr;
   int nbEdgesOf = 0;
@@ -336,7 +328,7 @@ HRESULT VyrQelFreeEdgeChecker::GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges
       continue;
     const VyrIQelConnectivity* connectivity = element->GetConnectivity();
     if (!connectivity || !connectivity->GetDescription())
-      return fail(E_UNEXPECTED);
+      return E_UNEXPECTED;
     if (connectivity != previous)
     {
       connectivity->GetEdgeTable(nbEdgesOf, offsets, indices);
@@ -352,30 +344,21 @@ HRESULT VyrQelFreeEdgeChecker::GetFreeEdges(int& nbEdges, VyrQelFreeEdge*& edges
       if (!first || !last)
         continue;
       found.push_back({first, last, -1});
-      if (points)
+      if (withCoordinates)
       {
-        if (found.size() > capacity)
-        {
-          capacity += static_cast<std::size_t>(count);
-          auto* grown = static_cast<float*>(std::realloc(points, 6 * capacity * sizeof(float)));
-          if (!grown)
-            return fail(E_OUTOFMEMORY);
-          points = grown;
-        }
-        const std::size_t k = found.size() - 1;
         for (int c = 0; c < 3; ++c)
-        {
-          points[6 * k + static_cast<std::size_t>(c)] = static_cast<float>(first->GetCoordinates()[c]);
-          points[6 * k + 3 + static_cast<std::size_t>(c)] = static_cast<float>(last->GetCoordinates()[c]);
-        }
+          points.push_back(static_cast<float>(first->GetCoordinates()[c]));
+        for (int c = 0; c < 3; ++c)
+          points.push_back(static_cast<float>(last->GetCoordinates()[c]));
       }
     }
   }
 
+  if (withCoordinates)
+    VYR_TRY(VyrHandOut(points, coordinates));
   nbEdges = static_cast<int>(found.size());
   edges = new VyrQelFreeEdge[4 * static_cast<std::size_t>(count)];
   std::copy(found.begin(), found.end(), edges);
-  coordinates = points;
   return S_OK;
 }
 

@@ -1,11 +1,13 @@
 #include "VyrQelPolyMeshServices.h"
 
+#include "VyrHandOut.h"
 #include "VyrIPolyMesh.h"
 #include "VyrIPolyTriQuadMesh.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrMallocPtr.h"
 #include "VyrMapOfIntToInt.h"
 #include "VyrPolyCompactMesh.h"
 #include "VyrQelConnectivityServices.h"
@@ -31,23 +33,6 @@
 namespace
 {
 constexpr const char* kExporterName = "VyrQelPolyMeshServices";
-constexpr int kGrowth = 100;
-
-// Growable arrays of the runtime allocator, as the conversion hands them out.
-template <typename T>
-bool Grow(T*& array, int& capacity, int needed, int width)
-{
-  if (needed <= capacity)
-    return true;
-  const int grown = capacity + kGrowth * width > needed ? capacity + kGrowth * width : needed;
-  T* bigger = static_cast<T*>(std::realloc(array, sizeof(T) * static_cast<std::size_t>(grown)));
-  if (!bigger)
-    return false;
-  array = bigger;
-  capacity = grown;
-  return true;
-}
-
 void WriteHeader(VyrWdnOutput& out)
 {
   out << "#Obj File: Exported From " << kExporterName << "\n" << "\n";
@@ -223,26 +208,13 @@ HRESULT VyrQelPolyMeshServices::GetNodesAndTrias(int elementCount, VyrQelElement
   if (expected < 1)
     return S_FALSE;
 
-  // Vertices of the nodes.
-  int coordinateCapacity = 3 * nodeCount + 1;
-  coordinates = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(coordinateCapacity)));
-  int triangleCapacity = 3 * expected + 1;
-  triangles = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(triangleCapacity)));
-  int elementCapacity = expected + 1;
-  triangleElements = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(elementCapacity)));
-  auto fail = [&](HRESULT hr) {
-    std::free(coordinates);
-    std::free(triangles);
-    std::free(triangleElements);
-    coordinates = nullptr;
-    triangles = nullptr;
-    triangleElements = nullptr;
-    vertexCount = 0;
-    triangleCount = 0;
-    return hr;
-  };
-  if (!coordinates || !triangles || !triangleElements)
-    return fail(E_OUTOFMEMORY);
+  // Vertices of the nodes; the arrays are built here and handed out once, sized to what they hold.
+  std::vector<double> xyzOfVertices;
+  xyzOfVertices.reserve(3 * static_cast<std::size_t>(nodeCount) + 1);
+  std::vector<int> corners;
+  corners.reserve(3 * static_cast<std::size_t>(expected) + 1);
+  std::vector<int> elementOfTriangle;
+  elementOfTriangle.reserve(static_cast<std::size_t>(expected) + 1);
 
   VyrQelMapPtrToInt numbers(80, nodeCount);
   for (int n = 0; n < nodeCount; ++n)
@@ -251,28 +223,19 @@ HRESULT VyrQelPolyMeshServices::GetNodesAndTrias(int elementCount, VyrQelElement
       continue;
     const double* xyz = nodes[n]->GetCoordinates();
     numbers.Add(nodes[n], vertexCount + 1);
-    for (int k = 0; k < 3; ++k)
-      coordinates[3 * vertexCount + k] = xyz[k];
+    xyzOfVertices.insert(xyzOfVertices.end(), xyz, xyz + 3);
     ++vertexCount;
   }
 
   auto newVertex = [&](const float* point) {
-    if (!Grow(coordinates, coordinateCapacity, 3 * (vertexCount + 1), 3))
-      return -1;
     for (int k = 0; k < 3; ++k)
-      coordinates[3 * vertexCount + k] = static_cast<double>(point[k]);
+      xyzOfVertices.push_back(static_cast<double>(point[k]));
     return ++vertexCount;
   };
   auto addTriangle = [&](int a, int b, int c, int element) {
-    if (!Grow(triangles, triangleCapacity, 3 * (triangleCount + 1), 3) ||
-        !Grow(triangleElements, elementCapacity, triangleCount + 1, 1))
-      return false;
-    triangles[3 * triangleCount] = a;
-    triangles[3 * triangleCount + 1] = b;
-    triangles[3 * triangleCount + 2] = c;
-    triangleElements[triangleCount] = element;
+    corners.insert(corners.end(), {a, b, c});
+    elementOfTriangle.push_back(element);
     ++triangleCount;
-    return true;
   };
 
   // Second pass: the tessellation of the visible faces of every element.
@@ -308,27 +271,33 @@ HRESULT VyrQelPolyMeshServices::GetNodesAndTrias(int elementCount, VyrQelElement
       const int a = numberOf(drawing.triangles[static_cast<std::size_t>(3 * t)]);
       const int b = numberOf(drawing.triangles[static_cast<std::size_t>(3 * t + 1)]);
       const int c = numberOf(drawing.triangles[static_cast<std::size_t>(3 * t + 2)]);
-      if (a < 0 || b < 0 || c < 0 || !addTriangle(a, b, c, p))
-        return fail(E_OUTOFMEMORY);
+      addTriangle(a, b, c, p);
     }
     int offset = 0;
     for (const int size : drawing.polygonSizes)
     {
-      const int* corners = drawing.polygons.data() + offset;
+      const int* polygon = drawing.polygons.data() + offset;
       offset += size;
       if (size < 3)
         continue;
-      const int first = numberOf(corners[0]);
-      if (first < 0)
-        return fail(E_OUTOFMEMORY);
+      const int first = numberOf(polygon[0]);
       for (int i = 1; i + 1 < size; ++i)
       {
-        const int b = numberOf(corners[i]);
-        const int c = numberOf(corners[i + 1]);
-        if (b < 0 || c < 0 || !addTriangle(first, b, c, p))
-          return fail(E_OUTOFMEMORY);
+        const int b = numberOf(polygon[i]);
+        const int c = numberOf(polygon[i + 1]);
+        addTriangle(first, b, c, p);
       }
     }
+  }
+  if (FAILED(VyrHandOut(xyzOfVertices, coordinates)) || FAILED(VyrHandOut(corners, triangles)) ||
+      FAILED(VyrHandOut(elementOfTriangle, triangleElements)))
+  {
+    std::free(coordinates);
+    std::free(triangles);
+    coordinates = nullptr;
+    triangles = triangleElements = nullptr;
+    vertexCount = triangleCount = 0;
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
@@ -340,6 +309,9 @@ HRESULT MakeMesh(HRESULT converted, int vertexCount, double* coordinates, int tr
                  int* triangleElements, VyrIPolyMesh*& mesh, VyrMapOfIntToInt* triangleMap,
                  VyrMapOfIntToInt* vertexMap)
 {
+  const VyrMallocPtr<double[]> ownedCoordinates(coordinates);
+  const VyrMallocPtr<int[]> ownedTriangles(triangles);
+  const VyrMallocPtr<int[]> ownedElements(triangleElements);
   HRESULT hr = S_OK;
   if (SUCCEEDED(converted))
   {
@@ -363,9 +335,6 @@ HRESULT MakeMesh(HRESULT converted, int vertexCount, double* coordinates, int tr
       mesh = made;
     }
   }
-  std::free(coordinates);
-  std::free(triangles);
-  std::free(triangleElements);
   return hr;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "VyrHandOut.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopology.h"
+#include "VyrMallocPtr.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -177,10 +178,9 @@ HRESULT VyrQelTopFilletPropagationManager::Compute(VyrQelTopManagerAlgorithms* a
   const HRESULT filtered = FilterFillets(kMinOpeningAngle, count, fillets);
   if (FAILED(filtered))
     return filtered;
+  const VyrMallocPtr<VyrQelTopFillet*[]> ownedFillets(fillets);
   VyrQelMapPtrToPtr edgeFillets(152, 100);
   const auto release = [&] {
-    std::free(fillets);
-    fillets = nullptr;
     for (const auto& entry : edgeFillets)
       delete static_cast<VyrQelArrayOfPtr*>(entry.value);
     edgeFillets.Reset();

@@ -4,7 +4,6 @@
 
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
-#include "VyrHandOut.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
@@ -13,6 +12,7 @@
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgeRadiiSamples.h"
 #include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGeometryData.h"
@@ -482,27 +482,11 @@ HRESULT VyrQelTopEdgeCut::ComputeRadii(int& count, double*& radii, double*& rati
   const double length = GetLengthOnTess();
   if (FAILED(computed) || parentCount <= 0 || parentLength < kShortest || length < kShortest)
     return VYR_FAIL("the parent's radii could not be computed, or the parent or the piece has no length");
-  std::vector<double> keptRadii;
-  std::vector<double> keptRatios;
-  std::vector<double> keptPoints;
+  VyrQelTopEdgeRadiiSamples kept;
   for (int i = 0; i < parentCount; ++i)
-  {
-    if (parentRatios[i] < range.from || parentRatios[i] > range.to)
-      continue;
-    keptRadii.push_back(parentRadii[i]);
-    keptRatios.push_back((parentRatios[i] * parentLength - range.offset) / length);
-    keptPoints.insert(keptPoints.end(), parentPoints + 3 * i, parentPoints + 3 * i + 3);
-  }
-  if (FAILED(VyrHandOut(keptRadii, radii)) || FAILED(VyrHandOut(keptRatios, ratios)) ||
-      FAILED(VyrHandOut(keptPoints, points)))
-  {
-    std::free(radii);
-    std::free(ratios);
-    radii = ratios = points = nullptr;
-    return E_OUTOFMEMORY;
-  }
-  count = static_cast<int>(keptRadii.size());
-  return S_OK;
+    if (parentRatios[i] >= range.from && parentRatios[i] <= range.to)
+      kept.Add(parentRadii[i], (parentRatios[i] * parentLength - range.offset) / length, parentPoints + 3 * i);
+  return kept.HandOut(count, radii, ratios, points);
 }
 
 HRESULT VyrQelTopEdgeCut::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
@@ -518,23 +502,20 @@ HRESULT VyrQelTopEdgeCut::ComputeRadiiFromAbs(int& count, double*& ratios, doubl
   const double length = GetLengthOnTess();
   if (1.0 + parentLength == 1.0 || 1.0 + length == 1.0)
     return VYR_FAIL("the cut piece or its parent has no length");
-  auto* onParent = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(count)));
-  if (!onParent)
-    return VYR_FAIL("no room for the parent's abscissas");
+  std::vector<double> onParent(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     onParent[i] = std::clamp((ratios[i] * length + range.offset) / parentLength, range.from, range.to);
   int parentCount = count;
-  const HRESULT computed = parent->ComputeRadiiFromAbs(parentCount, onParent, radii, points, projectOnTess);
+  double* parentRatios = onParent.data();
+  const HRESULT computed = parent->ComputeRadiiFromAbs(parentCount, parentRatios, radii, points, projectOnTess);
   if (FAILED(computed) || parentCount <= 0)
   {
-    std::free(onParent);
     count = 0;
     return VYR_FAIL("the parent gives no radii at the abscissas");
   }
   for (int i = 0; i < parentCount && i < count; ++i)
     ratios[i] = (onParent[i] * parentLength - range.offset) / length;
   count = std::min(parentCount, count);
-  std::free(onParent);
   return S_OK;
 }
 

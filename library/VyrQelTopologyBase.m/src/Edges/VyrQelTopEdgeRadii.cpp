@@ -1,9 +1,11 @@
 // Radii of curvature of the edge's polyline, its nodes, and the smoothing of a new polyline's ends.
 #include "VyrQelTopEdge.h"
 
+#include "VyrHandOut.h"
 #include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgeRadiiSamples.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -24,38 +26,18 @@ constexpr double kRadiusToleranceOfScale = 1e-6;
 constexpr double kTinyOfScale = 1e-10;
 constexpr int kRadiusRetries = 5;
 
-template <class T>
-T* Allocate(std::size_t count)
-{
-  return static_cast<T*>(std::malloc(count * sizeof(T)));
-}
-
 // The radii of the inner points of a polyline, with the ratios (running length over length) and the
-// points of the ones that have a radius. The outputs come from malloc.
-HRESULT RadiiOfPolyline(const std::vector<double>& xyz, double length, double tolerance, int& count, double*& radii,
-                        double*& ratios, double*& points)
+// points of the ones that have a radius; a polyline of two points gives its two ends, of no radius.
+VyrQelTopEdgeRadiiSamples RadiiOfPolyline(const std::vector<double>& xyz, double length, double tolerance)
 {
+  VyrQelTopEdgeRadiiSamples samples;
   const int n = static_cast<int>(xyz.size() / 3);
   if (n == 2)
   {
-    radii = Allocate<double>(2);
-    ratios = Allocate<double>(2);
-    points = Allocate<double>(6);
-    if (!radii || !ratios || !points)
-      return E_OUTOFMEMORY;
-    radii[0] = radii[1] = DBL_MAX;
-    ratios[0] = 0.0;
-    ratios[1] = 1.0;
-    std::copy(xyz.begin(), xyz.end(), points);
-    count = 2;
-    return S_OK;
+    samples.Add(DBL_MAX, 0.0, &xyz[0]);
+    samples.Add(DBL_MAX, 1.0, &xyz[3]);
+    return samples;
   }
-  radii = Allocate<double>(static_cast<std::size_t>(n));
-  ratios = Allocate<double>(static_cast<std::size_t>(n));
-  points = Allocate<double>(static_cast<std::size_t>(3 * n));
-  if (!radii || !ratios || !points)
-    return E_OUTOFMEMORY;
-  count = 0;
   double running = 0.0;
   for (int i = 1; i + 1 < n; ++i)
   {
@@ -64,21 +46,9 @@ HRESULT RadiiOfPolyline(const std::vector<double>& xyz, double length, double to
     if (radius < 0.0)
       continue;
     running += VyrMathPoint(p - 3).DistanceTo(p);
-    radii[count] = radius;
-    ratios[count] = running / length;
-    std::copy(p, p + 3, points + 3 * count);
-    ++count;
+    samples.Add(radius, running / length, p);
   }
-  return S_OK;
-}
-
-void FreeAll(int& count, double*& a, double*& b, double*& c)
-{
-  std::free(a);
-  std::free(b);
-  std::free(c);
-  a = b = c = nullptr;
-  count = 0;
+  return samples;
 }
 }  // namespace
 
@@ -98,11 +68,8 @@ HRESULT VyrQelTopEdge::ComputeRadii(int& count, double*& radii, double*& ratios,
   if (n < 2)
     return VYR_FAIL("the curve on the support gives under two compacted points");
   const std::vector<double> xyz(compacted, compacted + 3 * n);
-  const HRESULT result = RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor(), count,
-                                         radii, ratios, points);
-  if (FAILED(result))
-    FreeAll(count, radii, ratios, points);
-  return result;
+  return RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor())
+      .HandOut(count, radii, ratios, points);
 }
 
 HRESULT VyrQelTopEdge::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
@@ -120,23 +87,17 @@ HRESULT VyrQelTopEdge::ComputeRadiiFromAbs(int& count, double*& ratios, double*&
     int segment = 0;
     _CurveOnSupport->GetCoorOnTess(std::clamp(length * ratios[i], 0.0, length), segment, &xyz[3 * i]);
   }
-  int kept = 0;
-  double* keptRatios = nullptr;
-  const HRESULT result = RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor(), kept,
-                                         radii, keptRatios, points);
-  if (SUCCEEDED(result))
-  {
-    std::copy(keptRatios, keptRatios + kept, ratios);  // the ratios of the kept points, from the start
-    count = kept;
-  }
-  else
+  const VyrQelTopEdgeRadiiSamples kept =
+      RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor());
+  if (FAILED(VyrHandOut(kept.radii, radii)) || FAILED(VyrHandOut(kept.points, points)))
   {
     std::free(radii);
-    std::free(points);
     radii = points = nullptr;
+    return E_OUTOFMEMORY;
   }
-  std::free(keptRatios);
-  return result;
+  std::copy(kept.ratios.begin(), kept.ratios.end(), ratios);  // the ratios of the kept points, from the start
+  count = kept.Count();
+  return S_OK;
 }
 
 HRESULT VyrQelTopEdge::GetRadius(double fromAbscissa, double toAbscissa, double& minimum, double& maximum,
@@ -324,26 +285,16 @@ HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, doub
   if (!_CurveOnSupport)
     return VYR_FAIL("the edge has no curve on the support");
   int n = _CurveOnSupport->GetNumberOfPoints();
-  auto* xyz = Allocate<double>(static_cast<std::size_t>(3 * std::max(n, 1)));
-  if (!xyz)
-    return E_OUTOFMEMORY;
+  std::vector<double> coordinates(static_cast<std::size_t>(3 * std::max(n, 1)));
   for (int i = 0; i < n; ++i)
-    _CurveOnSupport->GetCoordinatesAt(i, &xyz[3 * i]);
+    _CurveOnSupport->GetCoordinatesAt(i, &coordinates[3 * i]);
+  double* xyz = coordinates.data();
   const HRESULT filtered = VyrQelMath::FilterCoordinates(n, xyz);
   const double length = GetLengthOnTess();
   if (FAILED(filtered) || n < 2 || length < DBL_EPSILON)
-  {
-    std::free(xyz);
     return FAILED(filtered) ? filtered : E_FAIL;
-  }
-  ratios = Allocate<double>(static_cast<std::size_t>(n));
-  points = Allocate<double>(static_cast<std::size_t>(3 * n));
-  if (!ratios || !points)
-  {
-    std::free(xyz);
-    FreeAll(count, ratios, points, xyz = nullptr);
-    return E_OUTOFMEMORY;
-  }
+  std::vector<double> nodeRatios;
+  std::vector<double> nodePoints;
   double running = 0.0;
   for (int i = 0; i < n; ++i)
   {
@@ -351,11 +302,16 @@ HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, doub
     running += step;
     if (i > 0 && step < DBL_EPSILON)
       continue;
-    ratios[count] = std::clamp(running / length, 0.0, 1.0);
-    std::copy(&xyz[3 * i], &xyz[3 * i] + 3, points + 3 * count);
-    ++count;
+    nodeRatios.push_back(std::clamp(running / length, 0.0, 1.0));
+    nodePoints.insert(nodePoints.end(), &xyz[3 * i], &xyz[3 * i] + 3);
   }
-  std::free(xyz);
+  if (FAILED(VyrHandOut(nodeRatios, ratios)) || FAILED(VyrHandOut(nodePoints, points)))
+  {
+    std::free(ratios);
+    ratios = points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  count = static_cast<int>(nodeRatios.size());
   return S_OK;
 }
 

@@ -2,6 +2,8 @@
 
 #include "VyrEdge.h"
 #include "VyrFace.h"
+#include "VyrHandOut.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrPCurve.h"
@@ -10,6 +12,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopEdgeRadiiSamples.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTessCurve.h"
@@ -39,8 +42,6 @@ constexpr double kContinuousRadiiRatio = 0.95;
 constexpr double kFlatCurvature = 2.220446049250313e-16;  // at most this, the radius is the largest double
 
 double RadiusOf(double curvature) { return curvature > kFlatCurvature ? 1.0 / curvature : DBL_MAX; }
-
-double* AllocateDoubles(int n) { return static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n))); }
 
 // The parameter of the CAD edge at a fraction of the edge, from its start vertex; a curve that runs
 // against the CAD edge is taken from its high end.
@@ -399,19 +400,12 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& rat
   double* nodeRatios = nullptr;
   double* nodePoints = nullptr;
   const HRESULT got = GetTessNodesRelAbscissa(nodes, nodeRatios, nodePoints);
+  const VyrMallocPtr<double[]> ownedRatios(nodeRatios);
+  const VyrMallocPtr<double[]> ownedPoints(nodePoints);
   if (FAILED(got))
     return got;
-  radii = AllocateDoubles(std::max(nodes, 1));
-  ratios = AllocateDoubles(std::max(nodes, 1));
-  points = AllocateDoubles(3 * std::max(nodes, 1));
-  if (!radii || !ratios || !points)
-  {
-    for (double* block : {radii, ratios, points, nodeRatios, nodePoints})
-      std::free(block);
-    radii = ratios = points = nullptr;
-    return E_OUTOFMEMORY;
-  }
   const double length = GetLengthOnTess();
+  VyrQelTopEdgeRadiiSamples samples;
   for (int i = 0; i < nodes; ++i)
   {
     double curvature = 0.0;
@@ -420,8 +414,7 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& rat
                                 ParameterOfRatio(cadEdge, sense < 0, nodeRatios[i]), curvature,
                            cadPoint)))
       continue;
-    radii[count] = RadiusOf(curvature);
-    double* point = points + 3 * count;
+    double point[3];
     double ratio = nodeRatios[i];
     if (projectOnTess == 1)
     {
@@ -432,12 +425,9 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& rat
     }
     else
       std::copy(nodePoints + 3 * i, nodePoints + 3 * i + 3, point);
-    ratios[count] = std::clamp(ratio, 0.0, 1.0);
-    ++count;
+    samples.Add(RadiusOf(curvature), std::clamp(ratio, 0.0, 1.0), point);
   }
-  std::free(nodeRatios);
-  std::free(nodePoints);
-  return S_OK;
+  return samples.HandOut(count, radii, ratios, points);
 }
 
 HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
@@ -453,16 +443,7 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, doub
     return VyrQelTopEdge::ComputeRadiiFromAbs(count, ratios, radii, points, projectOnTess);
   short sense = 1;
   cadEdge->GetCurve(&sense);
-  points = AllocateDoubles(3 * count);
-  radii = AllocateDoubles(count);
-  if (!points || !radii)
-  {
-    std::free(points);
-    std::free(radii);
-    points = radii = nullptr;
-    return VYR_FAIL("the points or radii could not be allocated");
-  }
-  int kept = 0;
+  VyrQelTopEdgeRadiiSamples kept;
   for (int i = 0; i < count; ++i)
   {
     double curvature = 0.0;
@@ -471,11 +452,15 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, doub
                                 ParameterOfRatio(cadEdge, sense < 0, ratios[i]), curvature,
                            cadPoint)))
       continue;
-    ratios[kept] = ratios[i];
-    radii[kept] = RadiusOf(curvature);
-    std::copy(cadPoint, cadPoint + 3, points + 3 * kept);
-    ++kept;
+    kept.Add(RadiusOf(curvature), ratios[i], cadPoint);
   }
-  count = kept;
+  if (FAILED(VyrHandOut(kept.radii, radii)) || FAILED(VyrHandOut(kept.points, points)))
+  {
+    std::free(radii);
+    radii = points = nullptr;
+    return VYR_FAIL("the points or radii could not be allocated");
+  }
+  std::copy(kept.ratios.begin(), kept.ratios.end(), ratios);
+  count = kept.Count();
   return S_OK;
 }

@@ -2,13 +2,16 @@
 // radii and supports are asked of the component under them.
 #include "VyrQelTopEdgeWire.h"
 
+#include "VyrHandOut.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgeRadiiSamples.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -62,12 +65,6 @@ void PushBetween(std::vector<double>& points, const double* a, const double* b)
     const double xyz[3] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
     Push(points, xyz);
   }
-}
-
-template <class T>
-T* Allocate(std::size_t n)
-{
-  return static_cast<T*>(std::malloc(std::max<std::size_t>(n, 1) * sizeof(T)));
 }
 }  // namespace
 
@@ -560,17 +557,7 @@ HRESULT VyrQelTopEdgeWire::ComputeRadii(int& count, double*& radii, double*& rat
   for (int i = 0; i < GetNumberOfComponents(); ++i)
     if (const VyrQelTopEdge* component = GetParentEdge(i); component && component->GetCurveOnSupport())
       total += static_cast<std::size_t>(component->GetCurveOnSupport()->GetNumberOfPoints());
-  radii = Allocate<double>(total);
-  ratios = Allocate<double>(total);
-  points = Allocate<double>(3 * total);
-  if (!radii || !ratios || !points)
-  {
-    std::free(radii);
-    std::free(ratios);
-    std::free(points);
-    radii = ratios = points = nullptr;
-    return E_OUTOFMEMORY;
-  }
+  VyrQelTopEdgeRadiiSamples samples;
   double offset = 0.0;
   for (int i = 0; i < GetNumberOfComponents(); ++i)
   {
@@ -582,23 +569,21 @@ HRESULT VyrQelTopEdgeWire::ComputeRadii(int& count, double*& radii, double*& rat
       double* r = nullptr;
       double* p = nullptr;
       double* xyz = nullptr;
-      if (SUCCEEDED(component.edge->ComputeRadii(n, r, p, xyz, projectOnTess)))
-        for (int k = 0; k < n && static_cast<std::size_t>(count) < total; ++k)
+      const HRESULT computed = component.edge->ComputeRadii(n, r, p, xyz, projectOnTess);
+      const VyrMallocPtr<double[]> ownedRadii(r);
+      const VyrMallocPtr<double[]> ownedRatios(p);
+      const VyrMallocPtr<double[]> ownedPoints(xyz);
+      if (SUCCEEDED(computed))
+        for (int k = 0; k < n && static_cast<std::size_t>(samples.Count()) < total; ++k)
         {
           const int at = component.orientation == 1 ? k : n - 1 - k;
           const double local = component.orientation == 1 ? p[at] : std::fabs(1.0 - p[at]);
-          radii[count] = r[at];
-          ratios[count] = (local * componentLength + offset) / length;
-          std::copy(xyz + 3 * at, xyz + 3 * at + 3, points + 3 * count);
-          ++count;
+          samples.Add(r[at], (local * componentLength + offset) / length, xyz + 3 * at);
         }
-      std::free(r);
-      std::free(p);
-      std::free(xyz);
     }
     offset += componentLength;
   }
-  return S_OK;
+  return samples.HandOut(count, radii, ratios, points);
 }
 
 HRESULT VyrQelTopEdgeWire::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
@@ -609,17 +594,8 @@ HRESULT VyrQelTopEdgeWire::ComputeRadiiFromAbs(int& count, double*& ratios, doub
     return VYR_FAIL("no ratios, or the wire has no length");
   const int asked = count;
   std::vector<double> positions(ratios, ratios + asked);
-  radii = Allocate<double>(static_cast<std::size_t>(asked));
-  points = Allocate<double>(3 * static_cast<std::size_t>(asked));
-  if (!radii || !points)
-  {
-    std::free(radii);
-    std::free(points);
-    radii = points = nullptr;
-    return E_OUTOFMEMORY;
-  }
+  VyrQelTopEdgeRadiiSamples answered;
   std::vector<bool> used(static_cast<std::size_t>(asked), false);
-  int answered = 0;
   double offset = 0.0;
   for (int i = 0; i < GetNumberOfComponents(); ++i)
   {
@@ -647,22 +623,27 @@ HRESULT VyrQelTopEdgeWire::ComputeRadiiFromAbs(int& count, double*& ratios, doub
         double* componentRatios = local.data();
         double* r = nullptr;
         double* xyz = nullptr;
-        if (SUCCEEDED(component.edge->ComputeRadiiFromAbs(n, componentRatios, r, xyz, projectOnTess)) && r)
-          for (int k = 0; k < n && answered < asked; ++k)
+        const HRESULT computed = component.edge->ComputeRadiiFromAbs(n, componentRatios, r, xyz, projectOnTess);
+        const VyrMallocPtr<double[]> ownedRadii(r);
+        const VyrMallocPtr<double[]> ownedPoints(xyz);
+        constexpr double kNoPoint[3] = {0.0, 0.0, 0.0};  // the component gave its radii without points
+        if (SUCCEEDED(computed) && r)
+          for (int k = 0; k < n && answered.Count() < asked; ++k)
           {
             const double back = component.orientation == 1 ? componentRatios[k] : 1.0 - componentRatios[k];
-            ratios[answered] = (back * componentLength + offset) / length;
-            radii[answered] = r[k];
-            if (xyz)
-              std::copy(xyz + 3 * k, xyz + 3 * k + 3, points + 3 * answered);
-            ++answered;
+            answered.Add(r[k], (back * componentLength + offset) / length, xyz ? xyz + 3 * k : kNoPoint);
           }
-        std::free(r);
-        std::free(xyz);
       }
     }
     offset += componentLength;
   }
-  count = answered;
+  if (FAILED(VyrHandOut(answered.radii, radii)) || FAILED(VyrHandOut(answered.points, points)))
+  {
+    std::free(radii);
+    radii = points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  std::copy(answered.ratios.begin(), answered.ratios.end(), ratios);
+  count = answered.Count();
   return S_OK;
 }

@@ -89,6 +89,15 @@ public:
   // the fold line x = leg + radius, z = radius. The faces are oriented alike, as one sheet: the
   // normal is -z on leg 1, points away from the axis on the turn and is +z on leg 2.
   static VyrBody_var HemmedSheet(double leg, double width, double radius);
+  // A bead that runs into a wall: the plate z = 0, [0, width] × [0, length], with a wall rising
+  // along z by wallHeight from its side y = 0. The bead runs along y on x = width / 2, from the wall
+  // to the centre of its round end at y = beadLength. Its section is a crown of crownRadius on two
+  // feet of footRadius, tangent where each has turned by `angle` radians from the plate, and split
+  // along its ridge; the round end is the section turned about the vertical through its centre, in
+  // two quarter turns. The feet form one ribbon of fillets bent into a U whose two ends stand on the
+  // wall. Null for a bead that does not fit the plate, or a wall no higher than the crown.
+  static VyrBody_var BeadAgainstWall(double width, double length, double wallHeight, double beadLength,
+                                     double crownRadius, double footRadius, double angle);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
   // The same face with its surface turned into a B-spline surface.

@@ -656,6 +656,88 @@ VyrBody_var VyrBodyBuilder::HemmedSheet(double leg, double width, double radius)
   });
 }
 
+namespace
+{
+// The arc of the circle about `centre` from `from` to `to`, through the point of the circle half
+// way round between them (the shorter way).
+TopoDS_Edge ArcAbout(const gp_Pnt& centre, const gp_Pnt& from, const gp_Pnt& to)
+{
+  const gp_Vec a(centre, from);
+  const gp_Vec b(centre, to);
+  const gp_Vec half = (a.Normalized() + b.Normalized()).Normalized() * a.Magnitude();
+  return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(from, centre.Translated(half), to).Value()).Edge();
+}
+}  // namespace
+
+VyrBody_var VyrBodyBuilder::BeadAgainstWall(double width, double length, double wallHeight, double beadLength,
+                                            double crownRadius, double footRadius, double angle)
+{
+  const double R = crownRadius;
+  const double r = footRadius;
+  const double foot = (R + r) * std::sin(angle);           // half the bead's width
+  const double height = (R + r) * (1.0 - std::cos(angle));  // of the crown over the plate
+  const double centreX = 0.5 * width;  // of the bead
+  if (!(R > 0.0 && r > 0.0 && angle > 0.0 && angle < 0.5 * M_PI && beadLength > 0.0 && width > 2.0 * foot &&
+        length > beadLength + foot && wallHeight > height))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    // The half section on side s (+1 towards +x) in the plane y = const: the crown arc from the top
+    // to the joint, then the foot arc from the joint down to the plate.
+    const auto top = [&](double y) { return gp_Pnt(centreX, y, height); };
+    const auto joint = [&](double s, double y) { return gp_Pnt(centreX + s * R * std::sin(angle), y, r * (1.0 - std::cos(angle))); };
+    const auto toe = [&](double s, double y) { return gp_Pnt(centreX + s * foot, y, 0.0); };
+    const auto crownArc = [&](double s, double y) {
+      return ArcAbout(gp_Pnt(centreX, y, height - R), top(y), joint(s, y));
+    };
+    const auto footArc = [&](double s, double y) {
+      return ArcAbout(gp_Pnt(centreX + s * foot, y, r), joint(s, y), toe(s, y));
+    };
+
+    std::vector<TopoDS_Shape> faces;
+    // The straight run, from the wall to the round end.
+    for (const double s : {1.0, -1.0})
+      for (const TopoDS_Edge& edge : {crownArc(s, 0.0), footArc(s, 0.0)})
+        faces.push_back(BRepPrimAPI_MakePrism(edge, gp_Vec(0.0, beadLength, 0.0)).Shape());
+    // The round end: each half section turned a quarter turn about the vertical through the end's
+    // centre, towards +y.
+    for (const double s : {1.0, -1.0})
+    {
+      const gp_Ax1 axis(gp_Pnt(centreX, beadLength, 0.0), gp_Dir(0.0, 0.0, s));
+      for (const TopoDS_Edge& edge : {crownArc(s, beadLength), footArc(s, beadLength)})
+        faces.push_back(BRepPrimAPI_MakeRevol(edge, axis, 0.5 * M_PI).Shape());
+    }
+
+    // The plate, round the bead's footprint, which opens on the wall.
+    const gp_Pnt endCentre(centreX, beadLength, 0.0);
+    const gp_Pnt endTip(centreX, beadLength + foot, 0.0);
+    BRepBuilderAPI_MakeWire plate;
+    plate.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), toe(-1.0, 0.0)).Edge());
+    plate.Add(BRepBuilderAPI_MakeEdge(toe(-1.0, 0.0), toe(-1.0, beadLength)).Edge());
+    plate.Add(ArcAbout(endCentre, toe(-1.0, beadLength), endTip));
+    plate.Add(ArcAbout(endCentre, endTip, toe(1.0, beadLength)));
+    plate.Add(BRepBuilderAPI_MakeEdge(toe(1.0, beadLength), toe(1.0, 0.0)).Edge());
+    plate.Add(BRepBuilderAPI_MakeEdge(toe(1.0, 0.0), gp_Pnt(width, 0, 0)).Edge());
+    plate.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(width, 0, 0), gp_Pnt(width, length, 0)).Edge());
+    plate.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(width, length, 0), gp_Pnt(0, length, 0)).Edge());
+    plate.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, length, 0), gp_Pnt(0, 0, 0)).Edge());
+    faces.push_back(BRepBuilderAPI_MakeFace(plate.Wire(), /*onlyPlane=*/true).Face());
+
+    // The wall in y = 0, whose foot follows the bead's section where the bead runs into it.
+    BRepBuilderAPI_MakeWire wall;
+    wall.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, wallHeight)).Edge());
+    wall.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, wallHeight), gp_Pnt(width, 0, wallHeight)).Edge());
+    wall.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(width, 0, wallHeight), gp_Pnt(width, 0, 0)).Edge());
+    wall.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(width, 0, 0), toe(1.0, 0.0)).Edge());
+    wall.Add(ArcAbout(gp_Pnt(centreX + foot, 0.0, r), toe(1.0, 0.0), joint(1.0, 0.0)));
+    wall.Add(ArcAbout(gp_Pnt(centreX, 0.0, height - R), joint(1.0, 0.0), top(0.0)));
+    wall.Add(ArcAbout(gp_Pnt(centreX, 0.0, height - R), top(0.0), joint(-1.0, 0.0)));
+    wall.Add(ArcAbout(gp_Pnt(centreX - foot, 0.0, r), joint(-1.0, 0.0), toe(-1.0, 0.0)));
+    wall.Add(BRepBuilderAPI_MakeEdge(toe(-1.0, 0.0), gp_Pnt(0, 0, 0)).Edge());
+    faces.push_back(BRepBuilderAPI_MakeFace(wall.Wire(), /*onlyPlane=*/true).Face());
+    return Together(faces);
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
 {
   if (!(radius > 0.0 && length > 0.0))

@@ -1,0 +1,161 @@
+// Half-beads: a bead that runs into a wall, recognised from the U-shaped ribbon of its feet, closed
+// across its mouth along the wall, and measured from its free arc.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathVector.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSkin.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// The pressed panel's section: an R10 crown on R5 feet meeting at 50 degrees, on a plate 120 wide
+// whose wall at y = 0 the bead runs into, along x = 60.
+constexpr double kPlateWidth = 120.0;
+constexpr double kPlateLength = 140.0;
+constexpr double kWallHeight = 20.0;
+constexpr double kCrown = 10.0;
+constexpr double kFootRadius = 5.0;
+const double kAngle = 50.0 * std::numbers::pi / 180.0;
+const double kFoot = (kCrown + kFootRadius) * std::sin(kAngle);  // half the bead's width
+const double kHeight = (kCrown + kFootRadius) * (1.0 - std::cos(kAngle));
+const double kProfile = 2.0 * (kCrown + kFootRadius) * kAngle;  // the section's length, foot to foot
+
+std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
+{
+  std::vector<VyrQelTopFeature*> chain;
+  for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
+    chain.push_back(feature);
+  return chain;
+}
+
+// The panel of a bead of beadLength (from the wall to the centre of its round end), with its
+// half-beads recognised at the topology size.
+struct PanelWithHalfBead
+{
+  PanelWithHalfBead(double beadLength, double size)
+      : part(BuiltPart::FromBody(VyrBodyBuilder::BeadAgainstWall(kPlateWidth, kPlateLength, kWallHeight, beadLength,
+                                                                 kCrown, kFootRadius, kAngle),
+                                 size))
+  {
+    if (FAILED(part.built))
+      return;
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(size);
+    features = part.Algorithms()->GetFeatureManager();
+    recognised = driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::HalfBead));
+    if (SUCCEEDED(recognised))
+      recognised = driver.ComputeFeatures();
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureAlgorithms driver;
+  VyrQelTopFeatureManager* features = nullptr;
+  HRESULT recognised = E_FAIL;
+};
+}  // namespace
+
+// One half-bead, on the bead's four foot and four crown faces. Its points are the two ends of its
+// free arc, the toes of the feet on the wall, and its summit, the tip of the round end, found half
+// way along the free arc within a step of the walk (a fiftieth of the arc). Measured from the
+// summit back to the wall, it is as long as the bead, as wide as its feet at the wall and as high
+// as its crown.
+TEST(HalfBeads, ABeadRunningIntoAWallIsOneHalfBeadOfItsSection)
+{
+  constexpr double kBeadLength = 60.0;
+  constexpr double kSize = 5.0;  // the bead is narrower than six sizes
+  PanelWithHalfBead panel(kBeadLength, kSize);
+  ASSERT_TRUE(panel.part.body);
+  ASSERT_TRUE(SUCCEEDED(panel.part.built)) << std::hex << panel.part.built;
+  ASSERT_EQ(panel.recognised, S_OK);
+  const std::vector<VyrQelTopFeature*> halfBeads = Chain(*panel.features, VyrQelTopFeatureTypeHalfBead);
+  ASSERT_EQ(halfBeads.size(), 1u);
+  VyrQelTopFeature* halfBead = halfBeads[0];
+
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(halfBead->GetAllFaces(&skin), S_OK);
+  EXPECT_EQ(skin.GetNbFaces(), 8);
+
+  VyrQelList<VyrQelPointOnSupport> points;
+  halfBead->GetPoints(points);
+  ASSERT_EQ(points.Size(), 3);
+  const double middle = 0.5 * kPlateWidth;
+  const VyrMathVector start(points[0]->GetCoordinates());
+  const VyrMathVector end(points[1]->GetCoordinates());
+  const VyrMathVector summit(points[2]->GetCoordinates());
+  // On the tessellation, whose points are floats.
+  const VyrMathVector toes[2] = {VyrMathVector(middle - kFoot, 0.0, 0.0), VyrMathVector(middle + kFoot, 0.0, 0.0)};
+  const bool leftFirst = start.GetX() < end.GetX();
+  EXPECT_NEAR((start - toes[leftFirst ? 0 : 1]).Norm(), 0.0, 1e-4);
+  EXPECT_NEAR((end - toes[leftFirst ? 1 : 0]).Norm(), 0.0, 1e-4);
+  const double freeArc = 2.0 * kBeadLength + std::numbers::pi * kFoot;
+  EXPECT_NEAR((summit - VyrMathVector(middle, kBeadLength + kFoot, 0.0)).Norm(), 0.0, 0.02 * freeArc);
+
+  double length[2];
+  double width[2];
+  double height[2];
+  ASSERT_EQ(VyrQelTopFeature::ComputeDimensions(panel.part.Algorithms(), VyrQelShapeBead, &skin, points, length, width,
+                                                height),
+            S_OK);
+  const double step = 0.02 * (freeArc + kProfile);  // of the measure's walk, along the outline
+  EXPECT_EQ(length[0], length[1]);
+  EXPECT_NEAR(length[1], kBeadLength + kFoot, step);
+  EXPECT_NEAR(width[1], 2.0 * kFoot, 0.02 * kFoot);
+  EXPECT_LE(width[0], width[1]);
+  EXPECT_NEAR(height[1], kHeight, 0.02 * kHeight);
+  EXPECT_LE(height[0], height[1]);
+
+  // The work feature under it is marked as taken by the half-bead recognition; nothing is edited.
+  const std::vector<VyrQelTopFeature*> work = Chain(*panel.features, VyrQelTopFeatureTypeWork);
+  ASSERT_EQ(work.size(), 1u);
+  EXPECT_TRUE(work[0]->IsContext(0x2));
+  EXPECT_TRUE(work[0]->IsType(0x2));
+  ExpectTopologySound(*panel.part.Manager());
+}
+
+// No half-bead: a U no deeper than its mouth is wide is no candidate at all; a candidate whose faces
+// are wider on average than three sizes, or whose mouth is wider than six, is checked and refused,
+// and its work feature stays untaken for the conflict solver.
+TEST(HalfBeads, AShallowOrATooWideBeadIsNoHalfBead)
+{
+  struct Case
+  {
+    const char* name;
+    double beadLength;
+    double size;
+    std::size_t candidates;
+  };
+  const Case cases[] = {
+      {"a U shallower than its mouth", 2.0, 5.0, 0},
+      {"faces wider than three sizes on average", 60.0, 3.0, 1},
+      {"a mouth wider than six sizes", 20.0, 3.5, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PanelWithHalfBead panel(c.beadLength, c.size);
+    ASSERT_TRUE(SUCCEEDED(panel.part.built)) << std::hex << panel.part.built;
+    ASSERT_EQ(panel.recognised, S_OK);
+    EXPECT_TRUE(Chain(*panel.features, VyrQelTopFeatureTypeHalfBead).empty());
+    const std::vector<VyrQelTopFeature*> work = Chain(*panel.features, VyrQelTopFeatureTypeWork);
+    EXPECT_EQ(work.size(), c.candidates);
+    for (const VyrQelTopFeature* candidate : work)
+    {
+      EXPECT_TRUE(candidate->IsContext(0x2));
+      EXPECT_FALSE(candidate->IsType(0x2));
+    }
+    ExpectTopologySound(*panel.part.Manager());
+  }
+}

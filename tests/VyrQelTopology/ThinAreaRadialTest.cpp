@@ -1,0 +1,207 @@
+// Thin areas on the two uses of one edge: two strips stacked across their shared edge, each with an
+// area whose first side lies on that edge. The radial pass makes the two sides agree on where they
+// start and end, by cropping, extending or splitting one of them, and the validity count tells how
+// many pairs still disagree.
+#include "ThinAreaFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kReference = 10.0;  // the window of the small gaps is a third of it: 3.3
+constexpr double kWidthLimit = 15.0;
+constexpr double kLength = 100.0;
+
+Point Pt(double x, double y) { return {x, y, 0.0}; }
+
+// Two 100 × 6 strips, one above the other, sharing the edge at y = 6.
+struct Stacked : ThinSheet
+{
+  Stacked() : ThinSheet(VyrBodyBuilder::RectangleGrid(kLength, 12.0, 1, 2), kReference, kWidthLimit)
+  {
+    for (int rank = 0; rank < 2; ++rank)
+    {
+      if (VyrQelTopEdgeUse* use = UseBetween(Pt(0, 0), Pt(kLength, 0), rank))
+      {
+        bottom = use;
+        lowShared = UseBetween(Pt(0, 6), Pt(kLength, 6), rank);
+      }
+      if (VyrQelTopEdgeUse* use = UseBetween(Pt(0, 12), Pt(kLength, 12), rank))
+      {
+        top = use;
+        highShared = UseBetween(Pt(0, 6), Pt(kLength, 6), rank);
+      }
+    }
+    ready = ready && bottom && top && lowShared && highShared && lowShared != highShared;
+    // Abscissas on the shared edge grow with x or against it, as the edge runs.
+    if (ready)
+      forward = At(lowShared, Pt(10, 6)).GetAbscissa() < At(lowShared, Pt(20, 6)).GetAbscissa();
+  }
+  // The point of the shared edge at abscissa s, and the points above and below it.
+  double X(double s) const { return forward ? s : kLength - s; }
+  // An area of the lower strip between abscissas from and to of the shared edge.
+  VyrQelTopArea* Lower(double from, double to)
+  {
+    return Area(lowShared, Pt(X(from), 6), Pt(X(to), 6), bottom, Pt(X(from), 0), Pt(X(to), 0));
+  }
+  VyrQelTopArea* Upper(double from, double to)
+  {
+    return Area(highShared, Pt(X(from), 6), Pt(X(to), 6), top, Pt(X(from), 12), Pt(X(to), 12));
+  }
+
+  VyrQelTopEdgeUse* bottom = nullptr;
+  VyrQelTopEdgeUse* top = nullptr;
+  VyrQelTopEdgeUse* lowShared = nullptr;
+  VyrQelTopEdgeUse* highShared = nullptr;
+  bool forward = true;
+};
+
+// The stretch of the shared edge, in abscissas, that side 1 of an area covers.
+std::pair<double, double> Span(const VyrQelTopArea* area)
+{
+  const double a = area->GetPtOnArea(1, 1)->GetAbscissa();
+  const double b = area->GetPtOnArea(1, 2)->GetAbscissa();
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// The stretches of the live areas of one strip, in order along the edge.
+std::vector<std::pair<double, double>> Spans(const VyrQelTopAreaManager& manager, VyrQelTopEdgeUse* use)
+{
+  std::vector<std::pair<double, double>> spans;
+  for (VyrQelTopArea* area : LiveAreasOf(manager))
+    if (area->GetPtOnArea(1, 1)->GetEdgeUse() == use)
+      spans.push_back(Span(area));
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+void ExpectSpans(const std::vector<std::pair<double, double>>& spans,
+                 const std::vector<std::pair<double, double>>& expected)
+{
+  ASSERT_EQ(spans.size(), expected.size());
+  for (std::size_t i = 0; i < spans.size(); ++i)
+  {
+    EXPECT_NEAR(spans[i].first, expected[i].first, 1e-6) << i;
+    EXPECT_NEAR(spans[i].second, expected[i].second, 1e-6) << i;
+  }
+}
+}  // namespace
+
+TEST(ThinAreaRadial, AnInnerSideIsCroppedExtendedOrTheOuterAreaSplitUntilTheEndsMeet)
+{
+  // The outer area of the lower strip runs from 20 to 60 along the shared edge; the inner one above
+  // it lies inside, sometimes with an area continuing it up to 80. Each row: the inner area, its
+  // neighbour, whether collapse mode is on, and the stretches of both strips once the pass is done.
+  using Stretches = std::vector<std::pair<double, double>>;
+  struct Case
+  {
+    const char* name;
+    double from, to;
+    bool neighbour;
+    int collapse;
+    Stretches lower, upper;
+    int unsettled;  // pairs that still disagree, counted from both areas
+  };
+  const Case cases[] = {
+      // Two long, the inner side ends 1 below the outer one: it shrinks onto its low end and goes.
+      {"short inner area", 57, 59, false, 0, {{20, 60}}, {}, 0},
+      // 4 long, nothing to extend into: the outer high end comes down by 1, then the outer area is
+      // cut where the inner one starts.
+      {"gap at the high end", 55, 59, false, 0, {{20, 55}, {55, 59}}, {{55, 59}}, 0},
+      // With an area continuing it, the inner one takes 1 from it and reaches the outer high end.
+      {"gap at the high end, extended", 55, 59, true, 0, {{20, 55}, {55, 60}}, {{55, 60}, {60, 80}}, 0},
+      // The low ends meet, the high ends lie 20 apart: the outer area is cut at the inner high end.
+      {"far high end", 20, 40, false, 0, {{20, 40}, {40, 60}}, {{20, 40}}, 0},
+      // In collapse mode the window is the reference size and nothing is split.
+      {"far high end, collapse", 20, 40, false, 1, {{20, 60}}, {{20, 40}}, 2},
+      {"gap of 8, collapse", 20, 52, false, 1, {{20, 52}}, {{20, 52}}, 0},
+      // The same stretch needs nothing.
+      {"same extent", 20, 60, false, 0, {{20, 60}}, {{20, 60}}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Stacked sheet;
+    ASSERT_TRUE(sheet.ready);
+    sheet.areas.SetCollapseMode(c.collapse);
+    ASSERT_NE(sheet.Lower(20, 60), nullptr);
+    if (c.neighbour)
+    {
+      ASSERT_NE(sheet.Upper(c.to, 80), nullptr);
+    }
+    ASSERT_NE(sheet.Upper(c.from, c.to), nullptr);  // the newest, so the pass starts with it
+    const bool same = c.from == 20 && c.to == 60;
+    EXPECT_EQ(sheet.areas.CheckRadialValidity(), same ? 0 : c.neighbour ? 4 : 2);
+    ASSERT_EQ(sheet.areas.ComputeRadialConnections(), S_OK);
+    ExpectSpans(Spans(sheet.areas, sheet.lowShared), c.lower);
+    ExpectSpans(Spans(sheet.areas, sheet.highShared), c.upper);
+    EXPECT_EQ(sheet.areas.CheckRadialValidity(), c.unsettled);
+    ExpectAreasSound(sheet);
+  }
+}
+
+TEST(ThinAreaRadial, OfTwoPartlyOverlappingSidesOneGivesUpTheSmallOverlap)
+{
+  // 20 to 60 below, 58 to 90 above: whichever area the pass meets first, the two then touch at one
+  // point and together still cover 20 to 90.
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_NE(sheet.Lower(20, 60), nullptr);
+  ASSERT_NE(sheet.Upper(58, 90), nullptr);
+  EXPECT_EQ(sheet.areas.CheckRadialValidity(), 2);
+  ASSERT_EQ(sheet.areas.ComputeRadialConnections(), S_OK);
+  const auto lower = Spans(sheet.areas, sheet.lowShared);
+  const auto upper = Spans(sheet.areas, sheet.highShared);
+  ASSERT_EQ(lower.size(), 1U);
+  ASSERT_EQ(upper.size(), 1U);
+  EXPECT_NEAR(lower[0].first, 20.0, 1e-6);
+  EXPECT_NEAR(upper[0].second, 90.0, 1e-6);
+  EXPECT_NEAR(lower[0].second, upper[0].first, 1e-6);
+  EXPECT_GE(upper[0].first, 58.0 - 1e-6);
+  EXPECT_LE(upper[0].first, 60.0 + 1e-6);
+  EXPECT_EQ(sheet.areas.CheckRadialValidity(), 0);
+  ExpectAreasSound(sheet);
+}
+
+TEST(ThinAreaRadial, AreasOnTheOtherUseAreFoundWhereTheyOverlapOrWhereTheyMatch)
+{
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* lower = sheet.Lower(20, 60);
+  VyrQelTopArea* inside = sheet.Upper(30, 40);
+  VyrQelTopArea* same = sheet.Upper(20, 60);
+  ASSERT_NE(sheet.Upper(70, 90), nullptr);  // beside it, not over it
+  ASSERT_TRUE(lower && inside && same);
+  for (const unsigned char sameExtentOnly : {0, 1})
+  {
+    int* sides = nullptr;
+    std::unique_ptr<VyrQelArrayOfPtr> found(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, sameExtentOnly));
+    ASSERT_NE(found, nullptr);
+    std::vector<void*> areas(found->begin(), found->end());
+    if (sameExtentOnly)
+      EXPECT_EQ(areas, std::vector<void*>{same});
+    else
+      EXPECT_EQ(std::set<void*>(areas.begin(), areas.end()), (std::set<void*>{inside, same}));
+    for (int i = 0; i < found->Size(); ++i)
+      EXPECT_EQ(sides[i], 1);
+    delete[] sides;
+  }
+  // The far side of the lower area lies on the free bottom edge: nothing across it.
+  int* sides = nullptr;
+  std::unique_ptr<VyrQelArrayOfPtr> none(sheet.areas.GetAreasRadiallyConnected(lower, 2, sides, 0));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->Size(), 0);
+  delete[] sides;
+  // A sides array handed in must be empty.
+  int given[1] = {0};
+  sides = given;
+  EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, 0), nullptr);
+  sides = nullptr;
+  EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(nullptr, 1, sides, 0), nullptr);
+}

@@ -1,7 +1,8 @@
-// Thin areas on the two uses of one edge: two strips stacked across their shared edge, each with an
-// area whose first side lies on that edge. The radial pass makes the two sides agree on where they
-// start and end, by cropping, extending or splitting one of them, and the validity count tells how
-// many pairs still disagree.
+// Thin areas that meet. On the two uses of one edge: two strips stacked across their shared edge,
+// each with an area whose first side lies on that edge; the radial pass makes the two sides agree on
+// where they start and end, by cropping, extending or splitting one of them, and the validity count
+// tells how many pairs still disagree. Along a strip: the junction of two areas that continue each
+// other at a vertex of one side moves across from it, and a triangle between them goes.
 #include "ThinAreaFixture.h"
 
 #include <algorithm>
@@ -204,4 +205,106 @@ TEST(ThinAreaRadial, AreasOnTheOtherUseAreFoundWhereTheyOverlapOrWhereTheyMatch)
   EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, 0), nullptr);
   sides = nullptr;
   EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(nullptr, 1, sides, 0), nullptr);
+}
+
+namespace
+{
+// A 100 × 6 strip whose top side has a vertex at (50, 6).
+struct Kinked : ThinSheet
+{
+  Kinked()
+      : ThinSheet(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {kLength, 0, 0}, {kLength, 6, 0}, {50, 6, 0}, {0, 6, 0}}),
+                  kReference, kWidthLimit)
+  {
+    bottom = UseBetween(Pt(0, 0), Pt(kLength, 0));
+    topLeft = UseBetween(Pt(0, 6), Pt(50, 6));
+    topRight = UseBetween(Pt(50, 6), Pt(kLength, 6));
+    ready = ready && bottom && topLeft && topRight;
+  }
+  // An area from x = a to b along the bottom and from c to d along the top, on the top edge that
+  // holds the stretch.
+  VyrQelTopArea* Across(double a, double b, double c, double d)
+  {
+    VyrQelTopEdgeUse* top = std::max(c, d) <= 50.0 ? topLeft : topRight;
+    return Area(bottom, Pt(a, 0), Pt(b, 0), top, Pt(c, 6), Pt(d, 6));
+  }
+  static double X(VyrQelTopPositionOnArea* position) { return Coordinates(position)[0]; }
+
+  VyrQelTopEdgeUse* bottom = nullptr;
+  VyrQelTopEdgeUse* topLeft = nullptr;
+  VyrQelTopEdgeUse* topRight = nullptr;
+};
+
+// The end of side 1 (along the bottom) nearest to x.
+VyrQelTopPositionOnArea* BottomEndNear(VyrQelTopArea* area, double x)
+{
+  VyrQelTopPositionOnArea* start = area->GetPtOnArea(1, 1);
+  VyrQelTopPositionOnArea* end = area->GetPtOnArea(1, 2);
+  return std::fabs(Kinked::X(start) - x) < std::fabs(Kinked::X(end) - x) ? start : end;
+}
+}  // namespace
+
+TEST(ThinAreaJunction, TheJunctionAtAVertexOfOneSideMovesAcrossFromIt)
+{
+  // The two areas meet at the top vertex and at x = 40 along the bottom: a slanted junction that
+  // the walk brings within one step (a tenth of its 11.7 length) of the foot of the vertex.
+  for (const unsigned char snap : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(snap));
+    Kinked sheet;
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopArea* left = sheet.Across(10, 40, 10, 50);
+    VyrQelTopArea* right = sheet.Across(40, 90, 50, 90);
+    ASSERT_TRUE(left && right);
+    VyrQelTopArea* next = nullptr;
+    int nextEnd = 0;
+    ASSERT_EQ(sheet.areas.GetAreaLongitudinallyContiguous(left, 2, next, nextEnd), S_OK);
+    ASSERT_EQ(next, right);
+    ASSERT_EQ(sheet.areas.ImproveContiguousAreas(left, snap), S_OK);
+    const double junction = Kinked::X(BottomEndNear(left, 50));
+    EXPECT_NEAR(junction, 50.0, 0.1 * std::hypot(10.0, 6.0));
+    EXPECT_NEAR(Kinked::X(BottomEndNear(right, 50)), junction, 1e-6);
+    // The far ends, without a vertex, draw no snap.
+    EXPECT_NEAR(Kinked::X(BottomEndNear(left, 0)), 10.0, 1e-6);
+    EXPECT_NEAR(Kinked::X(BottomEndNear(right, 100)), 90.0, 1e-6);
+    ExpectAreasSound(sheet);
+  }
+
+  // A neighbour already treated (working value 1) is left as it is.
+  Kinked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* left = sheet.Across(10, 40, 10, 50);
+  VyrQelTopArea* right = sheet.Across(40, 90, 50, 90);
+  ASSERT_TRUE(left && right);
+  right->SetWorkingValue(1);
+  ASSERT_EQ(sheet.areas.ImproveContiguousAreas(left, 1), S_OK);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 50)), 40.0, 1e-6);
+  EXPECT_EQ(sheet.areas.ImproveContiguousAreas(nullptr, 1), E_INVALIDARG);
+}
+
+TEST(ThinAreaJunction, ATriangleUnderAVertexIsSharedByItsTwoNeighbours)
+{
+  // Left and right meet the triangle from 45 to 55 below the vertex; it goes and both meet at 50.
+  Kinked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* left = sheet.Across(10, 45, 10, 50);
+  VyrQelTopArea* triangle = sheet.Across(45, 55, 50, 50);
+  VyrQelTopArea* right = sheet.Across(55, 90, 50, 90);
+  ASSERT_TRUE(left && triangle && right);
+  ASSERT_TRUE(triangle->Is(VyrQelTopAreaIsHalfPoint2));
+  ASSERT_EQ(sheet.areas.ImproveQuality(triangle), S_OK);
+  EXPECT_TRUE(triangle->IsDeleted());
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 50)), 50.0, 1e-6);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(right, 50)), 50.0, 1e-6);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 0)), 10.0, 1e-6);
+  ExpectAreasSound(sheet);
+
+  // An area that is no triangle, and a triangle whose apex is no vertex, stay.
+  EXPECT_EQ(sheet.areas.ImproveQuality(left), S_OK);
+  EXPECT_FALSE(left->IsDeleted());
+  VyrQelTopArea* loose = sheet.Across(92, 96, 94, 94);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(sheet.areas.ImproveQuality(loose), S_OK);
+  EXPECT_FALSE(loose->IsDeleted());
+  EXPECT_EQ(sheet.areas.ImproveQuality(nullptr), E_INVALIDARG);
 }

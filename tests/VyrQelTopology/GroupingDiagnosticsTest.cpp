@@ -100,6 +100,17 @@ TEST(GroupingDiagnostics, TheFinalChecksFindTheStripsEdgesBeforeTheGroupingAndNo
   EXPECT_EQ(listed.find("return E_FAIL"), std::string::npos);
   ExpectTopologySound(plate.Manager());
 
+  // Verbose, each simulation sums up: two strips before, their union after, and better.
+  grouping.SetVerboseFlag(1);
+  listed = VyrTestPrinted([&] { always = grouping.FinalCheckForDebug(); });
+  EXPECT_EQ(always, 1);
+  EXPECT_EQ(Count(listed, "\nSummary of edge inactivation simulation : "), kStrips - 1);
+  EXPECT_EQ(Count(listed, "Number of domain(s) sharing edge              : 2 ("), kStrips - 1);
+  EXPECT_EQ(Count(listed, "Number of domains configuration before inactivation: 2\n"), kStrips - 1);
+  EXPECT_EQ(Count(listed, "Number of domains configuration after inactivation : 1\n"), kStrips - 1);
+  EXPECT_EQ(Count(listed, "Better quality configuration                       : TRUE\n"), kStrips - 1);
+  grouping.SetVerboseFlag(0);
+
   ASSERT_EQ(grouping.Compute(VyrQelTopGrouping::OneEdgeAtATime), S_OK);
   ASSERT_EQ(grouping.PostProcess(), S_OK);
   ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);

@@ -7,6 +7,7 @@
 #include "SimplificationSheet.h"
 #include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -191,7 +192,7 @@ TEST(PropagationOperator, TheCornerDistanceOfAnAreaToItselfIsNought)
 // The sliver is no ring: its sides are open wires, so the ring operator gives it up and changes
 // nothing, and its chain is gone after the treatment.
 // Each side of the sliver's chain as one polyline: along y = 0 and y = 0.4, the 40 of the strip;
-// an empty chain has none.
+// an empty chain has none. The strip's box and the chain's dump come with it.
 TEST(PropagationOperator, EachSideOfTheChainIsAPolylineAlongItsEdge)
 {
   Sheet sheet(Sliver(), 5.0);
@@ -227,6 +228,22 @@ TEST(PropagationOperator, EachSideOfTheChainIsAPolylineAlongItsEdge)
   EXPECT_NEAR(std::fabs(heights[0] - heights[1]), 0.4, 1e-6);
   EXPECT_NEAR(std::min(heights[0], heights[1]), 0.0, 1e-6);
   EXPECT_EQ(VyrQelTopAreaPropagation().ComputeCurve(1), nullptr);
+
+  // The strip's box, and the dump of the chain: its one area and one edge on each side.
+  VyrQelTopArea* area = sheet.LiveAreas().front();
+  VyrMathBox box;
+  ASSERT_EQ(area->Get3DBoundingBox(box), S_OK);
+  EXPECT_NEAR(box.GetLow()[0], 0.0, 1e-6);
+  EXPECT_NEAR(box.GetHigh()[0], 40.0, 1e-6);
+  EXPECT_NEAR(box.GetLow()[1], 0.0, 1e-6);
+  EXPECT_NEAR(box.GetHigh()[1], 0.4, 1e-6);
+  std::string dump;
+  PrintedDuring([&] { chain->Dump(); return S_OK; }, dump);
+  EXPECT_NE(dump.find("Number of areas : 1\n Area = " + std::to_string(area->GetTag()) + "\n"), std::string::npos)
+      << dump;
+  for (const char* side : {"Edges side 1 :\n Edge = ", "Edges side 2 :\n Edge = "})
+    EXPECT_NE(dump.find(side), std::string::npos) << side;
+  EXPECT_NE(dump.find(" ******************* End Dump propagation ************************\n"), std::string::npos);
 }
 
 TEST(RingOperator, AStripThatIsNoRingIsGivenUpUnchanged)

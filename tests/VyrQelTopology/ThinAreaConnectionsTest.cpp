@@ -308,3 +308,37 @@ TEST(ThinAreaJunction, ATriangleUnderAVertexIsSharedByItsTwoNeighbours)
   EXPECT_FALSE(loose->IsDeleted());
   EXPECT_EQ(sheet.areas.ImproveQuality(nullptr), E_INVALIDARG);
 }
+
+TEST(ThinAreaJunction, AShortJunctionSnapsToTheVertexAtItsFarEnd)
+{
+  // Two short areas along the bottom, 0 to 2 and 2 to 3, under the top vertex: their far ends lie
+  // closer than a third of the reference size, so the junction at 2 moves to the far end that
+  // carries a vertex, the corner at 0. Started 1 from the corner, neither far end has one and the
+  // junction stays.
+  for (const double start : {0.0, 1.0})
+  {
+    SCOPED_TRACE(start);
+    Kinked sheet;
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopArea* left = sheet.Across(start, 2, start, 50);
+    VyrQelTopArea* right = sheet.Across(2, 3, 50, 90);
+    ASSERT_TRUE(left && right);
+    const auto top = [](VyrQelTopArea* area, double x) {
+      VyrQelTopPositionOnArea* a = area->GetPtOnArea(2, 1);
+      VyrQelTopPositionOnArea* b = area->GetPtOnArea(2, 2);
+      return std::fabs(Kinked::X(a) - x) < std::fabs(Kinked::X(b) - x) ? a : b;
+    };
+    VyrQelTopPositionOnArea* q1 = top(left, 50);
+    VyrQelTopPositionOnArea* q2 = top(right, 50);
+    VyrQelTopPositionOnArea* q3 = BottomEndNear(left, 2);
+    VyrQelTopPositionOnArea* q4 = BottomEndNear(right, 2);
+    VyrQelTopPositionOnArea* q5 = BottomEndNear(left, start);
+    VyrQelTopPositionOnArea* q6 = BottomEndNear(right, 3);
+    ASSERT_EQ(q5->GetVertex() != nullptr, start == 0.0);
+    ASSERT_EQ(sheet.areas.ImproveWithNearestVertex(left, right, q1, q2, q3, q4, q5, q6), S_OK);
+    const double expected = start == 0.0 ? 0.0 : 2.0;
+    EXPECT_NEAR(Kinked::X(q3), expected, 1e-6);
+    EXPECT_NEAR(Kinked::X(q4), expected, 1e-6);
+    EXPECT_EQ(sheet.areas.ImproveWithNearestVertex(left, right, q1, q2, q3, q4, q5, nullptr), E_INVALIDARG);
+  }
+}

@@ -564,7 +564,6 @@ TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjecti
   EXPECT_EQ(create->Check(), E_FAIL);
 }
 
-
 TEST(CreateExternalEdges, TheClosestProjectedEdgeToAVertexIsOneThatDoesNotEndThere)
 {
   // Two segments laid over the plate, each its own projection: from the start (10, 5) of the first,
@@ -622,6 +621,7 @@ TEST(CreateExternalEdges, TheClosestProjectedEdgeToAVertexIsOneThatDoesNotEndThe
   EXPECT_EQ(VyrQelTopManagerServices::ClosestPointOnEdge(&manager, nullptr, 100.0, point, distance, edge),
             E_INVALIDARG);
 }
+
 TEST(CreateExternalEdges, ARecordHoldsTheItemsOfItsOwnVersionOnly)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);

@@ -189,8 +189,6 @@ TEST(PropagationOperator, TheCornerDistanceOfAnAreaToItselfIsNought)
             std::numeric_limits<double>::max());
 }
 
-// The sliver is no ring: its sides are open wires, so the ring operator gives it up and changes
-// nothing, and its chain is gone after the treatment.
 // Each side of the sliver's chain as one polyline: along y = 0 and y = 0.4, the 40 of the strip;
 // an empty chain has none. The strip's box and the chain's dump come with it.
 TEST(PropagationOperator, EachSideOfTheChainIsAPolylineAlongItsEdge)
@@ -246,6 +244,8 @@ TEST(PropagationOperator, EachSideOfTheChainIsAPolylineAlongItsEdge)
   EXPECT_NE(dump.find(" ******************* End Dump propagation ************************\n"), std::string::npos);
 }
 
+// The sliver is no ring: its sides are open wires, so the ring operator gives it up and changes
+// nothing, and its chain is gone after the treatment.
 TEST(RingOperator, AStripThatIsNoRingIsGivenUpUnchanged)
 {
   const int before = Propagations();

@@ -238,6 +238,24 @@ TEST(GroupingDiagnostics, TheQualitiesOfDomainsAndOfTheirSimulatedUnionsAreDrawn
   }
   EXPECT_GT(unions, 0);
   EXPECT_GT(current, 0);
+
+  // The edges the grouping browsed, wide and in the colour of the current domains; one edge alone
+  // as asked.
+  visu.objects.clear();
+  grouping.VisualizeInactivatedEdgesForDebug();
+  for (const auto& drawn : visu.objects)
+  {
+    EXPECT_EQ(drawn.object->GetDimension(), VyrQelTopologicalDimension::Edge);
+    EXPECT_EQ(drawn.colour, 247);
+    EXPECT_EQ(drawn.width, 6);
+  }
+  visu.objects.clear();
+  VyrQelTopEdge* edge = plate.Manager().GetFirstEdge();
+  VyrQelTopGrouping::VisualizeEdge(edge, VyrIQelTopologyVisuDebug::Green, 2, &visu);
+  ASSERT_EQ(visu.objects.size(), 1U);
+  EXPECT_EQ(visu.objects[0].object, edge);
+  EXPECT_EQ(visu.objects[0].colour, VyrIQelTopologyVisuDebug::Green);
+  EXPECT_EQ(visu.objects[0].width, 2);
   ASSERT_EQ(grouping.PostProcess(), S_OK);
   ExpectTopologySound(plate.Manager());
 }

@@ -30,6 +30,9 @@
 #include "VyrQelTopFace.h"
 #include "VyrRawColldouble.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopManagerServices.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
@@ -37,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -557,6 +562,64 @@ TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjecti
   // Without an identifier of the specification nothing is projected.
   create->SetOperands(cell, path, nullptr, 1e20, 0, 0, 0, 0, VyrQelTopConstructData(), VyrQelTopWireData());
   EXPECT_EQ(create->Check(), E_FAIL);
+}
+
+TEST(CreateExternalEdges, TheClosestProjectedEdgeToAVertexIsOneThatDoesNotEndThere)
+{
+  // Two segments laid over the plate, each its own projection: from the start (10, 5) of the first,
+  // its own edge does not count and the nearest point of the second, from (20, 15) to (70, 15), is
+  // its start.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  std::vector<VyrBody_var> bodies;
+  const auto project = [&](const std::vector<std::array<double, 3>>& points, int identifier)
+  {
+    bodies.push_back(VyrBodyBuilder::Polyline(points));
+    auto* cell = static_cast<VyrEdge*>(bodies.back()->GetCell(1, 1));
+    VyrQelPath* path = nullptr;
+    if (!cell || FAILED(VyrQelPathFactory::BuildFromObject(bodies.back().operator->(), path)))
+      return VyrQelListOfTopologicalObject();
+    VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
+        Bound<VyrQelTopOperCreateExtEdgesFromVyrEdge>(&plate.topology);
+    create->SetOperands(cell, path, nullptr, 1e20, identifier, 0, 0, 1, VyrQelTopConstructData(),
+                        VyrQelTopWireData());
+    path->Release();
+    if (FAILED(create->Execute()))
+      return VyrQelListOfTopologicalObject();
+    return create->GetCreatedEdges();
+  };
+  const VyrQelListOfTopologicalObject first = project({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}}, 7);
+  const VyrQelListOfTopologicalObject second = project({{20.0, 15.0, 0.0}, {70.0, 15.0, 0.0}}, 8);
+  ASSERT_EQ(first.Size(), 1);
+  ASSERT_EQ(second.Size(), 1);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  static_cast<VyrQelTopEdge*>(first[1])->GetVertices(a, b);
+  ASSERT_TRUE(a && b);
+  double xyz[3];
+  a->GetCoor(xyz);
+  auto* start = static_cast<VyrQelTopVertexExternal*>(std::hypot(xyz[0] - 10.0, xyz[1] - 5.0) < 1e-6 ? a : b);
+  const double nearest = std::hypot(10.0, 10.0);
+
+  double point[3] = {-1.0, -1.0, -1.0};
+  double distance = 0.0;
+  VyrQelTopEdgeExternal* edge = nullptr;
+  ASSERT_EQ(VyrQelTopManagerServices::ClosestPointOnEdge(&manager, start, 100.0, point, distance, edge), S_OK);
+  EXPECT_EQ(edge, second[1]);
+  EXPECT_NEAR(distance, nearest, 1e-3);
+  EXPECT_NEAR(point[0], 20.0, 1e-3);
+  EXPECT_NEAR(point[1], 15.0, 1e-3);
+
+  // Nothing nearer than the limit: no edge, the largest distance and the point untouched.
+  double untouched[3] = {-1.0, -1.0, -1.0};
+  ASSERT_EQ(VyrQelTopManagerServices::ClosestPointOnEdge(&manager, start, nearest - 0.5, untouched, distance, edge),
+            S_OK);
+  EXPECT_EQ(edge, nullptr);
+  EXPECT_EQ(distance, DBL_MAX);
+  EXPECT_EQ(untouched[0], -1.0);
+  EXPECT_EQ(VyrQelTopManagerServices::ClosestPointOnEdge(&manager, nullptr, 100.0, point, distance, edge),
+            E_INVALIDARG);
 }
 
 TEST(CreateExternalEdges, ARecordHoldsTheItemsOfItsOwnVersionOnly)

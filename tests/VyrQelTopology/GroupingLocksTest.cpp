@@ -1,5 +1,6 @@
 // Why the grouping keeps an edge: the angle between its faces, a break of curvature across it, or
-// nothing at all for an edge inside a flat or evenly curved sheet.
+// nothing at all for an edge inside a flat or evenly curved sheet; and which edges lie on a plane of
+// symmetry.
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopGrouping.h"
@@ -158,4 +159,41 @@ TEST(GroupingLocks, MarksSetDuringGroupingAreToldApartFromTheInitialOnes)
   EXPECT_TRUE(inner[0]->HasStatus(lockMark));
   EXPECT_FALSE(inner[1]->HasStatus(lockMark));
   EXPECT_EQ(strips.grouping.LockUnlockEntities(VyrQelTopologicalDimension::Face, 1), 0);
+}
+
+// An edge on a coordinate plane that both its faces leave is axial (as on a plane of symmetry): the
+// ridge of a roof along the x axis, which lies in the planes y = 0 and z = 0. Raised off both, or
+// lying in the plane of its faces, an edge is not. Locking the axial edges marks the ridge alone.
+TEST(GroupingLocks, TheRidgeOfARoofOnTheAxisIsAxial)
+{
+  constexpr double meshSize = 5.0;
+  struct Case
+  {
+    const char* name;
+    double offset;  // of the ridge from the x axis, along y and z
+    int axial;
+  };
+  for (const Case& c : {Case{"on the axis", 0.0, 1}, Case{"off the axis", 5.0, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    const double d = c.offset;
+    VyrTestDomainsOf roof(
+        VyrBodyBuilder::PolygonSheets({{{0, d, d}, {40, d, d}, {40, d + 10, d + 10}, {0, d + 10, d + 10}},
+                                       {{0, d, d}, {0, d - 10, d + 10}, {40, d - 10, d + 10}, {40, d, d}}}),
+        meshSize);
+    ASSERT_TRUE(roof.built);
+    ASSERT_EQ(roof.InnerEdges().size(), 1U);
+    VyrQelTopEdge* ridge = roof.InnerEdges().front();
+    EXPECT_EQ(VyrQelTopGrouping::IsAxial(ridge, meshSize), c.axial);
+    VyrQelTopGrouping grouping(&roof.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    EXPECT_EQ(grouping.LockAxialEdges(), c.axial);
+    EXPECT_EQ(ridge->HasStatus(0x40) != 0, c.axial == 1);
+  }
+  // The strips of a flat plate lie in the plane z = 0, but so do their faces.
+  VyrTestDomainsOf plate(VyrBodyBuilder::RectangleGrid(60.0, 20.0, 3, 1), meshSize);
+  ASSERT_TRUE(plate.built);
+  for (VyrQelTopEdge* edge : plate.InnerEdges())
+    EXPECT_EQ(VyrQelTopGrouping::IsAxial(edge, meshSize), 0);
+  EXPECT_EQ(VyrQelTopGrouping::IsAxial(nullptr, meshSize), 0);
 }

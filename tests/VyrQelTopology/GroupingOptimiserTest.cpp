@@ -8,9 +8,11 @@
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace
@@ -145,4 +147,44 @@ TEST(GroupingOptimiser, LeavesExcludedDomainsAsTheyAre)
   EXPECT_EQ(early.Compute(0), E_FAIL);
   VyrQelTopGrouping orphan(nullptr);
   EXPECT_EQ(orphan.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), E_FAIL);
+}
+
+TEST(GroupingOptimiser, WeighingTheImpactedDomainsStillJoinsAPlateOfThreeFaces)
+{
+  // Two faces on the left, one on the right whose side has a vertex where the left faces meet: taking
+  // out the edge between the left faces also smooths that vertex, which changes the right face.
+  for (const int options : {VyrQelTopGrouping::kStandardOptions,
+                            VyrQelTopGrouping::kStandardOptions |
+                                static_cast<int>(VyrQelTopGroupingOption::UseImpactedDomains)})
+  {
+    SCOPED_TRACE(options);
+    Built plate(VyrBodyBuilder::PolygonSheets({{{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+                                               {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                               {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, 10, 0}}}),
+                10.0);
+    ASSERT_EQ(plate.built, S_OK);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 3);
+    {
+      VyrQelTopGrouping grouping(&plate.algorithms);
+      ASSERT_EQ(grouping.Initialize(options, nullptr), S_OK);
+      ASSERT_EQ(grouping.Preprocess(), S_OK);
+      grouping.SetVerboseFlag(1);
+      HRESULT computed = E_FAIL;
+      const std::string printed =
+          VyrTestPrinted([&] { computed = grouping.Compute(VyrQelTopGrouping::OneEdgeAtATime); });
+      ASSERT_EQ(computed, S_OK);
+      // Only when asked is the right face weighed as an impacted domain.
+      const bool impacted = (options & static_cast<int>(VyrQelTopGroupingOption::UseImpactedDomains)) != 0;
+      EXPECT_EQ(printed.find("Simulated Quality impactedDomain:") != std::string::npos, impacted);
+      ASSERT_EQ(grouping.PostProcess(), S_OK);
+    }
+    ExpectTopologySound(plate.Manager());
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+    int corners = 0;
+    for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive())
+        corners += IsCorner(vertex, 40.0, 20.0) ? 1 : 0;
+    EXPECT_EQ(corners, 4);
+    EXPECT_EQ(CountLocked(plate.Manager()), 0);
+  }
 }

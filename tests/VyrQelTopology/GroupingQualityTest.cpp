@@ -11,6 +11,7 @@
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -162,6 +164,30 @@ TEST(GroupingQuality, CurvesOfASimulatedContourRunThroughItsSmoothVertices)
   EXPECT_EQ(uses[1], contour->GetComponentAt(5));
   EXPECT_EQ(startOf(uses[1]), starts[5]);
   EXPECT_EQ(startOf(uses[4]), starts[2]);
+
+  // The dump lists the six uses, each on an edge of the CAD outline (marked external), and the two
+  // curves, three uses each, whose lengths make up the 80 of the outline.
+  const std::string dump = VyrTestPrinted([&] { curves->Dump(true); });
+  EXPECT_EQ(dump.find(" \n******* Begin GroupingContour dump ***********\nEdgeUses of Contour: 6\n"), 0U) << dump;
+  EXPECT_NE(dump.find("Curves of contour: 2\n"), std::string::npos);
+  EXPECT_NE(dump.find("\nComponents of curve 0: 3\n"), std::string::npos);
+  EXPECT_NE(dump.find("\nComponents of curve 1: 3\n"), std::string::npos);
+  double total = 0.0;
+  for (int c = 0; c < 2; ++c)
+  {
+    const std::string label = "len of curve[" + std::to_string(c) + "] = ";
+    const std::size_t at = dump.find(label);
+    ASSERT_NE(at, std::string::npos);
+    total += std::stod(dump.substr(at + label.size()));
+  }
+  EXPECT_NEAR(total, 80.0, 1e-5);
+  int external = 0;
+  for (std::size_t at = dump.find("(E), Vertices"); at != std::string::npos; at = dump.find("(E), Vertices", at + 1))
+    ++external;
+  EXPECT_EQ(external, 6) << dump;
+  const std::string closing = " ******* End   GroupingContour dump ***********\n";
+  EXPECT_EQ(dump.rfind(closing), dump.size() - closing.size());
+  EXPECT_EQ(VyrTestPrinted([&] { curves->Dump(false); }).find("******* Begin"), std::string::npos);
 }
 
 TEST(GroupingQuality, ContourCacheIsReusedUntilReset)

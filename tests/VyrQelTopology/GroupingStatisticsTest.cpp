@@ -1,4 +1,5 @@
-// The grouping statistics that the topology services write into the "GROUPING" table.
+// The grouping statistics that the topology services write into the "GROUPING" table: the quality of
+// the grouping and the share of the edge length that stays constrained.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelStatsTraces.h"
@@ -35,5 +36,34 @@ TEST(GroupingStatistics, TheGroupingQualityGoesIntoTheNextColumnUnderTheGivenNam
   plate.Manager().SetNumberOfExternalContours(0);
   EXPECT_EQ(VyrQelTopologyServices::ComputeGroupingQuality(&plate.topology, "Quality"), S_OK);
   EXPECT_EQ(statistics->GetMaxColumnNumber("GROUPING"), before + 1);
+  VyrQelTraceServices::SetStatisticsActive(false);
+}
+
+TEST(GroupingStatistics, TheShareOfConstrainedEdgeLengthGoesIntoTheNextColumn)
+{
+  // Two 30 × 30 squares: every edge of the CAD outline is an active external edge, 210 long in all.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  EXPECT_EQ(VyrQelTopologyServices::ComputeConstrainCriteria(&plate.topology), S_OK);  // no statistics: nothing
+
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* statistics = VyrQelTraceServices::_Stats;
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_EQ(VyrQelTopologyServices::ComputeConstrainCriteria(nullptr), E_FAIL);
+  const int before = statistics->GetMaxColumnNumber("GROUPING");
+  ASSERT_EQ(VyrQelTopologyServices::ComputeConstrainCriteria(&plate.topology), S_OK);
+  ASSERT_EQ(statistics->GetMaxColumnNumber("GROUPING"), before + 1);
+  double share = 0.0;
+  ASSERT_EQ(statistics->GetColumnValue("GROUPING", before + 1, share), S_OK);
+  EXPECT_NEAR(share, 100.0, 1e-9);
+
+  // The shared side inactivated: 180 of the 210 stay.
+  VyrQelTopEdge* shared = LastSharedEdge(plate.Manager());
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(shared, domain, 0, true, nullptr), S_OK);
+  ASSERT_EQ(VyrQelTopologyServices::ComputeConstrainCriteria(&plate.topology), S_OK);
+  ASSERT_EQ(statistics->GetColumnValue("GROUPING", before + 2, share), S_OK);
+  EXPECT_NEAR(share, 100.0 * 180.0 / 210.0, 1e-6);
   VyrQelTraceServices::SetStatisticsActive(false);
 }

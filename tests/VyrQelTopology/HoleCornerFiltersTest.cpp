@@ -3,9 +3,9 @@
 // the junctions of a narrow slot end up.
 #include "BuiltTopology.h"
 #include "LoadedTopology.h"
+#include "RecordingVisu.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
-#include "VyrIQelTopologyVisuDebug.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
@@ -709,42 +709,6 @@ TEST(HoleSides, AVeryShortSideBetweenTwoCurvedSidesMergesWithThem)
     EXPECT_EQ(mergedSides, merged ? 2 : 0);
   }
 }
-
-// A debug visualisation that keeps what it is asked to draw.
-class VyrTestRecordingVisu : public VyrIQelTopologyVisuDebug
-{
-  VYR_DECLARE_CLASS(VyrTestRecordingVisu)
-
-public:
-  struct Drawn
-  {
-    Point at;
-    int colour;
-    std::string text;
-  };
-
-  HRESULT DrawPoint(const double point[3], VyrQelVisuDedugColor colour, int, int) override
-  {
-    points.push_back({{point[0], point[1], point[2]}, colour, ""});
-    return S_OK;
-  }
-  HRESULT DrawVector(const double*, const double*, VyrQelVisuDedugColor) override { return S_OK; }
-  HRESULT DrawLine(const double*, const double*, VyrQelVisuDedugColor, int) override { return S_OK; }
-  HRESULT DrawObject(VyrQelTopologicalObject*, VyrQelVisuDedugColor, int) override { return S_OK; }
-  HRESULT DrawText(const double point[3], const char* text, VyrQelVisuDedugColor colour,
-                   VyrQelVisuDebugAnchorPoint) override
-  {
-    texts.push_back({{point[0], point[1], point[2]}, colour, text});
-    return S_OK;
-  }
-  HRESULT Clear() override { return S_OK; }
-
-  std::vector<Drawn> points;
-  std::vector<Drawn> texts;
-};
-
-VYR_DEFINE_CLASS(VyrTestRecordingVisu, VyrIQelTopologyVisuDebug);
-VYR_REGISTER_BOA(VyrIQelTopologyVisuDebug, VyrTestRecordingVisu);
 
 TEST(HoleCornerDisplay, TheCornersOfAContourAreDrawnWithTheirRadii)
 {

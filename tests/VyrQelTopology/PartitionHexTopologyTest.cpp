@@ -3,6 +3,7 @@
 #include "VyrEQelTopologyPartitionHex.h"
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
@@ -180,4 +181,22 @@ TEST(PartitionHexTopology, TheSecondPassRunsWhenSomeVolumeIsNotHexMeshableAndRed
     EXPECT_EQ(box.topology->Simplify(), S_OK);
     EXPECT_NEAR(specifications->GetSimplificationSize(), c.size, 1e-12);
   }
+}
+
+TEST(PartitionHexTopology, TheTopologyOffersItsEditInterface)
+{
+  // The memory box holds no edge yet: the edit interface refuses what it is not given.
+  BoxTopology box;
+  ASSERT_NE(box.topology, nullptr);
+  VyrIQelTopologyEdit* edit = nullptr;
+  ASSERT_EQ(box.topology->QueryInterface(IID_VyrIQelTopologyEdit, reinterpret_cast<void**>(&edit)), S_OK);
+  ASSERT_NE(edit, nullptr);
+  const double point[3] = {0.0, 0.0, 0.0};
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int status = 0;
+  EXPECT_EQ(edit->CutEdge(nullptr, point, 0.0, vertex, first, second, status), E_INVALIDARG);
+  EXPECT_FALSE(edit->IsVertexInSameDomain(nullptr, nullptr));
+  edit->Release();
 }

@@ -7,6 +7,8 @@
 #include "SimplificationSheet.h"
 #include "UndoScope.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -185,6 +187,61 @@ TEST(PropagationOperator, TheCornerDistanceOfAnAreaToItselfIsNought)
   EXPECT_EQ(VyrQelTopAreaOperSimplifyPropagation::GetMinDistanceBetweenAreas(area, area), 0.0);
   EXPECT_EQ(VyrQelTopAreaOperSimplifyPropagation::GetMinDistanceBetweenAreas(area, nullptr),
             std::numeric_limits<double>::max());
+}
+
+// Each side of the sliver's chain as one polyline: along y = 0 and y = 0.4, the 40 of the strip;
+// an empty chain has none. The strip's box and the chain's dump come with it.
+TEST(PropagationOperator, EachSideOfTheChainIsAPolylineAlongItsEdge)
+{
+  Sheet sheet(Sliver(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_EQ(sheet.Compute(), 1);
+  VyrQelTopAreaPropagation built;
+  ASSERT_EQ(built.Build(sheet.LiveAreas().front(), 1, 0.0), S_OK);
+  const VyrQelTopAreaPropagation* chain = &built;
+  std::vector<double> heights;
+  for (int side = 1; side <= 2; ++side)
+  {
+    SCOPED_TRACE(side);
+    VyrQelTessCurve* curve = chain->ComputeCurve(side);
+    ASSERT_NE(curve, nullptr);
+    double* xyz = nullptr;
+    const int count = curve->GetCoordinates(xyz);
+    const std::unique_ptr<double[]> owned(xyz);
+    ASSERT_GE(count, 2);
+    double length = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+      EXPECT_NEAR(xyz[3 * i + 1], xyz[1], 1e-6);
+      EXPECT_NEAR(xyz[3 * i + 2], 0.0, 1e-6);
+      if (i > 0)
+        length += std::hypot(xyz[3 * i] - xyz[3 * i - 3], xyz[3 * i + 1] - xyz[3 * i - 2]);
+    }
+    EXPECT_NEAR(length, chain->GetSideLength(side), 1e-6);
+    EXPECT_NEAR(length, 40.0, 1e-6);
+    heights.push_back(xyz[1]);
+    curve->Release();
+  }
+  // The tessellation keeps its points in single precision.
+  EXPECT_NEAR(std::fabs(heights[0] - heights[1]), 0.4, 1e-6);
+  EXPECT_NEAR(std::min(heights[0], heights[1]), 0.0, 1e-6);
+  EXPECT_EQ(VyrQelTopAreaPropagation().ComputeCurve(1), nullptr);
+
+  // The strip's box, and the dump of the chain: its one area and one edge on each side.
+  VyrQelTopArea* area = sheet.LiveAreas().front();
+  VyrMathBox box;
+  ASSERT_EQ(area->Get3DBoundingBox(box), S_OK);
+  EXPECT_NEAR(box.GetLow()[0], 0.0, 1e-6);
+  EXPECT_NEAR(box.GetHigh()[0], 40.0, 1e-6);
+  EXPECT_NEAR(box.GetLow()[1], 0.0, 1e-6);
+  EXPECT_NEAR(box.GetHigh()[1], 0.4, 1e-6);
+  std::string dump;
+  PrintedDuring([&] { chain->Dump(); return S_OK; }, dump);
+  EXPECT_NE(dump.find("Number of areas : 1\n Area = " + std::to_string(area->GetTag()) + "\n"), std::string::npos)
+      << dump;
+  for (const char* side : {"Edges side 1 :\n Edge = ", "Edges side 2 :\n Edge = "})
+    EXPECT_NE(dump.find(side), std::string::npos) << side;
+  EXPECT_NE(dump.find(" ******************* End Dump propagation ************************\n"), std::string::npos);
 }
 
 // The sliver is no ring: its sides are open wires, so the ring operator gives it up and changes

@@ -1,13 +1,20 @@
-// Rib fillets: the modeller's ribbon finder on a rounded rib, the checks of the services, and the
-// rib domain found again from the streamed features of a replayed topology.
+// Rib fillets: the modeller's ribbon finder on a rounded rib, the checks of the services, the
+// rib domain found again from the streamed features of a replayed topology, and the recognition
+// rule that gives such a domain its feature.
 #include "MadePart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
 #include "VyrIPvqFilletRibbonAroundRibFinder.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrIQelRule.h"
+#include "VyrMathBox.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
@@ -15,9 +22,11 @@
 #include "VyrQelTopModifier.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -126,4 +135,63 @@ TEST(RibFillets, EachDomainFindsItsOwnStreamedRib)
   EXPECT_EQ(ribs.Size(), 0);
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(nullptr), E_INVALIDARG);
   part.topology->SetRulesSet(nullptr);
+}
+
+// The rounded top of a rib, marked as a streamed rib feature (as a replayed topology holds it): the
+// recognition rule takes its domain, a band around the half cylinder, as a rectangle and gives it a
+// fillet-rib feature of the rule set; the walls, not typed, are not examined. Without the streamed
+// feature no domain is.
+TEST(RibFillets, TheRuleGivesTheStreamedRibDomainItsFeature)
+{
+  for (const bool streamed : {true, false})
+  {
+    SCOPED_TRACE(streamed);
+    BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    part.topology->SetRulesSet(rules.Get());
+    part.Algorithms()->GetFeatureManager()->DeleteAllFeatures();
+    VyrQelTopDomain* top = nullptr;
+    for (VyrQelTopDomain* domain : Domains(*part.Manager()))
+    {
+      VyrMathBox box;
+      domain->Get3DBoundingBox(box, 0.0);
+      if (box.GetLow()[2] > 19.0)
+        top = domain;
+    }
+    ASSERT_NE(top, nullptr);
+    if (streamed)
+    {
+      VyrRawColl<int> tags;
+      tags.Append(static_cast<int>(top->GetTag()));
+      const VyrRawColl<int> none;
+      const double pairs[2] = {0.0, 1.0};
+      ASSERT_TRUE(part.Algorithms()->GetModifier()->CreateGeometricFeature(
+          VyrQelShapeFilletRib, 1, pairs, &tags, &none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", rule), S_OK);
+    HRESULT result = E_FAIL;
+    const std::string printed =
+        VyrTestPrinted([&] { result = rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(3)); });
+    EXPECT_EQ(result, S_OK);
+    const int expected = streamed ? 1 : 0;
+    for (const char* label : {"NbDomains In fillet Ribs          : ", "NbRectangularDomains              : ",
+                              "NbGeomFeat created                : "})
+      EXPECT_NE(printed.find(label + std::to_string(expected) + "\n"), std::string::npos) << label << printed;
+    VyrQelList<VyrQelGeometricFeature> found;
+    rules->GetGeometricFeatures(found, VyrQelShapeFilletRib);
+    ASSERT_EQ(found.Size(), expected);
+    if (streamed)
+    {
+      VyrRawColl<int> first;
+      VyrRawColl<int> second;
+      ASSERT_EQ(found[0]->GetSupports(first, second, nullptr, 0), S_OK);
+      ASSERT_EQ(first.Size(), 1);
+      EXPECT_EQ(first[1], static_cast<int>(top->GetTag()));
+    }
+    rule->Release();
+    part.topology->SetRulesSet(nullptr);
+  }
 }

@@ -1,6 +1,6 @@
 // The edits of thin areas on flat strips keep every area sound and the manager's tables equal to a
 // scan of its areas: crops, cuts, splits, point moves, gaps and prolongation to vertices, and a
-// seeded table of random edits.
+// seeded table of random edits; and the status word that the walks along the strips keep.
 #include "ThinAreaFixture.h"
 
 #include <cmath>
@@ -392,5 +392,72 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
         thin.Area(bottom, Pt(10, 0), Pt(20, 0), top, onTop(10 / sheet.length), onTop(20 / sheet.length));
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetTag(), 1);
+  }
+}
+
+TEST(ThinAreaEvolution, TheWalkStatusKeepsOnePhaseAndOneBitOfEachPair)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  // Setting a phase clears the other phases (progressing also clears create, and create clears
+  // progressing); of each exclusive pair the first named wins; clearing touches only what is named.
+  struct Set
+  {
+    int bits, before;
+    short clear;
+    int after;
+  };
+  const Set sets[] = {
+      {0, 0x1ffff, 0, 0},
+      {0x2, 0x1 | 0x40, 0, 0x2 | 0x40},
+      {0x1 | 0x2, 0x10, 0, 0x1},
+      {0x8, 0x20 | 0x4 | 0x100, 0, 0x8 | 0x100},
+      {0x20, 0x8 | 0x1, 0, 0x20 | 0x1},
+      {0x80, 0x40, 0, 0x80},
+      {0x40 | 0x80, 0x80, 0, 0x40},
+      {0x200, 0x100 | 0x2, 0, 0x200 | 0x2},
+      {0x400 | 0x10000, 0x1, 0, 0x10401},
+      {0x2 | 0x40 | 0x400, 0x2 | 0x4 | 0x40 | 0x80 | 0x400, 1, 0x4 | 0x80},
+      {0x8 | 0x20 | 0x1000, 0x8 | 0x20 | 0x1000 | 0x1, 1, 0x1},
+  };
+  for (const Set& c : sets)
+  {
+    int status = c.before;
+    strip.areas.SetEvolutionStatus(c.bits, status, c.clear);
+    EXPECT_EQ(status, c.after) << std::hex << c.bits << " on " << c.before;
+  }
+
+  // One step of a walk: whether it advanced, what the limit and the check reported, and the status
+  // after it. 0x400 (just turned progressing) and 0x800 (back-step) never outlive an update.
+  struct Step
+  {
+    short advanced;
+    int limit, check, before, after;
+  };
+  const Step steps[] = {
+      {0, 0, 0, 0x8 | 0x40, 0x2 | 0x40},                 // stuck: searching
+      {0, 0, 0, 0x8 | 0x1000, 0},                         // stuck in prolongation mode: stop
+      {0, 0, 0x40, 0x8, 0},                               // stuck and the check says stop
+      {1, 0, 0x4, 0x10 | 0x400, 0x2},                     // advanced onto a limit: searching
+      {1, 0, 0x4 | 0x100, 0x10, 0},                       // ... that ends the walk
+      {1, 0, 0x40 | 0x200, 0x8, 0},                       // the check stops an advanced walk
+      {1, 0, 0x40 | 0x200 | 0x2000, 0x1, 0x2},            // unless it also allows it on
+      {1, 0x2, 0, 0x20 | 0x1, 0x4},                       // created: restart
+      {1, 0, 0, 0x20 | 0x1 | 0x800, 0x4},                 // created after a back-step: restart
+      {1, 0x2 | 0x10, 0, 0x20 | 0x4, 0x4},                // created, already restarting
+      {1, 0, 0, 0x20 | 0x1, 0x2},                         // created otherwise: searching
+      {1, 0, 0, 0x1 | 0x800, 0x10},                       // advanced outside an area
+      {1, 0, 0, 0x8 | 0x400, 0x400 | 0x8},                // progressing again
+      {1, 0, 0x800, 0x8 | 0x1000 | 0x2000 | 0x4000, 0},   // both sides blocked
+      {1, 0, 0x800, 0x8 | 0x1000 | 0x2000 | 0x10000, 0x8 | 0x400 | 0x1000 | 0x2000 | 0x8000 | 0x10000},
+      {1, 0, 0x800, 0x8 | 0x1000 | 0x4000, 0},            // blocked by itself, not by a neighbour
+      {1, 0, 0, 0x8 | 0x1000, 0},                         // prolongation mode needs the check's leave
+      {1, 0, 0x800, 0x8 | 0x1000, 0x8 | 0x400 | 0x1000},
+  };
+  for (const Step& c : steps)
+  {
+    int status = c.before;
+    strip.areas.UpdateEvolutionStatus(c.advanced, c.limit, c.check, status, 1);
+    EXPECT_EQ(status, c.after) << std::hex << c.advanced << " " << c.limit << " " << c.check << " " << c.before;
   }
 }

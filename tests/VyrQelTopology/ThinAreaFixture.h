@@ -39,6 +39,7 @@ public:
   double GetReferenceSize() const override { return _Reference; }
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
   void SetWidthLimit(double width) { _WidthLimit = width; }
+  void SetCollapseMode(int mode) { _CollapseMode = mode; }
   using VyrQelTopAreaManager::DeleteArea;
   using VyrQelTopAreaManager::GetAreasOnContour;
   using VyrQelTopAreaManager::GetAreasOnOtherContour;

@@ -63,6 +63,16 @@ Point Coordinates(const VyrQelTopVertex* vertex)
   return xyz;
 }
 
+// Every vertex of the topology, active or not: a cut adds one.
+int VerticesMade(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+    ++count;
+  return count;
+}
+
 // A sheet built as far as its domains with a simplification manager ready on it; the thin areas
 // are computed or made by hand.
 struct Sheet : SimplificationSheet
@@ -643,6 +653,80 @@ TEST(PropagationOperators, FullPropagationLeavesAStripThatNothingDecides)
   EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
   EXPECT_EQ(sheet.manager->GetPropagation(area), nullptr);
   EXPECT_EQ(Propagations(), before);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(sheet.Manager());
+}
+
+// Full propagation carried out on a strip of the sliver, side 1 (along y = 0) or side 2 (along
+// y = 0.4): the side is cut where the strip ends and that stretch goes, so the strip joins the wide
+// face beyond it. A strip that runs the whole length needs no cut.
+TEST(PropagationOperators, FullPropagationCutsAndRemovesTheChosenSideOfEveryArea)
+{
+  struct Case
+  {
+    int configuration;
+    double from, to;
+    int cuts;
+  };
+  for (const Case& c : {Case{2, 10.0, 30.0, 2}, Case{3, 10.0, 30.0, 2}, Case{2, 0.0, 40.0, 0}})
+  {
+    SCOPED_TRACE(c.configuration);
+    SCOPED_TRACE(c.from);
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopManager& manager = sheet.Manager();
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    ASSERT_TRUE(lower && upper);
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, c.from, c.to);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+    ASSERT_TRUE(chain);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    EXPECT_EQ(oper.CreateVertices(c.configuration), E_UNEXPECTED);  // no current chain yet
+    ASSERT_EQ(oper.Reset(chain), S_OK);
+    EXPECT_EQ(oper.CreateVertices(1), E_INVALIDARG);
+    EXPECT_EQ(oper.InactivateSides(4), E_INVALIDARG);
+
+    const int vertices = VerticesMade(manager);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    ASSERT_EQ(oper.CreateVertices(c.configuration), S_OK);
+    EXPECT_EQ(VerticesMade(manager), vertices + c.cuts);
+    const double y = c.configuration == 2 ? 0.0 : 0.4;
+    ASSERT_NE(sheet.EdgeBetween({c.from, y, 0}, {c.to, y, 0}), nullptr);
+    ExpectTopologySound(manager);
+
+    ASSERT_EQ(oper.InactivateSides(c.configuration), S_OK);
+    EXPECT_EQ(sheet.EdgeBetween({c.from, y, 0}, {c.to, y, 0}), nullptr);
+    EXPECT_NE(sheet.EdgeBetween({0, 0.4 - y, 0}, {40, 0.4 - y, 0}), nullptr);  // the kept side
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    EXPECT_NEAR(DomainAreaWithFace(manager, 16.0), 416.0, 1e-6 * 416.0);
+    ExpectTopologySound(manager);
+  }
+}
+
+// Carried out on a chain that nothing decides, the operator leaves the sliver whole and deletes
+// the chain; without a current chain it refuses.
+TEST(PropagationOperators, FullPropagationExecutesNothingOnAnUndecidedChainAndDeletesIt)
+{
+  Sheet sheet(Sliver(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_EQ(sheet.Compute(), 1);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaOperSimplifyFullPropagation oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  EXPECT_EQ(oper.Execute(), E_UNEXPECTED);
+  EXPECT_EQ(oper.Reset(nullptr), E_INVALIDARG);
+  VyrQelTopArea* area = LiveAreas(*sheet.manager).front();
+  VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+  ASSERT_TRUE(chain);
+  const int before = Propagations();
+  ASSERT_EQ(oper.Reset(chain), S_OK);
+  EXPECT_EQ(oper.Execute(), S_FALSE);
+  EXPECT_EQ(sheet.manager->GetPropagation(area), nullptr);
+  EXPECT_EQ(Propagations(), before - 1);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(sheet.Manager());
 }

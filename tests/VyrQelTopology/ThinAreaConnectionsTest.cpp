@@ -1,0 +1,344 @@
+// Thin areas that meet. On the two uses of one edge: two strips stacked across their shared edge,
+// each with an area whose first side lies on that edge; the radial pass makes the two sides agree on
+// where they start and end, by cropping, extending or splitting one of them, and the validity count
+// tells how many pairs still disagree. Along a strip: the junction of two areas that continue each
+// other at a vertex of one side moves across from it, and a triangle between them goes.
+#include "ThinAreaFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kReference = 10.0;  // the window of the small gaps is a third of it: 3.3
+constexpr double kWidthLimit = 15.0;
+constexpr double kLength = 100.0;
+
+Point Pt(double x, double y) { return {x, y, 0.0}; }
+
+// Two 100 × 6 strips, one above the other, sharing the edge at y = 6.
+struct Stacked : ThinSheet
+{
+  Stacked() : ThinSheet(VyrBodyBuilder::RectangleGrid(kLength, 12.0, 1, 2), kReference, kWidthLimit)
+  {
+    for (int rank = 0; rank < 2; ++rank)
+    {
+      if (VyrQelTopEdgeUse* use = UseBetween(Pt(0, 0), Pt(kLength, 0), rank))
+      {
+        bottom = use;
+        lowShared = UseBetween(Pt(0, 6), Pt(kLength, 6), rank);
+      }
+      if (VyrQelTopEdgeUse* use = UseBetween(Pt(0, 12), Pt(kLength, 12), rank))
+      {
+        top = use;
+        highShared = UseBetween(Pt(0, 6), Pt(kLength, 6), rank);
+      }
+    }
+    ready = ready && bottom && top && lowShared && highShared && lowShared != highShared;
+    // Abscissas on the shared edge grow with x or against it, as the edge runs.
+    if (ready)
+      forward = At(lowShared, Pt(10, 6)).GetAbscissa() < At(lowShared, Pt(20, 6)).GetAbscissa();
+  }
+  // The point of the shared edge at abscissa s, and the points above and below it.
+  double X(double s) const { return forward ? s : kLength - s; }
+  // An area of the lower strip between abscissas from and to of the shared edge.
+  VyrQelTopArea* Lower(double from, double to)
+  {
+    return Area(lowShared, Pt(X(from), 6), Pt(X(to), 6), bottom, Pt(X(from), 0), Pt(X(to), 0));
+  }
+  VyrQelTopArea* Upper(double from, double to)
+  {
+    return Area(highShared, Pt(X(from), 6), Pt(X(to), 6), top, Pt(X(from), 12), Pt(X(to), 12));
+  }
+
+  VyrQelTopEdgeUse* bottom = nullptr;
+  VyrQelTopEdgeUse* top = nullptr;
+  VyrQelTopEdgeUse* lowShared = nullptr;
+  VyrQelTopEdgeUse* highShared = nullptr;
+  bool forward = true;
+};
+
+// The stretch of the shared edge, in abscissas, that side 1 of an area covers.
+std::pair<double, double> Span(const VyrQelTopArea* area)
+{
+  const double a = area->GetPtOnArea(1, 1)->GetAbscissa();
+  const double b = area->GetPtOnArea(1, 2)->GetAbscissa();
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// The stretches of the live areas of one strip, in order along the edge.
+std::vector<std::pair<double, double>> Spans(const VyrQelTopAreaManager& manager, VyrQelTopEdgeUse* use)
+{
+  std::vector<std::pair<double, double>> spans;
+  for (VyrQelTopArea* area : LiveAreasOf(manager))
+    if (area->GetPtOnArea(1, 1)->GetEdgeUse() == use)
+      spans.push_back(Span(area));
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+void ExpectSpans(const std::vector<std::pair<double, double>>& spans,
+                 const std::vector<std::pair<double, double>>& expected)
+{
+  ASSERT_EQ(spans.size(), expected.size());
+  for (std::size_t i = 0; i < spans.size(); ++i)
+  {
+    EXPECT_NEAR(spans[i].first, expected[i].first, 1e-6) << i;
+    EXPECT_NEAR(spans[i].second, expected[i].second, 1e-6) << i;
+  }
+}
+}  // namespace
+
+TEST(ThinAreaRadial, AnInnerSideIsCroppedExtendedOrTheOuterAreaSplitUntilTheEndsMeet)
+{
+  // The outer area of the lower strip runs from 20 to 60 along the shared edge; the inner one above
+  // it lies inside, sometimes with an area continuing it up to 80. Each row: the inner area, its
+  // neighbour, whether collapse mode is on, and the stretches of both strips once the pass is done.
+  using Stretches = std::vector<std::pair<double, double>>;
+  struct Case
+  {
+    const char* name;
+    double from, to;
+    bool neighbour;
+    int collapse;
+    Stretches lower, upper;
+    int unsettled;  // pairs that still disagree, counted from both areas
+  };
+  const Case cases[] = {
+      // Two long, the inner side ends 1 below the outer one: it shrinks onto its low end and goes.
+      {"short inner area", 57, 59, false, 0, {{20, 60}}, {}, 0},
+      // 4 long, nothing to extend into: the outer high end comes down by 1, then the outer area is
+      // cut where the inner one starts.
+      {"gap at the high end", 55, 59, false, 0, {{20, 55}, {55, 59}}, {{55, 59}}, 0},
+      // With an area continuing it, the inner one takes 1 from it and reaches the outer high end.
+      {"gap at the high end, extended", 55, 59, true, 0, {{20, 55}, {55, 60}}, {{55, 60}, {60, 80}}, 0},
+      // The low ends meet, the high ends lie 20 apart: the outer area is cut at the inner high end.
+      {"far high end", 20, 40, false, 0, {{20, 40}, {40, 60}}, {{20, 40}}, 0},
+      // In collapse mode the window is the reference size and nothing is split.
+      {"far high end, collapse", 20, 40, false, 1, {{20, 60}}, {{20, 40}}, 2},
+      {"gap of 8, collapse", 20, 52, false, 1, {{20, 52}}, {{20, 52}}, 0},
+      // The same stretch needs nothing.
+      {"same extent", 20, 60, false, 0, {{20, 60}}, {{20, 60}}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Stacked sheet;
+    ASSERT_TRUE(sheet.ready);
+    sheet.areas.SetCollapseMode(c.collapse);
+    ASSERT_NE(sheet.Lower(20, 60), nullptr);
+    if (c.neighbour)
+    {
+      ASSERT_NE(sheet.Upper(c.to, 80), nullptr);
+    }
+    ASSERT_NE(sheet.Upper(c.from, c.to), nullptr);  // the newest, so the pass starts with it
+    const bool same = c.from == 20 && c.to == 60;
+    EXPECT_EQ(sheet.areas.CheckRadialValidity(), same ? 0 : c.neighbour ? 4 : 2);
+    ASSERT_EQ(sheet.areas.ComputeRadialConnections(), S_OK);
+    ExpectSpans(Spans(sheet.areas, sheet.lowShared), c.lower);
+    ExpectSpans(Spans(sheet.areas, sheet.highShared), c.upper);
+    EXPECT_EQ(sheet.areas.CheckRadialValidity(), c.unsettled);
+    ExpectAreasSound(sheet);
+  }
+}
+
+TEST(ThinAreaRadial, OfTwoPartlyOverlappingSidesOneGivesUpTheSmallOverlap)
+{
+  // 20 to 60 below, 58 to 90 above: whichever area the pass meets first, the two then touch at one
+  // point and together still cover 20 to 90.
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_NE(sheet.Lower(20, 60), nullptr);
+  ASSERT_NE(sheet.Upper(58, 90), nullptr);
+  EXPECT_EQ(sheet.areas.CheckRadialValidity(), 2);
+  ASSERT_EQ(sheet.areas.ComputeRadialConnections(), S_OK);
+  const auto lower = Spans(sheet.areas, sheet.lowShared);
+  const auto upper = Spans(sheet.areas, sheet.highShared);
+  ASSERT_EQ(lower.size(), 1U);
+  ASSERT_EQ(upper.size(), 1U);
+  EXPECT_NEAR(lower[0].first, 20.0, 1e-6);
+  EXPECT_NEAR(upper[0].second, 90.0, 1e-6);
+  EXPECT_NEAR(lower[0].second, upper[0].first, 1e-6);
+  EXPECT_GE(upper[0].first, 58.0 - 1e-6);
+  EXPECT_LE(upper[0].first, 60.0 + 1e-6);
+  EXPECT_EQ(sheet.areas.CheckRadialValidity(), 0);
+  ExpectAreasSound(sheet);
+}
+
+TEST(ThinAreaRadial, AreasOnTheOtherUseAreFoundWhereTheyOverlapOrWhereTheyMatch)
+{
+  Stacked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* lower = sheet.Lower(20, 60);
+  VyrQelTopArea* inside = sheet.Upper(30, 40);
+  VyrQelTopArea* same = sheet.Upper(20, 60);
+  ASSERT_NE(sheet.Upper(70, 90), nullptr);  // beside it, not over it
+  ASSERT_TRUE(lower && inside && same);
+  for (const unsigned char sameExtentOnly : {0, 1})
+  {
+    int* sides = nullptr;
+    std::unique_ptr<VyrQelArrayOfPtr> found(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, sameExtentOnly));
+    ASSERT_NE(found, nullptr);
+    std::vector<void*> areas(found->begin(), found->end());
+    if (sameExtentOnly)
+      EXPECT_EQ(areas, std::vector<void*>{same});
+    else
+      EXPECT_EQ(std::set<void*>(areas.begin(), areas.end()), (std::set<void*>{inside, same}));
+    for (int i = 0; i < found->Size(); ++i)
+      EXPECT_EQ(sides[i], 1);
+    delete[] sides;
+  }
+  // The far side of the lower area lies on the free bottom edge: nothing across it.
+  int* sides = nullptr;
+  std::unique_ptr<VyrQelArrayOfPtr> none(sheet.areas.GetAreasRadiallyConnected(lower, 2, sides, 0));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->Size(), 0);
+  delete[] sides;
+  // A sides array handed in must be empty.
+  int given[1] = {0};
+  sides = given;
+  EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(lower, 1, sides, 0), nullptr);
+  sides = nullptr;
+  EXPECT_EQ(sheet.areas.GetAreasRadiallyConnected(nullptr, 1, sides, 0), nullptr);
+}
+
+namespace
+{
+// A 100 × 6 strip whose top side has a vertex at (50, 6).
+struct Kinked : ThinSheet
+{
+  Kinked()
+      : ThinSheet(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {kLength, 0, 0}, {kLength, 6, 0}, {50, 6, 0}, {0, 6, 0}}),
+                  kReference, kWidthLimit)
+  {
+    bottom = UseBetween(Pt(0, 0), Pt(kLength, 0));
+    topLeft = UseBetween(Pt(0, 6), Pt(50, 6));
+    topRight = UseBetween(Pt(50, 6), Pt(kLength, 6));
+    ready = ready && bottom && topLeft && topRight;
+  }
+  // An area from x = a to b along the bottom and from c to d along the top, on the top edge that
+  // holds the stretch.
+  VyrQelTopArea* Across(double a, double b, double c, double d)
+  {
+    VyrQelTopEdgeUse* top = std::max(c, d) <= 50.0 ? topLeft : topRight;
+    return Area(bottom, Pt(a, 0), Pt(b, 0), top, Pt(c, 6), Pt(d, 6));
+  }
+  static double X(VyrQelTopPositionOnArea* position) { return Coordinates(position)[0]; }
+
+  VyrQelTopEdgeUse* bottom = nullptr;
+  VyrQelTopEdgeUse* topLeft = nullptr;
+  VyrQelTopEdgeUse* topRight = nullptr;
+};
+
+// The end of side 1 (along the bottom) nearest to x.
+VyrQelTopPositionOnArea* BottomEndNear(VyrQelTopArea* area, double x)
+{
+  VyrQelTopPositionOnArea* start = area->GetPtOnArea(1, 1);
+  VyrQelTopPositionOnArea* end = area->GetPtOnArea(1, 2);
+  return std::fabs(Kinked::X(start) - x) < std::fabs(Kinked::X(end) - x) ? start : end;
+}
+}  // namespace
+
+TEST(ThinAreaJunction, TheJunctionAtAVertexOfOneSideMovesAcrossFromIt)
+{
+  // The two areas meet at the top vertex and at x = 40 along the bottom: a slanted junction that
+  // the walk brings within one step (a tenth of its 11.7 length) of the foot of the vertex.
+  for (const unsigned char snap : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(snap));
+    Kinked sheet;
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopArea* left = sheet.Across(10, 40, 10, 50);
+    VyrQelTopArea* right = sheet.Across(40, 90, 50, 90);
+    ASSERT_TRUE(left && right);
+    VyrQelTopArea* next = nullptr;
+    int nextEnd = 0;
+    ASSERT_EQ(sheet.areas.GetAreaLongitudinallyContiguous(left, 2, next, nextEnd), S_OK);
+    ASSERT_EQ(next, right);
+    ASSERT_EQ(sheet.areas.ImproveContiguousAreas(left, snap), S_OK);
+    const double junction = Kinked::X(BottomEndNear(left, 50));
+    EXPECT_NEAR(junction, 50.0, 0.1 * std::hypot(10.0, 6.0));
+    EXPECT_NEAR(Kinked::X(BottomEndNear(right, 50)), junction, 1e-6);
+    // The far ends, without a vertex, draw no snap.
+    EXPECT_NEAR(Kinked::X(BottomEndNear(left, 0)), 10.0, 1e-6);
+    EXPECT_NEAR(Kinked::X(BottomEndNear(right, 100)), 90.0, 1e-6);
+    ExpectAreasSound(sheet);
+  }
+
+  // A neighbour already treated (working value 1) is left as it is.
+  Kinked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* left = sheet.Across(10, 40, 10, 50);
+  VyrQelTopArea* right = sheet.Across(40, 90, 50, 90);
+  ASSERT_TRUE(left && right);
+  right->SetWorkingValue(1);
+  ASSERT_EQ(sheet.areas.ImproveContiguousAreas(left, 1), S_OK);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 50)), 40.0, 1e-6);
+  EXPECT_EQ(sheet.areas.ImproveContiguousAreas(nullptr, 1), E_INVALIDARG);
+}
+
+TEST(ThinAreaJunction, ATriangleUnderAVertexIsSharedByItsTwoNeighbours)
+{
+  // Left and right meet the triangle from 45 to 55 below the vertex; it goes and both meet at 50.
+  Kinked sheet;
+  ASSERT_TRUE(sheet.ready);
+  VyrQelTopArea* left = sheet.Across(10, 45, 10, 50);
+  VyrQelTopArea* triangle = sheet.Across(45, 55, 50, 50);
+  VyrQelTopArea* right = sheet.Across(55, 90, 50, 90);
+  ASSERT_TRUE(left && triangle && right);
+  ASSERT_TRUE(triangle->Is(VyrQelTopAreaIsHalfPoint2));
+  ASSERT_EQ(sheet.areas.ImproveQuality(triangle), S_OK);
+  EXPECT_TRUE(triangle->IsDeleted());
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 50)), 50.0, 1e-6);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(right, 50)), 50.0, 1e-6);
+  EXPECT_NEAR(Kinked::X(BottomEndNear(left, 0)), 10.0, 1e-6);
+  ExpectAreasSound(sheet);
+
+  // An area that is no triangle, and a triangle whose apex is no vertex, stay.
+  EXPECT_EQ(sheet.areas.ImproveQuality(left), S_OK);
+  EXPECT_FALSE(left->IsDeleted());
+  VyrQelTopArea* loose = sheet.Across(92, 96, 94, 94);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(sheet.areas.ImproveQuality(loose), S_OK);
+  EXPECT_FALSE(loose->IsDeleted());
+  EXPECT_EQ(sheet.areas.ImproveQuality(nullptr), E_INVALIDARG);
+}
+
+TEST(ThinAreaJunction, AShortJunctionSnapsToTheVertexAtItsFarEnd)
+{
+  // Two short areas along the bottom, 0 to 2 and 2 to 3, under the top vertex: their far ends lie
+  // closer than a third of the reference size, so the junction at 2 moves to the far end that
+  // carries a vertex, the corner at 0. Started 1 from the corner, neither far end has one and the
+  // junction stays.
+  for (const double start : {0.0, 1.0})
+  {
+    SCOPED_TRACE(start);
+    Kinked sheet;
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopArea* left = sheet.Across(start, 2, start, 50);
+    VyrQelTopArea* right = sheet.Across(2, 3, 50, 90);
+    ASSERT_TRUE(left && right);
+    const auto top = [](VyrQelTopArea* area, double x) {
+      VyrQelTopPositionOnArea* a = area->GetPtOnArea(2, 1);
+      VyrQelTopPositionOnArea* b = area->GetPtOnArea(2, 2);
+      return std::fabs(Kinked::X(a) - x) < std::fabs(Kinked::X(b) - x) ? a : b;
+    };
+    VyrQelTopPositionOnArea* q1 = top(left, 50);
+    VyrQelTopPositionOnArea* q2 = top(right, 50);
+    VyrQelTopPositionOnArea* q3 = BottomEndNear(left, 2);
+    VyrQelTopPositionOnArea* q4 = BottomEndNear(right, 2);
+    VyrQelTopPositionOnArea* q5 = BottomEndNear(left, start);
+    VyrQelTopPositionOnArea* q6 = BottomEndNear(right, 3);
+    ASSERT_EQ(q5->GetVertex() != nullptr, start == 0.0);
+    ASSERT_EQ(sheet.areas.ImproveWithNearestVertex(left, right, q1, q2, q3, q4, q5, q6), S_OK);
+    const double expected = start == 0.0 ? 0.0 : 2.0;
+    EXPECT_NEAR(Kinked::X(q3), expected, 1e-6);
+    EXPECT_NEAR(Kinked::X(q4), expected, 1e-6);
+    EXPECT_EQ(sheet.areas.ImproveWithNearestVertex(left, right, q1, q2, q3, q4, q5, nullptr), E_INVALIDARG);
+  }
+}

@@ -38,6 +38,7 @@
 #include "VyrQelStMesherParameters.h"
 #include "VyrQelSupportServices.h"
 #include "VyrQelSurfaceMesherADP.h"
+#include "VyrQelSurfaceShapeRulesMesherAdapter.h"
 #include "VyrQelTopologyRuleADP.h"
 #include "VyrQelZKTImportMesherImpl.h"
 #include <gtest/gtest.h>

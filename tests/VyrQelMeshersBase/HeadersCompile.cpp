@@ -33,6 +33,7 @@
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshPartTemplate.h"
 #include "VyrQelQuadQualityRuleADP.h"
+#include "VyrQelRuleChecks.h"
 #include "VyrQelRulesMesherServices.h"
 #include "VyrQelStInterferenceCleaner.h"
 #include "VyrQelStMesherParameters.h"

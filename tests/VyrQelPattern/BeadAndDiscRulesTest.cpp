@@ -19,6 +19,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,7 @@ namespace
 constexpr int kBeadShape = 3;
 constexpr int kDiscShape = 10;
 
-// A studio of mesh that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioOfMesh
-{
-  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioOfMesh::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioOfMesh>;
 
 // A host mesh part, which the rules reach through the studio's base.
 struct HostPart

@@ -31,6 +31,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestConnector.h"
@@ -55,26 +56,7 @@ constexpr double kMaxMeshSize = 8.0;
 constexpr double kMeshSize = 5.0;
 constexpr double kMinMeshSize = 0.5;
 
-// A studio that answers for its own interface, as the studio of a mesher does for its rules.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
-
-VyrBaseUnknown* Held(VyrIQelMeshPart* part)
-{
-  part->AddRef();
-  return part;
-}
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // A studio on a host mesh part, as the rules find it, with a specs manager and a rule set on which
 // the test lays features. It holds a 40 x 20 rectangle (four vertices, four straight edges in loop
@@ -82,7 +64,7 @@ VyrBaseUnknown* Held(VyrIQelMeshPart* part)
 // hole rules: without vertex and apart from the face, or on a vertex as a hole in the face.
 struct FeatureStudio
 {
-  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), Held(host.part))
+  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), VyrTestHeld(host.part))
   {
     VyrIQelStudio* studio = test.studio;
     studio->SetMeshSizes(kMeshSize, kMinMeshSize, kMaxMeshSize);
@@ -467,7 +449,7 @@ struct BodyFace
 {
   explicit BodyFace(VyrBody_var body)
       : support(VyrTestSupportOf(body)),
-        test(new AnsweringStudio(), Held(host.part))
+        test(new AnsweringStudio(), VyrTestHeld(host.part))
   {
     test.studio->SetGeomSupport(support.get());
     test.studio->SetMeshSizes(2.0, 0.5, 8.0);

@@ -246,6 +246,10 @@ protected:
   void IndexNode(int index);
   void IndexEdge(int index);
   RatingMemo::Entry* MemoEntry(const VyrQelStQEElement& element);
+  // Before a node's smoothing: its characteristic length h anew, its neighbourhood rated where it
+  // stands (worst and second worst value, bad elements), and the smoothing's record of before and
+  // after set to that rating.
+  void RateBeforeSmoothing(QENode* node, double& h, double& worst, double& second, int& nbBad);
 
 private:
   // An engine off the support set aside by a record that took another connectivity or mode.

@@ -46,6 +46,20 @@ private:
 };
 }  // namespace
 
+void VyrQelStQualityEvaluator::RateBeforeSmoothing(QENode* node, double& h, double& worst, double& second,
+                                                   int& nbBad)
+{
+  _CaracteristicLength = -1.0;
+  h = 0.0;
+  GetCaracteristicLength(h, node);
+  Evaluate();
+  worst = node->_Worst;
+  second = node->_Second;
+  nbBad = _Infos._NbBad;
+  _SmoothInfo._Before = _Infos;
+  _SmoothInfo._After = _Infos;
+}
+
 HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double margin)
 {
   if (!node)
@@ -56,16 +70,12 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
   if (!node->_Point || !node->_Committed)
     return E_UNEXPECTED;
 
-  _CaracteristicLength = -1.0;
   double h = 0.0;
-  GetCaracteristicLength(h, node);
+  double q0 = 0.0;
+  double q1 = 0.0;
+  int nbBad = 0;
+  RateBeforeSmoothing(node, h, q0, q1, nbBad);
   const double epsMove = h * _EspilonLength;
-  Evaluate();
-  double q0 = node->_Worst;
-  double q1 = node->_Second;
-  int nbBad = _Infos._NbBad;
-  _SmoothInfo._Before = _Infos;
-  _SmoothInfo._After = _Infos;
 
   double direction[3] = {0.0, 0.0, 0.0};
   double step = 0.0;
@@ -223,16 +233,12 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   if (!node->_Point || !node->_Committed)
     return E_UNEXPECTED;
 
-  _CaracteristicLength = -1.0;
   double h = 0.0;
-  GetCaracteristicLength(h, node);
+  double q0 = 0.0;
+  double q1 = 0.0;
+  int nbBad = 0;
+  RateBeforeSmoothing(node, h, q0, q1, nbBad);
   const double epsMove = h * _EspilonLength;
-  Evaluate();
-  double q0 = node->_Worst;
-  double q1 = node->_Second;
-  int nbBad = _Infos._NbBad;
-  _SmoothInfo._Before = _Infos;
-  _SmoothInfo._After = _Infos;
   const double M1 = tangentialMargin;
   const double M2 = normalMargin;
 

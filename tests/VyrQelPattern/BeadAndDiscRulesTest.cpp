@@ -3,6 +3,7 @@
 // texts.
 #include "PatternSpecFace.h"
 
+#include "ScopedRule.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
@@ -108,18 +109,9 @@ struct FeatureStudio
   // A rule of the late type whose scope takes features of the shape with the given ranges.
   VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 100.0, 0.0, 100.0})
   {
-    VyrIQelRule* rule = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
-    if (!rule)
-      return nullptr;
-    made.push_back(rule);
-    auto* selection = new VyrQelFeatureSelection();
-    selection->SetType(shape);
-    const unsigned char flags[2] = {1, 1};
-    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
-      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
-    rule->SetSelection(selection);
-    selection->Release();
+    VyrIQelRule* rule = VyrTestScopedRule(lateType, shape, ranges);
+    if (rule)
+      made.push_back(rule);
     return rule;
   }
 

@@ -2,6 +2,7 @@
 // partition gets which specification with which attributes, what their checks and warnings say, and
 // their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
 // and flange specifications where their block computations refuse a face.
+#include "ScopedRule.h"
 #include "VyrEQelSt3DHoleSpec.h"
 #include "VyrEQelStFlangeSpec.h"
 #include "VyrEQelStMesh3DHoleRule.h"
@@ -184,18 +185,9 @@ struct FeatureStudio
   // A rule of the late type whose selection takes features of the shape with the given ranges.
   VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 10.0, 0.0, 10.0})
   {
-    VyrIQelRule* rule = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
-    if (!rule)
-      return nullptr;
-    made.push_back(rule);
-    auto* selection = new VyrQelFeatureSelection();
-    selection->SetType(shape);
-    const unsigned char flags[2] = {1, 1};
-    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
-      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
-    rule->SetSelection(selection);
-    selection->Release();
+    VyrIQelRule* rule = VyrTestScopedRule(lateType, shape, ranges);
+    if (rule)
+      made.push_back(rule);
     return rule;
   }
 

@@ -4,8 +4,12 @@
 #pragma once
 
 #include "BuiltTopology.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
 
+#include <cmath>
 #include <vector>
 
 struct VyrTestRegionTopology
@@ -49,6 +53,26 @@ struct VyrTestRegionTopology
   std::vector<VyrQelTopEdge*> Edges() const { return Active(base.manager->GetFirstEdge()); }
   std::vector<VyrQelTopDomain*> Domains() const { return Active(base.manager->GetFirstDomain()); }
   std::vector<VyrQelTopFace*> Faces() const { return Active(base.manager->GetFirstFace()); }
+
+  // The domain whose vertices all lie at height z, as a prism's base or top; null when none does.
+  VyrQelTopDomain* CapAt(double z) const
+  {
+    for (VyrQelTopDomain* domain : Domains())
+    {
+      VyrQelListOfTopologicalObject vertices;
+      domain->GetVertices(vertices);
+      bool flat = !vertices.IsEmpty();
+      for (VyrQelTopologicalObject* object : vertices)
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+        flat = flat && std::abs(xyz[2] - z) < 1e-9;
+      }
+      if (flat)
+        return domain;
+    }
+    return nullptr;
+  }
 
   VyrTestTopologyOf base;
   VyrTestTopologyWithAlgorithms topology;

@@ -22,26 +22,6 @@ namespace
 {
 using Polygon = std::vector<std::array<double, 3>>;
 
-// The domain of a prism's cap whose vertices all lie at height z.
-VyrQelTopDomain* CapAt(VyrTestRegionTopology& solid, double z)
-{
-  for (VyrQelTopDomain* domain : solid.Domains())
-  {
-    VyrQelListOfTopologicalObject vertices;
-    domain->GetVertices(vertices);
-    bool flat = !vertices.IsEmpty();
-    for (VyrQelTopologicalObject* object : vertices)
-    {
-      double xyz[3] = {0.0, 0.0, 0.0};
-      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
-      flat = flat && std::abs(xyz[2] - z) < 1e-9;
-    }
-    if (flat)
-      return domain;
-  }
-  return nullptr;
-}
-
 // Whether two domains of a box share an edge.
 bool Adjacent(VyrQelTopDomain* first, VyrQelTopDomain* second)
 {
@@ -286,7 +266,7 @@ TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
   ASSERT_EQ(regular.built, S_OK);
   VyrQelMapPtrToDouble cache;
   VyrQelMsbSideDomain cap(regular.Region());
-  ASSERT_EQ(cap.Init(CapAt(regular, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.Init(regular.CapAt(0.0), nullptr, cache), S_OK);
   ASSERT_EQ(cap.NumExteriorEdges(), 5);
   ASSERT_EQ(cap.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
   ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
@@ -298,7 +278,7 @@ TEST(SideDomain, FiveCornersGiveFourSidesByTheBestJoinAndAlternativeLayouts)
   VyrTestRegionTopology cut(VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {10, 8, 0}, {8, 10, 0}, {0, 10, 0}}, 5.0));
   ASSERT_EQ(cut.built, S_OK);
   VyrQelMsbSideDomain side(cut.Region());
-  ASSERT_EQ(side.Init(CapAt(cut, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(side.Init(cut.CapAt(0.0), nullptr, cache), S_OK);
   ASSERT_EQ(side.Build1DSides(VyrQelListOfTopologicalObject()), S_OK);
   ASSERT_EQ(side.GetNumberOf1DSides(), 4);
   const VyrQelTopWire* before = side.Get1DSide(0);
@@ -365,7 +345,7 @@ TEST(SideDomain, AHexagonGetsFourSidesFromItsShortestSide)
   ASSERT_EQ(prism.built, S_OK);
   VyrQelMapPtrToDouble cache;
   VyrQelMsbSideDomain cap(prism.Region());
-  ASSERT_EQ(cap.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(cap.Init(prism.CapAt(0.0), nullptr, cache), S_OK);
   ASSERT_EQ(cap.Build1DSides(1, 0, nullptr), S_OK);
   ASSERT_EQ(cap.GetNumberOf1DSides(), 4);
   int edges = 0;
@@ -374,7 +354,7 @@ TEST(SideDomain, AHexagonGetsFourSidesFromItsShortestSide)
   EXPECT_EQ(edges, 6);
   // Without four sides required, six corners of 120 degrees make six sides.
   VyrQelMsbSideDomain six(prism.Region());
-  ASSERT_EQ(six.Init(CapAt(prism, 0.0), nullptr, cache), S_OK);
+  ASSERT_EQ(six.Init(prism.CapAt(0.0), nullptr, cache), S_OK);
   ASSERT_EQ(six.Build1DSides(0, 0, nullptr), S_OK);
   EXPECT_EQ(six.GetNumberOf1DSides(), 6);
 }

@@ -24,26 +24,6 @@ namespace
 {
 using Polygon = std::vector<std::array<double, 3>>;
 
-// The domain of the prism's base or top: the one whose vertices all lie at height z.
-VyrQelTopDomain* CapAt(VyrTestRegionTopology& solid, double z)
-{
-  for (VyrQelTopDomain* domain : solid.Domains())
-  {
-    VyrQelListOfTopologicalObject vertices;
-    domain->GetVertices(vertices);
-    bool flat = !vertices.IsEmpty();
-    for (VyrQelTopologicalObject* object : vertices)
-    {
-      double xyz[3] = {0.0, 0.0, 0.0};
-      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
-      flat = flat && std::abs(xyz[2] - z) < 1e-9;
-    }
-    if (flat)
-      return domain;
-  }
-  return nullptr;
-}
-
 std::array<double, 3> At(const VyrQelTopologicalObject* vertex)
 {
   std::array<double, 3> xyz{};
@@ -180,7 +160,7 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
     SCOPED_TRACE(c.name);
     VyrTestRegionTopology prism(VyrBodyBuilder::Prism(c.base, 5.0));
     ASSERT_EQ(prism.built, S_OK);
-    VyrQelTopDomain* cap = CapAt(prism, 0.0);
+    VyrQelTopDomain* cap = prism.CapAt(0.0);
     ASSERT_NE(cap, nullptr);
     std::unique_ptr<VyrQelMsbStructuredDomain> domain;
     if (c.midpoint)
@@ -197,7 +177,7 @@ TEST(StructuredDomain, CornersComeFromAnglesCandidatesAndTheWantedCount)
   // The pentagon's two right angles are corners; two of its 120-degree vertices complete them.
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(TwoRightThreeObtuse(), 5.0));
   ASSERT_EQ(prism.built, S_OK);
-  VyrQelMsbMappedDomain domain(CapAt(prism, 0.0), prism.Region());
+  VyrQelMsbMappedDomain domain(prism.CapAt(0.0), prism.Region());
   ASSERT_EQ(domain.ComputeMappedSides(kNone, kNone), S_OK);
   int rightCorners = 0;
   for (VyrQelTopologicalObject* corner : domain.GetCorners())
@@ -213,7 +193,7 @@ TEST(StructuredDomain, ExactCornersAreTakenAsGivenAndSmoothOnesSkipped)
 {
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 5.0));
   ASSERT_EQ(prism.built, S_OK);
-  VyrQelTopDomain* cap = CapAt(prism, 0.0);
+  VyrQelTopDomain* cap = prism.CapAt(0.0);
   VyrQelListOfTopologicalObject vertices;
   cap->GetVertices(vertices);
   ASSERT_EQ(vertices.Size(), 5);
@@ -250,7 +230,7 @@ TEST(StructuredDomain, AnAnnulusCapIsARingOfTwoClosedSides)
 {
   VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
   ASSERT_EQ(tube.built, S_OK);
-  VyrQelTopDomain* cap = CapAt(tube, 0.0);
+  VyrQelTopDomain* cap = tube.CapAt(0.0);
   ASSERT_NE(cap, nullptr);
   ASSERT_EQ(cap->GetNumberOfActiveContour(), 2);
   VyrQelMsbMappedDomain ring(cap, tube.Region());
@@ -376,7 +356,7 @@ TEST(StructuredDomain, AMidpointCapReadFromItsTagBlockHasTheSidesItWasWrittenWit
 {
   VyrTestRegionTopology prism(VyrBodyBuilder::Prism(Regular(5, 10.0), 5.0));
   ASSERT_EQ(prism.built, S_OK);
-  VyrQelTopDomain* cap = CapAt(prism, 0.0);
+  VyrQelTopDomain* cap = prism.CapAt(0.0);
   ASSERT_NE(cap, nullptr);
   VyrQelMsbMidpointDomain written(cap, prism.Region());
   ASSERT_EQ(written.ComputeSides(kNone, kNone, 5, 0, 0), S_OK);
@@ -499,7 +479,7 @@ TEST(StructuredDomain, AWallOfHalfCylindersIsARingJoinedByASeam)
   ASSERT_EQ(cylinder.built, S_OK);
   VyrQelListOfTopologicalObject wall;
   for (VyrQelTopDomain* domain : cylinder.Domains())
-    if (domain != CapAt(cylinder, 0.0) && domain != CapAt(cylinder, 20.0))
+    if (domain != cylinder.CapAt(0.0) && domain != cylinder.CapAt(20.0))
       wall.Append(domain);
   ASSERT_GE(wall.Size(), 2);  // the closed lateral face comes split
 

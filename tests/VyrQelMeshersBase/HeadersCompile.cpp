@@ -33,11 +33,13 @@
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshPartTemplate.h"
 #include "VyrQelQuadQualityRuleADP.h"
+#include "VyrQelRuleChecks.h"
 #include "VyrQelRulesMesherServices.h"
 #include "VyrQelStInterferenceCleaner.h"
 #include "VyrQelStMesherParameters.h"
 #include "VyrQelSupportServices.h"
 #include "VyrQelSurfaceMesherADP.h"
+#include "VyrQelSurfaceShapeRulesMesherAdapter.h"
 #include "VyrQelTopologyRuleADP.h"
 #include "VyrQelZKTImportMesherImpl.h"
 #include <gtest/gtest.h>

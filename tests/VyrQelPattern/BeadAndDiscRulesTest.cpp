@@ -3,6 +3,7 @@
 // texts.
 #include "PatternSpecFace.h"
 
+#include "ScopedRule.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
@@ -19,6 +20,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +33,7 @@ namespace
 constexpr int kBeadShape = 3;
 constexpr int kDiscShape = 10;
 
-// A studio of mesh that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioOfMesh
-{
-  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioOfMesh::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioOfMesh>;
 
 // A host mesh part, which the rules reach through the studio's base.
 struct HostPart
@@ -121,18 +109,9 @@ struct FeatureStudio
   // A rule of the late type whose scope takes features of the shape with the given ranges.
   VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 100.0, 0.0, 100.0})
   {
-    VyrIQelRule* rule = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
-    if (!rule)
-      return nullptr;
-    made.push_back(rule);
-    auto* selection = new VyrQelFeatureSelection();
-    selection->SetType(shape);
-    const unsigned char flags[2] = {1, 1};
-    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
-      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
-    rule->SetSelection(selection);
-    selection->Release();
+    VyrIQelRule* rule = VyrTestScopedRule(lateType, shape, ranges);
+    if (rule)
+      made.push_back(rule);
     return rule;
   }
 

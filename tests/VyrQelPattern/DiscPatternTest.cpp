@@ -108,23 +108,12 @@ struct LoopFace
 
   VyrQelStNode* OnFace(VyrQelExtIStPartition* partition, const std::array<double, 2>& p)
   {
-    const double xyz[3] = {p[0], p[1], 0.0};
-    VyrQel2DPointOnSupport point(flat.support.get(), xyz);
-    point.LocateOnSupport(nullptr, 0);
-    VyrQelStNode* node = nullptr;
-    partition->CreateNode(&point, node);
-    return node;
+    return flat.NodeOn(partition, p[0], p[1]);
   }
 
   static VyrQelStNode* OnLine(VyrQelExtIStPartition1D* line, const std::array<double, 2>& p)
   {
-    const double xyz[3] = {p[0], p[1], 0.0};
-    const std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
-    point->SetCoordinates(xyz);
-    point->LocateOnSupport(nullptr, 0);
-    VyrQelStNode* node = nullptr;
-    line->CreateNode(point.get(), node);
-    return node;
+    return VyrTestFlatStudio::NodeOnLine(line, p[0], p[1]);
   }
 
   VyrTestFlatStudio flat;

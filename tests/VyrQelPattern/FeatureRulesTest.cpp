@@ -26,6 +26,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -44,26 +45,7 @@ constexpr int kRibFillet = 15;
 constexpr double kMeshSize = 8.0;
 constexpr double kMinSize = 1.0;
 
-// A studio that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
-
-VyrBaseUnknown* Held(VyrIQelMeshPart* part)
-{
-  part->AddRef();
-  return part;
-}
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // What a feature carries: its shape, the tags of its faces and points, its value pairs and variant.
 struct FeatureData
@@ -80,7 +62,7 @@ struct FeatureData
 class RuleStudio : public ::testing::Test
 {
 protected:
-  RuleStudio() : host("fillets"), test(new AnsweringStudio(), Held(host.part))
+  RuleStudio() : host("fillets"), test(new AnsweringStudio(), VyrTestHeld(host.part))
   {
     test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
     manager = new VyrQelStSpecsManager();

@@ -2,6 +2,7 @@
 // partition gets which specification with which attributes, what their checks and warnings say, and
 // their preference defaults and texts; the 3D-hole rule's measures of ring faces; and the 3D-hole
 // and flange specifications where their block computations refuse a face.
+#include "ScopedRule.h"
 #include "VyrEQelSt3DHoleSpec.h"
 #include "VyrEQelStFlangeSpec.h"
 #include "VyrEQelStMesh3DHoleRule.h"
@@ -31,6 +32,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestConnector.h"
@@ -55,26 +57,7 @@ constexpr double kMaxMeshSize = 8.0;
 constexpr double kMeshSize = 5.0;
 constexpr double kMinMeshSize = 0.5;
 
-// A studio that answers for its own interface, as the studio of a mesher does for its rules.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
-
-VyrBaseUnknown* Held(VyrIQelMeshPart* part)
-{
-  part->AddRef();
-  return part;
-}
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // A studio on a host mesh part, as the rules find it, with a specs manager and a rule set on which
 // the test lays features. It holds a 40 x 20 rectangle (four vertices, four straight edges in loop
@@ -82,7 +65,7 @@ VyrBaseUnknown* Held(VyrIQelMeshPart* part)
 // hole rules: without vertex and apart from the face, or on a vertex as a hole in the face.
 struct FeatureStudio
 {
-  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), Held(host.part))
+  explicit FeatureStudio(bool holed = false) : test(new AnsweringStudio(), VyrTestHeld(host.part))
   {
     VyrIQelStudio* studio = test.studio;
     studio->SetMeshSizes(kMeshSize, kMinMeshSize, kMaxMeshSize);
@@ -202,18 +185,9 @@ struct FeatureStudio
   // A rule of the late type whose selection takes features of the shape with the given ranges.
   VyrIQelRule* Rule(const char* lateType, int shape, std::vector<double> ranges = {0.0, 10.0, 0.0, 10.0})
   {
-    VyrIQelRule* rule = nullptr;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
-    if (!rule)
-      return nullptr;
-    made.push_back(rule);
-    auto* selection = new VyrQelFeatureSelection();
-    selection->SetType(shape);
-    const unsigned char flags[2] = {1, 1};
-    for (std::size_t k = 0; k + 1 < ranges.size(); k += 2)
-      selection->SetParameterRange(static_cast<int>(k / 2), flags, &ranges[k]);
-    rule->SetSelection(selection);
-    selection->Release();
+    VyrIQelRule* rule = VyrTestScopedRule(lateType, shape, ranges);
+    if (rule)
+      made.push_back(rule);
     return rule;
   }
 
@@ -467,7 +441,7 @@ struct BodyFace
 {
   explicit BodyFace(VyrBody_var body)
       : support(VyrTestSupportOf(body)),
-        test(new AnsweringStudio(), Held(host.part))
+        test(new AnsweringStudio(), VyrTestHeld(host.part))
   {
     test.studio->SetGeomSupport(support.get());
     test.studio->SetMeshSizes(2.0, 0.5, 8.0);

@@ -29,6 +29,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawCollint.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
 
@@ -696,30 +697,12 @@ TEST(PartitioningSpecQuality, TheRetriesNeedTheDefaultSpec)
 
 namespace
 {
-// A studio that answers for its studio interface, as the rules ask of their context.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // A studio on a host mesh part, as the rules need.
 struct RuleStudio
 {
-  RuleStudio() : test(new AnsweringStudio(), Held(host.part)) {}
-  static VyrBaseUnknown* Held(VyrIQelMeshPart* part)
-  {
-    part->AddRef();
-    return part;
-  }
+  RuleStudio() : test(new AnsweringStudio(), VyrTestHeld(host.part)) {}
   VyrTestMeshPart host{"plate"};
   VyrTestStudio test;
 };

@@ -76,6 +76,7 @@
 #include "VyrQelStQEInfo.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelStRecombinationPath.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStRegion.h"

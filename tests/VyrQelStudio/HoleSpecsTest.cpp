@@ -39,6 +39,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestMeshPart.h"
@@ -58,20 +59,7 @@ constexpr double kCentre[3] = {50.0, 30.0, 0.0};
 constexpr double kMeshSize = 5.0;
 constexpr double kMinSize = 1.0;
 
-// A studio that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange.
 class RoundHoles : public VyrIQelFeatureRecognitionServices
@@ -122,12 +110,6 @@ struct HostPart : VyrTestMeshPart
   HostPart() : VyrTestMeshPart("plate") {}
 };
 
-VyrBaseUnknown* Held(VyrIQelMeshPart* part)
-{
-  part->AddRef();
-  return part;
-}
-
 // The 100 x 60 plate with a round hole of radius `radius` about (50, 30): four straight edges,
 // the hole as one closed edge on one vertex, or as two half circles, and the face inside.
 class Plate : public ::testing::Test
@@ -136,7 +118,7 @@ protected:
   // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default).
   explicit Plate(double radius = 10.0, int halves = 1, int split = 48)
       : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
-        test(new AnsweringStudio(), Held(host.part)),
+        test(new AnsweringStudio(), VyrTestHeld(host.part)),
         services(new RoundHoles(2.0 * radius))
   {
     test.studio->SetGeomSupport(support.get());

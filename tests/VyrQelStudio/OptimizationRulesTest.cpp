@@ -11,6 +11,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +42,7 @@ VyrQelRulesSet_var Rules(const std::string& optimisation)
   return held;
 }
 
-// A studio of mesh that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioOfMesh
-{
-  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioOfMesh::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioOfMesh>;
 
 // A studio of mesh on a host part: the rules reach the part through the studio's base.
 struct PartStudio

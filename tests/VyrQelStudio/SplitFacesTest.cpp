@@ -29,6 +29,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudioMeasures.h"
@@ -333,20 +334,7 @@ TEST(SplitFaces, SmallServices)
 
 namespace
 {
-// A studio that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioBase
-{
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioBase::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioBase>;
 
 // The top of a thin rib: a strip of triangles, 1 mm wide, between two curves, each curve carrying
 // a wall that goes down from it; the walls face away from each other.

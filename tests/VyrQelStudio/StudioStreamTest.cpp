@@ -16,6 +16,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioPartitionManager.h"
+#include "VyrTestAnsweringStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +57,7 @@ void WriteHeader(VyrMarshal& archive, std::uint32_t version, const std::string& 
     archive.WriteInt32(3);
 }
 
-// A studio of mesh that answers for its own interface, as the studio of a mesher does.
-struct AnsweringStudio : VyrQelStudioOfMesh
-{
-  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (out && iid == IID_VyrIQelStudio)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelStudio*>(this);
-      return S_OK;
-    }
-    return VyrQelStudioOfMesh::QueryInterface(iid, out);
-  }
-};
+using AnsweringStudio = VyrTestAnsweringStudio<VyrQelStudioOfMesh>;
 
 // A studio of mesh on a new mesh part of the kind, with one face partition meshed by a 3 by 2
 // grid of quadrangles, exported to the host.

@@ -1,5 +1,6 @@
 // The layer machinery of the sweep: the least-squares map, the quality model and the layer sweep,
 // on a grid of quadrangles swept through layers that rise and shrink.
+#include "GridSweepOrder.h"
 #include "VyrQelBasicSweepStSpec.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
@@ -27,20 +28,9 @@ struct SourceGrid
   SourceGrid()
   {
     face = test.AddFacePartition(1);
-    const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, kCells, kCells);
-    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (kCells + 1) + i)]; };
-    for (int i = 0; i < kCells; ++i)
-      order.push_back(at(i, 0));
-    for (int j = 0; j < kCells; ++j)
-      order.push_back(at(kCells, j));
-    for (int i = kCells; i > 0; --i)
-      order.push_back(at(i, kCells));
-    for (int j = kCells; j > 0; --j)
-      order.push_back(at(0, j));
-    boundary = static_cast<int>(order.size());
-    for (int j = 1; j < kCells; ++j)
-      for (int i = 1; i < kCells; ++i)
-        order.push_back(at(i, j));
+    const VyrTestGridSweepOrder sweepOrder(test.MakeQuadGrid(face, kCells, kCells), kCells);
+    order = sweepOrder.order;
+    boundary = sweepOrder.boundary;
     for (VyrQelStNode* node : order)
     {
       sourceNodes.FindOrAdd(node);

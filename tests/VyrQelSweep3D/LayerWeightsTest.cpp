@@ -1,6 +1,7 @@
 // The inverse-distance weights of the source face, the loops that spread a layer's boundary
 // displacement into its interior, the source face rows, the projection test of the target layer
 // and the volume elements, on a grid of quadrangles.
+#include "GridSweepOrder.h"
 #include "VyrQelBasicSweepStSpec.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
@@ -79,20 +80,9 @@ struct Grid
   {
     studio->tolerance = tolerance;
     face = test.AddFacePartition(1);
-    const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, kCells, kCells);
-    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (kCells + 1) + i)]; };
-    for (int i = 0; i < kCells; ++i)
-      order.push_back(at(i, 0));
-    for (int j = 0; j < kCells; ++j)
-      order.push_back(at(kCells, j));
-    for (int i = kCells; i > 0; --i)
-      order.push_back(at(i, kCells));
-    for (int j = kCells; j > 0; --j)
-      order.push_back(at(0, j));
-    boundary = static_cast<int>(order.size());
-    for (int j = 1; j < kCells; ++j)
-      for (int i = 1; i < kCells; ++i)
-        order.push_back(at(i, j));
+    const VyrTestGridSweepOrder sweepOrder(test.MakeQuadGrid(face, kCells, kCells), kCells);
+    order = sweepOrder.order;
+    boundary = sweepOrder.boundary;
 
     sweep.SetStudio(studio);
     sweep.source = face;

@@ -55,23 +55,6 @@ std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, Vy
   return chain;
 }
 
-// A bead suppression rule for widths in [low, high).
-void AddSuppressionRule(VyrQelRulesSet& rules, double low, double high)
-{
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopSuppressBeadRule", rule), S_OK);
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(VyrQelShapeBead);
-  const unsigned char bounds[2] = {1, 1};
-  const double widths[2] = {low, high};
-  selection->SetParameterRange(0, bounds, widths);
-  rule->SetSelection(selection.Get());
-  rules.AddRule(rule);
-  rule->Release();
-}
-
 // The panel with its beads recognised.
 struct PanelWithBeads
 {
@@ -227,9 +210,9 @@ TEST(BeadRemoval, ASuppressionRuleRemovesTheBeadAndRecordsItsFaces)
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
     if (holds)
-      AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
     else
-      AddSuppressionRule(*rules, 2.0 * kBeadWidth, 3.0 * kBeadWidth);
+      AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 2.0 * kBeadWidth, 3.0 * kBeadWidth);
     ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
 
     VyrQelTopSkin skin(panel.part.Algorithms(), 1);
@@ -274,7 +257,7 @@ TEST(BeadRule, ASuppressionFeatureForEachBeadWithFacesInTheRuleScope)
   ASSERT_NE(panel.features->CreateFeature(VyrQelTopFeatureTypeBead), nullptr);  // newest: first of the chain
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet);
-  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
   ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
 
   int count = 0;
@@ -456,7 +439,7 @@ TEST(BeadRemoval, AHoleOnTheRemovedFacesTakesItsRevolutesWithIt)
 
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet);
-  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
   ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeadsRemoval(panel.part.Algorithms()), S_OK);
   EXPECT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureType3DHole), 0);
@@ -474,7 +457,7 @@ TEST(BeadRule, TheSuppressionFeatureIsDumpedWithItsRangesAndFaces)
   ASSERT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet);
-  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
   ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
 
   VyrTrace* print = VyrQelTraceServices::_Print;

@@ -115,22 +115,6 @@ std::map<int, VyrQelTopFeature3DHole*> HolesByX(const VyrQelTopFeatureManager& f
   return holes;
 }
 
-void AddSuppressionRule(VyrQelRulesSet& rules, double minimum, double maximum)
-{
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppress3DHole", rule), S_OK);
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(VyrQelShape3DHole);
-  const unsigned char both[2] = {1, 1};
-  const double range[2] = {minimum, maximum};
-  selection->SetParameterRange(0, both, range);
-  rule->SetSelection(selection.Get());
-  rules.AddRule(rule);
-  rule->Release();
-}
-
 std::vector<VyrQelTopFace*> FacesOf(VyrQelTopManagerAlgorithms* algorithms, const VyrQelTopFeature* feature)
 {
   VyrQelTopSkin skin(algorithms, 1);
@@ -300,7 +284,7 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
 
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
-    AddSuppressionRule(*rules, c.minimum, c.maximum);
+    AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, c.minimum, c.maximum);
     ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
     EXPECT_EQ(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms), S_OK);
 

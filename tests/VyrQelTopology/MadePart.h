@@ -147,6 +147,24 @@ inline void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double mi
   rule->Release();
 }
 
+// A suppression rule of the late type, switched on, whose selection takes the features of the shape
+// with a first parameter in [low, high]; the rule set holds it.
+inline void AddSuppressionRule(VyrQelRulesSet& rules, const char* lateType, int shape, double low, double high)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(shape);
+  const unsigned char both[2] = {1, 1};
+  const double range[2] = {low, high};
+  selection->SetParameterRange(0, both, range);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
 // A range of a rule's selection: whether each bound is set, and the bounds.
 struct RemovalRange
 {

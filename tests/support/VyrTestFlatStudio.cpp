@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 VyrTestFlatStudio::VyrTestFlatStudio() : support(VyrTestSupportOf(VyrTestBodies::Plate()))
@@ -37,6 +38,27 @@ VyrQelStNode* VyrTestFlatStudio::Node(double x, double y)
     return nullptr;
   VyrQelStNode* node = nullptr;
   face->CreateNode(&point, node);
+  return node;
+}
+
+VyrQelStNode* VyrTestFlatStudio::NodeOn(VyrQelExtIStPartition* partition, double x, double y)
+{
+  const double xyz[3] = {x, y, 0.0};
+  VyrQel2DPointOnSupport point(support.get(), xyz);
+  point.LocateOnSupport(nullptr, 0);
+  VyrQelStNode* node = nullptr;
+  partition->CreateNode(&point, node);
+  return node;
+}
+
+VyrQelStNode* VyrTestFlatStudio::NodeOnLine(VyrQelExtIStPartition1D* line, double x, double y)
+{
+  const double xyz[3] = {x, y, 0.0};
+  const std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
+  point->SetCoordinates(xyz);
+  point->LocateOnSupport(nullptr, 0);
+  VyrQelStNode* node = nullptr;
+  line->CreateNode(point.get(), node);
   return node;
 }
 

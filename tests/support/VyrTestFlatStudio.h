@@ -8,6 +8,7 @@
 #pragma once
 
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestStudio.h"
 
@@ -27,6 +28,10 @@ struct VyrTestFlatStudio
   bool IsReady() const { return support != nullptr && face != nullptr; }
   // A node of the face partition on the plate at (x, y).
   VyrQelStNode* Node(double x, double y);
+  // A node of the partition on the plate at (x, y), whatever locating it on the plate answers.
+  VyrQelStNode* NodeOn(VyrQelExtIStPartition* partition, double x, double y);
+  // A node of the line at (x, y), whatever locating it on the line's curve answers.
+  static VyrQelStNode* NodeOnLine(VyrQelExtIStPartition1D* line, double x, double y);
   // A face on the nodes, given counterclockwise seen from +z.
   VyrQelStFace* Face(const std::vector<VyrQelStNode*>& nodes);
   // An nx by ny grid of squares of side `size` from (x0, y0); the nodes row by row.

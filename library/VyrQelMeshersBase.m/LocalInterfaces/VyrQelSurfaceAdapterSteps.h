@@ -1,7 +1,8 @@
 // Steps that the surface rules-mesher adapters share: the check of their own rule types, the flags
 // they answer themselves, the translation of real parameter names, the studio behind a studio
-// argument, the deviation sizes, the default and dedicated specs, and the last steps of the studio
-// set-up with the fillet spec manager of the subset manager's work studio.
+// argument, the deviation sizes, the default and dedicated specs, and the first and last steps of the
+// studio set-up with the fillet spec manager of the subset manager's work studio. The table of the
+// quadrangle and triangle adapters closes it.
 #pragma once
 
 #include "VyrIQelStSpec.h"
@@ -9,9 +10,11 @@
 #include "VyrQelError.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelExtIRulesMesherAdapter.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelSurfaceShapeRulesMesherAdapter.h"
 #include "VyrSwitch.h"
 
 #include <initializer_list>
@@ -81,6 +84,22 @@ inline VyrIQelStudio* StudioOf(VyrBaseUnknown* studio)
   if (!studio || FAILED(studio->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&found))))
     return nullptr;
   return found;
+}
+
+// The first steps of a studio set-up: the studio behind the argument, with the element order of the
+// rules. E_INVALIDARG for a null argument, E_FAIL when the object is not a studio.
+inline HRESULT BeginStudioSetUp(VyrQelExtIRulesMesherAdapter* adapter, VyrQelRulesSet* rules,
+                                VyrBaseUnknown* studioObject, VyrIQelStudio_var& studio)
+{
+  if (!rules || !studioObject)
+    return E_INVALIDARG;
+  studio.Attach(StudioOf(studioObject));
+  if (!studio)
+    return VYR_FAIL("the studio object is not a studio");
+  int order = 1;
+  adapter->GetParameter(rules, "ElementOrder", order);
+  studio->SetElementOrder(order);
+  return S_OK;
 }
 
 // The deviations from the constraints, the boundaries and the surface that the rules set, zero
@@ -165,3 +184,13 @@ inline HRESULT FinishStudioSetUp(VyrQelExtIRulesMesherAdapter* adapter, VyrQelRu
   return criteria;
 }
 }  // namespace VyrQelSurfaceAdapterSteps
+
+struct VyrQelSurfaceShapeRulesMesherAdapter::Table
+{
+  const char* ruleTypes[3];  // the mesh, topology and quality rules, checked in this order
+  std::span<const VyrQelSurfaceAdapterSteps::NameTranslation> realNames;
+  int stripOptimization;
+  // Whether a constraint deviation below the minimum size leaves the difference as the studio's
+  // minimum geometric size.
+  bool minGeomSizeBelowConstraint;
+};

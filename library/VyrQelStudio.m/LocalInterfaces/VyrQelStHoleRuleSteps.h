@@ -62,17 +62,6 @@ public:
     const char* heights[kMaxRows];
     const char* switches[kMaxRows];
   };
-  // The preference keys of a range: the two flags and the two values.
-  struct RangeKeys
-  {
-    const char* minFlag;
-    const char* maxFlag;
-    const char* minValue;
-    const char* maxValue;
-  };
   // The rows' heights and their switches from the preferences.
   static void ReadRowSettings(VyrQelExtIRule& rule, VyrSysPreferenceRepository& repository, const RowKeys& keys);
-  // Reads the range of parameter `index` from the preferences into the selection.
-  static void ReadRangeSettings(VyrQelFeatureSelection* selection, int index, VyrSysPreferenceRepository& repository,
-                                const RangeKeys& keys, double maximum);
 };

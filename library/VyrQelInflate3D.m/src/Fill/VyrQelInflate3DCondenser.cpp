@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -43,6 +44,17 @@ VyrQelStNode* MidNodeOf(const VyrQelStEdge* edge)
 }
 
 VyrMathPoint Midpoint(const VyrMathPoint& a, const VyrMathPoint& b) { return a + 0.5 * (b - a); }
+
+// The two ends of the layer column of a shell node, the inner one first: the top one when the flag
+// of the side says so, else the bottom one.
+std::pair<VyrQelStNode*, VyrQelStNode*> InnerAndOuter(VyrQelInflate3DOffset* offset, VyrQelStNode* node,
+                                                      bool topIsInner)
+{
+  VyrQelStNode* top = nullptr;
+  VyrQelStNode* bottom = nullptr;
+  offset->GetLayerNodes(node, top, bottom);
+  return topIsInner ? std::pair{top, bottom} : std::pair{bottom, top};
+}
 
 // The flags of the pair after (i, j) with flags (a, b): the other layer of the shared side j, and
 // the side m looks the same way as j when their faces run the edge the same way.
@@ -230,16 +242,8 @@ HRESULT VyrQelInflate3DCondenser::CondenseSides(Side* a, Side* b, bool flagA, bo
   {
     VyrQelStNode* shellA = nodesA[i];
     VyrQelStNode* shellB = nodesB[i];
-    VyrQelStNode* topA = nullptr;
-    VyrQelStNode* bottomA = nullptr;
-    VyrQelStNode* topB = nullptr;
-    VyrQelStNode* bottomB = nullptr;
-    _offset->GetLayerNodes(shellA, topA, bottomA);
-    _offset->GetLayerNodes(shellB, topB, bottomB);
-    VyrQelStNode* innerA = flagA ? topA : bottomA;
-    VyrQelStNode* outerA = flagA ? bottomA : topA;
-    VyrQelStNode* innerB = flagB ? topB : bottomB;
-    VyrQelStNode* outerB = flagB ? bottomB : topB;
+    const auto [innerA, outerA] = InnerAndOuter(_offset, shellA, flagA);
+    const auto [innerB, outerB] = InnerAndOuter(_offset, shellB, flagB);
     if (!innerA || !outerA || !innerB || !outerB)
       return VYR_FAIL("a chain node to condense has lost a layer node");
     if (innerA == outerB || innerB == outerA)
@@ -310,16 +314,8 @@ HRESULT VyrQelInflate3DCondenser::CondenseMidSideNodes(Side* a, Side* b, bool fl
     VyrQelStNode* midB = e < static_cast<int>(edgesB.size()) ? MidNodeOf(edgesB[e]) : nullptr;
     if (!midA || !midB)
       return VYR_FAIL("a chain edge of a quadratic side has no mid-side node");
-    VyrQelStNode* topA = nullptr;
-    VyrQelStNode* bottomA = nullptr;
-    VyrQelStNode* topB = nullptr;
-    VyrQelStNode* bottomB = nullptr;
-    _offset->GetLayerNodes(midA, topA, bottomA);
-    _offset->GetLayerNodes(midB, topB, bottomB);
-    VyrQelStNode* innerA = flagA ? topA : bottomA;
-    VyrQelStNode* outerA = flagA ? bottomA : topA;
-    VyrQelStNode* innerB = flagB ? topB : bottomB;
-    VyrQelStNode* outerB = flagB ? bottomB : topB;
+    const auto [innerA, outerA] = InnerAndOuter(_offset, midA, flagA);
+    const auto [innerB, outerB] = InnerAndOuter(_offset, midB, flagB);
     if (!innerA || !outerA || !innerB || !outerB)
       return VYR_FAIL("a mid-side node to condense has lost a layer node");
     if (innerA == innerB)

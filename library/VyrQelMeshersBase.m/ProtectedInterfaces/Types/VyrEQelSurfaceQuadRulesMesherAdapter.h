@@ -3,9 +3,9 @@
 // those of its rules.
 #pragma once
 
-#include "VyrQelExtIRulesMesherAdapter.h"
+#include "VyrQelSurfaceShapeRulesMesherAdapter.h"
 
-class VyrEQelSurfaceQuadRulesMesherAdapter : public VyrQelExtIRulesMesherAdapter
+class VyrEQelSurfaceQuadRulesMesherAdapter : public VyrQelSurfaceShapeRulesMesherAdapter
 {
   VYR_DECLARE_CLASS(VyrEQelSurfaceQuadRulesMesherAdapter)
 
@@ -13,14 +13,17 @@ public:
   VyrEQelSurfaceQuadRulesMesherAdapter();
   ~VyrEQelSurfaceQuadRulesMesherAdapter() override;
 
-  HRESULT CheckRulesSet(VyrQelRulesSet* rules) override;
   HRESULT CompleteRulesSet(VyrQelRulesSet* rules) override;
-  HRESULT InitializeStudioParameters(VyrQelRulesSet* rules, VyrBaseUnknown* studio) override;
-  using VyrQelExtIRulesMesherAdapter::GetParameter;
-  HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, unsigned char& value) override;
+  using VyrQelSurfaceShapeRulesMesherAdapter::GetParameter;
   HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, int& value) override;
-  HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, double& value) override;
 
   // The studio's criteria sets from the quality rule.
-  HRESULT SetOptimizationCriteria(VyrQelRulesSet* rules, VyrBaseUnknown* studio);
+  HRESULT SetOptimizationCriteria(VyrQelRulesSet* rules, VyrBaseUnknown* studio) override;
+
+private:
+  const Table& Kind() const override;
+  void SetStudioModes(VyrQelRulesSet* rules, VyrIQelStudio* studio, int mode) override;
+  Sizes ReadMeshSizes(VyrQelRulesSet* rules) override;
+  HRESULT InstallSpecs(VyrQelRulesSet* rules, VyrIQelStudio* studio, VyrQelStSpecsManager* specs, int mode,
+                       const Sizes& sizes) override;
 };

@@ -85,45 +85,12 @@ HRESULT VyrEQelSurfaceQuadMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
   if (FAILED(checked) || error)
     return checked;
 
-  const VyrUnicodeString minLengthName = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MinLength.Name");
-  const VyrUnicodeString maxLengthName = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MaxLength.Name");
   const VyrUnicodeString sizeName = VyrMsgCatalog::BuildMessage("VyrQelServantModel", "MeshSizeValue");
-  const VyrUnicodeString simplificationName =
-      VyrMsgCatalog::BuildMessage("VyrQelServantModel", "GeometrySimplification");
-
-  VyrIQelRule* holder = rules->LocateParameter("MinLength");
-  if (!holder)
-    return VYR_FAIL("no rule holds the minimum length");
-  double minLength = 0.0;
-  VYR_TRY(holder->GetParameter("MinLength", 1, &minLength));
-  if (size < minLength)
-  {
-    error = VyrQelRuleChecks::InconsistentSizes(minLengthName, sizeName);
-    return S_OK;
-  }
-  holder = rules->LocateParameter("MaxLength");
-  if (!holder)
-    return VYR_FAIL("no rule holds the maximum length");
-  double maxLength = 0.0;
-  VYR_TRY(holder->GetParameter("MaxLength", 1, &maxLength));
-  if (maxLength < size)
-  {
-    error = VyrQelRuleChecks::InconsistentSizes(sizeName, maxLengthName);
-    return S_OK;
-  }
-
+  checked = VyrQelRuleChecks::CheckLengthsAroundSize(rules, size, sizeName, error);
+  if (FAILED(checked) || error)
+    return checked;
   checked = CheckIntervalParameter("GrowthRatioSurface", value, error, 1.0);
   if (FAILED(checked) || error)
     return checked;
-
-  holder = rules->LocateParameter("GeometrySimplification");
-  if (!holder)
-    return VYR_FAIL("no rule holds the geometry simplification");
-  unsigned char simplify = 0;
-  double simplification = 0.0;
-  holder->GetParameter("GeometrySimplification", 1, &simplify);
-  holder->GetParameter("GeometrySimplification", 1, &simplification);
-  if (simplify && simplification > size)
-    error = VyrQelRuleChecks::InconsistentSizes(simplificationName, sizeName);
-  return S_OK;
+  return VyrQelRuleChecks::CheckSimplificationWithinSize(rules, size, sizeName, error);
 }

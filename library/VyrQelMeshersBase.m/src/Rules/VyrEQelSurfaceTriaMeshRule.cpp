@@ -123,15 +123,5 @@ HRESULT VyrEQelSurfaceTriaMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQe
   if (failed(checked = CheckIntervalParameter("GrowthRatioSurface", value, error, 1.0)))
     return checked;
 
-  VyrIQelRule* holder = rules->LocateParameter("GeometrySimplification");
-  if (!holder)
-    return VYR_FAIL("no rule holds the geometry simplification");
-  unsigned char simplify = 0;
-  double simplification = 0.0;
-  holder->GetParameter("GeometrySimplification", 1, &simplify);
-  holder->GetParameter("GeometrySimplification", 1, &simplification);
-  if (simplify && simplification > size)
-    error = VyrQelRuleChecks::InconsistentSizes(
-        VyrMsgCatalog::BuildMessage("VyrQelServantModel", "GeometrySimplification"), sizeName);
-  return S_OK;
+  return VyrQelRuleChecks::CheckSimplificationWithinSize(rules, size, sizeName, error);
 }

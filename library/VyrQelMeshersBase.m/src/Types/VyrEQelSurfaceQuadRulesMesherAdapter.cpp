@@ -1,5 +1,5 @@
-// The rules-mesher adapter of the quadrangle surface mesher: shape mode, rule checks and
-// completion, studio set-up, optimisation criteria and the translation of parameter names.
+// The rules-mesher adapter of the quadrangle surface mesher: its table, the shape mode, the rule
+// completion, the studio's modes, sizes and specs, and the optimisation criteria.
 #include "VyrEQelSurfaceQuadRulesMesherAdapter.h"
 
 #include "VyrFillDictionary.h"
@@ -17,7 +17,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
-
 
 VYR_DEFINE_EXTENSION(VyrEQelSurfaceQuadRulesMesherAdapter, VyrQelExtIRulesMesherAdapter, "VyrQelSurfQuadMesher",
                      "VyrQelSurfQuadMesher_Memory");
@@ -49,6 +48,13 @@ constexpr VyrQelSurfaceAdapterSteps::NameTranslation kRealNames[] = {
     {"LogosMaxHeigthValue", "LogosMaxHeigth"},
     {"LogosMaxSizeValue", "LogosMaxSize"},
     {"CurvatureRatioValue", "CurvatureRatio"},
+};
+
+constexpr VyrQelSurfaceShapeRulesMesherAdapter::Table kTable{
+    {"VyrQelSurfaceQuadMeshRule", "VyrQelSurfaceQuadTopologyRule", "VyrQelSurfaceQuadQualityRule"},
+    kRealNames,
+    /*stripOptimization=*/1,
+    /*minGeomSizeBelowConstraint=*/true,
 };
 
 bool IsQuadsOnly(int mode) { return mode == kQuadsOnlyFront || mode == kQuadsOnlySplit; }
@@ -100,18 +106,6 @@ VyrEQelSurfaceQuadRulesMesherAdapter::~VyrEQelSurfaceQuadRulesMesherAdapter()
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
 
-HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
-{
-  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(
-      rules, this, {"VyrQelSurfaceQuadMeshRule", "VyrQelSurfaceQuadTopologyRule", "VyrQelSurfaceQuadQualityRule"});
-}
-
-HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
-                                                           unsigned char& value)
-{
-  return VyrQelSurfaceAdapterSteps::FlagParameter(this, object, name, value);
-}
-
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            int& value)
 {
@@ -139,12 +133,6 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* objec
     mode = kNewFrontal;
   value = mode;
   return S_OK;
-}
-
-HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
-                                                           double& value)
-{
-  return VyrQelSurfaceAdapterSteps::RealParameter(this, object, name, value, kRealNames);
 }
 
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
@@ -179,21 +167,13 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* r
   return AddRule(rules, "VyrQelStSplitInvalidRule");
 }
 
-HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelRulesSet* rules,
-                                                                         VyrBaseUnknown* studioObject)
+const VyrQelSurfaceShapeRulesMesherAdapter::Table& VyrEQelSurfaceQuadRulesMesherAdapter::Kind() const
 {
-  if (!rules || !studioObject)
-    return E_INVALIDARG;
-  VyrIQelStudio_var studio;
-  studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
-  if (!studio)
-    return VYR_FAIL("the studio object is not a studio");
+  return kTable;
+}
 
-  int order = 1;
-  GetParameter(rules, "ElementOrder", order);
-  studio->SetElementOrder(order);
-  int mode = 0;
-  GetParameter(rules, "ElementShape", mode);
+void VyrEQelSurfaceQuadRulesMesherAdapter::SetStudioModes(VyrQelRulesSet*, VyrIQelStudio* studio, int mode)
+{
   if (IsQuadsOnly(mode))
   {
     studio->SetSmooth1DMode(1);
@@ -203,24 +183,20 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   if (IsQuadsOnly(mode))
     studio->SetNoSimplex(1);
   studio->SetParityMode(mode == kQuadsOnlyFront ? 1 : mode == kQuadsOnlySplit ? 2 : 0);
+}
 
-  double size = 0.0;
-  double minLength = 0.0;
-  double maxLength = 0.0;
-  GetParameter(rules, "MeshSize", size);
-  GetParameter(rules, "MinLength", minLength);
-  GetParameter(rules, "MaxLength", maxLength);
-  studio->SetMeshSizes(size, minLength, maxLength);
-  const VyrQelSurfaceAdapterSteps::Deviations deviations = VyrQelSurfaceAdapterSteps::ReadDeviations(this, rules);
-  studio->SetDeviationSizes(deviations.constraint, deviations.boundary, deviations.surface);
-  if (deviations.constraint < minLength)
-    studio->SetMinGeomSize(minLength - deviations.constraint);
+VyrQelSurfaceShapeRulesMesherAdapter::Sizes VyrEQelSurfaceQuadRulesMesherAdapter::ReadMeshSizes(VyrQelRulesSet* rules)
+{
+  Sizes sizes;
+  GetParameter(rules, "MeshSize", sizes.size);
+  GetParameter(rules, "MinLength", sizes.minimum);
+  GetParameter(rules, "MaxLength", sizes.maximum);
+  return sizes;
+}
 
-  VyrQelStSpecsManager* specs = studio->GetSpecManager();
-  if (!specs)
-    return VYR_FAIL("the studio has no specs manager");
-  specs->SetStripOptimization(1);
-
+HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InstallSpecs(VyrQelRulesSet* rules, VyrIQelStudio* studio,
+                                                           VyrQelStSpecsManager* specs, int mode, const Sizes& sizes)
+{
   static const VyrSwitch instantMesh("VyrQelInstantMeshSpec");
   static const VyrSwitch bestMesh("VyrQelBestMeshSpec");
   static const VyrSwitch planyx("VyrQelPlanyxSpec");
@@ -251,14 +227,15 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
 
   using VyrQelSurfaceAdapterSteps::InstallSpec;
   using VyrQelSurfaceAdapterSteps::SpecRole;
-  VYR_TRY(InstallSpec(specs, type, SpecRole::Default, {{"MeshSize", size}}));
+  VYR_TRY(InstallSpec(specs, type, SpecRole::Default, {{"MeshSize", sizes.size}}));
   if (mode == kQuadMinimal)
   {
-    VYR_TRY(InstallSpec(specs, "VyrQelStudioMappedFreeMinimalSpecObj", SpecRole::Dedicated, {{"SizeValue", size}}));
+    VYR_TRY(InstallSpec(specs, "VyrQelStudioMappedFreeMinimalSpecObj", SpecRole::Dedicated,
+                        {{"SizeValue", sizes.size}}));
     specs->SetDedicatedMode(1);
   }
   else if (mode == kQuadsOnlySplit)
-    VYR_TRY(InstallSpec(specs, "VyrQelStudioMappedFreeSpecObj", SpecRole::Dedicated, {{"SizeValue", size}}));
+    VYR_TRY(InstallSpec(specs, "VyrQelStudioMappedFreeSpecObj", SpecRole::Dedicated, {{"SizeValue", sizes.size}}));
 
   if (mode == kQuadDominant || mode == kNewFrontal)
   {
@@ -268,8 +245,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
     if (optimizeRegularity.IsOn() || regularity)
       studio->SetOptimizeRegularity(1);
   }
-
-  return VyrQelSurfaceAdapterSteps::FinishStudioSetUp(this, rules, studio, SetOptimizationCriteria(rules, studio));
+  return S_OK;
 }
 
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::SetOptimizationCriteria(VyrQelRulesSet* rules,

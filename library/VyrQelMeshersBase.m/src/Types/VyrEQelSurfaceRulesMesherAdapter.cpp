@@ -97,16 +97,8 @@ HRESULT VyrEQelSurfaceRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules
 HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRulesSet* rules,
                                                                      VyrBaseUnknown* studioObject)
 {
-  if (!rules || !studioObject)
-    return E_INVALIDARG;
   VyrIQelStudio_var studio;
-  studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
-  if (!studio)
-    return VYR_FAIL("the studio object is not a studio");
-
-  int order = 1;
-  GetParameter(rules, "ElementOrder", order);
-  studio->SetElementOrder(order);
+  VYR_TRY(VyrQelSurfaceAdapterSteps::BeginStudioSetUp(this, rules, studioObject, studio));
   double size = 0.0;
   double minimum = 0.0;
   double maximum = 0.0;

@@ -1,5 +1,5 @@
-// The rules-mesher adapter of the triangle surface mesher: rule checks and completion, studio
-// set-up, optimisation criteria and the translation of parameter names.
+// The rules-mesher adapter of the triangle surface mesher: its table, the rule completion, the
+// studio's modes, sizes and specs, and the optimisation criteria.
 #include "VyrEQelSurfaceTriaRulesMesherAdapter.h"
 
 #include "VyrFillDictionary.h"
@@ -48,6 +48,13 @@ constexpr VyrQelSurfaceAdapterSteps::NameTranslation kRealNames[] = {
     {"LogosMaxSizeValue", "LogosMaxSize"},
 };
 
+constexpr VyrQelSurfaceShapeRulesMesherAdapter::Table kTable{
+    {"VyrQelSurfaceTriaMeshRule", "VyrQelSurfaceTriaTopologyRule", "VyrQelSurfaceTriaQualityRule"},
+    kRealNames,
+    /*stripOptimization=*/0,
+    /*minGeomSizeBelowConstraint=*/false,
+};
+
 HRESULT AddRule(VyrQelRulesSet* rules, VyrIQelRule* rule)
 {
   if (!rule)
@@ -76,18 +83,6 @@ VyrEQelSurfaceTriaRulesMesherAdapter::~VyrEQelSurfaceTriaRulesMesherAdapter()
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
 
-HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
-{
-  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(
-      rules, this, {"VyrQelSurfaceTriaMeshRule", "VyrQelSurfaceTriaTopologyRule", "VyrQelSurfaceTriaQualityRule"});
-}
-
-HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
-                                                           unsigned char& value)
-{
-  return VyrQelSurfaceAdapterSteps::FlagParameter(this, object, name, value);
-}
-
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            int& value)
 {
@@ -97,12 +92,6 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* objec
     return S_OK;
   }
   return VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
-}
-
-HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
-                                                           double& value)
-{
-  return VyrQelSurfaceAdapterSteps::RealParameter(this, object, name, value, kRealNames);
 }
 
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
@@ -141,19 +130,13 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* r
   return VyrQelExtIRulesMesherAdapter::CompleteRulesSet(rules);
 }
 
-HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelRulesSet* rules,
-                                                                         VyrBaseUnknown* studioObject)
+const VyrQelSurfaceShapeRulesMesherAdapter::Table& VyrEQelSurfaceTriaRulesMesherAdapter::Kind() const
 {
-  if (!rules || !studioObject)
-    return E_INVALIDARG;
-  VyrIQelStudio_var studio;
-  studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
-  if (!studio)
-    return VYR_FAIL("the studio object is not a studio");
+  return kTable;
+}
 
-  int order = 1;
-  GetParameter(rules, "ElementOrder", order);
-  studio->SetElementOrder(order);
+void VyrEQelSurfaceTriaRulesMesherAdapter::SetStudioModes(VyrQelRulesSet* rules, VyrIQelStudio* studio, int)
+{
   unsigned char midSide = 0;
   GetParameter(rules, "MidSideNodeOnGeometry", midSide);
   int midSideMode = midSide;
@@ -161,7 +144,12 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   if (midSideSwitch.IsOn())
     midSideMode = midSideSwitch.IntValue();
   studio->SetMidSideNodeOnGeometry(midSideMode);
+  studio->SetSmooth1DMode(1);
+  studio->SetSimplexOnly(1);
+}
 
+VyrQelSurfaceShapeRulesMesherAdapter::Sizes VyrEQelSurfaceTriaRulesMesherAdapter::ReadMeshSizes(VyrQelRulesSet* rules)
+{
   unsigned char simplificationOn = 0;
   double simplification = 0.0;
   GetParameter(rules, "GeometrySimplification", simplificationOn);
@@ -188,17 +176,12 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   GetParameter(rules, "MaxMeshSize", maximum);
   if (maximum <= 0.0)
     maximum = kMaxSizeRatio * size;
-  studio->SetMeshSizes(size, minimum, maximum);
+  return {size, minimum, maximum};
+}
 
-  const VyrQelSurfaceAdapterSteps::Deviations deviations = VyrQelSurfaceAdapterSteps::ReadDeviations(this, rules);
-  studio->SetDeviationSizes(deviations.constraint, deviations.boundary, deviations.surface);
-  studio->SetSmooth1DMode(1);
-  studio->SetSimplexOnly(1);
-
-  VyrQelStSpecsManager* specs = studio->GetSpecManager();
-  if (!specs)
-    return VYR_FAIL("the studio has no specs manager");
-  specs->SetStripOptimization(0);
+HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InstallSpecs(VyrQelRulesSet* rules, VyrIQelStudio*,
+                                                           VyrQelStSpecsManager* specs, int, const Sizes& sizes)
+{
   static const VyrSwitch bestMeshTria("VyrQelBestMeshSpecTria");
   static const VyrSwitch instantMesh("VyrQelInstantMeshSpec");
   static const VyrSwitch planyx("VyrQelPlanyxSpec");
@@ -217,12 +200,11 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
       type = "VyrQelStBestMeshSpecTriaObj";
   }
   VYR_TRY(VyrQelSurfaceAdapterSteps::InstallSpec(specs, type, VyrQelSurfaceAdapterSteps::SpecRole::Default,
-                                                  {{"MeshSize", size}, {"MinSize", minimum}}));
+                                                  {{"MeshSize", sizes.size}, {"MinSize", sizes.minimum}}));
   static const VyrSwitch noResilience("VyrQelNoResilientSpecMode");
   if (!noResilience.IsOn())
     specs->SetResilientMode(1);
-
-  return VyrQelSurfaceAdapterSteps::FinishStudioSetUp(this, rules, studio, SetOptimizationCriteria(rules, studio));
+  return S_OK;
 }
 
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::SetOptimizationCriteria(VyrQelRulesSet* rules,

@@ -132,6 +132,10 @@ protected:
   void ActivateAllDiscreteReps() const;
   HRESULT SetUndoRedoMeshability(VyrRawCollint& tagsBefore, VyrRawCollint& tagsAfter, VyrRawCollint& interfacesBefore,
                                  VyrRawCollint& interfacesAfter) const;
+  // The meshability manager's update of the regions, printed under the trace line when the mesh
+  // reference trace is on, with the undo record of the meshability before and after; the manager
+  // must be there.
+  void UpdateUnMeshedRegionsWithUndo(VyrQelListOfTopologicalObject& regions, const char* traceLine) const;
 
   // Volume meshing driver.
   HRESULT Mesh3D();

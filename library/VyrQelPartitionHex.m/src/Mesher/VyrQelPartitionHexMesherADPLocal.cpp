@@ -315,23 +315,7 @@ HRESULT VyrQelPartitionHexMesherADP::DeleteMesh(VyrQelListOfTopologicalObject& r
   }
 
   if (_MeshabilityMgr)
-  {
-    VyrRawCollint tagsBefore;
-    VyrRawCollint interfacesBefore;
-    _MeshabilityMgr->GetMeshabilityAttributes(tagsBefore);
-    _MeshabilityMgr->GetInterfaceTags(interfacesBefore);
-    _MeshabilityMgr->UpdateUnMeshedRegions(changed);
-    if (VyrTrace* trace = VyrQelTraceServices::_MshRef)
-    {
-      trace->TraPrint("VyrQelPartitionHexMesherADP::LocalUnMesh\n");
-      _MeshabilityMgr->PrintData();
-    }
-    VyrRawCollint tagsAfter;
-    VyrRawCollint interfacesAfter;
-    _MeshabilityMgr->GetMeshabilityAttributes(tagsAfter);
-    _MeshabilityMgr->GetInterfaceTags(interfacesAfter);
-    SetUndoRedoMeshability(tagsBefore, tagsAfter, interfacesBefore, interfacesAfter);
-  }
+    UpdateUnMeshedRegionsWithUndo(changed, "VyrQelPartitionHexMesherADP::LocalUnMesh\n");
   return S_OK;
 }
 

@@ -93,23 +93,7 @@ HRESULT VyrQelPartitionHexMesherADP::UpdateMeshability(VyrQelStListOfPartitions&
       return E_OUTOFMEMORY;
   }
   if (_MeshabilityMgr && regions.Size() > 0)
-  {
-    VyrRawCollint tagsBefore;
-    VyrRawCollint interfacesBefore;
-    _MeshabilityMgr->GetMeshabilityAttributes(tagsBefore);
-    _MeshabilityMgr->GetInterfaceTags(interfacesBefore);
-    _MeshabilityMgr->UpdateUnMeshedRegions(regions);
-    if (VyrTrace* trace = VyrQelTraceServices::_MshRef)
-    {
-      trace->TraPrint("VyrQelPartitionHexMesherADP::UpdateMeshability\n");
-      _MeshabilityMgr->PrintData();
-    }
-    VyrRawCollint tagsAfter;
-    VyrRawCollint interfacesAfter;
-    _MeshabilityMgr->GetMeshabilityAttributes(tagsAfter);
-    _MeshabilityMgr->GetInterfaceTags(interfacesAfter);
-    SetUndoRedoMeshability(tagsBefore, tagsAfter, interfacesBefore, interfacesAfter);
-  }
+    UpdateUnMeshedRegionsWithUndo(regions, "VyrQelPartitionHexMesherADP::UpdateMeshability\n");
   if (_meshPart && _studio)
   {
     VyrQelTieServices::RemoveAllTies(_meshPart);
@@ -172,4 +156,24 @@ HRESULT VyrQelPartitionHexMesherADP::GetIncompatibleInterfaces(VyrQelListOfTopol
     }
   }
   return S_OK;
+}
+
+void VyrQelPartitionHexMesherADP::UpdateUnMeshedRegionsWithUndo(VyrQelListOfTopologicalObject& regions,
+                                                                const char* traceLine) const
+{
+  VyrRawCollint tagsBefore;
+  VyrRawCollint interfacesBefore;
+  _MeshabilityMgr->GetMeshabilityAttributes(tagsBefore);
+  _MeshabilityMgr->GetInterfaceTags(interfacesBefore);
+  _MeshabilityMgr->UpdateUnMeshedRegions(regions);
+  if (VyrTrace* trace = VyrQelTraceServices::_MshRef)
+  {
+    trace->TraPrint("%s", traceLine);
+    _MeshabilityMgr->PrintData();
+  }
+  VyrRawCollint tagsAfter;
+  VyrRawCollint interfacesAfter;
+  _MeshabilityMgr->GetMeshabilityAttributes(tagsAfter);
+  _MeshabilityMgr->GetInterfaceTags(interfacesAfter);
+  SetUndoRedoMeshability(tagsBefore, tagsAfter, interfacesBefore, interfacesAfter);
 }

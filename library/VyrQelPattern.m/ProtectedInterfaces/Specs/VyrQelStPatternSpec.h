@@ -145,6 +145,10 @@ protected:
   // The number of contours of the specification's face partition; -1 when the specification is not
   // on exactly one face partition.
   int CountContoursOfItsFace();
+  // Sets the counts from the contours of its face: a ring (two contours) has two sides and no
+  // corner, a face of one contour `corners` corners and as many sides. False, with nothing set,
+  // when the specification is not on exactly one face partition.
+  bool SetShapeFromContours(int corners);
   // Orders the face's outer loop from the corners into `_Edges`, `_NbSides`, `_SideStart` and
   // `_Orientation` (plain heap blocks, as the rest of the per-edge arrays). With expectedSides above 0,
   // a loop of another number of sides is E_FAIL: the side arrays are read for that many sides.

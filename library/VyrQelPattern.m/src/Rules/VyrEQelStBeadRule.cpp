@@ -18,6 +18,7 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
@@ -110,40 +111,13 @@ const char* SpecType(int variant, int nbPoints)
   return nullptr;
 }
 
-// The keys of one bounded range of the selection.
-struct RangeKeys
-{
-  const char* minFlag;
-  const char* maxFlag;
-  const char* minValue;
-  const char* maxValue;
-};
-
-constexpr RangeKeys kWidthKeys{"VyrQelStBeadRuleMinWidth", "VyrQelStBeadRuleMaxWidth",
+constexpr VyrQelStRangeSettings::Keys kWidthKeys{"VyrQelStBeadRuleMinWidth", "VyrQelStBeadRuleMaxWidth",
                                "VyrQelStBeadRuleMinWidthValue", "VyrQelStBeadRuleMaxWidthValue"};
-constexpr RangeKeys kHeightKeys{"VyrQelStBeadRuleMinHeight", "VyrQelStBeadRuleMaxHeight",
+constexpr VyrQelStRangeSettings::Keys kHeightKeys{"VyrQelStBeadRuleMinHeight", "VyrQelStBeadRuleMaxHeight",
                                 "VyrQelStBeadRuleMinHeightValue", "VyrQelStBeadRuleMaxHeightValue"};
 constexpr double kDefaultUpperBound = 10.0;
 constexpr int kDefaultNbLayers = 2;
 
-void ReadRange(VyrSysPreferenceRepository& repository, const RangeKeys& keys, VyrQelFeatureSelection* selection,
-               int index)
-{
-  int minFlag = 1;
-  int maxFlag = 1;
-  double minValue = 0.0;
-  double maxValue = kDefaultUpperBound;
-  repository.ReadPreference(keys.minFlag, minFlag);
-  repository.ReadPreference(keys.maxFlag, maxFlag);
-  repository.ReadPreference(keys.minValue, minValue);
-  repository.ReadPreference(keys.maxValue, maxValue);
-  if (!selection)
-    return;
-  const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),
-                                  static_cast<unsigned char>(maxFlag > 0 ? 1 : 0)};
-  const double bounds[2] = {minValue, maxValue};
-  selection->SetParameterRange(index, flags, bounds);
-}
 
 // What one execution keeps from the studio and counts.
 struct Pass
@@ -435,8 +409,8 @@ HRESULT VyrEQelStBeadRule::InitializeFromSetting(VyrSysPreferenceRepository* rep
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  ReadRange(*repository, kWidthKeys, selection, kWidthRange);
-  ReadRange(*repository, kHeightKeys, selection, kHeightRange);
+  VyrQelStRangeSettings::Read(selection, kWidthRange, *repository, kWidthKeys, kDefaultUpperBound);
+  VyrQelStRangeSettings::Read(selection, kHeightRange, *repository, kHeightKeys, kDefaultUpperBound);
   int nbLayers = kDefaultNbLayers;
   repository->ReadPreference("VyrQelStBeadRuleNbLayers", nbLayers);
   SetParameter(kNbLayers, 1, &nbLayers);

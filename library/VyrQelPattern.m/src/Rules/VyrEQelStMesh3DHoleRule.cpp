@@ -8,6 +8,7 @@
 #include "VyrQelRuleParameterInfos.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFeatureRuleTexts.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 
@@ -36,6 +37,8 @@ constexpr int kLengthType = 5;
 constexpr int kMinEdgesAround = 3;
 constexpr double kDefaultRow = 3.9;
 constexpr double kDefaultMaxDiameter = 10.0;
+constexpr VyrQelStRangeSettings::Keys kDiameterKeys{"VyrQelStMesh3DHoleRuleMinDiameter", "VyrQelStMesh3DHoleRuleMaxDiameter",
+                                           "VyrQelStMesh3DHoleRuleMinDiameterValue", "VyrQelStMesh3DHoleRuleMaxDiameterValue"};
 constexpr double kDefaultMaxAspectRatio = 5.0;
 constexpr int kDiameterRange = 0;
 
@@ -121,19 +124,7 @@ HRESULT VyrEQelStMesh3DHoleRule::InitializeFromSetting(VyrSysPreferenceRepositor
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  if (selection)
-  {
-    int minFlag = 1;
-    int maxFlag = 1;
-    double bounds[2] = {0.0, kDefaultMaxDiameter};
-    repository->ReadPreference("VyrQelStMesh3DHoleRuleMinDiameter", minFlag);
-    repository->ReadPreference("VyrQelStMesh3DHoleRuleMaxDiameter", maxFlag);
-    repository->ReadPreference("VyrQelStMesh3DHoleRuleMinDiameterValue", bounds[0]);
-    repository->ReadPreference("VyrQelStMesh3DHoleRuleMaxDiameterValue", bounds[1]);
-    const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),
-                                    static_cast<unsigned char>(maxFlag > 0 ? 1 : 0)};
-    selection->SetParameterRange(kDiameterRange, flags, bounds);
-  }
+  VyrQelStRangeSettings::Read(selection, kDiameterRange, *repository, kDiameterKeys, kDefaultMaxDiameter);
 
   int nbRows = 1;
   repository->ReadPreference("VyrQelStMesh3DHoleRuleNbRows", nbRows);

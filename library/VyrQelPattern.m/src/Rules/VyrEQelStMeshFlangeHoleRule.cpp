@@ -16,6 +16,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFeatureRuleTexts.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
@@ -41,35 +42,13 @@ constexpr int kDefaultMinElements = 6;
 constexpr double kDefaultUpperBound = 10.0;
 constexpr int kPropagationMode = 2;
 
-struct RangeKeys
-{
-  const char* minFlag;
-  const char* maxFlag;
-  const char* minValue;
-  const char* maxValue;
-};
-
-constexpr RangeKeys kDiameterKeys{
+constexpr VyrQelStRangeSettings::Keys kDiameterKeys{
     "VyrQelStMeshFlangeHoleRuleMinDiameter", "VyrQelStMeshFlangeHoleRuleMaxDiameter",
     "VyrQelStMeshFlangeHoleRuleMinDiameterValue", "VyrQelStMeshFlangeHoleRuleMaxDiameterValue"};
-constexpr RangeKeys kHeightKeys{"VyrQelStMeshFlangeHoleRuleMinHeight", "VyrQelStMeshFlangeHoleRuleMaxHeight",
+constexpr VyrQelStRangeSettings::Keys kHeightKeys{"VyrQelStMeshFlangeHoleRuleMinHeight", "VyrQelStMeshFlangeHoleRuleMaxHeight",
                                 "VyrQelStMeshFlangeHoleRuleMinHeightValue",
                                 "VyrQelStMeshFlangeHoleRuleMaxHeightValue"};
 
-void ReadRange(VyrSysPreferenceRepository& repository, const RangeKeys& keys,
-               VyrQelFeatureSelection& selection, int index)
-{
-  int minFlag = 1;
-  int maxFlag = 1;
-  double bounds[2] = {0.0, kDefaultUpperBound};
-  repository.ReadPreference(keys.minFlag, minFlag);
-  repository.ReadPreference(keys.maxFlag, maxFlag);
-  repository.ReadPreference(keys.minValue, bounds[0]);
-  repository.ReadPreference(keys.maxValue, bounds[1]);
-  const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),
-                                  static_cast<unsigned char>(maxFlag > 0 ? 1 : 0)};
-  selection.SetParameterRange(index, flags, bounds);
-}
 
 // The first integer value of the parameter: false when it has none.
 bool ReadFirst(const VyrQelExtIRule& rule, const char* name, int& value, HRESULT& result)
@@ -118,11 +97,8 @@ HRESULT VyrEQelStMeshFlangeHoleRule::InitializeFromSetting(VyrSysPreferenceRepos
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  if (selection)
-  {
-    ReadRange(*repository, kDiameterKeys, *selection, kDiameterRange);
-    ReadRange(*repository, kHeightKeys, *selection, kHeightRange);
-  }
+  VyrQelStRangeSettings::Read(selection, kDiameterRange, *repository, kDiameterKeys, kDefaultUpperBound);
+  VyrQelStRangeSettings::Read(selection, kHeightRange, *repository, kHeightKeys, kDefaultUpperBound);
   int minElements = kDefaultMinElements;
   int elements = 0;
   int layers = 0;

@@ -14,6 +14,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStFeatureRuleTexts.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
@@ -37,6 +38,8 @@ constexpr const char* kNbMinRows = "NbMinRows";
 constexpr const char* kNbRows = "NbRows";
 constexpr int kRowUses[] = {0, 1};
 constexpr double kDefaultMaxWidth = 10.0;
+constexpr VyrQelStRangeSettings::Keys kWidthKeys{"VyrQelStMeshFlangeRuleMinWidth", "VyrQelStMeshFlangeRuleMaxWidth",
+                                           "VyrQelStMeshFlangeRuleMinWidthValue", "VyrQelStMeshFlangeRuleMaxWidthValue"};
 constexpr double kNoUpperWidth = -1.0;
 constexpr double kMaxSizeFactor = 1.3;  // of the maximum size, per row of the widest flange
 constexpr double kMinSizeFactor = 0.7;  // of the minimum size, per row of the narrowest flange
@@ -126,19 +129,7 @@ HRESULT VyrEQelStMeshFlangeRule::InitializeFromSetting(VyrSysPreferenceRepositor
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  if (selection)
-  {
-    int minFlag = 1;
-    int maxFlag = 1;
-    double bounds[2] = {0.0, kDefaultMaxWidth};
-    repository->ReadPreference("VyrQelStMeshFlangeRuleMinWidth", minFlag);
-    repository->ReadPreference("VyrQelStMeshFlangeRuleMaxWidth", maxFlag);
-    repository->ReadPreference("VyrQelStMeshFlangeRuleMinWidthValue", bounds[0]);
-    repository->ReadPreference("VyrQelStMeshFlangeRuleMaxWidthValue", bounds[1]);
-    const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),
-                                    static_cast<unsigned char>(maxFlag > 0 ? 1 : 0)};
-    selection->SetParameterRange(kWidthRange, flags, bounds);
-  }
+  VyrQelStRangeSettings::Read(selection, kWidthRange, *repository, kWidthKeys, kDefaultMaxWidth);
   int minRows = 1;
   int rows = 1;
   repository->ReadPreference("VyrQelStMeshFlangeRuleNbMinRows", minRows);

@@ -11,6 +11,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelSt3DHoleComputation.h"
+#include "VyrQelStBlockSteps.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStSizeMapCompatibility.h"
@@ -177,11 +178,7 @@ HRESULT VyrEQelSt3DHoleSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
 
   VyrQelStListOfPartitions blocks(10);
   const HRESULT sorted = SortSubPartitions(work, &computation, blocks);
-  int nbFaces = 0;
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-    if (p->GetDimension() == 2)
-      ++nbFaces;
-  if (blocks.GetNumberOf() != nbFaces)
+  if (blocks.GetNumberOf() != VyrQelStBlockSteps::CountFaces(work))
   {
     if (FAILED(sorted))
       ReleaseWorkStudio(work);

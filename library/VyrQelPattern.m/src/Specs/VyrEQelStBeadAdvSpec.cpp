@@ -13,6 +13,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStBeadComputation.h"
 #include "VyrQelStBeadSides.h"
+#include "VyrQelStBlockSteps.h"
 #include "VyrQelStFreeSmooth.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -38,7 +39,6 @@ namespace
 constexpr const char* kCensusName = "VyrEQelStBeadAdvSpec";
 constexpr const char* kStatisticsTable = "RECOGNIZE_BEAD";
 constexpr const char* kMappedFreeType = "VyrQelStudioMappedFreeSpecObj";
-constexpr const char* kDistributionType = "VyrQelStudioDistributionSpecObj";
 constexpr int kFailedColumn = 4;
 constexpr int kPatternLostColumn = 6;
 constexpr double kEpsilon = 2.220446049250313e-16;
@@ -128,28 +128,6 @@ HRESULT SmoothFace(VyrIQelStPartition* face, VyrQelStSmooth::SmoothMode mode)
   int executed = 0;
   return VyrQelStSmooth::Smooth(face, attempted, executed, kSmoothPasses, mode, 1, nullptr,
                                 VyrQelStSmooth::SupportMode::NoSupport);
-}
-
-// The cut lines of the work studio take the counts the computation chose, as isometric distributions.
-HRESULT SpecifyCutLines(VyrQelStPartitioningSpec& owner, VyrIQelStudio* work, VyrQelStBeadComputation& computation)
-{
-  VyrQelStListOfPartitions none(1);
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-  {
-    if (p->GetDimension() != 1)
-      continue;
-    int nbElements = 0;
-    computation.GetNbElements(p, nbElements);
-    if (nbElements == 0)
-      continue;
-    VyrQelStListOfPartitions on(1);
-    on.Add(p);
-    VyrIQelStSpec* spec = nullptr;
-    int incompatible = 0;
-    VYR_TRY(owner.CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec, incompatible,
-                                none, 0));
-  }
-  return S_OK;
 }
 
 // Each block by its type: the part pattern, nothing, or a mapped-free spec (asked twice when the
@@ -303,7 +281,7 @@ HRESULT VyrEQelStBeadAdvSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, V
   if (const HRESULT computed = computation->Compute(); FAILED(computed))
     return failure(computed);
 
-  if (const HRESULT specified = SpecifyCutLines(*this, work, *computation); FAILED(specified))
+  if (const HRESULT specified = VyrQelStBlockSteps::SpecifyEdgeCounts(*this, work, *computation); FAILED(specified))
     return failure(specified);
   if (const HRESULT specified = SpecifyBlocks(*this, work, *computation, studio->GetMeshSize()); FAILED(specified))
     return failure(specified);

@@ -6,6 +6,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelStBlockSteps.h"
 #include "VyrQelStDartComputation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStNode.h"
@@ -27,7 +28,6 @@ namespace
 constexpr const char* kCensusName = "VyrEQelStDartSpec";
 constexpr const char* kStatisticsTable = "RECOGNIZE_DART";
 constexpr const char* kMappedFreeType = "VyrQelStudioMappedFreeSpecObj";
-constexpr const char* kDistributionType = "VyrQelStudioDistributionSpecObj";
 constexpr int kNbCorners = 4;
 constexpr int kFailedColumn = 7;
 
@@ -167,25 +167,8 @@ HRESULT VyrEQelStDartSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, VyrI
   if (const HRESULT computed = computation.Compute(); FAILED(computed))
     return failure(computed);
 
-  // The counts that the computation chose for the edges.
-  VyrQelStListOfPartitions none(1);
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-  {
-    if (p->GetDimension() != 1)
-      continue;
-    int nbElements = 0;
-    computation.GetNbElements(p, nbElements);
-    if (nbElements == 0)
-      continue;
-    VyrQelStListOfPartitions on(1);
-    on.Add(p);
-    VyrIQelStSpec* spec = nullptr;
-    int incompatible = 0;
-    if (const HRESULT made = CreateSubSpec(work, kDistributionType, on, 0.0, nbElements, 0, 0, 0, 0, 0, 0, spec,
-                                           incompatible, none, 0);
-        FAILED(made))
-      return failure(made);
-  }
+  if (const HRESULT specified = VyrQelStBlockSteps::SpecifyEdgeCounts(*this, work, computation); FAILED(specified))
+    return failure(specified);
 
   // The blocks.
   const double meshSize = studio->GetMeshSize();

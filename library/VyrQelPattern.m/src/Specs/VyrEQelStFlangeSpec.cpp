@@ -10,6 +10,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelSort.h"
+#include "VyrQelStBlockSteps.h"
 #include "VyrQelStFlangeComputation.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
@@ -243,11 +244,7 @@ HRESULT VyrEQelStFlangeSpec::UpdateMeshInWorkStudio(VyrIQelStPartition* face, Vy
 
   VyrQelStListOfPartitions blocks(10);
   const HRESULT sorted = SortSubPartitions(work, &computation, blocks);
-  int nbFaces = 0;
-  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
-    if (p->GetDimension() == 2)
-      ++nbFaces;
-  if (blocks.GetNumberOf() != nbFaces)
+  if (blocks.GetNumberOf() != VyrQelStBlockSteps::CountFaces(work))
   {
     if (FAILED(sorted))
       ReleaseWorkStudio(work);

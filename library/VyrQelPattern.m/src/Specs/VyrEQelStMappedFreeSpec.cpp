@@ -114,21 +114,8 @@ bool VyrEQelStMappedFreeSpec::IsCircularMode() const
 HRESULT VyrEQelStMappedFreeSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;
-  const int nbContours = CountContoursOfItsFace();
-  if (nbContours < 0)
+  if (!SetShapeFromContours(_SideCorners))
     return S_OK;
-  if (nbContours == 2)
-  {
-    _NbCorners = 0;
-    _NbContours = 2;
-    _NbSides = 2;
-  }
-  else
-  {
-    _NbCorners = _SideCorners;
-    _NbContours = 1;
-    _NbSides = _NbCorners;
-  }
   return VyrQelStPatternSpec::ComputeState(state);
 }
 

@@ -100,21 +100,8 @@ VyrQelStMappedSpec::~VyrQelStMappedSpec() { VyrQelTraceServices::RegisterObject(
 HRESULT VyrQelStMappedSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;
-  const int nbContours = CountContoursOfItsFace();
-  if (nbContours < 0)
+  if (!SetShapeFromContours(kSides))
     return S_OK;
-  if (nbContours == 2)
-  {
-    _NbCorners = 0;
-    _NbContours = 2;
-    _NbSides = 2;
-  }
-  else
-  {
-    _NbCorners = kSides;
-    _NbContours = 1;
-    _NbSides = kSides;
-  }
   _Param4 = 0;
   _NotImpacting = 0;
   return VyrQelStPatternSpec::ComputeState(state);

@@ -336,6 +336,26 @@ int VyrQelStPatternSpec::CountContoursOfItsFace()
   return nbContours;
 }
 
+bool VyrQelStPatternSpec::SetShapeFromContours(int corners)
+{
+  const int nbContours = CountContoursOfItsFace();
+  if (nbContours < 0)
+    return false;
+  if (nbContours == 2)
+  {
+    _NbCorners = 0;
+    _NbContours = 2;
+    _NbSides = 2;
+  }
+  else
+  {
+    _NbCorners = corners;
+    _NbContours = 1;
+    _NbSides = corners;
+  }
+  return true;
+}
+
 HRESULT VyrQelStPatternSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;

@@ -10,6 +10,7 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStHoleRuleSteps.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 
@@ -23,7 +24,7 @@ using Steps = VyrQelStHoleRuleSteps;
 using Type = VyrQelRuleParameterType;
 
 constexpr Steps::Kind kKind{false, "VyrEQelStMeshAroundHoleRule"};
-constexpr Steps::RangeKeys kDiameterRange{
+constexpr VyrQelStRangeSettings::Keys kDiameterRange{
     "VyrQelStMeshAroundHoleRuleMinDiameter", "VyrQelStMeshAroundHoleRuleMaxDiameter",
     "VyrQelStMeshAroundHoleRuleMinDiameterValue", "VyrQelStMeshAroundHoleRuleMaxDiameterValue"};
 constexpr Steps::RowKeys kRowKeys{
@@ -184,7 +185,7 @@ HRESULT VyrEQelStMeshAroundHoleRule::InitializeFromSetting(VyrSysPreferenceRepos
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  Steps::ReadRangeSettings(selection, 0, *repository, kDiameterRange, kDefaultMaxDiameter);
+  VyrQelStRangeSettings::Read(selection, 0, *repository, kDiameterRange, kDefaultMaxDiameter);
   Steps::ReadRowSettings(*this, *repository, kRowKeys);
   for (int i = 0; i < Steps::kMaxRows; ++i)
   {

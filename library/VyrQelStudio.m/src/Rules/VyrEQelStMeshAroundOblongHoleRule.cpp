@@ -8,6 +8,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStHoleRuleSteps.h"
+#include "VyrQelStRangeSettings.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 
@@ -20,10 +21,10 @@ using Steps = VyrQelStHoleRuleSteps;
 using Type = VyrQelRuleParameterType;
 
 constexpr Steps::Kind kKind{true, "VyrEQelStMeshAroundOblongHoleRule"};
-constexpr Steps::RangeKeys kLengthRange{
+constexpr VyrQelStRangeSettings::Keys kLengthRange{
     "VyrQelStMeshAroundOblongHoleRuleMinLength", "VyrQelStMeshAroundOblongHoleRuleMaxLength",
     "VyrQelStMeshAroundOblongHoleRuleMinLengthValue", "VyrQelStMeshAroundOblongHoleRuleMaxLengthValue"};
-constexpr Steps::RangeKeys kWidthRange{
+constexpr VyrQelStRangeSettings::Keys kWidthRange{
     "VyrQelStMeshAroundOblongHoleRuleMinWidth", "VyrQelStMeshAroundOblongHoleRuleMaxWidth",
     "VyrQelStMeshAroundOblongHoleRuleMinWidthValue", "VyrQelStMeshAroundOblongHoleRuleMaxWidthValue"};
 constexpr Steps::RowKeys kRowKeys{"VyrQelStMeshAroundOblongHoleRuleNbRows",
@@ -134,8 +135,8 @@ HRESULT VyrEQelStMeshAroundOblongHoleRule::InitializeFromSetting(VyrSysPreferenc
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  Steps::ReadRangeSettings(selection, kLengthParameter, *repository, kLengthRange, kDefaultMaxLength);
-  Steps::ReadRangeSettings(selection, kWidthParameter, *repository, kWidthRange, kDefaultMaxLength);
+  VyrQelStRangeSettings::Read(selection, kLengthParameter, *repository, kLengthRange, kDefaultMaxLength);
+  VyrQelStRangeSettings::Read(selection, kWidthParameter, *repository, kWidthRange, kDefaultMaxLength);
   Steps::ReadRowSettings(*this, *repository, kRowKeys);
   return S_OK;
 }

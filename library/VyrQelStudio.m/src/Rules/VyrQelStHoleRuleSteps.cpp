@@ -597,23 +597,3 @@ void VyrQelStHoleRuleSteps::ReadRowSettings(VyrQelExtIRule& rule, VyrSysPreferen
     rule.SetSwitchPosition(kHeights[i], on > 0 ? 1 : 0);
   }
 }
-
-void VyrQelStHoleRuleSteps::ReadRangeSettings(VyrQelFeatureSelection* selection, int index,
-                                              VyrSysPreferenceRepository& repository, const RangeKeys& keys,
-                                              double maximum)
-{
-  int minFlag = 1;
-  int maxFlag = 1;
-  double minValue = 0.0;
-  double maxValue = maximum;
-  repository.ReadPreference(keys.minFlag, minFlag);
-  repository.ReadPreference(keys.maxFlag, maxFlag);
-  repository.ReadPreference(keys.minValue, minValue);
-  repository.ReadPreference(keys.maxValue, maxValue);
-  if (!selection)
-    return;
-  const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),
-                                  static_cast<unsigned char>(maxFlag > 0 ? 1 : 0)};
-  const double range[2] = {minValue, maxValue};
-  selection->SetParameterRange(index, flags, range);
-}

@@ -59,6 +59,9 @@ public:
   virtual HRESULT ComputeLayerAbscissas(double*& abscissas);
   // Whether the swept volume is thin compared with the source face; the base answers false.
   virtual bool IsThinSweep();
+  // Whether every edge of the face bounds some partition of lateral role: the face alone is then
+  // the source of the sweep.
+  bool TouchesLateralsAtEveryEdge(VyrIQelStPartition* face);
 
   // Layer sweep.
   // Computes the interior of layers 1 to L − 1, and of the target when it is not given. `relaxed`

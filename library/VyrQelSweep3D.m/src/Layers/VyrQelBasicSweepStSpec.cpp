@@ -109,6 +109,23 @@ HRESULT VyrQelBasicSweepStSpec::ResetComputation()
 
 int VyrQelBasicSweepStSpec::GetSweepRole(VyrIQelStPartition* /*partition*/) { return VyrQelSweepRoleNone; }
 
+bool VyrQelBasicSweepStSpec::TouchesLateralsAtEveryEdge(VyrIQelStPartition* face)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** edges = face->GetFathers(n);
+  for (unsigned int i = 0; i < n; ++i)
+  {
+    bool touchesLateral = false;
+    unsigned int nbSons = 0;
+    VyrIQelStPartition** sons = edges[i] ? edges[i]->GetSons(nbSons) : nullptr;
+    for (unsigned int j = 0; j < nbSons && !touchesLateral; ++j)
+      touchesLateral = GetSweepRole(sons[j]) == VyrQelSweepRoleLateral;
+    if (!touchesLateral)
+      return false;
+  }
+  return true;
+}
+
 HRESULT VyrQelBasicSweepStSpec::ComputeLayerAbscissas(double*& /*abscissas*/) { return E_UNEXPECTED; }
 
 bool VyrQelBasicSweepStSpec::IsThinSweep() { return false; }

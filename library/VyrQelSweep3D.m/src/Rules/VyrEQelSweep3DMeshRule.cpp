@@ -5,10 +5,9 @@
 #include "VyrFillDictionary.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelError.h"
+#include "VyrQelRuleChecks.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelTraceServices.h"
-
-#include <new>
 
 VYR_DEFINE_EXTENSION(VyrEQelSweep3DMeshRule, VyrQelExtIRule, "VyrQelSweep3DMeshRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelSweep3DMeshRule);
@@ -17,20 +16,6 @@ namespace
 {
 constexpr const char* kClassName = "VyrEQelSweep3DMeshRule";
 using Type = VyrQelRuleParameterType;
-
-// Two sizes that do not fit together: the first should not exceed the second. The error is
-// registered without object and handed back in `error`.
-HRESULT InconsistentSizes(const VyrUnicodeString& first, const VyrUnicodeString& second, VyrQelError*& error)
-{
-  error = new (std::nothrow) VyrQelError("RuleERR_0023", "VyrQelRulesError");
-  if (!error)
-    return E_OUTOFMEMORY;
-  error->SetNLSRequestParams(2, first, second);
-  error->SetNLSDiagnosticParams(2, first, second);
-  error->SetInformationOnErrorType(2);
-  error->Register(nullptr);
-  return S_OK;
-}
 }  // namespace
 
 VyrEQelSweep3DMeshRule::VyrEQelSweep3DMeshRule()
@@ -124,39 +109,12 @@ HRESULT VyrEQelSweep3DMeshRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelErr
       return checked;
   }
 
-  const VyrUnicodeString minLengthName = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MinLength.Name");
-  const VyrUnicodeString maxLengthName = VyrMsgCatalog::BuildMessage("VyrQelCriteriaNames", "MaxLength.Name");
   const VyrUnicodeString sizeName = VyrMsgCatalog::BuildMessage("VyrQelServantModel", "MeshSizeValue");
-  const VyrUnicodeString simplificationName =
-      VyrMsgCatalog::BuildMessage("VyrQelServantModel", "GeometrySimplification");
-
-  VyrIQelRule* holder = rules->LocateParameter("MinLength");
-  if (!holder)
-    return VYR_FAIL("no rule holds the minimum length");
-  double minLength = 0.0;
-  VYR_TRY(holder->GetParameter("MinLength", 1, &minLength));
-  if (minLength > size)
-    return InconsistentSizes(minLengthName, sizeName, error);
-
-  holder = rules->LocateParameter("MaxLength");
-  if (!holder)
-    return VYR_FAIL("no rule holds the maximum length");
-  double maxLength = 0.0;
-  VYR_TRY(holder->GetParameter("MaxLength", 1, &maxLength));
-  if (size > maxLength)
-    return InconsistentSizes(sizeName, maxLengthName, error);
-
+  checked = VyrQelRuleChecks::CheckLengthsAroundSize(rules, size, sizeName, error);
+  if (FAILED(checked) || error)
+    return checked;
   checked = CheckIntervalParameter("GrowthRatioSurface", value, error, 1.0);
   if (FAILED(checked) || error)
     return checked;
-  holder = rules->LocateParameter("GeometrySimplification");
-  if (!holder)
-    return VYR_FAIL("no rule holds the geometry simplification");
-  unsigned char simplify = 0;
-  double simplification = 0.0;
-  holder->GetParameter("GeometrySimplification", 1, &simplify);
-  holder->GetParameter("GeometrySimplification", 1, &simplification);
-  if (simplify && simplification > size)
-    return InconsistentSizes(simplificationName, sizeName, error);
-  return S_OK;
+  return VyrQelRuleChecks::CheckSimplificationWithinSize(rules, size, sizeName, error);
 }

@@ -50,21 +50,7 @@ HRESULT VyrEQelGenSweepStSpec::ComputeSourceLayerNodes()
   VyrIQelStPartition* first = _SourcePartitions[0];
   if (nbSources == 1 && (!first || first->GetDimension() != 2))
     return VYR_FAIL("the one source partition is not a face");
-  bool singleFace = nbSources == 1;
-  if (singleFace)
-  {
-    unsigned int n = 0;
-    VyrIQelStPartition** edges = first->GetFathers(n);
-    for (unsigned int i = 0; i < n && singleFace; ++i)
-    {
-      bool touchesLateral = false;
-      unsigned int nbSons = 0;
-      VyrIQelStPartition** sons = edges[i] ? edges[i]->GetSons(nbSons) : nullptr;
-      for (unsigned int j = 0; j < nbSons && !touchesLateral; ++j)
-        touchesLateral = GetSweepRole(sons[j]) == VyrQelSweepRoleLateral;
-      singleFace = touchesLateral;
-    }
-  }
+  const bool singleFace = nbSources == 1 && TouchesLateralsAtEveryEdge(first);
   VyrQelHashPTab* table = nullptr;
   int* starts = nullptr;
   int nbRings = 0;

@@ -425,24 +425,9 @@ HRESULT VyrQelTopWire::ComputeDistance(const VyrQel2DPointOnSupport* point, VyrQ
     return VYR_FAIL("the wire has no edge");
   double xyz[3];
   point->GetCoordinates(xyz);
-  for (int i = 0; i < GetNbEdge(); ++i)
-  {
-    auto* candidate = static_cast<VyrQelTopEdge*>(GetEdges().GetFastAt(i));
-    const VyrQelTessCurve* curve = candidate ? candidate->GetCurveOnSupport() : nullptr;
-    if (!curve)
-      continue;
-    double projected[3];
-    double abscissa = 0.0;
-    double gap = 0.0;
-    curve->ClosestPoint(xyz, projected, abscissa, gap);
-    if (gap < distance)
-    {
-      edge = candidate;
-      distance = gap;
-      edgeAbscissa = abscissa;
-    }
-  }
-  return S_OK;
+  // The nearest edge as for a point in space; this form gives neither the closest point nor the
+  // abscissa along the wire.
+  return ComputeDistance(xyz, edge, edgeAbscissa, distance, nullptr, nullptr);
 }
 
 HRESULT VyrQelTopWire::ComputeDistance(const double point[3], VyrQelTopEdge*& edge, double& edgeAbscissa,

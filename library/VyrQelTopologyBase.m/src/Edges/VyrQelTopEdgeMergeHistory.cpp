@@ -13,6 +13,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopPolylineGapWalk.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -172,33 +173,16 @@ void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, 
                    double minimumGap, bool walkMayEnd)
 {
   double* p = points.data();
-  double sum = 0.0;
-  int reachedMinimum = -1;
-  int found = -1;
+  const VyrQelTopPolylineGapWalk walk =
+      VyrQelTopWalkToGap(p, from, step, limit, gap, minimumGap, kShortLength);
+  const int reachedMinimum = walk.reachedMinimum;
+  int found = walk.found;
   double target[3];
-  int i = from;
-  for (; step > 0 ? i + step <= limit : i + step >= limit; i += step)
+  std::copy(walk.target, walk.target + 3, target);
+  if (found < 0 && walkMayEnd && walk.stopped != from)
   {
-    const double* a = p + 3 * i;
-    const double* b = p + 3 * (i + step);
-    const double segment = VyrMathPoint(a).DistanceTo(b);
-    const double before = sum;
-    sum += segment;
-    if (reachedMinimum < 0 && sum > minimumGap)
-      reachedMinimum = i + step;
-    if (sum > gap)
-    {
-      found = i + step;
-      const double fraction = segment <= kShortLength ? 1.0 : (gap - before) / segment;
-      for (int k = 0; k < 3; ++k)
-        target[k] = a[k] + fraction * (b[k] - a[k]);
-      break;
-    }
-  }
-  if (found < 0 && walkMayEnd && i != from)
-  {
-    found = i;
-    std::copy(p + 3 * i, p + 3 * i + 3, target);
+    found = walk.stopped;
+    std::copy(p + 3 * found, p + 3 * found + 3, target);
   }
   if (found < 0 || reachedMinimum < 0)
     return;

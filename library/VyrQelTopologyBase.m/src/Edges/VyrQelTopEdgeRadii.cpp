@@ -10,6 +10,7 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopPolylineGapWalk.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 
@@ -317,35 +318,6 @@ HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, doub
 
 namespace
 {
-// Walks the polyline from position `from` in direction `step` (+1 or -1), summing segment lengths,
-// until the sum exceeds gap: the target is the point at the remaining distance in that last segment.
-// Returns false when the walk runs out of points.
-bool FindTarget(const double* polyline, int count, int from, int step, double gap, double minimumGap, double tiny,
-                int& reachedMinimum, int& position, double target[3])
-{
-  double sum = 0.0;
-  reachedMinimum = -1;
-  for (int i = from; i + step >= 0 && i + step < count; i += step)
-  {
-    const double* a = polyline + 3 * i;
-    const double* b = polyline + 3 * (i + step);
-    const double segment = VyrMathPoint(a).DistanceTo(b);
-    const double before = sum;
-    sum += segment;
-    if (reachedMinimum < 0 && sum > minimumGap)
-      reachedMinimum = i + step;
-    if (sum > gap)
-    {
-      position = i + step;
-      const double fraction = segment <= tiny ? 1.0 : (gap - before) / segment;
-      for (int k = 0; k < 3; ++k)
-        target[k] = a[k] + fraction * (b[k] - a[k]);
-      return true;
-    }
-  }
-  return false;
-}
-
 double Cosine(const double* origin, const double* p, const double* q, double tiny, bool& defined)
 {
   const double a[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
@@ -396,9 +368,12 @@ HRESULT VyrQelTopEdge::ModifyTessellationOnEntremities(VyrQelTopEdge* edge, doub
   if (startGap > minimumGap)
   {
     const int firstCad = m + 1;
-    int reachedMinimum = -1;
-    int position = 0;
-    if (!FindTarget(polyline, count, firstCad, 1, startGap, minimumGap, tiny, reachedMinimum, position, target))
+    const VyrQelTopPolylineGapWalk walk =
+        VyrQelTopWalkToGap(polyline, firstCad, 1, count - 1, startGap, minimumGap, tiny);
+    const int reachedMinimum = walk.reachedMinimum;
+    int position = walk.found;
+    std::copy(walk.target, walk.target + 3, target);
+    if (position < 0)
     {
       position = edge->IsLoop() ? 0 : count - 1;
       std::copy(polyline + 3 * (count - 1), polyline + 3 * count, target);
@@ -422,9 +397,12 @@ HRESULT VyrQelTopEdge::ModifyTessellationOnEntremities(VyrQelTopEdge* edge, doub
   {
     const int lastCad = count - m - 2;
     const double degenerate = strict ? std::max(tiny, scaleFactor * 1e-10) : tiny;
-    int reachedMinimum = -1;
-    int position = 0;
-    if (!FindTarget(polyline, count, lastCad, -1, endGap, minimumGap, degenerate, reachedMinimum, position, target))
+    const VyrQelTopPolylineGapWalk walk =
+        VyrQelTopWalkToGap(polyline, lastCad, -1, 0, endGap, minimumGap, degenerate);
+    const int reachedMinimum = walk.reachedMinimum;
+    int position = walk.found;
+    std::copy(walk.target, walk.target + 3, target);
+    if (position < 0)
     {
       VyrQelTopVertex* currentStart = nullptr;
       VyrQelTopVertex* currentEnd = nullptr;

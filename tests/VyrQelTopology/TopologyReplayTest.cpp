@@ -12,6 +12,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
@@ -379,6 +380,25 @@ TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
          ASSERT_EQ(remove->Execute(), S_OK);
          EXPECT_FALSE(edge->IsExternal());
          EXPECT_EQ(edge->GetFirstUse()->GetContour(), nullptr);
+       }},
+      {"a wire and the edge beside it merged vertex by vertex", VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1),
+       false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopManager& manager = built.Manager();
+         for (const double y : {0.0, 30.0})
+         {
+           VyrQelTopEdgeWire* wire = nullptr;
+           ASSERT_EQ(built.modifier->InactivateVertex(VertexAt(manager, 0.0, y), wire, 1, nullptr), S_OK);
+         }
+         VyrQelTopEdge* wire = nullptr;
+         VyrQelTopEdge* shared = nullptr;
+         WireAndSharedSide(manager, wire, shared);
+         ASSERT_TRUE(wire && shared);
+         std::int16_t status = -1;
+         VyrQelTopEdge* merged = nullptr;
+         ASSERT_EQ(built.modifier->MergeEdgeOrBetter(wire, shared, 0, nullptr, status, merged), S_OK);
+         EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
        }},
       {"a hole cleaned and opened again", VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), true,
        [](VyrTestBuiltTopology& built)

@@ -3,6 +3,8 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
+#include "VyrCell.h"
+#include "VyrEdge.h"
 #include "VyrMarshal.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
@@ -17,18 +19,23 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperDeleteEdge.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -450,4 +457,52 @@ TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
     EXPECT_EQ(store->GetRecordCount(), edited.count);
     EXPECT_EQ(RecordBytes(*store), edited.records);
   }
+}
+
+// The record of an external edge names its CAD edge by card and tag; replayed where no table of
+// bodies can give that edge back (the outside body is not the loaded part), it stops the replay and
+// says which edge it looked for.
+TEST(TopologyReplay, AnExternalEdgeWhoseCadEdgeIsNotFoundAgainStopsTheReplay)
+{
+  VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {60.0, 30.0, 0.0}});
+  VyrCell* cell = outside->GetCell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  const EditedPlate edited = EditWith(body, false,
+                                      [&](VyrTestBuiltTopology& built)
+                                      {
+                                        VyrQelPath* path = nullptr;
+                                        ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+                                        VyrHandle<VyrQelTopOperCreateExternalEdge> create;
+                                        create.Attach(new VyrQelTopOperCreateExternalEdge());
+                                        create->SetTopology(&built.topology);
+                                        create->SetOperands(VertexAt(built.Manager(), 0.0, 0.0),
+                                                            VertexAt(built.Manager(), 60.0, 30.0),
+                                                            static_cast<VyrEdge*>(cell), path, nullptr, 1, 0, 0, 1e20);
+                                        path->Release();
+                                        ASSERT_EQ(create->Execute(), S_OK);
+                                        ASSERT_NE(create->GetCreatedEdge(), nullptr);
+                                      });
+  ASSERT_FALSE(edited.states.empty());
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  ASSERT_EQ(fresh.base.manager->GetOperatorManager()->GetBodyTable(), nullptr);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  const HRESULT replayed = stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count);
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_LT(replayed, 0);
+  const std::string expected = "Impossible de retrouver VyrEdge From Card 1 Tag " + std::to_string(cell->GetTag()) + ",";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  // Nothing of the edge was made: the replay stopped at its record.
+  EXPECT_LT(fresh.base.manager->GetOperatorManager()->GetRecordCount(), edited.count);
 }

@@ -12,6 +12,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
@@ -302,6 +303,21 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
     rules.Attach(new VyrQelRulesSet);
     AddSuppressionRule(*rules, c.minimum, c.maximum);
     ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    // Each hole's own rule query finds the suppression rule, and its scope test judges the hole by
+    // its largest diameter: the through hole's 10 and the blind one's 6 lie in [5, 12], the
+    // counterbore's 16 in [15, 20] (which the removal, judging by the rims, still leaves).
+    const std::map<int, double> largest = {{static_cast<int>(kThroughX), 10.0},
+                                           {static_cast<int>(kBlindX), 6.0},
+                                           {static_cast<int>(kCounterboreX), 16.0}};
+    for (const auto& [x, hole] : holes)
+    {
+      VyrQelList<VyrIQelRule> found;
+      ASSERT_EQ(hole->GetRules(found), S_OK);
+      EXPECT_EQ(found.Size(), 1);
+      ASSERT_TRUE(largest.count(x)) << x;
+      const double diameter = largest.at(x);
+      EXPECT_EQ(hole->IsInScope(found), c.minimum <= diameter && diameter <= c.maximum ? 1 : 0) << x;
+    }
     EXPECT_EQ(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms), S_OK);
 
     for (const auto& [x, holeFaces] : faces)

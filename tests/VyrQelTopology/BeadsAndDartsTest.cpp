@@ -4,11 +4,13 @@
 #include "MadePart.h"
 #include "VyrEQelTopRuleRecognizeBead.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelRule.h"
 #include "VyrFace.h"
 #include "VyrMathVector.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelTopDomain.h"
@@ -214,6 +216,13 @@ TEST(BeadRemoval, ASuppressionRuleRemovesTheBeadAndRecordsItsFaces)
     else
       AddSuppressionRule(*rules, "VyrQelTopSuppressBeadRule", VyrQelShapeBead, 2.0 * kBeadWidth, 3.0 * kBeadWidth);
     ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+    // The bead's own rule query finds the suppression rule, and its scope test agrees with what
+    // the removal does.
+    VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+    VyrQelList<VyrIQelRule> found;
+    ASSERT_EQ(bead->GetRules(found), S_OK);
+    EXPECT_EQ(found.Size(), 1);
+    EXPECT_EQ(bead->IsInScope(found), holds ? 1 : 0);
 
     VyrQelTopSkin skin(panel.part.Algorithms(), 1);
     ASSERT_EQ(panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead)->GetAllFaces(&skin), S_OK);

@@ -3,10 +3,12 @@
 // freed of their constraints by the simplification when two of them lie too close together.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -350,6 +352,13 @@ TEST(DartMeshing, ARuleTakesTheDartWhenItsThreeRangesHoldTheDartsMeasures)
     ASSERT_EQ(sheet.processed, S_OK);
     const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
     ASSERT_EQ(darts.size(), 1u);
+    // The dart's own rule query finds the one dart rule, whose ranges hold the dart's measures or
+    // not, as the meshing found.
+    VyrQelList<VyrIQelRule> rules;
+    ASSERT_EQ(darts[0]->GetRules(rules), S_OK);
+    EXPECT_EQ(rules.Size(), 1);
+    EXPECT_EQ(darts[0]->IsInScope(rules), c.taken ? 1 : 0);
+    EXPECT_EQ(darts[0]->IsInScope(VyrQelList<VyrIQelRule>()), 0);
     double length[2] = {0.0, 0.0};
     double width[2] = {0.0, 0.0};
     double height[2] = {0.0, 0.0};

@@ -12,6 +12,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
@@ -32,6 +33,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureHybridRevolute.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
@@ -286,6 +288,21 @@ TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
     rules.Attach(new VyrQelRulesSet);
     AddSuppressionRule(*rules, "VyrQelTopRuleSuppress3DHole", VyrQelShape3DHole, c.minimum, c.maximum);
     ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    // Each hole's own rule query finds the suppression rule, and its scope test judges the hole by
+    // its largest diameter: the through hole's 10 and the blind one's 6 lie in [5, 12], the
+    // counterbore's 16 in [15, 20] (which the removal, judging by the rims, still leaves).
+    const std::map<int, double> largest = {{static_cast<int>(kThroughX), 10.0},
+                                           {static_cast<int>(kBlindX), 6.0},
+                                           {static_cast<int>(kCounterboreX), 16.0}};
+    for (const auto& [x, hole] : holes)
+    {
+      VyrQelList<VyrIQelRule> found;
+      ASSERT_EQ(hole->GetRules(found), S_OK);
+      EXPECT_EQ(found.Size(), 1);
+      ASSERT_TRUE(largest.count(x)) << x;
+      const double diameter = largest.at(x);
+      EXPECT_EQ(hole->IsInScope(found), c.minimum <= diameter && diameter <= c.maximum ? 1 : 0) << x;
+    }
     EXPECT_EQ(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms), S_OK);
 
     for (const auto& [x, holeFaces] : faces)
@@ -908,5 +925,96 @@ TEST(ThreeDHoleRule, WithRowsTheRimsThatCarryAWasherComeWithTheHolesDomain)
     EXPECT_EQ(recorded, expectedRecord);
     part.topology->SetRulesSet(nullptr);
     EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+  }
+}
+
+// Two revolutes joined into a hybrid revolute: it lists both, takes the given axis and diameters and
+// the kind the mode asks for (mode 0 the first's, or the second's when the first is a flat ring;
+// mode 1 the first's; another mode none), and stands in the list in the first one's last place. A
+// third revolute joins the hybrid itself and sets its diameters.
+TEST(DrilledHoles, RevolutesJoinIntoOneHybridRevoluteOfTheKindTheModeAsks)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelTopFeatureManager* manager = part.Algorithms()->GetFeatureManager();
+  Revolute* ring = nullptr;
+  std::vector<Revolute*> walls;
+  for (VyrQelTopFeature* feature : Chain(*manager, VyrQelTopFeatureTypeRevolute))
+  {
+    auto* revolute = static_cast<Revolute*>(feature);
+    if (revolute->GetType() == Revolute::RevoluteAnnulus)
+      ring = ring ? ring : revolute;
+    else if (revolute->GetType() == Revolute::RevoluteCylinder || revolute->GetType() == Revolute::RevoluteCone)
+      walls.push_back(revolute);
+  }
+  ASSERT_NE(ring, nullptr);  // the counterbore's step
+  ASSERT_GE(walls.size(), 2u);
+  const double point[3] = {1.0, 2.0, 3.0};
+  const double direction[3] = {0.0, 0.0, 1.0};
+
+  VyrQelTopFeature* none = nullptr;
+  VyrQelList<VyrQelTopFeature> list;
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateUpdateHybridRevolute(nullptr, none, walls[0], list, point, direction,
+                                                                 1.0, 2.0, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopFeatureServices::CreateUpdateHybridRevolute(manager, none, walls[0], list, point, direction,
+                                                                 1.0, 2.0, 0),
+            E_INVALIDARG);
+
+  struct Case
+  {
+    Revolute* first;
+    int mode;
+    Revolute::RevoluteType type;
+  };
+  for (const Case& c : {Case{ring, 0, walls[0]->GetType()}, Case{walls[1], 0, walls[1]->GetType()},
+                        Case{ring, 1, Revolute::RevoluteAnnulus}, Case{walls[1], 2, Revolute::RevoluteNone}})
+  {
+    SCOPED_TRACE(c.mode);
+    VyrQelList<VyrQelTopFeature> features;
+    features.Append(c.first);
+    features.Append(walls[0]);
+    features.Append(c.first);
+    VyrQelTopFeature* revolute = c.first;
+    ASSERT_EQ(VyrQelTopFeatureServices::CreateUpdateHybridRevolute(manager, revolute, walls[0], features, point,
+                                                                   direction, 6.0, 16.0, c.mode),
+              S_OK);
+    ASSERT_NE(revolute, c.first);
+    ASSERT_EQ(revolute->GetFeatureType(), VyrQelTopFeatureTypeHybridRevolute);
+    auto* hybrid = static_cast<VyrQelTopFeatureHybridRevolute*>(revolute);
+    ASSERT_EQ(hybrid->GetRevolutes().Size(), 2);
+    EXPECT_EQ(hybrid->GetRevolutes()[0], c.first);
+    EXPECT_EQ(hybrid->GetRevolutes()[1], walls[0]);
+    EXPECT_EQ(hybrid->GetType(), c.type);
+    double at[3];
+    double along[3];
+    ASSERT_EQ(hybrid->GetAxis(at, along), S_OK);
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_DOUBLE_EQ(at[k], point[k]);
+      EXPECT_DOUBLE_EQ(along[k], direction[k]);
+    }
+    double minimum = 0.0;
+    double maximum = 0.0;
+    hybrid->GetDiameters(minimum, maximum);
+    EXPECT_DOUBLE_EQ(minimum, 6.0);
+    EXPECT_DOUBLE_EQ(maximum, 16.0);
+    ASSERT_EQ(features.Size(), 3);
+    EXPECT_EQ(features[0], c.first);
+    EXPECT_EQ(features[1], walls[0]);
+    EXPECT_EQ(features[2], revolute);
+
+    // A third revolute joins the hybrid, which keeps its place.
+    Revolute* third = walls.size() > 2 ? walls[2] : ring;
+    ASSERT_EQ(VyrQelTopFeatureServices::CreateUpdateHybridRevolute(manager, revolute, third, features, point,
+                                                                   direction, 5.0, 20.0, c.mode),
+              S_OK);
+    EXPECT_EQ(revolute, hybrid);
+    EXPECT_EQ(hybrid->GetRevolutes().Size(), third == c.first ? 2 : 3);
+    hybrid->GetDiameters(minimum, maximum);
+    EXPECT_DOUBLE_EQ(minimum, 5.0);
+    EXPECT_DOUBLE_EQ(maximum, 20.0);
+    EXPECT_EQ(features.Size(), 3);
   }
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -304,4 +305,174 @@ TEST(EdgeActivationAlgorithms, AHoleBoundedByAWireGoesWithTheFacesAroundIt)
     EXPECT_EQ(domain->GetNumberOfActiveContour(), 1 + holes);
     EXPECT_EQ(domain->CheckContours(), 0);
   }
+}
+
+// A cut laid across a rectangle with a small square hole: the hole's contour goes with the half of
+// the face that holds it, whether the boxes of the halves tell (a cut across at x = 40) or only the
+// location of the hole's points on either side of the cut does (the diagonal, whose halves both
+// span the whole rectangle).
+TEST(EdgeActivationAlgorithms, AHoleOfAFaceCutAcrossGoesToTheHalfThatHoldsIt)
+{
+  struct Case
+  {
+    const char* name;
+    std::array<double, 4> cut;     // from (x0, y0) to (x1, y1), through its middle
+    double x, y;                   // the hole's centre
+    std::array<double, 2> corner;  // a corner of the half that holds the hole
+  };
+  const std::array<double, 4> diagonal = {0.0, 0.0, 60.0, 30.0};
+  const std::array<double, 4> across = {40.0, 0.0, 40.0, 30.0};
+  for (const Case& c : {Case{"far below the diagonal", diagonal, 45.0, 6.0, {60.0, 0.0}},
+                        Case{"far above the diagonal", diagonal, 12.0, 24.0, {0.0, 30.0}},
+                        Case{"just below the diagonal", diagonal, 40.0, 16.0, {60.0, 0.0}},
+                        Case{"just above the diagonal", diagonal, 20.0, 14.0, {0.0, 30.0}},
+                        Case{"left of the cut across", across, 10.0, 15.0, {0.0, 0.0}},
+                        Case{"right of the cut across", across, 50.0, 15.0, {60.0, 0.0}}})
+  {
+    SCOPED_TRACE(c.name);
+    const double h = 1.5;
+    VyrTestBuiltTopology rectangle(
+        VyrBodyBuilder::RectangleWithPolygonHole(
+            60.0, 30.0, {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}}),
+        5.0);
+    ASSERT_EQ(rectangle.built, S_OK);
+    rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+    VyrQelTopManager& manager = rectangle.Manager();
+    // The cut's ends: a corner, or a vertex cut into the side that runs along y = 0 or y = 30.
+    const auto endAt = [&](double x, double y) -> VyrQelTopVertex*
+    {
+      if (VyrQelTopVertex* corner = VertexAt(manager, x, y))
+        return corner;
+      VyrQelTopEdge* side = ActiveEdgeBetween(manager, 0.0, y, 60.0, y);
+      if (!side)
+        return nullptr;
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      side->GetCurrentVertices(from, to);
+      VyrQelTopVertex* vertex = nullptr;
+      VyrQelTopEdge* first = nullptr;
+      VyrQelTopEdge* second = nullptr;
+      int kind = 0;
+      const double abscissa = std::abs(x - from->GetPointOnSupport()->GetCoordinates()[0]);
+      return rectangle.modifier->CutEdgeNew(side, abscissa, vertex, first, second, kind) == S_OK ? vertex : nullptr;
+    };
+    VyrQelTopVertex* start = endAt(c.cut[0], c.cut[1]);
+    VyrQelTopVertex* end = endAt(c.cut[2], c.cut[3]);
+    ASSERT_TRUE(start && end);
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {0.5 * (c.cut[0] + c.cut[2]), 0.5 * (c.cut[1] + c.cut[3]), 0.0})
+      through.Append(value);
+    ASSERT_EQ(rectangle.modifier->CreateEdgesFromVertices(start, end, nullptr, through, -1.0, created, nullptr),
+              S_OK);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+    VyrQelTopVertex* corner = VertexAt(manager, c.corner[0], c.corner[1]);
+    ASSERT_NE(corner, nullptr);
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+         domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    {
+      if (!domain->IsActive())
+        continue;
+      bool holdsCorner = false;
+      for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      {
+        VyrQelTopVertex* a = nullptr;
+        VyrQelTopVertex* b = nullptr;
+        edge->GetCurrentVertices(a, b);
+        const VyrQelTopDomainContour* contour = edge->GetFirstUse() ? edge->GetFirstUse()->GetContour() : nullptr;
+        holdsCorner = holdsCorner || (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 1 &&
+                                      (a == corner || b == corner) && contour && contour->GetDomain() == domain);
+      }
+      SCOPED_TRACE(holdsCorner ? "the hole's half" : "the other half");
+      EXPECT_EQ(domain->GetNumberOfActiveContour(), holdsCorner ? 2 : 1);
+      EXPECT_EQ(domain->CheckContours(), 0);
+    }
+  }
+}
+
+// A rectangle cut by its diagonal, the diagonal cut in thirds, and a bow below it between the two
+// cut points: the bow and the middle third bound a lens. With the bow inactive the face holds it
+// as an inner edge whose ends lie on the diagonal, where both halves of the face meet; activating
+// it again must find by location which half it lies in and cut the lens off that half only.
+TEST(EdgeActivationAlgorithms, AnEdgeEndingOnACutBetweenTwoHalvesOfAFaceIsPlacedInTheHalfThatHoldsIt)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  const auto lay = [&](VyrQelTopVertex* from, VyrQelTopVertex* to, double x, double y)
+  {
+    VyrQelListOfTopologicalObject created(1);
+    VyrRawColl<double> through;
+    for (double value : {x, y, 0.0})
+      through.Append(value);
+    return rectangle.modifier->CreateEdgesFromVertices(from, to, nullptr, through, -1.0, created, nullptr);
+  };
+  // Cuts the active edge from (ax, ay) to (bx, by) at the point (x, y) on it.
+  const auto cut = [&](double ax, double ay, double bx, double by, double x, double y) -> VyrQelTopVertex*
+  {
+    VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
+    if (!edge)
+      return nullptr;
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    edge->GetCurrentVertices(from, to);
+    const double* p = from->GetPointOnSupport()->GetCoordinates();
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    return rectangle.modifier->CutEdgeNew(edge, std::hypot(x - p[0], y - p[1]), vertex, first, second, kind) == S_OK
+               ? vertex
+               : nullptr;
+  };
+  ASSERT_EQ(lay(VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0), 30.0, 15.0), S_OK);
+  VyrQelTopVertex* p1 = cut(0.0, 0.0, 60.0, 30.0, 20.0, 10.0);
+  VyrQelTopVertex* p2 = cut(20.0, 10.0, 60.0, 30.0, 40.0, 20.0);
+  ASSERT_TRUE(p1 && p2);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_EQ(lay(p1, p2, 30.0, 8.0), S_OK);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  VyrQelTopEdge* bow = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    if (edge->IsActive() && ((a == p1 && b == p2) || (a == p2 && b == p1)) && edge->GetLengthOnTess() > 23.0)
+      bow = edge;
+  }
+  ASSERT_NE(bow, nullptr);
+  const double lens = bow->GetLengthOnTess() + std::hypot(20.0, 10.0);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(rectangle.modifier->InactivateEdge(bow, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
+  ExpectTopologySound(manager);
+
+  VyrHandle<VyrQelTopOperActivateEdge> activate;
+  activate.Attach(new VyrQelTopOperActivateEdge());
+  activate->SetTopology(&rectangle.topology);
+  activate->SetEdge(bow, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  EXPECT_EQ(rectangle.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 3);
+  // The lens is bounded by the bow and the middle third of the diagonal; the half above keeps its
+  // three sides.
+  std::vector<double> perimeters;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+    {
+      EXPECT_EQ(domain->CheckContours(), 0);
+      ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+      perimeters.push_back(domain->GetExternalActiveContour()->GetLengthOnTess());
+    }
+  std::sort(perimeters.begin(), perimeters.end());
+  const double diagonal = std::hypot(60.0, 30.0);
+  ASSERT_EQ(perimeters.size(), 3u);
+  EXPECT_NEAR(perimeters[0], lens, 1e-6);
+  EXPECT_NEAR(perimeters[1], 90.0 + diagonal, 1e-6);                           // the half above
+  EXPECT_NEAR(perimeters[2], 90.0 + diagonal + lens - 2.0 * std::hypot(20.0, 10.0), 1e-6);  // the rest below
 }

@@ -573,3 +573,38 @@ TEST(FilletRulesData, LengthRatioRefusesEndSamplesWithoutLength)
   }
   ExpectNoRecordLeft();
 }
+
+// An equilateral triangle is a fillet domain of shape Triangle, sampled from its base towards its
+// apex; the chain's ends are cleaned: a sample narrower than the minimum size goes, so a larger
+// minimum size keeps one sample fewer near the apex and none narrower than itself.
+TEST(FilletRulesData, ATriangleLosesTheSamplesNarrowerThanTheMinimumSizeNearItsApex)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {20.0, 20.0 * std::sqrt(3.0), 0.0}}), 4.0);
+  ASSERT_EQ(built.built, S_OK);
+  std::vector<std::vector<double>> widths;
+  for (const double minimum : {0.4, 1.5})
+  {
+    SCOPED_TRACE(minimum);
+    built.Manager().GetMeshSpecs()->SetMeshSizes(4.0, minimum, 6.0);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Triangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    widths.emplace_back();
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+    {
+      EXPECT_GE(record->GetWidth(), minimum);
+      EXPECT_LE(record->GetWidth(), 40.0 + 1e-6);
+      widths.back().push_back(record->GetWidth());
+    }
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  ASSERT_FALSE(widths[0].empty());
+  // At 0.4 a sample narrower than 1.5 is kept near the apex; at 1.5 it is the one that goes.
+  EXPECT_LT(*std::min_element(widths[0].begin(), widths[0].end()), 1.5);
+  EXPECT_EQ(widths[1].size() + 1, widths[0].size());
+}

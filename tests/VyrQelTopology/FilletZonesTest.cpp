@@ -13,7 +13,11 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelList.h"
+#include "VyrMathPoint.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFilletRulesData.h"
@@ -812,4 +816,77 @@ TEST(FilletZones, AZoneFeatureDumpsAsItWasMadeAndAnIllFormedOneFails)
   Manager unbound(part.topology);
   EXPECT_EQ(DumpOf(unbound, features[1], result), "");
   EXPECT_EQ(result, E_FAIL);
+}
+
+// Across three rules the middle zone touches neither end of the trapezoid: an internal zone between
+// the limit records at widths 8 and 12 (no sample lies within 1 % of either, so both are placed
+// there), closed by the four points of those records (two on each long side) and by the two
+// records' paths across the domain as its lateral curves.
+TEST(FilletZones, TheMiddleOfThreeRulesIsAnInternalZoneBetweenTwoLimitRecords)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  const std::vector<Pair> widths = ZoneWidths(manager);
+  ASSERT_EQ(widths.size(), 3u);
+  const Zone* middle = manager.GetFirstFilletRulesZone()->GetNext();
+  ASSERT_NE(middle, nullptr);
+  EXPECT_TRUE(middle->HasStatus(Zone::FilletRulesZoneInternal));
+  EXPECT_FALSE(middle->HasStatus(Zone::FilletRulesZoneFirstExtremity));
+  EXPECT_FALSE(middle->HasStatus(Zone::FilletRulesZoneLastExtremity));
+  EXPECT_NEAR(widths[1].min, 8.0, 0.011);
+  EXPECT_NEAR(widths[1].max, 12.0, 0.011);
+
+  // Its points go round it: two at one limit record, then two at the other, each pair across the
+  // trapezoid (the record's width apart) and the pairs 50 apart along it (the width grows by 8
+  // over 100), along sides that lean by 4 over 100.
+  std::array<VyrQelPointOnSupport*, 4> points{};
+  std::array<VyrQelTopologicalObject*, 4> objects{};
+  middle->GetBoundaryPoints(points, objects);
+  std::array<VyrMathPoint, 4> at;
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    ASSERT_TRUE(points[i] && objects[i]) << i;
+    double xyz[3];
+    points[i]->GetGlobalCoordinates(xyz);
+    at[i] = VyrMathPoint(xyz);
+  }
+  const double across[2] = {at[0].DistanceTo(at[1]), at[2].DistanceTo(at[3])};
+  EXPECT_NEAR(std::min(across[0], across[1]), 8.0, 0.05);
+  EXPECT_NEAR(std::max(across[0], across[1]), 12.0, 0.05);
+  const double along = std::hypot(50.0, 2.0);
+  EXPECT_NEAR(at[1].DistanceTo(at[2]), along, 0.2);  // widths taken square to a side, not to the axis
+  EXPECT_NEAR(at[3].DistanceTo(at[0]), along, 0.2);
+  std::array<VyrQelTessGeometryCurve*, 2> laterals{};
+  middle->GetLateralBoundaryCurves(laterals);
+  EXPECT_TRUE(laterals[0] && laterals[1]);
+  EXPECT_NE(middle->GetInternalPoint(), nullptr);
+
+  // Moving the zone's end records onto the side vertices near them: none lies within 1 of their
+  // points; within 30 the record at width 8 (25 from the narrow end) goes onto the narrow end's
+  // corners and the one at width 12 onto the wide end's.
+  auto* zone = const_cast<Zone*>(middle);
+  const VyrQelArrayOfPtr& records = zone->GetArrayOfFilletRulesData();
+  ASSERT_GE(records.Size(), 2);
+  const auto span = [](const Data* record) {
+    double a[3];
+    double b[3];
+    record->GetStartPoint()->GetGlobalCoordinates(a);
+    record->GetEndPoint()->GetGlobalCoordinates(b);
+    return VyrMathPoint(a).DistanceTo(VyrMathPoint(b));
+  };
+  const auto ends = [&] {
+    const double first = span(static_cast<const Data*>(records[1]));
+    const double last = span(static_cast<const Data*>(records[records.Size()]));
+    return std::array<double, 2>{std::min(first, last), std::max(first, last)};
+  };
+  EXPECT_EQ(zone->UpdateBoundaries(0.0), E_FAIL);
+  ASSERT_EQ(zone->UpdateBoundaries(1.0), S_OK);
+  EXPECT_NEAR(ends()[0], 8.0, 0.05);
+  EXPECT_NEAR(ends()[1], 12.0, 0.05);
+  ASSERT_EQ(zone->UpdateBoundaries(30.0), S_OK);
+  EXPECT_NEAR(ends()[0], 6.0, 1e-6);
+  EXPECT_NEAR(ends()[1], 14.0, 1e-6);
 }

@@ -2,11 +2,13 @@
 // and measured, made a ring domain with a facing pair of vertices, or suppressed into a face with
 // a hole; the plate's plain holes are not flange holes.
 #include "MadePart.h"
+#include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrMetaClass.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelRuleProcessPhase.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -224,6 +226,11 @@ TEST(FlangeHoles, ASuppressionRuleReplacesTheCollarByAFaceWithAHole)
   PanelWithFlangeHoles panel({{"VyrQelTopRuleSuppressFlangeHole", {30.0, 50.0}}});
   ASSERT_TRUE(SUCCEEDED(panel.part.built));
   ASSERT_EQ(panel.Holes().size(), 1u);
+  // The collar's own rule query finds the rule, whose diameters hold it.
+  VyrQelList<VyrIQelRule> rules;
+  ASSERT_EQ(panel.Holes()[0]->GetRules(rules), S_OK);
+  EXPECT_EQ(rules.Size(), 1);
+  EXPECT_EQ(panel.Holes()[0]->IsInScope(rules), 1);
   const std::vector<VyrQelTopFace*> collar = FacesOf(panel, panel.Holes()[0]);
   double minHeight = 0.0;
   double maxHeight = 0.0;
@@ -305,6 +312,10 @@ TEST(FlangeHoles, ARuleOutsideTheCollarsDiameterRemovesNothing)
   PanelWithFlangeHoles panel({{"VyrQelTopRuleSuppressFlangeHole", {50.0, 80.0}}});
   ASSERT_TRUE(SUCCEEDED(panel.part.built));
   ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelList<VyrIQelRule> rules;
+  ASSERT_EQ(panel.Holes()[0]->GetRules(rules), S_OK);
+  EXPECT_EQ(rules.Size(), 1);
+  EXPECT_EQ(panel.Holes()[0]->IsInScope(rules), 0);
   const int facesBefore = panel.part.Manager()->GetNumberOfFace();
   ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(panel.part.Algorithms()), S_OK);
   EXPECT_EQ(panel.Holes().size(), 1u);

@@ -3,21 +3,39 @@
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
+#include "VyrCell.h"
+#include "VyrEdge.h"
 #include "VyrMarshal.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveServices.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateExternalEdge.h"
+#include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -73,7 +91,7 @@ std::vector<unsigned char> RecordBytes(const VyrQelTopOperatorManager& store)
 // A body not loaded yet, with the algorithm layer and operators that a replay needs.
 struct FreshTopology
 {
-  explicit FreshTopology(VyrBody_var body) : base(body)
+  explicit FreshTopology(VyrBody_var body, bool updateEdges = true) : base(body, 0.05, 5.0, updateEdges)
   {
     if (FAILED(base.initialized))
       return;
@@ -253,4 +271,238 @@ TEST(TopologyReplay, TheRecordsOfASimplificationReplayToTheSameTopologyAndBytes)
   EXPECT_EQ(store->GetRecordCount(), simplified.count);
   EXPECT_EQ(store->GetMaxStreamNumber(), simplified.highest);
   EXPECT_EQ(RecordBytes(*store), simplified.records);
+}
+
+namespace
+{
+// The records of a build of `body` (with its hole contours when asked) followed by `edit`.
+EditedPlate EditWith(VyrBody_var body, bool holeContours, const std::function<void(VyrTestBuiltTopology&)>& edit)
+{
+  EditedPlate result;
+  // Holes are cleaned on a support left open to the filling of their faces.
+  VyrTestBuiltTopology built(body, kMeshSize, nullptr, holeContours, 0.05, 5.0, !holeContours);
+  EXPECT_EQ(built.built, S_OK);
+  if (FAILED(built.built))
+    return result;
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  const std::uint32_t before = manager.GetOperatorManager()->GetRecordCount();
+  edit(built);
+  ExpectTopologySound(manager);
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  EXPECT_GT(store->GetRecordCount(), before);
+  result.records = RecordBytes(*store);
+  result.highest = store->GetMaxStreamNumber();
+  result.count = store->GetRecordCount();
+  result.states = Snapshot(manager);
+  return result;
+}
+
+VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager);
+
+// An edge of the rectangle's face from its corner (0, 0) to its corner (60, 30) through (x, y),
+// laid from those coordinates; it lies inside the face, inactive, until it is activated.
+VyrQelTopEdge* LayThroughPoint(VyrTestBuiltTopology& built, double x, double y)
+{
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  VyrQelTopDomain* domain = FirstActiveDomain(manager);
+  if (!start || !end || !domain)
+    return nullptr;
+  auto* face = static_cast<VyrQelTopFace*>(domain->GetFaces().GetAt(0));
+  VyrRawColl<double> through;
+  for (double value : {x, y, 0.0})
+    through.Append(value);
+  VyrQel2DPointOnSupport from(*start->GetPointOnSupport());
+  VyrQel2DPointOnSupport to(*end->GetPointOnSupport());
+  VyrQelTessCurve* curve = VyrQelTessCurveServices::CreateCurveFromCoordinates(&from, &to, through);
+  if (!curve)
+    return nullptr;
+  VyrQelTopEdge* edge = nullptr;
+  const HRESULT created =
+      built.modifier->CreateEdgeOnFaceFromCoor(start, end, face, domain, curve, start, end, through, edge);
+  curve->Release();
+  return SUCCEEDED(created) ? edge : nullptr;
+}
+
+VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager)
+{
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      return domain;
+  return nullptr;
+}
+}  // namespace
+
+// Edits whose records name domains, faces, vertices, edges, hole contours and points, each replayed
+// on a fresh load: every record finds its objects again, the replay makes the same objects under
+// the same numbers and stores the same bytes.
+TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
+{
+  using Edit = std::function<void(VyrTestBuiltTopology&)>;
+  const struct
+  {
+    const char* name;
+    VyrBody_var body;
+    bool holeContours;
+    Edit edit;
+  } cases[] = {
+      {"a domain switched off", VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopDomain* domain = FirstActiveDomain(built.Manager());
+         ASSERT_NE(domain, nullptr);
+         ASSERT_EQ(built.modifier->ModifyDomainActivity(domain, 0), S_OK);
+         EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+       }},
+      {"a vertex placed inside a domain", VyrBodyBuilder::Rectangle(60.0, 30.0), false,
+       [](VyrTestBuiltTopology& built)
+       {
+         const double at[3] = {20.0, 10.0, 0.0};
+         VyrQelTopVertex* vertex = nullptr;
+         VyrQelTopDomain* domain = nullptr;
+         ASSERT_EQ(built.modifier->CreateVertexOnFace(FirstActiveDomain(built.Manager()), at, vertex, domain), S_OK);
+         ASSERT_NE(vertex, nullptr);
+       }},
+      {"an edge laid through a point and activated", VyrBodyBuilder::Rectangle(60.0, 30.0), false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopEdge* edge = LayThroughPoint(built, 40.0, 10.0);
+         ASSERT_NE(edge, nullptr);
+         EXPECT_NEAR(edge->GetLengthOnTess(), std::hypot(40.0, 10.0) + std::hypot(20.0, 20.0), 1e-6);
+         ASSERT_EQ(built.modifier->ActivateEdge(edge, 0), S_OK);
+         EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 2);
+       }},
+      {"an edge laid inside a face and deleted", VyrBodyBuilder::Rectangle(60.0, 30.0), false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopEdge* edge = LayThroughPoint(built, 40.0, 10.0);
+         ASSERT_NE(edge, nullptr);
+         VyrHandle<VyrQelTopOperDeleteEdge> remove;
+         remove.Attach(new VyrQelTopOperDeleteEdge());
+         remove->SetTopology(&built.topology);
+         remove->SetOperands(edge);
+         ASSERT_EQ(remove->Execute(), S_OK);
+         EXPECT_FALSE(edge->IsExternal());
+         EXPECT_EQ(edge->GetFirstUse()->GetContour(), nullptr);
+       }},
+      {"a wire and the edge beside it merged vertex by vertex", VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1),
+       false,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopManager& manager = built.Manager();
+         for (const double y : {0.0, 30.0})
+         {
+           VyrQelTopEdgeWire* wire = nullptr;
+           ASSERT_EQ(built.modifier->InactivateVertex(VertexAt(manager, 0.0, y), wire, 1, nullptr), S_OK);
+         }
+         VyrQelTopEdge* wire = nullptr;
+         VyrQelTopEdge* shared = nullptr;
+         WireAndSharedSide(manager, wire, shared);
+         ASSERT_TRUE(wire && shared);
+         std::int16_t status = -1;
+         VyrQelTopEdge* merged = nullptr;
+         ASSERT_EQ(built.modifier->MergeEdgeOrBetter(wire, shared, 0, nullptr, status, merged), S_OK);
+         EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), 1);
+       }},
+      {"a hole cleaned and opened again", VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), true,
+       [](VyrTestBuiltTopology& built)
+       {
+         VyrQelTopManager& manager = built.Manager();
+         VyrQelTopFaceContour* hole = nullptr;
+         for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !hole; edge = edge->GetNext())
+           hole = manager.GetHoleContourContaining(edge, 1);
+         ASSERT_NE(hole, nullptr);
+         // The hole's face gets a tessellation of its own first, as the build gives it.
+         VyrHandle<VyrQelTopOperUpdateGeomSupport> update;
+         update.Attach(new VyrQelTopOperUpdateGeomSupport());
+         update->SetTopology(&built.topology);
+         ASSERT_EQ(update->Execute(), S_OK);
+         ASSERT_EQ(built.modifier->InactivateHole(hole), S_OK);
+         EXPECT_TRUE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+         ASSERT_EQ(built.modifier->ActivateHole(hole), S_OK);
+         EXPECT_FALSE(hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned));
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const EditedPlate edited = EditWith(c.body, c.holeContours, c.edit);
+    ASSERT_FALSE(edited.states.empty());
+
+    FreshTopology fresh(c.body, !c.holeContours);
+    ASSERT_TRUE(fresh.ready);
+    fresh.base.topology.SetAlgorithms(&fresh.algorithms);
+    VyrMarshal archive(VyrMarshalMode::Read);
+    ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())),
+              S_OK);
+    VyrHandle<VyrEQelTopologyStream> stream;
+    stream.Attach(new VyrEQelTopologyStream());
+    ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count), S_OK);
+    VyrQelTopManager& manager = *fresh.base.manager;
+    ExpectTopologySound(manager);
+    const std::vector<ObjectState> replayed = Snapshot(manager);
+    ASSERT_EQ(replayed.size(), edited.states.size());
+    for (std::size_t i = 0; i < replayed.size(); ++i)
+    {
+      SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << edited.states[i].dimension << ", number "
+                                      << edited.states[i].tag);
+      EXPECT_EQ(replayed[i].Key(), edited.states[i].Key());
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(replayed[i].where[k], edited.states[i].where[k], 1e-9);
+    }
+    VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+    EXPECT_EQ(store->GetRecordCount(), edited.count);
+    EXPECT_EQ(RecordBytes(*store), edited.records);
+  }
+}
+
+// The record of an external edge names its CAD edge by card and tag; replayed where no table of
+// bodies can give that edge back (the outside body is not the loaded part), it stops the replay and
+// says which edge it looked for.
+TEST(TopologyReplay, AnExternalEdgeWhoseCadEdgeIsNotFoundAgainStopsTheReplay)
+{
+  VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {60.0, 30.0, 0.0}});
+  VyrCell* cell = outside->GetCell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  const EditedPlate edited = EditWith(body, false,
+                                      [&](VyrTestBuiltTopology& built)
+                                      {
+                                        VyrQelPath* path = nullptr;
+                                        ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+                                        VyrHandle<VyrQelTopOperCreateExternalEdge> create;
+                                        create.Attach(new VyrQelTopOperCreateExternalEdge());
+                                        create->SetTopology(&built.topology);
+                                        create->SetOperands(VertexAt(built.Manager(), 0.0, 0.0),
+                                                            VertexAt(built.Manager(), 60.0, 30.0),
+                                                            static_cast<VyrEdge*>(cell), path, nullptr, 1, 0, 0, 1e20);
+                                        path->Release();
+                                        ASSERT_EQ(create->Execute(), S_OK);
+                                        ASSERT_NE(create->GetCreatedEdge(), nullptr);
+                                      });
+  ASSERT_FALSE(edited.states.empty());
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  ASSERT_EQ(fresh.base.manager->GetOperatorManager()->GetBodyTable(), nullptr);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  const HRESULT replayed = stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count);
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_LT(replayed, 0);
+  const std::string expected = "Impossible de retrouver VyrEdge From Card 1 Tag " + std::to_string(cell->GetTag()) + ",";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  // Nothing of the edge was made: the replay stopped at its record.
+  EXPECT_LT(fresh.base.manager->GetOperatorManager()->GetRecordCount(), edited.count);
 }

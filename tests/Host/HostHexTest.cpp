@@ -19,11 +19,13 @@
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestScratch.h"
+#include "VyrTrace.h"
 #include "VyrVolume.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -1054,4 +1056,110 @@ TEST(HostHexDeathTest, TheMidpointHeuristicsGiveEveryEdgeOneEvenCount)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(BalanceTetrahedraByTheHeuristics()), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// The text of the print channel while a request meshes `body` with the debug switch, or nothing when
+// the request fails (said on standard error).
+std::string DebugDump(const std::string& name, const VyrBody_var& body)
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.SetActive(true);
+  print.StartCapture();
+  print.ClearCapture();
+  const Ran ran = Hex(Written(name, body), 3.0, (Folder() / (name + ".vtu")).string(), VyrHostShape::Hexahedra);
+  const std::string dump = print.GetCapture();
+  print.ClearCapture();
+  print.SetActive(false);
+  if (ran.code == kExitMeshed)
+    return dump;
+  std::fprintf(stderr, "%s: exit %d: %s\n", name.c_str(), ran.code, ran.err.c_str());
+  return {};
+}
+
+// The debug dumps of the balancing. Three blocks, one of whose faces meets the two others: A (23 × 7)
+// is glued to B (10 × 9) and C (13 × 9) beside each other, which makes 28 edges and 18 block sides,
+// one of which (A's, against B and C) holds two faces. A prism over a rectangle with a rectangular
+// hole is one sweep of 8 lateral faces along 8 guides. The switch is read once per process, so the
+// requests run in a child that says what went wrong on standard error and exits 0 when nothing did.
+int DumpTheBalancing()
+{
+  setenv("VyrQelIntproDebug", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    std::vector<std::pair<std::string, int>> expected;  // texts and how often each appears
+  };
+  const Case cases[] = {
+      {"dumped-blocks",
+       VyrBodyBuilder::Boxes({{{{0, 0, 0}, {23, 7, 6}}}, {{{0, 7, 0}, {10, 16, 6}}}, {{{10, 7, 0}, {23, 16, 6}}}}),
+       {{"Seed Balancing via PreSolve...", 1},
+        {"Num hex meshable volumes = 3\n", 1},
+        {"Num sweep volumes = 0\n", 1},
+        {"Num mapped volumes = 3\n", 1},
+        {"Num edges = 28\n", 1},
+        {"Total num initial variables = 28\n", 1},
+        {"VARIABLE ", 28},
+        {"Initial number of edge elems = ", 28},
+        // Each volume's statistics, numbered from 0 as its sides are.
+        {"\nStatistics for volume 0\n", 1},
+        {"\nStatistics for volume 1\n", 1},
+        {"\nStatistics for volume 2\n", 1},
+        {"Num logical sides = 6\n", 3},
+        {"Num logical edges = 12\n", 3},
+        {"Num logical vertices = 8\n", 3},
+        {"num top domains = 1\n", 17},
+        {"num top domains = 2\n", 1},
+        {"UNEXPECTED", 0}}},
+      {"dumped-sweep",
+       VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {24, 0, 0}, {24, 15, 0}, {0, 15, 0}},
+                                       {{{6, 5, 0}, {18, 5, 0}, {18, 10, 0}, {6, 10, 0}}}, 6),
+       {{"Num hex meshable volumes = 1\n", 1},
+        {"Num sweep volumes = 1\n", 1},
+        {"Num mapped volumes = 0\n", 1},
+        {"\nStatistics for volume 0\n", 1},
+        {"Num top domains on the source side = 1\n", 1},
+        {"Num top faces for top domain 0 of the source side = 1\n", 1},
+        {"Num guides = 8\n", 1},
+        {"Num lateral sides = 8\n", 1},
+        {"Total lateral side top faces for this volume = 8\n", 1},
+        {"UNEXPECTED", 0}}},
+  };
+  int faults = 0;
+  for (const Case& c : cases)
+  {
+    const std::string dump = DebugDump(c.name, c.body);
+    if (dump.empty())
+      return 3;
+    const auto times = [&](const std::string& text) {
+      int n = 0;
+      for (std::size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at + 1))
+        ++n;
+      return n;
+    };
+    for (const auto& [text, count] : c.expected)
+      if (times(text) != count)
+      {
+        std::fprintf(stderr, "%s: \"%s\" %d times, %d expected\n", c.name, text.c_str(), times(text), count);
+        ++faults;
+      }
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// With the debug switch, the balancing dumps each volume's logical structure before and every variable
+// after: the counts there are those of the solids.
+TEST(HostHexDeathTest, TheBalancingDumpsItsVolumesAndVariables)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(DumpTheBalancing()), testing::ExitedWithCode(0), "");
 }

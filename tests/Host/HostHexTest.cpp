@@ -19,11 +19,13 @@
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 #include "VyrStepWriter.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestScratch.h"
+#include "VyrTrace.h"
 #include "VyrVolume.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -885,4 +887,279 @@ TEST(HostHex, ATetrahedronIsFourCornerBlocks)
     EXPECT_NEAR(report.volume, volume, 1e-9 * volume);
     EXPECT_EQ(ran.Count("hexahedra"), report.hexahedra);
   }
+}
+
+// Blocks glued where one face meets two: the long edge of the single face lies opposite two shorter
+// edges whose counts, each rounded from its own length, add up otherwise. The local balancing moves
+// one side to the other's total and spreads the change over the short edges by their lengths, so every
+// block carries equal counts on its four parallel edges and the blocks conform. A third layer split
+// elsewhere unbalances the middle blocks as well.
+TEST(HostHex, ALongEdgeOppositeShortOnesCarriesTheirSum)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  using Corners = std::array<std::array<double, 3>, 2>;
+  struct Case
+  {
+    const char* name;
+    std::vector<Corners> blocks;
+    int lower = 0;  // the count along x of the first block where the case settles it, else 0
+  };
+  const Case cases[] = {
+      // 23 asks 8 elements against 3 + 4.
+      {"uneven halves", {{{{0, 0, 0}, {23, 7, 6}}}, {{{0, 7, 0}, {10, 16, 6}}}, {{{10, 7, 0}, {23, 16, 6}}}}},
+      // 20 asks 7 against 3 + 3: halves alike take the even total.
+      {"like halves", {{{{0, 0, 0}, {20, 7, 6}}}, {{{0, 7, 0}, {10, 16, 6}}}, {{{10, 7, 0}, {20, 16, 6}}}}, 6},
+      // 17 asks 6 against 2 + 3.
+      {"a short and a long part", {{{{0, 0, 0}, {17, 7, 6}}}, {{{0, 7, 0}, {7, 16, 6}}}, {{{7, 7, 0}, {17, 16, 6}}}}},
+      // 23 against 3 + 4, then the 10 against 2 + 2 above it.
+      {"three layers",
+       {{{{0, 0, 0}, {23, 7, 6}}},
+        {{{0, 7, 0}, {10, 16, 6}}},
+        {{{10, 7, 0}, {23, 16, 6}}},
+        {{{0, 16, 0}, {5, 22, 6}}},
+        {{{5, 16, 0}, {10, 22, 6}}},
+        {{{10, 16, 0}, {23, 22, 6}}}}},
+      // 18 asks 6 against four parts of 1.5 steps, each rounded up to 2: both sides move to 7, and
+      // the parts, at 1.75 each, round to one element too many, which one of them gives back.
+      {"four parts",
+       {{{{0, 0, 0}, {18, 7, 6}}},
+        {{{0, 7, 0}, {4.5, 16, 6}}},
+        {{{4.5, 7, 0}, {9, 16, 6}}},
+        {{{9, 7, 0}, {13.5, 16, 6}}},
+        {{{13.5, 7, 0}, {18, 16, 6}}}}, 7},
+      // Blocks beside the first two split their common face at 3 across the 7 and 16.
+      {"a corner of three",
+       {{{{0, 0, 0}, {23, 7, 6}}},
+        {{{0, 7, 0}, {10, 16, 6}}},
+        {{{10, 7, 0}, {23, 16, 6}}},
+        {{{23, 0, 0}, {29, 3, 6}}},
+        {{{23, 3, 0}, {29, 16, 6}}}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double volume = 0.0;
+    for (const auto& [low, high] : c.blocks)
+      volume += (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]);
+    const VyrBody_var body = VyrBodyBuilder::Boxes(c.blocks);
+    ASSERT_TRUE(body);
+    Ran ran;
+    VyrVolumeGrid grid;
+    const std::string name = std::string("compound-") + std::to_string(&c - cases);
+    const VyrVolumeReport report = MeshAndJudge(name, Written(name, body), 3.0, VyrHostShape::Hexahedra, ran, grid);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells";
+    EXPECT_EQ(report.wedges + report.tetrahedra + report.pyramids, 0);
+    EXPECT_EQ(ran.Count("seed violations"), 0);
+    EXPECT_NEAR(report.volume, volume, volume * 1e-9);
+    for (const auto& [low, high] : c.blocks)
+      for (int axis = 0; axis < 3; ++axis)
+      {
+        SCOPED_TRACE(testing::Message() << "block at " << low[0] << ", " << low[1] << ", axis " << axis);
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        const auto count = [&](double a, double b) {
+          std::array<double, 3> from{}, to{};
+          from[axis] = low[axis];
+          to[axis] = high[axis];
+          from[u] = to[u] = a;
+          from[v] = to[v] = b;
+          return NodesOnSegment(grid, from, to) - 1;
+        };
+        const int first = count(low[u], low[v]);
+        EXPECT_GE(first, 1);
+        if (c.lower > 0 && axis == 0 && &low == &c.blocks[0][0])
+        {
+          EXPECT_EQ(first, c.lower);
+        }
+        EXPECT_EQ(count(high[u], low[v]), first);
+        EXPECT_EQ(count(low[u], high[v]), first);
+        EXPECT_EQ(count(high[u], high[v]), first);
+      }
+  }
+}
+
+namespace
+{
+// The tetrahedra balanced by the midpoint heuristics in place of the integer program: the switch is
+// read once per process, so the requests run in a child that says what went wrong on standard error
+// and exits 0 when nothing did.
+int BalanceTetrahedraByTheHeuristics()
+{
+  setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  using Corners = std::array<std::array<double, 3>, 4>;
+  const Corners uneven = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}};
+  const Corners below = {{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {10.0, 7.0, -11.0}}};
+  const std::vector<Corners> cases[] = {{uneven}, {uneven, below}};
+  int faults = 0;
+  for (const std::vector<Corners>& solids : cases)
+  {
+    const std::string name = "heuristic-tetrahedra-" + std::to_string(solids.size());
+    const VyrBody_var body =
+        solids.size() == 1 ? VyrBodyBuilder::Tetrahedron(solids[0]) : VyrBodyBuilder::Tetrahedra(solids);
+    const std::string output = (Folder() / (name + ".vtu")).string();
+    const Ran ran = Hex(Written(name, body), 2.5, output, VyrHostShape::Hexahedra);
+    VyrVolumeGrid grid;
+    if (ran.code != kExitMeshed || !VyrReadVolumeGrid(output, grid, message))
+    {
+      std::fprintf(stderr, "%s: exit %d: %s%s\n", name.c_str(), ran.code, ran.err.c_str(), message.c_str());
+      return 3;
+    }
+    const VyrVolumeReport report = VyrCheckVolumeGrid(grid);
+    if (!report.Sound() || report.hexahedra != static_cast<int>(grid.cells.size()))
+    {
+      std::fprintf(stderr, "%s: %d inverted corners, %d faces of three cells, %d of %zu cells hexahedra\n",
+                   name.c_str(), report.invertedCorners, report.overusedFaces, report.hexahedra,
+                   grid.cells.size());
+      ++faults;
+    }
+    // Every edge of the tetrahedra carries the one even count of the heuristics, so each corner block
+    // is a cube of half that count along every edge.
+    int common = -1;
+    int blocks = 0;
+    for (const Corners& p : solids)
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+        {
+          const int count = NodesOnSegment(grid, p[i], p[j]) - 1;
+          if (common < 0)
+            common = count;
+          if (count != common || count < 2 || count % 2 != 0)
+          {
+            std::fprintf(stderr, "%s: edge %d-%d of %d elements, the first of %d\n", name.c_str(), i, j, count,
+                         common);
+            ++faults;
+          }
+        }
+    blocks = static_cast<int>(solids.size()) * 4 * (common / 2) * (common / 2) * (common / 2);
+    if (report.hexahedra != blocks)
+    {
+      std::fprintf(stderr, "%s: %d hexahedra, %d asked\n", name.c_str(), report.hexahedra, blocks);
+      ++faults;
+    }
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// With the midpoint heuristics, the wires of the midpoint volumes take one common even total instead
+// of counts from the integer program.
+TEST(HostHexDeathTest, TheMidpointHeuristicsGiveEveryEdgeOneEvenCount)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(BalanceTetrahedraByTheHeuristics()), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// The text of the print channel while a request meshes `body` with the debug switch, or nothing when
+// the request fails (said on standard error).
+std::string DebugDump(const std::string& name, const VyrBody_var& body)
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.SetActive(true);
+  print.StartCapture();
+  print.ClearCapture();
+  const Ran ran = Hex(Written(name, body), 3.0, (Folder() / (name + ".vtu")).string(), VyrHostShape::Hexahedra);
+  const std::string dump = print.GetCapture();
+  print.ClearCapture();
+  print.SetActive(false);
+  if (ran.code == kExitMeshed)
+    return dump;
+  std::fprintf(stderr, "%s: exit %d: %s\n", name.c_str(), ran.code, ran.err.c_str());
+  return {};
+}
+
+// The debug dumps of the balancing. Three blocks, one of whose faces meets the two others: A (23 × 7)
+// is glued to B (10 × 9) and C (13 × 9) beside each other, which makes 28 edges and 18 block sides,
+// one of which (A's, against B and C) holds two faces. A prism over a rectangle with a rectangular
+// hole is one sweep of 8 lateral faces along 8 guides. The switch is read once per process, so the
+// requests run in a child that says what went wrong on standard error and exits 0 when nothing did.
+int DumpTheBalancing()
+{
+  setenv("VyrQelIntproDebug", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    std::vector<std::pair<std::string, int>> expected;  // texts and how often each appears
+  };
+  const Case cases[] = {
+      {"dumped-blocks",
+       VyrBodyBuilder::Boxes({{{{0, 0, 0}, {23, 7, 6}}}, {{{0, 7, 0}, {10, 16, 6}}}, {{{10, 7, 0}, {23, 16, 6}}}}),
+       {{"Seed Balancing via PreSolve...", 1},
+        {"Num hex meshable volumes = 3\n", 1},
+        {"Num sweep volumes = 0\n", 1},
+        {"Num mapped volumes = 3\n", 1},
+        {"Num edges = 28\n", 1},
+        {"Total num initial variables = 28\n", 1},
+        {"VARIABLE ", 28},
+        {"Initial number of edge elems = ", 28},
+        // Each volume's statistics, numbered from 0 as its sides are.
+        {"\nStatistics for volume 0\n", 1},
+        {"\nStatistics for volume 1\n", 1},
+        {"\nStatistics for volume 2\n", 1},
+        {"Num logical sides = 6\n", 3},
+        {"Num logical edges = 12\n", 3},
+        {"Num logical vertices = 8\n", 3},
+        {"num top domains = 1\n", 17},
+        {"num top domains = 2\n", 1},
+        {"UNEXPECTED", 0}}},
+      {"dumped-sweep",
+       VyrBodyBuilder::ExtrudedPolygon({{0, 0, 0}, {24, 0, 0}, {24, 15, 0}, {0, 15, 0}},
+                                       {{{6, 5, 0}, {18, 5, 0}, {18, 10, 0}, {6, 10, 0}}}, 6),
+       {{"Num hex meshable volumes = 1\n", 1},
+        {"Num sweep volumes = 1\n", 1},
+        {"Num mapped volumes = 0\n", 1},
+        {"\nStatistics for volume 0\n", 1},
+        {"Num top domains on the source side = 1\n", 1},
+        {"Num top faces for top domain 0 of the source side = 1\n", 1},
+        {"Num guides = 8\n", 1},
+        {"Num lateral sides = 8\n", 1},
+        {"Total lateral side top faces for this volume = 8\n", 1},
+        {"UNEXPECTED", 0}}},
+  };
+  int faults = 0;
+  for (const Case& c : cases)
+  {
+    const std::string dump = DebugDump(c.name, c.body);
+    if (dump.empty())
+      return 3;
+    const auto times = [&](const std::string& text) {
+      int n = 0;
+      for (std::size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at + 1))
+        ++n;
+      return n;
+    };
+    for (const auto& [text, count] : c.expected)
+      if (times(text) != count)
+      {
+        std::fprintf(stderr, "%s: \"%s\" %d times, %d expected\n", c.name, text.c_str(), times(text), count);
+        ++faults;
+      }
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// With the debug switch, the balancing dumps each volume's logical structure before and every variable
+// after: the counts there are those of the solids.
+TEST(HostHexDeathTest, TheBalancingDumpsItsVolumesAndVariables)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(DumpTheBalancing()), testing::ExitedWithCode(0), "");
 }

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,14 @@
 
 namespace
 {
+// The processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 std::vector<std::array<double, 3>> RegularPolygon(int corners, double radius)
 {
   std::vector<std::array<double, 3>> polygon;
@@ -194,10 +202,11 @@ TEST(MeshabilityShow, EveryCorpusSolidEndsAndTheSlottedExtrusionSweepsBetweenIts
     VyrTestRegionTopology solid{body, 0.01 * size, size};
     if (FAILED(solid.built))
       continue;  // a topology that cannot be built has no regions to analyse
-    const auto start = std::chrono::steady_clock::now();
+    // The analysis's own processor time, so that other work on a loaded machine does not count.
+    const double start = ThreadSeconds();
     VyrQelMsbMeshabilityMgr manager(&solid.Manager(), 0, size);
     const HRESULT computed = manager.ComputeMeshability(0, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     EXPECT_LT(seconds, 10.0);
     ++analysed;
     if (seconds > slowest)

@@ -10,6 +10,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -573,4 +574,46 @@ TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWith
     for (VyrQelTopologicalObject* end : {source.GetAt(0), target.GetAt(0)})
       EXPECT_FALSE(faces.IsIn(end));
   }
+}
+
+// The material angles a computed sweep has cached are handed out, and angles handed in are merged: an
+// edge already cached keeps its angle, a new key is added and a null one left out. A sweep holds its
+// analysis from the start, so one not yet computed hands back just what it was handed.
+TEST(SweepVol, CachedMaterialAnglesAreCopiedOutAndMergedInWithoutReplacingKnownOnes)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble given;
+  int marker = 0;
+  VyrQelMsbSweepVol fresh(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  given.Add(&marker, 3.0);
+  fresh.AddCachedValues(given);
+  VyrQelMapPtrToDouble handedBack;
+  fresh.CopyCachedValues(handedBack);
+  ASSERT_EQ(handedBack.Size(), 1);
+  double value = 0.0;
+  EXPECT_GE(handedBack.Lookup(&marker, value), 0);
+  EXPECT_EQ(value, 3.0);
+
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  VyrQelMapPtrToDouble angles;
+  sweep.CopyCachedValues(angles);
+  ASSERT_FALSE(angles.IsEmpty());
+  void* known = nullptr;
+  double knownAngle = 0.0;
+  ASSERT_TRUE(angles.GetElement(0, known, knownAngle));
+  EXPECT_NEAR(knownAngle, std::numbers::pi / 2.0, 1e-6);  // every edge of a box is a right angle
+
+  given.Add(known, 1.0);
+  given.Add(nullptr, 2.0);
+  sweep.AddCachedValues(given);
+  VyrQelMapPtrToDouble merged;
+  sweep.CopyCachedValues(merged);
+  EXPECT_EQ(merged.Size(), angles.Size() + 1);
+  ASSERT_GE(merged.Lookup(known, value), 0);
+  EXPECT_EQ(value, knownAngle);
+  ASSERT_GE(merged.Lookup(&marker, value), 0);
+  EXPECT_EQ(value, 3.0);
+  EXPECT_FALSE(merged.IsIn(nullptr));
 }

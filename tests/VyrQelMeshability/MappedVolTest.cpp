@@ -6,6 +6,7 @@
 #include "VyrMathVector.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedVol.h"
 #include "VyrQelMsbServices.h"
 #include "VyrQelMsbStructuredSide.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <array>
 #include <vector>
 
@@ -317,4 +319,42 @@ TEST(MappedVol, OrderingTheWiresOfASideKeepsAnOrientedLoopAndTurnsAReversedOne)
     for (void* wire : wires)
       delete static_cast<VyrQelTopWire*>(wire);
   }
+}
+
+// The material angles a computed block has cached are handed out, and angles handed in are merged: an
+// edge already cached keeps its angle, a new key is added and a null one left out.
+TEST(MappedVol, CachedMaterialAnglesAreCopiedOutAndMergedInWithoutReplacingKnownOnes)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbMappedVol fresh(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+  VyrQelMapPtrToDouble none;
+  fresh.CopyCachedValues(none);
+  EXPECT_TRUE(none.IsEmpty());
+
+  VyrQelMsbMappedVol block(&box.Manager(), box.Region(), 0, 0, 0, kMeshSize);
+  ASSERT_EQ(block.Compute(), S_OK);
+  VyrQelMapPtrToDouble angles;
+  block.CopyCachedValues(angles);
+  ASSERT_FALSE(angles.IsEmpty());
+  void* known = nullptr;
+  double knownAngle = 0.0;
+  ASSERT_TRUE(angles.GetElement(0, known, knownAngle));
+  EXPECT_NEAR(knownAngle, std::numbers::pi / 2.0, 1e-6);
+
+  VyrQelMapPtrToDouble given;
+  int marker = 0;
+  given.Add(known, 1.0);
+  given.Add(nullptr, 2.0);
+  given.Add(&marker, 3.0);
+  block.AddCachedValues(given);
+  VyrQelMapPtrToDouble merged;
+  block.CopyCachedValues(merged);
+  EXPECT_EQ(merged.Size(), angles.Size() + 1);
+  double value = 0.0;
+  ASSERT_GE(merged.Lookup(known, value), 0);
+  EXPECT_EQ(value, knownAngle);
+  ASSERT_GE(merged.Lookup(&marker, value), 0);
+  EXPECT_EQ(value, 3.0);
+  EXPECT_FALSE(merged.IsIn(nullptr));
 }

@@ -319,3 +319,50 @@ TEST(MeshabilityMgr, TheActiveSourceEdgesOfALoneCylinderAreTheRimOfItsSource)
   EXPECT_EQ(active, rim.Size());
   EXPECT_EQ(manager.IsActiveSourceEdge(nullptr, 0), 0);
 }
+
+// The user turns a computed cylinder's sweep round: the requested sweep from the old target to the old
+// source is built and applied at once, or built first and applied after; asked by its source alone it
+// runs to the opposite disc. A request that names a face of the rim as a source fails and leaves the active sweep.
+TEST(MeshabilityMgr, ARequestedSweepIsBuiltAndAppliedInTheDirectionAsked)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelTopRegion* region = cylinder.Region();
+  VyrQelMsbMeshabilityMgr manager(&cylinder.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  VyrQelListOfTopologicalObject sources, targets;
+  ASSERT_EQ(manager.GetSwpSrcTgtDomains(sources, targets), S_OK);
+  ASSERT_EQ(sources.Size(), 1);
+  ASSERT_EQ(targets.Size(), 1);
+  const auto activeEnds = [&](const VyrQelListOfTopologicalObject& from, const VyrQelListOfTopologicalObject& to) {
+    VyrQelListOfTopologicalObject source, target;
+    return manager.GetActiveMeshTech(region) && SUCCEEDED(manager.GetSwpSrcTgtDomains(source, target)) &&
+           source.Size() == 1 && target.Size() == 1 && source.GetAt(0) == from.GetAt(0) &&
+           target.GetAt(0) == to.GetAt(0);
+  };
+
+  unsigned char reversed = 1;
+  EXPECT_EQ(manager.ApplySweepTech(nullptr, targets, sources, reversed), E_INVALIDARG);
+  ASSERT_TRUE(SUCCEEDED(manager.ApplySweepTech(region, targets, sources, reversed)));
+  EXPECT_EQ(reversed, 0);
+  EXPECT_TRUE(activeEnds(targets, sources));
+
+  ASSERT_EQ(manager.BuildSweepTech(region, sources, targets, reversed), S_OK);
+  EXPECT_TRUE(activeEnds(targets, sources));  // built, not applied yet
+  ASSERT_TRUE(SUCCEEDED(manager.ApplyUserTech(region)));
+  EXPECT_TRUE(activeEnds(sources, targets));
+
+  unsigned char flag = 1;
+  ASSERT_EQ(manager.BuildSweepTech(region, targets, flag), S_OK);
+  ASSERT_TRUE(SUCCEEDED(manager.ApplyUserTech(region)));
+  EXPECT_TRUE(activeEnds(targets, sources));
+
+  VyrQelListOfTopologicalObject rim;
+  for (VyrQelTopDomain* domain : cylinder.Domains())
+    if (rim.IsEmpty() && !sources.Contains(domain) && !targets.Contains(domain))
+      rim.Append(domain);
+  ASSERT_EQ(rim.Size(), 1);
+  EXPECT_EQ(manager.ApplySweepTech(region, rim, sources, reversed), E_FAIL);
+  EXPECT_TRUE(activeEnds(targets, sources));
+  EXPECT_EQ(manager.ApplyUserTech(static_cast<VyrQelTopRegion*>(nullptr)), E_UNEXPECTED);
+}

@@ -477,3 +477,125 @@ TEST(RegionMeshability, EveryOtherFaceOfASweptBoxIsTheSourceOfASweepOfItsOwn)
   EXPECT_EQ(record.BuildSweepFromSource(base, nullptr, vertices), nullptr);
   EXPECT_EQ(record._Candidates.Size(), 6);
 }
+
+namespace
+{
+// The domains of a solid whose every vertex lies at the height z.
+VyrQelListOfTopologicalObject DomainsAtHeight(VyrTestRegionTopology& solid, double z)
+{
+  VyrQelListOfTopologicalObject found;
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      vertex->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      found.Append(domain);
+  }
+  return found;
+}
+
+bool SweepsBetween(const VyrQelMsbMeshableVol* technique, const VyrQelListOfTopologicalObject& sources,
+                   const VyrQelListOfTopologicalObject& targets)
+{
+  const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(technique);
+  return sweep && sweep->GetSourceSide()->SameFaces(sources) && sweep->GetTargetSide()->SameFaces(targets);
+}
+}  // namespace
+
+// The user asks for a sweep of a box between its bottom and its top: the record builds and owns one,
+// keeps it when asked the same again, and builds another when asked the other way round (a swapped
+// request is matched only with two target faces or more). Applied, it answers whether a request names
+// the active sweep, in which direction. A sweep asked by its source alone runs to the opposite face.
+TEST(RegionMeshability, ASweepUserTechniqueIsBuiltOnceForItsEndsAndNamesTheActiveSweepEitherWay)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  const VyrQelListOfTopologicalObject bottom = DomainsAtHeight(box, 0.0);
+  const VyrQelListOfTopologicalObject top = DomainsAtHeight(box, 30.0);
+  ASSERT_EQ(bottom.Size(), 1);
+  ASSERT_EQ(top.Size(), 1);
+  constexpr auto kSweep = static_cast<std::uint32_t>(VyrQelMsbTechKind::Sweep);
+  VyrQelHashPTab vertices;
+
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+  unsigned char prepared = 0;
+  unsigned char reversed = 1;
+  ASSERT_EQ(record.BuildSweepUserTechnique(bottom, top, prepared, reversed), S_OK);
+  VyrQelMsbMeshableVol* user = record.GetUserTechnique();
+  EXPECT_TRUE(SweepsBetween(user, bottom, top));
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(reversed, 0);
+  EXPECT_EQ(record._OwnsUserTechnique, 1);
+  EXPECT_EQ(record._UserCode, kSweep);
+  ASSERT_EQ(record.BuildSweepUserTechnique(bottom, top, prepared, reversed), S_OK);
+  EXPECT_EQ(record.GetUserTechnique(), user);
+
+  ASSERT_EQ(record.BuildSweepUserTechnique(top, bottom, prepared, reversed), S_OK);
+  EXPECT_TRUE(SweepsBetween(record.GetUserTechnique(), top, bottom));
+  EXPECT_EQ(reversed, 0);
+  EXPECT_EQ(record._OwnsUserTechnique, 1);
+
+  ASSERT_EQ(record.ApplyUserTechnique(vertices), S_OK);
+  EXPECT_TRUE(SweepsBetween(record.GetActiveTechnique(), top, bottom));
+  EXPECT_TRUE(record.IsSameActiveSweep(top, bottom, reversed));
+  EXPECT_EQ(reversed, 0);
+  EXPECT_TRUE(record.IsSameActiveSweep(bottom, top, reversed));
+  EXPECT_EQ(reversed, 1);
+  EXPECT_FALSE(record.IsSameActiveSweep(bottom, bottom, reversed));
+  EXPECT_EQ(reversed, 0);
+
+  VyrQelMsbRegionMeshability fromSource(box.Region(), 0, 2.0, 1);
+  unsigned char first = 1;
+  unsigned char second = 1;
+  ASSERT_EQ(fromSource.BuildSweepUserTechnique(bottom, first, second), S_OK);
+  user = fromSource.GetUserTechnique();
+  EXPECT_TRUE(SweepsBetween(user, bottom, top));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(fromSource._OwnsUserTechnique, 1);
+  EXPECT_EQ(fromSource._UserCode, kSweep);
+  ASSERT_EQ(fromSource.BuildSweepUserTechnique(bottom, first, second), S_OK);
+  EXPECT_EQ(fromSource.GetUserTechnique(), user);
+  EXPECT_FALSE(fromSource.IsSameActiveSweep(bottom, top, reversed));  // prepared, not applied
+}
+
+// A computed sweep among the candidates serves a request with its two ends, not owned by the
+// record; taken as the user's choice, the active technique is the user technique.
+TEST(RegionMeshability, AComputedSweepServesARequestForItsEndsAndTheActiveOneCanBeTakenAsTheUsers)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelHashPTab vertices;
+  VyrQelMsbRegionMeshability record(cylinder.Region(), 0, 2.0, 1);
+  VyrQelMsbMeshableVol* active = record.ComputeActiveTechnique(vertices, 0, 0);
+  const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(active);
+  ASSERT_NE(sweep, nullptr);
+  const VyrQelListOfTopologicalObject sources = *sweep->GetSourceSideFaces();
+  const VyrQelListOfTopologicalObject targets = *sweep->GetTargetSideFaces();
+
+  unsigned char prepared = 1;
+  unsigned char reversed = 1;
+  ASSERT_EQ(record.BuildSweepUserTechnique(sources, targets, prepared, reversed), S_OK);
+  EXPECT_EQ(record.GetUserTechnique(), active);
+  EXPECT_EQ(record._OwnsUserTechnique, 0);
+  unsigned char first = 1;
+  unsigned char second = 1;
+  ASSERT_EQ(record.BuildSweepUserTechnique(sources, first, second), S_OK);
+  EXPECT_EQ(record.GetUserTechnique(), active);
+
+  VyrQelMsbRegionMeshability computed(cylinder.Region(), 0, 2.0, 1);
+  VyrQelMsbMeshableVol* chosen = computed.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_NE(chosen, nullptr);
+  computed.SetActiveAsUserTechnique();
+  EXPECT_EQ(computed.GetUserTechnique(), chosen);
+  EXPECT_EQ(computed._UserApplied, 1);
+  EXPECT_EQ(computed._UserKind, static_cast<std::uint32_t>(chosen->GetKind()));
+  EXPECT_EQ(computed._OwnsUserTechnique, 0);
+}

@@ -168,3 +168,36 @@ TEST(StructuredVolAnalysis, ASixSideGroupingThatCannotPlaceADomainKeepsItsSides)
     holding += analysis.GetSideDomain(i)->IsIn(first) ? 1 : 0;
   EXPECT_EQ(holding, 1);
 }
+
+// A rectangular prism under a shallow roof: the two roof faces meet at the apex crease. Flat enough
+// (169 degrees), the six-sided grouping that joins them is kept at once. Below 150 degrees it is put
+// aside and the general grouping tried: at 145 degrees that one joins the roof as well and is kept;
+// at 127 degrees it leaves the roof faces apart, a smoother grouping of seven sides that replaces the
+// creased block.
+TEST(StructuredVolAnalysis, ACreasedSixSideGroupingGivesWayToASmootherOne)
+{
+  struct Case
+  {
+    double rise;
+    Result result;
+    int sides;
+    double apexDegrees;  // the smallest material angle inside a side; 180 when none is creased
+  };
+  for (const Case& c : {Case{0.5, Result::Mappable, 6, 168.58}, Case{1.6, Result::Mappable, 6, 144.51},
+                        Case{2.5, Result::Midpoint, 7, 180.0}})
+  {
+    SCOPED_TRACE(c.rise);
+    const Polygon base{{0, 0, 0}, {10, 0, 0}, {10, 8, 0}, {5, 8 + c.rise, 0}, {0, 8, 0}};
+    VyrTestRegionTopology prism(VyrBodyBuilder::Prism(base, 15.0));
+    ASSERT_EQ(prism.built, S_OK);
+    VyrQelMsbStructuredVolAnalysis analysis(&prism.Manager(), prism.Region(), 0);
+    ASSERT_EQ(analysis.Compute(), S_OK);
+    EXPECT_EQ(analysis.GetResult(), c.result);
+    EXPECT_EQ(analysis.GetNumberOfSides(), c.sides);
+    double smallest = 0.0;
+    double largest = 0.0;
+    ASSERT_EQ(analysis.GetMinMaxMaterialAngle(smallest, largest), S_OK);
+    EXPECT_NEAR(smallest * 180.0 / std::numbers::pi, c.apexDegrees, 0.01);
+    EXPECT_NEAR(largest, std::numbers::pi, 1e-9);
+  }
+}

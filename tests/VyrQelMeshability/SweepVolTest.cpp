@@ -1,6 +1,7 @@
 // The sweep technique of a region: its tag block (written, skipped, read again, and refused when cut or
 // corrupted), and its sides, lateral domains, guides, thickness and revolution on solids whose sweep is
-// known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn.
+// known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn, a
+// block with a second one glued on half its top.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -9,6 +10,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMsbMappedDomain.h"
 #include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
@@ -20,6 +22,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrRawCollint.h"
+#include "VyrTestDevLog.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -492,4 +495,125 @@ TEST(SweepVol, TheOppositeOfASourceCornerIsTheOtherEndOfItsGuideBuiltOnDemandInF
       }
     }
   }
+}
+
+namespace
+{
+// The domains of the solid whose every vertex passes the test.
+template <class Test>
+VyrQelListOfTopologicalObject DomainsWhere(VyrTestRegionTopology& solid, Test test)
+{
+  VyrQelListOfTopologicalObject found;
+  for (VyrQelTopDomain* domain : solid.Domains())
+  {
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool all = !vertices.IsEmpty();
+    for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+    {
+      std::array<double, 3> xyz{};
+      vertex->GetPointOnSupport()->GetGlobalCoordinates(xyz.data());
+      all = all && test(xyz);
+    }
+    if (all)
+      found.Append(domain);
+  }
+  return found;
+}
+}  // namespace
+
+// A block with a second, shorter block glued on the left half of its top, swept along its length: the
+// glue splits its top at half length, and the band that floods from a guide of a long side holds the
+// top's face shared with the upper block beside free ones, so it is cut per face. Each face becomes a
+// four-sided domain of its own, once (the top, which the guide search leaves whole, is not given its
+// domains again), at a fine size and whenever the topology is respected. At a coarse size (sides under
+// half the mesh size) a short face is merged with its neighbour across a flat edge between them; here
+// the only such merge, of the top's free half with its shared half, is refused, which refuses the
+// whole sweep.
+TEST(SweepVol, ALateralBandWithASharedFaceIsCutPerFaceAndShortFacesMergeOnlyWithinTheirRegion)
+{
+  struct Case
+  {
+    double meshSize;
+    unsigned char respectTopology;
+    HRESULT result;
+    int laterals;
+  };
+  for (const Case& c : {Case{1.0, 0, S_OK, 5}, Case{1.0, 1, S_OK, 5}, Case{20.0, 1, S_OK, 5}, Case{20.0, 0, E_FAIL, 0}})
+  {
+    SCOPED_TRACE(std::to_string(c.meshSize) + (c.respectTopology ? " respecting the topology" : ""));
+    VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
+      std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
+    ASSERT_EQ(solid.built, S_OK);
+    const VyrQelListOfTopologicalObject source =
+      DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0]) < 1e-9 && p[2] < 2.0 + 1e-9; });
+    const VyrQelListOfTopologicalObject target =
+      DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
+    ASSERT_EQ(source.Size(), 1);
+    ASSERT_EQ(target.Size(), 1);
+    VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), c.respectTopology, 0, 0, c.meshSize);
+    unsigned char swapped = 1;
+    VyrTestDevLogCapture log;
+    EXPECT_EQ(sweep.ComputeWithSourceTarget(source, target, nullptr, swapped), c.result);
+    EXPECT_EQ(log.Holds("merged faces lie between different regions"), FAILED(c.result));
+    ASSERT_EQ(sweep.GetLateralDomains().Size(), c.laterals);
+    if (FAILED(c.result))
+      continue;
+    EXPECT_EQ(swapped, 0);
+    EXPECT_EQ(sweep.GetGuides().Size(), 2);
+    // The five lateral faces of the lower block, each in one domain of four sides.
+    VyrQelHashPTab faces;
+    for (const VyrQelMsbMappedDomain* domain : VyrTyped<VyrQelMsbMappedDomain>(sweep.GetLateralDomains()))
+    {
+      ASSERT_EQ(domain->GetFaces().Size(), 1);
+      EXPECT_EQ(domain->GetNumberOfSideWires(), 4);
+      EXPECT_EQ(domain->GetPattern(), VyrQelMsbMappedDomain::Pattern::FourSides);
+      EXPECT_FALSE(faces.IsIn(domain->GetFaces().GetAt(0)));
+      faces.Insert(domain->GetFaces().GetAt(0));
+    }
+    for (VyrQelTopologicalObject* end : {source.GetAt(0), target.GetAt(0)})
+      EXPECT_FALSE(faces.IsIn(end));
+  }
+}
+
+// The material angles a computed sweep has cached are handed out, and angles handed in are merged: an
+// edge already cached keeps its angle, a new key is added and a null one left out. A sweep holds its
+// analysis from the start, so one not yet computed hands back just what it was handed.
+TEST(SweepVol, CachedMaterialAnglesAreCopiedOutAndMergedInWithoutReplacingKnownOnes)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToDouble given;
+  int marker = 0;
+  VyrQelMsbSweepVol fresh(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  given.Add(&marker, 3.0);
+  fresh.AddCachedValues(given);
+  VyrQelMapPtrToDouble handedBack;
+  fresh.CopyCachedValues(handedBack);
+  ASSERT_EQ(handedBack.Size(), 1);
+  double value = 0.0;
+  EXPECT_GE(handedBack.Lookup(&marker, value), 0);
+  EXPECT_EQ(value, 3.0);
+
+  VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  VyrQelMapPtrToDouble angles;
+  sweep.CopyCachedValues(angles);
+  ASSERT_FALSE(angles.IsEmpty());
+  void* known = nullptr;
+  double knownAngle = 0.0;
+  ASSERT_TRUE(angles.GetElement(0, known, knownAngle));
+  EXPECT_NEAR(knownAngle, std::numbers::pi / 2.0, 1e-6);  // every edge of a box is a right angle
+
+  given.Add(known, 1.0);
+  given.Add(nullptr, 2.0);
+  sweep.AddCachedValues(given);
+  VyrQelMapPtrToDouble merged;
+  sweep.CopyCachedValues(merged);
+  EXPECT_EQ(merged.Size(), angles.Size() + 1);
+  ASSERT_GE(merged.Lookup(known, value), 0);
+  EXPECT_EQ(value, knownAngle);
+  ASSERT_GE(merged.Lookup(&marker, value), 0);
+  EXPECT_EQ(value, 3.0);
+  EXPECT_FALSE(merged.IsIn(nullptr));
 }

@@ -301,8 +301,17 @@ HRESULT VyrQelMsbSweepVol::BuildLateralDomains(VyrQelArrayOfPtr& loops, VyrQelMa
         VYR_TRY(AddLateralDomainGroup(guide, group, guideMap, endVertices, 0));
     }
   }
+  // A band flooded from a guide crosses every edge that is no guide, so it may already hold the faces
+  // of a side the guide search left whole: such a side is not given its domains a second time.
   for (VyrQelMsbSideDomain* side : VyrTyped<VyrQelMsbSideDomain>(wholeSides))
-    VYR_TRY(AddLateralSide(side, guideMap, endVertices));
+  {
+    bool taken = side->GetDomains() && !side->GetDomains()->IsEmpty();
+    if (taken)
+      for (VyrQelTopologicalObject* domain : *side->GetDomains())
+        taken = taken && HasWork(domain, VyrQelMsbWorkMark::Barrier);
+    if (!taken)
+      VYR_TRY(AddLateralSide(side, guideMap, endVertices));
+  }
   return S_OK;
 }
 

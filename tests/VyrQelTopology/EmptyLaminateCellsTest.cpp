@@ -8,6 +8,10 @@
 #include "VyrIQelCompositeEntry.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrPvqTopMathEvalToolKit.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTopologyValidator.h"
@@ -275,4 +279,58 @@ TEST(EmptyLaminateCells, ADanglingEdgeListedFirstIsPrunedBeforeTheDomainIsSought
     EXPECT_EQ(plate.domains.ActiveDomains().size(), 2u);
     ExpectTopologySound(*plate.domains.manager());
   }
+}
+
+// A cell around both faces of a plate of two, whose boundary edges bound both domains: no merge can
+// close around the two, so the cell waits for the passes that choose. No external edge tells the
+// two apart; the second face's three free sides are each cut in two, so that its domain alone has
+// as many contour edges as the cell has boundary objects, and it is the one switched off.
+TEST(EmptyLaminateCells, OfTwoBoundedDomainsTheOneWithAsManyEdgesAsTheCellHasObjectsIsChosen)
+{
+  ThreeFacePlate plate(2);
+  ASSERT_TRUE(plate.domains.built);
+  VyrQelTopModifier* modifier = plate.domains.algorithms.GetModifier();
+  std::vector<VyrQelTopEdge*> freeSides;
+  for (VyrQelTopEdge* edge = plate.domains.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double a[3];
+    double b[3];
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    start->GetCurrentCoor(a);
+    end->GetCurrentCoor(b);
+    if (0.5 * (a[0] + b[0]) > 31.0)
+      freeSides.push_back(edge);
+  }
+  ASSERT_EQ(freeSides.size(), 3u);
+  for (VyrQelTopEdge* side : freeSides)
+  {
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    ASSERT_EQ(modifier->CutEdgeOrBetter(side, 0.5, 1e-3, vertex, first, second, kind), 0);
+  }
+  const std::vector<VyrEdge*> boundary = plate.BoundaryOf(0.0, 60.0);
+  ASSERT_EQ(boundary.size(), 6u);
+  std::vector<VyrEdge*> objects = boundary;
+  objects.push_back(plate.BoundaryOf(30.0, 30.0).front());  // the side between the faces
+  const int edgesBefore = plate.ActiveEdges();
+
+  TestCompositeData data;
+  TestCell cell(objects, true);
+  data.cells = {&cell};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+  EXPECT_EQ(cell.fetched, 7);  // settled in the first pass that chooses
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore);
+  const std::vector<VyrQelTopDomain*> active = plate.domains.ActiveDomains();
+  ASSERT_EQ(active.size(), 1u);
+  VyrQelListOfTopologicalObject contours;
+  ASSERT_EQ(active.front()->GetActiveContours(contours), S_OK);
+  ASSERT_EQ(contours.Size(), 1);
+  EXPECT_EQ(static_cast<VyrQelTopDomainContour*>(contours.GetAt(0))->GetNumberOfComponents(), 4);
+  ExpectTopologySound(*plate.domains.manager());
 }

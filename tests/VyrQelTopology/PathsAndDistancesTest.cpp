@@ -140,6 +140,90 @@ TEST(PathIntersections, TheFilterSortsCrossingsAndKeepsTheCloserOverlap)
   EXPECT_EQ(VyrQelTopologyServices::FilterPathIntersections(nullptr, crossings, 1e-3, 0.1), E_INVALIDARG);
 }
 
+// Overlaps that only partly cover each other are cut where the other one starts or ends, each part
+// keeping its own stretch of its curve (taken from the far end for a curve run against the path);
+// of the two parts on the shared stretch the one farther from the path stays, and a crossing inside
+// a kept overlap is part of it while one beyond it stays.
+TEST(PathIntersections, PartlyCoveringOverlapsAreSplitWhereTheOtherOneStartsAndEnds)
+{
+  const Curve path({0, 0, 0, 10, 0, 0});
+  const Curve near({1, 0.01, 0, 6, 0.01, 0});  // along the path over [1, 6]
+  const Curve far({9, 0.5, 0, 4, 0.5, 0});     // against the path over [4, 9]
+  const Curve across({5, -1, 0, 5, 1, 0});
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopEdge* objects[3] = {nullptr, nullptr, nullptr};
+  int k = 0;
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge && k < 3; edge = edge->GetNext())
+    objects[k++] = edge;
+  ASSERT_NE(objects[2], nullptr);
+
+  VyrQelList<VyrQelTessCurveInt> crossings;
+  const double onNear[3] = {0, 5, 2.5};
+  const double nearStretch[3] = {1, 6, 3.5};
+  const double onFar[3] = {0, 5, 2.5};
+  const double farStretch[3] = {4, 9, 6.5};
+  const double middle[3] = {1, 1, 1};
+  const double inside[3] = {2, 2, 2};   // within the kept part of the near overlap
+  const double beyond[3] = {9.5, 9.5, 9.5};
+  crossings.Append(Record(path.curve, far.curve, objects[1], TessCurveConfusion, farStretch, onFar));
+  crossings.Append(Record(path.curve, across.curve, objects[2], TessCurvePointIntersection, beyond, middle));
+  crossings.Append(Record(path.curve, near.curve, objects[0], TessCurveConfusion, nearStretch, onNear));
+  crossings.Append(Record(path.curve, across.curve, objects[2], TessCurvePointIntersection, inside, middle));
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1e-3, 0.1), S_OK);
+
+  struct Expected
+  {
+    VyrQelTopEdge* object;
+    TessCurveIntersectionType type;
+    double onPath[3];
+    double onCurve[3];
+    int sense;
+  };
+  const std::vector<Expected> expected = {
+      {objects[0], TessCurveConfusion, {1, 4, 4}, {0, 3, 3}, 1},
+      {objects[1], TessCurveConfusion, {4, 6, 6}, {3, 5, 3}, -1},
+      {objects[1], TessCurveConfusion, {6, 9, 9}, {0, 3, 3}, -1},
+      {objects[2], TessCurvePointIntersection, {9.5, 9.5, 9.5}, {1, 1, 1}, 0},
+  };
+  ASSERT_EQ(crossings.Size(), static_cast<int>(expected.size()));
+  for (int i = 0; i < crossings.Size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* object = nullptr;
+    TessCurveIntersectionType type = TessCurvePointIntersection;
+    crossings[i]->GetData(first, second, object, type);
+    EXPECT_EQ(object, static_cast<void*>(expected[i].object));
+    EXPECT_EQ(type, expected[i].type);
+    double onPath[3];
+    double onCurve[3];
+    double distance = 0.0;
+    int sense = 0;
+    int flag = 0;
+    ASSERT_EQ(crossings[i]->GetInt(1, onPath, onCurve, distance, sense, flag), S_OK);
+    for (int c = 0; c < 3; ++c)
+    {
+      EXPECT_NEAR(onPath[c], expected[i].onPath[c], 1e-5);
+      EXPECT_NEAR(onCurve[c], expected[i].onCurve[c], 1e-5);
+    }
+    EXPECT_EQ(sense, expected[i].sense);
+    if (type != TessCurveConfusion)
+      continue;
+    // Each part's stretch of its curve lies along its stretch of the path.
+    const bool along = sense > 0;
+    for (int end = 0; end < 2; ++end)
+    {
+      int segment = 0;
+      double xyz[3];
+      second->GetCoorOnTess(onCurve[along ? end : 1 - end], segment, xyz);
+      EXPECT_NEAR(xyz[0], onPath[end], 1e-5);
+    }
+  }
+  DeleteAll(crossings);
+}
+
 namespace
 {
 // The box loaded with one domain on every face.

@@ -1,17 +1,24 @@
 // The map from the tags of a saved topology to the objects of the replayed one: a table made from a
 // loaded plate finds every vertex, edge and domain again under its own tag, and refuses what no longer
 // matches.
-#include "TopologyFixture.h"
+#include "SolidTopology.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopObjectStreamtData.h"
+#include "VyrQelTopOperCreateRegion.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -142,4 +149,75 @@ TEST(StreamResult, TheManagerHasItsStreamResultMapped)
   manager.UpdateStreamResultMap();
   EXPECT_TRUE(result->IsUpdated());
   EXPECT_EQ(result->GetNewTag(vertex->GetTag()), vertex->GetTag());
+}
+
+// The region of a box is found again from the domains that bound it, all of them and no other; a
+// region recorded with a point, bounded by only some of its domains or by one of them twice, is not
+// restored.
+TEST(StreamResult, TheRegionOfABoxComesBackFromAllItsDomains)
+{
+  VyrTestSolidTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopManager& manager = box.Manager();
+  // One domain on every face, with the tags of the edges that bound it.
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> domains;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    VyrQelTopDomain* domain = manager.CreateDomain(face, 1);
+    VyrQelTopDomainContour* contour = domain ? domain->CreateContour(1) : nullptr;
+    ASSERT_NE(contour, nullptr);
+    int count = 0;
+    VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);
+    contour->AddComponents(outer, count);
+    std::vector<std::uint32_t> edges;
+    for (int i = 0; i < count; ++i)
+      edges.push_back(outer[i]->GetEdge()->GetTag());
+    domains.emplace_back(domain->GetTag(), edges);
+  }
+  VyrHandle<VyrQelTopOperCreateRegion> create;
+  create.Attach(new VyrQelTopOperCreateRegion());
+  create->SetTopology(&box.base.topology);
+  create->SetOperands(box.Volume());
+  ASSERT_EQ(create->Execute(), S_OK);
+  const VyrQelTopRegion* region = create->GetRegion();
+  ASSERT_NE(region, nullptr);
+  ASSERT_EQ(region->GetNumberOfDomains(), 6);
+
+  VyrQelTopologyStreamResult result(&manager);
+  for (auto* vertex = static_cast<VyrQelTopVertex*>(manager.GetFirstVertex()); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    result.Add(Record(VyrQelTopObjectStreamtData::Vertex, vertex->GetTag(), {}, {xyz[0], xyz[1], xyz[2]}));
+  }
+  for (auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge()); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {start->GetTag(), end->GetTag()},
+                      Samples(*edge), edge->GetLengthOnTess()));
+  }
+  std::vector<std::uint32_t> domainTags;
+  for (const auto& [tag, edges] : domains)
+  {
+    result.Add(Record(VyrQelTopObjectStreamtData::Domain, tag, edges, {}));
+    domainTags.push_back(tag);
+  }
+  ASSERT_EQ(domainTags.size(), 6u);
+  const std::vector<std::uint32_t> someDomains(domainTags.begin(), domainTags.begin() + 5);
+  std::vector<std::uint32_t> oneTwice = domainTags;
+  oneTwice.push_back(domainTags.front());
+  result.Add(Record(VyrQelTopObjectStreamtData::Region, region->GetTag(), domainTags, {}));
+  result.Add(Record(VyrQelTopObjectStreamtData::Region, 7001, domainTags, {1, 2, 3}));
+  result.Add(Record(VyrQelTopObjectStreamtData::Region, 7002, someDomains, {}));
+  result.Add(Record(VyrQelTopObjectStreamtData::Region, 7003, {}, {}));
+  result.Add(Record(VyrQelTopObjectStreamtData::Region, 7004, oneTwice, {}));
+  EXPECT_EQ(result.UpdateMap(), S_OK);
+  for (const std::uint32_t tag : domainTags)
+    EXPECT_EQ(result.GetNewTag(tag), tag) << "domain " << tag;
+  EXPECT_EQ(result.GetNewTag(region->GetTag()), region->GetTag());
+  for (const std::uint32_t tag : {7001u, 7002u, 7003u, 7004u})
+    EXPECT_EQ(result.GetNewTag(tag), 0u) << "region " << tag;
 }

@@ -9,6 +9,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
@@ -60,6 +61,14 @@ struct PlateNodes
   std::vector<std::array<double, 3>> at;
 };
 
+// The mesher leaves its partitions post-processed, which free smoothing keeps as they are: the
+// partitions are opened again, as a free optimisation sees them.
+void Reopen(VyrIQelStudio* studio)
+{
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    partition->UnPostProcessed();
+}
+
 PlateNodes NodesOf(VyrIQelStudio* studio)
 {
   PlateNodes plate;
@@ -91,6 +100,18 @@ VyrQelStNode* Pull(const PlateNodes& plate, double x, double y, double dx, doubl
   moved->SetCoordinates(to);
   nearest->SetPosition(moved.get());
   return nearest;
+}
+
+int BadAround(VyrIQelStudio* studio, VyrQelStNode* node)
+{
+  VyrQelStQualityEvaluator evaluator(studio);
+  VyrQelStListOfObjects around(8);
+  node->GetAllElements(around);
+  evaluator.Init();
+  for (VyrQelStObject* element : around)
+    evaluator.AddElement(element);
+  evaluator.Evaluate();
+  return evaluator.GetInfos()->_NbBad;
 }
 
 double LargestHeight(const PlateNodes& plate)
@@ -128,9 +149,11 @@ TEST(FreeSmooth, DistortingAndOffsettingAMeshedPlateStayWithinTheirDeviations)
   ASSERT_TRUE(studio->GetCriteriaSet() && studio->GetCriteriaSet()->HasCriterion("WarpAngle"));
   const unsigned int faces = studio->GetNumberOf(VyrQelStTypeFace);
 
+  Reopen(studio);
   PlateNodes plate = NodesOf(studio);
   VyrQelStNode* pulled = Pull(plate, 50.0, 20.0, 8.0, 8.5);
   plate = NodesOf(studio);
+  ASSERT_EQ(BadAround(studio, pulled), 4);
 
   // A set without a warp angle: offsetting moves nothing.
   VyrIQelCriteriaSet* read = nullptr;
@@ -151,6 +174,9 @@ TEST(FreeSmooth, DistortingAndOffsettingAMeshedPlateStayWithinTheirDeviations)
   EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_LE(LargestHeight(plate), 0.5 + 1e-9);
   EXPECT_LE(LargestBoundaryDeparture(plate), 2.0 + 1e-9);
+  // The pulled node, whose four quadrangles were bad, went back near its place, and they are good.
+  EXPECT_LT(std::hypot(pulled->GetCoordinates()[0] - 50.0, pulled->GetCoordinates()[1] - 20.0), 1.0);
+  EXPECT_EQ(BadAround(studio, pulled), 0);
 
   // Offsetting the pulled node alone, with the studio's own set.
   VyrQelStListOfObjects one(1);
@@ -169,8 +195,9 @@ TEST(FreeSmooth, EveryPassAndTheProgressiveStepsKeepTheMeshSound)
   ASSERT_NE(meshed.studio, nullptr);
   VyrIQelStudio* studio = meshed.studio;
   const unsigned int faces = studio->GetNumberOf(VyrQelStTypeFace);
+  Reopen(studio);
   PlateNodes plate = NodesOf(studio);
-  Pull(plate, 50.0, 20.0, 8.0, 8.5);
+  VyrQelStNode* pulled = Pull(plate, 50.0, 20.0, 8.0, 8.5);
   plate = NodesOf(studio);
   VyrQelStListOfObjects all(static_cast<int>(plate.nodes.size()));
   for (VyrQelStNode* node : plate.nodes)
@@ -185,4 +212,70 @@ TEST(FreeSmooth, EveryPassAndTheProgressiveStepsKeepTheMeshSound)
   EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_LE(LargestHeight(plate), 0.5 + 5 * 0.2 * studio->GetMinMeshSize(1) + 1e-9);
   EXPECT_LE(LargestBoundaryDeparture(plate), 1.0 + 5 * 0.2 * studio->GetMinMeshSize(1) + 1e-9);
+  EXPECT_LT(std::hypot(pulled->GetCoordinates()[0] - 50.0, pulled->GetCoordinates()[1] - 20.0), 1.0);
+  EXPECT_EQ(BadAround(studio, pulled), 0);
+}
+
+TEST(FreeSmooth, ABendNodeLeavesItsConstraintEdgeByNoMoreThanTheDeviation)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  VyrBody_var body = VyrTestBodies::LBracket();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStudio* studio = meshed.studio;
+  Reopen(studio);
+  // A node of the edge between the flat leg and the bend (x = 40, z = 0), slid along it.
+  PlateNodes plate = NodesOf(studio);
+  VyrQelStNode* slid = Pull(plate, 40.0, 10.0, 0.0, 4.5);
+  ASSERT_GT(BadAround(studio, slid), 0);
+
+  // No deviation: no phase runs and the node stays.
+  EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 0.0, nullptr), S_OK);
+  EXPECT_EQ(slid->GetCoordinates()[1], 14.5);
+
+  EXPECT_EQ(VyrQelStFreeSmooth::FreeSmoothing(studio, 1, 1.0, nullptr), S_OK);
+  ExpectStudioSound(*studio);
+  const double* now = slid->GetCoordinates();
+  EXPECT_LT(now[1], 14.0);
+  EXPECT_LE(std::hypot(now[0] - 40.0, now[2]), 1.0 + 1e-9);
+  EXPECT_EQ(BadAround(studio, slid), 0);
+}
+
+TEST(FreeSmooth, NodesOfAnEdgeOfThreeFacesNeverMove)
+{
+  VyrHostOptions options;
+  options.Size = 5.0;
+  VyrBody_var body = VyrTestBodies::TJunction();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStudio* studio = meshed.studio;
+  Reopen(studio);
+  // The middle node of the edge the three sheets share, slid along it: the elements there are bad.
+  PlateNodes plate = NodesOf(studio);
+  VyrQelStNode* slid = Pull(plate, 0.0, 5.0, 0.0, 4.8);
+  plate = NodesOf(studio);
+  ASSERT_GT(BadAround(studio, slid), 0);
+  const auto expectJunctionKept = [&plate] {
+    int onJunction = 0;
+    for (std::size_t i = 0; i < plate.nodes.size(); ++i)
+      if (std::abs(plate.at[i][0]) < 1e-9 && std::abs(plate.at[i][2]) < 1e-9)
+      {
+        ++onJunction;
+        const double* now = plate.nodes[i]->GetCoordinates();
+        EXPECT_EQ(std::hypot(now[0] - plate.at[i][0], now[1] - plate.at[i][1], now[2] - plate.at[i][2]), 0.0);
+      }
+    EXPECT_EQ(onJunction, 3);
+  };
+
+  EXPECT_EQ(VyrQelStFreeSmooth::FreeDistorting(studio, 0.5, 2.0, nullptr), S_OK);
+  expectJunctionKept();
+  const unsigned char constraint[3] = {1, 0, 0};
+  const double deviations[3] = {1.0, 0.0, 0.0};
+  VyrQelStListOfObjects all(static_cast<int>(plate.nodes.size()));
+  for (VyrQelStNode* node : plate.nodes)
+    all.Add(node);
+  EXPECT_EQ(VyrQelStFreeSmooth::FreeSmooth(studio, &all, constraint, deviations, 0, 0, nullptr), S_OK);
+  expectJunctionKept();
+  ExpectStudioSound(*studio);
 }

@@ -40,6 +40,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStObject.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -784,6 +785,30 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
       nearest = std::min(nearest, std::hypot(xyz[0] - 2.0, xyz[1] - 2.0));
   }
   EXPECT_LT(nearest, 0.5);
+}
+
+TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
+{
+  HostGrid grid(4, 4);
+  const double pulled[3] = {2.8, 2.8, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto nearestToMiddle = [&grid] {
+    double nearest = 1e9;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+      if (node->GetNumberOfLinkedElements() > 0)
+        nearest = std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
+    return nearest;
+  };
+  ASSERT_GE(nearestToMiddle(), 1.0);
+  // With the quality report before and after.
+  EXPECT_TRUE(SUCCEEDED(VyrQelStFixBadElements(editing.studio, 1)));
+  ExpectStudioSound(*editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  EXPECT_LT(nearestToMiddle(), 0.5);
+  // The mended mesh takes a second fix as well.
+  EXPECT_EQ(VyrQelStFixBadElements(editing.studio, 0), S_OK);
 }
 
 TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)

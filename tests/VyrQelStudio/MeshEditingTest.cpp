@@ -39,6 +39,9 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStObject.h"
@@ -809,6 +812,55 @@ TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
   EXPECT_LT(nearestToMiddle(), 0.5);
   // The mended mesh takes a second fix as well.
   EXPECT_EQ(VyrQelStFixBadElements(editing.studio, 0), S_OK);
+}
+
+TEST(MeshEditing, CleaningFreeContoursRemovesDanglingEdgesAndKeepsTheNodesElementsUse)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrIQelStudio* studio = editing.studio;
+  VyrQelStNode* corner = studio->FindStNode(static_cast<void*>(grid.Node(0, 0)));
+  ASSERT_NE(corner, nullptr);
+  auto* partition = static_cast<VyrQelExtIStPartition*>(corner->GetPartition());
+  const unsigned int nodes = studio->GetNumberOf(VyrQelStTypeNode);
+  const unsigned int edges = studio->GetNumberOf(VyrQelStTypeEdge);
+  const unsigned int faces = studio->GetNumberOf(VyrQelStTypeFace);
+
+  // A chain of two edges that no face uses, hanging from a corner of the grid.
+  const auto node = [partition](double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    VyrQel3DPointOnSupport point(xyz);
+    VyrQelStNode* made = nullptr;
+    partition->CreateNode(&point, made);
+    return made;
+  };
+  const auto edge = [partition](VyrQelStNode* a, VyrQelStNode* b) {
+    VyrQelStNode* ends[2] = {a, b};
+    VyrQelStEdge* made = nullptr;
+    partition->CreateEdge(2, ends, made);
+    return made;
+  };
+  VyrQelStNode* first = node(-1.0, -1.0);
+  VyrQelStNode* second = node(-2.0, -1.0);
+  VyrQelStEdge* hanging = edge(corner, first);
+  ASSERT_TRUE(first && second && hanging && edge(first, second));
+  ASSERT_EQ(studio->GetNumberOf(VyrQelStTypeEdge), edges + 2);
+  EXPECT_EQ(VyrQelStMeshEditingServices::BoundElement3D(hanging), 0);
+
+  EXPECT_EQ(Services::CleanFreeContours(studio), S_OK);
+  ExpectStudioSound(*studio);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeNode), nodes);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(studio->FindStNode(static_cast<void*>(grid.Node(0, 0))), corner);
+  EXPECT_NEAR(HostArea(grid.part), 2.0, 1e-9);
+  EXPECT_EQ(Services::CleanFreeContours(nullptr), E_INVALIDARG);
+
+  // A shell: nothing bounds a volume element.
+  EXPECT_EQ(Services::BoundElement3D(studio, grid.Node(1, 0)), 0);
+  EXPECT_EQ(Services::BoundElement3D(studio, static_cast<VyrQelNode*>(nullptr)), 0);
+  EXPECT_EQ(Services::BoundElement3D(static_cast<VyrQelStEdge*>(nullptr)), 0);
 }
 
 TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)

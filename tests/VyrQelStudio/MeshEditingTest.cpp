@@ -42,6 +42,7 @@
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStObject.h"
@@ -885,6 +886,108 @@ TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
   EXPECT_EQ(refused, nullptr);
   VyrQelListOfFEEntities none;
   EXPECT_EQ(Services::GetStudioFromFEEntities(grid.part, &none, refused), E_INVALIDARG);
+}
+
+namespace
+{
+// Whether two faces run opposite ways along every edge they share.
+bool Consistent(VyrQelStFace* first, VyrQelStFace* second)
+{
+  VyrQelStListOfObjects edges;
+  first->GetEdges(edges);
+  for (VyrQelStObject* edge : edges)
+    if (second->IsAFather(edge) && first->GetOrientation(edge) == second->GetOrientation(edge))
+      return false;
+  return true;
+}
+}  // namespace
+
+TEST(MeshEditing, AnElementKeepsToItsReferenceNeighbourAndTurnsTheOtherSide)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A row of three unit squares, the left one turned over against the two others.
+  std::vector<VyrQelStNode*> grid;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      grid.push_back(test.AddNode(face, i, j));
+  ASSERT_TRUE(test.AddFace(face, {grid[0], grid[4], grid[5], grid[1]}));
+  ASSERT_TRUE(test.AddFace(face, {grid[1], grid[2], grid[6], grid[5]}));
+  ASSERT_TRUE(test.AddFace(face, {grid[2], grid[3], grid[7], grid[6]}));
+  // The face of a cell: the one face on its bottom side (a flip makes the face anew).
+  const auto at = [&](int i) {
+    VyrQelStEdge* bottom =
+        test.EdgeBetween(face, grid[static_cast<std::size_t>(i)], grid[static_cast<std::size_t>(i + 1)]);
+    short n = 0;
+    VyrQelStObject** sons = bottom->GetSons(n);
+    return n == 1 ? static_cast<VyrQelStFace*>(sons[0]) : nullptr;
+  };
+  VyrQelStFace* left = at(0);
+  VyrQelStFace* middle = at(1);
+  VyrQelStFace* right = at(2);
+  ASSERT_TRUE(left && middle && right);
+  ASSERT_TRUE(Consistent(middle, right));
+  ASSERT_FALSE(Consistent(left, middle));
+
+  // Without external tags the reference is the neighbour met first along the middle face's sides:
+  // the right one. The middle face already agrees with it; the left one disagrees and is turned.
+  EXPECT_EQ(Services::OrientElement(test.studio, middle, 0), S_OK);
+  EXPECT_EQ(at(1), middle);
+  EXPECT_EQ(at(2), right);
+  EXPECT_NE(at(0), left);
+  left = at(0);
+  EXPECT_TRUE(Consistent(left, middle));
+  EXPECT_TRUE(Consistent(middle, right));
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
+  ExpectStudioSound(*test.studio);
+
+  // A lone face has no neighbour to follow.
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  test.MakeQuadGrid(other, 1, 1);
+  EXPECT_EQ(Services::OrientElement(test.studio, static_cast<VyrQelStFace*>(other->GetFirst(VyrQelStTypeFace)), 0),
+            E_FAIL);
+  EXPECT_EQ(Services::OrientElement(test.studio, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, ReversingAnEdgeReversesItsChainUpToABranchingNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A chain a-b-c-d, and at c a branch c-e: c has three edges.
+  VyrQelStNode* a = test.AddNode(face, 0.0, 0.0);
+  VyrQelStNode* b = test.AddNode(face, 1.0, 0.0);
+  VyrQelStNode* c = test.AddNode(face, 2.0, 0.0);
+  VyrQelStNode* d = test.AddNode(face, 3.0, 0.0);
+  VyrQelStNode* e = test.AddNode(face, 2.0, 1.0);
+  VyrQelStEdge* ab = test.EdgeBetween(face, a, b);
+  ASSERT_TRUE(ab && test.EdgeBetween(face, b, c) && test.EdgeBetween(face, c, d) && test.EdgeBetween(face, c, e));
+  const auto runs = [&test, face](VyrQelStNode* from, VyrQelStNode* to) {
+    VyrQelStEdge* edge = test.EdgeBetween(face, from, to);
+    short n = 0;
+    VyrQelStObject** ends = edge->GetFathers(n);
+    return n == 2 && ends[0] == from && ends[1] == to;
+  };
+
+  int count = 0;
+  ASSERT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 0, count), S_OK);
+  // a-b and b-c turned; c has three edges, so the walk stops there.
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(runs(b, a));
+  EXPECT_TRUE(runs(c, b));
+  EXPECT_TRUE(runs(c, d));
+  EXPECT_TRUE(runs(c, e));
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+
+  // Across the branching node every edge met is turned.
+  ASSERT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 1, count), S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_TRUE(runs(a, b));
+  EXPECT_TRUE(runs(b, c));
+  EXPECT_TRUE(runs(d, c));
+  EXPECT_TRUE(runs(e, c));
+  EXPECT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 0, count), S_OK);
+  VyrQelStEdge* none = nullptr;
+  EXPECT_EQ(Services::PropagateOrientationOfEdges(test.studio, none, 1, 0, count), E_INVALIDARG);
 }
 
 TEST(MeshEditing, FourNodesOfAQuadrangleArePutInElementOrder)

@@ -177,6 +177,33 @@ TEST(MeshFixes, AQuadOnlyMeshNeedsNoFixAndAPathNeedsTwoEdges)
   EXPECT_EQ(VyrQelStFixBadElements(nullptr, 0), E_INVALIDARG);
 }
 
+TEST(MeshFixes, ACondensationPathIsShownOrCondensed)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 3, 1);
+  VyrQelStEdge* left = test.EdgeBetween(face, grid[0], grid[4]);
+  VyrQelStEdge* right = test.EdgeBetween(face, grid[3], grid[7]);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, grid[0], grid[1]);
+  VyrQelStEdge* top = test.EdgeBetween(face, grid[4], grid[5]);
+  ASSERT_TRUE(left && right && bottom && top);
+  // Across one quadrangle the path between two opposite sides is empty.
+  EXPECT_EQ(VyrQelStCondenseNodes(bottom, top, 0.1, 0, 1), S_FALSE);
+  // Shown only: the path of the two inner sides is found and the mesh is left as it is.
+  EXPECT_EQ(VyrQelStCondenseNodes(left, right, 0.1, 0, 0), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
+  // Condensed: whatever the condensation may do along that path, the studio stays sound.
+  EXPECT_TRUE(SUCCEEDED(VyrQelStCondenseNodes(left, right, 0.1, 0, 1)));
+  ExpectStudioSound(*test.studio);
+
+  // No path from one partition to another that shares nothing with it.
+  VyrQelExtIStPartition2D* apart = test.AddFacePartition(2);
+  const std::vector<VyrQelStNode*> far = test.MakeQuadGrid(apart, 1, 1);
+  VyrQelStEdge* farEdge = test.EdgeBetween(apart, far[0], far[1]);
+  EXPECT_TRUE(FAILED(VyrQelStCondenseNodes(bottom, farEdge, 0.1, 0, 0)));
+}
+
 TEST(FullSplit, AnOddContourBecomesEven)
 {
   // A quadrangle and a triangle side by side: five boundary edges, which no quadrangle mesh can

@@ -318,6 +318,48 @@ TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
   EXPECT_FALSE(holes[0]->IsSmoothable());
 }
 
+TEST_F(Plate, TheWasherBorderLiesTheRowsHeightOutOfTheHoleAndItsContentStartsWithTheHoleNodes)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0, 1.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  auto* washer = dynamic_cast<VyrEQelStMeshAroundHoleSpec*>(spec);
+  ASSERT_NE(washer, nullptr);
+
+  // The outer border: the hole's distribution moved out by both rows, 10 + 2 + 1 from the centre.
+  VyrQelTessCurve* border = nullptr;
+  unsigned int tag = 0;
+  ASSERT_EQ(washer->ComputeBoundingCurve(border, tag), S_OK);
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(tag, face->GetTag());
+  EXPECT_GE(border->GetNumberOfPoints(), 14);
+  for (int i = 0; i < border->GetNumberOfPoints(); ++i)
+  {
+    double xyz[3];
+    border->GetCoordinatesAt(i, xyz);
+    EXPECT_NEAR(std::hypot(xyz[0] - kCentre[0], xyz[1] - kCentre[1]), 13.0, 0.05) << i;
+  }
+  border->Release();
+
+  // No content before the hole is meshed; then its nodes, the face around being still empty.
+  VyrQelStListOfObjects content;
+  EXPECT_EQ(washer->GetContent(content), S_OK);
+  EXPECT_EQ(content.GetNumberOf(), 0);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(washer->GetContent(content), S_OK);
+  // A closed hole has as many nodes as edges.
+  EXPECT_GE(holes[0]->GetNumberOf(VyrQelStTypeEdge), 14);
+  EXPECT_EQ(content.GetNumberOf(), static_cast<int>(holes[0]->GetNumberOf(VyrQelStTypeEdge)));
+  for (VyrQelStObject* object : content)
+    EXPECT_EQ(object->GetType(), VyrQelStTypeNode);
+  EXPECT_EQ(washer->DumpStatistics(), S_OK);
+  EXPECT_EQ(washer->IsOptimized(), 0);
+}
+
 TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
 {
   struct Case

@@ -39,7 +39,12 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStObject.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -786,6 +791,79 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
   EXPECT_LT(nearest, 0.5);
 }
 
+TEST(MeshEditing, FixingTheBadElementsOfAStudioMendsAPulledNode)
+{
+  HostGrid grid(4, 4);
+  const double pulled[3] = {2.8, 2.8, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto nearestToMiddle = [&grid] {
+    double nearest = 1e9;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+      if (node->GetNumberOfLinkedElements() > 0)
+        nearest = std::min(nearest, std::hypot(node->GetCoordinates()[0] - 2.0, node->GetCoordinates()[1] - 2.0));
+    return nearest;
+  };
+  ASSERT_GE(nearestToMiddle(), 1.0);
+  // With the quality report before and after.
+  EXPECT_TRUE(SUCCEEDED(VyrQelStFixBadElements(editing.studio, 1)));
+  ExpectStudioSound(*editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  EXPECT_LT(nearestToMiddle(), 0.5);
+  // The mended mesh takes a second fix as well.
+  EXPECT_EQ(VyrQelStFixBadElements(editing.studio, 0), S_OK);
+}
+
+TEST(MeshEditing, CleaningFreeContoursRemovesDanglingEdgesAndKeepsTheNodesElementsUse)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrIQelStudio* studio = editing.studio;
+  VyrQelStNode* corner = studio->FindStNode(static_cast<void*>(grid.Node(0, 0)));
+  ASSERT_NE(corner, nullptr);
+  auto* partition = static_cast<VyrQelExtIStPartition*>(corner->GetPartition());
+  const unsigned int nodes = studio->GetNumberOf(VyrQelStTypeNode);
+  const unsigned int edges = studio->GetNumberOf(VyrQelStTypeEdge);
+  const unsigned int faces = studio->GetNumberOf(VyrQelStTypeFace);
+
+  // A chain of two edges that no face uses, hanging from a corner of the grid.
+  const auto node = [partition](double x, double y) {
+    const double xyz[3] = {x, y, 0.0};
+    VyrQel3DPointOnSupport point(xyz);
+    VyrQelStNode* made = nullptr;
+    partition->CreateNode(&point, made);
+    return made;
+  };
+  const auto edge = [partition](VyrQelStNode* a, VyrQelStNode* b) {
+    VyrQelStNode* ends[2] = {a, b};
+    VyrQelStEdge* made = nullptr;
+    partition->CreateEdge(2, ends, made);
+    return made;
+  };
+  VyrQelStNode* first = node(-1.0, -1.0);
+  VyrQelStNode* second = node(-2.0, -1.0);
+  VyrQelStEdge* hanging = edge(corner, first);
+  ASSERT_TRUE(first && second && hanging && edge(first, second));
+  ASSERT_EQ(studio->GetNumberOf(VyrQelStTypeEdge), edges + 2);
+  EXPECT_EQ(VyrQelStMeshEditingServices::BoundElement3D(hanging), 0);
+
+  EXPECT_EQ(Services::CleanFreeContours(studio), S_OK);
+  ExpectStudioSound(*studio);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeNode), nodes);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(studio->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(studio->FindStNode(static_cast<void*>(grid.Node(0, 0))), corner);
+  EXPECT_NEAR(HostArea(grid.part), 2.0, 1e-9);
+  EXPECT_EQ(Services::CleanFreeContours(nullptr), E_INVALIDARG);
+
+  // A shell: nothing bounds a volume element.
+  EXPECT_EQ(Services::BoundElement3D(studio, grid.Node(1, 0)), 0);
+  EXPECT_EQ(Services::BoundElement3D(studio, static_cast<VyrQelNode*>(nullptr)), 0);
+  EXPECT_EQ(Services::BoundElement3D(static_cast<VyrQelStEdge*>(nullptr)), 0);
+}
+
 TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
 {
   HostGrid grid(3, 2);
@@ -808,6 +886,108 @@ TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
   EXPECT_EQ(refused, nullptr);
   VyrQelListOfFEEntities none;
   EXPECT_EQ(Services::GetStudioFromFEEntities(grid.part, &none, refused), E_INVALIDARG);
+}
+
+namespace
+{
+// Whether two faces run opposite ways along every edge they share.
+bool Consistent(VyrQelStFace* first, VyrQelStFace* second)
+{
+  VyrQelStListOfObjects edges;
+  first->GetEdges(edges);
+  for (VyrQelStObject* edge : edges)
+    if (second->IsAFather(edge) && first->GetOrientation(edge) == second->GetOrientation(edge))
+      return false;
+  return true;
+}
+}  // namespace
+
+TEST(MeshEditing, AnElementKeepsToItsReferenceNeighbourAndTurnsTheOtherSide)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A row of three unit squares, the left one turned over against the two others.
+  std::vector<VyrQelStNode*> grid;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      grid.push_back(test.AddNode(face, i, j));
+  ASSERT_TRUE(test.AddFace(face, {grid[0], grid[4], grid[5], grid[1]}));
+  ASSERT_TRUE(test.AddFace(face, {grid[1], grid[2], grid[6], grid[5]}));
+  ASSERT_TRUE(test.AddFace(face, {grid[2], grid[3], grid[7], grid[6]}));
+  // The face of a cell: the one face on its bottom side (a flip makes the face anew).
+  const auto at = [&](int i) {
+    VyrQelStEdge* bottom =
+        test.EdgeBetween(face, grid[static_cast<std::size_t>(i)], grid[static_cast<std::size_t>(i + 1)]);
+    short n = 0;
+    VyrQelStObject** sons = bottom->GetSons(n);
+    return n == 1 ? static_cast<VyrQelStFace*>(sons[0]) : nullptr;
+  };
+  VyrQelStFace* left = at(0);
+  VyrQelStFace* middle = at(1);
+  VyrQelStFace* right = at(2);
+  ASSERT_TRUE(left && middle && right);
+  ASSERT_TRUE(Consistent(middle, right));
+  ASSERT_FALSE(Consistent(left, middle));
+
+  // Without external tags the reference is the neighbour met first along the middle face's sides:
+  // the right one. The middle face already agrees with it; the left one disagrees and is turned.
+  EXPECT_EQ(Services::OrientElement(test.studio, middle, 0), S_OK);
+  EXPECT_EQ(at(1), middle);
+  EXPECT_EQ(at(2), right);
+  EXPECT_NE(at(0), left);
+  left = at(0);
+  EXPECT_TRUE(Consistent(left, middle));
+  EXPECT_TRUE(Consistent(middle, right));
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 3);
+  ExpectStudioSound(*test.studio);
+
+  // A lone face has no neighbour to follow.
+  VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+  test.MakeQuadGrid(other, 1, 1);
+  EXPECT_EQ(Services::OrientElement(test.studio, static_cast<VyrQelStFace*>(other->GetFirst(VyrQelStTypeFace)), 0),
+            E_FAIL);
+  EXPECT_EQ(Services::OrientElement(test.studio, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, ReversingAnEdgeReversesItsChainUpToABranchingNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A chain a-b-c-d, and at c a branch c-e: c has three edges.
+  VyrQelStNode* a = test.AddNode(face, 0.0, 0.0);
+  VyrQelStNode* b = test.AddNode(face, 1.0, 0.0);
+  VyrQelStNode* c = test.AddNode(face, 2.0, 0.0);
+  VyrQelStNode* d = test.AddNode(face, 3.0, 0.0);
+  VyrQelStNode* e = test.AddNode(face, 2.0, 1.0);
+  VyrQelStEdge* ab = test.EdgeBetween(face, a, b);
+  ASSERT_TRUE(ab && test.EdgeBetween(face, b, c) && test.EdgeBetween(face, c, d) && test.EdgeBetween(face, c, e));
+  const auto runs = [&test, face](VyrQelStNode* from, VyrQelStNode* to) {
+    VyrQelStEdge* edge = test.EdgeBetween(face, from, to);
+    short n = 0;
+    VyrQelStObject** ends = edge->GetFathers(n);
+    return n == 2 && ends[0] == from && ends[1] == to;
+  };
+
+  int count = 0;
+  ASSERT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 0, count), S_OK);
+  // a-b and b-c turned; c has three edges, so the walk stops there.
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(runs(b, a));
+  EXPECT_TRUE(runs(c, b));
+  EXPECT_TRUE(runs(c, d));
+  EXPECT_TRUE(runs(c, e));
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+
+  // Across the branching node every edge met is turned.
+  ASSERT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 1, count), S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_TRUE(runs(a, b));
+  EXPECT_TRUE(runs(b, c));
+  EXPECT_TRUE(runs(d, c));
+  EXPECT_TRUE(runs(e, c));
+  EXPECT_EQ(Services::PropagateOrientationOfEdges(test.studio, ab, 1, 0, count), S_OK);
+  VyrQelStEdge* none = nullptr;
+  EXPECT_EQ(Services::PropagateOrientationOfEdges(test.studio, none, 1, 0, count), E_INVALIDARG);
 }
 
 TEST(MeshEditing, FourNodesOfAQuadrangleArePutInElementOrder)

@@ -16,12 +16,14 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -324,6 +326,77 @@ TEST(FollowUp, AStudioWithoutFacesHasNothingToFollow)
   EXPECT_EQ(VyrQelStFollowUpComputeCriterion(static_cast<VyrQelStFace*>(nullptr), VyrQelStFollowUpNodeNormals, value),
             E_INVALIDARG);
   EXPECT_EQ(value, 0.0);
+}
+
+// A quadrangle upright on the plate between another upright one and one turned over against it.
+TEST(FollowUp, AFaceTurnedOverAgainstThePlateScoresOneAndItsUprightNeighboursLittleOrNothing)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(20, 20);
+  VyrQelStNode* d = flat.Node(10, 20);
+  VyrQelStNode* e = flat.Node(30, 10);
+  VyrQelStNode* f = flat.Node(30, 20);
+  VyrQelStNode* g = flat.Node(0, 10);
+  VyrQelStNode* h = flat.Node(0, 20);
+  VyrQelStFace* left = flat.Face({g, a, d, h});
+  VyrQelStFace* upright = flat.Face({a, b, c, d});
+  const std::vector<VyrQelStNode*> against =
+      flat.NormalIsUp() ? std::vector<VyrQelStNode*>{b, c, f, e} : std::vector<VyrQelStNode*>{b, e, f, c};
+  VyrQelStFace* turned = flat.test.AddFace(flat.face, against);
+  ASSERT_TRUE(left && upright && turned);
+
+  struct Case
+  {
+    VyrQelStFollowUpCriterion kind;
+    double left;
+    double upright;
+    double turned;
+  };
+  // Across the edge to the turned face both normals turn over while the plate's stay: |(-1) - 1| / 2;
+  // the middle face takes the mean over its two inner edges.
+  const Case cases[] = {{VyrQelStFollowUpNodeNormals, 0.0, 0.0, 1.0},
+                        {VyrQelStFollowUpEdgeNormals, 0.0, 0.5, 1.0},
+                        {VyrQelStFollowUpCentreNormal, 0.0, 0.0, 1.0},
+                        {VyrQelStFollowUpCentreDistance, 0.0, 0.0, 0.0},
+                        {VyrQelStFollowUpQuadFold, 0.0, 0.0, 1.0}};
+  for (const Case& c : cases)
+  {
+    double value = -1.0;
+    ASSERT_EQ(VyrQelStFollowUpComputeCriterion(left, c.kind, value), S_OK) << c.kind;
+    EXPECT_NEAR(value, c.left, 1e-9) << c.kind;
+    ASSERT_EQ(VyrQelStFollowUpComputeCriterion(upright, c.kind, value), S_OK) << c.kind;
+    EXPECT_NEAR(value, c.upright, 1e-9) << c.kind;
+    ASSERT_EQ(VyrQelStFollowUpComputeCriterion(turned, c.kind, value), S_OK) << c.kind;
+    EXPECT_NEAR(value, c.turned, 1e-9) << c.kind;
+  }
+  // Over the studio: the root mean square of 0, 0 and 1, the smallest and the worst.
+  double rms = 0.0;
+  double smallest = 0.0;
+  double worst = 0.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(flat.test.studio, VyrQelStFollowUpNodeNormals, rms, smallest, worst),
+            S_OK);
+  EXPECT_NEAR(rms, std::sqrt(1.0 / 3.0), 1e-9);
+  EXPECT_NEAR(smallest, 0.0, 1e-9);
+  EXPECT_NEAR(worst, 1.0, 1e-9);
+
+  // The passes that mend the following run on the studio and on its face partition.
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySwap(flat.test.studio, attempted, executed, nullptr), S_OK);
+  EXPECT_GE(attempted, executed);
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySplit(flat.face, attempted, executed), S_OK);
+  EXPECT_GE(attempted, executed);
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySplit(flat.test.studio, attempted, executed), S_OK);
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySwap(static_cast<VyrIQelStudio*>(nullptr), attempted, executed, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySplit(static_cast<VyrIQelStPartition*>(nullptr), attempted, executed),
+            E_INVALIDARG);
+  auto* alone = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(VyrQelStOpimizeFollowUpBySwap(alone, attempted, executed, nullptr), E_FAIL);
+  alone->Release();
 }
 
 TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)

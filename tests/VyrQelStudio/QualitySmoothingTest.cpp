@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -254,4 +255,35 @@ TEST(QualitySmoothing, AFilteredSmoothingLeavesEveryNodeAtItsCommittedPoint)
       for (int k = 0; k < 3; ++k)
         EXPECT_EQ(tried[k], kept[k]) << i << " " << j;
     }
+}
+
+TEST(QualitySmoothing, TheLocalStudioPassBringsAPulledNodeBack)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> grid = flat.Grid(4, 4, 10.0, 10.0, 10.0);
+  VyrQelStNode* pulled = grid[12];  // the middle node, at (30, 30)
+  ASSERT_NEAR(pulled->GetCoordinates()[0], 30.0, 1e-9);
+  std::unique_ptr<VyrQelPointOnSupport> moved(pulled->GetPosition()->Clone());
+  const double to[3] = {37.0, 36.0, 0.0};
+  moved->SetCoordinates(to);
+  moved->LocateOnSupport(nullptr, 1);
+  pulled->SetPosition(moved.get());
+  const auto away = [pulled] {
+    return std::hypot(pulled->GetCoordinates()[0] - 30.0, pulled->GetCoordinates()[1] - 30.0);
+  };
+  const double start = away();
+  ASSERT_GT(start, 9.0);
+
+  // No face is new (every internal tag is below the given one): only the rated candidates move.
+  EXPECT_EQ(VyrQelStSmooth::Smooth(flat.test.studio, 2, VyrQelStQualityEvaluator::Gradient, 1, 1 << 30), S_OK);
+  const double first = away();
+  EXPECT_LT(first, 0.6 * start);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  // Every face new: their nodes are stacked as well, and the node comes nearer still.
+  EXPECT_EQ(VyrQelStSmooth::Smooth(flat.test.studio, 1, VyrQelStQualityEvaluator::SmartLaplacian, 0, 0), S_OK);
+  EXPECT_LT(away(), first);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_EQ(VyrQelStSmooth::Smooth(static_cast<VyrIQelStudio*>(nullptr), 1, VyrQelStQualityEvaluator::Gradient, 0, 0),
+            E_INVALIDARG);
 }

@@ -3,12 +3,16 @@
 // kept on a support that is not planar, and the copy of a domain's mesh into another partition.
 #include "VyrFileSystem.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrMathPlane.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStRuleServices.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -19,8 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -259,6 +265,71 @@ TEST(StudioServices, WasherLayersOutsideOneToThreeAreRefusedAndOneLayerStays)
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(nullptr, 2, widths), -1);
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(face, 1, widths), 1);
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(face, 0, widths), 0);
+}
+
+namespace
+{
+// A face whose support around its holes is flat up to `flatUpTo` and beyond turns by `degrees`
+// between the mean plane at the contours and the one at any wider offset.
+class WasherFace : public VyrQelExtIStPartition2D
+{
+public:
+  WasherFace(double flatUpTo, double degrees, bool planesFail = false)
+      : _FlatUpTo(flatUpTo), _Degrees(degrees), _PlanesFail(planesFail)
+  {
+  }
+  int IsOnPlanarSupportAroundHoleContour(int, double width, double) override
+  {
+    asked.push_back(width);
+    return width <= _FlatUpTo ? 1 : 0;
+  }
+  HRESULT GetMeanPlaneAroundHoleContour(int, double offset, double, VyrMathPlane& plane) override
+  {
+    if (_PlanesFail)
+      return E_FAIL;
+    const double turn = offset > 0.0 ? _Degrees * std::numbers::pi / 180.0 : 0.0;
+    plane = VyrMathPlane(VyrMathPoint(0.0, 0.0, 0.0), VyrMathVector(std::sin(turn), 0.0, std::cos(turn)));
+    return S_OK;
+  }
+  std::vector<double> asked;
+
+private:
+  double _FlatUpTo;
+  double _Degrees;
+  bool _PlanesFail;
+};
+}  // namespace
+
+TEST(StudioServices, WasherLayersGoOneByOneWhileTheSupportTurnsAroundTheHoles)
+{
+  struct Case
+  {
+    int layers;
+    double flatUpTo;
+    double degrees;
+    bool planesFail;
+    int kept;
+    std::vector<double> asked;  // the widths the planar test is asked about
+  };
+  // Widths 1, 2 and 4: three layers span 7, two span 3.
+  const Case cases[] = {
+      {3, 0.0, 10.0, false, 1, {7.0, 3.0}},   // turning at every width: down to one layer
+      {2, 0.0, 10.0, false, 1, {3.0}},
+      {3, 3.0, 10.0, false, 2, {7.0, 3.0}},   // flat over two layers: those two stay
+      {3, 10.0, 10.0, false, 3, {7.0}},       // flat over all three
+      {3, 0.0, 1.0, false, 3, {7.0}},         // planes within 2 degrees
+      {3, 0.0, 179.0, false, 3, {7.0}},       // or beyond 178
+      {3, 0.0, 10.0, true, 3, {7.0, 7.0}},    // no mean plane: the passes change nothing
+  };
+  double widths[3] = {1.0, 2.0, 4.0};
+  for (const Case& c : cases)
+  {
+    auto* face = new WasherFace(c.flatUpTo, c.degrees, c.planesFail);
+    EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(face, c.layers, widths), c.kept)
+        << c.layers << " layers, flat up to " << c.flatUpTo << ", " << c.degrees << " degrees";
+    EXPECT_EQ(face->asked, c.asked) << c.layers << " layers, flat up to " << c.flatUpTo;
+    face->Release();
+  }
 }
 
 // A domain's mesh carried into a new partition, as when an edge between two meshed domains goes:

@@ -1,6 +1,8 @@
 // What the specification services read of a studio's meshes: the size of the elements of complete
 // partitions, and the nodes that an edge's own specification would place, the edge left empty again.
+#include "VyrHostOptions.h"
 #include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -11,6 +13,9 @@
 #include "VyrQelStudioSpecServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestConnector.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <algorithm>
@@ -129,4 +134,54 @@ TEST(StudioSpecServicesMesh, AnEdgeGivesTheNodesOfItsOwnSpecificationAndStaysEmp
   EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 0);
   ExpectStudioSound(*test.studio);
   law->Release();
+}
+
+// A local specification made for a host mesh part's studio: it waits on standby, bound to the
+// studio, until a host gives it its support; the services take it as it is meanwhile.
+TEST(StudioSpecServicesMesh, ANewLocalSpecificationWaitsOnStandbyUntilItHasASupport)
+{
+  const char* type = "VyrQelStudioMappedFreeSpec";
+  VyrTestDeclareSavedSpecificationType(type);
+  VyrHostOptions options;
+  options.Size = 10.0;
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrTestOpenStudio meshed(body.Get(), options);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStudio* studio = meshed.studio;
+  VyrIQelStPartition* face = meshed.faces[0];
+  const auto listed = [studio, type] {
+    VyrListValVyrBaseUnknown_var specifications;
+    return SUCCEEDED(VyrQelStudioSpecServices::GetSpecifications(studio, type, specifications))
+               ? specifications.Size()
+               : -1;
+  };
+  const int before = listed();
+
+  VyrBaseUnknown* made = nullptr;
+  ASSERT_EQ(VyrQelStudioSpecServices::CreateSpecification(studio, type, made, face), S_OK);
+  ASSERT_NE(made, nullptr);
+  const VyrIQelStSpec_var spec(made);
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->GetStudio(), studio);
+  EXPECT_EQ(spec->GetInternalTag(), 0u);
+  EXPECT_EQ(listed(), before + 1);
+
+  // Without a support it is no valid spec: its compatibility cannot be computed.
+  VyrListValVyrBaseUnknown_var conflicting;
+  VyrListValVyrBaseUnknown_var others;
+  VyrRawCollint frozen;
+  EXPECT_EQ(VyrQelStudioSpecServices::CheckSpecification(studio, made, conflicting, others, frozen), E_FAIL);
+  EXPECT_EQ(conflicting.Size() + others.Size() + frozen.Size(), 0);
+  // Updating with it executes nothing (it is not registered): the face keeps its mesh.
+  VyrListValVyrBaseUnknown_var list;
+  list.Append(VyrBaseUnknown_var(made));
+  const int faces = static_cast<int>(face->GetNumberOf(VyrQelStTypeFace));
+  EXPECT_EQ(VyrQelStudioSpecServices::UpdateSpecifications(studio, list, 0), S_OK);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(static_cast<int>(face->GetNumberOf(VyrQelStTypeFace)), faces);
+  EXPECT_EQ(VyrQelStudioSpecServices::ModifySpecification(studio, made, 0), S_OK);
+  EXPECT_EQ(spec->GetInternalTag(), 0u);
+  EXPECT_EQ(VyrQelStudioSpecServices::RemoveSpecification(studio, made), S_OK);
+  ExpectStudioSound(*studio);
+  made->Release();
 }

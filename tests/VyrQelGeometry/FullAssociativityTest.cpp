@@ -10,6 +10,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTessSurface.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,7 @@ TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
   VyrQelTessCurve* chain = new VyrQelTessCurve(3, curves, orientations);
   auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
   ASSERT_EQ(geometry->SetTessCurves(3, curves), S_OK);
+  ExpectSupportSound(*plate.support);
 
   VyrQelFullAssociativity associativity;
   ASSERT_EQ(associativity.Initialize(plate.support.get(), 2.0), S_OK);
@@ -256,6 +258,7 @@ TEST(CurveAssociativity, ABarAcrossTheStartOfAClosedChainCoversTheArcsAtBothEnds
   chain->SetClose();
   auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
   ASSERT_EQ(geometry->SetTessCurves(3, arcs), S_OK);
+  ExpectSupportSound(*plate.support);
   VyrQelFullAssociativity associativity;
   ASSERT_EQ(associativity.Initialize(plate.support.get(), 2.0), S_OK);
 

@@ -4,6 +4,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelProximitySizeMap.h"
 #include "VyrQelTessSizeMap.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ TEST(TessSizeMap, StartingSizesFollowTheCurvatureAndTheSags)
   definition->Release();
   ASSERT_EQ(sphere.support->SetParameters(0.0, 0.05, 0.5, 1, 0.0, std::atan(1.0)), S_OK);
   sphere.support->UpdateEdges();
+  ExpectSupportSound(*sphere.support);
   struct Case
   {
     double absoluteSag;
@@ -218,6 +220,7 @@ TEST(TessSizeMap, ASmallSizeReachesTheMidpointsLinkedToItAtTheTransitionSpeed)
   HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
   VyrQelTessTriangle* triangle = face.face->GetTriangles();
   support.Adopt(face, 3, 1);
+  ExpectSupportSound(support);
   auto* map = new VyrQelTessSizeMap(&support, 0.01, 10.0, 0.0, 0.0);
   ASSERT_EQ(map->SetSizeOnNode(0, 1.0), S_OK);
   // At the midpoint of side 0 (u = 0.5, v = 0) the size is m0's value: 1 + 0.99 x 0.5 x (sqrt 2 - 1).

@@ -5,6 +5,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelTessCellsSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
@@ -29,6 +30,7 @@ TEST(TessCellsSupport, EdgesOfAWireBecomeItsCurves)
   VyrQelTessCellsSupport cells;
   ASSERT_EQ(cells.Initialize(path, &edges, 0.1), S_OK);
   EXPECT_EQ(cells.GetBuildState(), VyrQelTessBuildState::Finished);
+  ExpectSupportSound(cells);
   EXPECT_EQ(cells.Initialize(path, &edges, 0.1), E_FAIL);  // already in use
   EXPECT_NEAR(cells.GetSag2(), 0.01, 1e-12);
 

@@ -3,6 +3,7 @@
 #include "GeometryFixtures.h"
 #include "VyrQelTessEdgeTriangleIterator.h"
 #include "VyrQelTessNodeTriangleIterator.h"
+#include "VyrSupportValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,13 @@ TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
   EXPECT_EQ(t[0].neighbours[0], &t[1]);
   EXPECT_EQ(t[1].neighbours[0], &t[0]);
   EXPECT_EQ(t[0].GetType(0), 0);
+  ExpectSupportSound(support, {pair.face.get()});
 
   // A third triangle on the same edge makes a ring of three, non-manifold on every member.
   t[2].AddInAdjacency(0, &t[0], 0);
   for (VyrQelTessTriangle* triangle : {&t[0], &t[1], &t[2]})
     EXPECT_TRUE(triangle->IsNonManifold(0));
+  ExpectSupportSound(support, {pair.face.get()});
   std::set<VyrQelTessTriangle*> ring;
   VyrQelTessTriangle* member = &t[0];
   int side = 0;
@@ -83,6 +86,7 @@ TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
   EXPECT_EQ(t[0].GetType(0), 0);
   EXPECT_EQ(t[1].GetType(0), 0);
   EXPECT_EQ(t[2].neighbours[0], nullptr);
+  ExpectSupportSound(support, {pair.face.get()});
 
   // t[2] runs 0 -> 1 like t[0]: paired alone, the two are reversed.
   t[1].RemoveFromAdjacency(0);
@@ -90,6 +94,7 @@ TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
   t[2].AddInAdjacency(0, &t[0], 0);
   EXPECT_EQ(t[0].GetType(0), static_cast<int>(VyrQelTessSideType::Reversed));
   EXPECT_EQ(t[2].GetType(0), static_cast<int>(VyrQelTessSideType::Reversed));
+  ExpectSupportSound(support, {pair.face.get()});
 }
 
 TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnceAndTheStartAgainWhenItIsOpen)
@@ -100,6 +105,7 @@ TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnceAndTheStartAgainWhe
     SCOPED_TRACE(closed ? "closed fan" : "open fan");
     HandFace fan = Fan(&support, 6, closed);
     EXPECT_EQ(fan.freeSides, closed ? 6 : 8);
+    ExpectSupportSound(support, {fan.face.get()});
     // From every triangle of the fan, starting at the centre node (local index 0).
     for (int start = 0; start < 6; ++start)
     {
@@ -133,6 +139,7 @@ TEST(TessEdgeTriangleIterator, WalksTheRingOfCurrentFaces)
   HandFace pair = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{0, 1, 2}, {1, 0, 3}});
   VyrQelTessTriangle* t = pair.face->GetTriangles();
   support.SetCurrentFaces(1, std::array<VyrQelTessFace*, 1>{pair.face.get()}.data());
+  ExpectSupportSound(support, {pair.face.get()});
   VyrQelTessEdgeTriangleIterator around(&t[0], 0);
   int side = -1;
   EXPECT_EQ(around.Next(side), &t[0]);

@@ -7,6 +7,7 @@
 #include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,7 @@ TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientatio
     SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
     VyrQelTessSupport support;
     const Hinge hinge = MakeHinge(&support, {2, 0.5, 0}, sameWay);
+    ExpectSupportSound(support, {hinge.first.face.get(), hinge.second.face.get()});
     VyrQelTessTriangle* a = hinge.first.face->GetTriangles();
     VyrQelTessTriangle* b = hinge.second.face->GetTriangles();
     ASSERT_EQ(a->GetType(1), sameWay ? 1 : 0);
@@ -316,6 +318,7 @@ TEST(TessSupportLocation, ALocationSeatedAcrossAFoldStaysAtItsPointOfTheEdge)
     SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
     ChoosingSupport support;
     const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, sameWay);
+    ExpectSupportSound(support, {hinge.first.face.get(), hinge.second.face.get()});
     VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
     VyrQelTessTriangle* upright = hinge.second.face->GetTriangles();
     // At (1, 0.25, 0) on the shared side, heading up: the floor cannot tell (the way is normal to it),
@@ -467,6 +470,7 @@ TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
 {
   VyrQelTessSupport support;
   HandFace collapsed = MakeFace(&support, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{0, 1, 2}}, /*adjacency=*/false);
+  ExpectSupportSound(support, {collapsed.face.get()});
   const double probe[3] = {4, 6, 3};
   VyrQel2DPointOnSupport point(nullptr, probe);
   double distance = -1.0;
@@ -558,6 +562,7 @@ TEST(TessSupportLocation, RefinedLocationFollowsTheInterpolatedNormal)
   const VyrMathVector lean(std::sin(kPi / 6.0), 0.0, std::cos(kPi / 6.0));
   for (int k = 0; k < static_cast<int>(points.size()); ++k)
     square.face->GetNodes()[k].SetNormal(lean);
+  ExpectSupportSound(support, {square.face.get()});
   VyrQelTessTriangle* all = square.face->GetTriangles();
   // The location of (x, y) in the plane: the triangle of its cell and its parameters there.
   auto locate = [&](double x, double y) {

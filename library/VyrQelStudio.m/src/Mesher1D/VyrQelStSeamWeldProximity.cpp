@@ -12,6 +12,7 @@
 #include "VyrUnicodeString.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSeamWeldLocal.h"
 #include "VyrQelStSeamWeldNodes.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
@@ -27,13 +28,9 @@ namespace
 {
 constexpr double kThinLayerRatio = 0.7;  // of the mesh size
 constexpr const char* kWeldType = "VyrQelExternalCurveWeldLocalSpec";
-
-double Length(const VyrQelTessCurve* curve)
-{
-  const int n = curve ? curve->GetNumberOfPoints() : 0;
-  return n > 0 ? curve->GetAbscissa()[n - 1] : 0.0;
-}
 }  // namespace
+
+using VyrQelStSeamWeldLocal::Length;
 
 HRESULT VyrQelStSeamWeld::UpdateWithImposedProximityNodes(const VyrQelStListOfPartitions& partitions,
                                                           const VyrRawCollint& orientations, VyrQelTessCurve* curve,

@@ -2,18 +2,20 @@
 // that come too close to another boundary edge or to an isolated boundary node.
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrMathPoint.h"
 #include "VyrQelMath.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitEdge.h"
+#include "VyrQelStSplitEdgeLocal.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
 #include <cmath>
 #include <memory>
+
+using VyrQelStSplitEdgeLocal::Length;
 
 namespace
 {
@@ -22,17 +24,6 @@ constexpr int kMaxBoundaryEdges = 1000;
 constexpr double kInterferenceRatio = 0.1;
 constexpr double kSizeRatio = 1.4142;
 constexpr double kDistanceTolerance = 1e-6;
-
-double Length(const VyrQelStEdge* edge)
-{
-  VyrQelStNode* start = edge->GetStartNode();
-  VyrQelStNode* end = edge->GetEndNode();
-  if (!start || !end)
-    return 0.0;
-  const double* a = start->GetCoordinates();
-  const double* b = end->GetCoordinates();
-  return VyrMathPoint(a).DistanceTo(b);
-}
 
 // Splits an edge with the operator; 1 when it was split.
 int Split(VyrQelStSplitEdge& split, VyrQelStEdge* edge)

@@ -3,7 +3,6 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrMathPoint.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
@@ -11,6 +10,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
+#include "VyrQelStSplitEdgeLocal.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelTessGeometry.h"
@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+
+using VyrQelStSplitEdgeLocal::Length;
 
 namespace
 {
@@ -72,17 +74,6 @@ HRESULT BuildSet(const Settings& settings, double meshSize, int count, VyrIQelCr
   const double first[2] = {ratio * second[0], ratio * second[1]};
   const int flags[2] = {1, 1};
   return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(count, names, first, second, flags, set);
-}
-
-double Length(const VyrQelStEdge* edge)
-{
-  VyrQelStNode* start = edge->GetStartNode();
-  VyrQelStNode* end = edge->GetEndNode();
-  if (!start || !end)
-    return 0.0;
-  const double* a = start->GetCoordinates();
-  const double* b = end->GetCoordinates();
-  return VyrMathPoint(a).DistanceTo(b);
 }
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "VyrIQelCriterion.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrMathPoint.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelStCondensation.h"
@@ -17,6 +16,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
+#include "VyrQelStSplitEdgeLocal.h"
 #include "VyrQelStStack.h"
 #include "VyrResult.h"
 #include "VyrTyped.h"
@@ -25,21 +25,12 @@
 #include <memory>
 #include <vector>
 
+using VyrQelStSplitEdgeLocal::Length;
+
 namespace
 {
 constexpr double kSmallestLength = 2.220446049250313e-16;
 constexpr double kBadShape = 0.1;
-
-double Length(const VyrQelStEdge* edge)
-{
-  VyrQelStNode* start = edge->GetStartNode();
-  VyrQelStNode* end = edge->GetEndNode();
-  if (!start || !end)
-    return 0.0;
-  const double* a = start->GetCoordinates();
-  const double* b = end->GetCoordinates();
-  return VyrMathPoint(a).DistanceTo(b);
-}
 
 // The shape factor of a studio face, on an engine of its connectivity.
 bool ShapeFactor(VyrQelStObject* face, const VyrIQelCriterion& criterion, double& value)

@@ -2,30 +2,21 @@
 // boundary partition even and every contour of at least six edges.
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrMathPoint.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitEdge.h"
+#include "VyrQelStSplitEdgeLocal.h"
 
 #include <cmath>
 #include <memory>
 
+using VyrQelStSplitEdgeLocal::Length;
+
 namespace
 {
 constexpr int kSmallestContour = 6;
-
-double Length(const VyrQelStEdge* edge)
-{
-  VyrQelStNode* start = edge->GetStartNode();
-  VyrQelStNode* end = edge->GetEndNode();
-  if (!start || !end)
-    return 0.0;
-  const double* a = start->GetCoordinates();
-  const double* b = end->GetCoordinates();
-  return VyrMathPoint(a).DistanceTo(b);
-}
 
 // The edge's partition bounds only unmeshed partitions of higher dimension.
 bool BoundsOnlyEmpty(VyrIQelStPartition* partition)

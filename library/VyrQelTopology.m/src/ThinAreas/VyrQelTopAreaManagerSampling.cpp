@@ -3,8 +3,8 @@
 // area.
 #include "VyrQelTopAreaManager.h"
 
-#include "VyrMathVector.h"
 #include "VyrQelTopArea.h"
+#include "VyrQelTopAreaWalk.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTraceServices.h"
@@ -27,16 +27,9 @@ constexpr double kSmallestHeight = 2.220446049250313e-16;
 constexpr int kMaxCount = INT_MAX / 3;       // three coordinates a point must fit in an int
 
 int CountFor(double length, double step) { return std::max(static_cast<int>(length / step) + 1, kMinimumCount); }
-
-double Distance(VyrQelTopPositionOnArea& a, VyrQelTopPositionOnArea& b)
-{
-  double p[3] = {0.0, 0.0, 0.0};
-  double q[3] = {0.0, 0.0, 0.0};
-  a.GetCoor(p);
-  b.GetCoor(q);
-  return (VyrMathVector(q) - VyrMathVector(p)).Norm();
-}
 }  // namespace
+
+using VyrQelTopAreaWalk::Distance;
 
 HRESULT VyrQelTopAreaManager::GetPointsAndSteps(VyrQelTopArea* area, double, int& count1, double& step1,
                                                 int& count2, double& step2)

@@ -59,8 +59,6 @@ constexpr double kFoldedEdgeRatio = 3.0;       // of the minimum size
 constexpr double kFoldedCosine = -0.7;
 constexpr double kTangencyFloor = 1e-8;
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // The angle at the vertex between its first two edges in degrees, as the vertex gives it (0 or
 // negative when it cannot be measured).
 double AngleAt(const VyrQelTopVertex* vertex, VyrQelTopEdge* first, VyrQelTopEdge* second)
@@ -730,8 +728,8 @@ bool VyrQelTopAreaOperCloseDomain::HasShortFoldedEdge(VyrQelTopVertex* vertex) c
     if (!start || !end || FAILED(edge->GetTangentOnTess(0.0, first, -1.0, 0)) ||
         FAILED(edge->GetTangentOnTess(edge->GetLengthOnTess(), last, -1.0, 0)))
       continue;
-    const double norms = std::sqrt(Dot(first, first) * Dot(last, last));
-    const double c = norms > 0.0 ? Dot(first, last) / norms : 2.0;
+    const double norms = std::sqrt(VyrMathVector(first).SquareNorm() * VyrMathVector(last).SquareNorm());
+    const double c = norms > 0.0 ? VyrMathVector(first).Dot(last) / norms : 2.0;
     if (c < -1.0 || c > 1.0)
       return false;
     if (c < kFoldedCosine)

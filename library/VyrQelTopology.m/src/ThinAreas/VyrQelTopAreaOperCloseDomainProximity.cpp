@@ -4,6 +4,7 @@
 #include "VyrQelTopAreaOperCloseDomain.h"
 
 #include "VyrIQelStSpec.h"
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -40,10 +41,6 @@ constexpr double kPieceEndTolerance = 1e-6;
 constexpr double kDirectPathRatio = 3.0;    // of the distance: a path this short is accepted as it is
 constexpr double kPathSamples[] = {0.25, 0.5, 0.75};
 constexpr double kPathTangentTolerance = 0.001;
-
-double Distance(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The domains of the edge uses of the vertex's active edges, once each.
 void DomainsOfEdges(const VyrQelListOfTopologicalObject& edges, VyrQelListOfTopologicalObject& domains)
@@ -160,7 +157,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
     {
       VyrQelTopCloseDomainProximity record;
       other->GetCurrentCoor(record.point);
-      record.distance = Distance(xyz, record.point);
+      record.distance = (VyrMathPoint(xyz) - VyrMathPoint(record.point)).HypotNorm();
       record.edge = edge;
       record.domain = domain;
       record.abscissa = start == vertex ? edge->GetLengthOnTess() : 0.0;
@@ -483,7 +480,7 @@ double VyrQelTopAreaOperCloseDomain::GetAngleToEdgePoint(VyrQelTopVertex* vertex
   double way[3] = {q[0] - xyz[0], q[1] - xyz[1], q[2] - xyz[2]};
   if (!supportPath)
   {
-    const double norm = std::sqrt(Dot(way, way));
+    const double norm = VyrMathVector(way).Norm();
     if (norm <= 0.0)
       return -1.0;
     for (double& c : way)
@@ -513,7 +510,7 @@ double VyrQelTopAreaOperCloseDomain::GetAngleToEdgePoint(VyrQelTopVertex* vertex
     if (FAILED(tangent))
       return -1.0;
   }
-  const double angle = std::acos(std::clamp(Dot(reference, way), -1.0, 1.0));
+  const double angle = std::acos(std::clamp(VyrMathVector(reference).Dot(way), -1.0, 1.0));
   const double folded = angle > std::numbers::pi ? 2.0 * std::numbers::pi - angle : angle;
   return folded * 180.0 / std::numbers::pi;
 }

@@ -1,5 +1,6 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -68,11 +69,6 @@ double JunctionAngle(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, VyrQelListOfT
     return -1.0;
   return angle > 1e-8 ? Degrees(angle) : angle;
 }
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 VyrTrace* TopologyPrint()
 {
   return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr;
@@ -238,8 +234,8 @@ bool VyrQelTopAreaOperMicroEdge::IsMicroEdge(VyrQelTopEdge* edge, double thresho
 
   if (start != end)
   {
-    const double chord = Distance(start->GetPointOnSupport()->GetCoordinates(),
-                                  end->GetPointOnSupport()->GetCoordinates());
+    const double chord = VyrMathPoint(start->GetPointOnSupport()->GetCoordinates())
+                             .DistanceTo(end->GetPointOnSupport()->GetCoordinates());
     if (chord > threshold || 3.5 * chord <= length)
       return false;
     double q1[3];
@@ -249,7 +245,7 @@ bool VyrQelTopAreaOperMicroEdge::IsMicroEdge(VyrQelTopEdge* edge, double thresho
     curve->GetCoorOnTess(0.165 * length, segment, q1);
     curve->GetCoorOnTess(0.5 * length, segment, q2);
     curve->GetCoorOnTess(0.835 * length, segment, q3);
-    if (Distance(q1, q2) <= threshold || Distance(q3, q2) <= threshold)
+    if (VyrMathPoint(q1).DistanceTo(q2) <= threshold || VyrMathPoint(q3).DistanceTo(q2) <= threshold)
       return true;
     return VyrQelMath::ComputeMinTriangleHeight(q1, q2, q3) <= threshold;
   }

@@ -1,6 +1,7 @@
 // The micro-edge operator's collapse test and the execution of a configuration: the edge or its
 // vertices inactivated, a vertex shifted along the linked edge, or the edge collapsed.
 #include "VyrDevLog.h"
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
@@ -39,11 +40,6 @@ void DropLocks(VyrQelTopVertex* vertex, bool closed)
     vertex->SetNotFlag(kLockBits);
 }
 
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 bool PointAt(VyrQelTopEdge* edge, double abscissa, double* xyz)
 {
   VyrQelTessCurve* curve = edge->GetCurveOnSupport();
@@ -52,11 +48,6 @@ bool PointAt(VyrQelTopEdge* edge, double abscissa, double* xyz)
   int segment = 0;
   curve->GetCoorOnTess(abscissa, segment, xyz);
   return true;
-}
-
-double Dot(const double* a, const double* b)
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 void Print(const char* format, auto... values)
@@ -194,7 +185,7 @@ bool VyrQelTopAreaOperMicroEdge::HasMatterReversal(VyrQelTopEdgeUse* previous, V
   if (FAILED(previous->GetMatDirOnTess(onBefore, 0.1 * _MinSize, m1, nullptr)) ||
       FAILED(next->GetMatDirOnTess(onAfter, 0.1 * _MinSize, m2, nullptr)))
     return true;
-  const double c = std::clamp(Dot(m1, m2), -1.0, 1.0);
+  const double c = std::clamp(VyrMathVector(m1).Dot(m2), -1.0, 1.0);
   if (std::fabs(c) < 0.1)
     return true;
   if (c >= 0.0 || std::fabs(c) <= 0.2)
@@ -204,13 +195,13 @@ bool VyrQelTopAreaOperMicroEdge::HasMatterReversal(VyrQelTopEdgeUse* previous, V
   double p2[3];
   if (!PointAt(before, onBefore, p1) || !PointAt(after, onAfter, p2))
     return true;
-  if (Distance(p1, p2) > 1.25 * edge->GetLengthOnTess())
+  if (VyrMathPoint(p1).DistanceTo(p2) > 1.25 * edge->GetLengthOnTess())
     return false;
   double n1[3];
   double n2[3];
   if (FAILED(beforeUse->GetNormalOnTess(onBefore, n1, nullptr)) || FAILED(afterUse->GetNormalOnTess(onAfter, n2, nullptr)))
     return true;
-  const double c2 = std::clamp(Dot(n1, n2), -1.0, 1.0);
+  const double c2 = std::clamp(VyrMathVector(n1).Dot(n2), -1.0, 1.0);
   return !(c2 >= 0.0 || std::fabs(c2) <= 0.2);
 }
 
@@ -375,7 +366,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
             {
               const double s1 = q == linkedEnd ? -1.0 : 1.0;
               const double s2 = p == secondEnd ? -1.0 : 1.0;
-              treatment = s1 * s2 * Dot(t1, t2) >= 0.0;
+              treatment = s1 * s2 * VyrMathVector(t1).Dot(t2) >= 0.0;
             }
           }
         }
@@ -445,7 +436,7 @@ HRESULT VyrQelTopAreaOperMicroEdge::Shift(std::uint32_t configuration, VyrQelTop
         double point[3];
         if (!PointAt(merged, measured, point))
           break;
-        distance = Distance(point, origin);
+        distance = VyrMathPoint(point).DistanceTo(origin);
         if (distance >= target)
         {
           where = measured;

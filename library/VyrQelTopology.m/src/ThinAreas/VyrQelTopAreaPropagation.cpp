@@ -2,6 +2,7 @@
 // either end, and the edges that cross the strip between consecutive areas.
 #include "VyrQelTopAreaPropagation.h"
 
+#include "VyrMathPoint.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopEdge.h"
@@ -37,7 +38,7 @@ double Distance(VyrQelTopVertex* a, VyrQelTopVertex* b)
   double q[3] = {0.0, 0.0, 0.0};
   a->GetCurrentCoor(p);
   b->GetCurrentCoor(q);
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+  return VyrMathPoint(p).DistanceTo(q);
 }
 }  // namespace
 

@@ -1,7 +1,8 @@
 // What the data model asks of the topology built on it: the lens and point-outside tests of the
 // domains, the curvature of CAD edges, the skins of projected curves, the operator manager that a
-// topology manager owns and its stream numbers, the deletion and matching of its stream results
-// and the recording of the current undo transaction. The topology implements it
+// topology manager owns and its stream numbers, the deletion and matching of its stream results,
+// the recording of the current undo transaction, the cutting of closed wires, dummy edges made by
+// the modifier and the nodal deviations of the rule set. The topology implements it
 // and registers its implementation when it is loaded, so that the data model includes nothing of
 // the module above it.
 #pragma once
@@ -13,17 +14,22 @@
 
 class VyrCrvParam;
 class VyrEdge;
+class VyrIQelTopology;
 class VyrMathTransformation;
 class VyrQel2DPointOnSupport;
 class VyrQelListOfTopologicalObject;
 class VyrQelMemento;
 class VyrQelTessCurve;
 class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopEdgeUse;
+class VyrQelTopFace;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopOperStream;
 class VyrQelTopOperatorManager;
+class VyrQelTopVertex;
+class VyrQelTopWire;
 class VyrQelTopologicalObject;
 class VyrQelTopologyMemento;
 class VyrQelTopologyStreamResult;
@@ -77,4 +83,16 @@ public:
   virtual HRESULT RegisterStream(VyrQelTopologyMemento* memento, VyrQelTopOperStream* preceding,
                                  VyrQelTopOperStream* record, std::uint32_t recordCount) = 0;
   virtual HRESULT RegisterStreamNumber(VyrQelTopologyMemento* memento, std::uint32_t number) = 0;
+
+  // The manager services that work on wires and through the modifier, as those services declare them.
+  virtual HRESULT DisAssembleWire(VyrQelTopManager* manager, VyrQelTopWire* wire,
+                                  VyrQelListOfTopologicalObject* cuts, int direction,
+                                  VyrQelTopVertex* vertices[2], VyrQelTopWire* pieces[2]) = 0;
+  virtual VyrQelTopEdge* CreateDummyEdgeBetweenVertices(VyrQelTopVertex* first, VyrQelTopVertex* second,
+                                                        VyrQelTopFace* face) = 0;
+
+  // The largest nodal displacements from constraints, surfaces and boundaries that the rule set of
+  // the topology asks for; -1 for each that no rule asks for.
+  virtual void GetNodalDeviations(VyrIQelTopology* topology, double& fromConstraint, double& fromSurface,
+                                  double& fromBoundary) = 0;
 };

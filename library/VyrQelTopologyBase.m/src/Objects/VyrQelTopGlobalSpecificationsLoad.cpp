@@ -10,8 +10,8 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopLayerServices.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSwitch.h"
@@ -228,9 +228,11 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParameters()
   Ref("Simplification Size        :*REAL*4 1 %f\n", _SimplificationSize);
   Print("Simplification Size       : %f %s\n\n", _SimplificationSize, simplificationMark);
 
-  VyrQelTopRulesServices::GetMaxNodeDisplacementValue(_Topology, _MaxNodeDeviationFromConstraint);
-  VyrQelTopRulesServices::GetMaxDeviationFromSurfaceValue(_Topology, _MaxNodeDeviationFromSurface);
-  VyrQelTopRulesServices::GetMaxDeviationFromBoundaryValue(_Topology, _MaxNodeDeviationFromBoundary);
+  // The rule set is read by the topology above; while none is loaded no rule asks for a deviation.
+  _MaxNodeDeviationFromConstraint = _MaxNodeDeviationFromSurface = _MaxNodeDeviationFromBoundary = -1.0;
+  if (VyrQelTopLayerServices* services = VyrQelTopLayerServices::Get())
+    services->GetNodalDeviations(_Topology, _MaxNodeDeviationFromConstraint, _MaxNodeDeviationFromSurface,
+                                 _MaxNodeDeviationFromBoundary);
   PrintDeviation("Nodal disp. from contraint ", "Max.  disp. from contraint ", "Nodal disp. from contraint",
                  "Max.  disp. from contraint", _MaxNodeDeviationFromConstraint, "");
   PrintDeviation("Nodal disp. from surface   ", "Max.  disp. from surface   ", "Nodal disp. from surface  ",

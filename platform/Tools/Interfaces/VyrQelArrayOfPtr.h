@@ -12,6 +12,7 @@
 
 #include "VyrResult.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,8 +21,9 @@ class VyrQelArrayOfPtr
 public:
   // `initialSize` reserves room; `unique` non-zero makes the array refuse duplicates.
   explicit VyrQelArrayOfPtr(int initialSize = 0, int unique = 0);
-  VyrQelArrayOfPtr(const VyrQelArrayOfPtr&) = default;
-  VyrQelArrayOfPtr& operator=(const VyrQelArrayOfPtr&) = default;
+  // A copy holds the same entries; its count is built again when it first needs one.
+  VyrQelArrayOfPtr(const VyrQelArrayOfPtr& other);
+  VyrQelArrayOfPtr& operator=(const VyrQelArrayOfPtr& other);
   VyrQelArrayOfPtr(VyrQelArrayOfPtr&& other) noexcept;
   VyrQelArrayOfPtr& operator=(VyrQelArrayOfPtr&& other) noexcept;
   virtual ~VyrQelArrayOfPtr() = default;
@@ -91,9 +93,13 @@ private:
   void Forget();
   void Counted(const void* pointer, int change);
 
+  using CountTable = std::unordered_map<const void*, int>;
+
   std::vector<void*> _items;
+  // How often each pointer is held, valid only while `_counted`; allocated when a unique array first
+  // needs it. Kept out of line so that an array stays small: most arrays are short incidence lists
+  // that are never counted, and a small header shares its cache line with less.
+  mutable std::unique_ptr<CountTable> _counts;
   bool _unique = false;
-  // How often each pointer is held, valid only while `_counted`.
-  mutable std::unordered_map<const void*, int> _counts;
   mutable bool _counted = false;
 };

@@ -219,15 +219,18 @@ private:
     void* asPtr;
   };
 
+  // What the walks over the topology read on every object they pass (the status, the tag, the
+  // chain, the incidence lists) comes first, within the first 64 bytes of the object with the
+  // virtual table pointer, so that passing an object costs as few cache lines as it can.
+  std::int32_t _Status = 0;
+  std::uint32_t _Tag = 0;
   VyrQelTopManager* _Manager = nullptr;
   VyrQelTopologicalObject* _Next = nullptr;
-  VyrQelTopologicalObject* _Prev = nullptr;
   std::unique_ptr<VyrQelListOfTopologicalObject> _Parents;  // null until first needed
   std::unique_ptr<VyrQelListOfTopologicalObject> _Children;
-  WorkValue _Work{0};
   std::uint32_t _Keys[2] = {0, 0};  // one slot per key pool
-  std::uint32_t _Tag = 0;
-  std::int32_t _TransactionPosition = -1;
   TransactionAttribute _TransactionAttribute = NotInTransaction;
-  std::int32_t _Status = 0;
+  std::int32_t _TransactionPosition = -1;
+  VyrQelTopologicalObject* _Prev = nullptr;
+  WorkValue _Work{0};
 };

@@ -107,7 +107,7 @@ bool IsAKindOfAny(VyrBaseUnknown* implementation, std::initializer_list<const ch
 
 VyrQelTopologicalObject::VyrQelTopologicalObject(VyrQelTopManager* manager, VyrQelTopologicalObject* next,
                                                  int initialStatus)
-  : _Manager(manager), _Next(next), _Status(initialStatus)
+  : _Status(initialStatus), _Manager(manager), _Next(next)
 {
   if (_Next)
     _Next->_Prev = this;

@@ -17,6 +17,9 @@ namespace
 {
 // Blocks are carved from chunks of this many bytes (at least one block a chunk).
 constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
+// A chunk starts on a cache line, so that a block whose size is a multiple of a line spans no more
+// lines than it must.
+constexpr std::align_val_t kChunkAlignment{64};
 
 VyrMemoryPoolRegistry& TheRegistry()
 {
@@ -54,7 +57,7 @@ void VyrMemoryPool::Grow()
 {
   const std::size_t blocks = kChunkBytes / _blockSize > 0 ? kChunkBytes / _blockSize : 1;
   // The chunk is never given back: pools live as long as the process.
-  auto* chunk = static_cast<unsigned char*>(::operator new(blocks* _blockSize));
+  auto* chunk = static_cast<unsigned char*>(::operator new(blocks * _blockSize, kChunkAlignment));
   for (std::size_t i = blocks; i-- > 0;)
   {
     auto* block = reinterpret_cast<FreeBlock*>(chunk + i * _blockSize);

@@ -14,12 +14,24 @@ VyrQelArrayOfPtr::VyrQelArrayOfPtr(int initialSize, int unique) : _unique(unique
     _items.reserve(static_cast<std::size_t>(initialSize));
 }
 
+VyrQelArrayOfPtr::VyrQelArrayOfPtr(const VyrQelArrayOfPtr& other) : _items(other._items), _unique(other._unique) {}
+
+VyrQelArrayOfPtr& VyrQelArrayOfPtr::operator=(const VyrQelArrayOfPtr& other)
+{
+  if (&other == this)
+    return *this;
+  _items = other._items;
+  _unique = other._unique;
+  Forget();
+  return *this;
+}
+
 VyrQelArrayOfPtr::VyrQelArrayOfPtr(VyrQelArrayOfPtr&& other) noexcept
-    : _items(std::move(other._items)), _unique(other._unique), _counts(std::move(other._counts)),
+    : _items(std::move(other._items)), _counts(std::move(other._counts)), _unique(other._unique),
       _counted(other._counted)
 {
   other._items.clear();
-  other.Forget();
+  other._counted = false;  // its table went with the entries
 }
 
 VyrQelArrayOfPtr& VyrQelArrayOfPtr::operator=(VyrQelArrayOfPtr&& other) noexcept
@@ -31,7 +43,7 @@ VyrQelArrayOfPtr& VyrQelArrayOfPtr::operator=(VyrQelArrayOfPtr&& other) noexcept
   _counts = std::move(other._counts);
   _counted = other._counted;
   other._items.clear();
-  other.Forget();
+  other._counted = false;  // its table went with the entries
   return *this;
 }
 
@@ -39,20 +51,22 @@ const std::unordered_map<const void*, int>& VyrQelArrayOfPtr::Counts() const
 {
   if (!_counted)
   {
-    _counts.clear();
-    _counts.reserve(_items.size());
+    if (!_counts)
+      _counts = std::make_unique<CountTable>();
+    _counts->clear();
+    _counts->reserve(_items.size());
     for (const void* pointer : _items)
-      ++_counts[pointer];
+      ++(*_counts)[pointer];
     _counted = true;
   }
-  return _counts;
+  return *_counts;
 }
 
 void VyrQelArrayOfPtr::Forget()
 {
   if (!_counted)
     return;
-  _counts.clear();
+  _counts->clear();
   _counted = false;
 }
 
@@ -60,11 +74,11 @@ void VyrQelArrayOfPtr::Counted(const void* pointer, int change)
 {
   if (!_counted)
     return;
-  const auto found = _counts.find(pointer);
-  if (found == _counts.end())
-    _counts.emplace(pointer, change);
+  const auto found = _counts->find(pointer);
+  if (found == _counts->end())
+    _counts->emplace(pointer, change);
   else if ((found->second += change) <= 0)
-    _counts.erase(found);
+    _counts->erase(found);
 }
 
 void* VyrQelArrayOfPtr::operator[](int index) const
@@ -108,7 +122,7 @@ HRESULT VyrQelArrayOfPtr::Append(const VyrQelArrayOfPtr& other)
   }
   Counts();
   for (void* pointer : other._items)
-    if (_counts.emplace(pointer, 1).second)
+    if (_counts->emplace(pointer, 1).second)
       _items.push_back(pointer);
   return S_OK;
 }

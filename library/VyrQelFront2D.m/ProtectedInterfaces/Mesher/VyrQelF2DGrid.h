@@ -80,11 +80,13 @@ public:
   int FindIncomingEdges(const VyrQelF2DFrontNode* node, double halfWidth, std::span<VyrQelF2DFrontEdge* const>& edges);
 
 private:
-  // One insertion of an edge, kept under the edge's end node: the box it went in with and its rank
-  // among all insertions, which is its place in each of its cells.
+  // One insertion of an edge, kept under the edge's end node: the box it went in with, the lowest
+  // cell of that box (x, y, z) and its rank among all insertions, which is its place in each of its
+  // cells.
   struct IncomingEntry
   {
     double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    int Low[3] = {0, 0, 0};
     VyrQelF2DFrontEdge* Edge = nullptr;
     std::uint64_t Rank = 0;
   };

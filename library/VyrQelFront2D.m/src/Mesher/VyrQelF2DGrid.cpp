@@ -210,6 +210,9 @@ void VyrQelF2DGrid::KeepInsertion(VyrQelF2DFrontEdge* edge, const double box[6])
     return;
   IncomingEntry entry;
   std::copy(box, box + 6, entry.Box);
+  const int counts[3] = {Nx, Ny, Nz};
+  for (int axis = 0; axis < 3; ++axis)
+    entry.Low[axis] = std::clamp(CellIndex(box[axis], axis), 0, counts[axis] - 1);
   entry.Edge = edge;
   entry.Rank = ++_insertions;
   _incoming[edge->End].push_back(entry);
@@ -371,6 +374,21 @@ int VyrQelF2DGrid::FindIncomingEdges(const VyrQelF2DFrontNode* node, double half
   const auto kept = _incoming.find(node);
   if (kept == _incoming.end())
     return 0;
+  const IncomingEntry* only = nullptr;
+  int meeting = 0;
+  for (const IncomingEntry& entry : kept->second)
+    if (BoxesMeet(entry.Box, cube))
+    {
+      only = &entry;
+      ++meeting;
+    }
+  if (meeting <= 1)
+  {
+    if (only)
+      _incomingEdges.push_back(only->Edge);
+    edges = _incomingEdges;
+    return 0;
+  }
   // The search visits the cells of the cube z outermost, x innermost, and each cell's edges newest
   // first: an edge comes out in the first of those cells that it lies in, the lowest cell of both
   // ranges.
@@ -385,7 +403,7 @@ int VyrQelF2DGrid::FindIncomingEdges(const VyrQelF2DFrontNode* node, double half
       continue;
     IncomingFound found;
     for (int axis = 0; axis < 3; ++axis)
-      found.Cell[2 - axis] = std::max(low[axis], std::clamp(CellIndex(entry.Box[axis], axis), 0, counts[axis] - 1));
+      found.Cell[2 - axis] = std::max(low[axis], entry.Low[axis]);
     found.Rank = entry.Rank;
     found.Edge = entry.Edge;
     _incomingFound.push_back(found);

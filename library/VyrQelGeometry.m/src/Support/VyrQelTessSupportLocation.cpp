@@ -5,6 +5,7 @@
 #include "VyrQelTessSupport.h"
 
 #include "VyrQelGrid.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessFrozenSupport.h"
 #include "VyrQelTessNode.h"
@@ -16,11 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdlib>
-#include <functional>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace
@@ -39,51 +37,6 @@ bool IsCurrent(const VyrQelTessTriangle* triangle)
 {
   return triangle && triangle->face && triangle->face->IsActive();
 }
-
-// The lists of the grid searches, kept for the next search of the same thread: the triangles met,
-// each once, in the order the grid gives them, and a list sorted by address that finds repeats.
-struct GridSearchLists
-{
-  std::vector<VyrQelTessTriangle*> triangles;
-  std::vector<std::pair<const VyrQelTessTriangle*, std::size_t>> byAddress;
-};
-thread_local GridSearchLists spareGridSearchLists;
-
-// Takes the thread's kept lists for one search, emptied, and gives them back at its end; a search
-// made during another one takes empty lists of its own.
-class BorrowedGridSearchLists
-{
-public:
-  BorrowedGridSearchLists()
-  {
-    std::swap(lists, spareGridSearchLists);
-    lists.triangles.clear();
-  }
-  ~BorrowedGridSearchLists() { std::swap(lists, spareGridSearchLists); }
-  BorrowedGridSearchLists(const BorrowedGridSearchLists&) = delete;
-  BorrowedGridSearchLists& operator=(const BorrowedGridSearchLists&) = delete;
-
-  // Drops the triangles from `from` on that stand earlier in the list, keeping the order.
-  void DropRepeats(std::size_t from)
-  {
-    std::vector<VyrQelTessTriangle*>& triangles = lists.triangles;
-    std::vector<std::pair<const VyrQelTessTriangle*, std::size_t>>& byAddress = lists.byAddress;
-    byAddress.clear();
-    for (std::size_t t = 0; t < triangles.size(); ++t)
-      byAddress.emplace_back(triangles[t], t);
-    std::sort(byAddress.begin(), byAddress.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? std::less<const VyrQelTessTriangle*>()(a.first, b.first) : a.second < b.second;
-    });
-    // The first place of each triangle stays; a later one becomes null, then goes.
-    for (std::size_t i = 1; i < byAddress.size(); ++i)
-      if (byAddress[i].first == byAddress[i - 1].first)
-        triangles[byAddress[i].second] = nullptr;
-    triangles.erase(std::remove(triangles.begin() + static_cast<std::ptrdiff_t>(from), triangles.end(), nullptr),
-                    triangles.end());
-  }
-
-  GridSearchLists lists;
-};
 
 VyrTrace* Print()
 {
@@ -607,10 +560,9 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
 
   const double radius = std::sqrt(_sag2);
   // Distinct triangles, in the order the grid gives them.
-  BorrowedGridSearchLists borrowed;
-  std::vector<VyrQelTessTriangle*>& triangles = borrowed.lists.triangles;
+  VyrQelHashPTab kept(100, 64);
+  std::vector<VyrQelTessTriangle*> triangles;
   auto gather = [&](double reach) {
-    const std::size_t from = triangles.size();
     double box[6];
     for (int k = 0; k < 3; ++k)
     {
@@ -625,10 +577,10 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
       auto* triangle = static_cast<VyrQelTessTriangle*>(objects[i]);
       if (!IsCurrent(triangle) || (face && triangle->face != face))
         continue;
-      triangles.push_back(triangle);
+      if (kept.FindOrAdd(triangle) == 1)
+        triangles.push_back(triangle);
     }
     std::free(objects);
-    borrowed.DropRepeats(from);
   };
   double reach = 0.0;
   for (double factor : kGridFactors)

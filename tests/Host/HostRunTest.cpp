@@ -7,6 +7,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelTessSupport.h"
 #include "VyrStepWriter.h"
 #include "VyrSurfaceMeshCheck.h"
 #include "VyrTestCorpus.h"
@@ -307,4 +308,30 @@ TEST_F(HostRun, CorpusPartsThatOnceCrashedEndWithAMeshOrAFailure)
     EXPECT_TRUE(std::filesystem::exists(output)) << ran.out << ran.err;
     std::filesystem::remove(output);
   }
+}
+
+// The support keeps its box and the genera of face sets between the changes of its faces: through
+// whole runs, every kept answer is the one a fresh walk of the faces gives.
+TEST_F(HostRun, TheSupportsKeptBoxesAndGeneraAreThoseAFreshWalkGives)
+{
+  const std::string corpus = VyrTestSharedFolder() + "/corpus/";
+  const std::pair<const char*, double> parts[] = {{"made/plate-with-holes.step", 2.5},
+                                                  {"real/motor-bracket.step", 3.0}};
+  for (const auto& [part, size] : parts)
+    if (!std::filesystem::exists(corpus + part))
+      GTEST_SKIP() << "no corpus in " << corpus;
+  VyrQelTessSupport::SetKeptAnswersChecked(true);
+  for (const auto& [part, size] : parts)
+  {
+    SCOPED_TRACE(part);
+    const long checked = VyrQelTessSupport::GetKeptAnswersChecked();
+    const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+    const std::string output = Path("kept.vtu");
+    const Ran ran = Run(VyrHostCommand::Surface, corpus + part, size, output);
+    EXPECT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_GT(VyrQelTessSupport::GetKeptAnswersChecked(), checked);
+    EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+    std::filesystem::remove(output);
+  }
+  VyrQelTessSupport::SetKeptAnswersChecked(false);
 }

@@ -10,7 +10,9 @@
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace
@@ -300,4 +302,105 @@ TEST(F2DGrid, SearchesAfterAWideOneAtTheEdges)
   EXPECT_EQ(search(centre, 0.5), 0);
   EXPECT_EQ(count, 0);
   delete[] found;
+}
+
+// The edges that end at a node come out as the search around the node finds them, in the same order
+// (the first cell of the search that holds each, newest first there): at a corner of four cells, by
+// a cell's side and inside a cell, while edges go in and out, go in twice, and their ends move; and
+// still once an edge leaves only some of its cells.
+TEST(F2DGrid, TheEdgesEndingAtANodeComeOutAsTheSearchAroundItFindsThem)
+{
+  FrontPieces pieces;
+  VyrQelF2DGrid grid;
+  InitializeSquare(grid, 1.0);
+  const double hubs[3][2] = {{5.0, 5.0}, {2.0004, 3.5}, {7.5, 7.5}};
+  const double spokes[6][2] = {{1.5, 0.2}, {-0.7, 1.1}, {-1.2, -0.4}, {0.3, -2.1}, {0.9, 0.9}, {-0.2, 0.6}};
+  std::vector<VyrQelF2DFrontNode*> nodes;
+  std::vector<VyrQelF2DFrontEdge*> edges;
+  for (const auto& hub : hubs)
+  {
+    VyrQelF2DFrontNode* centre = pieces.Node(hub[0], hub[1]);
+    nodes.push_back(centre);
+    for (int s = 0; s < 6; ++s)
+    {
+      VyrQelF2DFrontNode* spoke = pieces.Node(hub[0] + spokes[s][0], hub[1] + spokes[s][1]);
+      nodes.push_back(spoke);
+      // Most spokes run into the hub, one out of it.
+      edges.push_back(s == 3 ? pieces.Edge(centre, spoke) : pieces.Edge(spoke, centre));
+    }
+  }
+  std::vector<int> live(edges.size(), 0);  // how many times each edge is in the grid
+  int checked = 0;
+  int ordered = 0;  // answers of more than one edge
+  auto expectAsTheSearch = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (VyrQelF2DFrontNode* node : nodes)
+    {
+      const double halfWidth = 0.001 * node->Point->Size;
+      int count = 0;
+      VyrQelF2DFrontEdge** found = nullptr;
+      ASSERT_EQ(grid.FindEdges(node->Point->GetCoordinates(), halfWidth, count, found), 0);
+      const std::unique_ptr<VyrQelF2DFrontEdge*[]> owned(found);
+      std::vector<VyrQelF2DFrontEdge*> expected;
+      std::copy_if(found, found + count, std::back_inserter(expected),
+                   [node](const VyrQelF2DFrontEdge* edge) { return edge->End == node; });
+      std::span<VyrQelF2DFrontEdge* const> incoming;
+      ASSERT_EQ(grid.FindIncomingEdges(node, halfWidth, incoming), 0);
+      EXPECT_EQ(std::vector<VyrQelF2DFrontEdge*>(incoming.begin(), incoming.end()), expected);
+      ++checked;
+      ordered += expected.size() > 1 ? 1 : 0;
+    }
+  };
+  auto insert = [&](std::size_t e) {
+    ASSERT_EQ(grid.InsertEdge(edges[e]), 0);
+    ++live[e];
+  };
+  auto remove = [&](std::size_t e) {
+    ASSERT_EQ(grid.RemoveEdge(edges[e]), 0);
+    --live[e];
+  };
+
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    insert((5 * e + 3) % edges.size());
+  expectAsTheSearch("every edge in, out of order");
+  for (std::size_t e = 0; e < edges.size(); e += 3)
+  {
+    remove(e);
+    insert(e);
+  }
+  expectAsTheSearch("every third edge out and in again, now the newest");
+  insert(1);
+  insert(7);
+  expectAsTheSearch("two edges in twice");
+  remove(1);
+  expectAsTheSearch("one of them out once");
+  remove(14);
+  remove(15);
+  expectAsTheSearch("two edges out");
+  // The corner hub moves by a cell's side, its edges out first and back with their new boxes.
+  std::vector<std::size_t> atHub;
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    if (live[e] > 0 && (edges[e]->Start == nodes[0] || edges[e]->End == nodes[0]))
+      atHub.push_back(e);
+  for (std::size_t e : atHub)
+    while (live[e] > 0)
+      remove(e);
+  const double moved[3] = {5.9995, 5.0, 0.0};
+  nodes[0]->Point->SetCoordinates(moved);
+  for (std::size_t e : atHub)
+  {
+    edges[e]->UpdateGeometry();
+    insert(e);
+  }
+  expectAsTheSearch("the corner hub moved next to a cell's side");
+  // A spoke moves across a cell's side while its edge stays in: the edge then leaves only the cells
+  // of its new box, and the side hub's search still meets it in the cell it stays in.
+  ASSERT_EQ(edges[7]->Start, nodes[9]);
+  const double across[3] = {2.3, 4.6, 0.0};
+  nodes[9]->Point->SetCoordinates(across);
+  edges[7]->UpdateGeometry();
+  EXPECT_EQ(grid.RemoveEdge(edges[7]), 0);
+  expectAsTheSearch("an edge taken out of only some of its cells");
+  EXPECT_EQ(checked, 7 * static_cast<int>(nodes.size()));
+  EXPECT_GT(ordered, 0);
 }

@@ -21,6 +21,7 @@ struct Support : VyrQelTessSupport
   {
     AddFaces(1);
     _faces[_numberOfFaces++] = hand.face.release();
+    NoteChange();
   }
   void Ready(int nodes, int triangles, int freeSides)
   {

@@ -92,6 +92,7 @@ inline HandFace MakeFace(VyrQelTessSupport* support, const std::vector<VyrMathVe
     for (int k = 0; k < 3; ++k)
       triangle->nodes[k] = &result.face->GetNodes()[corners[static_cast<std::size_t>(k)]];
   }
+  result.face->ReleaseSideLookup();
   if (adjacency)
     result.face->ComputeAdjacencies(result.freeSides);
   return result;

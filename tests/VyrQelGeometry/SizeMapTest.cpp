@@ -206,6 +206,7 @@ struct HandSupport : VyrQelTessSupport
   {
     AddFaces(1);
     _faces[_numberOfFaces++] = hand.face.release();
+    NoteChange();
     _buildState = VyrQelTessBuildState::Built;
     _numberOfNodes = nodes;
     _numberOfTriangles = triangles;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -321,4 +322,147 @@ TEST(TessSupportBuild, NoBodyAndABodyWithoutFaces)
   EXPECT_EQ(wire.support->GetGenus(0, nullptr), -1);
   EXPECT_EQ(wire.support->CreateGrid(), S_OK);
   EXPECT_EQ(wire.support->GetGrid(), nullptr);
+}
+
+TEST(TessSupportBuild, TheKeptBoxFollowsEveryChangeOfTheFaces)
+{
+  // One box support changed step by step; after each change the box of all faces is the box of the
+  // nodes as they now stand, although the support kept the box asked for before the change.
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 0.0));
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  ASSERT_EQ(count, 6);
+  VyrQelTessFace* moved = faces[0];
+  VyrQelTessFace* grown = faces[1];
+  VyrQelTessFace* added = nullptr;
+  VyrQelTessNode* addedNode = nullptr;
+  auto addNode = [](VyrQelTessFace* face, const VyrMathVector& at) {
+    face->Grow(1, 0);
+    VyrQelTessNode* node = face->AddNode();
+    *node = VyrQelTessNode{};
+    node->SetPosition(at);
+    face->NoteChange();
+    return node;
+  };
+  struct Step
+  {
+    const char* name;
+    std::function<void()> change;
+    double box[6];  // xmin, xmax, ymin, ymax, zmin, zmax
+  };
+  const Step steps[] = {
+    {"as built", [] {}, {0, 10, 0, 20, 0, 30}},
+    {"a node moved out",
+     [&] {
+       moved->GetNodes()[0].SetPosition({40, 10, 15});
+       moved->NoteChange();
+     },
+     {0, 40, 0, 20, 0, 30}},
+    {"a node added to a face", [&] { addedNode = addNode(grown, {5, -5, 15}); }, {0, 40, -5, 20, 0, 30}},
+    {"the added node moved back in",
+     [&] {
+       addedNode->SetPosition({5, 5, 15});
+       grown->NoteChange();
+     },
+     {0, 40, 0, 20, 0, 30}},
+    {"a face added",
+     [&] {
+       added = support.CreateEmptyTessFace();
+       addNode(added, {5, 10, 50});
+     },
+     {0, 40, 0, 20, 0, 50}},
+    {"the face with the moved node suppressed", [&] { support.SuppressFace(moved); }, {0, 10, 0, 20, 0, 50}},
+    {"the added face suppressed", [&] { support.SuppressFace(added); }, {0, 10, 0, 20, 0, 30}},
+  };
+  const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    step.change();
+    // Asked three times: the later answers are the kept one, the last also checked against a
+    // fresh walk.
+    for (int ask = 0; ask < 3; ++ask)
+    {
+      VyrQelTessSupport::SetKeptAnswersChecked(ask == 2);
+      double limits[6];
+      support.Get3DBoundingBox(0).GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(limits[k], step.box[k], 1e-5) << "limit " << k;
+    }
+    VyrQelTessSupport::SetKeptAnswersChecked(false);
+  }
+  EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
+}
+
+TEST(TessSupportBuild, TheKeptGenusFollowsTheFacesTheirNumbersAndWhichAreCurrent)
+{
+  // A 4 x 4 grid of squares, each cut in two: a disc. Numbering its nodes modulo 4 in both
+  // directions glues opposite sides: a torus. Taking out one row of squares leaves a cylinder.
+  VyrQelTessSupport support;
+  constexpr int n = 4;
+  std::vector<VyrMathVector> points;
+  std::vector<std::array<int, 3>> triangles;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j)
+      points.emplace_back(i, j, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+    {
+      const int a = i * (n + 1) + j;
+      triangles.push_back({a, a + n + 1, a + n + 2});
+      triangles.push_back({a, a + n + 2, a + 1});
+    }
+  HandFace grid = MakeFace(&support, points, triangles);
+  HandFace disc = MakeFace(&support, {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}}, {{0, 1, 2}});
+  VyrQelTessFace* gridFace = grid.face.get();
+  for (int k = 0; k < 3; ++k)
+    disc.face->GetNodes()[k].number = 100 + k;
+  disc.face->NoteChange();
+  VyrQelTessFace* both[2] = {gridFace, disc.face.get()};
+  struct Step
+  {
+    const char* name;
+    std::function<void()> change;
+    int genus;      // of the grid alone
+    int withDisc;   // of the grid and the disc
+  };
+  const Step steps[] = {
+    // Beside the disc: Euler characteristic 2, two boundary loops, (2 - 2 - 2) / 2.
+    {"a disc", [] {}, 0, -1},
+    {"glued into a torus",
+     [&] {
+       for (int i = 0; i <= n; ++i)
+         for (int j = 0; j <= n; ++j)
+           gridFace->GetNodes()[i * (n + 1) + j].number = (i % n) * n + j % n;
+       gridFace->NoteChange();
+     },
+     // The torus beside the disc: Euler characteristic 1, one boundary loop, (2 - 1 - 1) / 2.
+     1, 0},
+    {"switched off", [&] { support.SetFaceActivity(gridFace, 0); }, -1, 0},
+    {"switched on", [&] { support.SetFaceActivity(gridFace, 1); }, 1, 0},
+    {"cut into a cylinder",
+     [&] {
+       // The squares of row i = 0 are the first 2n triangles.
+       for (int t = 0; t < 2 * n; ++t)
+         gridFace->DeleteTriangle(0);
+     },
+     // Two boundary loops; beside the disc three: Euler characteristic 1, (2 - 3 - 1) / 2.
+     0, -1},
+  };
+  const long mismatches = VyrQelTessSupport::GetKeptAnswerMismatches();
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    step.change();
+    for (int ask = 0; ask < 3; ++ask)
+    {
+      VyrQelTessSupport::SetKeptAnswersChecked(ask == 2);
+      EXPECT_EQ(support.GetGenus(1, &gridFace), step.genus);
+      EXPECT_EQ(support.GetGenus(2, both), step.withDisc);
+    }
+    VyrQelTessSupport::SetKeptAnswersChecked(false);
+  }
+  EXPECT_EQ(VyrQelTessSupport::GetKeptAnswerMismatches(), mismatches);
 }

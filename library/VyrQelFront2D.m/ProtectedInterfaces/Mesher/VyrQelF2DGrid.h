@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 class VyrQelF2DFrontEdge;
@@ -69,8 +72,35 @@ public:
   int FindNodes(const double point[3], double halfWidth, int& count, VyrQelF2DFrontNode**& nodes);
   int FindEdges(const double point[3], double halfWidth, int& count, VyrQelF2DFrontEdge**& edges);
   int FindTriangles(const float box[6], int& count, VyrQelF2DTriangle**& triangles);
+  // The edges that end at the node among those FindEdges finds around the node's point, in its
+  // order; the span holds until the next call. Answered from the edges kept by their end node as
+  // they are inserted and removed, with the boxes they were inserted with; once the cells no longer
+  // hold what that table says (an edge taken out of only some of its cells, or with a box other
+  // than it went in with), by FindEdges. 1 when the cube is not finite, as FindEdges.
+  int FindIncomingEdges(const VyrQelF2DFrontNode* node, double halfWidth, std::span<VyrQelF2DFrontEdge* const>& edges);
 
 private:
+  // One insertion of an edge, kept under the edge's end node: the box it went in with, the lowest
+  // cell of that box (x, y, z) and its rank among all insertions, which is its place in each of its
+  // cells.
+  struct IncomingEntry
+  {
+    double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    int Low[3] = {0, 0, 0};
+    VyrQelF2DFrontEdge* Edge = nullptr;
+    std::uint64_t Rank = 0;
+  };
+  // An edge found around a node: the first cell of the search that holds it (z, y, x), then
+  // newest first.
+  struct IncomingFound
+  {
+    int Cell[3] = {0, 0, 0};
+    std::uint64_t Rank = 0;
+    VyrQelF2DFrontEdge* Edge = nullptr;
+  };
+  void KeepInsertion(VyrQelF2DFrontEdge* edge, const double box[6]);
+  void ForgetInsertion(VyrQelF2DFrontEdge* edge, int status, int erased);
+
   int CellIndex(double value, int axis) const;
   // The cell of a node's point; -1 outside the grid.
   std::ptrdiff_t NodeCell(const VyrQelF2DFrontNode* node) const;
@@ -88,6 +118,13 @@ private:
   std::vector<VyrQelF2DGridNodeEntry> _nearNodes;
   double _nearCube[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   bool _nearValid = false;
+
+  // The insertions of the edges in the cells by end node, oldest first (looked up, never walked).
+  std::unordered_map<const VyrQelF2DFrontNode*, std::vector<IncomingEntry>> _incoming;
+  std::uint64_t _insertions = 0;
+  bool _incomingFollowsCells = true;
+  std::vector<IncomingFound> _incomingFound;
+  std::vector<VyrQelF2DFrontEdge*> _incomingEdges;
 
 public:
   double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <memory>
+#include <span>
 
 VYR_DEFINE_POOL(VyrQelF2DFrontNode);
 
@@ -99,19 +100,14 @@ void VyrQelF2DFrontNode::FindClosestTriangle(VyrQelF2DFrontNode* node, int count
 int VyrQelF2DFrontNode::FindIncidentEdges(VyrQelF2DGrid* grid, VyrQelF2DFrontNode* node,
                                           VyrQelF2DFrontNode* reference)
 {
-  int count = 0;
-  VyrQelF2DFrontEdge** edges = nullptr;
-  const int found = grid->FindEdges(node->Point->GetCoordinates(), 0.001 * node->Point->Size, count, edges);
-  const std::unique_ptr<VyrQelF2DFrontEdge*[]> owned(edges);
+  std::span<VyrQelF2DFrontEdge* const> incoming;
+  const int found = grid->FindIncomingEdges(node, 0.001 * node->Point->Size, incoming);
   if (found != 0)
     return found;
   VyrQelF2DFrontEdge* chosen = nullptr;
   double smallest = std::numeric_limits<double>::max();
-  for (int i = 0; i < count; ++i)
+  for (VyrQelF2DFrontEdge* edge : incoming)
   {
-    VyrQelF2DFrontEdge* edge = edges[i];
-    if (edge->End != node)
-      continue;
     if (!reference)
     {
       chosen = edge;

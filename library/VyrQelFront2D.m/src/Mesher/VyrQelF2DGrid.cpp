@@ -140,6 +140,9 @@ int VyrQelF2DGrid::Initialize(const double box[6], const double cellSizes[3], in
   Cells.clear();
   Cells.resize(static_cast<std::size_t>(Nx) * Ny * Nz);
   _nearValid = false;
+  _incoming.clear();
+  _insertions = 0;
+  _incomingFollowsCells = true;
   return 0;
 }
 
@@ -176,19 +179,71 @@ int VyrQelF2DGrid::InsertEdge(VyrQelF2DFrontEdge* edge)
   VyrQelF2DGridEdgeEntry entry;
   std::copy(edge->Box, edge->Box + 6, entry.Box);
   entry.Edge = edge;
-  return ForEachCell(edge->Box, true, [&entry](VyrQelF2DGridCell& cell) {
+  const int status = ForEachCell(edge->Box, true, [&entry](VyrQelF2DGridCell& cell) {
     cell.Edges.push_back(entry);
     return true;
   });
+  // Only a box that is not finite fails, before any cell takes the edge.
+  if (status == 0)
+    KeepInsertion(edge, entry.Box);
+  return status;
 }
 
 int VyrQelF2DGrid::RemoveEdge(VyrQelF2DFrontEdge* edge)
 {
   if (!edge)
     return 1;
-  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) {
-    return EraseNewest(cell.Edges, edge, &VyrQelF2DGridEdgeEntry::Edge);
+  int erased = 0;
+  const int status = ForEachCell(edge->Box, false, [edge, &erased](VyrQelF2DGridCell& cell) {
+    if (!EraseNewest(cell.Edges, edge, &VyrQelF2DGridEdgeEntry::Edge))
+      return false;
+    ++erased;
+    return true;
   });
+  ForgetInsertion(edge, status, erased);
+  return status;
+}
+
+void VyrQelF2DGrid::KeepInsertion(VyrQelF2DFrontEdge* edge, const double box[6])
+{
+  if (!edge->End)
+    return;
+  IncomingEntry entry;
+  std::copy(box, box + 6, entry.Box);
+  const int counts[3] = {Nx, Ny, Nz};
+  for (int axis = 0; axis < 3; ++axis)
+    entry.Low[axis] = std::clamp(CellIndex(box[axis], axis), 0, counts[axis] - 1);
+  entry.Edge = edge;
+  entry.Rank = ++_insertions;
+  _incoming[edge->End].push_back(entry);
+}
+
+void VyrQelF2DGrid::ForgetInsertion(VyrQelF2DFrontEdge* edge, int status, int erased)
+{
+  if (status != 0)
+  {
+    // A removal that stopped at its first cell changed nothing; one that stopped later left the
+    // edge in its other cells.
+    if (erased > 0)
+      _incomingFollowsCells = false;
+    return;
+  }
+  const auto found = edge->End ? _incoming.find(edge->End) : _incoming.end();
+  if (found == _incoming.end())
+  {
+    _incomingFollowsCells = false;
+    return;
+  }
+  std::vector<IncomingEntry>& entries = found->second;
+  const auto newest = std::find_if(entries.rbegin(), entries.rend(),
+                                   [edge](const IncomingEntry& entry) { return entry.Edge == edge; });
+  // The cells of the edge's box now may not be those it went in with.
+  if (newest == entries.rend() || !std::equal(newest->Box, newest->Box + 6, edge->Box))
+  {
+    _incomingFollowsCells = false;
+    return;
+  }
+  entries.erase(std::next(newest).base());
 }
 
 int VyrQelF2DGrid::InsertTriangle(VyrQelF2DTriangle* triangle)
@@ -292,6 +347,78 @@ int VyrQelF2DGrid::FindEdges(const double point[3], double halfWidth, int& count
       /*skipMissing=*/true);
   found.Hand(count, edges);
   return status;
+}
+
+int VyrQelF2DGrid::FindIncomingEdges(const VyrQelF2DFrontNode* node, double halfWidth,
+                                     std::span<VyrQelF2DFrontEdge* const>& edges)
+{
+  _incomingEdges.clear();
+  edges = {};
+  const double* point = node->Point->GetCoordinates();
+  const double cube[6] = {point[0] - halfWidth, point[1] - halfWidth, point[2] - halfWidth,
+                          point[0] + halfWidth, point[1] + halfWidth, point[2] + halfWidth};
+  if (!std::all_of(cube, cube + 6, [](double bound) { return std::isfinite(bound); }))
+    return 1;
+  if (!_incomingFollowsCells)
+  {
+    int count = 0;
+    VyrQelF2DFrontEdge** found = nullptr;
+    const int status = FindEdges(point, halfWidth, count, found);
+    const std::unique_ptr<VyrQelF2DFrontEdge*[]> owned(found);
+    for (int i = 0; i < count; ++i)
+      if (found[i]->End == node)
+        _incomingEdges.push_back(found[i]);
+    edges = _incomingEdges;
+    return status;
+  }
+  const auto kept = _incoming.find(node);
+  if (kept == _incoming.end())
+    return 0;
+  const IncomingEntry* only = nullptr;
+  int meeting = 0;
+  for (const IncomingEntry& entry : kept->second)
+    if (BoxesMeet(entry.Box, cube))
+    {
+      only = &entry;
+      ++meeting;
+    }
+  if (meeting <= 1)
+  {
+    if (only)
+      _incomingEdges.push_back(only->Edge);
+    edges = _incomingEdges;
+    return 0;
+  }
+  // The search visits the cells of the cube z outermost, x innermost, and each cell's edges newest
+  // first: an edge comes out in the first of those cells that it lies in, the lowest cell of both
+  // ranges.
+  const int counts[3] = {Nx, Ny, Nz};
+  int low[3];
+  for (int axis = 0; axis < 3; ++axis)
+    low[axis] = std::clamp(CellIndex(cube[axis], axis), 0, counts[axis] - 1);
+  _incomingFound.clear();
+  for (const IncomingEntry& entry : kept->second)
+  {
+    if (!BoxesMeet(entry.Box, cube))
+      continue;
+    IncomingFound found;
+    for (int axis = 0; axis < 3; ++axis)
+      found.Cell[2 - axis] = std::max(low[axis], entry.Low[axis]);
+    found.Rank = entry.Rank;
+    found.Edge = entry.Edge;
+    _incomingFound.push_back(found);
+  }
+  std::sort(_incomingFound.begin(), _incomingFound.end(), [](const IncomingFound& a, const IncomingFound& b) {
+    if (!std::equal(a.Cell, a.Cell + 3, b.Cell))
+      return std::lexicographical_compare(a.Cell, a.Cell + 3, b.Cell, b.Cell + 3);
+    return a.Rank > b.Rank;
+  });
+  // An edge inserted twice comes out once, where its first entry is met.
+  for (const IncomingFound& found : _incomingFound)
+    if (std::find(_incomingEdges.begin(), _incomingEdges.end(), found.Edge) == _incomingEdges.end())
+      _incomingEdges.push_back(found.Edge);
+  edges = _incomingEdges;
+  return 0;
 }
 
 int VyrQelF2DGrid::FindTriangles(const float box[6], int& count, VyrQelF2DTriangle**& triangles)

@@ -71,7 +71,8 @@ public:
   VyrQelTessTriangle* GetTriangles() const { return _triangles; }
   int GetNumberOfNodes() const { return _numberOfNodes; }
   int GetNumberOfTriangles() const { return _numberOfTriangles; }
-  // The next free record, counted in; the caller stays within the capacity given at construction.
+  // The next free record, counted in; the caller stays within the capacity given at construction
+  // and notes the change (NoteChange) once it has filled the record.
   VyrQelTessNode* AddNode();
   VyrQelTessTriangle* AddTriangle();
 
@@ -132,9 +133,13 @@ public:
   // array and, in a triangle, the first side. Answered from a table of the face's directed sides,
   // built on first demand and dropped by every change of the triangles (see ReleaseSideLookup).
   VyrQelTessTriangle* FindEdgeFromNodes(int i, int j, int& side);
-  // Drops the table of directed sides. Whoever adds, deletes or moves triangles, or points a
-  // triangle's corners at other nodes, calls it once done (the face's own operations do).
+  // Drops the table of directed sides and notes the change with the support (see
+  // VyrQelTessSupport::NoteChange). Whoever adds, deletes or moves triangles, or points a triangle's
+  // corners at other nodes, calls it once done (the face's own operations do).
   void ReleaseSideLookup();
+  // Notes a change of the face's nodes with its support; whoever writes a node's coordinates or
+  // number calls it once done (nothing without support).
+  void NoteChange();
   // Checking mode: every FindEdgeFromNodes also walks the triangles and counts the answers that
   // differ from the table's (the walk's answer is then returned).
   static void SetSideLookupChecked(bool checked);

@@ -4,7 +4,8 @@
 // Geometry is kept in single precision to keep large supports small; every computation widens it to
 // double first. The number is the node's index in its face when the face is filled, and after the
 // support is stitched the global number shared by every copy of the same point: nodes are compared
-// by number, never by address.
+// by number, never by address. Whoever writes a node's coordinates or number then calls its face's
+// NoteChange: the support keeps answers computed from them (its box, the genera of face sets).
 #pragma once
 
 #include <cstdint>

@@ -228,11 +228,26 @@ public:
                              VyrQelPath* path2, double closest1[3], double closest2[3],
                              double& distance, double* option = nullptr,
                              VyrCrvLimits* limits1 = nullptr, VyrCrvLimits* limits2 = nullptr) const;
-  // The box of the nodes of all faces, or of the current ones only.
+  // The box of the nodes of all faces, or of the current ones only. The box of all faces is kept
+  // for the revision it was computed at (without faces, the box of the curves' points is not).
   VyrMathBox Get3DBoundingBox(short onlyCurrent) const;
   // The genus of the surface made by the current faces among those given; -1 without faces or when
-  // none of them is current with triangles.
+  // none of them is current with triangles. Kept for the revision, the face list and which of its
+  // faces were current.
   int GetGenus(int count, VyrQelTessFace** faces) const;
+
+  // -- Revision ------------------------------------------------------------------------------------
+  // Counts the changes of what the support holds: its faces, their nodes' coordinates and numbers,
+  // their triangles' corners. The support's and the faces' own operations note their changes;
+  // whoever else writes a node or a triangle's corners calls NoteChange once done (or the face's
+  // NoteChange or ReleaseSideLookup).
+  std::uint64_t GetRevision() const { return _revision; }
+  void NoteChange() { ++_revision; }
+  // Checking mode: every kept box or genus answered is also computed afresh, and the answers checked
+  // and those that differ are counted (the fresh one is then returned).
+  static void SetKeptAnswersChecked(bool checked);
+  static long GetKeptAnswersChecked();
+  static long GetKeptAnswerMismatches();
 
   // -- Location ------------------------------------------------------------------------------------
   // Recomputes a located point's local coordinates on its triangle from its coordinates.
@@ -426,4 +441,21 @@ protected:
   unsigned char _indirect = 0;
   VyrWdnScaleCategory _scaleCategory;
   int _curvesCapacity = 0;  // size of the curves array (implementation bookkeeping)
+
+  // The answers kept for one revision (implementation bookkeeping): the box of all faces as its
+  // extremes, and the genus of each face list asked, with which of its faces were current.
+  struct KeptGenus
+  {
+    std::vector<const VyrQelTessFace*> faces;
+    std::vector<bool> current;
+    int genus = -1;
+  };
+  VyrMathBox ComputeBoundingBox(short onlyCurrent, bool& anyFace) const;
+  int ComputeGenus(int count, VyrQelTessFace** faces) const;
+  std::uint64_t _revision = 0;
+  mutable bool _boxKept = false;
+  mutable std::uint64_t _boxRevision = 0;
+  mutable double _boxExtremes[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, then maximum x, y, z
+  mutable std::uint64_t _generaRevision = 0;
+  mutable std::vector<KeptGenus> _genera;
 };

@@ -177,6 +177,7 @@ void VyrQelTessBoundaryEdge::MoveFan(const BallEntry* fan, int count, const VyrQ
       continue;
     node->SetPosition(VyrMathVector(to));
     node->number = number;
+    triangle->face->NoteChange();
   }
 }
 

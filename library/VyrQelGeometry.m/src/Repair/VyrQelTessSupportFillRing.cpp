@@ -158,6 +158,7 @@ int VyrQelTessSupport::FillHoleBoundary(VyrQelTessBoundaryEdge* start, VyrQelTes
       face = new VyrQelTessFace(this, nullptr, n + 3 * extraNodes, n - 2 + extraNodes, 1);
       AddFaces(1);
       _faces[_numberOfFaces++] = face;
+      NoteChange();
       created = true;
       edge = start;
       for (int i = 0; i < n; ++i)
@@ -174,6 +175,7 @@ int VyrQelTessSupport::FillHoleBoundary(VyrQelTessBoundaryEdge* start, VyrQelTes
         edge->SetNode(node);
         edge = edge->GetNext();
       }
+      face->NoteChange();
     }
 
     // Ears.

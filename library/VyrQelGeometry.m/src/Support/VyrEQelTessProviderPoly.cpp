@@ -297,6 +297,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
       node->uv[1] = static_cast<float>(uv[1]);
       node->number = k;
     }
+    tessFace->NoteChange();
 
     if (_curvatureOption)
     {

@@ -107,6 +107,8 @@ VyrQelTessFace::VyrQelTessFace(VyrQelTessSupport* support, VyrFace* face, int no
     _triangles = new VyrQelTessTriangle[triangleCapacity]();
     _triangleCapacity = triangleCapacity;
   }
+  // A face made where a deleted one stood must not take over what the support kept for that one.
+  NoteChange();
 }
 
 VyrQelTessFace::~VyrQelTessFace()
@@ -158,6 +160,7 @@ VyrQelTessNode* VyrQelTessFace::AddNode()
 {
   if (_numberOfNodes >= _nodeCapacity)
     return nullptr;
+  NoteChange();
   return &_nodes[_numberOfNodes++];
 }
 
@@ -418,6 +421,7 @@ void VyrQelTessFace::Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle
   triangle = AddTriangle();
   *node = VyrQelTessNode{};
   *triangle = VyrQelTessTriangle{};
+  NoteChange();
 }
 
 // -- Lookups --------------------------------------------------------------------------------------------------
@@ -511,6 +515,13 @@ void VyrQelTessFace::ReleaseSideLookup()
 {
   _sideLookupBuilt = false;
   std::vector<std::pair<std::uint64_t, int>>().swap(_sideLookup);
+  NoteChange();
+}
+
+void VyrQelTessFace::NoteChange()
+{
+  if (_support)
+    _support->NoteChange();
 }
 
 void VyrQelTessFace::SetSideLookupChecked(bool checked)

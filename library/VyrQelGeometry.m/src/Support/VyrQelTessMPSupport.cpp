@@ -175,6 +175,7 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
     AddFaces(1);
     const int faceIndex = _numberOfFaces;
     _faces[_numberOfFaces++] = face;
+    NoteChange();
     _numberOfTriangles += triangleCapacity[g];
 
     for (VyrQelElement* element : groups.elements[g])
@@ -230,6 +231,7 @@ HRESULT VyrQelTessMPSupport::BuildFaces(Groups& groups)
         }
         pointNodes[static_cast<std::size_t>(j)] = state.index;
       }
+      face->NoteChange();
 
       auto addTriangle = [&](int a, int b, int c) {
         VyrQelTessTriangle* triangle = face->AddTriangle();
@@ -426,6 +428,7 @@ HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>
     return VYR_FAIL("the tessellated face could not be allocated");
   }
   _faces[_numberOfFaces++] = tessFace;
+  NoteChange();
   _numberOfTriangles += triangleCapacity;
 
   std::unordered_map<const VyrQelNode*, int> tessNodes;  // the tess node of each mesh node met
@@ -465,6 +468,7 @@ HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>
         _nodeFaceIndex->Add(node, 0);
       }
     }
+    tessFace->NoteChange();
     auto addTriangle = [&](int a, int b, int c) {
       VyrQelTessTriangle* triangle = tessFace->AddTriangle();
       triangle->face = tessFace;

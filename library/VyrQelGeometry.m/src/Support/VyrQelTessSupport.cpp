@@ -116,6 +116,7 @@ void VyrQelTessSupport::Reset()
   _repair = 0;
   _indirect = 0;
   _scaleCategory = VyrWdnNormalScale;
+  NoteChange();
 }
 
 // -- Lookups of outside mesh entities ---------------------------------------------------------------
@@ -152,6 +153,7 @@ void VyrQelTessSupport::SetTessSizes(int faces, int curves)
 {
   _numberOfFaces = faces;
   _numberOfCurves = curves;
+  NoteChange();
 }
 
 void VyrQelTessSupport::AddFaces(int count)
@@ -187,6 +189,7 @@ void VyrQelTessSupport::AddTessFace(VyrQelTessFace* face)
     _firstNodes[_numberOfFaces] = _numberOfNodes;
   _faces[_numberOfFaces++] = face;
   _numberOfNodes += face->GetNumberOfNodes();
+  NoteChange();
 }
 
 void VyrQelTessSupport::AddTessCurve(VyrQelTessCurve* curve)

@@ -174,6 +174,7 @@ HRESULT VyrQelTessSupport::SetParameters(double offset, double sag, double repai
       announcedCurves = _numberOfCurves;
       _numberOfFaces = 0;
       _numberOfCurves = 0;
+      NoteChange();
       if (announcedCurves > 0)
       {
         _curves = new VyrQelTessCurve*[static_cast<std::size_t>(announcedCurves)]();
@@ -377,6 +378,7 @@ HRESULT VyrQelTessSupport::MergeNodes()
         nodes[k].number = Representative(_nodeMergeMap, position);
     }
   }
+  NoteChange();
   const int copies = _numberOfNodes;
   _numberOfNodes = count;
   delete[] _nodeMergeMap;
@@ -439,6 +441,7 @@ HRESULT VyrQelTessSupport::MergeNodes()
         }
         nodes[k].SetPosition(nodes[k].Position() + displacements[n]);
       }
+      NoteChange();
       if (FAILED(face->Check(2)))
         hr = E_FAIL;
     }
@@ -718,6 +721,7 @@ void VyrQelTessSupport::SuppressFace(VyrQelTessFace* face)
   }
   if (position >= 0 && position < _numberOfFaces)
     _faces[position] = nullptr;
+  NoteChange();
   if (_grid)
   {
     VyrQelTessTriangle* triangles = face->GetTriangles();

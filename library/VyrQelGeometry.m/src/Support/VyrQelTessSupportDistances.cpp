@@ -32,6 +32,7 @@
 #include "WdnTkCompatCtx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +48,19 @@ constexpr double kFar = 1e50;
 constexpr float kFloatFar = std::numeric_limits<float>::infinity();
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kAgreement = 1e-6;  // the modeller's distance and ours may differ by this much unnoticed
+
+std::atomic<bool> keptAnswersChecked{false};
+std::atomic<long> keptAnswerChecks{0};
+std::atomic<long> keptAnswerMismatches{0};
+
+// In checking mode, counts a kept answer compared with the fresh one; true when they differ.
+bool KeptDiffers(bool differs)
+{
+  keptAnswerChecks.fetch_add(1, std::memory_order_relaxed);
+  if (differs)
+    keptAnswerMismatches.fetch_add(1, std::memory_order_relaxed);
+  return differs;
+}
 
 VyrTrace* Print()
 {
@@ -316,7 +330,52 @@ HRESULT VyrQelTessSupport::DistanceCurveCurve(VyrCurve* curve1, VyrCurve* curve2
   return S_OK;
 }
 
+void VyrQelTessSupport::SetKeptAnswersChecked(bool checked)
+{
+  keptAnswersChecked.store(checked, std::memory_order_relaxed);
+}
+
+long VyrQelTessSupport::GetKeptAnswersChecked()
+{
+  return keptAnswerChecks.load(std::memory_order_relaxed);
+}
+
+long VyrQelTessSupport::GetKeptAnswerMismatches()
+{
+  return keptAnswerMismatches.load(std::memory_order_relaxed);
+}
+
 VyrMathBox VyrQelTessSupport::Get3DBoundingBox(short onlyCurrent) const
+{
+  bool anyFace = false;
+  if (onlyCurrent || !_boxKept || _boxRevision != _revision)
+  {
+    VyrMathBox box = ComputeBoundingBox(onlyCurrent, anyFace);
+    // Without faces the box is the curves' points, whose writers the revision does not follow.
+    if (!onlyCurrent && anyFace)
+    {
+      box.GetLimits(_boxExtremes[0], _boxExtremes[3], _boxExtremes[1], _boxExtremes[4], _boxExtremes[2],
+                    _boxExtremes[5]);
+      _boxKept = true;
+      _boxRevision = _revision;
+    }
+    return box;
+  }
+  VyrMathBox box;
+  box.SetExtremities(_boxExtremes[0], _boxExtremes[3], _boxExtremes[1], _boxExtremes[4], _boxExtremes[2],
+                     _boxExtremes[5]);
+  if (keptAnswersChecked.load(std::memory_order_relaxed))
+  {
+    VyrMathBox fresh = ComputeBoundingBox(0, anyFace);
+    double limits[6];
+    fresh.GetLimits(limits[0], limits[3], limits[1], limits[4], limits[2], limits[5]);
+    if (KeptDiffers(!std::equal(limits, limits + 6, _boxExtremes)))
+      return fresh;
+  }
+  return box;
+}
+
+VyrMathBox VyrQelTessSupport::ComputeBoundingBox(short onlyCurrent, bool& anyFace) const
 {
   double low[3] = {kFar, kFar, kFar};
   double high[3] = {-kFar, -kFar, -kFar};
@@ -332,7 +391,7 @@ VyrMathBox VyrQelTessSupport::Get3DBoundingBox(short onlyCurrent) const
   // as there).
   float nodeLow[3] = {kFloatFar, kFloatFar, kFloatFar};
   float nodeHigh[3] = {-kFloatFar, -kFloatFar, -kFloatFar};
-  bool anyFace = false;
+  anyFace = false;
   for (int f = 0; f < _numberOfFaces; ++f)
   {
     const VyrQelTessFace* face = _faces[f];
@@ -375,8 +434,36 @@ VyrMathBox VyrQelTessSupport::Get3DBoundingBox(short onlyCurrent) const
 
 int VyrQelTessSupport::GetGenus(int count, VyrQelTessFace** faces) const
 {
-  if (!faces || count == 0)
+  if (!faces || count <= 0)
     return -1;
+  if (_generaRevision != _revision)
+  {
+    _genera.clear();
+    _generaRevision = _revision;
+  }
+  std::vector<bool> current(static_cast<std::size_t>(count));
+  for (int f = 0; f < count; ++f)
+    current[static_cast<std::size_t>(f)] = faces[f] && faces[f]->IsActive();
+  const auto kept = std::find_if(_genera.begin(), _genera.end(), [&](const KeptGenus& entry) {
+    return entry.current == current && std::equal(entry.faces.begin(), entry.faces.end(), faces, faces + count);
+  });
+  if (kept == _genera.end())
+  {
+    const int genus = ComputeGenus(count, faces);
+    _genera.push_back({std::vector<const VyrQelTessFace*>(faces, faces + count), std::move(current), genus});
+    return genus;
+  }
+  if (keptAnswersChecked.load(std::memory_order_relaxed))
+  {
+    const int fresh = ComputeGenus(count, faces);
+    if (KeptDiffers(fresh != kept->genus))
+      return fresh;
+  }
+  return kept->genus;
+}
+
+int VyrQelTessSupport::ComputeGenus(int count, VyrQelTessFace** faces) const
+{
   // Every node and every side met, as sorted lists: a side is its two node numbers, lower first,
   // packed into one key, and appears once for each triangle on it.
   std::vector<int> nodes;

@@ -729,5 +729,6 @@ VyrQelTessFace* VyrQelTessSupport::CreateEmptyTessFace()
   AddFaces(1);
   auto* face = new VyrQelTessFace(this, nullptr, 0, 0, 1);
   _faces[_numberOfFaces++] = face;
+  NoteChange();
   return face;
 }

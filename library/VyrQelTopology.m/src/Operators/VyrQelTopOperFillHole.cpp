@@ -146,6 +146,7 @@ HRESULT LayRimOnOuterFill(VyrQelTessSupport* support, VyrQelTessFace* fill1, Vyr
     nodes[i].uv[0] = 0.0f;  // the node no longer stands where its CAD face put it
     nodes[i].uv[1] = 0.0f;
   }
+  fill1->NoteChange();
   fill1->ComputeNormals();
   support->SetFaceActivity(fill1, 1);
   return S_OK;

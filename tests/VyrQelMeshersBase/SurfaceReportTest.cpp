@@ -9,6 +9,7 @@
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTraceServices.h"
 #include "VyrString.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,12 @@ public:
 };
 
 // The two parameters the report reads; every other one is absent.
-class ReportParameters : public VyrIQelParameterAccess
+class ReportParameters : public VyrTestNoParameters
 {
 public:
+  using VyrTestNoParameters::GetParameter;
   double size = 5.0;
   int shape = 1;
-  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
   HRESULT GetParameter(const char* name, double& value) override
   {
     if (std::string_view(name) != "MeshSizeValue")
@@ -46,24 +45,6 @@ public:
       return E_FAIL;
     value = shape;
     return S_OK;
-  }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT GetBagStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT RemoveParameters() override { return S_OK; }
-  HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 1; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
   }
 };
 

@@ -7,6 +7,7 @@
 // band, is joined again to a node of the weld.
 #include "BuiltTopology.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 
 #include "VyrEdge.h"
 #include "VyrIQelParameterAccess.h"
@@ -462,38 +463,17 @@ std::vector<Corners> LeaningExit()
 }
 
 // The host's angle between curves, the only parameter the topology is given.
-class CurveAngle : public VyrIQelParameterAccess
+class CurveAngle : public VyrTestNoParameters
 {
 public:
+  using VyrTestNoParameters::GetParameter;
   explicit CurveAngle(double radians) : _Radians(radians) {}
-  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
   HRESULT GetParameter(const char* name, double& value) override
   {
     if (std::string_view(name) != "AngleBetweenCurvesValue")
       return E_FAIL;
     value = _Radians;
     return S_OK;
-  }
-  HRESULT GetParameter(const char*, int&) override { return E_FAIL; }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT GetBagStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT RemoveParameters() override { return S_OK; }
-  HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 1; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
   }
 
 private:

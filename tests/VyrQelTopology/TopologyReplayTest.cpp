@@ -151,6 +151,31 @@ EditedPlate EditAPlate(VyrBody_var body)
   result.states = Snapshot(manager);
   return result;
 }
+// Replays the edited plate's records on a fresh topology and expects the same objects, where they
+// were, and the records stored again byte for byte.
+void ExpectReplayedAsEdited(FreshTopology& fresh, const EditedPlate& edited)
+{
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count), S_OK);
+  VyrQelTopManager& manager = *fresh.base.manager;
+  ExpectTopologySound(manager);
+  const std::vector<ObjectState> replayed = Snapshot(manager);
+  ASSERT_EQ(replayed.size(), edited.states.size());
+  for (std::size_t i = 0; i < replayed.size(); ++i)
+  {
+    SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << edited.states[i].dimension << ", number "
+                                    << edited.states[i].tag);
+    EXPECT_EQ(replayed[i].Key(), edited.states[i].Key());
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(replayed[i].where[k], edited.states[i].where[k], 1e-9);
+  }
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  EXPECT_EQ(store->GetRecordCount(), edited.count);
+  EXPECT_EQ(RecordBytes(*store), edited.records);
+}
 }  // namespace
 
 TEST(TopologyReplay, AFreshLoadReplayedGivesTheSameObjectsUnderTheSameNumbers)
@@ -162,31 +187,12 @@ TEST(TopologyReplay, AFreshLoadReplayedGivesTheSameObjectsUnderTheSameNumbers)
 
   FreshTopology fresh(body);
   ASSERT_TRUE(fresh.ready);
-  VyrMarshal archive(VyrMarshalMode::Read);
-  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
-  VyrHandle<VyrEQelTopologyStream> stream;
-  stream.Attach(new VyrEQelTopologyStream());
-  ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsEdited(fresh, edited));
   VyrQelTopManager& manager = *fresh.base.manager;
-  ExpectTopologySound(manager);
-
-  const std::vector<ObjectState> replayed = Snapshot(manager);
-  ASSERT_EQ(replayed.size(), edited.states.size());
-  for (std::size_t i = 0; i < replayed.size(); ++i)
-  {
-    SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << edited.states[i].dimension << ", number "
-                                    << edited.states[i].tag);
-    EXPECT_EQ(replayed[i].Key(), edited.states[i].Key());
-    for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(replayed[i].where[static_cast<std::size_t>(k)], edited.states[i].where[static_cast<std::size_t>(k)],
-                  1e-9);
-  }
 
   // Each replayed record is stored again as it was written: the stream of the replay is the same.
   VyrQelTopOperatorManager* store = manager.GetOperatorManager();
   EXPECT_EQ(store->GetMaxStreamNumber(), edited.highest);
-  EXPECT_EQ(store->GetRecordCount(), edited.count);
-  EXPECT_EQ(RecordBytes(*store), edited.records);
   // Outside the replay no number names an object.
   EXPECT_EQ(store->GetReplayTable(), nullptr);
   EXPECT_EQ(store->GetObjectFromStreamNumber(1), nullptr);
@@ -435,27 +441,7 @@ TEST(TopologyReplay, EachKindOfEditReplaysToTheSameTopologyAndBytes)
     FreshTopology fresh(c.body, !c.holeContours);
     ASSERT_TRUE(fresh.ready);
     fresh.base.topology.SetAlgorithms(&fresh.algorithms);
-    VyrMarshal archive(VyrMarshalMode::Read);
-    ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())),
-              S_OK);
-    VyrHandle<VyrEQelTopologyStream> stream;
-    stream.Attach(new VyrEQelTopologyStream());
-    ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count), S_OK);
-    VyrQelTopManager& manager = *fresh.base.manager;
-    ExpectTopologySound(manager);
-    const std::vector<ObjectState> replayed = Snapshot(manager);
-    ASSERT_EQ(replayed.size(), edited.states.size());
-    for (std::size_t i = 0; i < replayed.size(); ++i)
-    {
-      SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << edited.states[i].dimension << ", number "
-                                      << edited.states[i].tag);
-      EXPECT_EQ(replayed[i].Key(), edited.states[i].Key());
-      for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(replayed[i].where[k], edited.states[i].where[k], 1e-9);
-    }
-    VyrQelTopOperatorManager* store = manager.GetOperatorManager();
-    EXPECT_EQ(store->GetRecordCount(), edited.count);
-    EXPECT_EQ(RecordBytes(*store), edited.records);
+    ExpectReplayedAsEdited(fresh, edited);
   }
 }
 

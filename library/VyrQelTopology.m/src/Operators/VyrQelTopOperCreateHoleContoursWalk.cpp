@@ -49,6 +49,17 @@ VyrQelTopVertex* StartOf(const VyrQelTopEdge* edge)
   return start;
 }
 
+// Whether the use (if any) runs from the vertex.
+bool StartsAt(VyrQelTopEdgeUse* use, const VyrQelTopVertex* vertex)
+{
+  if (!use)
+    return false;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+  return start == vertex;
+}
+
 // Marks edge as walked by a hole of component.
 void Take(VyrQelTopEdge* edge, VyrQelTopFacesConnexComponent* component)
 {
@@ -304,11 +315,7 @@ VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge*
           break;
         }
       }
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      if (taken)
-        taken->GetCurrentVertices(start, end);
-      if (taken && start == vertex)
+      if (StartsAt(taken, vertex))
       {
         winner = taken;
         break;
@@ -402,11 +409,7 @@ VyrQelTopFaceContour* BuildHoleContourV0(VyrQelTopOperator& op, VyrQelTopManager
           taken = use;
           break;
         }
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      if (taken)
-        taken->GetCurrentVertices(start, end);
-      if (taken && start == vertex)
+      if (StartsAt(taken, vertex))
       {
         winner = taken;
         break;

@@ -1,0 +1,35 @@
+// A parameter access that holds no parameter: every read fails and every stamp is 0. A test's own
+// access derives from it and answers the few parameters the code under test reads.
+#pragma once
+
+#include "VyrIQelParameterAccess.h"
+#include "VyrQelListOfPath.h"
+#include "VyrUnicodeString.h"
+
+class VyrTestNoParameters : public VyrIQelParameterAccess
+{
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, double&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, int&) override { return E_FAIL; }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+};

@@ -21,6 +21,7 @@
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -476,4 +477,58 @@ TEST(MeshabilityQueries, TheDumpNamesTheEndsOfSweepsTheSidesOfMidpointBlocksAndE
   ASSERT_TRUE(block && block->IsMidpoint());
   EXPECT_NE(Dump(engine).find("  Midpoint meshing technique is applied. Region is bounded by 5 logical sides.\n"),
             std::string::npos);
+}
+
+// The four blocks of a 2 x 2 grid made to depend on each other round the grid: none can go first, so
+// the last pass of the meshing order takes them in record order with whatever depends on them, and
+// none is left out. Made to depend in a chain instead, each block comes after the one it depends on.
+TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrder)
+{
+  Computed grid(VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1));
+  ASSERT_EQ(grid.computed, S_OK);
+  ASSERT_EQ(grid.engine.GetInterfaces().Size(), 4);
+  // The records in turn round the grid, from the corner at the origin.
+  std::vector<VyrQelMsbRegionMeshability*> ring;
+  const VyrQelMsbRegionMeshability* first = static_cast<VyrQelMsbRegionMeshability*>(grid.engine.GetRecords()[1]);
+  ring.push_back(const_cast<VyrQelMsbRegionMeshability*>(first));
+  while (ring.size() < 4)
+  {
+    VyrQelMsbRegionMeshability* next = nullptr;
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(ring.back()->_Interfaces))
+    {
+      VyrQelMsbRegionMeshability* other = interface->GetOtherRecord(ring.back());
+      if (!next && std::find(ring.begin(), ring.end(), other) == ring.end())
+        next = other;
+    }
+    ASSERT_NE(next, nullptr);
+    ring.push_back(next);
+  }
+  // `from` takes the mesh of the shared face from `to`.
+  const auto depend = [](VyrQelMsbRegionMeshability* from, VyrQelMsbRegionMeshability* to) {
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(from->_Interfaces))
+      if (interface->GetOtherRecord(from) == to)
+        interface->_State = interface->_StartRecord == from ? State::StartDependent : State::EndDependent;
+  };
+  const auto order = [&grid](VyrQelArrayOfPtr& techniques) {
+    VyrQelArrayOfPtr freeRegions;
+    return grid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions) == S_OK && freeRegions.IsEmpty();
+  };
+
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    depend(ring[i], ring[(i + 1) % ring.size()]);
+  VyrQelArrayOfPtr cycle;
+  ASSERT_TRUE(order(cycle));
+  EXPECT_EQ(cycle.Size(), 4);
+  for (const VyrQelMsbRegionMeshability* record : ring)
+    EXPECT_GE(cycle.Locate(record->GetActiveTechnique()), 1);
+
+  // Broken between the last and the first, the ring is a chain: the last block goes first.
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(ring.back()->_Interfaces))
+    if (interface->GetOtherRecord(ring.back()) == ring.front())
+      interface->_State = State::Independent;
+  VyrQelArrayOfPtr chain;
+  ASSERT_TRUE(order(chain));
+  ASSERT_EQ(chain.Size(), 4);
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+    EXPECT_LT(chain.Locate(ring[i + 1]->GetActiveTechnique()), chain.Locate(ring[i]->GetActiveTechnique()));
 }

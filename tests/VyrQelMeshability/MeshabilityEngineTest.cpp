@@ -1,5 +1,6 @@
 // The meshability engine on partitioned blocks: the visiting order of the regions, the records and
-// interfaces it makes, and the search that takes other candidates to remove a conflict.
+// interfaces it makes, the search that takes other candidates to remove a conflict, and assemblies
+// that only sweep.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
@@ -15,8 +16,12 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -344,4 +349,81 @@ TEST(MeshabilityEngine, StructuredNeighboursAgreeOnlyOnTheSameCorners)
     EXPECT_EQ(engine.ComputeInterfaceState(start, end, shared), each.expected);
     EXPECT_EQ(engine.ComputeInterfaceState(end, start, shared), each.expected);
   }
+}
+
+namespace
+{
+// The faults of a computation with mapping disallowed, written to the error stream: a block that does
+// not sweep, an interface in conflict or undecided, a dependence that the meshing order does not
+// follow (the region that takes a face's mesh from the other is meshed after it).
+int SweptAssemblyFaults(const char* name, VyrBody_var body, unsigned char respectTopology)
+{
+  int faults = 0;
+  const auto fault = [&faults, name](const char* what) {
+    std::fprintf(stderr, "%s: %s\n", name, what);
+    ++faults;
+  };
+  VyrTestRegionTopology solid(body);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&solid.Manager());
+  VyrQelListOfTopologicalObject sweeps, blocks;
+  if (solid.built != S_OK || engine.ComputeMeshability(respectTopology, sweeps, blocks) != S_OK)
+  {
+    fault("no computation");
+    return faults;
+  }
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(engine.GetRecords()))
+    if (!record->IsSweep())
+      fault("a block does not sweep");
+  VyrQelArrayOfPtr order, freeRegions;
+  if (engine.GetMeshableVolSortedByMeshing(order, freeRegions) != S_OK ||
+      order.Size() != engine.GetRecords().Size() || !freeRegions.IsEmpty())
+    fault("the meshing order does not hold every block");
+  const auto rank = [&order](const VyrQelMsbRegionMeshability* record) {
+    return order.Locate(record->GetActiveTechnique());
+  };
+  for (const VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(engine.GetInterfaces()))
+  {
+    const int start = rank(interface->_StartRecord);
+    const int end = rank(interface->_EndRecord);
+    if (interface->_State == State::Conflict || interface->_State == State::Undecided)
+      fault("an interface is in conflict or undecided");
+    else if (interface->_State == State::StartDependent && !(end < start))
+      fault("a start region is meshed before the region it depends on");
+    else if (interface->_State == State::EndDependent && !(start < end))
+      fault("an end region is meshed before the region it depends on");
+  }
+  return faults;
+}
+}  // namespace
+
+// The switch is read once per process, so the case runs in a process of its own. With mapping
+// disallowed every block of these assemblies sweeps, no face between two of them is left in
+// conflict, and the meshing order takes each region after those whose face meshes it starts from.
+TEST(MeshabilityEngineDeathTest, WithMappingDisallowedEveryBlockSweepsAndIsMeshedAfterWhatItDependsOn)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelPHMDisallowMap", "1", 1);
+        int faults = 0;
+        for (const unsigned char respect : {1, 0})
+        {
+          faults += SweptAssemblyFaults("two blocks", VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), respect);
+          faults += SweptAssemblyFaults("a column of three", VyrBodyBuilder::BlockGrid(10.0, 10.0, 30.0, 1, 1, 3), respect);
+          faults += SweptAssemblyFaults("two by two", VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1), respect);
+          faults += SweptAssemblyFaults(
+            "a block on half a block",
+            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}},
+                                                                                   {{{0, 0, 2}, {5, 4, 4}}}}),
+            respect);
+          faults += SweptAssemblyFaults(
+            "a block beside half a block",
+            VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 10, 10}}},
+                                                                                   {{{10, 0, 0}, {20, 10, 5}}}}),
+            respect);
+        }
+        std::exit(faults);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,6 @@
 // The meshability manager as its callers see it: the neutral answers before anything is computed,
-// the computation on a topology of blocks, and the tags kept on the mesh part.
+// the computation on a topology of blocks, the tags kept on the mesh part, and the queries on a
+// stack of sweeps standing on a block.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
@@ -9,14 +10,19 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrTestHandPart.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -365,4 +371,184 @@ TEST(MeshabilityMgr, ARequestedSweepIsBuiltAndAppliedInTheDirectionAsked)
   EXPECT_EQ(manager.ApplySweepTech(region, rim, sources, reversed), E_FAIL);
   EXPECT_TRUE(activeEnds(targets, sources));
   EXPECT_EQ(manager.ApplyUserTech(static_cast<VyrQelTopRegion*>(nullptr)), E_UNEXPECTED);
+}
+
+namespace
+{
+// The region of the solid whose lowest vertex lies at height z.
+VyrQelTopRegion* RegionFrom(VyrQelTopManager& manager, double z)
+{
+  for (VyrQelTopRegion* region = manager.GetFirstRegion(); region; region = region->GetNext())
+  {
+    double low = 1e300;
+    short orientation = 0;
+    for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+    {
+      VyrQelListOfTopologicalObject vertices;
+      region->GetDomain(i, orientation)->GetVertices(vertices);
+      for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        low = std::min(low, xyz[2]);
+      }
+    }
+    if (std::fabs(low - z) < 1e-9)
+      return region;
+  }
+  return nullptr;
+}
+
+int FaceCount(const VyrQelListOfTopologicalObject& domains)
+{
+  int faces = 0;
+  for (const VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
+    faces += domain->GetFaces().Size();
+  return faces;
+}
+}  // namespace
+
+// A box on a box with a smaller box on top. The small box is a mapped block; the middle box, whose
+// top is the small box's footprint beside the frame round it, sweeps down from that top to the face
+// it shares with the bottom box, which sweeps on from there to the ground. The manager's queries name
+// those volumes, ends and faces, restricted to the regions asked for; of the sources only the frame
+// is meshed on its own, the others taking their mesh from the technique across them.
+TEST(MeshabilityMgr, TheQueriesOfAStackOfSweepsUnderABlockNameItsVolumesEndsAndFaces)
+{
+  VyrTestRegionTopology stack{VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}})};
+  ASSERT_EQ(stack.built, S_OK);
+  VyrQelTopRegion* bottom = RegionFrom(stack.Manager(), 0.0);
+  VyrQelTopRegion* middle = RegionFrom(stack.Manager(), 10.0);
+  VyrQelTopRegion* top = RegionFrom(stack.Manager(), 20.0);
+  ASSERT_TRUE(bottom && middle && top);
+  VyrQelMsbMeshabilityMgr manager(&stack.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(1, 0), S_OK);
+  const auto sweepOf = [&manager](VyrQelTopRegion* region) {
+    VyrQelMsbMeshableVol* technique = manager.GetActiveMeshTech(region);
+    return technique && technique->IsSweep() ? static_cast<VyrQelMsbSweepVol*>(technique) : nullptr;
+  };
+  ASSERT_TRUE(manager.GetActiveMeshTech(top) && manager.GetActiveMeshTech(top)->IsMapped());
+  VyrQelMsbSweepVol* down = sweepOf(middle);
+  VyrQelMsbSweepVol* ground = sweepOf(bottom);
+  ASSERT_TRUE(down && ground);
+  const VyrQelListOfTopologicalObject* middleSources = down->GetSourceSideFaces();
+  const VyrQelListOfTopologicalObject* middleTargets = down->GetTargetSideFaces();
+  const VyrQelListOfTopologicalObject* bottomSources = ground->GetSourceSideFaces();
+  const VyrQelListOfTopologicalObject* bottomTargets = ground->GetTargetSideFaces();
+  ASSERT_TRUE(middleSources && middleTargets && bottomSources && bottomTargets);
+  ASSERT_EQ(middleSources->Size(), 2);  // the footprint and the frame
+  ASSERT_EQ(middleTargets->Size(), 1);
+  ASSERT_EQ(bottomSources->Size(), 1);
+  EXPECT_EQ(bottomSources->GetAt(0), middleTargets->GetAt(0));
+  ASSERT_EQ(bottomTargets->Size(), 1);
+
+  VyrListPtrVyrCell swept, mapped, midpoint, structured, unmeshable;
+  manager.GetSweepableVolumes(swept);
+  manager.GetMappedVolumes(mapped);
+  manager.GetMidpointVolumes(midpoint);
+  manager.GetStructuredVolumes(structured);
+  manager.GetUnMeshableVolumes(unmeshable);
+  EXPECT_EQ(swept.Size(), 2);
+  EXPECT_EQ(mapped.Size(), 1);
+  EXPECT_EQ(midpoint.Size(), 0);
+  EXPECT_EQ(structured.Size(), 1);
+  EXPECT_EQ(unmeshable.Size(), 0);
+  VyrQelListOfTopologicalObject sweepRegions, structuredRegions;
+  manager.GetRegionByActiveTech(sweepRegions, structuredRegions);
+  EXPECT_EQ(sweepRegions.Size(), 2);
+  EXPECT_TRUE(sweepRegions.Contains(middle) && sweepRegions.Contains(bottom));
+  ASSERT_EQ(structuredRegions.Size(), 1);
+  EXPECT_EQ(structuredRegions.GetAt(0), top);
+
+  // The ends of both sweeps, the same as the sweeps' own query gives; the face between the two
+  // sweeps is a source of one and the target of the other.
+  VyrQelListOfTopologicalObject sources, targets;
+  manager.GetSourceTargetDomains(sources, targets);
+  EXPECT_EQ(sources.Size(), 3);
+  EXPECT_EQ(targets.Size(), 2);
+  VyrQelListOfTopologicalObject swpSources, swpTargets;
+  ASSERT_EQ(manager.GetSwpSrcTgtDomains(swpSources, swpTargets), S_OK);
+  EXPECT_EQ(swpSources.Size(), sources.Size());
+  EXPECT_EQ(swpTargets.Size(), targets.Size());
+  for (VyrQelTopologicalObject* domain : sources)
+    EXPECT_TRUE(swpSources.Contains(domain));
+  for (VyrQelTopologicalObject* domain : targets)
+    EXPECT_TRUE(swpTargets.Contains(domain));
+  VyrListPtrVyrCell sourceFaces, targetFaces;
+  manager.GetSourceTargetDomains(sourceFaces, targetFaces);
+  EXPECT_EQ(sourceFaces.Size(), FaceCount(sources));
+  EXPECT_EQ(targetFaces.Size(), FaceCount(targets));
+
+  // Every region named is no restriction; the bottom box alone gives its own two ends.
+  VyrQelListOfTopologicalObject all;
+  for (VyrQelTopRegion* region : {bottom, middle, top})
+    all.Append(region);
+  VyrQelListOfTopologicalObject allSources, allTargets;
+  manager.GetSourceTargetDomains(all, allSources, allTargets);
+  EXPECT_EQ(allSources.Size(), sources.Size());
+  EXPECT_EQ(allTargets.Size(), targets.Size());
+  VyrListPtrVyrCell allSourceFaces, allTargetFaces;
+  manager.GetSourceTargetDomains(all, allSourceFaces, allTargetFaces);
+  EXPECT_EQ(allSourceFaces.Size(), sourceFaces.Size());
+  EXPECT_EQ(allTargetFaces.Size(), targetFaces.Size());
+  VyrQelListOfTopologicalObject lowest;
+  lowest.Append(bottom);
+  VyrQelListOfTopologicalObject lowestSources, lowestTargets;
+  manager.GetSourceTargetDomains(lowest, lowestSources, lowestTargets);
+  ASSERT_EQ(lowestSources.Size(), 1);
+  ASSERT_EQ(lowestTargets.Size(), 1);
+  EXPECT_EQ(lowestSources.GetAt(0), bottomSources->GetAt(0));
+  EXPECT_EQ(lowestTargets.GetAt(0), bottomTargets->GetAt(0));
+  VyrListPtrVyrCell lowestSourceFaces, lowestTargetFaces;
+  manager.GetSourceTargetDomains(lowest, lowestSourceFaces, lowestTargetFaces);
+  EXPECT_EQ(lowestSourceFaces.Size(), FaceCount(lowestSources));
+  EXPECT_EQ(lowestTargetFaces.Size(), FaceCount(lowestTargets));
+  VyrQelListOfTopologicalObject regionSources, regionTargets;
+  ASSERT_EQ(manager.GetSwpSrcTgtDomains(bottom, regionSources, regionTargets), S_OK);
+  EXPECT_EQ(regionSources.Size(), sources.Size());  // the region does not restrict this query
+
+  // The footprint takes its mesh from the block and the face between the sweeps from the middle
+  // sweep: only the frame, on no other region, is meshed as a source of its own, with its two
+  // square loops of four edges.
+  VyrQelListOfTopologicalObject active, edges;
+  manager.GetActiveSourceDomains(active);
+  ASSERT_EQ(active.Size(), 1);
+  EXPECT_TRUE(middleSources->Contains(active.GetAt(0)));
+  VyrQelTopRegion* around[2] = {nullptr, nullptr};
+  EXPECT_EQ(static_cast<VyrQelTopDomain*>(active.GetAt(0))->GetRegions(around), 1);
+  manager.GetActiveSourceEdges(edges, 0);
+  EXPECT_EQ(edges.Size(), 8);
+  // Nothing is meshed, so removing a volume mesh keeps no surface mesh and drags no region.
+  VyrQelListOfTopologicalObject kept, dependents;
+  EXPECT_EQ(manager.GetActiveSourceDomainsAndDepndRgns(nullptr, kept, dependents), E_INVALIDARG);
+  EXPECT_EQ(manager.GetActiveSourceDomainsAndDepndRgns(middle, kept, dependents), S_OK);
+  EXPECT_TRUE(kept.IsEmpty() && dependents.IsEmpty());
+
+  // The active sweep is the one over its own ends, and becomes the user's technique when asked.
+  VyrQelListOfTopologicalObject fromTop, toShared;
+  fromTop.Append(*middleSources);
+  toShared.Append(*middleTargets);
+  unsigned char reversed = 9;
+  EXPECT_EQ(manager.SameActiveSweepTech(middle, fromTop, toShared, reversed), 1);
+  EXPECT_EQ(reversed, 0);
+  EXPECT_EQ(manager.SameActiveSweepTech(middle, lowestSources, lowestTargets, reversed), 0);
+  EXPECT_EQ(manager.GetUserMeshTech(middle), nullptr);
+  EXPECT_EQ(manager.SetActiveTechAsUserTech(middle), S_OK);
+  EXPECT_EQ(manager.GetUserMeshTech(middle), manager.GetActiveMeshTech(middle));
+
+  // Deciding the unmeshed regions again changes nothing where nothing conflicts (S_FALSE: there is
+  // no mesh part to keep the tags).
+  ASSERT_EQ(manager.UpdateUnMeshedRegions(all), S_FALSE);
+  EXPECT_EQ(sweepOf(middle), down);
+  EXPECT_EQ(sweepOf(bottom), ground);
+  EXPECT_TRUE(manager.GetActiveMeshTech(top)->IsMapped());
+
+  // The small box made free by the user is left to free meshing.
+  ASSERT_EQ(manager.BuildFreeUserTech(top), S_OK);
+  ASSERT_TRUE(SUCCEEDED(manager.ApplyUserTech(top)));
+  EXPECT_EQ(manager.GetActiveMeshTech(top), nullptr);
+  VyrListPtrVyrCell mappedAfter;
+  manager.GetMappedVolumes(mappedAfter);
+  EXPECT_EQ(mappedAfter.Size(), 0);
 }

@@ -9,6 +9,7 @@
 #include "VyrQelMsbMeshabilityEngine.h"
 #include "VyrQelMsbMeshableVol.h"
 #include "VyrQelMsbRegionMeshability.h"
+#include "VyrQelMsbSideDomain.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -20,9 +21,12 @@
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -405,4 +409,126 @@ TEST(MeshabilityQueries, ASharedLateralFaceGivesItsSweepAndItsFourCorners)
   }
   EXPECT_TRUE(none.IsEmpty());
   EXPECT_EQ(sweep, nullptr);
+}
+
+namespace
+{
+// The engine's dump with the mesh-reference channel and its trace type on.
+std::string Dump(const VyrQelMsbMeshabilityEngine& engine)
+{
+  VyrTrace* channel = VyrQelTraceServices::_MshRef;
+  channel->SetActive(true);
+  channel->StartCapture();
+  channel->ClearCapture();
+  VyrQelTraceServices::SetTraceActive(5, true);
+  engine.PrintData();
+  const std::string dump = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, false);
+  channel->ClearCapture();
+  channel->WriteToStandardOutput();
+  channel->SetActive(false);
+  return dump;
+}
+}  // namespace
+
+// A sweep names the domains of its source side and then those of its target side, each numbered from
+// 1; a midpoint block its number of logical sides; and each state of an interface has its own word.
+TEST(MeshabilityQueries, TheDumpNamesTheEndsOfSweepsTheSidesOfMidpointBlocksAndEveryState)
+{
+  Computed stack(VyrBodyBuilder::Boxes(std::vector<std::array<std::array<double, 3>, 2>>{
+      {{{0, 0, 0}, {10, 10, 10}}}, {{{0, 0, 10}, {10, 10, 20}}}, {{{2, 2, 20}, {8, 8, 25}}}}));
+  ASSERT_EQ(stack.computed, S_OK);
+  ASSERT_FALSE(stack.engine.GetInterfaces().IsEmpty());
+  std::string dump = Dump(stack.engine);
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(stack.engine.GetRecords()))
+  {
+    const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(record->GetActiveTechnique());
+    if (!sweep)
+      continue;
+    std::string lines;
+    for (const VyrQelMsbSideDomain* side : {sweep->GetSourceSide(), sweep->GetTargetSide()})
+      for (int d = 0; d < side->GetDomains()->Size(); ++d)
+        lines += "  " + std::to_string(d + 1) + ": source domain: " +
+                 std::to_string(side->GetDomains()->GetFastAt(d)->GetTag()) + " \n";
+    EXPECT_NE(dump.find("Volume is not meshed.\n" + lines), std::string::npos) << dump;
+  }
+
+  auto* interface = static_cast<VyrQelMsbInterface*>(stack.engine.GetInterfaces()[1]);
+  const std::string between = "  1: Interface between region " + std::to_string(interface->_StartRecord->_Region->GetTag()) +
+                              " and region " + std::to_string(interface->_EndRecord->_Region->GetTag()) + " is ";
+  const std::pair<State, const char*> words[] = {
+      {State::StartDependent, "START_DEPENDEDNT \n"}, {State::EndDependent, "END_DEPENDEDNT \n"},
+      {State::Independent, "INDEPENDENT \n"},         {State::IndependentNgbrMap, "INDEPENDENT_NGBR_MAP \n"},
+      {State::Conflict, "CONFLICT\n"},                {State::Undecided, "UNKNOWN \n"}};
+  for (const auto& [state, word] : words)
+  {
+    SCOPED_TRACE(word);
+    interface->_State = state;
+    dump = Dump(stack.engine);
+    EXPECT_NE(dump.find(between + word), std::string::npos) << dump;
+  }
+
+  VyrTestRegionTopology prism{VyrBodyBuilder::Prism({{0, 0, 0}, {10, 0, 0}, {5, 8, 0}}, 20.0)};
+  ASSERT_EQ(prism.built, S_OK);
+  VyrQelMsbMeshabilityEngine engine(0, 2.5);
+  engine.SetTopManager(&prism.Manager());
+  ASSERT_EQ(engine.AddRegion(prism.Region(), 1, 0, 1), S_OK);
+  const VyrQelMsbMeshableVol* block = engine.GetActiveMeshTech(prism.Region());
+  ASSERT_TRUE(block && block->IsMidpoint());
+  EXPECT_NE(Dump(engine).find("  Midpoint meshing technique is applied. Region is bounded by 5 logical sides.\n"),
+            std::string::npos);
+}
+
+// The four blocks of a 2 x 2 grid made to depend on each other round the grid: none can go first, so
+// the last pass of the meshing order takes them in record order with whatever depends on them, and
+// none is left out. Made to depend in a chain instead, each block comes after the one it depends on.
+TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrder)
+{
+  Computed grid(VyrBodyBuilder::BlockGrid(20.0, 20.0, 10.0, 2, 2, 1));
+  ASSERT_EQ(grid.computed, S_OK);
+  ASSERT_EQ(grid.engine.GetInterfaces().Size(), 4);
+  // The records in turn round the grid, from the corner at the origin.
+  std::vector<VyrQelMsbRegionMeshability*> ring;
+  const VyrQelMsbRegionMeshability* first = static_cast<VyrQelMsbRegionMeshability*>(grid.engine.GetRecords()[1]);
+  ring.push_back(const_cast<VyrQelMsbRegionMeshability*>(first));
+  while (ring.size() < 4)
+  {
+    VyrQelMsbRegionMeshability* next = nullptr;
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(ring.back()->_Interfaces))
+    {
+      VyrQelMsbRegionMeshability* other = interface->GetOtherRecord(ring.back());
+      if (!next && std::find(ring.begin(), ring.end(), other) == ring.end())
+        next = other;
+    }
+    ASSERT_NE(next, nullptr);
+    ring.push_back(next);
+  }
+  // `from` takes the mesh of the shared face from `to`.
+  const auto depend = [](VyrQelMsbRegionMeshability* from, VyrQelMsbRegionMeshability* to) {
+    for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(from->_Interfaces))
+      if (interface->GetOtherRecord(from) == to)
+        interface->_State = interface->_StartRecord == from ? State::StartDependent : State::EndDependent;
+  };
+  const auto order = [&grid](VyrQelArrayOfPtr& techniques) {
+    VyrQelArrayOfPtr freeRegions;
+    return grid.engine.GetMeshableVolSortedByMeshing(techniques, freeRegions) == S_OK && freeRegions.IsEmpty();
+  };
+
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    depend(ring[i], ring[(i + 1) % ring.size()]);
+  VyrQelArrayOfPtr cycle;
+  ASSERT_TRUE(order(cycle));
+  EXPECT_EQ(cycle.Size(), 4);
+  for (const VyrQelMsbRegionMeshability* record : ring)
+    EXPECT_GE(cycle.Locate(record->GetActiveTechnique()), 1);
+
+  // Broken between the last and the first, the ring is a chain: the last block goes first.
+  for (VyrQelMsbInterface* interface : VyrTyped<VyrQelMsbInterface>(ring.back()->_Interfaces))
+    if (interface->GetOtherRecord(ring.back()) == ring.front())
+      interface->_State = State::Independent;
+  VyrQelArrayOfPtr chain;
+  ASSERT_TRUE(order(chain));
+  ASSERT_EQ(chain.Size(), 4);
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+    EXPECT_LT(chain.Locate(ring[i + 1]->GetActiveTechnique()), chain.Locate(ring[i]->GetActiveTechnique()));
 }

@@ -19,6 +19,8 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopologicalObject.h"
 #include "VyrQelTopWire.h"
+#include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 #include "VyrTyped.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -598,4 +601,79 @@ TEST(RegionMeshability, AComputedSweepServesARequestForItsEndsAndTheActiveOneCan
   EXPECT_EQ(computed._UserApplied, 1);
   EXPECT_EQ(computed._UserKind, static_cast<std::uint32_t>(chosen->GetKind()));
   EXPECT_EQ(computed._OwnsUserTechnique, 0);
+}
+
+namespace
+{
+// The faces of the source side of a sweep candidate; empty for another technique.
+std::vector<const VyrQelTopologicalObject*> SourceFaces(const VyrQelMsbMeshableVol* technique)
+{
+  std::vector<const VyrQelTopologicalObject*> faces;
+  const auto* sweep = dynamic_cast<const VyrQelMsbSweepVol*>(technique);
+  if (sweep && sweep->GetSourceSide() && sweep->GetSourceSide()->GetDomains())
+    for (const VyrQelTopologicalObject* face : *sweep->GetSourceSide()->GetDomains())
+      faces.push_back(face);
+  return faces;
+}
+}  // namespace
+
+// Given up one after the other, a box's candidates run from its mapped block to a sweep and then to a
+// sweep from each other face as source, until every face has been the source of one; then nothing.
+TEST(RegionMeshability, ABoxGivesUpItsBlockForASweepFromEachOfItsSixFacesInTurn)
+{
+  VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMsbRegionMeshability record(box.Region(), 0, 2.0, 1);
+  VyrQelHashPTab vertices;
+  VyrQelMsbMeshableVol* technique = record.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_TRUE(technique && technique->IsMapped());
+  std::vector<const VyrQelTopologicalObject*> sources;
+  while ((technique = record.GetNextTechnique(technique, vertices)) != nullptr)
+  {
+    ASSERT_TRUE(technique->IsSweep());
+    const std::vector<const VyrQelTopologicalObject*> faces = SourceFaces(technique);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), faces.front()), 0);
+    sources.push_back(faces.front());
+    ASSERT_LE(sources.size(), 6u);
+  }
+  EXPECT_EQ(sources.size(), 6u);
+  EXPECT_EQ(record._Candidates.Size(), 7);
+  EXPECT_EQ(record._Exhausted, 1);
+  EXPECT_TRUE(record.GetActiveTechnique()->IsMapped());  // giving up asks, it does not activate
+}
+
+// A block of the bored block sweeps better than it is structured: its sweep comes first and its
+// structured block, of a lower status, second. Given up, the sweep is followed by a sweep from another source
+// side that also beats the block and is placed in front of it, then by the block, then by nothing;
+// the active technique stays the first sweep throughout.
+TEST(RegionMeshability, ASweepThatBeatsTheBlockIsFollowedByTheAlternativesThatAlsoBeatIt)
+{
+  const std::string folder = VyrTestSharedFolder();
+  VyrBody_var body;
+  ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
+  VyrTestRegionTopology solid(body);
+  ASSERT_EQ(solid.built, S_OK);
+  VyrQelMsbRegionMeshability record(solid.Region(), 0, 2.0, 1);
+  VyrQelHashPTab vertices;
+  VyrQelMsbMeshableVol* first = record.ComputeActiveTechnique(vertices, 0, 0);
+  ASSERT_TRUE(first && first->IsSweep());
+  ASSERT_EQ(record._Candidates.Size(), 2);
+  auto* block = static_cast<VyrQelMsbMeshableVol*>(record._Candidates[2]);
+  ASSERT_TRUE(block->IsStructured());
+  ASSERT_LT(block->GetStatus(), first->GetStatus());
+
+  VyrQelMsbMeshableVol* next = record.GetNextTechnique(first, vertices);
+  ASSERT_TRUE(next && next->IsSweep());
+  EXPECT_GT(next->GetStatus(), block->GetStatus());
+  EXPECT_NE(SourceFaces(next), SourceFaces(first));
+  ASSERT_EQ(record._Candidates.Size(), 3);
+  EXPECT_EQ(record._Candidates[1], first);
+  EXPECT_EQ(record._Candidates[2], next);
+  EXPECT_EQ(record._Candidates[3], block);
+  EXPECT_EQ(record.GetActiveTechnique(), first);
+  EXPECT_EQ(record._Exhausted, 1);
+  EXPECT_EQ(record.GetNextTechnique(next, vertices), block);
+  EXPECT_EQ(record.GetNextTechnique(block, vertices), nullptr);
+  EXPECT_EQ(record.GetActiveTechnique(), first);
 }

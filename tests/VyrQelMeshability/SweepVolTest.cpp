@@ -1,7 +1,7 @@
 // The sweep technique of a region: its tag block (written, skipped, read again, and refused when cut or
 // corrupted), and its sides, lateral domains, guides, thickness and revolution on solids whose sweep is
 // known: a cylinder, a tube, a box along its height, blocks turned by a quarter and by a half turn, a
-// block with a second one glued on half its top.
+// block with a second one glued on half its top; and the same under the aggressive guide removal.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -31,6 +31,8 @@
 #include <array>
 #include <cfloat>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -616,4 +618,69 @@ TEST(SweepVol, CachedMaterialAnglesAreCopiedOutAndMergedInWithoutReplacingKnownO
   ASSERT_GE(merged.Lookup(&marker, value), 0);
   EXPECT_EQ(value, 3.0);
   EXPECT_FALSE(merged.IsIn(nullptr));
+}
+
+// The aggressive guide removal is read once per process, so it runs in a process of its own. It
+// examines every pair of guides, not only those closer than a mesh size, and splits only the lateral
+// groups that mix faces shared with different regions, trying groups of consistent faces first; on
+// these solids it keeps what the normal removal keeps: the four corner guides of a box and its four
+// lateral domains, the two straight guides of a cylinder wall (a band as high as the guides, beside
+// guides of one length), and the lateral band of a block under a half-length block cut per face at
+// a fine size and refused at a coarse one.
+TEST(SweepVolDeathTest, TheAggressiveGuideRemovalKeepsTheGuidesAndLateralsOfBoxesAndCylinders)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("PHMRemoveGuidesAggressive", "1", 1);
+        int faults = 0;
+        const auto expect = [&faults](bool holds, const char* what) {
+          if (!holds)
+          {
+            std::fprintf(stderr, "not so: %s\n", what);
+            ++faults;
+          }
+        };
+        {
+          VyrTestRegionTopology box{VyrBodyBuilder::Box(10.0, 20.0, 30.0)};
+          VyrQelMsbSweepVol sweep(&box.Manager(), box.Region(), 0, 0, 0, 5.0);
+          expect(box.built == S_OK && sweep.Compute() == S_OK, "the box sweeps");
+          expect(sweep.GetGuides().Size() == 4, "the box keeps its four corner guides");
+          expect(sweep.GetLateralDomains().Size() == 4, "the box has four lateral domains");
+        }
+        {
+          ComputedSweep cylinder(VyrBodyBuilder::Cylinder(5.0, 20.0));
+          expect(cylinder.computed == S_OK, "the cylinder sweeps");
+          bool joined = cylinder.sweep && !cylinder.sweep->GetGuides().IsEmpty();
+          for (int i = 1; joined && i <= cylinder.sweep->GetGuides().Size(); ++i)
+          {
+            const auto* guide = static_cast<const VyrQelTopWire*>(cylinder.sweep->GetGuides()[i]);
+            joined = JoinsSourceToTarget(*cylinder.sweep, guide) && std::fabs(guide->GetLengthUseGeom() - 20.0) < 1e-6;
+          }
+          expect(joined, "every guide of the cylinder runs 20 mm from source to target");
+        }
+        for (const double meshSize : {1.0, 20.0})
+        {
+          VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(
+            std::vector<std::array<std::array<double, 3>, 2>>{{{{0, 0, 0}, {10, 4, 2}}}, {{{0, 0, 2}, {5, 4, 4}}}})};
+          const VyrQelListOfTopologicalObject source = DomainsWhere(
+            solid, [](const std::array<double, 3>& p) { return std::fabs(p[0]) < 1e-9 && p[2] < 2.0 + 1e-9; });
+          const VyrQelListOfTopologicalObject target =
+            DomainsWhere(solid, [](const std::array<double, 3>& p) { return std::fabs(p[0] - 10.0) < 1e-9; });
+          VyrQelMsbSweepVol sweep(&solid.Manager(), solid.Region(), 0, 0, 0, meshSize);
+          unsigned char swapped = 1;
+          const HRESULT result = sweep.ComputeWithSourceTarget(source, target, nullptr, swapped);
+          if (meshSize < 2.0)
+          {
+            bool perFace = result == S_OK && sweep.GetLateralDomains().Size() == 5;
+            for (int i = 1; perFace && i <= sweep.GetLateralDomains().Size(); ++i)
+              perFace = static_cast<const VyrQelMsbMappedDomain*>(sweep.GetLateralDomains()[i])->GetFaces().Size() == 1;
+            expect(perFace, "at a fine size the band is cut into its five faces");
+          }
+          else
+            expect(FAILED(result) && sweep.GetLateralDomains().Size() == 0, "at a coarse size the sweep is refused");
+        }
+        std::exit(faults);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

@@ -314,7 +314,9 @@ private:
     {
       if (TargetMismatch(sweep, block, domain))
         return State::Conflict;
-      return !sweep->CheckGuideAngles() || hexBlock ? State::Conflict : State::Independent;
+      // The guide check answers true when the guides turn too much or unevenly to carry the
+      // source's pattern onto the block's face.
+      return sweep->CheckGuideAngles() || hexBlock ? State::Conflict : State::Independent;
     }
     VyrQelListOfTopologicalObject lateral;
     VyrQelListOfTopologicalObject structured;

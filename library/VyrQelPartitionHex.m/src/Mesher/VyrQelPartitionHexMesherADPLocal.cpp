@@ -329,6 +329,16 @@ HRESULT VyrQelPartitionHexMesherADP::Remove3DElemKeepActiveSource(VyrQelTopRegio
   VyrQelListOfTopologicalObject sources;
   VyrQelListOfTopologicalObject dependents;
   VYR_TRY(_MeshabilityMgr->GetActiveSourceDomainsAndDepndRgns(region, sources, dependents));
+  // A region that feeds no active sweep source has no surface mesh to keep: it is unmeshed plainly,
+  // instead of failing on the missing source faces with its mesh left in place.
+  if (sources.Size() == 0)
+  {
+    VyrQelListOfTopologicalObject alone;
+    alone.Append(region);
+    VYR_TRY(DeleteMesh(alone, 1));
+    ResetFreeRegionsArray();
+    return RecomputeAllTies();
+  }
   VyrQelStListOfPartitions kept;
   for (int i = 0; i < sources.Size(); ++i)
     if (VyrIQelStPartition* partition = sources.GetFastAt(i) ? sources.GetFastAt(i)->GetStudioPartition() : nullptr)

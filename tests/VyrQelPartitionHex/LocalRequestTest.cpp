@@ -1,0 +1,240 @@
+// Local meshing and unmeshing inside a host's edition of a meshed part, and the ties that follow:
+// a volume loses its mesh and gets it back, and what its neighbours stand on stays.
+#include "VyrBodyBuilder.h"
+#include "VyrHostPartitionHexMesher.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher_var.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTieServices.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrTestHostPart.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// The host's edition of a part: the request's steps up to the global mesh, then whatever the test
+// asks, then the closing steps.
+class Edition
+{
+public:
+  explicit Edition(VyrTestHostPart& host) : _host(host)
+  {
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(host.Feature(), IID_VyrIQelMesher);
+    _mesher = mesher ? dynamic_cast<VyrHostPartitionHexMesher*>(mesher->GetImplementation()) : nullptr;
+  }
+  ~Edition()
+  {
+    if (_open)
+    {
+      _mesher->CloseEdition();
+      _mesher->Remove();
+    }
+  }
+  Edition(const Edition&) = delete;
+  Edition& operator=(const Edition&) = delete;
+
+  HRESULT Open()
+  {
+    if (!_mesher)
+      return E_NOINTERFACE;
+    _open = true;
+    VYR_TRY(_mesher->Init(_host.Part()));
+    VYR_TRY(_mesher->BuildSupport(1, 0));
+    if (VyrIQelTopology* topology = _mesher->GetTopology())
+      topology->SetBuildMeshabilityBasedTop(false);
+    return _mesher->GlobalMesh();
+  }
+
+  VyrQelPartitionHexMesherADP& Mesher() { return *_mesher; }
+
+  std::vector<VyrQelTopRegion*> Regions()
+  {
+    std::vector<VyrQelTopRegion*> regions;
+    VyrIQelTopology* topology = _mesher->GetTopology();
+    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+    if (!manager)
+      return regions;
+    for (VyrQelTopologicalObject* object = manager->GetFirstObject(VyrQelTopologicalDimension::Region); object;
+         object = object->GetNext())
+      if (auto* region = dynamic_cast<VyrQelTopRegion*>(object); region && region->IsActive())
+        regions.push_back(region);
+    return regions;
+  }
+
+  static int Volumes(const VyrQelTopRegion* region)
+  {
+    const VyrIQelStPartition* partition = region->GetStudioPartition();
+    return partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeRegion)) : -1;
+  }
+
+private:
+  VyrTestHostPart& _host;
+  VyrHostPartitionHexMesher* _mesher = nullptr;
+  bool _open = false;
+};
+
+VyrQelListOfTopologicalObject ListOf(VyrQelTopRegion* region)
+{
+  VyrQelListOfTopologicalObject list;
+  list.Append(region);
+  return list;
+}
+
+// The studio faces on each domain of the region, in the region's order.
+std::vector<int> FacesOnDomains(const VyrQelTopRegion* region)
+{
+  std::vector<int> faces;
+  for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+  {
+    short orientation = 0;
+    const VyrQelTopDomain* domain = region->GetDomain(d, orientation);
+    const VyrIQelStPartition* partition = domain ? domain->GetStudioPartition() : nullptr;
+    faces.push_back(partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeFace)) : -1);
+  }
+  return faces;
+}
+
+bool IsShared(const VyrQelTopRegion* region, int index)
+{
+  short orientation = 0;
+  const VyrQelTopDomain* domain = region->GetDomain(index, orientation);
+  return domain && domain->IsShared();
+}
+
+int Ties(VyrTestHostPart& host)
+{
+  int ties = -1;
+  host.Part()->GetParameter("Mesh", "NbTies", ties);
+  return ties;
+}
+}  // namespace
+
+// Two blocks of 2 × 2 × 2 hexahedra. Unmeshing the first takes its hexahedra and the quadrangles
+// that only it stands on, and leaves the face it shares with its meshed neighbour; meshing it again
+// gives back its hexahedra on that face. A block feeds no sweep source, so the unmeshing that keeps
+// sources unmeshes it the same way.
+TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  Edition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelTopRegion* first = regions[0];
+  VyrQelTopRegion* second = regions[1];
+  ASSERT_EQ(Edition::Volumes(first), 8);
+  ASSERT_EQ(Edition::Volumes(second), 8);
+  const std::vector<int> meshedFaces = FacesOnDomains(first);
+
+  VyrQelListOfTopologicalObject selection = ListOf(first);
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, mode), S_OK);
+    EXPECT_EQ(Edition::Volumes(first), 0);
+    EXPECT_EQ(Edition::Volumes(second), 8);
+    const std::vector<int> unmeshedFaces = FacesOnDomains(first);
+    for (int d = 0; d < first->GetNumberOfDomains(); ++d)
+      EXPECT_EQ(unmeshedFaces[static_cast<std::size_t>(d)], IsShared(first, d) ? 4 : 0) << "domain " << d;
+
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(Edition::Volumes(first), 8);
+    EXPECT_EQ(Edition::Volumes(second), 8);
+    EXPECT_EQ(FacesOnDomains(first), meshedFaces);
+    EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 16);
+  }
+}
+
+// A cylinder is one sweep from an end face: unmeshing it while keeping its source leaves exactly
+// that end's quadrangles, and meshing it again sweeps as many hexahedra as before.
+TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
+                       VyrHostShape::HexDominant);
+  Edition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 1u);
+  VyrQelTopRegion* cylinder = regions[0];
+  const int hexahedra = Edition::Volumes(cylinder);
+  ASSERT_GT(hexahedra, 0);
+  const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
+
+  VyrQelListOfTopologicalObject selection = ListOf(cylinder);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+  EXPECT_EQ(Edition::Volumes(cylinder), 0);
+  int kept = 0;
+  const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
+  for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
+    if (unmeshedFaces[d] > 0)
+    {
+      ++kept;
+      EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
+    }
+  EXPECT_EQ(kept, 1);
+
+  ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(Edition::Volumes(cylinder), hexahedra);
+  EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+}
+
+// A block inside a box: the block is mapped, the box around it free. At order 2 each of the block's
+// six faces is an interface to tie; the two meshes share every node there, so no tie is needed on
+// the part, but each interface counts. An unmeshed block leaves nothing to tie; meshing it again
+// remeshes the free box with it and the six interfaces count again.
+TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches)
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  for (int order : {1, 2})
+  {
+    SCOPED_TRACE(order);
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(boxes), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant,
+                         order);
+    Edition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    const int interfaces = order == 2 ? 6 : 0;
+    EXPECT_EQ(Ties(host), interfaces);
+    EXPECT_EQ(host.ReportedKeys(), order == 2 ? "PHMERR_015b " : "");
+    std::vector<VyrIQelTie*> ties;
+    EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
+    EXPECT_TRUE(ties.empty());
+    if (order == 1)
+      continue;
+
+    std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    if (regions[0]->GetNumberOfDomains() > regions[1]->GetNumberOfDomains())
+      std::swap(regions[0], regions[1]);
+    VyrQelTopRegion* block = regions[0];
+    VyrQelTopRegion* box = regions[1];
+    ASSERT_EQ(block->GetNumberOfDomains(), 6);
+    const int hexahedra = Edition::Volumes(block);
+    const int around = Edition::Volumes(box);
+    ASSERT_EQ(hexahedra, 8);
+    ASSERT_GT(around, 0);
+
+    VyrQelListOfTopologicalObject selection = ListOf(block);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK);
+    EXPECT_EQ(Edition::Volumes(block), 0);
+    EXPECT_EQ(Edition::Volumes(box), around);
+    EXPECT_EQ(Ties(host), 0);
+
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(Edition::Volumes(block), hexahedra);
+    EXPECT_GT(Edition::Volumes(box), 0);
+    EXPECT_EQ(Ties(host), interfaces);
+  }
+}

@@ -1,5 +1,5 @@
-// Local meshing and unmeshing inside a host's edition of a meshed part, and the ties that follow:
-// a volume loses its mesh and gets it back, and what its neighbours stand on stays.
+// A host's edition of a meshed part: local meshing and unmeshing, the ties that follow (a volume
+// loses its mesh and gets it back, and what its neighbours stand on stays), and the mesh report.
 #include "VyrBodyBuilder.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrIQelMeshPart.h"
@@ -14,9 +14,11 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
+#include "VyrUnicodeString.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -111,6 +113,23 @@ bool IsShared(const VyrQelTopRegion* region, int index)
   return domain && domain->IsShared();
 }
 
+struct Report
+{
+  HRESULT result = E_FAIL;
+  std::string text;
+  int errors = -1;
+  int warnings = -1;
+};
+
+Report MeshReport(VyrQelPartitionHexMesherADP& mesher)
+{
+  Report report;
+  VyrUnicodeString text("left over");
+  report.result = mesher.GetMeshReport(text, report.errors, report.warnings);
+  report.text = text.ConvertToChar();
+  return report;
+}
+
 int Ties(VyrTestHostPart& host)
 {
   int ties = -1;
@@ -137,6 +156,17 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
   ASSERT_EQ(Edition::Volumes(second), 8);
   const std::vector<int> meshedFaces = FacesOnDomains(first);
 
+  // The whole request made the 5 × 3 × 3 nodes of the two blocks' lattice and their 16 hexahedra;
+  // a second report tells the same.
+  for (int asked = 0; asked < 2; ++asked)
+  {
+    const Report report = MeshReport(edition.Mesher());
+    EXPECT_EQ(report.result, S_OK);
+    EXPECT_EQ(report.text, "Partition hex mesh, size 5 mm\n45 nodes created\n16 elements created\nThe mesh is complete.");
+    EXPECT_EQ(report.errors, 0);
+    EXPECT_EQ(report.warnings, 0);
+  }
+
   VyrQelListOfTopologicalObject selection = ListOf(first);
   for (int mode : {0, 1})
   {
@@ -153,6 +183,11 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
     EXPECT_EQ(Edition::Volumes(second), 8);
     EXPECT_EQ(FacesOnDomains(first), meshedFaces);
     EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 16);
+    // The local request made the 18 nodes off the shared face and the block's 8 hexahedra.
+    const Report report = MeshReport(edition.Mesher());
+    EXPECT_EQ(report.result, S_OK);
+    EXPECT_EQ(report.text, "Partition hex mesh, size 5 mm\n18 nodes created\n8 elements created\nThe mesh is complete.");
+    EXPECT_EQ(report.errors, 0);
   }
 }
 
@@ -208,6 +243,8 @@ TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches
     const int interfaces = order == 2 ? 6 : 0;
     EXPECT_EQ(Ties(host), interfaces);
     EXPECT_EQ(host.ReportedKeys(), order == 2 ? "PHMERR_015b " : "");
+    const std::string tied = "\n6 ties created between volume meshes that do not match\n";
+    EXPECT_EQ(MeshReport(edition.Mesher()).text.find(tied) != std::string::npos, order == 2);
     std::vector<VyrIQelTie*> ties;
     EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
     EXPECT_TRUE(ties.empty());

@@ -8,6 +8,8 @@
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTieServices.h"
 #include "VyrQelTopDomain.h"
@@ -130,6 +132,15 @@ Report MeshReport(VyrQelPartitionHexMesherADP& mesher)
   return report;
 }
 
+// A block of 10 mm in the middle of a box of 30 mm, whose volume is the box less the block.
+VyrBody_var BlockInBox()
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  return VyrBodyBuilder::Boxes(boxes);
+}
+
 int Ties(VyrTestHostPart& host)
 {
   int ties = -1;
@@ -230,14 +241,10 @@ TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
 // remeshes the free box with it and the six interfaces count again.
 TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches)
 {
-  std::vector<std::array<std::array<double, 3>, 2>> boxes;
-  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
-  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
   for (int order : {1, 2})
   {
     SCOPED_TRACE(order);
-    VyrTestHostPart host(VyrBodyBuilder::Boxes(boxes), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant,
-                         order);
+    VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, order);
     Edition edition(host);
     ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
     const int interfaces = order == 2 ? 6 : 0;
@@ -273,5 +280,46 @@ TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches
     EXPECT_EQ(Edition::Volumes(block), hexahedra);
     EXPECT_GT(Edition::Volumes(box), 0);
     EXPECT_EQ(Ties(host), interfaces);
+  }
+}
+
+// The meshability follows the mesh and the ties follow it: an update over the partitions the request
+// meshed, over the regions kept from the last update or over changed partitions rebuilds the six ties
+// of the block in the box (over a count the test wrote), and leaves the block meshed.
+TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  Edition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelTopRegion* block = regions[0]->GetNumberOfDomains() == 6 ? regions[0] : regions[1];
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  constexpr int kWritten = 99;
+
+  VyrQelStListOfPartitions remeshed;
+  ASSERT_EQ(mesher.GetStudio()->GetSpecManager()->GetPartitionsToRemesh(remeshed), S_OK);
+  ASSERT_GT(remeshed.GetNumberOf(), 0);
+  for (unsigned char asRemeshed : {1, 0})
+  {
+    SCOPED_TRACE(static_cast<int>(asRemeshed));
+    host.Part()->SetParameter("Mesh", "NbTies", kWritten);
+    EXPECT_EQ(mesher.UpdateMeshability(asRemeshed), S_OK);
+    EXPECT_EQ(Ties(host), 6);
+  }
+
+  VyrQelStListOfPartitions kept;
+  VyrQelStListOfPartitions changed;
+  changed.Add(block->GetStudioPartition());
+  for (bool keep : {false, true})
+  {
+    SCOPED_TRACE(keep);
+    if (keep)
+      kept.Add(block->GetStudioPartition());
+    host.Part()->SetParameter("Mesh", "NbTies", kWritten);
+    EXPECT_EQ(mesher.UpdateMeshability(kept, changed), S_OK);
+    EXPECT_EQ(Ties(host), 6);
+    EXPECT_EQ(Edition::Volumes(block), 8);
   }
 }

@@ -1,92 +1,31 @@
 // A host's edition of a meshed part: local meshing and unmeshing, the ties that follow (a volume
 // loses its mesh and gets it back, and what its neighbours stand on stays), and the mesh report.
+#include "HostEdition.h"
 #include "VyrBodyBuilder.h"
-#include "VyrHostPartitionHexMesher.h"
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher_var.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrIQelTopology.h"
+#include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTieServices.h"
 #include "VyrQelTopDomain.h"
-#include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The host's edition of a part: the request's steps up to the global mesh, then whatever the test
-// asks, then the closing steps.
-class Edition
-{
-public:
-  explicit Edition(VyrTestHostPart& host) : _host(host)
-  {
-    VyrIQelMesher_var mesher;
-    mesher.CastTo(host.Feature(), IID_VyrIQelMesher);
-    _mesher = mesher ? dynamic_cast<VyrHostPartitionHexMesher*>(mesher->GetImplementation()) : nullptr;
-  }
-  ~Edition()
-  {
-    if (_open)
-    {
-      _mesher->CloseEdition();
-      _mesher->Remove();
-    }
-  }
-  Edition(const Edition&) = delete;
-  Edition& operator=(const Edition&) = delete;
-
-  HRESULT Open()
-  {
-    if (!_mesher)
-      return E_NOINTERFACE;
-    _open = true;
-    VYR_TRY(_mesher->Init(_host.Part()));
-    VYR_TRY(_mesher->BuildSupport(1, 0));
-    if (VyrIQelTopology* topology = _mesher->GetTopology())
-      topology->SetBuildMeshabilityBasedTop(false);
-    return _mesher->GlobalMesh();
-  }
-
-  VyrQelPartitionHexMesherADP& Mesher() { return *_mesher; }
-
-  std::vector<VyrQelTopRegion*> Regions()
-  {
-    std::vector<VyrQelTopRegion*> regions;
-    VyrIQelTopology* topology = _mesher->GetTopology();
-    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
-    if (!manager)
-      return regions;
-    for (VyrQelTopologicalObject* object = manager->GetFirstObject(VyrQelTopologicalDimension::Region); object;
-         object = object->GetNext())
-      if (auto* region = dynamic_cast<VyrQelTopRegion*>(object); region && region->IsActive())
-        regions.push_back(region);
-    return regions;
-  }
-
-  static int Volumes(const VyrQelTopRegion* region)
-  {
-    const VyrIQelStPartition* partition = region->GetStudioPartition();
-    return partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeRegion)) : -1;
-  }
-
-private:
-  VyrTestHostPart& _host;
-  VyrHostPartitionHexMesher* _mesher = nullptr;
-  bool _open = false;
-};
-
 VyrQelListOfTopologicalObject ListOf(VyrQelTopRegion* region)
 {
   VyrQelListOfTopologicalObject list;
@@ -113,6 +52,14 @@ bool IsShared(const VyrQelTopRegion* region, int index)
   short orientation = 0;
   const VyrQelTopDomain* domain = region->GetDomain(index, orientation);
   return domain && domain->IsShared();
+}
+
+std::map<std::string, int> ElementKinds(const VyrTestHostPart& host)
+{
+  std::map<std::string, int> kinds;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(host.Part()))
+    ++kinds[std::string(element->GetConnectivity()->GetName())];
+  return kinds;
 }
 
 struct Report
@@ -157,15 +104,16 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
 {
   VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
                        VyrHostShape::Hexahedra);
-  Edition edition(host);
+  VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK);
   const std::vector<VyrQelTopRegion*> regions = edition.Regions();
   ASSERT_EQ(regions.size(), 2u);
   VyrQelTopRegion* first = regions[0];
   VyrQelTopRegion* second = regions[1];
-  ASSERT_EQ(Edition::Volumes(first), 8);
-  ASSERT_EQ(Edition::Volumes(second), 8);
+  ASSERT_EQ(VyrTestHostEdition::Volumes(first), 8);
+  ASSERT_EQ(VyrTestHostEdition::Volumes(second), 8);
   const std::vector<int> meshedFaces = FacesOnDomains(first);
+  ASSERT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
 
   // The whole request made the 5 × 3 × 3 nodes of the two blocks' lattice and their 16 hexahedra;
   // a second report tells the same.
@@ -183,17 +131,19 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
   {
     SCOPED_TRACE(mode);
     ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, mode), S_OK);
-    EXPECT_EQ(Edition::Volumes(first), 0);
-    EXPECT_EQ(Edition::Volumes(second), 8);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(first), 0);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(second), 8);
     const std::vector<int> unmeshedFaces = FacesOnDomains(first);
     for (int d = 0; d < first->GetNumberOfDomains(); ++d)
       EXPECT_EQ(unmeshedFaces[static_cast<std::size_t>(d)], IsShared(first, d) ? 4 : 0) << "domain " << d;
 
     ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
-    EXPECT_EQ(Edition::Volumes(first), 8);
-    EXPECT_EQ(Edition::Volumes(second), 8);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(first), 8);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(second), 8);
     EXPECT_EQ(FacesOnDomains(first), meshedFaces);
     EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 16);
+    // The part holds the hexahedra alone, as after the whole request: no face of either block.
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
     // The local request made the 18 nodes off the shared face and the block's 8 hexahedra.
     const Report report = MeshReport(edition.Mesher());
     EXPECT_EQ(report.result, S_OK);
@@ -208,18 +158,18 @@ TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
 {
   VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
                        VyrHostShape::HexDominant);
-  Edition edition(host);
+  VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK);
   const std::vector<VyrQelTopRegion*> regions = edition.Regions();
   ASSERT_EQ(regions.size(), 1u);
   VyrQelTopRegion* cylinder = regions[0];
-  const int hexahedra = Edition::Volumes(cylinder);
+  const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
   ASSERT_GT(hexahedra, 0);
   const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
 
   VyrQelListOfTopologicalObject selection = ListOf(cylinder);
   ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
-  EXPECT_EQ(Edition::Volumes(cylinder), 0);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
   int kept = 0;
   const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
   for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
@@ -231,7 +181,7 @@ TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
   EXPECT_EQ(kept, 1);
 
   ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
-  EXPECT_EQ(Edition::Volumes(cylinder), hexahedra);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
   EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
 }
 
@@ -245,7 +195,7 @@ TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches
   {
     SCOPED_TRACE(order);
     VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, order);
-    Edition edition(host);
+    VyrTestHostEdition edition(host);
     ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
     const int interfaces = order == 2 ? 6 : 0;
     EXPECT_EQ(Ties(host), interfaces);
@@ -265,20 +215,20 @@ TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches
     VyrQelTopRegion* block = regions[0];
     VyrQelTopRegion* box = regions[1];
     ASSERT_EQ(block->GetNumberOfDomains(), 6);
-    const int hexahedra = Edition::Volumes(block);
-    const int around = Edition::Volumes(box);
+    const int hexahedra = VyrTestHostEdition::Volumes(block);
+    const int around = VyrTestHostEdition::Volumes(box);
     ASSERT_EQ(hexahedra, 8);
     ASSERT_GT(around, 0);
 
     VyrQelListOfTopologicalObject selection = ListOf(block);
     ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK);
-    EXPECT_EQ(Edition::Volumes(block), 0);
-    EXPECT_EQ(Edition::Volumes(box), around);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), 0);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(box), around);
     EXPECT_EQ(Ties(host), 0);
 
     ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
-    EXPECT_EQ(Edition::Volumes(block), hexahedra);
-    EXPECT_GT(Edition::Volumes(box), 0);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), hexahedra);
+    EXPECT_GT(VyrTestHostEdition::Volumes(box), 0);
     EXPECT_EQ(Ties(host), interfaces);
   }
 }
@@ -289,7 +239,7 @@ TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches
 TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
 {
   VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
-  Edition edition(host);
+  VyrTestHostEdition edition(host);
   ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
   ASSERT_EQ(Ties(host), 6);
   std::vector<VyrQelTopRegion*> regions = edition.Regions();
@@ -320,6 +270,6 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
     host.Part()->SetParameter("Mesh", "NbTies", kWritten);
     EXPECT_EQ(mesher.UpdateMeshability(kept, changed), S_OK);
     EXPECT_EQ(Ties(host), 6);
-    EXPECT_EQ(Edition::Volumes(block), 8);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
   }
 }

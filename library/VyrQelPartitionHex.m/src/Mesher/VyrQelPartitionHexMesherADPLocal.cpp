@@ -147,7 +147,10 @@ HRESULT VyrQelPartitionHexMesherADP::LocalMesh(VyrQelListOfTopologicalObject& re
   const HRESULT exported = Export();
   if (FAILED(exported))
     result = exported;
-  CleanElement2D(regions, 0, 1);
+  // The export writes the faces of every meshed volume, not only of those meshed here: the faces
+  // that volume elements carry come off for all of them, as after a global request, or the
+  // neighbours' skins would stay on the part as 2D elements.
+  CleanElement2D(0, 1);
   if (mixedOrder)
     _studio->SetMixElementOrder(1);
   DumpStatistics(FAILED(result) ? 1 : 0);

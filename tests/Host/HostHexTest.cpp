@@ -469,6 +469,48 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
     GTEST_SKIP() << "the library does not sweep these yet: " << notYet;
 }
 
+// An L section turned a quarter round the z axis is one sweep round it: hexahedra only, as many nodes
+// on every half-plane through the axis that holds nodes, and the volume of Pappus (the section's area
+// times the arc its centroid runs).
+TEST(HostHex, ARevolvedSectionSweepsRoundItsAxis)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  const std::vector<std::array<double, 3>> section{{10.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 0.0, 5.0},
+                                                   {15.0, 0.0, 5.0}, {15.0, 0.0, 10.0}, {10.0, 0.0, 10.0}};
+  const double area = 10.0 * 5.0 + 5.0 * 5.0;
+  const double centroid = (50.0 * 15.0 + 25.0 * 12.5) / area;
+  const double volume = area * centroid * M_PI / 2.0;
+  const VyrBody_var body = VyrBodyBuilder::RevolvedPolygon(section, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, M_PI / 2.0);
+  Ran ran;
+  VyrVolumeGrid grid;
+  const VyrVolumeReport report =
+      MeshAndJudge("revolved-l", Written("revolved-l", body), 2.5, VyrHostShape::Hexahedra, ran, grid);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+  EXPECT_TRUE(report.Sound()) << report.invertedCorners << " inverted corners";
+  EXPECT_EQ(report.wedges, 0);
+  EXPECT_GT(report.hexahedra, 0);
+  EXPECT_NEAR(report.volume, volume, 0.02 * volume);  // the curved sides are cut by chords
+
+  std::vector<double> angles;
+  for (const auto& point : grid.points)
+    angles.push_back(std::atan2(point[1], point[0]));
+  std::sort(angles.begin(), angles.end());
+  std::vector<int> layers;
+  double last = -10.0;
+  for (const double angle : angles)
+  {
+    if (angle - last > 1e-3)
+      layers.push_back(0);
+    ++layers.back();
+    last = angle;
+  }
+  ASSERT_GT(layers.size(), 2u);
+  for (const int nodes : layers)
+    EXPECT_EQ(static_cast<std::size_t>(nodes), grid.points.size() / layers.size());
+  EXPECT_EQ(grid.cells.size() % (layers.size() - 1), 0u);
+}
+
 // The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges
 // otherwise, layers of its section either way. No cell is flat: in quadrangles only, the slot lips
 // of the section once closed on a quadrangle over three nodes of one straight edge, and the coarse

@@ -2,7 +2,6 @@
 // conditions and abscissas it reports, reversal, the loop rule, its state and its meshing.
 #include "VyrEQelLocalSpecificationADP.h"
 #include "VyrEQelStDistributionSpec.h"
-#include "VyrIQelDistribution.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -13,6 +12,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrRawColl.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestDistribution.h"
 #include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
@@ -222,54 +222,7 @@ TEST_F(DistributionSpec, AMinimalSpecGivesThePartitionsSmallestCount)
 
 namespace
 {
-// A distribution as the host would describe it.
-class HostDistribution : public VyrIQelDistribution
-{
-public:
-  HRESULT QueryInterface(const IID& iid, void** out) override
-  {
-    if (iid == IID_VyrIQelDistribution)
-    {
-      AddRef();
-      *out = static_cast<VyrIQelDistribution*>(this);
-      return S_OK;
-    }
-    return VyrBaseUnknown::QueryInterface(iid, out);
-  }
-  HRESULT GetType(int& value) override { return value = type, S_OK; }
-  HRESULT GetIsometricMode(int& value) override { return value = mode, S_OK; }
-  HRESULT GetProgressMode(int& value) override { return value = mode, S_OK; }
-  HRESULT GetNumberOfElements(int& value) override { return value = elements, S_OK; }
-  HRESULT GetSize1(double& value) override { return value = size1, S_OK; }
-  HRESULT GetSize2(double& value) override { return value = size2, S_OK; }
-  HRESULT GetRatio(double& value) override { return value = ratio, S_OK; }
-  HRESULT GetSymmetric(unsigned char& value) override { return value = symmetric, S_OK; }
-  HRESULT GetReverse(unsigned char& value) override { return value = reverse, S_OK; }
-  HRESULT GetLaw(VyrBaseUnknown*& law) override
-  {
-    law = abscissas.empty() ? nullptr : this;
-    if (law)
-      AddRef();
-    return S_OK;
-  }
-  HRESULT GetAbscissas(int& count, double*& values) override
-  {
-    count = static_cast<int>(abscissas.size());
-    values = new double[abscissas.size() + 1];
-    std::copy(abscissas.begin(), abscissas.end(), values);
-    return S_OK;
-  }
-
-  int type = 1;
-  int mode = 1;
-  int elements = 0;
-  double size1 = 0.0;
-  double size2 = 0.0;
-  double ratio = 0.0;
-  unsigned char symmetric = 0;
-  unsigned char reverse = 0;
-  std::vector<double> abscissas;
-};
+using HostDistribution = VyrTestDistribution;
 }  // namespace
 
 TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)

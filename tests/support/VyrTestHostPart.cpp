@@ -115,14 +115,14 @@ VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size
 }
 
 VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, VyrHostCommand command, double size,
-                                 VyrHostShape shape)
+                                 VyrHostShape shape, int order)
     : _body(body)
 {
   std::string message;
   EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
   EXPECT_TRUE(command == VyrHostCommand::Surface || command == VyrHostCommand::Hex);
   VyrQelRulesSet_var rules;
-  const VyrUnicodeString text = CommandRules(command, size, shape, 1, &rules);
+  const VyrUnicodeString text = CommandRules(command, size, shape, order, &rules);
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   if (command == VyrHostCommand::Hex)
     VyrHostPartitionHexMesher::DeclareLateTypes();

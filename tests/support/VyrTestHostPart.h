@@ -41,7 +41,8 @@ public:
                   VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1);
   // A part meshed by the host's mesher of that command (surface or hex) in elements of that shape;
   // a hex part carries the shape and the tetrahedra's kind as the host writes them.
-  VyrTestHostPart(VyrBody_var body, const char* name, VyrHostCommand command, double size, VyrHostShape shape);
+  VyrTestHostPart(VyrBody_var body, const char* name, VyrHostCommand command, double size, VyrHostShape shape,
+                  int order = 1);
   // A surface part meshed as the host meshes it for those options (its mesher feature and its rules).
   VyrTestHostPart(VyrBody_var body, const char* name, const VyrHostOptions& options);
   // Another part, named `name`, of the sibling's manager on the same body, meshed by a mesher of its

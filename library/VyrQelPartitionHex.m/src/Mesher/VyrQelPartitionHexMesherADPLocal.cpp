@@ -147,7 +147,10 @@ HRESULT VyrQelPartitionHexMesherADP::LocalMesh(VyrQelListOfTopologicalObject& re
   const HRESULT exported = Export();
   if (FAILED(exported))
     result = exported;
-  CleanElement2D(regions, 0, 1);
+  // The export writes the faces of every meshed volume, not only of those meshed here: the faces
+  // that volume elements carry come off for all of them, as after a global request, or the
+  // neighbours' skins would stay on the part as 2D elements.
+  CleanElement2D(0, 1);
   if (mixedOrder)
     _studio->SetMixElementOrder(1);
   DumpStatistics(FAILED(result) ? 1 : 0);
@@ -329,6 +332,16 @@ HRESULT VyrQelPartitionHexMesherADP::Remove3DElemKeepActiveSource(VyrQelTopRegio
   VyrQelListOfTopologicalObject sources;
   VyrQelListOfTopologicalObject dependents;
   VYR_TRY(_MeshabilityMgr->GetActiveSourceDomainsAndDepndRgns(region, sources, dependents));
+  // A region that feeds no active sweep source has no surface mesh to keep: it is unmeshed plainly,
+  // instead of failing on the missing source faces with its mesh left in place.
+  if (sources.Size() == 0)
+  {
+    VyrQelListOfTopologicalObject alone;
+    alone.Append(region);
+    VYR_TRY(DeleteMesh(alone, 1));
+    ResetFreeRegionsArray();
+    return RecomputeAllTies();
+  }
   VyrQelStListOfPartitions kept;
   for (int i = 0; i < sources.Size(); ++i)
     if (VyrIQelStPartition* partition = sources.GetFastAt(i) ? sources.GetFastAt(i)->GetStudioPartition() : nullptr)

@@ -1,0 +1,275 @@
+// A host's edition of a meshed part: local meshing and unmeshing, the ties that follow (a volume
+// loses its mesh and gets it back, and what its neighbours stand on stays), and the mesh report.
+#include "HostEdition.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelElement.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTieServices.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
+#include "VyrTestHostPart.h"
+#include "VyrUnicodeString.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+VyrQelListOfTopologicalObject ListOf(VyrQelTopRegion* region)
+{
+  VyrQelListOfTopologicalObject list;
+  list.Append(region);
+  return list;
+}
+
+// The studio faces on each domain of the region, in the region's order.
+std::vector<int> FacesOnDomains(const VyrQelTopRegion* region)
+{
+  std::vector<int> faces;
+  for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+  {
+    short orientation = 0;
+    const VyrQelTopDomain* domain = region->GetDomain(d, orientation);
+    const VyrIQelStPartition* partition = domain ? domain->GetStudioPartition() : nullptr;
+    faces.push_back(partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeFace)) : -1);
+  }
+  return faces;
+}
+
+bool IsShared(const VyrQelTopRegion* region, int index)
+{
+  short orientation = 0;
+  const VyrQelTopDomain* domain = region->GetDomain(index, orientation);
+  return domain && domain->IsShared();
+}
+
+std::map<std::string, int> ElementKinds(const VyrTestHostPart& host)
+{
+  std::map<std::string, int> kinds;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(host.Part()))
+    ++kinds[std::string(element->GetConnectivity()->GetName())];
+  return kinds;
+}
+
+struct Report
+{
+  HRESULT result = E_FAIL;
+  std::string text;
+  int errors = -1;
+  int warnings = -1;
+};
+
+Report MeshReport(VyrQelPartitionHexMesherADP& mesher)
+{
+  Report report;
+  VyrUnicodeString text("left over");
+  report.result = mesher.GetMeshReport(text, report.errors, report.warnings);
+  report.text = text.ConvertToChar();
+  return report;
+}
+
+// A block of 10 mm in the middle of a box of 30 mm, whose volume is the box less the block.
+VyrBody_var BlockInBox()
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  return VyrBodyBuilder::Boxes(boxes);
+}
+
+int Ties(VyrTestHostPart& host)
+{
+  int ties = -1;
+  host.Part()->GetParameter("Mesh", "NbTies", ties);
+  return ties;
+}
+}  // namespace
+
+// Two blocks of 2 × 2 × 2 hexahedra. Unmeshing the first takes its hexahedra and the quadrangles
+// that only it stands on, and leaves the face it shares with its meshed neighbour; meshing it again
+// gives back its hexahedra on that face. A block feeds no sweep source, so the unmeshing that keeps
+// sources unmeshes it the same way.
+TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelTopRegion* first = regions[0];
+  VyrQelTopRegion* second = regions[1];
+  ASSERT_EQ(VyrTestHostEdition::Volumes(first), 8);
+  ASSERT_EQ(VyrTestHostEdition::Volumes(second), 8);
+  const std::vector<int> meshedFaces = FacesOnDomains(first);
+  ASSERT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
+
+  // The whole request made the 5 × 3 × 3 nodes of the two blocks' lattice and their 16 hexahedra;
+  // a second report tells the same.
+  for (int asked = 0; asked < 2; ++asked)
+  {
+    const Report report = MeshReport(edition.Mesher());
+    EXPECT_EQ(report.result, S_OK);
+    EXPECT_EQ(report.text, "Partition hex mesh, size 5 mm\n45 nodes created\n16 elements created\nThe mesh is complete.");
+    EXPECT_EQ(report.errors, 0);
+    EXPECT_EQ(report.warnings, 0);
+  }
+
+  VyrQelListOfTopologicalObject selection = ListOf(first);
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, mode), S_OK);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(first), 0);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(second), 8);
+    const std::vector<int> unmeshedFaces = FacesOnDomains(first);
+    for (int d = 0; d < first->GetNumberOfDomains(); ++d)
+      EXPECT_EQ(unmeshedFaces[static_cast<std::size_t>(d)], IsShared(first, d) ? 4 : 0) << "domain " << d;
+
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(VyrTestHostEdition::Volumes(first), 8);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(second), 8);
+    EXPECT_EQ(FacesOnDomains(first), meshedFaces);
+    EXPECT_EQ(edition.Mesher().GetStudio()->GetNumberOf(3), 16);
+    // The part holds the hexahedra alone, as after the whole request: no face of either block.
+    EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
+    // The local request made the 18 nodes off the shared face and the block's 8 hexahedra.
+    const Report report = MeshReport(edition.Mesher());
+    EXPECT_EQ(report.result, S_OK);
+    EXPECT_EQ(report.text, "Partition hex mesh, size 5 mm\n18 nodes created\n8 elements created\nThe mesh is complete.");
+    EXPECT_EQ(report.errors, 0);
+  }
+}
+
+// A cylinder is one sweep from an end face: unmeshing it while keeping its source leaves exactly
+// that end's quadrangles, and meshing it again sweeps as many hexahedra as before.
+TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Cylinder(5.0, 20.0), "cylinder", VyrHostCommand::Hex, 2.5,
+                       VyrHostShape::HexDominant);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 1u);
+  VyrQelTopRegion* cylinder = regions[0];
+  const int hexahedra = VyrTestHostEdition::Volumes(cylinder);
+  ASSERT_GT(hexahedra, 0);
+  const std::vector<int> meshedFaces = FacesOnDomains(cylinder);
+
+  VyrQelListOfTopologicalObject selection = ListOf(cylinder);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), 0);
+  int kept = 0;
+  const std::vector<int> unmeshedFaces = FacesOnDomains(cylinder);
+  for (std::size_t d = 0; d < unmeshedFaces.size(); ++d)
+    if (unmeshedFaces[d] > 0)
+    {
+      ++kept;
+      EXPECT_EQ(unmeshedFaces[d], meshedFaces[d]) << "the source keeps its quadrangles";
+    }
+  EXPECT_EQ(kept, 1);
+
+  ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(cylinder), hexahedra);
+  EXPECT_EQ(FacesOnDomains(cylinder), meshedFaces);
+}
+
+// A block inside a box: the block is mapped, the box around it free. At order 2 each of the block's
+// six faces is an interface to tie; the two meshes share every node there, so no tie is needed on
+// the part, but each interface counts. An unmeshed block leaves nothing to tie; meshing it again
+// remeshes the free box with it and the six interfaces count again.
+TEST(PartitionHexLocalRequest, AQuadraticFreeVolumeIsTiedToTheHexahedraItTouches)
+{
+  for (int order : {1, 2})
+  {
+    SCOPED_TRACE(order);
+    VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, order);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    const int interfaces = order == 2 ? 6 : 0;
+    EXPECT_EQ(Ties(host), interfaces);
+    EXPECT_EQ(host.ReportedKeys(), order == 2 ? "PHMERR_015b " : "");
+    const std::string tied = "\n6 ties created between volume meshes that do not match\n";
+    EXPECT_EQ(MeshReport(edition.Mesher()).text.find(tied) != std::string::npos, order == 2);
+    std::vector<VyrIQelTie*> ties;
+    EXPECT_EQ(VyrQelTieServices::GetTies(host.Part(), ties), S_OK);
+    EXPECT_TRUE(ties.empty());
+    if (order == 1)
+      continue;
+
+    std::vector<VyrQelTopRegion*> regions = edition.Regions();
+    ASSERT_EQ(regions.size(), 2u);
+    if (regions[0]->GetNumberOfDomains() > regions[1]->GetNumberOfDomains())
+      std::swap(regions[0], regions[1]);
+    VyrQelTopRegion* block = regions[0];
+    VyrQelTopRegion* box = regions[1];
+    ASSERT_EQ(block->GetNumberOfDomains(), 6);
+    const int hexahedra = VyrTestHostEdition::Volumes(block);
+    const int around = VyrTestHostEdition::Volumes(box);
+    ASSERT_EQ(hexahedra, 8);
+    ASSERT_GT(around, 0);
+
+    VyrQelListOfTopologicalObject selection = ListOf(block);
+    ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 0), S_OK);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), 0);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(box), around);
+    EXPECT_EQ(Ties(host), 0);
+
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), hexahedra);
+    EXPECT_GT(VyrTestHostEdition::Volumes(box), 0);
+    EXPECT_EQ(Ties(host), interfaces);
+  }
+}
+
+// The meshability follows the mesh and the ties follow it: an update over the partitions the request
+// meshed, over the regions kept from the last update or over changed partitions rebuilds the six ties
+// of the block in the box (over a count the test wrote), and leaves the block meshed.
+TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
+{
+  VyrTestHostPart host(BlockInBox(), "nested", VyrHostCommand::Hex, 5.0, VyrHostShape::HexDominant, 2);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Ties(host), 6);
+  std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelTopRegion* block = regions[0]->GetNumberOfDomains() == 6 ? regions[0] : regions[1];
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  constexpr int kWritten = 99;
+
+  VyrQelStListOfPartitions remeshed;
+  ASSERT_EQ(mesher.GetStudio()->GetSpecManager()->GetPartitionsToRemesh(remeshed), S_OK);
+  ASSERT_GT(remeshed.GetNumberOf(), 0);
+  for (unsigned char asRemeshed : {1, 0})
+  {
+    SCOPED_TRACE(static_cast<int>(asRemeshed));
+    host.Part()->SetParameter("Mesh", "NbTies", kWritten);
+    EXPECT_EQ(mesher.UpdateMeshability(asRemeshed), S_OK);
+    EXPECT_EQ(Ties(host), 6);
+  }
+
+  VyrQelStListOfPartitions kept;
+  VyrQelStListOfPartitions changed;
+  changed.Add(block->GetStudioPartition());
+  for (bool keep : {false, true})
+  {
+    SCOPED_TRACE(keep);
+    if (keep)
+      kept.Add(block->GetStudioPartition());
+    host.Part()->SetParameter("Mesh", "NbTies", kWritten);
+    EXPECT_EQ(mesher.UpdateMeshability(kept, changed), S_OK);
+    EXPECT_EQ(Ties(host), 6);
+    EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
+  }
+}

@@ -1,0 +1,79 @@
+// A host's edition of a partition hex part: the steps of a request up to its global mesh, then what
+// the test asks of the mesher (local meshing, reports, upkeep), then the closing steps.
+#pragma once
+
+#include "VyrHostPartitionHexMesher.h"
+#include "VyrIQelMesher_var.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrTestHostPart.h"
+
+#include <vector>
+
+class VyrTestHostEdition
+{
+public:
+  explicit VyrTestHostEdition(VyrTestHostPart& host) : _host(host)
+  {
+    VyrIQelMesher_var mesher;
+    mesher.CastTo(host.Feature(), IID_VyrIQelMesher);
+    _mesher = mesher ? dynamic_cast<VyrHostPartitionHexMesher*>(mesher->GetImplementation()) : nullptr;
+  }
+  ~VyrTestHostEdition()
+  {
+    if (_open)
+    {
+      _mesher->CloseEdition();
+      _mesher->Remove();
+    }
+  }
+  VyrTestHostEdition(const VyrTestHostEdition&) = delete;
+  VyrTestHostEdition& operator=(const VyrTestHostEdition&) = delete;
+
+  // The request up to its global mesh; the edition closes (and the mesher lets go of the part) when
+  // this object goes.
+  HRESULT Open()
+  {
+    if (!_mesher)
+      return E_NOINTERFACE;
+    _open = true;
+    VYR_TRY(_mesher->Init(_host.Part()));
+    VYR_TRY(_mesher->BuildSupport(1, 0));
+    if (VyrIQelTopology* topology = _mesher->GetTopology())
+      topology->SetBuildMeshabilityBasedTop(false);
+    return _mesher->GlobalMesh();
+  }
+
+  VyrQelPartitionHexMesherADP& Mesher() { return *_mesher; }
+
+  // The active regions of the mesher's topology, in its order.
+  std::vector<VyrQelTopRegion*> Regions()
+  {
+    std::vector<VyrQelTopRegion*> regions;
+    VyrIQelTopology* topology = _mesher->GetTopology();
+    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+    if (!manager)
+      return regions;
+    for (VyrQelTopologicalObject* object = manager->GetFirstObject(VyrQelTopologicalDimension::Region); object;
+         object = object->GetNext())
+      if (auto* region = dynamic_cast<VyrQelTopRegion*>(object); region && region->IsActive())
+        regions.push_back(region);
+    return regions;
+  }
+
+  // The volume elements of the region's partition; -1 without partition.
+  static int Volumes(const VyrQelTopRegion* region)
+  {
+    const VyrIQelStPartition* partition = region->GetStudioPartition();
+    return partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeRegion)) : -1;
+  }
+
+private:
+  VyrTestHostPart& _host;
+  VyrHostPartitionHexMesher* _mesher = nullptr;
+  bool _open = false;
+};
+

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -106,4 +107,63 @@ TEST(AcuteAngles, ActivatesTheWayOutOfAFoldedCornerNarrowerThanTheLimit)
     EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Edge), edges + (c.activated ? 1 : 0));
     EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Domain), domains + (c.activated ? 1 : 0));
   }
+}
+
+namespace
+{
+// The edge between the two points, active or not.
+VyrQelTopEdge* EdgeBetweenPoints(VyrQelTopManager& manager, const double a[3], const double b[3])
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (start && end &&
+        ((At(start, a[0], a[1], a[2]) && At(end, b[0], b[1], b[2])) ||
+         (At(start, b[0], b[1], b[2]) && At(end, a[0], a[1], a[2]))))
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// With the corner's vertical edge and both top edges at its upper end taken out, the upper end has
+// no edge left: the way out goes up the vertical edge and on along the top edge that continues it
+// most straightly, to a corner of the top that still has two edges; the merged side splits again.
+TEST(AcuteAngles, AWayOutWhoseFarEndHasNoEdgeLeftGoesOnAlongTheStraightestEdge)
+{
+  VyrTestBuiltTopology wedge(Wedge());
+  ASSERT_EQ(wedge.built, S_OK);
+  VyrQelTopManager& manager = wedge.Manager();
+  const double angle = kCorner * std::numbers::pi / 180.0;
+  const double top[3] = {0.0, 0.0, 10.0};
+  const double alongX[3] = {40.0, 0.0, 10.0};
+  const double alongSide[3] = {40.0 * std::cos(angle), 40.0 * std::sin(angle), 10.0};
+  VyrQelTopEdge* up = EdgeUpFromTheCorner(manager);
+  VyrQelTopEdge* topX = EdgeBetweenPoints(manager, top, alongX);
+  VyrQelTopEdge* topSide = EdgeBetweenPoints(manager, top, alongSide);
+  ASSERT_TRUE(up && topX && topSide);
+  for (VyrQelTopEdge* edge : {up, topX, topSide})
+  {
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(wedge.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  ExpectTopologySound(manager);
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* upper = nullptr;
+  up->GetCurrentVertices(corner, upper);
+  if (!At(upper, 0.0, 0.0, 10.0))
+    std::swap(corner, upper);
+  ASSERT_EQ(upper->GetDegree(0), 0);
+  const int edges = wedge.Active(VyrQelTopologicalDimension::Edge);
+  const int domains = wedge.Active(VyrQelTopologicalDimension::Domain);
+
+  ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::ActiveEdgeLinkedToAcuteAngle(&wedge.algorithms, 30.0), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(up->IsActive());
+  // Both top edges meet the vertical one square: either may continue it, but only one does.
+  EXPECT_EQ((topX->IsActive() ? 1 : 0) + (topSide->IsActive() ? 1 : 0), 1);
+  EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Edge), edges + 2);
+  EXPECT_EQ(wedge.Active(VyrQelTopologicalDimension::Domain), domains + 1);
 }

@@ -23,6 +23,7 @@
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerServices.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -433,4 +434,89 @@ TEST(DartConstraints, DartsFarApartKeepTheirConstraints)
     EXPECT_EQ(ConstrainedEdges(sheet.ContourEdges(dart)), 4);
   EXPECT_EQ(text.find("ManageDartConstraintForMeshQuality"), std::string::npos);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(nullptr), E_FAIL);
+}
+
+namespace
+{
+// Runs the dart recognition rule on the sheet's rule set, as a build does after the features.
+HRESULT RecognizeDarts(MeshedDarts& sheet)
+{
+  VyrIQelRule* rule = nullptr;
+  if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeDart", rule)))
+    return E_FAIL;
+  sheet.rules->AddRule(rule);
+  rule->Release();
+  return rule->Execute(sheet.part.topology, static_cast<VyrQelRuleProcessPhase>(2));
+}
+
+std::vector<VyrQelGeometricFeature*> DartFeatures(VyrQelRulesSet& rules)
+{
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules.GetGeometricFeatures(registered, VyrQelShapeDart);
+  std::vector<VyrQelGeometricFeature*> features;
+  for (VyrQelGeometricFeature* feature : registered)
+    features.push_back(feature);
+  return features;
+}
+}  // namespace
+
+// The recognition rule hands the dart to the meshing rules: one dart feature on the dart's domain,
+// carrying the dart's four vertices and its ridge as length, and a record of it in the topology. A
+// second run adds nothing; with the engine's darts gone (a replay), the record alone gives the same
+// feature back.
+TEST(DartRule, TheRecognitionRuleHandsOutTheDartOnItsDomainAndAgainFromItsRecord)
+{
+  MeshedDarts sheet({0.5 * kWidth});
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.processed, S_OK);
+  const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+  ASSERT_EQ(darts.size(), 1u);
+  const VyrQelTopDomain* domain = sheet.DomainOf(darts[0]);
+  ASSERT_NE(domain, nullptr);
+  std::vector<int> corners;
+  for (int k = 0; k < darts[0]->GetNbVertices(); ++k)
+    corners.push_back(static_cast<int>(darts[0]->GetTagVertices()[k]));
+  ASSERT_EQ(corners.size(), 4u);
+  ASSERT_TRUE(DartFeatures(*sheet.rules).empty());
+
+  const auto expectDartFeature = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<VyrQelGeometricFeature*> features = DartFeatures(*sheet.rules);
+    ASSERT_EQ(features.size(), 1u);
+    VyrRawCollint supports;
+    VyrRawCollint second;
+    ASSERT_EQ(features[0]->GetSupports(supports, second, nullptr, 0), S_OK);
+    ASSERT_EQ(supports.Size(), 1);
+    EXPECT_EQ(supports[1], static_cast<int>(domain->GetTag()));
+    EXPECT_EQ(second.Size(), 0);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint tags;
+    ASSERT_EQ(features[0]->GetPoints(points, tags, 0), S_OK);
+    EXPECT_EQ(points.Size(), 0);
+    ASSERT_EQ(tags.Size(), 4);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(tags[k + 1], corners[k]);
+    const double ridge = std::sqrt(2.0) * (kRadius + kDartDepth);
+    double length[2] = {0.0, 0.0};
+    ASSERT_EQ(features[0]->GetGeometricParameter(2, length), S_OK);
+    EXPECT_NEAR(length[0], ridge, 0.01 * ridge);
+    EXPECT_NEAR(length[1], ridge, 0.01 * ridge);
+  };
+
+  const std::uint32_t records = sheet.part.Manager()->GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(RecognizeDarts(sheet), S_OK);
+  expectDartFeature("from the engine's dart");
+  EXPECT_EQ(sheet.part.Manager()->GetOperatorManager()->GetRecordCount(), records + 1);
+  EXPECT_EQ(RecognizeDarts(sheet), S_OK);
+  expectDartFeature("run twice");
+
+  VyrQelTopFeature* engineDarts = sheet.features->GetFirstFeature(VyrQelTopFeatureTypeDart);
+  sheet.features->DeleteAll(engineDarts);
+  ASSERT_EQ(sheet.features->GetFirstFeature(VyrQelTopFeatureTypeDart), nullptr);
+  sheet.rules.Attach(new VyrQelRulesSet);
+  ASSERT_EQ(sheet.part.topology->SetRulesSet(sheet.rules.Get()), S_OK);
+  EXPECT_EQ(RecognizeDarts(sheet), S_OK);
+  expectDartFeature("from the record");
+  EXPECT_EQ(sheet.part.Manager()->GetOperatorManager()->GetRecordCount(), records + 1);
+  ExpectTopologySound(*sheet.part.Manager());
 }

@@ -17,6 +17,7 @@
 #include "VyrTopologyValidator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
@@ -341,6 +342,89 @@ TEST(PointChains, TheEndOfAThinAreaIsPlacedWhereTheWidthReachesTheSize)
   manager.GetMeshSpecs()->SetSimplificationSize(1.0);
   EXPECT_EQ(VyrQelTopPointServices::SearchExtremity(&manager, a, b, c, d, newP, newQ), S_FALSE);
   EXPECT_EQ(newP, nullptr);
+  component.lastPoint->next = nullptr;
+  for (VyrQelTopPoint* point = component.firstPoint; point;)
+    delete std::exchange(point, point->next);
+  ExpectTopologySound(manager);
+}
+
+// A strip 2 wide between y = 0 and y = 2 from x = 0 to x = 10, flaring to 6 wide at x = -10 and
+// x = 20, as one closed chain: the four-point area of the strip gets both its ends moved out to
+// where the width reaches the size 4, half way along each flare (x = -5 and x = 15); the new points
+// join the chain between the old ends and their neighbours.
+TEST(PointChains, BothEndsOfAFourPointAreaMoveOutToTheSize)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(4.0);
+  VyrQelTopComp component;
+  VyrQelTopPoint* b0 = NewPoint(-10.0, -2.0, &component);
+  VyrQelTopPoint* p0 = NewPoint(0.0, 0.0, &component);
+  VyrQelTopPoint* p1 = NewPoint(10.0, 0.0, &component);
+  VyrQelTopPoint* d1 = NewPoint(20.0, -2.0, &component);
+  VyrQelTopPoint* b2 = NewPoint(20.0, 4.0, &component);
+  VyrQelTopPoint* p2 = NewPoint(10.0, 2.0, &component);
+  VyrQelTopPoint* p3 = NewPoint(0.0, 2.0, &component);
+  VyrQelTopPoint* d3 = NewPoint(-10.0, 4.0, &component);
+  VyrListPtrVyrQelTopPoint points;
+  for (VyrQelTopPoint* point : {b0, p0, p1, d1, b2, p2, p3, d3})
+    points.Append(point);
+  VyrQelTopComp* chained = &component;
+  ASSERT_EQ(VyrQelTopPointServices::ChainPointsInContour(chained, points), S_OK);
+  for (VyrQelTopPoint* point : {p0, p1, p2, p3})
+    point->areaTag = 1;
+
+  VyrQelThinArea area;
+  ASSERT_EQ(VyrQelTopPointServices::InitThinArea(&area), S_OK);
+  area.numberOfPoints = 4;
+  std::copy_n(std::array{p0, p1, p2, p3}.begin(), 4, area.points);
+  ASSERT_EQ(VyrQelTopPointServices::SetExactExtremity(&manager, &area), S_OK);
+
+  const double expected[4][2] = {{-5.0, -1.0}, {15.0, -1.0}, {15.0, 3.0}, {-5.0, 3.0}};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_NE(area.points[i], nullptr);
+    EXPECT_NEAR(area.points[i]->coordinates[0], expected[i][0], 1e-12);
+    EXPECT_NEAR(area.points[i]->coordinates[1], expected[i][1], 1e-12);
+    EXPECT_EQ(area.points[i]->areaTag, 1);
+    EXPECT_EQ(area.points[i]->number, -1);
+  }
+  EXPECT_EQ(b0->next, area.points[0]);
+  EXPECT_EQ(area.points[0]->next, p0);
+  EXPECT_EQ(p1->next, area.points[1]);
+  EXPECT_EQ(area.points[1]->next, d1);
+  EXPECT_EQ(b2->next, area.points[2]);
+  EXPECT_EQ(area.points[2]->next, p2);
+  EXPECT_EQ(p3->next, area.points[3]);
+  EXPECT_EQ(area.points[3]->next, d3);
+  EXPECT_EQ(component.numberOfPoints, 12);
+
+  // With a size below the new ends' width of 4 they stay where they are.
+  manager.GetMeshSpecs()->SetSimplificationSize(3.0);
+  VyrQelTopPoint* before[4] = {area.points[0], area.points[1], area.points[2], area.points[3]};
+  EXPECT_EQ(VyrQelTopPointServices::SetExactExtremity(&manager, &area), S_FALSE);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(area.points[i], before[i]);
+  EXPECT_EQ(component.numberOfPoints, 12);
+
+  // An area without points, and one whose end has no neighbour beyond it.
+  VyrQelThinArea empty;
+  empty.numberOfPoints = 2;
+  EXPECT_EQ(VyrQelTopPointServices::SetExactExtremity(&manager, &empty), E_FAIL);
+  VyrQelTopPoint* lone = NewPoint(0.0, 0.0);
+  VyrQelTopPoint* other = NewPoint(0.0, 1.0);
+  VyrQelThinArea open;
+  ASSERT_EQ(VyrQelTopPointServices::InitThinArea(&open), S_OK);
+  open.numberOfPoints = 2;
+  open.points[0] = lone;
+  open.points[1] = other;
+  EXPECT_EQ(VyrQelTopPointServices::SetExactExtremity(&manager, &open), E_FAIL);
+  delete lone;
+  delete other;
+  delete[] open.points;
+  delete[] area.points;
   component.lastPoint->next = nullptr;
   for (VyrQelTopPoint* point = component.firstPoint; point;)
     delete std::exchange(point, point->next);

@@ -1,6 +1,7 @@
 // Positions on areas carried across the edits of the topology: cuts and merges of edges, vertex
 // inactivations, collapses and vertex merges.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 TEST(PositionUpdates, ACollapseOrMergeThatDoesNotFitLeavesThePositionAlone)
@@ -301,4 +303,82 @@ TEST(PositionUpdates, AVertexInactivationThatClosesTheEdgeKeepsTheVertexAtItsEnd
   EXPECT_DOUBLE_EQ(position.GetAbscissa(), 0.0);
   EXPECT_EQ(position.GetVertex(), a);
   use->Release();
+}
+
+// The square's short side collapses onto the end of its bottom side: positions on the bottom side
+// that were given the side's length before the edit are measured again on it. An end position
+// snaps to the nearer end (and follows its vertex onto the merged one), an inner one keeps its share
+// of the length; without a saved length only the vertex follows.
+TEST(PositionUpdates, ACollapseRescalesThePositionsOfAnEdgeAtTheMergedVertex)
+{
+  VyrTestBuiltTopology sheet(NotchedSquare(), 5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopEdge* shortEdge = ActiveEdgeOfLength(manager, 1.0);
+  VyrQelTopEdge* bottom = ActiveEdgeOfLength(manager, 30.0);
+  ASSERT_TRUE(shortEdge && bottom);
+  VyrQelTopEdgeUse* use = bottom->GetFirstUse();
+  VyrQelTopVertex* far = nullptr;
+  VyrQelTopVertex* corner = nullptr;  // the end the short side shares
+  bottom->GetCurrentVertices(far, corner);
+  VyrQelTopVertex* shortStart = nullptr;
+  VyrQelTopVertex* shortEnd = nullptr;
+  shortEdge->GetCurrentVertices(shortStart, shortEnd);
+  ASSERT_TRUE(corner == shortStart || corner == shortEnd);
+
+  struct Case
+  {
+    const char* name;
+    double abscissa;
+    bool atCorner;  // the position stands on the corner vertex, else on none
+    double saved;   // the saved length; 0 for none
+    double expected;
+  };
+  const Case cases[] = {
+      {"corner end", 30.0, true, 30.0, 30.0},
+      {"an end nearer the start", 14.0, true, 30.0, 0.0},
+      {"inside, the edge twice as long before", 29.0, false, 60.0, 14.5},
+      {"inside, no length saved before", 29.0, false, 1e-9, 15.0},
+      {"no saved length", 29.0, true, 0.0, 29.0},
+  };
+  std::vector<std::unique_ptr<VyrQelTopPositionOnArea>> positions;
+  for (const Case& c : cases)
+  {
+    positions.push_back(std::make_unique<VyrQelTopPositionOnArea>(use, c.abscissa, c.atCorner ? corner : nullptr, 0));
+    if (c.saved > 0.0)
+      positions.back()->SetParamAsDouble(c.saved);
+  }
+
+  VyrQelTopVertex* merged = nullptr;
+  ASSERT_EQ(sheet.modifier->CollapseEdge(shortEdge, merged, 0), S_OK);
+  ASSERT_NE(merged, nullptr);
+  ASSERT_NE(merged, corner);
+  ASSERT_EQ(corner->GetCurrentVertex(), merged);
+  for (std::size_t i = 0; i < positions.size(); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    VyrQelTopPositionOnArea& position = *positions[i];
+    EXPECT_EQ(position.UpdatePositionOnEdgeCollapse(shortEdge, 1e-6), c.saved > 0.0 ? S_OK : S_FALSE);
+    EXPECT_NEAR(position.GetAbscissa(), c.expected, 1e-9);
+    EXPECT_EQ(position.GetVertex(), c.atCorner ? merged : nullptr);
+    EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::NoParam);
+  }
+  // A collapse away from the position's edge leaves it alone, saved length and all.
+  VyrQelTopEdge* left = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !left; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start != merged && end != merged && start != far && end != far)
+      left = edge;
+  }
+  ASSERT_NE(left, nullptr);
+  VyrQelTopPositionOnArea away(left->GetFirstUse(), 10.0, nullptr, 0);
+  away.SetParamAsDouble(60.0);
+  EXPECT_EQ(away.UpdatePositionOnEdgeCollapse(shortEdge, 1e-6), S_OK);
+  EXPECT_EQ(away.GetAbscissa(), 10.0);
+  EXPECT_EQ(away.GetParamKind(), VyrQelTopPositionOnArea::DoubleParam);
+  ExpectTopologySound(manager);
 }

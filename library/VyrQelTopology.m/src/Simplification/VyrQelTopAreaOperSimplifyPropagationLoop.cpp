@@ -57,16 +57,15 @@ double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 VyrTrace* AlwaysPrint() { return VyrQelTraceServices::_Print; }
 VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
 
-// The other use of the edge of use: the next one in the edge's walk of its uses.
+// The other use of the edge of use: the next one in the edge's walk of its uses. A walk started at
+// a use never hands that use out, so its first answer is the partner (null on a free edge).
 VyrQelTopEdgeUse* PartnerUse(VyrQelTopEdgeUse* use)
 {
   VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
   if (!edge)
     return nullptr;
   VyrQelTopEdgeUseIterator uses(edge, 0, use);
-  uses.Next();  // use itself
-  VyrQelTopEdgeUse* next = uses.Next();
-  return next != use ? next : nullptr;
+  return uses.Next();
 }
 
 // A loop wire from the edges of a list of uses; null when none has an edge.
@@ -407,6 +406,7 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetAreasOfLoop(VyrQelTopAreaPr
       if (VyrQelTopDomain* domain = use->GetDomain();
           domain && std::find(domains.begin(), domains.end(), domain) == domains.end())
         domains.push_back(domain);
+      // Appended use after use: emptying the list at each use would keep the last use's areas only.
       manager->GetAreasOnEdgeUse(use, &areas, 0);
     }
   // Compacted only: an area on both sides of the ring is listed for each.

@@ -1,0 +1,71 @@
+// The hole contours of a domain as the studio asks for them, by stream numbers: a plate with a grid
+// of two by two round holes lists each hole's edges, one run a hole, and none of its outer edges.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+TEST(FeatureRecognitionServices, ADomainListsTheEdgesOfEachOfItsHolesAsOneRun)
+{
+  constexpr double kPitch = 20.0;
+  constexpr double kRadius = 3.0;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHoleGrid(2, kPitch, 2.0 * kRadius), 5.0);
+  ASSERT_EQ(part.built, S_OK);
+  void* found = nullptr;
+  ASSERT_TRUE(SUCCEEDED(part.topology->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)) && found);
+  VyrIQelFeatureRecognitionServices_var services;
+  services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
+
+  VyrQelTopDomain* plate = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->GetNumberOfActiveContour() == 5)
+      plate = domain;
+  ASSERT_NE(plate, nullptr);
+  VyrRawCollint contours;
+  VyrRawCollint starts;
+  ASSERT_EQ(services->GetDomainHoleContours(plate->GetTag(), contours, starts), S_OK);
+  ASSERT_EQ(starts.Size(), 4);
+  EXPECT_EQ(starts[1], 1);
+  for (int hole = 1; hole <= 4; ++hole)
+  {
+    SCOPED_TRACE(hole);
+    const int first = starts[hole];
+    const int end = hole < 4 ? starts[hole + 1] : contours.Size() + 1;
+    ASSERT_LT(first, end);
+    // Every edge of a run lies on the circle of one hole of the grid.
+    double centre[2] = {0.0, 0.0};
+    for (int k = first; k < end; ++k)
+    {
+      const auto* edge = static_cast<VyrQelTopEdge*>(part.Manager()->GetObjectFromStreamNumber(contours[k]));
+      ASSERT_NE(edge, nullptr);
+      EXPECT_TRUE(edge->IsActive());
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* stop = nullptr;
+      edge->GetCurrentVertices(start, stop);
+      double xyz[3];
+      start->GetCurrentCoor(xyz);
+      const double cell[2] = {std::floor(xyz[0] / kPitch), std::floor(xyz[1] / kPitch)};
+      const double here[2] = {(cell[0] + 0.5) * kPitch, (cell[1] + 0.5) * kPitch};
+      EXPECT_NEAR(std::hypot(xyz[0] - here[0], xyz[1] - here[1]), kRadius, 1e-6);
+      if (k == first)
+        std::copy(here, here + 2, centre);
+      EXPECT_EQ(here[0], centre[0]);
+      EXPECT_EQ(here[1], centre[1]);
+    }
+  }
+  // Only a live domain answers.
+  EXPECT_EQ(services->GetDomainHoleContours(contours[1], contours, starts), E_FAIL);
+  EXPECT_EQ(contours.Size(), 0);
+  EXPECT_EQ(starts.Size(), 0);
+  EXPECT_EQ(services->GetDomainHoleContours(0, contours, starts), E_FAIL);
+  ExpectTopologySound(*part.Manager());
+}

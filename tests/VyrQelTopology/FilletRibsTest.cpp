@@ -678,7 +678,9 @@ TEST(FilletRibShapes, TheDebugDrawingsShowThePathsSidesTipsAndSplitCurves)
        "T", {{0.0, 0.0, 0.0}}, std::hypot(40.0, 3.0), 1},
       {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, "L", {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}}, arc, 2},
   };
-  const auto distance = [](const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); };
+  const auto distance = [](const Point& a, const Point& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);

@@ -720,6 +720,33 @@ TEST(FilletRulesData, TheSamplesOfABendPrintAndDrawWhatTheyMeasured)
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(visu.lines[0].from[static_cast<std::size_t>(i)], xyz[i], 1e-9);
 
+    // The manager's dump: the shape, its two main sides (the straight edges 20 long across which the
+    // bend turns, neither turning), the sizes, and every record's own dump.
+    const std::string all = VyrTestPrinted([&] { manager.Dump(); });
+    EXPECT_EQ(all.rfind("\n********** Begin dump of VyrQelTopFilletRulesDataManager **********\nIdentified shape : "
+                        "Rectangle\nStart side : ",
+                        0),
+              0u)
+        << all;
+    const auto valueOf = [&all](const std::string& label) {
+      const std::size_t at = all.find(label);
+      return at == std::string::npos ? -1.0 : std::stod(all.substr(at + label.size()));
+    };
+    EXPECT_NEAR(valueOf("length="), 20.0, 0.01);
+    EXPECT_NEAR(valueOf("Main sides length ratio : "), 1.0, 1e-3);
+    EXPECT_NEAR(valueOf("Start side turning angle : "), 0.0, 1e-3);
+    EXPECT_NEAR(valueOf("End   Side turning angle : "), 0.0, 1e-3);
+    EXPECT_DOUBLE_EQ(valueOf("Mesh size : "), kMeshSize);
+    EXPECT_EQ(static_cast<int>(valueOf("Number of fillet rules data : ")), count);
+    std::size_t dumps = 0;
+    for (std::size_t at = all.find("Begin dump of VyrQelTopFilletRulesData *"); at != std::string::npos;
+         at = all.find("Begin dump of VyrQelTopFilletRulesData *", at + 1))
+      ++dumps;
+    EXPECT_EQ(static_cast<int>(dumps), count);
+    EXPECT_NE(all.find(dump), std::string::npos);
+    const std::string last = "********** End dump of VyrQelTopFilletRulesDataManager **********\n";
+    EXPECT_EQ(all.compare(all.size() - last.size(), last.size(), last), 0);
+
     // Every record at once, with the visualisation status as mask and the side abscissas as labels.
     visu.texts.clear();
     manager.SetVisStatus(0x1);
@@ -728,6 +755,34 @@ TEST(FilletRulesData, TheSamplesOfABendPrintAndDrawWhatTheyMeasured)
     char abscissa[32];
     std::snprintf(abscissa, sizeof abscissa, "%.4f", inner->GetStartSideAbscissa());
     EXPECT_EQ(visu.texts[2].text, abscissa);
+  }
+  built.topology.visu = nullptr;
+  ExpectNoRecordLeft();
+}
+
+// The curvature display of a ring's start side writes the side's radius at its points: each label
+// reads the radius of the one circle it stands on, about the ring's centre.
+TEST(FilletRulesData, TheCurvatureDisplayWritesTheStartSidesRadiusAtItsPoints)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::Annulus(20.0, 10.0), 4.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrTestRecordingVisu visu;
+  built.topology.visu = &visu;
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    EXPECT_EQ(manager.PartitionByCurveCurvature(), E_FAIL);  // no main sides yet
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Annulus);
+    ASSERT_EQ(manager.PartitionByCurveCurvature(), S_OK);
+    ASSERT_FALSE(visu.texts.empty());
+    for (const auto& label : visu.texts)
+    {
+      const double radius = std::stod(label.text);
+      EXPECT_TRUE(std::abs(radius - 10.0) < 0.1 || std::abs(radius - 20.0) < 0.1) << label.text;
+      EXPECT_NEAR(std::hypot(label.at[0], label.at[1]), radius, 0.1) << label.text;
+      EXPECT_NEAR(radius, std::stod(visu.texts.front().text), 0.1);  // all on the one start side
+    }
   }
   built.topology.visu = nullptr;
   ExpectNoRecordLeft();

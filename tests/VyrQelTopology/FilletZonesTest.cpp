@@ -973,6 +973,22 @@ TEST(FilletZones, AnInternalZonePrintsAndDrawsItsRangesAndBoundary)
   std::snprintf(innerLine, sizeof innerLine, "InternalPoint=%10.4f, %10.4f, %10.4f\n", inner[0], inner[1], inner[2]);
   EXPECT_NE(dump.find(innerLine), std::string::npos) << dump;
 
+  // The domain's zones: its shape and sides, its counts, its four corners and each zone's dump.
+  const std::string zones = VyrTestPrinted([&] { manager.DumpFilletZones(); });
+  EXPECT_EQ(zones.rfind("\n********** Begin dump of domain zones **********\nTopDomain number : " +
+                            std::to_string(trapezoid.domain->GetTag()) + "\nShape of domain : Rectangle\n",
+                        0),
+            0u)
+      << zones;
+  EXPECT_NE(zones.find("Total number of fillet zones in domain : 3\nTotal number of filletRulesData  in domain : " +
+                       std::to_string(manager.GetNbFilleRulesData()) + "\nNumber of corners: 4\nCorner[0]= "),
+            std::string::npos)
+      << zones;
+  EXPECT_NE(zones.find(">>>>>>>>>>>>>>Zone number 2/3\n" + dump + ">>>>>>>>>>>>>>Zone number 3/3\n"),
+            std::string::npos);
+  const std::string closing = "********** End dump of domain zones **********\n";
+  EXPECT_EQ(zones.compare(zones.size() - closing.size(), closing.size(), closing), 0);
+
   middle->Visualize(nullptr);
   // The main sides' orientation at the middle record, then the numbers of the four points, then
   // the inner point's label with the rule's layers.

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -785,5 +786,73 @@ TEST(FilletRulesData, TheCurvatureDisplayWritesTheStartSidesRadiusAtItsPoints)
     }
   }
   built.topology.visu = nullptr;
+  ExpectNoRecordLeft();
+}
+
+// The shape tests on the corners that the contour's angles give: a rectangle has four corners of
+// at most 140 degrees and nothing sharper than 30, a triangle and a lens do not; asked for its own
+// shape each is recognised, with as many sides as corners round its whole contour, and a shape
+// without corners never is.
+TEST(FilletRulesData, EachShapeIsRecognisedFromItsCornersAndOnlyARectangleAsOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    bool rectangle;
+    Shape shape;
+    int sides;
+  };
+  const Case cases[] = {
+      {"rectangle", [] { return VyrBodyBuilder::Rectangle(40.0, 10.0); }, true, Shape::Rectangle, 4},
+      {"equilateral triangle",
+       [] {
+         return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {20.0, 20.0 * std::sqrt(3.0), 0.0}});
+       },
+       false, Shape::Triangle, 3},
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, false, Shape::Lens, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(c.body(), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    VyrQelTopDomainContour* contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    VyrQelMapOfObject angles;
+    int flag = -1;
+    EXPECT_EQ(manager.RecognizeFilletRectangle(contour, flag, angles), c.rectangle);
+    EXPECT_EQ(flag, 0);
+    ASSERT_GE(angles.GetCount(), c.sides);
+
+    for (const Shape asked : {c.shape, Shape::Annulus})
+    {
+      Shape candidate = asked;
+      Manager::Sides sides{};
+      Manager::Corners corners{};
+      int count = -1;
+      const bool recognised =
+          Manager::RecognizeShape(contour, candidate, angles, manager.GetMeshSize(), manager.GetMinSize(), 30.0, 60.0,
+                                  0.0, count, corners, sides, RuleType::FilletRules);
+      EXPECT_EQ(recognised, asked == c.shape);
+      EXPECT_EQ(count, recognised ? c.sides : 0);
+      double perimeter = 0.0;
+      for (VyrQelTopWire* side : sides)
+      {
+        if (side)
+          perimeter += side->GetLength();
+        delete side;
+      }
+      if (recognised)
+      {
+        EXPECT_NEAR(perimeter, contour->GetLengthOnTess(), 1e-6 * perimeter);
+      }
+    }
+    Manager::RemoveCorners(angles);
+    EXPECT_FALSE(manager.RecognizeFilletRectangle(nullptr, flag, angles));
+  }
   ExpectNoRecordLeft();
 }

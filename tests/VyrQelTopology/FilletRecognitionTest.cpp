@@ -484,3 +484,39 @@ TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
     part.topology->SetRulesSet(nullptr);
   }
 }
+
+// The edges two fillets share, as wires. On the pressed panel's bead the crown meets its feet along
+// two straight lines 140 long, on the boundaries of both (mode 0), and round each end along a half
+// circle of radius 10 sin 50 that ends one fillet and bounds another (mode 1); no end side is the
+// end of two fillets (mode 2). The hat rail's bends lie apart and share nothing.
+TEST(FilletQueries, TheEdgesWhereTwoFilletsMeetAreGroupedIntoWires)
+{
+  const double halfCircle = std::numbers::pi * 10.0 * std::sin(50.0 * kPi / 180.0);
+  const struct
+  {
+    const char* part;
+    std::vector<double> lengths[3];  // of the wires, by mode
+  } cases[] = {{"pressed-panel.step", {{140.0, 140.0}, {halfCircle, halfCircle}, {}}},
+               {"hat-rail.step", {{}, {}, {}}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.part);
+    BuiltPart part(c.part, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    for (int mode = 0; mode < 3; ++mode)
+    {
+      SCOPED_TRACE(mode);
+      VyrQelArrayOfPtr wires;
+      part.Fillets()->GetCommonSides(mode, wires);
+      ASSERT_EQ(wires.Size(), static_cast<int>(c.lengths[mode].size()));
+      for (int i = 1; i <= wires.Size(); ++i)
+      {
+        auto* wire = static_cast<VyrQelTopWire*>(wires[i]);
+        const double expected = c.lengths[mode][static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(wire->GetLength(), expected, 0.005 * expected);
+        delete wire;
+      }
+    }
+    ExpectTopologySound(*part.Manager());
+  }
+}

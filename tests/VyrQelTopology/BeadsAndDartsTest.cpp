@@ -28,12 +28,14 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <set>
 #include <string>
@@ -109,6 +111,22 @@ TEST(Beads, ThePressedPanelHasOneBeadOfItsSection)
   EXPECT_NEAR(length[1], kBeadLength, 0.02 * kBeadLength);
   EXPECT_NEAR(width[1], kBeadWidth, 0.02 * kBeadWidth);
   EXPECT_NEAR(height[1], kBeadHeight, 0.02 * kBeadHeight);
+  // Its print gives the same measures between its own two lines.
+  const std::string dump = VyrTestPrinted([&] { bead->Dump(); });
+  const std::string head = " \n******* Dump Bead = " + std::to_string(bead->GetTag()) + "  ***********\n";
+  ASSERT_EQ(dump.rfind(head, 0), 0u) << dump;
+  const std::size_t measures = dump.find(" LengthMin=");
+  ASSERT_NE(measures, std::string::npos) << dump;
+  double printed[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(std::sscanf(dump.c_str() + measures,
+                        " LengthMin=%lf, lengthMax=%lf , widthMin=%lf, widthMax=%lf, heightMin=%lf, heightMax=%lf ",
+                        &printed[0], &printed[1], &printed[2], &printed[3], &printed[4], &printed[5]),
+            6);
+  EXPECT_NEAR(printed[1], kBeadLength, 0.02 * kBeadLength);
+  EXPECT_NEAR(printed[3], kBeadWidth, 0.02 * kBeadWidth);
+  EXPECT_NEAR(printed[5], kBeadHeight, 0.02 * kBeadHeight);
+  const std::string tail = " \n ****** Fin Dump Bead  ********\n";
+  EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
 
   // The work features under it are marked as taken by the bead recogniser; recognition edits nothing.
   int taken = 0;

@@ -32,12 +32,17 @@
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
 #include "VyrSurface.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -290,6 +295,65 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
   EXPECT_EQ(walked, 4);
 }
 
+// The propagations of the hat-rail list themselves by rising tag, whatever their order in the
+// list, one fillet each, after their count and the mesh part's name; each prints its fillet, and a
+// fillet prints what was measured of its bend: radius 6 through the profile's angle, one face of
+// 400 times the arc, the chord as its straight width.
+TEST(FilletPropagation, ThePropagationsOfTheHatRailPrintTheirBends)
+{
+  VyrTestMeshPart mesh("Rail");
+  BuiltPart part("hat-rail.step", 4.0, mesh.part);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(4.0);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  std::vector<std::uint32_t> tags;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+    tags.push_back(propagation->GetTag());
+  std::string expected =
+      "\nListe des FilletPropagations :\n\nNombre de FilletPropagation = 4 pour la Mesh Part: Rail \n";
+  std::sort(tags.begin(), tags.end());
+  for (std::uint32_t tag : tags)
+    expected += "Tag = " + std::to_string(tag) + ", NbFillet= 1\n";
+  HRESULT listed = E_FAIL;
+  EXPECT_EQ(VyrTestPrinted([&] { listed = propagations.DumpFilletPropagation(); }), expected + "\n\n");
+  EXPECT_EQ(listed, S_OK);
+
+  VyrQelTopFilletPropagation* first = propagations.GetFirstFilletPropagation();
+  const std::string head = " \n******* Dump FilletPropagation  ***********\n Tag du filletpropagation = " +
+                           std::to_string(first->GetTag()) + " \n Nbre de fillets = 1 \n";
+  const std::string tail = " \n******* Fin du Dump FilletPropagation  ***********\n";
+  EXPECT_EQ(VyrTestPrinted([&] { first->Dump(0); }), head + tail);
+  const std::string dump = VyrTestPrinted([&] { first->Dump(1); });
+  ASSERT_EQ(dump.rfind(head + " \n******* Begin Dump Fillet  ***********\nTag: ", 0), 0u) << dump;
+  EXPECT_NE(dump.find(" \n******* End Dump Fillet  ***********\n" + tail), std::string::npos) << dump;
+  const auto pair = [&](const std::string& label) {
+    const std::size_t at = dump.find("\n" + label + ": ");
+    std::array<double, 2> values{-1.0, -1.0};
+    if (at != std::string::npos)
+      std::sscanf(dump.c_str() + at + label.size() + 3, "%lf %lf", &values[0], &values[1]);
+    return values;
+  };
+  const double angle = 90.0 - std::atan(8.0 / 55.0) * 180.0 / kPi;
+  for (const double radius : pair("Radii"))
+    EXPECT_NEAR(radius, 6.0, 0.06);
+  for (const double turn : pair("Angles"))
+    EXPECT_NEAR(turn, angle, 0.9);
+  for (const double width : pair("Widths"))
+    EXPECT_NEAR(width, 12.0 * std::sin(angle * kPi / 360.0), 0.01);
+  EXPECT_NEAR(pair("Opening angle")[0], angle, 0.9);
+  const double area = 400.0 * 6.0 * angle * kPi / 180.0;
+  EXPECT_NEAR(pair("Estimated area")[0], area, 0.005 * area);
+  EXPECT_NE(dump.find("\nIsLoop: 0\nNumber of shapes: 1\nFirst shape: 1 faces, first face "), std::string::npos);
+  EXPECT_NE(dump.find("\nNumber of sides: 4\nNumber of internal sides: 0\n"), std::string::npos);
+
+  // Without propagations there is nothing to list.
+  VyrQelTopFilletPropagationManager none;
+  EXPECT_EQ(VyrTestPrinted([&] { EXPECT_EQ(none.DumpFilletPropagation(), S_OK); }), "");
+}
+
 // A new recognition frees the fillets that the propagations chained, so they go with them, and the
 // propagation run after it finds the same four bends again. Deleting a fillet through its faces
 // takes its propagation too.
@@ -418,5 +482,41 @@ TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
     EXPECT_EQ(search.SearchFilletsInRules(part.Algorithms(), nullptr), S_OK);
     EXPECT_EQ(fillets.front()->IsInRulesRange(), marked);
     part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// The edges two fillets share, as wires. On the pressed panel's bead the crown meets its feet along
+// two straight lines 140 long, on the boundaries of both (mode 0), and round each end along a half
+// circle of radius 10 sin 50 that ends one fillet and bounds another (mode 1); no end side is the
+// end of two fillets (mode 2). The hat rail's bends lie apart and share nothing.
+TEST(FilletQueries, TheEdgesWhereTwoFilletsMeetAreGroupedIntoWires)
+{
+  const double halfCircle = std::numbers::pi * 10.0 * std::sin(50.0 * kPi / 180.0);
+  const struct
+  {
+    const char* part;
+    std::vector<double> lengths[3];  // of the wires, by mode
+  } cases[] = {{"pressed-panel.step", {{140.0, 140.0}, {halfCircle, halfCircle}, {}}},
+               {"hat-rail.step", {{}, {}, {}}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.part);
+    BuiltPart part(c.part, 5.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    for (int mode = 0; mode < 3; ++mode)
+    {
+      SCOPED_TRACE(mode);
+      VyrQelArrayOfPtr wires;
+      part.Fillets()->GetCommonSides(mode, wires);
+      ASSERT_EQ(wires.Size(), static_cast<int>(c.lengths[mode].size()));
+      for (int i = 1; i <= wires.Size(); ++i)
+      {
+        auto* wire = static_cast<VyrQelTopWire*>(wires[i]);
+        const double expected = c.lengths[mode][static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(wire->GetLength(), expected, 0.005 * expected);
+        delete wire;
+      }
+    }
+    ExpectTopologySound(*part.Manager());
   }
 }

@@ -2,6 +2,7 @@
 // how it is meshed (corners for rectangles and annuli, split points, curves and an internal point
 // for triangles and lenses, the width alone for undefined domains), and the width is the domain's.
 #include "BuiltTopology.h"
+#include "RecordingVisu.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopRuleRecognizeFilletRib.h"
 #include "VyrIQelRule.h"
@@ -34,6 +35,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -650,4 +652,128 @@ TEST(FilletRibShapes, TheFeatureOfASplitTrianglePrintsAsItWasMade)
   dump = RibDumpOf(ribs, made.Get(), VyrQelShapeFillet, result);
   EXPECT_EQ(result, E_FAIL);
   EXPECT_EQ(dump, "");
+}
+
+// What a developer following the rule sees: the paths across a shape, with the shape's letter at
+// the middle of the path of rank n / 2 among the n paths, and for a split shape its two main sides
+// written and drawn (the opposite one in its own colour), its tips and internal point named, the
+// two contour places around a triangle's tip, and its split curves drawn with the main side.
+TEST(FilletRibShapes, TheDebugDrawingsShowThePathsSidesTipsAndSplitCurves)
+{
+  using Point = std::array<double, 3>;
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    const char* letter;
+    std::vector<Point> tips;  // where "Pt" is written
+    double sideLength;        // of either main side, 0 for an unsplit shape
+    int splitCurves;
+  };
+  // The lens's arcs: chord 30 and rise 3, so radius 39 through 2 asin(15 / 39).
+  const double arc = 2.0 * 39.0 * std::asin(15.0 / 39.0);
+  const Case cases[] = {
+      {"rectangle", [] { return VyrBodyBuilder::Rectangle(40.0, 10.0); }, "Q", {}, 0.0, 0},
+      {"triangle", [] { return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}); },
+       "T", {{0.0, 0.0, 0.0}}, std::hypot(40.0, 3.0), 1},
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, "L", {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}}, arc, 2},
+  };
+  const auto distance = [](const Point& a, const Point& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body(), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    VyrTestRecordingVisu visu;
+    part.topology.visu = &visu;
+    {
+      VyrQelTopFilletRibRuleManager ribs(&part.topology);
+      VyrQelListOfTopologicalObject domains;
+      domains.Append(domain);
+      ASSERT_EQ(ribs.Init(VyrQelShapeFillet, &domains, 1), S_OK);
+      ribs.Reset(domain);
+      ribs.SetVisStatus(1);
+      VyrQelList<VyrQelGeometricFeature> features;
+      ASSERT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+      ASSERT_EQ(features.Size(), 1);
+      features[0]->Release();
+    }
+    part.topology.visu = nullptr;
+
+    // The paths, chained back from their segments, and the letter at the middle of the one of rank
+    // n / 2 (the first when there is one).
+    std::vector<std::vector<Point>> paths;
+    std::map<int, double> drawnLength;
+    for (const auto& line : visu.lines)
+    {
+      drawnLength[line.colour] += distance(line.from, line.to);
+      if (line.colour != 243)
+        continue;
+      if (paths.empty() || paths.back().back() != line.from)
+        paths.push_back({line.from});
+      paths.back().push_back(line.to);
+    }
+    ASSERT_GE(paths.size(), 2u);
+    ASSERT_FALSE(visu.texts.empty());
+    EXPECT_EQ(visu.texts[0].text, c.letter);
+    const std::vector<Point>& labelled = paths[paths.size() / 2 - 1];
+    double half = 0.0;
+    for (std::size_t i = 1; i < labelled.size(); ++i)
+      half += 0.5 * distance(labelled[i - 1], labelled[i]);
+    Point middle = labelled.front();
+    for (std::size_t i = 1; i < labelled.size(); ++i)
+    {
+      const double step = distance(labelled[i - 1], labelled[i]);
+      if (step >= half)
+      {
+        for (std::size_t k = 0; k < 3; ++k)
+          middle[k] = labelled[i - 1][k] + (labelled[i][k] - labelled[i - 1][k]) * half / step;
+        break;
+      }
+      half -= step;
+    }
+    EXPECT_LT(distance(visu.texts[0].at, middle), 1e-6) << paths.size() << " paths";
+
+    std::map<std::string, std::vector<Point>> written;
+    for (const auto& text : visu.texts)
+      written[text.text].push_back(text.at);
+    if (c.sideLength == 0.0)
+    {
+      EXPECT_EQ(visu.texts.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(written["Pt"].size(), c.tips.size());
+    for (std::size_t i = 0; i < c.tips.size(); ++i)
+      EXPECT_LT(distance(written["Pt"][i], c.tips[i]), 1e-6) << i;
+    ASSERT_EQ(written["Main"].size(), 1u);
+    ASSERT_EQ(written["Opposite"].size(), 1u);
+    ASSERT_EQ(written["Internal"].size(), 1u);
+    // The sides are mirror images across the axis y = 0, which holds the internal point.
+    const Point& main = written["Main"][0];
+    const Point& opposite = written["Opposite"][0];
+    EXPECT_NEAR(main[0], opposite[0], 1e-6);
+    EXPECT_NEAR(main[1], -opposite[1], 1e-6);
+    EXPECT_GT(std::abs(main[1]), 1.0);
+    EXPECT_NEAR(written["Internal"][0][1], 0.0, 1e-6);
+    EXPECT_NEAR(drawnLength[242], c.sideLength, 0.05);
+    // In the main side's colour: that side and the split curves, each across the shape, no wider
+    // than its widest 6.
+    const double splits = drawnLength[247] - drawnLength[242];
+    EXPECT_GT(splits, 0.0);
+    EXPECT_LT(splits, 6.0 * c.splitCurves);
+    // Around a triangle's single tip, the contour places just before and after it.
+    const bool aroundTip = c.tips.size() == 1;
+    ASSERT_EQ(written["Prev"].size(), aroundTip ? 1u : 0u);
+    ASSERT_EQ(written["Next"].size(), aroundTip ? 1u : 0u);
+    if (aroundTip)
+    {
+      EXPECT_LT(distance(written["Prev"][0], c.tips[0]), kMeshSize);
+      EXPECT_LT(distance(written["Next"][0], c.tips[0]), kMeshSize);
+      EXPECT_NEAR(written["Prev"][0][1], -written["Next"][0][1], 1e-6);
+    }
+  }
 }

@@ -5,6 +5,7 @@
 // and trapezoids whose widths are known, and the records placed where one rule's width range ends.
 #include "BuiltTopology.h"
 #include "MadePart.h"
+#include "RecordingVisu.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMapOfObject.h"
@@ -19,13 +20,18 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -607,4 +613,246 @@ TEST(FilletRulesData, ATriangleLosesTheSamplesNarrowerThanTheMinimumSizeNearItsA
   // At 0.4 a sample narrower than 1.5 is kept near the apex; at 1.5 it is the one that goes.
   EXPECT_LT(*std::min_element(widths[0].begin(), widths[0].end()), 1.5);
   EXPECT_EQ(widths[1].size() + 1, widths[0].size());
+}
+
+// What a developer sees of the samples of a bend of radius 6 through a right angle: the dump of a
+// record prints its measures (the chord across the bend, its angle, one radius of 6 per curvature
+// evaluation) and its kind, and the drawings put the two side points, the normals, the evaluation
+// points and their labels where the record measured them, coloured by its kind; the polylines that
+// show the sampling join every record's path at the same fraction of its length.
+TEST(FilletRulesData, TheSamplesOfABendPrintAndDrawWhatTheyMeasured)
+{
+  constexpr double kRadius = 6.0;
+  constexpr double kMeshSize = 2.0;
+  VyrTestBuiltTopology built(VyrBodyBuilder::BentSheet(30.0, 30.0, 20.0, kRadius), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomain* bend = nullptr;
+  for (VyrQelTopDomain* domain = built.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->GetNumberOfFaces(1) == 1 && !domain->GetIemeFace(0)->IsPlane(0.001))
+      bend = domain;
+  ASSERT_NE(bend, nullptr);
+  VyrTestRecordingVisu visu;
+  built.topology.visu = &visu;
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    EXPECT_EQ(manager.KeepSampling(), E_FAIL);  // nothing sampled yet
+    BoundDomain bound(manager, bend);
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+    const int count = manager.GetNbFilleRulesData();
+    ASSERT_GE(count, 4);
+    const double chord = 2.0 * kRadius * std::sin(kPi / 4.0);
+
+    Data* head = manager.GetFirstFilletRulesData();
+    Data* inner = head->GetNext();
+    ASSERT_TRUE(head->HasStatus(Data::FilletRulesDataExtremityEval));
+    ASSERT_TRUE(inner->HasStatus(Data::FilletRulesDataInternalEval));
+    const std::string dump = VyrTestPrinted([&] { inner->Dump(); });
+    EXPECT_EQ(dump.find("\n********** Begin dump of VyrQelTopFilletRulesData **********\n"), 0u) << dump;
+    EXPECT_NE(dump.find("********** End dump of VyrQelTopFilletRulesData **********\n"), std::string::npos);
+    EXPECT_NE(dump.find("FilletRulesData in domain : " + std::to_string(bend->GetTag()) + "\n"), std::string::npos);
+    EXPECT_NE(dump.find("Start wire side (not loop)"), std::string::npos);
+    EXPECT_NE(dump.find("Lateral side : NULL\n"), std::string::npos);
+    EXPECT_NE(dump.find("FilletRulesData status: FilletRulesDataInternalEval\nNot in FilletRuleZone\n"),
+              std::string::npos)
+        << dump;
+    const auto number = [&](const char* label) {
+      const std::size_t at = dump.find(label);
+      return at == std::string::npos ? -1.0 : std::stod(dump.substr(at + std::strlen(label)));
+    };
+    EXPECT_NEAR(number("Width between start and end sides : "), chord, 0.01);
+    EXPECT_NEAR(number("Angle between start and end sides : "), 90.0, 3.0);
+    EXPECT_EQ(static_cast<int>(number("Number of internal Radius Eval : ")), inner->GetNbEvaluations());
+    int radii = 0;
+    for (std::size_t at = dump.find("R= "); at != std::string::npos; at = dump.find("R= ", at + 1), ++radii)
+      EXPECT_NEAR(std::stod(dump.substr(at + 3)), kRadius, 0.01);
+    EXPECT_EQ(radii, inner->GetNbEvaluations());
+    EXPECT_GT(radii, 0);
+    // The extremity record lies on a lateral side.
+    const std::string headDump = VyrTestPrinted([&] { head->Dump(); });
+    EXPECT_NE(headDump.find("FilletRulesData status: FilletRulesDataExtremityEval\n"), std::string::npos);
+    EXPECT_EQ(headDump.find("Lateral side : NULL\n"), std::string::npos);
+
+    // Mask 0x1 with mode 2 labels the two side points with the two numbers given, mode 1 as
+    // integers; 0x4 draws the two normals, 3 long; 0x8 and 0x70 each draw every evaluation point.
+    const int evaluations = inner->GetNbEvaluations();
+    inner->Visualize(0x1 | 0x4 | 0x8 | 0x10, 2, 1.25, 7.5, nullptr);
+    ASSERT_EQ(visu.points.size(), 2u + static_cast<std::size_t>(evaluations));
+    ASSERT_EQ(visu.vectors.size(), 2u);
+    ASSERT_EQ(visu.texts.size(), 2u + 2u * static_cast<std::size_t>(evaluations));
+    EXPECT_EQ(visu.texts[0].text, "1.2500");
+    EXPECT_EQ(visu.texts[1].text, "7.5000");
+    EXPECT_EQ(visu.points[0].at[0], visu.texts[0].at[0]);
+    EXPECT_NEAR(std::hypot(visu.points[0].at[0] - visu.points[1].at[0], visu.points[0].at[1] - visu.points[1].at[1],
+                           visu.points[0].at[2] - visu.points[1].at[2]),
+                chord, 0.01);
+    for (const auto& drawn : visu.points)
+      EXPECT_EQ(drawn.colour, 247);
+    char label[64];
+    std::snprintf(label, sizeof label, "T%u(0,W=%.3f,R=", inner->GetTag(), inner->GetWidth());
+    EXPECT_EQ(visu.texts[2].text, "0");
+    EXPECT_EQ(visu.texts[3].text.rfind(label, 0), 0u) << visu.texts[3].text;
+    EXPECT_NEAR(std::stod(visu.texts[3].text.substr(std::strlen(label))), kRadius, 0.01);
+    EXPECT_EQ(visu.texts[3].text.find(' '), std::string::npos);
+    visu.texts.clear();
+    head->Visualize(0x1, 1, 3.7, 12.2, nullptr);
+    ASSERT_EQ(visu.texts.size(), 2u);
+    EXPECT_EQ(visu.texts[0].text, "3");
+    EXPECT_EQ(visu.texts[1].text, "12");
+    EXPECT_EQ(visu.texts[0].colour, 243);  // an extremity record
+
+    // The sampling display: m = the shortest path (the arc across the bend, a quarter turn of
+    // radius 6) over the mesh size rounded, a polyline through the records at each k / (m + 1);
+    // nothing while the visualisation status is -1.
+    visu.lines.clear();
+    ASSERT_EQ(manager.KeepSampling(), S_OK);
+    EXPECT_TRUE(visu.lines.empty());
+    manager.SetVisStatus(0);
+    ASSERT_EQ(manager.KeepSampling(), S_OK);
+    const int m = static_cast<int>(std::lround(0.5 * kPi * kRadius / kMeshSize));
+    ASSERT_EQ(static_cast<int>(visu.lines.size()), m * (count - 1));
+    // The first polyline starts on the first record's path at 1 / (m + 1) of its length.
+    double xyz[3];
+    int segment = 0;
+    head->GetPath()->GetCoorOnTess(head->GetPathLength() / (m + 1), segment, xyz);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(visu.lines[0].from[static_cast<std::size_t>(i)], xyz[i], 1e-9);
+
+    // The manager's dump: the shape, its two main sides (the straight edges 20 long across which the
+    // bend turns, neither turning), the sizes, and every record's own dump.
+    const std::string all = VyrTestPrinted([&] { manager.Dump(); });
+    EXPECT_EQ(all.rfind("\n********** Begin dump of VyrQelTopFilletRulesDataManager **********\nIdentified shape : "
+                        "Rectangle\nStart side : ",
+                        0),
+              0u)
+        << all;
+    const auto valueOf = [&all](const std::string& label) {
+      const std::size_t at = all.find(label);
+      return at == std::string::npos ? -1.0 : std::stod(all.substr(at + label.size()));
+    };
+    EXPECT_NEAR(valueOf("length="), 20.0, 0.01);
+    EXPECT_NEAR(valueOf("Main sides length ratio : "), 1.0, 1e-3);
+    EXPECT_NEAR(valueOf("Start side turning angle : "), 0.0, 1e-3);
+    EXPECT_NEAR(valueOf("End   Side turning angle : "), 0.0, 1e-3);
+    EXPECT_DOUBLE_EQ(valueOf("Mesh size : "), kMeshSize);
+    EXPECT_EQ(static_cast<int>(valueOf("Number of fillet rules data : ")), count);
+    std::size_t dumps = 0;
+    for (std::size_t at = all.find("Begin dump of VyrQelTopFilletRulesData *"); at != std::string::npos;
+         at = all.find("Begin dump of VyrQelTopFilletRulesData *", at + 1))
+      ++dumps;
+    EXPECT_EQ(static_cast<int>(dumps), count);
+    EXPECT_NE(all.find(dump), std::string::npos);
+    const std::string last = "********** End dump of VyrQelTopFilletRulesDataManager **********\n";
+    EXPECT_EQ(all.compare(all.size() - last.size(), last.size(), last), 0);
+
+    // Every record at once, with the visualisation status as mask and the side abscissas as labels.
+    visu.texts.clear();
+    manager.SetVisStatus(0x1);
+    manager.VisualizeAll();
+    ASSERT_EQ(static_cast<int>(visu.texts.size()), 2 * count);
+    char abscissa[32];
+    std::snprintf(abscissa, sizeof abscissa, "%.4f", inner->GetStartSideAbscissa());
+    EXPECT_EQ(visu.texts[2].text, abscissa);
+  }
+  built.topology.visu = nullptr;
+  ExpectNoRecordLeft();
+}
+
+// The curvature display of a ring's start side writes the side's radius at its points: each label
+// reads the radius of the one circle it stands on, about the ring's centre.
+TEST(FilletRulesData, TheCurvatureDisplayWritesTheStartSidesRadiusAtItsPoints)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::Annulus(20.0, 10.0), 4.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrTestRecordingVisu visu;
+  built.topology.visu = &visu;
+  {
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    EXPECT_EQ(manager.PartitionByCurveCurvature(), E_FAIL);  // no main sides yet
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Annulus);
+    ASSERT_EQ(manager.PartitionByCurveCurvature(), S_OK);
+    ASSERT_FALSE(visu.texts.empty());
+    for (const auto& label : visu.texts)
+    {
+      const double radius = std::stod(label.text);
+      EXPECT_TRUE(std::abs(radius - 10.0) < 0.1 || std::abs(radius - 20.0) < 0.1) << label.text;
+      EXPECT_NEAR(std::hypot(label.at[0], label.at[1]), radius, 0.1) << label.text;
+      EXPECT_NEAR(radius, std::stod(visu.texts.front().text), 0.1);  // all on the one start side
+    }
+  }
+  built.topology.visu = nullptr;
+  ExpectNoRecordLeft();
+}
+
+// The shape tests on the corners that the contour's angles give: a rectangle has four corners of
+// at most 140 degrees and nothing sharper than 30, a triangle and a lens do not; asked for its own
+// shape each is recognised, with as many sides as corners round its whole contour, and a shape
+// without corners never is.
+TEST(FilletRulesData, EachShapeIsRecognisedFromItsCornersAndOnlyARectangleAsOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    bool rectangle;
+    Shape shape;
+    int sides;
+  };
+  const Case cases[] = {
+      {"rectangle", [] { return VyrBodyBuilder::Rectangle(40.0, 10.0); }, true, Shape::Rectangle, 4},
+      {"equilateral triangle",
+       [] {
+         return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {20.0, 20.0 * std::sqrt(3.0), 0.0}});
+       },
+       false, Shape::Triangle, 3},
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, false, Shape::Lens, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(c.body(), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    VyrQelTopDomainContour* contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+    ASSERT_NE(contour, nullptr);
+    VyrQelMapOfObject angles;
+    int flag = -1;
+    EXPECT_EQ(manager.RecognizeFilletRectangle(contour, flag, angles), c.rectangle);
+    EXPECT_EQ(flag, 0);
+    ASSERT_GE(angles.GetCount(), c.sides);
+
+    for (const Shape asked : {c.shape, Shape::Annulus})
+    {
+      Shape candidate = asked;
+      Manager::Sides sides{};
+      Manager::Corners corners{};
+      int count = -1;
+      const bool recognised =
+          Manager::RecognizeShape(contour, candidate, angles, manager.GetMeshSize(), manager.GetMinSize(), 30.0, 60.0,
+                                  0.0, count, corners, sides, RuleType::FilletRules);
+      EXPECT_EQ(recognised, asked == c.shape);
+      EXPECT_EQ(count, recognised ? c.sides : 0);
+      double perimeter = 0.0;
+      for (VyrQelTopWire* side : sides)
+      {
+        if (side)
+          perimeter += side->GetLength();
+        delete side;
+      }
+      if (recognised)
+      {
+        EXPECT_NEAR(perimeter, contour->GetLengthOnTess(), 1e-6 * perimeter);
+      }
+    }
+    Manager::RemoveCorners(angles);
+    EXPECT_FALSE(manager.RecognizeFilletRectangle(nullptr, flag, angles));
+  }
+  ExpectNoRecordLeft();
 }

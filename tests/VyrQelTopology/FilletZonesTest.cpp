@@ -4,6 +4,7 @@
 // radius 6 through atan(55 / 8), the 200 x 100 flat plate, and a trapezoid whose width grows from 6 to
 // 14 along its 100 mm length.
 #include "MadePart.h"
+#include "RecordingVisu.h"
 #include "VyrEQelTopRuleRecognizeFillet.h"
 #include "VyrEQelTopRuleRecognizeRectangle.h"
 #include "VyrFillDictionary.h"
@@ -28,6 +29,7 @@
 #include "VyrTrace.h"
 #include "VyrTestBodies.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,18 @@ public:
   HRESULT ResetMeshabilityFromVyrEntities() override { return _inner->ResetMeshabilityFromVyrEntities(); }
   HRESULT SetMeshSizes(double a, double b, double c) override { return _inner->SetMeshSizes(a, b, c); }
   HRESULT ManageEmptyCompositeLaminate() override { return _inner->ManageEmptyCompositeLaminate(); }
+  // The debug drawing a developer follows the rules with, when a test gives one (not owned).
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelTopologyVisuDebug && visu)
+    {
+      visu->AddRef();
+      *out = visu;
+      return S_OK;
+    }
+    return VyrIQelTopology::QueryInterface(iid, out);
+  }
+  VyrIQelTopologyVisuDebug* visu = nullptr;
 
 private:
   VyrIQelTopology* _inner;
@@ -311,8 +325,9 @@ struct SampledTrapezoid
     count = static_cast<int>(widths.size());
   }
 
-  // Samples the single domain of the built body; false when a step fails.
-  bool Sample(BuiltPart& part, double size = kTrapezoidSize)
+  // Samples the single domain of the built body; false when a step fails. The rules see the part's
+  // topology through `seenAs` when it is given.
+  bool Sample(BuiltPart& part, double size = kTrapezoidSize, VyrIQelTopology* seenAs = nullptr)
   {
     const auto fail = [](const char* step) {
       ADD_FAILURE() << "the trapezoid fails at " << step;
@@ -321,7 +336,7 @@ struct SampledTrapezoid
     if (FAILED(part.built) || FAILED(part.topology->SetRulesSet(rules.Get())) ||
         FAILED(part.topology->SetMeshSizes(size, 0.1 * size, 2.0 * size)))
       return fail("the build");
-    manager = std::make_unique<Manager>(part.topology);
+    manager = std::make_unique<Manager>(seenAs ? seenAs : part.topology);
     if (FAILED(manager->Init(30.0, 60.0, Manager::RuleType::FilletRules, true)))
       return fail("Init");
     if (manager->AddRules(false) != count)
@@ -889,4 +904,116 @@ TEST(FilletZones, TheMiddleOfThreeRulesIsAnInternalZoneBetweenTwoLimitRecords)
   ASSERT_EQ(zone->UpdateBoundaries(30.0), S_OK);
   EXPECT_NEAR(ends()[0], 6.0, 1e-6);
   EXPECT_NEAR(ends()[1], 14.0, 1e-6);
+}
+
+// What a developer sees of the middle zone of a trapezoid cut by three rules: the dump gives its
+// kind, its width range between the limit records at 8 and 12 and its rule's, and its four points
+// and inner point where they are; the drawing puts their numbers there, the two lateral curves in
+// their two colours, and the inner point's label.
+TEST(FilletZones, AnInternalZonePrintsAndDrawsItsRangesAndBoundary)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  VyrTestRecordingVisu visu;
+  VyrTestRequestTopology seen(part.topology, nullptr);
+  seen.visu = &visu;
+  SampledTrapezoid trapezoid({{0.0, 8.0}, {8.0, 12.0}, {12.0, 20.0}});
+  ASSERT_TRUE(trapezoid.Sample(part, kTrapezoidSize, &seen));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 3);
+  auto* middle = const_cast<Zone*>(manager.GetFirstFilletRulesZone()->GetNext());
+  ASSERT_TRUE(middle->HasStatus(Zone::FilletRulesZoneInternal));
+
+  const std::string framed = VyrTestPrinted([&] { middle->Dump(1); });
+  const std::string dump = VyrTestPrinted([&] { middle->Dump(0); });
+  const std::string begin = "\n============================ Begin dump of Fillet zone ============================\n";
+  const std::string end = "\n============================ End dump of Fillet zone ============================\n";
+  EXPECT_EQ(framed, begin + dump + end);
+  EXPECT_EQ(dump.rfind("FilletRulesZone status:\nFilletRulesZone internal\nNumber of FilletRulesData in zone: ", 0),
+            0u)
+      << dump;
+  const auto number = [&](const std::string& label) {
+    const std::size_t at = dump.find(label);
+    return at == std::string::npos ? -1.0 : std::stod(dump.substr(at + label.size()));
+  };
+  EXPECT_EQ(static_cast<int>(number("Number of FilletRulesData in zone: ")),
+            middle->GetArrayOfFilletRulesData().Size());
+  EXPECT_NEAR(number("MinWidth ="), 8.0, 0.011);
+  EXPECT_NEAR(number("MaxWidth ="), 12.0, 0.011);
+  EXPECT_NE(dump.find("MaxRadius= Infinity\n"), std::string::npos);  // flat
+  EXPECT_EQ(number("Zone in rule number    ="), 1.0);
+  // The rule's layers as it gives them (the rule's default minimum number).
+  int layers = 0;
+  bool minimum = false;
+  middle->GetNumberOfLayers(layers, minimum);
+  ASSERT_GT(layers, 0);
+  char layerLine[64];
+  std::snprintf(layerLine, sizeof layerLine, "NbLayers= %2d (%s number of layers)\n", layers,
+                minimum ? "Min. " : "Exact");
+  const std::string rule =
+      std::string("Rule characteristics:\n   8.000 < Width  <   12.000\n   0.000 < Radius < Infinity\n") + layerLine;
+  EXPECT_NE(dump.find(rule), std::string::npos) << dump;
+  std::array<VyrQelPointOnSupport*, 4> points{};
+  std::array<VyrQelTopologicalObject*, 4> objects{};
+  middle->GetBoundaryPoints(points, objects);
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    ASSERT_TRUE(points[i] && objects[i]);
+    const double* xyz = points[i]->GetCoordinates();
+    char line[160];
+    std::snprintf(line, sizeof line, "tagPt[%3d]=%8u (%s), Coor[%3d]=%10.4f, %10.4f, %10.4f\n", static_cast<int>(i),
+                  objects[i]->GetTag(),
+                  objects[i]->GetDimension() == VyrQelTopologicalDimension::Vertex ? "TopVertex" : "TopEdge  ",
+                  static_cast<int>(i), xyz[0], xyz[1], xyz[2]);
+    EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+  }
+  ASSERT_NE(middle->GetInternalPoint(), nullptr);
+  const double* inner = middle->GetInternalPoint()->GetCoordinates();
+  char innerLine[96];
+  std::snprintf(innerLine, sizeof innerLine, "InternalPoint=%10.4f, %10.4f, %10.4f\n", inner[0], inner[1], inner[2]);
+  EXPECT_NE(dump.find(innerLine), std::string::npos) << dump;
+
+  // The domain's zones: its shape and sides, its counts, its four corners and each zone's dump.
+  const std::string zones = VyrTestPrinted([&] { manager.DumpFilletZones(); });
+  EXPECT_EQ(zones.rfind("\n********** Begin dump of domain zones **********\nTopDomain number : " +
+                            std::to_string(trapezoid.domain->GetTag()) + "\nShape of domain : Rectangle\n",
+                        0),
+            0u)
+      << zones;
+  EXPECT_NE(zones.find("Total number of fillet zones in domain : 3\nTotal number of filletRulesData  in domain : " +
+                       std::to_string(manager.GetNbFilleRulesData()) + "\nNumber of corners: 4\nCorner[0]= "),
+            std::string::npos)
+      << zones;
+  EXPECT_NE(zones.find(">>>>>>>>>>>>>>Zone number 2/3\n" + dump + ">>>>>>>>>>>>>>Zone number 3/3\n"),
+            std::string::npos);
+  const std::string closing = "********** End dump of domain zones **********\n";
+  EXPECT_EQ(zones.compare(zones.size() - closing.size(), closing.size(), closing), 0);
+
+  middle->Visualize(nullptr);
+  // The main sides' orientation at the middle record, then the numbers of the four points, then
+  // the inner point's label with the rule's layers.
+  ASSERT_EQ(visu.texts.size(), 6u);
+  EXPECT_EQ(visu.texts[0].text, std::to_string(manager.GetSideOrientation()));
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    const auto& label = visu.texts[i + 1];
+    EXPECT_EQ(label.text, std::to_string(i));
+    EXPECT_EQ(label.colour, 247);
+    const double* xyz = points[i]->GetCoordinates();
+    EXPECT_EQ(label.at, (std::array<double, 3>{xyz[0], xyz[1], xyz[2]}));
+  }
+  EXPECT_EQ(visu.texts[5].text, "InternalPt" + std::to_string(layers) + (minimum ? "m" : "e"));
+  EXPECT_EQ(visu.texts[5].colour, 249);
+  EXPECT_EQ(visu.texts[5].at, (std::array<double, 3>{inner[0], inner[1], inner[2]}));
+  // Each lateral curve runs across the trapezoid at a limit record, 8 and 12 long.
+  std::array<double, 2> lengths{0.0, 0.0};
+  for (const auto& line : visu.lines)
+  {
+    ASSERT_TRUE(line.colour == 243 || line.colour == 242) << line.colour;
+    lengths[line.colour == 243 ? 0 : 1] +=
+        std::hypot(line.to[0] - line.from[0], line.to[1] - line.from[1], line.to[2] - line.from[2]);
+  }
+  EXPECT_NEAR(std::min(lengths[0], lengths[1]), 8.0, 0.05);
+  EXPECT_NEAR(std::max(lengths[0], lengths[1]), 12.0, 0.05);
+  trapezoid.manager.reset();
 }

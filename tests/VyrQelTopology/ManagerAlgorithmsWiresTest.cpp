@@ -6,11 +6,15 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSkin.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(ManagerAlgorithmsWires, AClosedChainOfEdgesKeepsOneVertexWhenItsInnerVerticesGo)
@@ -113,4 +117,30 @@ TEST(ManagerAlgorithmsWires, CellsNameTheirVertexEdgesAndTheDomainsOverTheirFace
   EXPECT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(0, mixed, mixedPaths, objects), E_UNEXPECTED);
   EXPECT_EQ(objects.Size(), 0);
   path->Release();
+}
+
+// The print of the skin of both faces of a 60 x 30 plate cut in two: its two faces, active, their
+// area, and its one boundary wire with that wire's own dump.
+TEST(ManagerAlgorithmsWires, ASkinPrintsItsFacesItsAreaAndItsBoundaryWires)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopSkin skin(&plate.algorithms, 1);
+  std::string faces;
+  int index = 0;
+  for (VyrQelTopFace* face = plate.Manager().GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+  {
+    skin.AddFace(face);
+    faces += "Face[" + std::to_string(index++) + "]= " + std::to_string(face->GetTag()) + " (A)\n";
+  }
+  ASSERT_EQ(index, 2);
+  const std::string dump = VyrTestPrinted([&] { skin.Dump(); });
+  const std::string head = " \n******* Begin Skin dump ***********\nNumber of skin faces: 2\n" + faces +
+                           "Get Skin area: ";
+  ASSERT_EQ(dump.rfind(head, 0), 0u) << dump;
+  EXPECT_NEAR(std::stod(dump.substr(head.size())), 1800.0, 1e-6 * 1800.0);
+  EXPECT_NE(dump.find("\nNumber of boundary wires of skin:1\nDump wire number:0\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Dump wire number:1"), std::string::npos);
+  const std::string last = " ******* End   Skin dump ***********\n";
+  EXPECT_EQ(dump.compare(dump.size() - last.size(), last.size(), last), 0);
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -602,5 +603,68 @@ TEST(ModifierEdits, AnInactiveEdgeCutInTheMiddleLeavesEachHalfInAContourOfItsOwn
     EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), length, 1e-6 * length);
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+  }
+}
+
+// A crack 2 long rises from the middle of the bottom of a 40 x 20 sheet, so the sheet's contour
+// passes twice through the crack's foot. Pinching that foot with a top corner, as first or as
+// second vertex, cuts the sheet along the line between them; of the foot's two passages the one
+// on the crack's side of that line is taken, so the crack goes with the half it stands in: with
+// the left half when the corner is the right one, with the right half when it is the left one.
+TEST(ModifierEdits, APinchAtACracksFootLeavesTheCrackInTheHalfItStandsIn)
+{
+  constexpr double kCrack = 2.0;
+  const std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {20, 0, 0}, {20, kCrack, 0}, {20, 20, 0}, {0, 20, 0}},
+      {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, kCrack, 0}}};
+  struct Case
+  {
+    double cornerX;      // the top corner pinched with the foot
+    bool footFirst;      // the foot as the first vertex of the merge
+    double crackSideX;   // a bottom corner of the half that keeps the crack
+  };
+  for (const Case& c : {Case{40.0, true, 0.0}, Case{40.0, false, 0.0}, Case{0.0, true, 40.0}, Case{0.0, false, 40.0}})
+  {
+    SCOPED_TRACE(testing::Message() << "corner x " << c.cornerX << (c.footFirst ? ", foot first" : ", foot second"));
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    VyrQelTopEdge* upper = ActiveEdgeBetween(manager, 20.0, kCrack, 20.0, 20.0);
+    ASSERT_NE(upper, nullptr);
+    VyrQelTopDomain* sheet = nullptr;
+    ASSERT_EQ(built.modifier->InactivateEdge(upper, sheet, 0, 0, nullptr), S_OK);
+    ASSERT_NE(sheet, nullptr);
+    VyrQelTopEdge* crack = ActiveEdgeBetween(manager, 20.0, 0.0, 20.0, kCrack);
+    ASSERT_NE(crack, nullptr);
+    VyrQelTopVertex* foot = VertexAt(manager, 20.0, 0.0);
+    VyrQelTopVertex* corner = VertexAt(manager, c.cornerX, 20.0);
+    VyrQelTopVertex* crackSide = VertexAt(manager, c.crackSideX, 0.0);
+    ASSERT_TRUE(foot && corner && crackSide);
+
+    VyrHandle<VyrQelTopOperMergeVertex> merge;
+    merge.Attach(new VyrQelTopOperMergeVertex());
+    merge->SetTopology(&built.topology);
+    merge->SetOperands(c.footFirst ? foot : corner, c.footFirst ? corner : foot, sheet, nullptr, nullptr,
+                       VyrQelTopOperMergeVertex::Equal, 0);
+    ASSERT_EQ(merge->Execute(), S_OK);
+    ASSERT_NE(merge->GetMergeVertex(), nullptr);
+    VyrQelTopDomain* halves[2] = {merge->GetFirstNewDomain(), merge->GetSecondNewDomain()};
+    ASSERT_TRUE(halves[0] && halves[1] && halves[0] != halves[1]);
+    int withCrack = 0;
+    for (VyrQelTopDomain* half : halves)
+    {
+      VyrQelListOfTopologicalObject edges;
+      half->GetEdges(edges, 1, 0);
+      VyrQelListOfTopologicalObject vertices;
+      half->GetVertices(vertices);
+      if (edges.Locate(crack) >= 1)
+      {
+        ++withCrack;
+        EXPECT_GE(vertices.Locate(crackSide), 1);
+      }
+    }
+    EXPECT_EQ(withCrack, 1);
+    ExpectTopologySound(manager);
   }
 }

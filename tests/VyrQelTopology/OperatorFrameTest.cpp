@@ -1,4 +1,5 @@
 #include "TopologyFixture.h"
+#include "VyrIQelTopOperator.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMarshal.h"
 #include "VyrQelTopOperSetSpecFlag.h"
@@ -9,9 +10,11 @@
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrObject.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -333,5 +336,42 @@ TEST(OperatorFrame, AFlagChangeOfSeveralBitsActsOnAnyOfThem)
     EXPECT_EQ(flags->GetCount(), c.entries);
     EXPECT_EQ(vertex->HasStatus(VyrQelTopStatus::Constraint) != 0, c.constraintAfter);
     EXPECT_EQ(vertex->HasStatus(VyrQelTopStatus::Unconstraint) != 0, c.unconstraintAfter);
+  }
+}
+
+// A replay makes each operator from its number alone, by the late type that number names; a number
+// no operator registers makes none.
+TEST(OperatorFrame, EachOperatorIsMadeFromTheLateTypeOfItsNumber)
+{
+  const struct
+  {
+    int number;
+    const char* className;  // empty: none
+  } cases[] = {{4, "VyrQelTopOperDeleteFaces"},
+               {27, "VyrQelTopOperReserveKey"},
+               {61, "VyrQelTopOperCreateEdgeBetween"},
+               {66, "VyrQelTopOperCreateExtEdgesFromGuide"},
+               {67, "VyrQelTopOperCreateExtEdgesFromBoundaries"},
+               {999, ""}};
+  for (const auto& c : cases)
+  {
+    char lateType[32];
+    std::snprintf(lateType, sizeof lateType, "VyrQelTopOperator%3.3d", c.number);
+    SCOPED_TRACE(lateType);
+    VyrBaseUnknown_var object;
+    object.Attach(new VyrObject(lateType));
+    void* found = nullptr;
+    const HRESULT asked = object->QueryInterface(IID_VyrIQelTopOperator, &found);
+    VyrIQelTopOperator_var oper;
+    oper.Attach(static_cast<VyrIQelTopOperator*>(found));
+    if (*c.className == '\0')
+    {
+      EXPECT_TRUE(FAILED(asked));
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_EQ(asked, S_OK);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(oper->GetImpl()->IsA(), c.className);
   }
 }

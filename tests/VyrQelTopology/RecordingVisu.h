@@ -19,6 +19,12 @@ public:
     int colour;
     std::string text;
   };
+  struct DrawnLine
+  {
+    std::array<double, 3> from;
+    std::array<double, 3> to;
+    int colour;
+  };
   struct DrawnObject
   {
     VyrQelTopologicalObject* object;
@@ -36,7 +42,11 @@ public:
     vectors.push_back({{origin[0], origin[1], origin[2]}, colour, ""});
     return S_OK;
   }
-  HRESULT DrawLine(const double*, const double*, VyrQelVisuDedugColor, int) override { return S_OK; }
+  HRESULT DrawLine(const double* from, const double* to, VyrQelVisuDedugColor colour, int) override
+  {
+    lines.push_back({{{from[0], from[1], from[2]}}, {{to[0], to[1], to[2]}}, colour});
+    return S_OK;
+  }
   HRESULT DrawObject(VyrQelTopologicalObject* object, VyrQelVisuDedugColor colour, int width) override
   {
     objects.push_back({object, colour, width});
@@ -52,6 +62,7 @@ public:
 
   std::vector<Drawn> points;
   std::vector<Drawn> vectors;
+  std::vector<DrawnLine> lines;
   std::vector<DrawnObject> objects;
   std::vector<Drawn> texts;
 };

@@ -9,6 +9,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSeedData.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopSeamWeld.h"
@@ -212,6 +213,20 @@ TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
   ASSERT_NE(extremities.GetAt(0), nullptr);
   ASSERT_NE(extremities.GetAt(1), nullptr);
   EXPECT_NE(extremities.GetAt(0), extremities.GetAt(1));
+  // The edges of a bare wire are wire edges, not the external edges laid where a CAD edge is
+  // projected, which are what give the ends of a projected weld; without a studio they have no
+  // partitions either.
+  VyrQelListOfTopologicalObject throughEdges;
+  unsigned char multiple = 1;
+  ASSERT_EQ(wire.weld.ComputeExtremityVerticesForMultipleProjection(throughEdges, multiple), S_OK);
+  EXPECT_EQ(multiple, 0);
+  EXPECT_EQ(throughEdges.Size(), 0);
+  VyrQelStListOfPartitions partitions;
+  ASSERT_EQ(wire.weld.ComputePartitions(partitions), S_OK);
+  EXPECT_EQ(partitions.GetNumberOf(), 0);
+  VyrQelTopSeamWeld unbound;
+  EXPECT_EQ(unbound.ComputeExtremityVerticesForMultipleProjection(throughEdges, multiple), E_UNEXPECTED);
+  EXPECT_EQ(unbound.ComputePartitions(partitions), E_UNEXPECTED);
 
   // The wire's projection is the two topological edges, which designate the wire.
   VyrQelArrayOfPtr edges;

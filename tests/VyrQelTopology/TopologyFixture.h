@@ -6,6 +6,7 @@
 #include "VyrBody.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologyVisuDebug.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
@@ -50,8 +51,8 @@ public:
   HRESULT SetMeshSizes(double, double, double) override { return S_OK; }
   HRESULT ManageEmptyCompositeLaminate() override { return S_OK; }
 
-  // The parameters a host gives the topology, which the global specifications read; none unless a
-  // test gives them (not owned).
+  // The parameters a host gives the topology, which the global specifications read, and the debug
+  // drawing a developer follows an algorithm with; none unless a test gives them (not owned).
   HRESULT QueryInterface(const IID& iid, void** out) override
   {
     if (iid == IID_VyrIQelParameterAccess && parameters)
@@ -60,9 +61,16 @@ public:
       *out = parameters;
       return S_OK;
     }
+    if (iid == IID_VyrIQelTopologyVisuDebug && visu)
+    {
+      visu->AddRef();
+      *out = visu;
+      return S_OK;
+    }
     return VyrIQelTopology::QueryInterface(iid, out);
   }
   VyrIQelParameterAccess* parameters = nullptr;
+  VyrIQelTopologyVisuDebug* visu = nullptr;
 
   void SetManager(VyrQelTopManager* manager) { _Manager = manager; }
   // Manager algorithms for the operators that need them (none by default).

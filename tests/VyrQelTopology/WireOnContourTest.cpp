@@ -5,11 +5,15 @@
 #include "VyrQelTopPositionOnContour.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopWireOnContour.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -80,4 +84,44 @@ TEST(WireOnContour, APortionFollowsItsContourBetweenItsTwoEnds)
   EXPECT_TRUE(VyrQelTopPositionOnContour::AreOnSameLocation(end, secondStart));
   EXPECT_EQ(VyrQelTopWireOnContour::CreateWireOnContour(nullptr, middle.get()), nullptr);
   ExpectTopologySound(*box.manager);
+}
+
+// The print of a portion from the contour's first corner to 0.6 of its length: its length, its
+// contour, where it starts (at the corner, abscissa 0) and ends (inside the third side), and the
+// three sides it covers, all active.
+TEST(WireOnContour, APortionPrintsItsEndsAndTheEdgesItCovers)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
+  const double length = contour->GetLengthOnTess();
+  const auto origin = At(contour, 0.0);
+  const auto middle = At(contour, 0.6 * length);
+  ASSERT_TRUE(origin && middle);
+  std::unique_ptr<VyrQelTopWireOnContour> portion(
+      VyrQelTopWireOnContour::CreateWireOnContour(origin.get(), middle.get()));
+  ASSERT_NE(portion, nullptr);
+  const std::string dump = VyrTestPrinted([&] { portion->Dump(); });
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                " \n******* Begin TopWireOnContour dump ***********\nTag of wire : %u\nlength of : %f\n"
+                "wire on contour: %u (length=%f)\nFirst position on contour\n  absOnContour= %f\n",
+                portion->GetTag(), 0.6 * length, contour->GetTag(), length, 0.0);
+  EXPECT_EQ(dump.rfind(expected, 0), 0u) << dump;
+  std::snprintf(expected, sizeof expected, "  First vertex on wire on contour : %u\n  First point coordinates  ",
+                origin->GetVertex()->GetTag());
+  EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  std::snprintf(expected, sizeof expected,
+                "\nLast position on contour\n  absOnContour= %f\n  Last edge on wire on contour : %u\n"
+                "  Last vertex on wire on contour : 0\n",
+                0.6 * length, middle->GetEdge()->GetTag());
+  EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nDump list of 3 current edges seen in wireOnContour:\n"), std::string::npos) << dump;
+  int active = 0;
+  for (std::size_t at = dump.find(" current edge "); at != std::string::npos; at = dump.find(" current edge ", at + 1))
+    active += dump.compare(dump.find('(', at), 5, "(A,N)") == 0 || dump.compare(dump.find('(', at), 5, "(A,E)") == 0;
+  EXPECT_EQ(active, 3);
+  const std::string last = " ******* End   TopWireOnContour dump ***********\n";
+  EXPECT_EQ(dump.compare(dump.size() - last.size(), last.size(), last), 0);
 }

@@ -576,7 +576,8 @@ void VyrQelTopFilletRibRuleManager::VisualizePath(const PathSet& set, int flag)
     return;
   static constexpr const char* kLetters[] = {"U", "Q", "A", "T", "L"};
   const int shape = _ShapeId >= -1 && _ShapeId <= 3 ? _ShapeId + 1 : 0;
-  const int labelled = set.Size() == 1 ? 0 : set.Size() / 2;
+  // The path of rank n / 2 counting from one (the first when there is only one).
+  const int labelled = std::max(set.Size() / 2, 1) - 1;
   if (const VyrQelTessCurve* path = set.paths[static_cast<std::size_t>(labelled)])
   {
     double middle[3];

@@ -471,7 +471,11 @@ TEST(HostHex, SweptSolidsAreLayersOfTheirSource)
 
 // An L section turned a quarter round the z axis is one sweep round it: hexahedra only, as many nodes
 // on every half-plane through the axis that holds nodes, and the volume of Pappus (the section's area
-// times the arc its centroid runs).
+// times the arc its centroid runs). The layers are the source turned by the layer angles of the
+// guides (the quarter circles from the corners of the section), so every node but the guides' own
+// stands at the (r, z) of a node of the source. The guides' nodes must be read by their length along
+// the arc: read otherwise, the guides disagree, the angles are dropped and the general sweep puts the
+// inner nodes off their turned places. The guide nodes lie on the chords of their tessellated arcs.
 TEST(HostHex, ARevolvedSectionSweepsRoundItsAxis)
 {
   std::string message;
@@ -509,6 +513,27 @@ TEST(HostHex, ARevolvedSectionSweepsRoundItsAxis)
   for (const int nodes : layers)
     EXPECT_EQ(static_cast<std::size_t>(nodes), grid.points.size() / layers.size());
   EXPECT_EQ(grid.cells.size() % (layers.size() - 1), 0u);
+
+  std::vector<std::array<double, 2>> source;  // r, z of the nodes on the half-plane y = 0
+  for (const auto& point : grid.points)
+    if (std::fabs(std::atan2(point[1], point[0])) < 1e-9)
+      source.push_back({std::hypot(point[0], point[1]), point[2]});
+  ASSERT_FALSE(source.empty());
+  const auto onGuide = [&](double r, double z) {
+    return std::any_of(section.begin(), section.end(), [&](const std::array<double, 3>& corner) {
+      return std::fabs(corner[2] - z) < 1e-9 && std::fabs(corner[0] - r) < 0.05;
+    });
+  };
+  int astray = 0;
+  for (const auto& point : grid.points)
+  {
+    const double r = std::hypot(point[0], point[1]);
+    const auto turned = [&](const std::array<double, 2>& s) {
+      return std::hypot(s[0] - r, s[1] - point[2]) < 1e-6;
+    };
+    astray += !onGuide(r, point[2]) && std::none_of(source.begin(), source.end(), turned);
+  }
+  EXPECT_EQ(astray, 0) << "nodes off the guides that are not at a turned place of the source";
 }
 
 // The slotted extrusion is one sweep along x: hexahedra only with --shape hex, hexahedra and wedges

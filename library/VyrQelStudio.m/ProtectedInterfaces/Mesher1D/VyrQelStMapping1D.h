@@ -58,7 +58,8 @@ private:
   HRESULT ReceiverChain(int set, Chain& chain) const;
   // The fractions of the transmitter nodes strictly inside the transmitter chain.
   HRESULT ComputeAbscissas(std::vector<double>& fractions);
-  // The positions of the fractions on the transmitter chain, and for a closed chain its start.
+  // The positions of the fractions on the transmitter chain, and for a closed chain its start. The
+  // positions are points of a curve that is released on return: only their coordinates may be read.
   HRESULT ComputeCoordinates(const std::vector<double>& fractions, std::vector<VyrQelPointOnSupport*>& positions,
                              VyrQelPointOnSupport*& start);
   HRESULT ComputeCurves();

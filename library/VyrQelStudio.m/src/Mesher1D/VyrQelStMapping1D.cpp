@@ -322,6 +322,7 @@ HRESULT VyrQelStMapping1D::ComputeCoordinates(const std::vector<double>& fractio
     if (start && start->Is1DPointOnSupport())
       start->SetBoundaryPosition(start, -1);
   }
+  // The positions keep naming the curve: the direction propagation reads only their coordinates.
   curve->Release();
   return S_OK;
 }

@@ -157,6 +157,27 @@ TEST_F(BoxAssociativity, RefusalsBeforeAGeometry)
   EXPECT_EQ(_associativity.SetObject(0, nodes, sides, flags), E_INVALIDARG);
 }
 
+// A point of the surface that also runs along a chain of curves at an abscissa, as the points of
+// the topology's edges do: it answers the curve-point query and gives its abscissa as its parameter
+// on the curve, but it is no bare curve point.
+class SurfacePointAlongAnEdge : public VyrQel2DPointOnSupport
+{
+public:
+  SurfacePointAlongAnEdge(VyrQelTessSupport* support, const double xyz[3], double abscissa)
+      : VyrQel2DPointOnSupport(support, xyz), _abscissa(abscissa)
+  {}
+  int GetSupportDimension() const override { return 1; }
+  unsigned char Is1DPointOnSupport() const override { return 1; }
+  bool GetParamOnCurve(double& t) const override
+  {
+    t = _abscissa;
+    return true;
+  }
+
+private:
+  double _abscissa;
+};
+
 TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
 {
   BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
@@ -169,7 +190,9 @@ TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
   ASSERT_TRUE(e1 && e2 && e1 != e2);
 
   // A partition of three curves along x: two on edges, the last on none. The probe lies on their
-  // chain, whose own cells are the only ones reported; the status tells what the bar covers.
+  // chain, whose own cells are the only ones reported; the status tells what the bar covers. A probe
+  // of the surface that runs along the chain finds the same curves by its abscissa (read as the
+  // surface location's first coordinate, it took the first curve for the one under a bar on the last).
   const double a[6] = {0, 0, 0, 10, 0, 0};
   const double b[6] = {10, 0, 0, 20, 0, 0};
   const double c[6] = {20, 0, 0, 30, 0, 0};
@@ -220,6 +243,13 @@ TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
     ASSERT_EQ(associativity.GetGeometries(paths, cells, count, status), S_OK);
     EXPECT_EQ(count, 1);  // the chain's own cell, found at the probe
     EXPECT_EQ(status, static_cast<int>(test.status));
+
+    SurfacePointAlongAnEdge surfaceProbe(plate.support.get(), p0, test.from);
+    surfaceProbe.LocateOnSupport(nullptr, 0);
+    ASSERT_EQ(associativity.SetGeometry(geometry, 1, &surfaceProbe), S_OK);
+    ASSERT_EQ(associativity.SetObject(2, nodes, sides, flags), S_OK);
+    ASSERT_EQ(associativity.GetGeometries(paths, cells, count, status), S_OK);
+    EXPECT_EQ(status, static_cast<int>(test.status)) << "with a probe of the surface";
   }
   geometry->Release();
   chain->Release();

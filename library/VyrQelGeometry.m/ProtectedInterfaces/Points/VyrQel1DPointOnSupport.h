@@ -60,3 +60,9 @@ protected:
   VyrQelTessCurve* _curve = nullptr;
   short _projected = 0;
 };
+
+// The abscissa along its curve of a point that lies on one: a curve point's own, or the parameter
+// on the curve that a point of the surface gives when it also runs along an edge (the points of
+// topological edges do, and answer the curve-point query as well without being curve points).
+// False for any other point.
+bool VyrQelGetAbscissaOnCurve(const VyrQelPointOnSupport* point, double& abscissa);

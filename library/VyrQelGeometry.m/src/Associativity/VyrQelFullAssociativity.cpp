@@ -386,13 +386,11 @@ HRESULT VyrQelFullAssociativity::AddGeometries(VyrQelPointOnSupport* point, cons
   else if (_dimension == 1 && point->Is1DPointOnSupport())
   {
     const VyrQelTessCurve* curve = static_cast<const VyrQelTessCurve*>(geometry);
-    if (!curve)
-    {
-      const double s = static_cast<VyrQel1DPointOnSupport*>(point)->GetAbscissa();
+    double s = -1.0;
+    if (!curve && VyrQelGetAbscissaOnCurve(point, s))
       for (int i = 0; i < _numberOfCurves && !curve; ++i)
         if (_abscissas[i + 1] <= s && s <= _abscissas[i + 2])
           curve = _curves[i];
-    }
     if (!curve || search.IsFound(curve))
       return S_OK;
     search.found.push_back(curve);

@@ -1,6 +1,7 @@
 // Points on a tessellated curve (1D), at a vertex or mathematical point (0D), and in a volume (3D).
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
 
 #include "VyrEdge.h"
@@ -570,4 +571,16 @@ int VyrQel3DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport*, int
 
 void VyrQel3DPointOnSupport::GetGeometry(VyrQelPath*&, VyrCell*&) const
 {
+}
+
+bool VyrQelGetAbscissaOnCurve(const VyrQelPointOnSupport* point, double& abscissa)
+{
+  if (!point)
+    return false;
+  if (point->Is2DPointOnSupport())
+    return static_cast<const VyrQel2DPointOnSupport*>(point)->GetParamOnCurve(abscissa);
+  if (!point->Is1DPointOnSupport())
+    return false;
+  abscissa = static_cast<const VyrQel1DPointOnSupport*>(point)->GetAbscissa();
+  return true;
 }

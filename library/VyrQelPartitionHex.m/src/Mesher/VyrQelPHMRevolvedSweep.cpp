@@ -4,7 +4,6 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrQel1DPointOnSupport.h"
-#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbSweepVol.h"
@@ -86,22 +85,6 @@ HRESULT WalkGuide(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, std::vector<Gu
   return S_OK;
 }
 
-// The abscissa of a guide node along its edge's curve. The points of topological edges are points
-// of the surface that also know their length along the edge, which they give as their parameter on
-// the curve; they answer the curve-point query too, but are no bare curve points, whose abscissa is
-// read directly.
-bool AbscissaOnCurve(const VyrQelPointOnSupport* position, double& abscissa)
-{
-  if (!position)
-    return false;
-  if (position->Is2DPointOnSupport())
-    return static_cast<const VyrQel2DPointOnSupport*>(position)->GetParamOnCurve(abscissa);
-  if (!position->Is1DPointOnSupport())
-    return false;
-  abscissa = static_cast<const VyrQel1DPointOnSupport*>(position)->GetAbscissa();
-  return true;
-}
-
 int NodeCount(const std::vector<GuideStep>& steps)
 {
   int count = 1;
@@ -138,7 +121,7 @@ HRESULT ComputeGuideNodeAngles(VyrQelTopWire* guide, VyrQelMsbSweepVol* sweep, i
       auto* node = static_cast<VyrQelStNode*>(step.nodes[step.alongPartition ? t : n - 1 - t]);
       const VyrQelPointOnSupport* position = node ? node->GetPosition() : nullptr;
       double abscissa = -1.0;
-      if (!AbscissaOnCurve(position, abscissa))
+      if (!VyrQelGetAbscissaOnCurve(position, abscissa))
         return VYR_FAIL("a node of the guide does not lie on its edge's curve");
       if (abscissa < 0.0)
         return VYR_FAIL("a node of the guide has a negative abscissa");

@@ -9,10 +9,9 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(FeatureRecognitionServices, ADomainListsTheEdgesOfEachOfItsHolesAsOneRun)
 {
@@ -21,7 +20,8 @@ TEST(FeatureRecognitionServices, ADomainListsTheEdgesOfEachOfItsHolesAsOneRun)
   BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHoleGrid(2, kPitch, 2.0 * kRadius), 5.0);
   ASSERT_EQ(part.built, S_OK);
   void* found = nullptr;
-  ASSERT_TRUE(SUCCEEDED(part.topology->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)) && found);
+  ASSERT_TRUE(SUCCEEDED(part.topology->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)) &&
+              found);
   VyrIQelFeatureRecognitionServices_var services;
   services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
 

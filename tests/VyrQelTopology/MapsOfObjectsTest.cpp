@@ -86,6 +86,21 @@ TEST(MapOfObject, FixesItsValueTypeOnceAndForAll)
   pointers.GetData(count, keyData, values);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(log.Holds("Invalid GetData for double type"));
+  // Read in the type they hold, the keys and values come out side by side.
+  void* const* pointerValues = nullptr;
+  pointers.GetData(count, keyData, pointerValues);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(keyData[0], K(0));
+  EXPECT_EQ(pointerValues[0], K(4));
+  VyrQelMapOfObject integers;
+  ASSERT_EQ(integers.Add(K(5), 50), S_OK);
+  ASSERT_EQ(integers.Add(K(6), 60), S_OK);
+  const int* integerValues = nullptr;
+  integers.GetData(count, keyData, integerValues);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(keyData[1], K(6));
+  EXPECT_EQ(integerValues[0], 50);
+  EXPECT_EQ(integerValues[1], 60);
 }
 
 TEST(MapOfObject, UniqueMapsRefuseASecondKeyAndInsertOnlyNewOnes)

@@ -12,7 +12,9 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -328,5 +330,61 @@ TEST(MicroEdgePasses, TheBarOfAnHIsFoundAlsoWhenAStrokeWasMerged)
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(bar, 1.0, scratch), 1);
     // A bar longer than the limit is no micro edge to take out.
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(bar, 0.05, scratch), 0);
+  }
+}
+
+// A sliver face between two plates runs up to a plate across their tops: the micro edge on top of
+// the sliver meets two junctions, and with the option to cut there, one side of the sliver is cut
+// below the top (by the smaller of the minimum size and twice the micro edge's length) and the
+// micro edge's vertex shifts there. A micro edge of 0.3 minimum sizes goes the direct way; one of
+// 0.8 minimum sizes, square at both ends, takes the new treatment that also moves its other vertex
+// along the merged top. Either way the top of the sliver holds no micro edge any more and the
+// surface is the same.
+TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
+{
+  for (const double ratio : {0.3, 0.8})
+  {
+    SCOPED_TRACE(ratio);
+    const double w = ratio * kSmallSize;
+    const double x = 20.0 + w;
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                                              {{20, 0, 0}, {x, 0, 0}, {x, 10, 0}, {20, 10, 0}},
+                                                              {{x, 0, 0}, {40, 0, 0}, {40, 10, 0}, {x, 10, 0}},
+                                                              {{0, 10, 0}, {20, 10, 0}, {x, 10, 0}, {40, 10, 0},
+                                                               {40, 20, 0}, {0, 20, 0}}}),
+                               5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    const VyrQelTopEdge* top = ActiveEdgeBetween(manager, 20, 10, x, 10);
+    ASSERT_NE(top, nullptr);
+    const unsigned tag = top->GetTag();
+    const double area = ActiveDomainsArea(manager);
+    // The sliver's top and its bottom on the free boundary, which nothing can take.
+    ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 2);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 2), S_OK);
+    const std::string printed = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+
+    const std::string shifted = "-Simplification of edge " + std::to_string(tag) + " and configuration ";
+    const size_t at = printed.find(shifted);
+    ASSERT_NE(at, std::string::npos) << printed;
+    const int configuration = std::stoi(printed.substr(at + shifted.size()));
+    EXPECT_TRUE(configuration == 16 || configuration == 32) << configuration;
+    EXPECT_EQ(printed.find("New treatment for micro-edge:" + std::to_string(tag)) != std::string::npos, ratio > 0.5)
+        << printed;
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
   }
 }

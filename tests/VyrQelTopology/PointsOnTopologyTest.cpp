@@ -11,9 +11,11 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -200,3 +202,53 @@ TEST(PointOnTopologicalVertex, ProjectsOntoTheCadVertexOfItsVertex)
   EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - corner).Norm(), 0.0, 1e-9);
 }
 }  // namespace
+
+namespace
+{
+std::string DumpOf(const VyrQelTop1DPointOnSupport& point)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  point.Dump();
+  std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  return text;
+}
+}  // namespace
+
+// A point tells its abscissa as its parameter and dumps its edge (in hexadecimal), abscissa and
+// place; a vertex point has no direction of its own, dumps no edge, and names the CAD vertex under
+// its vertex.
+TEST(PointOnTopologicalEdge, TellsItsParameterAndDumpsItsEdgeAndPlace)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const VyrQelTop1DPointOnSupport quarter = plate.At(0.25 * plate.length);
+  double t = -1.0;
+  EXPECT_TRUE(quarter.GetParamOnCurve(t));
+  EXPECT_NEAR(t, 0.25 * plate.length, 1e-12);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "  IsLocatedOnSupport:1  TopEdge:%x  Abs:%f  Coor:", plate.edge->GetTag(),
+                0.25 * plate.length);
+  const std::string dump = DumpOf(quarter);
+  EXPECT_EQ(dump.rfind("VyrQelTop1DPointOnSupport :", 0), 0u) << dump;
+  EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  VyrQelTop0DPointOnSupport corner(end, plate.built.base.support.get());
+  double direction[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(corner.GetDirection(direction), S_OK);
+  EXPECT_EQ(VyrMathVector(direction).Norm(), 0.0);
+  VyrQelPath* path = nullptr;
+  VyrCell* cell = nullptr;
+  corner.GetGeometry(path, cell);
+  EXPECT_NE(dynamic_cast<VyrVertex*>(cell), nullptr);
+  EXPECT_NE(DumpOf(corner).find("TopEdge:0  Abs:"), std::string::npos);
+}

@@ -32,8 +32,8 @@ constexpr unsigned kSimplification = 256;
 constexpr int kLockBit = 0x40;
 
 // A step of the ring operator alone with the parameters of the two ring steps of a run.
-std::unique_ptr<VyrQelTopAreaSimplificationStep> RingStep(VyrQelTopAreaManagerSimplification& manager, Loop& loop,
-                                                          unsigned third)
+std::unique_ptr<VyrQelTopAreaSimplificationStep> RingStep(VyrQelTopAreaManagerSimplification& manager,
+                                                          Loop& loop, unsigned third)
 {
   auto step = std::make_unique<VyrQelTopAreaSimplificationStep>("ring step", &manager, nullptr);
   step->AddOperator(&loop);
@@ -100,8 +100,8 @@ double ActiveDomainArea(VyrQelTopManager& manager)
 TEST(RingOperator, AFlatRingGoesByTheCircleItSharesAndKeepsItsHole)
 {
   constexpr double kCentre = 15.0, kOuter = 5.4, kInner = 5.0;
-  SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, kOuter, kInner, 1.0), kMinSize, kMinSize,
-                            true);
+  SimplificationSheet sheet(VyrBodyBuilder::RectangleWithRing(30, 30, kOuter, kInner, 1.0), kMinSize,
+                            kMinSize, true);
   ASSERT_TRUE(sheet.ready);
   ASSERT_GE(sheet.Compute(), 2);
   const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);

@@ -181,3 +181,25 @@ TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThrough
   EXPECT_TRUE(impacted.Contains(diagonal));
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
 }
+
+// Two faces share a border bent up through (10, 12) between (0, 10) and (20, 10); the straight way
+// between those two vertices runs through the lower face, whose domain is the one to split, from
+// either end.
+TEST(SimplificationOperator, OfTwoDomainsAtBothVerticesTheOneTheStraightWayCrossesIsFound)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 12, 0}, {0, 10, 0}},
+                                                            {{0, 10, 0}, {10, 12, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}}}),
+                             5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopVertex* left = VertexAt(plate.Manager(), 0.0, 10.0);
+  VyrQelTopVertex* right = VertexAt(plate.Manager(), 20.0, 10.0);
+  VyrQelTopVertex* lowCorner = VertexAt(plate.Manager(), 0.0, 0.0);
+  ASSERT_TRUE(left && right && lowCorner);
+  VyrQelTopDomain* found = VyrQelTopSimplificationOperator::SearchDomain(left, right);
+  ASSERT_NE(found, nullptr);
+  VyrQelListOfTopologicalObject lowDomains(1);
+  lowCorner->GetConnected(VyrQelTopologicalDimension::Domain, lowDomains, 0, 0);
+  EXPECT_TRUE(lowDomains.Contains(found));
+  EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(right, left), found);
+  ExpectTopologySound(plate.Manager());
+}

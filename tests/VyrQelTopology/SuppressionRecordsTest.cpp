@@ -11,7 +11,6 @@
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace

@@ -44,8 +44,9 @@ TEST(ThinAreaDump, TheSliversAreaIsDumpedWithItsWidthsEndsSidesAndDomain)
       << dump;
   EXPECT_FALSE(Holds(dump, "Deleted thin area")) << dump;
   EXPECT_TRUE(Holds(dump, "MinWidth of thin area : 0.400000\nMaxWidth of thin area : 0.400000\n")) << dump;
-  for (const char* end : {"side 1: 0.000000, 0.000000, 0.000000\n", "side 1: 40.000000, 0.000000, 0.000000\n",
-                          "side 2: 0.000000, 0.400000, 0.000000\n", "side 2: 40.000000, 0.400000, 0.000000\n"})
+  for (const char* end :
+       {"side 1: 0.000000, 0.000000, 0.000000\n", "side 1: 40.000000, 0.000000, 0.000000\n",
+        "side 2: 0.000000, 0.400000, 0.000000\n", "side 2: 40.000000, 0.400000, 0.000000\n"})
     EXPECT_TRUE(Holds(dump, end)) << end << "\n" << dump;
   for (int side = 1; side <= 2; ++side)
   {
@@ -54,11 +55,13 @@ TEST(ThinAreaDump, TheSliversAreaIsDumpedWithItsWidthsEndsSidesAndDomain)
     ASSERT_NE(use, nullptr);
     EXPECT_TRUE(Holds(dump, " associated : " + std::to_string(use->GetEdge()->GetTag()) + " \n")) << dump;
     const VyrQelTopDomain* domain = use->GetContour()->GetDomain();
-    EXPECT_TRUE(Holds(dump, "     Domaine" + std::to_string(side) + " : " + std::to_string(domain->GetTag()) + " \n"))
+    EXPECT_TRUE(
+        Holds(dump, "     Domaine" + std::to_string(side) + " : " + std::to_string(domain->GetTag()) + " \n"))
         << dump;
   }
   // Both sides are whole long edges, walked one each way round the sliver.
-  const std::string whole = "     Edge length : 40.000000 \n     Side length : 40.000000 (1.000000 of the edge) \n";
+  const std::string whole =
+      "     Edge length : 40.000000 \n     Side length : 40.000000 (1.000000 of the edge) \n";
   size_t wholeSides = 0;
   for (size_t at = dump.find(whole); at != std::string::npos; at = dump.find(whole, at + whole.size()))
     ++wholeSides;

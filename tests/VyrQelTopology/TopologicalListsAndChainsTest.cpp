@@ -10,6 +10,8 @@
 #include "VyrQelTopEdgePropagator.h"
 #include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopGraph.h"
+#include "VyrQelTopGraphArc.h"
+#include "VyrQelTopGraphNode.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopVertexTopo.h"
@@ -308,6 +310,46 @@ TEST(TopologicalGraph, FindsTheShortestWalkAlongTheEdgesOfABox)
   VyrQelTopGraph refused;
   EXPECT_EQ(refused.Build(&wrong), E_FAIL);
   EXPECT_EQ(refused.Build(nullptr), E_INVALIDARG);
+}
+
+// A node's neighbours match its arcs one for one, the node itself standing across a loop.
+TEST(TopologicalGraph, ANodesNeighboursFaceItsArcsAndALoopFacesTheNodeItself)
+{
+  VyrQelTopGraph graph;
+  auto* a = new VyrQelTopGraphNode(&graph, nullptr);
+  auto* b = new VyrQelTopGraphNode(&graph, nullptr);
+  auto* c = new VyrQelTopGraphNode(&graph, nullptr);
+  for (VyrQelTopGraphNode* node : {a, b, c})
+    graph.AddNode(node);
+  auto* ab = new VyrQelTopGraphArc(&graph, nullptr, a, b);
+  auto* ac = new VyrQelTopGraphArc(&graph, nullptr, a, c);
+  auto* loop = new VyrQelTopGraphArc(&graph, nullptr, c, c);
+  for (VyrQelTopGraphArc* arc : {ab, ac, loop})
+    graph.AddArc(arc);
+  EXPECT_EQ(a->AddArc(ab), S_OK);  // already held: not added twice
+  EXPECT_EQ(a->AddArc(nullptr), E_INVALIDARG);
+
+  struct Case
+  {
+    VyrQelTopGraphNode* node;
+    std::vector<VyrQelTopGraphNode*> neighbours;
+    std::vector<VyrQelTopGraphArc*> arcs;
+  };
+  for (const Case& expected : {Case{a, {b, c}, {ab, ac}}, Case{b, {a}, {ab}}, Case{c, {a, c}, {ac, loop}}})
+  {
+    int count = 0;
+    VyrQelList<VyrQelTopGraphNode> neighbours;
+    VyrQelList<VyrQelTopGraphArc> arcs;
+    expected.node->GetNeighbours(count, neighbours, arcs);
+    ASSERT_EQ(count, static_cast<int>(expected.neighbours.size()));
+    ASSERT_EQ(neighbours.Size(), count);
+    ASSERT_EQ(arcs.Size(), count);
+    for (int i = 0; i < count; ++i)
+    {
+      EXPECT_EQ(neighbours[i], expected.neighbours[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(arcs[i], expected.arcs[static_cast<std::size_t>(i)]);
+    }
+  }
 }
 
 TEST(EdgePropagator, StartsOnlyFromAFreeEdgeOrWithAnAngleAndTakesValidEdgesOnly)

@@ -2,6 +2,7 @@
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopPositionOnContour.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopWireOnContour.h"
@@ -124,4 +125,41 @@ TEST(WireOnContour, APortionPrintsItsEndsAndTheEdgesItCovers)
   EXPECT_EQ(active, 3);
   const std::string last = " ******* End   TopWireOnContour dump ***********\n";
   EXPECT_EQ(dump.compare(dump.size() - last.size(), last.size(), last), 0);
+}
+
+// A position on a contour dumps its contour, its abscissa, its place and the edge and vertex under
+// it: the contour's start is a corner, its middle point lies inside an edge.
+TEST(WireOnContour, APositionOnTheContourDumpsWhereItStands)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
+  const double length = contour->GetLengthOnTess();
+  char header[128];
+  std::snprintf(header, sizeof header, " \n******* Begin PositionOnContour dump ***********\nContour : %u (length= %f\n",
+                contour->GetTag(), length);
+  for (const double ratio : {0.0, 0.6})
+  {
+    SCOPED_TRACE(ratio);
+    const auto position = At(contour, ratio * length);
+    ASSERT_NE(position, nullptr);
+    const std::string dump = VyrTestPrinted([&] { position->Dump(); });
+    EXPECT_EQ(dump.rfind(header, 0), 0u) << dump;
+    char abscissa[64];
+    std::snprintf(abscissa, sizeof abscissa, "Abscissa on contour = %f\n", ratio * length);
+    EXPECT_NE(dump.find(abscissa), std::string::npos) << dump;
+    double xyz[3];
+    position->GetCoordinates(xyz);
+    char place[128];
+    std::snprintf(place, sizeof place, "Coordinates at position : x=%f, y=%f, z=%f\n", xyz[0], xyz[1], xyz[2]);
+    EXPECT_NE(dump.find(place), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  Edge seen by pointOnEdge : " + std::to_string(position->GetEdge()->GetTag()) + "\n"),
+              std::string::npos)
+        << dump;
+    const unsigned vertex = position->GetVertex() ? position->GetVertex()->GetTag() : 0u;
+    EXPECT_NE(dump.find("  Vertex seen by pointOnEdge : " + std::to_string(vertex) + "\n"), std::string::npos) << dump;
+    EXPECT_EQ(ratio == 0.0, vertex != 0u);
+    EXPECT_TRUE(dump.ends_with(" ******* End   PositionOnContour dump ***********\n")) << dump;
+  }
 }

@@ -709,6 +709,41 @@ TEST(HostHex, AFoldedSwapLeavesTheSurfaceOfTheEndCapAlone)
   EXPECT_NEAR(report.volume, volume, 0.005 * volume);
 }
 
+// A blind hole's drill point is a cone that the part splits in two halves; its tip is a sharp corner
+// of the solid, so the mesh must have a node there whatever the point's angle, and stay whole.
+TEST(HostHex, TheTipOfADrilledHoleKeepsItsNode)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  constexpr double kLength = 40.0, kWidth = 30.0, kHeight = 20.0, kDiameter = 10.0, kDepth = 8.0;
+  for (const double angle : {90.0, 118.0})
+  {
+    SCOPED_TRACE(angle);
+    VyrBodyBuilder::Hole blind;
+    blind.x = 0.5 * kLength;
+    blind.y = 0.5 * kWidth;
+    blind.diameter = kDiameter;
+    blind.depth = kDepth;
+    blind.pointAngle = angle;
+    const VyrBody_var body = VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {blind});
+    ASSERT_TRUE(body);
+    const std::string name = "drill-point-" + std::to_string(static_cast<int>(angle));
+    Ran ran;
+    VyrVolumeGrid grid;
+    const VyrVolumeReport report = MeshAndJudge(name, Written(name, body), 2.0, VyrHostShape::HexDominant, ran, grid);
+    ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_TRUE(report.Valid()) << report.invertedCorners << " inverted corners, " << report.overusedFaces
+                                << " faces of three cells, " << report.others << " other cells";
+    const double tip = kHeight - kDepth - 0.5 * kDiameter / std::tan(0.5 * angle * M_PI / 180.0);
+    double nearest = HUGE_VAL;
+    for (const auto& point : grid.points)
+      nearest = std::min(nearest, std::hypot(point[0] - blind.x, point[1] - blind.y, point[2] - tip));
+    EXPECT_LT(nearest, 1e-6);
+    const double volume = CadVolume(Written(name, body));
+    EXPECT_NEAR(report.volume, volume, 0.01 * volume);
+  }
+}
+
 // A box 6 high cut into 2 × 2 × 1 blocks of widths 10 and 13 and depths 7 and 9, at size 3: the
 // balanced counts give every block face equal totals on its opposite sides (the four edges of a
 // block along one axis carry as many nodes), neighbours share the nodes of their common faces, and

@@ -44,6 +44,7 @@
 #include "VyrSurface.h"
 #include "VyrTestCorpus.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -495,6 +497,49 @@ TEST(Revolutes, ABSplineTubeIsACylinderToTheCanonicSearchAndToItsTessellation)
 // A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,
 // with a seam of two constrained vertices, one on each rim, on one meridian of the axis (a topology
 // of the first version constrains its seams).
+// The tip of the blind hole's drill point is the one sharp tip of the block: only the cone's two seams
+// meet there. Once both seams are inside one domain the tip stays, an active isolated vertex of that
+// domain, and neither the ends of the seams nor the concatenation of edges take it away; it used to
+// go with its last seam, so the mesh had no node at the tip.
+TEST(DrilledHoles, ADrillPointsTipStaysInItsDomainOnceBothSeamsGo)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const VyrMathVector tip(kBlindX, kHoleY, kHeight - 8.0 - 3.0 / std::tan(59.0 * std::numbers::pi / 180.0));
+  VyrQelTopVertex* sharp = nullptr;
+  int sharpTips = 0;
+  for (VyrQelTopVertex* vertex = part.Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex->IsSharpTip())
+    {
+      ++sharpTips;
+      sharp = vertex;
+    }
+  ASSERT_EQ(sharpTips, 1);
+  double xyz[3];
+  sharp->GetCoor(xyz);
+  EXPECT_LT((VyrMathVector(xyz) - tip).Norm(), 1e-6);
+
+  VyrQelTopModifier* modifier = part.Algorithms()->GetModifier();
+  VyrQelListOfTopologicalObject seams;
+  sharp->GetConnected(VyrQelTopologicalDimension::Edge, seams, 3, 0);
+  ASSERT_EQ(seams.Size(), 2);
+  for (VyrQelTopEdge* seam : VyrTyped<VyrQelTopEdge>(seams))
+  {
+    VyrQelTopDomain* domain = nullptr;
+    EXPECT_TRUE(SUCCEEDED(modifier->InactivateEdge(seam, domain, 0, 1, nullptr)));
+  }
+  EXPECT_EQ(sharp->GetDegree(0), 0);
+  EXPECT_TRUE(sharp->IsActive());
+  EXPECT_TRUE(sharp->IsIsolatedInADomain());
+  for (VyrQelTopEdge* seam : VyrTyped<VyrQelTopEdge>(seams))
+    EXPECT_EQ(modifier->InactivateEdgeExtremities(seam, nullptr, 1, 1, 0), S_OK);
+  int concatenated = 0;
+  EXPECT_EQ(modifier->ConcateEdge(std::numbers::pi, 0.0, concatenated, -1.0, 1, 0, 0, nullptr), S_OK);
+  EXPECT_TRUE(sharp->IsActive());
+  EXPECT_TRUE(sharp->IsIsolatedInADomain());
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
 TEST(DrilledHoles, AMeshRuleGivesAThroughHoleItsDomainAndASeam)
 {
   VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");

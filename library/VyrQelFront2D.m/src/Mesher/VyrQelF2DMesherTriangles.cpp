@@ -3,6 +3,7 @@
 // taken back into the front.
 #include "VyrQelF2DMesher.h"
 
+#include "VyrMathVector.h"
 #include "VyrQelF2DCandTria.h"
 #include "VyrQelF2DCandidateList.h"
 #include "VyrQelF2DFront.h"
@@ -14,6 +15,7 @@
 #include "VyrQelF2DTriangle.h"
 #include "VyrSwitch.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -24,6 +26,8 @@ constexpr double kRightAngle = 90.0;
 constexpr double kCoverageRepair = 400.0;  // degrees: a coverage above it is recomputed
 constexpr int kMaxDeletions = 100;
 constexpr double kLastChance = 0.001;
+constexpr double kIsolatedReach = 1.5;    // of the edge's length or its ends' sizes: an isolated node near it
+constexpr double kIsolatedQuality = 0.3;  // the least rating of a triangle that joins an isolated node
 
 VyrQelStNode* StudioNode(const VyrQelF2DFrontNode* node) { return node->Point ? node->Point->Node : nullptr; }
 
@@ -37,6 +41,37 @@ double RefreshedAngle(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* first, VyrQe
   if (node->FrontAngle == 0.0 || node->Valence > 2)
     node->FrontAngle = VyrQelF2DFrontNode::ComputeAngle(node, first, second);
   return node->FrontAngle;
+}
+
+// An isolated node of the face (a vertex inside it, with no edge) is a node the mesh must reach, but
+// the front closes over one that stands out of the surface, as the tip of a cone does, since the
+// tests that keep elements off it measure heights above the element's plane. So the front joins such a
+// node as soon as an edge comes near it and the triangle to it rates well enough: the best such
+// candidate, or null. `add` makes a candidate on the node and lists it.
+template <typename Add>
+VyrQelF2DCandTria* JoinIsolatedNode(VyrQelF2DFrontNode* a, VyrQelF2DFrontNode* b, VyrQelF2DGrid* grid, Add&& add)
+{
+  const VyrMathVector pa(a->Point->GetCoordinates());
+  const VyrMathVector pb(b->Point->GetCoordinates());
+  const VyrMathVector middle = 0.5 * (pa + pb);
+  const double reach = kIsolatedReach * std::max({(pb - pa).Norm(), static_cast<double>(a->Point->Size),
+                                                  static_cast<double>(b->Point->Size)});
+  const double centre[3] = {middle[0], middle[1], middle[2]};
+  int count = 0;
+  VyrQelF2DFrontNode** found = nullptr;
+  grid->FindNodes(centre, reach, count, found);
+  const std::unique_ptr<VyrQelF2DFrontNode*[]> owned(found);
+  VyrQelF2DCandTria* best = nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelF2DFrontNode* node = found[i];
+    if (!node || !node->Point || node->Valence != 0 || !MayJoin(node, a) || !MayJoin(node, b))
+      continue;
+    VyrQelF2DCandTria* candidate = add(VyrQelF2DTriaFrontNode, node, nullptr, nullptr, false);
+    if (candidate->Evaluate(grid) > kIsolatedQuality && (!best || candidate->WorstQuality > best->WorstQuality))
+      best = candidate;
+  }
+  return best;
 }
 
 void RepairCoverage(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* first, VyrQelF2DFrontNode* second)
@@ -118,6 +153,9 @@ void VyrQelF2DMesher::MeshTriangles(int layerStop)
       return candidate;
     };
     auto build = [&]() {
+      accepted = JoinIsolatedNode(a, b, grid, add);
+      if (accepted)
+        return;
       if (aa == bb)
       {
         closing = add(VyrQelF2DTriaClosing, aa, after, before, true);

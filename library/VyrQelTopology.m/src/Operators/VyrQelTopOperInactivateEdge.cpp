@@ -204,14 +204,15 @@ HRESULT VyrQelTopOperInactivateEdge::Inactivate()
       return copied;
   }
 
-  // A user point that only this edge held stays inside the domain as an isolated vertex.
+  // A user point that only this edge held stays inside the domain as an isolated vertex; so does a
+  // sharp tip of the part, which the mesh must keep a node at.
   for (VyrQelTopVertex* vertex : {start, end})
   {
-    VyrQelTopVertexExternal* external = manager->GetVertexExternal(vertex);
-    if (!external || external->HasStatus(kExternalVertexNotFromEdge))
-      continue;
     const short degree = vertex->GetDegree(0);
-    if (degree == 1 || (degree == 2 && _Edge->IsLoop()))
+    if (degree != 1 && !(degree == 2 && _Edge->IsLoop()))
+      continue;
+    VyrQelTopVertexExternal* external = manager->GetVertexExternal(vertex);
+    if ((external && !external->HasStatus(kExternalVertexNotFromEdge)) || vertex->IsSharpTip())
     {
       VyrQelTopEdgeUse* use = FirstActiveUse(_Edge);
       if (VyrQelTopDomain* domain = use ? DomainOf(use->GetContour()) : nullptr)

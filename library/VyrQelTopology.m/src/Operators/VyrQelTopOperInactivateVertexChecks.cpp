@@ -267,8 +267,13 @@ bool VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(VyrQelTopVertex* 
   VyrQelTopEdge* second = nullptr;
   const int count = GetActiveEdges(vertex, first, second);
   if (count == 0)
+  {
+    // A sharp tip that a domain keeps inside it stands for a node of the mesh.
+    if (vertex->IsIsolatedInADomain() && vertex->IsSharpTip())
+      return false;
     return !((step == kStepSimplification || step == kStepPostMeshSimplification) &&
              vertex->HasStatus(VyrQelTopVertexStatus::FromSpecExternal));
+  }
   if (count != 2 || !first || !second)
     return false;
 

@@ -142,6 +142,12 @@ public:
   double GetAngle(VyrQelTopEdge* first, VyrQelTopEdge* second, double length, unsigned char onGeometry,
                   unsigned char closedEdges, unsigned char strict) const;
   VyrQelTopEdgeWire* GetCurrentEdgeWire() const;
+  // True at a sharp tip of the part where only two CAD curves meet, such as the tip of a drill point
+  // whose cone the CAD splits in two halves: the surface has no tangent plane there, so the mesh needs
+  // a node at the tip even once both curves lie inside one domain.
+  bool IsSharpTip() const;
+  // True when an active domain around the vertex holds it as an isolated vertex.
+  bool IsIsolatedInADomain() const;
   int IsOnFreeEdge() const;
   int IsOnConstrainedEdge() const;
   void InvalidateLengthOfConnectedContours();

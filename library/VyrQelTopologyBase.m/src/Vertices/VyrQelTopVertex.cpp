@@ -1,7 +1,9 @@
 // The vertex base: its edges, history, position and neighbourhood.
 #include "VyrQelTopVertex.h"
 
+#include "VyrCell.h"
 #include "VyrFillDictionary.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -183,7 +185,9 @@ void VyrQelTopVertex::SetTopologicalState()
       HasStatus(VyrQelTopVertexStatus::FromSpecExternal)
         ? const_cast<VyrQelTopManager*>(manager)->GetVertexExternal(this)
         : nullptr;
-    if (!external || !external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge))
+    // A user point, or a sharp tip that a domain keeps inside it, stays without edges.
+    const bool userPoint = external && external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge);
+    if (!userPoint && !(IsIsolatedInADomain() && IsSharpTip()))
       SetNotActive();
   }
 }
@@ -346,6 +350,40 @@ double VyrQelTopVertex::GetAngle(VyrQelTopEdge* first, VyrQelTopEdge* second, do
     c = -c;
   }
   return std::acos(std::clamp(c, -1.0, 1.0));
+}
+
+namespace
+{
+// Of the solid angle from a half space: the tip of a cone whose point angle is 160 degrees, 2π cos 80°.
+// A smooth surface is nowhere near it; a drill point of 90 or 118 degrees is far beyond it.
+constexpr double kSharpTipDeviation = 2.0 * std::numbers::pi * 0.17364817766693033;
+}  // namespace
+
+bool VyrQelTopVertex::IsSharpTip() const
+{
+  const VyrCell* cad = IsVertexType(static_cast<int>(VyrQelTopVertexKind::Topo)) ? GetGeometry() : nullptr;
+  if (!cad || cad->GetDimension() != 0)
+    return false;
+  VyrListPtrVyrCell curves;
+  cad->GetIncidentCells(1, curves);
+  if (curves.Size() != 2)
+    return false;
+  const double solidAngle = GetSolidAngle();
+  return solidAngle > 0.0 && std::abs(solidAngle - 2.0 * std::numbers::pi) > kSharpTipDeviation;
+}
+
+bool VyrQelTopVertex::IsIsolatedInADomain() const
+{
+  // Through the domains of its edges only: a vertex whose faces are being deleted has no point left to
+  // look its domain up by.
+  VyrQelListOfTopologicalObject domains(1);
+  for (int i = 0; i < GetNumberOfChildren(); ++i)
+    if (const VyrQelTopEdge* edge = GetChildrenAt(i); edge && edge->GetFirstUse())
+      edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, static_cast<int>(VyrQelTopStatus::Active), 0);
+  for (const VyrQelTopologicalObject* domain : domains)
+    if (domain && static_cast<const VyrQelTopDomain*>(domain)->IsAnIsolatedVertex(this))
+      return true;
+  return false;
 }
 
 VyrQelTopEdgeWire* VyrQelTopVertex::GetCurrentEdgeWire() const

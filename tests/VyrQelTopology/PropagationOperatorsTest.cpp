@@ -528,6 +528,57 @@ TEST(PropagationOperator, AWedgeTipBetweenTwoFacesFoldedOntoEachOtherIsGivenUp)
   ExpectTopologySound(sheet.Manager());
 }
 
+// The face below hangs down from the wedge's lower side and runs on past the wedge's end at x = 20,
+// where a third face meets it in the wedge's plane. Below the line and turned the other way, the
+// third face touches the wedge back to back at (20, 0), as a solid touching itself at a point. With
+// elements longer than the lower side and the third face's border (the topology size raised once
+// the tip is found), no node would lie between the tip, that corner and the border's far end once
+// the lower side went: the joined domain's mesh could close over the border in the wedge's plane,
+// on top of the third face's elements, so the tip is given up. With shorter elements, or with the
+// third face beside the wedge and facing its way, the lower side goes as usual.
+TEST(PropagationOperator, AWedgeTipWhoseDropReachesAFaceBackToBackWithTheWedgeIsGivenUp)
+{
+  const std::vector<std::array<double, 3>> backToBack = {{20, 0, 0}, {40, 0, 0}, {40, -10, 0}, {20, -10, 0}};
+  const std::vector<std::array<double, 3>> beside = {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {30, 10, 0}};
+  struct Row
+  {
+    const char* what;
+    const std::vector<std::array<double, 3>>& third;
+    double elementSize;
+    bool givenUp;
+  };
+  const Row rows[] = {
+      {"back to back, elements longer than the edges", backToBack, 25.0, true},
+      {"back to back, elements shorter than the edges", backToBack, 2.0, false},
+      {"beside", beside, 25.0, false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    WedgeSheet sheet(VyrBodyBuilder::PolygonSheets(
+        {{{0, 0, -10}, {40, 0, -10}, {40, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {20, 0, 0}, {20, 2, 0}}, row.third}));
+    ASSERT_TRUE(sheet.ready);
+    sheet.Manager().GetMeshSpecs()->SetDebugTopologySize(row.elementSize);
+    const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+    VyrQelTopAreaOperSimplifyPropagation oper;
+    const HRESULT treated = sheet.Treat(oper);
+    if (row.givenUp)
+    {
+      EXPECT_EQ(treated, S_FALSE);
+      EXPECT_EQ(oper.GetChoice(), 1);
+      EXPECT_TRUE(sheet.tip->IsDeleted());
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), sheet.domains);
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+    }
+    else
+    {
+      EXPECT_EQ(treated, S_OK);
+      EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), sheet.domains - 1);
+    }
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
 namespace
 {
 // With "VyrQelClosePointeArea" set the same treatment closes the tip off: the free end of the

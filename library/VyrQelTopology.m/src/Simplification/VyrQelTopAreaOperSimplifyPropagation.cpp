@@ -3,6 +3,8 @@
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 
 #include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -17,6 +19,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnArea.h"
@@ -121,6 +124,75 @@ bool FoldsNeighboursAtTip(VyrQelTopArea* area, int dropped)
     if (edge && edge != drop && edge != keep && EdgeJoins(edge, beyondDropped, beyondKept) &&
         Degrees(edge->GetAngleBetweenFaces()) > kFoldedFaces)
       return true;
+  return false;
+}
+
+// The normals of the domain's faces at one of their vertices.
+std::vector<VyrMathVector> NormalsAt(VyrQelTopVertex* vertex, const VyrQelListOfTopologicalObject& faces,
+                                     const VyrQelTopDomain* domain)
+{
+  std::vector<VyrMathVector> normals;
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+  {
+    VyrQel2DPointOnSupport point;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    if (face && face->IsIn(domain) && SUCCEEDED(vertex->GetPointOnSupport(face, point, 0)) &&
+        SUCCEEDED(point.EvalDirection(xyz)))
+      normals.emplace_back(xyz);
+  }
+  return normals;
+}
+
+bool BackToBack(const std::vector<VyrMathVector>& first, const std::vector<VyrMathVector>& second)
+{
+  for (const VyrMathVector& a : first)
+    for (const VyrMathVector& b : second)
+      if (Degrees(a.GetAngleTo(b)) > kFoldedFaces)
+        return true;
+  return false;
+}
+
+// Dropping a side of a pointed area also brings the domain beyond it to the far end of the side's
+// edge, on the area's side. When a domain that the one beyond borders there lies back to back with
+// the area's domain at that vertex (a solid touching itself at a point), and both the dropped edge
+// and that border are shorter than an element, no node lies between the tip, the vertex and the
+// border's far end: the merged domain's mesh can close over the border in the area's own plane, on
+// top of the neighbour's elements and facing the other way. Such an area is given up instead.
+bool FoldsOntoNeighbourAtFarEnd(VyrQelTopArea* area, int dropped, double meshSize)
+{
+  const int pointedEnd = area->Is(VyrQelTopAreaIsEnd2Pointe) ? 2 : 1;
+  VyrQelTopVertex* tip = area->GetVertexOnArea(dropped, pointedEnd);
+  VyrQelTopEdge* drop = SideEdge(area, dropped);
+  VyrQelTopDomain* own = area->GetDomain();
+  if (!tip || !drop || !own)
+    return false;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  drop->GetCurrentVertices(start, end);
+  VyrQelTopVertex* far = start == tip ? end : end == tip ? start : nullptr;
+  VyrQelTopDomain* beyond = DomainBeyond(drop, own);
+  if (!far || far == tip || !beyond || !(drop->GetLengthOnTess() < meshSize))
+    return false;
+  VyrQelListOfTopologicalObject faces;
+  far->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
+  const std::vector<VyrMathVector> ownNormals = NormalsAt(far, faces, own);
+  if (ownNormals.empty())
+    return false;
+  VyrQelListOfTopologicalObject edges;
+  far->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+  {
+    if (!edge || edge == drop || !(edge->GetLengthOnTess() < meshSize))
+      continue;
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopDomain* neighbour = use->GetDomain();
+      if (neighbour && neighbour != own && neighbour != beyond && EdgeJoins(edge, beyond, neighbour) &&
+          BackToBack(ownNormals, NormalsAt(far, faces, neighbour)))
+        return true;
+    }
+  }
   return false;
 }
 
@@ -249,9 +321,12 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::SimplifyArea()
                       "ComputeAreaSimplificationChoice\n");
     return chosen;
   }
-  if (choice >= 2 && choice <= 5 && area->Is(kVyrQelTopAreaPointedMask) &&
-      FoldsNeighboursAtTip(area, choice == 2 || choice == 4 ? 1 : 2))
-    choice = 1;
+  if (choice >= 2 && choice <= 5 && area->Is(kVyrQelTopAreaPointedMask))
+  {
+    const int dropped = choice == 2 || choice == 4 ? 1 : 2;
+    if (FoldsNeighboursAtTip(area, dropped) || FoldsOntoNeighbourAtFarEnd(area, dropped, GetMeshSize()))
+      choice = 1;
+  }
   _Choice = choice;
   switch (choice)
   {

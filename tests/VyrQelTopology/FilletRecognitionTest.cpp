@@ -332,6 +332,22 @@ TEST(FilletRecognition, OnlyAnEndShapeLeavesAChainAndTakesItsInternalSidesWithIt
   chain.RemoveInternalSide(0);
   chain.GetInternalSides(kept);
   EXPECT_EQ(kept.Size(), 0);
+
+  // A pass marks the chain with the manager's key of the moment; the mark is taken back only while
+  // that key is current, and a new pass sees no mark.
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  manager.SetKeyReserved();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetCurrentKey();
+  EXPECT_TRUE(chain.HasCurrentKey());
+  chain.SetNotCurrentKey();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetCurrentKey();
+  manager.SetKeyReleased();
+  manager.SetKeyReserved();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetNotCurrentKey();  // not the current key: left as it is
+  manager.SetKeyReleased();
 }
 
 // With simplification asked for, each bend of the hat-rail, which runs from one free end of the
@@ -356,6 +372,22 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
     EXPECT_NEAR(side2->GetLength(), 400.0, 4.0);
     delete side1;
     delete side2;
+    // Along each main side one face of the bend on the fillet side and one flat face outside it.
+    for (const unsigned char outer : {0, 1})
+    {
+      VyrQelListOfTopologicalObject faces1;
+      VyrQelListOfTopologicalObject faces2;
+      ASSERT_EQ(propagation->GetMainSidesFace(faces1, faces2, outer), S_OK);
+      ASSERT_EQ(faces1.Size(), 1);
+      ASSERT_EQ(faces2.Size(), 1);
+      for (VyrQelTopologicalObject* object : {faces1.GetAt(0), faces2.GetAt(0)})
+      {
+        auto* face = static_cast<VyrQelTopFace*>(object);
+        EXPECT_EQ(part.Fillets()->GetFilletFromFace(face) != nullptr, outer == 0);
+        EXPECT_EQ(face->IsPlane(0.001) != 0, outer != 0);
+      }
+      EXPECT_EQ(faces1.GetAt(0) == faces2.GetAt(0), outer == 0);  // one face across the bend
+    }
     // Locking and unlocking the main sides comes back to the start.
     EXPECT_EQ(propagation->LockUnlockSides(1), S_OK);
     EXPECT_EQ(propagation->LockUnlockSides(0), S_OK);

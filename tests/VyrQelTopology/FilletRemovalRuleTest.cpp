@@ -167,9 +167,9 @@ TEST(FilletRemovalRule, AFilletToRemoveAnswersToTheActiveSuppressionRules)
   EXPECT_EQ(feature->IsInScope(found), 1);
 
   const std::string dump = VyrTestPrinted([&] { feature->Dump(); });
-  EXPECT_EQ(dump.rfind(" \n******* Dump Fillet to remove = " + std::to_string(feature->GetTag()) + "  ***********\n", 0),
-            0u)
-      << dump;
+  const std::string head =
+      " \n******* Dump Fillet to remove = " + std::to_string(feature->GetTag()) + "  ***********\n";
+  EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
   const std::string tail = " ****** Fin Dump Fillet to remove  ********\n";
   EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
   part.topology->SetRulesSet(nullptr);

@@ -524,3 +524,34 @@ TEST(BeadRule, TheSuppressionFeatureIsDumpedWithItsRangesAndFaces)
   EXPECT_NE(text.find("  Points: 0\n"), std::string::npos) << text;
   panel.part.topology->SetRulesSet(nullptr);
 }
+
+// At a topology size of 40 the bead's outline (about 350 long) is shorter than ten sizes: its
+// section is then chosen as the highest across the outline instead of the shortest chord, and it is
+// still one bead of its section.
+TEST(Beads, ABeadWithAnOutlineShortForTheSizeIsJudgedByItsHighestSection)
+{
+  constexpr double kLargeSize = 40.0;
+  BuiltPart part("pressed-panel.step", kLargeSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugTopologySize(kLargeSize);
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Bead)), S_OK);
+  ASSERT_EQ(driver.ComputeFeatures(), S_OK);
+  const std::vector<VyrQelTopFeature*> beads = Chain(*features, VyrQelTopFeatureTypeBead);
+  ASSERT_EQ(beads.size(), 1u);
+  ASSERT_LT(kBeadLength * 2.0 + std::numbers::pi * kBeadWidth, 10.0 * kLargeSize);
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  ASSERT_EQ(beads[0]->GetAllFaces(&skin), S_OK);
+  EXPECT_EQ(skin.GetNbFaces(), 12);
+  VyrQelList<VyrQelPointOnSupport> tips;
+  beads[0]->GetPoints(tips);
+  double length[2];
+  double width[2];
+  double height[2];
+  ASSERT_EQ(VyrQelTopFeature::ComputeDimensions(part.Algorithms(), VyrQelShapeBead, &skin, tips, length, width, height),
+            S_OK);
+  EXPECT_NEAR(width[1], kBeadWidth, 0.02 * kBeadWidth);
+  EXPECT_NEAR(height[1], kBeadHeight, 0.02 * kBeadHeight);
+  ExpectTopologySound(*part.Manager());
+}

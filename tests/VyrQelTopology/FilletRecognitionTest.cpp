@@ -262,6 +262,94 @@ TEST(FilletRecognition, ChainsWithoutEndsAreNotJoined)
   EXPECT_EQ(joined.GetNbShapes(), 0);
 }
 
+// A chain of three bends of the hat rail: only an end shape leaves it, with its faces and the
+// internal sides that run along it; a middle one stays; a shape is in the chain only with all its
+// faces.
+TEST(FilletRecognition, OnlyAnEndShapeLeavesAChainAndTakesItsInternalSidesWithIt)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  std::vector<VyrQelTopShape*> shapes;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    VyrQelTopShape** chain = nullptr;
+    int count = 0;
+    fillet->GetShapes(chain, count);
+    for (int k = 0; k < count; ++k)
+      shapes.push_back(chain[k]);
+    std::free(chain);
+  }
+  ASSERT_GE(shapes.size(), 4u);
+  // An internal side along the first shape and one along the last, the first side of each.
+  const auto firstSide = [](const VyrQelTopShape* shape) {
+    VyrQelTopWire** sides = nullptr;
+    int count = 0;
+    shape->GetSides(sides, count, 0);
+    VyrQelTopWire* side = count > 0 ? sides[0] : nullptr;
+    delete[] sides;
+    return side;
+  };
+  VyrQelArrayOfPtr internal;
+  internal.Append(firstSide(shapes[0]));
+  internal.Append(firstSide(shapes[2]));
+  ASSERT_TRUE(internal[1] && internal[2]);
+
+  VyrQelTopFillet chain(part.Algorithms(), 1000);
+  ASSERT_EQ(chain.Initialize(), S_OK);
+  VyrQelTopShape* three[3] = {shapes[0], shapes[1], shapes[2]};
+  chain.AddShapes(three, 3, internal, 1);  // reversed: shapes 2, 1, 0
+  ASSERT_EQ(chain.GetNbShapes(), 3);
+  VyrQelArrayOfPtr kept;
+  chain.GetInternalSides(kept);
+  ASSERT_EQ(kept.Size(), 2);
+  EXPECT_DOUBLE_EQ(static_cast<VyrQelTopWire*>(kept[1])->GetLength(),
+                   static_cast<VyrQelTopWire*>(internal[2])->GetLength());
+  EXPECT_EQ(chain.ShapeIsIn(shapes[1]), 1);
+  EXPECT_EQ(chain.ShapeIsIn(shapes[3]), 0);
+  EXPECT_EQ(chain.ShapeIsIn(nullptr), -1);
+
+  const int faces = chain.GetNbFaces();
+  chain.RemoveShape(shapes[1]);  // the middle one stays
+  EXPECT_EQ(chain.GetNbShapes(), 3);
+  EXPECT_EQ(chain.GetNbFaces(), faces);
+  chain.RemoveShape(shapes[0]);  // the last of the reversed chain
+  EXPECT_EQ(chain.GetNbShapes(), 2);
+  EXPECT_EQ(chain.ShapeIsIn(shapes[0]), 0);
+  EXPECT_EQ(chain.GetNbFaces(), faces - shapes[0]->GetNbFaces());
+  for (int i = 0; i < shapes[0]->GetNbFaces(); ++i)
+    EXPECT_LT(chain.IsIn(shapes[0]->GetFace(i)), 0);
+  chain.GetInternalSides(kept);
+  ASSERT_EQ(kept.Size(), 1);  // the side along the shape that left went with it
+  EXPECT_DOUBLE_EQ(static_cast<VyrQelTopWire*>(kept[1])->GetLength(),
+                   static_cast<VyrQelTopWire*>(internal[2])->GetLength());
+  EXPECT_EQ(chain.GetStartSide(), nullptr);  // the ends are to be computed again
+  EXPECT_EQ(chain.GetEndSide(), nullptr);
+
+  // A shape of the chain one of whose faces has left the fillet is no longer in it.
+  chain.RemoveFace(shapes[2]->GetFace(0));
+  EXPECT_EQ(chain.ShapeIsIn(shapes[2]), -1);
+  chain.RemoveInternalSide(5);  // out of range: nothing
+  chain.RemoveInternalSide(0);
+  chain.GetInternalSides(kept);
+  EXPECT_EQ(kept.Size(), 0);
+
+  // A pass marks the chain with the manager's key of the moment; the mark is taken back only while
+  // that key is current, and a new pass sees no mark.
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  manager.SetKeyReserved();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetCurrentKey();
+  EXPECT_TRUE(chain.HasCurrentKey());
+  chain.SetNotCurrentKey();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetCurrentKey();
+  manager.SetKeyReleased();
+  manager.SetKeyReserved();
+  EXPECT_FALSE(chain.HasCurrentKey());
+  chain.SetNotCurrentKey();  // not the current key: left as it is
+  manager.SetKeyReleased();
+}
+
 // With simplification asked for, each bend of the hat-rail, which runs from one free end of the
 // rail to the other, is a propagation whose main sides are the rail's 400 mm length.
 TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
@@ -284,6 +372,22 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
     EXPECT_NEAR(side2->GetLength(), 400.0, 4.0);
     delete side1;
     delete side2;
+    // Along each main side one face of the bend on the fillet side and one flat face outside it.
+    for (const unsigned char outer : {0, 1})
+    {
+      VyrQelListOfTopologicalObject faces1;
+      VyrQelListOfTopologicalObject faces2;
+      ASSERT_EQ(propagation->GetMainSidesFace(faces1, faces2, outer), S_OK);
+      ASSERT_EQ(faces1.Size(), 1);
+      ASSERT_EQ(faces2.Size(), 1);
+      for (VyrQelTopologicalObject* object : {faces1.GetAt(0), faces2.GetAt(0)})
+      {
+        auto* face = static_cast<VyrQelTopFace*>(object);
+        EXPECT_EQ(part.Fillets()->GetFilletFromFace(face) != nullptr, outer == 0);
+        EXPECT_EQ(face->IsPlane(0.001) != 0, outer != 0);
+      }
+      EXPECT_EQ(faces1.GetAt(0) == faces2.GetAt(0), outer == 0);  // one face across the bend
+    }
     // Locking and unlocking the main sides comes back to the start.
     EXPECT_EQ(propagation->LockUnlockSides(1), S_OK);
     EXPECT_EQ(propagation->LockUnlockSides(0), S_OK);

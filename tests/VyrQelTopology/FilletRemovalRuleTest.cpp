@@ -18,10 +18,12 @@
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -131,5 +133,44 @@ TEST(FilletRemovalRule, ADomainThatCarriesAFeatureIsLeftToItsRule)
   VyrQelList<VyrQelGeometricFeature> found;
   rules->GetGeometricFeatures(found, kFilletToRemoveShape);
   EXPECT_EQ(found.Size(), 0);
+  part.topology->SetRulesSet(nullptr);
+}
+
+// A fillet to remove answers to the active fillet suppression rules of its topology's rule set, and
+// is in their scope when there is one; without a rule set it has none to give.
+TEST(FilletRemovalRule, AFilletToRemoveAnswersToTheActiveSuppressionRules)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_GT(MarkTheBend(part).Size(), 0);
+  VyrQelTopFeature* feature =
+      part.Algorithms()->GetFeatureManager()->GetFirstFeature(VyrQelTopFeatureTypeFilletToRemove);
+  ASSERT_NE(feature, nullptr);
+  VyrQelList<VyrIQelRule> found;
+  EXPECT_EQ(feature->GetRules(found), E_FAIL);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  ASSERT_EQ(feature->GetRules(found), S_OK);
+  EXPECT_EQ(found.Size(), 0);
+  EXPECT_EQ(feature->IsInScope(found), 0);
+
+  const RemovalRange any{false, false, 0.0, 0.0};
+  VyrIQelRule* active = AddRemovalRule(*rules, any, any);
+  VyrIQelRule* inactive = AddRemovalRule(*rules, any, any);
+  ASSERT_TRUE(active && inactive);
+  inactive->SetActivity(0);
+  ASSERT_EQ(feature->GetRules(found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found[0], active);
+  EXPECT_EQ(feature->IsInScope(found), 1);
+
+  const std::string dump = VyrTestPrinted([&] { feature->Dump(); });
+  const std::string head =
+      " \n******* Dump Fillet to remove = " + std::to_string(feature->GetTag()) + "  ***********\n";
+  EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
+  const std::string tail = " ****** Fin Dump Fillet to remove  ********\n";
+  EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
   part.topology->SetRulesSet(nullptr);
 }

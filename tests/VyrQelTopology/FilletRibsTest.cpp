@@ -27,6 +27,7 @@
 #include "VyrQelTopWireOnContour.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -775,5 +778,60 @@ TEST(FilletRibShapes, TheDebugDrawingsShowThePathsSidesTipsAndSplitCurves)
       EXPECT_LT(distance(written["Next"][0], c.tips[0]), kMeshSize);
       EXPECT_NEAR(written["Prev"][0][1], -written["Next"][0][1], 1e-6);
     }
+  }
+}
+
+// The print of a corner map: a rectangle's four right-angled corners at its vertices, a corner
+// placed inside an edge with where it lies, and an entry with no place at all.
+TEST(FilletRibShapes, TheCornerMapPrintsEachCornerWhereItLies)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  VyrQelMapOfObject corners;
+  ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, kMeshSize, corners), S_OK);
+  ASSERT_EQ(corners.GetCount(), 4);
+  VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+  ASSERT_NE(edge, nullptr);
+  auto* inside = new VyrQelTopPositionOnEdge(edge, 0.5 * edge->GetLengthOnTess(), nullptr);
+  corners.Add(inside, 180.0);
+  corners.Add(nullptr, 200.0);
+
+  const std::string dump = VyrTestPrinted([&] { VyrQelTopFilletRibRuleManager::DumpSortedCorners(corners, domain); });
+  const std::string head = "\n********** Begin dump of sorted corners **********\nTopDomain= " +
+                           std::to_string(domain->GetTag()) + ", nbSortedCorners=6\n";
+  ASSERT_EQ(dump.rfind(head, 0), 0u) << dump;
+  std::size_t at = head.size();
+  for (int i = 0; i < 4; ++i)
+  {
+    const void* key = nullptr;
+    double angle = 0.0;
+    ASSERT_TRUE(corners.GetElement(i, key, angle));
+    EXPECT_NEAR(angle, 90.0, 1e-6);
+    const auto* vertex = static_cast<const VyrQelTopPositionOnEdge*>(key)->GetVertex();
+    ASSERT_NE(vertex, nullptr);
+    char line[128];
+    std::snprintf(line, sizeof line, " SortedCorners[%d]= %u (TopVertex) with angle: %f\n", i, vertex->GetTag(), angle);
+    EXPECT_EQ(dump.compare(at, std::strlen(line), line), 0) << line << dump;
+    at += std::strlen(line);
+  }
+  double xyz[3];
+  inside->GetCoord(xyz);
+  char line[192];
+  std::snprintf(line, sizeof line, " SortedCorners[4]= %u (TopEdge) with angle: %f at location: %f, %f, %f\n",
+                edge->GetTag(), 180.0, xyz[0], xyz[1], xyz[2]);
+  EXPECT_EQ(dump.compare(at, std::strlen(line), line), 0) << dump;
+  EXPECT_EQ(dump.substr(at + std::strlen(line)),
+            "Invalid NULL ptOnEdge for corner number 5 with angle: 200.000000\n"
+            "\n********** End dump of sorted corners **********\n\n");
+  for (int i = 0; i < corners.GetCount(); ++i)
+  {
+    const void* key = nullptr;
+    double angle = 0.0;
+    if (corners.GetElement(i, key, angle))
+      delete static_cast<const VyrQelTopPositionOnEdge*>(key);
   }
 }

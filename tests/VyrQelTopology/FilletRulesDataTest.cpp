@@ -856,3 +856,46 @@ TEST(FilletRulesData, EachShapeIsRecognisedFromItsCornersAndOnlyARectangleAsOne)
   }
   ExpectNoRecordLeft();
 }
+
+// Moving a record of the chain after another keeps the count and relinks both ways: the head moved
+// inside, the tail moved to the front's second place, and a record moved after itself stays.
+TEST(FilletRulesData, ARecordMovedAfterAnotherKeepsTheChainWhole)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  Manager manager(&built.topology);
+  ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+  BoundDomain bound(manager, built.Manager().GetFirstDomain());
+  ASSERT_EQ(bound.bound, S_OK);
+  int records = 0;
+  ASSERT_EQ(Sample(manager, records), S_OK);
+  const auto order = [&manager] {
+    std::vector<Data*> forward;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      forward.push_back(record);
+    std::vector<Data*> backward;
+    Data* last = forward.empty() ? nullptr : forward.back();
+    for (Data* record = last; record; record = record->GetPrev())
+      backward.insert(backward.begin(), record);
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(static_cast<int>(forward.size()), manager.GetNbFilleRulesData());
+    return forward;
+  };
+  std::vector<Data*> chain = order();
+  ASSERT_GE(chain.size(), 4u);
+  const std::size_t n = chain.size();
+
+  ASSERT_EQ(manager.MoveAfter(chain[0], chain[2]), S_OK);
+  std::vector<Data*> expected = {chain[1], chain[2], chain[0]};
+  expected.insert(expected.end(), chain.begin() + 3, chain.end());
+  EXPECT_EQ(order(), expected);
+  ASSERT_EQ(manager.MoveAfter(chain[n - 1], chain[1]), S_OK);
+  expected = {chain[1], chain[n - 1], chain[2], chain[0]};
+  expected.insert(expected.end(), chain.begin() + 3, chain.end() - 1);
+  EXPECT_EQ(order(), expected);
+  EXPECT_EQ(manager.MoveAfter(chain[2], chain[2]), S_OK);
+  EXPECT_EQ(order(), expected);
+  EXPECT_EQ(manager.MoveAfter(nullptr, chain[2]), E_FAIL);
+  EXPECT_EQ(manager.MoveAfter(chain[2], nullptr), E_FAIL);
+  EXPECT_EQ(order(), expected);
+}

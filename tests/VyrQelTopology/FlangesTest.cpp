@@ -1,6 +1,10 @@
 // Flanges: regions of a sheet cut off by sharp or constrained edges that reach a free boundary.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
@@ -50,4 +54,50 @@ TEST(Flanges, SheetsCutAtSharpEdgesAreFlangesAndClosedBodiesHaveNone)
   ASSERT_TRUE(SUCCEEDED(box.built));
   EXPECT_EQ(ComputeFlanges(box, true, flanges), S_OK);
   EXPECT_EQ(flanges, 0);
+}
+
+// A round hole of diameter 10 in a sheet keeps the sheet from being a flange unless a hole
+// suppression rule takes its diameter; without such a rule no hole is looked at.
+TEST(Flanges, ARoundHoleThatNoRuleSuppressesKeepsItsSheetFromBeingAFlange)
+{
+  const struct
+  {
+    const char* name;
+    bool rule;
+    double lower, upper;  // the rule's diameter range
+    int flanges;
+  } cases[] = {{"no hole rule", false, 0.0, 0.0, 1},
+               {"a rule for smaller holes", true, 0.0, 5.0, 0},
+               {"a rule that takes the hole", true, 8.0, 12.0, 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart sheet = BuiltPart::FromBody(VyrBodyBuilder::RectangleWithHole(60.0, 30.0, 5.0), 2.0);
+    ASSERT_TRUE(SUCCEEDED(sheet.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    if (c.rule)
+    {
+      VyrIQelRule* rule = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppressHole", rule), S_OK);
+      rule->SetActivity(1);
+      VyrQelFeatureSelection_var selection;
+      selection.Attach(new VyrQelFeatureSelection);
+      selection->SetType(VyrQelShapeHole);
+      const unsigned char both[2] = {1, 1};
+      const double range[2] = {c.lower, c.upper};
+      selection->SetParameterRange(0, both, range);
+      rule->SetSelection(selection.Get());
+      rules->AddRule(rule);
+      rule->Release();
+    }
+    sheet.topology->SetRulesSet(rules.Get());
+    VyrQelTopFeatureManager* features = sheet.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(features, 0x80), S_OK);
+    EXPECT_EQ(driver.ComputeFlanges(), S_OK);
+    EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFlange), c.flanges);
+    sheet.topology->SetRulesSet(nullptr);
+  }
 }

@@ -2,15 +2,22 @@
 // across its mouth along the wall, and measured from its free arc.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
 #include "VyrMathVector.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +165,58 @@ TEST(HalfBeads, AShallowOrATooWideBeadIsNoHalfBead)
     }
     ExpectTopologySound(*panel.part.Manager());
   }
+}
+
+// A bead rule meshes the half-bead as its own domain, with a vertex at each toe on the wall: the
+// ends of its free arc, where the domain's boundary is cut; its measures are kept on it.
+TEST(HalfBeads, ABeadRuleGivesTheHalfBeadItsDomainAndAVertexAtEachToe)
+{
+  constexpr double kBeadLength = 60.0;
+  PanelWithHalfBead panel(kBeadLength, 5.0);
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  VyrQelTopFeature* halfBead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeHalfBead);
+  ASSERT_NE(halfBead, nullptr);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeBead);
+  rule->SetSelection(selection.Get());
+  rules->AddRule(rule);
+  rule->Release();
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+  panel.part.topology->SetRulesSet(nullptr);
+
+  VyrQelTopManager& manager = *panel.part.Manager();
+  EXPECT_NE(halfBead->GetTagDomain(), 0u);
+  const std::uint32_t* tags = halfBead->GetTagVertices();
+  const double middle = 0.5 * kPlateWidth;
+  std::vector<double> xs;
+  for (int k = 0; k < 2; ++k)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(manager.GetObjectFromStreamNumber(tags[k]));
+    ASSERT_NE(vertex, nullptr) << k;
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    EXPECT_NEAR(xyz[1], 0.0, 1e-3);
+    EXPECT_NEAR(xyz[2], 0.0, 1e-3);
+    xs.push_back(xyz[0]);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], middle - kFoot, 1e-3);
+  EXPECT_NEAR(xs[1], middle + kFoot, 1e-3);
+  EXPECT_EQ(tags[2], 0u);
+  double length[2];
+  double width[2];
+  double height[2];
+  halfBead->GetDimensions(length, width, height);
+  EXPECT_NEAR(width[1], 2.0 * kFoot, 0.02 * kFoot);
+  EXPECT_NEAR(height[1], kHeight, 0.02 * kHeight);
+  ExpectTopologySound(manager);
 }

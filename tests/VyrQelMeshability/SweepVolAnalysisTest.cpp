@@ -13,8 +13,10 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -644,4 +647,50 @@ TEST(SweepVolAnalysis, TheGuidesBetweenTheSectionsOfATurnedBlockAreSimilarRevolu
   VyrQelMsbSweepVolAnalysis empty(nullptr, nullptr, 0);
   EXPECT_TRUE(empty.AreSimilarRevolutionWires(VyrQelArrayOfPtr()));
   EXPECT_FALSE(empty.CheckRevolvedGuides(0, 1, 6));
+}
+
+// A block with a smaller block glued on its side at x = 10, along the bottom of that side or in its
+// middle: the glued side is two faces that face different regions, so it may not be the target; its
+// faces still map as one side, so it may be a lateral; and being the one side of the block that is no
+// plain four-sided face, it is the source, swept through the block to the face at x = 0. So it is
+// whether the topology is respected or not.
+TEST(SweepVolAnalysis, ABlockSweepsFromTheSideThatItSharesInPartWithAnotherBlock)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const Corners cases[] = {{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 10, 5}}}},
+                           {{{{0, 0, 0}, {10, 12, 14}}}, {{{10, 3, 3}, {20, 8, 8}}}}};
+  const auto allAt = [](const VyrQelListOfTopologicalObject* faces, double x) {
+    bool all = faces && !faces->IsEmpty();
+    for (int i = 0; all && i < faces->Size(); ++i)
+    {
+      VyrQelListOfTopologicalObject vertices;
+      static_cast<VyrQelTopDomain*>(faces->GetAt(i))->GetVertices(vertices);
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        all = all && std::fabs(xyz[0] - x) < 1e-9;
+      }
+    }
+    return all;
+  };
+  for (const Corners& boxes : cases)
+    for (const unsigned char respect : {1, 0})
+    {
+      SCOPED_TRACE(std::to_string(boxes[1][0][1]) + (respect ? ", topology respected" : ""));
+      VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(boxes)};
+      ASSERT_EQ(solid.built, S_OK);
+      VyrQelTopRegion* block = solid.Region();
+      while (block && block->GetNumberOfDomains() != 7)
+        block = block->GetNext();
+      ASSERT_NE(block, nullptr);
+      VyrQelMsbSweepVol sweep(&solid.Manager(), block, respect, 0, 0, 2.0);
+      ASSERT_EQ(sweep.Compute(), S_OK);
+      EXPECT_TRUE(sweep.IsMeshable());
+      ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+      EXPECT_EQ(sweep.GetSourceSideFaces()->Size(), 2);
+      EXPECT_TRUE(allAt(sweep.GetSourceSideFaces(), 10.0));
+      EXPECT_EQ(sweep.GetTargetSideFaces()->Size(), 1);
+      EXPECT_TRUE(allAt(sweep.GetTargetSideFaces(), 0.0));
+    }
 }

@@ -2,6 +2,7 @@
 // are the source and the target of a sweep on prisms, cylinders and tubes, found or given.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,10 +13,15 @@
 #include "VyrQelMsbSweepVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+#include "VyrVolume.h"
 #include "VyrTyped.h"
 
 #include <gtest/gtest.h>
@@ -693,4 +699,42 @@ TEST(SweepVolAnalysis, ABlockSweepsFromTheSideThatItSharesInPartWithAnotherBlock
       EXPECT_EQ(sweep.GetTargetSideFaces()->Size(), 1);
       EXPECT_TRUE(allAt(sweep.GetTargetSideFaces(), 0.0));
     }
+}
+
+// With trace type 5 on, the analysis of a swept cylinder writes its region's tag, one face at each end,
+// and each end's face by its position in the side and its CAD face's tag; with the type off, nothing.
+TEST(SweepVolAnalysis, TheDumpNamesTheRegionAndTheFacesOfBothEnds)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbSweepVol sweep(&cylinder.Manager(), cylinder.Region(), 0, 0, 0, 2.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  const VyrQelMsbSweepVolAnalysis* analysis = sweep.GetAnalysis();
+  ASSERT_NE(analysis, nullptr);
+  const auto faceTag = [](const VyrQelListOfTopologicalObject* domains) {
+    const auto* domain = static_cast<const VyrQelTopDomain*>(domains->GetAt(0));
+    return std::to_string(static_cast<const VyrQelTopFace*>(domain->GetFaces().GetAt(0))->GetVyrFace()->GetTag());
+  };
+  ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+  const std::string expected =
+      "Region tag: " + std::to_string(cylinder.Region()->GetVolume()->GetVyrVolume()->GetTag()) +
+      ", Number of sweep source faces: 1,  Number of sweep target faces: 1  \n1: Source face tag: " +
+      faceTag(sweep.GetSourceSideFaces()) + " \n1: Target face tag: " + faceTag(sweep.GetTargetSideFaces()) + " \n";
+
+  VyrTrace* channel = VyrQelTraceServices::_MshRef;
+  ASSERT_NE(channel, nullptr);
+  channel->SetActive(true);
+  channel->StartCapture();
+  channel->ClearCapture();
+  analysis->Dump();
+  const std::string off = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, true);
+  analysis->Dump();
+  const std::string on = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, false);
+  channel->ClearCapture();
+  channel->WriteToStandardOutput();
+  channel->SetActive(false);
+  EXPECT_EQ(off, "");
+  EXPECT_EQ(on, expected);
 }

@@ -21,8 +21,8 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
-#include "VyrVolume.h"
 #include "VyrTyped.h"
+#include "VyrVolume.h"
 
 #include <gtest/gtest.h>
 

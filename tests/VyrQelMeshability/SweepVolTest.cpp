@@ -344,8 +344,8 @@ TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)
 }
 
 // The queries that the hex mesher asks of a sweep, on a box swept between two opposite faces: which
-// domains are lateral and the faces of each lateral domain, the lateral side of an end edge, the corners of a lateral face, the sides
-// that depend on the sweep and the skins of its ends.
+// domains are lateral and the faces of each lateral domain, the lateral side of an end edge, the
+// corners of a lateral face, the sides that depend on the sweep and the skins of its ends.
 TEST(SweepVol, TheQueriesOfABoxSweepNameItsLateralsSidesAndSkins)
 {
   ComputedSweep box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));

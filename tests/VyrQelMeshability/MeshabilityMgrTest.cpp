@@ -121,6 +121,32 @@ TEST(MeshabilityMgr, TheTagsOfABoxAreReadBackByAFreshManager)
   ASSERT_EQ(read.Size(), written.Size());
   for (int i = 1; i <= read.Size(); ++i)
     EXPECT_EQ(read[i], written[i]) << i;
+
+  // A manager writes its tags only when its own are not up to date: the one that read them leaves the
+  // part as it is, even after the part lost them.
+  EXPECT_EQ(second.SetMeshabilityTagsIfNeeded(), S_OK);
+  ASSERT_EQ(part.part->SetParameter("Mesh", "MeshabilityTags", std::vector<int>{}), S_OK);
+  EXPECT_EQ(second.SetMeshabilityTagsIfNeeded(), S_OK);
+  std::vector<int> kept;
+  ASSERT_EQ(part.part->GetParameter("Mesh", "MeshabilityTags", kept), S_OK);
+  EXPECT_TRUE(kept.empty());
+
+  // A manager made through the analysis seam works on the topology it is given; computed without
+  // storing its tags, it writes the same tags when asked to if needed.
+  VyrQelTopMeshability* made = first.CreateAnalysis(&box.Manager(), 0, 2.0);
+  ASSERT_NE(made, nullptr);
+  auto* third = static_cast<VyrQelMsbMeshabilityMgr*>(made);
+  EXPECT_EQ(third->GetTargetMeshSize(), 2.0);
+  third->SetMeshPart(part.part);
+  ASSERT_EQ(third->ComputeMeshability(1, 0), S_OK);
+  EXPECT_EQ(third->MeshabilityTagsUpToDate(), 0);
+  EXPECT_EQ(third->SetMeshabilityTagsIfNeeded(), S_OK);
+  EXPECT_EQ(third->MeshabilityTagsUpToDate(), 1);
+  ASSERT_EQ(part.part->GetParameter("Mesh", "MeshabilityTags", kept), S_OK);
+  ASSERT_EQ(static_cast<int>(kept.size()), written.Size());
+  for (int i = 1; i <= written.Size(); ++i)
+    EXPECT_EQ(kept[static_cast<std::size_t>(i - 1)], written[i]) << i;
+  delete third;
 }
 
 // A version the reader does not know is recomputed and written again as 2.

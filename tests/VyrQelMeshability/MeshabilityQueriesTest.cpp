@@ -532,3 +532,58 @@ TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrde
   for (std::size_t i = 0; i + 1 < ring.size(); ++i)
     EXPECT_LT(chain.Locate(ring[i + 1]->GetActiveTechnique()), chain.Locate(ring[i]->GetActiveTechnique()));
 }
+
+// The flange of the flanged hub does not sweep while the topology is respected, so it has no
+// technique: the edges its technique would have controlled, those of its boundary that lie on no
+// more than two faces and that the hub's sweep does not control already, join what the sweep puts
+// in the fourth list, each once. Where the flange sweeps too, no edge is controlled twice.
+TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNoTechniqueControlsIt)
+{
+  Computed hub(Made("flanged-hub.step"), 1);
+  ASSERT_EQ(hub.computed, S_OK);
+  const VyrQelMsbRegionMeshability* flange = nullptr;
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
+    if (!record->GetActiveTechnique())
+      flange = record;
+  ASSERT_NE(flange, nullptr);
+  VyrQelListOfTopologicalObject first, second, third, fourth;
+  ASSERT_EQ(hub.engine.GetTopEntToControl(first, second, third, fourth), S_OK);
+  ASSERT_FALSE(fourth.IsEmpty());
+  VyrQelListOfTopologicalObject flangeEdges(1);
+  short orientation = 0;
+  for (int i = 0; i < flange->_Region->GetNumberOfDomains(); ++i)
+  {
+    VyrQelListOfTopologicalObject edges;
+    flange->_Region->GetDomain(i, orientation)->GetEdges(edges, 0, 0);
+    flangeEdges.Append(edges);
+  }
+  // What the hub's sweep controls itself in the fourth list.
+  VyrQelListOfTopologicalObject ownFirst, ownSecond, ownThird, ownFourth;
+  for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
+  {
+    VyrQelMsbMeshableVol* technique = record->GetActiveTechnique();
+    ASSERT_TRUE(!technique || technique->GetTopEntToControl(ownFirst, ownSecond, ownThird, ownFourth) == S_OK);
+  }
+  VyrQelHashPTab seen;
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(fourth))
+  {
+    if (!ownFourth.Contains(edge))
+    {
+      EXPECT_TRUE(flangeEdges.Contains(edge));
+      EXPECT_LT(edge->GetNumberOfEdgeUse(), 3);
+      EXPECT_FALSE(first.Contains(edge) || third.Contains(edge));
+    }
+    EXPECT_FALSE(seen.IsIn(edge));
+    seen.Insert(edge);
+  }
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(flangeEdges))
+    EXPECT_TRUE(edge->GetNumberOfEdgeUse() >= 3 || first.Contains(edge) || third.Contains(edge) ||
+                fourth.Contains(edge));
+
+  Computed adjusted(Made("flanged-hub.step"), 0);
+  ASSERT_EQ(adjusted.computed, S_OK);
+  VyrQelListOfTopologicalObject a, b, c, d;
+  ASSERT_EQ(adjusted.engine.GetTopEntToControl(a, b, c, d), S_OK);
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(d))
+    EXPECT_FALSE(a.Contains(edge) && c.Contains(edge));
+}

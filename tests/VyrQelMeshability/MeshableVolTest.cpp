@@ -2,6 +2,7 @@
 // the work marks it leaves on the topology and the orientation of a sweep's lateral domains; and its
 // guide measures: circles through points and fitted to edges, the break test at a vertex, the
 // distances between guide ends, and a guide traced up a box.
+#include "LaidBlocks.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
@@ -129,7 +130,43 @@ TEST(MeshableVol, KindsAndAFreshTechnique)
     VyrQelListOfTopologicalObject meshed;
     EXPECT_EQ(technique.GetMeshedDomains(meshed), S_OK);
     EXPECT_TRUE(meshed.IsEmpty());
+    // A technique that has no lateral domains, wires or edges of its own adds none.
+    EXPECT_EQ(technique.GetNumberOfLateralDomains(), 0);
+    VyrQelListOfTopologicalObject faces, first, second, third, fourth;
+    technique.GetLateralDomainFaces(0, faces);
+    EXPECT_EQ(technique.GetTopEntToControl(first, second, third, fourth), S_OK);
+    EXPECT_TRUE(faces.IsEmpty() && first.IsEmpty() && second.IsEmpty() && third.IsEmpty() && fourth.IsEmpty());
+    VyrQelHashPTab set;
+    technique.RegisterWireEnds(set);
+    technique.GetShortEdges(100.0, set);
+    EXPECT_TRUE(set.IsEmpty());
   }
+  // The structured base lays no block of its own and has no lateral domains.
+  VyrTestBlock block(box);
+  EXPECT_EQ(block.Compute(), E_FAIL);
+  EXPECT_EQ(block.GetNumberOfLateralDomains(), 0);
+  VyrQelListOfTopologicalObject faces;
+  block.GetLateralDomainFaces(0, faces);
+  EXPECT_TRUE(faces.IsEmpty());
+}
+
+// Marking structured domains writes the value on every face they hold, and on nothing else.
+TEST(MeshableVol, MarkingStructuredDomainsMarksTheirFaces)
+{
+  VyrTestRegionTopology box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_EQ(box.built, S_OK);
+  TestTechnique technique(&box.Manager(), box.Region(), VyrQelMsbTechKind::Mapped);
+  ASSERT_EQ(technique.ResetWorkMarks(), S_OK);
+  OwnedDomains two;
+  const std::vector<VyrQelTopDomain*> laterals = Laterals(box, 30.0);
+  ASSERT_EQ(laterals.size(), 4u);
+  for (VyrQelTopDomain* face : {laterals[0], laterals[1]})
+    two.domains.Append(new VyrQelMsbMappedDomain(face, box.Region()));
+  two.domains.Append(nullptr);
+  technique.MarkDomainsOf(two.domains, VyrQelMsbWorkMark::Barrier);
+  for (VyrQelTopDomain* domain : box.Domains())
+    EXPECT_EQ(domain->GetWorkAsInt(),
+              domain == laterals[0] || domain == laterals[1] ? static_cast<std::int64_t>(VyrQelMsbWorkMark::Barrier) : 0);
 }
 
 TEST(MeshableVol, BindsAgainToTheRegionOfItsGeometricVolume)

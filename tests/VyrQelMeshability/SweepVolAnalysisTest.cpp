@@ -2,6 +2,7 @@
 // are the source and the target of a sweep on prisms, cylinders and tubes, found or given.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,9 +13,16 @@
 #include "VyrQelMsbSweepVolAnalysis.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+#include "VyrTyped.h"
+#include "VyrVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -644,4 +653,88 @@ TEST(SweepVolAnalysis, TheGuidesBetweenTheSectionsOfATurnedBlockAreSimilarRevolu
   VyrQelMsbSweepVolAnalysis empty(nullptr, nullptr, 0);
   EXPECT_TRUE(empty.AreSimilarRevolutionWires(VyrQelArrayOfPtr()));
   EXPECT_FALSE(empty.CheckRevolvedGuides(0, 1, 6));
+}
+
+// A block with a smaller block glued on its side at x = 10, along the bottom of that side or in its
+// middle: the glued side is two faces that face different regions, so it may not be the target; its
+// faces still map as one side, so it may be a lateral; and being the one side of the block that is no
+// plain four-sided face, it is the source, swept through the block to the face at x = 0. So it is
+// whether the topology is respected or not.
+TEST(SweepVolAnalysis, ABlockSweepsFromTheSideThatItSharesInPartWithAnotherBlock)
+{
+  using Corners = std::vector<std::array<std::array<double, 3>, 2>>;
+  const Corners cases[] = {{{{{0, 0, 0}, {10, 10, 10}}}, {{{10, 0, 0}, {20, 10, 5}}}},
+                           {{{{0, 0, 0}, {10, 12, 14}}}, {{{10, 3, 3}, {20, 8, 8}}}}};
+  const auto allAt = [](const VyrQelListOfTopologicalObject* faces, double x) {
+    bool all = faces && !faces->IsEmpty();
+    for (int i = 0; all && i < faces->Size(); ++i)
+    {
+      VyrQelListOfTopologicalObject vertices;
+      static_cast<VyrQelTopDomain*>(faces->GetAt(i))->GetVertices(vertices);
+      for (const VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        vertex->GetCoor(xyz);
+        all = all && std::fabs(xyz[0] - x) < 1e-9;
+      }
+    }
+    return all;
+  };
+  for (const Corners& boxes : cases)
+    for (const unsigned char respect : {1, 0})
+    {
+      SCOPED_TRACE(std::to_string(boxes[1][0][1]) + (respect ? ", topology respected" : ""));
+      VyrTestRegionTopology solid{VyrBodyBuilder::Boxes(boxes)};
+      ASSERT_EQ(solid.built, S_OK);
+      VyrQelTopRegion* block = solid.Region();
+      while (block && block->GetNumberOfDomains() != 7)
+        block = block->GetNext();
+      ASSERT_NE(block, nullptr);
+      VyrQelMsbSweepVol sweep(&solid.Manager(), block, respect, 0, 0, 2.0);
+      ASSERT_EQ(sweep.Compute(), S_OK);
+      EXPECT_TRUE(sweep.IsMeshable());
+      ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+      EXPECT_EQ(sweep.GetSourceSideFaces()->Size(), 2);
+      EXPECT_TRUE(allAt(sweep.GetSourceSideFaces(), 10.0));
+      EXPECT_EQ(sweep.GetTargetSideFaces()->Size(), 1);
+      EXPECT_TRUE(allAt(sweep.GetTargetSideFaces(), 0.0));
+    }
+}
+
+// With trace type 5 on, the analysis of a swept cylinder writes its region's tag, one face at each end,
+// and each end's face by its position in the side and its CAD face's tag; with the type off, nothing.
+TEST(SweepVolAnalysis, TheDumpNamesTheRegionAndTheFacesOfBothEnds)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbSweepVol sweep(&cylinder.Manager(), cylinder.Region(), 0, 0, 0, 2.0);
+  ASSERT_EQ(sweep.Compute(), S_OK);
+  const VyrQelMsbSweepVolAnalysis* analysis = sweep.GetAnalysis();
+  ASSERT_NE(analysis, nullptr);
+  const auto faceTag = [](const VyrQelListOfTopologicalObject* domains) {
+    const auto* domain = static_cast<const VyrQelTopDomain*>(domains->GetAt(0));
+    return std::to_string(static_cast<const VyrQelTopFace*>(domain->GetFaces().GetAt(0))->GetVyrFace()->GetTag());
+  };
+  ASSERT_TRUE(sweep.GetSourceSideFaces() && sweep.GetTargetSideFaces());
+  const std::string expected =
+      "Region tag: " + std::to_string(cylinder.Region()->GetVolume()->GetVyrVolume()->GetTag()) +
+      ", Number of sweep source faces: 1,  Number of sweep target faces: 1  \n1: Source face tag: " +
+      faceTag(sweep.GetSourceSideFaces()) + " \n1: Target face tag: " + faceTag(sweep.GetTargetSideFaces()) + " \n";
+
+  VyrTrace* channel = VyrQelTraceServices::_MshRef;
+  ASSERT_NE(channel, nullptr);
+  channel->SetActive(true);
+  channel->StartCapture();
+  channel->ClearCapture();
+  analysis->Dump();
+  const std::string off = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, true);
+  analysis->Dump();
+  const std::string on = channel->GetCapture();
+  VyrQelTraceServices::SetTraceActive(5, false);
+  channel->ClearCapture();
+  channel->WriteToStandardOutput();
+  channel->SetActive(false);
+  EXPECT_EQ(off, "");
+  EXPECT_EQ(on, expected);
 }

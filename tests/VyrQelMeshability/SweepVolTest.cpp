@@ -344,8 +344,8 @@ TEST(SweepVol, GuidesOfAQuarterTurnAreOneRevolution)
 }
 
 // The queries that the hex mesher asks of a sweep, on a box swept between two opposite faces: which
-// domains are lateral, the lateral side of an end edge, the corners of a lateral face, the sides
-// that depend on the sweep and the skins of its ends.
+// domains are lateral and the faces of each lateral domain, the lateral side of an end edge, the
+// corners of a lateral face, the sides that depend on the sweep and the skins of its ends.
 TEST(SweepVol, TheQueriesOfABoxSweepNameItsLateralsSidesAndSkins)
 {
   ComputedSweep box(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
@@ -355,6 +355,24 @@ TEST(SweepVol, TheQueriesOfABoxSweepNameItsLateralsSidesAndSkins)
   auto* source = static_cast<VyrQelTopDomain*>(sweep.GetSourceSideFaces()->GetAt(0));
   auto* target = static_cast<VyrQelTopDomain*>(sweep.GetTargetSideFaces()->GetAt(0));
   ASSERT_TRUE(source && target);
+
+  // Each lateral domain holds one face of the box; an index out of range gives none.
+  ASSERT_EQ(sweep.GetNumberOfLateralDomains(), 4);
+  VyrQelHashPTab lateralFaces;
+  for (int i = 0; i < sweep.GetNumberOfLateralDomains(); ++i)
+  {
+    VyrQelListOfTopologicalObject faces;
+    sweep.GetLateralDomainFaces(i, faces);
+    ASSERT_EQ(faces.Size(), 1);
+    EXPECT_FALSE(lateralFaces.IsIn(faces.GetAt(0)));
+    lateralFaces.Insert(faces.GetAt(0));
+  }
+  for (const int outside : {-1, 4})
+  {
+    VyrQelListOfTopologicalObject none;
+    sweep.GetLateralDomainFaces(outside, none);
+    EXPECT_TRUE(none.IsEmpty());
+  }
 
   // Every domain but the two ends runs from one end to the other, and has its four corners.
   int laterals = 0;

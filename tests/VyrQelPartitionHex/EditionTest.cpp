@@ -12,9 +12,11 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTieServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
@@ -272,4 +274,30 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
     EXPECT_EQ(Ties(host), 6);
     EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
   }
+}
+
+// With the statistics on, a request adds its row to the quality table: the two blocks' 16 hexahedra,
+// every one a cube, so none is bad by either criterion and the request did not fail.
+TEST(PartitionHexMeshReport, TheStatisticsTableCountsTheElementsOfEachKindAndTheBadOnes)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  VyrQelTraceServices::_Stats->Reset();
+  const HRESULT meshed = host.Mesh();
+  const std::vector<std::pair<const char*, double>> expected = {
+      {"MeshPartKO", 0.0}, {"NbElements", 16.0}, {"NbHex", 16.0}, {"NbWedge", 0.0},         {"NbTet", 0.0},
+      {"NbPym", 0.0},      {"NbBad", 0.0},       {"% Bad", 0.0},  {"NbBadDistorsion", 0.0}, {"NbElemValidity", 0.0}};
+  for (std::size_t c = 0; c < expected.size(); ++c)
+  {
+    SCOPED_TRACE(expected[c].first);
+    double value = -1.0;
+    EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("PHM_Quality", static_cast<int>(c) + 1, value), S_OK);
+    EXPECT_EQ(value, expected[c].second);
+  }
+  EXPECT_EQ(VyrQelTraceServices::_Stats->GetMaxColumnNumber("PHM_Quality"), 10);
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+  EXPECT_EQ(meshed, S_OK) << host.ReportedKeys();
 }

@@ -6,6 +6,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -300,4 +301,52 @@ TEST(PartitionHexMeshReport, TheStatisticsTableCountsTheElementsOfEachKindAndThe
   VyrQelTraceServices::_Stats->Reset();
   VyrQelTraceServices::SetStatisticsActive(false);
   EXPECT_EQ(meshed, S_OK) << host.ReportedKeys();
+}
+
+// The host's check of captured surface meshes against the techniques: the blocks' mapped faces and
+// the cylinder's laterals and source fit them, and the message is left as it was; the cylinder's
+// target carries the disc mesh of the source, which a captured mesh there cannot be (the sweep makes
+// the target), so the check says why. Only mode 1 is known.
+TEST(PartitionHexMeshReport, ACapturedMeshThatNoTechniqueCanReachIsNamed)
+{
+  const std::string target =
+      std::string(VyrMsgCatalog::BuildMessage("VyrQelPartitionHexMesherError",
+                                              "PHMInconsistentFaceCaptureOnTarget_Diagnostic")
+                      .ConvertToChar()) +
+      VyrMsgCatalog::BuildMessage("VyrQelPartitionHexMesherError", "PHMInconsistentFaceCaptureOnTarget_Advice")
+          .ConvertToChar();
+  ASSERT_FALSE(target.empty());
+  for (bool cylinder : {false, true})
+  {
+    SCOPED_TRACE(cylinder ? "cylinder" : "blocks");
+    VyrTestHostPart host(cylinder ? VyrBodyBuilder::Cylinder(5.0, 20.0)
+                                  : VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1),
+                         "captured", VyrHostCommand::Hex, 2.5, VyrHostShape::HexDominant);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    int inconsistent = 0;
+    VyrQelStListOfPartitions all;
+    for (VyrQelTopRegion* region : edition.Regions())
+      for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+      {
+        short orientation = 0;
+        VyrQelStListOfPartitions one;
+        one.Add(region->GetDomain(d, orientation)->GetStudioPartition());
+        all.Add(one[0]);
+        unsigned char consistent = 0;
+        VyrUnicodeString message("kept");
+        ASSERT_EQ(edition.Mesher().VerifySurfMeshConsistency(one, 1, consistent, message), S_OK);
+        if (consistent)
+          EXPECT_STREQ(message.ConvertToChar(), "kept");
+        else
+        {
+          ++inconsistent;
+          EXPECT_EQ(std::string(message.ConvertToChar()), "kept" + target);
+        }
+      }
+    EXPECT_EQ(inconsistent, cylinder ? 1 : 0);
+    unsigned char consistent = 0;
+    VyrUnicodeString message;
+    EXPECT_EQ(edition.Mesher().VerifySurfMeshConsistency(all, 2, consistent, message), E_INVALIDARG);
+  }
 }

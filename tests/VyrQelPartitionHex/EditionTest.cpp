@@ -6,15 +6,18 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTieServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTestHostPart.h"
 #include "VyrUnicodeString.h"
 
@@ -271,5 +274,79 @@ TEST(PartitionHexLocalRequest, TheMeshabilityUpkeepRebuildsTheTies)
     EXPECT_EQ(mesher.UpdateMeshability(kept, changed), S_OK);
     EXPECT_EQ(Ties(host), 6);
     EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
+  }
+}
+
+// With the statistics on, a request adds its row to the quality table: the two blocks' 16 hexahedra,
+// every one a cube, so none is bad by either criterion and the request did not fail.
+TEST(PartitionHexMeshReport, TheStatisticsTableCountsTheElementsOfEachKindAndTheBadOnes)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  VyrQelTraceServices::_Stats->Reset();
+  const HRESULT meshed = host.Mesh();
+  const std::vector<std::pair<const char*, double>> expected = {
+      {"MeshPartKO", 0.0}, {"NbElements", 16.0}, {"NbHex", 16.0}, {"NbWedge", 0.0},         {"NbTet", 0.0},
+      {"NbPym", 0.0},      {"NbBad", 0.0},       {"% Bad", 0.0},  {"NbBadDistorsion", 0.0}, {"NbElemValidity", 0.0}};
+  for (std::size_t c = 0; c < expected.size(); ++c)
+  {
+    SCOPED_TRACE(expected[c].first);
+    double value = -1.0;
+    EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("PHM_Quality", static_cast<int>(c) + 1, value), S_OK);
+    EXPECT_EQ(value, expected[c].second);
+  }
+  EXPECT_EQ(VyrQelTraceServices::_Stats->GetMaxColumnNumber("PHM_Quality"), 10);
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
+  EXPECT_EQ(meshed, S_OK) << host.ReportedKeys();
+}
+
+// The host's check of captured surface meshes against the techniques: the blocks' mapped faces and
+// the cylinder's laterals and source fit them, and the message is left as it was; the cylinder's
+// target carries the disc mesh of the source, which a captured mesh there cannot be (the sweep makes
+// the target), so the check says why. Only mode 1 is known.
+TEST(PartitionHexMeshReport, ACapturedMeshThatNoTechniqueCanReachIsNamed)
+{
+  const std::string target =
+      std::string(VyrMsgCatalog::BuildMessage("VyrQelPartitionHexMesherError",
+                                              "PHMInconsistentFaceCaptureOnTarget_Diagnostic")
+                      .ConvertToChar()) +
+      VyrMsgCatalog::BuildMessage("VyrQelPartitionHexMesherError", "PHMInconsistentFaceCaptureOnTarget_Advice")
+          .ConvertToChar();
+  ASSERT_FALSE(target.empty());
+  for (bool cylinder : {false, true})
+  {
+    SCOPED_TRACE(cylinder ? "cylinder" : "blocks");
+    VyrTestHostPart host(cylinder ? VyrBodyBuilder::Cylinder(5.0, 20.0)
+                                  : VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1),
+                         "captured", VyrHostCommand::Hex, 2.5, VyrHostShape::HexDominant);
+    VyrTestHostEdition edition(host);
+    ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+    int inconsistent = 0;
+    VyrQelStListOfPartitions all;
+    for (VyrQelTopRegion* region : edition.Regions())
+      for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+      {
+        short orientation = 0;
+        VyrQelStListOfPartitions one;
+        one.Add(region->GetDomain(d, orientation)->GetStudioPartition());
+        all.Add(one[0]);
+        unsigned char consistent = 0;
+        VyrUnicodeString message("kept");
+        ASSERT_EQ(edition.Mesher().VerifySurfMeshConsistency(one, 1, consistent, message), S_OK);
+        if (consistent)
+          EXPECT_STREQ(message.ConvertToChar(), "kept");
+        else
+        {
+          ++inconsistent;
+          EXPECT_EQ(std::string(message.ConvertToChar()), "kept" + target);
+        }
+      }
+    EXPECT_EQ(inconsistent, cylinder ? 1 : 0);
+    unsigned char consistent = 0;
+    VyrUnicodeString message;
+    EXPECT_EQ(edition.Mesher().VerifySurfMeshConsistency(all, 2, consistent, message), E_INVALIDARG);
   }
 }

@@ -126,6 +126,37 @@ TEST(StudioObjects, ElementsAreFoundFromTheirNodesWhicheverComesFirst)
   EXPECT_EQ(VyrQelStObject::GetNbOfBoundary(left), 3);
 }
 
+TEST(StudioObjects, TheAngleOfTwoEdgesIsTakenAtTheirCommonNodeFromAStraightLine)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // 3 4 5
+  // 0 1 2
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto edge = [&](int a, int b)
+  {
+    VyrQelStObject* ends[2] = {nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>(b)]};
+    return VyrQelStEdge::Find(2, ends, face);
+  };
+  const double normal[3] = {0.0, 0.0, 1.0};
+  struct Case
+  {
+    int a, b, c, d;
+    double angle;
+  };
+  // Either edge may be the one asked, and the common node may be the start or the end of either.
+  for (const Case& c : {Case{0, 1, 1, 2, 0.0}, Case{1, 2, 0, 1, 0.0}, Case{0, 1, 1, 4, 90.0}, Case{1, 4, 0, 1, 90.0},
+                        Case{1, 4, 4, 5, 90.0}, Case{3, 4, 4, 5, 0.0}})
+  {
+    SCOPED_TRACE(testing::Message() << c.a << "-" << c.b << " with " << c.c << "-" << c.d);
+    VyrQelStEdge* first = edge(c.a, c.b);
+    VyrQelStEdge* second = edge(c.c, c.d);
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->GetAngle(second, normal), c.angle, 1e-9);
+  }
+  EXPECT_EQ(edge(0, 1)->GetAngle(nullptr, normal), -1.0);
+}
+
 TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)
 {
   VyrTestStudio test;

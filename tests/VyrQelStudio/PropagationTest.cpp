@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -320,4 +321,45 @@ TEST(MoveNodeSpec, AnOffsetMovesTheCornerOfThreeSquaresAlongEachOfTheirNormals)
   EXPECT_NEAR(std::fabs(p[2]), 0.5, 1e-9);
   EXPECT_TRUE(corner->IsOutsideGeometry());
   spec->Release();
+}
+
+TEST(PropagationDomain, FourCornersNearARightAngleAndFlatVerticesElsewhereMakeAFourSidedBoundary)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  struct Case
+  {
+    const char* name;
+    std::vector<double> angles;
+    HRESULT expected;
+    std::array<int, 4> corners;  // the four smallest, in increasing order, on success
+  };
+  const std::vector<Case> cases = {
+      {"a rectangle and a flat vertex", {90, 90, 90, 90, 180}, S_OK, {0, 1, 2, 3}},
+      {"corners found by their angles", {180, 100, 70, 200, 110, 60}, S_OK, {5, 2, 1, 4}},
+      {"the bounds themselves", {60, 120, 120, 60, 150, 210}, S_OK, {0, 3, 1, 2}},
+      {"a vertex neither corner nor flat", {90, 90, 90, 90, 140}, E_FAIL, {}},
+      {"a sharp corner", {59, 90, 90, 90}, E_FAIL, {}},
+      {"a blunt fourth corner", {90, 90, 90, 121}, E_FAIL, {}},
+      {"a flat vertex bent too far", {90, 90, 90, 90, 211}, E_FAIL, {}},
+      {"three corners", {90, 90, 180}, E_FAIL, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int* order = nullptr;
+    const HRESULT result = VyrEQelStMapping1DSpec::CheckAngles(face, static_cast<int>(c.angles.size()), c.angles.data(),
+                                                               order);
+    const std::unique_ptr<int[]> owned(order);
+    EXPECT_EQ(result, c.expected);
+    if (c.expected == S_OK)
+    {
+      ASSERT_NE(order, nullptr);
+      EXPECT_EQ((std::array<int, 4>{order[0], order[1], order[2], order[3]}), c.corners);
+    }
+  }
+  int* order = nullptr;
+  const double square[4] = {90, 90, 90, 90};
+  EXPECT_EQ(VyrEQelStMapping1DSpec::CheckAngles(nullptr, 4, square, order), E_UNEXPECTED);
+  EXPECT_EQ(order, nullptr);
 }

@@ -727,6 +727,67 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
 }
 
+TEST(StudioPartitions, DroppingTheNonBoundingObjectsKeepsWhatTheSonsUseAndMidSideNodesOnlyForQuadraticUsers)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned char mixed;
+    int order;
+    int innerNodes;  // left on the used edge
+  };
+  for (const Case& c : {Case{"one element order", 0, 2, 0}, Case{"mixed, quadratic users", 1, 2, 1},
+                        Case{"mixed, linear users", 1, 1, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    test.studio->SetMixElementOrder(c.mixed);
+    test.studio->SetElementOrder(c.order);
+    // The boundary partition holds the nodes and edges of a unit square, a mid-side node on its
+    // bottom edge and a dangling edge out to a node of its own; the face partition its quadrangle.
+    auto* boundary = new VyrQelExtIStPartition1D();
+    boundary->SetTag(2);
+    boundary->Initialize(test.studio, 0, nullptr, nullptr);
+    boundary->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(1);
+    VyrIQelStPartition* fathers[1] = {boundary};
+    int orientations[1] = {1};
+    face->Initialize(test.studio, 1, fathers, orientations);
+    face->Release();
+    std::vector<VyrQelStNode*> corners;
+    for (const auto& xy : {std::array<double, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+      corners.push_back(test.AddNode(boundary, xy[0], xy[1]));
+    for (std::size_t i = 0; i < 4; ++i)
+      ASSERT_NE(test.EdgeBetween(boundary, corners[i], corners[(i + 1) % 4]), nullptr);
+    ASSERT_NE(test.AddFace(face, corners), nullptr);
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 0);
+    VyrQelStEdge* bottom = test.EdgeBetween(boundary, corners[0], corners[1]);
+    const double middle[3] = {0.5, 0, 0};
+    VyrQel3DPointOnSupport point(middle);
+    VyrQelStIntNode* inner = nullptr;
+    ASSERT_EQ(boundary->CreateIntNode(bottom, &point, inner), S_OK);
+    VyrQelStNode* loose = test.AddNode(boundary, 2, 0);
+    ASSERT_NE(test.EdgeBetween(boundary, corners[1], loose), nullptr);
+    ASSERT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 5);
+
+    boundary->EmptyNonBoundingObjects();
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 4);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeNode), 4);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeIntNode), c.innerNodes);
+    EXPECT_EQ(bottom->GetInter() != nullptr, c.innerNodes == 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+    ExpectStudioSound(*test.studio);
+
+    // The face partition's quadrangle is used by nothing: it goes, and so does what it used.
+    face->EmptyNonBoundingObjects();
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+    boundary->EmptyNonBoundingObjects();
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 0);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeNode), 0);
+  }
+}
+
 TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)
 {
   VyrTestStudio test;

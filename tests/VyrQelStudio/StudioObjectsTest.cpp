@@ -1,6 +1,17 @@
 // The studio data model on small meshes built in code: creation, search, orientation, removal,
 // lists, stacks and the partition hierarchy.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelFace.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelStIntNode.h"
@@ -23,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -155,6 +167,104 @@ TEST(StudioObjects, TheAngleOfTwoEdgesIsTakenAtTheirCommonNodeFromAStraightLine)
     EXPECT_NEAR(first->GetAngle(second, normal), c.angle, 1e-9);
   }
   EXPECT_EQ(edge(0, 1)->GetAngle(nullptr, normal), -1.0);
+}
+
+TEST(StudioObjects, AStudioFaceOrEdgeIsMadeOnTheNodesOfAHostElementsSideInEitherOrientation)
+{
+  // One unit hexahedron of the host mesh.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  ASSERT_EQ(manager->CreateMeshPart("block", "3D", nullptr, part), S_OK);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  VyrQelNode* corners[8] = {};
+  for (int k = 0; k < 8; ++k)
+  {
+    const double xyz[3] = {static_cast<double>((k == 1 || k == 2 || k == 5 || k == 6) ? 1 : 0),
+                           static_cast<double>((k == 2 || k == 3 || k == 6 || k == 7) ? 1 : 0),
+                           static_cast<double>(k >= 4 ? 1 : 0)};
+    mesh->CreateNode(part, xyz, corners[k]);
+  }
+  VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
+  VyrQelElement* element = nullptr;
+  mesh->CreateElement(domain, hexahedron, 8, corners, element);
+  domain->Release();
+  ASSERT_NE(element, nullptr);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    // The host face's nodes in the connectivity's order, and the turn of the studio face along them.
+    int count = 0;
+    const int* local = nullptr;
+    ASSERT_EQ(hexahedron->GetFaceNodes(0, count, local), S_OK);
+    ASSERT_EQ(count, 4);
+    const auto runs = [&](VyrQelStFace* made)
+    {
+      VyrQelStListOfObjects around(4);
+      made->GetComposition(around);
+      std::vector<const void*> hosts;
+      for (int i = 0; i < around.GetNumberOf(); ++i)
+        hosts.push_back(around[i]->GetExported());
+      const auto first = std::find(hosts.begin(), hosts.end(), element->GetNode(local[0]));
+      if (hosts.size() != 4 || first == hosts.end())
+        return 0;
+      const std::size_t at = static_cast<std::size_t>(first - hosts.begin());
+      if (hosts[(at + 1) % 4] == element->GetNode(local[1]))
+        return 1;
+      return hosts[(at + 3) % 4] == element->GetNode(local[1]) ? -1 : 0;
+    };
+
+    const VyrQelFace side(element, 0);
+    VyrQelStFace* made = nullptr;
+    int created = -1;
+    ASSERT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&side), made, created, 0, 1, 1, nullptr), S_OK);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(made->GetExported(), element);
+    EXPECT_EQ(runs(made), 1);
+    // The same side again: its nodes are known, the face is found and nothing is made.
+    VyrQelStFace* again = nullptr;
+    EXPECT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&side), again, created, 0, 1, 1, nullptr),
+              S_FALSE);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(again, made);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+
+    // Turned the other way, in a partition of its own, on the nodes already known.
+    VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+    VyrQelStFace* turned = nullptr;
+    ASSERT_EQ(test.studio->CreateFace(other, const_cast<VyrQelFace*>(&side), turned, created, 0, 0, -1, nullptr),
+              S_OK);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned, made);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(runs(turned), -1);
+    EXPECT_EQ(other->GetNumberOf(VyrQelStTypeNode), 0);
+
+    // An edge of the element: a bar between the ends of the local edge, either way.
+    ASSERT_EQ(hexahedron->GetEdgeNodes(0, count, local), S_OK);
+    const VyrQelEdge bar(element, 0);
+    VyrQelStEdge* edge = nullptr;
+    ASSERT_EQ(test.studio->CreateEdge(face, const_cast<VyrQelEdge*>(&bar), edge, created, 0, 1, -1, nullptr), S_OK);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(created, 1);
+    short n = 0;
+    VyrQelStObject** ends = edge->GetFathers(n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(ends[0]->GetExported(), element->GetNode(local[count - 1]));
+    EXPECT_EQ(ends[1]->GetExported(), element->GetNode(local[0]));
+    EXPECT_EQ(edge->GetExported(), element);
+
+    // A side without element is refused.
+    const VyrQelFace orphan(nullptr, 0);
+    EXPECT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&orphan), made, created, 0, 1, 1, nullptr),
+              E_UNEXPECTED);
+    EXPECT_EQ(made, nullptr);
+  }
+  part->Release();
+  manager->Release();
 }
 
 TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)

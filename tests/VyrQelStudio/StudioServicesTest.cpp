@@ -400,3 +400,42 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
   for (const std::string& fault : VyrValidateStudio(*test.studio))
     ADD_FAILURE() << fault;
 }
+
+TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)
+{
+  VyrTestStudio test;
+  auto* boundary = new VyrQelExtIStPartition1D();
+  boundary->SetTag(2);
+  boundary->Initialize(test.studio, 0, nullptr, nullptr);
+  boundary->Release();
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {boundary};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+
+  VyrIQelStudio* work = nullptr;
+  VyrQelStListOfPartitions none;
+  EXPECT_EQ(VyrQelStServices::BuildWorkStudio(nullptr, none, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  VyrQelStListOfPartitions partitions;
+  partitions.Add(face);
+  partitions.Add(boundary);
+  ASSERT_EQ(VyrQelStServices::BuildWorkStudio(test.studio, partitions, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  std::vector<int> dimensions;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    dimensions.push_back(p->GetDimension());
+  EXPECT_EQ(dimensions, (std::vector<int>{1, 2}));
+  const std::vector<VyrIQelStPartition*> sources = {face, boundary};
+  for (VyrIQelStPartition* source : sources)
+  {
+    VyrIQelStPartition* copy = work->FindStPartition(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetExported(), source);
+    EXPECT_EQ(copy->GetTag(), source->GetTag());
+  }
+  work->Remove();
+  work->Release();
+}

@@ -409,6 +409,16 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
       EXPECT_EQ(found->GetExported(), element);
     }
   ExpectStudioSound(studio);
+  // An imported face belongs to the host part; an edge, which no host element stands for, to the
+  // part of a face built on it; a node to none.
+  VyrQelStObject* square = target->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* side = target->GetFirst(VyrQelStTypeEdge);
+  ASSERT_TRUE(square && side);
+  EXPECT_EQ(side->GetExported(), nullptr);
+  EXPECT_EQ(studio.GetMeshPart(square), host.part);
+  EXPECT_EQ(studio.GetMeshPart(side), host.part);
+  EXPECT_EQ(studio.GetMeshPart(target->GetFirst(VyrQelStTypeNode)), nullptr);
+  EXPECT_EQ(studio.GetMeshPart(nullptr), nullptr);
 
   // The imported studio exported again writes nothing new.
   ASSERT_EQ(studio.Export(0), S_OK);

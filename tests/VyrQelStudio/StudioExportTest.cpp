@@ -420,6 +420,21 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
   EXPECT_EQ(studio.GetMeshPart(target->GetFirst(VyrQelStTypeNode)), nullptr);
   EXPECT_EQ(studio.GetMeshPart(nullptr), nullptr);
 
+  // One host element brought into a face partition of another studio of the mesh; a studio of no
+  // mesh has no host element to build on.
+  {
+    MeshStudio single(host);
+    VyrQelExtIStPartition2D* one = single.test.AddFacePartition(1);
+    VyrQelElement* element = hostMesh->GetFirstDomain()->GetElements()[0];
+    VyrQelStObject* made = one->CreateElement(element);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetExported(), element);
+    EXPECT_EQ(one->GetNumberOf(VyrQelStTypeFace), 1);
+    EXPECT_EQ(one->GetNumberOf(VyrQelStTypeNode), 4);
+    VyrTestStudio plain;
+    EXPECT_EQ(plain.AddFacePartition(1)->CreateElement(element), nullptr);
+  }
+
   // The imported studio exported again writes nothing new.
   ASSERT_EQ(studio.Export(0), S_OK);
   EXPECT_EQ(hostMesh->GetNumberOfNodes(), 12);

@@ -363,3 +363,40 @@ TEST(PropagationDomain, FourCornersNearARightAngleAndFlatVerticesElsewhereMakeAF
   EXPECT_EQ(VyrEQelStMapping1DSpec::CheckAngles(nullptr, 4, square, order), E_UNEXPECTED);
   EXPECT_EQ(order, nullptr);
 }
+
+TEST(MoveNodeSpec, ABoxSelectionStandsOnEveryFacePartitionAndAnotherModeOnWhatTheHostGives)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelExtIStPartition2D* second = flat.test.AddFacePartition(2);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(3);
+  edge->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  struct Case
+  {
+    int mode;
+    std::vector<VyrIQelStPartition*> expected;
+  };
+  for (const Case& c : {Case{2, {flat.face, second}}, Case{3, {flat.face, second}}, Case{1, {}}})
+  {
+    SCOPED_TRACE(c.mode);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+    spec->SetStudio(flat.test.studio);
+    spec->SetLocalSpecification(VyrUnicodeString("Mode"), 1, &c.mode);
+    VyrQelStListOfPartitions partitions(4);
+    EXPECT_EQ(spec->GetPartitions(partitions), S_OK);
+    std::vector<VyrIQelStPartition*> found;
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)
+      found.push_back(partitions[i]);
+    std::sort(found.begin(), found.end());
+    std::vector<VyrIQelStPartition*> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    spec->Release();
+  }
+}

@@ -784,6 +784,60 @@ TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
   EXPECT_NE(text.Str().find("width=["), std::string::npos) << text.Str();
 }
 
+TEST_F(Plate, TheOblongRuleChecksItsCountsRowsHeightsAndBothRangesWithoutAStudio)
+{
+  OblongRun run(test.studio, holes[0], 1);
+  VyrIQelRule* rule = run.rule;
+  const auto key = [rule]()
+  {
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+    if (!error)
+      return std::string();
+    const std::string found = error->GetKey();
+    error->Release();
+    return found;
+  };
+  EXPECT_EQ(key(), "RuleERR_0017");  // neither edge count given
+  const int imposed = 12;
+  rule->SetParameter("NbElements", 1, &imposed);
+  EXPECT_EQ(key(), "");
+
+  // A height switched on must be positive; one switched off is not looked at.
+  const double negative = -1.0;
+  rule->SetParameter("Heigth3", 1, &negative);
+  EXPECT_EQ(key(), "");
+  rule->SetSwitchPosition("Heigth3", 1);
+  EXPECT_EQ(key(), "RuleERR_0001");
+  rule->SetSwitchPosition("Heigth3", 0);
+
+  // The length range is checked before the width range.
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  ASSERT_NE(selection, nullptr);
+  const unsigned char flags[2] = {1, 1};
+  struct Case
+  {
+    std::array<double, 2> length;
+    std::array<double, 2> width;
+    const char* key;
+  };
+  for (const Case& c : {Case{{0, 30}, {30, 10}, "RuleERR_0015"}, Case{{-2, 30}, {30, 10}, "RuleERR_0014"},
+                        Case{{0, 30}, {-2, 10}, "RuleERR_0014"}, Case{{30, 10}, {0, 30}, "RuleERR_0015"},
+                        Case{{0, 30}, {0, 30}, ""}})
+  {
+    SCOPED_TRACE(c.key);
+    selection->SetParameterRange(0, flags, c.length.data());
+    selection->SetParameterRange(1, flags, c.width.data());
+    EXPECT_EQ(key(), c.key);
+  }
+
+  // Rows must be positive too.
+  const int none = 0;
+  rule->SetParameter("NbRows", 1, &none);
+  EXPECT_EQ(key(), "RuleERR_0001");
+}
+
 TEST_F(Plate, TheOblongRuleKeepsItsRowsOnTheContourOfAFace)
 {
   // The hole is the contour of a face: an oblong hole keeps its rows without a roundness test.

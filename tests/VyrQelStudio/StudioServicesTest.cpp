@@ -17,7 +17,10 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -438,4 +441,28 @@ TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)
   }
   work->Remove();
   work->Release();
+}
+
+TEST(StudioServices, RunningOutOfMemoryReportsOnceOnTheBaseAndIsRemembered)
+{
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrTestStudio test;
+  const auto reported = []()
+  {
+    int count = 0;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      count += error->GetKey() == std::string("StudioERR_0005") ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(test.studio->IsOutOfMemory(), 0);
+  EXPECT_EQ(test.studio->OutOfMemory(), E_OUTOFMEMORY);
+  EXPECT_NE(test.studio->IsOutOfMemory(), 0);
+  EXPECT_EQ(reported(), 1);
+  // The reserve is gone: a second shortage says so and reports nothing more.
+  HRESULT again = S_OK;
+  const std::string printed = VyrTestPrinted([&] { again = test.studio->OutOfMemory(); });
+  EXPECT_EQ(again, E_OUTOFMEMORY);
+  EXPECT_NE(printed.find("Studio is already out of memory !!!"), std::string::npos) << printed;
+  EXPECT_EQ(reported(), 1);
+  VyrQelErrorServices::ClearReportedErrors();
 }

@@ -230,6 +230,7 @@ TEST(StudioObjects, AStudioFaceOrEdgeIsMadeOnTheNodesOfAHostElementsSideInEither
               S_FALSE);
     EXPECT_EQ(created, 0);
     EXPECT_EQ(again, made);
+    EXPECT_EQ(face->CreateFace(const_cast<VyrQelFace*>(&side)), made);  // the partition's own form
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
 
     // Turned the other way, in a partition of its own, on the nodes already known.

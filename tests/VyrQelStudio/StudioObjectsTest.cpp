@@ -775,6 +775,54 @@ TEST(StudioPartitions, AfterARemovalEveryOtherTagStillFindsItsOwnPartition)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(StudioPartitions, ObjectsKnowTheirAncestorsAndPartitionsOnACommonFatherAreBrothers)
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  const auto vertex = [&]()
+  {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(++tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  const auto edge = [&](VyrIQelStPartition* a, VyrIQelStPartition* b)
+  {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    made->Initialize(test.studio, 2, fathers, orientations);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* a = vertex();
+  VyrQelExtIStPartition0D* b = vertex();
+  VyrQelExtIStPartition0D* c = vertex();
+  VyrQelExtIStPartition0D* d = vertex();
+  VyrQelExtIStPartition1D* ab = edge(a, b);
+  VyrQelExtIStPartition1D* bc = edge(b, c);
+  VyrQelExtIStPartition1D* cd = edge(c, d);
+  EXPECT_EQ(ab->IsABrother(bc), 1u);
+  EXPECT_EQ(bc->IsABrother(ab), 1u);
+  EXPECT_EQ(ab->IsABrother(cd), 0u);
+  EXPECT_EQ(ab->IsABrother(nullptr), 0u);
+
+  // A square's face has its edges and their nodes above it, and no node of the next square.
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(++tag);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto* left = static_cast<VyrQelStFace*>(face->GetFirst(VyrQelStTypeFace));
+  ASSERT_NE(left, nullptr);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  EXPECT_EQ(left->IsAnAncestor(bottom), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[0]), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[4]), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[2]), 0);
+  EXPECT_EQ(bottom->IsAnAncestor(left), 0);
+  EXPECT_EQ(left->IsAnAncestor(nullptr), 0);
+}
+
 TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
 {
   VyrTestStudio test;

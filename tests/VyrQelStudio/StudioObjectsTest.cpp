@@ -730,6 +730,27 @@ TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
   delete again;
 }
 
+TEST(StudioStacks, APartitionStacksItsElementsEdgesFirstAndLeavesTheRest)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto* left = face->GetFirst(VyrQelStTypeFace);
+  auto* right = left->GetNext();
+  right->Exportable(1);
+  VyrQelStNode* far = test.AddNode(face, 5, 5);
+  VyrQelStEdge* bar = test.EdgeBetween(face, nodes[2], far);
+  bar->Exportable(1);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(face->GetElements(*stack), 1);
+  ASSERT_EQ(stack->GetNumberOfObjects(), 2);
+  EXPECT_EQ((*stack)[0], bar);
+  EXPECT_EQ((*stack)[1], right);
+  EXPECT_FALSE(stack->IsIn(left));
+}
+
 TEST(StudioStacks, AnObjectRemovedWhileListedIsNotHandedOutAfterwards)
 {
   VyrTestStudio test;

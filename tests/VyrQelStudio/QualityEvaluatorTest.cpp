@@ -774,6 +774,13 @@ TEST(QualityEvaluator, TheBoxHoldsEveryElementAndANodeIsRatedByItsWorstTurnedNei
   EXPECT_NEAR(evaluator.ComputeOrientation(&records[inner], along), -1.0, 1e-12);
   EXPECT_EQ(evaluator.ComputeOrientation(nullptr, along), 1.0);
   EXPECT_EQ(evaluator.ComputeOrientation(&records[inner], nullptr), 1.0);
+
+  // Edges by their two nodes: a side of a square is found, a diagonal would come after the 17 sides.
+  int index = -1;
+  EXPECT_EQ(evaluator.FindOrAdd(nodes[1], nodes[0], index), 0);
+  EXPECT_GE(index, 0);
+  EXPECT_EQ(evaluator.FindOrAdd(nodes[0], nodes[5], index), 1);
+  EXPECT_EQ(index, 17);
 }
 
 TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)

@@ -159,12 +159,17 @@ TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
   // Along its own direction, from x = 10.
   ExpectNear({abscissas[0], abscissas[1], abscissas[2]}, {0.4, 0.7, 0.9});
   delete[] abscissas;
+  int upToDate = -1;
+  ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
+  EXPECT_EQ(upToDate, 0);  // the receivers wait for the mesh
 
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
   ExpectNear(NodesX(along), {1.0, 3.0, 6.0});
   ExpectNear(NodesX(against), {1.0, 3.0, 6.0});
   EXPECT_EQ(along->GetNumberOf(VyrQelStTypeEdge), 4);
   EXPECT_EQ(against->GetNumberOf(VyrQelStTypeEdge), 4);
+  ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
+  EXPECT_EQ(upToDate, 1);
 }
 
 TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)

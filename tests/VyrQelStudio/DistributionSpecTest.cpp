@@ -323,3 +323,38 @@ TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
   EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, nullptr), E_INVALIDARG);
   empty->Release();
 }
+
+TEST_F(DistributionSpec, TheEdgesOfTheDistributionWidenTheStudiosSizeRangeToTheirOwn)
+{
+  struct Case
+  {
+    const char* name;
+    double size;
+    int elements;
+    double minimum;
+    double maximum;
+  };
+  // The studio asks for sizes from 2 to 5; the edges of the 10 long partition come out at 1, 5,
+  // 10/3 or 10. Within 5 % of a bound counts as reaching it; a single edge has no inner node and
+  // reports no size.
+  for (const Case& c : {Case{"shorter than the minimum", 1.0, 0, 0.95, 5.0}, Case{"at the maximum", 0.0, 2, 2.0, 5.25},
+                        Case{"within the range", 0.0, 3, 2.0, 5.0}, Case{"one edge", 0.0, 1, 2.0, 5.0}})
+  {
+    SCOPED_TRACE(c.name);
+    test.studio->SetMinMeshSize(2.0);
+    test.studio->SetMaxMeshSize(5.0);
+    VyrQelExtIStPartition1D* edge = Segment(static_cast<unsigned int>(specs.size() + 1), {0, 0, 0}, {10, 0, 0});
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    ASSERT_NE(spec, nullptr);
+    Set(spec, "DistributionType", std::string("Isometric"));
+    Set(spec, "SizeValue", c.size);
+    Set(spec, "NbElements", c.elements);
+    EXPECT_EQ(spec->CheckMeshSizes(nullptr), E_INVALIDARG);
+    ASSERT_EQ(spec->CheckMeshSizes(test.studio), S_OK);
+    EXPECT_NEAR(test.studio->GetMinMeshSize(1), c.minimum, 1e-9);
+    EXPECT_NEAR(test.studio->GetMaxMeshSize(1), c.maximum, 1e-9);
+    // What the user asked stays as asked.
+    EXPECT_EQ(test.studio->GetMinMeshSize(0), 2.0);
+    EXPECT_EQ(test.studio->GetMaxMeshSize(0), 5.0);
+  }
+}

@@ -206,6 +206,26 @@ TEST(EdgePartitions, LengthsRatiosAndStatisticsOfChains)
   EXPECT_EQ(none, nullptr);
 }
 
+TEST(EdgePartitions, TheCentreOfABentEdgeIsHalfwayAlongItsCurve)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* v0 = chain.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* v1 = chain.Vertex({4, 2, 0});
+  // Length 6: halfway lies on the long leg, not between the two vertices.
+  VyrQelExtIStPartition1D* bent = chain.Edge({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}}, v0, v1);
+  float centre[3] = {-1.0f, -1.0f, -1.0f};
+  float direction[3] = {0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeCenterAndDirection(bent, centre, direction), S_OK);
+  EXPECT_NEAR(centre[0], 3.0f, 1e-5f);
+  EXPECT_NEAR(centre[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(centre[2], 0.0f, 1e-5f);
+  const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
+                                  direction[2] * direction[2]);
+  ASSERT_GT(length, 0.0);
+  EXPECT_NEAR(direction[0] / length, 1.0, 1e-6);
+  EXPECT_EQ(VyrQelExtIStPartition1D::ComputeCenterAndDirection(nullptr, centre, direction), E_UNEXPECTED);
+}
+
 TEST(EdgePartitions, ChainsAreOrderedFromAFreeVertex)
 {
   Chain chain;

@@ -784,6 +784,111 @@ TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
   EXPECT_NE(text.Str().find("width=["), std::string::npos) << text.Str();
 }
 
+TEST_F(Plate, TheOblongRuleChecksItsCountsRowsHeightsAndBothRangesWithoutAStudio)
+{
+  OblongRun run(test.studio, holes[0], 1);
+  VyrIQelRule* rule = run.rule;
+  const auto key = [rule]()
+  {
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+    if (!error)
+      return std::string();
+    const std::string found = error->GetKey();
+    error->Release();
+    return found;
+  };
+  EXPECT_EQ(key(), "RuleERR_0017");  // neither edge count given
+  const int imposed = 12;
+  rule->SetParameter("NbElements", 1, &imposed);
+  EXPECT_EQ(key(), "");
+
+  // A height switched on must be positive; one switched off is not looked at.
+  const double negative = -1.0;
+  rule->SetParameter("Heigth3", 1, &negative);
+  EXPECT_EQ(key(), "");
+  rule->SetSwitchPosition("Heigth3", 1);
+  EXPECT_EQ(key(), "RuleERR_0001");
+  rule->SetSwitchPosition("Heigth3", 0);
+
+  // The length range is checked before the width range.
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  ASSERT_NE(selection, nullptr);
+  const unsigned char flags[2] = {1, 1};
+  struct Case
+  {
+    std::array<double, 2> length;
+    std::array<double, 2> width;
+    const char* key;
+  };
+  for (const Case& c : {Case{{0, 30}, {30, 10}, "RuleERR_0015"}, Case{{-2, 30}, {30, 10}, "RuleERR_0014"},
+                        Case{{0, 30}, {-2, 10}, "RuleERR_0014"}, Case{{30, 10}, {0, 30}, "RuleERR_0015"},
+                        Case{{0, 30}, {0, 30}, ""}})
+  {
+    SCOPED_TRACE(c.key);
+    selection->SetParameterRange(0, flags, c.length.data());
+    selection->SetParameterRange(1, flags, c.width.data());
+    EXPECT_EQ(key(), c.key);
+  }
+
+  // Rows must be positive too.
+  const int none = 0;
+  rule->SetParameter("NbRows", 1, &none);
+  EXPECT_EQ(key(), "RuleERR_0001");
+}
+
+TEST_F(Plate, TheOblongRuleTakesItsRangesAndRowsFromThePreferencesAndSaysWhatItDoes)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundOblongHoleRule", rule), S_OK);
+  auto* selection = new VyrQelFeatureSelection();
+  selection->SetType(11);
+  rule->SetSelection(selection);
+  selection->Release();
+  VyrSysPreferenceRepository* preferences = VyrSysPreferenceRepository::Create("OblongHoleRuleTest");
+  preferences->WritePreference("VyrQelStMeshAroundOblongHoleRuleMaxWidthValue", 6.0);
+  preferences->WritePreference("VyrQelStMeshAroundOblongHoleRuleMinLength", 0);
+  preferences->WritePreference("VyrQelStMeshAroundOblongHoleRuleNbRows", 2);
+  preferences->WritePreference("VyrQelStMeshAroundOblongHoleRuleHeigth2", 2.5);
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(rule->InitializeFromSetting(preferences), S_OK);
+
+  // The length keeps its default maximum of 10 and loses its minimum; the width takes 6.
+  unsigned char flags[2] = {};
+  double range[2] = {};
+  ASSERT_EQ(selection->GetParameterRange(0, flags, range), S_OK);
+  EXPECT_EQ(flags[0], 0);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(range[1], 10.0);
+  ASSERT_EQ(selection->GetParameterRange(1, flags, range), S_OK);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(range[0], 0.0);
+  EXPECT_EQ(range[1], 6.0);
+  int rows = 0;
+  ASSERT_EQ(rule->GetParameter("NbRows", 1, &rows), S_OK);
+  EXPECT_EQ(rows, 2);
+  double height = 0.0;
+  ASSERT_EQ(rule->GetParameter("Heigth2", 1, &height), S_OK);
+  EXPECT_EQ(height, 2.5);
+  ASSERT_EQ(rule->GetParameter("Heigth1", 1, &height), S_OK);
+  EXPECT_EQ(height, 3.9);
+  unsigned char on = 1;
+  rule->IsSwitchOn("Heigth1", on);
+  EXPECT_EQ(on, 0);
+  rule->IsSwitchOn("Heigth3", on);
+  EXPECT_EQ(on, 1);
+
+  VyrUnicodeString help;
+  ASSERT_EQ(rule->BuildShortHelp(help, nullptr), S_OK);
+  const std::string text = help.Str();
+  EXPECT_EQ(text.find("Mesh around oblong hole: diameter=["), 0u) << text;
+  EXPECT_NE(text.find("width=["), std::string::npos) << text;
+  EXPECT_NE(text.find("6"), std::string::npos) << text;
+  rule->Release();
+}
+
 TEST_F(Plate, TheOblongRuleKeepsItsRowsOnTheContourOfAFace)
 {
   // The hole is the contour of a face: an oblong hole keeps its rows without a roundness test.

@@ -380,6 +380,33 @@ TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
   ExpectStudioSound(*test.studio);
 }
 
+TEST(FreeObjects, FreeEdgesGoUnlessAnElementOrFrozenAndEdgesOfFacesStay)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStNode* far = test.AddNode(face, 5, 5);
+  VyrQelStEdge* plain = test.EdgeBetween(face, nodes[0], far);
+  VyrQelStEdge* bar = test.EdgeBetween(face, nodes[1], far);
+  bar->Exportable(1);  // a bar element of the mesh
+  VyrQelStEdge* held = test.EdgeBetween(face, nodes[2], far);
+  held->Freeze(0);
+  ASSERT_TRUE(plain && bar && held);
+  ASSERT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
+
+  VyrQelStDeleteFreeEdges(test.studio, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 6);  // the square's four, the bar, the frozen one
+  VyrQelStObject* pair[2] = {nodes[0], far};
+  EXPECT_EQ(VyrQelStEdge::Find(2, pair, face), nullptr);
+  VyrQelStDeleteFreeEdges(test.studio, 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
+  pair[0] = nodes[1];
+  EXPECT_EQ(VyrQelStEdge::Find(2, pair, face), bar);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  VyrQelStDeleteFreeEdges(nullptr, 1);
+  ExpectStudioSound(*test.studio);
+}
+
 TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
 {
   EXPECT_EQ(VyrQelStOrientationRepair::RepairOrientation(nullptr), E_UNEXPECTED);

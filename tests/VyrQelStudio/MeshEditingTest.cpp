@@ -546,6 +546,40 @@ TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)
   EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, kept, 0), E_INVALIDARG);
 }
 
+TEST(MeshEditing, CondensingTheRungsBetweenTwoPickedEdgesCollapsesTheStripBetweenThem)
+{
+  // Two rows of five squares; the top row's uprights at x = 0 and x = 5 are picked: the path between
+  // them crosses the row's four inner uprights, which are condensed, each onto one node.
+  HostGrid grid(5, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 1), grid.Node(1, 1), grid.Node(1, 2), grid.Node(0, 2)});
+  VyrQelElement* right = grid.ElementOn({grid.Node(4, 1), grid.Node(5, 1), grid.Node(5, 2), grid.Node(4, 2)});
+  ASSERT_TRUE(left && right);
+  VyrQelEdge first(left, EdgeIndex(left, grid.Node(0, 1), grid.Node(0, 2)));
+  VyrQelEdge last(right, EdgeIndex(right, grid.Node(5, 1), grid.Node(5, 2)));
+  EXPECT_EQ(Services::CondenseNodes(nullptr, &first, nullptr, &last, 0.0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, &first, nullptr, nullptr, 0.0, 0), E_INVALIDARG);
+  ASSERT_EQ(Services::CondenseNodes(editing.studio, &first, nullptr, &last, 0.0, 0), S_OK);
+  ExpectStudioSound(*editing.studio);
+  EXPECT_EQ(grid.UsedNodes(), 0);  // this edit leaves the export to the host
+  ASSERT_EQ(editing.studio->Export(1), S_OK);
+  // The top row's inner squares went and its end squares are triangles; the bottom row is whole.
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 5}, {"TR3", 2}}));
+  EXPECT_EQ(grid.UsedNodes(), 14);
+  std::vector<std::pair<double, double>> used;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+    if (node->GetNumberOfLinkedElements() > 0)
+      used.emplace_back(node->GetCoordinates()[0], node->GetCoordinates()[1]);
+  std::sort(used.begin(), used.end());
+  std::vector<std::pair<double, double>> expected = {{0, 2}, {5, 2}};
+  for (int i = 0; i <= 5; ++i)
+    for (int j = 0; j <= 1; ++j)
+      expected.emplace_back(i, j);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(used, expected);
+}
+
 TEST(MeshEditing, AnEditCanBeUndone)
 {
   HostGrid grid(3, 2);

@@ -939,3 +939,54 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
   EXPECT_TRUE(proximities(sides[2]).empty());
   ExpectStudioSound(*edges.test.studio);
 }
+
+TEST_F(Mesher1D, TheLimitNodesAreTheVerticesNodesOrTheLoopsOwnAndAVertexWithoutNodeIsMeshedFirst)
+{
+  VyrQelStNode* nodes[2] = {};
+  int closure = -1;
+  VyrQelStMesher1D unset;
+  EXPECT_EQ(unset.MeshExtremities(nodes, closure), E_UNEXPECTED);
+
+  // Between two vertices, the second of which has no node yet.
+  VyrQelExtIStPartition0D* start = studio.Vertex(1, {0, 0, 0});
+  auto* bare = new VyrQelExtIStPartition0D();
+  const double at[3] = {10.0, 0.0, 0.0};
+  bare->SetGeometry(at, nullptr);
+  bare->SetTag(2);
+  bare->Initialize(studio.test.studio, 0, nullptr, nullptr);
+  bare->Release();
+  VyrQelExtIStPartition1D* open = studio.Edge(3, {{0, 0, 0}, {10, 0, 0}}, {start, bare});
+  VyrQelStMesher1D between;
+  ASSERT_EQ(between.SetSupport(open), S_OK);
+  ASSERT_EQ(between.MeshExtremities(nodes, closure), S_OK);
+  EXPECT_EQ(closure, 0);
+  EXPECT_EQ(nodes[0], start->GetFirst(VyrQelStTypeNode));
+  ASSERT_NE(nodes[1], nullptr);
+  EXPECT_EQ(nodes[1], bare->GetFirst(VyrQelStTypeNode));
+  EXPECT_NEAR(nodes[1]->GetCoordinates()[0], 10.0, 1e-9);
+
+  // A loop on one vertex closes on its node.
+  VyrQelExtIStPartition0D* corner = studio.Vertex(4, {20, 0, 0});
+  VyrQelExtIStPartition1D* onVertex =
+      studio.Edge(5, {{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 0, 0}}, {corner, corner});
+  VyrQelStMesher1D looped;
+  ASSERT_EQ(looped.SetSupport(onVertex), S_OK);
+  ASSERT_EQ(looped.MeshExtremities(nodes, closure), S_OK);
+  EXPECT_EQ(closure, 1);
+  EXPECT_EQ(nodes[0], corner->GetFirst(VyrQelStTypeNode));
+  EXPECT_EQ(nodes[1], nodes[0]);
+
+  // A loop without vertex has limit nodes only once it holds a node of its own.
+  VyrQelExtIStPartition1D* free = studio.Edge(6, {{30, 0, 0}, {34, 0, 0}, {34, 4, 0}, {30, 0, 0}}, {});
+  VyrQelStMesher1D bareLoop;
+  ASSERT_EQ(bareLoop.SetSupport(free), S_OK);
+  EXPECT_EQ(bareLoop.MeshExtremities(nodes, closure), S_FALSE);
+  EXPECT_EQ(closure, 2);
+  EXPECT_EQ(nodes[0], nullptr);
+  double xyz[3] = {34.0, 0.0, 0.0};
+  VyrQelStNode* own = nullptr;
+  ASSERT_EQ(free->CreateNode(xyz, own, 1), S_OK);
+  ASSERT_EQ(bareLoop.MeshExtremities(nodes, closure), S_OK);
+  EXPECT_EQ(nodes[0], own);
+  EXPECT_EQ(nodes[1], own);
+}

@@ -11,6 +11,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrStudioValidator.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestStudio.h"
 
@@ -174,4 +175,45 @@ TEST(OptimizationRules, AnInactiveFreeOptimisationWithoutModeMovesNoNode)
   }
   ExpectStudioSound(*host.test->studio);
   rule->Release();
+}
+
+TEST(OptimizationRules, TheFreeOptimisationTakesThePreferencesGivenAndKeepsItsDefaultsForTheOthers)
+{
+  VyrIQelRule* rule = Created(kRules[0]);
+  ASSERT_NE(rule, nullptr);
+  VyrSysPreferenceRepository* preferences = VyrSysPreferenceRepository::Create("FreeOptimisationRuleTest");
+  preferences->WritePreference("VyrQelFreeOptimizationRuleMaxDisplacementValue", 0.4);
+  preferences->WritePreference("VyrQelFreeOptimizationRuleMode", 5);
+  preferences->WritePreference("VyrQelFreeOptimizationRuleFixBoundary", 0);
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(rule->InitializeFromSetting(preferences), S_OK);
+  const auto real = [rule](const char* name)
+  {
+    double value = -1.0;
+    EXPECT_EQ(rule->GetParameter(name, 1, &value), S_OK) << name;
+    return value;
+  };
+  const auto whole = [rule](const char* name)
+  {
+    int value = -1;
+    EXPECT_EQ(rule->GetParameter(name, 1, &value), S_OK) << name;
+    return value;
+  };
+  EXPECT_EQ(real("MaxDisplacementValue"), 0.4);
+  EXPECT_EQ(whole("OptimMode"), 5);
+  unsigned char fixed = 1;
+  ASSERT_EQ(rule->GetParameter("FixBoundary", 1, &fixed), S_OK);
+  EXPECT_EQ(fixed, 0);
+  // Not among the preferences: the defaults.
+  EXPECT_EQ(whole("NbSmooth"), 1);
+  EXPECT_EQ(whole("SmoothMode"), 2);
+  EXPECT_EQ(real("MaxOffsetValue"), 0.01);
+  EXPECT_EQ(real("MaxPerimeterValue"), 0.1);
+  rule->Release();
+
+  VyrIQelRule* deviation = Created(kRules[1]);
+  ASSERT_NE(deviation, nullptr);
+  EXPECT_EQ(deviation->InitializeFromSetting(nullptr), E_INVALIDARG);
+  EXPECT_EQ(deviation->InitializeFromSetting(preferences), S_OK);
+  deviation->Release();
 }

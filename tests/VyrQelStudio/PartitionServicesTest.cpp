@@ -6,13 +6,18 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -126,6 +131,36 @@ TEST(PartitionServices, DomainsOrientationAndTheMeshCheckOfAFacePartition)
   face->SetMeshState(VyrQelStMeshMeshed);
   EXPECT_GE(face->CheckMesh(0), 1);
   ExpectStudioSound(*test.studio);
+}
+
+TEST(PartitionServices, NodesLiftedOffThePlateAreCountedAsNotLocatedAndLeftWhereTheyAre)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 1, 10.0, 20.0, 20.0);
+  auto counted = [&]() { return VyrTestPrinted([&] { EXPECT_EQ(flat.face->IsLocatedOnSupport(0), S_OK); }); };
+  EXPECT_NE(counted().find(" 0 nodes are not located"), std::string::npos);
+
+  // Within three times the geometric tolerance a node still counts as located; far above it does not.
+  const double tolerance = flat.test.studio->GetGeometricTolerance();
+  struct Lift
+  {
+    std::size_t node;
+    double height;
+  };
+  for (const Lift& lift : {Lift{1, 2.0 * tolerance}, Lift{4, 5.0}, Lift{5, 0.5}})
+  {
+    double xyz[3];
+    std::copy_n(nodes[lift.node]->GetPosition()->GetCoordinates(), 3, xyz);
+    xyz[2] = lift.height;
+    nodes[lift.node]->GetPosition()->SetCoordinates(xyz);
+  }
+  EXPECT_NE(counted().find(" 2 nodes are not located"), std::string::npos);
+  EXPECT_DOUBLE_EQ(nodes[4]->GetPosition()->GetCoordinates()[2], 5.0);
+
+  auto* detached = new VyrQelExtIStPartition2D();
+  EXPECT_EQ(detached->IsLocatedOnSupport(0), E_UNEXPECTED);
+  detached->Release();
 }
 
 TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -158,12 +159,17 @@ TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
   // Along its own direction, from x = 10.
   ExpectNear({abscissas[0], abscissas[1], abscissas[2]}, {0.4, 0.7, 0.9});
   delete[] abscissas;
+  int upToDate = -1;
+  ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
+  EXPECT_EQ(upToDate, 0);  // the receivers wait for the mesh
 
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
   ExpectNear(NodesX(along), {1.0, 3.0, 6.0});
   ExpectNear(NodesX(against), {1.0, 3.0, 6.0});
   EXPECT_EQ(along->GetNumberOf(VyrQelStTypeEdge), 4);
   EXPECT_EQ(against->GetNumberOf(VyrQelStTypeEdge), 4);
+  ASSERT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
+  EXPECT_EQ(upToDate, 1);
 }
 
 TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
@@ -320,4 +326,82 @@ TEST(MoveNodeSpec, AnOffsetMovesTheCornerOfThreeSquaresAlongEachOfTheirNormals)
   EXPECT_NEAR(std::fabs(p[2]), 0.5, 1e-9);
   EXPECT_TRUE(corner->IsOutsideGeometry());
   spec->Release();
+}
+
+TEST(PropagationDomain, FourCornersNearARightAngleAndFlatVerticesElsewhereMakeAFourSidedBoundary)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  struct Case
+  {
+    const char* name;
+    std::vector<double> angles;
+    HRESULT expected;
+    std::array<int, 4> corners;  // the four smallest, in increasing order, on success
+  };
+  const std::vector<Case> cases = {
+      {"a rectangle and a flat vertex", {90, 90, 90, 90, 180}, S_OK, {0, 1, 2, 3}},
+      {"corners found by their angles", {180, 100, 70, 200, 110, 60}, S_OK, {5, 2, 1, 4}},
+      {"the bounds themselves", {60, 120, 120, 60, 150, 210}, S_OK, {0, 3, 1, 2}},
+      {"a vertex neither corner nor flat", {90, 90, 90, 90, 140}, E_FAIL, {}},
+      {"a sharp corner", {59, 90, 90, 90}, E_FAIL, {}},
+      {"a blunt fourth corner", {90, 90, 90, 121}, E_FAIL, {}},
+      {"a flat vertex bent too far", {90, 90, 90, 90, 211}, E_FAIL, {}},
+      {"three corners", {90, 90, 180}, E_FAIL, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int* order = nullptr;
+    const HRESULT result = VyrEQelStMapping1DSpec::CheckAngles(face, static_cast<int>(c.angles.size()), c.angles.data(),
+                                                               order);
+    const std::unique_ptr<int[]> owned(order);
+    EXPECT_EQ(result, c.expected);
+    if (c.expected == S_OK)
+    {
+      ASSERT_NE(order, nullptr);
+      EXPECT_EQ((std::array<int, 4>{order[0], order[1], order[2], order[3]}), c.corners);
+    }
+  }
+  int* order = nullptr;
+  const double square[4] = {90, 90, 90, 90};
+  EXPECT_EQ(VyrEQelStMapping1DSpec::CheckAngles(nullptr, 4, square, order), E_UNEXPECTED);
+  EXPECT_EQ(order, nullptr);
+}
+
+TEST(MoveNodeSpec, ABoxSelectionStandsOnEveryFacePartitionAndAnotherModeOnWhatTheHostGives)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelExtIStPartition2D* second = flat.test.AddFacePartition(2);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(3);
+  edge->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  struct Case
+  {
+    int mode;
+    std::vector<VyrIQelStPartition*> expected;
+  };
+  for (const Case& c : {Case{2, {flat.face, second}}, Case{3, {flat.face, second}}, Case{1, {}}})
+  {
+    SCOPED_TRACE(c.mode);
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+    spec->SetStudio(flat.test.studio);
+    spec->SetLocalSpecification(VyrUnicodeString("Mode"), 1, &c.mode);
+    VyrQelStListOfPartitions partitions(4);
+    EXPECT_EQ(spec->GetPartitions(partitions), S_OK);
+    std::vector<VyrIQelStPartition*> found;
+    for (int i = 0; i < partitions.GetNumberOf(); ++i)
+      found.push_back(partitions[i]);
+    std::sort(found.begin(), found.end());
+    std::vector<VyrIQelStPartition*> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    spec->Release();
+  }
 }

@@ -1,6 +1,7 @@
 // The quality evaluator on small studio meshes: what it loads, how it rates, and the measures that
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
 #include "VyrIQelConnectivity.h"
+#include "VyrMathBox.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaEvaluation.h"
@@ -21,6 +22,7 @@
 #include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -732,6 +734,53 @@ TEST(QualityEvaluator, AnInnerNodeOfAQuadGridIsRegularAndTakesOneAngle)
   const int corner = evaluator.Find(nodes[0]);
   ASSERT_EQ(evaluator.ComputeAngle(&records[corner], angle), S_OK);
   EXPECT_NEAR(angle, 90.0, 1e-9);
+}
+
+TEST(QualityEvaluator, TheBoxHoldsEveryElementAndANodeIsRatedByItsWorstTurnedNeighbour)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 2);
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  VyrMathBox box;
+  ASSERT_EQ(evaluator.ComputeBox(box), S_OK);
+  EXPECT_TRUE(box.IsEmpty());
+  LoadFaces(evaluator, face);
+  ASSERT_EQ(evaluator.ComputeBox(box), S_OK);
+  double limits[6];
+  box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  const double expected[6] = {0.0, 3.0, 0.0, 2.0, 0.0, 0.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(limits[k], expected[k], 1e-12) << k;
+
+  // The inner node (1, 1) has four squares; one vector a square, against the square's normal.
+  ASSERT_EQ(evaluator.ComputeNormals(), 1);
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+  const int inner = evaluator.Find(nodes[5]);
+  ASSERT_GE(inner, 0);
+  ASSERT_EQ(records[inner]._NbElements, 4);
+  double up[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  const double side = evaluator.ComputeOrientation(&records[inner], up);
+  ASSERT_NEAR(std::fabs(side), 1.0, 1e-12);  // the squares are flat, turned one way
+  double along[4][3];
+  for (auto& vector : along)
+    std::copy_n(std::array<double, 3>{0.0, 0.0, side}.data(), 3, vector);
+  EXPECT_NEAR(evaluator.ComputeOrientation(&records[inner], along), 1.0, 1e-12);
+  along[2][0] = 1.0;
+  along[2][2] = 0.0;
+  EXPECT_NEAR(evaluator.ComputeOrientation(&records[inner], along), 0.0, 1e-12);
+  along[1][2] = -side;
+  EXPECT_NEAR(evaluator.ComputeOrientation(&records[inner], along), -1.0, 1e-12);
+  EXPECT_EQ(evaluator.ComputeOrientation(nullptr, along), 1.0);
+  EXPECT_EQ(evaluator.ComputeOrientation(&records[inner], nullptr), 1.0);
+
+  // Edges by their two nodes: a side of a square is found, a diagonal would come after the 17 sides.
+  int index = -1;
+  EXPECT_EQ(evaluator.FindOrAdd(nodes[1], nodes[0], index), 0);
+  EXPECT_GE(index, 0);
+  EXPECT_EQ(evaluator.FindOrAdd(nodes[0], nodes[5], index), 1);
+  EXPECT_EQ(index, 17);
 }
 
 TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)

@@ -409,6 +409,31 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
       EXPECT_EQ(found->GetExported(), element);
     }
   ExpectStudioSound(studio);
+  // An imported face belongs to the host part; an edge, which no host element stands for, to the
+  // part of a face built on it; a node to none.
+  VyrQelStObject* square = target->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* side = target->GetFirst(VyrQelStTypeEdge);
+  ASSERT_TRUE(square && side);
+  EXPECT_EQ(side->GetExported(), nullptr);
+  EXPECT_EQ(studio.GetMeshPart(square), host.part);
+  EXPECT_EQ(studio.GetMeshPart(side), host.part);
+  EXPECT_EQ(studio.GetMeshPart(target->GetFirst(VyrQelStTypeNode)), nullptr);
+  EXPECT_EQ(studio.GetMeshPart(nullptr), nullptr);
+
+  // One host element brought into a face partition of another studio of the mesh; a studio of no
+  // mesh has no host element to build on.
+  {
+    MeshStudio single(host);
+    VyrQelExtIStPartition2D* one = single.test.AddFacePartition(1);
+    VyrQelElement* element = hostMesh->GetFirstDomain()->GetElements()[0];
+    VyrQelStObject* made = one->CreateElement(element);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetExported(), element);
+    EXPECT_EQ(one->GetNumberOf(VyrQelStTypeFace), 1);
+    EXPECT_EQ(one->GetNumberOf(VyrQelStTypeNode), 4);
+    VyrTestStudio plain;
+    EXPECT_EQ(plain.AddFacePartition(1)->CreateElement(element), nullptr);
+  }
 
   // The imported studio exported again writes nothing new.
   ASSERT_EQ(studio.Export(0), S_OK);
@@ -427,6 +452,76 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
   ASSERT_EQ(bars.Studio().CreateWorkPartition(3, target), S_OK);
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&bars.Studio(), parts, target, 1, 1, nullptr), S_FALSE);
   EXPECT_EQ(bars.Studio().GetNumberOf(VyrQelStTypeFace), 0u);
+}
+
+TEST(StudioImport, AWholeHostMeshGoesToOneVolumePartitionAndAHexahedronGivesItsVisibleFaces)
+{
+  // Two unit hexahedra side by side, in two domains of a volume part.
+  HostMesh host("3D");
+  VyrIQelMesh* mesh = host.part->GetMesh();
+  std::vector<VyrQelNode*> nodes;
+  for (int k = 0; k < 12; ++k)
+  {
+    const int i = k % 3;
+    const int j = (k / 3) % 2;
+    const double xyz[3] = {static_cast<double>(i), static_cast<double>(j), static_cast<double>(k / 6)};
+    VyrQelNode* node = nullptr;
+    mesh->CreateNode(host.part, xyz, node);
+    nodes.push_back(node);
+  }
+  auto at = [&](int i, int j, int z) { return nodes[static_cast<std::size_t>(6 * z + 3 * j + i)]; };
+  VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
+  std::vector<VyrQelElement*> blocks;
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(host.part, domain);
+    VyrQelNode* corners[8] = {at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0),
+                              at(i, 0, 1), at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)};
+    VyrQelElement* element = nullptr;
+    mesh->CreateElement(domain, hexahedron, 8, corners, element);
+    domain->Release();
+    ASSERT_NE(element, nullptr);
+    blocks.push_back(element);
+  }
+
+  MeshStudio read(host);
+  VyrQelStudioOfMesh& studio = read.Studio();
+  EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(nullptr, mesh), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, nullptr), E_INVALIDARG);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMesh(&studio, mesh), S_OK);
+  EXPECT_EQ(studio.GetNumberOfPartitions(3), 1u);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 12u);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeRegion), 2u);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 11u);  // the shared square once
+  VyrIQelStPartition* volume = studio.GetFirstPartition();
+  ASSERT_NE(volume, nullptr);
+  std::vector<const void*> linked;
+  for (VyrQelStObject* region = volume->GetFirst(VyrQelStTypeRegion); region; region = region->GetNext())
+    linked.push_back(region->GetExported());
+  EXPECT_EQ(linked, (std::vector<const void*>{blocks[0], blocks[1]}));
+  ExpectStudioSound(studio);
+
+  // The faces of one hexahedron, but those its mask hides, in a partition of their own.
+  MeshStudio faces(host);
+  VyrIQelStPartition* shell = nullptr;
+  ASSERT_EQ(faces.Studio().CreateWorkPartition(2, shell), S_OK);
+  VyrQelStListOfObjects made(8);
+  blocks[0]->SetFaceMask(0x3);  // faces 0 and 1
+  ASSERT_EQ(faces.Studio().CreateElementFaces(shell, blocks[0], made), S_OK);
+  EXPECT_EQ(made.GetNumberOf(), 4);
+  for (int i = 0; i < made.GetNumberOf(); ++i)
+  {
+    EXPECT_EQ(made[i]->GetDimension(), 2);
+    EXPECT_FALSE(made[i]->IsExported());
+  }
+  EXPECT_EQ(shell->GetNumberOf(VyrQelStTypeNode), 8);
+  blocks[0]->SetFaceMask(0x3f);
+  made.Reset();
+  EXPECT_EQ(faces.Studio().CreateElementFaces(shell, blocks[0], made), S_FALSE);
+  EXPECT_EQ(made.GetNumberOf(), 0);
+  EXPECT_EQ(faces.Studio().CreateElementFaces(nullptr, blocks[0], made), E_INVALIDARG);
+  blocks[0]->SetFaceMask(0);
 }
 
 TEST(StudioAssociativity, NeedsTheHostFeatureAndTheSupportBeforeWritingAnything)

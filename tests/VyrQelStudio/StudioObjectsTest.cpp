@@ -1,6 +1,17 @@
 // The studio data model on small meshes built in code: creation, search, orientation, removal,
 // lists, stacks and the partition hierarchy.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelFace.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelStIntNode.h"
@@ -23,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -124,6 +136,136 @@ TEST(StudioObjects, ElementsAreFoundFromTheirNodesWhicheverComesFirst)
   // Neighbours of one orientation run their common edge in opposite senses.
   EXPECT_EQ(left->GetOrientation(shared), -right->GetOrientation(shared));
   EXPECT_EQ(VyrQelStObject::GetNbOfBoundary(left), 3);
+}
+
+TEST(StudioObjects, TheAngleOfTwoEdgesIsTakenAtTheirCommonNodeFromAStraightLine)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // 3 4 5
+  // 0 1 2
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto edge = [&](int a, int b)
+  {
+    VyrQelStObject* ends[2] = {nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>(b)]};
+    return VyrQelStEdge::Find(2, ends, face);
+  };
+  const double normal[3] = {0.0, 0.0, 1.0};
+  struct Case
+  {
+    int a, b, c, d;
+    double angle;
+  };
+  // Either edge may be the one asked, and the common node may be the start or the end of either.
+  for (const Case& c : {Case{0, 1, 1, 2, 0.0}, Case{1, 2, 0, 1, 0.0}, Case{0, 1, 1, 4, 90.0}, Case{1, 4, 0, 1, 90.0},
+                        Case{1, 4, 4, 5, 90.0}, Case{3, 4, 4, 5, 0.0}})
+  {
+    SCOPED_TRACE(testing::Message() << c.a << "-" << c.b << " with " << c.c << "-" << c.d);
+    VyrQelStEdge* first = edge(c.a, c.b);
+    VyrQelStEdge* second = edge(c.c, c.d);
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->GetAngle(second, normal), c.angle, 1e-9);
+  }
+  EXPECT_EQ(edge(0, 1)->GetAngle(nullptr, normal), -1.0);
+}
+
+TEST(StudioObjects, AStudioFaceOrEdgeIsMadeOnTheNodesOfAHostElementsSideInEitherOrientation)
+{
+  // One unit hexahedron of the host mesh.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  ASSERT_EQ(manager->CreateMeshPart("block", "3D", nullptr, part), S_OK);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  VyrQelNode* corners[8] = {};
+  for (int k = 0; k < 8; ++k)
+  {
+    const double xyz[3] = {static_cast<double>((k == 1 || k == 2 || k == 5 || k == 6) ? 1 : 0),
+                           static_cast<double>((k == 2 || k == 3 || k == 6 || k == 7) ? 1 : 0),
+                           static_cast<double>(k >= 4 ? 1 : 0)};
+    mesh->CreateNode(part, xyz, corners[k]);
+  }
+  VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
+  VyrQelElement* element = nullptr;
+  mesh->CreateElement(domain, hexahedron, 8, corners, element);
+  domain->Release();
+  ASSERT_NE(element, nullptr);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    // The host face's nodes in the connectivity's order, and the turn of the studio face along them.
+    int count = 0;
+    const int* local = nullptr;
+    ASSERT_EQ(hexahedron->GetFaceNodes(0, count, local), S_OK);
+    ASSERT_EQ(count, 4);
+    const auto runs = [&](VyrQelStFace* made)
+    {
+      VyrQelStListOfObjects around(4);
+      made->GetComposition(around);
+      std::vector<const void*> hosts;
+      for (int i = 0; i < around.GetNumberOf(); ++i)
+        hosts.push_back(around[i]->GetExported());
+      const auto first = std::find(hosts.begin(), hosts.end(), element->GetNode(local[0]));
+      if (hosts.size() != 4 || first == hosts.end())
+        return 0;
+      const std::size_t at = static_cast<std::size_t>(first - hosts.begin());
+      if (hosts[(at + 1) % 4] == element->GetNode(local[1]))
+        return 1;
+      return hosts[(at + 3) % 4] == element->GetNode(local[1]) ? -1 : 0;
+    };
+
+    const VyrQelFace side(element, 0);
+    VyrQelStFace* made = nullptr;
+    int created = -1;
+    ASSERT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&side), made, created, 0, 1, 1, nullptr), S_OK);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(made->GetExported(), element);
+    EXPECT_EQ(runs(made), 1);
+    // The same side again: its nodes are known, the face is found and nothing is made.
+    VyrQelStFace* again = nullptr;
+    EXPECT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&side), again, created, 0, 1, 1, nullptr),
+              S_FALSE);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(again, made);
+    EXPECT_EQ(face->CreateFace(const_cast<VyrQelFace*>(&side)), made);  // the partition's own form
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+
+    // Turned the other way, in a partition of its own, on the nodes already known.
+    VyrQelExtIStPartition2D* other = test.AddFacePartition(2);
+    VyrQelStFace* turned = nullptr;
+    ASSERT_EQ(test.studio->CreateFace(other, const_cast<VyrQelFace*>(&side), turned, created, 0, 0, -1, nullptr),
+              S_OK);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(turned, made);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(runs(turned), -1);
+    EXPECT_EQ(other->GetNumberOf(VyrQelStTypeNode), 0);
+
+    // An edge of the element: a bar between the ends of the local edge, either way.
+    ASSERT_EQ(hexahedron->GetEdgeNodes(0, count, local), S_OK);
+    const VyrQelEdge bar(element, 0);
+    VyrQelStEdge* edge = nullptr;
+    ASSERT_EQ(test.studio->CreateEdge(face, const_cast<VyrQelEdge*>(&bar), edge, created, 0, 1, -1, nullptr), S_OK);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(created, 1);
+    short n = 0;
+    VyrQelStObject** ends = edge->GetFathers(n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(ends[0]->GetExported(), element->GetNode(local[count - 1]));
+    EXPECT_EQ(ends[1]->GetExported(), element->GetNode(local[0]));
+    EXPECT_EQ(edge->GetExported(), element);
+
+    // A side without element is refused.
+    const VyrQelFace orphan(nullptr, 0);
+    EXPECT_EQ(test.studio->CreateFace(face, const_cast<VyrQelFace*>(&orphan), made, created, 0, 1, 1, nullptr),
+              E_UNEXPECTED);
+    EXPECT_EQ(made, nullptr);
+  }
+  part->Release();
+  manager->Release();
 }
 
 TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)
@@ -588,6 +730,27 @@ TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
   delete again;
 }
 
+TEST(StudioStacks, APartitionStacksItsElementsEdgesFirstAndLeavesTheRest)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto* left = face->GetFirst(VyrQelStTypeFace);
+  auto* right = left->GetNext();
+  right->Exportable(1);
+  VyrQelStNode* far = test.AddNode(face, 5, 5);
+  VyrQelStEdge* bar = test.EdgeBetween(face, nodes[2], far);
+  bar->Exportable(1);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(face->GetElements(*stack), 1);
+  ASSERT_EQ(stack->GetNumberOfObjects(), 2);
+  EXPECT_EQ((*stack)[0], bar);
+  EXPECT_EQ((*stack)[1], right);
+  EXPECT_FALSE(stack->IsIn(left));
+}
+
 TEST(StudioStacks, AnObjectRemovedWhileListedIsNotHandedOutAfterwards)
 {
   VyrTestStudio test;
@@ -631,6 +794,54 @@ TEST(StudioPartitions, AfterARemovalEveryOtherTagStillFindsItsOwnPartition)
   }
   EXPECT_EQ(test.studio->GetNumberOfPartitions(-1), 3u);
   ExpectStudioSound(*test.studio);
+}
+
+TEST(StudioPartitions, ObjectsKnowTheirAncestorsAndPartitionsOnACommonFatherAreBrothers)
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  const auto vertex = [&]()
+  {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(++tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    return made;
+  };
+  const auto edge = [&](VyrIQelStPartition* a, VyrIQelStPartition* b)
+  {
+    auto* made = new VyrQelExtIStPartition1D();
+    made->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    made->Initialize(test.studio, 2, fathers, orientations);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition0D* a = vertex();
+  VyrQelExtIStPartition0D* b = vertex();
+  VyrQelExtIStPartition0D* c = vertex();
+  VyrQelExtIStPartition0D* d = vertex();
+  VyrQelExtIStPartition1D* ab = edge(a, b);
+  VyrQelExtIStPartition1D* bc = edge(b, c);
+  VyrQelExtIStPartition1D* cd = edge(c, d);
+  EXPECT_EQ(ab->IsABrother(bc), 1u);
+  EXPECT_EQ(bc->IsABrother(ab), 1u);
+  EXPECT_EQ(ab->IsABrother(cd), 0u);
+  EXPECT_EQ(ab->IsABrother(nullptr), 0u);
+
+  // A square's face has its edges and their nodes above it, and no node of the next square.
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(++tag);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  auto* left = static_cast<VyrQelStFace*>(face->GetFirst(VyrQelStTypeFace));
+  ASSERT_NE(left, nullptr);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  EXPECT_EQ(left->IsAnAncestor(bottom), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[0]), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[4]), 1);
+  EXPECT_EQ(left->IsAnAncestor(nodes[2]), 0);
+  EXPECT_EQ(bottom->IsAnAncestor(left), 0);
+  EXPECT_EQ(left->IsAnAncestor(nullptr), 0);
 }
 
 TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
@@ -694,6 +905,67 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   test.studio->ResetToRemesh();
   EXPECT_EQ(face->EmptyWithSpec(0, 0, 1), S_OK);
   EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
+}
+
+TEST(StudioPartitions, DroppingTheNonBoundingObjectsKeepsWhatTheSonsUseAndMidSideNodesOnlyForQuadraticUsers)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned char mixed;
+    int order;
+    int innerNodes;  // left on the used edge
+  };
+  for (const Case& c : {Case{"one element order", 0, 2, 0}, Case{"mixed, quadratic users", 1, 2, 1},
+                        Case{"mixed, linear users", 1, 1, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    test.studio->SetMixElementOrder(c.mixed);
+    test.studio->SetElementOrder(c.order);
+    // The boundary partition holds the nodes and edges of a unit square, a mid-side node on its
+    // bottom edge and a dangling edge out to a node of its own; the face partition its quadrangle.
+    auto* boundary = new VyrQelExtIStPartition1D();
+    boundary->SetTag(2);
+    boundary->Initialize(test.studio, 0, nullptr, nullptr);
+    boundary->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(1);
+    VyrIQelStPartition* fathers[1] = {boundary};
+    int orientations[1] = {1};
+    face->Initialize(test.studio, 1, fathers, orientations);
+    face->Release();
+    std::vector<VyrQelStNode*> corners;
+    for (const auto& xy : {std::array<double, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+      corners.push_back(test.AddNode(boundary, xy[0], xy[1]));
+    for (std::size_t i = 0; i < 4; ++i)
+      ASSERT_NE(test.EdgeBetween(boundary, corners[i], corners[(i + 1) % 4]), nullptr);
+    ASSERT_NE(test.AddFace(face, corners), nullptr);
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 0);
+    VyrQelStEdge* bottom = test.EdgeBetween(boundary, corners[0], corners[1]);
+    const double middle[3] = {0.5, 0, 0};
+    VyrQel3DPointOnSupport point(middle);
+    VyrQelStIntNode* inner = nullptr;
+    ASSERT_EQ(boundary->CreateIntNode(bottom, &point, inner), S_OK);
+    VyrQelStNode* loose = test.AddNode(boundary, 2, 0);
+    ASSERT_NE(test.EdgeBetween(boundary, corners[1], loose), nullptr);
+    ASSERT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 5);
+
+    boundary->EmptyNonBoundingObjects();
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 4);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeNode), 4);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeIntNode), c.innerNodes);
+    EXPECT_EQ(bottom->GetInter() != nullptr, c.innerNodes == 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+    ExpectStudioSound(*test.studio);
+
+    // The face partition's quadrangle is used by nothing: it goes, and so does what it used.
+    face->EmptyNonBoundingObjects();
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+    boundary->EmptyNonBoundingObjects();
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeEdge), 0);
+    EXPECT_EQ(boundary->GetNumberOf(VyrQelStTypeNode), 0);
+  }
 }
 
 TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)

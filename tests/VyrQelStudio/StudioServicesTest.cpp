@@ -17,7 +17,10 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrStudioValidator.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -399,4 +402,67 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
   EXPECT_EQ(target->GetNumberOf(2), 4);
   for (const std::string& fault : VyrValidateStudio(*test.studio))
     ADD_FAILURE() << fault;
+}
+
+TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)
+{
+  VyrTestStudio test;
+  auto* boundary = new VyrQelExtIStPartition1D();
+  boundary->SetTag(2);
+  boundary->Initialize(test.studio, 0, nullptr, nullptr);
+  boundary->Release();
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {boundary};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+
+  VyrIQelStudio* work = nullptr;
+  VyrQelStListOfPartitions none;
+  EXPECT_EQ(VyrQelStServices::BuildWorkStudio(nullptr, none, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  VyrQelStListOfPartitions partitions;
+  partitions.Add(face);
+  partitions.Add(boundary);
+  ASSERT_EQ(VyrQelStServices::BuildWorkStudio(test.studio, partitions, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  std::vector<int> dimensions;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    dimensions.push_back(p->GetDimension());
+  EXPECT_EQ(dimensions, (std::vector<int>{1, 2}));
+  const std::vector<VyrIQelStPartition*> sources = {face, boundary};
+  for (VyrIQelStPartition* source : sources)
+  {
+    VyrIQelStPartition* copy = work->FindStPartition(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetExported(), source);
+    EXPECT_EQ(copy->GetTag(), source->GetTag());
+  }
+  work->Remove();
+  work->Release();
+}
+
+TEST(StudioServices, RunningOutOfMemoryReportsOnceOnTheBaseAndIsRemembered)
+{
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrTestStudio test;
+  const auto reported = []()
+  {
+    int count = 0;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      count += error->GetKey() == std::string("StudioERR_0005") ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(test.studio->IsOutOfMemory(), 0);
+  EXPECT_EQ(test.studio->OutOfMemory(), E_OUTOFMEMORY);
+  EXPECT_NE(test.studio->IsOutOfMemory(), 0);
+  EXPECT_EQ(reported(), 1);
+  // The reserve is gone: a second shortage says so and reports nothing more.
+  HRESULT again = S_OK;
+  const std::string printed = VyrTestPrinted([&] { again = test.studio->OutOfMemory(); });
+  EXPECT_EQ(again, E_OUTOFMEMORY);
+  EXPECT_NE(printed.find("Studio is already out of memory !!!"), std::string::npos) << printed;
+  EXPECT_EQ(reported(), 1);
+  VyrQelErrorServices::ClearReportedErrors();
 }

@@ -274,3 +274,46 @@ TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)
   // The uses now point to the copy's contour.
   EXPECT_EQ(copy->GetDomainContour(0)->GetComponentAt(0)->GetContour(), copy->GetDomainContour(0));
 }
+
+// Removing uses by their indices: the uses left keep their order, each removed use gives back the one
+// reference the contour held, an index given twice counts once, and a bad index changes nothing.
+TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  for (int i = 0; i < 4; ++i)
+    uses[i] = contour->GetComponentAt(i);
+  const auto references = [](VyrQelTopEdgeUse* use) {
+    use->AddRef();
+    return use->Release();
+  };
+  unsigned long before[4];
+  for (int i = 0; i < 4; ++i)
+    before[i] = references(uses[i]);
+
+  int outside[2] = {0, 4};
+  EXPECT_EQ(contour->RemoveComponents(outside, 2), -1);
+  int negative[1] = {-1};
+  EXPECT_EQ(contour->RemoveComponents(negative, 1), -1);
+  EXPECT_EQ(contour->RemoveComponents(nullptr, 1), -1);
+  EXPECT_EQ(contour->RemoveComponents(outside, -1), -1);
+  EXPECT_EQ(contour->RemoveComponents(outside, 0), 4);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(references(uses[i]), before[i]);
+
+  int indices[3] = {3, 1, 3};
+  EXPECT_EQ(contour->RemoveComponents(indices, 3), 2);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 2);
+  EXPECT_EQ(contour->GetComponentAt(0), uses[0]);
+  EXPECT_EQ(contour->GetComponentAt(1), uses[2]);
+  EXPECT_EQ(references(uses[0]), before[0]);
+  EXPECT_EQ(references(uses[1]), before[1] - 1);
+  EXPECT_EQ(references(uses[2]), before[2]);
+  EXPECT_EQ(references(uses[3]), before[3] - 1);
+}

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -316,4 +317,53 @@ TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
   EXPECT_EQ(references(uses[1]), before[1] - 1);
   EXPECT_EQ(references(uses[2]), before[2]);
   EXPECT_EQ(references(uses[3]), before[3] - 1);
+}
+
+// Joining the contours of two neighbouring domains into a new contour of the first domain: this
+// contour from the use given, then the other's from its use, each in its cyclic order.
+TEST(DomainContour, JoiningTwoContoursMakesANewContourOfBothInCyclicOrder)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* sideFace = box.manager->RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(sideFace, nullptr);
+  VyrQelTopDomainContour* other = nullptr;
+  ASSERT_NE(box.DomainOn(sideFace, other), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  ASSERT_EQ(other->GetNumberOfComponents(), 4);
+  std::vector<VyrQelTopEdgeUse*> mine;
+  std::vector<VyrQelTopEdgeUse*> theirs;
+  for (int i = 0; i < 4; ++i)
+  {
+    mine.push_back(contour->GetComponentAt(i));
+    theirs.push_back(other->GetComponentAt(i));
+  }
+
+  VyrQelTopDomainContour* joined = reinterpret_cast<VyrQelTopDomainContour*>(1);
+  EXPECT_EQ(contour->Include(nullptr, theirs[0], joined), E_INVALIDARG);
+  EXPECT_EQ(joined, nullptr);
+  EXPECT_EQ(contour->Include(theirs[0], theirs[1], joined), E_FAIL);  // not a use of this contour
+  EXPECT_EQ(joined, nullptr);
+  // The first entry is not a closed edge: nothing to make one contour of.
+  EXPECT_EQ(contour->TransformInMonoContour(), -1);
+
+  ASSERT_EQ(contour->Include(mine[2], theirs[3], joined), S_OK);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(joined->GetDomain(), domain);
+  const VyrQelTopEdgeUse* expected[8] = {mine[2], mine[3], mine[0], mine[1], theirs[3], theirs[0], theirs[1], theirs[2]};
+  ASSERT_EQ(joined->GetNumberOfComponents(), 8);
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(joined->GetComponentAt(i), expected[i]) << i;
+    EXPECT_EQ(joined->GetComponentAt(i)->GetContour(), joined) << i;
+  }
+  EXPECT_EQ(contour->GetNumberOfComponents(), 0);
+  EXPECT_FALSE(contour->IsActive());
+  EXPECT_EQ(other->GetNumberOfComponents(), 4);  // left for the caller to remove
+  // An empty contour has no first edge either.
+  EXPECT_EQ(contour->TransformInMonoContour(), -1);
 }

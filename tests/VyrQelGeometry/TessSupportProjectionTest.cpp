@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,7 @@ namespace
 struct DirectingSupport : VyrQelTessSupport
 {
   using VyrQelTessSupport::ComputeProjectionDirections;
+  using VyrQelTessSupport::GetLocalDirCoordinates;
 };
 }  // namespace
 
@@ -186,4 +188,53 @@ TEST(TessSupportProjection, DirectionsAtTheFreeBoundaryPointOutOfThePlate)
   delete[] directions;
   EXPECT_EQ(support.ComputeProjectionDirections(0, points, 2.0, into), -1);
   EXPECT_EQ(support.ComputeProjectionDirections(1, nullptr, 2.0, into), -1);
+}
+
+// Along a segment of the box [0, 10] x [0, 20] x [0, 30]: only forward from the point and only as far
+// as the vector reaches; the nearest cut wins.
+TEST(TessSupportProjection, ASegmentMeetsTheNearestFaceAheadWithinItsLength)
+{
+  BuiltSupport box = Build<DirectingSupport>(VyrTestBodies::Box(), 0.05);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<DirectingSupport&>(*box.support);
+  constexpr double none = std::numeric_limits<double>::max();
+  struct Case
+  {
+    const char* name;
+    double from[3];
+    double vector[3];
+    double distance;  // none: no cut
+    double z;         // of the cut
+  };
+  const Case cases[] = {
+      {"up to the bottom", {5, 10, -5}, {0, 0, 10}, 5.0, 0.0},
+      {"short of the bottom", {5, 10, -5}, {0, 0, 4}, none, 0.0},
+      {"away from the bottom", {5, 10, -5}, {0, 0, -10}, none, 0.0},
+      {"through both, the bottom first", {5, 10, -5}, {0, 0, 50}, 5.0, 0.0},
+      {"from inside, up to the top", {5, 10, 5}, {0, 0, 30}, 25.0, 30.0},
+      {"from inside, down", {5, 10, 5}, {0, 0, -30}, 5.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double vector[3] = {c.vector[0], c.vector[1], c.vector[2]};
+    VyrQelTessCoordinates location{};
+    double projection[3] = {0, 0, 0};
+    const double d = support.GetLocalDirCoordinates(c.from, vector, 1e-6, &location, projection);
+    if (c.distance == none)
+    {
+      EXPECT_EQ(d, none);
+      EXPECT_EQ(location.triangle, nullptr);
+      EXPECT_EQ(projection[0], none);
+      continue;
+    }
+    EXPECT_NEAR(d, c.distance, 1e-9);
+    ASSERT_NE(location.triangle, nullptr);
+    EXPECT_NEAR(projection[0], 5.0, 1e-9);
+    EXPECT_NEAR(projection[1], 10.0, 1e-9);
+    EXPECT_NEAR(projection[2], c.z, 1e-9);
+  }
+  double vector[3] = {0, 0, 10};
+  double projection[3];
+  EXPECT_EQ(support.GetLocalDirCoordinates(cases[0].from, vector, 1e-6, nullptr, projection), none);
 }

@@ -276,15 +276,17 @@ TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)
   EXPECT_EQ(copy->GetDomainContour(0)->GetComponentAt(0)->GetContour(), copy->GetDomainContour(0));
 }
 
-// Removing uses by their indices: the uses left keep their order, each removed use gives back the one
-// reference the contour held, an index given twice counts once, and a bad index changes nothing.
+// Removing uses by their indices from the bottom face's contour: the uses left keep their order, each
+// removed use gives back the one reference the contour held, an index given twice counts once, and a
+// bad index changes nothing.
 TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
 {
   LoadedBox box;
-  VyrQelTopFace* face = nullptr;
-  VyrQelTopDomainContour* contour = nullptr;
-  VyrQelTopDomain* domain = nullptr;
-  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
   VyrQelTopEdgeUse* uses[4];
   for (int i = 0; i < 4; ++i)

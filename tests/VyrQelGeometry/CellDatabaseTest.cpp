@@ -838,3 +838,38 @@ TEST(CellDatabase, AClosedEdgeClosesItsLoopOnlyWhenAloneInIt)
   EXPECT_EQ(closed, 1);
   InitGeomFortran(nullptr);
 }
+
+// The face parameters of a vertex or of an edge point, evaluated on the face, give the point back:
+// through the pcurve on the tube's cylinder, through the plane on the holed plate.
+TEST(CellDatabase, FaceParametersOfVerticesAndEdgePointsLieOnThePoint)
+{
+  for (VyrBody_var body : {VyrTestBodies::Tube(), VyrTestBodies::PlateWithHole()})
+  {
+    Loaded db(body);
+    ASSERT_EQ(db.loaded, S_OK);
+    for (Attrb* face : db.Records(VyrQelGeomFace))
+    {
+      const std::vector<const Medus*> chain = FaceChain(face);
+      ASSERT_FALSE(chain.empty());
+      for (const Medus* use : chain)
+      {
+        auto* edge = const_cast<Attrb*>(use->edge);
+        VyrQelXYZ onEdge{};
+        db.operators.Eval(edge, {0.3, 0.0}, onEdge);
+        VyrQelUV uv{};
+        db.operators.GetFaceParam(edge, face, onEdge, {0.3, 0.0}, uv);
+        VyrQelXYZ onFace{};
+        db.operators.Eval(face, uv, onFace);
+        const double edgePoint[3] = {onEdge.x, onEdge.y, onEdge.z};
+        EXPECT_LT(Distance(onFace, edgePoint), 1e-6);
+
+        auto* vertex = const_cast<Attrb*>(use->end);
+        const VyrQelXYZ corner = PointOf(vertex);
+        db.operators.GetFaceParam(vertex, face, corner, {0.5, 0.0}, uv);
+        db.operators.Eval(face, uv, onFace);
+        const double cornerPoint[3] = {corner.x, corner.y, corner.z};
+        EXPECT_LT(Distance(onFace, cornerPoint), 1e-6);
+      }
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #include "GeometryFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelProximitySizeMap.h"
+#include "VyrQelMathCuboid.h"
+#include "VyrQelMathSphere.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
@@ -239,5 +241,86 @@ TEST(TessSizeMap, ASmallSizeReachesTheMidpointsLinkedToItAtTheTransitionSpeed)
   ASSERT_EQ(map->GetSizeOnNode(1, far), S_OK);
   EXPECT_GT(far, 1.2);
   EXPECT_LT(far, 10.0);
+  map->Release();
+}
+
+// A size in a ball and in a box of the plate: the nodes inside take it, the nodes far outside keep the
+// mesh size; a ball around the middle of one side only, with no node in it, still lowers that side's
+// midpoint.
+TEST(TessSizeMap, SizesInABallAndABoxReachTheNodesAndMidpointsInside)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  ASSERT_EQ(count, 1);
+  VyrQelMathSphere ball;
+  ASSERT_EQ(ball.Build(VyrMathPoint(50.0, 25.0, 0.0), 15.0), S_OK);
+  VyrQelMathCuboid box;
+  ASSERT_EQ(box.Build(VyrMathPoint(-1.0, -1.0, -1.0), VyrMathVector(21.0, 0.0, 0.0), VyrMathVector(0.0, 52.0, 0.0),
+                      VyrMathVector(0.0, 0.0, 2.0)),
+            S_OK);
+  // Inside the ball, or more than the ramp from 1 to 4 (about 7.3 at the speed sqrt 2) outside it.
+  const auto inBall = [](const VyrMathVector& p) { return (p - VyrMathVector(50.0, 25.0, 0.0)).Norm() <= 15.0; };
+  const auto farFromBall = [](const VyrMathVector& p) { return (p - VyrMathVector(50.0, 25.0, 0.0)).Norm() > 23.0; };
+  const auto inBox = [](const VyrMathVector& p) { return p[0] <= 20.0; };
+  const auto farFromBox = [](const VyrMathVector& p) { return p[0] > 28.0; };
+  struct Case
+  {
+    const char* name;
+    bool ball;
+    double size;
+    bool (*inside)(const VyrMathVector&);
+    bool (*far)(const VyrMathVector&);
+  };
+  const Case cases[] = {{"ball", true, 1.0, +inBall, +farFromBall}, {"box", false, 1.0, +inBox, +farFromBox}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+    ASSERT_EQ(c.ball ? map->SetSizeOnSphere(&ball, c.size) : map->SetSizeOnCuboid(&box, c.size), S_OK);
+    int inside = 0;
+    int far = 0;
+    for (int k = 0; k < face->GetNumberOfNodes(); ++k)
+    {
+      const VyrQelTessNode& node = face->GetNodes()[k];
+      double size = 0.0;
+      ASSERT_EQ(map->GetSizeOnNode(node.number, size), S_OK);
+      if (c.inside(node.Position()))
+      {
+        ++inside;
+        EXPECT_NEAR(size, c.size, 1e-5) << k;
+      }
+      else if (c.far(node.Position()))
+      {
+        ++far;
+        EXPECT_NEAR(size, 4.0, 1e-5) << k;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(far, 0);
+    map->Release();
+  }
+
+  // A ball a tenth of a side across about the middle of the first triangle's first side.
+  const VyrQelTessTriangle& triangle = face->GetTriangles()[0];
+  const VyrMathVector a = triangle.nodes[0]->Position();
+  const VyrMathVector b = triangle.nodes[1]->Position();
+  VyrQelMathSphere small;
+  ASSERT_EQ(small.Build(VyrMathPoint(0.5 * (a + b)), 0.05 * (b - a).Norm()), S_OK);
+  for (int k = 0; k < face->GetNumberOfNodes(); ++k)
+    ASSERT_FALSE(small.IsContaining(VyrMathPoint(face->GetNodes()[k].Position())));
+  auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+  ASSERT_EQ(map->SetSizeOnSphere(&small, 1.0), S_OK);
+  ASSERT_EQ(map->UpdateMap(nullptr), S_OK);
+  double smallest = 0.0;
+  ASSERT_EQ(map->GetMinSize(smallest), S_OK);
+  EXPECT_NEAR(smallest, 1.0, 1e-5);
+  double atNode = 0.0;
+  ASSERT_EQ(map->GetSizeOnNode(triangle.nodes[0]->number, atNode), S_OK);
+  EXPECT_GT(atNode, 1.0);
+  EXPECT_LT(atNode, 4.0);
+  EXPECT_EQ(map->SetSizeOnSphere(nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(map->SetSizeOnCuboid(nullptr, 1.0), E_INVALIDARG);
   map->Release();
 }

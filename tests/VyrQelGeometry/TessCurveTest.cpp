@@ -564,3 +564,39 @@ TEST(TessCurve, OrthogonalProjectionTakesTheSquareFootNearestTheReference)
     EXPECT_NEAR(d2, dx * dx + dy * dy, 1e-12);
   }
 }
+
+// A line 10 long against curves beside it: the curve with more points is sampled, and the distances
+// of its samples to the other must keep within ratio of their largest.
+TEST(TessCurve, ConstantDistanceWithinARatio)
+{
+  Curve line = Line(10.0);
+  Curve parallel = Segment(0.0, 1.0, 10.0, 1.0);
+  Curve slanted = Segment(0.0, 1.0, 10.0, 2.0);  // 1 then 2 away
+  const double bentXyz[9] = {0.0, 1.0, 0.0, 5.0, 3.0, 0.0, 10.0, 1.0, 0.0};
+  Curve bent(new VyrQelTessCurve(3, bentXyz, 1, nullptr));  // 1, 3, 1 away; the line's ends are 1 away
+  struct Case
+  {
+    const char* name;
+    const VyrQelTessCurve* one;
+    const VyrQelTessCurve* other;
+    double ratio;
+    bool constant;
+  };
+  const Case cases[] = {
+      {"parallel, ratio 1", line.get(), parallel.get(), 1.0, true},
+      {"slanted, half", line.get(), slanted.get(), 0.5, true},
+      {"slanted, over half", line.get(), slanted.get(), 0.6, false},
+      {"slanted, ratio 1", slanted.get(), line.get(), 1.0, false},
+      {"bent, a third", line.get(), bent.get(), 0.33, true},
+      {"bent, over a third", line.get(), bent.get(), 0.34, false},
+      {"bent against the line, over a third", bent.get(), line.get(), 0.34, false},
+      {"ratio 0", line.get(), parallel.get(), 0.0, false},
+      {"ratio over 1", line.get(), parallel.get(), 1.5, false},
+      {"no other curve", line.get(), nullptr, 0.5, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.one->IsConstDistance(c.other, c.ratio), c.constant);
+  }
+}

@@ -355,6 +355,51 @@ TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
   path->Release();
 }
 
+namespace
+{
+// The support with its fraction of a path at hand.
+struct PathSupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::GetGlobalCoordinates;
+  using VyrQelTessSupport::PositionBetween;
+};
+}  // namespace
+
+TEST(TessSupportLocation, AFractionOfTheWayOverABoxEdgeIsMeasuredAlongTheUnfoldedPath)
+{
+  BuiltSupport box = Build<PathSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<PathSupport&>(*box.support);
+  // From the middle of face z = 0 to the middle of face x = 10: 5 to their shared edge, 5 up beyond.
+  const double a[3] = {5, 10, 0};
+  const double b[3] = {10, 10, 5};
+  VyrQel2DPointOnSupport from(&support, a);
+  VyrQel2DPointOnSupport to(&support, b);
+  ASSERT_EQ(from.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(to.LocateOnSupport(nullptr, 0), S_OK);
+  const VyrQelTessCoordinates start = from.GetTessCoordinates();
+  const VyrQelTessCoordinates end = to.GetTessCoordinates();
+  struct Case
+  {
+    double ratio;
+    double expected[3];
+  };
+  const Case cases[] = {{0.25, {7.5, 10, 0}}, {0.5, {10, 10, 0}}, {0.8, {10, 10, 3}}, {1.0, {10, 10, 5}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ratio);
+    VyrQelTessCoordinates found{};
+    ASSERT_EQ(support.PositionBetween(&start, &end, c.ratio, &found), 1);
+    ASSERT_NE(found.triangle, nullptr);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&found, at);
+    EXPECT_LT(Distance(at, c.expected), 1e-3);
+  }
+  VyrQelTessCoordinates found{};
+  EXPECT_EQ(support.PositionBetween(&start, nullptr, 0.5, &found), 0);
+  EXPECT_EQ(support.PositionBetween(&start, &end, 0.5, nullptr), 0);
+}
+
 TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
 {
   BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);

@@ -3,6 +3,7 @@
 #include "VyrCell.h"
 #include "VyrEdge.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveSol.h"
 #include "VyrTestBodies.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -151,6 +153,8 @@ namespace
 struct DirectingSupport : VyrQelTessSupport
 {
   using VyrQelTessSupport::ComputeProjectionDirections;
+  using VyrQelTessSupport::GetDirProjCoordinates;
+  using VyrQelTessSupport::GetLocalDirCoordinates;
 };
 }  // namespace
 
@@ -186,4 +190,113 @@ TEST(TessSupportProjection, DirectionsAtTheFreeBoundaryPointOutOfThePlate)
   delete[] directions;
   EXPECT_EQ(support.ComputeProjectionDirections(0, points, 2.0, into), -1);
   EXPECT_EQ(support.ComputeProjectionDirections(1, nullptr, 2.0, into), -1);
+}
+
+// Along a segment of the box [0, 10] x [0, 20] x [0, 30]: only forward from the point and only as far
+// as the vector reaches; the nearest cut wins.
+TEST(TessSupportProjection, ASegmentMeetsTheNearestFaceAheadWithinItsLength)
+{
+  BuiltSupport box = Build<DirectingSupport>(VyrTestBodies::Box(), 0.05);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<DirectingSupport&>(*box.support);
+  constexpr double none = std::numeric_limits<double>::max();
+  struct Case
+  {
+    const char* name;
+    double from[3];
+    double vector[3];
+    double distance;  // none: no cut
+    double z;         // of the cut
+  };
+  const Case cases[] = {
+      {"up to the bottom", {5, 10, -5}, {0, 0, 10}, 5.0, 0.0},
+      {"short of the bottom", {5, 10, -5}, {0, 0, 4}, none, 0.0},
+      {"away from the bottom", {5, 10, -5}, {0, 0, -10}, none, 0.0},
+      {"through both, the bottom first", {5, 10, -5}, {0, 0, 50}, 5.0, 0.0},
+      {"from inside, up to the top", {5, 10, 5}, {0, 0, 30}, 25.0, 30.0},
+      {"from inside, down", {5, 10, 5}, {0, 0, -30}, 5.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double vector[3] = {c.vector[0], c.vector[1], c.vector[2]};
+    VyrQelTessCoordinates location{};
+    double projection[3] = {0, 0, 0};
+    const double d = support.GetLocalDirCoordinates(c.from, vector, 1e-6, &location, projection);
+    if (c.distance == none)
+    {
+      EXPECT_EQ(d, none);
+      EXPECT_EQ(location.triangle, nullptr);
+      EXPECT_EQ(projection[0], none);
+      continue;
+    }
+    EXPECT_NEAR(d, c.distance, 1e-9);
+    ASSERT_NE(location.triangle, nullptr);
+    EXPECT_NEAR(projection[0], 5.0, 1e-9);
+    EXPECT_NEAR(projection[1], 10.0, 1e-9);
+    EXPECT_NEAR(projection[2], c.z, 1e-9);
+  }
+  double vector[3] = {0, 0, 10};
+  double projection[3];
+  EXPECT_EQ(support.GetLocalDirCoordinates(cases[0].from, vector, 1e-6, nullptr, projection), none);
+}
+
+// Along a line through a point of the box, both ways: as far as the reach plus twice the sag (0.05),
+// the nearest cut winning; the form that asks the support's grid finds the same cuts.
+TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachEitherWay)
+{
+  BuiltSupport box = Build<DirectingSupport>(VyrTestBodies::Box(), 0.05);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<DirectingSupport&>(*box.support);
+  support.SetGridActive();
+  VyrQelGrid* grid = support.GetGrid();
+  ASSERT_NE(grid, nullptr);
+  constexpr double none = std::numeric_limits<double>::max();
+  struct Case
+  {
+    const char* name;
+    double from[3];
+    double direction[3];
+    double reach;
+    double distance;  // none: no cut
+    double z;
+  };
+  const Case cases[] = {
+      {"within twice the sag, reach 0", {5, 10, 0.08}, {0, 0, 1}, 0.0, 0.08, 0.0},
+      {"beyond twice the sag, reach 0", {5, 10, 0.5}, {0, 0, 1}, 0.0, none, 0.0},
+      {"within the reach, behind", {5, 10, 0.5}, {0, 0, 3}, 1.0, 0.5, 0.0},
+      {"the nearer of two", {5, 10, 20}, {0, 0, -1}, 30.0, 10.0, 30.0},
+      {"outside, below", {5, 10, -2}, {0, 0, 1}, 3.0, 2.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (const bool withGrid : {false, true})
+    {
+      SCOPED_TRACE(withGrid ? "grid" : "every triangle");
+      double direction[3] = {c.direction[0], c.direction[1], c.direction[2]};
+      VyrQelTessCoordinates location{};
+      double projection[3] = {0, 0, 0};
+      const double d = withGrid
+                           ? support.GetDirProjCoordinates(c.from, direction, c.reach, grid, &location, projection)
+                           : support.GetDirProjCoordinates(c.from, direction, c.reach, &location, projection);
+      if (c.distance == none)
+      {
+        EXPECT_EQ(d, none);
+        EXPECT_EQ(location.triangle, nullptr);
+        continue;
+      }
+      EXPECT_NEAR(d, c.distance, 1e-9);
+      ASSERT_NE(location.triangle, nullptr);
+      EXPECT_NEAR(projection[0], 5.0, 1e-9);
+      EXPECT_NEAR(projection[1], 10.0, 1e-9);
+      EXPECT_NEAR(projection[2], c.z, 1e-9);
+    }
+  }
+  double direction[3] = {0, 0, 1};
+  VyrQelTessCoordinates location{};
+  double projection[3];
+  EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, direction, 1.0, nullptr, &location, projection), none);
+  double still[3] = {0, 0, 0};
+  EXPECT_EQ(support.GetDirProjCoordinates(cases[0].from, still, 1.0, grid, &location, projection), none);
 }

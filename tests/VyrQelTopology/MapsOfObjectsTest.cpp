@@ -133,6 +133,42 @@ TEST(MapOfObject, UniqueMapsRefuseASecondKeyAndInsertOnlyNewOnes)
   EXPECT_EQ(map.GetCount(), 4);
 }
 
+namespace
+{
+// Doubles and pointers insert as integers do: a new key goes where it is asked and the later ones move
+// up; a key held already keeps its place and takes the new value; the first insert fixes the type.
+template <class T>
+void ExpectInsertsOf(T first, T second, T third)
+{
+  const VyrTestDevLogCapture log;
+  VyrQelMapOfObject map(1);
+  ASSERT_EQ(map.InsertAt(0, K(0), first), S_OK);
+  ASSERT_EQ(map.InsertAt(0, K(1), second), S_OK);  // in front
+  EXPECT_EQ(map.InsertAt(1, K(0), third), S_OK);   // held: only its value changes
+  EXPECT_EQ(map.InsertAt(1, K(2), 7), E_FAIL);     // an integer in a map of another type
+  EXPECT_TRUE(log.Holds("Invalid insert int type"));
+  EXPECT_EQ(map.InsertAt(3, K(2), first), E_FAIL);
+  EXPECT_EQ(map.GetCount(), 2);
+  T value{};
+  EXPECT_EQ(map.Lookup(K(1), value), 0);
+  EXPECT_EQ(value, second);
+  EXPECT_EQ(map.Lookup(K(0), value), 1);
+  EXPECT_EQ(value, third);
+}
+}  // namespace
+
+TEST(MapOfObject, DoublesAndPointersInsertAsIntegersDo)
+{
+  {
+    SCOPED_TRACE("double");
+    ExpectInsertsOf(1.5, 2.5, 3.5);
+  }
+  {
+    SCOPED_TRACE("pointer");
+    ExpectInsertsOf<void*>(&keys[5], &keys[6], &keys[7]);
+  }
+}
+
 TEST(MapOfObject, SwapsRemovesAndClonesEntriesWithTheirValues)
 {
   const VyrTestDevLogCapture log;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -273,4 +274,98 @@ TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)
     EXPECT_EQ(domain->IsActive(), 0);
   // The uses now point to the copy's contour.
   EXPECT_EQ(copy->GetDomainContour(0)->GetComponentAt(0)->GetContour(), copy->GetDomainContour(0));
+}
+
+// Removing uses by their indices from the bottom face's contour: the uses left keep their order, each
+// removed use gives back the one reference the contour held, an index given twice counts once, and a
+// bad index changes nothing.
+TEST(DomainContour, RemovingUsesByIndexReleasesEachOnceAndKeepsTheOrder)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopContour* contour = face->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelTopEdgeUse* uses[4];
+  for (int i = 0; i < 4; ++i)
+    uses[i] = contour->GetComponentAt(i);
+  const auto references = [](VyrQelTopEdgeUse* use) {
+    use->AddRef();
+    return use->Release();
+  };
+  unsigned long before[4];
+  for (int i = 0; i < 4; ++i)
+    before[i] = references(uses[i]);
+
+  int outside[2] = {0, 4};
+  EXPECT_EQ(contour->RemoveComponents(outside, 2), -1);
+  int negative[1] = {-1};
+  EXPECT_EQ(contour->RemoveComponents(negative, 1), -1);
+  EXPECT_EQ(contour->RemoveComponents(nullptr, 1), -1);
+  EXPECT_EQ(contour->RemoveComponents(outside, -1), -1);
+  EXPECT_EQ(contour->RemoveComponents(outside, 0), 4);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(references(uses[i]), before[i]);
+
+  int indices[3] = {3, 1, 3};
+  EXPECT_EQ(contour->RemoveComponents(indices, 3), 2);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 2);
+  EXPECT_EQ(contour->GetComponentAt(0), uses[0]);
+  EXPECT_EQ(contour->GetComponentAt(1), uses[2]);
+  EXPECT_EQ(references(uses[0]), before[0]);
+  EXPECT_EQ(references(uses[1]), before[1] - 1);
+  EXPECT_EQ(references(uses[2]), before[2]);
+  EXPECT_EQ(references(uses[3]), before[3] - 1);
+}
+
+// Joining the contours of two neighbouring domains into a new contour of the first domain: this
+// contour from the use given, then the other's from its use, each in its cyclic order.
+TEST(DomainContour, JoiningTwoContoursMakesANewContourOfBothInCyclicOrder)
+{
+  LoadedBox box;
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DomainOnBottom(box, face, contour, domain));
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* sideFace = box.manager->RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(sideFace, nullptr);
+  VyrQelTopDomainContour* other = nullptr;
+  ASSERT_NE(box.DomainOn(sideFace, other), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  ASSERT_EQ(other->GetNumberOfComponents(), 4);
+  std::vector<VyrQelTopEdgeUse*> mine;
+  std::vector<VyrQelTopEdgeUse*> theirs;
+  for (int i = 0; i < 4; ++i)
+  {
+    mine.push_back(contour->GetComponentAt(i));
+    theirs.push_back(other->GetComponentAt(i));
+  }
+
+  VyrQelTopDomainContour* joined = reinterpret_cast<VyrQelTopDomainContour*>(1);
+  EXPECT_EQ(contour->Include(nullptr, theirs[0], joined), E_INVALIDARG);
+  EXPECT_EQ(joined, nullptr);
+  EXPECT_EQ(contour->Include(theirs[0], theirs[1], joined), E_FAIL);  // not a use of this contour
+  EXPECT_EQ(joined, nullptr);
+  // The first entry is not a closed edge: nothing to make one contour of.
+  EXPECT_EQ(contour->TransformInMonoContour(), -1);
+
+  ASSERT_EQ(contour->Include(mine[2], theirs[3], joined), S_OK);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(joined->GetDomain(), domain);
+  const VyrQelTopEdgeUse* expected[8] = {mine[2], mine[3], mine[0], mine[1], theirs[3], theirs[0], theirs[1], theirs[2]};
+  ASSERT_EQ(joined->GetNumberOfComponents(), 8);
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(joined->GetComponentAt(i), expected[i]) << i;
+    EXPECT_EQ(joined->GetComponentAt(i)->GetContour(), joined) << i;
+  }
+  EXPECT_EQ(contour->GetNumberOfComponents(), 0);
+  EXPECT_FALSE(contour->IsActive());
+  EXPECT_EQ(other->GetNumberOfComponents(), 4);  // left for the caller to remove
+  // An empty contour has no first edge either.
+  EXPECT_EQ(contour->TransformInMonoContour(), -1);
 }

@@ -108,3 +108,35 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
   for (const auto& [cadFace, topFace] : box.faces)
     EXPECT_TRUE(topFace->GetTessFace()->IsActive());
 }
+
+// A near disc of radius 10 (two arcs over a chord of 20, 19.9 apart) is a disc whether its face belongs to one domain or two; with
+// two, the contour's mean plane and the tessellation inside it stand for the face's plane.
+TEST(DomainGeometry, ADiscIsADiscAlsoOnAFaceSharedWithAnotherDomain)
+{
+  struct Case
+  {
+    double gap;
+    bool shared;
+    bool disc;
+  };
+  const Case cases[] = {{19.9, false, true}, {19.9, true, true}, {8.0, true, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << (c.shared ? ", shared" : ""));
+    LoadedBox box(VyrTestBodies::TwoArcs(c.gap));
+    ASSERT_TRUE(box.Built());
+    ASSERT_EQ(box.faces.size(), 1u);
+    VyrQelTopFace* face = box.faces.begin()->second;
+    VyrQelTopDomainContour* contour = nullptr;
+    VyrQelTopDomain* domain = box.DomainOn(face, contour);
+    ASSERT_NE(domain, nullptr);
+    if (c.shared)
+    {
+      VyrQelTopDomainContour* other = nullptr;
+      ASSERT_NE(box.DomainOn(face, other), nullptr);
+      EXPECT_FALSE(domain->IsFacesEquivalent(0));
+    }
+    EXPECT_EQ(domain->IsADisc(0) != 0, c.disc);
+    EXPECT_EQ(domain->IsADisc(1) != 0, c.disc);
+  }
+}

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,33 @@ TEST(EdgeKinds, CutPiecesAnswerAsTheirParent)
       double relative[3] = {0.0, 0.0, 0.0};
       EXPECT_EQ(cut.second->LocatePointUseGeometry(0.5, relative), S_OK);
       ExpectSameTriple(relative, At(parent, first + 0.5 * second).xyz, 1e-3 * length);
+      // The radii at positions of the piece are the parent's at the same points of the curve.
+      double asked[2] = {0.25, 0.6};
+      double* positions = asked;
+      double* radii = nullptr;
+      double* points = nullptr;
+      int count = 2;
+      ASSERT_EQ(cut.second->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+      ASSERT_EQ(count, 2);
+      for (int k = 0; k < 2; ++k)
+      {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(positions[k], k == 0 ? 0.25 : 0.6, 1e-9);
+        if (hole)
+        {
+          EXPECT_NEAR(radii[k], 10.0, 1e-6);
+        }
+        else
+        {
+          EXPECT_GT(radii[k], 1e6);
+        }
+        // On the curve, the tessellation's point within its sag (0.1).
+        ExpectSameTriple(points + 3 * k, At(parent, first + positions[k] * second).xyz, 0.1);
+      }
+      std::free(radii);
+      std::free(points);
+      count = 0;
+      EXPECT_EQ(cut.second->ComputeRadiiFromAbs(count, positions, radii, points, 0), E_FAIL);
       ExpectTopologySound(*body.manager);
 
       EXPECT_EQ(cut.second->Suppress(), S_OK);

@@ -157,6 +157,9 @@ private:
     if (!_Spec)
       return VYR_FAIL("the mapped specification is gone");
     VYR_TRY(_Spec->SetPartitions(partitions));
+    // The state tells the specification the shape of its face (four sides, or a ring of two loops
+    // without corners) before it counts the boundary's edges; what it answers is the meshing's to say.
+    (void)_Spec->GetState();
     return _Spec->UpdateMesh(nullptr);
   }
 

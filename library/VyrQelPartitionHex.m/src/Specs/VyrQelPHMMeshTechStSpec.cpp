@@ -126,14 +126,16 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
     HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
     for (int k = 0; linked && k < count; ++k)
     {
-      // The objects belong to their topology manager: the list keeps them without a reference.
+      // The objects belong to their topology manager: the link hands each over with a reference,
+      // given back here, and the list keeps them without one. Anything else the link answers (the
+      // studio partitions it gives a studio specification) comes without a reference and stays as it is.
       auto* object = dynamic_cast<VyrQelTopologicalObject*>(linked[k]);
       if (!object || static_cast<int>(object->GetDimension()) != dimension)
         result = E_FAIL;
       else if (SUCCEEDED(result))
         objects.Append(object);
-      if (linked[k])
-        linked[k]->Release();
+      if (object)
+        object->Release();
     }
     delete[] linked;
     if (FAILED(result))

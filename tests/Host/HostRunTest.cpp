@@ -278,6 +278,32 @@ TEST_F(HostRun, FacesMeshedAgainAfterTheInterferenceStepAreOptimisedToo)
   std::filesystem::remove(output);
 }
 
+// A mesh asked in quadrangles only that keeps triangles says so, with their number, where they lie.
+TEST_F(HostRun, TrianglesLeftInAQuadranglesOnlyMeshAreReportedAsTriangles)
+{
+  const std::string step = VyrTestSharedFolder() + "/corpus/real/glass-bottle.step";
+  if (!std::filesystem::exists(step))
+    GTEST_SKIP() << "no corpus part " << step;
+  const std::string output = Path("bottle.vtu");
+  const Ran ran =
+      Run(VyrHostCommand::Surface, step, 3.0, output, {}, 1, VyrHostShape::Quadrangles, VyrHostMesher::Quad);
+  ASSERT_EQ(ran.code, kExitMeshed) << ran.err;
+
+  const std::string label = "triangles";
+  const std::size_t line = ran.out.find("\n" + label);
+  ASSERT_NE(line, std::string::npos) << ran.out;
+  const int triangles = std::stoi(ran.out.substr(line + 1 + label.size()));
+  if (triangles == 0)
+    GTEST_SKIP() << "the bottle closes in quadrangles now; the warning has no case here";
+  EXPECT_NE(ran.err.find("vyrqel: warning: " + std::to_string(triangles) +
+                         " triangles are left here in a mesh of quadrangles only"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_NE(ran.err.find("[StudioERR_0012]"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.err.find("break the quality criteria"), std::string::npos) << ran.err;
+  std::filesystem::remove(output);
+}
+
 // Corpus parts whose mesh once ended in a crash: each run ends with a mesh or a failure that names
 // the faces, and writes what it meshed.
 TEST_F(HostRun, CorpusPartsThatOnceCrashedEndWithAMeshOrAFailure)

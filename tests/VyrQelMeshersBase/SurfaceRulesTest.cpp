@@ -469,6 +469,46 @@ TEST(RulesMesher, DefaultFlangeRulesCoverConsecutiveRanges)
   mesher->Release();
 }
 
+// The fillet removal rule takes fillets up to five sizes wide and of at most about four layers; it is
+// added switched off, and the minimum size plays no part.
+TEST(RulesMesher, TheFilletRemovalRuleSelectsNarrowFilletsAndIsAddedInactive)
+{
+  auto* mesher = new TestRulesMesher();
+  EXPECT_EQ(mesher->AddRemoveFilletRule(1.0, 2.0), E_UNEXPECTED);
+  for (const double minimum : {0.0, 1.5})
+  {
+    SCOPED_TRACE(minimum);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    mesher->Use(rules);
+    ASSERT_EQ(mesher->AddRemoveFilletRule(minimum, 2.0), S_OK);
+    ASSERT_EQ(rules->GetNumberOfRules(), 1);
+    VyrIQelRule* rule = RuleOf(rules, "VyrQelTopSuppressFilletRule");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->GetActivity(), 0);
+    VyrQelFeatureSelection* selection = nullptr;
+    rule->GetSelection(selection);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetType(), VyrQelShapeFilletToRemove);
+    const struct
+    {
+      int parameter;
+      double high;
+    } ranges[] = {{0, 10.0}, {1, 4.001}};
+    for (const auto& r : ranges)
+    {
+      unsigned char flags[2] = {0, 0};
+      double range[2] = {-1.0, -1.0};
+      ASSERT_EQ(selection->GetParameterRange(r.parameter, flags, range), S_OK);
+      EXPECT_EQ(flags[0], 1);
+      EXPECT_EQ(flags[1], 1);
+      EXPECT_DOUBLE_EQ(range[0], 0.0);
+      EXPECT_DOUBLE_EQ(range[1], r.high);
+    }
+  }
+  mesher->Release();
+}
+
 TEST(RulesMesher, AnUnreadableRuleSetFailsTheRequestWithItsError)
 {
   VyrQelErrorServices::ClearReportedErrors();

@@ -28,6 +28,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrEQelStCaptureSpec.h"
 #include "VyrQelCaptureMeshTools.h"
+#include "VyrQelGrid.h"
 #include "VyrQelStCaptureSpecParms.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -436,6 +438,27 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
     map->IsSizeImposed(imposed);
     EXPECT_GE(imposed, 2);  // imposed sizes are added to what the map held
   }
+
+  // A mesh edge taken out of the tools leaves the grid; its empty record has nothing left to take out.
+  VyrQelGrid* grid = tools.GetGrid();
+  ASSERT_NE(grid, nullptr);
+  auto inGrid = [grid] {
+    double box[6];
+    grid->GetBox(box);
+    int count = 0;
+    void** objects = nullptr;
+    grid->GetNeighborObjects(box, count, objects);
+    std::free(objects);
+    return count;
+  };
+  const int held = inGrid();
+  ASSERT_GT(held, 5);
+  EXPECT_EQ(tools.DeleteMeshEdge(-1), E_INVALIDARG);
+  EXPECT_EQ(tools.DeleteMeshEdge(1 << 30), E_INVALIDARG);
+  ASSERT_EQ(tools.DeleteMeshEdge(0), S_OK);
+  EXPECT_EQ(inGrid(), held - 1);
+  ASSERT_EQ(tools.DeleteMeshEdge(0), S_OK);
+  EXPECT_EQ(inGrid(), held - 1);
 
   // Without the automatic capture, its specs go.
   ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 0, 3, 0), S_OK);

@@ -279,13 +279,55 @@ TEST(SurfaceRules, ParameterAccessesTranslateNamesAndSwitches)
 
   const VyrQelRulesSet_var triaRules =
       Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"><Parameter name=\"NbCellsPerGap\" "
-           "use=\"1\">3</Parameter></Rule>",
+           "use=\"1\">3</Parameter></Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>",
            "VyrQelSurfTriaRule");
   auto* tria = new VyrEQelSurfTriaRulesMesherParameterAccess();
   EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGap", value), S_OK);
   EXPECT_EQ(value, 2);
   EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
   EXPECT_EQ(value, 3);
+
+  // Writing: the count and the switch of the cells per gap apart, a switch on only at 2.
+  EXPECT_EQ(tria->SetGlobalSpecification(triaRules, "MinCellsPerGapValue", 5), S_OK);
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
+  EXPECT_EQ(value, 5);
+  for (const int written : {1, 2, 0})
+  {
+    EXPECT_EQ(tria->SetGlobalSpecification(triaRules, "MinCellsPerGap", written), S_OK);
+    EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "NbCellsPerGap", value), S_OK);
+    EXPECT_EQ(value, written == 2 ? 2 : 1) << written;
+  }
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(tria->SetGlobalSpecification(nullptr, "MinCellsPerGap", 2), E_INVALIDARG);
+
+  // Reals: the tria access translates the logo height both ways, and the sags too.
+  const struct
+  {
+    const char* asked;
+    const char* rule;
+  } reals[] = {{"LogosMaxHeight", "LogosMaxHeigth"},
+               {"AbsoluteSagValue", "AbsoluteSag"},
+               {"ProportionalSagValue", "ProportionalSag"},
+               {"MeshSizeValue", "MeshSize"}};
+  double written = 1.5;
+  for (const auto& r : reals)
+  {
+    SCOPED_TRACE(r.asked);
+    written += 1.0;
+    ASSERT_EQ(tria->SetGlobalSpecification(triaRules, r.asked, written), S_OK);
+    EXPECT_EQ(tria->GetGlobalSpecification(triaRules, r.asked, size), S_OK);
+    EXPECT_EQ(size, written);
+    VyrIQelRule* holder = triaRules->LocateParameter(r.rule);
+    ASSERT_NE(holder, nullptr);
+    double stored = 0.0;
+    ASSERT_EQ(holder->GetParameter(r.rule, 1, &stored), S_OK);
+    EXPECT_EQ(stored, written);
+  }
+  EXPECT_EQ(tria->SetGlobalSpecification(nullptr, "MeshSizeValue", 1.0), E_INVALIDARG);
+  VyrUnicodeString type;
+  EXPECT_EQ(tria->GetRulesSetType(type), S_OK);
+  EXPECT_EQ(type, "VyrQelSurfTriaRule");
   tria->Release();
 }
 

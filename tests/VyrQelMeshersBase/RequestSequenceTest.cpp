@@ -106,6 +106,33 @@ TEST_F(RequestSequence, ANullPartRunsNothing)
   mesher->Release();
 }
 
+// Closing without a part does nothing; without studio and topology the part hears that its
+// edition closes with an incomplete mesh, and the frame's own close is not run.
+TEST_F(RequestSequence, AClosedRequestWithoutStudioLeavesThePartIncomplete)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->OnClose(1), S_OK);
+  VyrIQelMeshPartPrivate* part = nullptr;
+  ASSERT_EQ(_part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&part)), S_OK);
+  ASSERT_EQ(part->Close(1, 0, 0, 0), S_OK);  // a part that held a complete mesh
+  ASSERT_TRUE(_part->IsUpToDate());
+  ASSERT_EQ(part->OpenEdition(1), S_OK);
+  EXPECT_EQ(part->GetEdition(), VyrIQelMeshPartPrivate::Edition::Open);
+  ASSERT_EQ(mesher->Init(_part), S_OK);
+  EXPECT_EQ(mesher->OnClose(1), S_OK);
+  EXPECT_EQ(part->GetEdition(), VyrIQelMeshPartPrivate::Edition::Closed);
+  EXPECT_FALSE(_part->IsUpToDate());
+  EXPECT_EQ(mesher->calls, "");
+
+  // Whether the frame remeshes by itself, or always, is only kept for its caller.
+  EXPECT_EQ(mesher->SetAutoRemesh(1), S_OK);
+  EXPECT_EQ(mesher->SetForceRemesh(1), S_OK);
+  EXPECT_EQ(mesher->GetAutoRemesh(), 1);
+  EXPECT_EQ(mesher->GetForceRemesh(), 1);
+  part->Release();
+  mesher->Release();
+}
+
 TEST_F(RequestSequence, StepsRefuseWhatIsMissing)
 {
   auto* mesher = new ScriptedMesher();

@@ -6,9 +6,12 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrObject.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+#include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +133,42 @@ TEST_F(RequestSequence, AClosedRequestWithoutStudioLeavesThePartIncomplete)
   EXPECT_EQ(mesher->GetAutoRemesh(), 1);
   EXPECT_EQ(mesher->GetForceRemesh(), 1);
   part->Release();
+  mesher->Release();
+}
+
+// Invalidating a part drops the stored stream of its topology only, and marks the part out of date.
+TEST_F(RequestSequence, InvalidatingDropsTheTopologyStreamOnly)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->Invalidate(nullptr), E_FAIL);
+  EXPECT_EQ(mesher->Invalidate(_part), E_FAIL);  // no topology component
+
+  auto* topology = new VyrObject("TestTopology");
+  auto* mesh = new VyrObject("TestMesh");
+  ASSERT_EQ(_part->SetComponent("Topology", topology), S_OK);
+  ASSERT_EQ(_part->SetComponent("Mesh", mesh), S_OK);
+  const unsigned char bytes[] = {1, 2, 3};
+  for (const char* component : {"Topology", "Mesh"})
+  {
+    VyrIQelStreamAccess* writer = VyrQelStreamServices::GetStreamForFeature(_part, component, 1);
+    ASSERT_NE(writer, nullptr) << component;
+    ASSERT_EQ(writer->SetStream(sizeof bytes, bytes), S_OK);
+    writer->Release();
+  }
+  _part->SetUpToDate(true);
+  EXPECT_EQ(mesher->Invalidate(_part), S_OK);
+  EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(_part, "Topology", 0), nullptr);
+  VyrIQelStreamAccess* kept = VyrQelStreamServices::GetStreamForFeature(_part, "Mesh", 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetSize(), sizeof bytes);
+  kept->Release();
+  EXPECT_FALSE(_part->IsUpToDate());
+  // Nothing left to drop: the part is still told.
+  _part->SetUpToDate(true);
+  EXPECT_EQ(mesher->Invalidate(_part), S_OK);
+  EXPECT_FALSE(_part->IsUpToDate());
+  mesh->Release();
+  topology->Release();
   mesher->Release();
 }
 

@@ -3,19 +3,23 @@
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrError.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelStreamAccess.h"
 #include "VyrObject.h"
 #include "VyrQelGenericMesher.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelSupportServices.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -245,4 +249,43 @@ TEST_F(RequestSequence, TheSupportDefinitionListsTheCleanedFacesOfThePart)
   cleanedFace->Release();
   cleanedEdge->Release();
   support->Release();
+}
+
+// A list of supports is checked path by path: the first failure stops it, a null entry is refused,
+// and otherwise the last path's answer stands.
+TEST_F(RequestSequence, AListOfSupportsAnswersItsFirstFailureOrItsLastPath)
+{
+  VyrBody_var body = VyrBodyBuilder::Rectangle(10.0, 5.0);
+  auto* resolved = new VyrQelPath();
+  resolved->SetBody(body.Get());
+  auto* unloaded = new VyrQelPath();  // designates nothing yet
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelPath*> paths;
+    unsigned char load;
+    HRESULT expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"none", {}, 1, S_OK, ""},
+      {"one resolved", {resolved}, 1, S_OK, ""},
+      {"an unloaded one last, not loading", {resolved, unloaded}, 0, S_FALSE, ""},
+      {"an unloaded one first, not loading", {unloaded, resolved}, 0, S_OK, ""},
+      {"an unloaded one, loading", {unloaded, resolved}, 1, E_FAIL, "ERR_0015"},
+      {"a null entry", {resolved, nullptr}, 1, E_FAIL, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    _part->RemoveErrors();
+    VyrQelListOfPath paths;
+    for (VyrQelPath* path : c.paths)
+      paths.Append(path);
+    EXPECT_EQ(VyrQelSupportServices::Check(paths, _part, c.load), c.expected);
+    const int errors = _part->GetNumberOfErrors();
+    EXPECT_EQ(errors > 0 ? _part->GetError(errors - 1)->GetKey() : std::string(), c.error);
+  }
+  unloaded->Release();
+  resolved->Release();
 }

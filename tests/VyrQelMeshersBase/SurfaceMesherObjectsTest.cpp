@@ -445,7 +445,8 @@ TEST(SpecParameterAccess, ReadsTheSpecificationsValuesAndItsSwitchesAtTwo)
     const char* name;
     HRESULT result;
     unsigned char on;
-  } switches[] = {{"Off", S_OK, 0}, {"On", S_OK, 1}, {"Three", S_OK, 0}, {"Size", E_FAIL, 0}, {"None", E_FAIL, 0}};
+  } switches[] = {
+      {"Off", S_OK, 0}, {"On", S_OK, 1}, {"Three", S_OK, 0}, {"Size", E_FAIL, 0}, {"None", E_FAIL, 0}};
   for (const auto& s : switches)
   {
     unsigned char on = 7;

@@ -5,6 +5,7 @@
 #include "VyrEQelSurfTriaRulesMesherParameterAccess.h"
 #include "VyrEQelSurfaceQuadRulesMesherAdapter.h"
 #include "VyrEQelSurfaceRulesMesherAdapter.h"
+#include "VyrEQelSurfaceRulesMesherParameterAccess.h"
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
@@ -329,6 +330,33 @@ TEST(SurfaceRules, ParameterAccessesTranslateNamesAndSwitches)
   EXPECT_EQ(tria->GetRulesSetType(type), S_OK);
   EXPECT_EQ(type, "VyrQelSurfTriaRule");
   tria->Release();
+}
+
+// The generic surface access exchanges the topology rule's switches as 2 and 1, and names its rules.
+TEST(SurfaceRules, TheGenericAccessWritesSwitchesOnlyAtTwo)
+{
+  const VyrQelRulesSet_var rules =
+      Read("<Rule type=\"VyrQelSurfaceTopologyRule\" active=\"1\"></Rule>", "VyrQelRules");
+  ASSERT_TRUE(rules);
+  auto* generic = new VyrEQelSurfaceRulesMesherParameterAccess();
+  for (const char* name : {"SewAllButtonHoles", "SuppressHoles", "GeometrySimplification"})
+  {
+    SCOPED_TRACE(name);
+    int value = 0;
+    for (const int written : {2, 1, 2, 0})
+    {
+      ASSERT_EQ(generic->SetGlobalSpecification(rules, name, written), S_OK) << written;
+      EXPECT_EQ(generic->GetGlobalSpecification(rules, name, value), S_OK);
+      EXPECT_EQ(value, written == 2 ? 2 : 1) << written;
+    }
+    EXPECT_EQ(generic->SetGlobalSpecification(nullptr, name, 2), E_INVALIDARG);
+  }
+  VyrUnicodeString text;
+  EXPECT_EQ(generic->GetRulesSetType(text), S_OK);
+  EXPECT_EQ(text, "VyrQelRules");
+  EXPECT_EQ(generic->GetMeshRuleAttribute(text), S_OK);
+  EXPECT_EQ(text, "SurfaceMeshRule");
+  generic->Release();
 }
 
 TEST(RulesMesher, SortRulesPutsHolesFirstAndFilletsByLayers)

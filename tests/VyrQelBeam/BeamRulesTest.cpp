@@ -84,3 +84,53 @@ TEST_F(BeamRules, TheParameterAccessSpeaksTheMesherNames)
   EXPECT_EQ(type, "VyrQelBeamRule");
   access->Release();
 }
+
+// Reals written under the mesher's names land on the rules' own parameters, and read back the same
+// way; the topology rule checks nothing and the mesh rule belongs to the mesh component.
+TEST_F(BeamRules, RealsWrittenByTheMesherNamesReachTheRuleParameters)
+{
+  auto* topology = new VyrEQelBeamTopologyRule();
+  topology->Initialize();
+  _rules->AddRule(topology);
+  // A minimum above the size, which the mesh rule refuses, is no concern of the topology rule.
+  const double minimum = 12.0;
+  _mesh->SetParameter("MinMeshSize", 1, &minimum);
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(topology->CheckDefinition(_rules, error, nullptr), S_OK);
+  EXPECT_EQ(error, nullptr);
+  VyrUnicodeString component;
+  _mesh->GetComponent(component);
+  EXPECT_EQ(component, "Mesh");
+
+  auto* access = new VyrEQelBeamRulesMesherParameterAccess();
+  const struct
+  {
+    const char* asked;
+    const char* parameter;
+    VyrIQelRule* holder;
+  } names[] = {{"MeshSizeValue", "MeshSize", _mesh},
+               {"AngleBetweenCurvesValue", "AngleBetweenCurves", topology},
+               {"AbsoluteSagValue", "AbsoluteSag", _mesh},
+               {"ProportionalSagValue", "ProportionalSag", _mesh},
+               {"MinSizeForSagsValue", "MinMeshSize", _mesh},
+               {"MeshSize", "MeshSize", _mesh}};
+  double value = 3.25;
+  for (const auto& n : names)
+  {
+    SCOPED_TRACE(n.asked);
+    value += 1.0;
+    ASSERT_EQ(access->SetGlobalSpecification(_rules, n.asked, value), S_OK);
+    double stored = 0.0;
+    ASSERT_EQ(n.holder->GetParameter(n.parameter, 1, &stored), S_OK);
+    EXPECT_EQ(stored, value);
+    double read = 0.0;
+    EXPECT_EQ(access->GetGlobalSpecification(_rules, n.asked, read), S_OK);
+    EXPECT_EQ(read, value);
+  }
+  EXPECT_EQ(access->SetGlobalSpecification(nullptr, "MeshSizeValue", 1.0), E_INVALIDARG);
+  double read = 5.0;
+  EXPECT_EQ(access->GetGlobalSpecification(nullptr, "MeshSizeValue", read), E_INVALIDARG);
+  EXPECT_EQ(read, 0.0);
+  access->Release();
+  topology->Release();
+}

@@ -28,6 +28,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrEQelStCaptureSpec.h"
 #include "VyrQelCaptureMeshTools.h"
+#include "VyrQelGrid.h"
 #include "VyrQelStCaptureSpecParms.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -426,6 +428,28 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
     EXPECT_EQ(state, VyrQelStSpecMeshed);
   }
 
+  // The abscissas of the captured nodes, the same for every partition of the spec and for no other.
+  int count = -1;
+  double* abscissas = nullptr;
+  EXPECT_EQ(spec->ComputeAbscissa(nullptr, count, abscissas), E_UNEXPECTED);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(spec->ComputeAbscissa(on[0], count, abscissas), S_OK);
+  const std::vector<double> along(abscissas, abscissas + count);
+  delete[] abscissas;
+  // The neighbour's five equal edges: its four inner nodes at fifths of the edge.
+  ASSERT_EQ(along.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(along[i], 0.2 * (i + 1), 1e-9) << i;
+  ASSERT_EQ(spec->ComputeAbscissa(on[1], count, abscissas), S_OK);
+  EXPECT_EQ(std::vector<double>(abscissas, abscissas + count), along);
+  delete[] abscissas;
+  VyrIQelStPartition* outside = studio->GetFirstPartition();
+  while (outside && (outside == on[0] || outside == on[1] || outside == on[2]))
+    outside = outside->GetNext();
+  ASSERT_NE(outside, nullptr);
+  EXPECT_EQ(spec->ComputeAbscissa(outside, count, abscissas), E_FAIL);
+  EXPECT_EQ(abscissas, nullptr);
+
   // The captured nodes inside the edge impose sizes on the studio's size map.
   EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
   if (VyrIQelSizeMap* map = studio->GetSizeMap())
@@ -436,6 +460,27 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
     map->IsSizeImposed(imposed);
     EXPECT_GE(imposed, 2);  // imposed sizes are added to what the map held
   }
+
+  // A mesh edge taken out of the tools leaves the grid; its empty record has nothing left to take out.
+  VyrQelGrid* grid = tools.GetGrid();
+  ASSERT_NE(grid, nullptr);
+  auto inGrid = [grid] {
+    double box[6];
+    grid->GetBox(box);
+    int count = 0;
+    void** objects = nullptr;
+    grid->GetNeighborObjects(box, count, objects);
+    std::free(objects);
+    return count;
+  };
+  const int held = inGrid();
+  ASSERT_GT(held, 5);
+  EXPECT_EQ(tools.DeleteMeshEdge(-1), E_INVALIDARG);
+  EXPECT_EQ(tools.DeleteMeshEdge(1 << 30), E_INVALIDARG);
+  ASSERT_EQ(tools.DeleteMeshEdge(0), S_OK);
+  EXPECT_EQ(inGrid(), held - 1);
+  ASSERT_EQ(tools.DeleteMeshEdge(0), S_OK);
+  EXPECT_EQ(inGrid(), held - 1);
 
   // Without the automatic capture, its specs go.
   ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 0, 3, 0), S_OK);

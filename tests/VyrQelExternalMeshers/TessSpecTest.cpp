@@ -4,13 +4,19 @@
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelSpecSizes.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStObject.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -101,5 +107,40 @@ TEST(TessSpec, OnlyFacesAreTakenAndAFaceWithoutEdgesIsNotReady)
   // A partition already meshed and valid is left as it is.
   face->SetMeshState(VyrQelStMeshMeshed);
   EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
+  handle->Release();
+}
+
+// The edges around a face are meshed at the specification's size; a closed edge gets at least
+// four elements, and an edge that is meshed already is left alone.
+TEST(TessSpec, EdgesAreMeshedAtItsSizeAndAClosedOneInFourAtLeast)
+{
+  VyrTestEdgeStudio edges;
+  VyrQelExtIStPartition1D* segment = edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* loop = edges.Edge(2, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}}, {});
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelStTessSpec* spec = MakeSpec("VyrQelStudioTessSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(edges.test.studio);
+  const double size = 2.5;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+
+  const struct
+  {
+    VyrQelExtIStPartition1D* edge;
+    int elements;
+  } cases[] = {{segment, 4}, {loop, 4}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.edge->GetTag());
+    ASSERT_EQ(spec->UpdateMesh(c.edge), S_OK);
+    EXPECT_EQ(c.edge->GetNumberOf(1), c.elements);
+    for (VyrQelStObject* element = c.edge->GetFirst(1); element; element = element->GetNext())
+      EXPECT_EQ(element->IsFrozen(), 0);
+  }
+  EXPECT_EQ(VyrValidateStudio(*edges.test.studio), std::vector<std::string>());
+
+  segment->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(spec->UpdateMesh(segment), S_FALSE);
+  EXPECT_EQ(segment->GetNumberOf(1), 4);
   handle->Release();
 }

@@ -11,11 +11,14 @@
 #include "VyrQelNode.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,6 +113,132 @@ TEST(MeshTopo, ACubeHasTwelveWiresAndSixContoursOfFourSegments)
     }
   }
   EXPECT_EQ(topo.Stat(), S_OK);
+}
+
+// A cube side's contour, its edges turned every way, is oriented head to tail by SortNodes; its
+// queries find the neighbouring edge at a node and the two triangles of the side.
+TEST(MeshTopo, ASideContourIsOrientedHeadToTailAndAnswersItsQueries)
+{
+  VyrQelMeshTopo topo;
+  Cube(topo);
+  ASSERT_EQ(topo.Run(45.0), S_OK);
+  VyrQelMeshTopoContour& contour = topo.GetContours()[0];
+  ASSERT_EQ(contour.GetNbEdgesContour(), 4);
+  VyrQelMeshTopoEdge* const* edges = contour.GetEdges();
+  for (int mask = 0; mask < 16; ++mask)
+  {
+    for (int i = 0; i < 4; ++i)
+      if (mask & (1 << i))
+        edges[i]->Swap();
+    ASSERT_EQ(contour.SortNodes(), S_OK);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(edges[i]->GetNode(1), edges[(i + 1) % 4]->GetNode(0)) << "swaps " << mask << ", edge " << i;
+  }
+
+  // A cube edge's midpoint lies halfway along one axis only.
+  double centre[3];
+  edges[0]->GetCenter(centre);
+  EXPECT_EQ(std::count(centre, centre + 3, 0.5), 1);
+
+  VyrQelMeshTopoEdge* other = nullptr;
+  contour.GetEdgeFromNode(edges[0]->GetNode(1), edges[0], other);
+  EXPECT_EQ(other, edges[1]);
+  contour.GetEdgeFromNode(edges[0]->GetNode(0), edges[0], other);
+  EXPECT_EQ(other, edges[3]);
+  contour.GetEdgeFromNode(nullptr, edges[0], other);
+  EXPECT_EQ(other, nullptr);
+  const VyrQelMeshTopoNode* away = nullptr;
+  for (int n = 0; n < topo.GetNbNodes() && !away; ++n)
+    if (std::none_of(edges, edges + 4, [&](const VyrQelMeshTopoEdge* e) {
+          return e->OtherNode(topo.GetNodes()[n]) != nullptr;
+        }))
+      away = topo.GetNodes()[n];
+  ASSERT_NE(away, nullptr);
+  contour.GetEdgeFromNode(away, edges[0], other);
+  EXPECT_EQ(other, nullptr);
+
+  // Only the side's own two triangles have two sides on its contour; the others touch it by one.
+  int inside = 0;
+  for (int f = 0; f < topo.GetNbFaces(); ++f)
+    if (VyrQelMeshTopoContour::FaceInContour(topo.GetFaces()[f], edges, 4))
+      ++inside;
+  EXPECT_EQ(inside, 2);
+  EXPECT_FALSE(VyrQelMeshTopoContour::FaceInContour(nullptr, edges, 4));
+  EXPECT_FALSE(VyrQelMeshTopoContour::FaceInContour(topo.GetFaces()[0], nullptr, 4));
+
+  // The dumps write each contour edge's node numbers and the fields of nodes and edges.
+  const std::string dumped = VyrTestPrinted([&] { contour.Dump(); });
+  EXPECT_NE(dumped.find("  _NbEdgesContour = 4\n"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("  " + std::to_string(edges[0]->GetNode(0)->GetNumber()) + " " +
+                        std::to_string(edges[0]->GetNode(1)->GetNumber()) + "\n"),
+            std::string::npos)
+      << dumped;
+  EXPECT_EQ(dumped.substr(dumped.size() - 37), "------------------------------------\n");
+  EXPECT_NE(VyrTestPrinted([&] { edges[0]->Dump(); }).find("  _Degree = 2\n"), std::string::npos);
+  EXPECT_NE(VyrTestPrinted([&] { edges[0]->GetNode(0)->Dump(); }).find("  _Degree = 3\n"), std::string::npos);
+}
+
+// A contour filled edge by edge: room for n null edges, positions checked, then chained like one
+// built from a region.
+TEST(MeshTopo, AContourFilledEdgeByEdgeIsChained)
+{
+  VyrQelMeshTopo topo;
+  Cube(topo);
+  ASSERT_EQ(topo.Run(45.0), S_OK);
+  VyrQelMeshTopoEdge* const* side = topo.GetContours()[0].GetEdges();
+
+  VyrQelMeshTopoContour contour;
+  EXPECT_EQ(contour.Initialize(-1), E_INVALIDARG);
+  ASSERT_EQ(contour.Initialize(4), S_OK);
+  EXPECT_EQ(contour.GetNbEdgesContour(), 4);
+  EXPECT_EQ(contour.GetEdges()[3], nullptr);
+  EXPECT_EQ(contour.SetEdge(4, side[0]), E_INVALIDARG);
+  EXPECT_EQ(contour.Add(-1, side[0]), E_INVALIDARG);
+  // Opposite edges first, so the chain has to be found.
+  for (const int i : {0, 1, 2, 3})
+    ASSERT_EQ(contour.Add(i, side[(2 * i + i / 2) % 4]), S_OK);
+  ASSERT_EQ(contour.SortEdges(), S_OK);
+  ASSERT_EQ(contour.GetNbEdgesContour(), 4);
+  for (int i = 0; i < 4; ++i)
+  {
+    const VyrQelMeshTopoEdge* a = contour.GetEdges()[i];
+    const VyrQelMeshTopoEdge* b = contour.GetEdges()[(i + 1) % 4];
+    EXPECT_TRUE(a->OtherNode(b->GetNode(0)) || a->OtherNode(b->GetNode(1))) << i;
+  }
+  EXPECT_EQ(std::vector<int>(contour.GetWireContour(), contour.GetWireContour() + 5),
+            (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A node's degree goes from 2 to released and back; other degrees stay; its edge table only shrinks.
+TEST(MeshTopo, ANodeIsReleasedAndConstrainedAgainOnlyAtDegreeTwo)
+{
+  const double xyz[] = {0, 0, 0};
+  const struct
+  {
+    int degree, released, restored;
+  } cases[] = {{2, -2, 2}, {1, 1, 1}, {3, 3, 3}, {-2, -2, 2}};
+  for (const auto& c : cases)
+  {
+    VyrQelMeshTopoNode node(1, xyz);
+    node.SetDegree(c.degree);
+    node.Unconstrain();
+    EXPECT_EQ(node.GetDegree(), c.released) << c.degree;
+    node.Reconstrain();
+    EXPECT_EQ(node.GetDegree(), c.restored) << c.degree;
+  }
+
+  VyrQelMeshTopoNode node(1, xyz);
+  VyrQelMeshTopoEdge edges[3];
+  for (VyrQelMeshTopoEdge& edge : edges)
+    node.AddTableEdge(&edge);
+  for (const int count : {5, 3, -1})
+  {
+    node.SetNbEdges(count);
+    EXPECT_EQ(node.GetNbEdges(), 3) << count;
+  }
+  node.SetNbEdges(1);
+  ASSERT_EQ(node.GetNbEdges(), 1);
+  EXPECT_EQ(node.GetTableEdge(0), &edges[0]);
 }
 
 TEST(MeshTopo, AThirdFaceMakesAnEdgeNonManifold)

@@ -3,16 +3,23 @@
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrError.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrObject.h"
 #include "VyrQelGenericMesher.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+#include "VyrQelStreamServices.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelSupportServices.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -106,6 +113,69 @@ TEST_F(RequestSequence, ANullPartRunsNothing)
   mesher->Release();
 }
 
+// Closing without a part does nothing; without studio and topology the part hears that its
+// edition closes with an incomplete mesh, and the frame's own close is not run.
+TEST_F(RequestSequence, AClosedRequestWithoutStudioLeavesThePartIncomplete)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->OnClose(1), S_OK);
+  VyrIQelMeshPartPrivate* part = nullptr;
+  ASSERT_EQ(_part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&part)), S_OK);
+  ASSERT_EQ(part->Close(1, 0, 0, 0), S_OK);  // a part that held a complete mesh
+  ASSERT_TRUE(_part->IsUpToDate());
+  ASSERT_EQ(part->OpenEdition(1), S_OK);
+  EXPECT_EQ(part->GetEdition(), VyrIQelMeshPartPrivate::Edition::Open);
+  ASSERT_EQ(mesher->Init(_part), S_OK);
+  EXPECT_EQ(mesher->OnClose(1), S_OK);
+  EXPECT_EQ(part->GetEdition(), VyrIQelMeshPartPrivate::Edition::Closed);
+  EXPECT_FALSE(_part->IsUpToDate());
+  EXPECT_EQ(mesher->calls, "");
+
+  // Whether the frame remeshes by itself, or always, is only kept for its caller.
+  EXPECT_EQ(mesher->SetAutoRemesh(1), S_OK);
+  EXPECT_EQ(mesher->SetForceRemesh(1), S_OK);
+  EXPECT_EQ(mesher->GetAutoRemesh(), 1);
+  EXPECT_EQ(mesher->GetForceRemesh(), 1);
+  part->Release();
+  mesher->Release();
+}
+
+// Invalidating a part drops the stored stream of its topology only, and marks the part out of date.
+TEST_F(RequestSequence, InvalidatingDropsTheTopologyStreamOnly)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->Invalidate(nullptr), E_FAIL);
+  EXPECT_EQ(mesher->Invalidate(_part), E_FAIL);  // no topology component
+
+  auto* topology = new VyrObject("TestTopology");
+  auto* mesh = new VyrObject("TestMesh");
+  ASSERT_EQ(_part->SetComponent("Topology", topology), S_OK);
+  ASSERT_EQ(_part->SetComponent("Mesh", mesh), S_OK);
+  const unsigned char bytes[] = {1, 2, 3};
+  for (const char* component : {"Topology", "Mesh"})
+  {
+    VyrIQelStreamAccess* writer = VyrQelStreamServices::GetStreamForFeature(_part, component, 1);
+    ASSERT_NE(writer, nullptr) << component;
+    ASSERT_EQ(writer->SetStream(sizeof bytes, bytes), S_OK);
+    writer->Release();
+  }
+  _part->SetUpToDate(true);
+  EXPECT_EQ(mesher->Invalidate(_part), S_OK);
+  EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(_part, "Topology", 0), nullptr);
+  VyrIQelStreamAccess* kept = VyrQelStreamServices::GetStreamForFeature(_part, "Mesh", 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetSize(), sizeof bytes);
+  kept->Release();
+  EXPECT_FALSE(_part->IsUpToDate());
+  // Nothing left to drop: the part is still told.
+  _part->SetUpToDate(true);
+  EXPECT_EQ(mesher->Invalidate(_part), S_OK);
+  EXPECT_FALSE(_part->IsUpToDate());
+  mesh->Release();
+  topology->Release();
+  mesher->Release();
+}
+
 TEST_F(RequestSequence, StepsRefuseWhatIsMissing)
 {
   auto* mesher = new ScriptedMesher();
@@ -179,4 +249,43 @@ TEST_F(RequestSequence, TheSupportDefinitionListsTheCleanedFacesOfThePart)
   cleanedFace->Release();
   cleanedEdge->Release();
   support->Release();
+}
+
+// A list of supports is checked path by path: the first failure stops it, a null entry is refused,
+// and otherwise the last path's answer stands.
+TEST_F(RequestSequence, AListOfSupportsAnswersItsFirstFailureOrItsLastPath)
+{
+  VyrBody_var body = VyrBodyBuilder::Rectangle(10.0, 5.0);
+  auto* resolved = new VyrQelPath();
+  resolved->SetBody(body.Get());
+  auto* unloaded = new VyrQelPath();  // designates nothing yet
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelPath*> paths;
+    unsigned char load;
+    HRESULT expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"none", {}, 1, S_OK, ""},
+      {"one resolved", {resolved}, 1, S_OK, ""},
+      {"an unloaded one last, not loading", {resolved, unloaded}, 0, S_FALSE, ""},
+      {"an unloaded one first, not loading", {unloaded, resolved}, 0, S_OK, ""},
+      {"an unloaded one, loading", {unloaded, resolved}, 1, E_FAIL, "ERR_0015"},
+      {"a null entry", {resolved, nullptr}, 1, E_FAIL, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    _part->RemoveErrors();
+    VyrQelListOfPath paths;
+    for (VyrQelPath* path : c.paths)
+      paths.Append(path);
+    EXPECT_EQ(VyrQelSupportServices::Check(paths, _part, c.load), c.expected);
+    const int errors = _part->GetNumberOfErrors();
+    EXPECT_EQ(errors > 0 ? _part->GetError(errors - 1)->GetKey() : std::string(), c.error);
+  }
+  unloaded->Release();
+  resolved->Release();
 }

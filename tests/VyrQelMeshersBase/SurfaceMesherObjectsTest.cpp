@@ -34,6 +34,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrTestBodies.h"
+#include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -421,5 +422,60 @@ TEST(RulesParameterAccess, AMesherWithoutPartOrRulesHasNoParameter)
   EXPECT_EQ(specs->RemoveSpecification(nullptr), S_OK);
   specs->Release();
   mesherHost->Release();
+  host->Release();
+}
+
+// A local specification's parameters read through its access: a switch is on only at 2, each read
+// clears its output first, and the bag keeps no stamps.
+TEST(SpecParameterAccess, ReadsTheSpecificationsValuesAndItsSwitchesAtTwo)
+{
+  auto* host = new VyrObject("VyrQelTestLocalSpec_Memory", "VyrQelLocalSpecification_Memory");
+  auto* spec = Query<VyrIQelLocalSpecification>(host, IID_VyrIQelLocalSpecification);
+  auto* access = Query<VyrIQelParameterAccess>(host, IID_VyrIQelParameterAccess);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_NE(access, nullptr);
+  ASSERT_EQ(spec->SetAttribute("Off", 1), S_OK);
+  ASSERT_EQ(spec->SetAttribute("On", 2), S_OK);
+  ASSERT_EQ(spec->SetAttribute("Three", 3), S_OK);
+  ASSERT_EQ(spec->SetAttribute("Size", 2.5), S_OK);
+  ASSERT_EQ(spec->SetAttribute("Name", VyrUnicodeString("rib")), S_OK);
+
+  const struct
+  {
+    const char* name;
+    HRESULT result;
+    unsigned char on;
+  } switches[] = {
+      {"Off", S_OK, 0}, {"On", S_OK, 1}, {"Three", S_OK, 0}, {"Size", E_FAIL, 0}, {"None", E_FAIL, 0}};
+  for (const auto& s : switches)
+  {
+    unsigned char on = 7;
+    EXPECT_EQ(access->GetParameter(s.name, on), s.result) << s.name;
+    EXPECT_EQ(on, s.on) << s.name;
+  }
+
+  VyrUnicodeString name("old");
+  EXPECT_EQ(access->GetParameter("Name", name), S_OK);
+  EXPECT_EQ(name, "rib");
+  EXPECT_EQ(access->GetParameter("Size", name), E_FAIL);
+  EXPECT_EQ(name, "");
+  double size = 0.0;
+  EXPECT_EQ(access->GetParameter("Size", size), S_OK);
+  EXPECT_EQ(size, 2.5);
+  int count = 9;
+  EXPECT_EQ(access->GetParameter("Name", count), E_FAIL);
+  EXPECT_EQ(count, 0);
+
+  unsigned stamp = 5;
+  EXPECT_EQ(access->GetParameterStamp("Size", stamp), E_NOTIMPL);
+  EXPECT_EQ(stamp, 0u);
+  stamp = 5;
+  EXPECT_EQ(access->GetBagUpdateStamp(stamp), E_NOTIMPL);
+  EXPECT_EQ(stamp, 0u);
+  EXPECT_EQ(access->RemoveParameters(), E_NOTIMPL);
+  EXPECT_EQ(access->UpdateBag(), S_OK);
+  EXPECT_EQ(access->IsBagUpToDate(), 0);
+  access->Release();
+  spec->Release();
   host->Release();
 }

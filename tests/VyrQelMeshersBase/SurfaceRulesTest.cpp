@@ -5,6 +5,7 @@
 #include "VyrEQelSurfTriaRulesMesherParameterAccess.h"
 #include "VyrEQelSurfaceQuadRulesMesherAdapter.h"
 #include "VyrEQelSurfaceRulesMesherAdapter.h"
+#include "VyrEQelSurfaceRulesMesherParameterAccess.h"
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
@@ -279,14 +280,83 @@ TEST(SurfaceRules, ParameterAccessesTranslateNamesAndSwitches)
 
   const VyrQelRulesSet_var triaRules =
       Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"><Parameter name=\"NbCellsPerGap\" "
-           "use=\"1\">3</Parameter></Rule>",
+           "use=\"1\">3</Parameter></Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>",
            "VyrQelSurfTriaRule");
   auto* tria = new VyrEQelSurfTriaRulesMesherParameterAccess();
   EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGap", value), S_OK);
   EXPECT_EQ(value, 2);
   EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
   EXPECT_EQ(value, 3);
+
+  // Writing: the count and the switch of the cells per gap apart, a switch on only at 2.
+  EXPECT_EQ(tria->SetGlobalSpecification(triaRules, "MinCellsPerGapValue", 5), S_OK);
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
+  EXPECT_EQ(value, 5);
+  for (const int written : {1, 2, 0})
+  {
+    EXPECT_EQ(tria->SetGlobalSpecification(triaRules, "MinCellsPerGap", written), S_OK);
+    EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "NbCellsPerGap", value), S_OK);
+    EXPECT_EQ(value, written == 2 ? 2 : 1) << written;
+  }
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(tria->SetGlobalSpecification(nullptr, "MinCellsPerGap", 2), E_INVALIDARG);
+
+  // Reals: the tria access translates the logo height both ways, and the sags too.
+  const struct
+  {
+    const char* asked;
+    const char* rule;
+  } reals[] = {{"LogosMaxHeight", "LogosMaxHeigth"},
+               {"AbsoluteSagValue", "AbsoluteSag"},
+               {"ProportionalSagValue", "ProportionalSag"},
+               {"MeshSizeValue", "MeshSize"}};
+  double written = 1.5;
+  for (const auto& r : reals)
+  {
+    SCOPED_TRACE(r.asked);
+    written += 1.0;
+    ASSERT_EQ(tria->SetGlobalSpecification(triaRules, r.asked, written), S_OK);
+    EXPECT_EQ(tria->GetGlobalSpecification(triaRules, r.asked, size), S_OK);
+    EXPECT_EQ(size, written);
+    VyrIQelRule* holder = triaRules->LocateParameter(r.rule);
+    ASSERT_NE(holder, nullptr);
+    double stored = 0.0;
+    ASSERT_EQ(holder->GetParameter(r.rule, 1, &stored), S_OK);
+    EXPECT_EQ(stored, written);
+  }
+  EXPECT_EQ(tria->SetGlobalSpecification(nullptr, "MeshSizeValue", 1.0), E_INVALIDARG);
+  VyrUnicodeString type;
+  EXPECT_EQ(tria->GetRulesSetType(type), S_OK);
+  EXPECT_EQ(type, "VyrQelSurfTriaRule");
   tria->Release();
+}
+
+// The generic surface access exchanges the topology rule's switches as 2 and 1, and names its rules.
+TEST(SurfaceRules, TheGenericAccessWritesSwitchesOnlyAtTwo)
+{
+  const VyrQelRulesSet_var rules =
+      Read("<Rule type=\"VyrQelSurfaceTopologyRule\" active=\"1\"></Rule>", "VyrQelRules");
+  ASSERT_TRUE(rules);
+  auto* generic = new VyrEQelSurfaceRulesMesherParameterAccess();
+  for (const char* name : {"SewAllButtonHoles", "SuppressHoles", "GeometrySimplification"})
+  {
+    SCOPED_TRACE(name);
+    int value = 0;
+    for (const int written : {2, 1, 2, 0})
+    {
+      ASSERT_EQ(generic->SetGlobalSpecification(rules, name, written), S_OK) << written;
+      EXPECT_EQ(generic->GetGlobalSpecification(rules, name, value), S_OK);
+      EXPECT_EQ(value, written == 2 ? 2 : 1) << written;
+    }
+    EXPECT_EQ(generic->SetGlobalSpecification(nullptr, name, 2), E_INVALIDARG);
+  }
+  VyrUnicodeString text;
+  EXPECT_EQ(generic->GetRulesSetType(text), S_OK);
+  EXPECT_EQ(text, "VyrQelRules");
+  EXPECT_EQ(generic->GetMeshRuleAttribute(text), S_OK);
+  EXPECT_EQ(text, "SurfaceMeshRule");
+  generic->Release();
 }
 
 TEST(RulesMesher, SortRulesPutsHolesFirstAndFilletsByLayers)
@@ -466,6 +536,46 @@ TEST(RulesMesher, DefaultFlangeRulesCoverConsecutiveRanges)
   mesher->Use(withFlanges);
   EXPECT_EQ(mesher->AddFlangesDefaultRules(size), S_OK);
   EXPECT_EQ(withFlanges->GetNumberOfRules(), 1);
+  mesher->Release();
+}
+
+// The fillet removal rule takes fillets up to five sizes wide and of at most about four layers; it is
+// added switched off, and the minimum size plays no part.
+TEST(RulesMesher, TheFilletRemovalRuleSelectsNarrowFilletsAndIsAddedInactive)
+{
+  auto* mesher = new TestRulesMesher();
+  EXPECT_EQ(mesher->AddRemoveFilletRule(1.0, 2.0), E_UNEXPECTED);
+  for (const double minimum : {0.0, 1.5})
+  {
+    SCOPED_TRACE(minimum);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    mesher->Use(rules);
+    ASSERT_EQ(mesher->AddRemoveFilletRule(minimum, 2.0), S_OK);
+    ASSERT_EQ(rules->GetNumberOfRules(), 1);
+    VyrIQelRule* rule = RuleOf(rules, "VyrQelTopSuppressFilletRule");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->GetActivity(), 0);
+    VyrQelFeatureSelection* selection = nullptr;
+    rule->GetSelection(selection);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetType(), VyrQelShapeFilletToRemove);
+    const struct
+    {
+      int parameter;
+      double high;
+    } ranges[] = {{0, 10.0}, {1, 4.001}};
+    for (const auto& r : ranges)
+    {
+      unsigned char flags[2] = {0, 0};
+      double range[2] = {-1.0, -1.0};
+      ASSERT_EQ(selection->GetParameterRange(r.parameter, flags, range), S_OK);
+      EXPECT_EQ(flags[0], 1);
+      EXPECT_EQ(flags[1], 1);
+      EXPECT_DOUBLE_EQ(range[0], 0.0);
+      EXPECT_DOUBLE_EQ(range[1], r.high);
+    }
+  }
   mesher->Release();
 }
 

@@ -1,0 +1,72 @@
+// The best-mesh specification leaves the conditions it puts on a partition to the front
+// specification of its variant, made at its own size.
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A specification made by the object model on a host object of that late type; the caller
+// releases it.
+VyrIQelStSpec* MakeSpec(const char* lateType)
+{
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  return static_cast<VyrIQelStSpec*>(found);
+}
+}  // namespace
+
+TEST(BestMeshSpec, APartitionsConditionIsThatOfTheFrontSpecOfItsVariant)
+{
+  VyrTestStudio test;
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const double size = 4.0;
+
+  const struct
+  {
+    const char* best;
+    const char* front;
+  } variants[] = {{"VyrQelStBestMeshSpecObj", "VyrQelStudioFrontQuadSpecObj"},
+                  {"VyrQelStBestMeshSpecTriaObj", "VyrQelStudioFrontTriaSpecObj"}};
+  for (const auto& v : variants)
+  {
+    SCOPED_TRACE(v.best);
+    VyrIQelStSpec* best = MakeSpec(v.best);
+    ASSERT_NE(best, nullptr);
+    best->SetStudio(test.studio);
+    VyrQelStSpecCondition condition;
+    EXPECT_EQ(best->ComputeMeshCondition(nullptr, condition), E_INVALIDARG);
+    EXPECT_TRUE(FAILED(best->ComputeMeshCondition(face, condition)));  // no size yet
+
+    best->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    VyrIQelStSpec* front = nullptr;
+    ASSERT_EQ(test.studio->GetSpecManager()->CreateSpec(v.front, front), S_OK);
+    front->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    VyrQelStSpecCondition expected;
+    const HRESULT frontResult = front->ComputeMeshCondition(face, expected);
+    front->Release();
+    ASSERT_EQ(expected.Kind, VyrQelStConditionExclusive);  // a front spec takes its face whole
+    EXPECT_EQ(best->ComputeMeshCondition(face, condition), frontResult);
+    EXPECT_EQ(condition.Kind, expected.Kind);
+    EXPECT_EQ(condition.Size, expected.Size);
+    EXPECT_EQ(condition.Count, expected.Count);
+    EXPECT_EQ(condition.NbElements, expected.NbElements);
+
+    // A partition outside any studio has nothing to ask.
+    auto* loose = new VyrQelExtIStPartition2D();
+    EXPECT_EQ(best->ComputeMeshCondition(loose, condition), S_FALSE);
+    loose->Release();
+    best->Release();
+  }
+}

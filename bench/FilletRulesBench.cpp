@@ -5,6 +5,12 @@
 //   sizes 4, 2 and 1, which should cost at most 2.5x per halving;
 // - the grouping of a bend cut into chains of 20, 80 and 320 strip faces, which should grow no
 //   faster than the square of the faces.
+//
+// The rules data measured on one pinned core (taskset -c 6), fastest of 5, load 20-21, on a shared
+// virtual machine: sizes 4 / 2 / 1 take 1.60 / 5.98 / 20.3 ms (3.7x, 3.4x a halving) for 408 / 808 /
+// 1,608 samples, while the instructions (callgrind, shape, configuration and samples only) grow
+// 21.6 / 50.8 / 123.2 M (2.35x, 2.42x): the rest is memory, mostly the paths across the finer
+// tessellation of the support.
 #include "../tests/VyrQelTopology/BuiltTopology.h"
 #include "../tests/VyrQelTopology/MadePart.h"
 #include "VyrBodyBuilder.h"

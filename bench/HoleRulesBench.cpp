@@ -2,6 +2,15 @@
 // its rules phase, on a square plate with a grid of 10 x 10, 20 x 20 and 40 x 40 round holes (100,
 // 400 and 1,600): four times the holes should cost at most five times the time. The plate has no
 // slot, so the slot rule only walks the contours and turns each hole down.
+//
+// Measured on one pinned core (taskset -c 3), fastest of 5 repetitions, on a 15-core virtual machine
+// shared with other work: 100 / 400 / 1,600 holes 0.131 / 0.554 / 2.45 ms (4.2x, 4.4x) at load 17-21,
+// 0.115 / 0.463 / 2.61 ms (4.0x, 5.6x) at load 9-11: the largest plate stays near 2.5 ms while the
+// smaller ones gain most on a quieter machine, so the 5x bound holds in some runs and not in others.
+// Before the pointer arrays held their first entries in themselves and came from a pool, the same
+// runs gave 0.137 / 0.666 / 4.4-35 ms (load 14-48; the largest plate swung tenfold between
+// repetitions): a walk of the largest plate touched more 4 kB pages than the translation buffer
+// holds, mostly the incidence lists' entries scattered over the heap.
 #include "../tests/VyrQelTopology/MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelRule.h"

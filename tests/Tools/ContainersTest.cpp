@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,68 @@ TEST(ArrayOfPtr, AUniqueArrayRefusesWhatItHoldsAfterEveryEdit)
   EXPECT_EQ(array.Append(nullptr), S_FALSE);  // one null entry is left
   array.RemovePosition(2);
   EXPECT_EQ(array.Append(nullptr), S_OK);
+}
+
+// The first entries live in the array itself and later ones on the heap: every copy, move, insertion
+// and removal keeps the entries in order whichever side of that limit the arrays lie, made on the
+// stack or with new.
+TEST(ArrayOfPtr, KeepsItsEntriesAcrossTheRoomItHoldsInItself)
+{
+  Items items;
+  const auto filled = [&items](int count) {
+    auto array = std::make_unique<VyrQelArrayOfPtr>();
+    for (int i = 0; i < count; ++i)
+      array->Append(items.at(i));
+    return array;
+  };
+  const auto expected = [&items](int count) {
+    std::vector<void*> entries;
+    for (int i = 0; i < count; ++i)
+      entries.push_back(items.at(i));
+    return entries;
+  };
+  const auto entries = [](const VyrQelArrayOfPtr& array) { return std::vector<void*>(array.begin(), array.end()); };
+  for (int count = 0; count <= 7; ++count)
+  {
+    SCOPED_TRACE(count);
+    const std::unique_ptr<VyrQelArrayOfPtr> array = filled(count);
+    EXPECT_GE(array->Capacity(), count);
+    EXPECT_EQ(entries(*array), expected(count));
+    VyrQelArrayOfPtr copy(*array);
+    EXPECT_EQ(entries(copy), expected(count));
+    for (int other = 0; other <= 7; other += 7)
+    {
+      std::unique_ptr<VyrQelArrayOfPtr> target = filled(other);
+      *target = copy;
+      EXPECT_EQ(entries(*target), expected(count));
+      std::unique_ptr<VyrQelArrayOfPtr> moved = filled(other);
+      *moved = std::move(*target);
+      EXPECT_EQ(entries(*moved), expected(count));
+      EXPECT_TRUE(target->IsEmpty());
+      target->Append(items.at(7));  // the emptied array is usable again
+      EXPECT_EQ(entries(*target), std::vector<void*>{items.at(7)});
+    }
+    VyrQelArrayOfPtr taken(std::move(copy));
+    EXPECT_EQ(entries(taken), expected(count));
+    EXPECT_TRUE(copy.IsEmpty());
+
+    ASSERT_EQ(taken.InsertAt(1, items.at(7)), S_OK);  // one more at the front, crossing the limit
+    std::vector<void*> front = expected(count);
+    front.insert(front.begin(), items.at(7));
+    EXPECT_EQ(entries(taken), front);
+    taken.RemovePosition(1);
+    EXPECT_EQ(entries(taken), expected(count));
+    taken.Reverse();
+    taken.Reverse();
+    ASSERT_EQ(taken.SetSize(count + 2), S_OK);
+    EXPECT_EQ(taken[count + 2], nullptr);
+    ASSERT_EQ(taken.SetSize(count), S_OK);
+    EXPECT_EQ(taken, *array);
+  }
+  auto* spare = new (std::nothrow) VyrQelArrayOfPtr(16);
+  ASSERT_NE(spare, nullptr);
+  EXPECT_GE(spare->Capacity(), 16);
+  delete spare;
 }
 
 namespace

@@ -8,17 +8,29 @@
 // A unique array counts its entries, so that appending tests whether it holds a pointer in constant
 // time; the count is built on the first append that needs it, kept up to date by appending, inserting
 // and removing, and dropped when an entry is handed out for writing, to be built again when needed.
+//
+// The first few entries live in the array itself, and arrays made with new come from one memory
+// pool: most arrays are the incidence lists of topological objects, with one to three entries, and a
+// walk over the topology then reads each list in one cache line, with its neighbours', instead of
+// following a pointer to entries somewhere else on the heap.
 #pragma once
 
+#include "VyrMemoryPool.h"
 #include "VyrResult.h"
 
 #include <memory>
+#include <new>
 #include <unordered_map>
-#include <vector>
 
 class VyrQelArrayOfPtr
 {
+  VYR_DECLARE_POOL(VyrQelArrayOfPtr)
+
 public:
+  // As new, but null when memory runs out.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
   // `initialSize` reserves room; `unique` non-zero makes the array refuse duplicates.
   explicit VyrQelArrayOfPtr(int initialSize = 0, int unique = 0);
   // A copy holds the same entries; its count is built again when it first needs one.
@@ -26,13 +38,14 @@ public:
   VyrQelArrayOfPtr& operator=(const VyrQelArrayOfPtr& other);
   VyrQelArrayOfPtr(VyrQelArrayOfPtr&& other) noexcept;
   VyrQelArrayOfPtr& operator=(VyrQelArrayOfPtr&& other) noexcept;
-  virtual ~VyrQelArrayOfPtr() = default;
+  virtual ~VyrQelArrayOfPtr();
 
-  int Size() const { return static_cast<int>(_items.size()); }
+  int Size() const { return _size; }
   int SizeOf() const { return Size(); }
-  // The number of entries the array holds room for without growing.
-  int Capacity() const { return static_cast<int>(_items.capacity()); }
-  bool IsEmpty() const { return _items.empty(); }
+  // The number of entries the array holds room for without growing (at least the entries it holds
+  // in itself).
+  int Capacity() const { return _capacity; }
+  bool IsEmpty() const { return _size == 0; }
   bool IsUnique() const { return _unique; }
 
   // The entry at a one-based index; fatal outside 1..Size().
@@ -40,8 +53,8 @@ public:
   void*& operator[](int index);
   void* GetAt(int index) const { return (*this)[index]; }
   void SetAt(int index, void* pointer) { (*this)[index] = pointer; }
-  void* GetFirst() const { return _items.empty() ? nullptr : _items.front(); }
-  void* GetLast() const { return _items.empty() ? nullptr : _items.back(); }
+  void* GetFirst() const { return _size == 0 ? nullptr : _data[0]; }
+  void* GetLast() const { return _size == 0 ? nullptr : _data[_size - 1]; }
 
   // Appends at the end. A unique array refuses a pointer it holds with S_FALSE.
   HRESULT Append(void* pointer);
@@ -60,7 +73,7 @@ public:
   HRESULT RemoveValue(const void* pointer);
   void RemoveAll()
   {
-    _items.clear();
+    _size = 0;
     Forget();
   }
   // Keeps the first occurrence of every pointer, in order.
@@ -75,17 +88,17 @@ public:
   void** begin()
   {
     Forget();
-    return _items.data();
+    return _data;
   }
   void** end()
   {
     Forget();
-    return _items.data() + _items.size();
+    return _data + _size;
   }
-  void* const* begin() const { return _items.data(); }
-  void* const* end() const { return _items.data() + _items.size(); }
+  void* const* begin() const { return _data; }
+  void* const* end() const { return _data + _size; }
 
-  bool operator==(const VyrQelArrayOfPtr& other) const { return _items == other._items; }
+  bool operator==(const VyrQelArrayOfPtr& other) const;
 
 private:
   // The count of a unique array, built when missing.
@@ -93,13 +106,26 @@ private:
   void Forget();
   void Counted(const void* pointer, int change);
 
-  using CountTable = std::unordered_map<const void*, int>;
+  // Room for at least `size` entries, keeping those held; grows by doubling.
+  void Grow(int size);
+  // Takes the other array's entries (its heap block, or a copy of those it holds in itself) and
+  // leaves it empty.
+  void TakeEntries(VyrQelArrayOfPtr& other) noexcept;
+  bool OnHeap() const { return _data != _inline; }
 
-  std::vector<void*> _items;
+  using CountTable = std::unordered_map<const void*, int>;
+  // Entries held in the array itself: incidence lists seldom hold more, and the array then fills
+  // one cache line.
+  static constexpr int kInlineEntries = 3;
+
+  void** _data = _inline;  // the inline entries, or a block of `_capacity` on the heap
+  int _size = 0;
+  int _capacity = kInlineEntries;
   // How often each pointer is held, valid only while `_counted`; allocated when a unique array first
   // needs it. Kept out of line so that an array stays small: most arrays are short incidence lists
-  // that are never counted, and a small header shares its cache line with less.
+  // that are never counted.
   mutable std::unique_ptr<CountTable> _counts;
   bool _unique = false;
   mutable bool _counted = false;
+  void* _inline[kInlineEntries];
 };

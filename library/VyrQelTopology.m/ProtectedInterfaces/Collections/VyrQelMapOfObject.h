@@ -44,7 +44,7 @@ public:
   int RemoveAt(int index);
   void Swap(int i, int j);
   void Reset();
-  // Reserves room for n entries, only on a map that has none yet.
+  // Reserves room for n entries, unless the map has room for them already.
   void SetSize(int n);
   int GetCount() const { return Size(); }
   void GetData(int& count, const void* const*& keys, const int*& values) const;

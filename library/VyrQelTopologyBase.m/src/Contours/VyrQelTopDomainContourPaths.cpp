@@ -389,7 +389,7 @@ int VyrQelTopDomainContour::TransfertComponents(VyrQelTopDomainContour* target, 
     if (index < 0 || index >= total)
       return -1;
   }
-  if (target->GetComponents().Capacity() == 0)
+  if (target->GetComponents().IsEmpty())
     target->Components().Reserve(std::max(total, count));
   int moved = 0;
   for (int k = 0; k < count; ++k)

@@ -342,7 +342,8 @@ void VyrQelMapValueStore::Reset(VyrQelArrayOfPtr& keys)
 
 void VyrQelMapValueStore::SetSize(VyrQelArrayOfPtr& keys, int n)
 {
-  if (keys.Capacity() > 0 || n <= 0)
+  // An array holds a few entries in itself, so its capacity is never 0: the test is for room.
+  if (n <= 0 || keys.Capacity() >= n)
     return;
   keys.Reserve(n);
   _Integers.reserve(static_cast<std::size_t>(n));

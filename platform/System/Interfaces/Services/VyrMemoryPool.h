@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 class VyrMemoryPool
 {
@@ -22,6 +23,9 @@ public:
 
   void* Allocate(std::size_t size);
   void Free(void* block, std::size_t size);
+  // Gives back a block whose size the caller does not know (as when a constructor throws in a
+  // nothrow new): to the free list when it lies in one of the pool's chunks, to the heap otherwise.
+  void FreeUnsized(void* block);
 
   const char* GetName() const { return _name; }
   std::size_t GetBlockSize() const { return _blockSize; }
@@ -42,7 +46,8 @@ private:
   };
   void Grow();
 
-  const char* _name;  // owned by the registry, lives as long as the pool
+  const char* _name;
+  std::vector<const unsigned char*> _chunks;  // the start of each, for FreeUnsized  // owned by the registry, lives as long as the pool
   std::size_t _blockSize;
   FreeBlock* _free = nullptr;
   std::size_t _inUse = 0;

@@ -27,6 +27,8 @@ VyrMemoryPoolRegistry& TheRegistry()
   return *registry;
 }
 
+std::size_t BlocksPerChunk(std::size_t blockSize) { return kChunkBytes / blockSize > 0 ? kChunkBytes / blockSize : 1; }
+
 std::size_t RoundedBlockSize(std::size_t size)
 {
   const std::size_t alignment = alignof(std::max_align_t);
@@ -55,9 +57,10 @@ VyrMemoryPool::VyrMemoryPool(const char* name, std::size_t blockSize)
 
 void VyrMemoryPool::Grow()
 {
-  const std::size_t blocks = kChunkBytes / _blockSize > 0 ? kChunkBytes / _blockSize : 1;
+  const std::size_t blocks = BlocksPerChunk(_blockSize);
   // The chunk is never given back: pools live as long as the process.
   auto* chunk = static_cast<unsigned char*>(::operator new(blocks * _blockSize, kChunkAlignment));
+  _chunks.push_back(chunk);
   for (std::size_t i = blocks; i-- > 0;)
   {
     auto* block = reinterpret_cast<FreeBlock*>(chunk + i * _blockSize);
@@ -110,4 +113,20 @@ void VyrMemoryPool::Free(void* block, std::size_t size)
   freed->next = _free;
   _free = freed;
   ++_freeCount;
+}
+
+void VyrMemoryPool::FreeUnsized(void* block)
+{
+  if (!block)
+    return;
+  const std::size_t chunkBytes = BlocksPerChunk(_blockSize) * _blockSize;
+  const auto* address = static_cast<const unsigned char*>(block);
+  for (const unsigned char* chunk : _chunks)
+    if (address >= chunk && address < chunk + chunkBytes)
+    {
+      Free(block, _blockSize);
+      return;
+    }
+  --_inUse;
+  ::operator delete(block);
 }

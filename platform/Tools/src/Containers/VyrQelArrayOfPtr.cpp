@@ -8,29 +8,52 @@
 #include <unordered_set>
 #include <utility>
 
-VyrQelArrayOfPtr::VyrQelArrayOfPtr(int initialSize, int unique) : _unique(unique != 0)
+VYR_DEFINE_POOL(VyrQelArrayOfPtr);
+
+void* VyrQelArrayOfPtr::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-  if (initialSize > 0)
-    _items.reserve(static_cast<std::size_t>(initialSize));
+  try
+  {
+    return Pool().Allocate(size);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
 }
 
-VyrQelArrayOfPtr::VyrQelArrayOfPtr(const VyrQelArrayOfPtr& other) : _items(other._items), _unique(other._unique) {}
+// Only reached when a constructor throws after a nothrow new, where the block's size is not known.
+void VyrQelArrayOfPtr::operator delete(void* block, const std::nothrow_t&) noexcept { Pool().FreeUnsized(block); }
+
+VyrQelArrayOfPtr::VyrQelArrayOfPtr(int initialSize, int unique) : _unique(unique != 0)
+{
+  Reserve(initialSize);
+}
+
+VyrQelArrayOfPtr::VyrQelArrayOfPtr(const VyrQelArrayOfPtr& other) : _unique(other._unique)
+{
+  Reserve(other._size);
+  std::copy(other.begin(), other.end(), _data);
+  _size = other._size;
+}
 
 VyrQelArrayOfPtr& VyrQelArrayOfPtr::operator=(const VyrQelArrayOfPtr& other)
 {
   if (&other == this)
     return *this;
-  _items = other._items;
+  _size = 0;
+  Reserve(other._size);
+  std::copy(other.begin(), other.end(), _data);
+  _size = other._size;
   _unique = other._unique;
   Forget();
   return *this;
 }
 
 VyrQelArrayOfPtr::VyrQelArrayOfPtr(VyrQelArrayOfPtr&& other) noexcept
-    : _items(std::move(other._items)), _counts(std::move(other._counts)), _unique(other._unique),
-      _counted(other._counted)
+    : _counts(std::move(other._counts)), _unique(other._unique), _counted(other._counted)
 {
-  other._items.clear();
+  TakeEntries(other);
   other._counted = false;  // its table went with the entries
 }
 
@@ -38,13 +61,47 @@ VyrQelArrayOfPtr& VyrQelArrayOfPtr::operator=(VyrQelArrayOfPtr&& other) noexcept
 {
   if (&other == this)
     return *this;
-  _items = std::move(other._items);
+  TakeEntries(other);
   _unique = other._unique;
   _counts = std::move(other._counts);
   _counted = other._counted;
-  other._items.clear();
   other._counted = false;  // its table went with the entries
   return *this;
+}
+
+VyrQelArrayOfPtr::~VyrQelArrayOfPtr()
+{
+  if (OnHeap())
+    delete[] _data;
+}
+
+void VyrQelArrayOfPtr::TakeEntries(VyrQelArrayOfPtr& other) noexcept
+{
+  if (OnHeap())
+    delete[] _data;
+  if (other.OnHeap())
+  {
+    _data = other._data;
+    _capacity = other._capacity;
+    other._data = other._inline;
+    other._capacity = kInlineEntries;
+  }
+  else
+  {
+    _data = _inline;
+    _capacity = kInlineEntries;
+    std::copy(other._inline, other._inline + other._size, _inline);
+  }
+  _size = other._size;
+  other._size = 0;
+}
+
+void VyrQelArrayOfPtr::Grow(int size)
+{
+  if (size <= _capacity)
+    return;
+  const int doubled = _capacity > INT_MAX / 2 ? INT_MAX : 2 * _capacity;
+  Reserve(std::max(size, doubled));
 }
 
 const std::unordered_map<const void*, int>& VyrQelArrayOfPtr::Counts() const
@@ -54,8 +111,8 @@ const std::unordered_map<const void*, int>& VyrQelArrayOfPtr::Counts() const
     if (!_counts)
       _counts = std::make_unique<CountTable>();
     _counts->clear();
-    _counts->reserve(_items.size());
-    for (const void* pointer : _items)
+    _counts->reserve(static_cast<std::size_t>(_size));
+    for (const void* pointer : *this)
       ++(*_counts)[pointer];
     _counted = true;
   }
@@ -85,7 +142,7 @@ void* VyrQelArrayOfPtr::operator[](int index) const
 {
   if (index < 1 || index > Size())
     VyrFatalErrorSimple(kVyrInvalidArgument, __FILE__, __LINE__);
-  return _items[static_cast<std::size_t>(index - 1)];
+  return _data[index - 1];
 }
 
 void*& VyrQelArrayOfPtr::operator[](int index)
@@ -93,17 +150,18 @@ void*& VyrQelArrayOfPtr::operator[](int index)
   if (index < 1 || index > Size())
     VyrFatalErrorSimple(kVyrInvalidArgument, __FILE__, __LINE__);
   Forget();
-  return _items[static_cast<std::size_t>(index - 1)];
+  return _data[index - 1];
 }
 
 HRESULT VyrQelArrayOfPtr::Append(void* pointer)
 {
   if (_unique && Counts().contains(pointer))
     return S_FALSE;
-  if (_items.size() >= static_cast<std::size_t>(INT_MAX))
+  if (_size >= INT_MAX)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Cannot allocate more than INT_MAX elements\"",
                                             E_FAIL);
-  _items.push_back(pointer);
+  Grow(_size + 1);
+  _data[_size++] = pointer;
   Counted(pointer, 1);
   return S_OK;
 }
@@ -112,18 +170,23 @@ HRESULT VyrQelArrayOfPtr::Append(const VyrQelArrayOfPtr& other)
 {
   if (&other == this)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Cannot Append itself\"", E_FAIL);
-  if (_items.size() + other._items.size() > static_cast<std::size_t>(INT_MAX))
+  if (_size > INT_MAX - other._size)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Cannot allocate more than INT_MAX elements\"",
                                             E_FAIL);
   if (!_unique)
   {
-    _items.insert(_items.end(), other._items.begin(), other._items.end());
+    Grow(_size + other._size);
+    std::copy(other.begin(), other.end(), _data + _size);
+    _size += other._size;
     return S_OK;
   }
   Counts();
-  for (void* pointer : other._items)
+  for (void* pointer : other)
     if (_counts->emplace(pointer, 1).second)
-      _items.push_back(pointer);
+    {
+      Grow(_size + 1);
+      _data[_size++] = pointer;
+    }
   return S_OK;
 }
 
@@ -133,26 +196,30 @@ HRESULT VyrQelArrayOfPtr::InsertAt(int index, void* pointer)
     VyrFatalErrorSimple(kVyrInvalidArgument, __FILE__, __LINE__);
   if (_unique && Counts().contains(pointer))
     return S_FALSE;
-  if (_items.size() >= static_cast<std::size_t>(INT_MAX))
+  if (_size >= INT_MAX)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Cannot allocate more than INT_MAX elements\"",
                                             E_FAIL);
-  _items.insert(_items.begin() + (index - 1), pointer);
+  Grow(_size + 1);
+  std::copy_backward(_data + (index - 1), _data + _size, _data + _size + 1);
+  _data[index - 1] = pointer;
+  ++_size;
   Counted(pointer, 1);
   return S_OK;
 }
 
 int VyrQelArrayOfPtr::Locate(const void* pointer) const
 {
-  const auto found = std::find(_items.begin(), _items.end(), pointer);
-  return found == _items.end() ? 0 : static_cast<int>(found - _items.begin()) + 1;
+  const auto found = std::find(begin(), end(), pointer);
+  return found == end() ? 0 : static_cast<int>(found - begin()) + 1;
 }
 
 void VyrQelArrayOfPtr::RemovePosition(int index)
 {
   if (index < 1 || index > Size())
     VyrFatalErrorSimple(kVyrInvalidArgument, __FILE__, __LINE__);
-  Counted(_items[static_cast<std::size_t>(index - 1)], -1);
-  _items.erase(_items.begin() + (index - 1));
+  Counted(_data[index - 1], -1);
+  std::copy(_data + index, _data + _size, _data + (index - 1));
+  --_size;
 }
 
 HRESULT VyrQelArrayOfPtr::RemoveValue(const void* pointer)
@@ -167,9 +234,9 @@ HRESULT VyrQelArrayOfPtr::RemoveValue(const void* pointer)
 HRESULT VyrQelArrayOfPtr::RemoveDuplicate()
 {
   std::unordered_set<const void*> seen;
-  seen.reserve(_items.size());
-  const auto kept = std::remove_if(_items.begin(), _items.end(), [&](void* p) { return !seen.insert(p).second; });
-  _items.erase(kept, _items.end());
+  seen.reserve(static_cast<std::size_t>(_size));
+  void** const kept = std::remove_if(_data, _data + _size, [&](void* p) { return !seen.insert(p).second; });
+  _size = static_cast<int>(kept - _data);
   Forget();
   return S_OK;
 }
@@ -178,15 +245,24 @@ HRESULT VyrQelArrayOfPtr::SetSize(int size)
 {
   if (size < 0)
     return E_INVALIDARG;
-  _items.resize(static_cast<std::size_t>(size), nullptr);
+  Grow(size);
+  if (size > _size)
+    std::fill(_data + _size, _data + size, nullptr);
+  _size = size;
   Forget();
   return S_OK;
 }
 
 void VyrQelArrayOfPtr::Reserve(int size)
 {
-  if (size > 0)
-    _items.reserve(static_cast<std::size_t>(size));
+  if (size <= _capacity)
+    return;
+  auto* block = new void*[static_cast<std::size_t>(size)];
+  std::copy(_data, _data + _size, block);
+  if (OnHeap())
+    delete[] _data;
+  _data = block;
+  _capacity = size;
 }
 
 void VyrQelArrayOfPtr::Swap(int first, int second)
@@ -194,10 +270,15 @@ void VyrQelArrayOfPtr::Swap(int first, int second)
   // The entries held stay the same, so the count stays valid.
   if (first < 1 || first > Size() || second < 1 || second > Size())
     VyrFatalErrorSimple(kVyrInvalidArgument, __FILE__, __LINE__);
-  std::swap(_items[static_cast<std::size_t>(first - 1)], _items[static_cast<std::size_t>(second - 1)]);
+  std::swap(_data[first - 1], _data[second - 1]);
 }
 
 void VyrQelArrayOfPtr::Reverse()
 {
-  std::reverse(_items.begin(), _items.end());
+  std::reverse(_data, _data + _size);
+}
+
+bool VyrQelArrayOfPtr::operator==(const VyrQelArrayOfPtr& other) const
+{
+  return std::equal(begin(), end(), other.begin(), other.end());
 }

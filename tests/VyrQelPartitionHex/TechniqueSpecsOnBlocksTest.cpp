@@ -387,3 +387,83 @@ TEST(TechniqueSpecsOnBlocks, ASweepPickedByItsSourceIsCompletedWithItsTarget)
   EXPECT_EQ(KindOf(blocks.manager.GetUserMeshTech(region)), VyrQelMsbTechKind::Sweep);
   EXPECT_EQ(ReportedKeys(), "");
 }
+
+// What a sweep spec refuses on the blocks, and the error each refusal reports: a pick of both blocks,
+// a missing source or target, and a target beside the source, which no sweep joins.
+TEST(TechniqueSpecsOnBlocks, ASweepThatCannotBeBuiltIsRefusedWithItsReason)
+{
+  enum Faces { None, Bottom, Top, Side };
+  struct Case
+  {
+    const char* name;
+    bool bothBlocks;
+    Faces source;
+    Faces target;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"both blocks", true, Bottom, Top, "AssignSweepTechERR_0001 "},
+      {"no source", false, None, Top, "AssignSweepTechERR_0002 "},
+      {"no target", false, Bottom, None, "AssignSweepTechERR_0003 "},
+      {"target beside the source", false, Bottom, Side, "AssignSweepTechERR_0004 "},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+    auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_EQ(blocks.regions.size(), 2u);
+    VyrQelTopRegion* region = blocks.regions[0];
+    VyrQelTopologicalObject* side = nullptr;
+    for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+      if (domain != FlatDomainOf(region, 0.0) && domain != FlatDomainOf(region, 10.0))
+        side = domain;
+    ASSERT_NE(side, nullptr);
+    VyrQelTopologicalObject* const faces[] = {nullptr, FlatDomainOf(region, 0.0), FlatDomainOf(region, 10.0),
+                                              side};
+    if (c.bothBlocks)
+      blocks.Pick("ConnectorList", {blocks.regions[0], blocks.regions[1]});
+    else
+      blocks.Pick("ConnectorList", {region});
+    if (c.source != None)
+      blocks.Pick("Source", {faces[c.source]});
+    if (c.target != None)
+      blocks.Pick("Target", {faces[c.target]});
+
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_TRUE(FAILED(sweep->ComputeState(state)));
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    EXPECT_EQ(ReportedKeys(), c.keys);
+    EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    if (!c.bothBlocks)
+    {
+      EXPECT_EQ(sweep->ComputeMeshState(meshState), S_OK);
+      EXPECT_EQ(meshState, VyrQelStMeshEmpty);
+    }
+  }
+}
+
+// A sweep completed from a source that no sweep starts from reports that it cannot be built.
+TEST(TechniqueSpecsOnBlocks, ASweepFromTwoFacesThatMeetCannotBeCompleted)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelTopRegion* region = blocks.regions[0];
+  std::vector<VyrQelTopologicalObject*> picked = {FlatDomainOf(region, 0.0)};
+  for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+    if (picked.size() < 2 && domain != picked[0] && domain != FlatDomainOf(region, 10.0))
+      picked.push_back(domain);
+  ASSERT_EQ(picked.size(), 2u);
+  blocks.Pick("ConnectorList", {region});
+  blocks.Pick("Source", picked);
+
+  EXPECT_TRUE(FAILED(sweep->CompleteFromSource()));
+  EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0007 ");
+  VyrQelListOfPath targets;
+  blocks.local->GetSupports("Target", targets);
+  EXPECT_EQ(targets.Size(), 0);
+}

@@ -75,11 +75,14 @@ std::string ReportedKeys()
   return keys;
 }
 
-// Two blocks side by side, analysed, with a host specification of the technique on them.
+// Two blocks side by side (or the body given), analysed, with a host specification of the technique
+// on them.
 struct PickedBlocks
 {
-  explicit PickedBlocks(const char* lateType)
-      : grid(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)), host("blocks"),
+  explicit PickedBlocks(const char* lateType,
+                        VyrBody_var body = VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1))
+      : grid(body),
+        host("blocks"),
         manager(&grid.Manager(), 0, 2.5)
   {
     if (FAILED(grid.built))
@@ -175,6 +178,12 @@ TEST(TechniqueSpecsOnBlocks, BothBlocksTakeTheStructuredTechnique)
   for (VyrQelTopRegion* region : blocks.regions)
     EXPECT_NE(blocks.manager.GetUserMeshTech(region), nullptr);
   EXPECT_EQ(ReportedKeys(), "");
+  // A partition that is none of the blocks' must be emptied; no partition never is.
+  VyrQelExtIStPartition2D* partition = blocks.studio.AddFacePartition(1);
+  ASSERT_NE(partition, nullptr);
+  EXPECT_TRUE(blocks.spec->MustEmptyPartition(partition));
+  EXPECT_FALSE(blocks.spec->MustEmptyPartition(nullptr));
+  EXPECT_EQ(blocks.spec->UpdateTopoVisualization(), S_OK);
 
   EXPECT_EQ(blocks.spec->Remove(), S_OK);
   for (VyrQelTopRegion* region : blocks.regions)
@@ -466,4 +475,26 @@ TEST(TechniqueSpecsOnBlocks, ASweepFromTwoFacesThatMeetCannotBeCompleted)
   VyrQelListOfPath targets;
   blocks.local->GetSupports("Target", targets);
   EXPECT_EQ(targets.Size(), 0);
+}
+
+// A sweep spec created on a cylinder with nothing picked: its first load writes the source and
+// target of the sweep that the analysis chose. (Writing them loads the spec again, which reads the
+// side partitions: this topology has no studio behind it, so that read fails and is not checked.)
+TEST(TechniqueSpecsOnBlocks, TheFirstLoadOfAnEmptySweepTakesTheActiveSweep)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec", VyrBodyBuilder::Cylinder(5.0, 20.0));
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 1u);
+  ASSERT_EQ(KindOf(blocks.manager.GetActiveMeshTech(blocks.regions[0])), VyrQelMsbTechKind::Sweep);
+  blocks.Pick("ConnectorList", {blocks.regions[0]});
+
+  EXPECT_EQ(sweep->LoadAttributes(nullptr), E_INVALIDARG);
+  (void)sweep->LoadAttributes(blocks.local);
+  VyrQelListOfPath sources;
+  VyrQelListOfPath targets;
+  blocks.local->GetSupports("Source", sources);
+  blocks.local->GetSupports("Target", targets);
+  EXPECT_EQ(sources.Size(), 1);
+  EXPECT_EQ(targets.Size(), 1);
 }

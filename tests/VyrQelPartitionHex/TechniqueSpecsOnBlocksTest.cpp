@@ -12,6 +12,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -24,9 +25,11 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -72,11 +75,14 @@ std::string ReportedKeys()
   return keys;
 }
 
-// Two blocks side by side, analysed, with a host specification of the technique on them.
+// Two blocks side by side (or the body given), analysed, with a host specification of the technique
+// on them.
 struct PickedBlocks
 {
-  explicit PickedBlocks(const char* lateType)
-      : grid(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1)), host("blocks"),
+  explicit PickedBlocks(const char* lateType,
+                        VyrBody_var body = VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1))
+      : grid(body),
+        host("blocks"),
         manager(&grid.Manager(), 0, 2.5)
   {
     if (FAILED(grid.built))
@@ -172,6 +178,12 @@ TEST(TechniqueSpecsOnBlocks, BothBlocksTakeTheStructuredTechnique)
   for (VyrQelTopRegion* region : blocks.regions)
     EXPECT_NE(blocks.manager.GetUserMeshTech(region), nullptr);
   EXPECT_EQ(ReportedKeys(), "");
+  // A partition that is none of the blocks' must be emptied; no partition never is.
+  VyrQelExtIStPartition2D* partition = blocks.studio.AddFacePartition(1);
+  ASSERT_NE(partition, nullptr);
+  EXPECT_TRUE(blocks.spec->MustEmptyPartition(partition));
+  EXPECT_FALSE(blocks.spec->MustEmptyPartition(nullptr));
+  EXPECT_EQ(blocks.spec->UpdateTopoVisualization(), S_OK);
 
   EXPECT_EQ(blocks.spec->Remove(), S_OK);
   for (VyrQelTopRegion* region : blocks.regions)
@@ -248,4 +260,241 @@ TEST(TechniqueSpecsOnBlocks, ASweepOfSeveralSourcesAndSeveralTargetsIsRefused)
   EXPECT_EQ(sweep->ComputeState(state), E_FAIL);
   EXPECT_EQ(state, VyrQelStSpecInvalid);
   EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0005 ");
+}
+
+namespace
+{
+// The domain of the region whose vertices all lie at height z.
+VyrQelTopologicalObject* FlatDomainOf(VyrQelTopRegion* region, double z)
+{
+  for (int i = 0; i < region->GetNumberOfDomains(); ++i)
+  {
+    short orientation = 0;
+    VyrQelTopDomain* domain = region->GetDomain(i, orientation);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    bool flat = !vertices.IsEmpty();
+    for (VyrQelTopologicalObject* object : vertices)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+      flat = flat && std::abs(xyz[2] - z) < 1e-9;
+    }
+    if (flat)
+      return domain;
+  }
+  return nullptr;
+}
+
+VyrQelMsbTechKind KindOf(VyrQelMsbMeshableVol* tech)
+{
+  return tech ? tech->GetKind() : VyrQelMsbTechKind::None;
+}
+}  // namespace
+
+// The free technique on both blocks: the state is applied and active, no region keeps a hexahedral
+// technique, a partition of the spec is always to be emptied, a redo applies
+// the technique again, and removing the spec takes the techniques away.
+TEST(TechniqueSpecsOnBlocks, BothBlocksTakeTheFreeTechniqueUntilTheSpecGoes)
+{
+  PickedBlocks blocks("VyrQelStudioPHMFreeTechSpec");
+  ASSERT_NE(blocks.spec, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  // Before any pick the analysis gave both blocks a structured technique: none of them is free.
+  EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshEmpty);
+  blocks.Pick("ConnectorList", {blocks.regions[0], blocks.regions[1]});
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(blocks.spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_TRUE(SUCCEEDED(blocks.spec->UpdateMesh(nullptr)));
+  EXPECT_EQ(blocks.spec->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshMeshed);
+  // A free region holds no hexahedral technique at all.
+  for (VyrQelTopRegion* region : blocks.regions)
+    EXPECT_EQ(blocks.manager.GetActiveMeshTech(region), nullptr);
+  VyrQelExtIStPartition2D* partition = blocks.studio.AddFacePartition(1);
+  ASSERT_NE(partition, nullptr);
+  EXPECT_TRUE(blocks.spec->MustEmptyPartition(partition));
+  EXPECT_FALSE(blocks.spec->MustEmptyPartition(nullptr));
+  EXPECT_EQ(blocks.spec->UpdateTopoVisualization(), S_OK);
+  EXPECT_EQ(blocks.spec->PostRedo(nullptr), E_UNEXPECTED);
+  EXPECT_TRUE(SUCCEEDED(blocks.spec->PostRedo(blocks.studio.studio)));
+  EXPECT_EQ(ReportedKeys(), "");
+
+  EXPECT_EQ(blocks.spec->Remove(), S_OK);
+  for (VyrQelTopRegion* region : blocks.regions)
+    EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+}
+
+// A sweep of the first block from its bottom to its top: the analysis builds it as the user's
+// technique without swapping, the spec's mesh state follows the active sweep, and its partitions
+// stay as they are; the picks reversed are the same sweep swapped, which the spec reports and, once
+// asked, writes back in the user's picks.
+TEST(TechniqueSpecsOnBlocks, ASweepFromBottomToTopIsTheBlocksTechnique)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelTopRegion* region = blocks.regions[0];
+  VyrQelTopologicalObject* bottom = FlatDomainOf(region, 0.0);
+  VyrQelTopologicalObject* top = FlatDomainOf(region, 10.0);
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_NE(top, nullptr);
+  blocks.Pick("ConnectorList", {region});
+  blocks.Pick("Source", {bottom});
+  blocks.Pick("Target", {top});
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(sweep->ComputeState(state), S_OK) << ReportedKeys();
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_TRUE(SUCCEEDED(sweep->UpdateMesh(nullptr))) << ReportedKeys();
+  EXPECT_EQ(KindOf(blocks.manager.GetUserMeshTech(region)), VyrQelMsbTechKind::Sweep);
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  EXPECT_EQ(sweep->ComputeMeshState(meshState), S_OK);
+  EXPECT_EQ(meshState, VyrQelStMeshMeshed);
+  VyrQelExtIStPartition2D* partition = blocks.studio.AddFacePartition(1);
+  ASSERT_NE(partition, nullptr);
+  EXPECT_FALSE(sweep->MustEmptyPartition(partition));
+  EXPECT_FALSE(sweep->MustEmptyPartition(nullptr));
+  EXPECT_FALSE(sweep->ApplyPendingSwap());
+  EXPECT_EQ(sweep->UpdateTopoVisualization(), S_OK);
+  // Asked again, the active sweep is already the picked one: it becomes the user technique as it is.
+  EXPECT_EQ(sweep->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_EQ(ReportedKeys(), "");
+
+  EXPECT_EQ(sweep->Remove(), S_OK);
+  EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+}
+
+// A sweep picked with only its source: completing it writes the sweep's target faces as the target.
+TEST(TechniqueSpecsOnBlocks, ASweepPickedByItsSourceIsCompletedWithItsTarget)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelTopRegion* region = blocks.regions[0];
+  VyrQelTopologicalObject* bottom = FlatDomainOf(region, 0.0);
+  ASSERT_NE(bottom, nullptr);
+  blocks.Pick("ConnectorList", {region});
+  blocks.Pick("Source", {bottom});
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(sweep->ComputeState(state), E_FAIL);
+  EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0003 ");
+  VyrQelErrorServices::ClearReportedErrors();
+
+  EXPECT_EQ(sweep->CompleteFromSource(), S_OK) << ReportedKeys();
+  VyrQelListOfPath targets;
+  EXPECT_EQ(blocks.local->GetSupports("Target", targets), S_OK);
+  EXPECT_EQ(targets.Size(), 1);
+  EXPECT_EQ(KindOf(blocks.manager.GetUserMeshTech(region)), VyrQelMsbTechKind::Sweep);
+  EXPECT_EQ(ReportedKeys(), "");
+}
+
+// What a sweep spec refuses on the blocks, and the error each refusal reports: a pick of both blocks,
+// a missing source or target, and a target beside the source, which no sweep joins.
+TEST(TechniqueSpecsOnBlocks, ASweepThatCannotBeBuiltIsRefusedWithItsReason)
+{
+  enum Faces { None, Bottom, Top, Side };
+  struct Case
+  {
+    const char* name;
+    bool bothBlocks;
+    Faces source;
+    Faces target;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"both blocks", true, Bottom, Top, "AssignSweepTechERR_0001 "},
+      {"no source", false, None, Top, "AssignSweepTechERR_0002 "},
+      {"no target", false, Bottom, None, "AssignSweepTechERR_0003 "},
+      {"target beside the source", false, Bottom, Side, "AssignSweepTechERR_0004 "},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+    auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+    ASSERT_NE(sweep, nullptr);
+    ASSERT_EQ(blocks.regions.size(), 2u);
+    VyrQelTopRegion* region = blocks.regions[0];
+    VyrQelTopologicalObject* side = nullptr;
+    for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+      if (domain != FlatDomainOf(region, 0.0) && domain != FlatDomainOf(region, 10.0))
+        side = domain;
+    ASSERT_NE(side, nullptr);
+    VyrQelTopologicalObject* const faces[] = {nullptr, FlatDomainOf(region, 0.0), FlatDomainOf(region, 10.0),
+                                              side};
+    if (c.bothBlocks)
+      blocks.Pick("ConnectorList", {blocks.regions[0], blocks.regions[1]});
+    else
+      blocks.Pick("ConnectorList", {region});
+    if (c.source != None)
+      blocks.Pick("Source", {faces[c.source]});
+    if (c.target != None)
+      blocks.Pick("Target", {faces[c.target]});
+
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_TRUE(FAILED(sweep->ComputeState(state)));
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    EXPECT_EQ(ReportedKeys(), c.keys);
+    EXPECT_EQ(blocks.manager.GetUserMeshTech(region), nullptr);
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    if (!c.bothBlocks)
+    {
+      EXPECT_EQ(sweep->ComputeMeshState(meshState), S_OK);
+      EXPECT_EQ(meshState, VyrQelStMeshEmpty);
+    }
+  }
+}
+
+// A sweep completed from a source that no sweep starts from reports that it cannot be built.
+TEST(TechniqueSpecsOnBlocks, ASweepFromTwoFacesThatMeetCannotBeCompleted)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec");
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 2u);
+  VyrQelTopRegion* region = blocks.regions[0];
+  std::vector<VyrQelTopologicalObject*> picked = {FlatDomainOf(region, 0.0)};
+  for (VyrQelTopologicalObject* domain : blocks.Domains(region))
+    if (picked.size() < 2 && domain != picked[0] && domain != FlatDomainOf(region, 10.0))
+      picked.push_back(domain);
+  ASSERT_EQ(picked.size(), 2u);
+  blocks.Pick("ConnectorList", {region});
+  blocks.Pick("Source", picked);
+
+  EXPECT_TRUE(FAILED(sweep->CompleteFromSource()));
+  EXPECT_EQ(ReportedKeys(), "AssignSweepTechERR_0007 ");
+  VyrQelListOfPath targets;
+  blocks.local->GetSupports("Target", targets);
+  EXPECT_EQ(targets.Size(), 0);
+}
+
+// A sweep spec created on a cylinder with nothing picked: its first load writes the source and
+// target of the sweep that the analysis chose. (Writing them loads the spec again, which reads the
+// side partitions: this topology has no studio behind it, so that read fails and is not checked.)
+TEST(TechniqueSpecsOnBlocks, TheFirstLoadOfAnEmptySweepTakesTheActiveSweep)
+{
+  PickedBlocks blocks("VyrQelStudioPHMSweepTechSpec", VyrBodyBuilder::Cylinder(5.0, 20.0));
+  auto* sweep = dynamic_cast<VyrEQelPHMSweepTechStSpec*>(blocks.spec);
+  ASSERT_NE(sweep, nullptr);
+  ASSERT_EQ(blocks.regions.size(), 1u);
+  ASSERT_EQ(KindOf(blocks.manager.GetActiveMeshTech(blocks.regions[0])), VyrQelMsbTechKind::Sweep);
+  blocks.Pick("ConnectorList", {blocks.regions[0]});
+
+  EXPECT_EQ(sweep->LoadAttributes(nullptr), E_INVALIDARG);
+  (void)sweep->LoadAttributes(blocks.local);
+  VyrQelListOfPath sources;
+  VyrQelListOfPath targets;
+  blocks.local->GetSupports("Source", sources);
+  blocks.local->GetSupports("Target", targets);
+  EXPECT_EQ(sources.Size(), 1);
+  EXPECT_EQ(targets.Size(), 1);
 }

@@ -524,6 +524,42 @@ TEST(FilletZones, TwoZonesOfAShortDomainOneOfThemShortBecomeTheWholeDomain)
   }
 }
 
+// The radius zones of a whole domain need a rule of positive minimum radius; on the flat trapezoid
+// every record lies on one side of such a rule's radii, so no record turns into a limit and no zone
+// is made.
+TEST(FilletZones, RadiusZonesOverAFlatDomainNeedARuleAndFindNoLimit)
+{
+  const struct
+  {
+    Pair radius;  // of the single rule; no upper bound when negative
+    int rule;
+    HRESULT expected;
+  } cases[] = {
+      {{1.0, 100.0}, -1, E_FAIL},  // no such rule
+      {{1.0, 100.0}, 1, E_FAIL},
+      {{0.0, 100.0}, 0, E_FAIL},   // minimum radius not positive
+      {{1.0, 100.0}, 0, S_OK},     // every record is flat, above the range
+      {{1.0, -1.0}, 0, S_OK},      // every record within the range
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "rule " << c.rule << ", radii " << c.radius.min << " " << c.radius.max);
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid({{0.0, 20.0}}, {c.radius});
+    ASSERT_TRUE(trapezoid.Sample(part));
+    Manager& manager = *trapezoid.manager;
+    std::vector<std::uint32_t> before;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      before.push_back(record->GetStatus());
+    EXPECT_EQ(manager.ComputeRadiusZoneInFullDomain(c.rule), c.expected);
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    std::vector<std::uint32_t> after;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      after.push_back(record->GetStatus());
+    EXPECT_EQ(after, before);
+  }
+}
+
 // The whole domain goes to one rule when the rule holds its widths, a bound up to 2 % outside the
 // rule's being pulled in; a rule that also holds its radii (snapped alike) is taken at once, else the
 // last rule that holds the widths.

@@ -1063,3 +1063,40 @@ TEST(DrilledHoles, RevolutesJoinIntoOneHybridRevoluteOfTheKindTheModeAsks)
     EXPECT_EQ(features.Size(), 3);
   }
 }
+
+// Each revolute of a hole has a rim around the hole's axis, and none around a parallel axis beside
+// the hole; an axis without direction takes any rim.
+TEST(DrilledHoles, ARevolutesRimLiesAroundItsHolesAxisOnly)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 3u);
+  for (const auto& [x, hole] : holes)
+  {
+    SCOPED_TRACE(x);
+    double point[3], direction[3];
+    hole->GetAxis(point, direction);
+    const double beside[3] = {point[0], point[1] + 12.0, point[2]};
+    const double none[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < hole->GetNbElementaryFeatures(); ++i)
+    {
+      SCOPED_TRACE(i);
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      auto* revolute = static_cast<Revolute*>(element);
+      ASSERT_GT(revolute->GetBoundaryWires().Size(), 0);
+      unsigned char has = 7;
+      EXPECT_EQ(VyrQelTopFeature3DHole::HasAMainBoundary(revolute, point, direction, has), S_OK);
+      EXPECT_EQ(has, 1);
+      EXPECT_EQ(VyrQelTopFeature3DHole::HasAMainBoundary(revolute, beside, direction, has), S_OK);
+      EXPECT_EQ(has, 0);
+      EXPECT_EQ(VyrQelTopFeature3DHole::HasAMainBoundary(revolute, beside, none, has), S_OK);
+      EXPECT_EQ(has, 1);
+    }
+  }
+  unsigned char has = 7;
+  const double point[3] = {0.0, 0.0, 0.0};
+  EXPECT_EQ(VyrQelTopFeature3DHole::HasAMainBoundary(nullptr, point, point, has), E_INVALIDARG);
+}

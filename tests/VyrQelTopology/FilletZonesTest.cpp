@@ -484,6 +484,82 @@ TEST(FilletZones, ASingleZoneNearlyCoveringTheDomainIsExtendedToIt)
   EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
 }
 
+// Two zones that meet on a domain whose main sides are shorter than three mesh sizes, one of them
+// shorter than a mesh size, become one zone over the whole domain under the rule of the longer one;
+// at a finer size, when neither zone is that short, or when the domain is too narrow for two layers
+// of the kept rule at the minimum size, both stay.
+TEST(FilletZones, TwoZonesOfAShortDomainOneOfThemShortBecomeTheWholeDomain)
+{
+  const struct
+  {
+    double length, size, limit;  // the rules are [0, limit] and [limit, 20]
+    int zones;                   // after the check
+    int rule;                    // of the first zone afterwards
+  } cases[] = {
+      {40.0, 15.0, 7.0, 1, 1},    // the narrow end's zone is 5 long
+      {40.0, 15.0, 13.0, 1, 0},   // the wide end's zone is 5 long
+      {40.0, 15.0, 10.0, 2, 0},   // both 20 long
+      {40.0, 5.0, 7.0, 2, 0},     // sides longer than three sizes
+      {100.0, 35.0, 7.0, 2, 0},   // 6 wide: 3 a layer, not above 1.01 x 3.5
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "length " << c.length << ", size " << c.size << ", limit " << c.limit);
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(c.length, 6.0, 14.0), c.size);
+    SampledTrapezoid trapezoid({{0.0, c.limit}, {c.limit, 20.0}});
+    ASSERT_TRUE(trapezoid.Sample(part, c.size));
+    Manager& manager = *trapezoid.manager;
+    ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), 2);
+    ASSERT_TRUE(manager.GetFirstFilletRulesZone()->AreContiguous(manager.GetFirstFilletRulesZone()->GetNext()));
+    manager.CheckZones();
+    ASSERT_EQ(manager.GetNbFilleRulesZone(), c.zones);
+    const Zone* zone = manager.GetFirstFilletRulesZone();
+    EXPECT_EQ(zone->GetRuleNumber(), c.rule);
+    EXPECT_EQ(zone->HasStatus(Zone::FilletRulesZoneFullDomain), c.zones == 1);
+    if (c.zones == 1)
+    {
+      EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
+    }
+  }
+}
+
+// The radius zones of a whole domain need a rule of positive minimum radius; on the flat trapezoid
+// every record lies on one side of such a rule's radii, so no record turns into a limit and no zone
+// is made.
+TEST(FilletZones, RadiusZonesOverAFlatDomainNeedARuleAndFindNoLimit)
+{
+  const struct
+  {
+    Pair radius;  // of the single rule; no upper bound when negative
+    int rule;
+    HRESULT expected;
+  } cases[] = {
+      {{1.0, 100.0}, -1, E_FAIL},  // no such rule
+      {{1.0, 100.0}, 1, E_FAIL},
+      {{0.0, 100.0}, 0, E_FAIL},   // minimum radius not positive
+      {{1.0, 100.0}, 0, S_OK},     // every record is flat, above the range
+      {{1.0, -1.0}, 0, S_OK},      // every record within the range
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "rule " << c.rule << ", radii " << c.radius.min << " " << c.radius.max);
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid({{0.0, 20.0}}, {c.radius});
+    ASSERT_TRUE(trapezoid.Sample(part));
+    Manager& manager = *trapezoid.manager;
+    std::vector<std::uint32_t> before;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      before.push_back(record->GetStatus());
+    EXPECT_EQ(manager.ComputeRadiusZoneInFullDomain(c.rule), c.expected);
+    EXPECT_EQ(manager.GetNbFilleRulesZone(), 0);
+    std::vector<std::uint32_t> after;
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      after.push_back(record->GetStatus());
+    EXPECT_EQ(after, before);
+  }
+}
+
 // The whole domain goes to one rule when the rule holds its widths, a bound up to 2 % outside the
 // rule's being pulled in; a rule that also holds its radii (snapped alike) is taken at once, else the
 // last rule that holds the widths.

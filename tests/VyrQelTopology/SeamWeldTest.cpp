@@ -386,3 +386,61 @@ TEST(SeamWeld, AnImposedDistributionIsReadFromTheWireEndItsEdgeLiesOn)
     EXPECT_EQ(accepted, 1) << c.cell;
   }
 }
+
+// The edges of a wire ask whether a seed imposes values on it: the first tag that names one of its
+// CAD edges, either sign, gives that tag's values; a seed naming none gives none and an emptied
+// list; without an edge to find a wire by the answer is no, the list left as it was.
+TEST(SeamWeld, TheEdgesOfAWireFindTheValuesASeedImposesOnIt)
+{
+  WeldOnBody line(VyrBodyBuilder::Polyline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}));
+  ASSERT_EQ(line.loaded.loaded, S_OK);
+  ASSERT_EQ(line.initialized, S_OK);
+  VyrListPtrVyrCell cells;
+  ASSERT_EQ(line.weld.GetAllCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 3);
+  VyrQelArrayOfPtr edges;
+  for (VyrQelTopEdge* edge = line.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(edge);
+  const int unknown = static_cast<int>(cells[1]->GetTag() + cells[2]->GetTag() + cells[3]->GetTag());
+
+  // Two keys: the first with values 0, 0.5, 1, the second with 0, 0.25, 1.
+  const auto seedOf = [](int first, int second)
+  {
+    VyrQelStSeedData seed;
+    seed.DistributionKeys.Append(first);
+    seed.DistributionKeys.Append(second);
+    seed.DistributionOffsets.Append(0);
+    seed.DistributionOffsets.Append(3);
+    seed.DistributionOffsets.Append(6);
+    for (double v : {0.0, 0.5, 1.0, 0.0, 0.25, 1.0})
+      seed.Abscissas.Append(v);
+    return seed;
+  };
+  const int middle = static_cast<int>(cells[2]->GetTag());
+  const struct
+  {
+    const char* name;
+    int first, second;
+    bool emptyObjects;
+    unsigned char imposed;
+    std::vector<double> values;
+  } cases[] = {
+      {"first key on the wire", middle, unknown, false, 1, {0.0, 0.5, 1.0}},
+      {"second key on the wire, reversed", unknown, -middle, false, 1, {0.0, 0.25, 1.0}},
+      {"no key on the wire", unknown, unknown + 1, false, 0, {}},
+      {"no edge", middle, middle, true, 0, {42.0}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStSeedData seed = seedOf(c.first, c.second);
+    VyrRawColldouble values;
+    values.Append(42.0);
+    VyrQelArrayOfPtr none;
+    EXPECT_EQ(line.weld.IsImposedDistribution(c.emptyObjects ? none : edges, 0, seed, &values), c.imposed);
+    ASSERT_EQ(values.Size(), static_cast<int>(c.values.size()));
+    for (int i = 0; i < values.Size(); ++i)
+      EXPECT_DOUBLE_EQ(values[i + 1], c.values[static_cast<std::size_t>(i)]) << i;
+  }
+}

@@ -21,6 +21,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperReserveKey.h"
 #include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
@@ -491,4 +492,49 @@ TEST(TopologyReplay, AnExternalEdgeWhoseCadEdgeIsNotFoundAgainStopsTheReplay)
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   // Nothing of the edge was made: the replay stopped at its record.
   EXPECT_LT(fresh.base.manager->GetOperatorManager()->GetRecordCount(), edited.count);
+}
+
+// A key reserved by its operator is recorded, and the replay reserves it again on the fresh load; a
+// release is replayed as well, and a dimension past the last one or a flag other than 0 and 1 is
+// refused with nothing recorded.
+TEST(TopologyReplay, AKeyReservedOrReleasedByItsOperatorIsSoAgainAfterTheReplay)
+{
+  const auto keyOperator = [](VyrTestBuiltTopology& built, std::int16_t dimension, std::int16_t reserve)
+  {
+    VyrHandle<VyrQelTopOperReserveKey> reserveKey;
+    reserveKey.Attach(new VyrQelTopOperReserveKey());
+    reserveKey->SetTopology(&built.topology);
+    reserveKey->SetOperands(dimension, reserve);
+    return reserveKey->Execute();
+  };
+  const auto faceKey = static_cast<std::int16_t>(VyrQelTopologicalDimension::Face);
+  const auto edgeKey = static_cast<std::int16_t>(VyrQelTopologicalDimension::Edge);
+  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  const auto edit = [&](VyrTestBuiltTopology& built)
+  {
+    VyrQelTopManager& manager = built.Manager();
+    const std::uint32_t before = manager.GetOperatorManager()->GetRecordCount();
+    for (const auto& refused : {std::array<std::int16_t, 2>{8, 1}, std::array<std::int16_t, 2>{-1, 1},
+                                std::array<std::int16_t, 2>{faceKey, 2}})
+      EXPECT_TRUE(FAILED(keyOperator(built, refused[0], refused[1])));
+    EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), before);
+    EXPECT_EQ(manager.IsKeyReserved(VyrQelTopologicalDimension::Face), 0);
+
+    ASSERT_EQ(keyOperator(built, faceKey, 1), S_OK);
+    ASSERT_EQ(keyOperator(built, edgeKey, 1), S_OK);
+    ASSERT_EQ(keyOperator(built, edgeKey, 0), S_OK);
+    EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), before + 3);
+    EXPECT_EQ(manager.IsKeyReserved(VyrQelTopologicalDimension::Face), 1);
+    EXPECT_EQ(manager.IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  };
+  const EditedPlate edited = EditWith(body, false, edit);
+  ASSERT_FALSE(edited.states.empty());
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  fresh.base.topology.SetAlgorithms(&fresh.algorithms);
+  ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsEdited(fresh, edited));
+  EXPECT_EQ(fresh.base.manager->IsKeyReserved(VyrQelTopologicalDimension::Face), 1);
+  EXPECT_EQ(fresh.base.manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  fresh.base.manager->SetKeyReleased(VyrQelTopologicalDimension::Face);
 }

@@ -46,13 +46,18 @@ HRESULT ReadSidePartitions(VyrIQelLocalSpecification* local, const VyrQelListOfP
   int count = 0;
   VyrBaseUnknown** linked = nullptr;
   VYR_TRY(link->GetLinkedObjects(local, count, linked));
-  // The link hands the studio partitions over without a reference: they stay their studio's, the
-  // list keeps them as they are, and only the array is ours to free.
+  // The link hands each object over with a reference, given back here: the partitions stay their
+  // studio's and the list keeps them without one.
   for (int k = 0; k < count && linked; ++k)
   {
-    const VyrIQelStPartition_var partition(linked[k]);
-    if (partition)
-      partitions.Add(partition);
+    if (!linked[k])
+      continue;
+    {
+      const VyrIQelStPartition_var partition(linked[k]);
+      if (partition)
+        partitions.Add(partition);
+    }
+    linked[k]->Release();
   }
   delete[] linked;
   return S_OK;

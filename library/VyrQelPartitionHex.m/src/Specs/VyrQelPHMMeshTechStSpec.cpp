@@ -126,16 +126,14 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
     HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
     for (int k = 0; linked && k < count; ++k)
     {
-      // The objects belong to their topology manager: the link hands each over with a reference,
-      // given back here, and the list keeps them without one. Anything else the link answers (the
-      // studio partitions it gives a studio specification) comes without a reference and stays as it is.
+      // The objects belong to their topology manager: the list keeps them without a reference.
       auto* object = dynamic_cast<VyrQelTopologicalObject*>(linked[k]);
       if (!object || static_cast<int>(object->GetDimension()) != dimension)
         result = E_FAIL;
       else if (SUCCEEDED(result))
         objects.Append(object);
-      if (object)
-        object->Release();
+      if (linked[k])
+        linked[k]->Release();
     }
     delete[] linked;
     if (FAILED(result))

@@ -23,6 +23,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
@@ -1105,4 +1106,75 @@ TEST(TopologySpecificationsRequest, AConstraintTakesOnlyASharedSideOrAVertex)
     EXPECT_FALSE(onEdge->IsValidSelection(1, nullptr));
   });
   EXPECT_TRUE(asked);
+}
+
+namespace
+{
+// Two faces that meet at x = 17, the second bent up by 27 degrees there.
+VyrBody_var BentPlate()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {17, 0, 0}, {17, 20, 0}, {0, 20, 0}},
+                                        {{17, 0, 0}, {37, 0, 10}, {37, 20, 10}, {17, 20, 0}}});
+}
+}  // namespace
+
+// A grouping of the faces its own link names makes one domain of them, unless it keeps its
+// constraints, which leaves the side between them as it was; named through connectors, which carry
+// links of their own, it does nothing. Preserving faces gives each its own domain again.
+TEST(TopologySpecificationsRequest, AGroupingJoinsItsFacesUnlessItKeepsItsConstraintsAndPreservingSplitsThem)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    const char* lateType;
+    int keepConstraints;  // -1: not set
+    bool throughConnector;
+    int domains;
+  };
+  const Case cases[] = {
+      {"the bent plate as it is", BentPlate, nullptr, -1, false, 2},
+      {"grouped", BentPlate, "VyrQelGroupingLocalSpec", -1, false, 1},
+      {"grouped, constraints not kept", BentPlate, "VyrQelGroupingLocalSpec", 1, false, 1},
+      {"grouped, constraints kept", BentPlate, "VyrQelGroupingLocalSpec", 2, false, 2},
+      {"grouped through connectors", BentPlate, "VyrQelGroupingLocalSpec", -1, true, 2},
+      {"the flat plate as it is", SplitPlate, nullptr, -1, false, 1},
+      {"the flat plate's faces preserved", SplitPlate, "VyrQelPreserveGeometries", -1, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(c.body());
+    if (c.lateType)
+    {
+      VyrIQelLocalSpecification* spec = plate.Add(
+          c.lateType, {plate.CellNear(2, {8.5, 10, 0}), plate.CellNear(2, {27, 10, 5})}, c.throughConnector);
+      ASSERT_NE(spec, nullptr);
+      if (c.keepConstraints >= 0)
+      {
+        ASSERT_EQ(spec->SetAttribute("KeepConstraints", c.keepConstraints), S_OK);
+      }
+    }
+    int domains = 0;
+    int shared = 0;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
+        domains += domain->HasStatus(VyrQelTopStatus::Active) ? 1 : 0;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (edge->HasStatus(VyrQelTopStatus::Active) && start && end &&
+            HasPoint({CoordinatesOf(start), CoordinatesOf(end)}, {17, 0, 0}) &&
+            HasPoint({CoordinatesOf(start), CoordinatesOf(end)}, {17, 20, 0}))
+          ++shared;
+      }
+    });
+    EXPECT_EQ(domains, c.domains);
+    // Two domains are apart exactly where the side they share is an active edge.
+    EXPECT_EQ(shared, c.domains == 2 ? 1 : 0);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_GT(plate.Elements(), 0);
+  }
 }

@@ -273,6 +273,24 @@ TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
   EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {atTwelve ? 12.0 : 28.0, 0.0, 0.0}));
 }
 
+// Two cuts of the bottom side, at 0.3 and at 0.7 of it: once the first has cut it, the side's CAD edge
+// stands for two pieces, and the second cut still finds the whole edge and cuts the piece that holds
+// its position.
+TEST(TopologySpecificationsRequest, TwoCutsOfOneEdgeBothPutTheirNodes)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  for (const double x : {0.3, 0.7})
+  {
+    VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20.0, 0.0, 0.0})});
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(cut->SetAttribute("x", x), S_OK);
+    ASSERT_EQ(cut->SetAttribute("BeforeSimplification", 1), S_OK);
+  }
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({12, 0, 0}));
+  EXPECT_TRUE(plate.HasNodeAt({28, 0, 0}));
+}
+
 TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAndThePartIsStillMeshed)
 {
   SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
@@ -970,7 +988,7 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
 }  // namespace
 
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
-// a collapse left, the pieces of a constrained edge, the constrained vertex itself.
+// a cut made, the vertex a collapse left, the pieces of a constrained edge, the constrained vertex.
 TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
 {
   struct Case
@@ -984,6 +1002,20 @@ TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
     return VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}});
   };
   const Case cases[] = {
+      {"a cut at 0.3 of the bottom", [] { return VyrBodyBuilder::Rectangle(40.0, 20.0); },
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20, 0, 0})});
+         if (cut)
+         {
+           cut->SetAttribute("x", 0.3);
+           cut->SetAttribute("BeforeSimplification", 1);
+         }
+         return cut;
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         EXPECT_TRUE(HasPoint({CoordinatesOf(objects.GetAt(0))}, {12, 0, 0}));
+       }},
       {"a collapsed notch", notched,
        [](SpecifiedPlate& plate) {
          VyrIQelLocalSpecification* collapse =

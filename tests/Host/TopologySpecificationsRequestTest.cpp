@@ -988,7 +988,8 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
 }  // namespace
 
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
-// a cut made, the vertex a collapse left, the pieces of a constrained edge, the constrained vertex.
+// a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the
+// constrained vertex.
 TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
 {
   struct Case
@@ -1015,6 +1016,23 @@ TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
        [](const VyrQelListOfTopologicalObject& objects) {
          ASSERT_EQ(objects.Size(), 1);
          EXPECT_TRUE(HasPoint({CoordinatesOf(objects.GetAt(0))}, {12, 0, 0}));
+       }},
+      {"the bend moved to 0.3 of the top", KinkedPlate,
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* move =
+             plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+         if (move)
+         {
+           plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
+           move->SetAttribute("x", 0.3);
+           move->SetAttribute("BeforeSimplification", 1);
+         }
+         return move;
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         const auto at = CoordinatesOf(objects.GetAt(0));
+         EXPECT_TRUE(HasPoint({at}, {12, 20, 0}) || HasPoint({at}, {28, 20, 0}));
        }},
       {"a collapsed notch", notched,
        [](SpecifiedPlate& plate) {

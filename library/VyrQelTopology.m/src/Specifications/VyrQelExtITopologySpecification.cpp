@@ -1,13 +1,11 @@
 #include "VyrQelExtITopologySpecification.h"
 
-#include "VyrCell.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
 #include "VyrIQelTopologySpecificationServices.h"
-#include "VyrListPtrVyrCell.h"
 #include "VyrMathPoint.h"
 #include "VyrObject.h"
 #include "VyrQelEnvironment.h"
@@ -234,35 +232,6 @@ HRESULT VyrQelExtITopologySpecification::GetConnectorObjects(VyrQelListOfTopolog
   return VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
 }
 
-namespace
-{
-// The edge built on the connector's one CAD edge, when the objects listed for it are its current
-// pieces: a link names the pieces of an edge that an earlier edit cut, and the edits on that edge
-// measure their positions along the whole of it.
-VyrQelTopEdge* EdgeOfPieces(VyrIQelGeometryLink* link, VyrIQelTopology* topology,
-                            const VyrQelListOfTopologicalObject& pieces)
-{
-  VyrQelTopSpecificationTools::LinkedCells linked;
-  if (!link || !topology || FAILED(linked.Read(link)) || linked.count != 1 || !linked.cells ||
-      !linked.cells[0] || !linked.paths || !linked.paths[0] || linked.cells[0]->GetDimension() != 1)
-    return nullptr;
-  VyrListPtrVyrCell cells;
-  cells.Append(linked.cells[0]);
-  VyrQelListOfTopologicalObject basic;
-  if (FAILED(topology->GetTopologicalObject(cells, linked.paths, 0, basic)) || basic.Size() != 1)
-    return nullptr;
-  auto* edge = dynamic_cast<VyrQelTopEdge*>(basic.GetAt(0));
-  if (!edge)
-    return nullptr;
-  VyrQelListOfTopologicalObject current;
-  edge->GetCurrentEdges(0, current, nullptr);
-  for (int i = 0; i < pieces.Size(); ++i)
-    if (current.Locate(pieces.GetAt(i)) <= 0)
-      return nullptr;
-  return edge;
-}
-}  // namespace
-
 HRESULT VyrQelExtITopologySpecification::GetEdge(VyrQelTopEdge*& edge)
 {
   edge = nullptr;
@@ -277,7 +246,7 @@ HRESULT VyrQelExtITopologySpecification::GetEdge(VyrQelTopEdge*& edge)
     held.Attach(link);
     VyrIQelTopology_var topology;
     topology.Attach(GetTopology());
-    edge = EdgeOfPieces(link, topology, objects);
+    edge = VyrQelTopSpecificationTools::EdgeOfPieces(link, topology, objects);
     return edge ? S_OK : E_FAIL;
   }
   if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||

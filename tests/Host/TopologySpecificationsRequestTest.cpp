@@ -23,6 +23,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
@@ -270,6 +271,24 @@ TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
   // The stored topology keeps the cut without the specification.
   plate.RemoveSpecifications();
   EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {atTwelve ? 12.0 : 28.0, 0.0, 0.0}));
+}
+
+// Two cuts of the bottom side, at 0.3 and at 0.7 of it: once the first has cut it, the side's CAD edge
+// stands for two pieces, and the second cut still finds the whole edge and cuts the piece that holds
+// its position.
+TEST(TopologySpecificationsRequest, TwoCutsOfOneEdgeBothPutTheirNodes)
+{
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  for (const double x : {0.3, 0.7})
+  {
+    VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20.0, 0.0, 0.0})});
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(cut->SetAttribute("x", x), S_OK);
+    ASSERT_EQ(cut->SetAttribute("BeforeSimplification", 1), S_OK);
+  }
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({12, 0, 0}));
+  EXPECT_TRUE(plate.HasNodeAt({28, 0, 0}));
 }
 
 TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAndThePartIsStillMeshed)
@@ -938,4 +957,274 @@ TEST(TopologySpecificationsRequest, ACutOfTheInactiveSharedSideSucceedsAndThePar
   const std::string keys = plate.ReportedKeys();
   EXPECT_EQ(keys.find("TopologyERR_0057"), std::string::npos) << keys;
   EXPECT_EQ(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 0);
+}
+
+namespace
+{
+// The current coordinates of a topological vertex.
+std::vector<double> CoordinatesOf(VyrQelTopologicalObject* object)
+{
+  auto* vertex = dynamic_cast<VyrQelTopVertex*>(object);
+  if (!vertex)
+    return {};
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// The total length of a list of edges, or -1 when one of them is not an edge.
+double LengthOf(const VyrQelListOfTopologicalObject& objects)
+{
+  double length = 0.0;
+  for (int i = 0; i < objects.Size(); ++i)
+  {
+    auto* edge = dynamic_cast<VyrQelTopEdge*>(objects.GetAt(i));
+    if (!edge)
+      return -1.0;
+    length += edge->GetLengthOnTess();
+  }
+  return length;
+}
+}  // namespace
+
+// Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
+// a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the
+// constrained vertex.
+TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    std::function<VyrIQelLocalSpecification*(SpecifiedPlate&)> lay;
+    std::function<void(const VyrQelListOfTopologicalObject&)> check;
+  };
+  const auto notched = [] {
+    return VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}});
+  };
+  const Case cases[] = {
+      {"a cut at 0.3 of the bottom", [] { return VyrBodyBuilder::Rectangle(40.0, 20.0); },
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {20, 0, 0})});
+         if (cut)
+         {
+           cut->SetAttribute("x", 0.3);
+           cut->SetAttribute("BeforeSimplification", 1);
+         }
+         return cut;
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         EXPECT_TRUE(HasPoint({CoordinatesOf(objects.GetAt(0))}, {12, 0, 0}));
+       }},
+      {"the bend moved to 0.3 of the top", KinkedPlate,
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* move =
+             plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+         if (move)
+         {
+           plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
+           move->SetAttribute("x", 0.3);
+           move->SetAttribute("BeforeSimplification", 1);
+         }
+         return move;
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         const auto at = CoordinatesOf(objects.GetAt(0));
+         EXPECT_TRUE(HasPoint({at}, {12, 20, 0}) || HasPoint({at}, {28, 20, 0}));
+       }},
+      {"a collapsed notch", notched,
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* collapse =
+             plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {20, 20, 0})});
+         if (collapse)
+           collapse->SetAttribute("BeforeSimplification", 1);
+         return collapse;
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         auto* vertex = dynamic_cast<VyrQelTopVertex*>(objects.GetAt(0));
+         ASSERT_NE(vertex, nullptr);
+         EXPECT_TRUE(vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Merge)));
+         const auto at = CoordinatesOf(vertex);
+         EXPECT_NEAR(at[1], 20.0, 1e-6);
+         EXPECT_GE(at[0], 19.0 - 1e-6);
+         EXPECT_LE(at[0], 21.0 + 1e-6);
+       }},
+      {"a constrained shared side", SplitPlate,
+       [](SpecifiedPlate& plate) {
+         return plate.Add("VyrQelConstrainEdgeLocalSpec", {plate.CellNear(1, {17.0, 10.0, 0.0})});
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_GT(objects.Size(), 0);
+         EXPECT_NEAR(LengthOf(objects), 20.0, 1e-6);
+       }},
+      {"a constrained bend", KinkedPlate,
+       [](SpecifiedPlate& plate) {
+         return plate.Add("VyrQelConstrainVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+       },
+       [](const VyrQelListOfTopologicalObject& objects) {
+         ASSERT_EQ(objects.Size(), 1);
+         EXPECT_TRUE(HasPoint({CoordinatesOf(objects.GetAt(0))}, {13, 2.5, 0}));
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(c.body());
+    VyrIQelLocalSpecification* spec = c.lay(plate);
+    ASSERT_NE(spec, nullptr);
+    const VyrIQelTopologySpecification_var topological(spec);
+    ASSERT_TRUE(topological);
+    bool asked = false;
+    plate.WithTopology(0, [&](VyrQelTopManager*) {
+      VyrQelListOfTopologicalObject objects;
+      ASSERT_EQ(topological->GetTopologicalObjects(objects), S_OK);
+      asked = true;
+      c.check(objects);
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
+// A constrained edge must lie between two faces and a constrained vertex must be a vertex: the side
+// the two faces of the split plate share is a fit selection, their free sides and their corners are
+// not, nor is an edge given to the vertex's kind.
+TEST(TopologySpecificationsRequest, AConstraintTakesOnlyASharedSideOrAVertex)
+{
+  SpecifiedPlate plate(SplitPlate());
+  VyrIQelLocalSpecification* edgeSpec = plate.Add("VyrQelConstrainEdgeLocalSpec", {plate.CellNear(1, {17, 10, 0})});
+  VyrIQelLocalSpecification* vertexSpec = plate.Add("VyrQelConstrainVertexLocalSpec", {plate.CellNear(0, {17, 0, 0})});
+  ASSERT_NE(edgeSpec, nullptr);
+  ASSERT_NE(vertexSpec, nullptr);
+  const VyrIQelTopologySpecification_var onEdge(edgeSpec);
+  const VyrIQelTopologySpecification_var onVertex(vertexSpec);
+  ASSERT_TRUE(onEdge);
+  ASSERT_TRUE(onVertex);
+  bool asked = false;
+  plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+    // The active edge whose current ends are the two points, in either order.
+    const auto edgeBetween = [manager](const std::vector<double>& a, const std::vector<double>& b) {
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (!edge->HasStatus(VyrQelTopStatus::Active) || !start || !end)
+          continue;
+        const auto p = CoordinatesOf(start);
+        const auto q = CoordinatesOf(end);
+        if ((HasPoint({p}, a) && HasPoint({q}, b)) || (HasPoint({p}, b) && HasPoint({q}, a)))
+          return edge;
+      }
+      return static_cast<VyrQelTopEdge*>(nullptr);
+    };
+    VyrQelTopEdge* shared = edgeBetween({17, 0, 0}, {17, 20, 0});
+    VyrQelTopEdge* free = edgeBetween({0, 0, 0}, {17, 0, 0});
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(free, nullptr);
+    VyrQelTopVertex* corner = nullptr;
+    VyrQelTopVertex* other = nullptr;
+    free->GetCurrentVertices(corner, other);
+    ASSERT_NE(corner, nullptr);
+    asked = true;
+
+    struct Selection
+    {
+      const char* name;
+      VyrIQelTopologySpecification* spec;
+      VyrBaseUnknown* object;
+      int count;
+      bool valid;
+    };
+    const Selection selections[] = {
+        {"the shared side", onEdge, shared, 1, true},
+        {"a free side", onEdge, free, 1, false},
+        {"a corner for the edge's kind", onEdge, corner, 1, false},
+        {"nothing for the edge's kind", onEdge, shared, 0, false},
+        {"a corner", onVertex, corner, 1, true},
+        {"the shared side for the vertex's kind", onVertex, shared, 1, false},
+        {"nothing for the vertex's kind", onVertex, corner, 0, false},
+    };
+    for (const Selection& s : selections)
+    {
+      SCOPED_TRACE(s.name);
+      VyrBaseUnknown* objects[] = {s.object};
+      EXPECT_EQ(s.spec->IsValidSelection(s.count, objects), s.valid);
+    }
+    EXPECT_FALSE(onEdge->IsValidSelection(1, nullptr));
+  });
+  EXPECT_TRUE(asked);
+}
+
+namespace
+{
+// Two faces that meet at x = 17, the second bent up by 27 degrees there.
+VyrBody_var BentPlate()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {17, 0, 0}, {17, 20, 0}, {0, 20, 0}},
+                                        {{17, 0, 0}, {37, 0, 10}, {37, 20, 10}, {17, 20, 0}}});
+}
+}  // namespace
+
+// A grouping of the faces its own link names makes one domain of them, unless it keeps its
+// constraints, which leaves the side between them as it was; named through connectors, which carry
+// links of their own, it does nothing. Preserving faces gives each its own domain again.
+TEST(TopologySpecificationsRequest, AGroupingJoinsItsFacesUnlessItKeepsItsConstraintsAndPreservingSplitsThem)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    const char* lateType;
+    int keepConstraints;  // -1: not set
+    bool throughConnector;
+    int domains;
+  };
+  const Case cases[] = {
+      {"the bent plate as it is", BentPlate, nullptr, -1, false, 2},
+      {"grouped", BentPlate, "VyrQelGroupingLocalSpec", -1, false, 1},
+      {"grouped, constraints not kept", BentPlate, "VyrQelGroupingLocalSpec", 1, false, 1},
+      {"grouped, constraints kept", BentPlate, "VyrQelGroupingLocalSpec", 2, false, 2},
+      {"grouped through connectors", BentPlate, "VyrQelGroupingLocalSpec", -1, true, 2},
+      {"the flat plate as it is", SplitPlate, nullptr, -1, false, 1},
+      {"the flat plate's faces preserved", SplitPlate, "VyrQelPreserveGeometries", -1, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(c.body());
+    if (c.lateType)
+    {
+      VyrIQelLocalSpecification* spec = plate.Add(
+          c.lateType, {plate.CellNear(2, {8.5, 10, 0}), plate.CellNear(2, {27, 10, 5})}, c.throughConnector);
+      ASSERT_NE(spec, nullptr);
+      if (c.keepConstraints >= 0)
+      {
+        ASSERT_EQ(spec->SetAttribute("KeepConstraints", c.keepConstraints), S_OK);
+      }
+    }
+    int domains = 0;
+    int shared = 0;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
+        domains += domain->HasStatus(VyrQelTopStatus::Active) ? 1 : 0;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (edge->HasStatus(VyrQelTopStatus::Active) && start && end &&
+            HasPoint({CoordinatesOf(start), CoordinatesOf(end)}, {17, 0, 0}) &&
+            HasPoint({CoordinatesOf(start), CoordinatesOf(end)}, {17, 20, 0}))
+          ++shared;
+      }
+    });
+    EXPECT_EQ(domains, c.domains);
+    // Two domains are apart exactly where the side they share is an active edge.
+    EXPECT_EQ(shared, c.domains == 2 ? 1 : 0);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_GT(plate.Elements(), 0);
+  }
 }

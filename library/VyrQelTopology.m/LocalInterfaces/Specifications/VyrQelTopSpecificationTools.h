@@ -47,6 +47,11 @@ public:
   static HRESULT GetLinkedObjects(VyrIQelGeometryLink* link, VyrIQelLocalSpecification* specification,
                                   VyrQelListOfTopologicalObject& objects);
 
+  // The edge built on the link's one CAD edge, when the objects listed for it are that edge's current
+  // pieces (a link names the pieces of an edge that an earlier edit cut); null otherwise.
+  static VyrQelTopEdge* EdgeOfPieces(VyrIQelGeometryLink* link, VyrIQelTopology* topology,
+                                     const VyrQelListOfTopologicalObject& pieces);
+
   // The cells and paths of a link, owned by the holder: every reference and both arrays are given
   // back when it goes.
   struct LinkedCells

@@ -65,6 +65,13 @@ HRESULT VyrEQelTopologySpecMoveVertex::GetSupportObject(VyrQelTopologicalObject*
   VYR_TRY(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects));
   if (objects.Size() == 1)
     object = objects.GetAt(0);
+  else if (objects.Size() > 1)
+  {
+    // The target edge that an earlier move cut: its pieces stand for it.
+    VyrIQelTopology_var topology;
+    topology.Attach(GetTopology());
+    object = VyrQelTopSpecificationTools::EdgeOfPieces(link, topology, objects);
+  }
   return object ? S_OK : E_FAIL;
 }
 

@@ -237,6 +237,18 @@ HRESULT VyrQelExtITopologySpecification::GetEdge(VyrQelTopEdge*& edge)
   edge = nullptr;
   VyrQelListOfTopologicalObject objects;
   const HRESULT listed = GetConnectorObjects(objects);
+  if (SUCCEEDED(listed) && objects.Size() > 1)
+  {
+    VyrIQelGeometryLink* link = nullptr;
+    unsigned char onSpecification = 1;
+    GetGeometryLink(link, onSpecification);
+    VyrIQelGeometryLink_var held;
+    held.Attach(link);
+    VyrIQelTopology_var topology;
+    topology.Attach(GetTopology());
+    edge = VyrQelTopSpecificationTools::EdgeOfPieces(link, topology, objects);
+    return edge ? S_OK : E_FAIL;
+  }
   if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||
       objects.GetAt(0)->GetDimension() != VyrQelTopologicalDimension::Edge)
     return E_FAIL;

@@ -9,6 +9,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologyEdit.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
@@ -119,6 +120,31 @@ HRESULT VyrQelTopSpecificationTools::GetLinkedObjects(VyrIQelGeometryLink* link,
   }
   delete[] linked;
   return listed;
+}
+
+// A link names the pieces of an edge that an earlier edit cut, and the edits on that edge measure
+// their positions along the whole of it.
+VyrQelTopEdge* VyrQelTopSpecificationTools::EdgeOfPieces(VyrIQelGeometryLink* link, VyrIQelTopology* topology,
+                                                         const VyrQelListOfTopologicalObject& pieces)
+{
+  LinkedCells linked;
+  if (!link || !topology || FAILED(linked.Read(link)) || linked.count != 1 || !linked.cells ||
+      !linked.cells[0] || !linked.paths || !linked.paths[0] || linked.cells[0]->GetDimension() != 1)
+    return nullptr;
+  VyrListPtrVyrCell cells;
+  cells.Append(linked.cells[0]);
+  VyrQelListOfTopologicalObject basic;
+  if (FAILED(topology->GetTopologicalObject(cells, linked.paths, 0, basic)) || basic.Size() != 1)
+    return nullptr;
+  auto* edge = dynamic_cast<VyrQelTopEdge*>(basic.GetAt(0));
+  if (!edge)
+    return nullptr;
+  VyrQelListOfTopologicalObject current;
+  edge->GetCurrentEdges(0, current, nullptr);
+  for (int i = 0; i < pieces.Size(); ++i)
+    if (current.Locate(pieces.GetAt(i)) <= 0)
+      return nullptr;
+  return edge;
 }
 
 VyrQelTopSpecificationTools::LinkedCells::~LinkedCells()

@@ -2,6 +2,7 @@
 // are already cut open along the junction and pulled back from it, as the steps before them leave
 // a shell; the junction records come from the topology of the same tee before the cut.
 #include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrMathVector.h"
@@ -391,6 +392,62 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
   ExpectPositiveCorners(filler.GetLayerElements());
   ExpectPositiveCorners(filler.GetJunctionElements());
   ExpectClosedConformingSkin({&filler.GetLayerElements(), &filler.GetJunctionElements()});
+}
+
+// A merged node pushed through the sheet turns the elements around it inside out: the check keeps
+// going and reports every node it finds around them in one error, numbered by the thickness kind
+// and sized by their spread.
+TEST(InflateJunctionFill, InvertedElementsAroundACondensedNodeAreReportedOnce)
+{
+  FilledTee tee(0.6);
+  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  if (IsSkipped())
+    return;
+  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
+  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
+  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(condenser.CheckCondensedNodes(tee.cut.offset.get()), S_OK);
+  EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
+
+  VyrQelStNode* merged = nullptr;
+  for (VyrQelStNode* node : tee.LayerNodesAt(1))
+    if (Where(node).GetZ() > 0)
+      merged = node;
+  ASSERT_NE(merged, nullptr);
+  const double through[3] = {Where(merged).GetX(), 1.0, -3.0};
+  VyrQel3DPointOnSupport below(through);
+  merged->SetPosition(&below);
+
+  for (const auto& [variable, number] : {std::pair{0, 12}, std::pair{1, 11}})
+  {
+    SCOPED_TRACE(variable);
+    VyrQelInflate3DCondenser checker(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0,
+                                     static_cast<std::uint8_t>(variable));
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(checker.CheckCondensedNodes(tee.cut.offset.get()), S_OK);  // poor quality is no failure
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    const auto* error = dynamic_cast<const VyrQelGeomError*>(errors.front());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetNumber(), number);
+    EXPECT_EQ(error->GetKey(), number == 12 ? "InflateERR_0012" : "InflateERR_0011");
+    const std::vector<VyrMathPoint>& points = error->GetPositions();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                            [&](const VyrMathPoint& p) { return (p - Where(merged)).Norm() < 1e-12; }),
+              1);
+    double spread = 0.0;
+    for (const VyrMathPoint& p : points)
+      spread = std::max(spread, (p - points.front()).SquareNorm());
+    // The test studio's partitions give no box, so the topology's length stands for the model.
+    VyrMathBox box;
+    ASSERT_EQ(tee.cut.Studio()->ComputeBox(box), S_OK);
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_NEAR(error->GetSize(), std::min(tee.topology.GetCharacteristicLength(), 5.0 * std::sqrt(spread)),
+                1e-12);
+    EXPECT_GT(error->GetSize(), 0.0);
+  }
 }
 
 // Corners by vertex kind on the tee's two open ends: kinds 7 to 9 need nothing, a kind that no

@@ -210,7 +210,8 @@ struct CutTeeOnItsSupport
 
   VyrQelStudioOfMesh* Studio() const { return static_cast<VyrQelStudioOfMesh*>(part.test->studio); }
 
-  void Cut(int rows)
+  // `quadratic`: every edge gets its mid-side node halfway along it, on the support.
+  void Cut(int rows, std::uint8_t quadratic = 0)
   {
     ASSERT_NE(support, nullptr);
     VyrTestStudio& test = *part.test;
@@ -238,13 +239,29 @@ struct CutTeeOnItsSupport
       test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
       test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
     }
+    if (quadratic)
+    {
+      std::vector<VyrQelStEdge*> edges;
+      for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
+        edges.push_back(static_cast<VyrQelStEdge*>(edge));
+      for (VyrQelStEdge* edge : edges)
+      {
+        const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
+        const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
+        const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        VyrQel2DPointOnSupport point(support.get(), middle);
+        ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+        VyrQelStIntNode* inner = nullptr;
+        ASSERT_EQ(part.face->CreateIntNode(edge, &point, inner), S_OK);
+      }
+    }
     ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(Studio(), open), S_OK);
     topology = std::make_unique<VyrQelInflate3DTopology>(nullptr, Studio());
     thickness = std::make_unique<VyrQelInflate3DThicknessMap>(support.get());
     ASSERT_EQ(topology->Build(open), S_OK);
     ASSERT_EQ(thickness->SetUniformThickness(1.0, 1.0), S_OK);
     ASSERT_EQ(topology->GetEdges().size(), 1u);
-    VyrQelInflate3DUnzipper unzipper(part.part, topology.get(), 0);
+    VyrQelInflate3DUnzipper unzipper(part.part, topology.get(), quadratic);
     ASSERT_EQ(unzipper.Unzip(nullptr), S_OK);
   }
 };
@@ -282,6 +299,36 @@ TEST(InflateLayerPasses, TheSheetsOfATeeArePulledBackByHalfTheirNeighboursThickn
     flat += std::fabs(chain[1]->GetPosition()->GetCoordinates()[2]) < 1e-9 ? 1 : 0;
   }
   EXPECT_EQ(flat, 2);
+}
+
+// On a quadratic shell the mid-side node of every chain edge follows its ends: the line is
+// straight, so each lands halfway between its moved ends, 1 from the line like them.
+TEST(InflateLayerPasses, TheMidSideNodesOfAQuadraticTeeFollowTheirEnds)
+{
+  CutTeeOnItsSupport tee;
+  ASSERT_NO_FATAL_FAILURE(tee.Cut(2, 1));
+  VyrQelInflate3DTopology& topology = *tee.topology;
+  VyrQelInflate3DShrinker shrinker(tee.Studio(), tee.thickness.get(), &topology, &tee.open, 1);
+  ASSERT_EQ(shrinker.ComputeDisplacements(), S_OK);
+  ASSERT_EQ(shrinker.MoveNodes(), S_OK);
+  const auto& sides = topology.GetEdges().front()->GetSides();
+  ASSERT_EQ(sides.size(), 3u);
+  int mids = 0;
+  for (const auto& side : sides)
+    for (VyrQelStEdge* edge : side->GetEdges())
+    {
+      ASSERT_NE(edge, nullptr);
+      auto* mid = static_cast<VyrQelStNode*>(edge->GetInter());
+      ASSERT_NE(mid, nullptr);
+      ++mids;
+      const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
+      const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
+      const double* x = mid->GetPosition()->GetCoordinates();
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(x[c], (a[c] + b[c]) / 2, 1e-6) << c;
+      EXPECT_NEAR(std::hypot(x[0], x[2]), 1.0, 1e-6);
+    }
+  EXPECT_EQ(mids, 6);
 }
 
 // Every side of a junction runs the whole chain. One that ends short of its neighbours (here cut

@@ -11,8 +11,10 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPolygonFace.h"
 
@@ -447,6 +449,80 @@ TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
     for (int k = 0; k < 6; ++k)
       EXPECT_NEAR(t[k], spread[k], 1e-12) << k;
     EXPECT_EQ(bead->AdjustPropagation(4, nodes, 6, t, nullptr), E_INVALIDARG);  // no edge of the sides
+    spec->Release();
+  }
+}
+
+TEST(BeadSpec, SearchesTipNodesThatReachAHeightWithinTheirMargins)
+{
+  // Corner 2 of the 40 x 20 rectangle: the nodes beside the tip start 5 from it on edge 1 (20 long,
+  // ending at the tip) and on edge 2 (40 long, starting there), their midpoint 5/sqrt(2) from it.
+  // Moved away from the tip alike, they reach a midpoint height h at 20 - h·sqrt(2) and h·sqrt(2).
+  // At a right angle each round closes 0.85 of the gap, so the search ends within the tolerance
+  // of a studio at the normal geometric scale.
+  class ScaledStudio : public VyrQelStudioBase
+  {
+  public:
+    double GetGeometricScale() override { return 1.0; }
+  };
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed);
+    PatternSpecLayout layout;
+    layout.reverseSide2 = reversed;
+    PatternSpecFace face(layout, new ScaledStudio(), new VyrQelStModifNotification());
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(face.test.studio);
+    manager->Release();
+    VyrIQelStSpec* spec = nullptr;
+    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+    spec->SetStudio(face.test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(face.face);
+    spec->SetPartitions(on);
+    const double size = PatternSpecFace::kMeshSize;
+    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    VyrQelStListOfPartitions corners;
+    corners.Add(face.corners[0]);
+    corners.Add(face.corners[2]);
+    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
+    ASSERT_NE(bead, nullptr);
+    ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
+
+    struct Case
+    {
+      const char* name;
+      int e1;
+      double height;
+      double margin;
+      HRESULT expected;
+      double along;  // the distance of each node from the tip when found
+    };
+    const double start = 5.0;
+    const Case cases[] = {
+        {"reached already", 1, 3.0, 1.0, S_OK, start},
+        {"raised to 6", 1, 6.0, 1.0, S_OK, 6.0 * std::sqrt(2.0)},
+        {"raised to 6, too near the corner below", 1, 6.0, 12.0, E_FAIL, 0.0},
+        {"higher than the edge reaches", 1, 20.0, 1.0, E_FAIL, 0.0},
+        {"no height", 1, 0.0, 1.0, E_INVALIDARG, 0.0},
+        {"no such edge", 9, 6.0, 1.0, E_INVALIDARG, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      double t1 = 0.0;
+      double t2 = 0.0;
+      EXPECT_EQ(bead->SearchCornerAbscissas(c.e1, 2, c.height, c.margin, t1, t2), c.expected);
+      if (c.expected != S_OK)
+      {
+        EXPECT_EQ(t1, -1.0);
+        EXPECT_EQ(t2, -1.0);
+        continue;
+      }
+      EXPECT_NEAR(t1, 20.0 - c.along, 1e-4);
+      EXPECT_NEAR(t2, reversed ? 40.0 - c.along : c.along, 1e-4);
+    }
     spec->Release();
   }
 }

@@ -326,3 +326,64 @@ TEST(GuideDistribution, ARedistributionOfBentGuidesRunsThroughItsChecks)
   VyrQelStListOfPartitions again(guides.all);
   EXPECT_EQ(fromMiddle.Compute(again, guides.all, 1.0, 1.0), S_OK);
 }
+
+TEST(GuideDistribution, StepRatiosOfEveryGuideFollowTheShortest)
+{
+  // Translated copies of one bend, no side faces between them: the lateral lines have no
+  // neighbour to cross, so the distribution stops at its skew test with the guides loaded. The
+  // copies share their step ratios; an inner node moved along its guide breaks them or not, as the
+  // window of 0.667² to 1.333² and the ends left out decide.
+  constexpr int kLayers = 6;
+  constexpr int n = kLayers + 1;
+  auto bend = [](int g, double t) -> Point { return {20.0 * t * t, 2.0 * g, 20.0 * t}; };
+  struct Case
+  {
+    std::string name;
+    int sorted;     // the guide moved, by its place in the sorted list
+    int node;       // the node moved, from the source end
+    int towards;    // the node it moves towards
+    double fraction;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"as meshed", 1, 3, 2, 0.0, true},
+      {"a step shortened by a tenth", 1, 3, 2, 0.1, true},
+      {"a step halved", 1, 3, 2, 0.5, false},
+      {"the first inner node moved", 1, 1, 0, 0.3, true},  // its own ratio is not compared
+      {"the last inner node moved", 2, n - 2, n - 1, 0.3, true},
+      {"a step of no length", 1, 1, 0, 1.0, false},
+      {"a step of no length on the shortest", 0, 1, 0, 1.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Guides guides(3, kLayers, bend);
+    PutNodesOnCurves(guides.all);
+    VyrQelSweep3DGuideDistribution distribution(n);
+    ASSERT_EQ(distribution.CollectTargetVertices(guides.target), S_OK);
+    VyrQelStListOfPartitions sorted(guides.all);
+    ASSERT_EQ(distribution.Compute(sorted, guides.all, 1.0, 1.0), S_OK);
+    ASSERT_EQ(distribution.GetMode(), VyrQelSweep3DGuideDistribution::ChainMatching);
+
+    VyrIQelStPartition* guide = sorted[c.sorted];
+    std::vector<VyrQelStNode*> nodes;
+    ASSERT_EQ(distribution.GetGuideNodes(guide, 1, nodes), S_OK);
+    const double* from = nodes[static_cast<std::size_t>(c.node)]->GetCoordinates();
+    const double* to = nodes[static_cast<std::size_t>(c.towards)]->GetCoordinates();
+    double moved[3];
+    for (int k = 0; k < 3; ++k)
+      moved[k] = from[k] + c.fraction * (to[k] - from[k]);
+    const VyrQelTessCurve* curve = static_cast<VyrQelExtIStPartition1D*>(guide)->GetCurve();
+    double closest[3];
+    double abscissa = 0.0;
+    double distance = 0.0;
+    curve->ClosestPoint(moved, closest, abscissa, distance);
+    delete nodes[static_cast<std::size_t>(c.node)]->ExchangePosition(new CurvePoint(moved, abscissa));
+    ASSERT_EQ(distribution.LoadGuides(guides.all), S_OK);
+    EXPECT_EQ(distribution.CheckStepRatios(sorted), c.expected);
+    // A single guide has nothing to follow.
+    VyrQelStListOfPartitions one;
+    one.Add(sorted[0]);
+    EXPECT_TRUE(distribution.CheckStepRatios(one));
+  }
+}

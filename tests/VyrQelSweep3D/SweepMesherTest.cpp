@@ -97,4 +97,5 @@ TEST_F(SweepMesher, QueriesBeforeARequestFindNothing)
   EXPECT_EQ(_mesher->GetMeshCaptureNumber(kept, replaced, other), S_OK);
   EXPECT_EQ(kept + replaced + other, 0);
   EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(nullptr, kept, replaced, other), E_INVALIDARG);
+  EXPECT_EQ(VyrQelSweep3DServices::ReadCaptures(nullptr, table, targets, handed), E_INVALIDARG);
 }

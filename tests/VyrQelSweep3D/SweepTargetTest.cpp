@@ -18,11 +18,14 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBoxSide.h"
 #include "VyrTestStudio.h"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -628,4 +631,52 @@ TEST(SweepTarget, ATargetEmptiedSinceItMatchedIsNoLongerGiven)
   EXPECT_EQ(spec.LoadTargetMesh(), S_FALSE);
   EXPECT_FALSE(spec.TargetGiven());
   EXPECT_EQ(spec.TargetNodes()->Size(), 0);
+}
+
+TEST(SweepTarget, ASweepIsThinBelowATenthOfItsEquivalentRadius)
+{
+  // The caps stand on one side of a test box (area A) or on all six; the sweep is thin when its
+  // height is below c·sqrt(mean area / π), c = 0.1 for caps of one area, and never when the two
+  // areas differ by more than a factor 2.
+  VyrTestBoxSide side;
+  ASSERT_TRUE(side.IsReady());
+  double area = 0.0;
+  ASSERT_EQ(side.surface->EstimateSurface(area), S_OK);
+  ASSERT_GT(area, 0.0);
+  struct Surface
+  {
+    ~Surface() { surface->Release(); }
+    VyrQelTessSurface* surface;
+  } all{new VyrQelTessSurface(side.support.get())};
+  ASSERT_EQ(all.surface->SetTessFaces(side.count, side.faces), S_OK);
+  const double radius = std::sqrt(area / std::numbers::pi);
+  struct Case
+  {
+    const char* name;
+    VyrQelTessSurface* target;
+    double height;  // of the sweep, in equivalent radii
+    bool thin;
+  };
+  const Case cases[] = {
+      {"low", side.surface, 0.09, true},
+      {"tall", side.surface, 0.11, false},
+      {"low, target six times the source", all.surface, 0.01, false},
+      {"low, target without geometry", nullptr, 0.01, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Box box(Target::Copy, true, {kLayers, c.height * radius});
+    OpenSweep3D& spec = *box.spec;
+    ASSERT_EQ(spec.ComputePartitionStatuses(), S_OK);
+    ASSERT_EQ(spec.ComputeTarget(), S_OK);
+    ASSERT_EQ(spec.ComputeInnerLayers(), S_OK);
+    ASSERT_EQ(box.source->SetGeometry(side.surface), S_OK);
+    if (c.target)
+    {
+      ASSERT_EQ(box.target->SetGeometry(c.target), S_OK);
+    }
+    EXPECT_EQ(spec.IsThinSweep(), c.thin);
+    EXPECT_EQ(spec.IsThinSweep(), c.thin);  // the answer is kept
+  }
 }

@@ -15,6 +15,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
+#include "VyrQelTessCurve.h"
 #include "VyrRawColl.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -546,4 +547,61 @@ TEST(LocalOperatorSweep, ElementAnalysisStopsAtAnElementWithoutQuality)
   // Not marked done: the next stacking analyses again and stops at the same place.
   ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
   EXPECT_EQ(stack->GetNumberOfObjects(), 3);
+}
+
+TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBoundary)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A straight line along y = 10 holds `b`; the triangle (b, q, p) stands on it with its inner
+  // edge p-q, and six faces in all touch p and q.
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  // The face partition that the line bounds.
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  face->Initialize(flat.test.studio, 1, fathers, orientations);
+  face->Release();
+  const auto add = [&](std::vector<VyrQelStNode*> nodes) {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    flat.test.AddFace(face, nodes)->Exportable(1);
+  };
+  VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
+  ASSERT_NE(b, nullptr);
+  VyrQelStNode* a = flat.NodeOn(face, 20.0, 10.0);
+  VyrQelStNode* c = flat.NodeOn(face, 40.0, 10.0);
+  VyrQelStNode* d = flat.NodeOn(face, 40.0, 30.0);
+  VyrQelStNode* e = flat.NodeOn(face, 20.0, 30.0);
+  VyrQelStNode* p = flat.NodeOn(face, 28.0, 20.0);
+  VyrQelStNode* q = flat.NodeOn(face, 32.0, 20.0);
+  add({a, b, p, e});
+  add({b, q, p});
+  add({b, c, q});
+  add({c, d, q});
+  add({p, q, d});
+  add({p, d, e});
+  ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 6);
+  ExpectStudioSound(*flat.test.studio);
+
+  VyrQelStStack* stack = nullptr;
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStCondensation::MoveTriangles(line, stack, attempted, executed, &kBad, 0), S_FALSE);
+  ASSERT_EQ(VyrQelStCondensation::MoveTriangles(face, stack, attempted, executed, &kBad, 0), S_OK);
+  // One of p and q went: the two triangles on the edge with it.
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 5);
+  EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
 }

@@ -605,3 +605,65 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
   ExpectStudioSound(*flat.test.studio);
 }
+
+TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegularity)
+{
+  // A short free edge of a line along y = 10 (without end vertices, so it keeps five edges) under
+  // one triangle. The faces that the collapse touches span some 240 degrees around the apex p,
+  // which calls for three there; the collapse leaves two. The quality test takes it, the
+  // regularity test does not.
+  for (unsigned char regularity : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(regularity));
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(7);
+    line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+    line->Release();
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(8);
+    VyrIQelStPartition* fathers[1] = {line};
+    int orientations[1] = {1};
+    face->Initialize(flat.test.studio, 1, fathers, orientations);
+    face->Release();
+    const auto add = [&](std::vector<VyrQelStNode*> nodes) {
+      if (!flat.NormalIsUp())
+        std::reverse(nodes.begin(), nodes.end());
+      flat.test.AddFace(face, nodes)->Exportable(1);
+    };
+    std::vector<VyrQelStNode*> l;
+    for (double x : {12.0, 20.0, 29.0, 31.0, 40.0, 48.0})
+      l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+    for (std::size_t k = 0; k + 1 < l.size(); ++k)
+      flat.test.EdgeBetween(line, l[k], l[k + 1]);
+    VyrQelStNode* a = flat.NodeOn(face, 20.0, 20.0);
+    VyrQelStNode* b = flat.NodeOn(face, 40.0, 20.0);
+    VyrQelStNode* p = flat.NodeOn(face, 30.0, 14.0);
+    VyrQelStNode* t = flat.NodeOn(face, 30.0, 30.0);
+    add({l[1], l[2], p, a});
+    add({l[2], l[3], p});
+    add({l[3], l[4], b, p});
+    add({p, b, t, a});
+    ExpectStudioSound(*flat.test.studio);
+
+    VyrQelStObject* ends2[2] = {l[2], l[3]};
+    auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends2, nullptr));
+    ASSERT_NE(edge, nullptr);
+    VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStObject* next = nullptr;
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 0,
+                                                        nullptr, regularity),
+              S_OK);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, regularity ? 0 : 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), regularity ? 4 : 3);
+    ExpectStudioSound(*flat.test.studio);
+  }
+}

@@ -393,3 +393,26 @@ TEST(RecombineTrias, TheCleanUpAroundANodeTakesTheFirstTriangleThere)
   ExpectStudioSound(*grid.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
 }
+
+TEST(RecombineTrias, UnderTheWeightedRuleAPairThatLeavesTheWeightedSumAsItIsStays)
+{
+  // The irregular node of a split square touches its triangles, so it weighs nothing: recombining
+  // the pair leaves the weighted sum at 0 and creates no rotating quadrangle, while the weighted
+  // rule asks for a strict decrease. The plain rule takes both pairs.
+  for (int weighted : {0, 1})
+  {
+    SCOPED_TRACE(weighted);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    if (!HasWorkStudio(grid.flat.test.studio))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    grid.flat.test.studio->SetOptimizeRegularity(weighted);
+    int attempted = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, true, false, attempted, executed), S_OK);
+    EXPECT_GE(attempted, 2);
+    EXPECT_EQ(executed, weighted ? 0 : 2);
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), weighted ? 4 : 0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}

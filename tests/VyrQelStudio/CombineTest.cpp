@@ -95,7 +95,7 @@ TEST(Combine, AQuadrangleWithTwoTrianglesOnAdjacentSidesKeepsItsLowDegreeCorners
 {
   Patch patch;
   VyrQelStNode* q0 = patch.Node(0, 0);
-  VyrQelStNode* q1 = patch.Node(0.6, 0);
+  VyrQelStNode* q1 = patch.Node(1, 0);
   VyrQelStNode* q2 = patch.Node(1, 1);
   VyrQelStNode* q3 = patch.Node(0, 1);
   VyrQelStNode* below = patch.Node(0.5, -0.6);

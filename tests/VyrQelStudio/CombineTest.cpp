@@ -134,3 +134,50 @@ TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 9);
   ExpectStudioSound(*patch.test.studio);
 }
+
+TEST(Combine, RegularityRefusesToSpoilTheHexagonCorners)
+{
+  // Only the six corners' irregularity counts. In a regular hexagon the four corners that hold two
+  // quadrangles at 120 degrees are irregular, and any cut mends two of them. In a hexagon stretched
+  // along x every corner starts regular and any cut spoils two: the quality test alone still takes
+  // it, the regularity test refuses it and the patch stays.
+  struct Case
+  {
+    double sharp;  // |x| of the two corners on the axis
+    double wide;   // |x| and |y| of the four others
+    bool regularFirst;
+  };
+  for (const Case& c : {Case{1.5, 0.75, true}, Case{2.2, 0.8, false}})
+    for (unsigned char regularity : {0, 1})
+    {
+      SCOPED_TRACE(testing::Message() << c.sharp << " " << static_cast<int>(regularity));
+      Patch patch;
+      const double y = c.regularFirst ? 1.3 : 1.2;
+      VyrQelStNode* a = patch.Node(-c.sharp, 0);
+      VyrQelStNode* b = patch.Node(-c.wide, y);
+      VyrQelStNode* d = patch.Node(c.wide, y);
+      VyrQelStNode* e = patch.Node(c.sharp, 0);
+      VyrQelStNode* f = patch.Node(c.wide, -y);
+      VyrQelStNode* g = patch.Node(-c.wide, -y);
+      VyrQelStNode* left = patch.Node(-0.5, 0);
+      VyrQelStNode* right = patch.Node(0.5, 0);
+      patch.Face({left, right, d, b});
+      patch.Face({right, left, g, f});
+      patch.Face({left, b, a, g});
+      patch.Face({right, f, e, d});
+      VyrQelStCombine combine(patch.test.studio);
+      combine.SetObject(patch.test.EdgeBetween(patch.face, left, right));
+      ASSERT_EQ(combine.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+      const bool combines = !regularity || c.regularFirst;
+      ASSERT_EQ(combine.GeometricalStatus(regularity, 0, 1, &kBad, 0),
+                combines ? VyrQelStOpValid : VyrQelStOpGeometricallyInvalid);
+      if (combines)
+      {
+        int count = 0;
+        ASSERT_EQ(combine.Execute(count, nullptr), S_OK);
+        EXPECT_EQ(count, 1);
+      }
+      EXPECT_EQ(VyrTestCountFaces(patch.face, 4), combines ? 2 : 4);
+      ExpectStudioSound(*patch.test.studio);
+    }
+}

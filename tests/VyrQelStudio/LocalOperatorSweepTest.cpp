@@ -15,6 +15,7 @@
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
+#include "VyrQelTessCurve.h"
 #include "VyrRawColl.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
@@ -546,4 +547,123 @@ TEST(LocalOperatorSweep, ElementAnalysisStopsAtAnElementWithoutQuality)
   // Not marked done: the next stacking analyses again and stops at the same place.
   ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
   EXPECT_EQ(stack->GetNumberOfObjects(), 3);
+}
+
+TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBoundary)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A straight line along y = 10 holds `b`; the triangle (b, q, p) stands on it with its inner
+  // edge p-q, and six faces in all touch p and q.
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(7);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+  line->SetGeometry(curve);
+  curve->Release();
+  // The face partition that the line bounds.
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(8);
+  VyrIQelStPartition* fathers[1] = {line};
+  int orientations[1] = {1};
+  face->Initialize(flat.test.studio, 1, fathers, orientations);
+  face->Release();
+  const auto add = [&](std::vector<VyrQelStNode*> nodes) {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    flat.test.AddFace(face, nodes)->Exportable(1);
+  };
+  VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
+  ASSERT_NE(b, nullptr);
+  VyrQelStNode* a = flat.NodeOn(face, 20.0, 10.0);
+  VyrQelStNode* c = flat.NodeOn(face, 40.0, 10.0);
+  VyrQelStNode* d = flat.NodeOn(face, 40.0, 30.0);
+  VyrQelStNode* e = flat.NodeOn(face, 20.0, 30.0);
+  VyrQelStNode* p = flat.NodeOn(face, 28.0, 20.0);
+  VyrQelStNode* q = flat.NodeOn(face, 32.0, 20.0);
+  add({a, b, p, e});
+  add({b, q, p});
+  add({b, c, q});
+  add({c, d, q});
+  add({p, q, d});
+  add({p, d, e});
+  ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 6);
+  ExpectStudioSound(*flat.test.studio);
+
+  VyrQelStStack* stack = nullptr;
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStCondensation::MoveTriangles(line, stack, attempted, executed, &kBad, 0), S_FALSE);
+  ASSERT_EQ(VyrQelStCondensation::MoveTriangles(face, stack, attempted, executed, &kBad, 0), S_OK);
+  // One of p and q went: the two triangles on the edge with it.
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 5);
+  EXPECT_GT(VyrTestSmallestArea(face, flat.NormalIsUp()), 0.0);
+  ExpectStudioSound(*flat.test.studio);
+}
+
+TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegularity)
+{
+  // A short free edge of a line along y = 10 (without end vertices, so it keeps five edges) under
+  // one triangle. The faces that the collapse touches span some 240 degrees around the apex p,
+  // which calls for three there; the collapse leaves two. The quality test takes it, the
+  // regularity test does not.
+  for (unsigned char regularity : {0, 1})
+  {
+    SCOPED_TRACE(static_cast<int>(regularity));
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    auto* line = new VyrQelExtIStPartition1D();
+    line->SetTag(7);
+    line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+    line->Release();
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(8);
+    VyrIQelStPartition* fathers[1] = {line};
+    int orientations[1] = {1};
+    face->Initialize(flat.test.studio, 1, fathers, orientations);
+    face->Release();
+    const auto add = [&](std::vector<VyrQelStNode*> nodes) {
+      if (!flat.NormalIsUp())
+        std::reverse(nodes.begin(), nodes.end());
+      flat.test.AddFace(face, nodes)->Exportable(1);
+    };
+    std::vector<VyrQelStNode*> l;
+    for (double x : {12.0, 20.0, 29.0, 31.0, 40.0, 48.0})
+      l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
+    for (std::size_t k = 0; k + 1 < l.size(); ++k)
+      flat.test.EdgeBetween(line, l[k], l[k + 1]);
+    VyrQelStNode* a = flat.NodeOn(face, 20.0, 20.0);
+    VyrQelStNode* b = flat.NodeOn(face, 40.0, 20.0);
+    VyrQelStNode* p = flat.NodeOn(face, 30.0, 14.0);
+    VyrQelStNode* t = flat.NodeOn(face, 30.0, 30.0);
+    add({l[1], l[2], p, a});
+    add({l[2], l[3], p});
+    add({l[3], l[4], b, p});
+    add({p, b, t, a});
+    ExpectStudioSound(*flat.test.studio);
+
+    VyrQelStObject* ends2[2] = {l[2], l[3]};
+    auto* edge = static_cast<VyrQelStEdge*>(VyrQelStEdge::Find(2, ends2, nullptr));
+    ASSERT_NE(edge, nullptr);
+    VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStObject* next = nullptr;
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_EQ(VyrQelStCondensation::CondenseTrianglesFE(edge, next, &condensation, attempted, executed, &kBad, 0,
+                                                        nullptr, regularity),
+              S_OK);
+    EXPECT_EQ(attempted, 1);
+    EXPECT_EQ(executed, regularity ? 0 : 1);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), regularity ? 4 : 3);
+    ExpectStudioSound(*flat.test.studio);
+  }
 }

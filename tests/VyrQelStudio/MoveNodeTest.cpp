@@ -230,3 +230,52 @@ TEST(MoveNode, RepairWithoutPassesChangesNothingAndRestoresTheMarks)
   EXPECT_EQ(VyrQelStMoveNode::RotateMeshAroundHole(nullptr, displacement, moved), E_INVALIDARG);
   EXPECT_EQ(VyrQelStMoveNode::RotateMeshAroundHole(grid.Node(2, 2), displacement, moved), E_UNEXPECTED);
 }
+
+TEST(MoveNode, TheBestDirectionLeadsAnOffCentreNodeBack)
+{
+  Grid grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStNode* node = grid.Node(2, 2);
+  VyrQelStMoveNode move(grid.flat.test.studio);
+  double direction[3] = {9.0, 9.0, 9.0};
+  double value = -1.0;
+  double length = -1.0;
+  // Without a node there is nothing to aim.
+  EXPECT_TRUE(FAILED(move.GetBestDirection(direction, value, length, VyrQelStQualityEvaluator::Laplacian)));
+
+  move.SetObject(node);
+  const double displacement[3] = {3.0, 4.0, 0.0};
+  move.SetDisplacement(displacement);
+  ASSERT_EQ(move.GeometricalStatus(), VyrQelStOpValid);
+  ASSERT_EQ(move.Execute(), 1);
+  for (VyrQelStQualityEvaluator::SmoothMode mode : {VyrQelStQualityEvaluator::Laplacian,
+                                                    VyrQelStQualityEvaluator::Gradient})
+  {
+    SCOPED_TRACE(static_cast<int>(mode));
+    move.SetObject(node);
+    ASSERT_EQ(move.GetBestDirection(direction, value, length, mode), S_OK);
+    // The squares have side 10; the way back points against the move made.
+    EXPECT_GT(length, 0.0);
+    EXPECT_LT(length, 20.0);
+    const double along = (direction[0] * 3.0 + direction[1] * 4.0) / 5.0;
+    const double norm = std::hypot(direction[0], direction[1], direction[2]);
+    ASSERT_GT(norm, 0.0);
+    EXPECT_LT(along / norm, -0.9);
+    EXPECT_NEAR(direction[2], 0.0, 1e-9);
+    if (mode == VyrQelStQualityEvaluator::Laplacian)
+    {
+      // The centres of the four squares moved by a quarter of the move: the way to their mean is
+      // three quarters of it back.
+      EXPECT_NEAR(value, 3.75, 1e-9);
+      EXPECT_NEAR(direction[0], -0.6, 1e-9);
+      EXPECT_NEAR(direction[1], -0.8, 1e-9);
+    }
+  }
+  // The other modes compute nothing: the outputs keep what they held.
+  direction[0] = direction[1] = direction[2] = 7.0;
+  value = 7.0;
+  ASSERT_EQ(move.GetBestDirection(direction, value, length, VyrQelStQualityEvaluator::SmartLaplacian), S_OK);
+  EXPECT_EQ(direction[0], 7.0);
+  EXPECT_EQ(value, 7.0);
+  ExpectStudioSound(*grid.flat.test.studio);
+}

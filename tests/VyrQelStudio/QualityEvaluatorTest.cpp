@@ -18,6 +18,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -893,4 +894,58 @@ TEST(QualityEvaluator, GivenTheSetItHoldsAloneTheEvaluatorKeepsIt)
     set.AddRef();  // ours again, for the evaluator to give its own back
   }
   EXPECT_EQ(set.references, 1u);
+}
+
+TEST(QualityEvaluator, WeightingLeavesOutANodeThatTouchesATriangle)
+{
+  // A node on the plate with a full turn of elements: three quadrangles (one too few), or one
+  // quadrangle and four triangles (one too many). Both are irregular by one; weighted, a node
+  // among triangles weighs nothing, one among quadrangles alone weighs 1.
+  struct Case
+  {
+    bool triangles;
+    double weighted;
+  };
+  for (const Case& c : {Case{false, 1.0}, Case{true, 0.0}})
+  {
+    SCOPED_TRACE(c.triangles);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* centre = flat.Node(50.0, 25.0);
+    std::vector<VyrQelStNode*> ring;
+    for (int k = 0; k < 6; ++k)
+    {
+      const double a = k * std::acos(-1.0) / 3.0;
+      ring.push_back(flat.Node(50.0 + 10.0 * std::cos(a), 25.0 + 10.0 * std::sin(a)));
+    }
+    flat.Face({centre, ring[0], ring[1], ring[2]});
+    if (c.triangles)
+      for (int k = 2; k < 6; ++k)
+        flat.Face({centre, ring[static_cast<std::size_t>(k)], ring[static_cast<std::size_t>((k + 1) % 6)]});
+    else
+    {
+      flat.Face({centre, ring[2], ring[3], ring[4]});
+      flat.Face({centre, ring[4], ring[5], ring[0]});
+    }
+    VyrQelStQualityEvaluator evaluator(flat.test.studio);
+    LoadFaces(evaluator, flat.face);
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+    const int index = evaluator.Find(centre);
+    ASSERT_GE(index, 0);
+    double angle = 0.0;
+    ASSERT_EQ(evaluator.ComputeAngle(&records[index], angle), S_OK);
+    EXPECT_NEAR(angle, 360.0, 1e-6);
+    ASSERT_EQ(evaluator.SetAngle(&records[index], angle), S_OK);
+    ASSERT_EQ(evaluator.ComputeRegularity(0), S_OK);
+    EXPECT_EQ(evaluator.GetInfos()->_RegularitySum, 1.0);
+    EXPECT_EQ(evaluator.GetInfos()->_Regularity, 1.0);
+    ASSERT_EQ(evaluator.ComputeRegularity(1), S_OK);
+    EXPECT_EQ(evaluator.GetInfos()->_RegularitySum, c.weighted);
+    // The studio's regularity setting turns the weighting on as well.
+    flat.test.studio->SetOptimizeRegularity(1);
+    ASSERT_EQ(evaluator.ComputeRegularity(0), S_OK);
+    EXPECT_EQ(evaluator.GetInfos()->_RegularitySum, c.weighted);
+    flat.test.studio->SetOptimizeRegularity(0);
+  }
 }

@@ -359,3 +359,60 @@ TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
   EXPECT_EQ(memo._Search.GetNumberOf(), 0);
   compare("a third split square");
 }
+
+TEST(RecombineTrias, TheCleanUpAroundANodeTakesTheFirstTriangleThere)
+{
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(static_cast<VyrQelStNode*>(nullptr), true, false, attempted,
+                                                   executed),
+            E_FAIL);
+  // A node among quadrangles only has no triangle to start from.
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(grid.Node(3, 3), true, false, attempted, executed),
+            E_INVALIDARG);
+  // Nor has one whose first triangle is frozen.
+  std::vector<VyrQelStFace*> triangles = grid.Triangles();
+  for (VyrQelStFace* triangle : triangles)
+    triangle->Freeze(0);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(grid.Node(1, 1), true, false, attempted, executed),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
+  for (VyrQelStFace* triangle : triangles)
+    triangle->UnFreeze();
+  if (!HasWorkStudio(grid.flat.test.studio))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+
+  // The split square at the node becomes a quadrangle again; the other one stays split.
+  ASSERT_EQ(VyrQelStRecombineTrias::CleanTriangles(grid.Node(1, 1), true, false, attempted, executed), S_OK);
+  EXPECT_EQ(executed, 1);
+  EXPECT_LE(executed, attempted);
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 2);
+  ExpectStudioSound(*grid.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+}
+
+TEST(RecombineTrias, UnderTheWeightedRuleAPairThatLeavesTheWeightedSumAsItIsStays)
+{
+  // The irregular node of a split square touches its triangles, so it weighs nothing: recombining
+  // the pair leaves the weighted sum at 0 and creates no rotating quadrangle, while the weighted
+  // rule asks for a strict decrease. The plain rule takes both pairs.
+  for (int weighted : {0, 1})
+  {
+    SCOPED_TRACE(weighted);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    if (!HasWorkStudio(grid.flat.test.studio))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    grid.flat.test.studio->SetOptimizeRegularity(weighted);
+    int attempted = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, true, false, attempted, executed), S_OK);
+    EXPECT_GE(attempted, 2);
+    EXPECT_EQ(executed, weighted ? 0 : 2);
+    EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), weighted ? 4 : 0);
+    ExpectStudioSound(*grid.flat.test.studio);
+  }
+}

@@ -15,6 +15,7 @@
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestPrinted.h"
 #include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -598,4 +600,50 @@ TEST(TopologicalCleanUp, APatchWhoseFirstCornerIsDoubledOntoTheLastSideIsRebuilt
   EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+}
+
+TEST(TopologicalCleanUp, TheStructuredOptimisationOfAPartitionOrAStudioRebuildsTheTurnedPatch)
+{
+  for (bool wholeStudio : {false, true})
+  {
+    SCOPED_TRACE(wholeStudio);
+    TurnedGrid grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    if (!HasWorkStudio(grid.flat))
+      GTEST_SKIP() << "no work studio can be built in this studio";
+    ASSERT_EQ(grid.turned, 1);
+    int computed = -1;
+    int executed = -1;
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] {
+      result = wholeStudio ? VyrQelStOptimizeStructuredIrregularities(grid.flat.test.studio, computed, executed, 1)
+                           : VyrQelStOptimizeStructuredIrregularities(grid.flat.face, computed, executed, 1);
+    });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_GE(computed, 1);
+    EXPECT_EQ(executed, 1);
+    // The summary of the pass, with the studio's regularity around it for the whole studio.
+    for (const char* line : {"Domain clean-up\n", "  - Number of executed:        1\n"})
+      EXPECT_EQ(printed.find(line) != std::string::npos, !wholeStudio) << line << printed;
+    for (const char* line : {"Regularity before clean-up\n", "Mesh clean-up\n",
+                             "  - Number of executed:        1 \n", "Regularity after clean-up\n"})
+      EXPECT_EQ(printed.find(line) != std::string::npos, wholeStudio) << line << printed;
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+    for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      double xyz[3];
+      auto* node = static_cast<VyrQelStNode*>(object);
+      node->GetCoordinates(xyz);
+      if (xyz[0] < 20.5 || xyz[0] > 59.5 || xyz[1] < 5.5 || xyz[1] > 44.5)
+        continue;
+      int irregularity = 0;
+      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
+      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
+    }
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
+    ExpectStudioSound(*grid.flat.test.studio);
+    // A second pass finds nothing more to do.
+    ASSERT_EQ(VyrQelStOptimizeStructuredIrregularities(grid.flat.face, computed, executed, 0), S_OK);
+    EXPECT_EQ(executed, 0);
+  }
 }

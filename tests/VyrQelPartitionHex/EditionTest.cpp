@@ -155,6 +155,44 @@ TEST(PartitionHexLocalRequest, ABlockUnmeshedAndMeshedAgainGetsItsHexahedraBack)
   }
 }
 
+// A tall block beside two low ones stacked to its height: the tall block's side against them is split
+// where they meet. At 3 mm the tall block alone takes 7 layers on its 20 mm, the low blocks 2 and 4
+// on their 7 and 13. With the low blocks meshed first, their edges are fixed, and the tall block
+// meshed last follows the split side: 6 layers, not 7, and the low blocks keep their hexahedra.
+TEST(PartitionHexLocalRequest, ABlockMeshedAfterItsNeighboursFollowsTheirFixedEdges)
+{
+  using Corners = std::array<std::array<double, 3>, 2>;
+  const std::vector<Corners> blocks = {Corners{{{0.0, 0.0, 0.0}, {10.0, 10.0, 20.0}}},
+                                       Corners{{{10.0, 0.0, 0.0}, {20.0, 10.0, 7.0}}},
+                                       Corners{{{10.0, 0.0, 7.0}, {20.0, 10.0, 20.0}}}};
+  VyrTestHostPart host(VyrBodyBuilder::Boxes(blocks), "step", VyrHostCommand::Hex, 3.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK);
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 3u);
+  // The whole request balances the tall side against the split one: 3 × 3 cells a layer.
+  const std::vector<int> whole = {VyrTestHostEdition::Volumes(regions[0]), VyrTestHostEdition::Volumes(regions[1]),
+                                  VyrTestHostEdition::Volumes(regions[2])};
+  EXPECT_EQ(whole[0] % 9, 0);
+  EXPECT_EQ(whole[0] / 9, (whole[1] + whole[2]) / 9);
+
+  VyrQelListOfTopologicalObject all;
+  for (VyrQelTopRegion* region : regions)
+    all.Append(region);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(all, 0), S_OK);
+  for (VyrQelTopRegion* region : regions)
+    EXPECT_EQ(VyrTestHostEdition::Volumes(region), 0);
+
+  for (int next : {1, 2, 0})
+  {
+    VyrQelListOfTopologicalObject selection = ListOf(regions[static_cast<std::size_t>(next)]);
+    ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << next << host.ReportedKeys();
+  }
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 2 * 9);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 4 * 9);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[0]), 6 * 9);
+}
+
 // A cylinder is one sweep from an end face: unmeshing it while keeping its source leaves exactly
 // that end's quadrangles, and meshing it again sweeps as many hexahedra as before.
 TEST(PartitionHexLocalRequest, UnmeshingASweepCanKeepItsSource)

@@ -584,3 +584,68 @@ TEST(F2DMesher, TwoSeparateGroupsOfFacesAreReportedAndKept)
   }
 }
 
+
+// A node of the plate inside it with no edge, as a user point gives: the triangles reach it from the
+// front's usual candidates, and no corner at it is narrower than that front makes there.
+TEST(F2DMesher, APointInsideAPlateIsReachedByTheUsualTriangles)
+{
+  struct Case
+  {
+    double x, y, step;
+    double smallestAngle;  // degrees, of the corners at the point
+  };
+  const Case cases[] = {{37.0, 21.0, 10.0, 41.24}, {37.0, 21.0, 5.0, 45.70}, {50.0, 25.0, 5.0, 42.16}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " step " << c.step);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_TRUE(support);
+    VyrTestStudio studio;
+    studio.studio->SetGeomSupport(support.get());
+    VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = face;
+    ASSERT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(100.0, 50.0, c.step)));
+    const double at[3] = {c.x, c.y, 0.0};
+    VyrQel2DPointOnSupport point(support.get(), at);
+    ASSERT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
+    VyrQelStNode* inside = nullptr;
+    ASSERT_TRUE(SUCCEEDED(face->CreateNode(&point, inside)));
+    boundary.nodes.push_back(inside);
+    boundary.points.push_back(point);
+    {
+      VyrQelF2DMesher mesher;
+      EXPECT_EQ(mesher.Mesh(&boundary, c.step, 3, nullptr, 0), 0);
+    }
+
+    VyrQelStListOfObjects faces;
+    face->GetComposition(VyrQelStTypeFace, faces);
+    double area = 0.0;
+    double smallest = 180.0;
+    int atPoint = 0;
+    for (int i = 0; i < faces.GetNumberOf(); ++i)
+    {
+      VyrQelStListOfObjects nodes;
+      VyrQelStListOfObjects edges;
+      static_cast<VyrQelStFace*>(faces[i])->GetNodesAndEdges(nodes, edges);
+      ASSERT_EQ(nodes.GetNumberOf(), 3);
+      VyrMathVector p[3];
+      for (int k = 0; k < 3; ++k)
+        p[k] = VyrMathVector(static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates());
+      area += 0.5 * ((p[1] - p[0]) ^ (p[2] - p[0]))[2];
+      for (int k = 0; k < 3; ++k)
+        if (nodes[k] == inside)
+        {
+          ++atPoint;
+          const VyrMathVector u = p[(k + 1) % 3] - p[k];
+          const VyrMathVector v = p[(k + 2) % 3] - p[k];
+          smallest = std::min(smallest, std::acos(u * v / (u.Norm() * v.Norm())) * 180.0 / kPi);
+        }
+    }
+    EXPECT_NEAR(area, 5000.0, 1e-6 * 5000.0);
+    EXPECT_GE(atPoint, 3);
+    EXPECT_NEAR(smallest, c.smallestAngle, 0.01);
+    ExpectStudioSound(*studio.studio);
+    studio.studio->SetGeomSupport(nullptr);
+  }
+}

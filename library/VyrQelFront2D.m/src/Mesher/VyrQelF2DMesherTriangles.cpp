@@ -3,6 +3,7 @@
 // taken back into the front.
 #include "VyrQelF2DMesher.h"
 
+#include "VyrIQelStPartition.h"
 #include "VyrMathVector.h"
 #include "VyrQelF2DCandTria.h"
 #include "VyrQelF2DCandidateList.h"
@@ -13,6 +14,8 @@
 #include "VyrQelF2DMesh.h"
 #include "VyrQelF2DPoint.h"
 #include "VyrQelF2DTriangle.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTopVertex.h"
 #include "VyrSwitch.h"
 
 #include <algorithm>
@@ -43,11 +46,25 @@ double RefreshedAngle(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* first, VyrQe
   return node->FrontAngle;
 }
 
+// True when the isolated node meshes a vertex that is a sharp tip of the part, kept inside the face
+// once the curves that met there went inside it (the tip of a drill point). A user point, or a node
+// with no topological vertex behind it, is not one.
+bool IsKeptTip(const VyrQelF2DFrontNode* node)
+{
+  const VyrQelStNode* studioNode = StudioNode(node);
+  const VyrIQelStPartition* partition = studioNode ? studioNode->GetPartition() : nullptr;
+  if (!partition || partition->GetDimension() != 0)
+    return false;
+  const auto* vertex = dynamic_cast<const VyrQelTopVertex*>(partition->GetBase());
+  return vertex && vertex->IsSharpTip();
+}
+
 // An isolated node of the face (a vertex inside it, with no edge) is a node the mesh must reach, but
 // the front closes over one that stands out of the surface, as the tip of a cone does, since the
-// tests that keep elements off it measure heights above the element's plane. So the front joins such a
-// node as soon as an edge comes near it and the triangle to it rates well enough: the best such
-// candidate, or null. `add` makes a candidate on the node and lists it.
+// tests that keep elements off it measure heights above the element's plane. So the front joins a
+// kept tip as soon as an edge comes near it and the triangle to it rates well enough: the best such
+// candidate, or null. Other isolated nodes lie on the surface, where the usual candidates reach them
+// with better triangles. `add` makes a candidate on the node and lists it.
 template <typename Add>
 VyrQelF2DCandTria* JoinIsolatedNode(VyrQelF2DFrontNode* a, VyrQelF2DFrontNode* b, VyrQelF2DGrid* grid, Add&& add)
 {
@@ -65,7 +82,8 @@ VyrQelF2DCandTria* JoinIsolatedNode(VyrQelF2DFrontNode* a, VyrQelF2DFrontNode* b
   for (int i = 0; i < count; ++i)
   {
     VyrQelF2DFrontNode* node = found[i];
-    if (!node || !node->Point || node->Valence != 0 || !MayJoin(node, a) || !MayJoin(node, b))
+    if (!node || !node->Point || node->Valence != 0 || !MayJoin(node, a) || !MayJoin(node, b) ||
+        !IsKeptTip(node))
       continue;
     VyrQelF2DCandTria* candidate = add(VyrQelF2DTriaFrontNode, node, nullptr, nullptr, false);
     if (candidate->Evaluate(grid) > kIsolatedQuality && (!best || candidate->WorstQuality > best->WorstQuality))

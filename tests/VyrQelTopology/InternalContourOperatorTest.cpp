@@ -3,6 +3,7 @@
 // strip lies anywhere near the minimum size, so no thin area sees the contour.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaInternalContour.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -24,9 +26,11 @@ constexpr double kMinSize = 0.5;
 struct PlateWithInsert
 {
   PlateWithInsert()
-      : built(VyrBodyBuilder::RectangleWithInsert(60.0, 40.0,
-                                                  {{20.0, 20.0}, {26.0, 20.0}, {26.0, 24.0}, {20.0, 24.0}}),
-              2.0)
+      : PlateWithInsert(VyrBodyBuilder::RectangleWithInsert(
+            60.0, 40.0, {{20.0, 20.0}, {26.0, 20.0}, {26.0, 24.0}, {20.0, 24.0}}))
+  {}
+  // Any other body, its topology built and its internal contours ready to be listed.
+  explicit PlateWithInsert(VyrBody_var body) : built(std::move(body), 2.0)
   {
     if (FAILED(built.built))
       return;
@@ -130,4 +134,48 @@ TEST(InternalContourOperator, ALaterPassLeavesTheContourToTheLocks)
   for (VyrQelTopologicalObject* side : plate.InsertEdges())
     EXPECT_EQ(side->GetStatus() & 0xC0, 0);
   ExpectTopologySound(plate.built.Manager());
+}
+
+// The test for flat faces around a contour: true when every face that the contour's edges bound
+// is a plane (the plate and the insert), false when one is not (the wall of a hole drilled
+// through a block, beside its top and bottom faces), and false without record.
+TEST(InternalContourOperator, TheFacesAroundAContourAreFlatOrNot)
+{
+  {
+    PlateWithInsert plate;
+    ASSERT_TRUE(plate.ready);
+    EXPECT_FALSE(plate.manager->CheckFacesBoundaryEdges(nullptr));
+    VyrQelListOfTopologicalObject excluded(1);
+    plate.oper.InitListOfContours(&excluded);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->GetListOfBoundaryEdges(0).Size(), 4);
+    EXPECT_TRUE(plate.manager->CheckFacesBoundaryEdges(record));
+  }
+  {
+    constexpr double kBlock = 30.0, kHeight = 10.0;
+    VyrBodyBuilder::Hole through;
+    through.x = 0.5 * kBlock;
+    through.y = 0.5 * kBlock;
+    through.diameter = 8.0;
+    PlateWithInsert block(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kHeight, {through}));
+    ASSERT_TRUE(block.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    block.oper.InitListOfContours(&excluded);
+    int onFlatFaces = 0;
+    for (VyrQelTopAreaInternalContour* record = block.oper.GetFirstInternalContour(); record;
+         record = record->GetNext())
+    {
+      VyrMathBox box;
+      record->GetTopFace()->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (z1 - z0 > 1e-6)
+        continue;  // a contour of the wall itself
+      ++onFlatFaces;
+      ASSERT_GT(record->GetListOfBoundaryEdges(0).Size(), 0);
+      EXPECT_FALSE(block.manager->CheckFacesBoundaryEdges(record));
+    }
+    EXPECT_EQ(onFlatFaces, 2);  // the hole's rim in the top and in the bottom face
+  }
 }

@@ -13,10 +13,14 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace
@@ -178,4 +182,49 @@ TEST(InternalContourOperator, TheFacesAroundAContourAreFlatOrNot)
     }
     EXPECT_EQ(onFlatFaces, 2);  // the hole's rim in the top and in the bottom face
   }
+}
+
+// The record's dump: its contour, the names of its flags (the insert is a standard contour), the
+// contour's length and diameter, then its face and the length of the face's outer contour; the
+// banner lines only when asked.
+TEST(InternalContourOperator, TheDumpListsTheContourItsFlagsAndItsFace)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFaceContour* contour = record->GetFaceContour();
+  VyrQelTopFace* face = record->GetTopFace();
+  ASSERT_TRUE(contour && face);
+  VyrQelTopFaceContour* outer = face->GetFirstContour() == contour
+                                    ? static_cast<VyrQelTopFaceContour*>(contour->GetNext())
+                                    : face->GetFirstContour();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_NEAR(contour->GetLengthOnTess(), 20.0, 1e-6);
+  EXPECT_NEAR(outer->GetLengthOnTess(), 200.0, 1e-6);
+
+  char body[256];
+  std::snprintf(
+      body, sizeof body,
+      "Contour %9u:\nStandard, \nLength  =%f\nDiameter=%f\n  Face %9u, largestFaceContour=%10.5f\n\n",
+      contour->GetTag(), contour->GetLengthOnTess(), contour->GetDiameterOnTess(), face->GetTag(),
+      outer->GetLengthOnTess());
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  record->Dump(0);
+  const std::string plain = print->GetCapture();
+  print->ClearCapture();
+  record->Dump(1);
+  const std::string framed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_EQ(plain, body);
+  EXPECT_EQ(framed, std::string(" \n******* Begin InternalContour dump ***********\n") + body +
+                        " ******* End   InternalContour dump ***********\n");
 }

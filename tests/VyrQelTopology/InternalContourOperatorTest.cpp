@@ -13,6 +13,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -227,4 +229,51 @@ TEST(InternalContourOperator, TheDumpListsTheContourItsFlagsAndItsFace)
   EXPECT_EQ(plain, body);
   EXPECT_EQ(framed, std::string(" \n******* Begin InternalContour dump ***********\n") + body +
                         " ******* End   InternalContour dump ***********\n");
+}
+
+// Switching the plate's face off constrains the edges of its internal contour (and clears a
+// request to leave them free) even though the face's domain, which also holds the outer contour,
+// refuses the switch (11, the face stays on); switching it on again frees them before the domain,
+// active, refuses that too.
+TEST(InternalContourOperator, TheFaceSwitchesConstrainAndFreeTheInternalContour)
+{
+  constexpr int kConstraint = 0x10, kUnconstraint = 0x20;
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFace* face = record->GetTopFace();
+  VyrQelTopFaceContour* inner = record->GetFaceContour();
+  std::vector<VyrQelTopEdge*> sides;
+  for (int i = 0; i < inner->GetNumberOfComponents(); ++i)
+    sides.push_back(inner->GetEdgeAt(i));
+  ASSERT_EQ(sides.size(), 4u);
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & kConstraint, 0);
+  sides[0]->SetFlag(kUnconstraint);
+
+  EXPECT_EQ(VyrQelTopOperInactivateHole::InactivateFace(face, 0, 0), 11);
+  EXPECT_TRUE(face->IsActive());
+  for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+       contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    EXPECT_FALSE(contour->IsActive());
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & (kConstraint | kUnconstraint), kConstraint);
+
+  VyrHandle<VyrQelTopOperInactivateHole> hole;
+  hole.Attach(new VyrQelTopOperInactivateHole());
+  hole->SetTopology(&plate.built.topology);
+  EXPECT_EQ(hole->ActivateFace(face), S_FALSE);  // an active face is left as it is
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_NE(side->GetStatus() & kConstraint, 0);
+  face->SetNotActive();
+  EXPECT_EQ(hole->ActivateFace(face), E_FAIL);
+  for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+       contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    EXPECT_TRUE(contour->IsActive());
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & kConstraint, 0);
+  face->SetActive();
 }

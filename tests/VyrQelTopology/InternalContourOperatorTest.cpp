@@ -3,6 +3,7 @@
 // strip lies anywhere near the minimum size, so no thin area sees the contour.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaInternalContour.h"
 #include "VyrQelTopAreaManagerSimplification.h"
@@ -12,10 +13,17 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -24,9 +32,11 @@ constexpr double kMinSize = 0.5;
 struct PlateWithInsert
 {
   PlateWithInsert()
-      : built(VyrBodyBuilder::RectangleWithInsert(60.0, 40.0,
-                                                  {{20.0, 20.0}, {26.0, 20.0}, {26.0, 24.0}, {20.0, 24.0}}),
-              2.0)
+      : PlateWithInsert(VyrBodyBuilder::RectangleWithInsert(
+            60.0, 40.0, {{20.0, 20.0}, {26.0, 20.0}, {26.0, 24.0}, {20.0, 24.0}}))
+  {}
+  // Any other body, its topology built and its internal contours ready to be listed.
+  explicit PlateWithInsert(VyrBody_var body) : built(std::move(body), 2.0)
   {
     if (FAILED(built.built))
       return;
@@ -130,4 +140,140 @@ TEST(InternalContourOperator, ALaterPassLeavesTheContourToTheLocks)
   for (VyrQelTopologicalObject* side : plate.InsertEdges())
     EXPECT_EQ(side->GetStatus() & 0xC0, 0);
   ExpectTopologySound(plate.built.Manager());
+}
+
+// The test for flat faces around a contour: true when every face that the contour's edges bound
+// is a plane (the plate and the insert), false when one is not (the wall of a hole drilled
+// through a block, beside its top and bottom faces), and false without record.
+TEST(InternalContourOperator, TheFacesAroundAContourAreFlatOrNot)
+{
+  {
+    PlateWithInsert plate;
+    ASSERT_TRUE(plate.ready);
+    EXPECT_FALSE(plate.manager->CheckFacesBoundaryEdges(nullptr));
+    VyrQelListOfTopologicalObject excluded(1);
+    plate.oper.InitListOfContours(&excluded);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->GetListOfBoundaryEdges(0).Size(), 4);
+    EXPECT_TRUE(plate.manager->CheckFacesBoundaryEdges(record));
+  }
+  {
+    constexpr double kBlock = 30.0, kHeight = 10.0;
+    VyrBodyBuilder::Hole through;
+    through.x = 0.5 * kBlock;
+    through.y = 0.5 * kBlock;
+    through.diameter = 8.0;
+    PlateWithInsert block(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kHeight, {through}));
+    ASSERT_TRUE(block.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    block.oper.InitListOfContours(&excluded);
+    int onFlatFaces = 0;
+    for (VyrQelTopAreaInternalContour* record = block.oper.GetFirstInternalContour(); record;
+         record = record->GetNext())
+    {
+      VyrMathBox box;
+      record->GetTopFace()->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (z1 - z0 > 1e-6)
+        continue;  // a contour of the wall itself
+      ++onFlatFaces;
+      ASSERT_GT(record->GetListOfBoundaryEdges(0).Size(), 0);
+      EXPECT_FALSE(block.manager->CheckFacesBoundaryEdges(record));
+    }
+    EXPECT_EQ(onFlatFaces, 2);  // the hole's rim in the top and in the bottom face
+  }
+}
+
+// The record's dump: its contour, the names of its flags (the insert is a standard contour), the
+// contour's length and diameter, then its face and the length of the face's outer contour; the
+// banner lines only when asked.
+TEST(InternalContourOperator, TheDumpListsTheContourItsFlagsAndItsFace)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFaceContour* contour = record->GetFaceContour();
+  VyrQelTopFace* face = record->GetTopFace();
+  ASSERT_TRUE(contour && face);
+  VyrQelTopFaceContour* outer = face->GetFirstContour() == contour
+                                    ? static_cast<VyrQelTopFaceContour*>(contour->GetNext())
+                                    : face->GetFirstContour();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_NEAR(contour->GetLengthOnTess(), 20.0, 1e-6);
+  EXPECT_NEAR(outer->GetLengthOnTess(), 200.0, 1e-6);
+
+  char body[256];
+  std::snprintf(
+      body, sizeof body,
+      "Contour %9u:\nStandard, \nLength  =%f\nDiameter=%f\n  Face %9u, largestFaceContour=%10.5f\n\n",
+      contour->GetTag(), contour->GetLengthOnTess(), contour->GetDiameterOnTess(), face->GetTag(),
+      outer->GetLengthOnTess());
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  record->Dump(0);
+  const std::string plain = print->GetCapture();
+  print->ClearCapture();
+  record->Dump(1);
+  const std::string framed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_EQ(plain, body);
+  EXPECT_EQ(framed, std::string(" \n******* Begin InternalContour dump ***********\n") + body +
+                        " ******* End   InternalContour dump ***********\n");
+}
+
+// Switching the plate's face off constrains the edges of its internal contour (and clears a
+// request to leave them free) even though the face's domain, which also holds the outer contour,
+// refuses the switch (11, the face stays on); switching it on again frees them before the domain,
+// active, refuses that too.
+TEST(InternalContourOperator, TheFaceSwitchesConstrainAndFreeTheInternalContour)
+{
+  constexpr int kConstraint = 0x10, kUnconstraint = 0x20;
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+  ASSERT_NE(record, nullptr);
+  VyrQelTopFace* face = record->GetTopFace();
+  VyrQelTopFaceContour* inner = record->GetFaceContour();
+  std::vector<VyrQelTopEdge*> sides;
+  for (int i = 0; i < inner->GetNumberOfComponents(); ++i)
+    sides.push_back(inner->GetEdgeAt(i));
+  ASSERT_EQ(sides.size(), 4u);
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & kConstraint, 0);
+  sides[0]->SetFlag(kUnconstraint);
+
+  EXPECT_EQ(VyrQelTopOperInactivateHole::InactivateFace(face, 0, 0), 11);
+  EXPECT_TRUE(face->IsActive());
+  for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+       contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    EXPECT_FALSE(contour->IsActive());
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & (kConstraint | kUnconstraint), kConstraint);
+
+  VyrHandle<VyrQelTopOperInactivateHole> hole;
+  hole.Attach(new VyrQelTopOperInactivateHole());
+  hole->SetTopology(&plate.built.topology);
+  EXPECT_EQ(hole->ActivateFace(face), S_FALSE);  // an active face is left as it is
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_NE(side->GetStatus() & kConstraint, 0);
+  face->SetNotActive();
+  EXPECT_EQ(hole->ActivateFace(face), E_FAIL);
+  for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+       contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    EXPECT_TRUE(contour->IsActive());
+  for (VyrQelTopEdge* side : sides)
+    EXPECT_EQ(side->GetStatus() & kConstraint, 0);
+  face->SetActive();
 }

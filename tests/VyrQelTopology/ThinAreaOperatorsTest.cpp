@@ -816,6 +816,19 @@ TEST(EdgeOperators, MicroGuideEdgesGatherTheMicroEdgesAtTheVertexOfAClosedGuide)
   double metric = 0.0;
   EXPECT_FALSE(oper.IsToTreat(across, metric, 0));
   EXPECT_EQ(metric, -1.0);
+
+  // Guiding, it is rated by its length and goes, losing the bit; its end on the inner circle, where
+  // the circle runs on smoothly, goes after it, while the closed guide keeps its one vertex.
+  across->SetFlag(0x200);
+  ASSERT_TRUE(oper.IsToTreat(across, metric, 0));
+  EXPECT_NEAR(metric, 0.1, 1e-6);
+  ASSERT_EQ(oper.Reset(across), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  EXPECT_FALSE(across->IsActive());
+  EXPECT_EQ(across->GetStatus() & 0x200, 0);
+  EXPECT_FALSE(ends[1]->IsActive());
+  EXPECT_TRUE(ends[0]->IsActive());  // the closed guide's one vertex stays
+  ExpectTopologySound(sheet.Manager());
 }
 
 // A 0.7 long strip (under 1.75 minimum sizes) that starts on the vertex where its lower side turns:

@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -133,6 +134,32 @@ struct Sweep
   std::vector<VyrQelStNode*> nodes;
   std::vector<VyrQelStNode*> frozen;
   std::vector<std::array<double, 3>> frozenAt;
+};
+
+// A straight line along y = 10 from x = 10 to 60 and a face partition of its own that the line
+// bounds; `Add` puts an exportable face with the plate's normal on it.
+struct LineBoundFace
+{
+  explicit LineBoundFace(VyrTestFlatStudio& on) : flat(on)
+  {
+    line = flat.test.AddLinePartition(7);
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    face = flat.test.AddFacePartition(8, line);
+  }
+
+  void Add(std::vector<VyrQelStNode*> nodes)
+  {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    flat.test.AddFace(face, nodes)->Exportable(1);
+  }
+
+  VyrTestFlatStudio& flat;
+  VyrQelExtIStPartition1D* line = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
 };
 }  // namespace
 
@@ -555,26 +582,10 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   ASSERT_TRUE(flat.IsReady());
   // A straight line along y = 10 holds `b`; the triangle (b, q, p) stands on it with its inner
   // edge p-q, and six faces in all touch p and q.
-  auto* line = new VyrQelExtIStPartition1D();
-  line->SetTag(7);
-  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
-  line->Release();
-  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
-  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
-  line->SetGeometry(curve);
-  curve->Release();
-  // The face partition that the line bounds.
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(8);
-  VyrIQelStPartition* fathers[1] = {line};
-  int orientations[1] = {1};
-  face->Initialize(flat.test.studio, 1, fathers, orientations);
-  face->Release();
-  const auto add = [&](std::vector<VyrQelStNode*> nodes) {
-    if (!flat.NormalIsUp())
-      std::reverse(nodes.begin(), nodes.end());
-    flat.test.AddFace(face, nodes)->Exportable(1);
-  };
+  LineBoundFace bound(flat);
+  VyrQelExtIStPartition1D* line = bound.line;
+  VyrQelExtIStPartition2D* face = bound.face;
+  const auto add = [&](std::vector<VyrQelStNode*> nodes) { bound.Add(std::move(nodes)); };
   VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
   ASSERT_NE(b, nullptr);
   VyrQelStNode* a = flat.NodeOn(face, 20.0, 10.0);
@@ -617,25 +628,10 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     SCOPED_TRACE(static_cast<int>(regularity));
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    auto* line = new VyrQelExtIStPartition1D();
-    line->SetTag(7);
-    line->Initialize(flat.test.studio, 0, nullptr, nullptr);
-    line->Release();
-    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
-    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
-    line->SetGeometry(curve);
-    curve->Release();
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(8);
-    VyrIQelStPartition* fathers[1] = {line};
-    int orientations[1] = {1};
-    face->Initialize(flat.test.studio, 1, fathers, orientations);
-    face->Release();
-    const auto add = [&](std::vector<VyrQelStNode*> nodes) {
-      if (!flat.NormalIsUp())
-        std::reverse(nodes.begin(), nodes.end());
-      flat.test.AddFace(face, nodes)->Exportable(1);
-    };
+    LineBoundFace bound(flat);
+    VyrQelExtIStPartition1D* line = bound.line;
+    VyrQelExtIStPartition2D* face = bound.face;
+    const auto add = [&](std::vector<VyrQelStNode*> nodes) { bound.Add(std::move(nodes)); };
     std::vector<VyrQelStNode*> l;
     for (double x : {12.0, 20.0, 29.0, 31.0, 40.0, 48.0})
       l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));

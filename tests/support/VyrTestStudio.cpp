@@ -33,6 +33,26 @@ VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag)
   return partition;
 }
 
+VyrQelExtIStPartition1D* VyrTestStudio::AddLinePartition(unsigned int tag)
+{
+  auto* partition = new VyrQelExtIStPartition1D();
+  partition->SetTag(tag);
+  partition->Initialize(studio, 0, nullptr, nullptr);
+  partition->Release();
+  return partition;
+}
+
+VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag, VyrIQelStPartition* boundary)
+{
+  auto* partition = new VyrQelExtIStPartition2D();
+  partition->SetTag(tag);
+  VyrIQelStPartition* fathers[1] = {boundary};
+  int orientations[1] = {1};
+  partition->Initialize(studio, 1, fathers, orientations);
+  partition->Release();
+  return partition;
+}
+
 VyrQelStNode* VyrTestStudio::AddNode(VyrQelExtIStPartition* partition, double x, double y, double z)
 {
   const double xyz[3] = {x, y, z};

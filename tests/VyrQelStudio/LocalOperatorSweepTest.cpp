@@ -29,7 +29,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace
@@ -585,7 +584,6 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   LineBoundFace bound(flat);
   VyrQelExtIStPartition1D* line = bound.line;
   VyrQelExtIStPartition2D* face = bound.face;
-  const auto add = [&](std::vector<VyrQelStNode*> nodes) { bound.Add(std::move(nodes)); };
   VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
   ASSERT_NE(b, nullptr);
   VyrQelStNode* a = flat.NodeOn(face, 20.0, 10.0);
@@ -594,12 +592,12 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   VyrQelStNode* e = flat.NodeOn(face, 20.0, 30.0);
   VyrQelStNode* p = flat.NodeOn(face, 28.0, 20.0);
   VyrQelStNode* q = flat.NodeOn(face, 32.0, 20.0);
-  add({a, b, p, e});
-  add({b, q, p});
-  add({b, c, q});
-  add({c, d, q});
-  add({p, q, d});
-  add({p, d, e});
+  bound.Add({a, b, p, e});
+  bound.Add({b, q, p});
+  bound.Add({b, c, q});
+  bound.Add({c, d, q});
+  bound.Add({p, q, d});
+  bound.Add({p, d, e});
   ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 6);
   ExpectStudioSound(*flat.test.studio);
 
@@ -631,7 +629,6 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     LineBoundFace bound(flat);
     VyrQelExtIStPartition1D* line = bound.line;
     VyrQelExtIStPartition2D* face = bound.face;
-    const auto add = [&](std::vector<VyrQelStNode*> nodes) { bound.Add(std::move(nodes)); };
     std::vector<VyrQelStNode*> l;
     for (double x : {12.0, 20.0, 29.0, 31.0, 40.0, 48.0})
       l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
@@ -641,10 +638,10 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     VyrQelStNode* b = flat.NodeOn(face, 40.0, 20.0);
     VyrQelStNode* p = flat.NodeOn(face, 30.0, 14.0);
     VyrQelStNode* t = flat.NodeOn(face, 30.0, 30.0);
-    add({l[1], l[2], p, a});
-    add({l[2], l[3], p});
-    add({l[3], l[4], b, p});
-    add({p, b, t, a});
+    bound.Add({l[1], l[2], p, a});
+    bound.Add({l[2], l[3], p});
+    bound.Add({l[3], l[4], b, p});
+    bound.Add({p, b, t, a});
     ExpectStudioSound(*flat.test.studio);
 
     VyrQelStObject* ends2[2] = {l[2], l[3]};

@@ -22,7 +22,8 @@ inline VyrBody_var VyrTestMadeBody(const std::string& name)
 {
   VyrBody_var body;
   std::string message;
-  EXPECT_EQ(VyrStepReader::Read((VyrTestSharedFolder() + "/corpus/made/" + name).c_str(), body, &message), S_OK)
+  EXPECT_EQ(VyrStepReader::Read((VyrTestSharedFolder() + "/corpus/made/" + name).c_str(), body, &message),
+            S_OK)
       << message;
   return body;
 }

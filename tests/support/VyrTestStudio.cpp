@@ -6,6 +6,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 
 VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase()), base(new VyrQelStModifNotification())
 {
@@ -51,6 +52,14 @@ VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag, VyrIQ
   partition->Initialize(studio, 1, fathers, orientations);
   partition->Release();
   return partition;
+}
+
+VyrQelStSpecsManager* VyrTestStudio::AddSpecsManager()
+{
+  auto* specs = new VyrQelStSpecsManager();
+  const HRESULT initialized = specs->Initialize(studio);
+  specs->Release();  // the studio keeps it
+  return SUCCEEDED(initialized) ? specs : nullptr;
 }
 
 VyrQelStNode* VyrTestStudio::AddNode(VyrQelExtIStPartition* partition, double x, double y, double z)

@@ -15,6 +15,7 @@
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStNode;
+class VyrQelStSpecsManager;
 
 struct VyrTestStudio
 {
@@ -32,6 +33,9 @@ struct VyrTestStudio
   VyrQelExtIStPartition1D* AddLinePartition(unsigned int tag);
   // A face partition with the given tag whose one father is `boundary`, taken in its own direction.
   VyrQelExtIStPartition2D* AddFacePartition(unsigned int tag, VyrIQelStPartition* boundary);
+  // A specification manager initialised on the studio, which keeps it; null where the
+  // initialisation fails.
+  VyrQelStSpecsManager* AddSpecsManager();
   VyrQelStNode* AddNode(VyrQelExtIStPartition* partition, double x, double y, double z = 0.0);
   VyrQelStEdge* EdgeBetween(VyrQelExtIStPartition* partition, VyrQelStNode* a, VyrQelStNode* b);
   // Nodes in order around the face; the edges are found or made.

@@ -251,6 +251,32 @@ VyrBody_var SplitPlate()
   return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {17, 0, 0}, {17, 20, 0}, {0, 20, 0}},
                                         {{17, 0, 0}, {40, 0, 0}, {40, 20, 0}, {17, 20, 0}}});
 }
+
+// On the 40 x 20 rectangle, a split of its domain from the corner (0, 0) to the corner (40, 20),
+// before the simplification, with the given orthogonality; null where the mesher takes none.
+VyrIQelLocalSpecification* AddDiagonalSplit(SpecifiedPlate& plate, int orthogonal)
+{
+  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  if (!split)
+    return nullptr;
+  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
+  EXPECT_EQ(split->SetAttribute("IsOrthogonal", orthogonal), S_OK);
+  EXPECT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  return split;
+}
+
+// On the kinked plate, the bend's vertex moved before the simplification onto the top side at 0.3
+// of its length; null where the mesher takes no move.
+VyrIQelLocalSpecification* AddBendMovedToTheTop(SpecifiedPlate& plate)
+{
+  VyrIQelLocalSpecification* move = plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+  if (!move)
+    return nullptr;
+  plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
+  EXPECT_EQ(move->SetAttribute("x", 0.3), S_OK);
+  EXPECT_EQ(move->SetAttribute("BeforeSimplification", 1), S_OK);
+  return move;
+}
 }  // namespace
 
 TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
@@ -444,11 +470,8 @@ TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
 TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
 {
   SpecifiedPlate plate(KinkedPlate());
-  VyrIQelLocalSpecification* move = plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+  VyrIQelLocalSpecification* move = AddBendMovedToTheTop(plate);
   ASSERT_NE(move, nullptr);
-  plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
-  ASSERT_EQ(move->SetAttribute("x", 0.3), S_OK);
-  ASSERT_EQ(move->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
   EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
@@ -468,11 +491,8 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
 {
   // From the corner (0, 0) to the corner (40, 20): nodes all along the diagonal.
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  VyrIQelLocalSpecification* split = AddDiagonalSplit(plate, 1);
   ASSERT_NE(split, nullptr);
-  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
-  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
-  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
 
@@ -489,11 +509,8 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
 TEST(TopologySpecificationsRequest, ASplitDomainNamesTheEdgeItCreated)
 {
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  VyrIQelLocalSpecification* split = AddDiagonalSplit(plate, 1);
   ASSERT_NE(split, nullptr);
-  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
-  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
-  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
   const VyrIQelTopologySpecification_var topological(split);
   ASSERT_TRUE(topological);
   bool asked = false;
@@ -539,17 +556,7 @@ TEST(TopologySpecificationsRequest, AnEditLaidAgainLetsTheNextRequestReplayTheSt
   };
   const Case cases[] = {
       {"a split domain", [] { return VyrBodyBuilder::Rectangle(40.0, 20.0); },
-       [](SpecifiedPlate& plate) {
-         VyrIQelLocalSpecification* split =
-             plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
-         if (split)
-         {
-           plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
-           split->SetAttribute("IsOrthogonal", 1);
-           split->SetAttribute("BeforeSimplification", 1);
-         }
-         return split;
-       },
+       [](SpecifiedPlate& plate) { return AddDiagonalSplit(plate, 1); },
        [](const SpecifiedPlate& plate) { EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5); }},
       {"a constrained edge", SplitPlate,
        [](SpecifiedPlate& plate) {
@@ -779,11 +786,8 @@ TEST(TopologySpecificationsRequest, AnOrthogonalSplitBetweenTwoVerticesIsRefused
   SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
   ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  VyrIQelLocalSpecification* split = AddDiagonalSplit(plate, 2);
   ASSERT_NE(split, nullptr);
-  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
-  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 2), S_OK);
-  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
   plate.Mesh();
   EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0066"), std::string::npos) << plate.ReportedKeys();
   EXPECT_EQ(plate.Elements(), reference.Elements());
@@ -1018,17 +1022,7 @@ TEST(TopologySpecificationsRequest, EachEditNamesTheObjectsItMade)
          EXPECT_TRUE(HasPoint({CoordinatesOf(objects.GetAt(0))}, {12, 0, 0}));
        }},
       {"the bend moved to 0.3 of the top", KinkedPlate,
-       [](SpecifiedPlate& plate) {
-         VyrIQelLocalSpecification* move =
-             plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
-         if (move)
-         {
-           plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
-           move->SetAttribute("x", 0.3);
-           move->SetAttribute("BeforeSimplification", 1);
-         }
-         return move;
-       },
+       [](SpecifiedPlate& plate) { return AddBendMovedToTheTop(plate); },
        [](const VyrQelListOfTopologicalObject& objects) {
          ASSERT_EQ(objects.Size(), 1);
          const auto at = CoordinatesOf(objects.GetAt(0));

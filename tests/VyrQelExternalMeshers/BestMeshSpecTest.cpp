@@ -27,9 +27,8 @@ VyrIQelStSpec* MakeSpec(const char* lateType)
 TEST(BestMeshSpec, APartitionsConditionIsThatOfTheFrontSpecOfItsVariant)
 {
   VyrTestStudio test;
-  auto* specs = new VyrQelStSpecsManager();
-  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-  specs->Release();  // the studio keeps it
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   const double size = 4.0;
 

@@ -255,9 +255,8 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   VyrTestStudio test;
   test.studio->SetGeomSupport(support.get());
   ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
-  auto* specs = new VyrQelStSpecsManager();
-  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-  specs->Release();  // the studio keeps it
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
 
   auto* edge = new VyrQelExtIStPartition1D();
   edge->SetTag(2);
@@ -299,9 +298,8 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
     VyrTestStudio test;
     test.studio->SetGeomSupport(support.get());
     ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
-    auto* specs = new VyrQelStSpecsManager();
-    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-    specs->Release();  // the studio keeps it
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
     auto* edge = new VyrQelExtIStPartition1D();
     edge->SetTag(2);
     edge->Initialize(test.studio, 0, nullptr, nullptr);

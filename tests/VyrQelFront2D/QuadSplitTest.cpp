@@ -49,10 +49,8 @@ struct Square
     test.studio->SetGeomSupport(support.get());
     if (FAILED(test.studio->SetMeshSize(2.5)) || FAILED(VyrQelStudioOfMeshServices::SetCriteria(test.studio, 0)))
       return;
-    auto* specs = new VyrQelStSpecsManager();
-    const HRESULT initialized = specs->Initialize(test.studio);
-    specs->Release();  // the studio keeps it
-    if (FAILED(initialized))
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    if (!specs)
       return;
 
     // One closed edge whose curve runs round the square through its nodes.

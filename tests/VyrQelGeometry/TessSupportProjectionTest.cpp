@@ -156,6 +156,18 @@ struct DirectingSupport : VyrQelTessSupport
   using VyrQelTessSupport::GetDirProjCoordinates;
   using VyrQelTessSupport::GetLocalDirCoordinates;
 };
+
+// A cut found `distance` along the line, on a triangle, at the point of the box's side at
+// height `z` over (5, 10).
+void ExpectCutAbove(double d, const VyrQelTessCoordinates& location, const double* projection,
+                    double distance, double z)
+{
+  EXPECT_NEAR(d, distance, 1e-9);
+  ASSERT_NE(location.triangle, nullptr);
+  EXPECT_NEAR(projection[0], 5.0, 1e-9);
+  EXPECT_NEAR(projection[1], 10.0, 1e-9);
+  EXPECT_NEAR(projection[2], z, 1e-9);
+}
 }  // namespace
 
 // On the plate [0, 100] x [0, 50]: a point near a side gets a direction of the length asked, in the
@@ -230,11 +242,7 @@ TEST(TessSupportProjection, ASegmentMeetsTheNearestFaceAheadWithinItsLength)
       EXPECT_EQ(projection[0], none);
       continue;
     }
-    EXPECT_NEAR(d, c.distance, 1e-9);
-    ASSERT_NE(location.triangle, nullptr);
-    EXPECT_NEAR(projection[0], 5.0, 1e-9);
-    EXPECT_NEAR(projection[1], 10.0, 1e-9);
-    EXPECT_NEAR(projection[2], c.z, 1e-9);
+    ASSERT_NO_FATAL_FAILURE(ExpectCutAbove(d, location, projection, c.distance, c.z));
   }
   double vector[3] = {0, 0, 10};
   double projection[3];
@@ -286,11 +294,7 @@ TEST(TessSupportProjection, ALineThroughAPointMeetsTheNearestFaceWithinItsReachE
         EXPECT_EQ(location.triangle, nullptr);
         continue;
       }
-      EXPECT_NEAR(d, c.distance, 1e-9);
-      ASSERT_NE(location.triangle, nullptr);
-      EXPECT_NEAR(projection[0], 5.0, 1e-9);
-      EXPECT_NEAR(projection[1], 10.0, 1e-9);
-      EXPECT_NEAR(projection[2], c.z, 1e-9);
+      ASSERT_NO_FATAL_FAILURE(ExpectCutAbove(d, location, projection, c.distance, c.z));
     }
   }
   double direction[3] = {0, 0, 1};

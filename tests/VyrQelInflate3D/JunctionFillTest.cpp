@@ -278,6 +278,8 @@ struct FilledTee
   CutTee cut;
   VyrQelInflate3DTopology topology{nullptr, zipped.Studio()};
   VyrQelInflate3DJunction* junction = nullptr;
+  // Made by PrepareCondensed.
+  std::unique_ptr<VyrQelInflate3DCondenser> condenser;
 
   // A tee whose stem stands `stemFoot` above the through sheet, or a fold of its left half and stem.
   // A tee whose stem stands `stemFoot` above the through sheet, a fold of its left half and stem, or
@@ -335,6 +337,17 @@ struct FilledTee
     }
     cut.offset = std::make_unique<VyrQelInflate3DOffset>(cut.Studio(), cut.part.part, &cut.thickness, quadratic);
     VYR_EARLIER_STEP(cut.offset->CreateLayerNodes());
+  }
+
+  // Prepares the tee, condenses its junction with `condenser` and makes the layer elements.
+  void PrepareCondensed()
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    if (testing::Test::IsSkipped())
+      return;
+    condenser = std::make_unique<VyrQelInflate3DCondenser>(cut.Studio(), cut.part.part, &topology, 0, 0);
+    ASSERT_EQ(condenser->Condense(cut.offset.get()), S_OK);
+    VYR_EARLIER_STEP(cut.offset->CreateLayerElements());
   }
 
   // The distinct layer nodes of all three sides at chain index j.
@@ -400,12 +413,10 @@ TEST(InflateJunctionFill, TeeOfThreeStripsCondensesToFourNodesAndFillsItsCore)
 TEST(InflateJunctionFill, InvertedElementsAroundACondensedNodeAreReportedOnce)
 {
   FilledTee tee(0.6);
-  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  ASSERT_NO_FATAL_FAILURE(tee.PrepareCondensed());
   if (IsSkipped())
     return;
-  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
-  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
-  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
+  VyrQelInflate3DCondenser& condenser = *tee.condenser;
   VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(condenser.CheckCondensedNodes(tee.cut.offset.get()), S_OK);
   EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
@@ -525,12 +536,9 @@ TEST(InflateJunctionFill, SidesOfDifferentLengthsAreNotCondensed)
 TEST(InflateJunctionFill, CollapsedEndQuadrangleIsSkippedAndReported)
 {
   FilledTee tee(0.6);
-  ASSERT_NO_FATAL_FAILURE(tee.Prepare());
+  ASSERT_NO_FATAL_FAILURE(tee.PrepareCondensed());
   if (IsSkipped())
     return;
-  VyrQelInflate3DCondenser condenser(tee.cut.Studio(), tee.cut.part.part, &tee.topology, 0, 0);
-  ASSERT_EQ(condenser.Condense(tee.cut.offset.get()), S_OK);
-  VYR_EARLIER_STEP(tee.cut.offset->CreateLayerElements());
   // Both halves of the through sheet take one node where they meet the stem at the first row.
   const auto& sides = tee.junction->GetSides();
   VyrQelStNode* first = sides[0]->GetNodes()[0];

@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -70,6 +71,37 @@ TEST(InflateLayerPasses, AShellWithoutTopologyEdgesIsLeftAsItIs)
 
 namespace
 {
+// The faces of a tee cut in `rows` quadrangles along its line: at every step one of each sheet,
+// the two in the plate on either side of the line and the wall above it.
+void AddTeeFaces(VyrTestStudio& test, VyrQelExtIStPartition2D* face, VyrQelStNode* const* line,
+                 VyrQelStNode* const* left, VyrQelStNode* const* right, VyrQelStNode* const* top, int rows)
+{
+  for (int j = 0; j < rows; ++j)
+  {
+    test.AddFace(face, {left[j], line[j], line[j + 1], left[j + 1]});
+    test.AddFace(face, {line[j], right[j], right[j + 1], line[j + 1]});
+    test.AddFace(face, {line[j], line[j + 1], top[j + 1], top[j]});
+  }
+}
+
+// Gives every edge of `face` a mid-side node: `add` makes it on the edge at the point halfway along.
+void AddMidSideNodes(VyrQelExtIStPartition2D* face,
+                     const std::function<void(VyrQelStEdge*, const double*)>& add)
+{
+  std::vector<VyrQelStEdge*> edges;
+  for (VyrQelStObject* edge = face->GetFirst(1); edge; edge = edge->GetNext())
+    edges.push_back(static_cast<VyrQelStEdge*>(edge));
+  for (VyrQelStEdge* edge : edges)
+  {
+    const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
+    const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
+    const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    add(edge, middle);
+    if (testing::Test::HasFatalFailure())
+      return;
+  }
+}
+
 // A plate from x = -1 to 1 over y in [0, 2] and a wall up from the line x = z = 0, two quadrangles of
 // each sheet along the line, cut along the line.
 void CutTee(std::uint8_t quadratic)
@@ -87,26 +119,14 @@ void CutTee(std::uint8_t quadratic)
     right[j] = test.AddNode(part.face, 1, j, 0);
     top[j] = test.AddNode(part.face, 0, j, 1);
   }
-  for (int j = 0; j < 2; ++j)
-  {
-    test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
-    test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
-    test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
-  }
+  AddTeeFaces(test, part.face, line, left, right, top, 2);
   if (quadratic)
   {
-    std::vector<VyrQelStEdge*> edges;
-    for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
-      edges.push_back(static_cast<VyrQelStEdge*>(edge));
-    for (VyrQelStEdge* edge : edges)
-    {
-      const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
-      const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
-      const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    ASSERT_NO_FATAL_FAILURE(AddMidSideNodes(part.face, [&](VyrQelStEdge* edge, const double* middle) {
       VyrQel3DPointOnSupport point(middle);
       VyrQelStIntNode* inner = nullptr;
       ASSERT_EQ(part.face->CreateIntNode(edge, &point, inner), S_OK);
-    }
+    }));
   }
   auto* studio = static_cast<VyrQelStudioOfMesh*>(test.studio);
   VyrQelHashPTab open(16, 16);
@@ -233,27 +253,15 @@ struct CutTeeOnItsSupport
       right.push_back(node(5, step * j, 0));
       top.push_back(node(0, step * j, 5));
     }
-    for (std::size_t j = 0; j < static_cast<std::size_t>(rows); ++j)
-    {
-      test.AddFace(part.face, {left[j], line[j], line[j + 1], left[j + 1]});
-      test.AddFace(part.face, {line[j], right[j], right[j + 1], line[j + 1]});
-      test.AddFace(part.face, {line[j], line[j + 1], top[j + 1], top[j]});
-    }
+    AddTeeFaces(test, part.face, line.data(), left.data(), right.data(), top.data(), rows);
     if (quadratic)
     {
-      std::vector<VyrQelStEdge*> edges;
-      for (VyrQelStObject* edge = part.face->GetFirst(1); edge; edge = edge->GetNext())
-        edges.push_back(static_cast<VyrQelStEdge*>(edge));
-      for (VyrQelStEdge* edge : edges)
-      {
-        const double* a = edge->GetStartNode()->GetPosition()->GetCoordinates();
-        const double* b = edge->GetEndNode()->GetPosition()->GetCoordinates();
-        const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+      ASSERT_NO_FATAL_FAILURE(AddMidSideNodes(part.face, [&](VyrQelStEdge* edge, const double* middle) {
         VyrQel2DPointOnSupport point(support.get(), middle);
         ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
         VyrQelStIntNode* inner = nullptr;
         ASSERT_EQ(part.face->CreateIntNode(edge, &point, inner), S_OK);
-      }
+      }));
     }
     ASSERT_EQ(VyrQelInflate3DServices::CollectOpenBoundaryNodes(Studio(), open), S_OK);
     topology = std::make_unique<VyrQelInflate3DTopology>(nullptr, Studio());

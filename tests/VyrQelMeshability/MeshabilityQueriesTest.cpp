@@ -33,15 +33,6 @@ namespace
 {
 using State = VyrQelMsbInterfaceState;
 
-VyrBody_var Made(const char* name)
-{
-  const std::string folder = VyrTestSharedFolder();
-  VyrBody_var body;
-  std::string message;
-  EXPECT_EQ(VyrStepReader::Read((folder + "/corpus/made/" + name).c_str(), body, &message), S_OK) << message;
-  return body;
-}
-
 struct Computed
 {
   explicit Computed(VyrBody_var body, unsigned char respectTopology = 1) : solid(std::move(body))
@@ -90,8 +81,8 @@ TEST(MeshabilityQueries, BlocksAreMappedAndMeshedInOrder)
     int blocks;
   };
   const std::vector<Case> cases = {
-      {"block-grid", Made("block-grid.step"), 6},
-      {"l-block", Made("l-block.step"), 3},
+      {"block-grid", VyrTestMadeBody("block-grid.step"), 6},
+      {"l-block", VyrTestMadeBody("l-block.step"), 3},
       {"2 x 2 x 2 blocks", VyrBodyBuilder::BlockGrid(20.0, 20.0, 20.0, 2, 2, 2), 8}};
   for (const Case& c : cases)
   {
@@ -210,7 +201,7 @@ namespace
 void ExpectSweeps(const char* name, unsigned char respectTopology, int volumes, int sweeps)
 {
   SCOPED_TRACE(std::string(name) + (respectTopology ? ", topology respected" : ""));
-  Computed solid(Made(name), respectTopology);
+  Computed solid(VyrTestMadeBody(name), respectTopology);
   ASSERT_EQ(solid.Regions(), volumes);
   ASSERT_EQ(solid.computed, S_OK);
   EXPECT_EQ(solid.Count(VyrQelMsbTechKind::Sweep), sweeps);
@@ -371,7 +362,7 @@ TEST(MeshabilityQueries, TheComputedVolumesAreThoseOfEveryRegion)
 // or no face, names nothing.
 TEST(MeshabilityQueries, ASharedLateralFaceGivesItsSweepAndItsFourCorners)
 {
-  Computed block(Made("bored-block.step"));
+  Computed block(VyrTestMadeBody("bored-block.step"));
   ASSERT_EQ(block.computed, S_OK);
   ASSERT_EQ(block.Count(VyrQelMsbTechKind::Sweep), 4);
   int laterals = 0;
@@ -539,7 +530,7 @@ TEST(MeshabilityQueries, ACycleOfDependenciesStillPutsEveryBlockInTheMeshingOrde
 // in the fourth list, each once. Where the flange sweeps too, no edge is controlled twice.
 TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNoTechniqueControlsIt)
 {
-  Computed hub(Made("flanged-hub.step"), 1);
+  Computed hub(VyrTestMadeBody("flanged-hub.step"), 1);
   ASSERT_EQ(hub.computed, S_OK);
   const VyrQelMsbRegionMeshability* flange = nullptr;
   for (const VyrQelMsbRegionMeshability* record : VyrTyped<VyrQelMsbRegionMeshability>(hub.engine.GetRecords()))
@@ -580,7 +571,7 @@ TEST(MeshabilityQueries, TheBoundaryOfARegionWithoutTechniqueIsControlledWhereNo
     EXPECT_TRUE(edge->GetNumberOfEdgeUse() >= 3 || first.Contains(edge) || third.Contains(edge) ||
                 fourth.Contains(edge));
 
-  Computed adjusted(Made("flanged-hub.step"), 0);
+  Computed adjusted(VyrTestMadeBody("flanged-hub.step"), 0);
   ASSERT_EQ(adjusted.computed, S_OK);
   VyrQelListOfTopologicalObject a, b, c, d;
   ASSERT_EQ(adjusted.engine.GetTopEntToControl(a, b, c, d), S_OK);

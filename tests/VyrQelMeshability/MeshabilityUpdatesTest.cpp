@@ -267,9 +267,8 @@ TEST(MeshabilityUpdates, UserTechniquesAreAppliedAndDroppedWithTheirRequests)
 // with the interfaces as they were.
 TEST(MeshabilityUpdates, AnUpdateOfOneSweepKeepsTheSweepsAndTheirInterfaces)
 {
-  const std::string folder = VyrTestSharedFolder();
-  VyrBody_var body;
-  ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
+  const VyrBody_var body = VyrTestMadeBody("bored-block.step");
+  ASSERT_FALSE(HasFailure()) << "bored-block.step not read";
   VyrTestRegionTopology solid(body);
   ASSERT_EQ(solid.built, S_OK);
   VyrQelMsbMeshabilityEngine engine(0, 2.5);

@@ -649,9 +649,8 @@ TEST(RegionMeshability, ABoxGivesUpItsBlockForASweepFromEachOfItsSixFacesInTurn)
 // the active technique stays the first sweep throughout.
 TEST(RegionMeshability, ASweepThatBeatsTheBlockIsFollowedByTheAlternativesThatAlsoBeatIt)
 {
-  const std::string folder = VyrTestSharedFolder();
-  VyrBody_var body;
-  ASSERT_EQ(VyrStepReader::Read((folder + "/corpus/made/bored-block.step").c_str(), body, nullptr), S_OK);
+  const VyrBody_var body = VyrTestMadeBody("bored-block.step");
+  ASSERT_FALSE(HasFailure()) << "bored-block.step not read";
   VyrTestRegionTopology solid(body);
   ASSERT_EQ(solid.built, S_OK);
   VyrQelMsbRegionMeshability record(solid.Region(), 0, 2.0, 1);

@@ -8,9 +8,25 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrStepReader.h"
+#include "VyrTestCorpus.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+#include <string>
 #include <vector>
+
+// A part of the corpus's folder of made parts, read from its file (a failed read is a failure of
+// the test; the body is then null).
+inline VyrBody_var VyrTestMadeBody(const std::string& name)
+{
+  VyrBody_var body;
+  std::string message;
+  EXPECT_EQ(VyrStepReader::Read((VyrTestSharedFolder() + "/corpus/made/" + name).c_str(), body, &message),
+            S_OK)
+      << message;
+  return body;
+}
 
 struct VyrTestRegionTopology
 {

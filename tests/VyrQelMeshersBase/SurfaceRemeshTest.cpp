@@ -134,9 +134,8 @@ std::vector<VyrQelElement*> ExportFaces(VyrTestStudio& test, VyrIQelMeshManager*
 TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsWithoutAKnownDefault)
 {
   VyrTestStudio test;
-  auto* specs = new VyrQelStSpecsManager();
-  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-  specs->Release();  // the studio keeps it
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
   VyrQelExtIStPartition2D* good = test.AddFacePartition(1);
   VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(2);
   test.MakeQuadGrid(good, 2, 2);
@@ -299,9 +298,8 @@ TEST(SurfaceInterferences, TheRemeshEmptiesThePartitionsOfTheInterferingElements
   VyrIQelMeshManager* manager = plate.manager;
   {
     VyrTestStudio test(new VyrQelStudioOfMesh(manager), plate.part);
-    auto* specs = new VyrQelStSpecsManager();
-    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-    specs->Release();  // the studio keeps it
+    VyrQelStSpecsManager* specs = test.AddSpecsManager();
+    ASSERT_NE(specs, nullptr);
     ASSERT_EQ(test.studio->SetMeshSizes(8.0, 1.0, 100.0), S_OK);
     VyrIQelStSpec* triangles = nullptr;
     ASSERT_EQ(specs->CreateSpec("VyrQelStudioFrontTriaSpecObj", triangles), S_OK);
@@ -404,9 +402,8 @@ TEST(SurfaceRemesh, InvalidMeshesAreMeshedAgainOnlyWhenTheCleaningFoundSome)
 TEST(SurfaceRemesh, TheTopologyUpdateEmptiesTheFailedFacesFirstAndStopsWithoutAnErrorsManager)
 {
   VyrTestStudio test;
-  auto* specs = new VyrQelStSpecsManager();
-  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
-  specs->Release();  // the studio keeps it
+  VyrQelStSpecsManager* specs = test.AddSpecsManager();
+  ASSERT_NE(specs, nullptr);
   VyrQelExtIStPartition2D* meshed = test.AddFacePartition(1);
   VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(2);
   test.MakeQuadGrid(meshed, 2, 1);

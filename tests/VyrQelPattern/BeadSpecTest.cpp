@@ -335,6 +335,30 @@ double UpdateCountingFailures(VyrIQelStSpec* spec, HRESULT& result)
   stats.GetColumnValue("RECOGNIZE_BEAD", 4, failed);
   return failed;
 }
+
+// A bead spec of the mesh size on the face with its tips at corners 0 and 2; null where the
+// manager makes none.
+VyrIQelStSpec* BeadAtCornersZeroAndTwo(PatternSpecFace& face)
+{
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(face.test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
+  if (!spec)
+    return nullptr;
+  spec->SetStudio(face.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(face.face);
+  spec->SetPartitions(on);
+  const double size = PatternSpecFace::kMeshSize;
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  VyrQelStListOfPartitions corners;
+  corners.Add(face.corners[0]);
+  corners.Add(face.corners[2]);
+  spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+  return spec;
+}
 }  // namespace
 
 TEST(BeadAdvSpec, CutsALensIntoBlocksAndMeshesItWhole)
@@ -404,21 +428,8 @@ TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
     PatternSpecLayout layout;
     layout.reverseSide2 = reversed;
     PatternSpecFace face(layout);
-    auto* manager = new VyrQelStSpecsManager();
-    manager->Initialize(face.test.studio);
-    manager->Release();
-    VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
-    spec->SetStudio(face.test.studio);
-    VyrQelStListOfPartitions on;
-    on.Add(face.face);
-    spec->SetPartitions(on);
-    const double size = PatternSpecFace::kMeshSize;
-    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-    VyrQelStListOfPartitions corners;
-    corners.Add(face.corners[0]);
-    corners.Add(face.corners[2]);
-    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
     auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
     ASSERT_NE(bead, nullptr);
     ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);
@@ -471,21 +482,8 @@ TEST(BeadSpec, SearchesTipNodesThatReachAHeightWithinTheirMargins)
     PatternSpecLayout layout;
     layout.reverseSide2 = reversed;
     PatternSpecFace face(layout, new ScaledStudio(), new VyrQelStModifNotification());
-    auto* manager = new VyrQelStSpecsManager();
-    manager->Initialize(face.test.studio);
-    manager->Release();
-    VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudioBeadSpecObj", spec), S_OK);
-    spec->SetStudio(face.test.studio);
-    VyrQelStListOfPartitions on;
-    on.Add(face.face);
-    spec->SetPartitions(on);
-    const double size = PatternSpecFace::kMeshSize;
-    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-    VyrQelStListOfPartitions corners;
-    corners.Add(face.corners[0]);
-    corners.Add(face.corners[2]);
-    spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
+    VyrIQelStSpec* spec = BeadAtCornersZeroAndTwo(face);
+    ASSERT_NE(spec, nullptr);
     auto* bead = dynamic_cast<VyrEQelStBeadSpec*>(spec->GetImpl());
     ASSERT_NE(bead, nullptr);
     ASSERT_EQ(bead->ComputeNumberOfEdges(), S_OK);

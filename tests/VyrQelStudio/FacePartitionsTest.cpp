@@ -343,16 +343,8 @@ TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
 TEST(FacePartitions, AFaceBoundByAClosedEdgeHasALoopButNoAngleToMeasure)
 {
   VyrTestStudio test;
-  auto* ring = new VyrQelExtIStPartition1D();
-  ring->SetTag(2);
-  ring->Initialize(test.studio, 0, nullptr, nullptr);
-  ring->Release();
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(1);
-  VyrIQelStPartition* fathers[1] = {ring};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  auto* ring = test.AddLinePartition(2);
+  auto* face = test.AddFacePartition(1, ring);
 
   int nbLoops = -1;
   int nbAngles = -1;

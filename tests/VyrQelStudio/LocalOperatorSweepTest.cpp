@@ -134,6 +134,32 @@ struct Sweep
   std::vector<VyrQelStNode*> frozen;
   std::vector<std::array<double, 3>> frozenAt;
 };
+
+// A straight line along y = 10 from x = 10 to 60 and a face partition of its own that the line
+// bounds; `Add` puts an exportable face with the plate's normal on it.
+struct LineBoundFace
+{
+  explicit LineBoundFace(VyrTestFlatStudio& on) : flat(on)
+  {
+    line = flat.test.AddLinePartition(7);
+    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    line->SetGeometry(curve);
+    curve->Release();
+    face = flat.test.AddFacePartition(8, line);
+  }
+
+  void Add(std::vector<VyrQelStNode*> nodes)
+  {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    flat.test.AddFace(face, nodes)->Exportable(1);
+  }
+
+  VyrTestFlatStudio& flat;
+  VyrQelExtIStPartition1D* line = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
 }  // namespace
 
 TEST(LocalOperatorSweep, MergeAtEveryEdge)
@@ -555,26 +581,9 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   ASSERT_TRUE(flat.IsReady());
   // A straight line along y = 10 holds `b`; the triangle (b, q, p) stands on it with its inner
   // edge p-q, and six faces in all touch p and q.
-  auto* line = new VyrQelExtIStPartition1D();
-  line->SetTag(7);
-  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
-  line->Release();
-  const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
-  auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
-  line->SetGeometry(curve);
-  curve->Release();
-  // The face partition that the line bounds.
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(8);
-  VyrIQelStPartition* fathers[1] = {line};
-  int orientations[1] = {1};
-  face->Initialize(flat.test.studio, 1, fathers, orientations);
-  face->Release();
-  const auto add = [&](std::vector<VyrQelStNode*> nodes) {
-    if (!flat.NormalIsUp())
-      std::reverse(nodes.begin(), nodes.end());
-    flat.test.AddFace(face, nodes)->Exportable(1);
-  };
+  LineBoundFace bound(flat);
+  VyrQelExtIStPartition1D* line = bound.line;
+  VyrQelExtIStPartition2D* face = bound.face;
   VyrQelStNode* b = VyrTestFlatStudio::NodeOnLine(line, 30.0, 10.0);
   ASSERT_NE(b, nullptr);
   VyrQelStNode* a = flat.NodeOn(face, 20.0, 10.0);
@@ -583,12 +592,12 @@ TEST(LocalOperatorSweep, MoveTrianglesCondensesTheInnerEdgeOfATriangleOnTheBound
   VyrQelStNode* e = flat.NodeOn(face, 20.0, 30.0);
   VyrQelStNode* p = flat.NodeOn(face, 28.0, 20.0);
   VyrQelStNode* q = flat.NodeOn(face, 32.0, 20.0);
-  add({a, b, p, e});
-  add({b, q, p});
-  add({b, c, q});
-  add({c, d, q});
-  add({p, q, d});
-  add({p, d, e});
+  bound.Add({a, b, p, e});
+  bound.Add({b, q, p});
+  bound.Add({b, c, q});
+  bound.Add({c, d, q});
+  bound.Add({p, q, d});
+  bound.Add({p, d, e});
   ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 6);
   ExpectStudioSound(*flat.test.studio);
 
@@ -617,25 +626,9 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     SCOPED_TRACE(static_cast<int>(regularity));
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    auto* line = new VyrQelExtIStPartition1D();
-    line->SetTag(7);
-    line->Initialize(flat.test.studio, 0, nullptr, nullptr);
-    line->Release();
-    const double ends[6] = {10.0, 10.0, 0.0, 60.0, 10.0, 0.0};
-    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
-    line->SetGeometry(curve);
-    curve->Release();
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(8);
-    VyrIQelStPartition* fathers[1] = {line};
-    int orientations[1] = {1};
-    face->Initialize(flat.test.studio, 1, fathers, orientations);
-    face->Release();
-    const auto add = [&](std::vector<VyrQelStNode*> nodes) {
-      if (!flat.NormalIsUp())
-        std::reverse(nodes.begin(), nodes.end());
-      flat.test.AddFace(face, nodes)->Exportable(1);
-    };
+    LineBoundFace bound(flat);
+    VyrQelExtIStPartition1D* line = bound.line;
+    VyrQelExtIStPartition2D* face = bound.face;
     std::vector<VyrQelStNode*> l;
     for (double x : {12.0, 20.0, 29.0, 31.0, 40.0, 48.0})
       l.push_back(VyrTestFlatStudio::NodeOnLine(line, x, 10.0));
@@ -645,10 +638,10 @@ TEST(LocalOperatorSweep, CondenseTrianglesFERefusesACollapseThatSpoilsTheRegular
     VyrQelStNode* b = flat.NodeOn(face, 40.0, 20.0);
     VyrQelStNode* p = flat.NodeOn(face, 30.0, 14.0);
     VyrQelStNode* t = flat.NodeOn(face, 30.0, 30.0);
-    add({l[1], l[2], p, a});
-    add({l[2], l[3], p});
-    add({l[3], l[4], b, p});
-    add({p, b, t, a});
+    bound.Add({l[1], l[2], p, a});
+    bound.Add({l[2], l[3], p});
+    bound.Add({l[3], l[4], b, p});
+    bound.Add({p, b, t, a});
     ExpectStudioSound(*flat.test.studio);
 
     VyrQelStObject* ends2[2] = {l[2], l[3]};

@@ -449,10 +449,7 @@ TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNod
   EXPECT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_FALSE);  // no mesh sizes
 
   test.studio->SetMeshSizes(1.0, 0.5, 2.0);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(1);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  auto* edge = test.AddLinePartition(1);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
   VyrQelStNode* a = test.AddNode(edge, 0.0, 0.0);
   VyrQelStNode* b = test.AddNode(edge, 0.2, 0.0);
@@ -476,10 +473,7 @@ TEST(FreezeByConstraints, AFoldedElementAlongAShortConstraintEdgeStaysFree)
 {
   VyrTestStudio test;
   test.studio->SetMeshSizes(1.0, 0.5, 2.0);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(1);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  auto* edge = test.AddLinePartition(1);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
   VyrQelStNode* a = test.AddNode(edge, 0.0, 0.0);
   VyrQelStNode* b = test.AddNode(edge, 0.2, 0.0);
@@ -610,10 +604,7 @@ TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
 TEST(IrregularTriangles, ATriangleOnAnEdgePartitionHasTheBoundaryBit)
 {
   VyrTestStudio test;
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(1);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  auto* edge = test.AddLinePartition(1);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
   VyrQelStNode* a = test.AddNode(edge, 0, 0);
   VyrQelStNode* b = test.AddNode(edge, 1, 0);
@@ -681,10 +672,7 @@ TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
   EXPECT_EQ(computed + executed, 0);
   EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(static_cast<VyrIQelStudio*>(nullptr), computed, executed, 0),
             E_INVALIDARG);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(5);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  auto* edge = test.AddLinePartition(5);
   EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(edge, counts[0], counts[1], counts[2], counts[3], counts[4], 0,
                                                     0),
             E_INVALIDARG);

@@ -124,10 +124,7 @@ TEST(SpecChecks, TheFacesAroundAnEdgeAreItsSons)
 {
   VyrTestStudio test;
   VyrQelExtIStPartition2D* first = test.AddFacePartition(1);
-  auto* edge = new VyrQelExtIStPartition1D();
-  edge->SetTag(2);
-  edge->Initialize(test.studio, 0, nullptr, nullptr);
-  edge->Release();
+  auto* edge = test.AddLinePartition(2);
   auto* vertex = new VyrQelExtIStPartition0D();
   vertex->SetTag(3);
   vertex->Initialize(test.studio, 0, nullptr, nullptr);

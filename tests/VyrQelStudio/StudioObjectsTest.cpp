@@ -925,16 +925,8 @@ TEST(StudioPartitions, DroppingTheNonBoundingObjectsKeepsWhatTheSonsUseAndMidSid
     test.studio->SetElementOrder(c.order);
     // The boundary partition holds the nodes and edges of a unit square, a mid-side node on its
     // bottom edge and a dangling edge out to a node of its own; the face partition its quadrangle.
-    auto* boundary = new VyrQelExtIStPartition1D();
-    boundary->SetTag(2);
-    boundary->Initialize(test.studio, 0, nullptr, nullptr);
-    boundary->Release();
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(1);
-    VyrIQelStPartition* fathers[1] = {boundary};
-    int orientations[1] = {1};
-    face->Initialize(test.studio, 1, fathers, orientations);
-    face->Release();
+    auto* boundary = test.AddLinePartition(2);
+    auto* face = test.AddFacePartition(1, boundary);
     std::vector<VyrQelStNode*> corners;
     for (const auto& xy : {std::array<double, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
       corners.push_back(test.AddNode(boundary, xy[0], xy[1]));

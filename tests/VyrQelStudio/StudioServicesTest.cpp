@@ -340,18 +340,10 @@ TEST(StudioServices, WasherLayersGoOneByOneWhileTheSupportTurnsAroundTheHoles)
 TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
 {
   VyrTestStudio test;
-  auto* boundary = new VyrQelExtIStPartition1D();
-  boundary->SetTag(2);
-  boundary->Initialize(test.studio, 0, nullptr, nullptr);
-  boundary->Release();
+  auto* boundary = test.AddLinePartition(2);
   // Two face partitions bounded by the edge partition: the old domain and the one that takes its mesh.
   const auto bounded = [&test, boundary](unsigned int tag) {
-    auto* face = new VyrQelExtIStPartition2D();
-    face->SetTag(tag);
-    VyrIQelStPartition* fathers[1] = {boundary};
-    int orientations[1] = {1};
-    face->Initialize(test.studio, 1, fathers, orientations);
-    face->Release();
+    auto* face = test.AddFacePartition(tag, boundary);
     return face;
   };
   VyrQelExtIStPartition2D* domain = bounded(1);
@@ -407,16 +399,8 @@ TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
 TEST(StudioServices, AWorkStudioTakesThePartitionsLowestDimensionFirst)
 {
   VyrTestStudio test;
-  auto* boundary = new VyrQelExtIStPartition1D();
-  boundary->SetTag(2);
-  boundary->Initialize(test.studio, 0, nullptr, nullptr);
-  boundary->Release();
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(1);
-  VyrIQelStPartition* fathers[1] = {boundary};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
+  auto* boundary = test.AddLinePartition(2);
+  auto* face = test.AddFacePartition(1, boundary);
 
   VyrIQelStudio* work = nullptr;
   VyrQelStListOfPartitions none;

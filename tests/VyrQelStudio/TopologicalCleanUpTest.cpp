@@ -107,6 +107,22 @@ struct TurnedGrid
     turned = done;
   }
 
+  // Every node off the grid's border has four quadrangles around it.
+  void ExpectInnerNodesRegular() const
+  {
+    for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      double xyz[3];
+      auto* node = static_cast<VyrQelStNode*>(object);
+      node->GetCoordinates(xyz);
+      if (xyz[0] < 20.5 || xyz[0] > 59.5 || xyz[1] < 5.5 || xyz[1] > 44.5)
+        continue;
+      int irregularity = 0;
+      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
+      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
+    }
+  }
+
   VyrTestFlatStudio flat;
   std::vector<VyrQelStNode*> nodes;
   int turned = 0;
@@ -351,17 +367,7 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
     // The patch around the turned edge is rebuilt as a grid: every inner node has four quadrangles.
     EXPECT_EQ(executed, 1);
     EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
-    for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-    {
-      double xyz[3];
-      auto* node = static_cast<VyrQelStNode*>(object);
-      node->GetCoordinates(xyz);
-      if (xyz[0] < 20.5 || xyz[0] > 59.5 || xyz[1] < 5.5 || xyz[1] > 44.5)
-        continue;
-      int irregularity = 0;
-      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
-      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
-    }
+    grid.ExpectInnerNodesRegular();
     ExpectStudioSound(*grid.flat.test.studio);
     EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
@@ -411,17 +417,7 @@ TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject
   ExpectStudioSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
   EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
-  for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-  {
-    int irregularity = 0;
-    VyrQelStAnalyzeMesh::ComputeMeshRegularity(static_cast<VyrQelStNode*>(object), irregularity, nullptr, nullptr);
-    double xyz[3];
-    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz);
-    if (xyz[0] > 20.5 && xyz[0] < 59.5 && xyz[1] > 5.5 && xyz[1] < 44.5)
-    {
-      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
-    }
-  }
+  grid.ExpectInnerNodesRegular();
   EXPECT_EQ(VyrQelStCoverStructuredIrregularities(nullptr), E_INVALIDARG);
 }
 
@@ -629,17 +625,7 @@ TEST(TopologicalCleanUp, TheStructuredOptimisationOfAPartitionOrAStudioRebuildsT
                              "  - Number of executed:        1 \n", "Regularity after clean-up\n"})
       EXPECT_EQ(printed.find(line) != std::string::npos, wholeStudio) << line << printed;
     EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
-    for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-    {
-      double xyz[3];
-      auto* node = static_cast<VyrQelStNode*>(object);
-      node->GetCoordinates(xyz);
-      if (xyz[0] < 20.5 || xyz[0] > 59.5 || xyz[1] < 5.5 || xyz[1] > 44.5)
-        continue;
-      int irregularity = 0;
-      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
-      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
-    }
+    grid.ExpectInnerNodesRegular();
     EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
     ExpectStudioSound(*grid.flat.test.studio);
     // A second pass finds nothing more to do.

@@ -6,6 +6,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 
 VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase()), base(new VyrQelStModifNotification())
 {
@@ -31,6 +32,34 @@ VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag)
   partition->Initialize(studio, 0, nullptr, nullptr);
   partition->Release();  // the studio keeps it
   return partition;
+}
+
+VyrQelExtIStPartition1D* VyrTestStudio::AddLinePartition(unsigned int tag)
+{
+  auto* partition = new VyrQelExtIStPartition1D();
+  partition->SetTag(tag);
+  partition->Initialize(studio, 0, nullptr, nullptr);
+  partition->Release();
+  return partition;
+}
+
+VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag, VyrIQelStPartition* boundary)
+{
+  auto* partition = new VyrQelExtIStPartition2D();
+  partition->SetTag(tag);
+  VyrIQelStPartition* fathers[1] = {boundary};
+  int orientations[1] = {1};
+  partition->Initialize(studio, 1, fathers, orientations);
+  partition->Release();
+  return partition;
+}
+
+VyrQelStSpecsManager* VyrTestStudio::AddSpecsManager()
+{
+  auto* specs = new VyrQelStSpecsManager();
+  const HRESULT initialized = specs->Initialize(studio);
+  specs->Release();  // the studio keeps it
+  return SUCCEEDED(initialized) ? specs : nullptr;
 }
 
 VyrQelStNode* VyrTestStudio::AddNode(VyrQelExtIStPartition* partition, double x, double y, double z)

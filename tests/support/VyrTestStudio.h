@@ -5,6 +5,7 @@
 // counts, Euler's formula and the links can be checked against what a grid must be.
 #pragma once
 
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStudioBase.h"
 
@@ -14,6 +15,7 @@
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStNode;
+class VyrQelStSpecsManager;
 
 struct VyrTestStudio
 {
@@ -27,6 +29,13 @@ struct VyrTestStudio
 
   // A face partition connected to the studio, without fathers, with the given tag.
   VyrQelExtIStPartition2D* AddFacePartition(unsigned int tag);
+  // A line partition connected to the studio, without fathers, with the given tag.
+  VyrQelExtIStPartition1D* AddLinePartition(unsigned int tag);
+  // A face partition with the given tag whose one father is `boundary`, taken in its own direction.
+  VyrQelExtIStPartition2D* AddFacePartition(unsigned int tag, VyrIQelStPartition* boundary);
+  // A specification manager initialised on the studio, which keeps it; null where the
+  // initialisation fails.
+  VyrQelStSpecsManager* AddSpecsManager();
   VyrQelStNode* AddNode(VyrQelExtIStPartition* partition, double x, double y, double z = 0.0);
   VyrQelStEdge* EdgeBetween(VyrQelExtIStPartition* partition, VyrQelStNode* a, VyrQelStNode* b);
   // Nodes in order around the face; the edges are found or made.

@@ -28,6 +28,21 @@ inline VyrBody_var VyrTestMadeBody(const std::string& name)
   return body;
 }
 
+// Whether every vertex of the domain lies at height z (and it has one).
+inline bool VyrTestDomainLiesAtHeight(VyrQelTopDomain* domain, double z)
+{
+  VyrQelListOfTopologicalObject vertices;
+  domain->GetVertices(vertices);
+  bool flat = !vertices.IsEmpty();
+  for (VyrQelTopologicalObject* object : vertices)
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
+    flat = flat && std::abs(xyz[2] - z) < 1e-9;
+  }
+  return flat;
+}
+
 struct VyrTestRegionTopology
 {
   explicit VyrTestRegionTopology(VyrBody_var body, double sag = 0.05, double step = 5.0) : base(body, sag, step)
@@ -74,19 +89,8 @@ struct VyrTestRegionTopology
   VyrQelTopDomain* CapAt(double z) const
   {
     for (VyrQelTopDomain* domain : Domains())
-    {
-      VyrQelListOfTopologicalObject vertices;
-      domain->GetVertices(vertices);
-      bool flat = !vertices.IsEmpty();
-      for (VyrQelTopologicalObject* object : vertices)
-      {
-        double xyz[3] = {0.0, 0.0, 0.0};
-        static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
-        flat = flat && std::abs(xyz[2] - z) < 1e-9;
-      }
-      if (flat)
+      if (VyrTestDomainLiesAtHeight(domain, z))
         return domain;
-    }
     return nullptr;
   }
 

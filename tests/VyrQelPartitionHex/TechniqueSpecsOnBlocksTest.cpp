@@ -271,16 +271,7 @@ VyrQelTopologicalObject* FlatDomainOf(VyrQelTopRegion* region, double z)
   {
     short orientation = 0;
     VyrQelTopDomain* domain = region->GetDomain(i, orientation);
-    VyrQelListOfTopologicalObject vertices;
-    domain->GetVertices(vertices);
-    bool flat = !vertices.IsEmpty();
-    for (VyrQelTopologicalObject* object : vertices)
-    {
-      double xyz[3] = {0.0, 0.0, 0.0};
-      static_cast<VyrQelTopVertex*>(object)->GetCoor(xyz);
-      flat = flat && std::abs(xyz[2] - z) < 1e-9;
-    }
-    if (flat)
+    if (VyrTestDomainLiesAtHeight(domain, z))
       return domain;
   }
   return nullptr;

@@ -69,6 +69,25 @@ void Reopen(VyrIQelStudio* studio)
     partition->UnPostProcessed();
 }
 
+// A body meshed at `size` by the host's surface mesher, its partitions opened again.
+struct ReopenedMesh
+{
+  ReopenedMesh(VyrBody_var made, double size) : body(made), meshed(body.Get(), OptionsOfSize(size))
+  {
+    if (meshed.studio)
+      Reopen(meshed.studio);
+  }
+  static VyrHostOptions OptionsOfSize(double size)
+  {
+    VyrHostOptions options;
+    options.Size = size;
+    return options;
+  }
+
+  VyrBody_var body;
+  VyrTestOpenStudio meshed;
+};
+
 PlateNodes NodesOf(VyrIQelStudio* studio)
 {
   PlateNodes plate;
@@ -218,13 +237,9 @@ TEST(FreeSmooth, EveryPassAndTheProgressiveStepsKeepTheMeshSound)
 
 TEST(FreeSmooth, ABendNodeLeavesItsConstraintEdgeByNoMoreThanTheDeviation)
 {
-  VyrHostOptions options;
-  options.Size = 5.0;
-  VyrBody_var body = VyrTestBodies::LBracket();
-  VyrTestOpenStudio meshed(body.Get(), options);
-  ASSERT_NE(meshed.studio, nullptr);
-  VyrIQelStudio* studio = meshed.studio;
-  Reopen(studio);
+  const ReopenedMesh mesh(VyrTestBodies::LBracket(), 5.0);
+  ASSERT_NE(mesh.meshed.studio, nullptr);
+  VyrIQelStudio* studio = mesh.meshed.studio;
   // A node of the edge between the flat leg and the bend (x = 40, z = 0), slid along it.
   PlateNodes plate = NodesOf(studio);
   VyrQelStNode* slid = Pull(plate, 40.0, 10.0, 0.0, 4.5);
@@ -244,13 +259,9 @@ TEST(FreeSmooth, ABendNodeLeavesItsConstraintEdgeByNoMoreThanTheDeviation)
 
 TEST(FreeSmooth, NodesOfAnEdgeOfThreeFacesNeverMove)
 {
-  VyrHostOptions options;
-  options.Size = 5.0;
-  VyrBody_var body = VyrTestBodies::TJunction();
-  VyrTestOpenStudio meshed(body.Get(), options);
-  ASSERT_NE(meshed.studio, nullptr);
-  VyrIQelStudio* studio = meshed.studio;
-  Reopen(studio);
+  const ReopenedMesh mesh(VyrTestBodies::TJunction(), 5.0);
+  ASSERT_NE(mesh.meshed.studio, nullptr);
+  VyrIQelStudio* studio = mesh.meshed.studio;
   // The middle node of the edge the three sheets share, slid along it: the elements there are bad.
   PlateNodes plate = NodesOf(studio);
   VyrQelStNode* slid = Pull(plate, 0.0, 5.0, 0.0, 4.8);

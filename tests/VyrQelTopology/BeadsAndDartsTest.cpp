@@ -60,23 +60,12 @@ std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, Vy
 }
 
 // The panel with its beads recognised.
-struct PanelWithBeads
+struct PanelWithBeads : PartWithFeatures
 {
-  PanelWithBeads() : part("pressed-panel.step", kSize)
+  PanelWithBeads()
+      : PartWithFeatures([] { return BuiltPart("pressed-panel.step", kSize); }, kSize, VyrQelTopFeatureRequest::Bead)
   {
-    if (FAILED(part.built))
-      return;
-    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(kSize);
-    features = part.Algorithms()->GetFeatureManager();
-    recognised = driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Bead));
-    if (SUCCEEDED(recognised))
-      recognised = driver.ComputeFeatures();
   }
-
-  BuiltPart part;
-  VyrQelTopFeatureAlgorithms driver;
-  VyrQelTopFeatureManager* features = nullptr;
-  HRESULT recognised = E_FAIL;
 };
 }  // namespace
 
@@ -370,15 +359,8 @@ TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
     ASSERT_NE(bead, nullptr);
     VyrQelRulesSet_var rules;
     rules.Attach(new VyrQelRulesSet);
-    VyrIQelRule* meshRule = nullptr;
-    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", meshRule), S_OK);
-    meshRule->SetActivity(1);
-    VyrQelFeatureSelection_var selection;
-    selection.Attach(new VyrQelFeatureSelection);
-    selection->SetType(VyrQelShapeBead);
-    meshRule->SetSelection(selection.Get());
-    rules->AddRule(meshRule);
-    meshRule->Release();
+    AddBeadRule(*rules);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
     ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
     auto* domain =

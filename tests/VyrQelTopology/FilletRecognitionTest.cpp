@@ -103,6 +103,21 @@ void ExpectNoPlanarFilletFace(const BuiltPart& part)
     }
   }
 }
+// The shapes of every fillet of the part, fillet by fillet, each fillet's in its chain's order.
+std::vector<VyrQelTopShape*> ShapesOfAllFillets(const BuiltPart& part)
+{
+  std::vector<VyrQelTopShape*> shapes;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    VyrQelTopShape** chain = nullptr;
+    int count = 0;
+    fillet->GetShapes(chain, count);
+    for (int k = 0; k < count; ++k)
+      shapes.push_back(chain[k]);
+    std::free(chain);
+  }
+  return shapes;
+}
 }  // namespace
 
 TEST(FilletRecognition, TheLBracketHasOneRightAngledBendWithItsArcsAsEnds)
@@ -234,16 +249,7 @@ TEST(FilletRecognition, ChainsWithoutEndsAreNotJoined)
 {
   BuiltPart part("hat-rail.step", 4.0);
   ASSERT_TRUE(SUCCEEDED(part.built));
-  std::vector<VyrQelTopShape*> shapes;
-  for (const VyrQelTopFillet* fillet : part.AllFillets())
-  {
-    VyrQelTopShape** chain = nullptr;
-    int count = 0;
-    fillet->GetShapes(chain, count);
-    for (int k = 0; k < count; ++k)
-      shapes.push_back(chain[k]);
-    std::free(chain);
-  }
+  const std::vector<VyrQelTopShape*> shapes = ShapesOfAllFillets(part);
   ASSERT_GE(shapes.size(), 4u);
   VyrQelTopFillet first(part.Algorithms(), 1000);
   VyrQelTopFillet second(part.Algorithms(), 1001);
@@ -269,16 +275,7 @@ TEST(FilletRecognition, OnlyAnEndShapeLeavesAChainAndTakesItsInternalSidesWithIt
 {
   BuiltPart part("hat-rail.step", 4.0);
   ASSERT_TRUE(SUCCEEDED(part.built));
-  std::vector<VyrQelTopShape*> shapes;
-  for (const VyrQelTopFillet* fillet : part.AllFillets())
-  {
-    VyrQelTopShape** chain = nullptr;
-    int count = 0;
-    fillet->GetShapes(chain, count);
-    for (int k = 0; k < count; ++k)
-      shapes.push_back(chain[k]);
-    std::free(chain);
-  }
+  const std::vector<VyrQelTopShape*> shapes = ShapesOfAllFillets(part);
   ASSERT_GE(shapes.size(), 4u);
   // An internal side along the first shape and one along the last, the first side of each.
   const auto firstSide = [](const VyrQelTopShape* shape) {

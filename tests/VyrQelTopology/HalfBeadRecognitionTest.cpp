@@ -51,26 +51,18 @@ std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, Vy
 
 // The panel of a bead of beadLength (from the wall to the centre of its round end), with its
 // half-beads recognised at the topology size.
-struct PanelWithHalfBead
+struct PanelWithHalfBead : PartWithFeatures
 {
   PanelWithHalfBead(double beadLength, double size)
-      : part(BuiltPart::FromBody(VyrBodyBuilder::BeadAgainstWall(kPlateWidth, kPlateLength, kWallHeight, beadLength,
-                                                                 kCrown, kFootRadius, kAngle),
-                                 size))
+      : PartWithFeatures(
+            [&] {
+              return BuiltPart::FromBody(VyrBodyBuilder::BeadAgainstWall(kPlateWidth, kPlateLength, kWallHeight,
+                                                                         beadLength, kCrown, kFootRadius, kAngle),
+                                         size);
+            },
+            size, VyrQelTopFeatureRequest::HalfBead)
   {
-    if (FAILED(part.built))
-      return;
-    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(size);
-    features = part.Algorithms()->GetFeatureManager();
-    recognised = driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::HalfBead));
-    if (SUCCEEDED(recognised))
-      recognised = driver.ComputeFeatures();
   }
-
-  BuiltPart part;
-  VyrQelTopFeatureAlgorithms driver;
-  VyrQelTopFeatureManager* features = nullptr;
-  HRESULT recognised = E_FAIL;
 };
 }  // namespace
 
@@ -180,15 +172,8 @@ TEST(HalfBeads, ABeadRuleGivesTheHalfBeadItsDomainAndAVertexAtEachToe)
 
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet);
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(VyrQelShapeBead);
-  rule->SetSelection(selection.Get());
-  rules->AddRule(rule);
-  rule->Release();
+  AddBeadRule(*rules);
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
   panel.part.topology->SetRulesSet(nullptr);

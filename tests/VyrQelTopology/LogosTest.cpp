@@ -23,6 +23,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,13 @@ LogoParameters& CurrentParameters()
 }  // namespace
 
 // The parameter access of the test's topology: the logo parameters, nothing else.
-class VyrEQelLogoTestParameters : public VyrIQelParameterAccess
+class VyrEQelLogoTestParameters : public VyrTestNoParameters
 {
   VYR_DECLARE_CLASS(VyrEQelLogoTestParameters)
 
 public:
-  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  VyrEQelLogoTestParameters() { bagStamps = S_OK; }
+  using VyrTestNoParameters::GetParameter;
   HRESULT GetParameter(const char* name, unsigned char& value) override
   {
     value = 0;
@@ -68,7 +70,6 @@ public:
     value = CurrentParameters().suppression;
     return S_OK;
   }
-  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
   HRESULT GetParameter(const char* name, double& value) override
   {
     value = 0.0;
@@ -85,24 +86,6 @@ public:
   {
     value = 0;
     return E_FAIL;
-  }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT GetBagStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
-  HRESULT RemoveParameters() override { return S_OK; }
-  HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 1; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
   }
 };
 

@@ -6,6 +6,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -13,6 +14,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopManager.h"
@@ -165,6 +167,20 @@ inline void AddSuppressionRule(VyrQelRulesSet& rules, const char* lateType, int 
   rule->Release();
 }
 
+// A bead meshing rule, switched on, whose selection takes every bead; the rule set holds it.
+inline void AddBeadRule(VyrQelRulesSet& rules)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeBead);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
 // A range of a rule's selection: whether each bound is set, and the bounds.
 struct RemovalRange
 {
@@ -193,3 +209,25 @@ inline VyrIQelRule* AddRemovalRule(VyrQelRulesSet& rules, const RemovalRange& fi
   rule->Release();
   return rule;
 }
+
+// A built part whose features of one request are recognised: `make` gives the part, and the
+// driver's result is kept in `recognised`.
+struct PartWithFeatures
+{
+  template <typename Make>
+  PartWithFeatures(Make&& make, double size, VyrQelTopFeatureRequest request) : part(make())
+  {
+    if (FAILED(part.built))
+      return;
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(size);
+    features = part.Algorithms()->GetFeatureManager();
+    recognised = driver.Initialize(features, static_cast<std::uint32_t>(request));
+    if (SUCCEEDED(recognised))
+      recognised = driver.ComputeFeatures();
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureAlgorithms driver;
+  VyrQelTopFeatureManager* features = nullptr;
+  HRESULT recognised = E_FAIL;
+};

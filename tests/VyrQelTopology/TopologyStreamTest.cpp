@@ -18,6 +18,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrTestStudio.h"
+#include "VyrTestNoParameters.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -53,34 +54,13 @@ VYR_DEFINE_EXTENSION(VyrTestStreamedTopology, VyrIQelTopology, "VyrTestStreamedT
 VYR_REGISTER_BOA(VyrIQelTopology, VyrTestStreamedTopology);
 
 // The parameter bag of the test's topology: up to date unless a test says otherwise.
-class VyrTestStreamedParameters : public VyrIQelParameterAccess
+class VyrTestStreamedParameters : public VyrTestNoParameters
 {
   VYR_DECLARE_CLASS(VyrTestStreamedParameters)
 
 public:
-  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, double&) override { return E_FAIL; }
-  HRESULT GetParameter(const char*, int&) override { return E_FAIL; }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
-  {
-    stamp = 0;
-    return E_FAIL;
-  }
-  HRESULT GetBagStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
-  HRESULT RemoveParameters() override { return S_OK; }
-  HRESULT UpdateBag() override { return S_OK; }
+  VyrTestStreamedParameters() { bagStamps = S_OK; }
   unsigned char IsBagUpToDate() override { return gBagUpToDate ? 1 : 0; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
 };
 
 VYR_DEFINE_EXTENSION(VyrTestStreamedParameters, VyrIQelParameterAccess, "VyrTestStreamedTopologyObj",

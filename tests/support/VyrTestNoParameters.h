@@ -1,5 +1,6 @@
 // A parameter access that holds no parameter: every read fails and every stamp is 0. A test's own
-// access derives from it and answers the few parameters the code under test reads.
+// access derives from it and answers the few parameters the code under test reads; one whose bag
+// stamps must read as known sets `bagStamps` to S_OK.
 #pragma once
 
 #include "VyrIQelParameterAccess.h"
@@ -22,7 +23,7 @@ public:
   HRESULT GetBagStamp(unsigned int& stamp) override
   {
     stamp = 0;
-    return E_FAIL;
+    return bagStamps;
   }
   HRESULT RemoveParameters() override { return S_OK; }
   HRESULT UpdateBag() override { return S_OK; }
@@ -30,6 +31,9 @@ public:
   HRESULT GetBagUpdateStamp(unsigned int& stamp) override
   {
     stamp = 0;
-    return E_FAIL;
+    return bagStamps;
   }
+
+protected:
+  HRESULT bagStamps = E_FAIL;  // what both bag stamps answer
 };

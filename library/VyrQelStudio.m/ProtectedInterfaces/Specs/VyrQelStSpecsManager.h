@@ -143,6 +143,9 @@ private:
   // The partition manager's build (partitions made once) and update (missing ones made).
   HRESULT BuildPartitions();
   HRESULT UpdatePartitions();
+  // What every meshing request does first: the checks of the manager and its studio, the partitions
+  // brought up to date, the start time and the count of local specifications when verbose.
+  HRESULT StartMeshing(double& start);
   // One occurrence of each partition's tag leaves the supports, two for a persistent spec.
   void RemoveSupports(VyrIQelStSpec* spec);
   void RemoveStandbySpecs(bool show);

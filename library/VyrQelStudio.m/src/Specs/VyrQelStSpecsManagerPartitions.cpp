@@ -100,20 +100,27 @@ HRESULT VyrQelStSpecsManager::Mesh(VyrQelStListOfPartitions& partitions)
   return result;
 }
 
+HRESULT VyrQelStSpecsManager::StartMeshing(double& start)
+{
+  if (!_DefaultSpec || !_Studio)
+    return E_UNEXPECTED;
+  if (_Studio->IsOutOfMemory())
+    return E_OUTOFMEMORY;
+  VYR_TRY(UpdatePartitions());
+  start = VyrQelTimer(0);
+  if (IsVerbose())
+    Printf("VyrQelStSpecsManager::UpdateMesh Number of Local Specs:%d \n", static_cast<int>(_NbRegistered));
+  return S_OK;
+}
+
 HRESULT VyrQelStSpecsManager::Mesh(VyrIQelStPartition* partition, unsigned char showProgress, int index,
                                    unsigned char withSpecs)
 {
   if (!partition)
     return E_INVALIDARG;
-  if (!_DefaultSpec || !_Studio)
-    return E_UNEXPECTED;
-  if (_Studio->IsOutOfMemory())
-    return E_OUTOFMEMORY;
+  double start = 0.0;
+  VYR_TRY(StartMeshing(start));
   VyrQelDebugger* debugger = _Studio->GetDebugger();
-  VYR_TRY(UpdatePartitions());
-  const double start = VyrQelTimer(0);
-  if (IsVerbose())
-    Printf("VyrQelStSpecsManager::UpdateMesh Number of Local Specs:%d \n", static_cast<int>(_NbRegistered));
   _Studio->SizeOf(0);
 
   HRESULT result = S_FALSE;
@@ -207,18 +214,11 @@ HRESULT VyrQelStSpecsManager::MeshAutoDedicated(VyrQelStListOfPartitions& partit
 
 HRESULT VyrQelStSpecsManager::UpdateMesh(VyrBaseUnknown* progressOwner, int withSpecs)
 {
-  if (!_DefaultSpec || !_Studio)
-    return E_UNEXPECTED;
-  if (_Studio->IsOutOfMemory())
-    return E_OUTOFMEMORY;
+  double start = 0.0;
+  VYR_TRY(StartMeshing(start));
   VyrQelDebugger* debugger = _Studio->GetDebugger();
-  VYR_TRY(UpdatePartitions());
-  const double start = VyrQelTimer(0);
   if (IsVerbose())
-  {
-    Printf("VyrQelStSpecsManager::UpdateMesh Number of Local Specs:%d \n", static_cast<int>(_NbRegistered));
     _Studio->SizeOf(0);
-  }
   const int dimension = _Studio->GetDimension();
   const int count = static_cast<int>(_Studio->GetNumberOfPartitions(dimension));
   const int step = std::max(1, static_cast<int>(std::ceil(count / 10.0)));

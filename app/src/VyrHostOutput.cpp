@@ -24,17 +24,15 @@
 namespace
 {
 // The VTK cell type of each connectivity, and where VTK's node order differs from the mesh model's,
-// the model's node at each VTK position. Both order the corners and then the mid-side nodes in the
-// order of the edges, and in both a positive element has its first face turned towards the rest,
-// except the wedge: VTK turns its first triangle away from the second one, so a positive wedge of
-// the model has its first triangle read backwards (corners 0 2 1 and 3 5 4, the edges with them).
-constexpr int kWedgeOrder[] = {0, 2, 1, 3, 5, 4};
-constexpr int kQuadraticWedgeOrder[] = {0, 2, 1, 3, 5, 4, 8, 7, 6, 11, 10, 9, 12, 14, 13};
-
+// the model's node at each VTK position. Today none differs: both order the corners and then the
+// mid-side nodes in the order of the edges, and in both a positive element has its first face
+// turned towards the rest. For the wedge that is the order of VTK's own parametric corners (first
+// triangle towards the second), which readers that take VTK wedges into the common prism order
+// expect.
 constexpr VyrHostVtkCell kCellTypes[] = {
     {"BAR", 3, {}},   {"BAR3", 21, {}}, {"TR3", 5, {}},   {"TR6", 22, {}},  {"QD4", 9, {}},
     {"QD8", 23, {}},  {"TE4", 10, {}},  {"TE10", 24, {}}, {"PY5", 14, {}},  {"PY13", 27, {}},
-    {"WE6", 13, kWedgeOrder}, {"WE15", 26, kQuadraticWedgeOrder}, {"HE8", 12, {}}, {"HE20", 25, {}},
+    {"WE6", 13, {}},  {"WE15", 26, {}}, {"HE8", 12, {}}, {"HE20", 25, {}},
 };
 
 const VyrHostVtkCell* FindCellType(const VyrIQelConnectivity* connectivity)

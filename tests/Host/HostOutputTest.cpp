@@ -204,8 +204,8 @@ const std::map<int, std::vector<std::array<int, 2>>> kVtkEdges = {
   {25, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}},
 };
 
-// Positive as VTK reads each kind: the tetrahedron's first face and the hexahedron's and pyramid's
-// base turn towards the rest of the cell, the wedge's first triangle away from the second.
+// Positive as VTK's parametric corners place each kind: the tetrahedron's first face, the wedge's
+// first triangle and the hexahedron's and pyramid's base turn towards the rest of the cell.
 bool VtkPositive(int type, const std::vector<Point>& p)
 {
   switch (type)
@@ -218,7 +218,7 @@ bool VtkPositive(int type, const std::vector<Point>& p)
     return Triple(Minus(p[2], p[0]), Minus(p[3], p[1]), Minus(p[4], p[0])) > 0.0;
   case 13:
   case 26:
-    return Triple(Minus(p[1], p[0]), Minus(p[2], p[0]), Minus(p[3], p[0])) < 0.0;
+    return Triple(Minus(p[1], p[0]), Minus(p[2], p[0]), Minus(p[3], p[0])) > 0.0;
   case 12:
   case 25:
     return Triple(Minus(p[1], p[0]), Minus(p[3], p[0]), Minus(p[4], p[0])) > 0.0;
@@ -244,8 +244,7 @@ bool VtkCornersPositive(int type, const std::vector<Point>& p)
       const Point next = Minus(p[level * n + (k + 1) % n], corner);
       const Point previous = Minus(p[level * n + (k + n - 1) % n], corner);
       const Point across = Minus(p[level == 0 ? at + n : at - n], corner);
-      // VTK's wedge runs its base the other way round from its hexahedron.
-      const double turn = hexahedron ? Triple(next, previous, across) : -Triple(next, previous, across);
+      const double turn = Triple(next, previous, across);
       if ((level == 0 ? turn : -turn) <= 0.0)
         return false;
     }

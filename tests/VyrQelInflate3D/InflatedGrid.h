@@ -27,10 +27,7 @@ inline VyrVolumeGrid GridOf(VyrIQelMeshPart* part)
     if (name == "HE8")
       type = 12;
     else if (name == "WE6")
-    {
       type = 13;
-      order = {0, 2, 1, 3, 5, 4};
-    }
     std::vector<long> cell;
     for (const int i : order)
     {

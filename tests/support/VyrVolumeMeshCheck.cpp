@@ -23,8 +23,8 @@ double Norm(const Point& a) { return std::sqrt(Dot(a, a)); }
 // For each corner, its three neighbours in the turn that gives a positive volume (VTK's order).
 const std::vector<std::array<int, 4>> kHexCorners = {{0, 1, 3, 4}, {1, 2, 0, 5}, {2, 3, 1, 6}, {3, 0, 2, 7},
                                                      {4, 7, 5, 0}, {5, 4, 6, 1}, {6, 5, 7, 2}, {7, 6, 4, 3}};
-const std::vector<std::array<int, 4>> kWedgeCorners = {{0, 2, 1, 3}, {1, 0, 2, 4}, {2, 1, 0, 5},
-                                                       {3, 4, 5, 0}, {4, 5, 3, 1}, {5, 3, 4, 2}};
+const std::vector<std::array<int, 4>> kWedgeCorners = {{0, 1, 2, 3}, {1, 2, 0, 4}, {2, 0, 1, 5},
+                                                       {3, 5, 4, 0}, {4, 3, 5, 1}, {5, 4, 3, 2}};
 // A tetrahedron's corners; a pyramid's base corners with the apex as their third neighbour, and at
 // the apex the four tetrahedra of two neighbouring base edges.
 const std::vector<std::array<int, 4>> kTetCorners = {{0, 1, 2, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 0, 2, 1}};
@@ -33,7 +33,7 @@ const std::vector<std::array<int, 4>> kPyramidCorners = {{0, 1, 3, 4}, {1, 2, 0,
 // The faces turned outwards.
 const std::vector<std::vector<int>> kHexFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                  {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-const std::vector<std::vector<int>> kWedgeFaces = {{0, 1, 2}, {3, 5, 4}, {0, 3, 4, 1}, {1, 4, 5, 2}, {2, 5, 3, 0}};
+const std::vector<std::vector<int>> kWedgeFaces = {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
 const std::vector<std::vector<int>> kTetFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
 const std::vector<std::vector<int>> kPyramidFaces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
 

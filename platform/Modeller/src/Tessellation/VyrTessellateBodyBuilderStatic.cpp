@@ -8,6 +8,7 @@
 #include "VyrEdgeCut.h"
 #include "VyrFace.h"
 #include "VyrGeoFactory.h"
+#include "VyrKernelMeshing.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPvqTessBody.h"
 #include "VyrScopeExit.h"
@@ -16,7 +17,7 @@
 #include "VyrVertex.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
+#include <IMeshTools_Parameters.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
@@ -756,7 +757,7 @@ private:
     settings.InParallel = false;
     settings.ControlSurfaceDeflection = true;
     settings.MinSize = std::min(0.1 * _limits.sag, _body.GetFactory()->GetResolution());
-    BRepMesh_IncrementalMesh mesher(shape, settings);
+    VyrMeshWithKernel(shape, settings);
   }
 
   // The kernel's cut of an edge on a face: node indices into the face's triangulation and the

@@ -18,6 +18,7 @@
 #include <new>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -161,6 +162,48 @@ TEST(MemoryPools, ReuseFreedBlocksAndAreFoundByName)
   for (void* block : second)
     pool.Free(block, sizeof(PooledRecord));
   EXPECT_EQ(pool.GetInUse(), inUse);
+}
+
+TEST(MemoryPools, GiveTheirChunksBackOnceALargePoolIsEmpty)
+{
+  VyrMemoryPool& pool = VyrMemoryPool::Named("PooledRecordForRelease", sizeof(PooledRecord));
+  const auto fill = [&pool](std::size_t count) {
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < count; ++i)
+      blocks.push_back(pool.Allocate(sizeof(PooledRecord)));
+    return blocks;
+  };
+  const auto empty = [&pool](const std::vector<void*>& blocks) {
+    for (void* block : blocks)
+      pool.Free(block, sizeof(PooledRecord));
+  };
+
+  // A few chunks' worth stays on the free list for the next use.
+  const std::size_t perChunk = std::size_t{64} * 1024 / pool.GetBlockSize();
+  std::vector<void*> few = fill(2 * perChunk);
+  empty(few);
+  EXPECT_EQ(pool.GetInUse(), 0u);
+#ifndef VYR_SANITIZE
+  EXPECT_EQ(pool.GetFree(), 2 * perChunk);
+#endif
+
+  // Many chunks go back to the heap when the last block is freed, not before.
+  std::vector<void*> many = fill(20 * perChunk);
+  void* last = many.back();
+  many.pop_back();
+  empty(many);
+#ifndef VYR_SANITIZE
+  EXPECT_EQ(pool.GetFree(), 20 * perChunk - 1);
+#endif
+  pool.Free(last, sizeof(PooledRecord));
+  EXPECT_EQ(pool.GetInUse(), 0u);
+  EXPECT_EQ(pool.GetFree(), 0u);
+
+  // And the pool serves again, from new chunks.
+  std::vector<void*> again = fill(3);
+  EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), 3u);
+  EXPECT_EQ(pool.GetInUse(), 3u);
+  empty(again);
 }
 
 TEST(Switches, PresenceSwitchesOnAndSomeCarryANumber)

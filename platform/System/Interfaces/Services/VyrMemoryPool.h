@@ -1,8 +1,9 @@
 // Named memory pools: one free list of fixed-size blocks per class that is created often.
 //
-// A pool is created on the first request of its name and never released; freed blocks go back to
-// its free list for the next allocation of the same class. A request larger than the pool's block
-// (an object of a derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
+// A pool is created on the first request of its name and never destroyed; freed blocks go back to
+// its free list for the next allocation of the same class, and once every block of a pool that
+// holds more than a few chunks is back, its chunks go back to the heap. A request larger than the
+// pool's block (an object of a derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
 // every block comes from the heap, so that use after free and leaks are seen. A pool takes no lock:
 // a request runs on one thread, and pools are not shared between threads at the same time.
 //
@@ -45,9 +46,10 @@ private:
     FreeBlock* next;
   };
   void Grow();
+  void ReleaseChunks();
 
   const char* _name;
-  std::vector<const unsigned char*> _chunks;  // the start of each, for FreeUnsized  // owned by the registry, lives as long as the pool
+  std::vector<const unsigned char*> _chunks;  // the start of each, for FreeUnsized and their release
   std::size_t _blockSize;
   FreeBlock* _free = nullptr;
   std::size_t _inUse = 0;

@@ -17,6 +17,10 @@ namespace
 {
 // Blocks are carved from chunks of this many bytes (at least one block a chunk).
 constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
+// A pool whose blocks are all back gives its chunks to the heap once it holds more than these, so
+// that the objects of one step (a front's points, say) leave room for the next step's; a pool
+// that only ever holds a few chunks keeps them for its next use.
+constexpr std::size_t kKeptChunks = 4;
 // A chunk starts on a cache line, so that a block whose size is a multiple of a line spans no more
 // lines than it must.
 constexpr std::align_val_t kChunkAlignment{64};
@@ -27,7 +31,10 @@ VyrMemoryPoolRegistry& TheRegistry()
   return *registry;
 }
 
-std::size_t BlocksPerChunk(std::size_t blockSize) { return kChunkBytes / blockSize > 0 ? kChunkBytes / blockSize : 1; }
+std::size_t BlocksPerChunk(std::size_t blockSize)
+{
+  return kChunkBytes / blockSize > 0 ? kChunkBytes / blockSize : 1;
+}
 
 std::size_t RoundedBlockSize(std::size_t size)
 {
@@ -58,8 +65,7 @@ VyrMemoryPool::VyrMemoryPool(const char* name, std::size_t blockSize)
 void VyrMemoryPool::Grow()
 {
   const std::size_t blocks = BlocksPerChunk(_blockSize);
-  // The chunk is never given back: pools live as long as the process.
-  auto* chunk = static_cast<unsigned char*>(::operator new(blocks * _blockSize, kChunkAlignment));
+  auto* chunk = static_cast<unsigned char*>(::operator new(blocks* _blockSize, kChunkAlignment));
   _chunks.push_back(chunk);
   for (std::size_t i = blocks; i-- > 0;)
   {
@@ -107,12 +113,27 @@ void VyrMemoryPool::Free(void* block, std::size_t size)
   if (fromHeap)
   {
     ::operator delete(block);
-    return;
   }
-  auto* freed = static_cast<FreeBlock*>(block);
-  freed->next = _free;
-  _free = freed;
-  ++_freeCount;
+  else
+  {
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = _free;
+    _free = freed;
+    ++_freeCount;
+  }
+  if (_inUse == 0 && _chunks.size() > kKeptChunks)
+    ReleaseChunks();
+}
+
+void VyrMemoryPool::ReleaseChunks()
+{
+  // Every block on the free list lies in a chunk, and none is in use.
+  for (const unsigned char* chunk : _chunks)
+    ::operator delete(const_cast<unsigned char*>(chunk), kChunkAlignment);
+  _chunks.clear();
+  _chunks.shrink_to_fit();
+  _free = nullptr;
+  _freeCount = 0;
 }
 
 void VyrMemoryPool::FreeUnsized(void* block)

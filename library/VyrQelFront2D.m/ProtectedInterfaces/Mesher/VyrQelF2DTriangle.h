@@ -2,10 +2,13 @@
 // normalised) and a single-precision box for the grid.
 #pragma once
 
+#include "VyrMemoryPool.h"
+
 class VyrQelF2DPoint;
 
 class VyrQelF2DTriangle
 {
+  VYR_DECLARE_POOL(VyrQelF2DTriangle)
 public:
   VyrQelF2DTriangle() = default;
   // Computes normal and box.

@@ -1,11 +1,16 @@
-// The triangles of the front mesher: corners, normal and single-precision box.
+// The triangles of the front mesher: corners, normal and single-precision box; the pools of its
+// triangles and quadrangles.
 #include "VyrQelF2DTriangle.h"
 
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelF2DPoint.h"
+#include "VyrQelF2DQuad.h"
 
 #include <algorithm>
+
+VYR_DEFINE_POOL(VyrQelF2DTriangle);
+VYR_DEFINE_POOL(VyrQelF2DQuad);
 
 VyrQelF2DTriangle::VyrQelF2DTriangle(VyrQelF2DPoint* p0, VyrQelF2DPoint* p1, VyrQelF2DPoint* p2)
     : P{p0, p1, p2}

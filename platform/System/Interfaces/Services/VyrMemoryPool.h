@@ -2,8 +2,9 @@
 //
 // A pool is created on the first request of its name and never destroyed; freed blocks go back to
 // its free list for the next allocation of the same class, and once every block of a pool that
-// holds more than a few chunks is back, its chunks go back to the heap. A request larger than the
-// pool's block (an object of a derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
+// holds more than a few chunks is back, its chunks go back to the heap (and, when they are many,
+// the heap's free pages to the system). A request larger than the pool's block (an object of a
+// derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
 // every block comes from the heap, so that use after free and leaks are seen. A pool takes no lock:
 // a request runs on one thread, and pools are not shared between threads at the same time.
 //

@@ -1,5 +1,9 @@
 #include "VyrMemoryPool.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <memory>
 #include <mutex>
 #include <new>
@@ -21,9 +25,21 @@ constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 // that the objects of one step (a front's points, say) leave room for the next step's; a pool
 // that only ever holds a few chunks keeps them for its next use.
 constexpr std::size_t kKeptChunks = 4;
+// Chunks given back lie among the heap's other objects, and the pages of freed memory stay with
+// the process until the heap hands them out again, which it cannot do for requests larger than
+// the holes they leave. Once a pool gives back this many, every whole free page of the heap goes
+// back to the system, so that the request holds only what it uses.
+constexpr std::size_t kTrimmingChunks = 16;
 // A chunk starts on a cache line, so that a block whose size is a multiple of a line spans no more
 // lines than it must.
 constexpr std::align_val_t kChunkAlignment{64};
+
+void ReleaseFreePages()
+{
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 VyrMemoryPoolRegistry& TheRegistry()
 {
@@ -130,6 +146,8 @@ void VyrMemoryPool::ReleaseChunks()
   // Every block on the free list lies in a chunk, and none is in use.
   for (const unsigned char* chunk : _chunks)
     ::operator delete(const_cast<unsigned char*>(chunk), kChunkAlignment);
+  if (_chunks.size() >= kTrimmingChunks)
+    ReleaseFreePages();
   _chunks.clear();
   _chunks.shrink_to_fit();
   _free = nullptr;

@@ -12,9 +12,11 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 
+#include <algorithm>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 VYR_DEFINE_CLASS(VyrQelAssociativityStore, VyrIQelAssociativity);
 VYR_REGISTER_BOA(VyrIQelAssociativity, VyrQelAssociativityStore);
@@ -24,15 +26,34 @@ VYR_REGISTER_TIE(VyrIQelLinkedShapes, VyrQelAssociativityStore);
 
 namespace
 {
-// The live elements of a mesh by tag.
-std::unordered_map<int, VyrQelElement*> ElementsByTag(VyrIQelMesh* mesh)
+// The live elements of a mesh by tag, sorted once and found by halving: a sixteen-byte entry an
+// element, where a hash map took some forty when built over a whole mesh.
+class ElementsByTag
 {
-  std::unordered_map<int, VyrQelElement*> elements;
-  if (mesh)
+public:
+  explicit ElementsByTag(VyrIQelMesh* mesh)
+  {
+    if (!mesh)
+      return;
+    _entries.reserve(static_cast<std::size_t>(std::max(mesh->GetNumberOfElements(), 0)));
     for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
-      elements.emplace(element->GetTag(), element);
-  return elements;
-}
+      _entries.emplace_back(element->GetTag(), element);
+    // Of elements of one tag, the first met is the one found.
+    std::stable_sort(_entries.begin(), _entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  }
+
+  VyrQelElement* Find(int tag) const
+  {
+    const auto found = std::lower_bound(_entries.begin(), _entries.end(), tag,
+                                        [](const Entry& entry, int wanted) { return entry.first < wanted; });
+    return found != _entries.end() && found->first == tag ? found->second : nullptr;
+  }
+
+private:
+  using Entry = std::pair<int, VyrQelElement*>;
+  std::vector<Entry> _entries;
+};
 
 // Keeps the distinct entries for which `keep` holds, in their order.
 template <class T, class Keep>
@@ -163,17 +184,13 @@ int VyrQelAssociativityStore::GetAssociation(int index, VyrQelListOfFEEntities& 
   return found;
 }
 
-HRESULT VyrQelAssociativityStore::AppendEntities(const Geometry& geometryRef, VyrQelListOfFEEntities& entities)
+HRESULT VyrQelAssociativityStore::AppendEntities(const Geometry& geometryRef,
+                                                 VyrQelListOfFEEntities& entities)
 {
   const Geometry* geometry = &geometryRef;
-  const std::unordered_map<int, VyrQelElement*> byTag =
-      geometry->elements.empty() && geometry->edges.empty() && geometry->faces.empty()
-          ? std::unordered_map<int, VyrQelElement*>()
-          : ElementsByTag(_mesh);
-  auto element = [&byTag](int tag) -> VyrQelElement* {
-    const auto found = byTag.find(tag);
-    return found == byTag.end() ? nullptr : found->second;
-  };
+  const ElementsByTag byTag(
+      geometry->elements.empty() && geometry->edges.empty() && geometry->faces.empty() ? nullptr : _mesh);
+  auto element = [&byTag](int tag) { return byTag.Find(tag); };
 
   std::vector<VyrQelNode*> nodes;
   for (int tag : geometry->nodes)
@@ -224,11 +241,8 @@ HRESULT VyrQelAssociativityStore::RemoveAssociations(VyrIQelMeshPart* part)
 {
   if (!part)
     return E_INVALIDARG;
-  const auto byTag = ElementsByTag(_mesh);
-  auto elementOf = [&](int tag) -> VyrQelElement* {
-    const auto found = byTag.find(tag);
-    return found == byTag.end() ? nullptr : found->second;
-  };
+  const ElementsByTag byTag(_mesh);
+  auto elementOf = [&byTag](int tag) { return byTag.Find(tag); };
   auto keepElement = [&](int tag) {
     VyrQelElement* e = elementOf(tag);
     return e && e->GetMeshPart() != part;
@@ -258,8 +272,8 @@ HRESULT VyrQelAssociativityStore::Update(VyrIQelMeshPart* part)
   if (!part)
     return E_INVALIDARG;
   ++_updates;
-  const auto byTag = ElementsByTag(_mesh);
-  auto alive = [&](int tag) { return byTag.count(tag) > 0; };
+  const ElementsByTag byTag(_mesh);
+  auto alive = [&byTag](int tag) { return byTag.Find(tag) != nullptr; };
   for (Geometry& geometry : _geometries)
   {
     Filter(geometry.nodes, [&](int tag) { return _mesh && _mesh->FindNode(tag); });

@@ -104,8 +104,6 @@ private:
 };
 }  // namespace
 
-Handle(IMeshTools_MeshAlgoFactory) VyrLeanMeshAlgoFactory() { return new LeanFactory(); }
-
 void VyrMeshWithKernel(const TopoDS_Shape& shape, const IMeshTools_Parameters& settings)
 {
   BRepMesh_IncrementalMesh mesher;

@@ -4,18 +4,24 @@
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
+#include "VyrError.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelNode.h"
 #include "VyrTestConnector.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,21 @@ VyrCell* FlatFaceAt(VyrBody* body, double z)
       return cell;
   }
   return nullptr;
+}
+
+// The faces of the body that lie wholly on one side of the plane y = 0 (below it when `below`).
+std::vector<VyrCell*> FacesBeside(VyrBody* body, bool below)
+{
+  std::vector<VyrCell*> faces;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+  {
+    VyrCell* cell = body->GetCell(2, i);
+    VyrMathBox box;
+    cell->GetBoundingBox(box);
+    if (below ? box.GetHigh()[1] < 1e-6 : box.GetLow()[1] > -1e-6)
+      faces.push_back(cell);
+  }
+  return faces;
 }
 
 // The part's elements by connectivity name.
@@ -65,6 +86,72 @@ int ActiveKind(VyrTestHostPart& host)
   VyrQelMsbMeshableVol* tech = analysis->GetActiveMeshTech(regions[0]);
   return static_cast<int>(tech ? tech->GetKind() : VyrQelMsbTechKind::None);
 }
+
+// What the tetrahedra of a part fill: each one's signed volume, and the faces that only one of them
+// uses (the skin).
+struct Tetrahedra
+{
+  int count = 0;
+  int flat = 0;      // of no volume, or turned the other way from the first
+  int overused = 0;  // faces of three tetrahedra or more
+  double volume = 0.0;
+  double enclosed = 0.0;  // what the skin encloses, by the divergence theorem
+
+  explicit Tetrahedra(VyrIQelMeshPart* part)
+  {
+    using Point = std::array<double, 3>;
+    const auto minus = [](const Point& a, const Point& b) { return Point{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto triple = [](const Point& a, const Point& b, const Point& c)
+    {
+      return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+             a[2] * (b[0] * c[1] - b[1] * c[0]);
+    };
+    // Each face by its sorted nodes: its uses, and its corners turned outwards from the first use.
+    std::map<std::array<const VyrQelNode*, 3>, std::pair<int, std::array<Point, 3>>> faces;
+    double sign = 0.0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    {
+      if (std::string(element->GetConnectivity()->GetName()) != "TE4")
+        continue;
+      ++count;
+      std::array<const VyrQelNode*, 4> nodes{};
+      std::array<Point, 4> at{};
+      for (int i = 0; i < 4; ++i)
+      {
+        nodes[i] = element->GetNode(i);
+        const double* xyz = nodes[i]->GetCoordinates();
+        at[i] = {xyz[0], xyz[1], xyz[2]};
+      }
+      const double six = triple(minus(at[1], at[0]), minus(at[2], at[0]), minus(at[3], at[0]));
+      if (sign == 0.0)
+        sign = six > 0.0 ? 1.0 : -1.0;
+      if (six * sign <= 0.0)
+        ++flat;
+      volume += std::fabs(six) / 6.0;
+      // The faces opposite each corner, turned away from it.
+      for (int skip = 0; skip < 4; ++skip)
+      {
+        std::array<int, 3> corner{};
+        for (int i = 0, k = 0; i < 4; ++i)
+          if (i != skip)
+            corner[k++] = i;
+        if (triple(minus(at[corner[1]], at[corner[0]]), minus(at[corner[2]], at[corner[0]]),
+                   minus(at[skip], at[corner[0]])) > 0.0)
+          std::swap(corner[1], corner[2]);
+        std::array<const VyrQelNode*, 3> key{nodes[corner[0]], nodes[corner[1]], nodes[corner[2]]};
+        std::sort(key.begin(), key.end());
+        auto& [uses, points] = faces[key];
+        if (++uses == 1)
+          points = {at[corner[0]], at[corner[1]], at[corner[2]]};
+      }
+    }
+    for (const auto& [key, face] : faces)
+      if (face.first > 2)
+        ++overused;
+      else if (face.first == 1)
+        enclosed += triple(face.second[0], face.second[1], face.second[2]) / 6.0;
+  }
+};
 
 // A 10 x 10 x 20 box meshed in hexahedra at size 5, with a technique specification on its solid.
 struct TechniqueBox
@@ -139,4 +226,54 @@ TEST(PartitionHexUserTechnique, AStructuredOrAFreeTechniqueIsTheVolumes)
     EXPECT_EQ(cells.count("HE8"), 0u);
     EXPECT_GT(cells.count("TE4") ? cells.at("TE4") : 0, 0);
   }
+}
+
+// A sweep from one half of a ball to the other is a sweep the analysis takes from the user, but the
+// halves meet all round, with no lateral face to carry layers between them: the volume falls back to
+// tetrahedra in the same request. The request succeeds and the whole ball is meshed, with the one
+// failed sweep counted and named by an error (so a host ends in failure).
+TEST(PartitionHexUserTechnique, ASweepThatCannotMeshFallsBackToTetrahedra)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Sphere(10.0), "ball", VyrHostCommand::Hex, 2.5, VyrHostShape::HexDominant);
+  VyrTestDeclareSavedSpecificationType(kSweep);
+  VyrIQelLocalSpecification* spec = host.Create(kSweep);
+  ASSERT_NE(spec, nullptr);
+  const std::vector<VyrCell*> south = FacesBeside(host.Body(), true);
+  const std::vector<VyrCell*> north = FacesBeside(host.Body(), false);
+  ASSERT_EQ(south.size(), 1u);
+  ASSERT_EQ(north.size(), 1u);
+  host.AddSupport(spec, "ConnectorList", {host.Body()->GetCell(3, 1)});
+  host.AddSupport(spec, "Source", south);
+  host.AddSupport(spec, "Target", north);
+
+  ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+  int sweepFailures = -1;
+  int freeFailures = -1;
+  EXPECT_EQ(host.Part()->GetParameter("Mesh", "NbSweepFailures", sweepFailures), S_OK);
+  EXPECT_EQ(host.Part()->GetParameter("Mesh", "NbFreeFailures", freeFailures), S_OK);
+  EXPECT_EQ(sweepFailures, 1);
+  EXPECT_EQ(freeFailures, 0);
+  std::vector<std::string> errors;
+  for (int i = 0; i < host.Part()->GetNumberOfErrors(); ++i)
+    if (VyrError* error = host.Part()->GetError(i))
+      errors.push_back(error->GetKey() + "/" + std::to_string(error->GetInformationOnErrorType()));
+  EXPECT_EQ(errors, std::vector<std::string>{"PHMERR_002a/2"});
+
+  const std::map<std::string, int> cells = Cells(host);
+  ASSERT_EQ(cells.size(), 1u);
+  ASSERT_EQ(cells.begin()->first, "TE4");
+  const Tetrahedra filled(host.Part());
+  EXPECT_EQ(filled.count, cells.begin()->second);
+  EXPECT_EQ(filled.flat, 0);
+  EXPECT_EQ(filled.overused, 0);
+  // No tetrahedron lies over another and none is missing: the skin encloses what they fill.
+  EXPECT_NEAR(filled.volume, std::fabs(filled.enclosed), 1e-9 * filled.volume);
+  // The faceted ball, and the tetrahedra the analysis alone gives it: nothing of the failed sweep is
+  // left behind.
+  const double ball = 4.0 / 3.0 * std::numbers::pi * 1000.0;
+  EXPECT_NEAR(filled.volume, ball, 0.03 * ball);
+  VyrTestHostPart alone(VyrBodyBuilder::Sphere(10.0), "ball", VyrHostCommand::Hex, 2.5, VyrHostShape::HexDominant);
+  ASSERT_EQ(alone.Mesh(), S_OK) << alone.ReportedKeys();
+  EXPECT_EQ(Tetrahedra(alone.Part()).count, filled.count);
+  EXPECT_EQ(alone.Nodes(), host.Nodes());
 }

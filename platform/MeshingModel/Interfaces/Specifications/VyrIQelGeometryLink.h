@@ -33,8 +33,8 @@ public:
   // part.
   virtual HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* specification, int& count,
                                         VyrQelTopologicalObject**& objects) = 0;
-  // The studio partitions of those objects. An entry may be null where a link could find no
-  // partition for an object: the caller stops there.
+  // The studio partitions of those objects. A link may leave an entry null where it finds no
+  // partition for an object.
   virtual HRESULT GetPartitions(VyrIQelLocalSpecification* specification, int& count,
                                 VyrIQelStPartition**& partitions) = 0;
   // The cell query: cells[i] lies under paths[i].

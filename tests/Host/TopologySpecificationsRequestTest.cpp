@@ -991,6 +991,83 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
 }
 }  // namespace
 
+// Ends given as positions on edges: the split cuts each edge there first. A straight split crosses
+// the plate from the middle of its bottom to the middle of its top; an orthogonal one goes from the
+// bottom's middle straight up, whatever position the top is given; a split that cannot be made takes
+// its cuts back, so the part is meshed as if it had none.
+TEST(TopologySpecificationsRequest, ASplitBetweenPositionsOnEdgesCutsThemFirstAndTakesTheCutsBackWhenItFails)
+{
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  struct Case
+  {
+    const char* name;
+    int orthogonal;
+    double x1, x2;
+    bool secondOnVertex;  // the second end the corner (40, 20) rather than the top
+    const char* key;  // the error the split reports when it fails, or null when it is made
+  };
+  const Case cases[] = {
+      {"straight, middle to middle", 1, 0.5, 0.5, false, nullptr},
+      {"orthogonal onto the top, given at 0.3 of it", 2, 0.5, 0.3, false, nullptr},
+      {"orthogonal onto a corner", 2, 0.3, -1.0, true, "TopologyERR_0067"},
+      {"no position on the bottom", 1, -1.0, 0.5, false, ""},
+  };
+  // The split of the case on the plate; null where the mesher takes none.
+  const auto lay = [](SpecifiedPlate& plate, const Case& c) -> VyrIQelLocalSpecification* {
+    VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(1, {20, 0, 0})});
+    if (!split)
+      return nullptr;
+    plate.AddSupport(split, "SecondSupport",
+                     {c.secondOnVertex ? plate.CellNear(0, {40, 20, 0}) : plate.CellNear(1, {20, 20, 0})});
+    EXPECT_EQ(split->SetAttribute("IsOrthogonal", c.orthogonal), S_OK);
+    EXPECT_EQ(split->SetAttribute("x1", c.x1), S_OK);
+    EXPECT_EQ(split->SetAttribute("x2", c.x2), S_OK);
+    EXPECT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+    return split;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+    ASSERT_NE(lay(plate, c), nullptr);
+    if (!c.key)
+    {
+      ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+      EXPECT_GE(plate.NodesOn({20, 0, 0}, {20, 20, 0}), 3) << plate.ReportedKeys();
+      EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+      // Asked in a topology of its own, the split names the current edges of its new edge, which run
+      // up the line x = 20.
+      SpecifiedPlate asking(VyrBodyBuilder::Rectangle(40.0, 20.0));
+      const VyrIQelTopologySpecification_var topological(lay(asking, c));
+      ASSERT_TRUE(topological);
+      bool asked = false;
+      asking.WithTopology(0, [&](VyrQelTopManager*) {
+        VyrQelListOfTopologicalObject objects;
+        ASSERT_EQ(topological->GetTopologicalObjects(objects), S_OK);
+        asked = true;
+        ASSERT_GT(objects.Size(), 0);
+        EXPECT_NEAR(LengthOf(objects), 20.0, 1e-6);
+        for (int i = 0; i < objects.Size(); ++i)
+        {
+          VyrQelTopVertex* start = nullptr;
+          VyrQelTopVertex* end = nullptr;
+          static_cast<VyrQelTopEdge*>(objects.GetAt(i))->GetCurrentVertices(start, end);
+          EXPECT_NEAR(CoordinatesOf(start)[0], 20.0, 1e-6);
+          EXPECT_NEAR(CoordinatesOf(end)[0], 20.0, 1e-6);
+        }
+      });
+      EXPECT_TRUE(asked);
+      continue;
+    }
+    plate.Mesh();
+    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    EXPECT_EQ(plate.Elements(), reference.Elements());
+    EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+    EXPECT_FALSE(plate.HasNodeAt({12, 0, 0}) || plate.HasNodeAt({28, 0, 0}));
+  }
+}
+
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
 // a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the
 // constrained vertex.

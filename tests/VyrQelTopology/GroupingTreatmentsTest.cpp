@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInternalContour)
@@ -132,4 +133,50 @@ TEST(GroupingTreatments, TheCutsLeavingAHoleAreInactivatedWhenAWasherRuleCoversT
   VyrQelTopGrouping alone(nullptr);
   EXPECT_EQ(alone.InactivateEdgesLinkedToWashers(), E_FAIL);
   EXPECT_EQ(alone.InactivateEdgesNearWashers(), E_FAIL);
+}
+
+// A plate of four squares about (20, 20). A flat shared side goes when both its ends are junctions
+// of more than two edges: the two first sides do, the third no longer (its inner end is left with
+// two edges); a free side never does. From the centre, the walk along a side goes on straight
+// through the centre up to the next vertex that active edges still meet; a walk that must turn by
+// a right angle fails.
+TEST(GroupingTreatments, AFlatSideGoesBetweenJunctionsAndAWalkGoesOnStraight)
+{
+  const auto square = [](double x, double y) {
+    return std::vector<std::array<double, 3>>{{x, y, 0.0}, {x + 20.0, y, 0.0}, {x + 20.0, y + 20.0, 0.0}, {x, y + 20.0, 0.0}};
+  };
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({square(0, 0), square(20, 0), square(0, 20), square(20, 20)}),
+                             5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* down = ActiveEdgeBetween(manager, 20, 0, 20, 20);
+  VyrQelTopEdge* up = ActiveEdgeBetween(manager, 20, 20, 20, 40);
+  VyrQelTopEdge* left = ActiveEdgeBetween(manager, 0, 20, 20, 20);
+  VyrQelTopEdge* right = ActiveEdgeBetween(manager, 20, 20, 40, 20);
+  VyrQelTopEdge* free = ActiveEdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_TRUE(down && up && left && right && free);
+  VyrQelTopVertex* centre = VertexAt(manager, 20, 20);
+  VyrQelTopVertex* side = VertexAt(manager, 0, 20);
+  ASSERT_TRUE(centre && side);
+
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  EXPECT_FALSE(grouping.InactivateFlatEdge(free));
+  EXPECT_FALSE(grouping.InactivateFlatEdge(nullptr));
+  EXPECT_TRUE(grouping.InactivateFlatEdge(down));
+  EXPECT_TRUE(grouping.InactivateFlatEdge(left));
+  EXPECT_FALSE(grouping.InactivateFlatEdge(right));
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(down->IsActive() || left->IsActive());
+  EXPECT_TRUE(right->IsActive() && up->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  VyrQelListOfTopologicalObject followed(1);
+  EXPECT_EQ(grouping.FollowingEdges(down, centre, followed), 1);
+  ASSERT_EQ(followed.Size(), 1);
+  EXPECT_EQ(followed.GetAt(0), up);
+  followed.RemoveAll();
+  EXPECT_EQ(grouping.FollowingEdges(left, side, followed), 0);
+  EXPECT_EQ(grouping.FollowingEdges(nullptr, centre, followed), 0);
+  EXPECT_EQ(grouping.FollowingEdges(down, nullptr, followed), 0);
 }

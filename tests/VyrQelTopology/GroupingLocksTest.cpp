@@ -71,6 +71,35 @@ TEST(GroupingLocks, CurvatureRatioAcrossAnEdge)
     EXPECT_NEAR(largest, 100.0 * meshSize, 1e-6);
     EXPECT_FALSE(inverted);
   }
+  // The two criteria of the locks together: the bend is tangent to the legs, and its ratio is the one
+  // above, from the radius cap of 100 mesh sizes; a box's edges are square; no edge has neither.
+  for (VyrQelTopEdge* edge : bracket.InnerEdges())
+  {
+    double angle = 0.0;
+    double ratio = 0.0;
+    bool inverted = true;
+    VyrQelTopGroupingServices::ComputeEdgeLockCriteria(edge, meshSize, &angle, &ratio, &inverted, 1);
+    EXPECT_NEAR(angle, 0.0, 1.0);
+    EXPECT_NEAR(ratio, 5.0 / (100.0 * meshSize), 1e-3);
+    EXPECT_FALSE(inverted);
+  }
+  VyrTestDomainsOf box(VyrTestBodies::Box(), meshSize);
+  ASSERT_TRUE(box.built);
+  ASSERT_FALSE(box.InnerEdges().empty());
+  for (VyrQelTopEdge* edge : box.InnerEdges())
+  {
+    double angle = 0.0;
+    VyrQelTopGroupingServices::ComputeEdgeLockCriteria(edge, meshSize, &angle, nullptr, nullptr, 0);
+    EXPECT_NEAR(angle, 90.0, 1e-4);
+  }
+  double angle = 0.0;
+  double ratio = 0.0;
+  bool inverted = true;
+  VyrQelTopGroupingServices::ComputeEdgeLockCriteria(nullptr, meshSize, &angle, &ratio, &inverted, 1);
+  EXPECT_EQ(angle, -1.0);
+  EXPECT_EQ(ratio, -1.0);
+  EXPECT_FALSE(inverted);
+
   // A free edge has one use and no ratio.
   for (VyrQelTopEdge* edge = bracket.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
     if (edge->GetNumberOfEdgeUse() == 1)

@@ -13,6 +13,8 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrObject.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -1065,6 +1067,45 @@ TEST(TopologySpecificationsRequest, ASplitBetweenPositionsOnEdgesCutsThemFirstAn
     EXPECT_EQ(plate.Elements(), reference.Elements());
     EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
     EXPECT_FALSE(plate.HasNodeAt({12, 0, 0}) || plate.HasNodeAt({28, 0, 0}));
+  }
+}
+
+// A fillet specification names the bend of a bent sheet through its own link: asked for its features,
+// it makes the fillet feature of the bend's domain. Named through a connector's link instead, the bend
+// is not this part's selection: nothing is recognised.
+TEST(TopologySpecificationsRequest, AFilletSpecificationRecognisesTheFilletOfTheFacesItNames)
+{
+  for (const bool throughConnector : {false, true})
+  {
+    SCOPED_TRACE(throughConnector ? "through a connector" : "through its own link");
+    SpecifiedPlate sheet(VyrBodyBuilder::BentSheet(30.0, 30.0, 20.0, 5.0));
+    VyrIQelLocalSpecification* fillet =
+        sheet.Add("VyrQelStudioFilletSpec", {sheet.CellNear(2, {32.5, 10.0, 2.5})}, throughConnector);
+    ASSERT_NE(fillet, nullptr);
+    ASSERT_EQ(fillet->SetAttribute("BeforeSimplification", 1), S_OK);
+    const VyrIQelTopologySpecification_var topological(fillet);
+    ASSERT_TRUE(topological);
+    bool asked = false;
+    sheet.WithTopology(0, [&](VyrQelTopManager*) {
+      VyrQelList<VyrQelGeometricFeature> features;
+      const HRESULT recognised = topological->RecognizeFeatures(features);
+      asked = true;
+      const int count = features.Size();
+      const int shape = count > 0 && features[0] ? features[0]->GetShape() : -1;
+      for (int i = 0; i < count; ++i)
+        if (features[i])
+          features[i]->Release();
+      if (throughConnector)
+      {
+        EXPECT_EQ(recognised, E_FAIL);
+        EXPECT_EQ(count, 0);
+        return;
+      }
+      EXPECT_EQ(recognised, S_OK);
+      EXPECT_EQ(count, 1);
+      EXPECT_EQ(shape, 6);
+    });
+    EXPECT_TRUE(asked);
   }
 }
 

@@ -1412,8 +1412,37 @@ int RemoveTheSliversDomain()
 }
 }  // namespace
 
+namespace
+{
+// Asked for, the trial of the point-based thin areas at the end of the build runs on every domain
+// and keeps nothing: the sliver's topology is built as without it.
+int TryThePointBasedThinAreas()
+{
+  setenv("VyrQelNewThinArea", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(
+                                           {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                                       2.0);
+  if (FAILED(part.built) || !part.Manager())
+    return 2;
+  VyrQelTopManager& manager = *part.Manager();
+  if (manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != 3 ||
+      manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge) != 10 ||
+      manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex) != 8)
+    return 3;
+  return TopologyIsSound(manager) ? 0 : 4;
+}
+}  // namespace
+
 TEST(ThinDomainsDeathTest, ANarrowDomainAlongAFreeBoundaryGoesWhenAsked)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(RemoveTheSliversDomain()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ThinDomainsDeathTest, ThePointBasedThinAreasAreTriedAndNothingOfThemIsKept)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TryThePointBasedThinAreas()), ::testing::ExitedWithCode(0), "");
 }

@@ -1109,6 +1109,28 @@ TEST(TopologySpecificationsRequest, AFilletSpecificationRecognisesTheFilletOfThe
   }
 }
 
+// The vertex of a ring's outer circle is the only vertex of its closed edge and cannot go: freeing
+// it, once or twice, is no failure, and the ring is meshed whole.
+TEST(TopologySpecificationsRequest, FreeingTheOnlyVertexOfAClosedEdgeIsNoFailure)
+{
+  for (const int times : {1, 2})
+  {
+    SCOPED_TRACE(times);
+    SpecifiedPlate ring(VyrBodyBuilder::Annulus(20.0, 5.0));
+    for (int i = 0; i < times; ++i)
+    {
+      VyrIQelLocalSpecification* unconstrain =
+          ring.Add("VyrQelUnconstrainVertexLocalSpec", {ring.CellNear(0, {20.0, 0.0, 0.0})});
+      ASSERT_NE(unconstrain, nullptr);
+      ASSERT_EQ(unconstrain->SetAttribute("BeforeSimplification", 1), S_OK);
+    }
+    ASSERT_TRUE(SUCCEEDED(ring.Mesh())) << ring.ReportedKeys();
+    EXPECT_EQ(ring.ReportedKeys().find("TopologyERR_0002"), std::string::npos) << ring.ReportedKeys();
+    EXPECT_TRUE(ring.HasNodeAt({20.0, 0.0, 0.0}));
+    EXPECT_GT(ring.Elements(), 0);
+  }
+}
+
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
 // a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the
 // constrained vertex.

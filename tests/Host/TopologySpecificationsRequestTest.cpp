@@ -993,6 +993,60 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
 }
 }  // namespace
 
+// Which edge may carry a hole specification. On a plate with its hole open, the edge round the hole
+// takes an unconstraint, not a constraint; an edge of the outer boundary takes neither, nor does an
+// empty selection. Once an unconstraint that names the hole has covered it, the hole's edge takes a
+// constraint, and no unconstraint, least of all from the specification that names it already.
+TEST(TopologySpecificationsRequest, AHoleSpecificationTakesOnlyAnEdgeOfAHoleOfItsKindThatItDoesNotNameYet)
+{
+  for (const bool covered : {false, true})
+  {
+    SCOPED_TRACE(covered ? "covered by an unconstraint" : "open");
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    VyrIQelLocalSpecification* unconstrain = plate.Add("VyrQelUnconstrainHoleLocalSpec", {});
+    VyrIQelLocalSpecification* constrain = plate.Add("VyrQelConstrainHoleLocalSpec", {});
+    VyrIQelLocalSpecification* naming =
+        covered ? plate.Add("VyrQelUnconstrainHoleLocalSpec", {plate.CellNear(1, {20.0, 14.0, 0.0})}) : nullptr;
+    ASSERT_TRUE(unconstrain && constrain && (naming || !covered));
+    const VyrIQelTopologySpecification_var unconstrainSpec(unconstrain);
+    const VyrIQelTopologySpecification_var constrainSpec(constrain);
+    const VyrIQelTopologySpecification_var namingSpec(naming);
+    ASSERT_TRUE(unconstrainSpec && constrainSpec);
+    bool asked = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      // The external edges round the hole (within 5 of its centre) and of the outer boundary.
+      VyrQelTopEdge* hole = nullptr;
+      VyrQelTopEdge* outer = nullptr;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (!edge->HasStatus(VyrQelTopStatus::External) || !start)
+          continue;
+        const auto at = CoordinatesOf(start);
+        (std::hypot(at[0] - 20.0, at[1] - 10.0) < 5.0 ? hole : outer) = edge;
+      }
+      ASSERT_TRUE(hole && outer);
+      EXPECT_EQ(hole->IsActive() != 0, !covered);
+      VyrBaseUnknown* onHole[1] = {hole};
+      VyrBaseUnknown* onOuter[1] = {outer};
+      EXPECT_EQ(unconstrainSpec->IsValidSelection(1, onHole), !covered);
+      EXPECT_EQ(constrainSpec->IsValidSelection(1, onHole), covered);
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(1, onOuter));
+      EXPECT_FALSE(constrainSpec->IsValidSelection(1, onOuter));
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(0, onHole));
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(1, nullptr));
+      if (covered)
+      {
+        EXPECT_FALSE(namingSpec->IsValidSelection(1, onHole));
+      }
+      asked = true;
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
 // Ends given as positions on edges: the split cuts each edge there first. A straight split crosses
 // the plate from the middle of its bottom to the middle of its top; an orthogonal one goes from the
 // bottom's middle straight up, whatever position the top is given; a split that cannot be made takes

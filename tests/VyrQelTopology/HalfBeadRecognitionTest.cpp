@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -222,13 +221,8 @@ TEST(HalfBeads, TheHalfBeadPrintsItsMeasuresAndOnlyAHalfBeadSelectionHoldsIt)
   const std::string dump = VyrTestPrinted([&] { halfBead->Dump(); });
   const std::string head = " \n******* Dump HalfBead = " + std::to_string(halfBead->GetTag()) + "  ***********\n";
   EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
-  const std::size_t measures = dump.find(" LengthMin=");
-  ASSERT_NE(measures, std::string::npos) << dump;
   double printed[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  ASSERT_EQ(std::sscanf(dump.c_str() + measures,
-                        " LengthMin=%lf, lengthMax=%lf , widthMin=%lf, widthMax=%lf, heightMin=%lf, heightMax=%lf ",
-                        &printed[0], &printed[1], &printed[2], &printed[3], &printed[4], &printed[5]),
-            6);
+  ASSERT_TRUE(PrintedMeasures(dump, printed)) << dump;
   EXPECT_NEAR(printed[3], 2.0 * kFoot, 0.02 * kFoot);
   EXPECT_NEAR(printed[5], kHeight, 0.02 * kHeight);
   const std::string tail = " ****** Fin Dump HalfBead  ********\n";
@@ -245,15 +239,8 @@ TEST(HalfBeads, TheHalfBeadPrintsItsMeasuresAndOnlyAHalfBeadSelectionHoldsIt)
     SCOPED_TRACE(shape);
     VyrQelRulesSet_var set;
     set.Attach(new VyrQelRulesSet);
-    VyrIQelRule* rule = nullptr;
-    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
-    rule->SetActivity(1);
-    VyrQelFeatureSelection_var selection;
-    selection.Attach(new VyrQelFeatureSelection);
-    selection->SetType(shape);
-    rule->SetSelection(selection.Get());
-    set->AddRule(rule);
-    rule->Release();
+    AddBeadRule(*set, shape);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(panel.part.topology->SetRulesSet(set.Get()), S_OK);
     ASSERT_EQ(halfBead->GetRules(rules), S_OK);
     EXPECT_EQ(rules.Size(), 1);

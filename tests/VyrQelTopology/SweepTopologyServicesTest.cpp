@@ -87,6 +87,12 @@ struct Guides
     for (VyrQelTopWire* guide : list)
       delete guide;
   }
+  // The guides of the swept body, with the edges imposed as guides and those of other specifications.
+  HRESULT ComputeFor(SweptBody& swept, VyrQelListOfTopologicalObject imposed = VyrQelListOfTopologicalObject(),
+                     VyrQelListOfTopologicalObject other = VyrQelListOfTopologicalObject())
+  {
+    return VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other, list);
+  }
   VyrQelList<VyrQelTopWire> list;
 };
 
@@ -201,12 +207,8 @@ TEST(SweepTopologyServices, AnExtrusionHasOneStraightGuidePerSourceVertex)
     SCOPED_TRACE(c.name);
     SweptBody swept(c.body, c.height);
     ASSERT_TRUE(SUCCEEDED(swept.built.built));
-    VyrQelListOfTopologicalObject imposed;
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
     ASSERT_EQ(guides.list.Size(), c.corners);
     const std::vector<VyrQelTopEdge*> vertical = VerticalEdges(swept.built.Manager(), c.height);
     for (VyrQelTopWire* guide : guides.list)
@@ -263,12 +265,8 @@ TEST(SweepTopologyServices, AGuideGoesOnStraightThroughAVertexHalfwayUp)
                 S_OK);
       ASSERT_EQ(laid.Size(), 1);
     }
-    VyrQelListOfTopologicalObject imposed;
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
     ASSERT_EQ(guides.list.Size(), 4);
     for (VyrQelTopWire* guide : guides.list)
     {
@@ -300,11 +298,8 @@ TEST(SweepTopologyServices, ImposedGuidesArriveAndExcludedEdgesAreNotGuides)
   {
     VyrQelListOfTopologicalObject imposed;
     imposed.Append(vertical[0]);
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, imposed), S_OK);
     EXPECT_EQ(guides.list.Size(), 4);
     bool kept = false;
     for (VyrQelTopWire* guide : guides.list)
@@ -313,13 +308,10 @@ TEST(SweepTopologyServices, ImposedGuidesArriveAndExcludedEdgesAreNotGuides)
   }
   // An edge of another sweep specification is never a guide.
   {
-    VyrQelListOfTopologicalObject imposed;
     VyrQelListOfTopologicalObject other;
     other.Append(vertical[1]);
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, VyrQelListOfTopologicalObject(), other), S_OK);
     EXPECT_EQ(guides.list.Size(), 3);
     for (VyrQelTopWire* guide : guides.list)
       EXPECT_LT(guide->IsIn(vertical[1]), 0);
@@ -390,12 +382,8 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideOnASmoothWallTheSimplificationK
     ASSERT_TRUE(SUCCEEDED(swept.built.built));
     if (c.simplification > 0.0)
       swept.built.Manager().GetMeshSpecs()->SetDebugSimplificationSize(c.simplification);
-    VyrQelListOfTopologicalObject imposed;
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
     EXPECT_EQ(guides.list.Size(), c.guides);
     for (VyrQelTopWire* guide : guides.list)
       EXPECT_NEAR(guide->GetLength(), 30.0, 1e-6 * 30.0);
@@ -415,11 +403,8 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideTheImposedOneStays)
     ASSERT_EQ(seams.size(), 2u);
     VyrQelListOfTopologicalObject imposed;
     imposed.Append(seams[seam]);
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, imposed), S_OK);
     ASSERT_EQ(guides.list.Size(), 1);
     EXPECT_GE(guides.list[0]->IsIn(seams[seam]), 0);
   }

@@ -7,6 +7,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -17,6 +18,7 @@
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopWireData.h"
@@ -36,6 +38,8 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +47,7 @@
 #include <cfloat>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -708,4 +713,109 @@ TEST(CreateExternalEdgesFromBoundaries, WithoutSupportNothingIsMadeAndWithoutDis
   create->SetOperands(1e20, 3, 1, construct, VyrQelTopWireData());
   EXPECT_EQ(create->Check(), E_FAIL);
   path->Release();
+}
+
+
+// A CAD segment laid over the plate of three strips is made explicit where it crosses the strips'
+// edge at x = 30. Where that edge already holds a vertex a step below the crossing, a step shorter
+// than 0.009 topology sizes, the path goes through that vertex rather than leave a tiny edge beside
+// it, unless the vertex could be inactivated: a lone cut of the straight edge can when curves may
+// meet at 10 degrees, not when the host gives no angle between curves; the end of another explicit
+// edge cannot. A longer step keeps the crossing.
+TEST(ExternalEdgeExplicitation, ACrossingJustBesideAVertexThatMustStayGoesThroughIt)
+{
+  const struct
+  {
+    const char* name;
+    double step;        // of the topology size, from (30, 15) up to the crossing
+    bool edgeEnds;      // another explicit edge ends at (30, 15); else the edge is only cut there
+    double curveAngle;  // degrees, the host's angle between curves
+    bool throughVertex;
+  } cases[] = {
+      {"a short step to an edge's end", 0.008, true, 10.0, true},
+      {"a longer step to an edge's end", 0.012, true, 10.0, false},
+      {"a short step to a lone cut, curves at 10 degrees", 0.008, false, 10.0, false},
+      {"a short step to a lone cut, no angle between curves", 0.008, false, 0.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestMeshPart part("strips");  // whose parameters the topology reads
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0, part.part);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrHandle<VyrTestCurveAngle> angle;
+    angle.Attach(new VyrTestCurveAngle(c.curveAngle * std::numbers::pi / 180.0));
+    plate.base.topology.parameters = angle.Get();
+    VyrQelTopManager& manager = plate.Manager();
+    manager.GetMeshSpecs()->LoadParameters();
+    ASSERT_DOUBLE_EQ(manager.GetMeshSpecs()->GetMaxVertexTangencyAngle(), c.curveAngle * std::numbers::pi / 180.0);
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    const auto at = [](VyrQelTopVertex* vertex) {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      vertex->GetCurrentCoor(xyz);
+      return VyrMathVector(xyz);
+    };
+    std::vector<VyrBody_var> bodies;
+    const auto explicitSegment = [&](const std::array<double, 3>& from, const std::array<double, 3>& to,
+                                     int identifier, VyrQelListOfTopologicalObject& made) {
+      bodies.push_back(VyrBodyBuilder::Polyline({from, to}));
+      auto* cell = static_cast<VyrEdge*>(bodies.back()->GetCell(1, 1));
+      VyrQelPath* path = nullptr;
+      ASSERT_EQ(VyrQelPathFactory::BuildFromObject(bodies.back().operator->(), path), S_OK);
+      VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
+          Bound<VyrQelTopOperCreateExtEdgesFromVyrEdge>(&plate.topology);
+      create->SetOperands(cell, path, nullptr, 1e20, identifier, 0, 0, 1, VyrQelTopConstructData(),
+                          VyrQelTopWireData());
+      path->Release();
+      ASSERT_EQ(create->Execute(), S_OK);
+      VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+      ASSERT_EQ(explicitation.ExplicitExternalEdges(&made), S_OK);
+    };
+    VyrQelListOfTopologicalObject made;
+    if (c.edgeEnds)
+    {
+      // From below, so that it comes nowhere near the second segment.
+      ASSERT_NO_FATAL_FAILURE(explicitSegment({25.0, 3.0, 0.0}, {30.0, 15.0, 0.0}, 7, made));
+      ASSERT_EQ(made.Size(), 1);
+    }
+    else
+    {
+      VyrQelTopEdge* strips = nullptr;
+      for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge && !strips; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+        edge->GetCurrentVertices(ends[0], ends[1]);
+        if (edge->IsActive() && ends[0] && ends[1] && std::fabs(at(ends[0])[0] - 30.0) < 1e-9 &&
+            std::fabs(at(ends[1])[0] - 30.0) < 1e-9)
+          strips = edge;
+      }
+      ASSERT_NE(strips, nullptr);
+      VyrQelTopVertex* cut = nullptr;
+      VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+      int kind = 0;
+      ASSERT_LT(plate.modifier->CutEdgeOrBetter(strips, 0.5, 0.0, cut, pieces[0], pieces[1], kind), 3);
+      ASSERT_NE(cut, nullptr);
+      EXPECT_NEAR(at(cut)[1], 15.0, 1e-9);
+    }
+    const double height = 15.0 + c.step * size;
+    made.RemoveAll();
+    ASSERT_NO_FATAL_FAILURE(explicitSegment({20.0, height, 0.0}, {50.0, height, 0.0}, 8, made));
+    ExpectTopologySound(manager);
+    // Two edges, from (20, h) to the strips' edge and on to (50, h), meeting at one vertex.
+    ASSERT_EQ(made.Size(), 2);
+    std::vector<VyrMathVector> meeting;
+    for (VyrQelTopologicalObject* object : made)
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(ends[0], ends[1]);
+      for (VyrQelTopVertex* end : ends)
+        if (end && std::fabs(at(end)[0] - 30.0) < 1e-6)
+          meeting.push_back(at(end));
+    }
+    ASSERT_EQ(meeting.size(), 2u);
+    EXPECT_EQ((meeting[0] - meeting[1]).Norm(), 0.0);
+    EXPECT_NEAR(meeting[0][1], c.throughVertex ? 15.0 : height, 1e-6);
+    plate.base.topology.parameters = nullptr;
+  }
 }

@@ -13,6 +13,30 @@
 
 #include <vector>
 
+class VyrQelListOfTopologicalObject;
+class VyrQelMsbMeshabilityMgr;
+class VyrQelMsbSweepVol;
+class VyrQelTopDomain;
+
+// The mesher's own steps, reached on the mesher of an edition through pointers to members named in a
+// class derived from it.
+struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
+{
+  static VyrQelMsbMeshabilityMgr* Meshability(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&VyrTestMesherSteps::_MeshabilityMgr);
+  }
+  static HRESULT MapLateral(VyrQelPartitionHexMesherADP& mesher, VyrIQelStPartition* face, VyrQelTopDomain* domain,
+                            VyrQelMsbSweepVol* sweep, VyrQelListOfTopologicalObject& corners)
+  {
+    return (mesher.*(&VyrTestMesherSteps::ApplyMapLateral))(face, domain, sweep, corners);
+  }
+  static HRESULT CleanKind(VyrQelPartitionHexMesherADP& mesher, VyrIQelMeshPart* part, short dimension)
+  {
+    return (mesher.*(&VyrTestMesherSteps::CleanMesh))(part, dimension);
+  }
+};
+
 class VyrTestHostEdition
 {
 public:

@@ -24,21 +24,6 @@ namespace
 {
 constexpr double kSize = 5.0;
 
-// The mesher's own steps, reached on the mesher of a host's edition through pointers to members
-// named in a class derived from it.
-struct MapSteps : VyrQelPartitionHexMesherADP
-{
-  static VyrQelMsbMeshabilityMgr* Meshability(VyrQelPartitionHexMesherADP& mesher)
-  {
-    return mesher.*(&MapSteps::_MeshabilityMgr);
-  }
-  static HRESULT MapLateral(VyrQelPartitionHexMesherADP& mesher, VyrIQelStPartition* face, VyrQelTopDomain* domain,
-                            VyrQelMsbSweepVol* sweep, VyrQelListOfTopologicalObject& corners)
-  {
-    return (mesher.*(&MapSteps::ApplyMapLateral))(face, domain, sweep, corners);
-  }
-};
-
 // The studio faces of a face partition and how many of them are quadrangles.
 struct Faces
 {
@@ -88,7 +73,7 @@ TEST(PartitionHexMappedLateral, AFaceLateralToASweepIsMappedFromItsFourCorners)
   const int hexahedra = VyrTestHostEdition::Volumes(prism);
   // 300 mm² of the L by three layers, in cubes of the mesh size.
   ASSERT_EQ(hexahedra, 36);
-  VyrQelMsbMeshabilityMgr* meshability = MapSteps::Meshability(edition.Mesher());
+  VyrQelMsbMeshabilityMgr* meshability = VyrTestMesherSteps::Meshability(edition.Mesher());
   ASSERT_NE(meshability, nullptr);
   auto* sweep = dynamic_cast<VyrQelMsbSweepVol*>(meshability->GetActiveMeshTech(prism));
   ASSERT_NE(sweep, nullptr);
@@ -117,12 +102,12 @@ TEST(PartitionHexMappedLateral, AFaceLateralToASweepIsMappedFromItsFourCorners)
     VyrQelListOfTopologicalObject corners;
     for (int c = 0; c < 3; ++c)
       corners.Append(lateral->GetCorners().GetAt(c));
-    EXPECT_EQ(MapSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
+    EXPECT_EQ(VyrTestMesherSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
     EXPECT_EQ(FacesOf(face).all, 0);
     EXPECT_NE(face->GetMeshState(), VyrQelStMeshMeshed);
 
     corners.Append(lateral->GetCorners().GetAt(3));
-    ASSERT_EQ(MapSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
+    ASSERT_EQ(VyrTestMesherSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
     EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
     const int squares = static_cast<int>(domain->GetArea() / (kSize * kSize) + 0.5);
     const Faces grid = FacesOf(face);
@@ -132,7 +117,7 @@ TEST(PartitionHexMappedLateral, AFaceLateralToASweepIsMappedFromItsFourCorners)
     EXPECT_FALSE(AnyFatherFrozen(face));
 
     // A meshed face is left as it is.
-    EXPECT_EQ(MapSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
+    EXPECT_EQ(VyrTestMesherSteps::MapLateral(edition.Mesher(), face, domain, sweep, corners), S_OK);
     EXPECT_EQ(FacesOf(face).all, squares);
     ++mapped;
   }

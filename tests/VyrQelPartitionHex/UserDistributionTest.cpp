@@ -1,7 +1,7 @@
 // A distribution the user puts on one edge of a partitioned block holds in the hexahedral mesh: the
 // edge keeps its count, the edges opposite it in its block follow, and the neighbour keeps the mesh
 // size's counts. A block that meshed neighbours of unlike counts leave no structured mesh to fill is
-// meshed by the free technique against their faces.
+// meshed by the free technique against their faces, and again with a neighbour meshed anew.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrHostOutput.h"
@@ -18,6 +18,9 @@
 #include "VyrTestDistribution.h"
 #include "VyrTestHostPart.h"
 #include "VyrMsgCatalog.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrUnicodeString.h"
 #include "VyrVolumeMeshCheck.h"
 
@@ -34,10 +37,12 @@
 namespace
 {
 constexpr const char* kDistribution = "VyrQelStudioDistributionSpec";
+constexpr unsigned char kMark = 7;  // put by the test on studio objects, to tell old ones from new
 constexpr double kNear = 1e-6;
 
 // The edges of the body whose bounding box, from low to high, passes the test.
-std::vector<VyrCell*> EdgesWhere(VyrBody* body, const std::function<bool(const VyrMathPoint&, const VyrMathPoint&)>& keep)
+std::vector<VyrCell*> EdgesWhere(VyrBody* body,
+                                 const std::function<bool(const VyrMathPoint&, const VyrMathPoint&)>& keep)
 {
   std::vector<VyrCell*> edges;
   for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
@@ -149,7 +154,8 @@ TEST(PartitionHexUserDistribution, AnEdgeKeepsItsCountAndItsBlockFollows)
 // Each meshed alone takes its count on every y edge, 3 · 2 · 2 and 5 · 2 · 2 hexahedra. The middle
 // block then stands between faces of 3 and of 5 quadrangles across: no structured mesh joins them, so
 // its mapped technique fails, the failure is counted and said, and the free technique fills the block
-// with tetrahedra and a pyramid on each quadrangle of the two faces, conforming to the hexahedra.
+// with tetrahedra and a pyramid on each quadrangle of the two faces, conforming to the hexahedra. A
+// block meshed again beside it meshes it again with it.
 TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFree)
 {
   VyrTestHostPart host(VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1), "row", VyrHostCommand::Hex, 5.0,
@@ -221,4 +227,29 @@ TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFr
   EXPECT_EQ(judged.openSkinEdges, 0);
   EXPECT_NEAR(judged.volume, 3000.0, 1e-6);
   EXPECT_NEAR(judged.enclosedVolume, 3000.0, 1e-6);
+
+  // Unmeshed and meshed again, the last block takes its free neighbour into the request: the
+  // neighbour's volume elements are made anew (a mark put on them goes, where unmeshing the block
+  // left it), on the same faces, so as many as before.
+  VyrIQelStPartition* middle = regions[1]->GetStudioPartition();
+  ASSERT_NE(middle, nullptr);
+  const auto marked = [middle]
+  {
+    int count = 0;
+    for (VyrQelStObject* cell = middle->GetFirst(VyrQelStTypeRegion); cell; cell = cell->GetNext())
+      count += cell->GetMark() == kMark ? 1 : 0;
+    return count;
+  };
+  const int free = VyrTestHostEdition::Volumes(regions[1]);
+  for (VyrQelStObject* cell = middle->GetFirst(VyrQelStTypeRegion); cell; cell = cell->GetNext())
+    cell->SetMark(kMark);
+  VyrQelListOfTopologicalObject lastBlock;
+  lastBlock.Append(regions[2]);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(lastBlock, 0), S_OK);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 0);
+  EXPECT_EQ(marked(), free);
+  ASSERT_EQ(meshAlone(regions[2]), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 20);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), free);
+  EXPECT_EQ(marked(), 0);
 }

@@ -4,33 +4,28 @@
 // meshed by the free technique against their faces, and again with a neighbour meshed anew.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
-#include "VyrHostOutput.h"
 #include "VyrCell.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrListPtr.h"
 #include "VyrMathBox.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrTestConnector.h"
 #include "VyrTestDistribution.h"
 #include "VyrTestHostPart.h"
-#include "VyrMsgCatalog.h"
-#include "VyrIQelStPartition.h"
-#include "VyrQelStObject.h"
-#include "VyrQelStTypeOfObject.h"
 #include "VyrUnicodeString.h"
-#include "VyrVolumeMeshCheck.h"
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,16 +207,9 @@ TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFr
   EXPECT_EQ(kinds.size(), 3u);
 
   // The cells fill the three blocks, every face met by one cell on the skin or two inside.
-  std::ostringstream written;
-  std::string message;
-  ASSERT_EQ(VyrHostWriteVtu(host.Part(), written, message, 3), S_OK) << message;
-  const std::string path = ::testing::TempDir() + "row-of-blocks.vtu";
-  std::ofstream(path) << written.str();
-  VyrVolumeGrid grid;
-  const bool read = VyrReadVolumeGrid(path, grid, message);
-  std::remove(path.c_str());
-  ASSERT_TRUE(read) << message;
-  const VyrVolumeReport judged = VyrCheckVolumeGrid(grid);
+  bool read = false;
+  const VyrVolumeReport judged = VyrTestJudgeCells(host, read);
+  ASSERT_TRUE(read);
   EXPECT_TRUE(judged.Valid()) << judged.invertedCorners << " inverted corners, " << judged.overusedFaces
                               << " overused faces";
   EXPECT_EQ(judged.openSkinEdges, 0);

@@ -1183,8 +1183,11 @@ std::string DebugDump(const std::string& name, const VyrBody_var& body)
 // The debug dumps of the balancing. Three blocks, one of whose faces meets the two others: A (23 × 7)
 // is glued to B (10 × 9) and C (13 × 9) beside each other, which makes 28 edges and 18 block sides,
 // one of which (A's, against B and C) holds two faces. A prism over a rectangle with a rectangular
-// hole is one sweep of 8 lateral faces along 8 guides. The switch is read once per process, so the
-// requests run in a child that says what went wrong on standard error and exits 0 when nothing did.
+// hole is one sweep of 8 lateral faces along 8 guides. A tetrahedron is a midpoint volume, which
+// always goes to the integer program: one count a logical edge and one face offset a side, 10
+// variables, and an equation a logical edge, each of the edge and the offsets of the two sides along
+// it. The switch is read once per process, so the requests run in a child that says what went wrong
+// on standard error and exits 0 when nothing did.
 int DumpTheBalancing()
 {
   setenv("VyrQelIntproDebug", "1", 1);
@@ -1233,6 +1236,27 @@ int DumpTheBalancing()
         {"Num guides = 8\n", 1},
         {"Num lateral sides = 8\n", 1},
         {"Total lateral side top faces for this volume = 8\n", 1},
+        {"UNEXPECTED", 0}}},
+      {"dumped-tetrahedron",
+       VyrBodyBuilder::Tetrahedron({{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}}),
+       {{"Num midpoint volumes = 1\n", 1},
+        {"Num logical sides = 4\n", 1},
+        {"Num logical edges = 6\n", 1},
+        {"Num logical vertices = 4\n", 1},
+        {"Num unique midpt logical edges = 6\n", 1},
+        {"Num edges = 6\n", 1},
+        {"Num face offsets 3D = 4\n", 1},
+        {"Num face offsets 2D = 0\n", 1},
+        {"Total num initial variables = 10\n", 1},
+        {"Initial midpt 3D face offset = ", 4},
+        {"\n\nIntpro Equation Statistics:\n", 1},
+        {"Num constraint equations = 6\n", 1},
+        {"\nEquation 6 : ", 1},
+        {"\nEquation 7 : ", 0},
+        {"Max num of variables per equation = 3\n", 1},
+        {"Num active variables = 10\n", 1},
+        {"\nFinal ID ", 10},
+        {"\n\nIntpro Solver Statistics:\n6 Rows, 10 Columns\n", 1},
         {"UNEXPECTED", 0}}},
   };
   int faults = 0;

@@ -8,12 +8,17 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelNode.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
 #include "VyrTestConnector.h"
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -276,4 +282,78 @@ TEST(PartitionHexUserTechnique, ASweepThatCannotMeshFallsBackToTetrahedra)
   ASSERT_EQ(alone.Mesh(), S_OK) << alone.ReportedKeys();
   EXPECT_EQ(Tetrahedra(alone.Part()).count, filled.count);
   EXPECT_EQ(alone.Nodes(), host.Nodes());
+}
+
+// Two blocks of 10 mm stacked at size 5, the upper one swept by the user from the face it shares
+// with the lower one, a mapped block. Unmeshing the sweep and keeping its source keeps that face's
+// 2 x 2 quadrangles, and the mapped block on the other side of the source follows the sweep and loses
+// its hexahedra too; the sweep meshes again from the kept source, and the block then meshes against it.
+TEST(PartitionHexUserTechnique, UnmeshingASweepThatKeepsItsSourceTakesTheBlockUnderIt)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(10.0, 10.0, 20.0, 1, 1, 2), "stack", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::HexDominant);
+  VyrBody* body = host.Body();
+  const auto middle = [](VyrCell* cell)
+  {
+    VyrMathBox box;
+    cell->GetBoundingBox(box);
+    return 0.5 * (box.GetLow()[2] + box.GetHigh()[2]);
+  };
+  VyrCell* upper = middle(body->GetCell(3, 1)) > 10.0 ? body->GetCell(3, 1) : body->GetCell(3, 2);
+  VyrTestDeclareSavedSpecificationType(kSweep);
+  VyrIQelLocalSpecification* spec = host.Create(kSweep);
+  ASSERT_NE(spec, nullptr);
+  host.AddSupport(spec, "ConnectorList", {upper});
+  host.AddSupport(spec, "Source", {FlatFaceAt(body, 10.0)});
+  host.AddSupport(spec, "Target", {FlatFaceAt(body, 20.0)});
+
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 16}}));
+  std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  auto* analysis = dynamic_cast<VyrQelMsbMeshabilityMgr*>(regions[0]->GetTopManager()->GetMeshabilityMgr());
+  ASSERT_NE(analysis, nullptr);
+  if (analysis->GetActiveMeshTech(regions[0])->GetKind() == VyrQelMsbTechKind::Sweep)
+    std::swap(regions[0], regions[1]);
+  VyrQelTopRegion* block = regions[0];
+  VyrQelTopRegion* sweep = regions[1];
+  ASSERT_EQ(analysis->GetActiveMeshTech(sweep)->GetKind(), VyrQelMsbTechKind::Sweep);
+  ASSERT_EQ(analysis->GetActiveMeshTech(block)->GetKind(), VyrQelMsbTechKind::Mapped);
+  // The quadrangles on each face of the two blocks, the shared one once.
+  const auto faces = [&regions]
+  {
+    std::map<const VyrQelTopDomain*, int> counts;
+    for (VyrQelTopRegion* region : regions)
+      for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+      {
+        short orientation = 0;
+        const VyrQelTopDomain* domain = region->GetDomain(d, orientation);
+        const VyrIQelStPartition* partition = domain->GetStudioPartition();
+        counts[domain] = partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeFace)) : -1;
+      }
+    return counts;
+  };
+  const auto meshAlone = [&edition](VyrQelTopRegion* region)
+  {
+    VyrQelListOfTopologicalObject selection;
+    selection.Append(region);
+    return edition.Mesher().LocalMesh(selection);
+  };
+
+  VyrQelListOfTopologicalObject selection;
+  selection.Append(sweep);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(sweep), 0);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(block), 0);
+  for (const auto& [domain, count] : faces())
+    EXPECT_EQ(count, domain->IsShared() ? 4 : 0) << "domain " << domain->GetTag();
+  EXPECT_EQ(Cells(host), (std::map<std::string, int>{{"QD4", 4}}));
+
+  ASSERT_EQ(meshAlone(sweep), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(sweep), 8);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(block), 0);
+  ASSERT_EQ(meshAlone(block), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(block), 8);
+  EXPECT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 16}}));
 }

@@ -8,20 +8,28 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelMsbSweepVol.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelNode.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopRegion.h"
 #include "VyrTestConnector.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,18 +39,27 @@ constexpr const char* kFree = "VyrQelStudioPHMFreeTechSpec";
 constexpr const char* kStructure = "VyrQelStudioPHMStructureTechSpec";
 constexpr const char* kSweep = "VyrQelStudioPHMSweepTechSpec";
 
-// The face of the body that lies flat at height z.
-VyrCell* FlatFaceAt(VyrBody* body, double z)
+// The first cell of the dimension whose bounding box passes the test.
+VyrCell* CellWhere(VyrBody* body, int dimension, const std::function<bool(const VyrMathBox&)>& keep)
 {
-  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+  for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
   {
-    VyrCell* cell = body->GetCell(2, i);
+    VyrCell* cell = body->GetCell(dimension, i);
     VyrMathBox box;
     cell->GetBoundingBox(box);
-    if (std::fabs(box.GetLow()[2] - z) < 1e-6 && std::fabs(box.GetHigh()[2] - z) < 1e-6)
+    if (keep(box))
       return cell;
   }
   return nullptr;
+}
+
+// The face of the body that lies flat at height z, below x = `beforeX`.
+VyrCell* FlatFaceAt(VyrBody* body, double z, double beforeX = 1e300)
+{
+  return CellWhere(body, 2, [&](const VyrMathBox& box) {
+    return std::fabs(box.GetLow()[2] - z) < 1e-6 && std::fabs(box.GetHigh()[2] - z) < 1e-6 &&
+           box.GetHigh()[0] < beforeX;
+  });
 }
 
 // The faces of the body that lie wholly on one side of the plane y = 0 (below it when `below`).
@@ -276,4 +293,99 @@ TEST(PartitionHexUserTechnique, ASweepThatCannotMeshFallsBackToTetrahedra)
   ASSERT_EQ(alone.Mesh(), S_OK) << alone.ReportedKeys();
   EXPECT_EQ(Tetrahedra(alone.Part()).count, filled.count);
   EXPECT_EQ(alone.Nodes(), host.Nodes());
+}
+
+// Four blocks of 10 mm, two stacked beside two, at size 5; the upper left one is swept by the user from
+// the face it shares with the lower left one, a mapped block. Unmeshing the sweep and keeping its
+// source keeps that face's 2 x 2 quadrangles; the mapped block on the other side of the source follows
+// the sweep and loses its hexahedra too, while the blocks on the right keep theirs and the faces the
+// left ones share with them. The sweep meshes again from the kept source, and the block under it then
+// meshes against it.
+TEST(PartitionHexUserTechnique, UnmeshingASweepThatKeepsItsSourceTakesTheBlockUnderIt)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 20.0, 2, 1, 2), "stacks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::HexDominant);
+  VyrBody* body = host.Body();
+  VyrCell* upperLeft =
+      CellWhere(body, 3, [](const VyrMathBox& box) { return box.GetLow()[2] > 5.0 && box.GetHigh()[0] < 15.0; });
+  ASSERT_NE(upperLeft, nullptr);
+  VyrTestDeclareSavedSpecificationType(kSweep);
+  VyrIQelLocalSpecification* spec = host.Create(kSweep);
+  ASSERT_NE(spec, nullptr);
+  host.AddSupport(spec, "ConnectorList", {upperLeft});
+  host.AddSupport(spec, "Source", {FlatFaceAt(body, 10.0, 15.0)});
+  host.AddSupport(spec, "Target", {FlatFaceAt(body, 20.0, 15.0)});
+
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 32}}));
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 4u);
+  auto* analysis = dynamic_cast<VyrQelMsbMeshabilityMgr*>(regions[0]->GetTopManager()->GetMeshabilityMgr());
+  ASSERT_NE(analysis, nullptr);
+  VyrQelTopRegion* sweep = nullptr;
+  for (VyrQelTopRegion* region : regions)
+    if (analysis->GetActiveMeshTech(region)->GetKind() == VyrQelMsbTechKind::Sweep)
+      sweep = region;
+  ASSERT_NE(sweep, nullptr);
+  const auto* technique = static_cast<const VyrQelMsbSweepVol*>(analysis->GetActiveMeshTech(sweep));
+  const VyrQelTopDomain* source = nullptr;
+  for (int d = 0; d < sweep->GetNumberOfDomains(); ++d)
+  {
+    short orientation = 0;
+    const VyrQelTopDomain* domain = sweep->GetDomain(d, orientation);
+    if (technique->IsSourceFace(domain))
+      source = domain;
+  }
+  ASSERT_NE(source, nullptr);
+  VyrQelTopRegion* below = nullptr;
+  {
+    VyrQelTopRegion* sides[2] = {nullptr, nullptr};
+    source->GetRegions(sides);
+    below = sides[0] == sweep ? sides[1] : sides[0];
+  }
+  const auto quadrangles = [](const VyrQelTopDomain* domain)
+  {
+    const VyrIQelStPartition* partition = domain->GetStudioPartition();
+    return partition ? static_cast<int>(partition->GetNumberOf(VyrQelStTypeFace)) : -1;
+  };
+  const auto meshAlone = [&edition](VyrQelTopRegion* region)
+  {
+    VyrQelListOfTopologicalObject selection;
+    selection.Append(region);
+    return edition.Mesher().LocalMesh(selection);
+  };
+
+  VyrQelListOfTopologicalObject selection;
+  selection.Append(sweep);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(selection, 1), S_OK);
+  for (VyrQelTopRegion* region : regions)
+  {
+    const bool left = region == sweep || region == below;
+    EXPECT_EQ(VyrTestHostEdition::Volumes(region), left ? 0 : 8);
+    if (!left)
+      continue;
+    // A face of the left blocks keeps its quadrangles when it is the source or a block on the right
+    // still stands on it.
+    for (int d = 0; d < region->GetNumberOfDomains(); ++d)
+    {
+      short orientation = 0;
+      const VyrQelTopDomain* domain = region->GetDomain(d, orientation);
+      VyrQelTopRegion* sides[2] = {nullptr, nullptr};
+      const int count = domain->GetRegions(sides);
+      bool kept = domain == source;
+      for (int r = 0; r < count; ++r)
+        kept = kept || (sides[r] != sweep && sides[r] != below);
+      EXPECT_EQ(quadrangles(domain), kept ? 4 : 0) << "domain " << domain->GetTag();
+    }
+  }
+  EXPECT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 16}, {"QD4", 4}}));
+
+  ASSERT_EQ(meshAlone(sweep), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(sweep), 8);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(below), 0);
+  EXPECT_EQ(quadrangles(source), 4);
+  ASSERT_EQ(meshAlone(below), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(below), 8);
+  EXPECT_EQ(Cells(host), (std::map<std::string, int>{{"HE8", 32}}));
 }

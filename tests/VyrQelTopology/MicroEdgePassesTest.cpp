@@ -49,7 +49,7 @@ struct Configuration
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
-// meeting a straight chain, a piece of a straight side, a split side meeting a junction (also when
+// meeting a straight chain or a junction, a piece of a straight side, a split side meeting a junction (also when
 // that side was merged from two edges, so that inactive edges still meet the micro edge's end), a
 // notch between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
 TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
@@ -62,6 +62,15 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
        {0, 10, 20, 10},
        {-1, 0},
        {1, 2},
+       {20, 10, 20.1, 10}},
+      {"dangling end at a junction",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {20.1, 20, 0}, {0, 20, 0}},
+        {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}},
+       800.0,
+       {0, 10, 20, 10},
+       {-1, 0},
+       {1, 3},
        {20, 10, 20.1, 10}},
       {"piece of a straight side",
        {{{0, 0, 0}, {20, 0, 0}, {20.1, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},

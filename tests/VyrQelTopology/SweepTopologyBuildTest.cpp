@@ -341,6 +341,12 @@ TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)
     VyrQelListOfTopologicalObject holes;
     ASSERT_EQ(block.Sweep()->GetRulesHoleEdges(holes), S_OK);
     ASSERT_EQ(holes.Size(), excludeSeams ? 1 : 0);
+    // Handed out one by one, the holes are the same.
+    std::vector<VyrQelTopEdge*> visited;
+    ASSERT_EQ(block.Sweep()->VisitRulesHoleEdges([&visited](VyrQelTopEdge* edge) { visited.push_back(edge); }), S_OK);
+    ASSERT_EQ(static_cast<int>(visited.size()), holes.Size());
+    for (int i = 0; i < holes.Size(); ++i)
+      EXPECT_EQ(visited[i], holes.GetAt(i));
     if (excludeSeams)
     {
       VyrQelTopVertex* start = nullptr;

@@ -54,8 +54,12 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
     return 1.0;
   if (smallest > kFlatCorner * largest)
     return -1.0;
-  const std::vector<double>& angles = shape.FaceAngles(0);
-  const double reflex = *std::max_element(angles.begin(), angles.end());
+  double sharpest = 0.0, reflex = 0.0;
+  if (!shape.FaceAngleRange(0, sharpest, reflex))
+  {
+    const std::vector<double>& angles = shape.FaceAngles(0);
+    reflex = *std::max_element(angles.begin(), angles.end());
+  }
   const double depth = (reflex - 180.0) / 180.0;
   return std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 1.0;
 }

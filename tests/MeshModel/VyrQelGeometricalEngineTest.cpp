@@ -341,6 +341,15 @@ TEST(GeometricalEngine, MeasuresAfterAMoveAreThoseOfAFreshLoad)
     std::vector<Point> after = c.nodes;
     after[static_cast<std::size_t>(c.moved)] = c.to;
     const std::vector<double> fresh = Measures(*Load(c.connectivity, after));
+    // The corners' angles and normals asked before anything else, the area after them: the same.
+    {
+      auto engine = Load(c.connectivity, after);
+      int count = 0;
+      const double* angles = nullptr;
+      engine->GetNodesInteriorAngles(0, count, angles);
+      engine->GetNormals(1);
+      EXPECT_EQ(Measures(*engine), fresh);
+    }
 
     // Measures taken before the move, some or all, must not survive it.
     for (const bool readAllBefore : {false, true})

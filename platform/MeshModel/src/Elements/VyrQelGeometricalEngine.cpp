@@ -688,7 +688,10 @@ void VyrQelGeometricalEngine::ComputeSurface()
 
 void VyrQelGeometricalEngine::ComputeCorners()
 {
-  ComputeSurface();
+  // The corners need the main normal, not the area.
+  ComputeMeasures();
+  if (_loaded && !_normalMeasured)
+    ComputeSurfaceNormal();
   if (_loaded && !_cornersMeasured)
     ComputeCornerMeasures();
 }
@@ -995,6 +998,7 @@ const double* VyrQelGeometricalEngine::GetCenter()
 
 const double* VyrQelGeometricalEngine::GetMainAreas()
 {
+  ComputeSurface();
   ComputeCorners();
   return _loaded ? _areas.data() : nullptr;
 }

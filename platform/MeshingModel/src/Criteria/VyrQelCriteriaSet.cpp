@@ -42,9 +42,8 @@ constexpr double kFlatCorner = 1.0e-6;
 // in straight angles (0 for a flat corner, 1 for a quadrangle without area). A folded element's
 // rating grows with it, so that a node move that opens the corner reads as a gain and one that folds
 // it further as a loss.
-double FoldDepth(VyrQelGeometricalEngine& engine)
+double FoldDepth(VyrQelElementShape& shape, VyrQelGeometricalEngine& engine)
 {
-  VyrQelElementShape& shape = VyrQelElementShape::Shared();
   if (!shape.Load(engine) || !shape.IsQuadrangle())
     return -1.0;
   const std::vector<double>& determinants = shape.CornerDeterminants(0);
@@ -484,7 +483,7 @@ HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Pla
   }
   if (record.NumberOfCriteria == 0)
     return S_FALSE;
-  if (const double depth = FoldDepth(engine); depth >= 0.0)
+  if (const double depth = FoldDepth(shape, engine); depth >= 0.0)
   {
     record.Quality += kFolded * (1.0 + depth);
     record.NumberInError = std::max(record.NumberInError, 1);

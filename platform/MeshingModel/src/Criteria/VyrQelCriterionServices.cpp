@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <span>
 #include <string_view>
 
 namespace
@@ -333,8 +334,9 @@ double HexahedronJacobian(const VyrQelElementShape& shape, double u, double v, d
 // points.
 HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, double& value)
 {
-  thread_local std::vector<double> determinants;  // kept from one element to the next
-  determinants.clear();
+  // The shape's own determinants at the corners, or those at the Gauss points here.
+  std::array<double, 8> atGauss{};
+  std::span<const double> determinants;
   if (shape.Dimension() == 2)
   {
     if (shape.IsTriangle())
@@ -348,9 +350,11 @@ HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, doubl
     if (atGaussPoints)
     {
       const double g = 1.0 / std::sqrt(3.0);
+      std::size_t count = 0;
       for (const double u : {-g, g})
         for (const double v : {-g, g})
-          determinants.push_back(QuadrangleJacobian(shape, u, v, unit));
+          atGauss[count++] = QuadrangleJacobian(shape, u, v, unit);
+      determinants = std::span<const double>(atGauss.data(), count);
     }
     else
       determinants = shape.CornerDeterminants(0);
@@ -365,20 +369,22 @@ HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, doubl
     if (atGaussPoints && shape.CornerCount() == 8)
     {
       const double g = 1.0 / std::sqrt(3.0);
+      std::size_t count = 0;
       for (const double u : {-g, g})
         for (const double v : {-g, g})
           for (const double w : {-g, g})
-            determinants.push_back(HexahedronJacobian(shape, u, v, w));
+            atGauss[count++] = HexahedronJacobian(shape, u, v, w);
+      determinants = std::span<const double>(atGauss.data(), count);
     }
     else
       determinants = shape.VolumeCornerDeterminants();
   }
   if (determinants.empty())
     return E_NOTIMPL;
-  const double largest = Largest(determinants);
+  const double largest = *std::max_element(determinants.begin(), determinants.end());
   if (std::abs(largest) < kDegenerate)
     return E_FAIL;
-  value = Smallest(determinants) / std::abs(largest);
+  value = *std::min_element(determinants.begin(), determinants.end()) / std::abs(largest);
   return S_OK;
 }
 

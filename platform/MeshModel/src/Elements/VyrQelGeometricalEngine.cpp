@@ -227,7 +227,48 @@ struct QuadratureTable
   // along the normal (every point of a linear triangle shares the first point's).
   std::size_t sameSurfacePoint[kSurfacePoints] = {};
   SurfacePlan surface;  // surface rules only
+  // 3 or 4 when the element is a linear triangle or quadrangle whose edge e runs straight from
+  // node e to the next: its edges are measured by a loop of a fixed length; 0 otherwise.
+  int straightSides = 0;
 };
+
+// Whether every edge of a surface connectivity runs straight from its node e to the next, its
+// nodes being its corners: then the number of its sides, otherwise 0.
+int StraightSidesOf(const VyrIQelConnectivity& connectivity)
+{
+  const int nodes = connectivity.GetNumberOfNodes();
+  if (connectivity.GetDimension() != 2 || nodes != connectivity.GetNumberOfCornerNodes() || (nodes != 3 && nodes != 4))
+    return 0;
+  int edgeCount = 0;
+  const int* offsets = nullptr;
+  const int* indices = nullptr;
+  connectivity.GetEdgeTable(edgeCount, offsets, indices);
+  if (edgeCount != nodes || !offsets || !indices)
+    return 0;
+  for (int e = 0; e < edgeCount; ++e)
+  {
+    const int* ends = indices + offsets[e];
+    if (offsets[e + 1] - offsets[e] != 2 || ends[0] != e || ends[1] != (e + 1) % nodes)
+      return 0;
+  }
+  return nodes;
+}
+
+// The edge vectors of a surface element of straight sides, and the extremes of their squared
+// lengths: the sums of the edge table's loop, in its order.
+template <int Sides>
+void MeasureStraightSides(const double* xyz, double* edges, double& smallestSquare, double& largestSquare)
+{
+  for (int e = 0; e < Sides; ++e)
+  {
+    const int next = e + 1 == Sides ? 0 : e + 1;
+    const Vector vector = Sub(xyz + 3 * next, xyz + 3 * e);
+    std::copy(vector.begin(), vector.end(), edges + 3 * e);
+    const double square = Dot(vector, vector);
+    smallestSquare = std::min(smallestSquare, square);
+    largestSquare = std::max(largestSquare, square);
+  }
+}
 
 // The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
 // from the point it names as source there, which computes it itself.
@@ -321,6 +362,7 @@ std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& 
   }
   if (connectivity.GetDimension() == 2)
     MakeSurfacePlan(*table);
+  table->straightSides = StraightSidesOf(connectivity);
   return table;
 }
 
@@ -629,7 +671,14 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   // the extreme is the extreme of the roots, to the bit.
   double smallestSquare = std::numeric_limits<double>::infinity();
   double largestSquare = 0.0;
-  const int edgeCount = _connectivity->GetNumberOfEdges();
+  if (!_quadrature)
+    MakeQuadrature();
+  const int straightSides = _quadrature->table->straightSides;
+  if (straightSides == 3)
+    MeasureStraightSides<3>(_xyz.data(), _edges.data(), smallestSquare, largestSquare);
+  else if (straightSides == 4)
+    MeasureStraightSides<4>(_xyz.data(), _edges.data(), smallestSquare, largestSquare);
+  const int edgeCount = straightSides != 0 ? 0 : _connectivity->GetNumberOfEdges();
   for (int e = 0; e < edgeCount; ++e)
   {
     const int* nodes = _edgeIndices + _edgeOffsets[e];
@@ -651,7 +700,7 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   }
   _smallest = std::min(_smallest, std::sqrt(smallestSquare));
   _largest = std::max(_largest, std::sqrt(largestSquare));
-  if (edgeCount == 0)
+  if (edgeCount == 0 && straightSides == 0)
     _smallest = 0.0;
 
   if (_dimension == 1)

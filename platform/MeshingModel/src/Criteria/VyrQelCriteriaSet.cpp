@@ -119,25 +119,21 @@ public:
       return Mix<9>(seed, coordinates);
     std::uint64_t hash = seed;
     for (int i = 0; i < 3 * nodeCount; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
 
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
     for (int i = 0; i < Count; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
+
+  // A product carries each bit of its factors only upwards: the high half is folded into the low
+  // bits that pick a slot.
+  static std::uint64_t Finish(std::uint64_t hash) { return hash ^ (hash >> 32); }
 
   // The pair of slots of a key: `First(key)` and the one after it.
   static std::size_t First(std::uint64_t key)

@@ -32,6 +32,25 @@ Vector Cross(const Vector& a, const Vector& b)
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double Dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Three values copied one by one: a copy between arrays that may overlap is otherwise a call into
+// the C library, dearer than the copy itself.
+inline void CopyThree(const double* from, double* to)
+{
+  const double x = from[0], y = from[1], z = from[2];
+  to[0] = x;
+  to[1] = y;
+  to[2] = z;
+}
+
+// Whether two triples are the same to the bit (-0 and +0 apart, a NaN equal to itself), as a byte
+// comparison tells, without the call.
+inline bool SameBits(const double* a, const double* b)
+{
+  return std::bit_cast<std::uint64_t>(a[0]) == std::bit_cast<std::uint64_t>(b[0]) &&
+         std::bit_cast<std::uint64_t>(a[1]) == std::bit_cast<std::uint64_t>(b[1]) &&
+         std::bit_cast<std::uint64_t>(a[2]) == std::bit_cast<std::uint64_t>(b[2]);
+}
 double Norm(const Vector& a) { return std::sqrt(Dot(a, a)); }
 
 // Three-point Gauss rule on [0, 1]: exact for polynomials of degree 5.
@@ -551,7 +570,7 @@ HRESULT VyrQelGeometricalEngine::Init(const double* const* coordinates)
   {
     if (!coordinates[i])
       return E_INVALIDARG;
-    std::copy(coordinates[i], coordinates[i] + 3, _xyz.begin() + 3 * i);
+    CopyThree(coordinates[i], _xyz.data() + 3 * i);
   }
   _loaded = true;
   return S_OK;
@@ -576,9 +595,9 @@ HRESULT VyrQelGeometricalEngine::SetCoordinates(int localIndex, const double xyz
     return E_INVALIDARG;
   double* at = _xyz.data() + 3 * localIndex;
   // A node put back where it is (to the bit) keeps the measures taken.
-  if (std::memcmp(at, xyz, 3 * sizeof(double)) == 0)
+  if (SameBits(at, xyz))
     return S_OK;
-  std::copy(xyz, xyz + 3, at);
+  CopyThree(xyz, at);
   Invalidate();
   return S_OK;
 }
@@ -768,8 +787,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     if (const SurfaceMemo::Slot* slot = SurfaceMemo::Find(*memo, key, _connectivity, _xyz.data(), _nodeCount))
     {
       _hasNormal = slot->hasNormal;
-      std::copy(slot->vectorArea.begin(), slot->vectorArea.end(), _normals.begin());
-      std::copy(slot->unit.begin(), slot->unit.end(), _unitNormals.begin());
+      CopyThree(slot->vectorArea.data(), _normals.data());
+      CopyThree(slot->unit.data(), _unitNormals.data());
       std::copy(std::begin(slot->crosses), std::end(slot->crosses), _quadrature->crosses);
       return;
     }
@@ -811,8 +830,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   Vector unit = {0.0, 0.0, 0.0};
   if (_hasNormal)
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
-  std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
-  std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  CopyThree(vectorArea.data(), _normals.data());
+  CopyThree(unit.data(), _unitNormals.data());
   if (memo)
   {
     const std::size_t index = SurfaceMemo::Index(key);

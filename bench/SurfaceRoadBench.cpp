@@ -11,10 +11,10 @@
 // callgrind (instructions, which the load of a shared machine leaves alone):
 //
 //   part (size)                  million instructions   largest share
-//   motor-bracket (1.5)          10,385                 element normals 4.9 %
-//   plate-with-holes (2.5)        5,911                 element normals 4.5 %
-//   servo-case (0.8)             34,067                 element normals 3.7 %
-//   cast-housing (3)             40,695                 B-spline evaluation 4.7 %
+//   motor-bracket (1.5)          10,327                 element normals 5.0 %
+//   plate-with-holes (2.5)        5,884                 element normals 4.6 %
+//   servo-case (0.8)             33,883                 element normals 3.8 %
+//   cast-housing (3)             40,546                 B-spline evaluation 4.7 %
 //
 // The rest is spread thin: the arc tangent 2 to 3 %, the allocator 4 to 6 %, the rating's plan and
 // the evaluator 1.3 to 2.2 % each; the best-mesh choice takes 27 % of motor-bracket. Beside

@@ -567,7 +567,9 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
     const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
     EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));
-    EXPECT_EQ(grid.cells.size() % layers, 0u);
+    // Every layer is the source again: its quadrangles give the hexahedra, its triangles the wedges.
+    EXPECT_EQ(static_cast<std::size_t>(report.hexahedra) % layers, 0u);
+    EXPECT_EQ(static_cast<std::size_t>(report.wedges) % layers, 0u);
   }
 }
 
@@ -911,6 +913,50 @@ TEST(HostHexDeathTest, TheProgramAloneBalancesTheBlocks)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(BalanceByTheProgramAlone()), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Two blocks whose request stops before the volumes: the library answers without an error, the
+// surfaces are meshed and no volume holds a cell. The run must fail, name both volumes and still
+// write what was meshed. Exits 0 when it does so.
+int VolumesLeftEmpty()
+{
+  setenv("VyrQelSkip3DMesh", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  const VyrBody_var body = VyrBodyBuilder::BlockGrid({10.0, 10.0}, {10.0}, {10.0});
+  const std::string output = (Folder() / "volumes-left-empty.vtu").string();
+  const Ran ran = Hex(Written("volumes-left-empty", body), 5.0, output, VyrHostShape::Hexahedra);
+  int faults = 0;
+  if (ran.code != kExitMeshFailed)
+  {
+    std::fprintf(stderr, "exit %d, not %d\n", ran.code, kExitMeshFailed);
+    ++faults;
+  }
+  if (ran.err.find("volumes 1 and 2 of ") == std::string::npos || ran.err.find(" are not meshed") == std::string::npos)
+  {
+    std::fprintf(stderr, "the volumes are not named: %s\n", ran.err.c_str());
+    ++faults;
+  }
+  if (ran.Count("hexahedra") != 0 || ran.Count("quadrangles") != -1 || !std::filesystem::exists(output))
+  {
+    std::fprintf(stderr, "counts or output unexpected:\n%s\n", ran.out.c_str());
+    ++faults;
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// Exit 0 only when every volume holds cells, whatever the library answers.
+TEST(HostHexDeathTest, AVolumeWithoutCellsFailsTheRun)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(VolumesLeftEmpty()), testing::ExitedWithCode(0), "");
 }
 
 // A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i

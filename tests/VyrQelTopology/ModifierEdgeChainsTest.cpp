@@ -265,6 +265,8 @@ TEST(ModifierEdgeChains, TwoEdgesWithoutInnerVerticesMergeAtOnce)
       arcs.push_back(edge);
   ASSERT_EQ(arcs.size(), 2u);
   ASSERT_EQ(lens.Active(VyrQelTopologicalDimension::Domain), 1);
+  const VyrQelTopVertex* tips[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 40.0, 0.0)};
+  ASSERT_TRUE(tips[0] && tips[1]);
 
   std::int16_t status = -1;
   VyrQelTopEdge* merged = nullptr;
@@ -273,12 +275,7 @@ TEST(ModifierEdgeChains, TwoEdgesWithoutInnerVerticesMergeAtOnce)
   ASSERT_NE(merged, nullptr);
   VyrQelTopVertex* ends[2] = {nullptr, nullptr};
   merged->GetCurrentVertices(ends[0], ends[1]);
-  ASSERT_TRUE(ends[0] && ends[1]);
-  double a[3];
-  double b[3];
-  ends[0]->GetCurrentCoor(a);
-  ends[1]->GetCurrentCoor(b);
-  EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 40.0, 1e-6);
+  EXPECT_TRUE((ends[0] == tips[0] && ends[1] == tips[1]) || (ends[0] == tips[1] && ends[1] == tips[0]));
   EXPECT_EQ(lens.Active(VyrQelTopologicalDimension::Domain), 0);
   ExpectTopologySound(manager);
 }

@@ -339,23 +339,3 @@ TEST(SweepRegion, AThinWallIsSweptFromItsMeshedPart)
     EXPECT_TRUE(region.GetSourceSide()->Contains(meshed.GetAt(0)));
   }
 }
-
-TEST(ScratchThin, Hole)
-{
-  for (const double thickness : {2.0, 8.0})
-  {
-    SolidTopology plate(VyrBodyBuilder::BentPlate(60.0, 40.0, 30.0, thickness, 10.0, {{20, 15, 6}}));
-    ASSERT_EQ(plate.loaded, S_OK);
-    const double end = 60.0 * thickness + 40.0 * thickness + std::numbers::pi / 4.0 * ((10 + thickness) * (10 + thickness) - 100.0);
-    VyrQelListOfTopologicalObject meshed;
-    for (VyrQelTopFace* face = plate.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
-      if (std::fabs(face->GetAreaFromGeom() - end) < 0.5 && meshed.Size() == 0)
-        meshed.Append(face);
-    printf("faces %d meshed %d end %g\n", plate.Manager()->GetNumberOfFace(), meshed.Size(), end);
-    VyrQelTopSweepRegion3D region(plate.Manager(), plate.Volume());
-    ASSERT_EQ(region.SetMeshedFaces(meshed), S_OK);
-    HRESULT r = region.BuildSweepTopology();
-    printf("t %g r %x sides %d src %p\n", thickness, (unsigned)r, region.GetNumSides(), (void*)region.GetSourceSide());
-    if (region.GetSourceSide()) printf(" src area %g n %d tgt area %g\n", Area(*region.GetSourceSide()), region.GetSourceSide()->Size(), Area(*region.GetTargetSide()));
-  }
-}

@@ -571,6 +571,8 @@ TEST(TopologyReplay, ASmallFaceDeletedByTheLoadIsDeletedAgainByTheReplay)
     for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
       EXPECT_EQ(edge->GetNumberOfEdgeUse(), 1);
     EXPECT_EQ(manager.GetNumberOfVertex(), 4);
+    // The load counted the body's six vertices once, the strip's two among them.
+    EXPECT_EQ(plate.algorithms.GetModifier()->GetNumberOfVertices(), 6);
     VyrQelTopOperatorManager* store = manager.GetOperatorManager();
     loaded.records = RecordBytes(*store);
     loaded.highest = store->GetMaxStreamNumber();

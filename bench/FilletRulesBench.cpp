@@ -19,9 +19,10 @@
 // 4). That is the work of one path a sample, not a walk that could keep what it found. On top, the
 // tessellation of the finer sizes no longer stays in the core's own cache between runs: the step to
 // the next triangle took 73 times the time of size 4 at size 1 for 5.6 times its instructions
-// (perf, load 10). Since the triangles start on a cache line (each is one line; three in four
-// straddled two before), the simulated misses of size 1 fell (callgrind, 32 kB / 1 MB caches, the
-// same instructions): first level 1.55 M -> 1.21 M, second 0.92 M -> 0.73 M; the recognition at 256
+// (perf, load 10). Since the triangles start on a cache line (each is one line; before, every
+// triangle of an array that the heap started off a line, as it starts its large blocks, straddled
+// two), the simulated misses of size 1 fell (callgrind, 32 kB / 1 MB caches, the same
+// instructions): first level 1.55 M -> 1.21 M, second 0.92 M -> 0.73 M; the recognition at 256
 // bends 4.04 M -> 3.62 M and 2.13 M -> 1.93 M. The times did not move beyond the swings: on one
 // core, fastest of 3 in each of 4 processes in turn, load 6-13, sizes 4 / 2 / 1 took 1.89 / 4.89 /
 // 25.6 ms before and 1.86 / 5.18 / 14.2 ms after, and single processes swung 4.9-10.8 ms at size 2

@@ -11,6 +11,29 @@
 // 1,608 samples, while the instructions (callgrind, shape, configuration and samples only) grow
 // 21.6 / 50.8 / 123.2 M (2.35x, 2.42x): the rest is memory, mostly the paths across the finer
 // tessellation of the support.
+//
+// Where the rules data grows: a halving doubles the samples, and the support's sag (a hundredth of
+// the size) makes each path from one main side to the other cross about 1.5 times the triangles
+// (19.9 a path at size 4, 44.7 at size 1), so the paths' share grows about 3x a halving and the
+// whole work approaches it as the paths take over (53 % of the instructions at size 1, 37 % at size
+// 4). That is the work of one path a sample, not a walk that could keep what it found. On top, the
+// tessellation of the finer sizes no longer stays in the core's own cache between runs: the step to
+// the next triangle took 73 times the time of size 4 at size 1 for 5.6 times its instructions
+// (perf, load 10). Since the triangles start on a cache line (each is one line; before, every
+// triangle of an array that the heap started off a line, as it starts its large blocks, straddled
+// two), the simulated misses of size 1 fell (callgrind, 32 kB / 1 MB caches, the same
+// instructions): first level 1.55 M -> 1.21 M, second 0.92 M -> 0.73 M; the recognition at 256
+// bends 4.04 M -> 3.62 M and 2.13 M -> 1.93 M. The times did not move beyond the swings: on one
+// core, fastest of 3 in each of 4 processes in turn, load 6-13, sizes 4 / 2 / 1 took 1.89 / 4.89 /
+// 25.6 ms before and 1.86 / 5.18 / 14.2 ms after, and single processes swung 4.9-10.8 ms at size 2
+// and 14-35 ms at size 1 with or without huge pages for the whole heap.
+//
+// The recognition grows linearly in instructions (65 / 218 / 826 M for 16 / 64 / 256 bends, about
+// 12 M of them fixed work); its time at 256 bends is the walks across the tessellation, whose
+// triangles no longer stay in the core's cache (3.03 / 11.8 / 55.4 ms, 3.9x and 4.7x, load 9). The
+// only part that grows faster is the pairwise pass over the propagations that drops overlapping
+// chains (15x for 4x the bends), 0.15 % of the work at 256 bends. The grouping, same machine, load
+// 8-12: 3.82 / 13.5 / 91.3 ms for 20 / 80 / 320 faces (3.5x, 6.8x), well under the square.
 #include "../tests/VyrQelTopology/BuiltTopology.h"
 #include "../tests/VyrQelTopology/MadePart.h"
 #include "VyrBodyBuilder.h"

@@ -11,6 +11,20 @@
 // runs gave 0.137 / 0.666 / 4.4-35 ms (load 14-48; the largest plate swung tenfold between
 // repetitions): a walk of the largest plate touched more 4 kB pages than the translation buffer
 // holds, mostly the incidence lists' entries scattered over the heap.
+//
+// Where the rest grows: the rules' instructions are linear in the holes, and a pass touches about
+// 140 cache lines a hole (callgrind, 13.9 k first-level misses a pass at 100 holes: each hole's
+// topological objects, its edge's curve and the lookup of the hole contours), about 0.9 / 3.5 /
+// 14 MB a pass, so 100 holes nearly stay in the core's own 1 MB cache while 400 and 1,600 run from
+// the third level that the other cores share: memory, not work. Huge pages for the whole heap
+// (glibc's malloc tunable; 1.0 of the plate's 1.2 GB on 2 MB pages) gave these runs nothing (0.122
+// / 0.502 / 2.25 ms against 0.121 / 0.514 / 2.15, load 5-10), but after a 64 MB sweep of the caches
+// before each run they gave 0.134 / 0.574 / 2.34 ms against 0.307 / 0.948 / 3.76 (load 29-32): the
+// pages' translation weighs on a request whose part starts out of the caches, not on this loop.
+// Huge pages for the pools' chunks cannot serve it: the pooled objects of the 400-hole plate fit in
+// one 2 MB region, and the pages the rules wait on are the heap's. The same runs later, load 12-25:
+// 0.117 / 0.501 / 2.25 ms (4.3x, 4.5x), without the tessellation's triangles on cache lines 0.115 /
+// 0.516 / 2.24 ms (4.5x, 4.3x).
 #include "../tests/VyrQelTopology/MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelRule.h"
@@ -111,7 +125,9 @@ void RecogniseHoles(benchmark::State& state)
   int slots = 0;
   for (auto _ : state)
   {
-    // Each run starts from no feature, as a first request does.
+    // Each run starts from an empty rule set. The first creates its features through the topology's
+    // operator; the later ones find them among the streamed features and register those, as a
+    // replay does, so every timed run does the same work.
     state.PauseTiming();
     rules->ResetGeometricFeatures();
     state.ResumeTiming();

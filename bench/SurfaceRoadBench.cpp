@@ -6,6 +6,20 @@
 // and two real parts of curved faces at their own sizes: the chair caster (spherical caps, tori,
 // many triangles to pair) and the glass bottle (cones, tori, spheres and revolved splines). The
 // time for one element should not grow with the number of elements.
+//
+// Whole runs of `vyrqel surface` on corpus parts at their sizes, quad-dominant, measured with
+// callgrind (instructions, which the load of a shared machine leaves alone):
+//
+//   part (size)                  million instructions   largest share
+//   motor-bracket (1.5)          10,327                 element normals 5.0 %
+//   plate-with-holes (2.5)        5,884                 element normals 4.6 %
+//   servo-case (0.8)             33,883                 element normals 3.8 %
+//   cast-housing (3)             40,546                 B-spline evaluation 4.7 %
+//
+// The rest is spread thin: the arc tangent 2 to 3 %, the allocator 4 to 6 %, the rating's plan and
+// the evaluator 1.3 to 2.2 % each; the best-mesh choice takes 27 % of motor-bracket. Beside
+// Gmsh 4.8 (the judge's geometric mean over the 46 shells, two parts at a time at a load of 22 to
+// 40): 1.62 times its time and 1.01 times its memory.
 #include "BenchHostRoad.h"
 #include "BenchScratch.h"
 #include "VyrBodyBuilder.h"

@@ -244,17 +244,20 @@ TEST(TopMesherLocalSpec, KeepsEveryGivenPathBehindOneLink)
   for (int i = 0; i < 4; ++i)
     EXPECT_TRUE(links[i + 1]->IsEqual(paths[static_cast<std::size_t>(i)])) << i;
 
-  // The link answers the studio spec with partitions.
+  // The link gives the domains and their partitions.
   int count = 0;
-  VyrBaseUnknown** objects = nullptr;
-  ASSERT_EQ(first->GetLinkedObjects(spec, count, objects), S_OK);
+  VyrQelTopologicalObject** objects = nullptr;
+  ASSERT_EQ(first->GetTopologicalObjects(spec, count, objects), S_OK);
   EXPECT_EQ(count, 4);
   for (int i = 0; i < count; ++i)
-  {
-    EXPECT_TRUE(VyrIQelStPartition_var(objects[i]));
-    objects[i]->Release();
-  }
+    EXPECT_EQ(objects[i]->GetDimension(), VyrQelTopologicalDimension::Domain);
   delete[] objects;
+  VyrIQelStPartition** partitions = nullptr;
+  ASSERT_EQ(first->GetPartitions(spec, count, partitions), S_OK);
+  EXPECT_EQ(count, 4);
+  for (int i = 0; i < count; ++i)
+    EXPECT_NE(partitions[i], nullptr);
+  delete[] partitions;
 
   // Removing takes the paths out of the link's list; an empty list empties it and the link stays.
   ASSERT_EQ(spec->RemoveSupports("ConnectorList", ListOf({paths[1]})), S_OK);

@@ -567,7 +567,9 @@ TEST(HostHex, TheSlottedExtrusionIsOneSweep)
     // Nodes on the rounded sides stand on their plane to the accuracy of their projection.
     const std::size_t layers = Planes(grid, 0, 0.01).size() - 1;
     EXPECT_EQ(layers, 80u) << PlanesText(Planes(grid, 0, 0.01));
-    EXPECT_EQ(grid.cells.size() % layers, 0u);
+    // Every layer is the source again: its quadrangles give the hexahedra, its triangles the wedges.
+    EXPECT_EQ(static_cast<std::size_t>(report.hexahedra) % layers, 0u);
+    EXPECT_EQ(static_cast<std::size_t>(report.wedges) % layers, 0u);
   }
 }
 
@@ -913,6 +915,50 @@ TEST(HostHexDeathTest, TheProgramAloneBalancesTheBlocks)
   EXPECT_EXIT(std::exit(BalanceByTheProgramAlone()), testing::ExitedWithCode(0), "");
 }
 
+namespace
+{
+// Two blocks whose request stops before the volumes: the library answers without an error, the
+// surfaces are meshed and no volume holds a cell. The run must fail, name both volumes and still
+// write what was meshed. Exits 0 when it does so.
+int VolumesLeftEmpty()
+{
+  setenv("VyrQelSkip3DMesh", "1", 1);
+  std::string message;
+  if (FAILED(VyrHostLoadLibrary(message)))
+  {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  const VyrBody_var body = VyrBodyBuilder::BlockGrid({10.0, 10.0}, {10.0}, {10.0});
+  const std::string output = (Folder() / "volumes-left-empty.vtu").string();
+  const Ran ran = Hex(Written("volumes-left-empty", body), 5.0, output, VyrHostShape::Hexahedra);
+  int faults = 0;
+  if (ran.code != kExitMeshFailed)
+  {
+    std::fprintf(stderr, "exit %d, not %d\n", ran.code, kExitMeshFailed);
+    ++faults;
+  }
+  if (ran.err.find("volumes 1 and 2 of ") == std::string::npos || ran.err.find(" are not meshed") == std::string::npos)
+  {
+    std::fprintf(stderr, "the volumes are not named: %s\n", ran.err.c_str());
+    ++faults;
+  }
+  if (ran.Count("hexahedra") != 0 || ran.Count("quadrangles") != -1 || !std::filesystem::exists(output))
+  {
+    std::fprintf(stderr, "counts or output unexpected:\n%s\n", ran.out.c_str());
+    ++faults;
+  }
+  return faults == 0 ? 0 : 5;
+}
+}  // namespace
+
+// Exit 0 only when every volume holds cells, whatever the library answers.
+TEST(HostHexDeathTest, AVolumeWithoutCellsFailsTheRun)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(VolumesLeftEmpty()), testing::ExitedWithCode(0), "");
+}
+
 // A tetrahedron is cut at its midpoints into one hexahedral block per corner. The edge from corner i
 // to corner j ends on the faces opposite i and j, so its element count is the sum of their layer
 // counts o_i + o_j, and the block at corner v holds the product of the three others. Two tetrahedra
@@ -1183,8 +1229,11 @@ std::string DebugDump(const std::string& name, const VyrBody_var& body)
 // The debug dumps of the balancing. Three blocks, one of whose faces meets the two others: A (23 × 7)
 // is glued to B (10 × 9) and C (13 × 9) beside each other, which makes 28 edges and 18 block sides,
 // one of which (A's, against B and C) holds two faces. A prism over a rectangle with a rectangular
-// hole is one sweep of 8 lateral faces along 8 guides. The switch is read once per process, so the
-// requests run in a child that says what went wrong on standard error and exits 0 when nothing did.
+// hole is one sweep of 8 lateral faces along 8 guides. A tetrahedron is a midpoint volume, which
+// always goes to the integer program: one count a logical edge and one face offset a side, 10
+// variables, and an equation a logical edge, each of the edge and the offsets of the two sides along
+// it. The switch is read once per process, so the requests run in a child that says what went wrong
+// on standard error and exits 0 when nothing did.
 int DumpTheBalancing()
 {
   setenv("VyrQelIntproDebug", "1", 1);
@@ -1233,6 +1282,27 @@ int DumpTheBalancing()
         {"Num guides = 8\n", 1},
         {"Num lateral sides = 8\n", 1},
         {"Total lateral side top faces for this volume = 8\n", 1},
+        {"UNEXPECTED", 0}}},
+      {"dumped-tetrahedron",
+       VyrBodyBuilder::Tetrahedron({{{0.0, 0.0, 0.0}, {24.0, 0.0, 0.0}, {6.0, 18.0, 0.0}, {8.0, 6.0, 14.0}}}),
+       {{"Num midpoint volumes = 1\n", 1},
+        {"Num logical sides = 4\n", 1},
+        {"Num logical edges = 6\n", 1},
+        {"Num logical vertices = 4\n", 1},
+        {"Num unique midpt logical edges = 6\n", 1},
+        {"Num edges = 6\n", 1},
+        {"Num face offsets 3D = 4\n", 1},
+        {"Num face offsets 2D = 0\n", 1},
+        {"Total num initial variables = 10\n", 1},
+        {"Initial midpt 3D face offset = ", 4},
+        {"\n\nIntpro Equation Statistics:\n", 1},
+        {"Num constraint equations = 6\n", 1},
+        {"\nEquation 6 : ", 1},
+        {"\nEquation 7 : ", 0},
+        {"Max num of variables per equation = 3\n", 1},
+        {"Num active variables = 10\n", 1},
+        {"\nFinal ID ", 10},
+        {"\n\nIntpro Solver Statistics:\n6 Rows, 10 Columns\n", 1},
         {"UNEXPECTED", 0}}},
   };
   int faults = 0;

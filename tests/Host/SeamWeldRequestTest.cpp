@@ -101,10 +101,16 @@ public:
     }
     return S_OK;
   }
-  HRESULT GetLinkedObjects(VyrIQelLocalSpecification*, int& count, VyrBaseUnknown**& objects) override
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification*, int& count, VyrQelTopologicalObject**& objects) override
   {
     count = 0;
     objects = nullptr;
+    return E_FAIL;
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification*, int& count, VyrIQelStPartition**& partitions) override
+  {
+    count = 0;
+    partitions = nullptr;
     return E_FAIL;
   }
 };

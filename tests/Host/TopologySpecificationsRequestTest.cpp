@@ -13,6 +13,8 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrObject.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -990,6 +992,198 @@ double LengthOf(const VyrQelListOfTopologicalObject& objects)
   return length;
 }
 }  // namespace
+
+// Which edge may carry a hole specification. On a plate with its hole open, the edge round the hole
+// takes an unconstraint, not a constraint; an edge of the outer boundary takes neither, nor does an
+// empty selection. Once an unconstraint that names the hole has covered it, the hole's edge takes a
+// constraint, and no unconstraint, least of all from the specification that names it already.
+TEST(TopologySpecificationsRequest, AHoleSpecificationTakesOnlyAnEdgeOfAHoleOfItsKindThatItDoesNotNameYet)
+{
+  for (const bool covered : {false, true})
+  {
+    SCOPED_TRACE(covered ? "covered by an unconstraint" : "open");
+    SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+    VyrIQelLocalSpecification* unconstrain = plate.Add("VyrQelUnconstrainHoleLocalSpec", {});
+    VyrIQelLocalSpecification* constrain = plate.Add("VyrQelConstrainHoleLocalSpec", {});
+    VyrIQelLocalSpecification* naming =
+        covered ? plate.Add("VyrQelUnconstrainHoleLocalSpec", {plate.CellNear(1, {20.0, 14.0, 0.0})}) : nullptr;
+    ASSERT_TRUE(unconstrain && constrain && (naming || !covered));
+    const VyrIQelTopologySpecification_var unconstrainSpec(unconstrain);
+    const VyrIQelTopologySpecification_var constrainSpec(constrain);
+    const VyrIQelTopologySpecification_var namingSpec(naming);
+    ASSERT_TRUE(unconstrainSpec && constrainSpec);
+    bool asked = false;
+    plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+      // The external edges round the hole (within 5 of its centre) and of the outer boundary.
+      VyrQelTopEdge* hole = nullptr;
+      VyrQelTopEdge* outer = nullptr;
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (!edge->HasStatus(VyrQelTopStatus::External) || !start)
+          continue;
+        const auto at = CoordinatesOf(start);
+        (std::hypot(at[0] - 20.0, at[1] - 10.0) < 5.0 ? hole : outer) = edge;
+      }
+      ASSERT_TRUE(hole && outer);
+      EXPECT_EQ(hole->IsActive() != 0, !covered);
+      VyrBaseUnknown* onHole[1] = {hole};
+      VyrBaseUnknown* onOuter[1] = {outer};
+      EXPECT_EQ(unconstrainSpec->IsValidSelection(1, onHole), !covered);
+      EXPECT_EQ(constrainSpec->IsValidSelection(1, onHole), covered);
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(1, onOuter));
+      EXPECT_FALSE(constrainSpec->IsValidSelection(1, onOuter));
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(0, onHole));
+      EXPECT_FALSE(unconstrainSpec->IsValidSelection(1, nullptr));
+      if (covered)
+      {
+        EXPECT_FALSE(namingSpec->IsValidSelection(1, onHole));
+      }
+      asked = true;
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
+// Ends given as positions on edges: the split cuts each edge there first. A straight split crosses
+// the plate from the middle of its bottom to the middle of its top; an orthogonal one goes from the
+// bottom's middle straight up, whatever position the top is given; a split that cannot be made takes
+// its cuts back, so the part is meshed as if it had none.
+TEST(TopologySpecificationsRequest, ASplitBetweenPositionsOnEdgesCutsThemFirstAndTakesTheCutsBackWhenItFails)
+{
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
+  struct Case
+  {
+    const char* name;
+    int orthogonal;
+    double x1, x2;
+    bool secondOnVertex;  // the second end the corner (40, 20) rather than the top
+    const char* key;  // the error the split reports when it fails, or null when it is made
+  };
+  const Case cases[] = {
+      {"straight, middle to middle", 1, 0.5, 0.5, false, nullptr},
+      {"orthogonal onto the top, given at 0.3 of it", 2, 0.5, 0.3, false, nullptr},
+      {"orthogonal onto a corner", 2, 0.3, -1.0, true, "TopologyERR_0067"},
+      {"no position on the bottom", 1, -1.0, 0.5, false, ""},
+  };
+  // The split of the case on the plate; null where the mesher takes none.
+  const auto lay = [](SpecifiedPlate& plate, const Case& c) -> VyrIQelLocalSpecification* {
+    VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(1, {20, 0, 0})});
+    if (!split)
+      return nullptr;
+    plate.AddSupport(split, "SecondSupport",
+                     {c.secondOnVertex ? plate.CellNear(0, {40, 20, 0}) : plate.CellNear(1, {20, 20, 0})});
+    EXPECT_EQ(split->SetAttribute("IsOrthogonal", c.orthogonal), S_OK);
+    EXPECT_EQ(split->SetAttribute("x1", c.x1), S_OK);
+    EXPECT_EQ(split->SetAttribute("x2", c.x2), S_OK);
+    EXPECT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+    return split;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+    ASSERT_NE(lay(plate, c), nullptr);
+    if (!c.key)
+    {
+      ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+      EXPECT_GE(plate.NodesOn({20, 0, 0}, {20, 20, 0}), 3) << plate.ReportedKeys();
+      EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
+      // Asked in a topology of its own, the split names the current edges of its new edge, which run
+      // up the line x = 20.
+      SpecifiedPlate asking(VyrBodyBuilder::Rectangle(40.0, 20.0));
+      const VyrIQelTopologySpecification_var topological(lay(asking, c));
+      ASSERT_TRUE(topological);
+      bool asked = false;
+      asking.WithTopology(0, [&](VyrQelTopManager*) {
+        VyrQelListOfTopologicalObject objects;
+        ASSERT_EQ(topological->GetTopologicalObjects(objects), S_OK);
+        asked = true;
+        ASSERT_GT(objects.Size(), 0);
+        EXPECT_NEAR(LengthOf(objects), 20.0, 1e-6);
+        for (int i = 0; i < objects.Size(); ++i)
+        {
+          VyrQelTopVertex* start = nullptr;
+          VyrQelTopVertex* end = nullptr;
+          static_cast<VyrQelTopEdge*>(objects.GetAt(i))->GetCurrentVertices(start, end);
+          EXPECT_NEAR(CoordinatesOf(start)[0], 20.0, 1e-6);
+          EXPECT_NEAR(CoordinatesOf(end)[0], 20.0, 1e-6);
+        }
+      });
+      EXPECT_TRUE(asked);
+      continue;
+    }
+    plate.Mesh();
+    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    EXPECT_EQ(plate.Elements(), reference.Elements());
+    EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+    EXPECT_FALSE(plate.HasNodeAt({12, 0, 0}) || plate.HasNodeAt({28, 0, 0}));
+  }
+}
+
+// A fillet specification names the bend of a bent sheet through its own link: asked for its features,
+// it makes the fillet feature of the bend's domain. Named through a connector's link instead, the bend
+// is not this part's selection: nothing is recognised.
+TEST(TopologySpecificationsRequest, AFilletSpecificationRecognisesTheFilletOfTheFacesItNames)
+{
+  for (const bool throughConnector : {false, true})
+  {
+    SCOPED_TRACE(throughConnector ? "through a connector" : "through its own link");
+    SpecifiedPlate sheet(VyrBodyBuilder::BentSheet(30.0, 30.0, 20.0, 5.0));
+    VyrIQelLocalSpecification* fillet =
+        sheet.Add("VyrQelStudioFilletSpec", {sheet.CellNear(2, {32.5, 10.0, 2.5})}, throughConnector);
+    ASSERT_NE(fillet, nullptr);
+    ASSERT_EQ(fillet->SetAttribute("BeforeSimplification", 1), S_OK);
+    const VyrIQelTopologySpecification_var topological(fillet);
+    ASSERT_TRUE(topological);
+    bool asked = false;
+    sheet.WithTopology(0, [&](VyrQelTopManager*) {
+      VyrQelList<VyrQelGeometricFeature> features;
+      const HRESULT recognised = topological->RecognizeFeatures(features);
+      asked = true;
+      const int count = features.Size();
+      const int shape = count > 0 && features[0] ? features[0]->GetShape() : -1;
+      for (int i = 0; i < count; ++i)
+        if (features[i])
+          features[i]->Release();
+      if (throughConnector)
+      {
+        EXPECT_EQ(recognised, E_FAIL);
+        EXPECT_EQ(count, 0);
+        return;
+      }
+      EXPECT_EQ(recognised, S_OK);
+      EXPECT_EQ(count, 1);
+      EXPECT_EQ(shape, 6);
+    });
+    EXPECT_TRUE(asked);
+  }
+}
+
+// The vertex of a ring's outer circle is the only vertex of its closed edge and cannot go: freeing
+// it, once or twice, is no failure, and the ring is meshed whole.
+TEST(TopologySpecificationsRequest, FreeingTheOnlyVertexOfAClosedEdgeIsNoFailure)
+{
+  for (const int times : {1, 2})
+  {
+    SCOPED_TRACE(times);
+    SpecifiedPlate ring(VyrBodyBuilder::Annulus(20.0, 5.0));
+    for (int i = 0; i < times; ++i)
+    {
+      VyrIQelLocalSpecification* unconstrain =
+          ring.Add("VyrQelUnconstrainVertexLocalSpec", {ring.CellNear(0, {20.0, 0.0, 0.0})});
+      ASSERT_NE(unconstrain, nullptr);
+      ASSERT_EQ(unconstrain->SetAttribute("BeforeSimplification", 1), S_OK);
+    }
+    ASSERT_TRUE(SUCCEEDED(ring.Mesh())) << ring.ReportedKeys();
+    EXPECT_EQ(ring.ReportedKeys().find("TopologyERR_0002"), std::string::npos) << ring.ReportedKeys();
+    EXPECT_TRUE(ring.HasNodeAt({20.0, 0.0, 0.0}));
+    EXPECT_GT(ring.Elements(), 0);
+  }
+}
 
 // Asked for the objects it made, each edit answers them in the topology it was applied to: the vertex
 // a cut or a move made on its edge, the vertex a collapse left, the pieces of a constrained edge, the

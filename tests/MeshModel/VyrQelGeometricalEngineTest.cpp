@@ -149,6 +149,16 @@ TEST(GeometricalEngine, FlatElementsHaveTheirKnownAreasAnglesAndNormals)
     EXPECT_NEAR(engine->GetHeight(), c.height, 1e-12);
     EXPECT_NEAR(engine->GetSmallestSize(), c.shortest, 1e-12);
     EXPECT_NEAR(engine->GetLargestSize(), c.longest, 1e-12);
+    // A linear element's edges run from each node to the next.
+    if (engine->GetNumberOfNodes() == engine->GetConnectivity()->GetNumberOfCornerNodes())
+    {
+      const std::size_t count = c.nodes.size();
+      const double* edges = engine->GetEdges();
+      ASSERT_NE(edges, nullptr);
+      for (std::size_t e = 0; e < count; ++e)
+        for (std::size_t k = 0; k < 3; ++k)
+          EXPECT_EQ(edges[3 * e + k], c.nodes[(e + 1) % count][k] - c.nodes[e][k]) << "edge " << e;
+    }
   }
 }
 
@@ -341,6 +351,15 @@ TEST(GeometricalEngine, MeasuresAfterAMoveAreThoseOfAFreshLoad)
     std::vector<Point> after = c.nodes;
     after[static_cast<std::size_t>(c.moved)] = c.to;
     const std::vector<double> fresh = Measures(*Load(c.connectivity, after));
+    // The corners' angles and normals asked before anything else, the area after them: the same.
+    {
+      auto engine = Load(c.connectivity, after);
+      int count = 0;
+      const double* angles = nullptr;
+      engine->GetNodesInteriorAngles(0, count, angles);
+      engine->GetNormals(1);
+      EXPECT_EQ(Measures(*engine), fresh);
+    }
 
     // Measures taken before the move, some or all, must not survive it.
     for (const bool readAllBefore : {false, true})

@@ -5,12 +5,15 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrMathVector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +157,94 @@ TEST(Criteria, GiveAMovedElementTheValuesOfAFreshOne)
     const auto other = Load(*move.Before);
     EXPECT_EQ(values(*other), freshBefore);
     EXPECT_EQ(values(*engine), freshAfter);
+  }
+}
+
+// The interior angle at each corner of a flat or warped triangle or quadrangle, in degrees: the
+// angle between its two sides, reflex where their cross product turns against the element's normal
+// (the quadrangle's from its diagonals).
+std::vector<double> CornerAngles(const Corners& corners)
+{
+  std::vector<VyrMathVector> at;
+  for (const auto& corner : corners)
+    at.emplace_back(corner[0], corner[1], corner[2]);
+  const std::size_t count = at.size();
+  const VyrMathVector normal = count == 3 ? (at[1] - at[0]) ^ (at[2] - at[0]) : (at[2] - at[0]) ^ (at[3] - at[1]);
+  std::vector<double> angles;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const VyrMathVector previous = at[(i + count - 1) % count] - at[i];
+    const VyrMathVector next = at[(i + 1) % count] - at[i];
+    const VyrMathVector cross = previous ^ next;
+    const double crossNorm = cross.Norm();
+    const double dot = previous * next;
+    double angle = (crossNorm == 0.0 && dot == 0.0 ? 0.0 : std::atan2(crossNorm, dot)) * kDegree;
+    if (cross * normal > 0.0)
+      angle = 360.0 - angle;
+    angles.push_back(angle);
+  }
+  return angles;
+}
+
+// The smallest and the largest angle, and the largest departure from the regular angle, are those
+// of the list of every corner's angle to the bit, however close two corners' angles are and
+// whatever the element's size.
+TEST(Criteria, TheExtremeAnglesAreThoseOfEveryCorner)
+{
+  std::vector<std::pair<std::string, Corners>> cases = {
+    {"square", kSquare},
+    {"rhombus", kSkewed},
+    {"arrowhead", kConcave},
+    {"equilateral", kEquilateral},
+    {"warped", kWarped},
+    {"a repeated corner", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+    {"a corner moved by 1e-16", {{0, 0, 0}, {1, 0, 0}, {1 + 1e-16, 1, 0}, {0, 1, 0}}},
+    {"a corner moved by 1e-15", {{0, 0, 0}, {1, 0, 0}, {1, 1 + 1e-15, 0}, {0, 1, 0}}},
+    {"a kite of two near angles", {{0, 0, 0}, {1, 1e-12, 0}, {1, 1, 0}, {1e-12, 1, 0}}},
+    {"a sliver", {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-9, 0}}},
+  };
+  // Squares and triangles drawn at random around the regular ones, at sizes from a thousandth to a
+  // thousand, bent by amounts from none to a third of their side, many within a few units of
+  // rounding of each other; then elements so large or so small that their products of sides near
+  // the ends of the doubles.
+  std::mt19937 random(39);
+  for (const double size : {1e-3, 1.0, 1e3})
+    for (const double bend : {0.0, 1e-15, 1e-12, 1e-9, 1e-3, 0.3})
+      for (int draw = 0; draw < 40; ++draw)
+      {
+        std::uniform_real_distribution<double> offset(-bend, bend);
+        Corners quadrangle = {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
+        Corners triangle = kEquilateral;
+        for (auto& corner : quadrangle)
+          for (double& x : corner)
+            x += size * offset(random);
+        for (auto& corner : triangle)
+          for (double& x : corner)
+            x = size * (x + offset(random));
+        cases.emplace_back("drawn quadrangle", quadrangle);
+        cases.emplace_back("drawn triangle", triangle);
+      }
+  for (const double scale : {1e140, 1e-70})
+  {
+    Corners far = kConcave;
+    for (auto& corner : far)
+      for (double& x : corner)
+        x *= scale;
+    cases.emplace_back("an arrowhead scaled by " + std::to_string(scale), far);
+  }
+
+  for (const auto& [name, corners] : cases)
+  {
+    SCOPED_TRACE(name);
+    const std::vector<double> angles = CornerAngles(corners);
+    const double regular = corners.size() == 3 ? 60.0 : 90.0;
+    double departure = 0.0;
+    for (const double angle : angles)
+      departure = std::max(departure, std::abs(angle - regular));
+    const auto engine = Load(corners);
+    EXPECT_EQ(Measure("MinAngle", *engine), *std::min_element(angles.begin(), angles.end()));
+    EXPECT_EQ(Measure("MaxAngle", *engine), *std::max_element(angles.begin(), angles.end()));
+    EXPECT_EQ(Measure("Distorsion", *engine), std::min(departure, 180.0));
   }
 }
 

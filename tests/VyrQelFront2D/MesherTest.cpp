@@ -649,3 +649,43 @@ TEST(F2DMesher, APointInsideAPlateIsReachedByTheUsualTriangles)
     studio.studio->SetGeomSupport(nullptr);
   }
 }
+
+// A plate's region with a slit of next to no width at a corner, as a face whose outline runs down
+// one side of a cut and back up the other leaves: the front must close the slit with a sliver and
+// turn no triangle over across the corner at the slit's mouth.
+TEST(F2DMesher, ASlitOfNoWidthIsClosedWithoutATriangleTurnedOver)
+{
+  const double width = 6e-6;  // between the slit's sides
+  const double left = 10.0 - width;
+  std::vector<std::array<double, 3>> outline = {{left, 19.0, 0.0}, {10.0, 20.0, 0.0}};
+  for (double x = 12.0; x <= 40.0; x += 2.0)
+    outline.push_back({x, 20.0, 0.0});
+  for (double y = 22.0; y <= 40.0; y += 2.0)
+    outline.push_back({40.0, y, 0.0});
+  for (double x = 38.0; x > 10.0; x -= 2.0)
+    outline.push_back({x, 40.0, 0.0});
+  for (double y = 40.0; y > 20.0; y -= 2.0)
+    outline.push_back({left, y, 0.0});
+  const double expected = 30.0 * 20.0 + width * 21.0 - 0.5 * width * 1.0;
+
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_TRUE(support);
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  ASSERT_TRUE(boundary.AddContour(support.get(), outline));
+  {
+    VyrQelF2DMesher mesher;
+    EXPECT_EQ(mesher.Mesh(&boundary, 2.0, 3, nullptr, 0), 0);
+  }
+  Outcome outcome;
+  MeasureFace(face, static_cast<int>(outline.size()), outcome);
+  EXPECT_GT(outcome.smallestArea, 0.0);
+  EXPECT_NEAR(outcome.area, expected, 1e-9 * expected);
+  EXPECT_EQ(outcome.unmatchedSides, 0);
+  EXPECT_EQ(outcome.euler, 1);
+  ExpectStudioSound(*studio.studio);
+  studio.studio->SetGeomSupport(nullptr);
+}

@@ -388,3 +388,19 @@ TEST(PartitionHexMeshReport, ACapturedMeshThatNoTechniqueCanReachIsNamed)
     EXPECT_EQ(edition.Mesher().VerifySurfMeshConsistency(all, 2, consistent, message), E_INVALIDARG);
   }
 }
+
+// The clean-up of the part by element kind, told by the dimension of the element's connectivity: two
+// blocks' hexahedra stay when faces are asked for, and all go when volume elements are.
+TEST(PartitionHexLocalRequest, TheMeshOfAKindComesOffThePart)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
+  EXPECT_EQ(VyrTestMesherSteps::CleanKind(edition.Mesher(), nullptr, 3), E_INVALIDARG);
+  EXPECT_EQ(VyrTestMesherSteps::CleanKind(edition.Mesher(), host.Part(), 2), S_OK);
+  EXPECT_EQ(ElementKinds(host), (std::map<std::string, int>{{"HE8", 16}}));
+  EXPECT_EQ(VyrTestMesherSteps::CleanKind(edition.Mesher(), host.Part(), 3), S_OK);
+  EXPECT_TRUE(ElementKinds(host).empty());
+}

@@ -1,9 +1,12 @@
 // The free technique on two blocks whose faces the studio does not hold: the surface copy fails
-// before any volume is tried, and the studio is left as it was found.
+// before any volume is tried, and the studio is left as it was found. A block or a sweep that fails
+// before its own meshing starts is counted and handed to the free technique all the same.
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelMsbStructuredVol.h"
+#include "VyrQelMsbSweepVol.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopRegion.h"
@@ -33,6 +36,10 @@ struct FreeTechnique : VyrQelPartitionHexMesherADP
   }
 
   using VyrQelPartitionHexMesherADP::MeshWithFreeTech;
+  using VyrQelPartitionHexMesherADP::MeshWithStructuredTech;
+  using VyrQelPartitionHexMesherADP::MeshWithSweepTech;
+  using VyrQelPartitionHexMesherADP::_Counters;
+  using VyrQelPartitionHexMesherADP::_FreeRegions;
 };
 }  // namespace
 
@@ -59,4 +66,51 @@ TEST(PartitionHexFreeTechnique, AFailedSurfaceCopyGivesTheStudioItsSimplexFlagsB
   EXPECT_TRUE(FAILED(mesher.MeshWithFreeTech(regions)));
   EXPECT_EQ(studio.studio->IsNoSimplex(), 1);
   EXPECT_EQ(studio.studio->IsSimplexOnly(), 0);
+}
+
+// The studio holds none of the solid's faces, so neither technique gets as far as its volume: the
+// volume is still counted as failed, listed with the failures and given to the free technique.
+TEST(PartitionHexFreeTechnique, AVolumeWhoseTechniqueFailsBeforeItsMeshingIsHandedToTheFreeTechnique)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    bool sweep;
+  };
+  const Case cases[] = {{"block", VyrBodyBuilder::Box(20.0, 10.0, 10.0), false},
+                        {"cylinder", VyrBodyBuilder::Cylinder(5.0, 20.0), true}};
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    VyrTestRegionTopology solid(row.body);
+    ASSERT_EQ(solid.built, S_OK);
+    VyrTestMeshPart host("solid");
+    VyrQelMsbMeshabilityMgr manager(&solid.Manager(), 0, 2.5);
+    ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+    VyrQelMsbMeshableVol* technique = manager.GetActiveMeshTech(solid.Region());
+    ASSERT_NE(technique, nullptr);
+    ASSERT_EQ(technique->IsSweep(), row.sweep);
+    VyrTestStudio studio;
+    auto* specs = new VyrQelStSpecsManager();
+    specs->Initialize(studio.studio);
+    specs->Release();  // the studio keeps it
+
+    FreeTechnique mesher(studio.studio, host.part, &manager, &solid.topology);
+    VyrQelArrayOfPtr succeeded;
+    VyrQelArrayOfPtr failed;
+    const HRESULT result =
+        row.sweep ? mesher.MeshWithSweepTech(dynamic_cast<VyrQelMsbSweepVol*>(technique), nullptr, 1, succeeded, failed)
+                  : mesher.MeshWithStructuredTech(dynamic_cast<VyrQelMsbStructuredVol*>(technique), 1, succeeded,
+                                                  failed);
+    EXPECT_TRUE(FAILED(result));
+    EXPECT_EQ(succeeded.Size(), 0);
+    ASSERT_EQ(failed.Size(), 1);
+    EXPECT_EQ(failed.GetFirst(), solid.Region());
+    ASSERT_EQ(mesher._FreeRegions.Size(), 1);
+    EXPECT_EQ(mesher._FreeRegions.GetFirst(), solid.Region());
+    using M = VyrQelPartitionHexMesherADP;
+    EXPECT_EQ(mesher._Counters[row.sweep ? M::SweepVolumesFailed : M::StructuredVolumesFailed], 1);
+    EXPECT_EQ(mesher._Counters[M::VolumesMeshed], 0);
+  }
 }

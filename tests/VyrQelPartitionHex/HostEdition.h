@@ -2,6 +2,7 @@
 // the test asks of the mesher (local meshing, reports, upkeep), then the closing steps.
 #pragma once
 
+#include "VyrHostOutput.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrIQelMesher_var.h"
 #include "VyrIQelStPartition.h"
@@ -10,8 +11,38 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
+#include "VyrVolumeMeshCheck.h"
 
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 #include <vector>
+
+class VyrQelListOfTopologicalObject;
+class VyrQelMsbMeshabilityMgr;
+class VyrQelMsbSweepVol;
+class VyrQelTopDomain;
+
+// The mesher's own steps, reached on the mesher of an edition through pointers to members named in a
+// class derived from it.
+struct VyrTestMesherSteps : VyrQelPartitionHexMesherADP
+{
+  static VyrQelMsbMeshabilityMgr* Meshability(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&VyrTestMesherSteps::_MeshabilityMgr);
+  }
+  static HRESULT MapLateral(VyrQelPartitionHexMesherADP& mesher, VyrIQelStPartition* face, VyrQelTopDomain* domain,
+                            VyrQelMsbSweepVol* sweep, VyrQelListOfTopologicalObject& corners)
+  {
+    return (mesher.*(&VyrTestMesherSteps::ApplyMapLateral))(face, domain, sweep, corners);
+  }
+  static HRESULT CleanKind(VyrQelPartitionHexMesherADP& mesher, VyrIQelMeshPart* part, short dimension)
+  {
+    return (mesher.*(&VyrTestMesherSteps::CleanMesh))(part, dimension);
+  }
+};
 
 class VyrTestHostEdition
 {
@@ -77,3 +108,22 @@ private:
   bool _open = false;
 };
 
+
+// The volume cells of the part as the tests' judge of solid meshes sees them, written as vyrqel writes
+// them and read back; `read` is false, with a failed expectation, when that fails.
+inline VyrVolumeReport VyrTestJudgeCells(VyrTestHostPart& host, bool& read)
+{
+  std::ostringstream written;
+  std::string message;
+  read = SUCCEEDED(VyrHostWriteVtu(host.Part(), written, message, 3));
+  VyrVolumeGrid grid;
+  if (read)
+  {
+    const std::string path = ::testing::TempDir() + "judged-cells.vtu";
+    std::ofstream(path) << written.str();
+    read = VyrReadVolumeGrid(path, grid, message);
+    std::remove(path.c_str());
+  }
+  EXPECT_TRUE(read) << message;
+  return VyrCheckVolumeGrid(grid);
+}

@@ -74,6 +74,13 @@ TEST(PartitionHexSourceSizes, TheStudioSizesFollowTheSourceBoundary)
   };
   const Case cases[] = {
       {"all below the mesh size", {4.0, 6.0}, 1.0, 20.0, 6.6635, 3.33175, 13.327},
+      // One edge near the mesh size among short ones: the maximum keeps above it.
+      {"all below, the longest above twice the new size",
+       {0.25, 0.25, 0.25, 0.25, 0.25, 9.75},
+       1.0, 20.0, 4.5522833333, 0.2375, 10.2375},
+      {"all above the mesh size", {16.0, 24.0}, 1.0, 20.0, 16.664, 8.332, 33.328},
+      // The shortest lies far below half the new size: the minimum follows it.
+      {"all above, the shortest far below the new size", {11.0, 100.0}, 1.0, 20.0, 40.33185, 10.45, 105.0},
       {"within the spread ratio", {8.0, 12.0}, 1.0, 20.0, 10.0, 1.0, 20.0},
       // The studio meshes with 5 and 15 where 20 and 5 were asked: only the maximum moves.
       {"either side, asked sizes set aside", {9.5, 16.0}, 20.0, 5.0, 10.0, 5.0, 16.8},

@@ -1,7 +1,10 @@
 // The topology of a partition hex part restored from what the part keeps: a part that keeps nothing
-// has its topology built again, a part meshed before is read back, and both give the same regions.
+// has its topology built again, a part meshed before is read back, and both give the same regions; a
+// part read back keeps the element orders it was meshed in.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
@@ -9,7 +12,9 @@
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -62,4 +67,32 @@ TEST(PartitionHexStreamedTopology, APartBuildsOrReadsBackItsBlocks)
   EXPECT_EQ(read.result, S_OK) << host.ReportedKeys();
   EXPECT_EQ(read.regions, 2);
   EXPECT_EQ(read.mapped, 2);
+}
+
+// A block in a box, the box meshed free around the block's hexahedra. With quadratic tetrahedra
+// beside the linear hexahedra, the next request reads the part back into a studio of mixed element
+// orders; with linear tetrahedra the studio keeps one order.
+TEST(PartitionHexStreamedTopology, AQuadraticFreeVolumeReadsBackIntoMixedOrders)
+{
+  std::vector<std::array<std::array<double, 3>, 2>> boxes;
+  boxes.push_back({std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{30.0, 30.0, 30.0}});
+  boxes.push_back({std::array<double, 3>{10.0, 10.0, 10.0}, std::array<double, 3>{20.0, 20.0, 20.0}});
+  // The part's codes of the non-hexahedral elements: 1 quadratic tetrahedra, 2 linear ones.
+  for (const int nonHex : {1, 2})
+  {
+    SCOPED_TRACE(nonHex);
+    VyrTestHostPart host(VyrBodyBuilder::Boxes(boxes), "nested", VyrHostCommand::Hex, 5.0,
+                         VyrHostShape::HexDominant, 1);
+    ASSERT_EQ(host.Part()->SetParameter("Mesh", "NonHexShapeAndOrder", nonHex), S_OK);
+    ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+
+    VyrTestHostEdition edition(host);
+    VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+    ASSERT_EQ(mesher.Init(host.Part()), S_OK);
+    EXPECT_EQ(mesher.BuildSupport(1, 0), S_OK) << host.ReportedKeys();
+    ASSERT_NE(mesher.GetStudio(), nullptr);
+    EXPECT_EQ(mesher.GetStudio()->MixElementOrder(), nonHex == 1 ? 1 : 0);
+    mesher.CloseEdition();
+    mesher.Remove();
+  }
 }

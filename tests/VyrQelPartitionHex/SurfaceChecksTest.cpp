@@ -5,6 +5,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -17,6 +18,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestEdgeStudio.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestPartitionsByTag.h"
 #include "VyrTestStudio.h"
@@ -91,6 +93,43 @@ TEST(PartitionHexSurfaceChecks, TrianglesOnASweepEndFailAnAllHexRequestEvenWitho
   ASSERT_EQ(host.part->SetParameter("Mesh", "HexShape", 1), S_OK);
   EXPECT_EQ(mesher.Check2DMesh(), S_OK);
   EXPECT_EQ(mesher.Check2DMesh(regions), S_OK);
+  cylinder.Manager().SetPartitionManager(nullptr);
+}
+
+// A surface mesh that is not closed cannot bound a volume: the check fails in both forms, and says
+// so on the part when there is one.
+TEST(PartitionHexSurfaceChecks, AnOpenSurfaceMeshFailsTheCheckWithItsError)
+{
+  VyrTestRegionTopology cylinder{VyrBodyBuilder::Cylinder(5.0, 20.0)};
+  ASSERT_EQ(cylinder.built, S_OK);
+  VyrQelMsbMeshabilityMgr manager(&cylinder.Manager(), 0, 2.0);
+  ASSERT_EQ(manager.ComputeMeshability(0, 0), S_OK);
+  VyrQelTopDomain* domain = cylinder.Domains().front();
+
+  // One quadrangle on the face, its mesh left open.
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(domain->GetTag());
+  studio.AddFace(face, {studio.AddNode(face, 0, 0), studio.AddNode(face, 1, 0), studio.AddNode(face, 1, 1),
+                        studio.AddNode(face, 0, 1)});
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  auto* partitions = new VyrTestPartitionsByTag();
+  partitions->partitions[domain->GetTag()] = face;
+  cylinder.Manager().SetPartitionManager(partitions);
+  partitions->Release();
+
+  VyrQelListOfTopologicalObject regions;
+  regions.Append(cylinder.Region());
+  for (const bool withPart : {true, false})
+  {
+    SCOPED_TRACE(withPart ? "with a part" : "without a part");
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrTestMeshPart host("cylinder");
+    CheckingMesher mesher(cylinder, withPart ? host.part : nullptr, &manager);
+    EXPECT_EQ(mesher.Check2DMesh(), E_FAIL);
+    EXPECT_EQ(mesher.Check2DMesh(regions), E_FAIL);
+    EXPECT_EQ(VyrTestHostPart::ReportedKeys(), withPart ? "PHMERR_016 PHMERR_016 " : "");
+  }
+  VyrQelErrorServices::ClearReportedErrors();
   cylinder.Manager().SetPartitionManager(nullptr);
 }
 

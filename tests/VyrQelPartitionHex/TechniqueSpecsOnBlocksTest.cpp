@@ -24,11 +24,13 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -49,14 +51,23 @@ public:
     paths = nullptr;
     return E_FAIL;
   }
-  HRESULT GetLinkedObjects(VyrIQelLocalSpecification*, int& count, VyrBaseUnknown**& linked) override
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification*, int& count, VyrQelTopologicalObject**& linked) override
   {
     count = static_cast<int>(objects.size());
-    linked = new VyrBaseUnknown*[objects.size() + 1]();
+    linked = new VyrQelTopologicalObject*[objects.size() + 1]();
+    std::copy(objects.begin(), objects.end(), linked);
+    return S_OK;
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification*, int& count, VyrIQelStPartition**& partitions) override
+  {
+    count = static_cast<int>(objects.size());
+    partitions = new VyrIQelStPartition*[objects.size() + 1]();
     for (int i = 0; i < count; ++i)
     {
-      linked[i] = objects[static_cast<std::size_t>(i)];
-      linked[i]->AddRef();
+      VyrQelTopologicalObject* object = objects[static_cast<std::size_t>(i)];
+      partitions[i] = object->GetTopManager()->GetPartitionFromTag(object->GetTag());
+      if (!partitions[i])
+        break;
     }
     return S_OK;
   }

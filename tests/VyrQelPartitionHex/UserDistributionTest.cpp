@@ -1,33 +1,43 @@
 // A distribution the user puts on one edge of a partitioned block holds in the hexahedral mesh: the
 // edge keeps its count, the edges opposite it in its block follow, and the neighbour keeps the mesh
-// size's counts.
+// size's counts. A block that meshed neighbours of unlike counts leave no structured mesh to fill is
+// meshed by the free technique against their faces, and again with a neighbour meshed anew.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrListPtr.h"
 #include "VyrMathBox.h"
+#include "VyrMsgCatalog.h"
 #include "VyrQelElement.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrTestConnector.h"
 #include "VyrTestDistribution.h"
 #include "VyrTestHostPart.h"
+#include "VyrUnicodeString.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr const char* kDistribution = "VyrQelStudioDistributionSpec";
+constexpr unsigned char kMark = 7;  // put by the test on studio objects, to tell old ones from new
 constexpr double kNear = 1e-6;
 
-// The edges of the body that run along x from x0 to x1.
-std::vector<VyrCell*> EdgesAlongX(VyrBody* body, double x0, double x1)
+// The edges of the body whose bounding box, from low to high, passes the test.
+std::vector<VyrCell*> EdgesWhere(VyrBody* body,
+                                 const std::function<bool(const VyrMathPoint&, const VyrMathPoint&)>& keep)
 {
   std::vector<VyrCell*> edges;
   for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
@@ -35,13 +45,43 @@ std::vector<VyrCell*> EdgesAlongX(VyrBody* body, double x0, double x1)
     VyrCell* cell = body->GetCell(1, i);
     VyrMathBox box;
     cell->GetBoundingBox(box);
-    const VyrMathPoint low = box.GetLow();
-    const VyrMathPoint high = box.GetHigh();
-    if (std::fabs(low[0] - x0) < kNear && std::fabs(high[0] - x1) < kNear &&
-        std::fabs(high[1] - low[1]) < kNear && std::fabs(high[2] - low[2]) < kNear)
+    if (keep(box.GetLow(), box.GetHigh()))
       edges.push_back(cell);
   }
   return edges;
+}
+
+// The edges of the body that run along x from x0 to x1.
+std::vector<VyrCell*> EdgesAlongX(VyrBody* body, double x0, double x1)
+{
+  return EdgesWhere(body, [&](const VyrMathPoint& low, const VyrMathPoint& high) {
+    return std::fabs(low[0] - x0) < kNear && std::fabs(high[0] - x1) < kNear && std::fabs(high[1] - low[1]) < kNear &&
+           std::fabs(high[2] - low[2]) < kNear;
+  });
+}
+
+// The edges of the body that run along y at x.
+std::vector<VyrCell*> EdgesAlongY(VyrBody* body, double x)
+{
+  return EdgesWhere(body, [&](const VyrMathPoint& low, const VyrMathPoint& high) {
+    return std::fabs(low[0] - x) < kNear && std::fabs(high[0] - x) < kNear && high[1] - low[1] > kNear &&
+           std::fabs(high[2] - low[2]) < kNear;
+  });
+}
+
+// A distribution of `elements` on the edge, as the host saves it on the part.
+void Distribute(VyrTestHostPart& host, VyrCell* edge, int elements)
+{
+  VyrTestDeclareSavedSpecificationType(kDistribution);
+  VyrIQelLocalSpecification* spec = host.Create(kDistribution);
+  ASSERT_NE(spec, nullptr);
+  host.AddSupport(spec, "ConnectorList", {edge});
+  auto* distribution = new VyrTestDistribution();
+  distribution->elements = elements;
+  VyrListPtr<VyrBaseUnknown> references;
+  references.Append(distribution);
+  ASSERT_EQ(spec->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
+  distribution->Release();
 }
 
 // The nodes of the part on the segment along x from x0 to x1 at (y, z), ends included.
@@ -66,16 +106,7 @@ TEST(PartitionHexUserDistribution, AnEdgeKeepsItsCountAndItsBlockFollows)
                        VyrHostShape::Hexahedra);
   const std::vector<VyrCell*> firstEdges = EdgesAlongX(host.Body(), 0.0, 10.0);
   ASSERT_EQ(firstEdges.size(), 4u);
-  VyrTestDeclareSavedSpecificationType(kDistribution);
-  VyrIQelLocalSpecification* spec = host.Create(kDistribution);
-  ASSERT_NE(spec, nullptr);
-  host.AddSupport(spec, "ConnectorList", {firstEdges.front()});
-  auto* distribution = new VyrTestDistribution();
-  distribution->elements = 3;
-  VyrListPtr<VyrBaseUnknown> references;
-  references.Append(distribution);
-  ASSERT_EQ(spec->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
-  distribution->Release();
+  Distribute(host, firstEdges.front(), 3);
 
   const auto expectDistributed = [&host]
   {
@@ -112,4 +143,101 @@ TEST(PartitionHexUserDistribution, AnEdgeKeepsItsCountAndItsBlockFollows)
   ASSERT_EQ(edition.Mesher().LocalMesh(selection), S_OK) << host.ReportedKeys();
   EXPECT_EQ(VyrTestHostEdition::Volumes(first), 12);
   expectDistributed();
+}
+
+// Three blocks of 10 mm in a row at size 5: the first asks for 3 elements along y, the last for 5.
+// Each meshed alone takes its count on every y edge, 3 · 2 · 2 and 5 · 2 · 2 hexahedra. The middle
+// block then stands between faces of 3 and of 5 quadrangles across: no structured mesh joins them, so
+// its mapped technique fails, the failure is counted and said, and the free technique fills the block
+// with tetrahedra and a pyramid on each quadrangle of the two faces, conforming to the hexahedra. A
+// block meshed again beside it meshes it again with it.
+TEST(PartitionHexUserDistribution, ABlockBetweenUnlikeMeshedNeighboursIsMeshedFree)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(30.0, 10.0, 10.0, 3, 1, 1), "row", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::HexDominant);
+  const std::vector<VyrCell*> first = EdgesAlongY(host.Body(), 0.0);
+  const std::vector<VyrCell*> last = EdgesAlongY(host.Body(), 30.0);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(last.size(), 2u);
+  Distribute(host, first.front(), 3);
+  Distribute(host, last.front(), 5);
+
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 3u);
+  VyrQelListOfTopologicalObject all;
+  for (VyrQelTopRegion* region : regions)
+    all.Append(region);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(all, 0), S_OK);
+  const auto meshAlone = [&edition, &host](VyrQelTopRegion* region)
+  {
+    VyrQelListOfTopologicalObject selection;
+    selection.Append(region);
+    return edition.Mesher().LocalMesh(selection);
+  };
+  ASSERT_EQ(meshAlone(regions[0]), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(VyrTestHostEdition::Volumes(regions[0]), 12);
+  ASSERT_EQ(meshAlone(regions[2]), S_OK) << host.ReportedKeys();
+  ASSERT_EQ(VyrTestHostEdition::Volumes(regions[2]), 20);
+
+  EXPECT_EQ(meshAlone(regions[1]), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[0]), 12);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 20);
+  int failures = -1;
+  host.Part()->GetParameter("Mesh", "NbStructuredFailures", failures);
+  EXPECT_EQ(failures, 1);
+  EXPECT_NE(host.ReportedKeys().find("PHMERR_003a"), std::string::npos) << host.ReportedKeys();
+  VyrUnicodeString text;
+  int errors = -1;
+  int warnings = -1;
+  EXPECT_EQ(edition.Mesher().GetMeshReport(text, errors, warnings), S_OK);
+  EXPECT_EQ(errors, 1);
+  const std::string report = text.ConvertToChar();
+  const std::string said =
+      VyrMsgCatalog::BuildMessage("VyrQelPartitionHexMesherError", "OnePHMStructuredFailed").ConvertToChar();
+  EXPECT_TRUE(report.ends_with("\n" + said)) << report;
+
+  std::map<std::string, int> kinds;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(host.Part()))
+    ++kinds[std::string(element->GetConnectivity()->GetName())];
+  EXPECT_EQ(kinds["HE8"], 32);
+  EXPECT_EQ(kinds["PY5"], 3 * 2 + 5 * 2);
+  EXPECT_GT(kinds["TE4"], 0);
+  EXPECT_EQ(kinds.size(), 3u);
+
+  // The cells fill the three blocks, every face met by one cell on the skin or two inside.
+  bool read = false;
+  const VyrVolumeReport judged = VyrTestJudgeCells(host, read);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(judged.Valid()) << judged.invertedCorners << " inverted corners, " << judged.overusedFaces
+                              << " overused faces";
+  EXPECT_EQ(judged.openSkinEdges, 0);
+  EXPECT_NEAR(judged.volume, 3000.0, 1e-6);
+  EXPECT_NEAR(judged.enclosedVolume, 3000.0, 1e-6);
+
+  // Unmeshed and meshed again, the last block takes its free neighbour into the request: the
+  // neighbour's volume elements are made anew (a mark put on them goes, where unmeshing the block
+  // left it), on the same faces, so as many as before.
+  VyrIQelStPartition* middle = regions[1]->GetStudioPartition();
+  ASSERT_NE(middle, nullptr);
+  const auto marked = [middle]
+  {
+    int count = 0;
+    for (VyrQelStObject* cell = middle->GetFirst(VyrQelStTypeRegion); cell; cell = cell->GetNext())
+      count += cell->GetMark() == kMark ? 1 : 0;
+    return count;
+  };
+  const int free = VyrTestHostEdition::Volumes(regions[1]);
+  for (VyrQelStObject* cell = middle->GetFirst(VyrQelStTypeRegion); cell; cell = cell->GetNext())
+    cell->SetMark(kMark);
+  VyrQelListOfTopologicalObject lastBlock;
+  lastBlock.Append(regions[2]);
+  ASSERT_EQ(edition.Mesher().LocalUnMesh(lastBlock, 0), S_OK);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 0);
+  EXPECT_EQ(marked(), free);
+  ASSERT_EQ(meshAlone(regions[2]), S_OK) << host.ReportedKeys();
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[2]), 20);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), free);
+  EXPECT_EQ(marked(), 0);
 }

@@ -7,6 +7,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -17,6 +18,7 @@
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateEdgeSplit.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopWireData.h"
@@ -36,6 +38,8 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +47,7 @@
 #include <cfloat>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -708,4 +713,187 @@ TEST(CreateExternalEdgesFromBoundaries, WithoutSupportNothingIsMadeAndWithoutDis
   create->SetOperands(1e20, 3, 1, construct, VyrQelTopWireData());
   EXPECT_EQ(create->Check(), E_FAIL);
   path->Release();
+}
+
+
+namespace
+{
+// The plate of three strips 30 wide, on a mesh part whose parameters the topology reads, onto which
+// CAD segments drawn on bodies of their own are laid as external edges and made explicit.
+struct StripsWithSegments
+{
+  explicit StripsWithSegments(double curveAngleDegrees = 0.0)
+  {
+    if (FAILED(plate.built))
+      return;
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    angle.Attach(new VyrTestCurveAngle(curveAngleDegrees * std::numbers::pi / 180.0));
+    plate.base.topology.parameters = angle.Get();
+    Manager().GetMeshSpecs()->LoadParameters();
+  }
+  ~StripsWithSegments() { plate.base.topology.parameters = nullptr; }
+
+  VyrQelTopManager& Manager() { return plate.Manager(); }
+
+  // Lays the segment as external edges and makes them explicit; the edges made are added to made.
+  void Explicit(const std::array<double, 3>& from, const std::array<double, 3>& to, int identifier,
+                VyrQelListOfTopologicalObject& made)
+  {
+    bodies.push_back(VyrBodyBuilder::Polyline({from, to}));
+    auto* cell = static_cast<VyrEdge*>(bodies.back()->GetCell(1, 1));
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(bodies.back().operator->(), path), S_OK);
+    VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
+        Bound<VyrQelTopOperCreateExtEdgesFromVyrEdge>(&plate.topology);
+    create->SetOperands(cell, path, nullptr, 1e20, identifier, 0, 0, 1, VyrQelTopConstructData(),
+                        VyrQelTopWireData());
+    path->Release();
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopExternalCurveExplicitation explicitation(&Manager(), 0);
+    ASSERT_EQ(explicitation.ExplicitExternalEdges(&made), S_OK);
+  }
+
+  static VyrMathVector At(const VyrQelTopVertex* vertex)
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    vertex->GetCurrentCoor(xyz);
+    return VyrMathVector(xyz);
+  }
+
+  // The active edge from (30, 0) to (30, 30) between the first two strips.
+  VyrQelTopEdge* FirstStripsEdge()
+  {
+    for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      if (edge->IsActive() && ends[0] && ends[1] && std::fabs(At(ends[0])[0] - 30.0) < 1e-9 &&
+          std::fabs(At(ends[1])[0] - 30.0) < 1e-9)
+        return edge;
+    }
+    return nullptr;
+  }
+
+  VyrTestMeshPart part{"strips"};  // whose parameters the topology reads
+  VyrTestBuiltTopology plate{VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0, part.part};
+  VyrHandle<VyrTestCurveAngle> angle;
+  std::vector<VyrBody_var> bodies;
+};
+}  // namespace
+
+// A CAD segment laid over the plate of three strips is made explicit where it crosses the strips'
+// edge at x = 30. Where that edge already holds a vertex a step below the crossing, a step shorter
+// than 0.009 topology sizes, the path goes through that vertex rather than leave a tiny edge beside
+// it, unless the vertex could be inactivated: a lone cut of the straight edge can when curves may
+// meet at 10 degrees, not when the host gives no angle between curves; the end of another explicit
+// edge cannot. A longer step keeps the crossing.
+TEST(ExternalEdgeExplicitation, ACrossingJustBesideAVertexThatMustStayGoesThroughIt)
+{
+  const struct
+  {
+    const char* name;
+    double step;        // of the topology size, from (30, 15) up to the crossing
+    bool edgeEnds;      // another explicit edge ends at (30, 15); else the edge is only cut there
+    double curveAngle;  // degrees, the host's angle between curves
+    bool throughVertex;
+  } cases[] = {
+      {"a short step to an edge's end", 0.008, true, 10.0, true},
+      {"a longer step to an edge's end", 0.012, true, 10.0, false},
+      {"a short step to a lone cut, curves at 10 degrees", 0.008, false, 10.0, false},
+      {"a short step to a lone cut, no angle between curves", 0.008, false, 0.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    StripsWithSegments strips(c.curveAngle);
+    ASSERT_EQ(strips.plate.built, S_OK);
+    VyrQelTopManager& manager = strips.Manager();
+    ASSERT_DOUBLE_EQ(manager.GetMeshSpecs()->GetMaxVertexTangencyAngle(), c.curveAngle * std::numbers::pi / 180.0);
+    const double size = manager.GetMeshSpecs()->GetMaxSize();
+    VyrQelListOfTopologicalObject made;
+    if (c.edgeEnds)
+    {
+      // From below, so that it comes nowhere near the second segment.
+      ASSERT_NO_FATAL_FAILURE(strips.Explicit({25.0, 3.0, 0.0}, {30.0, 15.0, 0.0}, 7, made));
+      ASSERT_EQ(made.Size(), 1);
+    }
+    else
+    {
+      VyrQelTopEdge* edge = strips.FirstStripsEdge();
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopVertex* cut = nullptr;
+      VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+      int kind = 0;
+      ASSERT_LT(strips.plate.modifier->CutEdgeOrBetter(edge, 0.5, 0.0, cut, pieces[0], pieces[1], kind), 3);
+      ASSERT_NE(cut, nullptr);
+      EXPECT_NEAR(StripsWithSegments::At(cut)[1], 15.0, 1e-9);
+    }
+    const double height = 15.0 + c.step * size;
+    made.RemoveAll();
+    ASSERT_NO_FATAL_FAILURE(strips.Explicit({20.0, height, 0.0}, {50.0, height, 0.0}, 8, made));
+    ExpectTopologySound(manager);
+    // Two edges, from (20, h) to the strips' edge and on to (50, h), meeting at one vertex.
+    ASSERT_EQ(made.Size(), 2);
+    std::vector<VyrMathVector> meeting;
+    for (VyrQelTopologicalObject* object : made)
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(ends[0], ends[1]);
+      for (VyrQelTopVertex* end : ends)
+        if (end && std::fabs(StripsWithSegments::At(end)[0] - 30.0) < 1e-6)
+          meeting.push_back(StripsWithSegments::At(end));
+    }
+    ASSERT_EQ(meeting.size(), 2u);
+    EXPECT_EQ((meeting[0] - meeting[1]).Norm(), 0.0);
+    EXPECT_NEAR(meeting[0][1], c.throughVertex ? 15.0 : height, 1e-6);
+  }
+}
+
+// After the explicitation the clean-up with a tolerance of 1: a segment that stops 0.4 short of the
+// strips' edge is carried on to it, the extension and the old end becoming one edge that ends on the
+// strips' edge; one that runs 0.3 past it leaves a dangling piece shorter than the tolerance, which
+// goes. A segment that stops farther short than 0.9 of the tolerance is left as it is.
+TEST(ExternalEdgeExplicitation, TheCleanUpCarriesAnEndJustShortOfAnEdgeOnToItAndDropsATinyOverhang)
+{
+  const struct
+  {
+    const char* name;
+    double end;  // x of the segment's end, the segment running along y = 15 from x = 10
+    double reach;  // x where the explicit edges from x = 10 end after the clean-up
+  } cases[] = {
+      {"0.4 short", 29.6, 30.0},
+      {"0.3 past", 30.3, 30.0},
+      {"0.95 short", 29.05, 29.05},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    StripsWithSegments strips;
+    ASSERT_EQ(strips.plate.built, S_OK);
+    VyrQelTopManager& manager = strips.Manager();
+    VyrQelListOfTopologicalObject made;
+    ASSERT_NO_FATAL_FAILURE(strips.Explicit({10.0, 15.0, 0.0}, {c.end, 15.0, 0.0}, 7, made));
+    ASSERT_GE(made.Size(), 1);
+    ASSERT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(&manager, 1.0), S_OK);
+    ExpectTopologySound(manager);
+    // The active external edges along y = 15 from x = 10 end at the reach: one chain, nothing
+    // beyond it.
+    double farthest = 0.0;
+    double length = 0.0;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      if (!edge->IsActive() || !edge->IsExternal() || !ends[0] || !ends[1])
+        continue;
+      const VyrMathVector a = StripsWithSegments::At(ends[0]);
+      const VyrMathVector b = StripsWithSegments::At(ends[1]);
+      if (std::fabs(a[1] - 15.0) > 1e-6 || std::fabs(b[1] - 15.0) > 1e-6)
+        continue;
+      farthest = std::max({farthest, a[0], b[0]});
+      length += edge->GetLengthOnTess();
+    }
+    EXPECT_NEAR(farthest, c.reach, 1e-6);
+    EXPECT_NEAR(length, c.reach - 10.0, 1e-6);
+  }
 }

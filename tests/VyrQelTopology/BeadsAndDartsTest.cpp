@@ -35,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <set>
 #include <string>
@@ -104,13 +103,8 @@ TEST(Beads, ThePressedPanelHasOneBeadOfItsSection)
   const std::string dump = VyrTestPrinted([&] { bead->Dump(); });
   const std::string head = " \n******* Dump Bead = " + std::to_string(bead->GetTag()) + "  ***********\n";
   ASSERT_EQ(dump.rfind(head, 0), 0u) << dump;
-  const std::size_t measures = dump.find(" LengthMin=");
-  ASSERT_NE(measures, std::string::npos) << dump;
   double printed[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  ASSERT_EQ(std::sscanf(dump.c_str() + measures,
-                        " LengthMin=%lf, lengthMax=%lf , widthMin=%lf, widthMax=%lf, heightMin=%lf, heightMax=%lf ",
-                        &printed[0], &printed[1], &printed[2], &printed[3], &printed[4], &printed[5]),
-            6);
+  ASSERT_TRUE(PrintedMeasures(dump, printed)) << dump;
   EXPECT_NEAR(printed[1], kBeadLength, 0.02 * kBeadLength);
   EXPECT_NEAR(printed[3], kBeadWidth, 0.02 * kBeadWidth);
   EXPECT_NEAR(printed[5], kBeadHeight, 0.02 * kBeadHeight);

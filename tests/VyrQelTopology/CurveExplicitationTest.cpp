@@ -2,6 +2,7 @@
 // at a corner shared by two edges, and confusions along an edge, kept or filtered.
 #include "BuiltTopology.h"
 #include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
@@ -40,6 +41,40 @@ struct Meeting
   int orientation;
 };
 
+// The meetings of a polyline path (three coordinates a point) with the explicit external edges of the
+// topology, filtered.
+std::vector<Meeting> MeetingsOf(VyrQelTopManager& manager, const std::vector<double>& points, double vertexTolerance,
+                                double intersection, double confusion, unsigned char externalPath, HRESULT& result)
+{
+  VyrQelTessCurve* path = new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
+  VyrQelTopVertex* vertex = manager.GetFirstVertex();
+  Explicitation explicitation(&manager, 0);
+  EXPECT_EQ(explicitation.SetPath(path, vertex, vertex, nullptr, vertexTolerance, intersection, confusion, nullptr, 0,
+                                  0),
+            S_OK);
+  path->Release();
+  VyrQelArrayOfPtr found;
+  result = explicitation.ComputeIntersections(nullptr, nullptr, externalPath, 0, found);
+  std::vector<Meeting> meetings;
+  for (void* item : found)
+  {
+    auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
+    EXPECT_EQ(meeting->GetNbInt(), 1);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* object = nullptr;
+    TessCurveIntersectionType type = TessCurvePointIntersection;
+    meeting->GetData(first, second, object, type);
+    Meeting m{static_cast<VyrQelTopologicalObject*>(object), type, {}, {}, 0};
+    double distance = 0.0;
+    int kind = 0;
+    meeting->GetInt(1, m.a, m.b, distance, m.orientation, kind);
+    meetings.push_back(m);
+    delete meeting;
+  }
+  return meetings;
+}
+
 class PlateMeetings : public ::testing::Test
 {
 protected:
@@ -68,33 +103,7 @@ protected:
   std::vector<Meeting> Meet(const std::vector<double>& points, double intersection, double confusion,
                             unsigned char externalPath, HRESULT& result)
   {
-    VyrQelTessCurve* path =
-        new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
-    VyrQelTopVertex* vertex = plate.manager->GetFirstVertex();
-    Explicitation explicitation(plate.manager.get(), 0);
-    EXPECT_EQ(explicitation.SetPath(path, vertex, vertex, nullptr, 0.005 * size, intersection, confusion, nullptr, 0, 0),
-              S_OK);
-    path->Release();
-    VyrQelArrayOfPtr found;
-    result = explicitation.ComputeIntersections(nullptr, nullptr, externalPath, 0, found);
-    std::vector<Meeting> meetings;
-    for (void* item : found)
-    {
-      auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
-      EXPECT_EQ(meeting->GetNbInt(), 1);
-      VyrQelTessCurve* first = nullptr;
-      VyrQelTessCurve* second = nullptr;
-      void* object = nullptr;
-      TessCurveIntersectionType type = TessCurvePointIntersection;
-      meeting->GetData(first, second, object, type);
-      Meeting m{static_cast<VyrQelTopologicalObject*>(object), type, {}, {}, 0};
-      double distance = 0.0;
-      int kind = 0;
-      meeting->GetInt(1, m.a, m.b, distance, m.orientation, kind);
-      meetings.push_back(m);
-      delete meeting;
-    }
-    return meetings;
+    return MeetingsOf(*plate.manager, points, 0.005 * size, intersection, confusion, externalPath, result);
   }
 
   VyrTestTopologyOf plate{VyrTestBodies::Plate()};
@@ -301,4 +310,74 @@ TEST(CurveExplicitation, TheIntersectionToleranceFollowsTheTopologySize)
     EXPECT_EQ(low, c.low) << c.size;
     EXPECT_EQ(high, c.high) << c.size;
   }
+}
+
+
+// Two sheets that are not joined: the top edge of the first, y = 30 from x = 0 to 60, and the bottom
+// edge of the second, 0.2 above it from x = 30 to 90, overlap from x = 30 to 60. A path along both,
+// from x = 0 to 90, meets each in one confusion; where they overlap the path goes with the nearer
+// edge, so the two confusions meet at x = 60 when the path runs nearer the first edge and at x = 30
+// when it runs nearer the second, and together they cover the path once.
+TEST(CurveExplicitation, WhereTwoEdgesAlongThePathOverlapItGoesWithTheNearer)
+{
+  constexpr double kGap = 0.2;
+  VyrTestTopologyOf sheets(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}},
+                                                          {{30, 30 + kGap, 0}, {90, 30 + kGap, 0}, {90, 60, 0},
+                                                           {30, 60, 0}}}));
+  ASSERT_EQ(sheets.initialized, S_OK);
+  VyrHandle<VyrQelTopOperatorLoad> load;
+  load.Attach(new VyrQelTopOperatorLoad());
+  load->SetTopology(&sheets.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  ASSERT_EQ(sheets.manager->GetNumberOfEdge(), 8);  // nothing sewn
+  sheets.manager->GetMeshSpecs()->LoadParameters();
+  const double size = sheets.manager->GetMeshSpecs()->GetMaxSize();
+  const auto heightOf = [](const VyrQelTopologicalObject* object) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+    double xyz[3];
+    start->GetCurrentCoor(xyz);
+    return xyz[1];
+  };
+
+  const struct
+  {
+    const char* name;
+    double height;
+    double junction;
+  } cases[] = {{"nearer the first", 30.0 + 0.25 * kGap, 60.0}, {"nearer the second", 30.0 + 0.75 * kGap, 30.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HRESULT result = E_FAIL;
+    const std::vector<Meeting> meetings =
+        MeetingsOf(*sheets.manager, {0.0, c.height, 0.0, 90.0, c.height, 0.0}, 0.005 * size, 0.005 * size, 4.0 * kGap,
+                   1, result);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(meetings.size(), 2u);
+    const double ends[3] = {0.0, c.junction, 90.0};
+    const double heights[2] = {30.0, 30.0 + kGap};
+    for (int k = 0; k < 2; ++k)
+    {
+      SCOPED_TRACE(k);
+      const Meeting& along = meetings[static_cast<std::size_t>(k)];
+      EXPECT_EQ(along.type, TessCurveConfusion);
+      EXPECT_NEAR(heightOf(along.object), heights[k], 1e-9);
+      EXPECT_NEAR(along.a[0], ends[k], 0.01);
+      EXPECT_NEAR(along.a[1], ends[k + 1], 0.01);
+      // The stretch of the edge met is the one beside the stretch of the path (the path's abscissa is
+      // its x).
+      VyrQelTessCurve* curve = static_cast<VyrQelTopEdge*>(along.object)->GetCurveOnSupport();
+      double first[3];
+      double second[3];
+      int segment = 0;
+      curve->GetCoorOnTess(along.b[0], segment, first);
+      segment = 0;
+      curve->GetCoorOnTess(along.b[1], segment, second);
+      EXPECT_NEAR(std::min(first[0], second[0]), ends[k], 0.01);
+      EXPECT_NEAR(std::max(first[0], second[0]), ends[k + 1], 0.01);
+    }
+  }
+  ExpectTopologySound(*sheets.manager);
 }

@@ -27,6 +27,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -203,6 +204,15 @@ TEST(Darts, ADartAcrossABendIsFoundWithItsCornersTipsAndCuts)
     sides *= middle[1] - centre;
   }
   EXPECT_LT(sides, 0.0);
+
+  // Its print: its faces and points between its own lines, its measures before the last.
+  const std::string dump = VyrTestPrinted([&] { dart->Dump(); });
+  const std::string head = " \n******* Dump Dart = " + std::to_string(dart->GetTag()) + "  ***********\n";
+  EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
+  EXPECT_NE(dump.find(" Number of points = 4 \n LengthMin="), std::string::npos) << dump;
+  const std::string tail = " ****** Fin Dump Dart  ********\n";
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
   ExpectTopologySound(*sheet.part.Manager());
 }
 

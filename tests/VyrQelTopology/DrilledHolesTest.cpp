@@ -22,6 +22,7 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
 #include "VyrMetaClass.h"
+#include "VyrQelExtITopology.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTopDomain.h"
@@ -1099,4 +1100,52 @@ TEST(DrilledHoles, ARevolutesRimLiesAroundItsHolesAxisOnly)
   unsigned char has = 7;
   const double point[3] = {0.0, 0.0, 0.0};
   EXPECT_EQ(VyrQelTopFeature3DHole::HasAMainBoundary(nullptr, point, point, has), E_INVALIDARG);
+}
+
+// The rules of one type run alone on the topology: the recognition rule of 3D holes, put in the set
+// beside the mesh rule that takes the Ø10 through hole, registers that hole once, and once again
+// after the features were forgotten; a filter that takes no rule only forgets them. Without filter,
+// or on a topology without rules set, nothing runs.
+TEST(ThreeDHoleRule, TheRulesOfOneTypeRunAloneAndMayForgetTheFeaturesFirst)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  auto* topology = dynamic_cast<VyrQelExtITopology*>(part.topology);
+  ASSERT_NE(topology, nullptr);
+  VyrQelRuleFilter recognition;
+  recognition.Type = "VyrQelTopRuleRecognize3DHole";
+  EXPECT_EQ(topology->RunRulesType(&recognition, static_cast<VyrQelRuleProcessPhase>(2), true), E_FAIL);
+
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 9.0, 11.0);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognize3DHole", rule), S_OK);
+  rule->SetActivity(1);
+  rules->AddRule(rule);
+  rule->Release();
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->SetTopologyVersion(0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+  const auto registered = [&rules] {
+    VyrQelList<VyrQelGeometricFeature> features;
+    rules->GetGeometricFeatures(features, VyrQelShape3DHole);
+    return features.Size();
+  };
+
+  EXPECT_EQ(topology->RunRulesType(nullptr, static_cast<VyrQelRuleProcessPhase>(2), true), E_FAIL);
+  for (int run = 0; run < 2; ++run)
+  {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(topology->RunRulesType(&recognition, static_cast<VyrQelRuleProcessPhase>(2), true), S_OK);
+    EXPECT_EQ(registered(), 1);
+    EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 1);
+  }
+  VyrQelRuleFilter none;
+  none.Type = "VyrQelTopRuleRecognizeDart";
+  ASSERT_EQ(topology->RunRulesType(&none, static_cast<VyrQelRuleProcessPhase>(2), false), S_OK);
+  EXPECT_EQ(registered(), 1);
+  ASSERT_EQ(topology->RunRulesType(&none, static_cast<VyrQelRuleProcessPhase>(2), true), S_OK);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
 }

@@ -1,6 +1,7 @@
 // The feature engine's core on made parts: the manager's chains, counts and keys, the request mask,
 // the conflicts between features, the summit search and the internal contours.
 #include "MadePart.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -165,6 +167,75 @@ TEST(Feature, KeepsAtMostFourVertexTags)
   EXPECT_EQ(feature->SetNbVertices(5), E_INVALIDARG);
   EXPECT_EQ(feature->GetNbVertices(), 2);
   EXPECT_EQ(feature->SetNbVertices(-1), E_INVALIDARG);
+}
+
+// Every kind of feature prints its faces and its point count between lines of its own name; the
+// kinds that keep no measures and no rules of their own answer the base's defaults: no dimensions
+// (-1), no vertices to locate, no rules, and no scope but the logo's (any list) and the rib fillets'
+// (a list that is not empty).
+TEST(Feature, EachKindDumpsBetweenItsOwnLinesAndTheSimpleKindsKeepTheBaseAnswers)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelTopFace* face = part.Manager()->GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  VyrQelTopSkin one(part.Algorithms(), 1);
+  one.AddFace(face);
+
+  const struct
+  {
+    VyrQelTopFeatureType type;
+    const char* name;
+    bool simple;  // no measures, vertices or rules of its own
+    int inScope;  // of an empty list of rules
+  } kinds[] = {
+      {VyrQelTopFeatureTypeWork, "Work", false, 0},
+      {VyrQelTopFeatureTypeInternalContour, "InternalContour", true, 0},
+      {VyrQelTopFeatureTypeFilletLoop, "FilletLoop", true, 0},
+      {VyrQelTopFeatureTypeRevolute, "Revolute", false, 0},
+      {VyrQelTopFeatureType3DHole, "3DHole", false, 0},
+      {VyrQelTopFeatureTypeLogo, "Logo", true, 1},
+      {VyrQelTopFeatureTypeFlange, "Flange", true, 0},
+      {VyrQelTopFeatureTypeFlangeHole, "FlangeHole", false, 0},
+      {VyrQelTopFeatureTypeFilletTriTgt, "Fillet tri-tangent", true, 0},
+      {VyrQelTopFeatureTypeFilletBiTgt, "Fillet bi-tangent", true, 0},
+  };
+  for (const auto& kind : kinds)
+  {
+    SCOPED_TRACE(kind.name);
+    VyrQelTopFeature* feature = features.CreateFeature(kind.type);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(feature->GetFeatureType(), kind.type);
+    feature->SetBaseSkin(&one);
+    const std::string expected = " \n******* Dump " + std::string(kind.name) + " = " +
+                                 std::to_string(feature->GetTag()) + "  ***********\n Tag de Face = " +
+                                 std::to_string(face->GetTag()) + " \n Number of points = 0 \n ****** Fin Dump " +
+                                 kind.name + "  ********\n";
+    EXPECT_EQ(VyrTestPrinted([&] { feature->Dump(); }), expected);
+    EXPECT_EQ(feature->IsInScope(VyrQelList<VyrIQelRule>()), kind.inScope);
+    if (!kind.simple)
+      continue;
+    double length[2] = {0.0, 0.0};
+    double width[2] = {0.0, 0.0};
+    double height[2] = {0.0, 0.0};
+    feature->SetDimensions(length, width, height);
+    length[0] = width[1] = height[0] = 7.0;
+    feature->GetDimensions(length, width, height);
+    for (const double* pair : {length, width, height})
+      EXPECT_TRUE(pair[0] == -1.0 && pair[1] == -1.0);
+    int count = 5;
+    EXPECT_EQ(feature->LocateVertices(count, nullptr), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(feature->GetListOfBoundingEdges(), nullptr);
+    EXPECT_EQ(feature->GetInternalEdges(), nullptr);
+    VyrQelList<VyrIQelRule> rules;
+    // The rib fillets take theirs from the rule set, which this part has none of.
+    const bool ribFillet =
+        kind.type == VyrQelTopFeatureTypeFilletTriTgt || kind.type == VyrQelTopFeatureTypeFilletBiTgt;
+    EXPECT_EQ(feature->GetRules(rules), ribFillet ? E_FAIL : S_OK);
+    EXPECT_EQ(rules.Size(), 0);
+  }
 }
 
 // A fresh key marks nothing until stamped; the next key unmarks every feature at once.

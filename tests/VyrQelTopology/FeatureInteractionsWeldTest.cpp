@@ -36,7 +36,6 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace
@@ -462,24 +461,6 @@ std::vector<Corners> LeaningExit()
   };
 }
 
-// The host's angle between curves, the only parameter the topology is given.
-class CurveAngle : public VyrTestNoParameters
-{
-public:
-  using VyrTestNoParameters::GetParameter;
-  explicit CurveAngle(double radians) : _Radians(radians) {}
-  HRESULT GetParameter(const char* name, double& value) override
-  {
-    if (std::string_view(name) != "AngleBetweenCurvesValue")
-      return E_FAIL;
-    value = _Radians;
-    return S_OK;
-  }
-
-private:
-  double _Radians;
-};
-
 // The seam weld on the body's edges along the weld line.
 HRESULT WeldOnLine(VyrTestBuiltTopology& built, VyrQelTopSeamWeld& weld)
 {
@@ -519,8 +500,8 @@ std::string ReconnectTheLeaningEdge(double degrees)
   VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(LeaningExit()), kMeshSize, part.part);
   if (built.built != S_OK)
     return "not built";
-  VyrHandle<CurveAngle> angle;
-  angle.Attach(new CurveAngle(degrees * std::numbers::pi / 180.0));
+  VyrHandle<VyrTestCurveAngle> angle;
+  angle.Attach(new VyrTestCurveAngle(degrees * std::numbers::pi / 180.0));
   built.base.topology.parameters = angle.Get();
   VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
   specifications->LoadParameters();

@@ -7,6 +7,7 @@
 #include "UndoScope.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMementoFactory.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelTopDomain.h"
@@ -21,6 +22,7 @@
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
+#include "VyrRawColl.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,36 @@ struct SheetSet
   VyrQelListOfTopologicalObject boundary;
   VyrQelListOfTopologicalObject internal;
   VyrQelListOfTopologicalObject none;
+};
+
+// Four faces round the point (20, 20) whose two middle sides meet along two micro-edges, from
+// (20, 20) to (20.5, 20) and on to (21, 20).
+VyrBody_var MicroEdgesSheet()
+{
+  return VyrBodyBuilder::PolygonSheets({
+      {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, 40.0, 0.0}, {0.0, 40.0, 0.0}},
+      {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {21.0, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, 40.0, 0.0}, {20.0, 40.0, 0.0}},
+      {{0.0, 0.0, 0.0}, {21.0, 0.0, 0.0}, {21.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
+      {{21.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {21.0, 20.0, 0.0}},
+  });
+}
+
+// The sheet built, its vertex between the micro-edges held by a constraint.
+struct MicroEdgesPart
+{
+  MicroEdgesPart()
+  {
+    if (FAILED(part.built))
+      return;
+    part.base.topology.SetAlgorithms(&part.algorithms);
+    // Faces that meet flat may be joined, as under the host's tangency angle.
+    part.Manager().GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
+    held = VertexAt(part.Manager(), 20.5, 20.0);
+    if (held)
+      held->SetFlag(VyrQelTopStatus::Constraint);
+  }
+  VyrTestBuiltTopology part{MicroEdgesSheet(), kMeshSize};
+  VyrQelTopVertex* held = nullptr;
 };
 
 // The active pieces of an edge, and whether the edge is still wholly covered by them.
@@ -179,23 +211,13 @@ TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
 // again on every iteration; the stretch then parts no two domains, and undo gives the start back.
 TEST(FilletGrouping, AMicroEdgeWhoseVertexCannotGoIsGroupedAroundIt)
 {
-  VyrTestBuiltTopology part(
-      VyrBodyBuilder::PolygonSheets({
-          {{0.0, 20.0, 0.0}, {20.0, 20.0, 0.0}, {20.0, 40.0, 0.0}, {0.0, 40.0, 0.0}},
-          {{20.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {21.0, 20.0, 0.0}, {40.0, 20.0, 0.0}, {40.0, 40.0, 0.0}, {20.0, 40.0, 0.0}},
-          {{0.0, 0.0, 0.0}, {21.0, 0.0, 0.0}, {21.0, 20.0, 0.0}, {20.5, 20.0, 0.0}, {20.0, 20.0, 0.0}, {0.0, 20.0, 0.0}},
-          {{21.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {40.0, 20.0, 0.0}, {21.0, 20.0, 0.0}},
-      }),
-      kMeshSize);
+  MicroEdgesPart sheet;
+  VyrTestBuiltTopology& part = sheet.part;
   ASSERT_EQ(part.built, S_OK);
-  part.base.topology.SetAlgorithms(&part.algorithms);
   VyrQelTopManager& manager = part.Manager();
-  // Faces that meet flat may be joined, as under the host's tangency angle.
-  manager.GetMeshSpecs()->SetDebugAngleBetweenFaces(10.0);
-  VyrQelTopVertex* held = VertexAt(manager, 20.5, 20.0);
+  VyrQelTopVertex* held = sheet.held;
   ASSERT_NE(held, nullptr);
   ASSERT_EQ(held->GetDegree(0), 2);
-  held->SetFlag(VyrQelTopStatus::Constraint);
   std::vector<VyrQelTopEdge*> halves;
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
   {
@@ -233,6 +255,48 @@ TEST(FilletGrouping, AMicroEdgeWhoseVertexCannotGoIsGroupedAroundIt)
   ExpectTopologySound(manager);
   EXPECT_TRUE(Take(manager) == before);
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), 4);
+}
+
+// The same sheet with an edge laid from the held vertex down into the face below, ending free: the
+// micro-edge search meets it beside the micro-edges, lying in one domain with a free end, and the
+// grouping takes it away; the micro-edges are then grouped as without it.
+TEST(FilletGrouping, ADanglingEdgeBesideAMicroEdgeIsTakenAway)
+{
+  MicroEdgesPart sheet;
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built) && sheet.held);
+  VyrQelTopManager& manager = sheet.part.Manager();
+  VyrQelTopDomain* below = nullptr;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    VyrMathBox box;
+    if (domain->IsActive() && SUCCEEDED(domain->Get3DBoundingBox(box, 0.0)) && box.GetHigh()[1] < 20.5 &&
+        box.GetLow()[0] < 1.0)
+      below = domain;
+  }
+  ASSERT_NE(below, nullptr);
+  const double end[3] = {20.5, 10.0, 0.0};
+  VyrQelTopVertex* inside = nullptr;
+  VyrQelTopDomain* holding = nullptr;
+  ASSERT_EQ(sheet.part.modifier->CreateVertexOnFace(below, end, inside, holding), S_OK);
+  VyrRawColl<double> straight;
+  VyrQelListOfTopologicalObject laid(1);
+  ASSERT_EQ(sheet.part.modifier->CreateEdgesFromVertices(sheet.held, inside, holding, straight, -1.0, laid, nullptr),
+            S_OK);
+  ASSERT_EQ(laid.Size(), 1);
+  auto* dangling = static_cast<VyrQelTopEdge*>(laid.GetAt(0));
+  ASSERT_TRUE(dangling->IsActive());
+  ASSERT_EQ(sheet.held->GetDegree(0), 3);
+  ExpectTopologySound(manager);
+
+  const SheetSet set(manager);
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&sheet.part.algorithms), S_OK);
+  ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+  EXPECT_EQ(grouping.Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(dangling->IsActive());
+  EXPECT_TRUE(sheet.held->IsActive());
+  EXPECT_LT(sheet.part.Active(VyrQelTopologicalDimension::Domain), 4);
 }
 
 TEST(FilletGrouping, RefusesAMissingLayerOrAnEmptyList)
@@ -508,3 +572,4 @@ TEST(FilletGrouping, ABendCutAcrossByMicroEdgesIsGroupedIntoFewerDomains)
   EXPECT_EQ(restored, before);
   EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
 }
+

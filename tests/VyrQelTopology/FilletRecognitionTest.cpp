@@ -385,6 +385,16 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
       }
       EXPECT_EQ(faces1.GetAt(0) == faces2.GetAt(0), outer == 0);  // one face across the bend
     }
+    // Its one bend gives its ranges: radius 6, and as width the chord across the bend's turn.
+    double least = 0.0;
+    double most = 0.0;
+    propagation->GetRadii(least, most);
+    EXPECT_NEAR(least, 6.0, 0.06);
+    EXPECT_NEAR(most, 6.0, 0.06);
+    const double turn = 90.0 - std::atan(8.0 / 55.0) * 180.0 / kPi;
+    propagation->GetWidth(least, most);
+    EXPECT_NEAR(least, 12.0 * std::sin(turn * kPi / 360.0), 0.01);
+    EXPECT_NEAR(most, 12.0 * std::sin(turn * kPi / 360.0), 0.01);
     // Locking and unlocking the main sides comes back to the start.
     EXPECT_EQ(propagation->LockUnlockSides(1), S_OK);
     EXPECT_EQ(propagation->LockUnlockSides(0), S_OK);

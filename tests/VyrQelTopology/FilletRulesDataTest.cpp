@@ -747,6 +747,12 @@ TEST(FilletRulesData, TheSamplesOfABendPrintAndDrawWhatTheyMeasured)
     EXPECT_NE(all.find(dump), std::string::npos);
     const std::string last = "********** End dump of VyrQelTopFilletRulesDataManager **********\n";
     EXPECT_EQ(all.compare(all.size() - last.size(), last.size(), last), 0);
+    // The configuration alone: the same shape and side lines between lines of its own.
+    const std::string sides = all.substr(all.find("Identified shape : "),
+                                         all.find("Min. mesh size : ") - all.find("Identified shape : "));
+    EXPECT_EQ(VyrTestPrinted([&] { manager.DumpConfiguration(); }),
+              "\n********** Begin dump of configuration **********\n" + sides +
+                  "********** End dump of configurtion **********\n\n");
 
     // Every record at once, with the visualisation status as mask and the side abscissas as labels.
     visu.texts.clear();

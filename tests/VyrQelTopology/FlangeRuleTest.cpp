@@ -16,6 +16,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
+#include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,68 @@ TEST(FlangeRule, ExecuteRegistersOneFeaturePerStripOfTheBuiltChannel)
     EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 2);
   }
   part.topology->SetRulesSet(nullptr);
+}
+
+// A strip cut off the channel's web by an edge across it, ten wide along the web's free side: its
+// face is the web's, which it shares with the rest of the web, so its flatness is sampled along its
+// edges; every sample is flat and it is a flange.
+TEST(FlangeRule, AStripCutOffAFaceIsSampledAlongItsEdgesAndIsAFlangeWhenFlat)
+{
+  VyrTestBuiltTopology built(Channel(), /*meshSize=*/2.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  // The web's two shared sides, in z = 0 along x, cut at x = 10.
+  const auto sharedSide = [&manager](double y) -> VyrQelTopEdge* {
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2 && std::abs(edge->GetLengthOnTess() - kWeb) < 1e-6)
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        double a[3];
+        double b[3];
+        start->GetCurrentCoor(a);
+        end->GetCurrentCoor(b);
+        if (std::abs(a[1] - y) < 1e-6 && std::abs(b[1] - y) < 1e-6)
+          return edge;
+      }
+    return nullptr;
+  };
+  VyrQelTopVertex* cuts[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopEdge* side = sharedSide(k == 0 ? 0.0 : kWeb);
+    ASSERT_NE(side, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    side->GetCurrentVertices(start, end);
+    double xyz[3];
+    start->GetCurrentCoor(xyz);
+    const double t = xyz[0] < 1.0 ? 0.1 : 0.9;
+    VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+    int kind = 0;
+    ASSERT_GE(built.modifier->CutEdgeOrBetter(side, t, 1e-3, cuts[k], pieces[0], pieces[1], kind), 0);
+    ASSERT_NE(cuts[k], nullptr);
+  }
+  VyrQelListOfTopologicalObject created(1);
+  VyrRawColl<double> through;
+  for (double value : {10.0, 50.0, 0.0})
+    through.Append(value);
+  ASSERT_EQ(built.modifier->CreateEdgesFromVertices(cuts[0], cuts[1], nullptr, through, -1.0, created, nullptr), S_OK);
+  ExpectTopologySound(manager);
+  // The strip's domain: the active one whose free side is the web's at x = 0.
+  VyrQelTopEdge* freeSide = ActiveEdgeBetween(manager, 0.0, 0.0, 0.0, kWeb);  // the only one in x = 0 along y
+  ASSERT_NE(freeSide, nullptr);
+  VyrQelListOfTopologicalObject domains(1);
+  freeSide->GetConnected(VyrQelTopologicalDimension::Domain, domains, 1, 0);
+  ASSERT_EQ(domains.Size(), 1);
+  auto* strip = static_cast<VyrQelTopDomain*>(domains.GetAt(0));
+  ASSERT_FALSE(strip->IsFacesEquivalent(0));
+
+  FlangeRule flanges;
+  ASSERT_NE(flanges.rule, nullptr);
+  unsigned char flag = 0;
+  EXPECT_EQ(flanges.rule->IsFlangeShape(&built.algorithms, strip, flag), S_OK);
+  EXPECT_EQ(flag, 1);
 }

@@ -259,3 +259,44 @@ TEST(GroupingDiagnostics, TheQualitiesOfDomainsAndOfTheirSimulatedUnionsAreDrawn
   ASSERT_EQ(grouping.PostProcess(), S_OK);
   ExpectTopologySound(plate.Manager());
 }
+
+// A locked object is drawn as the word "Locked" at the middle of its box, and numbered vertices as
+// their numbers at their points: given numbers, or their ranks from 0 without them. Without a
+// visualisation nothing is drawn.
+TEST(GroupingDiagnostics, ALockedObjectAndNumberedVerticesAreDrawnAsTexts)
+{
+  Strips plate;
+  ASSERT_EQ(plate.built, S_OK);
+  VyrTestRecordingVisu visu;
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  grouping.SetBag(&visu);
+  VyrQelTopEdge* edge = ActiveEdgeBetween(plate.Manager(), 20.0, 0.0, 20.0, kHeight);
+  ASSERT_NE(edge, nullptr);
+  grouping.VisualizeLock(edge, VyrIQelTopologyVisuDebug::Red);
+  ASSERT_EQ(visu.texts.size(), 1U);
+  EXPECT_EQ(visu.texts[0].text, "Locked");
+  EXPECT_EQ(visu.texts[0].colour, VyrIQelTopologyVisuDebug::Red);
+  EXPECT_NEAR(visu.texts[0].at[0], 20.0, 1e-6);
+  EXPECT_NEAR(visu.texts[0].at[1], 0.5 * kHeight, 1e-6);
+  grouping.VisualizeLock(nullptr, VyrIQelTopologyVisuDebug::Red);
+  EXPECT_EQ(visu.texts.size(), 1U);
+
+  visu.texts.clear();
+  const double points[6] = {1.0, 2.0, 0.0, 3.0, 4.0, 0.0};
+  const int numbers[2] = {7, 12};
+  VyrQelTopGrouping::VisualizeVertices(&plate.Manager(), 2, numbers, points, VyrIQelTopologyVisuDebug::Green);
+  EXPECT_TRUE(visu.texts.empty());  // the manager's topology hands out no visualisation yet
+  plate.base.topology.visu = &visu;
+  VyrQelTopGrouping::VisualizeVertices(&plate.Manager(), 2, numbers, points, VyrIQelTopologyVisuDebug::Green);
+  VyrQelTopGrouping::VisualizeVertices(&plate.Manager(), 2, nullptr, points, VyrIQelTopologyVisuDebug::Green);
+  VyrQelTopGrouping::VisualizeVertices(&plate.Manager(), 2, numbers, nullptr, VyrIQelTopologyVisuDebug::Green);
+  plate.base.topology.visu = nullptr;
+  ASSERT_EQ(visu.texts.size(), 4U);
+  const char* expected[4] = {"7  ", "12 ", "0  ", "1  "};
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(visu.texts[i].text, expected[i]);
+    EXPECT_EQ(visu.texts[i].at[0], points[3 * (i % 2)]);
+    EXPECT_EQ(visu.texts[i].at[1], points[3 * (i % 2) + 1]);
+  }
+}

@@ -5,11 +5,17 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopMath.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace
 {
@@ -71,6 +77,35 @@ TEST(GroupingLocks, CurvatureRatioAcrossAnEdge)
     EXPECT_NEAR(largest, 100.0 * meshSize, 1e-6);
     EXPECT_FALSE(inverted);
   }
+  // The two criteria of the locks together: the bend is tangent to the legs, and its ratio is the one
+  // above, from the radius cap of 100 mesh sizes; a box's edges are square; no edge has neither.
+  for (VyrQelTopEdge* edge : bracket.InnerEdges())
+  {
+    double angle = 0.0;
+    double ratio = 0.0;
+    bool inverted = true;
+    VyrQelTopGroupingServices::ComputeEdgeLockCriteria(edge, meshSize, &angle, &ratio, &inverted, 1);
+    EXPECT_NEAR(angle, 0.0, 1.0);
+    EXPECT_NEAR(ratio, 5.0 / (100.0 * meshSize), 1e-3);
+    EXPECT_FALSE(inverted);
+  }
+  VyrTestDomainsOf box(VyrTestBodies::Box(), meshSize);
+  ASSERT_TRUE(box.built);
+  ASSERT_FALSE(box.InnerEdges().empty());
+  for (VyrQelTopEdge* edge : box.InnerEdges())
+  {
+    double angle = 0.0;
+    VyrQelTopGroupingServices::ComputeEdgeLockCriteria(edge, meshSize, &angle, nullptr, nullptr, 0);
+    EXPECT_NEAR(angle, 90.0, 1e-4);
+  }
+  double angle = 0.0;
+  double ratio = 0.0;
+  bool inverted = true;
+  VyrQelTopGroupingServices::ComputeEdgeLockCriteria(nullptr, meshSize, &angle, &ratio, &inverted, 1);
+  EXPECT_EQ(angle, -1.0);
+  EXPECT_EQ(ratio, -1.0);
+  EXPECT_FALSE(inverted);
+
   // A free edge has one use and no ratio.
   for (VyrQelTopEdge* edge = bracket.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
     if (edge->GetNumberOfEdgeUse() == 1)
@@ -196,4 +231,53 @@ TEST(GroupingLocks, TheRidgeOfARoofOnTheAxisIsAxial)
   for (VyrQelTopEdge* edge : plate.InnerEdges())
     EXPECT_EQ(VyrQelTopGrouping::IsAxial(edge, meshSize), 0);
   EXPECT_EQ(VyrQelTopGrouping::IsAxial(nullptr, meshSize), 0);
+}
+
+// The distance at which a normal is taken across the L-bracket's bend edges: on the bend's side
+// (radius 5), 1.2 times the chord that the radius spans at half the angle, unless the radius must be
+// held to size / (2 cos(angle / 2)) or the size is less; on the flat leg's side, the size. The edge
+// takes the larger of its two sides; a free edge has one side and no distance.
+TEST(GroupingLocks, TheDistanceToTakeANormalAcrossAnEdgeFollowsTheRadiusOnEitherSide)
+{
+  VyrTestDomainsOf bracket(VyrTestBodies::LBracket(), 5.0);
+  ASSERT_TRUE(bracket.built);
+  ASSERT_FALSE(bracket.InnerEdges().empty());
+  for (VyrQelTopEdge* edge : bracket.InnerEdges())
+  {
+    VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+    std::vector<double> atZero;
+    std::vector<double> atRight;
+    std::vector<double> heldSmall;
+    while (const VyrQelTopEdgeUse* use = uses.Next())
+    {
+      double distance = 0.0;
+      ASSERT_EQ(VyrQelTopMath::GetDistToComputeNormalTol(use, 20.0, 0.0, distance), S_OK);
+      atZero.push_back(distance);
+      ASSERT_EQ(VyrQelTopMath::GetDistToComputeNormalTol(use, 20.0, 90.0, distance), S_OK);
+      atRight.push_back(distance);
+      ASSERT_EQ(VyrQelTopMath::GetDistToComputeNormalTol(use, 4.0, 0.0, distance), S_OK);
+      heldSmall.push_back(distance);
+    }
+    ASSERT_EQ(atZero.size(), 2u);
+    std::sort(atZero.begin(), atZero.end());
+    std::sort(atRight.begin(), atRight.end());
+    EXPECT_NEAR(atZero[0], 1.2 * 2.0 * 5.0, 0.3);  // the bend
+    EXPECT_NEAR(atZero[1], 20.0, 1e-9);            // the leg
+    EXPECT_NEAR(atRight[0], 1.2 * 2.0 * 5.0 * std::cos(std::numbers::pi / 4.0), 0.3);
+    EXPECT_NEAR(atRight[1], 20.0, 1e-9);
+    for (double held : heldSmall)
+      EXPECT_NEAR(held, 4.0, 1e-9);  // 1.2 × 2 × 2 above the size
+    double distance = 0.0;
+    ASSERT_EQ(VyrQelTopMath::GetEdgeDistToComputeNormal(edge, 20.0, 0.0, distance), S_OK);
+    EXPECT_NEAR(distance, 20.0, 1e-9);
+  }
+  double distance = 0.0;
+  EXPECT_EQ(VyrQelTopMath::GetDistToComputeNormalTol(nullptr, 20.0, 0.0, distance), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopMath::GetEdgeDistToComputeNormal(nullptr, 20.0, 0.0, distance), E_INVALIDARG);
+  for (VyrQelTopEdge* edge = bracket.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+    {
+      EXPECT_EQ(VyrQelTopMath::GetEdgeDistToComputeNormal(edge, 20.0, 0.0, distance), E_FAIL);
+      break;
+    }
 }

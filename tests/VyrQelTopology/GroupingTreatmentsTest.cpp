@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInternalContour)
@@ -132,4 +134,97 @@ TEST(GroupingTreatments, TheCutsLeavingAHoleAreInactivatedWhenAWasherRuleCoversT
   VyrQelTopGrouping alone(nullptr);
   EXPECT_EQ(alone.InactivateEdgesLinkedToWashers(), E_FAIL);
   EXPECT_EQ(alone.InactivateEdgesNearWashers(), E_FAIL);
+}
+
+// A plate of four squares about (20, 20). A flat shared side goes when both its ends are junctions
+// of more than two edges: the two first sides do, the third no longer (its inner end is left with
+// two edges); a free side never does. From the centre, the walk along a side goes on straight
+// through the centre up to the next vertex that active edges still meet; a walk that must turn by
+// a right angle fails.
+TEST(GroupingTreatments, AFlatSideGoesBetweenJunctionsAndAWalkGoesOnStraight)
+{
+  const auto square = [](double x, double y) {
+    return std::vector<std::array<double, 3>>{{x, y, 0.0}, {x + 20.0, y, 0.0}, {x + 20.0, y + 20.0, 0.0}, {x, y + 20.0, 0.0}};
+  };
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({square(0, 0), square(20, 0), square(0, 20), square(20, 20)}),
+                             5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* down = ActiveEdgeBetween(manager, 20, 0, 20, 20);
+  VyrQelTopEdge* up = ActiveEdgeBetween(manager, 20, 20, 20, 40);
+  VyrQelTopEdge* left = ActiveEdgeBetween(manager, 0, 20, 20, 20);
+  VyrQelTopEdge* right = ActiveEdgeBetween(manager, 20, 20, 40, 20);
+  VyrQelTopEdge* free = ActiveEdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_TRUE(down && up && left && right && free);
+  VyrQelTopVertex* centre = VertexAt(manager, 20, 20);
+  VyrQelTopVertex* side = VertexAt(manager, 0, 20);
+  ASSERT_TRUE(centre && side);
+
+  VyrQelTopGrouping grouping(&plate.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  EXPECT_FALSE(grouping.InactivateFlatEdge(free));
+  EXPECT_FALSE(grouping.InactivateFlatEdge(nullptr));
+  EXPECT_TRUE(grouping.InactivateFlatEdge(down));
+  EXPECT_TRUE(grouping.InactivateFlatEdge(left));
+  EXPECT_FALSE(grouping.InactivateFlatEdge(right));
+  ExpectTopologySound(manager);
+  EXPECT_FALSE(down->IsActive() || left->IsActive());
+  EXPECT_TRUE(right->IsActive() && up->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  VyrQelListOfTopologicalObject followed(1);
+  EXPECT_EQ(grouping.FollowingEdges(down, centre, followed), 1);
+  ASSERT_EQ(followed.Size(), 1);
+  EXPECT_EQ(followed.GetAt(0), up);
+  followed.RemoveAll();
+  EXPECT_EQ(grouping.FollowingEdges(left, side, followed), 0);
+  EXPECT_EQ(grouping.FollowingEdges(nullptr, centre, followed), 0);
+  EXPECT_EQ(grouping.FollowingEdges(down, nullptr, followed), 0);
+}
+
+// The counts the grouping starts from are the sheet's active objects. A sheet bent about an axis
+// along y and cut across at y = 10: the arc where the two pieces of the bend meet runs round the
+// bend's radius of 5 on both its sides, so it is curved along under a limit of 10 and not over one
+// of 1; the straight line where two pieces of a leg meet is not, and a free side or a limit that is
+// not positive counts as curved.
+TEST(GroupingTreatments, TheStartingCountsAndTheSidesCurvedAlongBothUses)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 20.0, 5.0, 2), 2.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  int domains = 0, edges = 0, vertices = 0;
+  grouping.GetInitiallyActiveEntities(domains, edges, vertices);
+  EXPECT_EQ(domains, 6);
+  EXPECT_EQ(edges, sheet.Active(VyrQelTopologicalDimension::Edge));
+  EXPECT_EQ(vertices, sheet.Active(VyrQelTopologicalDimension::Vertex));
+
+  // The shared sides across the bands, at y = 10: two straight ones on the legs and the arc.
+  VyrQelTopEdge* arc = nullptr;
+  VyrQelTopEdge* straight = nullptr;
+  VyrQelTopEdge* free = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    double a[3];
+    double b[3];
+    start->GetCurrentCoor(a);
+    end->GetCurrentCoor(b);
+    if (edge->GetNumberOfEdgeUse() == 1)
+      free = edge;
+    else if (std::abs(a[1] - 10.0) < 1e-6 && std::abs(b[1] - 10.0) < 1e-6)
+      (std::abs(a[0] - b[0]) > 1e-6 && std::abs(a[2] - b[2]) > 1e-6 ? arc : straight) = edge;
+  }
+  ASSERT_TRUE(arc && straight && free);
+  EXPECT_EQ(grouping.IsParallelCurved(arc, 10.0), 1);
+  EXPECT_EQ(grouping.IsParallelCurved(arc, 1.0), 0);
+  EXPECT_EQ(grouping.IsParallelCurved(arc, 0.0), 1);
+  EXPECT_EQ(grouping.IsParallelCurved(straight, 10.0), 0);
+  EXPECT_EQ(grouping.IsParallelCurved(free, 1.0), 1);
+  EXPECT_EQ(grouping.IsParallelCurved(nullptr, 1.0), 1);
 }

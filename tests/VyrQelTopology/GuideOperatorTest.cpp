@@ -639,4 +639,15 @@ TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
       }
     }
   }
+
+  // Through the modifier on another topology of the same plate: the same two projections, handed
+  // out in the wire's order.
+  VyrTestBuiltTopology again(plate.base.body, 5.0);
+  ASSERT_EQ(again.built, S_OK);
+  VyrQelArrayOfPtr handed;
+  ASSERT_EQ(again.modifier->CreateExternalEdgesFromBoundaries(1, 1e20, 1, construct, wire, handed), S_OK);
+  ExpectTopologySound(again.Manager());
+  ASSERT_EQ(handed.Size(), 2);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(static_cast<VyrQelTopProjectCurve*>(handed[k + 1])->GetVyrEdge(), cells[k]) << k;
 }

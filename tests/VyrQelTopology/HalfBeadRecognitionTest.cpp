@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -204,4 +206,45 @@ TEST(HalfBeads, ABeadRuleGivesTheHalfBeadItsDomainAndAVertexAtEachToe)
   EXPECT_NEAR(width[1], 2.0 * kFoot, 0.02 * kFoot);
   EXPECT_NEAR(height[1], kHeight, 0.02 * kHeight);
   ExpectTopologySound(manager);
+}
+
+// The half-bead prints its measures between its own lines; the bead rules of the rule set are its
+// rules, and a rule's selection holds it when it selects half-beads, not when it selects beads.
+TEST(HalfBeads, TheHalfBeadPrintsItsMeasuresAndOnlyAHalfBeadSelectionHoldsIt)
+{
+  PanelWithHalfBead panel(60.0, 5.0);
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  VyrQelTopFeature* halfBead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeHalfBead);
+  ASSERT_NE(halfBead, nullptr);
+
+  const std::string dump = VyrTestPrinted([&] { halfBead->Dump(); });
+  const std::string head = " \n******* Dump HalfBead = " + std::to_string(halfBead->GetTag()) + "  ***********\n";
+  EXPECT_EQ(dump.rfind(head, 0), 0u) << dump;
+  double printed[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_TRUE(PrintedMeasures(dump, printed)) << dump;
+  EXPECT_NEAR(printed[3], 2.0 * kFoot, 0.02 * kFoot);
+  EXPECT_NEAR(printed[5], kHeight, 0.02 * kHeight);
+  const std::string tail = " ****** Fin Dump HalfBead  ********\n";
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.compare(dump.size() - tail.size(), tail.size(), tail), 0) << dump;
+
+  VyrQelList<VyrIQelRule> rules;
+  EXPECT_TRUE(FAILED(halfBead->GetRules(rules)));  // the part has no rule set
+  EXPECT_EQ(rules.Size(), 0);
+  EXPECT_EQ(halfBead->IsInScope(rules), 0);
+
+  for (const VyrQelGeometricFeatureShape shape : {VyrQelShapeHalfBead, VyrQelShapeBead})
+  {
+    SCOPED_TRACE(shape);
+    VyrQelRulesSet_var set;
+    set.Attach(new VyrQelRulesSet);
+    AddBeadRule(*set, shape);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(panel.part.topology->SetRulesSet(set.Get()), S_OK);
+    ASSERT_EQ(halfBead->GetRules(rules), S_OK);
+    EXPECT_EQ(rules.Size(), 1);
+    EXPECT_EQ(halfBead->IsInScope(rules), shape == VyrQelShapeHalfBead ? 1 : 0);
+    panel.part.topology->SetRulesSet(nullptr);
+  }
 }

@@ -123,19 +123,20 @@ TEST(HoleShapes, EachHoleIsClassifiedWithItsMeasures)
     double length;  // the hole's extents, longest first
     double width;
     double shapeFactor;  // 4 pi area / perimeter^2 of the exact outline
+    double curvedSide;   // the length of each curved side, all alike
   };
   const double slotArea = 30.0 * 10.0 + pi * 25.0;
   const double slotPerimeter = 60.0 + 10.0 * pi;
   const double roundedArea = 800.0 - (4.0 - pi) * 9.0;
   const double roundedPerimeter = 120.0 - 8.0 * 3.0 + 6.0 * pi;
   const Case cases[] = {
-      {"round hole of diameter 20", RoundHole, Properties::HoleShapeCircular, 0, 1, 20.0, 20.0, 1.0},
+      {"round hole of diameter 20", RoundHole, Properties::HoleShapeCircular, 0, 1, 20.0, 20.0, 1.0, 20.0 * pi},
       {"rectangular hole 40 x 20", RectangularHole, Properties::HoleShapeRectangular, 4, 0, 40.0, 20.0,
-       4.0 * pi * 800.0 / (120.0 * 120.0)},
+       4.0 * pi * 800.0 / (120.0 * 120.0), 0.0},
       {"rectangular hole with rounded corners", RoundedRectangularHole, Properties::HoleShapeRectangular, 4, 4, 40.0,
-       20.0, 4.0 * pi * roundedArea / (roundedPerimeter * roundedPerimeter)},
+       20.0, 4.0 * pi * roundedArea / (roundedPerimeter * roundedPerimeter), 1.5 * pi},
       {"slot 40 x 10", Slot, Properties::HoleShapeOblong, 2, 2, 40.0, 10.0,
-       4.0 * pi * slotArea / (slotPerimeter * slotPerimeter)},
+       4.0 * pi * slotArea / (slotPerimeter * slotPerimeter), 5.0 * pi},
   };
   for (const Case& test : cases)
   {
@@ -184,6 +185,14 @@ TEST(HoleShapes, EachHoleIsClassifiedWithItsMeasures)
     {
       EXPECT_NEAR(oblongLength, 40.0, 0.2);
       EXPECT_NEAR(oblongWidth, 10.0, 0.2);
+    }
+    if (test.curvedSides > 0)
+    {
+      double shortest = -1.0;
+      double longest = -1.0;
+      properties->GetCurvedSideLengths(shortest, longest);
+      EXPECT_NEAR(shortest, test.curvedSide, 0.01 * test.curvedSide);
+      EXPECT_NEAR(longest, test.curvedSide, 0.01 * test.curvedSide);
     }
     // The sides cover the contour: their lengths add up to its perimeter.
     EXPECT_NEAR(properties->GetTotalLineLength() + properties->GetTotalCurvedLength(), properties->GetPerimeter(),

@@ -7,6 +7,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperDeleteFaces.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
@@ -302,8 +303,11 @@ TEST_F(LoadedSolid, TheEdgeTestsFollowTheStepStatusAndComponent)
   ASSERT_NE(end, nullptr);
   end->SetFlag(VyrQelTopStatus::Unconstraint);
   EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsInactivable(edge));
+  // The modifier's geometric test of an edge is the same quick test.
+  EXPECT_EQ(VyrQelTopModifier::IsGeometricallyInactivable(edge), 1);
   box.manager->SetStep(VyrQelStepTopologyComputed);
   EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsInactivable(edge));
+  EXPECT_EQ(VyrQelTopModifier::IsGeometricallyInactivable(edge), 0);
   EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsInactivable(nullptr));
 }
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -167,18 +168,30 @@ inline void AddSuppressionRule(VyrQelRulesSet& rules, const char* lateType, int 
   rule->Release();
 }
 
-// A bead meshing rule, switched on, whose selection takes every bead; the rule set holds it.
-inline void AddBeadRule(VyrQelRulesSet& rules)
+// A bead meshing rule, switched on, whose selection takes every feature of the shape (beads unless
+// said otherwise); the rule set holds it.
+inline void AddBeadRule(VyrQelRulesSet& rules, VyrQelGeometricFeatureShape shape = VyrQelShapeBead)
 {
   VyrIQelRule* rule = nullptr;
   ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
   rule->SetActivity(1);
   VyrQelFeatureSelection_var selection;
   selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(VyrQelShapeBead);
+  selection->SetType(shape);
   rule->SetSelection(selection.Get());
   rules.AddRule(rule);
   rule->Release();
+}
+
+// The measures on the measure line of a bead's, half-bead's or dart's print: length, width and height,
+// each least then greatest; false when the print has no such line.
+inline bool PrintedMeasures(const std::string& dump, double (&measures)[6])
+{
+  const std::size_t at = dump.find(" LengthMin=");
+  return at != std::string::npos &&
+         std::sscanf(dump.c_str() + at,
+                     " LengthMin=%lf, lengthMax=%lf , widthMin=%lf, widthMax=%lf, heightMin=%lf, heightMax=%lf ",
+                     &measures[0], &measures[1], &measures[2], &measures[3], &measures[4], &measures[5]) == 6;
 }
 
 // A range of a rule's selection: whether each bound is set, and the bounds.

@@ -2,6 +2,7 @@
 // an edit that leaves no micro edge and the same surface, and each vertex pair is tried 11 times.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
@@ -48,7 +49,7 @@ struct Configuration
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
-// meeting a straight chain, a piece of a straight side, a split side meeting a junction (also when
+// meeting a straight chain or a junction, a piece of a straight side, a split side meeting a junction (also when
 // that side was merged from two edges, so that inactive edges still meet the micro edge's end), a
 // notch between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
 TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
@@ -61,6 +62,15 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
        {0, 10, 20, 10},
        {-1, 0},
        {1, 2},
+       {20, 10, 20.1, 10}},
+      {"dangling end at a junction",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {20.1, 20, 0}, {0, 20, 0}},
+        {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}},
+       800.0,
+       {0, 10, 20, 10},
+       {-1, 0},
+       {1, 3},
        {20, 10, 20.1, 10}},
       {"piece of a straight side",
        {{{0, 0, 0}, {20, 0, 0}, {20.1, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
@@ -384,6 +394,56 @@ TEST(MicroEdgePasses, AMicroEdgeBetweenTwoJunctionsShiftsAlongTheSideItCuts)
     EXPECT_EQ(printed.find("New treatment for micro-edge:" + std::to_string(tag)) != std::string::npos, ratio > 0.5)
         << printed;
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A micro edge on the side two faces share, beside a square apart: the pass resolves it when only the
+// square is left out of the simplification, and leaves it when both faces that share it are left out.
+// With one of them left out it still leaves a sound topology and the same surface.
+TEST(MicroEdgePasses, AMicroEdgeWhoseDomainsAreAllLeftOutIsNoCandidate)
+{
+  const std::vector<Polygon> faces = {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+                                      {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}},
+                                      {{50, 0, 0}, {60, 0, 0}, {60, 10, 0}, {50, 10, 0}}};
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 2>> leftOut;  // a point inside each face left out
+    int microEdgesAfter;          // -1: not counted
+  };
+  const Case cases[] = {{"the square left out", {{55.0, 5.0}}, 0},
+                        {"both faces of the micro edge left out", {{10.0, 5.0}, {30.0, 15.0}}, 1},
+                        {"one face of the micro edge left out", {{10.0, 5.0}}, -1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+    const double area = ActiveDomainsArea(manager);
+    VyrQelListOfTopologicalObject leftOut(1);
+    for (const auto& [x, y] : c.leftOut)
+      for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      {
+        VyrMathBox box;
+        domain->Get3DBoundingBox(box, 0.0);
+        if (domain->IsActive() && box.GetLow()[0] < x && x < box.GetHigh()[0] && box.GetLow()[1] < y &&
+            y < box.GetHigh()[1])
+          leftOut.Append(domain);
+      }
+    ASSERT_EQ(leftOut.Size(), static_cast<int>(c.leftOut.size()));
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(&leftOut), S_OK);
+    EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+    if (c.microEdgesAfter >= 0)
+    {
+      EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), c.microEdgesAfter);
+    }
     EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
     ExpectTopologySound(manager);
   }

@@ -250,3 +250,32 @@ TEST(ModifierEdgeChains, AnEdgeHangingFromTheBorderIsSwitchedOffAndTheBorderStay
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
 }
+
+// A lens of two arcs between the same two tips, neither with an inner vertex: they merge at once
+// into one edge between the tips, and the lens between them goes, leaving that edge in no domain.
+TEST(ModifierEdgeChains, TwoEdgesWithoutInnerVerticesMergeAtOnce)
+{
+  VyrTestBuiltTopology lens(VyrBodyBuilder::Lens(40.0, 2.0), 5.0);
+  ASSERT_EQ(lens.built, S_OK);
+  lens.base.topology.SetAlgorithms(&lens.algorithms);
+  VyrQelTopManager& manager = lens.Manager();
+  std::vector<VyrQelTopEdge*> arcs;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive())
+      arcs.push_back(edge);
+  ASSERT_EQ(arcs.size(), 2u);
+  ASSERT_EQ(lens.Active(VyrQelTopologicalDimension::Domain), 1);
+  const VyrQelTopVertex* tips[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 40.0, 0.0)};
+  ASSERT_TRUE(tips[0] && tips[1]);
+
+  std::int16_t status = -1;
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(lens.modifier->MergeEdgeOrBetter(arcs[0], arcs[1], 0, nullptr, status, merged), S_OK);
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(merged, nullptr);
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  merged->GetCurrentVertices(ends[0], ends[1]);
+  EXPECT_TRUE((ends[0] == tips[0] && ends[1] == tips[1]) || (ends[0] == tips[1] && ends[1] == tips[0]));
+  EXPECT_EQ(lens.Active(VyrQelTopologicalDimension::Domain), 0);
+  ExpectTopologySound(manager);
+}

@@ -6,9 +6,12 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -60,4 +63,32 @@ TEST(ModifierInactivation, MergesTheDomainsOnBothSidesAndOptionallyTheEndVertice
     EXPECT_EQ(plate.modifier->InactivateEdge(edge, merged, extremities, 1, nullptr), S_FALSE);
     EXPECT_EQ(merged, nullptr);
   }
+}
+
+// Two squares under a long face: once both sides under the long face go, the side between the two
+// squares is left hanging from the bottom, its upper end on no other edge: one isolated edge, which a
+// report also tells the developer log. Before, none.
+TEST(ModifierInactivation, AnEdgeLeftHangingIsCountedAsIsolated)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}},
+                                                            {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}},
+                                                            {{0, 20, 0}, {20, 20, 0}, {40, 20, 0}, {40, 40, 0}, {0, 40, 0}}}),
+                             5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  EXPECT_EQ(plate.algorithms.CheckForIsolatedEdges(0), 0);
+  VyrQelTopEdge* hanging = ActiveEdgeBetween(manager, 20, 0, 20, 20);
+  ASSERT_NE(hanging, nullptr);
+  for (const auto& [x0, x1] : {std::pair{0.0, 20.0}, std::pair{20.0, 40.0}})
+  {
+    VyrQelTopEdge* under = ActiveEdgeBetween(manager, x0, 20, x1, 20);
+    ASSERT_NE(under, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(under, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_TRUE(hanging->IsActive());
+  EXPECT_EQ(plate.algorithms.CheckForIsolatedEdges(0), 1);
+  VyrTestDevLogCapture log;
+  EXPECT_EQ(plate.algorithms.CheckForIsolatedEdges(1), 1);
+  EXPECT_TRUE(log.Holds("Isolated edge(s) found"));
 }

@@ -2,20 +2,62 @@
 #include "VyrIQelTopOperator.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMarshal.h"
+#include "VyrObject.h"
+#include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperActivateHole.h"
+#include "VyrQelTopOperActivateVertex.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopOperComputeFeatures.h"
+#include "VyrQelTopOperCreateDomain.h"
+#include "VyrQelTopOperCreateEdgeBetween.h"
+#include "VyrQelTopOperCreateEdgeCoor.h"
+#include "VyrQelTopOperCreateEdgeExt.h"
+#include "VyrQelTopOperCreateEdgeSplit.h"
+#include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
+#include "VyrQelTopOperCreateExtEdgesFromGuide.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopOperCreateExternalEdge.h"
+#include "VyrQelTopOperCreateExternalVertex.h"
+#include "VyrQelTopOperCreateFilletPropagation.h"
+#include "VyrQelTopOperCreateFillets.h"
+#include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopOperCreateHoleContours.h"
+#include "VyrQelTopOperCreateRegion.h"
+#include "VyrQelTopOperCreateVertexExplicit.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperCutEdge.h"
+#include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperDeleteFaces.h"
+#include "VyrQelTopOperDeleteFillets.h"
+#include "VyrQelTopOperExplicitEdgeExternal.h"
+#include "VyrQelTopOperExplicitVertexExternal.h"
+#include "VyrQelTopOperFillHole.h"
+#include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTopOperInactivateInclusions.h"
+#include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopOperMergeEdge.h"
+#include "VyrQelTopOperMergeVertex.h"
+#include "VyrQelTopOperModifyDomainActivity.h"
+#include "VyrQelTopOperOrderComponents.h"
+#include "VyrQelTopOperReserveKey.h"
 #include "VyrQelTopOperSetSpecFlag.h"
 #include "VyrQelTopOperStep.h"
 #include "VyrQelTopOperStream.h"
-#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperUpdateGeomSupport.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
-#include "VyrObject.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -339,39 +381,90 @@ TEST(OperatorFrame, AFlagChangeOfSeveralBitsActsOnAnyOfThem)
   }
 }
 
-// A replay makes each operator from its number alone, by the late type that number names; a number
-// no operator registers makes none.
+// A replay makes each operator from its number alone, by the late type that number names: each of
+// the 43 operators is made from its own number and carries that number into its records, and every
+// other number makes none.
 TEST(OperatorFrame, EachOperatorIsMadeFromTheLateTypeOfItsNumber)
 {
   const struct
   {
     int number;
-    const char* className;  // empty: none
-  } cases[] = {{4, "VyrQelTopOperDeleteFaces"},
-               {27, "VyrQelTopOperReserveKey"},
-               {61, "VyrQelTopOperCreateEdgeBetween"},
-               {66, "VyrQelTopOperCreateExtEdgesFromGuide"},
-               {67, "VyrQelTopOperCreateExtEdgesFromBoundaries"},
-               {999, ""}};
-  for (const auto& c : cases)
-  {
+    const char* className;
+  } operators[] = {
+      {1, VyrQelTopOperatorLoad::ClassName()},
+      {3, VyrQelTopOperInactivateInclusions::ClassName()},
+      {4, VyrQelTopOperDeleteFaces::ClassName()},
+      {5, VyrQelTopOperCreateFillets::ClassName()},
+      {6, VyrQelTopOperDeleteFillets::ClassName()},
+      {7, VyrQelTopOperCreateFilletPropagation::ClassName()},
+      {10, VyrQelTopOperUpdateGeomSupport::ClassName()},
+      {12, VyrQelTopOperIdentify2DHoles::ClassName()},
+      {15, VyrQelTopOperComputeFeatures::ClassName()},
+      {16, VyrQelTopOperFillHole::ClassName()},
+      {20, VyrQelTopOperCreateDomain::ClassName()},
+      {23, VyrQelTopOperCreateHoleContours::ClassName()},
+      {25, VyrQelTopOperCreateEdgeSplit::ClassName()},
+      {26, VyrQelTopOperCreateEdgeExt::ClassName()},
+      {27, VyrQelTopOperReserveKey::ClassName()},
+      {28, VyrQelTopOperSetSpecFlag::ClassName()},
+      {30, VyrQelTopOperActivateVertex::ClassName()},
+      {31, VyrQelTopOperInactivateVertex::ClassName()},
+      {32, VyrQelTopOperActivateEdge::ClassName()},
+      {33, VyrQelTopOperInactivateEdge::ClassName()},
+      {34, VyrQelTopOperActivateHole::ClassName()},
+      {35, VyrQelTopOperInactivateHole::ClassName()},
+      {39, VyrQelTopOperCreateRegion::ClassName()},
+      {40, VyrQelTopOperCollapseEdge::ClassName()},
+      {45, VyrQelTopOperDeleteEdge::ClassName()},
+      {48, VyrQelTopOperModifyDomainActivity::ClassName()},
+      {50, VyrQelTopOperMergeEdge::ClassName()},
+      {51, VyrQelTopOperMergeVertex::ClassName()},
+      {52, VyrQelTopOperOrderComponents::ClassName()},
+      {60, VyrQelTopOperCutEdge::ClassName()},
+      {61, VyrQelTopOperCreateEdgeBetween::ClassName()},
+      {62, VyrQelTopOperCreateEdgeCoor::ClassName()},
+      {65, VyrQelTopOperCreateExtEdgesFromVyrEdge::ClassName()},
+      {66, VyrQelTopOperCreateExtEdgesFromGuide::ClassName()},
+      {67, VyrQelTopOperCreateExtEdgesFromBoundaries::ClassName()},
+      {82, VyrQelTopOperExplicitEdgeExternal::ClassName()},
+      {83, VyrQelTopOperCreateVertexExplicit::ClassName()},
+      {84, VyrQelTopOperCreateVertexOnFace::ClassName()},
+      {86, VyrQelTopOperExplicitVertexExternal::ClassName()},
+      {87, VyrQelTopOperCreateExternalEdge::ClassName()},
+      {88, VyrQelTopOperCreateExternalVertex::ClassName()},
+      {90, VyrQelTopOperCreateGeometricFeature::ClassName()},
+      {99, VyrQelTopOperStep::ClassName()},
+  };
+  ASSERT_EQ(std::size(operators), 43u);
+  const auto make = [](int number, VyrIQelTopOperator_var& oper) {
     char lateType[32];
-    std::snprintf(lateType, sizeof lateType, "VyrQelTopOperator%3.3d", c.number);
-    SCOPED_TRACE(lateType);
+    std::snprintf(lateType, sizeof lateType, "VyrQelTopOperator%3.3d", number);
     VyrBaseUnknown_var object;
     object.Attach(new VyrObject(lateType));
     void* found = nullptr;
     const HRESULT asked = object->QueryInterface(IID_VyrIQelTopOperator, &found);
-    VyrIQelTopOperator_var oper;
     oper.Attach(static_cast<VyrIQelTopOperator*>(found));
-    if (*c.className == '\0')
+    return asked;
+  };
+  std::size_t next = 0;
+  for (int number = 0; number < 1000; ++number)
+  {
+    SCOPED_TRACE(number);
+    VyrIQelTopOperator_var oper;
+    const HRESULT asked = make(number, oper);
+    if (next < std::size(operators) && operators[next].number == number)
     {
-      EXPECT_TRUE(FAILED(asked));
-      EXPECT_EQ(found, nullptr);
+      ASSERT_EQ(asked, S_OK);
+      ASSERT_NE(oper.operator->(), nullptr);
+      EXPECT_STREQ(oper->GetImpl()->IsA(), operators[next].className);
+      const auto* made = dynamic_cast<const VyrQelTopOperator*>(oper->GetImpl());
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->GetOperatorNumber(), static_cast<std::uint32_t>(number));
+      ++next;
       continue;
     }
-    ASSERT_EQ(asked, S_OK);
-    ASSERT_NE(found, nullptr);
-    EXPECT_STREQ(oper->GetImpl()->IsA(), c.className);
+    EXPECT_TRUE(FAILED(asked));
+    EXPECT_EQ(oper.operator->(), nullptr);
   }
+  EXPECT_EQ(next, std::size(operators));
 }

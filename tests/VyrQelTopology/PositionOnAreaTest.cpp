@@ -120,11 +120,25 @@ TEST(PositionOnArea, AStepTowardATargetFollowsTheSidesTangent)
       ASSERT_EQ(VyrQelTopPositionOnEdge(edge, 0.8 * length, nullptr).GetCoord(target), 0);
       EXPECT_EQ(mover.MoveClosest(target, 1e-9, nullptr, nullptr), 0);
       EXPECT_NEAR(mover.GetAbscissa(), 0.8 * length, 1e-6 * length);
+      // On the target now: on the planes through it across the plate, and under the plate's normal.
+      for (int axis = 0; axis < 2; ++axis)
+      {
+        double plane[4] = {0.0, 0.0, 0.0, -target[axis]};
+        plane[axis] = 1.0;
+        EXPECT_NEAR(mover.CompareToPlane(plane), 0.0, 1e-6 * length);
+      }
+      const double above[4] = {0.0, 0.0, 1.0, -1.0};
+      EXPECT_NEAR(mover.CompareToPlane(above), -1.0, 1e-9);
+      double normal[3];
+      ASSERT_EQ(mover.GetNormal(normal), S_OK);
+      EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
       ++tried;
     }
   }
   EXPECT_GE(tried, 2);
   EXPECT_EQ(VyrQelTopPositionOnArea(nullptr, 0.0, nullptr, 0).MoveClosest(nullptr, 1e-9, nullptr, nullptr), -1);
+  double normal[3];
+  EXPECT_EQ(VyrQelTopPositionOnArea(nullptr, 0.0, nullptr, 0).GetNormal(normal), E_FAIL);
   ExpectTopologySound(plate.Manager());
 }
 

@@ -262,6 +262,12 @@ TEST(PositionUpdates, TheParamSlotHoldsOneValueOfOneKind)
   position.SetParamAsInt(7);
   EXPECT_EQ(position.GetParamAsInt(), 7);
   EXPECT_DOUBLE_EQ(position.GetParamAsDouble(), 0.0);
+  EXPECT_EQ(position.GetParamAsPtr(), nullptr);
+  int held = 0;
+  position.SetParamAsPtr(&held);
+  EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::PointerParam);
+  EXPECT_EQ(position.GetParamAsPtr(), &held);
+  EXPECT_EQ(position.GetParamAsInt(), 0);
   position.ClearParam();
   EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::NoParam);
   position.SetFixed(0x4 | 0x1);

@@ -16,13 +16,17 @@
 #include "VyrIQelRule.h"
 #include "VyrMathBox.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopSkin.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
 #include "VyrTestPrinted.h"
+#include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +198,58 @@ TEST(RibFillets, TheRuleGivesTheStreamedRibDomainItsFeature)
     rule->Release();
     part.topology->SetRulesSet(nullptr);
   }
+}
+
+// A bi-tangent rib fillet over the three strips of a bend: the rib fillets' processing makes their
+// domains as a fillet's, its outline kept: every edge of the bend's boundary ends active and
+// constrained (none was before), and the strips no longer stand as three domains.
+TEST(RibFillets, TheDomainsOfABiTangentRibKeepItsOutlineConstrained)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::BentSheetInStrips(30.0, 30.0, 40.0, 6.0, 3), 20.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology->SetRulesSet(rules.Get());
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  features->DeleteAllFeatures();
+  VyrQelTopSkin bend(part.Algorithms(), 1);
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    if (!face->IsPlane(0.001))
+      bend.AddFace(face);
+  ASSERT_EQ(bend.GetNbFaces(), 3);
+  const auto domainsOfBend = [&] {
+    VyrQelListOfTopologicalObject domains(1);
+    for (int i = 0; i < bend.GetNbFaces(); ++i)
+      for (VyrQelTopologicalObject* domain : bend.GetFace(i)->Domains())
+        if (domain->IsActive())
+          domains.Append(domain);
+    return domains.Size();
+  };
+  const auto outline = [&] {
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    EXPECT_EQ(bend.GetAllEdges(internal, boundary, 1), S_OK);
+    std::vector<VyrQelTopEdge*> edges;
+    for (VyrQelTopologicalObject* edge : boundary)
+      edges.push_back(static_cast<VyrQelTopEdge*>(edge));
+    return edges;
+  };
+  ASSERT_EQ(domainsOfBend(), 3);
+  for (const VyrQelTopEdge* edge : outline())
+    ASSERT_FALSE(edge->IsConstraint());
+
+  VyrQelTopFeature* rib = features->CreateFeature(VyrQelTopFeatureTypeFilletBiTgt);
+  ASSERT_NE(rib, nullptr);
+  rib->SetBaseSkin(&bend);
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(part.Algorithms()), S_OK);
+  ExpectTopologySound(*part.Manager());
+  const std::vector<VyrQelTopEdge*> after = outline();
+  EXPECT_FALSE(after.empty());
+  for (const VyrQelTopEdge* edge : after)
+  {
+    EXPECT_TRUE(edge->IsActive()) << edge->GetTag();
+    EXPECT_TRUE(edge->IsConstraint()) << edge->GetTag();
+  }
+  EXPECT_LT(domainsOfBend(), 3);
+  part.topology->SetRulesSet(nullptr);
 }

@@ -1,7 +1,12 @@
 // The rule services of the topology over a rule set: recognition runs with their default rule,
 // the values of the nodal deviation and mesh-around-hole rules, and the flange-hole scope.
 
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
+#include "VyrMathBox.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrRawCollint.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelExtIRule.h"
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 
 // A meshing rule that works on features of a shape, and the specification rules read for values.
@@ -252,4 +258,66 @@ TEST(RulesServices, FlangeHoleScopeIsTheOpenRangeOfOneRule)
   EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, 1e9), 1);
   EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, 1.0), 1);
   EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, -1.0), 0);
+}
+
+// On a plate of two squares, the free edges of the flange-hole features: a feature on the right
+// square's face (a tag of 0 and an edge's passed over) gives the right square's three free sides; one
+// on the right square's domain gives the same three once more, and the left face named after the
+// domain is not read. The side the squares share is never free. Without a flange-hole rule nothing
+// is gathered.
+TEST(RulesServices, TheFlangeHoleFeaturesGiveTheFreeEdgesOfTheirFaces)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* shared = LastSharedEdge(manager);
+  ASSERT_NE(shared, nullptr);
+  const auto domainOn = [&manager](double x) -> VyrQelTopDomain* {
+    for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    {
+      VyrMathBox box;
+      domain->Get3DBoundingBox(box, 0.0);
+      if (domain->IsActive() && box.GetLow()[0] < x && x < box.GetHigh()[0])
+        return domain;
+    }
+    return nullptr;
+  };
+  VyrQelTopDomain* left = domainOn(10.0);
+  VyrQelTopDomain* right = domainOn(50.0);
+  ASSERT_TRUE(left && right && left != right);
+  const int leftFace = static_cast<int>(left->GetIemeFace(0)->GetTag());
+  const int rightFace = static_cast<int>(right->GetIemeFace(0)->GetTag());
+
+  VyrQelRulesSet_var rules = NewRulesSet();
+  const auto addFeature = [&rules](std::initializer_list<int> tags) {
+    VyrQelGeometricFeature* feature = new VyrQelGeometricFeature();
+    feature->SetShape(9);
+    VyrRawCollint first;
+    for (int tag : tags)
+      first.Append(tag);
+    feature->SetSupports(first, VyrRawCollint(), nullptr, 0);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  };
+  addFeature({0, static_cast<int>(shared->GetTag()), rightFace});
+  addFeature({static_cast<int>(right->GetTag()), leftFace});
+
+  VyrQelList<VyrIQelRule> found;
+  VyrQelListOfTopologicalObject edges(1);
+  ASSERT_EQ(VyrQelTopRulesServices::GetArrayOfFlangeHole(&plate.algorithms, rules.Get(), found, edges), S_OK);
+  EXPECT_EQ(found.Size(), 0);
+  EXPECT_EQ(edges.Size(), 0);
+
+  AddRule(*rules, "VyrQelStMeshFlangeHoleRule", 9);
+  ASSERT_EQ(VyrQelTopRulesServices::GetArrayOfFlangeHole(&plate.algorithms, rules.Get(), found, edges), S_OK);
+  EXPECT_EQ(found.Size(), 1);
+  EXPECT_EQ(edges.Size(), 3);
+  EXPECT_FALSE(edges.Contains(shared));
+  double length = 0.0;
+  for (VyrQelTopologicalObject* edge : edges)
+  {
+    EXPECT_TRUE(static_cast<VyrQelTopEdge*>(edge)->IsFree());
+    length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+  }
+  EXPECT_NEAR(length, 3 * 30.0, 1e-6);
 }

@@ -212,6 +212,12 @@ TEST(Shape, EmptyAnswersFlagsAndSpecialSides)
   shape.GetOppositeSide(sides[0], 0, opposite, vertex);
   ASSERT_NE(opposite, nullptr);
   EXPECT_TRUE(opposite->IsEqual(sides[1], 1));
+  // The flag cleared again, the opposite side is the geometric one once more.
+  shape.SetNotFlag(VyrQelTopShape::FourSpecialSides);
+  EXPECT_EQ(shape.IsFlagged(VyrQelTopShape::FourSpecialSides), 0);
+  shape.GetOppositeSide(sides[0], 0, opposite, vertex);
+  EXPECT_EQ(opposite, sides[2]);
+  shape.SetFlag(VyrQelTopShape::FourSpecialSides);
 
   // Update keeps the faces, clears the flags and drops the sides.
   ASSERT_EQ(shape.Update(faces.data(), 1), S_OK);

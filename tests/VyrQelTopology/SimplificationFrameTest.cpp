@@ -3,6 +3,8 @@
 // micro edges, the area-aware edits and the two step lists, each run on small built sheets and
 // followed by the topology validator.
 #include "BuiltTopology.h"
+#include "MadePart.h"
+#include "VyrQelExtITopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
@@ -1373,4 +1375,74 @@ TEST(SimplificationPreparation, CornerPatchesAreOnlyThoseOfTangentBlends)
     EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
     ExpectTopologySound(built.Manager());
   }
+}
+
+namespace
+{
+// On the sliver between two wide faces: the narrow domain whose free length is its two ends goes, with
+// those ends, and the wide ones stay. The exit code names the first fault.
+int RemoveTheSliversDomain()
+{
+  setenv("VyrQelRemoveThinDomains", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(
+                                           {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                                       2.0);
+  auto* topology = dynamic_cast<VyrQelExtITopology*>(part.topology);
+  if (FAILED(part.built) || !topology)
+    return 2;
+  VyrQelTopManager& manager = *part.Manager();
+  if (manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != 3)
+    return 3;
+  if (topology->RemoveThinDomains() != S_OK)
+    return 4;
+  if (manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != 2)
+    return 5;
+  // The sliver's ends, 0.4 long, go; its long sides, shared with the wide faces, stay.
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    const double length = edge->GetLengthOnTess();
+    if (std::abs(length - 0.4) < 1e-6 && edge->IsActive())
+      return 6;
+    if (std::abs(length - 40.0) < 1e-6 && edge->GetNumberOfEdgeUse() == 2 && !edge->IsActive())
+      return 7;
+  }
+  return 0;
+}
+}  // namespace
+
+namespace
+{
+// Asked for, the trial of the point-based thin areas at the end of the build runs on every domain
+// and keeps nothing: the sliver's topology is built as without it.
+int TryThePointBasedThinAreas()
+{
+  setenv("VyrQelNewThinArea", "1", 1);
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets(
+                                           {{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}}),
+                                       2.0);
+  if (FAILED(part.built) || !part.Manager())
+    return 2;
+  VyrQelTopManager& manager = *part.Manager();
+  if (manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain) != 3 ||
+      manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge) != 10 ||
+      manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex) != 8)
+    return 3;
+  return TopologyIsSound(manager) ? 0 : 4;
+}
+}  // namespace
+
+TEST(ThinDomainsDeathTest, ANarrowDomainAlongAFreeBoundaryGoesWhenAsked)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RemoveTheSliversDomain()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ThinDomainsDeathTest, ThePointBasedThinAreasAreTriedAndNothingOfThemIsKept)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TryThePointBasedThinAreas()), ::testing::ExitedWithCode(0), "");
 }

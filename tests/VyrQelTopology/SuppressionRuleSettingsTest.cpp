@@ -19,16 +19,20 @@ struct RuleKind
   const char* parameters[2];
   int ranges;
   const char* labels[2];  // where each interval of the text opens
+  const char* title;      // the short help's, before the text of the ranges
 };
 
 const RuleKind kKinds[] = {
-    {"VyrQelTopRuleSuppressHole", "VyrQelTopRuleSuppressHole", {"Diameter", nullptr}, 1, {"[", nullptr}},
-    {"VyrQelTopRuleSuppress3DHole", "VyrQelTopRuleSuppress3DHole", {"Diameter", nullptr}, 1, {"[", nullptr}},
+    {"VyrQelTopRuleSuppressHole", "VyrQelTopRuleSuppressHole", {"Diameter", nullptr}, 1, {"[", nullptr},
+     "Remove hole: Diameter="},
+    {"VyrQelTopRuleSuppress3DHole", "VyrQelTopRuleSuppress3DHole", {"Diameter", nullptr}, 1, {"[", nullptr},
+     "Remove hole: Diameter="},
     {"VyrQelTopRuleSuppressFlangeHole", "VyrQelTopRuleSuppressFlangeHole", {"Diameter", "Height"}, 2,
-     {", diameter=[", ", height=["}},
+     {", diameter=[", ", height=["}, "Remove flange hole: "},
     {"VyrQelTopRuleSuppressOblongHole", "VyrQelTopRuleSuppressOblongHole", {"Length", "Width"}, 2,
-     {"diameter=[", ", width=["}},
-    {"VyrQelTopSuppressBeadRule", "VyrQelTopSuppressBeadRule", {"Width", "Height"}, 2, {"width=[", ", height=["}},
+     {"diameter=[", ", width=["}, "Remove Oblong hole: "},
+    {"VyrQelTopSuppressBeadRule", "VyrQelTopSuppressBeadRule", {"Width", "Height"}, 2, {"width=[", ", height=["},
+     "Remove bead: "},
 };
 
 // A rule of the late type with an empty selection.
@@ -111,6 +115,10 @@ TEST(SuppressionRuleSettings, EachRangeComesFromItsFourPreferencesOrItsDefaults)
       EXPECT_NE(shown.find(kind.labels[1]), std::string::npos) << shown;
     }
     EXPECT_EQ(Count(shown, "-, "), 1) << shown;
+    // The short help: the rule's title, then the same text.
+    VyrUnicodeString help;
+    ASSERT_EQ(rule->BuildShortHelp(help, nullptr), S_OK);
+    EXPECT_EQ(std::string(help.ConvertToChar()), kind.title + shown);
     rule->Release();
   }
 }

@@ -29,6 +29,7 @@
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 #include "VyrTopologyValidator.h"
+#include "WasherRule.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,12 @@ TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)
     VyrQelListOfTopologicalObject holes;
     ASSERT_EQ(block.Sweep()->GetRulesHoleEdges(holes), S_OK);
     ASSERT_EQ(holes.Size(), excludeSeams ? 1 : 0);
+    // Handed out one by one, the holes are the same.
+    std::vector<VyrQelTopEdge*> visited;
+    ASSERT_EQ(block.Sweep()->VisitRulesHoleEdges([&visited](VyrQelTopEdge* edge) { visited.push_back(edge); }), S_OK);
+    ASSERT_EQ(static_cast<int>(visited.size()), holes.Size());
+    for (int i = 0; i < holes.Size(); ++i)
+      EXPECT_EQ(visited[i], holes.GetAt(i));
     if (excludeSeams)
     {
       VyrQelTopVertex* start = nullptr;
@@ -350,6 +357,77 @@ TEST(SweepTopologyBuild, ASourceHoleLeftOnOneClosedEdgeIsAHoleForTheRules)
       // The whole circle of the bore, on its tessellation now that it spans two CAD edges.
       const double circumference = std::numbers::pi * bore.diameter;
       EXPECT_NEAR(static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetLength(1), circumference, 1e-2 * circumference);
+    }
+  }
+}
+
+TEST(SweepTopologyBuild, AHoleThatAMeshAroundHoleRuleSelectsIsLeftOnOneEdge)
+{
+  // The same bored block with its seams as guides, under a rules set: when a mesh-around-hole rule
+  // takes holes of the bore's diameter, the regrouping lets the bore's circles go down to one edge
+  // each and drops the seam it takes with them; a rule for other diameters leaves both edges and both
+  // seams.
+  struct Case
+  {
+    const char* name;
+    double low, high;  // the diameters the rule takes
+    bool reduced;
+  };
+  for (const Case& c : {Case{"the bore's diameter taken", 6.0, 10.0, true}, Case{"smaller holes only", 1.0, 3.0, false}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrBodyBuilder::Hole bore;
+    bore.x = 20.0;
+    bore.y = 15.0;
+    bore.diameter = 8.0;
+    SweepPart block(/*nameTarget=*/true, /*build=*/false, VyrBodyBuilder::DrilledBlock(40.0, 30.0, kHeight, {bore}));
+    ASSERT_NE(block.Manager(), nullptr);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    const unsigned char both[2] = {1, 1};
+    const double diameters[2] = {c.low, c.high};
+    AddWasherRule(*rules.Get(), both, diameters, 1, 1.0, 1.0);
+    ASSERT_EQ(block.topology->SetRulesSet(rules.Get()), S_OK);
+    ASSERT_EQ(block.topology->Build(), S_OK);
+    VyrQelTopManager& manager = *block.Manager();
+    ExpectTopologySound(manager);
+
+    // The active edges of the bore that no wire has taken in: on its circles at either end, and along
+    // its wall.
+    int onSource = 0;
+    int onTarget = 0;
+    int seams = 0;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      if (!edge->IsActive() || edge->IsInWire())
+        continue;
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      double a[3];
+      double b[3];
+      start->GetCurrentCoor(a);
+      end->GetCurrentCoor(b);
+      if (std::hypot(a[0] - bore.x, a[1] - bore.y) > bore.diameter)
+        continue;
+      if (std::abs(a[2] - b[2]) > 1.0)
+        ++seams;
+      else if (std::abs(a[2]) < 1e-6)
+        ++onSource;
+      else if (std::abs(a[2] - kHeight) < 1e-6)
+        ++onTarget;
+    }
+    EXPECT_EQ(onSource, c.reduced ? 1 : 2);
+    EXPECT_EQ(onTarget, c.reduced ? 1 : 2);
+    EXPECT_EQ(seams, c.reduced ? 1 : 2);
+    // The source's circle left on one edge is the hole the rules see.
+    VyrQelListOfTopologicalObject holes;
+    ASSERT_EQ(block.Sweep()->GetRulesHoleEdges(holes), S_OK);
+    ASSERT_EQ(holes.Size(), c.reduced ? 1 : 0);
+    if (c.reduced)
+    {
+      EXPECT_NEAR(static_cast<VyrQelTopEdge*>(holes.GetAt(0))->GetLength(1), std::numbers::pi * bore.diameter,
+                  1e-2 * bore.diameter);
     }
   }
 }

@@ -13,6 +13,8 @@
 #include "VyrQelTopSweep3D.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrRawColl.h"
+#include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,12 @@ struct Guides
   {
     for (VyrQelTopWire* guide : list)
       delete guide;
+  }
+  // The guides of the swept body, with the edges imposed as guides and those of other specifications.
+  HRESULT ComputeFor(SweptBody& swept, VyrQelListOfTopologicalObject imposed = VyrQelListOfTopologicalObject(),
+                     VyrQelListOfTopologicalObject other = VyrQelListOfTopologicalObject())
+  {
+    return VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other, list);
   }
   VyrQelList<VyrQelTopWire> list;
 };
@@ -199,12 +207,8 @@ TEST(SweepTopologyServices, AnExtrusionHasOneStraightGuidePerSourceVertex)
     SCOPED_TRACE(c.name);
     SweptBody swept(c.body, c.height);
     ASSERT_TRUE(SUCCEEDED(swept.built.built));
-    VyrQelListOfTopologicalObject imposed;
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
     ASSERT_EQ(guides.list.Size(), c.corners);
     const std::vector<VyrQelTopEdge*> vertical = VerticalEdges(swept.built.Manager(), c.height);
     for (VyrQelTopWire* guide : guides.list)
@@ -214,6 +218,72 @@ TEST(SweepTopologyServices, AnExtrusionHasOneStraightGuidePerSourceVertex)
       VyrQelTopEdge* edge = guide->GetEdge(0, nullptr);
       EXPECT_NE(std::find(vertical.begin(), vertical.end(), edge), vertical.end());
     }
+  }
+}
+
+// The box's vertical edges cut halfway up: each guide reaches the cut and goes on straight up the
+// other piece, so it is still the whole edge. An edge laid across a wall from one cut to the next
+// turns a right angle away and is never taken.
+TEST(SweepTopologyServices, AGuideGoesOnStraightThroughAVertexHalfwayUp)
+{
+  for (const bool across : {false, true})
+  {
+    SCOPED_TRACE(across ? "with an edge across a wall" : "cut only");
+    SweptBody swept(VyrBodyBuilder::Box(10.0, 20.0, 30.0), 30.0);
+    ASSERT_TRUE(SUCCEEDED(swept.built.built));
+    // The edits reach the modifier through the manager's own topology.
+    swept.built.base.topology.SetAlgorithms(&swept.built.algorithms);
+    VyrQelTopManager& manager = swept.built.Manager();
+    std::vector<VyrQelTopVertex*> halfway;
+    for (VyrQelTopEdge* vertical : VerticalEdges(manager, 30.0))
+    {
+      VyrQelTopVertex* cut = nullptr;
+      VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+      int kind = 0;
+      ASSERT_LT(swept.built.modifier->CutEdgeOrBetter(vertical, 0.5, 0.0, cut, pieces[0], pieces[1], kind), 3);
+      ASSERT_NE(cut, nullptr);
+      halfway.push_back(cut);
+    }
+    ASSERT_EQ(halfway.size(), 4u);
+    const auto at = [](const VyrQelTopVertex* vertex) {
+      double xyz[3];
+      vertex->GetCurrentCoor(xyz);
+      return std::array<double, 3>{xyz[0], xyz[1], xyz[2]};
+    };
+    VyrQelListOfTopologicalObject laid(1);
+    if (across)
+    {
+      // The two cuts on the wall y = 0.
+      std::vector<VyrQelTopVertex*> onWall;
+      for (VyrQelTopVertex* vertex : halfway)
+        if (std::fabs(at(vertex)[1]) < 1e-9)
+          onWall.push_back(vertex);
+      ASSERT_EQ(onWall.size(), 2u);
+      VyrRawColl<double> straight;
+      ASSERT_EQ(swept.built.modifier->CreateEdgesFromVertices(onWall[0], onWall[1], nullptr, straight, -1.0, laid,
+                                                              nullptr),
+                S_OK);
+      ASSERT_EQ(laid.Size(), 1);
+    }
+    Guides guides;
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
+    ASSERT_EQ(guides.list.Size(), 4);
+    for (VyrQelTopWire* guide : guides.list)
+    {
+      ASSERT_EQ(guide->GetNbEdge(), 2);
+      EXPECT_NEAR(guide->GetLength(), 30.0, 1e-6);
+      for (int k = 0; k < 2; ++k)
+      {
+        VyrQelTopEdge* edge = guide->GetEdge(k, nullptr);
+        EXPECT_FALSE(laid.Contains(edge));
+        VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+        edge->GetCurrentVertices(ends[0], ends[1]);
+        ASSERT_TRUE(ends[0] && ends[1]);
+        EXPECT_NEAR(std::hypot(at(ends[0])[0] - at(ends[1])[0], at(ends[0])[1] - at(ends[1])[1]), 0.0, 1e-9);
+        EXPECT_NEAR(std::fabs(at(ends[0])[2] - at(ends[1])[2]), 15.0, 1e-6);
+      }
+    }
+    ExpectTopologySound(manager);
   }
 }
 
@@ -228,11 +298,8 @@ TEST(SweepTopologyServices, ImposedGuidesArriveAndExcludedEdgesAreNotGuides)
   {
     VyrQelListOfTopologicalObject imposed;
     imposed.Append(vertical[0]);
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, imposed), S_OK);
     EXPECT_EQ(guides.list.Size(), 4);
     bool kept = false;
     for (VyrQelTopWire* guide : guides.list)
@@ -241,13 +308,10 @@ TEST(SweepTopologyServices, ImposedGuidesArriveAndExcludedEdgesAreNotGuides)
   }
   // An edge of another sweep specification is never a guide.
   {
-    VyrQelListOfTopologicalObject imposed;
     VyrQelListOfTopologicalObject other;
     other.Append(vertical[1]);
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, VyrQelListOfTopologicalObject(), other), S_OK);
     EXPECT_EQ(guides.list.Size(), 3);
     for (VyrQelTopWire* guide : guides.list)
       EXPECT_LT(guide->IsIn(vertical[1]), 0);
@@ -318,12 +382,8 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideOnASmoothWallTheSimplificationK
     ASSERT_TRUE(SUCCEEDED(swept.built.built));
     if (c.simplification > 0.0)
       swept.built.Manager().GetMeshSpecs()->SetDebugSimplificationSize(c.simplification);
-    VyrQelListOfTopologicalObject imposed;
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept), S_OK);
     EXPECT_EQ(guides.list.Size(), c.guides);
     for (VyrQelTopWire* guide : guides.list)
       EXPECT_NEAR(guide->GetLength(), 30.0, 1e-6 * 30.0);
@@ -343,11 +403,8 @@ TEST(SweepTopologyServices, OfTwoGuidesSideBySideTheImposedOneStays)
     ASSERT_EQ(seams.size(), 2u);
     VyrQelListOfTopologicalObject imposed;
     imposed.Append(seams[seam]);
-    VyrQelListOfTopologicalObject other;
     Guides guides;
-    ASSERT_EQ(VyrQelTopSweep3D::ComputeGuides(&swept.built.algorithms, swept.source, swept.target, imposed, other,
-                                              guides.list),
-              S_OK);
+    ASSERT_EQ(guides.ComputeFor(swept, imposed), S_OK);
     ASSERT_EQ(guides.list.Size(), 1);
     EXPECT_GE(guides.list[0]->IsIn(seams[seam]), 0);
   }

@@ -204,6 +204,15 @@ TEST(SweepTopology, TheEditInterfaceOffersOnlyTheInactivationsAndTheEdgeActivati
   EXPECT_FALSE(edit->IsVertexInSameDomain(nullptr, nullptr));
   VyrListPtrVyrCell cells;
   EXPECT_EQ(edit->ProcessCells(cells), E_NOTIMPL);
+  VyrQelListOfTopologicalObject created;
+  EXPECT_EQ(edit->CreateEdgeInDomain(nullptr, nullptr, nullptr, created), E_NOTIMPL);
+  EXPECT_EQ(created.Size(), 0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  vertex = start;
+  EXPECT_EQ(edit->CreateOrthogonalSplit(edge, start, point, vertex), E_NOTIMPL);
+  EXPECT_EQ(vertex, nullptr);
 
   VyrQelTopDomain* domain = nullptr;
   VyrQelTopEdgeWire* wire = nullptr;

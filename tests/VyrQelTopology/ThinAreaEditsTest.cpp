@@ -3,10 +3,12 @@
 // seeded table of random edits; and the status word that the walks along the strips keep.
 #include "ThinAreaFixture.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -460,4 +462,36 @@ TEST(ThinAreaEvolution, TheWalkStatusKeepsOnePhaseAndOneBitOfEachPair)
     strip.areas.UpdateEvolutionStatus(c.advanced, c.limit, c.check, status, 1);
     EXPECT_EQ(status, c.after) << std::hex << c.advanced << " " << c.limit << " " << c.check << " " << c.before;
   }
+}
+
+// Reversed, an area runs the other way: side 1 is the old side 2 from its end, side 2 the old side 1
+// from its end; its kind and its wide-angle bit stay, and reversed again it is as it was.
+TEST(ThinAreaEdits, AReversedAreaRunsItsSidesTheOtherWay)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  const auto place = [](VyrQelTopPositionOnArea* position) {
+    return std::pair{position->GetEdgeUse(), position->GetAbscissa()};
+  };
+  const auto before = std::array{place(area->GetPtOnArea(1, 1)), place(area->GetPtOnArea(1, 2)),
+                                 place(area->GetPtOnArea(2, 1)), place(area->GetPtOnArea(2, 2))};
+  const int kind = Kind(area);
+  const int wide = area->GetStatus() & VyrQelTopAreaIsWideAngle;
+  area->Reverse();
+  EXPECT_EQ(place(area->GetPtOnArea(1, 1)), before[3]);
+  EXPECT_EQ(place(area->GetPtOnArea(1, 2)), before[2]);
+  EXPECT_EQ(place(area->GetPtOnArea(2, 1)), before[1]);
+  EXPECT_EQ(place(area->GetPtOnArea(2, 2)), before[0]);
+  EXPECT_EQ(Kind(area), kind);
+  EXPECT_EQ(area->GetStatus() & VyrQelTopAreaIsWideAngle, wide);
+  ExpectAreasSound(strip);
+  area->Reverse();
+  EXPECT_EQ(place(area->GetPtOnArea(1, 1)), before[0]);
+  EXPECT_EQ(place(area->GetPtOnArea(1, 2)), before[1]);
+  EXPECT_EQ(place(area->GetPtOnArea(2, 1)), before[2]);
+  EXPECT_EQ(place(area->GetPtOnArea(2, 2)), before[3]);
+  EXPECT_EQ(Kind(area), kind);
+  ExpectAreasSound(strip);
 }

@@ -446,6 +446,33 @@ TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
   const std::unique_ptr<double[]> one(VyrQelTopAreaManager::GetPoints(1, 0.0, start, end, 1e-6));
   EXPECT_TRUE(one);
 
+  // The abscissas of a side's two positions, in the order asked; a pair across the area, on two
+  // uses, gives none.
+  double first = -1.0;
+  double second = -1.0;
+  const double low = std::min(start->GetAbscissa(), end->GetAbscissa());
+  const double high = std::max(start->GetAbscissa(), end->GetAbscissa());
+  ASSERT_LT(low, high);
+  for (const short descending : {short(0), short(1)})
+    for (const bool startFirst : {true, false})
+    {
+      VyrQelTopPositionOnArea& a = startFirst ? *start : *end;
+      VyrQelTopPositionOnArea& b = startFirst ? *end : *start;
+      const int swapped = strips.manager->GetSortedCoupleAbsc(a, b, first, second, descending);
+      EXPECT_EQ(first, descending ? high : low);
+      EXPECT_EQ(second, descending ? low : high);
+      EXPECT_EQ(swapped, (a.GetAbscissa() != first) ? 1 : 0);
+    }
+  first = second = -1.0;
+  EXPECT_EQ(strips.manager->GetSortedCoupleAbsc(*start, *area->GetPtOnArea(2, 1), first, second, 0), 0);
+  EXPECT_EQ(first, -1.0);
+  EXPECT_EQ(second, -1.0);
+
+  // Every area takes the working value asked for.
+  ASSERT_EQ(strips.manager->SetAllWorkingValues(7), S_OK);
+  for (VyrQelTopArea* each : LiveAreas(*strips.manager))
+    EXPECT_EQ(each->GetWorkingValue(), 7);
+
   strips.manager->ClearWidthLimit();
   EXPECT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), E_FAIL);
   EXPECT_EQ(count1, 0);

@@ -538,3 +538,51 @@ TEST(TopologyReplay, AKeyReservedOrReleasedByItsOperatorIsSoAgainAfterTheReplay)
   EXPECT_EQ(fresh.base.manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
   fresh.base.manager->SetKeyReleased(VyrQelTopologicalDimension::Face);
 }
+
+// A plate with a strip 0.1 µm wide along one side, loaded as a request loads it with a topology
+// size of 10: the strip is far below that size and its free edges make it a small face, so the load
+// deletes it with its free edges, and the edge it shared with the plate becomes a free edge of the
+// plate. The deletion is recorded by the numbers of its faces; replayed on a fresh load it deletes the
+// same face and the replay stores the same bytes again.
+TEST(TopologyReplay, ASmallFaceDeletedByTheLoadIsDeletedAgainByTheReplay)
+{
+  constexpr double kWidth = 1e-4;
+  const VyrBody_var body =
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {60, 0, 0}, {60, 30, 0}, {0, 30, 0}},
+                                     {{0, 30, 0}, {60, 30, 0}, {60, 30 + kWidth, 0}, {0, 30 + kWidth, 0}}});
+  const auto load = [&](FreshTopology& fresh)
+  {
+    fresh.base.topology.SetAlgorithms(&fresh.algorithms);
+    fresh.base.manager->GetMeshSpecs()->SetDebugTopologySize(10.0);
+  };
+  EditedPlate loaded;
+  {
+    FreshTopology plate(body, false);
+    ASSERT_TRUE(plate.ready);
+    load(plate);
+    VyrQelTopManager& manager = *plate.base.manager;
+    ASSERT_EQ(plate.algorithms.GetModifier()->LoadTopology(), S_OK);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(manager.GetNumberOfFace(), 1);
+    VyrQelTopFace* face = manager.GetFirstFace();
+    EXPECT_NEAR(face->GetArea(), 1800.0, 1e-6);
+    // The plate's four sides are left, each a free edge of the one face.
+    EXPECT_EQ(manager.GetNumberOfEdge(), 4);
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      EXPECT_EQ(edge->GetNumberOfEdgeUse(), 1);
+    EXPECT_EQ(manager.GetNumberOfVertex(), 4);
+    // The load counted the body's six vertices once, the strip's two among them.
+    EXPECT_EQ(plate.algorithms.GetModifier()->GetNumberOfVertices(), 6);
+    VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+    loaded.records = RecordBytes(*store);
+    loaded.highest = store->GetMaxStreamNumber();
+    loaded.count = store->GetRecordCount();
+    loaded.states = Snapshot(manager);
+  }
+
+  FreshTopology fresh(body, false);
+  ASSERT_TRUE(fresh.ready);
+  load(fresh);
+  ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsEdited(fresh, loaded));
+  EXPECT_EQ(fresh.base.manager->GetNumberOfFace(), 1);
+}

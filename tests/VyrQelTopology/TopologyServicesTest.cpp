@@ -1,6 +1,9 @@
 // The topology services on a loaded box: counts of objects, holes, steps along a contour's chain of
 // edge uses, the visualisation filter, and the diameter of a contour's points.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
@@ -132,4 +135,62 @@ TEST(TopologyMeasures, TheDiscretizationOfADomainRunsRoundItsContour)
   EXPECT_NEAR(perimeter, contour->GetLengthOnTess(), 1e-6 * perimeter);
   EXPECT_EQ(VyrQelTopMath::GetDomainDiscretization(nullptr, count, coordinates), E_INVALIDARG);
   ExpectTopologySound(*box.manager);
+}
+
+// On a plate of two squares: a skin built from one domain runs round that square, and built further
+// from both (one named twice) it holds the two faces once each and runs round the whole plate. The
+// objects to visualise are the plate's sides, appended to what the list held.
+TEST(TopologyServices, SkinsFromDomainsAndTheObjectsToVisualise)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelListOfTopologicalObject first;
+  VyrQelListOfTopologicalObject both;
+  for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive())
+    {
+      if (first.Size() == 0)
+        first.Append(domain);
+      both.Append(domain);
+    }
+  ASSERT_EQ(both.Size(), 2);
+  both.Append(first.GetAt(0));
+
+  const auto boundaryLength = [](VyrQelTopSkin& skin) {
+    VyrQelTopWire** wires = nullptr;
+    int count = 0;
+    skin.GetBoundaryWires(wires, count);
+    double length = 0.0;
+    for (int i = 0; i < count; ++i)
+      length += wires[i] ? wires[i]->GetLength() : 0.0;
+    delete[] wires;
+    return length;
+  };
+  VyrQelTopSkin skin(&plate.algorithms, 1);
+  VyrQelTopologyServices::BuildTopSkinFromDomains(skin, nullptr);
+  EXPECT_EQ(skin.GetNbFaces(), 0);
+  VyrQelTopologyServices::BuildTopSkinFromDomains(skin, &first);
+  ASSERT_EQ(skin.GetNbFaces(), 1);
+  EXPECT_NEAR(boundaryLength(skin), 120.0, 1e-6);
+  VyrQelTopologyServices::BuildTopSkinFromDomains(skin, &both);
+  EXPECT_EQ(skin.GetNbFaces(), 2);
+  EXPECT_NEAR(boundaryLength(skin), 180.0, 1e-6);
+
+  VyrQelListOfTopologicalObject shown;
+  VyrQelTopologyServices::GetListToVisualize(&manager, shown);
+  const auto count = [&shown](VyrQelTopologicalDimension dimension) {
+    int n = 0;
+    for (int i = 0; i < shown.Size(); ++i)
+      n += shown.GetAt(i)->GetDimension() == dimension ? 1 : 0;
+    return n;
+  };
+  // The plate's seven sides; its corners are the body's own vertices, not shown.
+  EXPECT_EQ(count(VyrQelTopologicalDimension::Vertex), 0);
+  EXPECT_EQ(count(VyrQelTopologicalDimension::Edge), 7);
+  VyrQelTopologyServices::GetListToVisualize(&manager, shown);
+  EXPECT_EQ(shown.Size(), 14);
+  VyrQelTopologyServices::GetListToVisualize(nullptr, shown);
+  EXPECT_EQ(shown.Size(), 14);
+  ExpectTopologySound(manager);
 }

@@ -2,6 +2,7 @@
 // step reach the step's memento through the topology manager, and undo, redo and undo again give
 // back the topology exactly as it was before and after the step.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "PlateWithRegistry.h"
 #include "UndoScope.h"
 #include "VyrTestBodies.h"
@@ -413,4 +414,46 @@ TEST(TopologyUndo, ASimplificationRunInAStepIsUndoneAndRedoneWhole)
     EXPECT_EQ(Take(manager), after);
     EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   }
+}
+
+// The topology component switches its own undo on and off: on, its manager records every edit of a
+// step, and undo takes the step back; a second switch on keeps the one factory; off, the manager
+// records nothing more, and switching off again changes nothing.
+TEST(TopologyUndo, TheTopologySwitchesItsUndoOnAndOff)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_TRUE(SUCCEEDED(part.built) && part.Manager());
+  VyrQelTopManager& manager = *part.Manager();
+  VyrQelMementoServices::ClearHistory();
+  EXPECT_FALSE(part.topology->IsUndoActive());
+  ASSERT_EQ(part.topology->ActivateUndo(), S_OK);
+  ASSERT_EQ(part.topology->ActivateUndo(), S_OK);
+  EXPECT_TRUE(part.topology->IsUndoActive());
+  EXPECT_TRUE(manager.IsUndoActive());
+
+  const Snapshot before = Take(manager);
+  const int vertices = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  EXPECT_NE(manager.GetCurrentMemento(), nullptr);
+  VyrQelTopEdge* boundary = BoundaryEdge(manager);
+  ASSERT_NE(boundary, nullptr);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int kind = 0;
+  ASSERT_EQ(part.Algorithms()->GetModifier()->CutEdgeOrBetter(boundary, 0.5, 1e-3, vertex, first, second, kind), 0);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), vertices + 1);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+
+  ASSERT_EQ(part.topology->DeactivateUndo(), S_OK);
+  EXPECT_FALSE(part.topology->IsUndoActive());
+  EXPECT_FALSE(manager.IsUndoActive());
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  EXPECT_EQ(manager.GetCurrentMemento(), nullptr);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(part.topology->DeactivateUndo(), S_OK);
+  VyrQelMementoServices::ClearHistory();
 }

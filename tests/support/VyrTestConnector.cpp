@@ -8,7 +8,6 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
-#include "VyrIQelStSpec.h"
 #include "VyrIQelTopology.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
@@ -20,8 +19,11 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrResult.h"
 #include "VyrVertex.h"
+#include "VyrVolume.h"
 
 #include <string>
 
@@ -73,6 +75,14 @@ void ObjectsOf(VyrQelTopManager* manager, VyrCell* cell, VyrQelPath* path, VyrQe
     if (VyrQelTopDomain* domain = top && top->GetNumberOfDomain() > 0 ? top->GetIemeDomain(0) : nullptr)
       objects.Append(domain);
   }
+  else if (auto* volume = dynamic_cast<VyrVolume*>(cell))
+  {
+    // The active regions built on the volume.
+    VyrQelTopVolume* top = manager->GetTopVolume(volume, path);
+    for (VyrQelTopRegion* region = top ? manager->GetFirstRegion() : nullptr; region; region = region->GetNext())
+      if (region->GetVolume() == top && region->IsActive())
+        objects.Append(region);
+  }
 }
 
 HRESULT ListCells(const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, int& count, VyrCell**& cells,
@@ -91,9 +101,11 @@ HRESULT ListCells(const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, in
   return S_OK;
 }
 
+// The objects of the current topology that stand for the cells, in a new array (no references: the
+// manager keeps them).
 HRESULT ListObjects(VyrIQelLocalSpecification* specification,
                     const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, int& count,
-                    VyrBaseUnknown**& objects)
+                    VyrQelTopologicalObject**& objects)
 {
   count = 0;
   objects = nullptr;
@@ -103,28 +115,32 @@ HRESULT ListObjects(VyrIQelLocalSpecification* specification,
   VyrQelListOfTopologicalObject found;
   for (const auto& [cell, path] : pairs)
     ObjectsOf(manager, cell, path, found);
-  count = found.Size();
-  objects = new VyrBaseUnknown*[found.Size() + 1];
-  // A mesh specification of the studio is answered with the studio partitions of those objects, which
-  // their studio keeps (the caller frees the array only); an object that has none ends the list there
-  // (null), so the caller sees that fewer came than asked.
-  const bool studioSpec = VyrIQelStSpec_var(specification) != nullptr;
-  int filled = 0;
+  objects = new VyrQelTopologicalObject*[found.Size() + 1];
+  for (int i = 0; i < found.Size(); ++i)
+    objects[count++] = found.GetAt(i);
+  objects[count] = nullptr;
+  return S_OK;
+}
+
+// The studio partitions of those objects, which their studio keeps; an object that has none ends the
+// list there (null), so the caller sees that fewer came than asked.
+HRESULT ListPartitions(VyrIQelLocalSpecification* specification,
+                       const std::vector<std::pair<VyrCell*, VyrQelPath*>>& pairs, int& count,
+                       VyrIQelStPartition**& partitions)
+{
+  count = 0;
+  partitions = nullptr;
+  VyrQelTopologicalObject** objects = nullptr;
+  VYR_TRY(ListObjects(specification, pairs, count, objects));
+  VyrQelTopManager* manager = ManagerOf(specification);
+  partitions = new VyrIQelStPartition*[static_cast<std::size_t>(count) + 1]();
   for (int i = 0; i < count; ++i)
   {
-    if (!studioSpec)
-    {
-      objects[filled] = found.GetAt(i);
-      objects[filled++]->AddRef();
-      continue;
-    }
-    VyrIQelStPartition* partition = manager->GetPartitionFromTag(found.GetAt(i)->GetTag());
-    if (!partition)
+    partitions[i] = manager->GetPartitionFromTag(objects[i]->GetTag());
+    if (!partitions[i])
       break;
-    objects[filled++] = partition;
   }
-  for (int i = filled; i <= count; ++i)
-    objects[i] = nullptr;
+  delete[] objects;
   return S_OK;
 }
 }  // namespace
@@ -147,13 +163,19 @@ public:
         _pairs.emplace_back(cell, path);
       }
   }
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* specification, int& count,
+                                VyrQelTopologicalObject**& objects) override
+  {
+    return ListObjects(specification, _pairs, count, objects);
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification* specification, int& count,
+                        VyrIQelStPartition**& partitions) override
+  {
+    return ListPartitions(specification, _pairs, count, partitions);
+  }
   HRESULT GetLinkedCells(int& count, VyrCell**& cells, VyrQelPath**& paths) override
   {
     return ListCells(_pairs, count, cells, paths);
-  }
-  HRESULT GetLinkedObjects(VyrIQelLocalSpecification* specification, int& count, VyrBaseUnknown**& objects) override
-  {
-    return ListObjects(specification, _pairs, count, objects);
   }
 
 private:
@@ -186,12 +208,21 @@ public:
     Collect(pairs, held);
     return ListCells(pairs, count, cells, paths);
   }
-  HRESULT GetLinkedObjects(VyrIQelLocalSpecification* specification, int& count, VyrBaseUnknown**& objects) override
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* specification, int& count,
+                                VyrQelTopologicalObject**& objects) override
   {
     std::vector<std::pair<VyrCell*, VyrQelPath*>> pairs;
     VyrQelListOfPath held;
     Collect(pairs, held);
     return ListObjects(specification, pairs, count, objects);
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification* specification, int& count,
+                        VyrIQelStPartition**& partitions) override
+  {
+    std::vector<std::pair<VyrCell*, VyrQelPath*>> pairs;
+    VyrQelListOfPath held;
+    Collect(pairs, held);
+    return ListPartitions(specification, pairs, count, partitions);
   }
 
 private:

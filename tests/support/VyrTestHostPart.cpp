@@ -280,7 +280,7 @@ std::vector<double> VyrTestHostPart::NodesAlong(const Point& a, const Point& b) 
   return at;
 }
 
-std::string VyrTestHostPart::ReportedKeys() const
+std::string VyrTestHostPart::ReportedKeys()
 {
   std::string keys;
   for (VyrError* error : VyrQelErrorServices::GetReportedErrors())

@@ -72,7 +72,7 @@ public:
   // The distances from a of the nodes strictly inside the segment from a to b, sorted.
   std::vector<double> NodesAlong(const Point& a, const Point& b) const;
   // The keys of the errors reported during the last request.
-  std::string ReportedKeys() const;
+  static std::string ReportedKeys();
   // Whether a point lies strictly inside the segment from a to b (within 1e-3 of it).
   static bool OnSegment(const Point& p, const Point& a, const Point& b);
 

@@ -7,6 +7,8 @@
 #include "VyrQelListOfPath.h"
 #include "VyrUnicodeString.h"
 
+#include <string_view>
+
 class VyrTestNoParameters : public VyrIQelParameterAccess
 {
 public:
@@ -36,4 +38,22 @@ public:
 
 protected:
   HRESULT bagStamps = E_FAIL;  // what both bag stamps answer
+};
+
+// The host's angle between curves (in radians), the only parameter this access answers.
+class VyrTestCurveAngle : public VyrTestNoParameters
+{
+public:
+  using VyrTestNoParameters::GetParameter;
+  explicit VyrTestCurveAngle(double radians) : _Radians(radians) {}
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    if (std::string_view(name) != "AngleBetweenCurvesValue")
+      return E_FAIL;
+    value = _Radians;
+    return S_OK;
+  }
+
+private:
+  double _Radians;
 };

@@ -66,6 +66,11 @@ public:
   // The interior angle in degrees at each corner of a face, reflex (above 180) where the corner
   // turns against the face's normal.
   const std::vector<double>& FaceAngles(int face) const;
+  // The smallest and the largest of those angles, the same values to the bit, measuring the angle
+  // of only the corners that can hold them. False when the corners' terms are not all of a size
+  // that orders them surely (a face of more than eight corners, lengths near overflow or underflow,
+  // NaN): the angles are then to be listed.
+  bool FaceAngleRange(int face, double& smallest, double& largest) const;
   // At each corner of a face: the cross product of its two sides, next ^ previous, along the face's
   // unit normal (twice the corner triangle's signed area).
   const std::vector<double>& CornerDeterminants(int face) const;
@@ -89,6 +94,7 @@ public:
 private:
   void Forget() const;
   void TakeFaceNormal(int face) const;
+  bool TakeFaceAngleRange(int face) const;
 
   const VyrIQelConnectivity* _connectivity = nullptr;
   std::uint64_t _stamp = 0;  // of the engine loaded, 0 for none
@@ -106,6 +112,10 @@ private:
   mutable std::vector<double> _volumeDeterminants;
   // Which face each buffer holds (-1: none), and whether the lengths and the height are taken.
   mutable int _anglesFace = -1;
+  mutable int _rangeFace = -1;  // the face whose smallest and largest angles are kept, -1 for none
+  mutable bool _rangeTaken = false;
+  mutable double _rangeSmallest = 0.0;
+  mutable double _rangeLargest = 0.0;
   mutable int _determinantsFace = -1;
   mutable int _normalsFace = -1;
   mutable int _faceNormalFace = -1;

@@ -270,16 +270,13 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputePartitions()
   if (!link || !local)
     return E_FAIL;
   int count = 0;
-  VyrBaseUnknown** objects = nullptr;
-  VYR_TRY(link->GetLinkedObjects(local, count, objects));
+  VyrIQelStPartition** linked = nullptr;
+  VYR_TRY(link->GetPartitions(local, count, linked));
   VyrQelStListOfPartitions partitions(10);
-  for (int i = 0; i < count && objects; ++i)
-  {
-    const VyrIQelStPartition_var partition(objects[i]);
-    if (partition)
-      partitions.Add(partition);
-  }
-  delete[] objects;
+  for (int i = 0; i < count && linked; ++i)
+    if (linked[i])
+      partitions.Add(linked[i]);
+  delete[] linked;
   return SetPartitions(partitions);
 }
 

@@ -37,6 +37,18 @@ constexpr double kSqrt1p5 = 1.2247449;   // factor of the triangle mode's elemen
 constexpr double kTwoOverSqrt3 = 1.1547005;
 constexpr double kMinimumFit = 0.0001;
 
+// Whether the triangle turns its back on the support: its normal makes more than 90 degrees with
+// the support normal at every corner. Such a triangle lies over the mesh or outside the face, so
+// the floor of the normal quality must not keep it as a last choice.
+bool IsTurnedOver(const VyrQelF2DTriangle& triangle)
+{
+  const VyrMathVector normal(triangle.Normal[0], triangle.Normal[1], triangle.Normal[2]);
+  for (const VyrQelF2DPoint* corner : triangle.P)
+    if (normal * VyrMathVector(corner->Normal[0], corner->Normal[1], corner->Normal[2]) >= 0.0)
+      return false;
+  return true;
+}
+
 VyrMathVector Position(const VyrQelF2DFrontNode* node)
 {
   const double* xyz = node->Point->GetCoordinates();
@@ -576,7 +588,8 @@ double VyrQelF2DCandTria::Evaluate(VyrQelF2DGrid* grid)
       if (worthless())
         return;
     }
-    AddQuality(std::max(VyrQelF2DGeometry::TriangleNormalAlignment(triangle), kMinimumFit));
+    AddQuality(IsTurnedOver(triangle) ? 0.0
+                                      : std::max(VyrQelF2DGeometry::TriangleNormalAlignment(triangle), kMinimumFit));
 
     double centre[3];
     double radius = 0.0;

@@ -34,7 +34,8 @@ enum class VyrQelTessTriangleMark : std::int32_t
   SplitEdge = 4,   // one of the two triangles left by splitting a hole's boundary edge
 };
 
-struct VyrQelTessTriangle
+// A triangle is one cache line: the walks across the support read a neighbour whole in one load.
+struct alignas(64) VyrQelTessTriangle
 {
   VyrQelTessFace* face;
   VyrQelTessNode* nodes[3];
@@ -70,3 +71,4 @@ struct VyrQelTessTriangle
   // (node1 - node0) x (node2 - node0), not normalised: its length is twice the area.
   void GetNormal(double normal[3]) const;
 };
+static_assert(sizeof(VyrQelTessTriangle) == 64);

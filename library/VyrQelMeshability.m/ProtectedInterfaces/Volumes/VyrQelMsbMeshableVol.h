@@ -80,6 +80,8 @@ public:
   bool IsMapped() const { return _Kind == VyrQelMsbTechKind::Mapped; }
   bool IsMidpoint() const { return _Kind == VyrQelMsbTechKind::Midpoint; }
   bool IsStructured() const { return IsMapped() || IsMidpoint(); }
+  // The free technique: tetrahedra, or pyramids and tetrahedra, in place of hexahedra.
+  bool IsTechKind4() const { return _Kind == VyrQelMsbTechKind::Free; }
   VyrQelMsbTechKind GetKind() const { return _Kind; }
   unsigned char IsMeshable() const { return _Meshable; }
   VyrQelTopRegion* GetRegion() const { return _Region; }

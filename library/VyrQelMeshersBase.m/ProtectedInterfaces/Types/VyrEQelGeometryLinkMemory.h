@@ -2,9 +2,6 @@
 // studio partitions of a specification's mesh part. Paths that end on topological objects resolve
 // to those objects; any other path needs the link's cell query, which this link does not offer, so
 // it fails the resolution.
-//
-// Through the link interface, a studio specification is answered with partitions and any other
-// specification with topological objects (each with a reference for the caller).
 #pragma once
 
 #include "VyrIQelGeometryLink.h"
@@ -26,14 +23,14 @@ public:
   HRESULT SetLinks(const VyrQelListOfPath& paths) override;
   HRESULT GetLinks(VyrQelListOfPath& paths) override;
   // The objects of the stored paths in the topology of the specification's mesh part, each once;
-  // a new array for the caller (no references). S_FALSE and none when nothing resolves.
-  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* spec, int& count, VyrQelTopologicalObject**& objects);
-  // The studio partitions of those objects (by their tags); a new array for the caller, null when
-  // there is none.
-  HRESULT GetPartitions(VyrIQelLocalSpecification* spec, int& count, VyrIQelStPartition**& partitions);
+  // S_FALSE and none when nothing resolves.
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification* spec, int& count,
+                                VyrQelTopologicalObject**& objects) override;
+  // The studio partitions of those objects (by their tags), null when there is none; an object
+  // without a partition is left out.
+  HRESULT GetPartitions(VyrIQelLocalSpecification* spec, int& count, VyrIQelStPartition**& partitions) override;
   // The cell query: not offered (E_NOTIMPL).
   HRESULT GetLinkedCells(int& count, VyrCell**& cells, VyrQelPath**& paths) override;
-  HRESULT GetLinkedObjects(VyrIQelLocalSpecification* spec, int& count, VyrBaseUnknown**& objects) override;
 
 private:
   HRESULT ResolvePaths(VyrIQelTopology* topology, const VyrQelListOfPath& paths, VyrQelListOfTopologicalObject& list);

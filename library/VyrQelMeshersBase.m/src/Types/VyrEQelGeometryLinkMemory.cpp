@@ -7,7 +7,6 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
-#include "VyrIQelStSpec.h"
 #include "VyrIQelTopology.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -174,47 +173,4 @@ HRESULT VyrEQelGeometryLinkMemory::GetPartitions(VyrIQelLocalSpecification* spec
     partitions = nullptr;
   }
   return result;
-}
-
-HRESULT VyrEQelGeometryLinkMemory::GetLinkedObjects(VyrIQelLocalSpecification* spec, int& count,
-                                                    VyrBaseUnknown**& objects)
-{
-  count = 0;
-  objects = nullptr;
-  if (!spec)
-    return E_INVALIDARG;
-  std::vector<VyrBaseUnknown*> linked;
-  HRESULT result = S_OK;
-  VyrIQelStSpec* studioSpec = nullptr;
-  if (SUCCEEDED(spec->QueryInterface(IID_VyrIQelStSpec, reinterpret_cast<void**>(&studioSpec))) && studioSpec)
-  {
-    studioSpec->Release();
-    int n = 0;
-    VyrIQelStPartition** partitions = nullptr;
-    result = GetPartitions(spec, n, partitions);
-    for (int i = 0; i < n; ++i)
-      linked.push_back(partitions[i]);
-    delete[] partitions;
-  }
-  else
-  {
-    int n = 0;
-    VyrQelTopologicalObject** found = nullptr;
-    result = GetTopologicalObjects(spec, n, found);
-    for (int i = 0; i < n; ++i)
-      linked.push_back(found[i]);
-    delete[] found;
-  }
-  VYR_TRY(result);
-  if (linked.empty())
-    return VYR_FAIL("no objects are linked to the specification");
-  objects = new (std::nothrow) VyrBaseUnknown*[linked.size()];
-  if (!objects)
-    return E_OUTOFMEMORY;
-  for (VyrBaseUnknown* object : linked)
-  {
-    object->AddRef();
-    objects[count++] = object;
-  }
-  return S_OK;
 }

@@ -58,6 +58,10 @@ public:
                                 double& negative);
   // The point at half of `length` along a chain of edge uses.
   static HRESULT GetLoopMidPoint(int count, VyrQelTopEdgeUse* const* uses, double length, double point[3]);
+  // A three-corner loop gets its fourth corner at the inner vertex that deviates most from straight:
+  // `angles[i]` is the oriented angle (degrees) at the end of use i, `corner[i]` marks the corners.
+  // False, with `corner` unchanged, when no inner vertex deviates by more than 7 degrees.
+  static bool SplitSideAtSharpestVertex(const std::vector<double>& angles, std::vector<bool>& corner);
 
 private:
   HRESULT CollectSourceDomains();

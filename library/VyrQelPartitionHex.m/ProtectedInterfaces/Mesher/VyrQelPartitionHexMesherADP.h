@@ -5,7 +5,8 @@
 // interfaces and reported on the part.
 //
 // The mesher owns its meshability manager; the topology manager holds the same pointer, and the
-// topology build may replace it, so the mesher takes it back from the manager after each build.
+// topology build may destroy it and install another, so the mesher takes over whatever the manager
+// holds after each build.
 // One object serves several requests in turn: every request resets what it uses.
 #pragma once
 

@@ -230,6 +230,25 @@ HRESULT VyrQelPHMIntproSweepVol::GetLoopMidPoint(int count, VyrQelTopEdgeUse* co
   return VYR_FAIL("the half length runs past the last edge use of the loop");
 }
 
+bool VyrQelPHMIntproSweepVol::SplitSideAtSharpestVertex(const std::vector<double>& angles,
+                                                        std::vector<bool>& corner)
+{
+  if (corner.size() != angles.size())
+    return false;
+  int sharpest = -1;
+  double deviation = 0.0;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    if (!corner[i] && 180.0 - angles[i] > deviation)
+    {
+      deviation = 180.0 - angles[i];
+      sharpest = static_cast<int>(i);
+    }
+  if (sharpest < 0 || deviation <= kSplitMinDeviation)
+    return false;
+  corner[static_cast<std::size_t>(sharpest)] = true;
+  return true;
+}
+
 bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain, MappableSides& sides) const
 {
   sides = MappableSides{};
@@ -284,18 +303,8 @@ bool VyrQelPHMIntproSweepVol::IsMappableSingleLoopDomain(VyrQelTopDomain* domain
   {
     if (!_RelaxedSources)
       return false;
-    // A fourth corner at the inner vertex that deviates most from straight.
-    int sharpest = -1;
-    double deviation = 0.0;
-    for (int i = 0; i < n; ++i)
-      if (!corner[i] && 180.0 - angles[i] > deviation)
-      {
-        deviation = 180.0 - angles[i];
-        sharpest = i;
-      }
-    if (sharpest < 0 || deviation <= kSplitMinDeviation)
+    if (!SplitSideAtSharpestVertex(angles, corner))
       return false;
-    corner[sharpest] = true;
     corners = 4;
     ratioLimit = kRelaxedRatioLimit;
   }

@@ -3,6 +3,7 @@
 // that no volume element uses stop being exported.
 #include "VyrQelPartitionHexMesherADP.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "VyrIQelConnectivity.h"
@@ -287,6 +288,16 @@ HRESULT VyrQelPartitionHexMesherADP::CleanMesh(VyrIQelMeshPart* part, short type
     for (VyrQelElement* element = it.First(); element; element = it.Next())
       if (element->GetConnectivity() && element->GetConnectivity()->GetDimension() == type)
         collected.push_back(element);
+    // The studio objects exported to those elements lose their link, as the faces of CleanElement2D
+    // do: a later export or association would otherwise reach elements the part no longer holds.
+    if (_studio && type >= VyrQelStTypeNode && type <= VyrQelStTypeRegion && !collected.empty())
+    {
+      const std::unordered_set<const void*> removed(collected.begin(), collected.end());
+      for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+        for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+          if (object->GetExported() && removed.contains(object->GetExported()))
+            object->SetExported(nullptr);
+    }
   }
   catch (const std::bad_alloc&)
   {

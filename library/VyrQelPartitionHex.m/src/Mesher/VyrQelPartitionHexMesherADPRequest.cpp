@@ -142,19 +142,16 @@ HRESULT VyrQelPartitionHexMesherADP::RewireMeshSpecsStudio()
   return S_OK;
 }
 
-// The meshability manager is the mesher's alone; the topology manager only points at it. A build
-// that put another one in its place hands that one over: the previous one, no longer pointed at,
-// is deleted here, so that nothing is deleted twice.
+// The meshability manager is the mesher's; the topology manager only points at it. A build whose
+// topology no longer fits the analysis destroys that manager itself and installs a new one (or none,
+// when the new one cannot be made): the mesher takes over what the topology manager now holds and
+// does not delete the old one a second time.
 void VyrQelPartitionHexMesherADP::TakeMeshabilityMgr()
 {
   VyrQelTopManager* manager = _topology ? _topology->GetTopologyManager() : nullptr;
   if (!manager)
     return;
-  auto* current = dynamic_cast<VyrQelMsbMeshabilityMgr*>(manager->GetMeshabilityMgr());
-  if (current == _MeshabilityMgr)
-    return;
-  delete _MeshabilityMgr;
-  _MeshabilityMgr = current;
+  _MeshabilityMgr = dynamic_cast<VyrQelMsbMeshabilityMgr*>(manager->GetMeshabilityMgr());
 }
 
 HRESULT VyrQelPartitionHexMesherADP::SetMeshabilityMgr()

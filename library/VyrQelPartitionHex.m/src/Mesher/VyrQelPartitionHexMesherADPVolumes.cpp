@@ -426,7 +426,7 @@ HRESULT VyrQelPartitionHexMesherADP::MeshWithHexTech(VyrQelArrayOfPtr& volumes,
     VyrQelMsbMeshableVol* technique = _MeshabilityMgr->GetActiveMeshTech(region);
     if (!technique)
       continue;
-    if (technique->GetKind() == VyrQelMsbTechKind::Free)
+    if (technique->IsTechKind4())
     {
       _FreeRegions.Append(region);
       continue;

@@ -62,7 +62,7 @@ HRESULT VyrEQelPHMFreeTechStSpec::ComputeMeshState(VyrQelStMeshState& meshState)
   {
     const VyrQelMsbMeshableVol* tech =
         manager ? manager->GetActiveMeshTech(static_cast<VyrQelTopRegion*>(regions.GetFastAt(i))) : nullptr;
-    if (!tech || tech->GetKind() == VyrQelMsbTechKind::Free)
+    if (!tech || tech->IsTechKind4())
       ++free;
   }
   if (free == 0)

@@ -44,22 +44,12 @@ HRESULT ReadSidePartitions(VyrIQelLocalSpecification* local, const VyrQelListOfP
   if (!link)
     return VYR_FAIL("the first object of the paths is no geometry link");
   int count = 0;
-  VyrBaseUnknown** linked = nullptr;
-  VYR_TRY(link->GetLinkedObjects(local, count, linked));
-  // The link hands each object over with a reference, given back here: the partitions stay their
-  // studio's and the list keeps them without one.
-  for (int k = 0; k < count && linked; ++k)
-  {
-    if (!linked[k])
-      continue;
-    {
-      const VyrIQelStPartition_var partition(linked[k]);
-      if (partition)
-        partitions.Add(partition);
-    }
-    linked[k]->Release();
-  }
+  VyrIQelStPartition** linked = nullptr;
+  const HRESULT listed = link->GetPartitions(local, count, linked);
+  for (int k = 0; SUCCEEDED(listed) && k < count && linked && linked[k]; ++k)
+    partitions.Add(linked[k]);
   delete[] linked;
+  VYR_TRY(listed);
   return S_OK;
 }
 }  // namespace

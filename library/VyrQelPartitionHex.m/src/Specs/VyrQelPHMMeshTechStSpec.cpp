@@ -121,19 +121,16 @@ HRESULT VyrQelPHMMeshTechStSpec::GetObjectsOfAttribute(VyrIQelLocalSpecification
     if (!link)
       return VYR_FAIL("a support of the attribute is no geometry link");
     int count = 0;
-    VyrBaseUnknown** linked = nullptr;
-    const HRESULT listed = link->GetLinkedObjects(localSpecification, count, linked);
+    VyrQelTopologicalObject** linked = nullptr;
+    const HRESULT listed = link->GetTopologicalObjects(localSpecification, count, linked);
     HRESULT result = (SUCCEEDED(listed) && count > 0 && linked) ? S_OK : E_FAIL;
-    for (int k = 0; linked && k < count; ++k)
+    for (int k = 0; SUCCEEDED(result) && k < count; ++k)
     {
-      // The objects belong to their topology manager: the list keeps them without a reference.
-      auto* object = dynamic_cast<VyrQelTopologicalObject*>(linked[k]);
+      VyrQelTopologicalObject* object = linked[k];
       if (!object || static_cast<int>(object->GetDimension()) != dimension)
         result = E_FAIL;
-      else if (SUCCEEDED(result))
+      else
         objects.Append(object);
-      if (linked[k])
-        linked[k]->Release();
     }
     delete[] linked;
     if (FAILED(result))

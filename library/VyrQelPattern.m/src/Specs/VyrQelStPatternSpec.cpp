@@ -213,16 +213,12 @@ HRESULT VyrQelStPatternSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
     if (!link)
       return VYR_FAIL("a corner of the pattern specification has no geometry link");
     int count = 0;
-    VyrBaseUnknown** objects = nullptr;
-    VYR_TRY(link->GetLinkedObjects(localSpecification, count, objects));
-    // The link hands out the array alone: the partitions stay their studio's.
-    for (int k = 0; k < count && objects; ++k)
-    {
-      const VyrIQelStPartition_var corner(objects[k]);
-      if (corner)
-        corners.Add(corner);
-    }
-    delete[] objects;
+    VyrIQelStPartition** linked = nullptr;
+    VYR_TRY(link->GetPartitions(localSpecification, count, linked));
+    for (int k = 0; k < count && linked; ++k)
+      if (linked[k])
+        corners.Add(linked[k]);
+    delete[] linked;
   }
   return SetLocalSpecification(VyrUnicodeString("Corners"), corners);
 }

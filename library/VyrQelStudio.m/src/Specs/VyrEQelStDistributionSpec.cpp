@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -469,29 +470,24 @@ HRESULT VyrEQelStDistributionSpec::ComputePartitions()
   if (!link)
     return VYR_FAIL("the distribution is not linked to the geometry");
   int count = 0;
-  VyrBaseUnknown** objects = nullptr;
-  if (FAILED(link->GetLinkedObjects(local, count, objects)))
-    return VYR_FAIL("the distribution's linked objects cannot be read");
-  const auto releaseObjects = [&objects, &count] {
-    for (int i = 0; i < count && objects; ++i)
-      if (objects[i])
-        objects[i]->Release();
-    delete[] objects;
-  };
+  VyrIQelStPartition** linked = nullptr;
+  if (FAILED(link->GetPartitions(local, count, linked)))
+  {
+    delete[] linked;
+    return VYR_FAIL("the distribution's linked partitions cannot be read");
+  }
+  const std::unique_ptr<VyrIQelStPartition*[]> held(linked);
 
   VyrQelStIsoDistribution iso;
   GetSpec(this, iso);
   const bool sizeDriven = iso.Size > 0.0 && iso.NbEdges < 1;
   if (count >= 2 && !sizeDriven)
-  {
-    releaseObjects();
     return VYR_FAIL("several linked objects need a size, not a number of edges");
-  }
   VyrQelStListOfPartitions partitions(10);
   int partitionEdges = 0;
-  for (int i = 0; i < count && objects; ++i)
+  for (int i = 0; i < count && linked; ++i)
   {
-    const VyrIQelStPartition_var partition(objects[i]);
+    VyrIQelStPartition* partition = linked[i];
     if (!partition)
       continue;
     VyrQelListOfPath partitionPaths;
@@ -500,7 +496,6 @@ HRESULT VyrEQelStDistributionSpec::ComputePartitions()
     partitionEdges += CountEdgeCells(cells);
     partitions.Add(partition);
   }
-  releaseObjects();
   if (connectorEdges == partitionEdges || sizeDriven)
     return SetPartitions(partitions);
   return VYR_FAIL("the partitions do not cover the connector's edges");

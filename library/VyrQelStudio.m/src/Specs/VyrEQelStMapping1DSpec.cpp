@@ -113,16 +113,13 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
     if (!link)
       return VYR_FAIL("no source is linked to the geometry");
     int count = 0;
-    VyrBaseUnknown** objects = nullptr;
-    VYR_TRY(link->GetLinkedObjects(localSpecification, count, objects));
+    VyrIQelStPartition** linked = nullptr;
+    VYR_TRY(link->GetPartitions(localSpecification, count, linked));
     VyrQelStListOfPartitions transmitters(10);
-    for (int i = 0; i < count && objects; ++i)
-    {
-      const VyrIQelStPartition_var partition(objects[i]);
-      if (partition)
-        transmitters.Add(partition);
-    }
-    delete[] objects;
+    for (int i = 0; i < count && linked; ++i)
+      if (linked[i])
+        transmitters.Add(linked[i]);
+    delete[] linked;
     VYR_TRY(SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters));
   }
 

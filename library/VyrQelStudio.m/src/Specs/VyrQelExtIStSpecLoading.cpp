@@ -82,16 +82,13 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString& name, VyrQelStL
     if (!link)
       return VYR_FAIL("a support path's last object is not linked to the geometry");
     int count = 0;
-    VyrBaseUnknown** objects = nullptr;
-    VYR_TRY(link->GetLinkedObjects(local, count, objects));
+    VyrIQelStPartition** linked = nullptr;
+    VYR_TRY(link->GetPartitions(local, count, linked));
     int appended = 0;
-    for (int k = 0; k < count && objects && objects[k]; ++k)
-    {
-      const VyrIQelStPartition_var partition(objects[k]);
-      if (partition && SUCCEEDED(partitions.Add(partition)))
+    for (int k = 0; k < count && linked && linked[k]; ++k)
+      if (SUCCEEDED(partitions.Add(linked[k])))
         ++appended;
-    }
-    delete[] objects;
+    delete[] linked;
     if (appended < count)
       return VYR_FAIL("an object linked to a support is not a partition");
   }

@@ -105,19 +105,20 @@ void GuideEdges(VyrIQelLocalSpecification* specification, const VyrQelListOfPath
     return;
   }
   int count = 0;
-  VyrBaseUnknown** objects = nullptr;
-  if (FAILED(link->GetLinkedObjects(specification, count, objects)))
+  VyrQelTopologicalObject** objects = nullptr;
+  if (FAILED(link->GetTopologicalObjects(specification, count, objects)))
+  {
+    delete[] objects;
     return;
+  }
   for (int i = 0; i < count && objects; ++i)
   {
-    auto* object = dynamic_cast<VyrQelTopologicalObject*>(objects[i]);
+    VyrQelTopologicalObject* object = objects[i];
     VyrCell* cell = nullptr;
     VyrQelPath* path = nullptr;
     if (object && object->GetDimension() == VyrQelTopologicalDimension::Edge &&
         SUCCEEDED(object->GetGeometry(cell, path)) && cell)
       cells.Append(cell);
-    if (objects[i])
-      objects[i]->Release();
   }
   delete[] objects;
 }

@@ -42,8 +42,8 @@ public:
   // current coordinates are nearest to point (the first of equals); null without candidates.
   static VyrQelTopVertex* NearestVertex(const VyrQelTopEdge* edge, const double point[3]);
 
-  // The objects the link designates for the specification, appended to objects; the link's array
-  // and the references it carries are given back.
+  // The topological objects the link designates for the specification, appended to objects; the
+  // link's array is freed.
   static HRESULT GetLinkedObjects(VyrIQelGeometryLink* link, VyrIQelLocalSpecification* specification,
                                   VyrQelListOfTopologicalObject& objects);
 

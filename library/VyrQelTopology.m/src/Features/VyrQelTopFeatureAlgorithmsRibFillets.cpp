@@ -35,6 +35,7 @@
 #include "VyrQelTopRibFilletRules.h"
 #include "VyrQelTopShape.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
@@ -77,14 +78,12 @@ void AppendLinkedFaces(VyrIQelLocalSpecificationAccess* access, const char* name
     const VyrIQelGeometryLink_var link(spec);
     if (!local || !link)
       continue;
-    int count = 0;
-    VyrBaseUnknown** objects = nullptr;
-    if (FAILED(link->GetLinkedObjects(local, count, objects)))
+    VyrQelTopSpecificationTools::LinkedCells linked;
+    if (FAILED(linked.Read(link)))
       continue;
-    for (int j = 0; j < count && objects; ++j)
-      if (auto* cell = dynamic_cast<VyrCell*>(objects[j]); cell && cell->GetDimension() == 2)
+    for (int j = 0; j < linked.count && linked.cells; ++j)
+      if (VyrCell* cell = linked.cells[j]; cell && cell->GetDimension() == 2)
         cells.Append(cell);
-    delete[] objects;
   }
 }
 

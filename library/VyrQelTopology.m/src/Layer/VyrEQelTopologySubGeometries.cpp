@@ -349,8 +349,8 @@ HRESULT VyrEQelTopology::BuildFilletSubGeometries()
     if (!link)
       continue;
     int count = 0;
-    VyrBaseUnknown** objects = nullptr;
-    if (FAILED(link->GetLinkedObjects(local, count, objects)) || count < 1)
+    VyrQelTopologicalObject** objects = nullptr;
+    if (FAILED(link->GetTopologicalObjects(local, count, objects)) || count < 1)
     {
       delete[] objects;
       continue;
@@ -358,7 +358,7 @@ HRESULT VyrEQelTopology::BuildFilletSubGeometries()
     group.RemoveAll();
     for (int k = 0; k < count && objects; ++k)
     {
-      auto* object = static_cast<VyrQelTopologicalObject*>(objects[k]);
+      VyrQelTopologicalObject* object = objects[k];
       if (object && object->GetDimension() == VyrQelTopologicalDimension::Domain)
         group.Append(object);
     }

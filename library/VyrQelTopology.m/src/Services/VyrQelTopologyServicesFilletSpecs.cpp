@@ -37,12 +37,15 @@ void AppendLinkedDomains(VyrBaseUnknown* spec, VyrQelListOfTopologicalObject& do
   if (!local || !link)
     return;
   int count = 0;
-  VyrBaseUnknown** objects = nullptr;
-  if (FAILED(link->GetLinkedObjects(local, count, objects)))
+  VyrQelTopologicalObject** objects = nullptr;
+  if (FAILED(link->GetTopologicalObjects(local, count, objects)))
+  {
+    delete[] objects;
     return;
+  }
   for (int i = 0; i < count && objects; ++i)
   {
-    auto* object = static_cast<VyrQelTopologicalObject*>(objects[i]);
+    VyrQelTopologicalObject* object = objects[i];
     if (object && object->GetDimension() == VyrQelTopologicalDimension::Domain)
       domains.Append(object);  // a unique list keeps each domain once
   }

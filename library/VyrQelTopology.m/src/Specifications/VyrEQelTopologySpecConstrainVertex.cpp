@@ -24,12 +24,15 @@ constexpr int kSpecificationSeverity = 3;
 constexpr int kConstrainFailed = 3;
 constexpr int kUnconstrainFailed = 4;
 
+constexpr int kCurrentEdges = 0x1 | 0x2;  // active and external: the edges that stand now
+
 // A vertex alone on a closed edge, already unconstrained: freeing it again cannot succeed and is not
-// a failure.
+// a failure. Only the current edges count: the pieces that a wire edge holds stay linked to their
+// vertices, so a circle closed by a wire of its two halves meets its vertex three times in all.
 bool IsAlreadyFreeOnClosedEdge(VyrQelTopVertex* vertex)
 {
   VyrQelListOfTopologicalObject edges;
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, kCurrentEdges, 0);
   edges.RemoveDuplicate();
   if (edges.Size() != 1)
     return false;

@@ -35,18 +35,22 @@ constexpr double kOrthogonalToleranceRatio = 1e-05;  // of the scale factor
 
 bool IsRelativePosition(double x) { return x >= 0.0 && x <= 1.0; }
 
-// The one object that a geometry link designates for the specification, or null.
-VyrQelTopologicalObject* SingleObject(VyrIQelGeometryLink* link, VyrIQelLocalSpecification* local)
+// The one object that a geometry link designates for the specification, or null. An edge that a cut
+// has split (the split's own, or an earlier edit's) is listed as its current pieces: they stand for it.
+VyrQelTopologicalObject* SingleObject(VyrIQelGeometryLink* link, VyrIQelLocalSpecification* local,
+                                      VyrIQelTopology* topology)
 {
   VyrQelListOfTopologicalObject objects;
-  if (FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects)) || objects.Size() != 1)
+  if (FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects)) || objects.Size() == 0)
     return nullptr;
+  if (objects.Size() > 1)
+    return VyrQelTopSpecificationTools::EdgeOfPieces(link, topology, objects);
   return objects.GetAt(0);
 }
 
 // The one object that the first path of "SecondSupport" designates, or null (E_FAIL); a failing read
 // is returned.
-HRESULT SecondObject(VyrIQelLocalSpecification* local, VyrQelTopologicalObject*& object)
+HRESULT SecondObject(VyrIQelLocalSpecification* local, VyrIQelTopology* topology, VyrQelTopologicalObject*& object)
 {
   object = nullptr;
   VyrQelListOfPath paths;
@@ -56,7 +60,7 @@ HRESULT SecondObject(VyrIQelLocalSpecification* local, VyrQelTopologicalObject*&
   const VyrIQelGeometryLink_var link(leaf);
   if (!link)
     return E_FAIL;
-  object = SingleObject(link, local);
+  object = SingleObject(link, local, topology);
   return object ? S_OK : E_FAIL;
 }
 
@@ -107,14 +111,14 @@ HRESULT CutAt(VyrIQelTopologyEdit* edit, VyrQelTopEdge* edge, const double point
   return FAILED(cut) || !vertex ? E_FAIL : S_OK;
 }
 
-HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local, VyrIQelGeometryLink* firstLink,
-                     bool orthogonal, SplitEnds& ends)
+HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelTopology* topology, VyrIQelLocalSpecification* local,
+                     VyrIQelGeometryLink* firstLink, bool orthogonal, SplitEnds& ends)
 {
-  VyrQelTopologicalObject* firstObject = SingleObject(firstLink, local);
+  VyrQelTopologicalObject* firstObject = SingleObject(firstLink, local, topology);
   if (!firstObject)
     return VYR_FAIL("the split's first link names no single object");
   VyrQelTopologicalObject* secondObject = nullptr;
-  VYR_TRY(SecondObject(local, secondObject));
+  VYR_TRY(SecondObject(local, topology, secondObject));
   const bool firstIsVertex = firstObject->GetDimension() == VyrQelTopologicalDimension::Vertex;
   const bool secondIsVertex = secondObject->GetDimension() == VyrQelTopologicalDimension::Vertex;
   if (orthogonal && firstIsVertex && secondIsVertex)
@@ -263,9 +267,11 @@ HRESULT VyrEQelTopologySpecSplitDomain::Apply()
     const HRESULT found = GetGeometryLink(link, onSpecification);
     VyrIQelGeometryLink_var held;
     held.Attach(link);
+    VyrIQelTopology_var current;
+    current.Attach(GetTopology());
     VyrQelTopSpecificationTools::ForcedContext context(manager, before);
     if (SUCCEEDED(found) && link && !onSpecification)
-      prepared = PrepareSplit(edit, local, link, orthogonal, ends);
+      prepared = PrepareSplit(edit, current, local, link, orthogonal, ends);
   }
   if (!ends.firstVertex || ends.firstVertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
     return VYR_FAIL("the split gives no first vertex");
@@ -352,6 +358,8 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
   // Read as Apply reads it: only the value 2 asks for an orthogonal split.
   const bool orthogonal = orthogonalValue == kOrthogonalSplit;
 
+  VyrIQelTopology_var topology;
+  topology.Attach(GetTopology());
   VyrQelTopVertex* firstVertex = nullptr;
   {
     VyrIQelGeometryLink* link = nullptr;
@@ -362,7 +370,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
     held.Attach(link);
     if (onSpecification)
       return VYR_FAIL("the split's link is held by the specification itself");
-    VyrQelTopologicalObject* first = SingleObject(link, local);
+    VyrQelTopologicalObject* first = SingleObject(link, local, topology);
     if (!first)
       return VYR_FAIL("the split's first link names no single object");
     if (first->GetDimension() == VyrQelTopologicalDimension::Vertex)
@@ -385,7 +393,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
   const double tolerance = specifications->GetScaleFactor() * kOrthogonalToleranceRatio;
 
   VyrQelTopologicalObject* second = nullptr;
-  VYR_TRY(SecondObject(local, second));
+  VYR_TRY(SecondObject(local, topology, second));
   VyrQelTopVertex* secondVertex = nullptr;
   if (second->GetDimension() == VyrQelTopologicalDimension::Vertex)
     secondVertex = static_cast<VyrQelTopVertex*>(second);

@@ -107,17 +107,11 @@ HRESULT VyrQelTopSpecificationTools::GetLinkedObjects(VyrIQelGeometryLink* link,
   if (!link)
     return E_FAIL;
   int count = 0;
-  VyrBaseUnknown** linked = nullptr;
-  const HRESULT listed = link->GetLinkedObjects(specification, count, linked);
-  for (int i = 0; linked && i < count; ++i)
-  {
-    if (!linked[i])
-      continue;
-    // The topological objects belong to their manager: the list keeps them without a reference.
-    if (SUCCEEDED(listed))
-      objects.Append(static_cast<VyrQelTopologicalObject*>(linked[i]));
-    linked[i]->Release();
-  }
+  VyrQelTopologicalObject** linked = nullptr;
+  const HRESULT listed = link->GetTopologicalObjects(specification, count, linked);
+  for (int i = 0; SUCCEEDED(listed) && linked && i < count; ++i)
+    if (linked[i])
+      objects.Append(linked[i]);
   delete[] linked;
   return listed;
 }

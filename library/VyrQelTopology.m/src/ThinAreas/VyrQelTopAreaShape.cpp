@@ -14,7 +14,9 @@
 #include "VyrTrace.h"
 #include "VyrTyped.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -184,13 +186,24 @@ public:
   bool FindDoubledEdges()
   {
     const int count = _Contour->GetNumberOfComponents();
+    std::vector<VyrQelTopEdge*> edges;  // the edge of each use, null for none, in the contour's order
+    edges.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
     {
       VyrQelTopEdgeUse* use = _Contour->GetComponentAt(i);
-      VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+      edges.push_back(use ? use->GetEdge() : nullptr);
+    }
+    // The same edges sorted, so that the uses of one edge are counted by a search, not a walk of
+    // the contour for each of its uses; only counts are read from it.
+    std::vector<VyrQelTopEdge*> sorted(edges);
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    for (int i = 0; i < count; ++i)
+    {
+      VyrQelTopEdge* edge = edges[static_cast<std::size_t>(i)];
       if (!edge || !edge->IsActive() || !edge->IsExternal())
         continue;
-      if (UsesInContour(edge) < 2)
+      const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), edge, std::less<>());
+      if (last - first < 2)
         continue;
       if (edge == _Use1->GetEdge() || edge == _Use2->GetEdge())
         return false;
@@ -270,15 +283,6 @@ private:
     double startAbscissa;  // of the start of its first use, on that use's edge
     double length;
   };
-
-  int UsesInContour(VyrQelTopEdge* edge) const
-  {
-    int uses = 0;
-    for (int i = 0; i < _Contour->GetNumberOfComponents(); ++i)
-      if (VyrQelTopEdgeUse* use = _Contour->GetComponentAt(i); use && use->GetEdge() == edge)
-        ++uses;
-    return uses;
-  }
 
   int UsesStartingAt(VyrQelTopVertex* vertex) const
   {

@@ -32,6 +32,25 @@ Vector Cross(const Vector& a, const Vector& b)
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double Dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Three values copied one by one: a copy between arrays that may overlap is otherwise a call into
+// the C library, dearer than the copy itself.
+inline void CopyThree(const double* from, double* to)
+{
+  const double x = from[0], y = from[1], z = from[2];
+  to[0] = x;
+  to[1] = y;
+  to[2] = z;
+}
+
+// Whether two triples are the same to the bit (-0 and +0 apart, a NaN equal to itself), as a byte
+// comparison tells, without the call.
+inline bool SameBits(const double* a, const double* b)
+{
+  return std::bit_cast<std::uint64_t>(a[0]) == std::bit_cast<std::uint64_t>(b[0]) &&
+         std::bit_cast<std::uint64_t>(a[1]) == std::bit_cast<std::uint64_t>(b[1]) &&
+         std::bit_cast<std::uint64_t>(a[2]) == std::bit_cast<std::uint64_t>(b[2]);
+}
 double Norm(const Vector& a) { return std::sqrt(Dot(a, a)); }
 
 // Three-point Gauss rule on [0, 1]: exact for polynomials of degree 5.
@@ -227,7 +246,48 @@ struct QuadratureTable
   // along the normal (every point of a linear triangle shares the first point's).
   std::size_t sameSurfacePoint[kSurfacePoints] = {};
   SurfacePlan surface;  // surface rules only
+  // 3 or 4 when the element is a linear triangle or quadrangle whose edge e runs straight from
+  // node e to the next: its edges are measured by a loop of a fixed length; 0 otherwise.
+  int straightSides = 0;
 };
+
+// Whether every edge of a surface connectivity runs straight from its node e to the next, its
+// nodes being its corners: then the number of its sides, otherwise 0.
+int StraightSidesOf(const VyrIQelConnectivity& connectivity)
+{
+  const int nodes = connectivity.GetNumberOfNodes();
+  if (connectivity.GetDimension() != 2 || nodes != connectivity.GetNumberOfCornerNodes() || (nodes != 3 && nodes != 4))
+    return 0;
+  int edgeCount = 0;
+  const int* offsets = nullptr;
+  const int* indices = nullptr;
+  connectivity.GetEdgeTable(edgeCount, offsets, indices);
+  if (edgeCount != nodes || !offsets || !indices)
+    return 0;
+  for (int e = 0; e < edgeCount; ++e)
+  {
+    const int* ends = indices + offsets[e];
+    if (offsets[e + 1] - offsets[e] != 2 || ends[0] != e || ends[1] != (e + 1) % nodes)
+      return 0;
+  }
+  return nodes;
+}
+
+// The edge vectors of a surface element of straight sides, and the extremes of their squared
+// lengths: the sums of the edge table's loop, in its order.
+template <int Sides>
+void MeasureStraightSides(const double* xyz, double* edges, double& smallestSquare, double& largestSquare)
+{
+  for (int e = 0; e < Sides; ++e)
+  {
+    const int next = e + 1 == Sides ? 0 : e + 1;
+    const Vector vector = Sub(xyz + 3 * next, xyz + 3 * e);
+    std::copy(vector.begin(), vector.end(), edges + 3 * e);
+    const double square = Dot(vector, vector);
+    smallestSquare = std::min(smallestSquare, square);
+    largestSquare = std::max(largestSquare, square);
+  }
+}
 
 // The plan of a surface rule from the points' sources: a point takes its tangent along a parameter
 // from the point it names as source there, which computes it itself.
@@ -321,6 +381,7 @@ std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& 
   }
   if (connectivity.GetDimension() == 2)
     MakeSurfacePlan(*table);
+  table->straightSides = StraightSidesOf(connectivity);
   return table;
 }
 
@@ -388,25 +449,21 @@ public:
       return Mix<9>(seed, coordinates);
     std::uint64_t hash = seed;
     for (int i = 0; i < 3 * nodeCount; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
 
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
     for (int i = 0; i < Count; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
+
+  // A product carries each bit of its factors only upwards: the high half is folded into the low
+  // bits that pick a slot.
+  static std::uint64_t Finish(std::uint64_t hash) { return hash ^ (hash >> 32); }
 
   static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
 
@@ -513,7 +570,7 @@ HRESULT VyrQelGeometricalEngine::Init(const double* const* coordinates)
   {
     if (!coordinates[i])
       return E_INVALIDARG;
-    std::copy(coordinates[i], coordinates[i] + 3, _xyz.begin() + 3 * i);
+    CopyThree(coordinates[i], _xyz.data() + 3 * i);
   }
   _loaded = true;
   return S_OK;
@@ -538,9 +595,9 @@ HRESULT VyrQelGeometricalEngine::SetCoordinates(int localIndex, const double xyz
     return E_INVALIDARG;
   double* at = _xyz.data() + 3 * localIndex;
   // A node put back where it is (to the bit) keeps the measures taken.
-  if (std::memcmp(at, xyz, 3 * sizeof(double)) == 0)
+  if (SameBits(at, xyz))
     return S_OK;
-  std::copy(xyz, xyz + 3, at);
+  CopyThree(xyz, at);
   Invalidate();
   return S_OK;
 }
@@ -629,7 +686,14 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   // the extreme is the extreme of the roots, to the bit.
   double smallestSquare = std::numeric_limits<double>::infinity();
   double largestSquare = 0.0;
-  const int edgeCount = _connectivity->GetNumberOfEdges();
+  if (!_quadrature)
+    MakeQuadrature();
+  const int straightSides = _quadrature->table->straightSides;
+  if (straightSides == 3)
+    MeasureStraightSides<3>(_xyz.data(), _edges.data(), smallestSquare, largestSquare);
+  else if (straightSides == 4)
+    MeasureStraightSides<4>(_xyz.data(), _edges.data(), smallestSquare, largestSquare);
+  const int edgeCount = straightSides != 0 ? 0 : _connectivity->GetNumberOfEdges();
   for (int e = 0; e < edgeCount; ++e)
   {
     const int* nodes = _edgeIndices + _edgeOffsets[e];
@@ -651,7 +715,7 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   }
   _smallest = std::min(_smallest, std::sqrt(smallestSquare));
   _largest = std::max(_largest, std::sqrt(largestSquare));
-  if (edgeCount == 0)
+  if (edgeCount == 0 && straightSides == 0)
     _smallest = 0.0;
 
   if (_dimension == 1)
@@ -688,7 +752,10 @@ void VyrQelGeometricalEngine::ComputeSurface()
 
 void VyrQelGeometricalEngine::ComputeCorners()
 {
-  ComputeSurface();
+  // The corners need the main normal, not the area.
+  ComputeMeasures();
+  if (_loaded && !_normalMeasured)
+    ComputeSurfaceNormal();
   if (_loaded && !_cornersMeasured)
     ComputeCornerMeasures();
 }
@@ -720,8 +787,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
     if (const SurfaceMemo::Slot* slot = SurfaceMemo::Find(*memo, key, _connectivity, _xyz.data(), _nodeCount))
     {
       _hasNormal = slot->hasNormal;
-      std::copy(slot->vectorArea.begin(), slot->vectorArea.end(), _normals.begin());
-      std::copy(slot->unit.begin(), slot->unit.end(), _unitNormals.begin());
+      CopyThree(slot->vectorArea.data(), _normals.data());
+      CopyThree(slot->unit.data(), _unitNormals.data());
       std::copy(std::begin(slot->crosses), std::end(slot->crosses), _quadrature->crosses);
       return;
     }
@@ -763,8 +830,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   Vector unit = {0.0, 0.0, 0.0};
   if (_hasNormal)
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
-  std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
-  std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  CopyThree(vectorArea.data(), _normals.data());
+  CopyThree(unit.data(), _unitNormals.data());
   if (memo)
   {
     const std::size_t index = SurfaceMemo::Index(key);
@@ -995,6 +1062,7 @@ const double* VyrQelGeometricalEngine::GetCenter()
 
 const double* VyrQelGeometricalEngine::GetMainAreas()
 {
+  ComputeSurface();
   ComputeCorners();
   return _loaded ? _areas.data() : nullptr;
 }

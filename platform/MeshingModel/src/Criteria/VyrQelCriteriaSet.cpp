@@ -42,9 +42,8 @@ constexpr double kFlatCorner = 1.0e-6;
 // in straight angles (0 for a flat corner, 1 for a quadrangle without area). A folded element's
 // rating grows with it, so that a node move that opens the corner reads as a gain and one that folds
 // it further as a loss.
-double FoldDepth(VyrQelGeometricalEngine& engine)
+double FoldDepth(VyrQelElementShape& shape, VyrQelGeometricalEngine& engine)
 {
-  VyrQelElementShape& shape = VyrQelElementShape::Shared();
   if (!shape.Load(engine) || !shape.IsQuadrangle())
     return -1.0;
   const std::vector<double>& determinants = shape.CornerDeterminants(0);
@@ -54,8 +53,12 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
     return 1.0;
   if (smallest > kFlatCorner * largest)
     return -1.0;
-  const std::vector<double>& angles = shape.FaceAngles(0);
-  const double reflex = *std::max_element(angles.begin(), angles.end());
+  double sharpest = 0.0, reflex = 0.0;
+  if (!shape.FaceAngleRange(0, sharpest, reflex))
+  {
+    const std::vector<double>& angles = shape.FaceAngles(0);
+    reflex = *std::max_element(angles.begin(), angles.end());
+  }
   const double depth = (reflex - 180.0) / 180.0;
   return std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 1.0;
 }
@@ -116,25 +119,21 @@ public:
       return Mix<9>(seed, coordinates);
     std::uint64_t hash = seed;
     for (int i = 0; i < 3 * nodeCount; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
 
   template <int Count>
   static std::uint64_t Mix(std::uint64_t hash, const double* coordinates)
   {
     for (int i = 0; i < Count; ++i)
-    {
-      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
-      hash *= kMix;
-      hash ^= hash >> 29;
-    }
-    return hash;
+      hash = (hash ^ std::bit_cast<std::uint64_t>(coordinates[i])) * kMix;
+    return Finish(hash);
   }
+
+  // A product carries each bit of its factors only upwards: the high half is folded into the low
+  // bits that pick a slot.
+  static std::uint64_t Finish(std::uint64_t hash) { return hash ^ (hash >> 32); }
 
   // The pair of slots of a key: `First(key)` and the one after it.
   static std::size_t First(std::uint64_t key)
@@ -480,7 +479,7 @@ HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Pla
   }
   if (record.NumberOfCriteria == 0)
     return S_FALSE;
-  if (const double depth = FoldDepth(engine); depth >= 0.0)
+  if (const double depth = FoldDepth(shape, engine); depth >= 0.0)
   {
     record.Quality += kFolded * (1.0 + depth);
     record.NumberInError = std::max(record.NumberInError, 1);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <span>
 #include <string_view>
 
 namespace
@@ -101,8 +102,43 @@ const std::vector<double>& AllAngles(const VyrQelElementShape& shape)
   return angles;
 }
 
+// What the smallest and the largest interior angle of an element are found from.
+enum class AngleRange
+{
+  NoShape,  // a face is degenerate
+  Found,    // from each face's range
+  Listed,   // to be taken from the list of all angles
+};
+
+// The smallest and the largest interior angle of every face, the values that the list of all
+// angles gives, measuring the angles of only the corners that can hold them.
+AngleRange FindAngleRange(const VyrQelElementShape& shape, double& smallest, double& largest)
+{
+  for (int face = 0; face < shape.FaceCount(); ++face)
+  {
+    if (shape.FaceNormalNorm(face) < kDegenerate)
+      return AngleRange::NoShape;
+    double low = 0.0, high = 0.0;
+    if (!shape.FaceAngleRange(face, low, high))
+      return AngleRange::Listed;
+    smallest = face == 0 ? low : std::min(smallest, low);
+    largest = face == 0 ? high : std::max(largest, high);
+  }
+  return shape.FaceCount() == 0 ? AngleRange::NoShape : AngleRange::Found;
+}
+
 HRESULT MinAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
+  double largest = 0.0;
+  switch (FindAngleRange(shape, value, largest))
+  {
+  case AngleRange::NoShape:
+    return E_FAIL;
+  case AngleRange::Found:
+    return S_OK;
+  case AngleRange::Listed:
+    break;
+  }
   const std::vector<double>& angles = AllAngles(shape);
   if (angles.empty())
     return E_FAIL;
@@ -112,6 +148,16 @@ HRESULT MinAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, doub
 
 HRESULT MaxAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
+  double smallest = 0.0;
+  switch (FindAngleRange(shape, smallest, value))
+  {
+  case AngleRange::NoShape:
+    return E_FAIL;
+  case AngleRange::Found:
+    return S_OK;
+  case AngleRange::Listed:
+    break;
+  }
   const std::vector<double>& angles = AllAngles(shape);
   if (angles.empty())
     return E_FAIL;
@@ -129,6 +175,14 @@ HRESULT Distortion(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, do
     if (shape.FaceNormalNorm(face) < kDegenerate)
       return E_FAIL;
     const double regular = 180.0 - 360.0 / static_cast<double>(shape.Face(face).size());
+    // The departure is largest at the smallest or the largest angle.
+    double smallest = 0.0, largest = 0.0;
+    if (shape.FaceAngleRange(face, smallest, largest))
+    {
+      value = std::max(value, std::abs(smallest - regular));
+      value = std::max(value, std::abs(largest - regular));
+      continue;
+    }
     for (const double angle : shape.FaceAngles(face))
       value = std::max(value, std::abs(angle - regular));
   }
@@ -280,8 +334,9 @@ double HexahedronJacobian(const VyrQelElementShape& shape, double u, double v, d
 // points.
 HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, double& value)
 {
-  thread_local std::vector<double> determinants;  // kept from one element to the next
-  determinants.clear();
+  // The shape's own determinants at the corners, or those at the Gauss points here.
+  std::array<double, 8> atGauss{};
+  std::span<const double> determinants;
   if (shape.Dimension() == 2)
   {
     if (shape.IsTriangle())
@@ -295,9 +350,11 @@ HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, doubl
     if (atGaussPoints)
     {
       const double g = 1.0 / std::sqrt(3.0);
+      std::size_t count = 0;
       for (const double u : {-g, g})
         for (const double v : {-g, g})
-          determinants.push_back(QuadrangleJacobian(shape, u, v, unit));
+          atGauss[count++] = QuadrangleJacobian(shape, u, v, unit);
+      determinants = std::span<const double>(atGauss.data(), count);
     }
     else
       determinants = shape.CornerDeterminants(0);
@@ -312,20 +369,22 @@ HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, doubl
     if (atGaussPoints && shape.CornerCount() == 8)
     {
       const double g = 1.0 / std::sqrt(3.0);
+      std::size_t count = 0;
       for (const double u : {-g, g})
         for (const double v : {-g, g})
           for (const double w : {-g, g})
-            determinants.push_back(HexahedronJacobian(shape, u, v, w));
+            atGauss[count++] = HexahedronJacobian(shape, u, v, w);
+      determinants = std::span<const double>(atGauss.data(), count);
     }
     else
       determinants = shape.VolumeCornerDeterminants();
   }
   if (determinants.empty())
     return E_NOTIMPL;
-  const double largest = Largest(determinants);
+  const double largest = *std::max_element(determinants.begin(), determinants.end());
   if (std::abs(largest) < kDegenerate)
     return E_FAIL;
-  value = Smallest(determinants) / std::abs(largest);
+  value = *std::min_element(determinants.begin(), determinants.end()) / std::abs(largest);
   return S_OK;
 }
 

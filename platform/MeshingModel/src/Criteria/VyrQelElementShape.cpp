@@ -11,6 +11,32 @@ namespace
 {
 constexpr double kDegree = 180.0 / std::numbers::pi;
 
+// The interior angle of a corner in degrees from the norm of its sides' cross product, their dot
+// product and whether it turns against the face's normal.
+double CornerAngle(double crossNorm, double dot, bool reflex)
+{
+  const double angle = (crossNorm == 0.0 && dot == 0.0 ? 0.0 : std::atan2(crossNorm, dot)) * kDegree;
+  return reflex ? 360.0 - angle : angle;
+}
+
+// A number that grows with the corner's angle, from 0 at 0 to 2 at a straight angle and 4 at a full
+// turn, without an arc tangent: a slope between 1/2 and 1 against the angle in radians.
+double Ordering(double crossNorm, double dot, bool reflex)
+{
+  const double sum = crossNorm + std::abs(dot);
+  const double half = sum == 0.0 ? 0.0 : 1.0 - dot / sum;
+  return reflex ? 4.0 - half : half;
+}
+
+// Ordering numbers this close may come from angles whose arc tangents round the other way: both are
+// measured. Far above the rounding of the numbers themselves (a few units of 1e-16) and of the
+// angles (below 1e-13 degrees).
+constexpr double kOrderingTie = 1e-9;
+// Sums of the terms within these bounds keep the ordering numbers' relative rounding at a few units.
+constexpr double kSmallestSum = 1e-250;
+constexpr double kLargestSum = 1e250;
+constexpr int kRangeCorners = 8;
+
 int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
 {
   const VyrIQelConnectivity* faceShape = connectivity.GetFaceConnectivity(face);
@@ -20,7 +46,7 @@ int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
 
 void VyrQelElementShape::Forget() const
 {
-  _anglesFace = _determinantsFace = _normalsFace = _faceNormalFace = -1;
+  _anglesFace = _determinantsFace = _normalsFace = _faceNormalFace = _rangeFace = -1;
   _lengthsTaken = _heightTaken = _volumeDeterminantsTaken = false;
 }
 
@@ -132,14 +158,67 @@ const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
     // As VyrMathVector::GetAngleTo, whose cross product tells the turn too: next ^ previous is its
     // opposite to the bit, so the corner turns against the normal where this one turns with it.
     const VyrMathVector cross = previous ^ next;
-    const double crossNorm = cross.Norm();
-    const double dot = previous * next;
-    double angle = (crossNorm == 0.0 && dot == 0.0 ? 0.0 : std::atan2(crossNorm, dot)) * kDegree;
-    if ((cross * normal) > 0.0)
-      angle = 360.0 - angle;
-    angles.push_back(angle);
+    angles.push_back(CornerAngle(cross.Norm(), previous * next, (cross * normal) > 0.0));
   }
   return angles;
+}
+
+bool VyrQelElementShape::FaceAngleRange(int face, double& smallest, double& largest) const
+{
+  if (_rangeFace != face)
+  {
+    _rangeFace = face;
+    _rangeTaken = TakeFaceAngleRange(face);
+  }
+  smallest = _rangeSmallest;
+  largest = _rangeLargest;
+  return _rangeTaken;
+}
+
+bool VyrQelElementShape::TakeFaceAngleRange(int face) const
+{
+  const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  const int count = static_cast<int>(nodes.size());
+  if (count == 0 || count > kRangeCorners)
+    return false;
+  const VyrMathVector normal = FaceNormal(face);
+  double crossNorms[kRangeCorners], dots[kRangeCorners], orderings[kRangeCorners];
+  bool reflexes[kRangeCorners];
+  double lowest = 0.0, highest = 0.0;
+  for (int i = 0; i < count; ++i)
+  {
+    // The terms of FaceAngles, in the same expressions.
+    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
+    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
+    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
+    const VyrMathVector cross = previous ^ next;
+    crossNorms[i] = cross.Norm();
+    dots[i] = previous * next;
+    reflexes[i] = (cross * normal) > 0.0;
+    const double sum = crossNorms[i] + std::abs(dots[i]);
+    // NaN fails both tests.
+    if (!(sum == 0.0 || (sum >= kSmallestSum && sum <= kLargestSum)))
+      return false;
+    orderings[i] = Ordering(crossNorms[i], dots[i], reflexes[i]);
+    lowest = i == 0 ? orderings[i] : std::min(lowest, orderings[i]);
+    highest = i == 0 ? orderings[i] : std::max(highest, orderings[i]);
+  }
+  bool firstLow = true, firstHigh = true;
+  for (int i = 0; i < count; ++i)
+  {
+    const bool low = orderings[i] <= lowest + kOrderingTie;
+    const bool high = orderings[i] >= highest - kOrderingTie;
+    if (!low && !high)
+      continue;
+    const double angle = CornerAngle(crossNorms[i], dots[i], reflexes[i]);
+    if (low)
+      _rangeSmallest = firstLow ? angle : std::min(_rangeSmallest, angle);
+    if (high)
+      _rangeLargest = firstHigh ? angle : std::max(_rangeLargest, angle);
+    firstLow = firstLow && !low;
+    firstHigh = firstHigh && !high;
+  }
+  return true;
 }
 
 const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) const

@@ -2,11 +2,14 @@
 // components, grown, checked, split and undone.
 #include "LoadedBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrTopologyValidator.h"
 
@@ -495,4 +498,58 @@ TEST(WireEdge, ExpandFlattensAWireComponent)
     EXPECT_EQ(component->GetChild(), outer);
   }
   EXPECT_EQ(outer->CheckComponents(), 0);
+}
+
+// The records of a wire are those of its components in chain order, one each; a wire of two CAD
+// edges, each free at both ends, limits neither of its own ends. The records lead back to the wire.
+TEST(WireEdge, ItsSupportsAreItsComponentsRecordsInChainOrder)
+{
+  for (const bool fromArc : {false, true})
+  {
+    SCOPED_TRACE(fromArc ? "from the arc's far end" : "from the segment's far end");
+    LoadedBox body(VyrTestBodies::Wire());
+    ASSERT_TRUE(body.Built());
+    LineAndArc chain(body);
+    VyrQelTopEdge* first = fromArc ? static_cast<VyrQelTopEdge*>(chain.arc) : chain.segment;
+    VyrQelTopEdge* second = fromArc ? static_cast<VyrQelTopEdge*>(chain.segment) : chain.arc;
+    VyrQelTopVertex* start = fromArc ? chain.arcFar : chain.segmentFar;
+    VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, first, SenseFrom(first, start));
+    ASSERT_NE(wire, nullptr);
+    ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    wire->StoreTessellation(0);
+
+    VyrQelArrayOfPtr records;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    ASSERT_EQ(wire->GetSupports(1, records, limits, 0), S_OK);
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    ASSERT_EQ(records.Size(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+      const auto* record = static_cast<const VyrQelTopGeometryData*>(records[i + 1]);
+      EXPECT_TRUE(record->IsValid());
+      EXPECT_EQ(record->GetCell(), (i == 0 ? first : second)->GetVyrCell(0.0)) << i;
+    }
+    for (void* record : records)
+      delete static_cast<VyrQelTopGeometryData*>(record);
+
+    VyrQelArrayOfPtr supports;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    VyrQelTopEdge* asEdge = wire;
+    ASSERT_EQ(body.manager->GetSupports(1, &asEdge, &orientation, 0, 0, supports, limits, partial, endIndices,
+                                        endCounts),
+              S_OK);
+    EXPECT_EQ(supports.Size(), 2);
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    EXPECT_EQ(body.manager->GetTopEdge(supports, 0, 0, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], wire);
+    std::free(objects);
+    for (void* record : supports)
+      delete static_cast<VyrQelTopGeometryData*>(record);
+  }
 }

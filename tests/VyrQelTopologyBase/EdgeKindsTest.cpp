@@ -2,10 +2,13 @@
 // from: length, point at an abscissa and tangent; and an edge that the manager refuses leaves no trace.
 #include "LoadedBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeMerge.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrTopologyValidator.h"
@@ -97,6 +100,18 @@ VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
         (edge->GetLengthOnTess() == chosen->GetLengthOnTess() && edge->GetTag() < chosen->GetTag()))
       chosen = edge;
   return chosen;
+}
+
+// The geometry records an edge gives at a mode, owned by the caller.
+std::vector<VyrQelTopGeometryData*> RecordsOf(const VyrQelTopEdge* edge, int mode, unsigned char flag)
+{
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
+  edge->GetSupports(mode, records, status, flag);
+  std::vector<VyrQelTopGeometryData*> out;
+  for (void* record : records)
+    out.push_back(static_cast<VyrQelTopGeometryData*>(record));
+  return out;
 }
 
 // The references that a vertex holds now: one taken and given back at once.
@@ -337,6 +352,50 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
         EXPECT_NEAR(linked, 0.5 * length, 1e-12);
       }
 
+      // Its records: the reference parent's (the twin has none); with no reference parent, its tag
+      // below the modes that record coordinates, and there the point at its middle, since only one
+      // parent gives a record.
+      for (const int recordMode : {0, 3})
+      {
+        SCOPED_TRACE(recordMode);
+        const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, recordMode, 0);
+        if (mode == kFirst)
+        {
+          const std::vector<VyrQelTopGeometryData*> ofFirst = RecordsOf(first, recordMode, 0);
+          ASSERT_EQ(own.size(), 1u);
+          ASSERT_EQ(ofFirst.size(), 1u);
+          EXPECT_TRUE(own[0]->IsEqual(ofFirst[0], 1e-9));
+          delete ofFirst[0];
+        }
+        else if (mode == kSecond)
+          EXPECT_TRUE(own.empty());
+        else
+        {
+          ASSERT_EQ(own.size(), 1u);
+          EXPECT_EQ(own[0]->GetCell(), nullptr);
+          if (recordMode == 0)
+          {
+            EXPECT_TRUE(own[0]->IsTopology());
+            EXPECT_EQ(own[0]->GetTopologyTag(), merge->GetTag());
+          }
+          else
+          {
+            ASSERT_TRUE(own[0]->IsCoordinates());
+            const Located middle = At(merge, 0.5 * merge->GetLengthOnTess());
+            ExpectSameTriple(own[0]->GetCoordinates(), middle.xyz, 1e-9);
+          }
+        }
+        for (VyrQelTopGeometryData* record : own)
+          delete record;
+      }
+      if (mode == kAverage)
+      {
+        const std::vector<VyrQelTopGeometryData*> flagged = RecordsOf(merge, 3, 1);
+        ASSERT_EQ(flagged.size(), 1u);
+        EXPECT_EQ(flagged[0]->GetTopologyTag(), merge->GetTag());
+        delete flagged[0];
+      }
+
       // The geometric tangent at the start: the first parent's, whichever parent gives it.
       double wanted[3];
       double tangent[3];
@@ -495,4 +554,47 @@ TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
     vertex = nullptr;
     EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), -10);
   }
+}
+
+// The two halves of the hole sewn into one edge with neither carrying the geometry: at the modes that
+// record coordinates the records are both halves' and a reference to the pair.
+TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
+{
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* first = HalfCircle(plate);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  first->GetVertices(start, end);
+  VyrQelTopEdgeTopo* second = nullptr;
+  for (const auto& [cadEdge, edge] : plate.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetVertices(a, b);
+    if (edge != first && ((a == start && b == end) || (a == end && b == start)))
+      second = edge;
+  }
+  ASSERT_NE(second, nullptr);
+  VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, kAverage, 0, start, end);
+  ASSERT_NE(merge, nullptr);
+  merge->StoreTessellation(0);
+  const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, 3, 0);
+  const std::vector<VyrQelTopGeometryData*> ofFirst = RecordsOf(first, 3, 0);
+  const std::vector<VyrQelTopGeometryData*> ofSecond = RecordsOf(second, 3, 0);
+  ASSERT_EQ(ofFirst.size(), 1u);
+  ASSERT_EQ(ofSecond.size(), 1u);
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_TRUE(own[0]->IsEqual(ofFirst[0], 1e-9));
+  EXPECT_TRUE(own[1]->IsEqual(ofSecond[0], 1e-9));
+  ASSERT_TRUE(own[2]->IsAReference());
+  EXPECT_EQ(own[2]->GetDimension(), 1);
+  VyrQelTopGeometryData* a = nullptr;
+  VyrQelTopGeometryData* b = nullptr;
+  own[2]->GetReferences(a, b);
+  EXPECT_EQ(a, own[0]);
+  EXPECT_EQ(b, own[1]);
+  for (const auto* records : {&own, &ofFirst, &ofSecond})
+    for (VyrQelTopGeometryData* record : *records)
+      delete record;
 }

@@ -2,6 +2,7 @@
 // what they were made of.
 #include "LoadedBox.h"
 #include "VyrCell.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,19 @@ double Distance(const double a[3], const double b[3])
 }
 
 void Coordinates(const VyrQelTopVertex* vertex, double xyz[3]) { vertex->GetCoor(xyz); }
+
+// The geometry records a vertex gives at a mode, owned by the caller.
+std::vector<VyrQelTopGeometryData*> RecordsOf(const VyrQelTopVertex* vertex, int mode)
+{
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
+  short flag = -1;
+  vertex->GetSupports(mode, records, status, flag, 0);
+  std::vector<VyrQelTopGeometryData*> out;
+  for (void* record : records)
+    out.push_back(static_cast<VyrQelTopGeometryData*>(record));
+  return out;
+}
 
 int FaceCount(const VyrQelTopologicalObject* object)
 {
@@ -162,6 +177,47 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     if (c.status == 2)
     {
       EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
+    }
+
+    // Its records: those of the parent it stands at; standing between them, its tag below the modes
+    // that record coordinates, else both parents' records and a reference to the last of each.
+    for (const int mode : {0, 3})
+    {
+      SCOPED_TRACE(mode);
+      const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, mode);
+      const std::vector<VyrQelTopGeometryData*> ofMother = RecordsOf(mother, mode);
+      const std::vector<VyrQelTopGeometryData*> ofFather = RecordsOf(father, mode);
+      ASSERT_FALSE(ofMother.empty());
+      ASSERT_FALSE(ofFather.empty());
+      if (c.status != 4)
+      {
+        const std::vector<VyrQelTopGeometryData*>& parent = (c.status & 1) ? ofMother : ofFather;
+        ASSERT_EQ(own.size(), parent.size());
+        for (size_t i = 0; i < own.size(); ++i)
+          EXPECT_TRUE(own[i]->IsEqual(parent[i], 1e-9)) << i;
+      }
+      else if (mode == 0)
+      {
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0]->GetCell(), nullptr);
+        EXPECT_TRUE(own[0]->IsTopology());
+        EXPECT_EQ(own[0]->GetTopologyTag(), merge->GetTag());
+      }
+      else
+      {
+        ASSERT_EQ(own.size(), ofMother.size() + ofFather.size() + 1);
+        EXPECT_TRUE(own[0]->IsEqual(ofMother[0], 1e-9));
+        EXPECT_TRUE(own[ofMother.size()]->IsEqual(ofFather[0], 1e-9));
+        ASSERT_TRUE(own.back()->IsAReference());
+        VyrQelTopGeometryData* first = nullptr;
+        VyrQelTopGeometryData* second = nullptr;
+        own.back()->GetReferences(first, second);
+        EXPECT_EQ(first, own[ofMother.size() - 1]);
+        EXPECT_EQ(second, own[own.size() - 2]);
+      }
+      for (const auto* records : {&own, &ofMother, &ofFather})
+        for (VyrQelTopGeometryData* record : *records)
+          delete record;
     }
 
     // Suppressing the merge gives the parents back their own place; restoring it takes them again.

@@ -1,14 +1,12 @@
 // The edges made from other edges (pieces of a cut, sewn edges, wires) answer as the edges they come
 // from: length, point at an abscissa and tangent; and an edge that the manager refuses leaves no trace.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrQel2DPointOnSupport.h"
-#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeMerge.h"
-#include "VyrQelTopGeometryData.h"
-#include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrTopologyValidator.h"
@@ -100,18 +98,6 @@ VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
         (edge->GetLengthOnTess() == chosen->GetLengthOnTess() && edge->GetTag() < chosen->GetTag()))
       chosen = edge;
   return chosen;
-}
-
-// The geometry records an edge gives at a mode, owned by the caller.
-std::vector<VyrQelTopGeometryData*> RecordsOf(const VyrQelTopEdge* edge, int mode, unsigned char flag)
-{
-  VyrQelArrayOfPtr records;
-  VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
-  edge->GetSupports(mode, records, status, flag);
-  std::vector<VyrQelTopGeometryData*> out;
-  for (void* record : records)
-    out.push_back(static_cast<VyrQelTopGeometryData*>(record));
-  return out;
 }
 
 // The references that a vertex holds now: one taken and given back at once.
@@ -358,10 +344,10 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
       for (const int recordMode : {0, 3})
       {
         SCOPED_TRACE(recordMode);
-        const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, recordMode, 0);
+        const OwnedRecords own = RecordsOf(merge, recordMode, 0);
         if (mode == kFirst)
         {
-          const std::vector<VyrQelTopGeometryData*> ofFirst = RecordsOf(first, recordMode, 0);
+          const OwnedRecords ofFirst = RecordsOf(first, recordMode, 0);
           ASSERT_EQ(own.size(), 1u);
           ASSERT_EQ(ofFirst.size(), 1u);
           EXPECT_TRUE(own[0]->IsEqual(ofFirst[0], 1e-9));
@@ -385,12 +371,14 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
             ExpectSameTriple(own[0]->GetCoordinates(), middle.xyz, 1e-9);
           }
         }
-        for (VyrQelTopGeometryData* record : own)
-          delete record;
+        DeleteRecords({&own});
       }
+      // Its CAD cells: the reference parent's (the twin has none), none without one.
+      EXPECT_EQ(CellsOf(merge), mode == kFirst ? CellsOf(first) : std::vector<VyrCell*>());
+      EXPECT_EQ(CellsOf(first).size(), 1u);
       if (mode == kAverage)
       {
-        const std::vector<VyrQelTopGeometryData*> flagged = RecordsOf(merge, 3, 1);
+        const OwnedRecords flagged = RecordsOf(merge, 3, 1);
         ASSERT_EQ(flagged.size(), 1u);
         EXPECT_EQ(flagged[0]->GetTopologyTag(), merge->GetTag());
         delete flagged[0];
@@ -579,9 +567,9 @@ TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
   VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, kAverage, 0, start, end);
   ASSERT_NE(merge, nullptr);
   merge->StoreTessellation(0);
-  const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, 3, 0);
-  const std::vector<VyrQelTopGeometryData*> ofFirst = RecordsOf(first, 3, 0);
-  const std::vector<VyrQelTopGeometryData*> ofSecond = RecordsOf(second, 3, 0);
+  const OwnedRecords own = RecordsOf(merge, 3, 0);
+  const OwnedRecords ofFirst = RecordsOf(first, 3, 0);
+  const OwnedRecords ofSecond = RecordsOf(second, 3, 0);
   ASSERT_EQ(ofFirst.size(), 1u);
   ASSERT_EQ(ofSecond.size(), 1u);
   ASSERT_EQ(own.size(), 3u);
@@ -594,7 +582,5 @@ TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
   own[2]->GetReferences(a, b);
   EXPECT_EQ(a, own[0]);
   EXPECT_EQ(b, own[1]);
-  for (const auto* records : {&own, &ofFirst, &ofSecond})
-    for (VyrQelTopGeometryData* record : *records)
-      delete record;
+  DeleteRecords({&own, &ofFirst, &ofSecond});
 }

@@ -1,8 +1,8 @@
 // The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
 // what they were made of.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrCell.h"
-#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
@@ -26,19 +26,6 @@ double Distance(const double a[3], const double b[3])
 }
 
 void Coordinates(const VyrQelTopVertex* vertex, double xyz[3]) { vertex->GetCoor(xyz); }
-
-// The geometry records a vertex gives at a mode, owned by the caller.
-std::vector<VyrQelTopGeometryData*> RecordsOf(const VyrQelTopVertex* vertex, int mode)
-{
-  VyrQelArrayOfPtr records;
-  VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
-  short flag = -1;
-  vertex->GetSupports(mode, records, status, flag, 0);
-  std::vector<VyrQelTopGeometryData*> out;
-  for (void* record : records)
-    out.push_back(static_cast<VyrQelTopGeometryData*>(record));
-  return out;
-}
 
 int FaceCount(const VyrQelTopologicalObject* object)
 {
@@ -184,14 +171,14 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     for (const int mode : {0, 3})
     {
       SCOPED_TRACE(mode);
-      const std::vector<VyrQelTopGeometryData*> own = RecordsOf(merge, mode);
-      const std::vector<VyrQelTopGeometryData*> ofMother = RecordsOf(mother, mode);
-      const std::vector<VyrQelTopGeometryData*> ofFather = RecordsOf(father, mode);
+      const OwnedRecords own = RecordsOf(merge, mode);
+      const OwnedRecords ofMother = RecordsOf(mother, mode);
+      const OwnedRecords ofFather = RecordsOf(father, mode);
       ASSERT_FALSE(ofMother.empty());
       ASSERT_FALSE(ofFather.empty());
       if (c.status != 4)
       {
-        const std::vector<VyrQelTopGeometryData*>& parent = (c.status & 1) ? ofMother : ofFather;
+        const OwnedRecords& parent = (c.status & 1) ? ofMother : ofFather;
         ASSERT_EQ(own.size(), parent.size());
         for (size_t i = 0; i < own.size(); ++i)
           EXPECT_TRUE(own[i]->IsEqual(parent[i], 1e-9)) << i;
@@ -215,10 +202,15 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
         EXPECT_EQ(first, own[ofMother.size() - 1]);
         EXPECT_EQ(second, own[own.size() - 2]);
       }
-      for (const auto* records : {&own, &ofMother, &ofFather})
-        for (VyrQelTopGeometryData* record : *records)
-          delete record;
+      DeleteRecords({&own, &ofMother, &ofFather});
     }
+    // Its CAD cells: those of the parent it stands at, none between them.
+    const std::vector<VyrCell*> cells = CellsOf(merge);
+    if (c.status == 4)
+      EXPECT_TRUE(cells.empty());
+    else
+      EXPECT_EQ(cells, CellsOf((c.status & 1) ? mother : father));
+    EXPECT_EQ(cells.size(), c.status == 4 ? 0u : 1u);
 
     // Suppressing the merge gives the parents back their own place; restoring it takes them again.
     EXPECT_EQ(merge->Suppress(), S_OK);
@@ -288,6 +280,12 @@ TEST(VertexKinds, CutEdgePiecesMapOntoTheirParent)
   double linked = -1.0;
   EXPECT_EQ(second->GetLinkedObject(1.0, 0, linked, spec), edge->GetLinkedObject(onRoot, 0, linked, spec));
   EXPECT_EQ(second->GetLinkedObject(second->GetLengthOnTess() + 1.0, 0, linked, spec), nullptr);
+  // The pieces and the cut vertex lie on the CAD edge of the parent.
+  const std::vector<VyrCell*> ofParent = CellsOf(edge);
+  ASSERT_EQ(ofParent.size(), 1u);
+  EXPECT_EQ(CellsOf(first), ofParent);
+  EXPECT_EQ(CellsOf(second), ofParent);
+  EXPECT_EQ(CellsOf(static_cast<VyrQelTopVertex*>(cut)), ofParent);
 
   // Undo takes the second piece first, redo the first piece first.
   EXPECT_EQ(first->Suppress(), E_FAIL);

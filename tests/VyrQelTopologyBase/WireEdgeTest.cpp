@@ -1,15 +1,13 @@
 // Wire edges: a chain of edges that answers as one edge, measured against the geometry of its
 // components, grown, checked, split and undone.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrQel2DPointOnSupport.h"
-#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
-#include "VyrQelTopGeometryData.h"
-#include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrTopologyValidator.h"
 
@@ -518,19 +516,22 @@ TEST(WireEdge, ItsSupportsAreItsComponentsRecordsInChainOrder)
     ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
     wire->StoreTessellation(0);
 
-    VyrQelArrayOfPtr records;
+    VyrQelArrayOfPtr array;
     VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
-    ASSERT_EQ(wire->GetSupports(1, records, limits, 0), S_OK);
+    ASSERT_EQ(wire->GetSupports(1, array, limits, 0), S_OK);
     EXPECT_EQ(limits, VyrQelTopNoEndLimited);
-    ASSERT_EQ(records.Size(), 2);
+    const OwnedRecords records = Owned(array);
+    ASSERT_EQ(records.size(), 2u);
     for (int i = 0; i < 2; ++i)
     {
-      const auto* record = static_cast<const VyrQelTopGeometryData*>(records[i + 1]);
-      EXPECT_TRUE(record->IsValid());
-      EXPECT_EQ(record->GetCell(), (i == 0 ? first : second)->GetVyrCell(0.0)) << i;
+      EXPECT_TRUE(records[i]->IsValid());
+      EXPECT_EQ(records[i]->GetCell(), (i == 0 ? first : second)->GetVyrCell(0.0)) << i;
     }
-    for (void* record : records)
-      delete static_cast<VyrQelTopGeometryData*>(record);
+    DeleteRecords({&records});
+    const std::vector<VyrCell*> cells = CellsOf(wire);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0], first->GetVyrCell(0.0));
+    EXPECT_EQ(cells[1], second->GetVyrCell(0.0));
 
     VyrQelArrayOfPtr supports;
     short partial = -1;
@@ -549,7 +550,7 @@ TEST(WireEdge, ItsSupportsAreItsComponentsRecordsInChainOrder)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(objects[0], wire);
     std::free(objects);
-    for (void* record : supports)
-      delete static_cast<VyrQelTopGeometryData*>(record);
+    const OwnedRecords found = Owned(supports);
+    DeleteRecords({&found});
   }
 }

@@ -304,7 +304,9 @@ namespace
 // The support with its triangle choice at hand.
 struct ChoosingSupport : VyrQelTessSupport
 {
+  using VyrQelTessSupport::ComputeAngleWithTriangleOnNode;
   using VyrQelTessSupport::FindBestTriangleAroundEdge;
+  using VyrQelTessSupport::FindBestTriangleAroundNode;
   using VyrQelTessSupport::GetGlobalCoordinates;
 };
 }  // namespace
@@ -332,6 +334,78 @@ TEST(TessSupportLocation, ALocationSeatedAcrossAFoldStaysAtItsPointOfTheEdge)
     const double expected[3] = {1, 0.25, 0};
     EXPECT_LT(Distance(at, expected), 1e-12);
   }
+}
+
+// Seen from a corner, a direction lies inside the triangle's angle (sense 1), along one of its sides or
+// normal to its plane (0), or outside (-1); the score is its squared cosine to the plane.
+TEST(TessSupportLocation, ADirectionIsScoredAgainstTheAngleOfATriangleAtACorner)
+{
+  ChoosingSupport support;
+  const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, false);
+  VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
+  struct Case
+  {
+    int node;
+    double d[3];
+    int sense;
+    double score;
+  };
+  // The flat triangle (0, 0, 0), (1, 0, 0), (1, 1, 0): node number 1 is the origin, 3 the point (1, 1, 0).
+  const Case cases[] = {
+    {1, {1, 0.5, 0}, 1, 1.0},      {1, {1, 0, 0}, 0, 1.0},           {1, {0, 1, 0}, -1, 1.0},
+    {1, {0, 0, 1}, 0, 0.0},        {1, {1, 0.5, 1}, 1, 1.25 / 2.25}, {1, {0, 0, 0}, -1, -1.0},
+    {3, {-0.2, -1, 0}, 1, 1.0},    {3, {-1, -0.2, 0}, -1, 1.0},      {2, {-0.1, 0.5, 0}, 1, 1.0},
+    {2, {-0.5, -0.1, 0}, -1, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << "node " << c.node << " d " << c.d[0] << " " << c.d[1] << " " << c.d[2]);
+    int sense = 7;
+    EXPECT_NEAR(support.ComputeAngleWithTriangleOnNode(c.d, flat, c.node, sense, 0), c.score, 1e-12);
+    EXPECT_EQ(sense, c.sense);
+  }
+  int sense = 7;
+  const double d[3] = {1, 0, 0};
+  EXPECT_EQ(support.ComputeAngleWithTriangleOnNode(d, nullptr, 1, sense, 0), -1.0);
+  EXPECT_EQ(sense, -1);
+}
+
+// At the hinge's node (1, 0, 0), a location moves into the triangle whose angle there holds the way to
+// its target, at the same point; it stays when that is its own triangle or when no angle holds it.
+TEST(TessSupportLocation, ALocationAtANodeIsSeatedInTheTriangleItsWayEnters)
+{
+  ChoosingSupport support;
+  const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, false);
+  VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
+  VyrQelTessTriangle* upright = hinge.second.face->GetTriangles();
+  struct Case
+  {
+    const char* name;
+    double target[3];
+    int moved;
+    VyrQelTessTriangle* triangle;
+  };
+  const Case cases[] = {
+    {"up the wall", {1, 0.6, 0.5}, 1, upright},
+    {"over the floor", {0.5, 0.4, 0}, 0, flat},
+    {"away from both", {1, -1, 0}, 0, flat},
+  };
+  const double node[3] = {1, 0, 0};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTessCoordinates location{1.0, 0.0, flat};
+    EXPECT_EQ(support.FindBestTriangleAroundNode(&location, 1, c.target, 0), c.moved);
+    EXPECT_EQ(location.triangle, c.triangle);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, node), 1e-12);
+  }
+  VyrQelTessCoordinates location{1.0, 0.0, flat};
+  const double target[3] = {1, 0.6, 0.5};
+  EXPECT_EQ(support.FindBestTriangleAroundNode(nullptr, 1, target, 0), 0);
+  EXPECT_EQ(support.FindBestTriangleAroundNode(&location, 3, target, 0), 0);
+  EXPECT_EQ(location.triangle, flat);
 }
 
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)

@@ -2,13 +2,20 @@
 // the evaluations, topological queries, closest points, intersections and the flat entry points.
 #include "VyrBody.h"
 #include "VyrCell.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
 #include "VyrFatalError.h"
+#include "VyrMathPoint.h"
 #include "VyrQelBDTopoEdgeBlock.h"
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomOperators.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
@@ -872,4 +879,57 @@ TEST(CellDatabase, FaceParametersOfVerticesAndEdgePointsLieOnThePoint)
       }
     }
   }
+}
+
+// The host edge and face form of the projection: the record's answer with the projection kept on the
+// face, and the parameter of the point found; a cell the database does not hold is refused, and a
+// maximum distance exceeded answers 1 with no distance.
+TEST(CellDatabase, HostEdgesAndFacesProjectThroughTheirRecords)
+{
+  Loaded db(VyrTestBodies::Plate());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  auto* face = static_cast<VyrFace*>(db.body->GetCell(2, 1));
+  const double point[3] = {50.0, -30.0, 20.0};
+  double result[3] = {1, 1, 1};
+  double distance = 0.0;
+  VyrSurParam onFace;
+  ASSERT_EQ(ops.ClosestPoint(face, point, result, distance, onFace, nullptr), S_OK);
+  const double border[3] = {50.0, 0.0, 0.0};
+  EXPECT_LT(Distance({result[0], result[1], result[2]}, border), 1e-6);
+  EXPECT_NEAR(distance, std::sqrt(30.0 * 30.0 + 20.0 * 20.0), 1e-6);
+  double evaluated[3];
+  face->GetSurface()->EvalPoint(onFace, evaluated);
+  EXPECT_LT(Distance({evaluated[0], evaluated[1], evaluated[2]}, border), 1e-6);
+  double maximum = 10.0;
+  EXPECT_EQ(ops.ClosestPoint(face, point, result, distance, onFace, &maximum), 1);
+  EXPECT_EQ(distance, 1e50);
+
+  // Every edge of the plate: the nearest point lies on it, at the parameter handed back.
+  int edges = 0;
+  for (int i = 1; i <= db.body->GetNumberOfCells(1); ++i)
+  {
+    auto* edge = static_cast<VyrEdge*>(db.body->GetCell(1, i));
+    VyrCrvParam onEdge;
+    ASSERT_EQ(ops.ClosestPoint(edge, point, result, distance, onEdge, nullptr), S_OK);
+    VyrMathPoint at;
+    edge->GetCurve()->EvalPoint(onEdge, at);
+    EXPECT_LT(Distance({at.GetX(), at.GetY(), at.GetZ()}, result), 1e-6) << i;
+    EXPECT_NEAR(distance, std::sqrt((point[0] - result[0]) * (point[0] - result[0]) +
+                                    (point[1] - result[1]) * (point[1] - result[1]) +
+                                    (point[2] - result[2]) * (point[2] - result[2])),
+                1e-6);
+    if (std::fabs(result[1]) < 1e-9 && std::fabs(result[0] - 50.0) < 1e-6)
+      ++edges;
+  }
+  EXPECT_EQ(edges, 1);  // only the side y = 0 passes under the point
+
+  // A face of another body, and null arguments.
+  Loaded other(VyrTestBodies::Box());
+  auto* foreign = static_cast<VyrFace*>(other.body->GetCell(2, 1));
+  EXPECT_EQ(ops.ClosestPoint(foreign, point, result, distance, onFace, nullptr), E_FAIL);
+  EXPECT_EQ(distance, 1e50);
+  EXPECT_EQ(ops.ClosestPoint(static_cast<VyrFace*>(nullptr), point, result, distance, onFace, nullptr), E_FAIL);
+  VyrCrvParam onEdge;
+  EXPECT_EQ(ops.ClosestPoint(static_cast<VyrEdge*>(nullptr), point, result, distance, onEdge, nullptr), E_FAIL);
 }

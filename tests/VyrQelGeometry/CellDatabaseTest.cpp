@@ -8,6 +8,7 @@
 #include "VyrFace.h"
 #include "VyrFatalError.h"
 #include "VyrMathPoint.h"
+#include "VyrQelBDTopoAttrb.h"
 #include "VyrQelBDTopoEdgeBlock.h"
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomOperators.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -932,4 +935,57 @@ TEST(CellDatabase, HostEdgesAndFacesProjectThroughTheirRecords)
   EXPECT_EQ(ops.ClosestPoint(static_cast<VyrFace*>(nullptr), point, result, distance, onFace, nullptr), E_FAIL);
   VyrCrvParam onEdge;
   EXPECT_EQ(ops.ClosestPoint(static_cast<VyrEdge*>(nullptr), point, result, distance, onEdge, nullptr), E_FAIL);
+}
+
+// Walking the related cells of each record of the box: the three faces at a vertex, the two at an edge,
+// the one solid of a face and its four edges, the six faces of the solid; a walk that has ended starts
+// over.
+TEST(CellDatabase, TheNextRelatedCellWalksTheUsesOfARecord)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  const VyrQelGeomOperators& ops = db.operators;
+  const auto walk = [&](const Attrb* record, int mode) {
+    std::vector<const Attrb*> found;
+    void* iterator = nullptr;
+    for (const Attrb* next = ops.GetNextUse(record, mode, iterator); next;
+         next = ops.GetNextUse(record, mode, iterator))
+      found.push_back(next);
+    EXPECT_EQ(iterator, nullptr);
+    return found;
+  };
+  const auto faces = db.Records(VyrQelGeomFace);
+  const std::set<const Attrb*> allFaces(faces.begin(), faces.end());
+  const Attrb* volume = db.Records(VyrQelGeomVolume)[0];
+  const auto ofKind = [&](const std::vector<const Attrb*>& cells, int type, size_t count) {
+    EXPECT_EQ(cells.size(), count);
+    EXPECT_EQ(std::set<const Attrb*>(cells.begin(), cells.end()).size(), count);
+    for (const Attrb* cell : cells)
+      EXPECT_EQ(VyrQelBDTopoAttrb::GetGeomType(cell), static_cast<std::uint32_t>(type));
+  };
+  for (const Attrb* vertex : db.Records(VyrQelGeomVertex))
+    ofKind(walk(vertex, 0), VyrQelGeomFace, 3);
+  for (const Attrb* edge : db.Records(VyrQelGeomEdge))
+    ofKind(walk(edge, 0), VyrQelGeomFace, 2);
+  for (const Attrb* face : faces)
+  {
+    EXPECT_EQ(walk(face, 1), std::vector<const Attrb*>{volume});
+    const std::vector<const Attrb*> edges = walk(face, 0);
+    ofKind(edges, VyrQelGeomEdge, 4);
+    for (const Attrb* edge : edges)
+    {
+      const std::vector<const Attrb*> besides = walk(edge, 0);
+      EXPECT_NE(std::find(besides.begin(), besides.end(), face), besides.end());
+    }
+  }
+  const std::vector<const Attrb*> ofVolume = walk(volume, 0);
+  ofKind(ofVolume, VyrQelGeomFace, 6);
+  EXPECT_EQ(std::set<const Attrb*>(ofVolume.begin(), ofVolume.end()), allFaces);
+  // Once ended, the same iterator starts over.
+  void* iterator = nullptr;
+  const Attrb* first = ops.GetNextUse(volume, 0, iterator);
+  while (ops.GetNextUse(volume, 0, iterator))
+  {
+  }
+  EXPECT_EQ(ops.GetNextUse(volume, 0, iterator), first);
 }

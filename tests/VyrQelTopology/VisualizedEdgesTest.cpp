@@ -13,21 +13,37 @@
 
 #include <cstdint>
 
+namespace
+{
+// The plate of two 30 x 30 squares side by side, its topology computed.
+struct TwoSquares : VyrTestBuiltTopology
+{
+  TwoSquares() : VyrTestBuiltTopology(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0)
+  {
+    if (built != S_OK)
+      return;
+    base.topology.SetAlgorithms(&algorithms);
+    Manager().SetStep(VyrQelStepTopologyComputed);
+    corner = VertexAt(Manager(), 0.0, 0.0);
+    junction = VertexAt(Manager(), 30.0, 0.0);
+  }
+  bool Ready() const { return built == S_OK && corner && junction; }
+  VyrQelTopVertex* corner = nullptr;    // at the origin
+  VyrQelTopVertex* junction = nullptr;  // where the squares' common edge meets the border
+};
+}  // namespace
+
 TEST(VisualizedEdges, ACornerDrawsTwoEdgesAndAJunctionThreeUntilItsInnerEdgeGoes)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
-  VyrQelTopManager& manager = plate.Manager();
-  manager.SetStep(VyrQelStepTopologyComputed);
-  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
-  VyrQelTopVertex* junction = VertexAt(manager, 30.0, 0.0);
-  ASSERT_TRUE(corner && junction);
+  TwoSquares plate;
+  ASSERT_TRUE(plate.Ready());
+  VyrQelTopVertex* corner = plate.corner;
+  VyrQelTopVertex* junction = plate.junction;
   EXPECT_EQ(corner->GetNumberOfVisualizedEdges(), 2);
   EXPECT_EQ(junction->GetNumberOfVisualizedEdges(), 3);
   EXPECT_TRUE(corner->IsToVisualize());
 
-  VyrQelTopEdge* inner = LastSharedEdge(manager);
+  VyrQelTopEdge* inner = LastSharedEdge(plate.Manager());
   ASSERT_NE(inner, nullptr);
   VyrQelTopDomain* merged = nullptr;
   ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
@@ -39,14 +55,9 @@ TEST(VisualizedEdges, ACornerDrawsTwoEdgesAndAJunctionThreeUntilItsInnerEdgeGoes
 // one bit for two edges, whatever the vertex's constraint, another for three or more.
 TEST(VisualizedEdges, TheFilterHidesAVertexByTheEdgesDrawnAtIt)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  TwoSquares plate;
+  ASSERT_TRUE(plate.Ready());
   VyrQelTopManager& manager = plate.Manager();
-  manager.SetStep(VyrQelStepTopologyComputed);
-  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
-  VyrQelTopVertex* junction = VertexAt(manager, 30.0, 0.0);
-  ASSERT_TRUE(corner && junction);
   struct Case
   {
     bool atCorner;
@@ -64,7 +75,7 @@ TEST(VisualizedEdges, TheFilterHidesAVertexByTheEdgesDrawnAtIt)
     SCOPED_TRACE(::testing::Message()
                  << (c.atCorner ? "corner" : "junction") << (c.unconstrained ? " unconstrained" : "")
                  << " cleared 0x" << std::hex << c.cleared);
-    VyrQelTopVertex* vertex = c.atCorner ? corner : junction;
+    VyrQelTopVertex* vertex = c.atCorner ? plate.corner : plate.junction;
     if (c.unconstrained)
       vertex->SetUnconstraint();
     else
@@ -76,6 +87,7 @@ TEST(VisualizedEdges, TheFilterHidesAVertexByTheEdgesDrawnAtIt)
   manager.SetVisuFilter({all});
 
   // The constrained edges the corner stands on are counted.
+  VyrQelTopVertex* corner = plate.corner;
   corner->SetNotUnconstraint();
   EXPECT_EQ(corner->IsOnConstrainedEdge(), 0);
   for (int i = 0; i < corner->GetNumberOfChildren(); ++i)

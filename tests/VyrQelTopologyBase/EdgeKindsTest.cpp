@@ -100,6 +100,32 @@ VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
   return chosen;
 }
 
+// The plate with a hole and the two halves of the hole's circle, the edges between the same two vertices
+// (other is null when the plate could not be loaded).
+struct HoleHalves
+{
+  HoleHalves()
+  {
+    if (!plate.Built())
+      return;
+    half = HalfCircle(plate);
+    half->GetVertices(start, end);
+    for (const auto& [cadEdge, edge] : plate.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
+        other = edge;
+    }
+  }
+  LoadedBox plate{VyrTestBodies::PlateWithHole()};
+  VyrQelTopEdgeTopo* half = nullptr;
+  VyrQelTopEdgeTopo* other = nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+};
+
 // The references that a vertex holds now: one taken and given back at once.
 std::uint32_t References(VyrQelTopVertex* vertex)
 {
@@ -416,22 +442,13 @@ TEST(EdgeKinds, MergeOfClosedEdgesTakesItsSenseFromTheTangents)
     SCOPED_TRACE(reversed ? "reversed" : "same sense");
     OwnCurve circle;
     OwnCurve twin;
-    LoadedBox plate(VyrTestBodies::PlateWithHole());
-    ASSERT_TRUE(plate.Built());
-    VyrQelTopEdgeTopo* half = HalfCircle(plate);
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    half->GetVertices(start, end);
-    VyrQelTopEdgeTopo* other = nullptr;
-    for (const auto& [cadEdge, edge] : plate.edges)
-    {
-      VyrQelTopVertex* a = nullptr;
-      VyrQelTopVertex* b = nullptr;
-      edge->GetVertices(a, b);
-      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
-        other = edge;
-    }
-    ASSERT_NE(other, nullptr);
+    HoleHalves hole;
+    ASSERT_NE(hole.other, nullptr);
+    LoadedBox& plate = hole.plate;
+    VyrQelTopEdgeTopo* half = hole.half;
+    VyrQelTopEdgeTopo* other = hole.other;
+    VyrQelTopVertex* start = hole.start;
+    VyrQelTopVertex* end = hole.end;
     VyrQelTopVertex* otherStart = nullptr;
     VyrQelTopVertex* otherEnd = nullptr;
     other->GetVertices(otherStart, otherEnd);
@@ -548,23 +565,12 @@ TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
 // record coordinates the records are both halves' and a reference to the pair.
 TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
 {
-  LoadedBox plate(VyrTestBodies::PlateWithHole());
-  ASSERT_TRUE(plate.Built());
-  VyrQelTopEdgeTopo* first = HalfCircle(plate);
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  first->GetVertices(start, end);
-  VyrQelTopEdgeTopo* second = nullptr;
-  for (const auto& [cadEdge, edge] : plate.edges)
-  {
-    VyrQelTopVertex* a = nullptr;
-    VyrQelTopVertex* b = nullptr;
-    edge->GetVertices(a, b);
-    if (edge != first && ((a == start && b == end) || (a == end && b == start)))
-      second = edge;
-  }
-  ASSERT_NE(second, nullptr);
-  VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, kAverage, 0, start, end);
+  HoleHalves halves;
+  ASSERT_NE(halves.other, nullptr);
+  VyrQelTopEdgeTopo* first = halves.half;
+  VyrQelTopEdgeTopo* second = halves.other;
+  VyrQelTopEdgeMerge* merge =
+    halves.plate.manager->CreateEdgeMerge(first, second, kAverage, 0, halves.start, halves.end);
   ASSERT_NE(merge, nullptr);
   merge->StoreTessellation(0);
   const OwnedRecords own = RecordsOf(merge, 3, 0);

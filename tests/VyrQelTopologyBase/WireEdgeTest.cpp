@@ -502,16 +502,17 @@ TEST(WireEdge, ExpandFlattensAWireComponent)
 // edges, each free at both ends, limits neither of its own ends. The records lead back to the wire.
 TEST(WireEdge, ItsSupportsAreItsComponentsRecordsInChainOrder)
 {
-  for (const bool fromArc : {false, true})
+  for (const bool arcFirst : {false, true})
   {
-    SCOPED_TRACE(fromArc ? "from the arc's far end" : "from the segment's far end");
+    SCOPED_TRACE(arcFirst);
     LoadedBox body(VyrTestBodies::Wire());
     ASSERT_TRUE(body.Built());
-    LineAndArc chain(body);
-    VyrQelTopEdge* first = fromArc ? static_cast<VyrQelTopEdge*>(chain.arc) : chain.segment;
-    VyrQelTopEdge* second = fromArc ? static_cast<VyrQelTopEdge*>(chain.segment) : chain.arc;
-    VyrQelTopVertex* start = fromArc ? chain.arcFar : chain.segmentFar;
-    VyrQelTopEdgeWire* wire = body.manager->CreateEdgeWire(0, first, SenseFrom(first, start));
+    const LineAndArc chain(body);
+    VyrQelTopEdge* const pair[2] = {chain.segment, chain.arc};
+    VyrQelTopEdge* first = pair[arcFirst ? 1 : 0];
+    VyrQelTopEdge* second = pair[arcFirst ? 0 : 1];
+    VyrQelTopEdgeWire* wire =
+      body.manager->CreateEdgeWire(0, first, SenseFrom(first, arcFirst ? chain.arcFar : chain.segmentFar));
     ASSERT_NE(wire, nullptr);
     ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
     wire->StoreTessellation(0);

@@ -408,6 +408,63 @@ TEST(TessSupportLocation, ALocationAtANodeIsSeatedInTheTriangleItsWayEnters)
   EXPECT_EQ(location.triangle, flat);
 }
 
+// A closer position for a point half a unit below the middle of the box's bottom face: the first
+// triangle within the acceptance, or else the nearest found (a success only when it moves the
+// location); in mode 1 the face nearest by its box is tried first within the radius, and nothing within
+// the radius leaves the location as it was.
+TEST(TessSupportLocation, ACloserPositionIsTheFirstWithinTheAcceptanceOrTheNearest)
+{
+  BuiltSupport box = Build<ChoosingSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<ChoosingSupport&>(*box.support);
+  const double below[3] = {5.0, 10.0, -0.5};
+  const auto distanceOf = [&](const VyrQelTessCoordinates& location) {
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&location, at);
+    return Distance(at, below);
+  };
+  struct Case
+  {
+    const char* name;
+    double radius;
+    double acceptance;
+    int mode;
+    HRESULT result;
+    double within;
+  };
+  const Case cases[] = {
+    {"within the acceptance", 20.0, 0.6, 0, S_OK, 0.6},
+    {"the nearest, none within the acceptance", 20.0, 0.1, 0, S_OK, 0.5 + 1e-9},
+    {"nearest box first, within the radius", 2.0, 0.0, 1, S_OK, 2.0},
+    {"nothing within the radius", 0.4, 0.0, 1, E_FAIL, -1.0},
+    {"nothing within the radius, other mode", 0.4, 0.1, 0, E_FAIL, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double p[3] = {below[0], below[1], below[2]};
+    VyrQelTessCoordinates location{0.25, 0.25, nullptr};
+    EXPECT_EQ(support.FindCloserPosition(p, c.radius, c.acceptance, c.mode, location), c.result);
+    if (c.result == S_OK)
+    {
+      ASSERT_NE(location.triangle, nullptr);
+      EXPECT_LE(distanceOf(location), c.within);
+    }
+    else
+    {
+      EXPECT_EQ(location.triangle, nullptr);
+      EXPECT_EQ(location.u, 0.25);
+    }
+  }
+  // The nearest again, from where the last search left it: nothing moves, so no success.
+  double p[3] = {below[0], below[1], below[2]};
+  VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+  ASSERT_EQ(support.FindCloserPosition(p, 20.0, 0.1, 0, location), S_OK);
+  const VyrQelTessCoordinates found = location;
+  EXPECT_EQ(support.FindCloserPosition(p, 20.0, 0.1, 0, location), E_FAIL);
+  EXPECT_EQ(location.triangle, found.triangle);
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -408,6 +409,35 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
         ASSERT_EQ(flagged.size(), 1u);
         EXPECT_EQ(flagged[0]->GetTopologyTag(), merge->GetTag());
         delete flagged[0];
+      }
+
+      if (mode == kAverage)
+      {
+        // The merge's radii at its own positions come from its curve: the hole's radius of 10 inside,
+        // nothing defined between two positions only.
+        double asked[5] = {0.0, 0.25, 0.5, 0.75, 1.0};
+        double* positions = asked;
+        double* radii = nullptr;
+        double* points = nullptr;
+        int count = 5;
+        ASSERT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+        ASSERT_GE(count, 3);
+        for (int k = 1; k + 1 < count; ++k)
+          EXPECT_NEAR(radii[k], 10.0, 0.2) << k;
+        std::free(radii);
+        std::free(points);
+        count = 2;
+        ASSERT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(radii[0], DBL_MAX);
+        EXPECT_EQ(radii[1], DBL_MAX);
+        std::free(radii);
+        std::free(points);
+        count = 1;
+        EXPECT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), E_FAIL);
+        double* none = nullptr;
+        count = 3;
+        EXPECT_EQ(merge->ComputeRadiiFromAbs(count, none, radii, points, 0), E_FAIL);
       }
 
       // The geometric tangent at the start: the first parent's, whichever parent gives it.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -985,4 +986,34 @@ TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(plain[i], frozen[i]) << "search " << i;
   }
+}
+
+// A located point checked against its own triangle: within the tolerance while its coordinates stay
+// near it, not once they move off; a point without a triangle never passes.
+TEST(TessSupportLocation, APointPassesTheCheckOfItsPositionWithinTheTolerance)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  const double on[3] = {30.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport point(plate.support.get(), on);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  double distance = -1.0;
+  EXPECT_EQ(point.CheckPosition(1e-6, &distance), 1);
+  EXPECT_NEAR(distance, 0.0, 1e-9);
+  const double above[3] = {30.0, 20.0, 0.5};
+  point.SetCoordinates(above);
+  struct Case
+  {
+    double tolerance;
+    int passes;
+  };
+  for (const Case c : {Case{0.4, 0}, Case{0.6, 1}})
+  {
+    EXPECT_EQ(point.CheckPosition(c.tolerance, &distance), c.passes) << c.tolerance;
+    EXPECT_NEAR(distance, 0.5, 1e-9);
+  }
+  EXPECT_EQ(point.CheckPosition(0.6, nullptr), 1);
+  VyrQel2DPointOnSupport unplaced;
+  EXPECT_EQ(unplaced.CheckPosition(100.0, &distance), 0);
+  EXPECT_EQ(distance, DBL_MAX);
 }

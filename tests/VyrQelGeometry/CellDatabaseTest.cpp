@@ -989,3 +989,32 @@ TEST(CellDatabase, TheNextRelatedCellWalksTheUsesOfARecord)
   }
   EXPECT_EQ(ops.GetNextUse(volume, 0, iterator), first);
 }
+
+// The position of a surface parameter on the holed plate's face: inside the material, on the hole's
+// circle, or in the hole (outside the face).
+TEST(CellDatabase, AParameterOfTheSurfaceIsInsideOnOrOutsideTheFace)
+{
+  Loaded holed(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(holed.loaded, S_OK);
+  Attrb* face = holed.Records(VyrQelGeomFace)[0];
+  struct Case
+  {
+    VyrQelXYZ point;
+    int position;
+  };
+  const Case cases[] = {{{30.0, 20.0, 0.0}, -1}, {{60.0, 30.0, 0.0}, 0}, {{55.0, 30.0, 0.0}, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.point.x);
+    int mode = 0;
+    int position = 7;
+    VyrQelXYZ result{};
+    VyrQelUV uv{};
+    double distance = 0.0;
+    ASSERT_EQ(holed.operators.ClosestPoint(face, c.point, mode, position, result, uv, distance, nullptr), S_OK);
+    EXPECT_NEAR(distance, 0.0, 1e-9);
+    position = 7;
+    holed.operators.GetPosition(face, uv, position);
+    EXPECT_EQ(position, c.position);
+  }
+}

@@ -992,25 +992,25 @@ TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself
 // near it, not once they move off; a point without a triangle never passes.
 TEST(TessSupportLocation, APointPassesTheCheckOfItsPositionWithinTheTolerance)
 {
+  struct Case
+  {
+    double height;
+    double tolerance;
+    int passes;
+  };
+  const Case cases[] = {{0.0, 1e-6, 1}, {0.5, 0.4, 0}, {0.5, 0.6, 1}};
   BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
   ASSERT_EQ(plate.built, S_OK);
   const double on[3] = {30.0, 20.0, 0.0};
   VyrQel2DPointOnSupport point(plate.support.get(), on);
   ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
   double distance = -1.0;
-  EXPECT_EQ(point.CheckPosition(1e-6, &distance), 1);
-  EXPECT_NEAR(distance, 0.0, 1e-9);
-  const double above[3] = {30.0, 20.0, 0.5};
-  point.SetCoordinates(above);
-  struct Case
+  for (const Case& c : cases)
   {
-    double tolerance;
-    int passes;
-  };
-  for (const Case c : {Case{0.4, 0}, Case{0.6, 1}})
-  {
+    const double at[3] = {30.0, 20.0, c.height};
+    point.SetCoordinates(at);
     EXPECT_EQ(point.CheckPosition(c.tolerance, &distance), c.passes) << c.tolerance;
-    EXPECT_NEAR(distance, 0.5, 1e-9);
+    EXPECT_NEAR(distance, c.height, 1e-9);
   }
   EXPECT_EQ(point.CheckPosition(0.6, nullptr), 1);
   VyrQel2DPointOnSupport unplaced;

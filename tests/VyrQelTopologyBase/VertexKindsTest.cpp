@@ -3,6 +3,7 @@
 #include "LoadedBox.h"
 #include "SupportRecords.h"
 #include "VyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
@@ -11,6 +12,7 @@
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexMerge.h"
+#include "VyrQelTopVertexOnFace.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -337,4 +339,40 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
     for (int i = 1; i <= records.Size(); ++i)
       delete static_cast<VyrQelTopGeometryData*>(records[i]);
   }
+}
+
+// A vertex made at a located point of the bottom face names its tag below the modes that record
+// coordinates and its point from them on, as a record of its own (status 4); it lies on no CAD cell.
+TEST(VertexKinds, AVertexOnAFaceGivesItsTagOrItsPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnFace* vertex = box.manager->CreateVertexOnFace(&point);
+  ASSERT_NE(vertex, nullptr);
+  for (const int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelArrayOfPtr array;
+    VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
+    short flag = -1;
+    ASSERT_EQ(vertex->GetSupports(mode, array, status, flag, 0), S_OK);
+    EXPECT_EQ(static_cast<int>(status), 4);
+    const OwnedRecords own = Owned(array);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->GetCell(), nullptr);
+    if (mode == 0)
+    {
+      EXPECT_EQ(own[0]->GetTopologyTag(), vertex->GetTag());
+    }
+    else
+    {
+      ASSERT_TRUE(own[0]->IsCoordinates());
+      EXPECT_LT(Distance(own[0]->GetCoordinates(), at), 1e-9);
+    }
+    DeleteRecords({&own});
+  }
+  EXPECT_TRUE(CellsOf(static_cast<VyrQelTopVertex*>(vertex)).empty());
 }

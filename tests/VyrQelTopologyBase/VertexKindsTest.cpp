@@ -7,6 +7,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
@@ -375,4 +376,74 @@ TEST(VertexKinds, AVertexOnAFaceGivesItsTagOrItsPoint)
     DeleteRecords({&own});
   }
   EXPECT_TRUE(CellsOf(static_cast<VyrQelTopVertex*>(vertex)).empty());
+}
+
+// A wire's ends are limited where its end components are, in the wire's direction: a piece of a cut
+// edge limits the end at its cut, an edge of one CAD edge neither end; the cut between the two pieces
+// lies inside their wire; a wire of one component keeps its end limited.
+TEST(VertexKinds, AWireIsLimitedAtTheEndsThatItsPiecesLimit)
+{
+  struct Case
+  {
+    const char* name;
+    int pieces;  // 0: the next edge alone, 1: the second piece then the next edge, -1: the other way, 2: both pieces
+    int limits;
+  };
+  const Case cases[] = {
+    {"second piece, then the next edge", 1, 1},
+    {"the next edge, then the second piece", -1, 2},
+    {"both pieces", 2, 0},
+    {"the next edge alone", 0, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+    ASSERT_TRUE(cut && first && second);
+    VyrQelTopEdge* next = nullptr;
+    for (const auto& [cadEdge, other] : box.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      other->GetVertices(a, b);
+      if (other != edge && !next && (a == end || b == end))
+        next = other;
+    }
+    ASSERT_NE(next, nullptr);
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    next->GetVertices(a, b);
+    const short nextFromEnd = a == end ? 1 : -1;
+    VyrQelTopEdgeWire* wire = nullptr;
+    if (c.pieces == 1)
+    {
+      wire = box.manager->CreateEdgeWire(0, second, 1);
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(next, nullptr), 0);
+    }
+    else if (c.pieces == -1)
+    {
+      wire = box.manager->CreateEdgeWire(0, next, static_cast<short>(-nextFromEnd));
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    }
+    else if (c.pieces == 2)
+    {
+      wire = box.manager->CreateEdgeWire(0, first, 1);
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    }
+    else
+      wire = box.manager->CreateEdgeWire(0, next, nextFromEnd);
+    ASSERT_NE(wire, nullptr);
+    VyrQelArrayOfPtr array;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    ASSERT_EQ(wire->GetSupports(0, array, limits, 0), S_OK);
+    EXPECT_EQ(static_cast<int>(limits), c.limits);
+    const OwnedRecords records = Owned(array);
+    EXPECT_FALSE(records.empty());
+    DeleteRecords({&records});
+  }
 }

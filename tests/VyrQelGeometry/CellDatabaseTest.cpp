@@ -2,19 +2,29 @@
 // the evaluations, topological queries, closest points, intersections and the flat entry points.
 #include "VyrBody.h"
 #include "VyrCell.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
 #include "VyrFatalError.h"
+#include "VyrMathPoint.h"
+#include "VyrQelBDTopoAttrb.h"
 #include "VyrQelBDTopoEdgeBlock.h"
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomOperators.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -871,5 +881,140 @@ TEST(CellDatabase, FaceParametersOfVerticesAndEdgePointsLieOnThePoint)
         EXPECT_LT(Distance(onFace, cornerPoint), 1e-6);
       }
     }
+  }
+}
+
+// The host edge and face form of the projection: the record's answer with the projection kept on the
+// face, and the parameter of the point found; a cell the database does not hold is refused, and a
+// maximum distance exceeded answers 1 with no distance.
+TEST(CellDatabase, HostEdgesAndFacesProjectThroughTheirRecords)
+{
+  Loaded db(VyrTestBodies::Plate());
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  auto* face = static_cast<VyrFace*>(db.body->GetCell(2, 1));
+  const double point[3] = {50.0, -30.0, 20.0};
+  double result[3] = {1, 1, 1};
+  double distance = 0.0;
+  VyrSurParam onFace;
+  ASSERT_EQ(ops.ClosestPoint(face, point, result, distance, onFace, nullptr), S_OK);
+  const double border[3] = {50.0, 0.0, 0.0};
+  EXPECT_LT(Distance({result[0], result[1], result[2]}, border), 1e-6);
+  EXPECT_NEAR(distance, std::sqrt(30.0 * 30.0 + 20.0 * 20.0), 1e-6);
+  double evaluated[3];
+  face->GetSurface()->EvalPoint(onFace, evaluated);
+  EXPECT_LT(Distance({evaluated[0], evaluated[1], evaluated[2]}, border), 1e-6);
+  double maximum = 10.0;
+  EXPECT_EQ(ops.ClosestPoint(face, point, result, distance, onFace, &maximum), 1);
+  EXPECT_EQ(distance, 1e50);
+
+  // Every edge of the plate: the nearest point lies on it, at the parameter handed back.
+  int edges = 0;
+  for (int i = 1; i <= db.body->GetNumberOfCells(1); ++i)
+  {
+    auto* edge = static_cast<VyrEdge*>(db.body->GetCell(1, i));
+    VyrCrvParam onEdge;
+    ASSERT_EQ(ops.ClosestPoint(edge, point, result, distance, onEdge, nullptr), S_OK);
+    VyrMathPoint at;
+    edge->GetCurve()->EvalPoint(onEdge, at);
+    EXPECT_LT(Distance({at.GetX(), at.GetY(), at.GetZ()}, result), 1e-6) << i;
+    EXPECT_NEAR(distance, std::sqrt((point[0] - result[0]) * (point[0] - result[0]) +
+                                    (point[1] - result[1]) * (point[1] - result[1]) +
+                                    (point[2] - result[2]) * (point[2] - result[2])),
+                1e-6);
+    if (std::fabs(result[1]) < 1e-9 && std::fabs(result[0] - 50.0) < 1e-6)
+      ++edges;
+  }
+  EXPECT_EQ(edges, 1);  // only the side y = 0 passes under the point
+
+  // A face of another body, and null arguments.
+  Loaded other(VyrTestBodies::Box());
+  auto* foreign = static_cast<VyrFace*>(other.body->GetCell(2, 1));
+  EXPECT_EQ(ops.ClosestPoint(foreign, point, result, distance, onFace, nullptr), E_FAIL);
+  EXPECT_EQ(distance, 1e50);
+  EXPECT_EQ(ops.ClosestPoint(static_cast<VyrFace*>(nullptr), point, result, distance, onFace, nullptr), E_FAIL);
+  VyrCrvParam onEdge;
+  EXPECT_EQ(ops.ClosestPoint(static_cast<VyrEdge*>(nullptr), point, result, distance, onEdge, nullptr), E_FAIL);
+}
+
+// Walking the related cells of each record of the box: the three faces at a vertex, the two at an edge,
+// the one solid of a face and its four edges, the six faces of the solid; a walk that has ended starts
+// over.
+TEST(CellDatabase, TheNextRelatedCellWalksTheUsesOfARecord)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  const VyrQelGeomOperators& ops = db.operators;
+  const auto walk = [&](const Attrb* record, int mode) {
+    std::vector<const Attrb*> found;
+    void* iterator = nullptr;
+    for (const Attrb* next = ops.GetNextUse(record, mode, iterator); next;
+         next = ops.GetNextUse(record, mode, iterator))
+      found.push_back(next);
+    EXPECT_EQ(iterator, nullptr);
+    return found;
+  };
+  const auto faces = db.Records(VyrQelGeomFace);
+  const std::set<const Attrb*> allFaces(faces.begin(), faces.end());
+  const Attrb* volume = db.Records(VyrQelGeomVolume)[0];
+  const auto ofKind = [&](const std::vector<const Attrb*>& cells, int type, size_t count) {
+    EXPECT_EQ(cells.size(), count);
+    EXPECT_EQ(std::set<const Attrb*>(cells.begin(), cells.end()).size(), count);
+    for (const Attrb* cell : cells)
+      EXPECT_EQ(VyrQelBDTopoAttrb::GetGeomType(cell), static_cast<std::uint32_t>(type));
+  };
+  for (const Attrb* vertex : db.Records(VyrQelGeomVertex))
+    ofKind(walk(vertex, 0), VyrQelGeomFace, 3);
+  for (const Attrb* edge : db.Records(VyrQelGeomEdge))
+    ofKind(walk(edge, 0), VyrQelGeomFace, 2);
+  for (const Attrb* face : faces)
+  {
+    EXPECT_EQ(walk(face, 1), std::vector<const Attrb*>{volume});
+    const std::vector<const Attrb*> edges = walk(face, 0);
+    ofKind(edges, VyrQelGeomEdge, 4);
+    for (const Attrb* edge : edges)
+    {
+      const std::vector<const Attrb*> besides = walk(edge, 0);
+      EXPECT_NE(std::find(besides.begin(), besides.end(), face), besides.end());
+    }
+  }
+  const std::vector<const Attrb*> ofVolume = walk(volume, 0);
+  ofKind(ofVolume, VyrQelGeomFace, 6);
+  EXPECT_EQ(std::set<const Attrb*>(ofVolume.begin(), ofVolume.end()), allFaces);
+  // Once ended, the same iterator starts over.
+  void* iterator = nullptr;
+  const Attrb* first = ops.GetNextUse(volume, 0, iterator);
+  while (ops.GetNextUse(volume, 0, iterator))
+  {
+  }
+  EXPECT_EQ(ops.GetNextUse(volume, 0, iterator), first);
+}
+
+// The position of a surface parameter on the holed plate's face: inside the material, on the hole's
+// circle, or in the hole (outside the face).
+TEST(CellDatabase, AParameterOfTheSurfaceIsInsideOnOrOutsideTheFace)
+{
+  Loaded holed(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(holed.loaded, S_OK);
+  Attrb* face = holed.Records(VyrQelGeomFace)[0];
+  struct Case
+  {
+    VyrQelXYZ point;
+    int position;
+  };
+  const Case cases[] = {{{30.0, 20.0, 0.0}, -1}, {{60.0, 30.0, 0.0}, 0}, {{55.0, 30.0, 0.0}, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.point.x);
+    int mode = 0;
+    int position = 7;
+    VyrQelXYZ result{};
+    VyrQelUV uv{};
+    double distance = 0.0;
+    ASSERT_EQ(holed.operators.ClosestPoint(face, c.point, mode, position, result, uv, distance, nullptr), S_OK);
+    EXPECT_NEAR(distance, 0.0, 1e-9);
+    position = 7;
+    holed.operators.GetPosition(face, uv, position);
+    EXPECT_EQ(position, c.position);
   }
 }

@@ -1,14 +1,19 @@
 // The shape of a curve on the plate: lines are straight, arcs and circles turn to one side, and the
 // side argument decides the sign.
 #include "GeometryFixtures.h"
+#include "VyrMathBox.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTessCurveShape.h"
+#include "VyrQelTessGeometryCurve.h"
 #include "VyrTestBodies.h"
+#include "VyrTestPrinted.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -141,4 +146,51 @@ TEST(CurveShape, NoLengthAndBadArguments)
   VyrQelTessCurveShape* shape = reinterpret_cast<VyrQelTessCurveShape*>(1);
   EXPECT_EQ(VyrQelTessCurveServices::ComputeShape(nullptr, 1, plate.support.get(), 10.0, shape), E_INVALIDARG);
   EXPECT_EQ(shape, nullptr);
+}
+
+// The estimates of a geometric curve over an L of two 10 mm sides: its length, the point halfway
+// along it (the corner), its box and the support's sag; without a tessellated curve it has none.
+TEST(GeometryCurve, EstimatesAnLAlongItsTessellatedCurve)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  const double points[9] = {0, 0, 0, 10, 0, 0, 10, 10, 0};
+  auto* curve = new VyrQelTessCurve(3, points, 1, nullptr);
+  auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
+  ASSERT_EQ(geometry->SetTessCurve(curve), S_OK);
+  double length = 0.0;
+  ASSERT_EQ(geometry->EstimateLength(length), S_OK);
+  EXPECT_NEAR(length, 20.0, 1e-12);
+  double center[3] = {-1, -1, -1};
+  ASSERT_EQ(geometry->EstimateCenter(center), S_OK);
+  EXPECT_NEAR(center[0], 10.0, 1e-9);
+  EXPECT_NEAR(center[1], 0.0, 1e-9);
+  EXPECT_NEAR(center[2], 0.0, 1e-9);
+  VyrMathBox box;
+  ASSERT_EQ(geometry->EstimateBoundingBox(box), S_OK);
+  EXPECT_NEAR(box.GetLow().GetX(), 0.0, 1e-9);
+  EXPECT_NEAR(box.GetHigh().GetY(), 10.0, 1e-9);
+  double tolerance = 0.0;
+  ASSERT_EQ(geometry->GetGeometricTolerance(tolerance), S_OK);
+  EXPECT_NEAR(tolerance, std::sqrt(plate.support->GetSag2()), 1e-15);
+  VyrQelPointOnSupport* point = nullptr;
+  ASSERT_EQ(geometry->CreatePoint(point), S_OK);
+  ASSERT_NE(point, nullptr);
+  delete point;
+  const std::string dump = VyrTestPrinted([&] { geometry->Dump(); });
+  EXPECT_NE(dump.find("NbPoints:3 Length:20.000000\n"), std::string::npos) << dump;
+  geometry->Release();
+  curve->Release();
+
+  auto* empty = new VyrQelTessGeometryCurve(nullptr);
+  EXPECT_EQ(empty->EstimateLength(length), S_FALSE);
+  EXPECT_EQ(length, 0.0);
+  EXPECT_EQ(empty->EstimateCenter(center), E_FAIL);
+  EXPECT_EQ(empty->EstimateBoundingBox(box), S_FALSE);
+  EXPECT_TRUE(box.IsEmpty());
+  EXPECT_EQ(empty->GetGeometricTolerance(tolerance), E_UNEXPECTED);
+  EXPECT_EQ(empty->CreatePoint(point), E_FAIL);
+  EXPECT_EQ(point, nullptr);
+  EXPECT_EQ(VyrTestPrinted([&] { empty->Dump(); }), "");
+  empty->Release();
 }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -21,6 +23,11 @@ namespace
 struct Support : VyrQelTessSupport
 {
   using VyrQelTessSupport::FillHoleBoundary;
+  void SetTolerances(double sag2, double repairTolerance2)
+  {
+    _sag2 = sag2;
+    _repairTolerance2 = repairTolerance2;
+  }
   void SetCounts(int nodes, int triangles, int freeSides)
   {
     _numberOfNodes = nodes;
@@ -74,6 +81,100 @@ TEST(FillRing, ASquareHoleGetsTwoTrianglesAndCloses)
       EXPECT_NE(filling->GetTriangles()[i].GetNextAnEdgeInAdjacency(side), nullptr);
   ExpectSupportSound(support, {frame.face.get()});
   filling->Suppress();  // the frame goes first
+}
+
+namespace
+{
+// A hole of the given corners, counter-clockwise, each edge with one triangle outside it facing +z;
+// the ring starts on the edge from the first corner to the second.
+struct RingHole
+{
+  RingHole(Support& support, const std::vector<VyrMathVector>& ring)
+  {
+    const int n = static_cast<int>(ring.size());
+    std::vector<VyrMathVector> points = ring;
+    std::vector<std::array<int, 3>> triangles;
+    for (int k = 0; k < n; ++k)
+    {
+      const VyrMathVector& a = ring[k];
+      const VyrMathVector& c = ring[(k + 1) % n];
+      const VyrMathVector along = (c - a) / (c - a).Norm();
+      points.push_back(0.5 * (a + c) + VyrMathVector(along[1], -along[0], 0.0));  // to the right
+      triangles.push_back({(k + 1) % n, k, n + k});
+    }
+    frame = MakeFace(&support, points, triangles);
+    support.SetCounts(2 * n, n, frame.freeSides);
+    VyrQelTessTriangle* t = frame.face->GetTriangles();
+    start = new VyrQelTessBoundaryEdge(nullptr, &t[0], 1);
+    for (int k = 1; k < n; ++k)
+      new VyrQelTessBoundaryEdge(start, &t[k], 1);
+  }
+  HandFace frame;
+  VyrQelTessBoundaryEdge* start = nullptr;
+};
+}  // namespace
+
+// A hole whose first edges make a thin spike from (0, -0.2) to the tip (10, 0) and back. Sewing first
+// closes the spike: its two sides become one edge (the longer side split first so that both leave the
+// tip with the same length) and the rest of the hole takes the triangles. A tip cut off by a tiny edge
+// is a spike only once that edge is removed, which the second sewing mode does first. Without sewing
+// the spike is cut into ears like the rest.
+TEST(FillRing, ASpikeOfTheRingIsSewnBeforeTheEarsAreCut)
+{
+  const VyrMathVector c{0, -0.2, 0};
+  const VyrMathVector tip{10, 0, 0};
+  const VyrMathVector a{-8, 3, 0};
+  const VyrMathVector d{-8, -3, 0};
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrMathVector> ring;
+    int sewMode;
+    int filling;
+    int corners;  // the hole's corners left distinct by the merges
+  };
+  const Case cases[] = {
+    {"equal sides, sewn", {c, tip, {0, 0.2, 0}, a, d}, 1, 1, 4},
+    {"sides 10 and 12, split then sewn", {c, tip, {-2, 0.24, 0}, a, d}, 1, 2, 5},
+    {"equal sides, not sewn", {c, tip, {0, 0.2, 0}, a, d}, 0, 3, 5},
+    {"a tiny edge at the tip, removed then sewn", {c, {10, -0.005, 0}, {10, 0.005, 0}, {0, 0.2, 0}, a, d}, 2, 1, 4},
+    {"a tiny edge at the tip, kept", {c, {10, -0.005, 0}, {10, 0.005, 0}, {0, 0.2, 0}, a, d}, 1, 4, 6},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Support support;
+    support.SetTolerances(1.0, 0.0);
+    RingHole hole(support, test.ring);
+    const int corners = static_cast<int>(test.ring.size());
+    VyrQelTessFace* filling = nullptr;
+    ASSERT_EQ(support.FillHoleBoundary(hole.start, filling, test.sewMode, 1, 0), 0);
+    ASSERT_NE(filling, nullptr);
+    EXPECT_EQ(filling->GetNumberOfTriangles(), test.filling);
+    // No free side joins two corners of the hole: it is closed; the outer points keep theirs.
+    std::set<int> used;
+    for (const VyrQelTessFace* face : {hole.frame.face.get(), filling})
+      for (int k = 0; k < face->GetNumberOfTriangles(); ++k)
+      {
+        const VyrQelTessTriangle& triangle = face->GetTriangles()[k];
+        if (!triangle.nodes[0])
+          continue;
+        for (int side = 0; side < 3; ++side)
+        {
+          const int from = triangle.nodes[side]->number;
+          const int to = triangle.nodes[(side + 1) % 3]->number;
+          if (from < corners)
+            used.insert(from);
+          if (!triangle.GetNextAnEdgeInAdjacency(side))
+          {
+            EXPECT_FALSE(from < corners && to < corners) << from << " " << to;
+          }
+        }
+      }
+    EXPECT_EQ(static_cast<int>(used.size()), test.corners);
+    ExpectSupportSound(support, {hole.frame.face.get()});
+    filling->Suppress();
+  }
 }
 
 TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)

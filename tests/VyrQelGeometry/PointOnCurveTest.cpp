@@ -1,7 +1,11 @@
 // Points on a tessellated curve: placing between two points, moving along the curve, distances.
+#include "VyrBody.h"
+#include "VyrQel0DPointOnSupport.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -41,5 +45,39 @@ TEST(PointOnCurve, PlacingFailsWithZeroNeverWithAnErrorCode)
   EXPECT_EQ(point.PositionBetween(&free, &other, 0.5, 0), 0);
   VyrQel1DPointOnSupport lonely;
   EXPECT_EQ(lonely.PositionBetween(&point, &other, 0.5, 0), 0);
+  curve->Release();
+}
+
+// Copying a location takes the curve and abscissa of a curve point (and its projection flag only when
+// asked), the vertex of a vertex point, never the coordinates; other kinds are refused.
+TEST(PointOnCurve, ALocationIsCopiedFromAPointOfTheSameKindOnly)
+{
+  const double xyz[9] = {0, 0, 0, 10, 0, 0, 10, 10, 0};
+  auto* curve = new VyrQelTessCurve(3, xyz, 1, nullptr);
+  VyrQel1DPointOnSupport from(curve, 15.0);
+  VyrQel1DPointOnSupport to;
+  const double elsewhere[3] = {-1, -2, -3};
+  to.SetCoordinates(elsewhere);
+  ASSERT_EQ(to.CopyLocation(&from, 1), S_OK);
+  EXPECT_EQ(to.GetCurve(), curve);
+  EXPECT_EQ(to.GetAbscissa(), 15.0);
+  EXPECT_EQ(to.GetCoordinates()[0], -1.0);
+  const double p[3] = {0, 0, 0};
+  VyrQel3DPointOnSupport free(p);
+  EXPECT_EQ(to.CopyLocation(&free, 0), E_INVALIDARG);
+  EXPECT_EQ(to.CopyLocation(nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(to.GetAbscissa(), 15.0);
+
+  // A vertex point passes as a curve point; its own copy takes the vertex alone.
+  VyrBody_var box = VyrTestBodies::Box();
+  auto* vertex = static_cast<VyrVertex*>(box->GetCell(0, 1));
+  VyrQel0DPointOnSupport atVertex(vertex, nullptr);
+  VyrQel0DPointOnSupport copy;
+  ASSERT_EQ(copy.CopyLocation(&atVertex), S_OK);
+  EXPECT_EQ(copy.GetVertex(), vertex);
+  EXPECT_EQ(copy.CopyLocation(&from), E_INVALIDARG);
+  EXPECT_EQ(copy.CopyLocation(nullptr), E_INVALIDARG);
+  EXPECT_EQ(to.CopyLocation(&atVertex, 0), S_OK);
+  EXPECT_EQ(to.GetCurve(), nullptr);
   curve->Release();
 }

@@ -5,14 +5,17 @@
 #include "VyrQelProximitySizeMap.h"
 #include "VyrQelMathCuboid.h"
 #include "VyrQelMathSphere.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using namespace GeometryFixtures;
@@ -322,5 +325,71 @@ TEST(TessSizeMap, SizesInABallAndABoxReachTheNodesAndMidpointsInside)
   EXPECT_LT(atNode, 4.0);
   EXPECT_EQ(map->SetSizeOnSphere(nullptr, 1.0), E_INVALIDARG);
   EXPECT_EQ(map->SetSizeOnCuboid(nullptr, 1.0), E_INVALIDARG);
+  map->Release();
+}
+
+// A size along one side of the plate: every node of the side takes it (raised to the minimum when it is
+// smaller) and is marked imposed; the nodes far from the side keep the mesh size.
+TEST(TessSizeMap, ASizeAlongACurveReachesEveryNodeOfIt)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  int faceCount = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(faceCount)[0];
+  int curveCount = 0;
+  VyrQelTessCurve** curves = plate.support->GetAllCurves(curveCount);
+  ASSERT_GT(curveCount, 0);
+  const VyrQelTessCurve* curve = curves[0];
+  double* raw = nullptr;
+  const int pointCount = curve->GetCompactedCoordinates(raw, nullptr);
+  const std::unique_ptr<double[]> points(raw);
+  ASSERT_GE(pointCount, 2);
+  const auto distanceToCurve = [&](const VyrMathVector& p) {
+    double best = 1e30;
+    for (int i = 0; i < pointCount; ++i)
+      best = std::min(best, (p - VyrMathVector(points[3 * i], points[3 * i + 1], points[3 * i + 2])).Norm());
+    return best;
+  };
+  struct Case
+  {
+    double size;
+    double minSize;
+    double expected;
+  };
+  const Case cases[] = {{1.0, -1.0, 1.0}, {0.2, 0.5, 0.5}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+    ASSERT_EQ(map->SetSizeOnCurve(curve, c.size, 0.0, 0.0, c.minSize), S_OK);
+    int onCurve = 0;
+    int far = 0;
+    for (int k = 0; k < face->GetNumberOfNodes(); ++k)
+    {
+      const VyrQelTessNode& node = face->GetNodes()[k];
+      const double distance = distanceToCurve(node.Position());
+      int flag = 0;
+      ASSERT_EQ(map->GetImposedSizeOnNode(node.number, flag), S_OK);
+      double size = 0.0;
+      ASSERT_EQ(map->GetSizeOnNode(node.number, size), S_OK);
+      if (distance < 1e-9)
+      {
+        ++onCurve;
+        EXPECT_EQ(flag, 1) << k;
+        EXPECT_NEAR(size, c.expected, 1e-5) << k;
+      }
+      else if (distance > 12.0)
+      {
+        ++far;
+        EXPECT_EQ(flag, 0) << k;
+        EXPECT_NEAR(size, 4.0, 1e-5) << k;
+      }
+    }
+    EXPECT_EQ(onCurve, pointCount);
+    EXPECT_GT(far, 0);
+    map->Release();
+  }
+  auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+  EXPECT_EQ(map->SetSizeOnCurve(nullptr, 1.0, 0.0, 0.0, -1.0), E_INVALIDARG);
   map->Release();
 }

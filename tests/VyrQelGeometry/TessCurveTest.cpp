@@ -340,6 +340,41 @@ TEST(TessCurveInt, ConfusionsMergeOverlappingZones)
   EXPECT_DOUBLE_EQ(distance, 0.001);
 }
 
+// Replacing a record's abscissas keeps them as given, longer than the curve or not, and hands back the
+// record's distance and kinds unchanged; positions outside the records are refused.
+TEST(TessCurveInt, ARecordsAbscissasAreReplacedButNotItsDistanceOrKinds)
+{
+  Curve first = Line(10.0);
+  Curve second = Line(10.0);
+  VyrQelTessCurveInt zones;
+  double on1[3] = {1, 2, 3};
+  double on2[3] = {4, 5, 6};
+  double distance = -1.0;
+  int kind1 = -1;
+  int kind2 = -1;
+  EXPECT_EQ(zones.SetInt(1, on1, on2, distance, kind1, kind2), E_INVALIDARG);  // no record yet
+  ASSERT_EQ(zones.Initialize(first.get(), second.get(), nullptr, TessCurvePointIntersection), S_OK);
+  ASSERT_EQ(zones.Append(1, 3, 2, 1, 3, 2, 0.25, 1, 2), S_OK);
+  double longer[3] = {12, 13, 14};
+  ASSERT_EQ(zones.SetInt(1, on1, longer, distance, kind1, kind2), S_OK);
+  EXPECT_EQ(distance, 0.25);
+  EXPECT_EQ(kind1, 1);
+  EXPECT_EQ(kind2, 2);
+  double read1[3];
+  double read2[3];
+  ASSERT_EQ(zones.GetInt(1, read1, read2, distance, kind1, kind2), S_OK);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(read1[k], on1[k]);
+    EXPECT_EQ(read2[k], longer[k]);
+  }
+  EXPECT_EQ(zones.GetMinDist(1), 0.25);
+  for (const int i : {0, 2})
+    EXPECT_EQ(zones.SetInt(i, on1, on2, distance, kind1, kind2), E_INVALIDARG) << i;
+  EXPECT_EQ(zones.SetInt(1, nullptr, on2, distance, kind1, kind2), E_INVALIDARG);
+  EXPECT_EQ(zones.SetInt(1, on1, nullptr, distance, kind1, kind2), E_INVALIDARG);
+}
+
 namespace
 {
 struct Contact

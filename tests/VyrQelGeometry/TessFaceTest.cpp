@@ -1,6 +1,7 @@
 // Operations of a tess face: adjacency, area, deletion keeping the rings, boundary contours.
 #include "GeometryFixtures.h"
 #include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTessTriangleEdge.h"
 #include "VyrSupportValidator.h"
@@ -58,6 +59,34 @@ TEST(TessFace, AdjacencyAreaAndFreeSides)
   EXPECT_NEAR(square.face->GetArea(), 16.0, 1e-12);
   EXPECT_NEAR(square.face->ComputeNormals(), 32.0, 1e-9);
   EXPECT_TRUE(square.face->IsPlane(1e-9));
+}
+
+// A triangle's shortest side, and the far end of a side seen from one of its nodes (the same point by
+// number counts as that node).
+TEST(TessFace, ATriangleGivesItsShortestSideAndTheOtherEndOfASide)
+{
+  VyrQelTessSupport support;
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {3, 0, 0}, {0, 2, 0}, {3, 0, 0}}, {{0, 1, 2}});
+  VyrQelTessTriangle& triangle = face.face->GetTriangles()[0];
+  EXPECT_DOUBLE_EQ(triangle.GetMinEdgeLengthSqr(), 4.0);
+  VyrQelTessNode* nodes = face.face->GetNodes();
+  struct Case
+  {
+    const VyrQelTessNode* node;
+    int side;
+    const VyrQelTessNode* other;
+  };
+  nodes[3].number = nodes[1].number;  // a copy of node 1
+  const Case cases[] = {
+    {&nodes[0], 0, &nodes[1]}, {&nodes[1], 0, &nodes[0]}, {&nodes[1], 1, &nodes[2]}, {&nodes[2], 1, &nodes[1]},
+    {&nodes[2], 2, &nodes[0]}, {&nodes[3], 1, &nodes[2]}, {&nodes[0], 3, nullptr},   {nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(triangle.FindEdgeNode(c.node, c.side), c.other) << (c.node ? c.node - nodes : -1) << " " << c.side;
+  VyrQel2DPointOnSupport point;
+  EXPECT_EQ(point.GetTessTriMinEdgeLengthSqr(), -1.0);
+  triangle.nodes[2] = nullptr;
+  EXPECT_EQ(triangle.GetMinEdgeLengthSqr(), -1.0);
 }
 
 TEST(TessFace, DeletingATriangleKeepsEveryRing)

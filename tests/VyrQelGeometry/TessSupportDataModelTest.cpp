@@ -1,9 +1,14 @@
 // The support's records: adjacency rings, side types, the turns around a node and an edge, and the
 // current faces.
 #include "GeometryFixtures.h"
+#include "VyrBody.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessEdgeTriangleIterator.h"
 #include "VyrQelTessNodeTriangleIterator.h"
 #include "VyrSupportValidator.h"
+#include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +172,38 @@ TEST(TessSupportCurrentFaces, StampsSwitchFacesOnAndOff)
   support.SetCurrentFaces(1, both + 1);
   EXPECT_FALSE(a.face->IsActive());
   EXPECT_TRUE(b.face->IsActive());
+}
+
+// The CAD cells of the plate lead to their tess faces and curves: by position, and to the owners set
+// on them until the support frees every owner; a cell of another body has no position.
+TEST(TessSupportCells, ACellLeadsToItsPositionAndTheOwnerOfItsFaceOrCurve)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTessSupport& support = *plate.support;
+  int faceCount = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(faceCount);
+  int curveCount = 0;
+  VyrQelTessCurve** curves = support.GetAllCurves(curveCount);
+  ASSERT_EQ(faceCount, 1);
+  ASSERT_GT(curveCount, 0);
+  int owners[2] = {0, 0};
+  faces[0]->SetOwner(&owners[0]);
+  curves[0]->SetOwner(&owners[1]);
+  VyrCell* face = faces[0]->GetFace();
+  VyrCell* edge = curves[0]->GetEdge();
+  ASSERT_TRUE(face && edge);
+  EXPECT_EQ(support.GetPosition(face), 0);
+  EXPECT_EQ(support.GetPosition(edge), 0);
+  EXPECT_EQ(support.GetOwner(face), &owners[0]);
+  EXPECT_EQ(support.GetOwner(edge), &owners[1]);
+  for (int i = 1; i < curveCount; ++i)
+    EXPECT_EQ(support.GetPosition(curves[i]->GetEdge()), i);
+  support.FreeOwners();
+  EXPECT_EQ(support.GetOwner(face), nullptr);
+  EXPECT_EQ(support.GetOwner(edge), nullptr);
+  EXPECT_EQ(support.GetPosition(nullptr), -3);
+  VyrBody_var other = VyrTestBodies::Box();
+  EXPECT_EQ(support.GetPosition(other->GetCell(2, 1)), -2);
+  EXPECT_EQ(support.GetOwner(other->GetCell(2, 1)), nullptr);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -304,7 +305,9 @@ namespace
 // The support with its triangle choice at hand.
 struct ChoosingSupport : VyrQelTessSupport
 {
+  using VyrQelTessSupport::ComputeAngleWithTriangleOnNode;
   using VyrQelTessSupport::FindBestTriangleAroundEdge;
+  using VyrQelTessSupport::FindBestTriangleAroundNode;
   using VyrQelTessSupport::GetGlobalCoordinates;
 };
 }  // namespace
@@ -332,6 +335,135 @@ TEST(TessSupportLocation, ALocationSeatedAcrossAFoldStaysAtItsPointOfTheEdge)
     const double expected[3] = {1, 0.25, 0};
     EXPECT_LT(Distance(at, expected), 1e-12);
   }
+}
+
+// Seen from a corner, a direction lies inside the triangle's angle (sense 1), along one of its sides or
+// normal to its plane (0), or outside (-1); the score is its squared cosine to the plane.
+TEST(TessSupportLocation, ADirectionIsScoredAgainstTheAngleOfATriangleAtACorner)
+{
+  ChoosingSupport support;
+  const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, false);
+  VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
+  struct Case
+  {
+    int node;
+    double d[3];
+    int sense;
+    double score;
+  };
+  // The flat triangle (0, 0, 0), (1, 0, 0), (1, 1, 0): node number 1 is the origin, 3 the point (1, 1, 0).
+  const Case cases[] = {
+    {1, {1, 0.5, 0}, 1, 1.0},      {1, {1, 0, 0}, 0, 1.0},           {1, {0, 1, 0}, -1, 1.0},
+    {1, {0, 0, 1}, 0, 0.0},        {1, {1, 0.5, 1}, 1, 1.25 / 2.25}, {1, {0, 0, 0}, -1, -1.0},
+    {3, {-0.2, -1, 0}, 1, 1.0},    {3, {-1, -0.2, 0}, -1, 1.0},      {2, {-0.1, 0.5, 0}, 1, 1.0},
+    {2, {-0.5, -0.1, 0}, -1, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << "node " << c.node << " d " << c.d[0] << " " << c.d[1] << " " << c.d[2]);
+    int sense = 7;
+    EXPECT_NEAR(support.ComputeAngleWithTriangleOnNode(c.d, flat, c.node, sense, 0), c.score, 1e-12);
+    EXPECT_EQ(sense, c.sense);
+  }
+  int sense = 7;
+  const double d[3] = {1, 0, 0};
+  EXPECT_EQ(support.ComputeAngleWithTriangleOnNode(d, nullptr, 1, sense, 0), -1.0);
+  EXPECT_EQ(sense, -1);
+}
+
+// At the hinge's node (1, 0, 0), a location moves into the triangle whose angle there holds the way to
+// its target, at the same point; it stays when that is its own triangle or when no angle holds it.
+TEST(TessSupportLocation, ALocationAtANodeIsSeatedInTheTriangleItsWayEnters)
+{
+  ChoosingSupport support;
+  const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, false);
+  VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
+  VyrQelTessTriangle* upright = hinge.second.face->GetTriangles();
+  struct Case
+  {
+    const char* name;
+    double target[3];
+    int moved;
+    VyrQelTessTriangle* triangle;
+  };
+  const Case cases[] = {
+    {"up the wall", {1, 0.6, 0.5}, 1, upright},
+    {"over the floor", {0.5, 0.4, 0}, 0, flat},
+    {"away from both", {1, -1, 0}, 0, flat},
+  };
+  const double node[3] = {1, 0, 0};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTessCoordinates location{1.0, 0.0, flat};
+    EXPECT_EQ(support.FindBestTriangleAroundNode(&location, 1, c.target, 0), c.moved);
+    EXPECT_EQ(location.triangle, c.triangle);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, node), 1e-12);
+  }
+  VyrQelTessCoordinates location{1.0, 0.0, flat};
+  const double target[3] = {1, 0.6, 0.5};
+  EXPECT_EQ(support.FindBestTriangleAroundNode(nullptr, 1, target, 0), 0);
+  EXPECT_EQ(support.FindBestTriangleAroundNode(&location, 3, target, 0), 0);
+  EXPECT_EQ(location.triangle, flat);
+}
+
+// A closer position for a point half a unit below the middle of the box's bottom face: the first
+// triangle within the acceptance, or else the nearest found (a success only when it moves the
+// location); in mode 1 the face nearest by its box is tried first within the radius, and nothing within
+// the radius leaves the location as it was.
+TEST(TessSupportLocation, ACloserPositionIsTheFirstWithinTheAcceptanceOrTheNearest)
+{
+  BuiltSupport box = Build<ChoosingSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<ChoosingSupport&>(*box.support);
+  const double below[3] = {5.0, 10.0, -0.5};
+  const auto distanceOf = [&](const VyrQelTessCoordinates& location) {
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&location, at);
+    return Distance(at, below);
+  };
+  struct Case
+  {
+    const char* name;
+    double radius;
+    double acceptance;
+    int mode;
+    HRESULT result;
+    double within;
+  };
+  const Case cases[] = {
+    {"within the acceptance", 20.0, 0.6, 0, S_OK, 0.6},
+    {"the nearest, none within the acceptance", 20.0, 0.1, 0, S_OK, 0.5 + 1e-9},
+    {"nearest box first, within the radius", 2.0, 0.0, 1, S_OK, 2.0},
+    {"nothing within the radius", 0.4, 0.0, 1, E_FAIL, -1.0},
+    {"nothing within the radius, other mode", 0.4, 0.1, 0, E_FAIL, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double p[3] = {below[0], below[1], below[2]};
+    VyrQelTessCoordinates location{0.25, 0.25, nullptr};
+    EXPECT_EQ(support.FindCloserPosition(p, c.radius, c.acceptance, c.mode, location), c.result);
+    if (c.result == S_OK)
+    {
+      ASSERT_NE(location.triangle, nullptr);
+      EXPECT_LE(distanceOf(location), c.within);
+    }
+    else
+    {
+      EXPECT_EQ(location.triangle, nullptr);
+      EXPECT_EQ(location.u, 0.25);
+    }
+  }
+  // The nearest again, from where the last search left it: nothing moves, so no success.
+  double p[3] = {below[0], below[1], below[2]};
+  VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+  ASSERT_EQ(support.FindCloserPosition(p, 20.0, 0.1, 0, location), S_OK);
+  const VyrQelTessCoordinates found = location;
+  EXPECT_EQ(support.FindCloserPosition(p, 20.0, 0.1, 0, location), E_FAIL);
+  EXPECT_EQ(location.triangle, found.triangle);
 }
 
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
@@ -854,4 +986,34 @@ TEST(TessSupportLocation, AScopeWhoseCurrentFacesChangeAnswersAsTheSupportItself
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(plain[i], frozen[i]) << "search " << i;
   }
+}
+
+// A located point checked against its own triangle: within the tolerance while its coordinates stay
+// near it, not once they move off; a point without a triangle never passes.
+TEST(TessSupportLocation, APointPassesTheCheckOfItsPositionWithinTheTolerance)
+{
+  struct Case
+  {
+    double height;
+    double tolerance;
+    int passes;
+  };
+  const Case cases[] = {{0.0, 1e-6, 1}, {0.5, 0.4, 0}, {0.5, 0.6, 1}};
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  const double on[3] = {30.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport point(plate.support.get(), on);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  double distance = -1.0;
+  for (const Case& c : cases)
+  {
+    const double at[3] = {30.0, 20.0, c.height};
+    point.SetCoordinates(at);
+    EXPECT_EQ(point.CheckPosition(c.tolerance, &distance), c.passes) << c.tolerance;
+    EXPECT_NEAR(distance, c.height, 1e-9);
+  }
+  EXPECT_EQ(point.CheckPosition(0.6, nullptr), 1);
+  VyrQel2DPointOnSupport unplaced;
+  EXPECT_EQ(unplaced.CheckPosition(100.0, &distance), 0);
+  EXPECT_EQ(distance, DBL_MAX);
 }

@@ -395,11 +395,25 @@ TEST(RulesParameterAccess, AMesherWithoutPartOrRulesHasNoParameter)
   unsigned char on = 1;
   EXPECT_EQ(access->GetParameter("AutoMap", on), E_FAIL);
   EXPECT_EQ(on, 0);
+  VyrUnicodeString text = "QuadsOnly";
+  EXPECT_EQ(access->GetParameter("ElementShape", text), E_FAIL);
+  EXPECT_EQ(text, "");
   VyrQelListOfPath paths;
   EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
-  unsigned stamp = 3;
-  EXPECT_EQ(access->GetBagStamp(stamp), S_OK);
-  EXPECT_EQ(stamp, 0u);
+  // Its bag never changes: every stamp is 0 and removing does nothing.
+  using Stamp = HRESULT (*)(VyrIQelParameterAccess*, unsigned&);
+  const Stamp stamps[] = {
+    [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagStamp(s); },
+    [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetBagUpdateStamp(s); },
+    [](VyrIQelParameterAccess* a, unsigned& s) { return a->GetParameterStamp("MeshSize", s); },
+  };
+  for (const Stamp stampOf : stamps)
+  {
+    unsigned stamp = 3;
+    EXPECT_EQ(stampOf(access, stamp), S_OK);
+    EXPECT_EQ(stamp, 0u);
+  }
+  EXPECT_EQ(access->RemoveParameters(), S_OK);
   EXPECT_EQ(access->IsBagUpToDate(), 1);
   access->Release();
 

@@ -103,6 +103,38 @@ TEST(MapOfObject, FixesItsValueTypeOnceAndForAll)
   EXPECT_EQ(integerValues[1], 60);
 }
 
+// A value replaced at a position: only in range and in the map's own type, a wrong type with its
+// message, an index out of range without one.
+TEST(MapOfObject, AValueIsReplacedAtItsPositionInTheMapsOwnType)
+{
+  const VyrTestDevLogCapture log;
+  VyrQelMapOfObject integers;
+  ASSERT_EQ(integers.Add(K(0), 10), S_OK);
+  ASSERT_EQ(integers.Add(K(1), 11), S_OK);
+  EXPECT_TRUE(integers.ModifyValueAt(1, 21));
+  int value = 0;
+  EXPECT_EQ(integers.Lookup(K(1), value), 1);
+  EXPECT_EQ(value, 21);
+  EXPECT_FALSE(integers.ModifyValueAt(2, 5));
+  EXPECT_FALSE(integers.ModifyValueAt(-1, 5));
+  EXPECT_FALSE(log.Holds("Invalid ModifyValueAt"));
+  EXPECT_FALSE(integers.ModifyValueAt(0, 2.5));
+  EXPECT_TRUE(log.Holds("Invalid ModifyValueAt double type"));
+  EXPECT_FALSE(integers.ModifyValueAt(0, const_cast<void*>(K(3))));
+  EXPECT_TRUE(log.Holds("Invalid ModifyValueAt void type"));
+  EXPECT_EQ(integers.Lookup(K(0), value), 0);
+  EXPECT_EQ(value, 10);
+
+  VyrQelMapOfObject pointers;
+  ASSERT_EQ(pointers.Add(K(0), const_cast<void*>(K(4))), S_OK);
+  EXPECT_TRUE(pointers.ModifyValueAt(0, const_cast<void*>(K(5))));
+  void* pointer = nullptr;
+  EXPECT_EQ(pointers.Lookup(K(0), pointer), 0);
+  EXPECT_EQ(pointer, K(5));
+  EXPECT_FALSE(pointers.ModifyValueAt(0, 3));
+  EXPECT_TRUE(log.Holds("Invalid ModifyValueAt int type"));
+}
+
 TEST(MapOfObject, UniqueMapsRefuseASecondKeyAndInsertOnlyNewOnes)
 {
   const VyrTestDevLogCapture log;

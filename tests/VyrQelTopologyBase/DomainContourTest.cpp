@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <vector>
 
 namespace
@@ -238,6 +240,35 @@ TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
             E_INVALIDARG);
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
+}
+
+// A vertex that ends the i-th use of a face's first contour lies on that face's border at 201 + i (the
+// contour finds a vertex by the end vertices of its uses); a vertex off the face, or none, is on no
+// border of it.
+TEST(DomainContour, AFaceTellsWhichUseOfItsContoursEndsAtAVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  const VyrQelTopFaceContour* contour = face->GetFirstContour();
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  std::set<const VyrQelTopVertex*> onFace;
+  for (int i = 0; i < 4; ++i)
+  {
+    const VyrQelTopVertex* end = EndOf(*contour->GetComponentAt(i));
+    onFace.insert(end);
+    EXPECT_EQ(face->IsBorder(end), 201 + i) << i;
+  }
+  int off = 0;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+    if (!onFace.count(vertex))
+    {
+      ++off;
+      EXPECT_EQ(face->IsBorder(vertex), 0);
+    }
+  EXPECT_EQ(off, 4);
+  EXPECT_EQ(face->IsBorder(nullptr), 0);
 }
 
 TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)

@@ -148,6 +148,13 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
   void* cleared = contour;
   ASSERT_GE(pointers.Lookup(contour->GetEdgeAt(0), cleared), 0);
   EXPECT_EQ(cleared, nullptr);
+  // By position: the value of the second edge, in the map's own type and range only.
+  EXPECT_TRUE(pointers.ModifyValueAt(1, static_cast<void*>(contour)));
+  ASSERT_GE(pointers.Lookup(contour->GetEdgeAt(1), cleared), 0);
+  EXPECT_EQ(cleared, contour);
+  EXPECT_FALSE(pointers.ModifyValueAt(1, 2));
+  EXPECT_FALSE(reals.ModifyValueAt(4, 1.0));
+  EXPECT_TRUE(reals.ModifyValueAt(3, 1.0));
   char line[64];
   std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
                 contour->GetEdgeAt(0)->GetLengthOnTess());

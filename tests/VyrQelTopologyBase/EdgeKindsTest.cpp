@@ -1,6 +1,7 @@
 // The edges made from other edges (pieces of a cut, sewn edges, wires) answer as the edges they come
 // from: length, point at an abscissa and tangent; and an edge that the manager refuses leaves no trace.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -98,6 +100,32 @@ VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
       chosen = edge;
   return chosen;
 }
+
+// The plate with a hole and the two halves of the hole's circle, the edges between the same two vertices
+// (other is null when the plate could not be loaded).
+struct HoleHalves
+{
+  HoleHalves()
+  {
+    if (!plate.Built())
+      return;
+    half = HalfCircle(plate);
+    half->GetVertices(start, end);
+    for (const auto& [cadEdge, edge] : plate.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
+        other = edge;
+    }
+  }
+  LoadedBox plate{VyrTestBodies::PlateWithHole()};
+  VyrQelTopEdgeTopo* half = nullptr;
+  VyrQelTopEdgeTopo* other = nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+};
 
 // The references that a vertex holds now: one taken and given back at once.
 std::uint32_t References(VyrQelTopVertex* vertex)
@@ -337,6 +365,81 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
         EXPECT_NEAR(linked, 0.5 * length, 1e-12);
       }
 
+      // Its records: the reference parent's (the twin has none); with no reference parent, its tag
+      // below the modes that record coordinates, and there the point at its middle, since only one
+      // parent gives a record.
+      for (const int recordMode : {0, 3})
+      {
+        SCOPED_TRACE(recordMode);
+        const OwnedRecords own = RecordsOf(merge, recordMode, 0);
+        if (mode == kFirst)
+        {
+          const OwnedRecords ofFirst = RecordsOf(first, recordMode, 0);
+          ASSERT_EQ(own.size(), 1u);
+          ASSERT_EQ(ofFirst.size(), 1u);
+          EXPECT_TRUE(own[0]->IsEqual(ofFirst[0], 1e-9));
+          delete ofFirst[0];
+        }
+        else if (mode == kSecond)
+          EXPECT_TRUE(own.empty());
+        else
+        {
+          ASSERT_EQ(own.size(), 1u);
+          EXPECT_EQ(own[0]->GetCell(), nullptr);
+          if (recordMode == 0)
+          {
+            EXPECT_TRUE(own[0]->IsTopology());
+            EXPECT_EQ(own[0]->GetTopologyTag(), merge->GetTag());
+          }
+          else
+          {
+            ASSERT_TRUE(own[0]->IsCoordinates());
+            const Located middle = At(merge, 0.5 * merge->GetLengthOnTess());
+            ExpectSameTriple(own[0]->GetCoordinates(), middle.xyz, 1e-9);
+          }
+        }
+        DeleteRecords({&own});
+      }
+      // Its CAD cells: the reference parent's (the twin has none), none without one.
+      EXPECT_EQ(CellsOf(merge), mode == kFirst ? CellsOf(first) : std::vector<VyrCell*>());
+      EXPECT_EQ(CellsOf(first).size(), 1u);
+      if (mode == kAverage)
+      {
+        const OwnedRecords flagged = RecordsOf(merge, 3, 1);
+        ASSERT_EQ(flagged.size(), 1u);
+        EXPECT_EQ(flagged[0]->GetTopologyTag(), merge->GetTag());
+        delete flagged[0];
+      }
+
+      if (mode == kAverage)
+      {
+        // The merge's radii at its own positions come from its curve: the hole's radius of 10 inside,
+        // nothing defined between two positions only.
+        double asked[5] = {0.0, 0.25, 0.5, 0.75, 1.0};
+        double* positions = asked;
+        double* radii = nullptr;
+        double* points = nullptr;
+        int count = 5;
+        ASSERT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+        ASSERT_GE(count, 3);
+        for (int k = 1; k + 1 < count; ++k)
+          EXPECT_NEAR(radii[k], 10.0, 0.2) << k;
+        std::free(radii);
+        std::free(points);
+        count = 2;
+        ASSERT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(radii[0], DBL_MAX);
+        EXPECT_EQ(radii[1], DBL_MAX);
+        std::free(radii);
+        std::free(points);
+        count = 1;
+        EXPECT_EQ(merge->ComputeRadiiFromAbs(count, positions, radii, points, 0), E_FAIL);
+        double* none = nullptr;
+        count = 3;
+        EXPECT_EQ(merge->ComputeRadiiFromAbs(count, none, radii, points, 0), E_FAIL);
+      }
+
       // The geometric tangent at the start: the first parent's, whichever parent gives it.
       double wanted[3];
       double tangent[3];
@@ -369,22 +472,13 @@ TEST(EdgeKinds, MergeOfClosedEdgesTakesItsSenseFromTheTangents)
     SCOPED_TRACE(reversed ? "reversed" : "same sense");
     OwnCurve circle;
     OwnCurve twin;
-    LoadedBox plate(VyrTestBodies::PlateWithHole());
-    ASSERT_TRUE(plate.Built());
-    VyrQelTopEdgeTopo* half = HalfCircle(plate);
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    half->GetVertices(start, end);
-    VyrQelTopEdgeTopo* other = nullptr;
-    for (const auto& [cadEdge, edge] : plate.edges)
-    {
-      VyrQelTopVertex* a = nullptr;
-      VyrQelTopVertex* b = nullptr;
-      edge->GetVertices(a, b);
-      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
-        other = edge;
-    }
-    ASSERT_NE(other, nullptr);
+    HoleHalves hole;
+    ASSERT_NE(hole.other, nullptr);
+    LoadedBox& plate = hole.plate;
+    VyrQelTopEdgeTopo* half = hole.half;
+    VyrQelTopEdgeTopo* other = hole.other;
+    VyrQelTopVertex* start = hole.start;
+    VyrQelTopVertex* end = hole.end;
     VyrQelTopVertex* otherStart = nullptr;
     VyrQelTopVertex* otherEnd = nullptr;
     other->GetVertices(otherStart, otherEnd);
@@ -495,4 +589,34 @@ TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
     vertex = nullptr;
     EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), -10);
   }
+}
+
+// The two halves of the hole sewn into one edge with neither carrying the geometry: at the modes that
+// record coordinates the records are both halves' and a reference to the pair.
+TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
+{
+  HoleHalves halves;
+  ASSERT_NE(halves.other, nullptr);
+  VyrQelTopEdgeTopo* first = halves.half;
+  VyrQelTopEdgeTopo* second = halves.other;
+  VyrQelTopEdgeMerge* merge =
+    halves.plate.manager->CreateEdgeMerge(first, second, kAverage, 0, halves.start, halves.end);
+  ASSERT_NE(merge, nullptr);
+  merge->StoreTessellation(0);
+  const OwnedRecords own = RecordsOf(merge, 3, 0);
+  const OwnedRecords ofFirst = RecordsOf(first, 3, 0);
+  const OwnedRecords ofSecond = RecordsOf(second, 3, 0);
+  ASSERT_EQ(ofFirst.size(), 1u);
+  ASSERT_EQ(ofSecond.size(), 1u);
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_TRUE(own[0]->IsEqual(ofFirst[0], 1e-9));
+  EXPECT_TRUE(own[1]->IsEqual(ofSecond[0], 1e-9));
+  ASSERT_TRUE(own[2]->IsAReference());
+  EXPECT_EQ(own[2]->GetDimension(), 1);
+  VyrQelTopGeometryData* a = nullptr;
+  VyrQelTopGeometryData* b = nullptr;
+  own[2]->GetReferences(a, b);
+  EXPECT_EQ(a, own[0]);
+  EXPECT_EQ(b, own[1]);
+  DeleteRecords({&own, &ofFirst, &ofSecond});
 }

@@ -1,5 +1,6 @@
 // Outside curves projected on the topology, and the external edges kept for them.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -283,6 +284,31 @@ TEST(EdgeOnFace, AnswersOnItsOwnCurve)
   for (void* record : records)
     delete static_cast<VyrQelTopGeometryData*>(record);
   EXPECT_EQ(twin->Restore(), S_OK);
+
+  // The edge on the tessellation gives its tag below the modes that record coordinates (or when asked
+  // for tags), and there the point at its middle.
+  struct Case
+  {
+    int mode;
+    unsigned char flag;
+    bool point;
+  };
+  for (const Case c : {Case{0, 0, false}, Case{3, 1, false}, Case{3, 0, true}, Case{4, 0, true}})
+  {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " flag " << int{c.flag});
+    const OwnedRecords own = RecordsOf(onTess, c.mode, c.flag);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->GetCell(), nullptr);
+    if (c.point)
+    {
+      ASSERT_TRUE(own[0]->IsCoordinates());
+      EXPECT_NEAR(own[0]->GetCoordinates()[0], 50.0, 1e-6);
+      EXPECT_NEAR(own[0]->GetCoordinates()[1], 25.0, 1e-6);
+    }
+    else
+      EXPECT_EQ(own[0]->GetTopologyTag(), onTess->GetTag());
+    DeleteRecords({&own});
+  }
   ExpectTopologySound(*plate.manager);
 }
 

@@ -1,20 +1,25 @@
 // The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
 // what they were made of.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexMerge.h"
+#include "VyrQelTopVertexOnFace.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -164,6 +169,52 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
       EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
     }
 
+    // Its records: those of the parent it stands at; standing between them, its tag below the modes
+    // that record coordinates, else both parents' records and a reference to the last of each.
+    for (const int mode : {0, 3})
+    {
+      SCOPED_TRACE(mode);
+      const OwnedRecords own = RecordsOf(merge, mode);
+      const OwnedRecords ofMother = RecordsOf(mother, mode);
+      const OwnedRecords ofFather = RecordsOf(father, mode);
+      ASSERT_FALSE(ofMother.empty());
+      ASSERT_FALSE(ofFather.empty());
+      if (c.status != 4)
+      {
+        const OwnedRecords& parent = (c.status & 1) ? ofMother : ofFather;
+        ASSERT_EQ(own.size(), parent.size());
+        for (size_t i = 0; i < own.size(); ++i)
+          EXPECT_TRUE(own[i]->IsEqual(parent[i], 1e-9)) << i;
+      }
+      else if (mode == 0)
+      {
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0]->GetCell(), nullptr);
+        EXPECT_TRUE(own[0]->IsTopology());
+        EXPECT_EQ(own[0]->GetTopologyTag(), merge->GetTag());
+      }
+      else
+      {
+        ASSERT_EQ(own.size(), ofMother.size() + ofFather.size() + 1);
+        EXPECT_TRUE(own[0]->IsEqual(ofMother[0], 1e-9));
+        EXPECT_TRUE(own[ofMother.size()]->IsEqual(ofFather[0], 1e-9));
+        ASSERT_TRUE(own.back()->IsAReference());
+        VyrQelTopGeometryData* first = nullptr;
+        VyrQelTopGeometryData* second = nullptr;
+        own.back()->GetReferences(first, second);
+        EXPECT_EQ(first, own[ofMother.size() - 1]);
+        EXPECT_EQ(second, own[own.size() - 2]);
+      }
+      DeleteRecords({&own, &ofMother, &ofFather});
+    }
+    // Its CAD cells: those of the parent it stands at, none between them.
+    const std::vector<VyrCell*> cells = CellsOf(merge);
+    if (c.status == 4)
+      EXPECT_TRUE(cells.empty());
+    else
+      EXPECT_EQ(cells, CellsOf((c.status & 1) ? mother : father));
+    EXPECT_EQ(cells.size(), c.status == 4 ? 0u : 1u);
+
     // Suppressing the merge gives the parents back their own place; restoring it takes them again.
     EXPECT_EQ(merge->Suppress(), S_OK);
     EXPECT_EQ(mother->GetCurrentVertex(), mother);
@@ -232,6 +283,12 @@ TEST(VertexKinds, CutEdgePiecesMapOntoTheirParent)
   double linked = -1.0;
   EXPECT_EQ(second->GetLinkedObject(1.0, 0, linked, spec), edge->GetLinkedObject(onRoot, 0, linked, spec));
   EXPECT_EQ(second->GetLinkedObject(second->GetLengthOnTess() + 1.0, 0, linked, spec), nullptr);
+  // The pieces and the cut vertex lie on the CAD edge of the parent.
+  const std::vector<VyrCell*> ofParent = CellsOf(edge);
+  ASSERT_EQ(ofParent.size(), 1u);
+  EXPECT_EQ(CellsOf(first), ofParent);
+  EXPECT_EQ(CellsOf(second), ofParent);
+  EXPECT_EQ(CellsOf(static_cast<VyrQelTopVertex*>(cut)), ofParent);
 
   // Undo takes the second piece first, redo the first piece first.
   EXPECT_EQ(first->Suppress(), E_FAIL);
@@ -282,5 +339,111 @@ TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnThe
     }
     for (int i = 1; i <= records.Size(); ++i)
       delete static_cast<VyrQelTopGeometryData*>(records[i]);
+  }
+}
+
+// A vertex made at a located point of the bottom face names its tag below the modes that record
+// coordinates and its point from them on, as a record of its own (status 4); it lies on no CAD cell.
+TEST(VertexKinds, AVertexOnAFaceGivesItsTagOrItsPoint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const double at[3] = {5.0, 10.0, 0.0};
+  VyrQel2DPointOnSupport point(box.support.get(), at);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTopVertexOnFace* vertex = box.manager->CreateVertexOnFace(&point);
+  ASSERT_NE(vertex, nullptr);
+  for (const int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelArrayOfPtr array;
+    VyrQelTopGeometryLimitStatus status = VyrQelTopBothEndsLimited;
+    short flag = -1;
+    ASSERT_EQ(vertex->GetSupports(mode, array, status, flag, 0), S_OK);
+    EXPECT_EQ(static_cast<int>(status), 4);
+    const OwnedRecords own = Owned(array);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->GetCell(), nullptr);
+    if (mode == 0)
+    {
+      EXPECT_EQ(own[0]->GetTopologyTag(), vertex->GetTag());
+    }
+    else
+    {
+      ASSERT_TRUE(own[0]->IsCoordinates());
+      EXPECT_LT(Distance(own[0]->GetCoordinates(), at), 1e-9);
+    }
+    DeleteRecords({&own});
+  }
+  EXPECT_TRUE(CellsOf(static_cast<VyrQelTopVertex*>(vertex)).empty());
+}
+
+// A wire's ends are limited where its end components are, in the wire's direction: a piece of a cut
+// edge limits the end at its cut, an edge of one CAD edge neither end; the cut between the two pieces
+// lies inside their wire; a wire of one component keeps its end limited.
+TEST(VertexKinds, AWireIsLimitedAtTheEndsThatItsPiecesLimit)
+{
+  struct Case
+  {
+    const char* name;
+    int pieces;  // 0: the next edge alone, 1: the second piece then the next edge, -1: the other way, 2: both pieces
+    int limits;
+  };
+  const Case cases[] = {
+    {"second piece, then the next edge", 1, 1},
+    {"the next edge, then the second piece", -1, 2},
+    {"both pieces", 2, 0},
+    {"the next edge alone", 0, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    const auto [edge, start, end, cut, first, second] = CutBoxEdge(box);
+    ASSERT_TRUE(cut && first && second);
+    VyrQelTopEdge* next = nullptr;
+    for (const auto& [cadEdge, other] : box.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      other->GetVertices(a, b);
+      if (other != edge && !next && (a == end || b == end))
+        next = other;
+    }
+    ASSERT_NE(next, nullptr);
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    next->GetVertices(a, b);
+    const short nextFromEnd = a == end ? 1 : -1;
+    VyrQelTopEdgeWire* wire = nullptr;
+    if (c.pieces == 1)
+    {
+      wire = box.manager->CreateEdgeWire(0, second, 1);
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(next, nullptr), 0);
+    }
+    else if (c.pieces == -1)
+    {
+      wire = box.manager->CreateEdgeWire(0, next, static_cast<short>(-nextFromEnd));
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    }
+    else if (c.pieces == 2)
+    {
+      wire = box.manager->CreateEdgeWire(0, first, 1);
+      ASSERT_NE(wire, nullptr);
+      ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    }
+    else
+      wire = box.manager->CreateEdgeWire(0, next, nextFromEnd);
+    ASSERT_NE(wire, nullptr);
+    VyrQelArrayOfPtr array;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopNoEndLimited;
+    ASSERT_EQ(wire->GetSupports(0, array, limits, 0), S_OK);
+    EXPECT_EQ(static_cast<int>(limits), c.limits);
+    const OwnedRecords records = Owned(array);
+    EXPECT_FALSE(records.empty());
+    DeleteRecords({&records});
   }
 }

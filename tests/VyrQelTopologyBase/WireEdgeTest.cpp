@@ -1,6 +1,7 @@
 // Wire edges: a chain of edges that answers as one edge, measured against the geometry of its
 // components, grown, checked, split and undone.
 #include "LoadedBox.h"
+#include "SupportRecords.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -495,4 +496,62 @@ TEST(WireEdge, ExpandFlattensAWireComponent)
     EXPECT_EQ(component->GetChild(), outer);
   }
   EXPECT_EQ(outer->CheckComponents(), 0);
+}
+
+// The records of a wire are those of its components in chain order, one each; a wire of two CAD
+// edges, each free at both ends, limits neither of its own ends. The records lead back to the wire.
+TEST(WireEdge, ItsSupportsAreItsComponentsRecordsInChainOrder)
+{
+  for (const bool arcFirst : {false, true})
+  {
+    SCOPED_TRACE(arcFirst);
+    LoadedBox body(VyrTestBodies::Wire());
+    ASSERT_TRUE(body.Built());
+    const LineAndArc chain(body);
+    VyrQelTopEdge* const pair[2] = {chain.segment, chain.arc};
+    VyrQelTopEdge* first = pair[arcFirst ? 1 : 0];
+    VyrQelTopEdge* second = pair[arcFirst ? 0 : 1];
+    VyrQelTopEdgeWire* wire =
+      body.manager->CreateEdgeWire(0, first, SenseFrom(first, arcFirst ? chain.arcFar : chain.segmentFar));
+    ASSERT_NE(wire, nullptr);
+    ASSERT_EQ(wire->AddEdge(second, nullptr), 0);
+    wire->StoreTessellation(0);
+
+    VyrQelArrayOfPtr array;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    ASSERT_EQ(wire->GetSupports(1, array, limits, 0), S_OK);
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    const OwnedRecords records = Owned(array);
+    ASSERT_EQ(records.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_TRUE(records[i]->IsValid());
+      EXPECT_EQ(records[i]->GetCell(), (i == 0 ? first : second)->GetVyrCell(0.0)) << i;
+    }
+    DeleteRecords({&records});
+    const std::vector<VyrCell*> cells = CellsOf(wire);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0], first->GetVyrCell(0.0));
+    EXPECT_EQ(cells[1], second->GetVyrCell(0.0));
+
+    VyrQelArrayOfPtr supports;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    VyrQelTopEdge* asEdge = wire;
+    ASSERT_EQ(body.manager->GetSupports(1, &asEdge, &orientation, 0, 0, supports, limits, partial, endIndices,
+                                        endCounts),
+              S_OK);
+    EXPECT_EQ(supports.Size(), 2);
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    EXPECT_EQ(body.manager->GetTopEdge(supports, 0, 0, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], wire);
+    std::free(objects);
+    const OwnedRecords found = Owned(supports);
+    DeleteRecords({&found});
+  }
 }

@@ -115,8 +115,9 @@ struct HostPart : VyrTestMeshPart
 class Plate : public ::testing::Test
 {
 protected:
-  // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default).
-  explicit Plate(double radius = 10.0, int halves = 1, int split = 48)
+  // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default);
+  // `second`: the centre of a second round hole of the same radius, of one edge.
+  explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr)
       : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
         services(new RoundHoles(2.0 * radius))
@@ -165,6 +166,18 @@ protected:
         second.push_back(at(i));
       holes.push_back(Edge(first, v, w));
       holes.push_back(Edge(second, w, v));
+    }
+    if (second)
+    {
+      std::vector<std::array<double, 2>> circle;
+      for (int i = 0; i <= points; ++i)
+      {
+        const std::array<double, 2> p = at(i);
+        circle.push_back({p[0] - kCentre[0] + second[0], p[1] - kCentre[1] + second[1]});
+      }
+      const double from[3] = {circle[0][0], circle[0][1], 0.0};
+      VyrIQelStPartition* w = Vertex(from);
+      holes.push_back(Edge(circle, w, w));
     }
     bounds.insert(bounds.end(), holes.begin(), holes.end());
     face = new VyrQelExtIStPartition2D();
@@ -1249,4 +1262,229 @@ TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
   EXPECT_EQ(std::vector<double>(layerSizes + 4 * (1 - inner), layerSizes + 4 * (1 - inner) + 4),
             (std::vector<double>(4, 0.0)));
   boundary->Release();
+}
+
+namespace
+{
+constexpr double kSecondCentre[3] = {75.0, 30.0, 0.0};
+
+// Two round holes of radius 5 on the plate, about (50, 30) and (75, 30).
+class TwoHoles : public Plate
+{
+protected:
+  TwoHoles() : Plate(5.0, 1, 48, kSecondCentre) {}
+
+  // The boxes of both holes, in the order of the holes; each laid again as an axis-aligned square
+  // whose lower left corner is `at`, of that side and state, with no contact recorded.
+  struct Boxes
+  {
+    explicit Boxes(TwoHoles& plate, int mode = 1) : manager(plate.test.studio)
+    {
+      EXPECT_EQ(manager.Initialize(mode), S_OK);
+      EXPECT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+      EXPECT_EQ(manager.GetNumberOfBoxes(), 2);
+      for (int i = 0; i < manager.GetNumberOfBoxes(); ++i)
+        (manager.GetBox(i)->Hole == plate.holes[0] ? box[0] : box[1]) = manager.GetBox(i);
+    }
+    void Square(int which, double x, double y, double side, int state)
+    {
+      VyrQelStHoleBox* b = box[which];
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->NbPoints, 4);
+      const double corners[4][2] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+      for (int k = 0; k < 4; ++k)
+      {
+        b->Points[k][0] = corners[k][0];
+        b->Points[k][1] = corners[k][1];
+        b->Points[k][2] = 0.0;
+      }
+      b->GlobalSize = side;
+      b->WasherSize = 10.0;
+      b->State = state;
+      b->IntersectedBoxes.RemoveAll();
+      b->IntersectionCounts.RemoveAll();
+    }
+    // The smallest and largest x and y of a box's corners.
+    std::array<double, 4> Bounds(int which) const
+    {
+      std::array<double, 4> bounds = {1e300, 1e300, -1e300, -1e300};
+      for (int k = 0; k < box[which]->NbPoints; ++k)
+      {
+        bounds[0] = std::min(bounds[0], box[which]->Points[k][0]);
+        bounds[1] = std::min(bounds[1], box[which]->Points[k][1]);
+        bounds[2] = std::max(bounds[2], box[which]->Points[k][0]);
+        bounds[3] = std::max(bounds[3], box[which]->Points[k][1]);
+      }
+      return bounds;
+    }
+    int Contacts(int which) const
+    {
+      const VyrQelStHoleBox* b = box[which];
+      return b->IntersectionCounts.Size() == 1 ? b->IntersectionCounts[1] : -b->IntersectionCounts.Size();
+    }
+
+    VyrQelStBoxAroundHoleManager manager;
+    VyrQelStHoleBox* box[2] = {nullptr, nullptr};
+  };
+};
+
+void ExpectBounds(const std::array<double, 4>& bounds, const std::array<double, 4>& expected)
+{
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(bounds[k], expected[k], 1e-9) << "bound " << k;
+}
+}  // namespace
+
+TEST_F(TwoHoles, BoxesThatTouchAreShrunkAndTakenBackOnceApart)
+{
+  // Both boxes of side 20, the second beside the first and `dy` higher, `gap` to its right (a
+  // negative gap overlaps). Sides that face each other across a gap never touch: only the ends of
+  // the sides across them do; sides on one line that overlap touch at an end of each, and a
+  // contact point met twice counts once.
+  struct Case
+  {
+    double gap;
+    double dy;
+    int contacts;  // 0: the boxes do not touch
+  };
+  const Case cases[] = {{0.3, 0.0, 2}, {0.49, 0.0, 2}, {0.6, 0.0, 0}, {0.0, 5.0, 2}, {-2.0, 0.0, 4}, {0.3, 25.0, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << " dy " << c.dy);
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.0 + c.gap, c.dy, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    if (c.contacts == 0)
+    {
+      EXPECT_EQ(boxes.Contacts(0), 0);
+      EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+      EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxNotAdjusted);
+      continue;
+    }
+    EXPECT_EQ(boxes.Contacts(0), c.contacts);
+    EXPECT_EQ(boxes.Contacts(1), c.contacts);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxIntersected);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxIntersected);
+
+    // Two mesh sizes off would leave 10, not more than the washer: both go to 0.95 of the washer,
+    // about the same centre, then no longer touch and wait for their adjustment again.
+    ASSERT_EQ(boxes.manager.ProcessIntersection(), S_OK);
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 9.5);
+      EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxNotAdjusted);
+    }
+    ExpectBounds(boxes.Bounds(0), {5.25, 5.25, 14.75, 14.75});
+    ExpectBounds(boxes.Bounds(1), {25.25 + c.gap, 5.25 + c.dy, 34.75 + c.gap, 14.75 + c.dy});
+  }
+
+  // A box that still touches after its shrink stays intersected: at the mesh size 1 both shrink
+  // by 2 to 18 and overlap still.
+  test.studio->SetMeshSizes(1.0, 1.0, 20.0);
+  Boxes boxes(*this);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 15.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  ASSERT_EQ(boxes.manager.ProcessIntersection(), S_OK);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 18.0);
+    EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxIntersected);
+  }
+  ExpectBounds(boxes.Bounds(0), {1.0, 1.0, 19.0, 19.0});
+}
+
+TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectionOfTheBoxItTouches)
+{
+  // The first hole gets a washer row of 1.5 from the rule, the second none.
+  WasherRun run(*this, test.studio, {holes[0]}, 1, 1.5);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  {
+    Boxes boxes(*this, 2);
+    ASSERT_NE(boxes.box[0], nullptr);
+    ASSERT_EQ(boxes.manager.GetLayerTable()->LayerCounts[boxes.manager.GetLayerTable()->FindHoleInd(
+                  holes[0]->GetTag())],
+              1);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxInvalid);
+    // Listed first or second, the box without washer is the one that goes.
+    boxes.Square(0, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxInvalid);
+  }
+
+  // The washer box found no direction of its own: turned by 30 degrees it touches the second box,
+  // takes that box's sides about its own centre and keeps its size; both are intersected.
+  Boxes boxes(*this, 2);
+  boxes.Square(1, 20.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  const double angle = kPi / 6.0;
+  const double centre[2] = {10.0, 10.0};
+  for (int k = 0; k < 4; ++k)
+  {
+    double* p = boxes.box[0]->Points[k];
+    const double x = p[0] - centre[0];
+    const double y = p[1] - centre[1];
+    p[0] = centre[0] + 1.1 * (x * std::cos(angle) - y * std::sin(angle));
+    p[1] = centre[1] + 1.1 * (x * std::sin(angle) + y * std::cos(angle));
+  }
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_GT(boxes.Contacts(0), 0);
+  EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxIntersected);
+  EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxIntersected);
+  EXPECT_DOUBLE_EQ(boxes.box[0]->GlobalSize, 20.0);
+  ExpectBounds(boxes.Bounds(0), {0.0, 0.0, 20.0, 20.0});
+  for (int k = 0; k < 4; ++k)
+  {
+    const double* p = boxes.box[0]->Points[k];
+    const double* q = boxes.box[0]->Points[(k + 1) % 4];
+    EXPECT_NEAR(std::fabs(p[0] - q[0]) * std::fabs(p[1] - q[1]), 0.0, 1e-9) << "side " << k;
+  }
+
+  // A layerless box in no state takes part in nothing.
+  Boxes idle(*this, 2);
+  idle.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  idle.Square(1, 10.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  ASSERT_EQ(idle.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(idle.Contacts(0), 0);
+  EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+}
+
+TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)
+{
+  // At the mesh size 2 boxes closer than 1.05 and farther than 0.05 each grow by their gap.
+  test.studio->SetMeshSizes(2.0, 1.0, 20.0);
+  for (const double gap : {0.6, 1.0, 0.04, 1.06, 1.2})
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << gap);
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.0 + gap, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeBoxProximities(), S_OK);
+    const bool near = gap > 0.05 && gap < 1.05;
+    const double grow = near ? gap : 0.0;
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 20.0 + grow);
+      EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxNotAdjusted);
+    }
+    ExpectBounds(boxes.Bounds(0), {-grow / 2, -grow / 2, 20.0 + grow / 2, 20.0 + grow / 2});
+    ExpectBounds(boxes.Bounds(1), {20.0 + gap - grow / 2, -grow / 2, 40.0 + gap + grow / 2, 20.0 + grow / 2});
+  }
+
+  // Boxes of two holes on different faces are never compared.
+  Boxes apart(*this);
+  apart.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  apart.Square(1, 20.5, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  apart.box[1]->Face = holes[1];
+  ASSERT_EQ(apart.manager.ComputeBoxProximities(), S_OK);
+  ASSERT_EQ(apart.manager.ComputeIntersection(), S_OK);
+  EXPECT_DOUBLE_EQ(apart.box[0]->GlobalSize, 20.0);
+  EXPECT_EQ(apart.Contacts(0), 0);
 }

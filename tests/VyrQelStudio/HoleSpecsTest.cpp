@@ -1488,3 +1488,59 @@ TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)
   EXPECT_DOUBLE_EQ(apart.box[0]->GlobalSize, 20.0);
   EXPECT_EQ(apart.Contacts(0), 0);
 }
+
+TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
+{
+  // At the mesh size 20 the box of side 60 turns along the long edges and reaches them: its sides
+  // along them run on edges, its two other sides cross the face at x = 20 and x = 80 (the hole's
+  // polyline centre lies 0.1 off the circle's).
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  {
+    VyrQelStBoxAroundHoleManager boxes(test.studio);
+    ASSERT_EQ(boxes.Initialize(2), S_OK);
+    ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+    const VyrQelStHoleBox* box = boxes.GetBox(0);
+    EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+    ASSERT_EQ(box->SideTypes.Size(), 4);
+    EXPECT_EQ((std::vector<int>{box->SideTypes[1], box->SideTypes[2], box->SideTypes[3], box->SideTypes[4]}),
+              (std::vector<int>{1, 2, 1, 2}));
+  }
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  // The whole run: the corners split both long edges, and each crossing side cuts the face
+  // between its two corner vertices.
+  VyrQelStHolePartitionning partitioning(test.studio);
+  ASSERT_EQ(partitioning.Compute(nullptr, nullptr), S_OK);
+  EXPECT_EQ(partitioning.GetNumberOfHoleBoxes(), 1);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->GetNumberOfPartitions(0), 9u);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), 11u);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+  std::vector<double> cuts;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    double centre[3] = {0.0, 0.0, 0.0};
+    // A cut stands for the face it was cut from.
+    auto* from = static_cast<VyrIQelStPartition*>(p->GetExported());
+    if (p->GetDimension() != 1 || from != face || FAILED(p->EstimateCenter(centre)))
+      continue;
+    EXPECT_NEAR(centre[1], 30.0, 1e-6);
+    cuts.push_back(centre[0]);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_NEAR(cuts[0], 20.1, 0.01);
+  EXPECT_NEAR(cuts[1], 80.1, 0.01);
+  // The main studio itself is not cut.
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+
+  // Run again, the sides exist already: nothing more is cut.
+  ASSERT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), 11u);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+}

@@ -39,6 +39,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrSysPreferenceRepository.h"
+#include "VyrBodyBuilder.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -116,9 +117,12 @@ class Plate : public ::testing::Test
 {
 protected:
   // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default);
-  // `second`: the centre of a second round hole of the same radius, of one edge.
-  explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr)
-      : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
+  // `second`: the centre of a second round hole of the same radius, of one edge; `centre`: that of
+  // the first hole, whose support is then a polygon of 96 sides (the plate's support has none of
+  // the second hole).
+  explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr,
+                 const double* centre = kCentre)
+      : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole() : PolygonHole(radius, centre))),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
         services(new RoundHoles(2.0 * radius))
   {
@@ -142,9 +146,9 @@ protected:
     const int points = 96;
     auto at = [&](int i) {
       const double angle = -2.0 * kPi * i / points;
-      return std::array<double, 2>{kCentre[0] + radius * std::cos(angle), kCentre[1] + radius * std::sin(angle)};
+      return std::array<double, 2>{centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)};
     };
-    const double start[3] = {kCentre[0] + radius, kCentre[1], 0.0};
+    const double start[3] = {centre[0] + radius, centre[1], 0.0};
     VyrIQelStPartition* v = Vertex(start);
     if (halves == 1)
     {
@@ -173,7 +177,7 @@ protected:
       for (int i = 0; i <= points; ++i)
       {
         const std::array<double, 2> p = at(i);
-        circle.push_back({p[0] - kCentre[0] + second[0], p[1] - kCentre[1] + second[1]});
+        circle.push_back({p[0] - centre[0] + second[0], p[1] - centre[1] + second[1]});
       }
       const double from[3] = {circle[0][0], circle[0][1], 0.0};
       VyrIQelStPartition* w = Vertex(from);
@@ -193,6 +197,15 @@ protected:
       spec->Release();
     services->Release();
     VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  static VyrBody_var PolygonHole(double radius, const double* centre)
+  {
+    std::vector<std::array<double, 2>> corners;
+    for (int i = 0; i < 96; ++i)
+      corners.push_back(
+          {centre[0] + radius * std::cos(2.0 * kPi * i / 96), centre[1] + radius * std::sin(2.0 * kPi * i / 96)});
+    return VyrBodyBuilder::RectangleWithPolygonHole(100.0, 60.0, corners);
   }
 
   VyrIQelStPartition* Vertex(const double xyz[3])
@@ -1543,4 +1556,88 @@ TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
   ASSERT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
   EXPECT_EQ(work->GetNumberOfPartitions(1), 11u);
   EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+}
+
+namespace
+{
+constexpr double kCornerCentre[3] = {80.0, 40.0, 0.0};
+
+// A hole of radius 8 about (80, 40), near the plate's corner at (100, 60).
+class CornerHole : public Plate
+{
+protected:
+  CornerHole() : Plate(8.0, 1, 48, nullptr, kCornerCentre) {}
+
+  // Partitions the box of the hole at that mesh size; the number of faces of the work studio and
+  // the ends of each cut (the edges that stand for the face), sorted.
+  std::pair<unsigned int, std::vector<std::vector<std::array<double, 2>>>> Cut(double meshSize,
+                                                                                 std::vector<int>& types)
+  {
+    WasherRun run(*this, test.studio, holes, 1, 1.5);
+    test.studio->SetMeshSizes(meshSize, 1.0, 50.0);
+    {
+      VyrQelStBoxAroundHoleManager boxes(test.studio);
+      EXPECT_EQ(boxes.Initialize(2), S_OK);
+      EXPECT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+      const VyrQelStHoleBox* box = boxes.GetNumberOfBoxes() == 1 ? boxes.GetBox(0) : nullptr;
+      EXPECT_TRUE(box && box->State == VyrQelStHoleBoxValid);
+      for (int i = 1; box && i <= box->SideTypes.Size(); ++i)
+        types.push_back(box->SideTypes[i]);
+    }
+    auto* subsets = new VyrQelStudioSubsetManager();
+    EXPECT_EQ(subsets->Initialize(test.studio), S_OK);
+    subsets->Release();  // the studio keeps it
+    VyrQelStHolePartitionning partitioning(test.studio);
+    EXPECT_EQ(partitioning.Compute(nullptr, nullptr), S_OK);
+    VyrIQelStudio* work = subsets->GetWorkStudio();
+    if (!work)
+      return {};
+    std::vector<std::vector<std::array<double, 2>>> cuts;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    {
+      if (p->GetDimension() != 1 || static_cast<VyrIQelStPartition*>(p->GetExported()) != face)
+        continue;
+      std::vector<std::array<double, 2>> ends;
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = p->GetFathers(n);
+      for (unsigned int k = 0; fathers && k < n; ++k)
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        fathers[k]->EstimateCenter(xyz);
+        ends.push_back({std::round(xyz[0] * 100) / 100, std::round(xyz[1] * 100) / 100});
+      }
+      std::sort(ends.begin(), ends.end());
+      cuts.push_back(ends);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return {work->GetNumberOfPartitions(2), cuts};
+  }
+};
+}  // namespace
+
+TEST_F(CornerHole, TwoNeighbouringSidesThatCrossTheFaceAreCutAsOneCurve)
+{
+  // At the mesh size 10 the box of side 36 reaches the top edge and is drawn onto the right one:
+  // its sides 3 and 4 cross the face, from the top edge at x = 62.08 by an inner corner to the
+  // right edge at y = 22. They are cut as one curve; the inner corner, which lay on the face and
+  // now lies on the cut, then becomes a vertex like the corners on the plate's edges.
+  std::vector<int> types;
+  const auto [faces, cuts] = Cut(10.0, types);
+  EXPECT_EQ(types, (std::vector<int>{1, 1, 2, 2}));
+  EXPECT_EQ(faces, 2u);
+  using Ends = std::vector<std::array<double, 2>>;
+  EXPECT_EQ(cuts, (std::vector<Ends>{{{62.08, 22.0}, {62.08, 60.0}}, {{62.08, 22.0}, {100.0, 22.0}}}));
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+}
+
+TEST_F(CornerHole, ASingleSideThatCrossesTheFaceIsCutBetweenItsCorners)
+{
+  // At the mesh size 20 the box of side 52 spans the plate's height from its right edge: only its
+  // third side crosses the face, at x = 52.08.
+  std::vector<int> types;
+  const auto [faces, cuts] = Cut(20.0, types);
+  EXPECT_EQ(types, (std::vector<int>{1, 1, 2, 1}));
+  EXPECT_EQ(faces, 2u);
+  using Ends = std::vector<std::array<double, 2>>;
+  EXPECT_EQ(cuts, (std::vector<Ends>{{{52.08, 0.0}, {52.08, 60.0}}}));
 }

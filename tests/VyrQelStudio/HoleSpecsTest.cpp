@@ -119,10 +119,12 @@ protected:
   // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default);
   // `second`: the centre of a second round hole of the same radius, of one edge; `centre`: that of
   // the first hole, whose support is then a polygon of 96 sides (the plate's support has none of
-  // the second hole).
+  // the second hole); `points`: the number of points of the hole's polyline, whose corners lie on
+  // the circle (the support's polygon then has as many sides).
   explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr,
-                 const double* centre = kCentre)
-      : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole() : PolygonHole(radius, centre))),
+                 const double* centre = kCentre, int points = 96)
+      : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole()
+                                                   : PolygonHole(radius, centre, points))),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
         services(new RoundHoles(2.0 * radius))
   {
@@ -143,7 +145,6 @@ protected:
                             c[i], c[(i + 1) % 4]));
 
     // The hole walked clockwise, with the face on the left of its edges.
-    const int points = 96;
     auto at = [&](int i) {
       const double angle = -2.0 * kPi * i / points;
       return std::array<double, 2>{centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)};
@@ -199,12 +200,12 @@ protected:
     VyrQelErrorServices::ClearReportedErrors();
   }
 
-  static VyrBody_var PolygonHole(double radius, const double* centre)
+  static VyrBody_var PolygonHole(double radius, const double* centre, int points)
   {
     std::vector<std::array<double, 2>> corners;
-    for (int i = 0; i < 96; ++i)
-      corners.push_back(
-          {centre[0] + radius * std::cos(2.0 * kPi * i / 96), centre[1] + radius * std::sin(2.0 * kPi * i / 96)});
+    for (int i = 0; i < points; ++i)
+      corners.push_back({centre[0] + radius * std::cos(2.0 * kPi * i / points),
+                         centre[1] + radius * std::sin(2.0 * kPi * i / points)});
     return VyrBodyBuilder::RectangleWithPolygonHole(100.0, 60.0, corners);
   }
 
@@ -1640,4 +1641,68 @@ TEST_F(CornerHole, ASingleSideThatCrossesTheFaceIsCutBetweenItsCorners)
   EXPECT_EQ(faces, 2u);
   using Ends = std::vector<std::array<double, 2>>;
   EXPECT_EQ(cuts, (std::vector<Ends>{{{52.08, 0.0}, {52.08, 60.0}}}));
+}
+
+namespace
+{
+constexpr double kDiamondCentre[3] = {50.0, 30.0, 0.0};
+
+// The hole as a square of diagonal 20 about (50, 30), its corners on the axes through the centre.
+class DiamondHole : public Plate
+{
+protected:
+  DiamondHole() : Plate(10.0, 1, 48, nullptr, kDiamondCentre, 4) {}
+};
+}  // namespace
+
+TEST_F(DiamondHole, AHoleThatIsNotRoundTurnsItsBoxAlongItsLongestStraightSide)
+{
+  // No rule says the hole is round. Far from the plate's edges the box finds nothing to follow and
+  // is not kept.
+  test.studio->SetMeshSizes(15.0, 1.0, 50.0);
+  {
+    VyrQelStBoxAroundHoleManager boxes(test.studio);
+    ASSERT_EQ(boxes.Initialize(1), S_OK);
+    ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
+    EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+    EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
+  }
+
+  // With edges near, the box of side 60 turns along the hole's sides (a quarter of its contour
+  // each): a diamond about the polyline's centre (52, 30), whose corners land on the middles of
+  // the plate's sides. Its sides all cross the face, and its corners, 120 and 60 degrees, leave it
+  // unfit.
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager boxes(test.studio);
+  ASSERT_EQ(boxes.Initialize(1), S_OK);
+  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+  const VyrQelStHoleBox* box = boxes.GetBox(0);
+  EXPECT_DOUBLE_EQ(box->GlobalSize, 60.0);
+  ASSERT_EQ(box->NbPoints, 4);
+  std::vector<std::pair<double, double>> corners;
+  for (int i = 0; i < 4; ++i)
+    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 30}, {52, 0}, {52, 60}, {100, 30}}));
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(box->SideTypes[i], 2);
+  EXPECT_EQ(box->State, VyrQelStHoleBoxInvalid);
+}
+
+TEST_F(Plate, ARoundHoleNotKnownAsRoundGetsNoDirectionFromItsShortSides)
+{
+  // Without a rule the circle of 96 points is not known as round: no side of it is long enough to
+  // give a direction, and the bounding box of its flat contour gives none either.
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager boxes(test.studio);
+  ASSERT_EQ(boxes.Initialize(1), S_OK);
+  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+  EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
+  EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+  EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
 }

@@ -411,6 +411,41 @@ TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
   }
 }
 
+TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
+{
+  // 16 edges of the closed hole: its start, the 15 inner nodes and its end, all on the circle and
+  // 2 pi 10 / 16 apart along it.
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  Set(spec, "NbElements", 16);
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(spec->ComputeDistribution(holes[0], count, points), S_OK);
+  ASSERT_EQ(count, 17);
+  ASSERT_NE(points, nullptr);
+  const double chord = 2.0 * 10.0 * std::sin(kPi / 16.0);
+  for (int i = 0; i < count; ++i)
+  {
+    ASSERT_NE(points[i], nullptr);
+    const double* p = points[i]->GetCoordinates();
+    EXPECT_NEAR(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]), 10.0, 0.01) << i;
+    if (i > 0)
+    {
+      const double* q = points[i - 1]->GetCoordinates();
+      EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1]), chord, 0.05) << i;
+    }
+  }
+  const double* first = points[0]->GetCoordinates();
+  const double* last = points[count - 1]->GetCoordinates();
+  EXPECT_NEAR(std::hypot(first[0] - last[0], first[1] - last[1]), 0.0, 1e-9);
+  for (int i = 0; i < count; ++i)
+    delete points[i];
+  delete[] points;
+
+  EXPECT_EQ(spec->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(points, nullptr);
+}
+
 TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)
 {
   struct Case

@@ -33,6 +33,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
@@ -1740,4 +1741,42 @@ TEST_F(Plate, ARoundHoleNotKnownAsRoundGetsNoDirectionFromItsShortSides)
   EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
   EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
   EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
+}
+TEST_F(Plate, TheHoleBoxReportCountsTheBoxesOfTheStudio)
+{
+  int c[6] = {};
+  // Without a rule set the washer layers cannot be read: the report fails instead of finding no
+  // hole.
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  EXPECT_TRUE(FAILED(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5])));
+
+  // The box of side 60 reaches the long edges and is valid; with the washer rule's row it is
+  // a valid washer box.
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  ASSERT_EQ(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5]), S_OK);
+  EXPECT_EQ(std::vector<int>(c, c + 6), (std::vector<int>{0, 0, 0, 1, 0, 0}));
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  ASSERT_EQ(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5]), S_OK);
+  EXPECT_EQ(std::vector<int>(c, c + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}));
+}
+
+TEST_F(Plate, TheBoxCommandBuildsTheBoxesAndCutsThemOutOfTheWorkStudio)
+{
+  EXPECT_EQ(VyrQelStBuildBox(nullptr, nullptr, nullptr), E_INVALIDARG);
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  // Asked for the face alone, the hole is not known as round there and its box is not kept:
+  // nothing is cut.
+  ASSERT_EQ(VyrQelStBuildBox(test.studio, face, nullptr), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 1u);
+  // The whole studio: the box of side 60 is cut out along its two sides that cross the face.
+  ASSERT_EQ(VyrQelStBuildBox(test.studio, nullptr, nullptr), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
 }

@@ -506,6 +506,25 @@ TEST_F(TwoHalves, AWasherCountIsSharedBetweenTheHalvesOfAHole)
   Reals(rows, "SizeLayers", {2.0});
   Set(rows, "WasherMode", 1);
   EXPECT_EQ(EdgeCount(rows, holes[0]), 7);
+  // Those of the first half, from its start at (60, 30) to its end across the hole.
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(rows->ComputeDistribution(holes[0], count, points), S_OK);
+  ASSERT_EQ(count, 8);
+  std::vector<std::array<double, 2>> nodes;
+  for (int i = 0; i < count; ++i)
+  {
+    const double* p = points[i]->GetCoordinates();
+    nodes.push_back({p[0], p[1]});
+    EXPECT_NEAR(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]), 10.0, 0.01) << i;
+    delete points[i];
+  }
+  delete[] points;
+  EXPECT_NEAR(nodes.front()[0], 60.0, 1e-9);
+  EXPECT_NEAR(nodes.front()[1], 30.0, 1e-9);
+  EXPECT_NEAR(nodes.back()[0], 40.0, 1e-9);
+  EXPECT_NEAR(nodes.back()[1], 30.0, 1e-9);
+  EXPECT_EQ(rows->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
   ASSERT_EQ(rows->UpdateMesh(nullptr), S_OK);
   EXPECT_EQ(holes[0]->GetNumberOf(VyrQelStTypeEdge) + holes[1]->GetNumberOf(VyrQelStTypeEdge), 14);
   // On the polyline of the hole: within its chords' sag of the circle.

@@ -35,6 +35,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStVisu.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
@@ -1347,10 +1348,11 @@ protected:
   // whose lower left corner is `at`, of that side and state, with no contact recorded.
   struct Boxes
   {
-    explicit Boxes(TwoHoles& plate, int mode = 1) : manager(plate.test.studio)
+    // `face`: the boxes of that face's holes only, which the manager's debug traces then follow.
+    explicit Boxes(TwoHoles& plate, int mode = 1, VyrIQelStPartition* face = nullptr) : manager(plate.test.studio)
     {
       EXPECT_EQ(manager.Initialize(mode), S_OK);
-      EXPECT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+      EXPECT_EQ(manager.Compute(face, nullptr), S_OK);
       EXPECT_EQ(manager.GetNumberOfBoxes(), 2);
       for (int i = 0; i < manager.GetNumberOfBoxes(); ++i)
         (manager.GetBox(i)->Hole == plate.holes[0] ? box[0] : box[1]) = manager.GetBox(i);
@@ -1523,6 +1525,76 @@ TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectio
   ASSERT_EQ(idle.manager.ComputeIntersection(), S_OK);
   EXPECT_EQ(idle.Contacts(0), 0);
   EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+}
+
+namespace
+{
+// A viewer that notes what it is asked to show, and with which colour.
+class Viewer : public VyrQelStVisu
+{
+public:
+  HRESULT ShowEntity(void* entity, int colour) override { return shown.emplace_back(entity, colour), S_OK; }
+  HRESULT ShowEntities(void*, int) override { return S_OK; }
+  HRESULT EraseEntity(void*) override { return S_OK; }
+  HRESULT EraseAll() override { return S_OK; }
+  HRESULT ShowEntityColoured(void* entity, int colour) override { return coloured.emplace_back(entity, colour), S_OK; }
+  HRESULT ShowEntityFlagged(void*, int, int) override { return S_OK; }
+  HRESULT Refresh() override { return S_OK; }
+  HRESULT ShowPoint(const double*, int) override { return S_OK; }
+  HRESULT ShowLine(const double*, const double*, int) override { return S_OK; }
+  HRESULT ShowObject(VyrQelStObject*, int, int, int, int) override { return S_OK; }
+  HRESULT ShowPartition(VyrIQelStPartition*, int, int) override { return S_OK; }
+  HRESULT EraseObject(VyrQelStObject*) override { return S_OK; }
+  HRESULT ErasePartition(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT StudioRemoved() override { return S_OK; }
+  HRESULT ObjectModified(VyrQelStObject*, int) override { return S_OK; }
+  HRESULT ShowText(const double*, const VyrUnicodeString&, int) override { return S_OK; }
+
+  std::vector<std::pair<void*, int>> shown;
+  std::vector<std::pair<void*, int>> coloured;
+};
+}  // namespace
+
+TEST_F(TwoHoles, EachBoxIsShownInTheColourOfItsStateAndEachContactInItsOwn)
+{
+  VyrQelStVisu_var viewer(new Viewer());
+  auto* seen = static_cast<Viewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  viewer->Release();  // the handle and the studio hold it
+  struct Case
+  {
+    int states[2];
+    std::vector<int> colours;
+  };
+  // Invalid, not adjusted, intersected, valid; a state out of these is not shown.
+  for (const Case& c : {Case{{0, 1}, {247, 248}}, Case{{2, 3}, {242, 245}}, Case{{7, 3}, {245}}})
+  {
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, c.states[0]);
+    boxes.Square(1, 30.0, 0.0, 20.0, c.states[1]);
+    seen->shown.clear();
+    ASSERT_EQ(boxes.manager.Visualize(), S_OK);
+    std::vector<int> colours;
+    for (const auto& [entity, colour] : seen->shown)
+      colours.push_back(colour);
+    EXPECT_EQ(colours, c.colours);
+  }
+
+  // Asked for one face, the manager shows each contact point it finds at the work point of the
+  // face beside the hole: the two corners of the first box that touch the second.
+  Boxes boxes(*this, 1, face);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  seen->coloured.clear();
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(boxes.Contacts(0), 2);
+  ASSERT_FALSE(seen->coloured.empty());
+  for (const auto& [entity, colour] : seen->coloured)
+  {
+    EXPECT_EQ(entity, static_cast<void*>(face->GetWorkPoint()));
+    EXPECT_EQ(colour, 246);
+  }
+  test.studio->SetVisu(nullptr);
 }
 
 TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)

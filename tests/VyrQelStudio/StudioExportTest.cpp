@@ -10,6 +10,8 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelSelectedEdge.h"
+#include "VyrIQelSelectedFace.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -337,6 +339,45 @@ TEST(StudioExport, ACollapsedEdgeOfADegenerateQuadraticFaceTakesItsNodeAsMidNode
   EXPECT_EQ(midNodesOnA, 1);
 }
 
+namespace
+{
+// An element edge or face picked in the host's display.
+template <class Picked, class Entity>
+class Pick : public Picked
+{
+public:
+  Pick(const IID& iid, Entity entity) : _iid(iid), _entity(entity) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == _iid)
+    {
+      this->AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+
+protected:
+  const IID& _iid;
+  Entity _entity;
+};
+
+class PickedEdge : public Pick<VyrIQelSelectedEdge, VyrQelEdge>
+{
+public:
+  explicit PickedEdge(VyrQelEdge edge) : Pick(IID_VyrIQelSelectedEdge, edge) {}
+  VyrQelEdge GetEdge() override { return _entity; }
+};
+
+class PickedFace : public Pick<VyrIQelSelectedFace, VyrQelFace>
+{
+public:
+  explicit PickedFace(VyrQelFace face) : Pick(IID_VyrIQelSelectedFace, face) {}
+  VyrQelFace GetFace() override { return _entity; }
+};
+}  // namespace
+
 TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
 {
   HostMesh connection("Connection");
@@ -359,6 +400,19 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   EXPECT_EQ(studio.FindStFace(element, 0), quad);
   ASSERT_NE(studio.FindStEdge(element, 0), nullptr);
   EXPECT_EQ(studio.FindStEdge(element, 4), nullptr);
+  // The same from what the user picked: an edge, a face, or something that is neither.
+  {
+    VyrHandle<VyrIQelSelectedEdge> edge(new PickedEdge(VyrQelEdge(element, 0)));
+    edge->Release();
+    VyrHandle<VyrIQelSelectedFace> picked(new PickedFace(VyrQelFace(element, 0)));
+    picked->Release();
+    EXPECT_EQ(studio.FindStEdge(edge.Get()), studio.FindStEdge(element, 0));
+    EXPECT_EQ(studio.FindStFace(picked.Get()), quad);
+    EXPECT_EQ(studio.FindStEdge(picked.Get()), nullptr);
+    EXPECT_EQ(studio.FindStFace(edge.Get()), nullptr);
+    EXPECT_EQ(studio.FindStEdge(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+    EXPECT_EQ(studio.FindStFace(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+  }
   EXPECT_EQ(studio.GetExternalTag(quad), static_cast<unsigned int>(element->GetTag()));
   EXPECT_EQ(studio.FindStPartition(face->GetExported()), face);
   EXPECT_EQ(studio.ReplaceExternal(nodes[0], nodes[0]->GetExported()), S_FALSE);

@@ -35,7 +35,6 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
-#include "VyrQelStVisu.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
@@ -47,6 +46,7 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
+#include "VyrTestViewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1527,38 +1527,10 @@ TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectio
   EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
 }
 
-namespace
-{
-// A viewer that notes what it is asked to show, and with which colour.
-class Viewer : public VyrQelStVisu
-{
-public:
-  HRESULT ShowEntity(void* entity, int colour) override { return shown.emplace_back(entity, colour), S_OK; }
-  HRESULT ShowEntities(void*, int) override { return S_OK; }
-  HRESULT EraseEntity(void*) override { return S_OK; }
-  HRESULT EraseAll() override { return S_OK; }
-  HRESULT ShowEntityColoured(void* entity, int colour) override { return coloured.emplace_back(entity, colour), S_OK; }
-  HRESULT ShowEntityFlagged(void*, int, int) override { return S_OK; }
-  HRESULT Refresh() override { return S_OK; }
-  HRESULT ShowPoint(const double*, int) override { return S_OK; }
-  HRESULT ShowLine(const double*, const double*, int) override { return S_OK; }
-  HRESULT ShowObject(VyrQelStObject*, int, int, int, int) override { return S_OK; }
-  HRESULT ShowPartition(VyrIQelStPartition*, int, int) override { return S_OK; }
-  HRESULT EraseObject(VyrQelStObject*) override { return S_OK; }
-  HRESULT ErasePartition(VyrIQelStPartition*) override { return S_OK; }
-  HRESULT StudioRemoved() override { return S_OK; }
-  HRESULT ObjectModified(VyrQelStObject*, int) override { return S_OK; }
-  HRESULT ShowText(const double*, const VyrUnicodeString&, int) override { return S_OK; }
-
-  std::vector<std::pair<void*, int>> shown;
-  std::vector<std::pair<void*, int>> coloured;
-};
-}  // namespace
-
 TEST_F(TwoHoles, EachBoxIsShownInTheColourOfItsStateAndEachContactInItsOwn)
 {
-  VyrQelStVisu_var viewer(new Viewer());
-  auto* seen = static_cast<Viewer*>(viewer.Get());
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
   ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
   viewer->Release();  // the handle and the studio hold it
   struct Case

@@ -1,6 +1,7 @@
 // The washer around a round hole of a plate: the hole spec's number of edges (from the rows, an
 // imposed count, parity), the boundary-layer spec's load and shared counts, and the washer rule
 // that puts one or the other on the hole.
+#include "VyrBodyBuilder.h"
 #include "VyrEQelStBoundaryLayerSpec.h"
 #include "VyrEQelStMeshAroundHoleSpec.h"
 #include "VyrEQelStRule.h"
@@ -40,7 +41,6 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrSysPreferenceRepository.h"
-#include "VyrBodyBuilder.h"
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"

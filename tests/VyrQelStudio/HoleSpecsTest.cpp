@@ -52,6 +52,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1651,6 +1652,22 @@ TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
   EXPECT_NEAR(cuts[1], 80.1, 0.01);
   // The main studio itself is not cut.
   EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  // Its viewer is shown every piece of the work studio.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();  // the handle holds it
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  ASSERT_EQ(subsets->Visualize(), S_OK);
+  const auto& shown = static_cast<VyrTestViewer*>(viewer.Get())->partitions;
+  EXPECT_EQ(shown.size(), 23u);
+  std::set<VyrIQelStPartition*> pieces;
+  for (const auto& [partition, colour] : shown)
+  {
+    EXPECT_EQ(partition->GetStudio(), work);
+    EXPECT_EQ(colour, 0);
+    pieces.insert(partition);
+  }
+  EXPECT_EQ(pieces.size(), 23u);
+  test.studio->SetVisu(nullptr);
 
   // Run again, the sides exist already: nothing more is cut.
   ASSERT_EQ(partitioning.ComputeHolePartitionning(), S_OK);

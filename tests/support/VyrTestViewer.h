@@ -23,7 +23,10 @@ public:
   {
     return objects.emplace_back(object, colour), S_OK;
   }
-  HRESULT ShowPartition(VyrIQelStPartition*, int, int) override { return S_OK; }
+  HRESULT ShowPartition(VyrIQelStPartition* partition, int colour, int) override
+  {
+    return partitions.emplace_back(partition, colour), S_OK;
+  }
   HRESULT EraseObject(VyrQelStObject* object) override { return erased.push_back(object), S_OK; }
   HRESULT ErasePartition(VyrIQelStPartition*) override { return S_OK; }
   HRESULT StudioRemoved() override { return S_OK; }
@@ -34,4 +37,5 @@ public:
   std::vector<std::pair<void*, int>> coloured;    // ShowEntityColoured
   std::vector<std::pair<VyrQelStObject*, int>> objects;  // ShowObject
   std::vector<VyrQelStObject*> erased;           // EraseObject
+  std::vector<std::pair<VyrIQelStPartition*, int>> partitions;  // ShowPartition
 };

@@ -315,6 +315,29 @@ class UnequalHalves : public Plate
 protected:
   UnequalHalves() : Plate(10.0, 2, 32) {}
 };
+
+// The x and y of a box's corners, to a millionth, sorted.
+std::vector<std::pair<double, double>> Corners(const VyrQelStHoleBox& box)
+{
+  std::vector<std::pair<double, double>> corners;
+  for (int i = 0; i < box.NbPoints; ++i)
+    corners.emplace_back(std::round(box.Points[i][0] * 1e6) / 1e6, std::round(box.Points[i][1] * 1e6) / 1e6);
+  std::sort(corners.begin(), corners.end());
+  return corners;
+}
+
+// Reads the layers in that mode and builds the boxes of the whole studio: success when there is
+// exactly one.
+testing::AssertionResult OneBox(VyrQelStBoxAroundHoleManager& manager, int mode)
+{
+  if (FAILED(manager.Initialize(mode)))
+    return testing::AssertionFailure() << "the layers cannot be read";
+  if (FAILED(manager.Compute(nullptr, nullptr)))
+    return testing::AssertionFailure() << "the boxes cannot be built";
+  if (manager.GetNumberOfBoxes() != 1)
+    return testing::AssertionFailure() << manager.GetNumberOfBoxes() << " boxes";
+  return testing::AssertionSuccess();
+}
 }  // namespace
 
 TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
@@ -680,11 +703,7 @@ TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorne
   const VyrQelStHoleBox* box = manager.GetBox(0);
   EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
   ASSERT_EQ(box->NbPoints, 4);
-  std::vector<std::pair<double, double>> corners;
-  for (int i = 0; i < 4; ++i)
-    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
-  std::sort(corners.begin(), corners.end());
-  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  EXPECT_EQ(Corners(*box), (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
   ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(box->PointPartitions[i]->GetDimension(), 0);
@@ -1612,9 +1631,7 @@ TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
   test.studio->SetMeshSizes(20.0, 1.0, 50.0);
   {
     VyrQelStBoxAroundHoleManager boxes(test.studio);
-    ASSERT_EQ(boxes.Initialize(2), S_OK);
-    ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
-    ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+    ASSERT_TRUE(OneBox(boxes, 2));
     const VyrQelStHoleBox* box = boxes.GetBox(0);
     EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
     ASSERT_EQ(box->SideTypes.Size(), 4);
@@ -1694,9 +1711,9 @@ protected:
     test.studio->SetMeshSizes(meshSize, 1.0, 50.0);
     {
       VyrQelStBoxAroundHoleManager boxes(test.studio);
-      EXPECT_EQ(boxes.Initialize(2), S_OK);
-      EXPECT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
-      const VyrQelStHoleBox* box = boxes.GetNumberOfBoxes() == 1 ? boxes.GetBox(0) : nullptr;
+      const bool one = OneBox(boxes, 2);
+      EXPECT_TRUE(one);
+      const VyrQelStHoleBox* box = one ? boxes.GetBox(0) : nullptr;
       EXPECT_TRUE(box && box->State == VyrQelStHoleBoxValid);
       for (int i = 1; box && i <= box->SideTypes.Size(); ++i)
         types.push_back(box->SideTypes[i]);
@@ -1729,6 +1746,19 @@ protected:
     std::sort(cuts.begin(), cuts.end());
     return {work->GetNumberOfPartitions(2), cuts};
   }
+
+  // At that mesh size the box has those side types and the face is cut in two by those cuts; the
+  // main studio keeps its one face.
+  void ExpectCuts(double meshSize, const std::vector<int>& expectedTypes,
+                  const std::vector<std::vector<std::array<double, 2>>>& expectedCuts)
+  {
+    std::vector<int> types;
+    const auto [faces, cuts] = Cut(meshSize, types);
+    EXPECT_EQ(types, expectedTypes);
+    EXPECT_EQ(faces, 2u);
+    EXPECT_EQ(cuts, expectedCuts);
+    EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  }
 };
 }  // namespace
 
@@ -1738,25 +1768,14 @@ TEST_F(CornerHole, TwoNeighbouringSidesThatCrossTheFaceAreCutAsOneCurve)
   // its sides 3 and 4 cross the face, from the top edge at x = 62.08 by an inner corner to the
   // right edge at y = 22. They are cut as one curve; the inner corner, which lay on the face and
   // now lies on the cut, then becomes a vertex like the corners on the plate's edges.
-  std::vector<int> types;
-  const auto [faces, cuts] = Cut(10.0, types);
-  EXPECT_EQ(types, (std::vector<int>{1, 1, 2, 2}));
-  EXPECT_EQ(faces, 2u);
-  using Ends = std::vector<std::array<double, 2>>;
-  EXPECT_EQ(cuts, (std::vector<Ends>{{{62.08, 22.0}, {62.08, 60.0}}, {{62.08, 22.0}, {100.0, 22.0}}}));
-  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  ExpectCuts(10.0, {1, 1, 2, 2}, {{{62.08, 22.0}, {62.08, 60.0}}, {{62.08, 22.0}, {100.0, 22.0}}});
 }
 
 TEST_F(CornerHole, ASingleSideThatCrossesTheFaceIsCutBetweenItsCorners)
 {
   // At the mesh size 20 the box of side 52 spans the plate's height from its right edge: only its
   // third side crosses the face, at x = 52.08.
-  std::vector<int> types;
-  const auto [faces, cuts] = Cut(20.0, types);
-  EXPECT_EQ(types, (std::vector<int>{1, 1, 2, 1}));
-  EXPECT_EQ(faces, 2u);
-  using Ends = std::vector<std::array<double, 2>>;
-  EXPECT_EQ(cuts, (std::vector<Ends>{{{52.08, 0.0}, {52.08, 60.0}}}));
+  ExpectCuts(20.0, {1, 1, 2, 1}, {{{52.08, 0.0}, {52.08, 60.0}}});
 }
 
 namespace
@@ -1769,22 +1788,25 @@ class DiamondHole : public Plate
 protected:
   DiamondHole() : Plate(10.0, 1, 48, nullptr, kDiamondCentre, 4) {}
 };
+
+// At that mesh size the studio's one hole, not known as round, gets a box without direction,
+// which is not kept and never adjusted.
+void ExpectABoxWithoutDirection(VyrIQelStudio* studio, double meshSize)
+{
+  studio->SetMeshSizes(meshSize, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager boxes(studio);
+  ASSERT_TRUE(OneBox(boxes, 1));
+  EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
+  EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+  EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
+}
 }  // namespace
 
 TEST_F(DiamondHole, AHoleThatIsNotRoundTurnsItsBoxAlongItsLongestStraightSide)
 {
   // No rule says the hole is round. Far from the plate's edges the box finds nothing to follow and
   // is not kept.
-  test.studio->SetMeshSizes(15.0, 1.0, 50.0);
-  {
-    VyrQelStBoxAroundHoleManager boxes(test.studio);
-    ASSERT_EQ(boxes.Initialize(1), S_OK);
-    ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
-    ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
-    EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
-    EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
-    EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
-  }
+  ExpectABoxWithoutDirection(test.studio, 15.0);
 
   // With edges near, the box of side 60 turns along the hole's sides (a quarter of its contour
   // each): a diamond about the polyline's centre (52, 30), whose corners land on the middles of
@@ -1792,17 +1814,11 @@ TEST_F(DiamondHole, AHoleThatIsNotRoundTurnsItsBoxAlongItsLongestStraightSide)
   // unfit.
   test.studio->SetMeshSizes(20.0, 1.0, 50.0);
   VyrQelStBoxAroundHoleManager boxes(test.studio);
-  ASSERT_EQ(boxes.Initialize(1), S_OK);
-  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
-  ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
+  ASSERT_TRUE(OneBox(boxes, 1));
   const VyrQelStHoleBox* box = boxes.GetBox(0);
   EXPECT_DOUBLE_EQ(box->GlobalSize, 60.0);
   ASSERT_EQ(box->NbPoints, 4);
-  std::vector<std::pair<double, double>> corners;
-  for (int i = 0; i < 4; ++i)
-    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
-  std::sort(corners.begin(), corners.end());
-  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 30}, {52, 0}, {52, 60}, {100, 30}}));
+  EXPECT_EQ(Corners(*box), (std::vector<std::pair<double, double>>{{0, 30}, {52, 0}, {52, 60}, {100, 30}}));
   ASSERT_EQ(box->SideTypes.Size(), 4);
   for (int i = 1; i <= 4; ++i)
     EXPECT_EQ(box->SideTypes[i], 2);
@@ -1813,15 +1829,9 @@ TEST_F(Plate, ARoundHoleNotKnownAsRoundGetsNoDirectionFromItsShortSides)
 {
   // Without a rule the circle of 96 points is not known as round: no side of it is long enough to
   // give a direction, and the bounding box of its flat contour gives none either.
-  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
-  VyrQelStBoxAroundHoleManager boxes(test.studio);
-  ASSERT_EQ(boxes.Initialize(1), S_OK);
-  ASSERT_EQ(boxes.Compute(nullptr, nullptr), S_OK);
-  ASSERT_EQ(boxes.GetNumberOfBoxes(), 1);
-  EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
-  EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
-  EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
+  ExpectABoxWithoutDirection(test.studio, 20.0);
 }
+
 TEST_F(Plate, TheHoleBoxReportCountsTheBoxesOfTheStudio)
 {
   int c[6] = {};

@@ -973,13 +973,14 @@ int ExportQuadranglesWithFullRecords()
   host.manager->SetFeature(host.part);
   {
     MeshStudio mesh(host);
-    VyrQelStudioOfMesh& studio = mesh.Studio();
-    studio.SetGeomSupport(&support);
+    mesh.Studio().SetGeomSupport(&support);
+    // The face partition of the bottom face, on its own.
     auto* face = new VyrQelExtIStPartition2D();
     face->SetTag(1);
-    face->Initialize(&studio, 0, nullptr, nullptr);
+    face->Initialize(&mesh.Studio(), 0, nullptr, nullptr);
     face->Release();
     face->SetGeometry(surface);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
     double xyz[6][3] = {{2, 2, 0}, {5, 2, 0}, {8, 2, 0}, {8, 8, 0}, {5, 8, 0}, {2, 8, 0}};
     VyrQelStNode* nodes[6] = {};
     for (int i = 0; i < 6; ++i)

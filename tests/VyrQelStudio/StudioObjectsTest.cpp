@@ -731,6 +731,20 @@ TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
   delete again;
 }
 
+TEST(StudioFlags, SixSlotsAreHandedOutInOrderAndAFreedOneComesBackFirst)
+{
+  VyrTestStudio test;
+  int owners[7] = {};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(test.studio->GetFlag(&owners[i]), i);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), -1);
+  ASSERT_EQ(test.studio->FreeFlag(2), S_OK);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), 2);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), -1);
+  EXPECT_EQ(test.studio->FreeFlag(-1), E_INVALIDARG);
+  EXPECT_EQ(test.studio->FreeFlag(6), E_INVALIDARG);
+}
+
 TEST(StudioStacks, AStackInVisualModeShowsWhatItTakesAndErasesWhatItGivesBack)
 {
   VyrTestStudio test;

@@ -1,6 +1,7 @@
 // The washer around a round hole of a plate: the hole spec's number of edges (from the rows, an
 // imposed count, parity), the boundary-layer spec's load and shared counts, and the washer rule
 // that puts one or the other on the hole.
+#include "VyrBodyBuilder.h"
 #include "VyrEQelStBoundaryLayerSpec.h"
 #include "VyrEQelStMeshAroundHoleSpec.h"
 #include "VyrEQelStRule.h"
@@ -33,6 +34,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
@@ -44,11 +46,13 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
+#include "VyrTestViewer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,9 +119,15 @@ struct HostPart : VyrTestMeshPart
 class Plate : public ::testing::Test
 {
 protected:
-  // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default).
-  explicit Plate(double radius = 10.0, int halves = 1, int split = 48)
-      : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
+  // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default);
+  // `second`: the centre of a second round hole of the same radius, of one edge; `centre`: that of
+  // the first hole, whose support is then a polygon of 96 sides (the plate's support has none of
+  // the second hole); `points`: the number of points of the hole's polyline, whose corners lie on
+  // the circle (the support's polygon then has as many sides).
+  explicit Plate(double radius = 10.0, int halves = 1, int split = 48, const double* second = nullptr,
+                 const double* centre = kCentre, int points = 96)
+      : support(VyrTestSupportOf(centre == kCentre ? VyrTestBodies::PlateWithHole()
+                                                   : PolygonHole(radius, centre, points))),
         test(new AnsweringStudio(), VyrTestHeld(host.part)),
         services(new RoundHoles(2.0 * radius))
   {
@@ -138,12 +148,11 @@ protected:
                             c[i], c[(i + 1) % 4]));
 
     // The hole walked clockwise, with the face on the left of its edges.
-    const int points = 96;
     auto at = [&](int i) {
       const double angle = -2.0 * kPi * i / points;
-      return std::array<double, 2>{kCentre[0] + radius * std::cos(angle), kCentre[1] + radius * std::sin(angle)};
+      return std::array<double, 2>{centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)};
     };
-    const double start[3] = {kCentre[0] + radius, kCentre[1], 0.0};
+    const double start[3] = {centre[0] + radius, centre[1], 0.0};
     VyrIQelStPartition* v = Vertex(start);
     if (halves == 1)
     {
@@ -166,6 +175,18 @@ protected:
       holes.push_back(Edge(first, v, w));
       holes.push_back(Edge(second, w, v));
     }
+    if (second)
+    {
+      std::vector<std::array<double, 2>> circle;
+      for (int i = 0; i <= points; ++i)
+      {
+        const std::array<double, 2> p = at(i);
+        circle.push_back({p[0] - centre[0] + second[0], p[1] - centre[1] + second[1]});
+      }
+      const double from[3] = {circle[0][0], circle[0][1], 0.0};
+      VyrIQelStPartition* w = Vertex(from);
+      holes.push_back(Edge(circle, w, w));
+    }
     bounds.insert(bounds.end(), holes.begin(), holes.end());
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
@@ -180,6 +201,15 @@ protected:
       spec->Release();
     services->Release();
     VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  static VyrBody_var PolygonHole(double radius, const double* centre, int points)
+  {
+    std::vector<std::array<double, 2>> corners;
+    for (int i = 0; i < points; ++i)
+      corners.push_back({centre[0] + radius * std::cos(2.0 * kPi * i / points),
+                         centre[1] + radius * std::sin(2.0 * kPi * i / points)});
+    return VyrBodyBuilder::RectangleWithPolygonHole(100.0, 60.0, corners);
   }
 
   VyrIQelStPartition* Vertex(const double xyz[3])
@@ -285,6 +315,29 @@ class UnequalHalves : public Plate
 protected:
   UnequalHalves() : Plate(10.0, 2, 32) {}
 };
+
+// The x and y of a box's corners, to a millionth, sorted.
+std::vector<std::pair<double, double>> Corners(const VyrQelStHoleBox& box)
+{
+  std::vector<std::pair<double, double>> corners;
+  for (int i = 0; i < box.NbPoints; ++i)
+    corners.emplace_back(std::round(box.Points[i][0] * 1e6) / 1e6, std::round(box.Points[i][1] * 1e6) / 1e6);
+  std::sort(corners.begin(), corners.end());
+  return corners;
+}
+
+// Reads the layers in that mode and builds the boxes of the whole studio: success when there is
+// exactly one.
+testing::AssertionResult OneBox(VyrQelStBoxAroundHoleManager& manager, int mode)
+{
+  if (FAILED(manager.Initialize(mode)))
+    return testing::AssertionFailure() << "the layers cannot be read";
+  if (FAILED(manager.Compute(nullptr, nullptr)))
+    return testing::AssertionFailure() << "the boxes cannot be built";
+  if (manager.GetNumberOfBoxes() != 1)
+    return testing::AssertionFailure() << manager.GetNumberOfBoxes() << " boxes";
+  return testing::AssertionSuccess();
+}
 }  // namespace
 
 TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
@@ -384,6 +437,41 @@ TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
   }
 }
 
+TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
+{
+  // 16 edges of the closed hole: its start, the 15 inner nodes and its end, all on the circle and
+  // 2 pi 10 / 16 apart along it.
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  Set(spec, "NbElements", 16);
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(spec->ComputeDistribution(holes[0], count, points), S_OK);
+  ASSERT_EQ(count, 17);
+  ASSERT_NE(points, nullptr);
+  const double chord = 2.0 * 10.0 * std::sin(kPi / 16.0);
+  for (int i = 0; i < count; ++i)
+  {
+    ASSERT_NE(points[i], nullptr);
+    const double* p = points[i]->GetCoordinates();
+    EXPECT_NEAR(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]), 10.0, 0.01) << i;
+    if (i > 0)
+    {
+      const double* q = points[i - 1]->GetCoordinates();
+      EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1]), chord, 0.05) << i;
+    }
+  }
+  const double* first = points[0]->GetCoordinates();
+  const double* last = points[count - 1]->GetCoordinates();
+  EXPECT_NEAR(std::hypot(first[0] - last[0], first[1] - last[1]), 0.0, 1e-9);
+  for (int i = 0; i < count; ++i)
+    delete points[i];
+  delete[] points;
+
+  EXPECT_EQ(spec->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(points, nullptr);
+}
+
 TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)
 {
   struct Case
@@ -443,6 +531,25 @@ TEST_F(TwoHalves, AWasherCountIsSharedBetweenTheHalvesOfAHole)
   Reals(rows, "SizeLayers", {2.0});
   Set(rows, "WasherMode", 1);
   EXPECT_EQ(EdgeCount(rows, holes[0]), 7);
+  // Those of the first half, from its start at (60, 30) to its end across the hole.
+  int count = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  ASSERT_EQ(rows->ComputeDistribution(holes[0], count, points), S_OK);
+  ASSERT_EQ(count, 8);
+  std::vector<std::array<double, 2>> nodes;
+  for (int i = 0; i < count; ++i)
+  {
+    const double* p = points[i]->GetCoordinates();
+    nodes.push_back({p[0], p[1]});
+    EXPECT_NEAR(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]), 10.0, 0.01) << i;
+    delete points[i];
+  }
+  delete[] points;
+  EXPECT_NEAR(nodes.front()[0], 60.0, 1e-9);
+  EXPECT_NEAR(nodes.front()[1], 30.0, 1e-9);
+  EXPECT_NEAR(nodes.back()[0], 40.0, 1e-9);
+  EXPECT_NEAR(nodes.back()[1], 30.0, 1e-9);
+  EXPECT_EQ(rows->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
   ASSERT_EQ(rows->UpdateMesh(nullptr), S_OK);
   EXPECT_EQ(holes[0]->GetNumberOf(VyrQelStTypeEdge) + holes[1]->GetNumberOf(VyrQelStTypeEdge), 14);
   // On the polyline of the hole: within its chords' sag of the circle.
@@ -596,11 +703,7 @@ TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorne
   const VyrQelStHoleBox* box = manager.GetBox(0);
   EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
   ASSERT_EQ(box->NbPoints, 4);
-  std::vector<std::pair<double, double>> corners;
-  for (int i = 0; i < 4; ++i)
-    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
-  std::sort(corners.begin(), corners.end());
-  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  EXPECT_EQ(Corners(*box), (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
   ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(box->PointPartitions[i]->GetDimension(), 0);
@@ -1249,4 +1352,521 @@ TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
   EXPECT_EQ(std::vector<double>(layerSizes + 4 * (1 - inner), layerSizes + 4 * (1 - inner) + 4),
             (std::vector<double>(4, 0.0)));
   boundary->Release();
+}
+
+namespace
+{
+constexpr double kSecondCentre[3] = {75.0, 30.0, 0.0};
+
+// Two round holes of radius 5 on the plate, about (50, 30) and (75, 30).
+class TwoHoles : public Plate
+{
+protected:
+  TwoHoles() : Plate(5.0, 1, 48, kSecondCentre) {}
+
+  // The boxes of both holes, in the order of the holes; each laid again as an axis-aligned square
+  // whose lower left corner is `at`, of that side and state, with no contact recorded.
+  struct Boxes
+  {
+    // `face`: the boxes of that face's holes only, which the manager's debug traces then follow.
+    explicit Boxes(TwoHoles& plate, int mode = 1, VyrIQelStPartition* face = nullptr) : manager(plate.test.studio)
+    {
+      EXPECT_EQ(manager.Initialize(mode), S_OK);
+      EXPECT_EQ(manager.Compute(face, nullptr), S_OK);
+      EXPECT_EQ(manager.GetNumberOfBoxes(), 2);
+      for (int i = 0; i < manager.GetNumberOfBoxes(); ++i)
+        (manager.GetBox(i)->Hole == plate.holes[0] ? box[0] : box[1]) = manager.GetBox(i);
+    }
+    void Square(int which, double x, double y, double side, int state)
+    {
+      VyrQelStHoleBox* b = box[which];
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->NbPoints, 4);
+      const double corners[4][2] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+      for (int k = 0; k < 4; ++k)
+      {
+        b->Points[k][0] = corners[k][0];
+        b->Points[k][1] = corners[k][1];
+        b->Points[k][2] = 0.0;
+      }
+      b->GlobalSize = side;
+      b->WasherSize = 10.0;
+      b->State = state;
+      b->IntersectedBoxes.RemoveAll();
+      b->IntersectionCounts.RemoveAll();
+    }
+    // The smallest and largest x and y of a box's corners.
+    std::array<double, 4> Bounds(int which) const
+    {
+      std::array<double, 4> bounds = {1e300, 1e300, -1e300, -1e300};
+      for (int k = 0; k < box[which]->NbPoints; ++k)
+      {
+        bounds[0] = std::min(bounds[0], box[which]->Points[k][0]);
+        bounds[1] = std::min(bounds[1], box[which]->Points[k][1]);
+        bounds[2] = std::max(bounds[2], box[which]->Points[k][0]);
+        bounds[3] = std::max(bounds[3], box[which]->Points[k][1]);
+      }
+      return bounds;
+    }
+    int Contacts(int which) const
+    {
+      const VyrQelStHoleBox* b = box[which];
+      return b->IntersectionCounts.Size() == 1 ? b->IntersectionCounts[1] : -b->IntersectionCounts.Size();
+    }
+
+    VyrQelStBoxAroundHoleManager manager;
+    VyrQelStHoleBox* box[2] = {nullptr, nullptr};
+  };
+};
+
+void ExpectBounds(const std::array<double, 4>& bounds, const std::array<double, 4>& expected)
+{
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(bounds[k], expected[k], 1e-9) << "bound " << k;
+}
+}  // namespace
+
+TEST_F(TwoHoles, BoxesThatTouchAreShrunkAndTakenBackOnceApart)
+{
+  // Both boxes of side 20, the second beside the first and `dy` higher, `gap` to its right (a
+  // negative gap overlaps). Sides that face each other across a gap never touch: only the ends of
+  // the sides across them do; sides on one line that overlap touch at an end of each, and a
+  // contact point met twice counts once.
+  struct Case
+  {
+    double gap;
+    double dy;
+    int contacts;  // 0: the boxes do not touch
+  };
+  const Case cases[] = {{0.3, 0.0, 2}, {0.49, 0.0, 2}, {0.6, 0.0, 0}, {0.0, 5.0, 2}, {-2.0, 0.0, 4}, {0.3, 25.0, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gap << " dy " << c.dy);
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.0 + c.gap, c.dy, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    if (c.contacts == 0)
+    {
+      EXPECT_EQ(boxes.Contacts(0), 0);
+      EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+      EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxNotAdjusted);
+      continue;
+    }
+    EXPECT_EQ(boxes.Contacts(0), c.contacts);
+    EXPECT_EQ(boxes.Contacts(1), c.contacts);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxIntersected);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxIntersected);
+
+    // Two mesh sizes off would leave 10, not more than the washer: both go to 0.95 of the washer,
+    // about the same centre, then no longer touch and wait for their adjustment again.
+    ASSERT_EQ(boxes.manager.ProcessIntersection(), S_OK);
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 9.5);
+      EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxNotAdjusted);
+    }
+    ExpectBounds(boxes.Bounds(0), {5.25, 5.25, 14.75, 14.75});
+    ExpectBounds(boxes.Bounds(1), {25.25 + c.gap, 5.25 + c.dy, 34.75 + c.gap, 14.75 + c.dy});
+  }
+
+  // A box that still touches after its shrink stays intersected: at the mesh size 1 both shrink
+  // by 2 to 18 and overlap still.
+  test.studio->SetMeshSizes(1.0, 1.0, 20.0);
+  Boxes boxes(*this);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 15.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  ASSERT_EQ(boxes.manager.ProcessIntersection(), S_OK);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 18.0);
+    EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxIntersected);
+  }
+  ExpectBounds(boxes.Bounds(0), {1.0, 1.0, 19.0, 19.0});
+}
+
+TEST_F(TwoHoles, ABoxWithoutWasherGivesWayToOneWithAndAWasherBoxTakesTheDirectionOfTheBoxItTouches)
+{
+  // The first hole gets a washer row of 1.5 from the rule, the second none.
+  WasherRun run(*this, test.studio, {holes[0]}, 1, 1.5);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  {
+    Boxes boxes(*this, 2);
+    ASSERT_NE(boxes.box[0], nullptr);
+    ASSERT_EQ(boxes.manager.GetLayerTable()->LayerCounts[boxes.manager.GetLayerTable()->FindHoleInd(
+                  holes[0]->GetTag())],
+              1);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxInvalid);
+    // Listed first or second, the box without washer is the one that goes.
+    boxes.Square(0, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+    EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+    EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxInvalid);
+  }
+
+  // The washer box found no direction of its own: turned by 30 degrees it touches the second box,
+  // takes that box's sides about its own centre and keeps its size; both are intersected.
+  Boxes boxes(*this, 2);
+  boxes.Square(1, 20.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  const double angle = kPi / 6.0;
+  const double centre[2] = {10.0, 10.0};
+  for (int k = 0; k < 4; ++k)
+  {
+    double* p = boxes.box[0]->Points[k];
+    const double x = p[0] - centre[0];
+    const double y = p[1] - centre[1];
+    p[0] = centre[0] + 1.1 * (x * std::cos(angle) - y * std::sin(angle));
+    p[1] = centre[1] + 1.1 * (x * std::sin(angle) + y * std::cos(angle));
+  }
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_GT(boxes.Contacts(0), 0);
+  EXPECT_EQ(boxes.box[0]->State, VyrQelStHoleBoxIntersected);
+  EXPECT_EQ(boxes.box[1]->State, VyrQelStHoleBoxIntersected);
+  EXPECT_DOUBLE_EQ(boxes.box[0]->GlobalSize, 20.0);
+  ExpectBounds(boxes.Bounds(0), {0.0, 0.0, 20.0, 20.0});
+  for (int k = 0; k < 4; ++k)
+  {
+    const double* p = boxes.box[0]->Points[k];
+    const double* q = boxes.box[0]->Points[(k + 1) % 4];
+    EXPECT_NEAR(std::fabs(p[0] - q[0]) * std::fabs(p[1] - q[1]), 0.0, 1e-9) << "side " << k;
+  }
+
+  // A layerless box in no state takes part in nothing.
+  Boxes idle(*this, 2);
+  idle.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  idle.Square(1, 10.0, 0.0, 20.0, VyrQelStHoleBoxInvalid);
+  ASSERT_EQ(idle.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(idle.Contacts(0), 0);
+  EXPECT_EQ(idle.box[0]->State, VyrQelStHoleBoxNotAdjusted);
+}
+
+TEST_F(TwoHoles, EachBoxIsShownInTheColourOfItsStateAndEachContactInItsOwn)
+{
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  viewer->Release();  // the handle and the studio hold it
+  struct Case
+  {
+    int states[2];
+    std::vector<int> colours;
+  };
+  // Invalid, not adjusted, intersected, valid; a state out of these is not shown.
+  for (const Case& c : {Case{{0, 1}, {247, 248}}, Case{{2, 3}, {242, 245}}, Case{{7, 3}, {245}}})
+  {
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, c.states[0]);
+    boxes.Square(1, 30.0, 0.0, 20.0, c.states[1]);
+    seen->shown.clear();
+    ASSERT_EQ(boxes.manager.Visualize(), S_OK);
+    std::vector<int> colours;
+    for (const auto& [entity, colour] : seen->shown)
+      colours.push_back(colour);
+    EXPECT_EQ(colours, c.colours);
+  }
+
+  // Asked for one face, the manager shows each contact point it finds at the work point of the
+  // face beside the hole: the two corners of the first box that touch the second.
+  Boxes boxes(*this, 1, face);
+  boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  boxes.Square(1, 20.3, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  seen->coloured.clear();
+  ASSERT_EQ(boxes.manager.ComputeIntersection(), S_OK);
+  EXPECT_EQ(boxes.Contacts(0), 2);
+  ASSERT_FALSE(seen->coloured.empty());
+  for (const auto& [entity, colour] : seen->coloured)
+  {
+    EXPECT_EQ(entity, static_cast<void*>(face->GetWorkPoint()));
+    EXPECT_EQ(colour, 246);
+  }
+  test.studio->SetVisu(nullptr);
+}
+
+TEST_F(TwoHoles, BoxesThatNearlyTouchGrowUntilTheyMeet)
+{
+  // At the mesh size 2 boxes closer than 1.05 and farther than 0.05 each grow by their gap.
+  test.studio->SetMeshSizes(2.0, 1.0, 20.0);
+  for (const double gap : {0.6, 1.0, 0.04, 1.06, 1.2})
+  {
+    SCOPED_TRACE(testing::Message() << "gap " << gap);
+    Boxes boxes(*this);
+    boxes.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    boxes.Square(1, 20.0 + gap, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+    ASSERT_EQ(boxes.manager.ComputeBoxProximities(), S_OK);
+    const bool near = gap > 0.05 && gap < 1.05;
+    const double grow = near ? gap : 0.0;
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_DOUBLE_EQ(boxes.box[i]->GlobalSize, 20.0 + grow);
+      EXPECT_EQ(boxes.box[i]->State, VyrQelStHoleBoxNotAdjusted);
+    }
+    ExpectBounds(boxes.Bounds(0), {-grow / 2, -grow / 2, 20.0 + grow / 2, 20.0 + grow / 2});
+    ExpectBounds(boxes.Bounds(1), {20.0 + gap - grow / 2, -grow / 2, 40.0 + gap + grow / 2, 20.0 + grow / 2});
+  }
+
+  // Boxes of two holes on different faces are never compared.
+  Boxes apart(*this);
+  apart.Square(0, 0.0, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  apart.Square(1, 20.5, 0.0, 20.0, VyrQelStHoleBoxNotAdjusted);
+  apart.box[1]->Face = holes[1];
+  ASSERT_EQ(apart.manager.ComputeBoxProximities(), S_OK);
+  ASSERT_EQ(apart.manager.ComputeIntersection(), S_OK);
+  EXPECT_DOUBLE_EQ(apart.box[0]->GlobalSize, 20.0);
+  EXPECT_EQ(apart.Contacts(0), 0);
+}
+
+TEST_F(Plate, TheHolePartitioningCutsTheFaceAlongTheSidesOfABoxThatCrossIt)
+{
+  // At the mesh size 20 the box of side 60 turns along the long edges and reaches them: its sides
+  // along them run on edges, its two other sides cross the face at x = 20 and x = 80 (the hole's
+  // polyline centre lies 0.1 off the circle's).
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  {
+    VyrQelStBoxAroundHoleManager boxes(test.studio);
+    ASSERT_TRUE(OneBox(boxes, 2));
+    const VyrQelStHoleBox* box = boxes.GetBox(0);
+    EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+    ASSERT_EQ(box->SideTypes.Size(), 4);
+    EXPECT_EQ((std::vector<int>{box->SideTypes[1], box->SideTypes[2], box->SideTypes[3], box->SideTypes[4]}),
+              (std::vector<int>{1, 2, 1, 2}));
+  }
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  // The whole run: the corners split both long edges, and each crossing side cuts the face
+  // between its two corner vertices.
+  VyrQelStHolePartitionning partitioning(test.studio);
+  ASSERT_EQ(partitioning.Compute(nullptr, nullptr), S_OK);
+  EXPECT_EQ(partitioning.GetNumberOfHoleBoxes(), 1);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->GetNumberOfPartitions(0), 9u);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), 11u);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+  std::vector<double> cuts;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    double centre[3] = {0.0, 0.0, 0.0};
+    // A cut stands for the face it was cut from.
+    auto* from = static_cast<VyrIQelStPartition*>(p->GetExported());
+    if (p->GetDimension() != 1 || from != face || FAILED(p->EstimateCenter(centre)))
+      continue;
+    EXPECT_NEAR(centre[1], 30.0, 1e-6);
+    cuts.push_back(centre[0]);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_NEAR(cuts[0], 20.1, 0.01);
+  EXPECT_NEAR(cuts[1], 80.1, 0.01);
+  // The main studio itself is not cut.
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  // Its viewer is shown every piece of the work studio.
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();  // the handle holds it
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  ASSERT_EQ(subsets->Visualize(), S_OK);
+  const auto& shown = static_cast<VyrTestViewer*>(viewer.Get())->partitions;
+  EXPECT_EQ(shown.size(), 23u);
+  std::set<VyrIQelStPartition*> pieces;
+  for (const auto& [partition, colour] : shown)
+  {
+    EXPECT_EQ(partition->GetStudio(), work);
+    EXPECT_EQ(colour, 0);
+    pieces.insert(partition);
+  }
+  EXPECT_EQ(pieces.size(), 23u);
+  test.studio->SetVisu(nullptr);
+
+  // Run again, the sides exist already: nothing more is cut.
+  ASSERT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), 11u);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+}
+
+namespace
+{
+constexpr double kCornerCentre[3] = {80.0, 40.0, 0.0};
+
+// A hole of radius 8 about (80, 40), near the plate's corner at (100, 60).
+class CornerHole : public Plate
+{
+protected:
+  CornerHole() : Plate(8.0, 1, 48, nullptr, kCornerCentre) {}
+
+  // Partitions the box of the hole at that mesh size; the number of faces of the work studio and
+  // the ends of each cut (the edges that stand for the face), sorted.
+  std::pair<unsigned int, std::vector<std::vector<std::array<double, 2>>>> Cut(double meshSize,
+                                                                                 std::vector<int>& types)
+  {
+    WasherRun run(*this, test.studio, holes, 1, 1.5);
+    test.studio->SetMeshSizes(meshSize, 1.0, 50.0);
+    {
+      VyrQelStBoxAroundHoleManager boxes(test.studio);
+      const bool one = OneBox(boxes, 2);
+      EXPECT_TRUE(one);
+      const VyrQelStHoleBox* box = one ? boxes.GetBox(0) : nullptr;
+      EXPECT_TRUE(box && box->State == VyrQelStHoleBoxValid);
+      for (int i = 1; box && i <= box->SideTypes.Size(); ++i)
+        types.push_back(box->SideTypes[i]);
+    }
+    auto* subsets = new VyrQelStudioSubsetManager();
+    EXPECT_EQ(subsets->Initialize(test.studio), S_OK);
+    subsets->Release();  // the studio keeps it
+    VyrQelStHolePartitionning partitioning(test.studio);
+    EXPECT_EQ(partitioning.Compute(nullptr, nullptr), S_OK);
+    VyrIQelStudio* work = subsets->GetWorkStudio();
+    if (!work)
+      return {};
+    std::vector<std::vector<std::array<double, 2>>> cuts;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    {
+      if (p->GetDimension() != 1 || static_cast<VyrIQelStPartition*>(p->GetExported()) != face)
+        continue;
+      std::vector<std::array<double, 2>> ends;
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = p->GetFathers(n);
+      for (unsigned int k = 0; fathers && k < n; ++k)
+      {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        fathers[k]->EstimateCenter(xyz);
+        ends.push_back({std::round(xyz[0] * 100) / 100, std::round(xyz[1] * 100) / 100});
+      }
+      std::sort(ends.begin(), ends.end());
+      cuts.push_back(ends);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return {work->GetNumberOfPartitions(2), cuts};
+  }
+
+  // At that mesh size the box has those side types and the face is cut in two by those cuts; the
+  // main studio keeps its one face.
+  void ExpectCuts(double meshSize, const std::vector<int>& expectedTypes,
+                  const std::vector<std::vector<std::array<double, 2>>>& expectedCuts)
+  {
+    std::vector<int> types;
+    const auto [faces, cuts] = Cut(meshSize, types);
+    EXPECT_EQ(types, expectedTypes);
+    EXPECT_EQ(faces, 2u);
+    EXPECT_EQ(cuts, expectedCuts);
+    EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
+  }
+};
+}  // namespace
+
+TEST_F(CornerHole, TwoNeighbouringSidesThatCrossTheFaceAreCutAsOneCurve)
+{
+  // At the mesh size 10 the box of side 36 reaches the top edge and is drawn onto the right one:
+  // its sides 3 and 4 cross the face, from the top edge at x = 62.08 by an inner corner to the
+  // right edge at y = 22. They are cut as one curve; the inner corner, which lay on the face and
+  // now lies on the cut, then becomes a vertex like the corners on the plate's edges.
+  ExpectCuts(10.0, {1, 1, 2, 2}, {{{62.08, 22.0}, {62.08, 60.0}}, {{62.08, 22.0}, {100.0, 22.0}}});
+}
+
+TEST_F(CornerHole, ASingleSideThatCrossesTheFaceIsCutBetweenItsCorners)
+{
+  // At the mesh size 20 the box of side 52 spans the plate's height from its right edge: only its
+  // third side crosses the face, at x = 52.08.
+  ExpectCuts(20.0, {1, 1, 2, 1}, {{{52.08, 0.0}, {52.08, 60.0}}});
+}
+
+namespace
+{
+constexpr double kDiamondCentre[3] = {50.0, 30.0, 0.0};
+
+// The hole as a square of diagonal 20 about (50, 30), its corners on the axes through the centre.
+class DiamondHole : public Plate
+{
+protected:
+  DiamondHole() : Plate(10.0, 1, 48, nullptr, kDiamondCentre, 4) {}
+};
+
+// At that mesh size the studio's one hole, not known as round, gets a box without direction,
+// which is not kept and never adjusted.
+void ExpectABoxWithoutDirection(VyrIQelStudio* studio, double meshSize)
+{
+  studio->SetMeshSizes(meshSize, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager boxes(studio);
+  ASSERT_TRUE(OneBox(boxes, 1));
+  EXPECT_EQ(boxes.GetBox(0)->Circular, 0);
+  EXPECT_EQ(boxes.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+  EXPECT_EQ(boxes.GetBox(0)->SideTypes.Size(), 0);
+}
+}  // namespace
+
+TEST_F(DiamondHole, AHoleThatIsNotRoundTurnsItsBoxAlongItsLongestStraightSide)
+{
+  // No rule says the hole is round. Far from the plate's edges the box finds nothing to follow and
+  // is not kept.
+  ExpectABoxWithoutDirection(test.studio, 15.0);
+
+  // With edges near, the box of side 60 turns along the hole's sides (a quarter of its contour
+  // each): a diamond about the polyline's centre (52, 30), whose corners land on the middles of
+  // the plate's sides. Its sides all cross the face, and its corners, 120 and 60 degrees, leave it
+  // unfit.
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager boxes(test.studio);
+  ASSERT_TRUE(OneBox(boxes, 1));
+  const VyrQelStHoleBox* box = boxes.GetBox(0);
+  EXPECT_DOUBLE_EQ(box->GlobalSize, 60.0);
+  ASSERT_EQ(box->NbPoints, 4);
+  EXPECT_EQ(Corners(*box), (std::vector<std::pair<double, double>>{{0, 30}, {52, 0}, {52, 60}, {100, 30}}));
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(box->SideTypes[i], 2);
+  EXPECT_EQ(box->State, VyrQelStHoleBoxInvalid);
+}
+
+TEST_F(Plate, ARoundHoleNotKnownAsRoundGetsNoDirectionFromItsShortSides)
+{
+  // Without a rule the circle of 96 points is not known as round: no side of it is long enough to
+  // give a direction, and the bounding box of its flat contour gives none either.
+  ExpectABoxWithoutDirection(test.studio, 20.0);
+}
+
+TEST_F(Plate, TheHoleBoxReportCountsTheBoxesOfTheStudio)
+{
+  int c[6] = {};
+  // Without a rule set the washer layers cannot be read: the report fails instead of finding no
+  // hole.
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  EXPECT_TRUE(FAILED(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5])));
+
+  // The box of side 60 reaches the long edges and is valid; with the washer rule's row it is
+  // a valid washer box.
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  ASSERT_EQ(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5]), S_OK);
+  EXPECT_EQ(std::vector<int>(c, c + 6), (std::vector<int>{0, 0, 0, 1, 0, 0}));
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  ASSERT_EQ(VyrQelStAnalyzeBoxAroundHoles(test.studio, c[0], c[1], c[2], c[3], c[4], c[5]), S_OK);
+  EXPECT_EQ(std::vector<int>(c, c + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}));
+}
+
+TEST_F(Plate, TheBoxCommandBuildsTheBoxesAndCutsThemOutOfTheWorkStudio)
+{
+  EXPECT_EQ(VyrQelStBuildBox(nullptr, nullptr, nullptr), E_INVALIDARG);
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(20.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  // Asked for the face alone, the hole is not known as round there and its box is not kept:
+  // nothing is cut.
+  ASSERT_EQ(VyrQelStBuildBox(test.studio, face, nullptr), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 1u);
+  // The whole studio: the box of side 60 is cut out along its two sides that cross the face.
+  ASSERT_EQ(VyrQelStBuildBox(test.studio, nullptr, nullptr), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(2), 1u);
 }

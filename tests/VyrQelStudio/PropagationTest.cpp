@@ -275,15 +275,29 @@ TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
     EXPECT_NEAR(p[1], before[i][1] + 4.0, 1e-9);
     EXPECT_TRUE(nodes[i]->IsOutsideGeometry());
   }
+  const auto restored = [&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      const double* p = nodes[i]->GetPosition()->GetCoordinates();
+      EXPECT_NEAR(p[0], before[i][0], 1e-9);
+      EXPECT_NEAR(p[1], before[i][1], 1e-9);
+      EXPECT_FALSE(nodes[i]->IsOutsideGeometry());
+    }
+  };
   spec->SetState(VyrQelStSpecMeshed);
   spec->SetState(VyrQelStSpecValid);
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-  {
-    const double* p = nodes[i]->GetPosition()->GetCoordinates();
-    EXPECT_NEAR(p[0], before[i][0], 1e-9);
-    EXPECT_NEAR(p[1], before[i][1], 1e-9);
-    EXPECT_FALSE(nodes[i]->IsOutsideGeometry());
-  }
+  restored();
+  // Moved again, then the spec is taken away: the nodes go back too.
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_NEAR(nodes[0]->GetPosition()->GetCoordinates()[0], before[0][0] + 3.0, 1e-9);
+  ASSERT_EQ(spec->BeforeRemove(), S_OK);
+  restored();
+
+  // The faces under the spec wait for the others: it moves their nodes once they are meshed.
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(flat.face, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionWait);
+  EXPECT_EQ(spec->ComputeMeshCondition(nullptr, condition), E_INVALIDARG);
   spec->Release();
 }
 

@@ -7,6 +7,7 @@
 #include "VyrQelMementoServices.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecAttribute.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrTestStudio.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -568,4 +570,44 @@ TEST(SpecsManager, AClonedSpecKeepsTheLateTypeItWasMadeFor)
     clone->Release();
     spec->Release();
   }
+}
+
+TEST(SpecAttribute, ATagAttributeGivesBackThePartitionsTheStudioStillHas)
+{
+  VyrTestStudio test;
+  VyrIQelStPartition* first = test.AddFacePartition(1);
+  VyrIQelStPartition* second = test.AddFacePartition(2);
+  VyrQelStSpecAttribute attribute;
+  attribute.SetName(VyrUnicodeString("Supports"));
+  VyrQelStListOfPartitions none(1);
+  EXPECT_EQ(attribute.SetPartitions(none), E_INVALIDARG);
+  EXPECT_EQ(attribute.HasPartitions(), 0);
+  VyrQelStListOfPartitions both(2);
+  both.Add(second);
+  both.Add(first);
+  ASSERT_EQ(attribute.SetPartitions(both), S_OK);
+  EXPECT_EQ(attribute.HasPartitions(), 1);
+  EXPECT_EQ(attribute.GetType(), VyrQelAttributeTag);
+
+  VyrQelStListOfPartitions read(2);
+  read.Add(first);  // emptied first
+  ASSERT_EQ(attribute.GetPartitions(test.studio, read), S_OK);
+  ASSERT_EQ(read.GetNumberOf(), 2);
+  EXPECT_EQ(read[0], second);
+  EXPECT_EQ(read[1], first);
+  EXPECT_EQ(attribute.GetPartitions(nullptr, read), E_UNEXPECTED);
+
+  // A clone keeps the tags; a tag whose partition is gone is left out, the list holding no null.
+  std::unique_ptr<VyrQelStSpecAttribute> clone(attribute.Clone());
+  ASSERT_NE(clone, nullptr);
+  second->Remove();
+  ASSERT_EQ(clone->GetPartitions(test.studio, read), S_OK);
+  ASSERT_EQ(read.GetNumberOf(), 1);
+  EXPECT_EQ(read[0], first);
+
+  // Values of another type name no partitions.
+  const int count = 3;
+  VyrQelStSpecAttribute integers;
+  ASSERT_EQ(integers.SetValues(VyrQelAttributeInteger, 1, &count), S_OK);
+  EXPECT_EQ(integers.GetPartitions(test.studio, read), E_UNEXPECTED);
 }

@@ -3,16 +3,21 @@
 // mesh into a new studio.
 #include "VyrBody.h"
 #include "VyrIQelAssociativity.h"
+#include "VyrIQelFullAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelSelectedEdge.h"
+#include "VyrIQelSelectedFace.h"
+#include "VyrMathBox.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelFEEntities.h"
@@ -31,6 +36,8 @@
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSurface.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
 #include "VyrStudioValidator.h"
@@ -43,6 +50,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,6 +339,45 @@ TEST(StudioExport, ACollapsedEdgeOfADegenerateQuadraticFaceTakesItsNodeAsMidNode
   EXPECT_EQ(midNodesOnA, 1);
 }
 
+namespace
+{
+// An element edge or face picked in the host's display.
+template <class Picked, class Entity>
+class Pick : public Picked
+{
+public:
+  Pick(const IID& iid, Entity entity) : _iid(iid), _entity(entity) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == _iid)
+    {
+      this->AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+
+protected:
+  const IID& _iid;
+  Entity _entity;
+};
+
+class PickedEdge : public Pick<VyrIQelSelectedEdge, VyrQelEdge>
+{
+public:
+  explicit PickedEdge(VyrQelEdge edge) : Pick(IID_VyrIQelSelectedEdge, edge) {}
+  VyrQelEdge GetEdge() override { return _entity; }
+};
+
+class PickedFace : public Pick<VyrIQelSelectedFace, VyrQelFace>
+{
+public:
+  explicit PickedFace(VyrQelFace face) : Pick(IID_VyrIQelSelectedFace, face) {}
+  VyrQelFace GetFace() override { return _entity; }
+};
+}  // namespace
+
 TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
 {
   HostMesh connection("Connection");
@@ -353,6 +400,19 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   EXPECT_EQ(studio.FindStFace(element, 0), quad);
   ASSERT_NE(studio.FindStEdge(element, 0), nullptr);
   EXPECT_EQ(studio.FindStEdge(element, 4), nullptr);
+  // The same from what the user picked: an edge, a face, or something that is neither.
+  {
+    VyrHandle<VyrIQelSelectedEdge> edge(new PickedEdge(VyrQelEdge(element, 0)));
+    edge->Release();
+    VyrHandle<VyrIQelSelectedFace> picked(new PickedFace(VyrQelFace(element, 0)));
+    picked->Release();
+    EXPECT_EQ(studio.FindStEdge(edge.Get()), studio.FindStEdge(element, 0));
+    EXPECT_EQ(studio.FindStFace(picked.Get()), quad);
+    EXPECT_EQ(studio.FindStEdge(picked.Get()), nullptr);
+    EXPECT_EQ(studio.FindStFace(edge.Get()), nullptr);
+    EXPECT_EQ(studio.FindStEdge(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+    EXPECT_EQ(studio.FindStFace(static_cast<VyrBaseUnknown*>(nullptr)), nullptr);
+  }
   EXPECT_EQ(studio.GetExternalTag(quad), static_cast<unsigned int>(element->GetTag()));
   EXPECT_EQ(studio.FindStPartition(face->GetExported()), face);
   EXPECT_EQ(studio.ReplaceExternal(nodes[0], nodes[0]->GetExported()), S_FALSE);
@@ -874,4 +934,94 @@ TEST(StudioExport, OnlyThePartitionsWithAChangedObjectAreWalkedAgainAndTheHostFo
   ASSERT_EQ(studio.Export(0), S_OK);
   check("brought back");
   ExpectStudioSound(studio);
+}
+
+namespace
+{
+// Two quadrangles of the box's bottom face exported with the full associativity records: 0 when
+// the records are what they should be, another value naming the first thing that is not.
+int ExportQuadranglesWithFullRecords()
+{
+  setenv("VyrQelFullAssociativity", "1", 1);
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+    return 2;
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0);
+  VyrQelTessFace* bottom = nullptr;
+  int nbFaces = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(nbFaces);
+  for (int i = 0; i < nbFaces && !bottom; ++i)
+  {
+    VyrMathBox box;
+    faces[i]->GetBox(box);
+    double l[6];
+    box.GetLimits(l[0], l[1], l[2], l[3], l[4], l[5]);
+    if (box.GetSize(2) < 0.5 && std::fabs(l[4] + l[5]) < 1e-6)
+      bottom = faces[i];
+  }
+  if (!bottom)
+    return 3;
+  int result = 0;
+  auto* surface = new VyrQelTessSurface(&support);
+  surface->SetTessFaces(1, &bottom);
+  HostMesh host("2D");
+  host.manager->SetFeature(host.part);
+  {
+    MeshStudio mesh(host);
+    mesh.Studio().SetGeomSupport(&support);
+    // The face partition of the bottom face, on its own.
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(1);
+    face->Initialize(&mesh.Studio(), 0, nullptr, nullptr);
+    face->Release();
+    face->SetGeometry(surface);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    double xyz[6][3] = {{2, 2, 0}, {5, 2, 0}, {8, 2, 0}, {8, 8, 0}, {5, 8, 0}, {2, 8, 0}};
+    VyrQelStNode* nodes[6] = {};
+    for (int i = 0; i < 6; ++i)
+      face->CreateNode(xyz[i], nodes[i], 1);
+    VyrQelStFace* quads[2] = {mesh.test.AddFace(face, {nodes[0], nodes[1], nodes[4], nodes[5]}),
+                              mesh.test.AddFace(face, {nodes[1], nodes[2], nodes[3], nodes[4]})};
+    MarkExportable(face);
+    VyrHandle<VyrIQelFullAssociativity> full(host.manager->GetAssociativity());
+    VyrQelFEEntities* entities = nullptr;
+    int count = 0;
+    VyrQelPath* const* paths = nullptr;
+    VyrCell* const* cells = nullptr;
+    if (FAILED(studio.Export(0)))
+      result = 4;
+    else if (FAILED(studio.ExportAssociativity()))
+      result = 5;
+    else if (!full || full->GetNumberOfRecords() != 1 || FAILED(full->GetRecord(0, entities, count, paths, cells)))
+      result = 6;
+    // One record: both quadrangles, which lie wholly on the bottom face, name that face alone.
+    else if (count != 1 || !cells[0] || cells[0]->GetDimension() != 2 || !paths[0])
+      result = 7;
+    else if (!entities || entities->GetType() != VyrQelFEEntityType::Elements || entities->GetNumberOfEntities() != 2)
+      result = 8;
+    else
+    {
+      const std::set<const void*> written(entities->GetElements(), entities->GetElements() + 2);
+      if (written != std::set<const void*>{quads[0]->GetExported(), quads[1]->GetExported()})
+        result = 9;
+    }
+    studio.SetGeomSupport(nullptr);
+  }
+  surface->Release();
+  path->Release();
+  return result;
+}
+}  // namespace
+
+// The switch is read once per process: the export runs in a child, which exits 0 when the records
+// are right.
+TEST(StudioAssociativityDeathTest, AFullRecordNamesTheCellsOfItsGeometriesWithTheirPaths)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ExportQuadranglesWithFullRecords()), testing::ExitedWithCode(0), "");
 }

@@ -30,6 +30,7 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
 #include "VyrTestStudio.h"
+#include "VyrTestViewer.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -728,6 +729,61 @@ TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
   VyrQelStStack* again = nullptr;
   EXPECT_EQ(test.studio->CreateStack(again), S_OK);
   delete again;
+}
+
+TEST(StudioFlags, SixSlotsAreHandedOutInOrderAndAFreedOneComesBackFirst)
+{
+  VyrTestStudio test;
+  int owners[7] = {};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(test.studio->GetFlag(&owners[i]), i);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), -1);
+  ASSERT_EQ(test.studio->FreeFlag(2), S_OK);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), 2);
+  EXPECT_EQ(test.studio->GetFlag(&owners[6]), -1);
+  EXPECT_EQ(test.studio->FreeFlag(-1), E_INVALIDARG);
+  EXPECT_EQ(test.studio->FreeFlag(6), E_INVALIDARG);
+}
+
+TEST(StudioStacks, AStackInVisualModeShowsWhatItTakesAndErasesWhatItGivesBack)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStVisu_var viewer(new VyrTestViewer());
+  viewer->Release();  // the handle holds it
+  auto* seen = static_cast<VyrTestViewer*>(viewer.Get());
+  ASSERT_EQ(test.studio->SetVisu(viewer), S_OK);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+
+  // In the normal mode nothing is shown.
+  stack->PushTop(nodes[0]);
+  EXPECT_TRUE(seen->objects.empty());
+  stack->SetMode(1);
+  for (int i = 1; i < 4; ++i)
+    stack->PushTop(nodes[static_cast<std::size_t>(i)]);
+  ASSERT_EQ(seen->objects.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(seen->objects[static_cast<std::size_t>(i)].first, nodes[static_cast<std::size_t>(i) + 1]);
+    EXPECT_EQ(seen->objects[static_cast<std::size_t>(i)].second, 0);
+  }
+  EXPECT_EQ(stack->PopTop(), nodes[3]);
+  EXPECT_EQ(stack->PopBottom(), nodes[0]);
+  EXPECT_EQ(seen->erased, (std::vector<VyrQelStObject*>{nodes[3], nodes[0]}));
+
+  // Back to the normal mode: what the stack still holds is erased from the view, and its first
+  // slot, emptied from the bottom, is passed over.
+  seen->erased.clear();
+  stack->SetMode(0);
+  EXPECT_EQ(seen->erased, (std::vector<VyrQelStObject*>{nodes[1], nodes[2]}));
+  EXPECT_EQ(stack->GetNumberOfObjects(), 2);
+  seen->erased.clear();
+  EXPECT_EQ(stack->PopTop(), nodes[2]);
+  EXPECT_TRUE(seen->erased.empty());
+  test.studio->SetVisu(nullptr);
 }
 
 TEST(StudioStacks, APartitionStacksItsElementsEdgesFirstAndLeavesTheRest)

@@ -185,3 +185,50 @@ TEST(StudioSpecServicesMesh, ANewLocalSpecificationWaitsOnStandbyUntilItHasASupp
   ExpectStudioSound(*studio);
   made->Release();
 }
+
+// The edge partitions of a studio on the plate with a hole: the hole's closed edge keeps at least
+// four mesh edges and knows its hole; the open sides can always be split.
+TEST(StudioSpecServicesMesh, AClosedEdgeKeepsFourMeshEdgesAndKnowsItsHole)
+{
+  struct Case
+  {
+    double size;
+    int holeEdges;
+    int splitable;
+  };
+  for (const Case& c : {Case{5.0, 12, 1}, Case{20.0, 4, 0}})
+  {
+    SCOPED_TRACE(c.size);
+    VyrHostOptions options;
+    options.Size = c.size;
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrQelStListOfPartitions all(10);
+    meshed.studio->GetAllPartitions(all);
+    int holes = 0;
+    int sides = 0;
+    for (VyrIQelStPartition* p : all)
+    {
+      if (p->GetDimension() != 1)
+        continue;
+      VyrQelStObject* first = p->GetFirst(VyrQelStTypeEdge);
+      ASSERT_NE(first, nullptr);
+      if (p->GetNumberOfFathers() == 0)  // the hole's circle, closed on no vertex
+      {
+        ++holes;
+        EXPECT_EQ(p->GetNumberOf(VyrQelStTypeEdge), c.holeEdges);
+        EXPECT_EQ(p->IsSplitable(first), c.splitable);
+        EXPECT_NE(p->IsInTopologicalHole(), nullptr);
+      }
+      else
+      {
+        ++sides;
+        EXPECT_EQ(p->IsSplitable(first), 1);
+        EXPECT_EQ(p->IsInTopologicalHole(), nullptr);
+      }
+    }
+    EXPECT_EQ(holes, 1);
+    EXPECT_EQ(sides, 4);
+  }
+}

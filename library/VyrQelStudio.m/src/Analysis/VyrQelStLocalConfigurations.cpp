@@ -190,6 +190,9 @@ HRESULT VyrQelStAnalyzeBoxAroundHoles(VyrIQelStudio* studio, int& invalid, int& 
 {
   invalid = notAdjusted = intersected = valid = washers = validWashers = 0;
   VyrQelStBoxAroundHoleManager manager(studio);
+  // The box sizes need the washer layers: without them no box is built and the report would find
+  // no hole at all.
+  VYR_TRY(manager.Initialize(BoxMode()));
   VYR_TRY(manager.Compute(nullptr, nullptr));
   return manager.Dump(invalid, notAdjusted, intersected, valid, washers, validWashers);
 }

@@ -556,11 +556,13 @@ HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity* ful
     record.entities->AddFaces(static_cast<int>(entities.faces.size()), entities.faces.data());
     record.entities->AddElements(static_cast<int>(entities.elements.size()), entities.elements.data());
   };
-  auto pathOf = [&cellPairs](int pair) {
+  // A record names each geometry it covers by its path and its cell.
+  auto add = [&cellPairs](int pair, std::vector<VyrQelPath*>& paths, std::vector<VyrCell*>& cells) {
     const void* path = nullptr;
     const void* cell = nullptr;
     cellPairs.Get(pair, path, cell);
-    return const_cast<VyrQelPath*>(static_cast<const VyrQelPath*>(path));
+    paths.push_back(const_cast<VyrQelPath*>(static_cast<const VyrQelPath*>(path)));
+    cells.push_back(const_cast<VyrCell*>(static_cast<const VyrCell*>(cell)));
   };
   for (int c = 0; c < cellCount && objectLists; ++c)
   {
@@ -568,7 +570,9 @@ HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity* ful
       continue;
     const EntitiesPtr owned(new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements));
     VyrQelFEEntities& group = *owned;
-    std::vector<VyrQelPath*> paths{pathOf(c)};
+    std::vector<VyrQelPath*> paths;
+    std::vector<VyrCell*> cells;
+    add(c, paths, cells);
     for (VyrQelStObject* object : objectLists[c])
     {
       void* value = nullptr;
@@ -585,7 +589,7 @@ HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity* ful
       group.AddEdges(static_cast<int>(entities.edges.size()), entities.edges.data());
       group.AddFaces(static_cast<int>(entities.faces.size()), entities.faces.data());
     }
-    result = fullAssociativity->Write(&group, static_cast<int>(paths.size()), paths.data(), nullptr);
+    result = fullAssociativity->Write(&group, static_cast<int>(paths.size()), paths.data(), cells.data());
   }
   for (int i = 0; i < objectRecords->Size(); ++i)
   {
@@ -599,9 +603,11 @@ HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity* ful
     fill(*static_cast<VyrQelStObject*>(key), record);
     record.written = true;
     std::vector<VyrQelPath*> paths;
+    std::vector<VyrCell*> cells;
     for (const int pair : record.cells)
-      paths.push_back(pathOf(pair));
-    result = fullAssociativity->Write(record.entities.get(), static_cast<int>(paths.size()), paths.data(), nullptr);
+      add(pair, paths, cells);
+    result = fullAssociativity->Write(record.entities.get(), static_cast<int>(paths.size()), paths.data(),
+                                      cells.data());
   }
   return result;
 }

@@ -480,21 +480,43 @@ TEST(MidpointVolume, ASideWhoseQuadrangularDomainsCloseIntoARingIsRefused)
   EXPECT_NE(prism.volume->GetMeshState(), VyrQelStMeshMeshed);
 }
 
-// The volume nodes need the sides numbered first. A request that stopped before its sides (no mesh
-// size) leaves its volume in place; computed again and asked for the nodes directly, no logical edge
-// finds the side at either of its ends, so no edge has a count and the nodes are refused before any
-// is made.
-TEST(MidpointVolume, VolumeNodesAskedForBeforeTheSidesFindNoEdgeCount)
+// The volume nodes are built from the numbers that the sides step leaves on the volume's partitions,
+// and from the logical side of each side domain that the same step records. A second specification
+// of the volume that skips its own sides step finds the numbers of the first but no logical sides: no
+// logical edge finds the side at either of its ends, so no edge has a count, and the nodes are refused
+// before any is made.
+TEST(MidpointVolume, VolumeNodesWithoutTheirOwnSidesStepFindNoEdgeCount)
 {
   MidpointSolid tetrahedron;
-  ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 2}));
-  auto* spec = dynamic_cast<VyrEQelMidpoint3DStSpec*>(tetrahedron.spec);
+  ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 3}));
+  VyrIQelStSpec* second = tetrahedron.open.MakeSpec(tetrahedron.volume, kSize, "VyrQelMidpoint3DSpecObj");
+  ASSERT_NE(second, nullptr);
+  auto* spec = dynamic_cast<VyrEQelMidpoint3DStSpec*>(second);
   ASSERT_NE(spec, nullptr);
+  // Without a size the request stops before its sides, with the volume in place.
   const double none = 0.0;
   ASSERT_EQ(spec->SetLocalSpecification("MeshSize", 1, &none), S_OK);
   ASSERT_EQ(spec->UpdateMesh(tetrahedron.volume), E_FAIL);
   ASSERT_EQ(spec->ResetComputation(), S_OK);
   ASSERT_EQ(spec->SetLocalSpecification("MeshSize", 1, &kSize), S_OK);
+  for (const char* name : {"Partitions2D", "DomainCorners", "Partitions1D", "Partitions0D"})
+  {
+    VyrQelStListOfPartitions list;
+    ASSERT_EQ(tetrahedron.spec->GetLocalSpecification(name, list), S_OK) << name;
+    ASSERT_EQ(spec->SetLocalSpecification(name, list), S_OK) << name;
+  }
+  const int sides = 4, edges = 6, vertices = 4;
+  const std::vector<int> ones(6, 1), corners(4, 3), offsets(4, 2);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalSides", 1, &sides), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumDomainsPerLogicalSide", sides, ones.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalEdges", 1, &edges), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumEdgesPerLogicalEdge", edges, ones.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalVertices", 1, &vertices), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumCornersPerDomain", sides, corners.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("SideOffsets3D", sides, offsets.data()), S_OK);
+
+  // The first specification numbers the partitions in its sides step, then fails on its offsets.
+  ASSERT_TRUE(FAILED(tetrahedron.spec->UpdateMesh(tetrahedron.volume)));
   VyrQelStSpecState state = VyrQelStSpecInvalid;
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   ASSERT_EQ(state, VyrQelStSpecValid);
@@ -502,4 +524,5 @@ TEST(MidpointVolume, VolumeNodesAskedForBeforeTheSidesFindNoEdgeCount)
   VyrQelStListOfObjects inner;
   (void)tetrahedron.volume->GetComposition(VyrQelStTypeNode, inner);
   EXPECT_EQ(inner.GetNumberOf(), 0);
+  second->Release();
 }

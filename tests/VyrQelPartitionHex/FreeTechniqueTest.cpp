@@ -1,6 +1,7 @@
 // The free technique on two blocks whose faces the studio does not hold: the surface copy fails
 // before any volume is tried, and the studio is left as it was found. A block or a sweep that fails
 // before its own meshing starts is counted and handed to the free technique all the same.
+#include "HostEdition.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
@@ -10,10 +11,13 @@
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopRegion.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -113,4 +117,30 @@ TEST(PartitionHexFreeTechnique, AVolumeWhoseTechniqueFailsBeforeItsMeshingIsHand
     EXPECT_EQ(mesher._Counters[row.sweep ? M::SweepVolumesFailed : M::StructuredVolumesFailed], 1);
     EXPECT_EQ(mesher._Counters[M::VolumesMeshed], 0);
   }
+}
+
+// The progress of the free volumes is their share of the volumes the analysis counts. An analysis
+// that counts none (made afresh, never computed) must not stop the meshing: a box meshed by a request,
+// then unmeshed, is meshed again in tetrahedra by a mesher that borrows the request's studio, part and
+// topology but holds that empty analysis.
+TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVolumes)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Box(20.0, 10.0, 10.0), "box", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  VyrQelPartitionHexMesherADP& request = edition.Mesher();
+  ASSERT_EQ(request.GlobalUnMesh(), S_OK);
+  const std::vector<VyrQelTopRegion*> found = edition.Regions();
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(VyrTestHostEdition::Volumes(found[0]), 0);
+  VyrQelArrayOfPtr regions;
+  regions.Append(found[0]);
+
+  VyrQelMsbMeshabilityMgr empty(found[0]->GetTopManager(), 0, 5.0);
+  ASSERT_EQ(empty.GetNumberOfVolumes(), 0);
+  FreeTechnique mesher(request.GetStudio(), host.Part(), &empty, request.GetTopology());
+  EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
+  EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
+  EXPECT_GT(VyrTestHostEdition::Volumes(found[0]), 0);
 }

@@ -2,6 +2,7 @@
 // the partition hex mesher hands a midpoint volume over: four triangular sides split into corner
 // regions, one block of hexahedra at each corner, all meeting at the volume's centre.
 #include "VyrBodyBuilder.h"
+#include "VyrEQelMidpoint3DStSpec.h"
 #include "VyrHostOptions.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestOpenStudio.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -59,11 +62,35 @@ const Solid kPrism = {{{0.0, 0.0, 0.0},
                       {{0, 1, 2}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}},
                       0.25 * std::sqrt(3.0) * kEdge * kEdge * kEdge};
 
+// The prism over the regular pentagon: corners 0-4 below, 5-9 above; the caps, then lateral sides
+// i = 0..4 from bottom edge (i, i + 1).
+Solid PentagonalPrism()
+{
+  Solid prism;
+  const double radius = kEdge / (2.0 * std::sin(std::numbers::pi / 5.0));
+  for (double z : {0.0, kEdge})
+    for (int i = 0; i < 5; ++i)
+      prism.corners.push_back({radius * std::cos(2.0 * std::numbers::pi * i / 5.0),
+                               radius * std::sin(2.0 * std::numbers::pi * i / 5.0), z});
+  for (int i = 0; i < 5; ++i)
+    prism.edges.push_back({i, (i + 1) % 5});
+  for (int i = 0; i < 5; ++i)
+    prism.edges.push_back({5 + i, 5 + (i + 1) % 5});
+  for (int i = 0; i < 5; ++i)
+    prism.edges.push_back({i, 5 + i});
+  prism.sides = {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}};
+  for (int i = 0; i < 5; ++i)
+    prism.sides.push_back({i, (i + 1) % 5, 5 + (i + 1) % 5, 5 + i});
+  prism.volume = 0.25 * std::sqrt(25.0 + 10.0 * std::sqrt(5.0)) * kEdge * kEdge * kEdge;
+  return prism;
+}
+
 VyrBody_var Build(const Solid& solid)
 {
   if (solid.corners.size() == 4)
     return VyrBodyBuilder::Tetrahedron({{solid.corners[0], solid.corners[1], solid.corners[2], solid.corners[3]}});
-  return VyrBodyBuilder::Prism({solid.corners[0], solid.corners[1], solid.corners[2]}, kEdge);
+  const std::vector<Point> base(solid.corners.begin(), solid.corners.begin() + solid.corners.size() / 2);
+  return VyrBodyBuilder::Prism(base, kEdge);
 }
 
 VyrHostOptions Quadrangles(double size)
@@ -403,4 +430,99 @@ TEST(MidpointVolumeDeathTest, WithoutTheIntegerProgramTheOffsetsComeFromTheMeshe
         std::exit(meshed && positive && tetrahedron.Hexahedra().size() == 32u ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A logical side whose quadrangular domains close into a ring: the pentagonal prism's lateral side 0
+// (taken as a domain of three corners), its top cap, lateral side 2 and its bottom cap, the caps given
+// four of their corners each. The walk from side 0 across its top edge goes through the top cap, down
+// lateral side 2 and through the bottom cap back to side 0: the side is refused instead of walked
+// for ever.
+TEST(MidpointVolume, ASideWhoseQuadrangularDomainsCloseIntoARingIsRefused)
+{
+  MidpointSolid prism(PentagonalPrism());
+  ASSERT_NO_FATAL_FAILURE(prism.Prepare({2, 2, 2, 2, 2, 2, 2}));
+  const auto& at = prism.vertices;
+  const struct
+  {
+    int side;  // of the solid
+    std::vector<int> corners;
+  } domains[] = {
+      {2, {0, 1, 6}}, {1, {5, 6, 7, 8}}, {4, {2, 3, 8, 7}}, {0, {0, 1, 2, 3}},  // logical side 0
+      {3, {1, 2, 7, 6}},                                                       // logical side 1
+      {5, {3, 4, 9, 8}},                                                       // logical side 2
+      {6, {4, 0, 5, 9}},                                                       // logical side 3
+  };
+  VyrQelStListOfPartitions sideList, cornerList;
+  std::vector<int> cornerCounts;
+  for (const auto& domain : domains)
+  {
+    sideList.Add(prism.sides[domain.side]);
+    for (int c : domain.corners)
+      cornerList.Add(at[c]);
+    cornerCounts.push_back(static_cast<int>(domain.corners.size()));
+  }
+  const int logicalSides = 4;
+  const int perSide[] = {4, 1, 1, 1};
+  const int offsets[] = {2, 2, 2, 2};
+  ASSERT_EQ(prism.spec->SetLocalSpecification("Partitions2D", sideList), S_OK);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("DomainCorners", cornerList), S_OK);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("NumLogicalSides", 1, &logicalSides), S_OK);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("NumDomainsPerLogicalSide", logicalSides, perSide), S_OK);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("NumCornersPerDomain", static_cast<int>(cornerCounts.size()),
+                                              cornerCounts.data()),
+            S_OK);
+  ASSERT_EQ(prism.spec->SetLocalSpecification("SideOffsets3D", logicalSides, offsets), S_OK);
+
+  VyrTestDevLogCapture log;
+  EXPECT_TRUE(FAILED(prism.spec->UpdateMesh(prism.volume)));
+  EXPECT_TRUE(log.Holds("the walk across a logical side comes back to a domain it crossed")) << log.Text();
+  EXPECT_TRUE(prism.Hexahedra().empty());
+  EXPECT_NE(prism.volume->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+// The volume nodes are built from the numbers that the sides step leaves on the volume's partitions,
+// and from the logical side of each side domain that the same step records. A second specification
+// of the volume that skips its own sides step finds the numbers of the first but no logical sides: no
+// logical edge finds the side at either of its ends, so no edge has a count, and the nodes are refused
+// before any is made.
+TEST(MidpointVolume, VolumeNodesWithoutTheirOwnSidesStepFindNoEdgeCount)
+{
+  MidpointSolid tetrahedron;
+  ASSERT_NO_FATAL_FAILURE(tetrahedron.Prepare({2, 2, 2, 3}));
+  VyrIQelStSpec* second = tetrahedron.open.MakeSpec(tetrahedron.volume, kSize, "VyrQelMidpoint3DSpecObj");
+  ASSERT_NE(second, nullptr);
+  auto* spec = dynamic_cast<VyrEQelMidpoint3DStSpec*>(second);
+  ASSERT_NE(spec, nullptr);
+  // Without a size the request stops before its sides, with the volume in place.
+  const double none = 0.0;
+  ASSERT_EQ(spec->SetLocalSpecification("MeshSize", 1, &none), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(tetrahedron.volume), E_FAIL);
+  ASSERT_EQ(spec->ResetComputation(), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("MeshSize", 1, &kSize), S_OK);
+  for (const char* name : {"Partitions2D", "DomainCorners", "Partitions1D", "Partitions0D"})
+  {
+    VyrQelStListOfPartitions list;
+    ASSERT_EQ(tetrahedron.spec->GetLocalSpecification(name, list), S_OK) << name;
+    ASSERT_EQ(spec->SetLocalSpecification(name, list), S_OK) << name;
+  }
+  const int sides = 4, edges = 6, vertices = 4;
+  const std::vector<int> ones(6, 1), corners(4, 3), offsets(4, 2);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalSides", 1, &sides), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumDomainsPerLogicalSide", sides, ones.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalEdges", 1, &edges), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumEdgesPerLogicalEdge", edges, ones.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumLogicalVertices", 1, &vertices), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("NumCornersPerDomain", sides, corners.data()), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification("SideOffsets3D", sides, offsets.data()), S_OK);
+
+  // The first specification numbers the partitions in its sides step, then fails on its offsets.
+  ASSERT_TRUE(FAILED(tetrahedron.spec->UpdateMesh(tetrahedron.volume)));
+  VyrQelStSpecState state = VyrQelStSpecInvalid;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(spec->BuildVolumeNodes(), E_UNEXPECTED);
+  VyrQelStListOfObjects inner;
+  (void)tetrahedron.volume->GetComposition(VyrQelStTypeNode, inner);
+  EXPECT_EQ(inner.GetNumberOf(), 0);
+  second->Release();
 }

@@ -865,3 +865,34 @@ TEST(FlangeComputation, TheTransitionProbeScoresHowItsLinesTurnFromTheCutsBeside
     EXPECT_TRUE(probe.ends.empty());
   }
 }
+
+TEST(FlangeComputation, OnAThreeSidedBlockTheLoneSideIsPairedWithTheOtherOfTheClosestLength)
+{
+  // The triangle (0, 0), (100, 0), (80, 20): bottom 100, right side 28.3, left side 82.5 long. The
+  // side alone of its kind is paired with the one of the other kind whose length is nearest its
+  // own (by their ratio), wherever that one comes in the loop.
+  struct Case
+  {
+    const char* name;
+    std::vector<int> attached;
+    int shared;
+    int free;
+  };
+  for (const Case& c : {Case{"bottom attached", {0}, 0, 2}, Case{"both slopes attached", {1, 2}, 2, 0},
+                        Case{"right slope attached", {1}, 1, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    Flange block({{0, 0}, {100, 0}, {80, 20}}, {{0, 1, {}}, {1, 2, {}}, {2, 0, {}}}, c.attached, 5.0);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(block.Init(flange, 5.0, {}), S_OK);
+    bool found = false;
+    VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+    VyrRawCollint orientations[2];
+    ASSERT_EQ(flange.FindBlockSides(block.face(), &found, sides, orientations), S_OK);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(sides[0].GetNumberOf(), 1);
+    ASSERT_EQ(sides[1].GetNumberOf(), 1);
+    EXPECT_EQ(sides[0][0], block.edge(c.shared));
+    EXPECT_EQ(sides[1][0], block.edge(c.free));
+  }
+}

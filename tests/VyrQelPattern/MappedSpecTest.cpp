@@ -168,6 +168,11 @@ struct MappedOnFace
 {
   explicit MappedOnFace(PatternSpecFace& fixture, const VyrQelStListOfPartitions& corners,
                         std::optional<double> size = 5.0)
+      : MappedOnFace(fixture.test.studio, fixture.face, corners, size)
+  {
+  }
+  MappedOnFace(VyrIQelStudio* studio, VyrIQelStPartition* face, const VyrQelStListOfPartitions& corners,
+               std::optional<double> size = 5.0)
   {
     auto* host = new VyrObject(VyrEQelStMappedSpec::kObjLateType);
     void* found = nullptr;
@@ -177,9 +182,9 @@ struct MappedOnFace
     spec = handle ? dynamic_cast<VyrEQelStMappedSpec*>(handle->GetImpl()) : nullptr;
     if (!spec)
       return;
-    spec->SetStudio(fixture.test.studio);
+    spec->SetStudio(studio);
     VyrQelStListOfPartitions partitions(10);
-    partitions.Add(fixture.face);
+    partitions.Add(face);
     spec->SetPartitions(partitions);
     spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
     if (size)
@@ -869,22 +874,9 @@ TEST(MappedSpec, ThinLayersOfItsGridAreCondensedNearTheEndsOfThePasses)
     SCOPED_TRACE(c.minSize);
     VyrTestPatternFace plate(VyrTestPatternFace::Even(8, 4));
     ASSERT_TRUE(plate.flat.IsReady());
-    auto* host = new VyrObject(VyrEQelStMappedSpec::kObjLateType);
-    void* found = nullptr;
-    host->QueryInterface(IID_VyrIQelStSpec, &found);
-    host->Release();
-    const VyrIQelStSpec_var handle(static_cast<VyrIQelStSpec*>(found));
-    ASSERT_TRUE(handle);
-    static_cast<VyrIQelStSpec*>(found)->Release();
-    auto* spec = dynamic_cast<VyrEQelStMappedSpec*>(handle->GetImpl());
+    MappedOnFace on(plate.flat.test.studio, plate.face, plate.cornerList);
+    VyrEQelStMappedSpec* spec = on.spec;
     ASSERT_NE(spec, nullptr);
-    spec->SetStudio(plate.flat.test.studio);
-    VyrQelStListOfPartitions partitions(10);
-    partitions.Add(plate.face);
-    spec->SetPartitions(partitions);
-    spec->SetLocalSpecification(VyrUnicodeString("Corners"), plate.cornerList);
-    const double size = 5.0;
-    spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
     const int condense = 1;
     spec->SetLocalSpecification(VyrUnicodeString("CondenseForQuality"), 1, &condense);
     if (c.minSize > 0.0)

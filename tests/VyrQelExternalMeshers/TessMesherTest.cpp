@@ -77,7 +77,8 @@ TEST(TessMesherBoundary, AFaceHangingByTwoFreeEdgesOnANonManifoldEdgeGoes)
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   // A 3 x 3 grid: the edge between the centre quadrangle and the one below it has two faces, with
-  // no and one free edge; a fin on it has two.
+  // no and one free edge; a fin on it has two. Joined to the grid only across that edge of three
+  // faces, the fin is a domain of its own, smaller than the grid's.
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
   VyrQelStNode* apex = test.AddNode(face, 1.5, 1.0, 1.0);
   ASSERT_NE(test.AddFace(face, {nodes[5], nodes[6], apex}), nullptr);
@@ -92,6 +93,29 @@ TEST(TessMesherBoundary, AFaceHangingByTwoFreeEdgesOnANonManifoldEdgeGoes)
     each->GetComposition(corners);
     EXPECT_EQ(corners.GetNumberOf(), 4);
   }
+  ExpectStudioSound(*test.studio);
+}
+
+TEST(TessMesherBoundary, AFlapOnANonManifoldEdgeGoesAlsoWhenItHoldsOnToTheMainDomain)
+{
+  // A flap over the corner quadrangle, (0, 0), (1, 0), (1, 1) and a node above (0, 1): its bottom
+  // is the corner's free edge, which joins it to the grid; its edge up the grid's first inner line
+  // is the third face there; the two edges to the node above are its free ones. One domain, so the
+  // flap goes only as a face with two free edges on an edge of three faces. The bare edges are
+  // collected before the faces go: the flap's own two stay, without a face.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
+  VyrQelStNode* above = test.AddNode(face, 0.0, 1.0, 1.0);
+  VyrQelStFace* flap = test.AddFace(face, {above, nodes[5], nodes[1], nodes[0]});
+  ASSERT_NE(flap, nullptr);
+  ASSERT_EQ(Count(face, VyrQelStTypeEdge), 26);
+  ASSERT_EQ(VyrQelStTessMesher::KeepMainDomain(face), 0);
+  VyrQelStListOfObjects faces;
+  face->GetComposition(VyrQelStTypeFace, faces);
+  EXPECT_EQ(faces.GetNumberOf(), 9);
+  EXPECT_FALSE(faces.IsIn(flap));
+  EXPECT_EQ(Count(face, VyrQelStTypeEdge), 26);
   ExpectStudioSound(*test.studio);
 }
 

@@ -709,3 +709,190 @@ TEST(FlangeComputation, ABlockWhoseFreeSideBendsIsFannedFromTheMiddleOfItsShared
   EXPECT_EQ(straight.ComputeFanSplitPoints(strip.face(), none[0], none[1]), S_OK);
   EXPECT_EQ(none[0].Size() + none[1].Size(), 0);
 }
+
+namespace
+{
+// The trapezoid's outline, and its mirror: the shared bottom slanting down from (0, 0) to
+// (100, -10) under a level free top at 15. Both widen from 15 to 25 from left to right.
+const std::vector<Xy> kWidening{{0, 0}, {100, 0}, {100, 25}, {0, 15}};
+const std::vector<Xy> kSlantedBottom{{0, 0}, {100, -10}, {100, 15}, {0, 15}};
+const std::vector<Layout::EdgeShape> kFourSides{{0, 1, {}}, {1, 2, {}}, {2, 3, {}}, {3, 0, {}}};
+
+// Makes the block one that earlier cuts left: the listed edges lie inside the source face.
+void Cut(Flange& block, const std::vector<int>& cuts)
+{
+  for (const int e : cuts)
+    block.edge(e)->SetExported(block.source.face);
+}
+
+struct Transition
+{
+  HRESULT result = S_OK;
+  double value = kLargest;
+  std::vector<std::unique_ptr<VyrQelStSplitPoint>> starts;
+  std::vector<std::unique_ptr<VyrQelStSplitPoint>> ends;
+};
+
+// One run of the transition in a mode over the block's sides, with the single width limit 20.2.
+Transition RunTransition(Flange& block, double h, int mode, bool probe)
+{
+  VyrQelStFlangeComputation flange;
+  Transition run;
+  EXPECT_EQ(block.Init(flange, h, {}), S_OK);
+  bool found = false;
+  VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+  VyrRawCollint orientations[2];
+  EXPECT_EQ(flange.FindBlockSides(block.face(), &found, sides, orientations), S_OK);
+  EXPECT_TRUE(found);
+  flange.ComputeCurveShapes(block.face(), h);
+  VyrRawColldouble limits;
+  limits.Append(20.2);
+  VyrQelArrayOfPtr A;
+  VyrQelArrayOfPtr B;
+  run.result = flange.ComputeWidthTransition(block.face(), block.support.get(), limits, sides, A, B, probe, mode,
+                                             &run.value);
+  for (int i = 1; i <= A.Size(); ++i)
+    run.starts.emplace_back(static_cast<VyrQelStSplitPoint*>(A[i]));
+  for (int i = 1; i <= B.Size(); ++i)
+    run.ends.emplace_back(static_cast<VyrQelStSplitPoint*>(B[i]));
+  return run;
+}
+
+double DegreesFromVertical(const VyrQelStSplitPoint* a, const VyrQelStSplitPoint* b)
+{
+  VyrMathVector u = PointOf(b) - PointOf(a);
+  u.Normalize();
+  return std::acos(std::fabs(u.GetY())) * 180.0 / std::numbers::pi;
+}
+}  // namespace
+
+TEST(FlangeComputation, AWidthTransitionIsCastFromTheSideThatMeetsTheBlockSquare)
+{
+  // Steps of 5 from the walked side's start; the width passes the limit 20.2 between 20 and 20.5.
+  // Cut at its left end, the trapezoid's probes score 0 for the line cast square from its shared
+  // bottom (mode 1) and about 3 degrees for the balanced one (mode 3); its top meets the ends at no
+  // right angle (mode 2 fails). So the line is cast from (55, 0) up to the top at 20.5, where the
+  // walk alone would have refined it to (51.75, 20.17). With the bottom slanted and the top level,
+  // only the top meets an end square: the line is cast down from the top at x = 50, where the
+  // width first falls below the limit, and squared on the shared bottom.
+  constexpr double h = 5.0;
+  struct Case
+  {
+    const char* name;
+    const std::vector<Xy>& corners;
+    int walked;
+    int hit;
+    Xy start;
+    Xy end;
+  };
+  for (const Case& c : {Case{"widening top", kWidening, 0, 2, {55, 0}, {55, 20.5}},
+                        Case{"slanted bottom", kSlantedBottom, 2, 0, {50, 15}, {50, -5}}})
+  {
+    SCOPED_TRACE(c.name);
+    Flange block(c.corners, kFourSides, {0}, h);
+    Cut(block, {3});
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(block.Init(flange, h, {{0.0, 20.2, 3, false}, {20.2, kLargest, 4, false}}), S_OK);
+    VyrQelArrayOfPtr A;
+    VyrQelArrayOfPtr B;
+    ASSERT_EQ(flange.ComputeWidthSplitPoints(block.face(), A, B), S_OK);
+    ASSERT_EQ(A.Size(), 1);
+    ASSERT_EQ(B.Size(), 1);
+    const std::unique_ptr<VyrQelStSplitPoint> start(static_cast<VyrQelStSplitPoint*>(A[1]));
+    const std::unique_ptr<VyrQelStSplitPoint> end(static_cast<VyrQelStSplitPoint*>(B[1]));
+    EXPECT_EQ(start->SplitType, VyrQelStSplitPoint::WidthStart);
+    EXPECT_EQ(end->SplitType, VyrQelStSplitPoint::WidthEnd);
+    EXPECT_EQ(start->Partition, block.edge(c.walked));
+    EXPECT_EQ(end->Partition, block.edge(c.hit));
+    EXPECT_LT(PointOf(start.get()).DistanceTo(VyrMathPoint(c.start[0], c.start[1], 0.0)), 1e-5);
+    EXPECT_LT(PointOf(end.get()).DistanceTo(VyrMathPoint(c.end[0], c.end[1], 0.0)), 1e-5);
+  }
+
+  // On a meshed top the line ends on the top's node nearest the cast.
+  Flange meshed(kWidening, kFourSides, {0}, h);
+  Cut(meshed, {3});
+  meshed.Mesh(2, 37);
+  const Transition cast = RunTransition(meshed, h, 1, false);
+  ASSERT_EQ(cast.ends.size(), 1U);
+  ASSERT_NE(cast.ends[0]->Node, nullptr);
+  double at[3] = {};
+  cast.ends[0]->Node->GetCoordinates(at);
+  EXPECT_LT(PointOf(cast.ends[0].get()).DistanceTo(VyrMathPoint(at)), 1e-9);
+  EXPECT_LT(std::fabs(at[0] - 55.0), 0.5 * 100.5 / 37);
+}
+
+TEST(FlangeComputation, TheTransitionProbeScoresHowItsLinesTurnFromTheCutsBesideThem)
+{
+  // The balanced line (mode 3) of the widening block meets bottom and top at equal angles: it leans
+  // from the vertical by half the top's slope, atan 0.1 / 2, to within one candidate step of 0.5.
+  // Its probe scores its turn from the cut it starts beside, and with both ends cut its turn from
+  // the cut it ends beside too. The square cast (mode 1) turns from neither; the top meets no end
+  // square (mode 2 fails and leaves its score). Without cuts no probe scores, and no probe makes a
+  // line.
+  constexpr double h = 5.0;
+  Flange balanced(kWidening, kFourSides, {0}, h);
+  const Transition line = RunTransition(balanced, h, 3, false);
+  ASSERT_EQ(line.starts.size(), 1U);
+  ASSERT_EQ(line.ends.size(), 1U);
+  const double lean = DegreesFromVertical(line.starts[0].get(), line.ends[0].get());
+  const double width = PointOf(line.ends[0].get()).GetY();
+  EXPECT_NEAR(lean, std::atan(0.1) * 90.0 / std::numbers::pi, std::atan(0.5 / width) * 180.0 / std::numbers::pi);
+  EXPECT_LT(PointOf(line.ends[0].get()).GetX(), 55.0);
+
+  struct Case
+  {
+    const char* name;
+    std::vector<int> cuts;
+    int mode;
+    HRESULT result;
+    double value;
+  };
+  for (const Case& c : {Case{"square, left cut", {3}, 1, S_OK, 0.0},
+                        Case{"square, both cut", {3, 1}, 1, S_OK, 0.0},
+                        Case{"balanced, left cut", {3}, 3, S_OK, lean},
+                        Case{"balanced, both cut", {3, 1}, 3, S_OK, 2.0 * lean},
+                        Case{"from the top", {3, 1}, 2, E_FAIL, kLargest},
+                        Case{"square, no cut", {}, 1, S_OK, kLargest},
+                        Case{"balanced, no cut", {}, 3, S_OK, kLargest}})
+  {
+    SCOPED_TRACE(c.name);
+    Flange block(kWidening, kFourSides, {0}, h);
+    Cut(block, c.cuts);
+    const Transition probe = RunTransition(block, h, c.mode, true);
+    EXPECT_EQ(probe.result, c.result);
+    EXPECT_NEAR(probe.value, c.value, 1e-6 * std::max(1.0, c.value));
+    EXPECT_TRUE(probe.starts.empty());
+    EXPECT_TRUE(probe.ends.empty());
+  }
+}
+
+TEST(FlangeComputation, OnAThreeSidedBlockTheLoneSideIsPairedWithTheOtherOfTheClosestLength)
+{
+  // The triangle (0, 0), (100, 0), (80, 20): bottom 100, right side 28.3, left side 82.5 long. The
+  // side alone of its kind is paired with the one of the other kind whose length is nearest its
+  // own (by their ratio), wherever that one comes in the loop.
+  struct Case
+  {
+    const char* name;
+    std::vector<int> attached;
+    int shared;
+    int free;
+  };
+  for (const Case& c : {Case{"bottom attached", {0}, 0, 2}, Case{"both slopes attached", {1, 2}, 2, 0},
+                        Case{"right slope attached", {1}, 1, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    Flange block({{0, 0}, {100, 0}, {80, 20}}, {{0, 1, {}}, {1, 2, {}}, {2, 0, {}}}, c.attached, 5.0);
+    VyrQelStFlangeComputation flange;
+    ASSERT_EQ(block.Init(flange, 5.0, {}), S_OK);
+    bool found = false;
+    VyrQelStListOfPartitions sides[2] = {VyrQelStListOfPartitions(10), VyrQelStListOfPartitions(10)};
+    VyrRawCollint orientations[2];
+    ASSERT_EQ(flange.FindBlockSides(block.face(), &found, sides, orientations), S_OK);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(sides[0].GetNumberOf(), 1);
+    ASSERT_EQ(sides[1].GetNumberOf(), 1);
+    EXPECT_EQ(sides[0][0], block.edge(c.shared));
+    EXPECT_EQ(sides[1][0], block.edge(c.free));
+  }
+}

@@ -2,7 +2,8 @@
 // the flange stands up at right angles along the side y = 40 of a plate, the rest of its boundary
 // free. The flange face is copied into a work studio, cut into its blocks, meshed there in rows
 // across its width and exported back. The same flange found by recognition and given its
-// specification by the flange rule. A round tab, whose cap is a transition block, in an open studio.
+// specification by the flange rule. A round tab, whose cap is a transition block (recorded for
+// smoothing, or a plain one that is not), in an open studio.
 #include "VyrBody.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -266,17 +267,16 @@ TEST(FlangeSpecRequest, TheFlangeRuleMeshesARecognisedFlangeInItsRows)
 namespace
 {
 // A plate with a tab standing up from its side y = 40: 10 wide, straight up to z = 15 and closed by
-// a half circle of radius 5 drawn as eight straight edges.
-VyrBody_var PlateWithATab()
+// a half circle of radius 5 drawn as straight edges.
+VyrBody_var PlateWithATab(int arcEdges)
 {
   constexpr double kTabHeight = 15.0;
   constexpr double kTabRadius = 5.0;
-  constexpr int kArcEdges = 8;
   std::vector<std::array<double, 3>> tab{
       {45.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, 0.0}, {55.0, kPlateWidth, kTabHeight}};
-  for (int k = 1; k < kArcEdges; ++k)
+  for (int k = 1; k < arcEdges; ++k)
   {
-    const double a = std::numbers::pi * k / kArcEdges;
+    const double a = std::numbers::pi * k / arcEdges;
     tab.push_back({50.0 + kTabRadius * std::cos(a), kPlateWidth, kTabHeight + kTabRadius * std::sin(a)});
   }
   tab.push_back({45.0, kPlateWidth, kTabHeight});
@@ -311,63 +311,77 @@ TabNodes NodesInside(VyrIQelStPartition* face)
 
 TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedOnlyAfterTheUpdateThatMeshedIt)
 {
-  // At 2 the tab's cap above its rows is a transition block of four edges a side, meshed at once:
-  // its boundary nodes are recorded, so that the optimisation smooths the tab and freezes them. A
-  // reset forgets them: the optimisation then leaves the face as it is.
-  VyrHostOptions options;
-  options.Size = 2.0;
-  options.Shape = VyrHostShape::QuadDominant;
-  const VyrBody_var body = PlateWithATab();
-  VyrTestOpenStudio meshed(body.Get(), options);
-  ASSERT_NE(meshed.studio, nullptr);
-  VyrIQelStPartition* tab = nullptr;
-  for (VyrIQelStPartition* face : meshed.faces)
+  // At 2 the tab's cap above its rows is a transition block, meshed at once. With four edges a
+  // side its boundary nodes are recorded, so that the optimisation smooths the tab and freezes
+  // them; a reset forgets them: the optimisation then leaves the face as it is. With sides of four
+  // and six edges the cap is a plain transition, two edges apart: nothing is recorded and the
+  // optimisation leaves the tab as it is from the start.
+  for (const int arcEdges : {8, 10})
   {
-    bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
-    for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
-      up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
-    if (up)
-      tab = face;
+    SCOPED_TRACE(arcEdges);
+    const bool recorded = arcEdges == 8;
+    VyrHostOptions options;
+    options.Size = 2.0;
+    options.Shape = VyrHostShape::QuadDominant;
+    const VyrBody_var body = PlateWithATab(arcEdges);
+    VyrTestOpenStudio meshed(body.Get(), options);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* tab = nullptr;
+    for (VyrIQelStPartition* face : meshed.faces)
+    {
+      bool up = face->GetFirst(VyrQelStTypeNode) != nullptr;
+      for (VyrQelStObject* node = face->GetFirst(VyrQelStTypeNode); node && up; node = node->GetNext())
+        up = static_cast<VyrQelStNode*>(node)->GetCoordinates()[2] > kNear;
+      if (up)
+        tab = face;
+    }
+    ASSERT_NE(tab, nullptr);
+
+    auto* host = new VyrObject(VyrEQelStFlangeSpec::kLateType);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
+    ASSERT_TRUE(spec);
+    static_cast<VyrIQelStSpec*>(found)->Release();
+    auto* flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
+    ASSERT_NE(flange, nullptr);
+    flange->SetStudio(meshed.studio);
+    VyrQelStListOfPartitions on(1);
+    on.Add(tab);
+    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    const double size = 2.0;
+    const int none = 0;
+    flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+    flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
+    flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+
+    const auto update = [&]() {
+      tab->Empty(0);
+      ASSERT_TRUE(SUCCEEDED(flange->UpdateMesh(nullptr)));
+      ASSERT_EQ(tab->GetMeshState(), VyrQelStMeshMeshed);
+    };
+    update();
+    const TabNodes before = NodesInside(tab);
+    ASSERT_EQ(flange->OptimizeMesh(0), S_OK);
+    const TabNodes smoothed = NodesInside(tab);
+    if (!recorded)
+    {
+      EXPECT_EQ(smoothed.frozen, before.frozen);
+      EXPECT_EQ(smoothed.at, before.at);
+      flange->Remove();
+      continue;
+    }
+    EXPECT_GT(smoothed.frozen, before.frozen);
+    EXPECT_NE(smoothed.at, before.at);
+
+    update();
+    const TabNodes again = NodesInside(tab);
+    ASSERT_EQ(flange->ResetComputation(), S_OK);
+    ASSERT_EQ(flange->OptimizeMesh(0), S_OK);
+    const TabNodes after = NodesInside(tab);
+    EXPECT_EQ(after.frozen, again.frozen);
+    EXPECT_EQ(after.at, again.at);
+    flange->Remove();
   }
-  ASSERT_NE(tab, nullptr);
-
-  auto* host = new VyrObject(VyrEQelStFlangeSpec::kLateType);
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStSpec, &found);
-  host->Release();
-  const VyrIQelStSpec_var spec(static_cast<VyrIQelStSpec*>(found));
-  ASSERT_TRUE(spec);
-  static_cast<VyrIQelStSpec*>(found)->Release();
-  auto* flange = dynamic_cast<VyrEQelStFlangeSpec*>(spec->GetImpl());
-  ASSERT_NE(flange, nullptr);
-  flange->SetStudio(meshed.studio);
-  VyrQelStListOfPartitions on(1);
-  on.Add(tab);
-  ASSERT_EQ(flange->SetPartitions(on), S_OK);
-  const double size = 2.0;
-  const int none = 0;
-  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-  flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
-  flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
-
-  const auto update = [&]() {
-    tab->Empty(0);
-    ASSERT_TRUE(SUCCEEDED(flange->UpdateMesh(nullptr)));
-    ASSERT_EQ(tab->GetMeshState(), VyrQelStMeshMeshed);
-  };
-  update();
-  const TabNodes before = NodesInside(tab);
-  ASSERT_EQ(flange->OptimizeMesh(0), S_OK);
-  const TabNodes smoothed = NodesInside(tab);
-  EXPECT_GT(smoothed.frozen, before.frozen);
-  EXPECT_NE(smoothed.at, before.at);
-
-  update();
-  const TabNodes again = NodesInside(tab);
-  ASSERT_EQ(flange->ResetComputation(), S_OK);
-  ASSERT_EQ(flange->OptimizeMesh(0), S_OK);
-  const TabNodes after = NodesInside(tab);
-  EXPECT_EQ(after.frozen, again.frozen);
-  EXPECT_EQ(after.at, again.at);
-  flange->Remove();
 }

@@ -6,7 +6,7 @@
 // leaves both to the frontal fall-back; on a face of the test studio, its counts over four sides
 // (free, imposed by frozen meshes, raised by points imposed inside), the refusal of corners that do
 // not cut the loop into four sides, its grid or triangles, and the checks of its attributes over
-// several faces.
+// several faces; on the flat plate, the condensation of the thin layers of its grid.
 #include "PatternSpecFace.h"
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -31,6 +31,7 @@
 #include "VyrTestConnector.h"
 #include "VyrTestCorpus.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestPatternFace.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -167,6 +168,11 @@ struct MappedOnFace
 {
   explicit MappedOnFace(PatternSpecFace& fixture, const VyrQelStListOfPartitions& corners,
                         std::optional<double> size = 5.0)
+      : MappedOnFace(fixture.test.studio, fixture.face, corners, size)
+  {
+  }
+  MappedOnFace(VyrIQelStudio* studio, VyrIQelStPartition* face, const VyrQelStListOfPartitions& corners,
+               std::optional<double> size = 5.0)
   {
     auto* host = new VyrObject(VyrEQelStMappedSpec::kObjLateType);
     void* found = nullptr;
@@ -176,9 +182,9 @@ struct MappedOnFace
     spec = handle ? dynamic_cast<VyrEQelStMappedSpec*>(handle->GetImpl()) : nullptr;
     if (!spec)
       return;
-    spec->SetStudio(fixture.test.studio);
+    spec->SetStudio(studio);
     VyrQelStListOfPartitions partitions(10);
-    partitions.Add(fixture.face);
+    partitions.Add(face);
     spec->SetPartitions(partitions);
     spec->SetLocalSpecification(VyrUnicodeString("Corners"), corners);
     if (size)
@@ -846,5 +852,54 @@ TEST(MappedSpec, ItsLateTypesAndTheAutoMapSpecificationsReachTheirClasses)
       EXPECT_EQ(method, VyrString("Mapped"));
     }
     spec->Release();
+  }
+}
+
+TEST(MappedSpec, ThinLayersOfItsGridAreCondensedNearTheEndsOfThePasses)
+{
+  // 40 by 20 at 5 on the flat plate: 8 by 4 quadrangles, rows of 40 with elements 5 long. A row is
+  // thin when its elements are shorter than 1.1 times the minimum size. At 4.8 (a limit of 5.28)
+  // the three inner rows are thin at 8 elements and not at 7: one layer goes. At 5.5 (6.05) they
+  // are thin also at 7: two go. Every layer touches sides 1 and 3 or runs beside them, so none may
+  // go before the last two passes: at 6.8 (7.48), thin down to 6 elements, two go all the same. A
+  // layer that goes takes one node out of each inner row; its quadrangles at sides 0 and 2 become
+  // triangles and its middle ones vanish.
+  struct Case
+  {
+    double minSize;
+    int layers;
+  };
+  for (const Case& c : {Case{0.0, 0}, Case{4.8, 1}, Case{5.5, 2}, Case{6.8, 2}})
+  {
+    SCOPED_TRACE(c.minSize);
+    VyrTestPatternFace plate(VyrTestPatternFace::Even(8, 4));
+    ASSERT_TRUE(plate.flat.IsReady());
+    MappedOnFace on(plate.flat.test.studio, plate.face, plate.cornerList);
+    VyrEQelStMappedSpec* spec = on.spec;
+    ASSERT_NE(spec, nullptr);
+    const int condense = 1;
+    spec->SetLocalSpecification(VyrUnicodeString("CondenseForQuality"), 1, &condense);
+    if (c.minSize > 0.0)
+      spec->SetLocalSpecification(VyrUnicodeString("MinSizeValue"), 1, &c.minSize);
+    ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+
+    std::array<int, 2> counts{};  // triangles, quadrangles
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* element = plate.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    {
+      nodes.Reset();
+      element->GetComposition(nodes);
+      ++counts[nodes.GetNumberOf() == 3 ? 0 : 1];
+    }
+    EXPECT_EQ(counts[0], 2 * c.layers);
+    EXPECT_EQ(counts[1], 32 - 4 * c.layers);
+    EXPECT_EQ(plate.face->GetNumberOf(VyrQelStTypeNode), 7 * 3 - 3 * c.layers);
+    // Sides 0 and 2 keep their 8 edges.
+    unsigned int nbSides = 0;
+    VyrIQelStPartition** sides = plate.face->GetFathers(nbSides);
+    ASSERT_EQ(nbSides, 4U);
+    EXPECT_EQ(sides[0]->GetNumberOf(VyrQelStTypeEdge), 8);
+    EXPECT_EQ(sides[2]->GetNumberOf(VyrQelStTypeEdge), 8);
+    spec->Remove();
   }
 }

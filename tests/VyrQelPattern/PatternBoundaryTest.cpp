@@ -239,30 +239,40 @@ std::vector<double> NodeAngles(VyrIQelStPartition* edge)
   std::sort(angles.begin(), angles.end());
   return angles;
 }
+
+// The outer loop meshed unevenly, at corners of the circles' polylines (every 3.75 degrees) so that
+// a node projects onto the inner loop at its own angle.
+const std::vector<double> kOuterDegrees = {0.0, 30.0, 60.0, 120.0, 180.0, 202.5, 247.5, 300.0, 360.0};
+
+// A pattern spec on the ring (and on `also`, when given) whose loops take 8 edges each, the inner
+// one propagated from the outer one, meshed at kOuterDegrees.
+TestPatternSpec* PropagatingRingSpec(Ring& ring, VyrIQelStPartition* also = nullptr)
+{
+  ring.test.studio->SetMeshSize(5.0);
+  ring.test.studio->SetMinMeshSize(0.5);
+  std::vector<double> abscissas;
+  for (double d : kOuterDegrees)
+    abscissas.push_back(d / 360.0);
+  EXPECT_EQ(MeshAt(ring.outer, abscissas), S_OK);
+  auto* spec = new TestPatternSpec(0, 2, 0);
+  spec->SetStudio(ring.test.studio);
+  VyrQelStListOfPartitions support(10);
+  support.Add(ring.face);
+  if (also)
+    support.Add(also);
+  spec->SetPartitions(support);
+  VyrQelStListOfPartitions noCorner(10);
+  EXPECT_EQ(spec->Impose(ring.face, noCorner, {8, 8}), S_OK);
+  EXPECT_EQ(spec->NbSides(), 2);
+  spec->Propagate(1);
+  return spec;
+}
 }  // namespace
 
 TEST(PatternBoundary, AClosedLoopTakesTheOtherLoopsNodesAround)
 {
   Ring ring;
-  ring.test.studio->SetMeshSize(5.0);
-  ring.test.studio->SetMinMeshSize(0.5);
-  // The outer loop unevenly, at corners of the circles' polylines (every 3.75 degrees) so that a
-  // node projects onto the inner loop at its own angle.
-  const std::vector<double> degrees = {0.0, 30.0, 60.0, 120.0, 180.0, 202.5, 247.5, 300.0, 360.0};
-  std::vector<double> abscissas;
-  for (double d : degrees)
-    abscissas.push_back(d / 360.0);
-  ASSERT_EQ(MeshAt(ring.outer, abscissas), S_OK);
-
-  auto* spec = new TestPatternSpec(0, 2, 0);
-  spec->SetStudio(ring.test.studio);
-  VyrQelStListOfPartitions support(10);
-  support.Add(ring.face);
-  spec->SetPartitions(support);
-  VyrQelStListOfPartitions noCorner(10);
-  ASSERT_EQ(spec->Impose(ring.face, noCorner, {8, 8}), S_OK);
-  ASSERT_EQ(spec->NbSides(), 2);
-  spec->Propagate(1);
+  TestPatternSpec* spec = PropagatingRingSpec(ring);
   int nbEdges = 0;
   ASSERT_EQ(spec->MeshBoundary(ring.face, nbEdges, 0.0), S_OK);
   EXPECT_EQ(nbEdges, 16);
@@ -273,8 +283,8 @@ TEST(PatternBoundary, AClosedLoopTakesTheOtherLoopsNodesAround)
   ASSERT_EQ(inner.size(), 7u);
   for (std::size_t k = 0; k < inner.size(); ++k)
   {
-    EXPECT_NEAR(outer[k], degrees[k + 1], 1e-3) << k;
-    EXPECT_NEAR(inner[k], degrees[k + 1], 1e-3) << k;
+    EXPECT_NEAR(outer[k], kOuterDegrees[k + 1], 1e-3) << k;
+    EXPECT_NEAR(inner[k], kOuterDegrees[k + 1], 1e-3) << k;
   }
   spec->Release();
 }
@@ -306,4 +316,30 @@ TEST(PatternBoundary, APropagatedSegmentBelowTheMinimumIsSpreadWithItsNeighbours
   EXPECT_EQ(fine, before);
   EXPECT_EQ(spec->AdjustPropagation(9, nodes, 5, fine.data(), nullptr), E_INVALIDARG);
   spec->Release();
+}
+
+TEST(PatternBoundary, AnOffsetPropagationCarriesTheOtherLoopsNodesInTowardsTheFace)
+{
+  // The outer loop's nodes offset 5 into the ring (propagation mode 3, "MaxHeight" 5) fall on the
+  // radii of their own angles, so the inner loop takes those angles, as by projection. The offset
+  // is measured into one face: on two faces the propagation fails, and the inner loop is divided
+  // evenly in its 8 segments instead.
+  for (const bool twoFaces : {false, true})
+  {
+    SCOPED_TRACE(twoFaces ? "two faces" : "the ring");
+    Ring ring;
+    TestPatternSpec* spec = PropagatingRingSpec(ring, twoFaces ? ring.test.AddFacePartition(99) : nullptr);
+    const int offset = 3;
+    const double height = 5.0;
+    spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &offset);
+    spec->SetLocalSpecification(VyrUnicodeString("MaxHeight"), 1, &height);
+    int nbEdges = 0;
+    ASSERT_EQ(spec->MeshBoundary(ring.face, nbEdges, 0.0), S_OK);
+    EXPECT_EQ(nbEdges, 16);
+    const std::vector<double> inner = NodeAngles(ring.inner);
+    ASSERT_EQ(inner.size(), 7u);
+    for (std::size_t k = 0; k < inner.size(); ++k)
+      EXPECT_NEAR(inner[k], twoFaces ? 45.0 * static_cast<double>(k + 1) : kOuterDegrees[k + 1], 1e-3) << k;
+    spec->Release();
+  }
 }

@@ -1,6 +1,7 @@
 // Operator 023 finds the holes of a loaded topology per connected set of faces and gives every hole
 // that is not a set's outer boundary a face of its own; the internal-crack services tell slits from
 // holes.
+#include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
@@ -18,6 +19,8 @@
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -377,4 +381,100 @@ TEST(HoleContours, AnOpenSheetKeepsItsOuterBoundaryWhenItsWalkIsInvalid)
   EXPECT_EQ(topology.manager->GetNumberOfHoles(), 0);
   EXPECT_EQ(topology.manager->GetNumberOfFace(), faces);
   EXPECT_TRUE(HoleFaces(*topology.manager).empty());
+}
+
+// A host that asks for every crack to be sewn.
+class VyrTestSewCracks : public VyrTestNoParameters
+{
+public:
+  using VyrTestNoParameters::GetParameter;
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    value = 0;
+    if (std::string_view(name) != "SewAllButtonHoles")
+      return E_FAIL;
+    value = 1;
+    return S_OK;
+  }
+};
+
+// The slit sheet loaded as a request loads it when the host asks for every crack to be sewn: the
+// slit's hole face stays active with a domain of its own. Sewing starts at a tip of the slit, where
+// the straight lip (one edge 20 long) meets the bulging one (two edges 10 long): the straight lip is
+// cut across from the bulge's middle vertex, the two meet across the slit on an edge drawn between
+// them and collapsed, and the lips merge pairwise up to the other tip, where they share their end.
+TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
+{
+  VyrTestMeshPart part("slit");
+  VyrTestTopologyOf base(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05), 0.05, 5.0, false, part.part);
+  ASSERT_EQ(base.initialized, S_OK);
+  VyrHandle<VyrTestSewCracks> sewAll;
+  sewAll.Attach(new VyrTestSewCracks());
+  base.topology.parameters = sewAll.Get();
+  VyrQelTopManagerAlgorithms algorithms;
+  base.topology.SetAlgorithms(&algorithms);
+  VyrQelTopManager& manager = *base.manager;
+  VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+  specifications->LoadParameters();
+  base.topology.parameters = nullptr;
+  ASSERT_TRUE(specifications->IsSewAllButtonHoles());
+  specifications->SetMeshSizes(5.0, 0.5, 7.5);
+  ASSERT_EQ(algorithms.Initialize(&base.topology), S_OK);
+  VyrQelTopModifier* modifier = algorithms.GetModifier();
+  ASSERT_NE(modifier, nullptr);
+  ASSERT_EQ(modifier->InitOperators(), S_OK);
+  ASSERT_EQ(modifier->LoadTopology(), S_OK);
+  ASSERT_EQ(modifier->CreateDomainsFromFaces(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_TRUE(faces[0]->IsActive());
+  ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+
+  // The current edges (active, external) on the line of the slit, x within its width, y strictly between its tips.
+  const auto slitEdges = [&manager]() {
+    std::vector<VyrQelTopEdge*> edges;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      if (!edge->IsActive() || !edge->IsExternal() || !ends[0] || !ends[1])
+        continue;
+      bool along = true;
+      for (VyrQelTopVertex* end : ends)
+      {
+        double xyz[3];
+        end->GetCurrentCoor(xyz);
+        along = along && xyz[0] > 50.0 - 1e-9 && xyz[0] < 50.05 + 1e-9 && xyz[1] > 10.0 - 1e-9 && xyz[1] < 30.0 + 1e-9;
+      }
+      if (along)
+        edges.push_back(edge);
+    }
+    return edges;
+  };
+  ASSERT_EQ(slitEdges().size(), 3u);  // the straight lip and the bulge's two halves
+
+  ASSERT_EQ(modifier->SewInternalCrack(), S_OK);
+  ExpectTopologySound(manager);
+  // The slit's domain is gone; the two faces' domains now meet along the slit on two edges of
+  // half its length, each used by both, whose middle vertex lies within the slit's width.
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  const std::vector<VyrQelTopEdge*> sewn = slitEdges();
+  ASSERT_EQ(sewn.size(), 2u);
+  for (VyrQelTopEdge* edge : sewn)
+  {
+    EXPECT_EQ(edge->GetNumberOfEdgeUse(), 2);
+    EXPECT_NEAR(edge->GetLengthOnTess(), 10.0, 1e-3);
+  }
+  // No free edge is left but the sheet's outer boundary, six edges for 280 mm.
+  int free = 0;
+  double freeLength = 0.0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 1)
+    {
+      ++free;
+      freeLength += edge->GetLengthOnTess();
+    }
+  EXPECT_EQ(free, 6);
+  EXPECT_NEAR(freeLength, 280.0, 1e-6);
 }

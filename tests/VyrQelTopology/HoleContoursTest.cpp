@@ -1,7 +1,6 @@
 // Operator 023 finds the holes of a loaded topology per connected set of faces and gives every hole
 // that is not a set's outer boundary a face of its own; the internal-crack services tell slits from
 // holes.
-#include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
@@ -12,6 +11,8 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopInternalCracks.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorLoad.h"

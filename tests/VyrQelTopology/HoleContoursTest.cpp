@@ -384,6 +384,8 @@ TEST(HoleContours, AnOpenSheetKeepsItsOuterBoundaryWhenItsWalkIsInvalid)
   EXPECT_TRUE(HoleFaces(*topology.manager).empty());
 }
 
+namespace
+{
 // A host that asks for every crack to be sewn.
 class VyrTestSewCracks : public VyrTestNoParameters
 {
@@ -400,42 +402,38 @@ public:
 };
 
 // The slit sheet loaded as a request loads it when the host asks for every crack to be sewn: the
-// slit's hole face stays active with a domain of its own. Sewing starts at a tip of the slit, where
-// the straight lip (one edge 20 long) meets the bulging one (two edges 10 long): the straight lip is
-// cut across from the bulge's middle vertex, the two meet across the slit on an edge drawn between
-// them and collapsed, and the lips merge pairwise up to the other tip, where they share their end.
-TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
+// slit's hole face stays active with a domain of its own. Its straight lip is one edge from
+// (50, 10) to (50, 30); its bulging lip two edges of about 10 that meet at (50.05, 20).
+struct SewableSlit
 {
-  VyrTestMeshPart part("slit");
-  VyrTestTopologyOf base(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05), 0.05, 5.0, false, part.part);
-  ASSERT_EQ(base.initialized, S_OK);
-  VyrHandle<VyrTestSewCracks> sewAll;
-  sewAll.Attach(new VyrTestSewCracks());
-  base.topology.parameters = sewAll.Get();
-  VyrQelTopManagerAlgorithms algorithms;
-  base.topology.SetAlgorithms(&algorithms);
-  VyrQelTopManager& manager = *base.manager;
-  VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
-  ASSERT_NE(specifications, nullptr);
-  specifications->LoadParameters();
-  base.topology.parameters = nullptr;
-  ASSERT_TRUE(specifications->IsSewAllButtonHoles());
-  specifications->SetMeshSizes(5.0, 0.5, 7.5);
-  ASSERT_EQ(algorithms.Initialize(&base.topology), S_OK);
-  VyrQelTopModifier* modifier = algorithms.GetModifier();
-  ASSERT_NE(modifier, nullptr);
-  ASSERT_EQ(modifier->InitOperators(), S_OK);
-  ASSERT_EQ(modifier->LoadTopology(), S_OK);
-  ASSERT_EQ(modifier->CreateDomainsFromFaces(), S_OK);
-  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
-  ASSERT_EQ(faces.size(), 1u);
-  ASSERT_TRUE(faces[0]->IsActive());
-  ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+  SewableSlit() : base(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05), 0.05, 5.0, false, part.part)
+  {
+    if (FAILED(base.initialized))
+      return;
+    sewAll.Attach(new VyrTestSewCracks());
+    base.topology.parameters = sewAll.Get();
+    base.topology.SetAlgorithms(&algorithms);
+    VyrQelTopGlobalSpecifications* specifications = Manager().GetMeshSpecs();
+    if (!specifications)
+      return;
+    specifications->LoadParameters();
+    base.topology.parameters = nullptr;
+    specifications->SetMeshSizes(5.0, 0.5, 7.5);
+    if (FAILED(algorithms.Initialize(&base.topology)))
+      return;
+    modifier = algorithms.GetModifier();
+    ready = specifications->IsSewAllButtonHoles() && modifier && SUCCEEDED(modifier->InitOperators()) &&
+            SUCCEEDED(modifier->LoadTopology()) && SUCCEEDED(modifier->CreateDomainsFromFaces());
+  }
 
-  // The current edges (active, external) on the line of the slit, x within its width, y strictly between its tips.
-  const auto slitEdges = [&manager]() {
+  VyrQelTopManager& Manager() { return *base.manager; }
+
+  // The current edges (active, external) on the line of the slit, x within its width, y between
+  // its tips (both included).
+  std::vector<VyrQelTopEdge*> SlitEdges()
+  {
     std::vector<VyrQelTopEdge*> edges;
-    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
     {
       VyrQelTopVertex* ends[2] = {nullptr, nullptr};
       edge->GetCurrentVertices(ends[0], ends[1]);
@@ -446,21 +444,72 @@ TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
       {
         double xyz[3];
         end->GetCurrentCoor(xyz);
-        along = along && xyz[0] > 50.0 - 1e-9 && xyz[0] < 50.05 + 1e-9 && xyz[1] > 10.0 - 1e-9 && xyz[1] < 30.0 + 1e-9;
+        along = along && xyz[0] > 50.0 - 1e-9 && xyz[0] < 50.05 + 1e-9 && xyz[1] > 10.0 - 1e-9 &&
+                xyz[1] < 30.0 + 1e-9;
       }
       if (along)
         edges.push_back(edge);
     }
     return edges;
-  };
-  ASSERT_EQ(slitEdges().size(), 3u);  // the straight lip and the bulge's two halves
+  }
 
-  ASSERT_EQ(modifier->SewInternalCrack(), S_OK);
+  // The lowest and highest y of an edge's two ends.
+  static void Span(const VyrQelTopEdge* edge, double& low, double& high)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    double a[3];
+    double b[3];
+    ends[0]->GetCurrentCoor(a);
+    ends[1]->GetCurrentCoor(b);
+    low = std::min(a[1], b[1]);
+    high = std::max(a[1], b[1]);
+  }
+
+  // The current edges used once, and their length.
+  int FreeEdges(double& length)
+  {
+    int free = 0;
+    length = 0.0;
+    for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 1)
+      {
+        ++free;
+        length += edge->GetLengthOnTess();
+      }
+    return free;
+  }
+
+  VyrTestMeshPart part{"slit"};
+  VyrTestTopologyOf base;
+  VyrHandle<VyrTestSewCracks> sewAll;
+  VyrQelTopManagerAlgorithms algorithms;
+  VyrQelTopModifier* modifier = nullptr;
+  bool ready = false;
+};
+}  // namespace
+
+// Sewing starts at a tip of the slit, its lips taken in the order the contour gives (the bulge
+// first): the straight lip is cut across from the bulge's middle vertex, the two meet across the slit on an edge drawn
+// between them and collapsed, and the lips merge pairwise up to the other tip, where they share
+// their end.
+TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
+{
+  SewableSlit slit;
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_TRUE(faces[0]->IsActive());
+  ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+  ASSERT_EQ(slit.SlitEdges().size(), 3u);  // the straight lip and the bulge's two halves
+
+  ASSERT_EQ(slit.modifier->SewInternalCrack(), S_OK);
   ExpectTopologySound(manager);
   // The slit's domain is gone; the two faces' domains now meet along the slit on two edges of
-  // half its length, each used by both, whose middle vertex lies within the slit's width.
+  // half its length, each used by both.
   EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
-  const std::vector<VyrQelTopEdge*> sewn = slitEdges();
+  const std::vector<VyrQelTopEdge*> sewn = slit.SlitEdges();
   ASSERT_EQ(sewn.size(), 2u);
   for (VyrQelTopEdge* edge : sewn)
   {
@@ -468,14 +517,101 @@ TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
     EXPECT_NEAR(edge->GetLengthOnTess(), 10.0, 1e-3);
   }
   // No free edge is left but the sheet's outer boundary, six edges for 280 mm.
-  int free = 0;
-  double freeLength = 0.0;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-    if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 1)
+  double length = 0.0;
+  EXPECT_EQ(slit.FreeEdges(length), 6);
+  EXPECT_NEAR(length, 280.0, 1e-6);
+}
+
+// The steps one by one, the straight lip taken first (the sewing above takes the bulge first and cuts
+// the second edge): the bulge's middle vertex projects inside the straight lip, so the step cuts that
+// first edge under it (code 1) and merges the cut with it. The half left is a lens whose lips are of
+// one length within 5 %: as a first step it inactivates the longer lip and the crack is closed
+// (code 3).
+TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLosesALip)
+{
+  SewableSlit slit;
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopEdge* straight = nullptr;
+  VyrQelTopEdge* bulge = nullptr;
+  VyrQelTopVertex* tip = nullptr;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    double a[3];
+    double b[3];
+    ends[0]->GetCurrentCoor(a);
+    ends[1]->GetCurrentCoor(b);
+    if (std::abs(edge->GetLengthOnTess() - 20.0) < 1e-6)
+      straight = edge;
+    else if (std::min(a[1], b[1]) < 10.0 + 1e-9)
     {
-      ++free;
-      freeLength += edge->GetLengthOnTess();
+      bulge = edge;
+      tip = a[1] < b[1] ? ends[0] : ends[1];
     }
-  EXPECT_EQ(free, 6);
-  EXPECT_NEAR(freeLength, 280.0, 1e-6);
+  }
+  ASSERT_TRUE(straight && bulge && tip);
+
+  VyrQelTopVertex* vertex = tip;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, faces[0], straight, bulge, 0), 1);
+  ExpectTopologySound(manager);
+  ASSERT_NE(vertex, nullptr);
+  double merged[3];
+  vertex->GetCurrentCoor(merged);
+  EXPECT_NEAR(merged[1], 20.0, 1e-6);
+  EXPECT_GT(merged[0], 50.0 - 1e-9);
+  EXPECT_LT(merged[0], 50.05 + 1e-9);
+  // The lower half is one edge now, used by both faces' domains.
+  int lower = 0;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (high < 20.0 + 1e-6)
+    {
+      ++lower;
+      EXPECT_EQ(edge->GetNumberOfEdgeUse(), 2);
+      EXPECT_NEAR(edge->GetLengthOnTess(), 10.0, 1e-3);
+    }
+  }
+  EXPECT_EQ(lower, 1);
+  // Without a modifier a step does nothing.
+  VyrQelTopVertex* unchanged = vertex;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(nullptr, unchanged, faces[0], straight, bulge, 1), -1);
+  EXPECT_EQ(unchanged, vertex);
+
+  // The upper half, taken as a first step, is a lens of two lips within 5 % of each other.
+  std::vector<VyrQelTopEdge*> upper;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (low > 20.0 - 1e-6)
+      upper.push_back(edge);
+  }
+  ASSERT_EQ(upper.size(), 2u);
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, faces[0], upper[0], upper[1], 0), 3);
+  ExpectTopologySound(manager);
+  // The longer lip went with the tip it left alone: the slit's domain is one with the face beyond
+  // it, and the straight lip's upper half now runs on to the sheet's edge, between the two domains.
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  int shared = 0;
+  double sharedLength = 0.0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 2)
+    {
+      ++shared;
+      sharedLength += edge->GetLengthOnTess();
+    }
+  EXPECT_EQ(shared, 3);
+  EXPECT_GT(sharedLength, 40.0 - 1e-6);
+  EXPECT_LT(sharedLength, 40.05);
+  double length = 0.0;
+  EXPECT_EQ(slit.FreeEdges(length), 6);
+  EXPECT_NEAR(length, 280.0, 1e-6);
 }

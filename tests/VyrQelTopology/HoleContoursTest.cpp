@@ -422,8 +422,12 @@ struct SewableSlit
     if (FAILED(algorithms.Initialize(&base.topology)))
       return;
     modifier = algorithms.GetModifier();
-    ready = specifications->IsSewAllButtonHoles() && modifier && SUCCEEDED(modifier->InitOperators()) &&
-            SUCCEEDED(modifier->LoadTopology()) && SUCCEEDED(modifier->CreateDomainsFromFaces());
+    if (!specifications->IsSewAllButtonHoles() || !modifier || FAILED(modifier->InitOperators()) ||
+        FAILED(modifier->LoadTopology()) || FAILED(modifier->CreateDomainsFromFaces()))
+      return;
+    const std::vector<VyrQelTopFace*> holes = HoleFaces(Manager());
+    hole = holes.size() == 1 ? holes[0] : nullptr;
+    ready = hole != nullptr;
   }
 
   VyrQelTopManager& Manager() { return *base.manager; }
@@ -466,18 +470,18 @@ struct SewableSlit
     high = std::max(a[1], b[1]);
   }
 
-  // The current edges used once, and their length.
-  int FreeEdges(double& length)
+  // The current edges with that many uses, and their length.
+  int EdgesOfUses(int uses, double& length)
   {
-    int free = 0;
+    int count = 0;
     length = 0.0;
     for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
-      if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 1)
+      if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == uses)
       {
-        ++free;
+        ++count;
         length += edge->GetLengthOnTess();
       }
-    return free;
+    return count;
   }
 
   VyrTestMeshPart part{"slit"};
@@ -485,22 +489,21 @@ struct SewableSlit
   VyrHandle<VyrTestSewCracks> sewAll;
   VyrQelTopManagerAlgorithms algorithms;
   VyrQelTopModifier* modifier = nullptr;
+  VyrQelTopFace* hole = nullptr;  // the slit's face
   bool ready = false;
 };
 }  // namespace
 
 // Sewing starts at a tip of the slit, its lips taken in the order the contour gives (the bulge
-// first): the straight lip is cut across from the bulge's middle vertex, the two meet across the slit on an edge drawn
-// between them and collapsed, and the lips merge pairwise up to the other tip, where they share
-// their end.
+// first): the straight lip is cut across from the bulge's middle vertex, the two meet across the
+// slit on an edge drawn between them and collapsed, and the lips merge pairwise up to the other tip,
+// where they share their end.
 TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
 {
   SewableSlit slit;
   ASSERT_TRUE(slit.ready);
   VyrQelTopManager& manager = slit.Manager();
-  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
-  ASSERT_EQ(faces.size(), 1u);
-  ASSERT_TRUE(faces[0]->IsActive());
+  ASSERT_TRUE(slit.hole->IsActive());
   ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
   ASSERT_EQ(slit.SlitEdges().size(), 3u);  // the straight lip and the bulge's two halves
 
@@ -518,7 +521,7 @@ TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
   }
   // No free edge is left but the sheet's outer boundary, six edges for 280 mm.
   double length = 0.0;
-  EXPECT_EQ(slit.FreeEdges(length), 6);
+  EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
   EXPECT_NEAR(length, 280.0, 1e-6);
 }
 
@@ -532,31 +535,35 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   SewableSlit slit;
   ASSERT_TRUE(slit.ready);
   VyrQelTopManager& manager = slit.Manager();
-  std::vector<VyrQelTopFace*> faces = HoleFaces(manager);
-  ASSERT_EQ(faces.size(), 1u);
   VyrQelTopEdge* straight = nullptr;
   VyrQelTopEdge* bulge = nullptr;
   VyrQelTopVertex* tip = nullptr;
   for (VyrQelTopEdge* edge : slit.SlitEdges())
   {
-    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
-    edge->GetCurrentVertices(ends[0], ends[1]);
-    double a[3];
-    double b[3];
-    ends[0]->GetCurrentCoor(a);
-    ends[1]->GetCurrentCoor(b);
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
     if (std::abs(edge->GetLengthOnTess() - 20.0) < 1e-6)
       straight = edge;
-    else if (std::min(a[1], b[1]) < 10.0 + 1e-9)
-    {
+    else if (low < 10.0 + 1e-9)
       bulge = edge;
-      tip = a[1] < b[1] ? ends[0] : ends[1];
-    }
+  }
+  // The tip is the lower end the two lips share.
+  if (straight && bulge)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    straight->GetCurrentVertices(ends[0], ends[1]);
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(straight, low, high);
+    double xyz[3];
+    ends[0]->GetCurrentCoor(xyz);
+    tip = xyz[1] == low ? ends[0] : ends[1];
   }
   ASSERT_TRUE(straight && bulge && tip);
 
   VyrQelTopVertex* vertex = tip;
-  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, faces[0], straight, bulge, 0), 1);
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, straight, bulge, 0), 1);
   ExpectTopologySound(manager);
   ASSERT_NE(vertex, nullptr);
   double merged[3];
@@ -581,7 +588,7 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
   EXPECT_EQ(lower, 1);
   // Without a modifier a step does nothing.
   VyrQelTopVertex* unchanged = vertex;
-  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(nullptr, unchanged, faces[0], straight, bulge, 1), -1);
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(nullptr, unchanged, slit.hole, straight, bulge, 1), -1);
   EXPECT_EQ(unchanged, vertex);
 
   // The upper half, taken as a first step, is a lens of two lips within 5 % of each other.
@@ -595,23 +602,15 @@ TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLos
       upper.push_back(edge);
   }
   ASSERT_EQ(upper.size(), 2u);
-  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, faces[0], upper[0], upper[1], 0), 3);
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, upper[0], upper[1], 0), 3);
   ExpectTopologySound(manager);
   // The longer lip went with the tip it left alone: the slit's domain is one with the face beyond
   // it, and the straight lip's upper half now runs on to the sheet's edge, between the two domains.
   EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
-  int shared = 0;
-  double sharedLength = 0.0;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-    if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == 2)
-    {
-      ++shared;
-      sharedLength += edge->GetLengthOnTess();
-    }
-  EXPECT_EQ(shared, 3);
-  EXPECT_GT(sharedLength, 40.0 - 1e-6);
-  EXPECT_LT(sharedLength, 40.05);
   double length = 0.0;
-  EXPECT_EQ(slit.FreeEdges(length), 6);
+  EXPECT_EQ(slit.EdgesOfUses(2, length), 3);
+  EXPECT_GT(length, 40.0 - 1e-6);
+  EXPECT_LT(length, 40.05);
+  EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
   EXPECT_NEAR(length, 280.0, 1e-6);
 }

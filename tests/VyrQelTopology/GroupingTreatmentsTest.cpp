@@ -5,6 +5,8 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGrouping.h"
@@ -227,4 +229,64 @@ TEST(GroupingTreatments, TheStartingCountsAndTheSidesCurvedAlongBothUses)
   EXPECT_EQ(grouping.IsParallelCurved(straight, 10.0), 0);
   EXPECT_EQ(grouping.IsParallelCurved(free, 1.0), 1);
   EXPECT_EQ(grouping.IsParallelCurved(nullptr, 1.0), 1);
+}
+
+TEST(GroupingTreatments, TheFacesOfTheListedActiveDomainsAloneAreMadeCurrent)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::BentSheetCutAcross(20.0, 20.0, 20.0, 5.0, 2), 2.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  const auto facesOf = [](VyrQelTopDomain* domain) {
+    VyrQelArrayOfPtr faces;
+    domain->GetTessFaces(faces);
+    std::vector<VyrQelTessFace*> list;
+    for (int i = 1; i <= faces.Size(); ++i)
+      list.push_back(static_cast<VyrQelTessFace*>(faces[i]));
+    return list;
+  };
+  const auto currentCount = [&manager]() {
+    int count = 0;
+    VyrQelTessFace** all = manager.GetTessSupport()->GetAllFaces(count);
+    return static_cast<int>(std::count_if(all, all + count, [](VyrQelTessFace* face) { return face->IsActive(); }));
+  };
+  std::vector<VyrQelTopDomain*> before;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive())
+      before.push_back(domain);
+  ASSERT_EQ(before.size(), 6u);
+  int allFaces = 0;
+  manager.GetTessSupport()->GetAllFaces(allFaces);
+  ASSERT_EQ(currentCount(), allFaces);
+
+  // A domain switched off keeps its faces but is no longer one to show.
+  VyrQelTopDomain* gone = before[0];
+  VyrQelTopDomain* other = before[1];
+  gone->SetNotActive();
+  ASSERT_FALSE(gone->IsActive());
+
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  // An inactive domain of the list brings none of its faces.
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(gone);
+  domains.Append(other);
+  ASSERT_EQ(grouping.ActivateTessFaces(&domains), S_OK);
+  const std::vector<VyrQelTessFace*> current = facesOf(other);
+  ASSERT_FALSE(current.empty());
+  EXPECT_EQ(currentCount(), static_cast<int>(current.size()));
+  for (VyrQelTessFace* face : current)
+    EXPECT_TRUE(face->IsActive());
+  for (VyrQelTessFace* face : facesOf(gone))
+    EXPECT_FALSE(face->IsActive());
+
+  // A list of inactive domains alone changes nothing; no list makes every face current again.
+  VyrQelListOfTopologicalObject inactive;
+  inactive.Append(gone);
+  ASSERT_EQ(grouping.ActivateTessFaces(&inactive), S_OK);
+  EXPECT_EQ(currentCount(), static_cast<int>(current.size()));
+  ASSERT_EQ(grouping.ActivateTessFaces(nullptr), S_OK);
+  EXPECT_EQ(currentCount(), allFaces);
+
+  VyrQelTopGrouping unset(&sheet.algorithms);
+  EXPECT_EQ(unset.ActivateTessFaces(nullptr), E_FAIL);
 }

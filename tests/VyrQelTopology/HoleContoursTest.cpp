@@ -11,6 +11,8 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopInternalCracks.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorLoad.h"
@@ -18,6 +20,8 @@
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTestNoParameters.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -377,4 +382,235 @@ TEST(HoleContours, AnOpenSheetKeepsItsOuterBoundaryWhenItsWalkIsInvalid)
   EXPECT_EQ(topology.manager->GetNumberOfHoles(), 0);
   EXPECT_EQ(topology.manager->GetNumberOfFace(), faces);
   EXPECT_TRUE(HoleFaces(*topology.manager).empty());
+}
+
+namespace
+{
+// A host that asks for every crack to be sewn.
+class VyrTestSewCracks : public VyrTestNoParameters
+{
+public:
+  using VyrTestNoParameters::GetParameter;
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    value = 0;
+    if (std::string_view(name) != "SewAllButtonHoles")
+      return E_FAIL;
+    value = 1;
+    return S_OK;
+  }
+};
+
+// The slit sheet loaded as a request loads it when the host asks for every crack to be sewn: the
+// slit's hole face stays active with a domain of its own. Its straight lip is one edge from
+// (50, 10) to (50, 30); its bulging lip two edges of about 10 that meet at (50.05, 20).
+struct SewableSlit
+{
+  SewableSlit() : base(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05), 0.05, 5.0, false, part.part)
+  {
+    if (FAILED(base.initialized))
+      return;
+    sewAll.Attach(new VyrTestSewCracks());
+    base.topology.parameters = sewAll.Get();
+    base.topology.SetAlgorithms(&algorithms);
+    VyrQelTopGlobalSpecifications* specifications = Manager().GetMeshSpecs();
+    if (!specifications)
+      return;
+    specifications->LoadParameters();
+    base.topology.parameters = nullptr;
+    specifications->SetMeshSizes(5.0, 0.5, 7.5);
+    if (FAILED(algorithms.Initialize(&base.topology)))
+      return;
+    modifier = algorithms.GetModifier();
+    if (!specifications->IsSewAllButtonHoles() || !modifier || FAILED(modifier->InitOperators()) ||
+        FAILED(modifier->LoadTopology()) || FAILED(modifier->CreateDomainsFromFaces()))
+      return;
+    const std::vector<VyrQelTopFace*> holes = HoleFaces(Manager());
+    hole = holes.size() == 1 ? holes[0] : nullptr;
+    ready = hole != nullptr;
+  }
+
+  VyrQelTopManager& Manager() { return *base.manager; }
+
+  // The current edges (active, external) on the line of the slit, x within its width, y between
+  // its tips (both included).
+  std::vector<VyrQelTopEdge*> SlitEdges()
+  {
+    std::vector<VyrQelTopEdge*> edges;
+    for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      if (!edge->IsActive() || !edge->IsExternal() || !ends[0] || !ends[1])
+        continue;
+      bool along = true;
+      for (VyrQelTopVertex* end : ends)
+      {
+        double xyz[3];
+        end->GetCurrentCoor(xyz);
+        along = along && xyz[0] > 50.0 - 1e-9 && xyz[0] < 50.05 + 1e-9 && xyz[1] > 10.0 - 1e-9 &&
+                xyz[1] < 30.0 + 1e-9;
+      }
+      if (along)
+        edges.push_back(edge);
+    }
+    return edges;
+  }
+
+  // The lowest and highest y of an edge's two ends.
+  static void Span(const VyrQelTopEdge* edge, double& low, double& high)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    double a[3];
+    double b[3];
+    ends[0]->GetCurrentCoor(a);
+    ends[1]->GetCurrentCoor(b);
+    low = std::min(a[1], b[1]);
+    high = std::max(a[1], b[1]);
+  }
+
+  // The current edges with that many uses, and their length.
+  int EdgesOfUses(int uses, double& length)
+  {
+    int count = 0;
+    length = 0.0;
+    for (VyrQelTopEdge* edge = Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive() && edge->IsExternal() && edge->GetNumberOfEdgeUse() == uses)
+      {
+        ++count;
+        length += edge->GetLengthOnTess();
+      }
+    return count;
+  }
+
+  VyrTestMeshPart part{"slit"};
+  VyrTestTopologyOf base;
+  VyrHandle<VyrTestSewCracks> sewAll;
+  VyrQelTopManagerAlgorithms algorithms;
+  VyrQelTopModifier* modifier = nullptr;
+  VyrQelTopFace* hole = nullptr;  // the slit's face
+  bool ready = false;
+};
+}  // namespace
+
+// Sewing starts at a tip of the slit, its lips taken in the order the contour gives (the bulge
+// first): the straight lip is cut across from the bulge's middle vertex, the two meet across the
+// slit on an edge drawn between them and collapsed, and the lips merge pairwise up to the other tip,
+// where they share their end.
+TEST(InternalCracks, TheSlitOfASheetIsZippedClosedFromATip)
+{
+  SewableSlit slit;
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  ASSERT_TRUE(slit.hole->IsActive());
+  ASSERT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+  ASSERT_EQ(slit.SlitEdges().size(), 3u);  // the straight lip and the bulge's two halves
+
+  ASSERT_EQ(slit.modifier->SewInternalCrack(), S_OK);
+  ExpectTopologySound(manager);
+  // The slit's domain is gone; the two faces' domains now meet along the slit on two edges of
+  // half its length, each used by both.
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  const std::vector<VyrQelTopEdge*> sewn = slit.SlitEdges();
+  ASSERT_EQ(sewn.size(), 2u);
+  for (VyrQelTopEdge* edge : sewn)
+  {
+    EXPECT_EQ(edge->GetNumberOfEdgeUse(), 2);
+    EXPECT_NEAR(edge->GetLengthOnTess(), 10.0, 1e-3);
+  }
+  // No free edge is left but the sheet's outer boundary, six edges for 280 mm.
+  double length = 0.0;
+  EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
+  EXPECT_NEAR(length, 280.0, 1e-6);
+}
+
+// The steps one by one, the straight lip taken first (the sewing above takes the bulge first and cuts
+// the second edge): the bulge's middle vertex projects inside the straight lip, so the step cuts that
+// first edge under it (code 1) and merges the cut with it. The half left is a lens whose lips are of
+// one length within 5 %: as a first step it inactivates the longer lip and the crack is closed
+// (code 3).
+TEST(InternalCracks, StepByStepTheStraightLipIsCutUnderTheBulgeAndTheLensLeftLosesALip)
+{
+  SewableSlit slit;
+  ASSERT_TRUE(slit.ready);
+  VyrQelTopManager& manager = slit.Manager();
+  VyrQelTopEdge* straight = nullptr;
+  VyrQelTopEdge* bulge = nullptr;
+  VyrQelTopVertex* tip = nullptr;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (std::abs(edge->GetLengthOnTess() - 20.0) < 1e-6)
+      straight = edge;
+    else if (low < 10.0 + 1e-9)
+      bulge = edge;
+  }
+  // The tip is the lower end the two lips share.
+  if (straight && bulge)
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    straight->GetCurrentVertices(ends[0], ends[1]);
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(straight, low, high);
+    double xyz[3];
+    ends[0]->GetCurrentCoor(xyz);
+    tip = xyz[1] == low ? ends[0] : ends[1];
+  }
+  ASSERT_TRUE(straight && bulge && tip);
+
+  VyrQelTopVertex* vertex = tip;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, straight, bulge, 0), 1);
+  ExpectTopologySound(manager);
+  ASSERT_NE(vertex, nullptr);
+  double merged[3];
+  vertex->GetCurrentCoor(merged);
+  EXPECT_NEAR(merged[1], 20.0, 1e-6);
+  EXPECT_GT(merged[0], 50.0 - 1e-9);
+  EXPECT_LT(merged[0], 50.05 + 1e-9);
+  // The lower half is one edge now, used by both faces' domains.
+  int lower = 0;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (high < 20.0 + 1e-6)
+    {
+      ++lower;
+      EXPECT_EQ(edge->GetNumberOfEdgeUse(), 2);
+      EXPECT_NEAR(edge->GetLengthOnTess(), 10.0, 1e-3);
+    }
+  }
+  EXPECT_EQ(lower, 1);
+  // Without a modifier a step does nothing.
+  VyrQelTopVertex* unchanged = vertex;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(nullptr, unchanged, slit.hole, straight, bulge, 1), -1);
+  EXPECT_EQ(unchanged, vertex);
+
+  // The upper half, taken as a first step, is a lens of two lips within 5 % of each other.
+  std::vector<VyrQelTopEdge*> upper;
+  for (VyrQelTopEdge* edge : slit.SlitEdges())
+  {
+    double low = 0.0;
+    double high = 0.0;
+    SewableSlit::Span(edge, low, high);
+    if (low > 20.0 - 1e-6)
+      upper.push_back(edge);
+  }
+  ASSERT_EQ(upper.size(), 2u);
+  EXPECT_EQ(VyrQelTopInternalCracks::SewButtonOneStep(slit.modifier, vertex, slit.hole, upper[0], upper[1], 0), 3);
+  ExpectTopologySound(manager);
+  // The longer lip went with the tip it left alone: the slit's domain is one with the face beyond
+  // it, and the straight lip's upper half now runs on to the sheet's edge, between the two domains.
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  double length = 0.0;
+  EXPECT_EQ(slit.EdgesOfUses(2, length), 3);
+  EXPECT_GT(length, 40.0 - 1e-6);
+  EXPECT_LT(length, 40.05);
+  EXPECT_EQ(slit.EdgesOfUses(1, length), 6);
+  EXPECT_NEAR(length, 280.0, 1e-6);
 }

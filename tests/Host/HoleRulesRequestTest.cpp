@@ -2,9 +2,11 @@
 // that a washer rule brings register one feature a round hole and a slot, valued by its size and
 // resting on the current edges of its contour; a replay registers the same features from the stored
 // topology; a hole suppression takes the holes of its range out of the mesh; the washer rows around
-// the round holes are as high as the rules ask.
+// the round holes are as high as the rules ask; a hole that is not round carries the mark that keeps
+// its washer off.
 #include "VyrTestHostPart.h"
 
+#include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
 #include "VyrIQelAdvancedMesher.h"
@@ -94,7 +96,10 @@ void AddWasherRules(VyrQelRulesSet& rules)
 struct HolePart
 {
   HolePart(const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add)
-      : part(VyrTestMadeExample(name), name, size)
+      : HolePart(VyrTestMadeExample(name), name, size, add)
+  {}
+  HolePart(VyrBody_var body, const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add)
+      : part(body, name, size)
   {
     VyrHostOptions options;
     options.Command = VyrHostCommand::Surface;
@@ -386,6 +391,37 @@ TEST(HoleRulesRequest, AStreamedFeatureOfAnotherShapeMakesBothRulesSkip)
     EXPECT_EQ(FeaturesOf(topology, VyrQelShapeHole).size(), 6u);
     EXPECT_EQ(FeaturesOf(topology, VyrQelShapeOblongHole).size(), 1u);
   });
+}
+
+// A hole that is not round (a rectangle with rounded corners, its eight edges merged into one)
+// gets the round-hole rule's feature with the mark that keeps the washer off (variant 1): when the
+// rule records the feature itself, when a later phase takes that record again, and on a replay,
+// which takes the feature read back from the stream.
+TEST(HoleRulesRequest, AHoleThatIsNotRoundIsMarkedOnAFirstRequestAsOnItsReplay)
+{
+  HolePart plate(VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 24.0, 12.0, 4.0), "rounded-hole-plate",
+                 2.5, AddWasherRules);
+  Built first;
+  Build(plate, false, first, [](VyrIQelTopology& topology) {
+    // Phase 3 of the build found the record of phase 2; with no record left, the rule makes one.
+    topology.GetTopologyManager()->ResetStreamedGeometricFeatures();
+    auto* implementation = dynamic_cast<VyrQelExtITopology*>(topology.GetImpl());
+    ASSERT_NE(implementation, nullptr);
+    implementation->ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
+    const std::vector<VyrQelGeometricFeature*> made = FeaturesOf(topology, VyrQelShapeHole);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetVariant(), 1);
+  });
+  ASSERT_EQ(first.features.size(), 1u);
+  EXPECT_EQ(first.features[0].shape, VyrQelShapeHole);
+  EXPECT_EQ(first.features[0].washerMarker, 1);
+
+  ASSERT_TRUE(SUCCEEDED(plate.part.Mesh())) << plate.part.ReportedKeys();
+  Built again;
+  Build(plate, true, again);
+  ASSERT_EQ(again.features.size(), 1u);
+  EXPECT_TRUE(again.features[0].streamed);
+  EXPECT_EQ(again.features[0].washerMarker, 1);
 }
 
 TEST(HoleRulesRequest, TheTopologyAnswersTheStudiosHoleQuestions)

@@ -44,7 +44,8 @@
 
 using Type = VyrQelRuleParameterType;
 
-// A feature rule as the default rules make them; the real feature rules come with their subsystems.
+// A feature rule as the default rules make them. It stands in for the flange meshing rule only: the
+// bead recognition rule the default rules add is the library's own, which every test program links.
 class VyrEQelTestFeatureRule : public VyrQelExtIRule
 {
   VYR_DECLARE_CLASS(VyrEQelTestFeatureRule)
@@ -142,8 +143,7 @@ VyrIQelRule* MakeRule(const char* lateType, int shape = 0)
 
 }  // namespace
 
-VYR_DEFINE_EXTENSION(VyrEQelTestFeatureRule, VyrQelExtIRule, "VyrQelTopRuleRecognizeBead_Default",
-                     "VyrQelStMeshFlangesRule_Default");
+VYR_DEFINE_EXTENSION(VyrEQelTestFeatureRule, VyrQelExtIRule, "VyrQelStMeshFlangesRule_Default");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestFeatureRule);
 
 TEST(SurfaceRules, TheQuadMeshSizeMustFitTheQualityAndTopologyRules)

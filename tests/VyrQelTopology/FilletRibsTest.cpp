@@ -36,6 +36,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -193,6 +194,29 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
     EXPECT_EQ(feature.firstSupport, domain->GetTag());
     EXPECT_TRUE(TopologyIsSound(part.Manager()));
   }
+}
+
+// "VyrQelFilletSpecNoSplitAuto" forbids splitting whatever the caller allows: the thin triangle,
+// split when allowed above, gets the undefined feature. The switch is read once per process, so
+// the description runs in a process of its own, which exits 0 when the feature is as expected.
+TEST(FilletRibShapes, TheNoSplitSwitchLeavesATriangleUndefined)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelFilletSpecNoSplitAuto", "1", 1);
+        VyrTestBuiltTopology part(
+            VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}), kMeshSize);
+        VyrQelTopDomain* domain = part.built == S_OK ? RibDomain(part.Manager()) : nullptr;
+        if (!domain)
+          std::exit(2);
+        const RibFeature feature = Describe(part, domain, /*splitAllowed=*/1);
+        const bool undefined = feature.shape == VyrQelFilletShapeUndefined && feature.features == 1 &&
+                               feature.width[0] == -1.0 && feature.width[1] == -1.0 &&
+                               feature.pointTags == 0 && feature.curves == 0;
+        std::exit(undefined ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(FilletRibShapes, CornersAreSortedSharpestFirstAndNeverUnmeasured)

@@ -135,9 +135,9 @@ const std::vector<DerivedRow>& DerivedRows(VyrHostCommand command)
                                             : hex;
 }
 
-// The quadrangle surface mesher's rules: its mesh rule holds the size (no sag: the quadrangle mesher
-// follows the curvature angle), its quality rule the lengths, its topology rule the simplification
-// and the angles.
+// The quadrangle surface mesher's rules: its mesh rule holds the size (it has no sag, so the size map
+// is uniform; the curvature angle only decides where faces are grouped), its quality rule the
+// lengths, its topology rule the simplification and the angles.
 const std::vector<DerivedRow>& QuadDerivedRows()
 {
   static const std::vector<DerivedRow> quad = {

@@ -4,6 +4,7 @@
 // and flange specifications where their block computations refuse a face.
 #include "ScopedRule.h"
 #include "VyrEQelSt3DHoleSpec.h"
+#include "VyrEQelStBeadSpec.h"
 #include "VyrEQelStFlangeSpec.h"
 #include "VyrEQelStMesh3DHoleRule.h"
 #include "VyrIQelLocalSpecification.h"
@@ -20,7 +21,9 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMath.h"
+#include "VyrQelPath.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -708,6 +711,32 @@ TEST(FlangeSpec, LoadsTheRowsOfAUsersFlangeWithTheMinimumGivingWayToImposedRows)
   EXPECT_EQ(minRows, 0);
   // A host specification without geometry gives no partitions.
   EXPECT_EQ(spec->ComputePartitions(), E_FAIL);
+  spec->Release();
+}
+
+// A corner whose link fails once it has begun its answer fails the load, and the array the link
+// handed over is freed all the same (the leak checker sees it).
+TEST(BeadSpec, ACornerWhoseLinkFailsFailsTheLoadAndFreesTheLinksAnswer)
+{
+  // The host's specification only carries the attributes: a type of its own keeps it apart from the
+  // pattern types that other tests declare.
+  VyrTestHostPart part(VyrTestBodies::Plate(), "bead");
+  VyrTestDeclareSavedSpecificationType("VyrTestBeadCorners");
+  VyrIQelLocalSpecification* local = part.Create("VyrTestBeadCorners");
+  ASSERT_NE(local, nullptr);
+  local->SetAttribute("SizeValue", 2.0);
+  VyrBaseUnknown* connector = VyrTestMakeFailingConnector();
+  VyrQelPath* path = VyrTestConnectorPath(connector);
+  connector->Release();
+  VyrQelListOfPath corners;
+  corners.Append(path);
+  path->Release();
+  ASSERT_EQ(local->AddSupports("Corners", corners), S_OK);
+
+  FeatureStudio s;
+  auto* spec = new VyrEQelStBeadSpec();
+  spec->SetStudio(s.Studio());
+  EXPECT_EQ(spec->LoadAttributes(local), E_FAIL);
   spec->Release();
 }
 

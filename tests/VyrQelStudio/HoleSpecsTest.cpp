@@ -20,8 +20,10 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -44,6 +46,7 @@
 #include "VyrTestAnsweringStudio.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestConnector.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 #include "VyrTestViewer.h"
@@ -470,6 +473,44 @@ TEST_F(Plate, TheHoleSpecHandsBackItsNodesOnTheHoleFromStartToEnd)
   EXPECT_EQ(spec->ComputeDistribution(nullptr, count, points), E_INVALIDARG);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(points, nullptr);
+}
+
+// A link may fail once it has begun its answer: the array it handed over is freed all the same when
+// the partitions of a support or the sources of a propagation are read (the leak checker sees it).
+TEST_F(Plate, APartitionReadingWhoseLinkFailsFreesTheLinksAnswer)
+{
+  struct Case
+  {
+    const char* lateType;
+    const char* list;
+  };
+  const Case cases[] = {{"VyrQelStudioBoundaryLayerSpec", "ConnectorList"},
+                        {"VyrQelStudioPropagationSpec", "Sources"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create(c.lateType, nullptr, "Mesh", "failing", host.part, local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    VyrBaseUnknown* connector = VyrTestMakeFailingConnector();
+    VyrQelPath* path = VyrTestConnectorPath(connector);
+    connector->Release();
+    VyrQelListOfPath paths;
+    paths.Append(path);
+    path->Release();
+    ASSERT_EQ(local->AddSupports(c.list, paths), S_OK);
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(test.studio);
+    VyrQelStListOfPartitions partitions(1);
+    const HRESULT result = c.list == std::string("Sources") ? spec->LoadAttributes(local)
+                                                              : spec->GetPartitions(partitions);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(partitions.GetNumberOf(), 0);
+  }
 }
 
 TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)

@@ -252,6 +252,38 @@ VYR_DEFINE_EXTENSION(VyrEQelTestSpecificationLink, VyrIQelGeometryLink, "VyrQelL
                      "VyrQelStudioFaceCaptureSpec");
 VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestSpecificationLink);
 
+// The failing connector's link: it hands over an array it has begun and then fails.
+class VyrEQelTestFailingLink : public VyrIQelGeometryLink
+{
+  VYR_DECLARE_CLASS(VyrEQelTestFailingLink)
+
+public:
+  HRESULT GetTopologicalObjects(VyrIQelLocalSpecification*, int& count, VyrQelTopologicalObject**& objects) override
+  {
+    count = 0;
+    objects = new VyrQelTopologicalObject*[1]();
+    return E_FAIL;
+  }
+  HRESULT GetPartitions(VyrIQelLocalSpecification*, int& count, VyrIQelStPartition**& partitions) override
+  {
+    count = 0;
+    partitions = new VyrIQelStPartition*[1]();
+    return E_FAIL;
+  }
+  HRESULT GetLinkedCells(int& count, VyrCell**& cells, VyrQelPath**& paths) override
+  {
+    count = 0;
+    cells = new VyrCell*[1]();
+    paths = new VyrQelPath*[1]();
+    return E_FAIL;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestFailingLink, VyrIQelGeometryLink, "VyrTestFailingConnector");
+VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestFailingLink);
+
+VyrBaseUnknown* VyrTestMakeFailingConnector() { return new VyrObject("VyrTestFailingConnector"); }
+
 VyrBaseUnknown* VyrTestMakeConnector(VyrQelPath* bodyPath, const std::vector<VyrCell*>& cells)
 {
   auto* connector = new VyrObject(kConnectorType);

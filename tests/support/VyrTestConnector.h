@@ -22,6 +22,10 @@ class VyrQelPath;
 // A new connector (one reference for the caller) on the cells of the body of bodyPath.
 VyrBaseUnknown* VyrTestMakeConnector(VyrQelPath* bodyPath, const std::vector<VyrCell*>& cells);
 
+// A new connector (one reference for the caller) whose link fails every answer after it has begun
+// one: each answer is an array of one null entry, which the caller must free all the same.
+VyrBaseUnknown* VyrTestMakeFailingConnector();
+
 // A path whose leaf is the connector, as a host hands it in "ConnectorList" (one reference).
 VyrQelPath* VyrTestConnectorPath(VyrBaseUnknown* connector);
 

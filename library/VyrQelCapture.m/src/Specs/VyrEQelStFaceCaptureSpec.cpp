@@ -271,7 +271,12 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputePartitions()
     return E_FAIL;
   int count = 0;
   VyrIQelStPartition** linked = nullptr;
-  VYR_TRY(link->GetPartitions(local, count, linked));
+  const HRESULT listed = link->GetPartitions(local, count, linked);
+  if (FAILED(listed))
+  {
+    delete[] linked;
+    return listed;
+  }
   VyrQelStListOfPartitions partitions(10);
   for (int i = 0; i < count && linked; ++i)
     if (linked[i])

@@ -214,7 +214,12 @@ HRESULT VyrQelStPatternSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
       return VYR_FAIL("a corner of the pattern specification has no geometry link");
     int count = 0;
     VyrIQelStPartition** linked = nullptr;
-    VYR_TRY(link->GetPartitions(localSpecification, count, linked));
+    const HRESULT listed = link->GetPartitions(localSpecification, count, linked);
+    if (FAILED(listed))
+    {
+      delete[] linked;
+      return listed;
+    }
     for (int k = 0; k < count && linked; ++k)
       if (linked[k])
         corners.Add(linked[k]);

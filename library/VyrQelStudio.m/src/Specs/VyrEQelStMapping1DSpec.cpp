@@ -114,7 +114,12 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
       return VYR_FAIL("no source is linked to the geometry");
     int count = 0;
     VyrIQelStPartition** linked = nullptr;
-    VYR_TRY(link->GetPartitions(localSpecification, count, linked));
+    const HRESULT listed = link->GetPartitions(localSpecification, count, linked);
+    if (FAILED(listed))
+    {
+      delete[] linked;
+      return listed;
+    }
     VyrQelStListOfPartitions transmitters(10);
     for (int i = 0; i < count && linked; ++i)
       if (linked[i])

@@ -83,7 +83,12 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString& name, VyrQelStL
       return VYR_FAIL("a support path's last object is not linked to the geometry");
     int count = 0;
     VyrIQelStPartition** linked = nullptr;
-    VYR_TRY(link->GetPartitions(local, count, linked));
+    const HRESULT listed = link->GetPartitions(local, count, linked);
+    if (FAILED(listed))
+    {
+      delete[] linked;
+      return listed;
+    }
     int appended = 0;
     for (int k = 0; k < count && linked && linked[k]; ++k)
       if (SUCCEEDED(partitions.Add(linked[k])))

@@ -14,6 +14,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
+#include "VyrMarshal.h"
 #include "VyrMathConstants.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrObject.h"
@@ -29,6 +30,8 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
@@ -38,6 +41,7 @@
 #include <array>
 #include <tuple>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -232,6 +236,22 @@ void ReadFeatures(VyrQelTopManager& manager, VyrQelRulesSet& rules, Built& built
             [](const Feature& a, const Feature& b) { return a.Key() < b.Key(); });
 }
 
+// The records of the topology's stream that create a geometric feature (operator 90).
+int FeatureRecords(VyrIQelTopology& topology)
+{
+  int count = 0;
+  const VyrQelTopOperatorManager* store = topology.GetTopologyManager()->GetOperatorManager();
+  for (const VyrQelTopOperStream* record = store ? store->GetFirstRecord() : nullptr; record; record = record->GetNext())
+  {
+    VyrMarshal reader(VyrMarshalMode::Read);
+    std::int32_t number = 0;
+    if (reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()) == S_OK && reader.ReadInt32(number) &&
+        number == 90)
+      ++count;
+  }
+  return count;
+}
+
 std::vector<double> Values(const Built& built, int shape, std::size_t index)
 {
   std::vector<double> values;
@@ -281,15 +301,20 @@ TEST(HoleRulesRequest, AReplayRegistersTheSameFeaturesAndMeshesTheSameBytes)
   EXPECT_TRUE(replayed);
   EXPECT_EQ(plate.part.Nodes(), first);
 
-  // The features of the replayed topology are those it read from its stream, valued as before.
+  // The features of the replayed topology are those it read from its stream, valued as before; the
+  // replay records no feature creation of its own: its stream holds as many as the first build's.
+  int stored = -1;
+  int replayedRecords = -1;
   Built again;
-  Build(plate, true, again);
+  Build(plate, true, again, [&](VyrIQelTopology& topology) { replayedRecords = FeatureRecords(topology); });
   ASSERT_EQ(again.features.size(), 9u);
   for (const Feature& feature : again.features)
     EXPECT_TRUE(feature.streamed) << "shape " << feature.shape << " of size " << feature.values[0];
   HolePart fresh("plate-with-holes", 2.5, AddWasherRules);
   Built built;
-  Build(fresh, false, built);
+  Build(fresh, false, built, [&](VyrIQelTopology& topology) { stored = FeatureRecords(topology); });
+  EXPECT_EQ(stored, 9);
+  EXPECT_EQ(replayedRecords, stored);
   ASSERT_EQ(built.features.size(), again.features.size());
   for (std::size_t i = 0; i < built.features.size(); ++i)
     EXPECT_TRUE(built.features[i].Key() == again.features[i].Key()) << i;

@@ -6,21 +6,44 @@
 #include "StudioOnTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelOptimizeConstraints.h"
+#include "VyrMarshal.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrScopeExit.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace
 {
 using Dimension = VyrQelTopologicalDimension;
+
+// The steps that the topology's stream records (operator 99: number, version, step), in order.
+std::vector<int> StreamedSteps(VyrQelTopManager& manager)
+{
+  std::vector<int> steps;
+  const VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  for (const VyrQelTopOperStream* record = store ? store->GetFirstRecord() : nullptr; record; record = record->GetNext())
+  {
+    VyrMarshal reader(VyrMarshalMode::Read);
+    std::int32_t number = 0;
+    std::int32_t version = 0;
+    std::int32_t step = 0;
+    if (reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()) == S_OK && reader.ReadInt32(number) &&
+        number == 99 && reader.ReadInt32(version) && reader.ReadInt32(step))
+      steps.push_back(step);
+  }
+  return steps;
+}
 
 // A 60 × 30 plate of two faces, each its own domain, with the algorithm layer on its topology.
 struct SplitPlate
@@ -79,7 +102,13 @@ TEST(ConstraintOptimization, TheNamedEdgeGoesAndTheRemeshRequestStaysAsItWas)
     EXPECT_EQ(plate.Manager().IsRemeshRequested() != 0, requested);
     EXPECT_EQ(plate.Domains(), 2);
 
+    // The run streams its running step before anything changes, and its done step at the end.
+    const std::vector<int> before = StreamedSteps(plate.Manager());
     EXPECT_EQ(plate.constraints->OptimizeConstraints(0, tags, count), S_OK);
+    const std::vector<int> after = StreamedSteps(plate.Manager());
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+              (std::vector<int>{VyrQelStepPostMeshSimplifRunning, VyrQelStepPostMeshSimplifDone}));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(plate.Domains(), 1);
     EXPECT_FALSE(plate.internal->IsActive());

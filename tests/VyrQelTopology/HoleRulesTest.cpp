@@ -1,17 +1,23 @@
 // The frame that every topology rule of the hole family, and the fillet and rectangle recognition,
 // shares (the phases it acts on, what it answers for a missing or wrong topology, its component) and
-// the range checks of the suppression rules. Their work on real holes is tested through host
-// requests (tests/Host).
+// the range checks of the suppression rules, and the first phase of the 3D-hole and bead
+// suppressions on a made part. Their other work on real holes is tested through host requests
+// (tests/Host).
+#include "MadePart.h"
 #include "VyrIQelRule.h"
 #include "VyrObject.h"
 #include "VyrQelError.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -123,3 +129,38 @@ TEST(HoleRules, EveryRuleFiltersItsPhasesAndArguments)
   other->Release();
 }
 
+
+// Phase 1 of the 3D-hole and bead suppressions cleans the hole of every face that the engine marked
+// as the face of a removed feature (status bit 17): on the plate with holes, the nine faces that
+// close its holes, each through its contour.
+TEST(HoleRules, PhaseOneCleansTheHoleOfEveryMarkedFace)
+{
+  constexpr int kFeatureMarkedFace = 0x20000;
+  for (const char* lateType : {"VyrQelTopRuleSuppress3DHole", "VyrQelTopSuppressBeadRule"})
+  {
+    SCOPED_TRACE(lateType);
+    BuiltPart part("plate-with-holes.step", 2.5);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    std::vector<VyrQelTopFace*> marked;
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      if (!face->IsActive() && face->GetFirstContour())
+      {
+        face->SetFlag(kFeatureMarkedFace);
+        marked.push_back(face);
+      }
+    ASSERT_EQ(marked.size(), 9u);
+    const auto cleaned = [&marked] {
+      int count = 0;
+      for (const VyrQelTopFace* face : marked)
+        count += face->GetFirstContour()->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned) ? 1 : 0;
+      return count;
+    };
+    ASSERT_EQ(cleaned(), 0);
+
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    EXPECT_EQ(rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(1)), S_OK);
+    rule->Release();
+    EXPECT_EQ(cleaned(), 9);
+  }
+}

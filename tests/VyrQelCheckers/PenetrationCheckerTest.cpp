@@ -9,20 +9,24 @@
 #include "VyrListVal.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrPolyBody.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelEventsServices.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelFEEntityType.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
@@ -38,6 +42,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -441,6 +446,76 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   EXPECT_EQ(checker.Compute(&parts, &one, &selection, nbZones, zones), S_OK);
   EXPECT_EQ(nbZones, 0);
   EXPECT_EQ(zones, nullptr);
+}
+
+// The parts to check come from the managers that have a mesh: the shown parts of each, counted with
+// their domains, elements and nodes, each with the placement of its manager's path (none for an
+// identity); a manager met again is counted as repeated and its parts come again.
+TEST(PenetrationChecker, TheInputIsTheShownPartsOfEachManagerWithItsPlacement)
+{
+  Plates first;
+  first.Add("wide", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  first.Add("long", {0, 5, 0}, {1, 0, 0}, {0, 1, 0}, 3, 1);
+  Plates hidden;
+  hidden.Add("hidden", {0, 0, 3}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  VyrQelEventsServices::SetShowMode(hidden.parts[0], 0);
+
+  const VyrMathVector lift(0.0, 0.0, 10.0);
+  VyrQelListOfPath placements;
+  for (auto [manager, shift] : std::vector<std::pair<VyrIQelMeshManager*, const VyrMathVector*>>{
+           {first.manager, nullptr}, {hidden.manager, &lift}, {first.manager, &lift}})
+  {
+    auto* path = new VyrQelPath({manager});
+    if (shift)
+      path->SetTransformation(VyrMathTransformation(*shift));
+    placements.Append(path);
+    path->Release();
+  }
+  VyrIQelMeshManager* managers[4] = {first.manager, hidden.manager, first.manager, nullptr};
+  VyrQelListOfMeshPart* parts = nullptr;
+  VyrListPtrVyrMathTransformation* transformations = nullptr;
+  int meshes = -1, repeated = -1, nbParts = -1, chained = -1, elements = -1, nodes = -1;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetInput(4, managers, &placements, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            S_OK);
+  EXPECT_EQ(meshes, 3);
+  EXPECT_EQ(repeated, 1);
+  EXPECT_EQ(nbParts, 4);
+  EXPECT_EQ(chained, 4);
+  EXPECT_EQ(elements, 2 * (4 + 3));
+  EXPECT_EQ(nodes, 2 * (9 + 8));
+  ASSERT_EQ(parts->Size(), 4);
+  ASSERT_EQ(transformations->Size(), 4);
+  const std::vector<VyrIQelMeshPart*> order = {first.parts[0], first.parts[1], first.parts[0], first.parts[1]};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*parts)[i + 1], order[static_cast<std::size_t>(i)]);
+    VyrMathTransformation* placement = (*transformations)[i + 1];
+    if (i < 2)
+    {
+      EXPECT_EQ(placement, nullptr);
+      continue;
+    }
+    ASSERT_NE(placement, nullptr);
+    const VyrMathPoint moved = *placement * VyrMathPoint(1.0, 2.0, 3.0);
+    EXPECT_DOUBLE_EQ(moved.GetZ(), 13.0);
+  }
+  for (int i = 1; i <= transformations->Size(); ++i)
+    delete (*transformations)[i];
+  delete transformations;
+  delete parts;
+
+  // No manager: refused, nothing handed out.
+  EXPECT_EQ(VyrQelPenetrationChecker::GetInput(0, managers, nullptr, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelPenetrationChecker::GetInput(2, nullptr, nullptr, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            E_INVALIDARG);
+  EXPECT_EQ(parts, nullptr);
+  EXPECT_EQ(transformations, nullptr);
+  EXPECT_EQ(meshes + repeated + nbParts + chained + elements + nodes, 0);
 }
 
 // Each run of one checker starts from nothing: a depenetration that finds nothing does not hand out

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -610,6 +611,54 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
   EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness, maxThickness,
                                                                    reaches, split, classes),
             E_INVALIDARG);
+}
+
+// Many thin shells and a few thick ones: the candidates are filtered in a thick and a thin group, and
+// the run finds what it finds unsplit: the thick plates stacked closer than their thickness penetrate,
+// the thin ones, a millimetre apart, stay clear.
+TEST(PenetrationChecker, SplitIntoThickAndThinPartsTheThickOnesStillPenetrate)
+{
+  constexpr int kParts = 120;
+  constexpr int kThick = 3;
+  Plates plates;
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  for (int k = 0; k < kParts; ++k)
+  {
+    const double z = k < kThick ? 3.0 * k : 100.0 + 3.0 * k;
+    VyrIQelMeshPart* part = plates.Add("plate", {0, 0, z}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    auto* table = new VyrQelShellThicknessTable();
+    for (VyrQelElement* element : VyrTestElementsOf(part))
+      table->SetElement(element->GetTag(), (k < kThick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
+    part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+    table->Release();
+    parts.Append(part);
+    placements.Append(nullptr);
+  }
+  VyrRawColldouble reaches, split;
+  VyrRawCollint classes;
+  double maxThickness = 0.0, ratio = 0.0;
+  ASSERT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.0, maxThickness, ratio, reaches,
+                                                                   split, classes),
+            S_OK);
+  ASSERT_EQ(split.Size(), 2);  // the run below is split
+
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* found = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 1.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, found, nullptr, nullptr, 0, nullptr),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> zones(found);
+  // What the same parts give unsplit: the middle plate penetrates both others, its pair with the
+  // top one found as a penetration and an interference; nothing of the thin parts.
+  EXPECT_EQ(penetrations, 4);
+  EXPECT_EQ(interferences, 1);
+  EXPECT_EQ(intersections, 0);
+  ASSERT_EQ(nbZones, 2);
+  std::set<std::vector<int>> pairs;
+  for (int z = 0; z < nbZones; ++z)
+    pairs.insert(zones[z].partKeys);
+  EXPECT_EQ(pairs, (std::set<std::vector<int>>{{1, 2}, {2, 3}}));
 }
 
 namespace

@@ -550,6 +550,20 @@ TEST(PenetrationChecker, ARunOfAReusedCheckerGivesOnlyItsOwnZones)
   delete[] zones;
 }
 
+namespace
+{
+// The shells of the k-th part 10 mm thick when k is below `thick`, else about 2 mm (a little more
+// for some, so that the thin parts are not all of one thickness).
+void SetUnevenThickness(VyrIQelMeshPart* part, int k, int thick)
+{
+  auto* table = new VyrQelShellThicknessTable();
+  for (VyrQelElement* element : VyrTestElementsOf(part))
+    table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
+  part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+}
+}  // namespace
+
 TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
 {
   // Parts of one element whose shells are 2 mm thick, but for a few of 10 mm.
@@ -561,13 +575,7 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
     {
       VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 3.0 * k}, {1, 0, 0}, {0, 1, 0}, 1, 1);
       if (withAccess)
-      {
-        auto* table = new VyrQelShellThicknessTable();
-        for (VyrQelElement* element : VyrTestElementsOf(part))
-          table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
-        part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
-        table->Release();
-      }
+        SetUnevenThickness(part, k, thick);
       parts.Append(part);
     }
     double ratio = 0.0;
@@ -627,11 +635,7 @@ TEST(PenetrationChecker, SplitIntoThickAndThinPartsTheThickOnesStillPenetrate)
   {
     const double z = k < kThick ? 3.0 * k : 100.0 + 3.0 * k;
     VyrIQelMeshPart* part = plates.Add("plate", {0, 0, z}, {1, 0, 0}, {0, 1, 0}, 1, 1);
-    auto* table = new VyrQelShellThicknessTable();
-    for (VyrQelElement* element : VyrTestElementsOf(part))
-      table->SetElement(element->GetTag(), (k < kThick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
-    part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
-    table->Release();
+    SetUnevenThickness(part, k, kThick);
     parts.Append(part);
     placements.Append(nullptr);
   }

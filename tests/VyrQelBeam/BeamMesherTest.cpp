@@ -1,5 +1,10 @@
-// The beam mesher accepts a body made of curves only, and answers for 1D meshes in a 2D context.
+// The beam mesher accepts a body made of curves only, answers for 1D meshes in a 2D context, and
+// unmeshes what a request meshed.
 #include "VyrError.h"
+#include "VyrHandle.h"
+#include "VyrHostOptions.h"
+#include "VyrObject.h"
+#include "VyrIQelMesher.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelBeamMesherADP.h"
@@ -7,6 +12,7 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrTestBodies.h"
+#include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +106,23 @@ TEST_F(BeamMesher, ChecksThatTheSupportIsMadeOfCurves)
   empty->Release();
   EXPECT_EQ(_mesher->Check(_part), E_FAIL);
   EXPECT_EQ(LastError(), "ERR_0015");
+}
+
+// Unmeshing needs the studio of a request: on the studio that replays a meshed wire's request it
+// takes the elements out of the host's mesh again.
+TEST_F(BeamMesher, UnmeshingTakesTheElementsOfTheRunOutOfTheMesh)
+{
+  EXPECT_EQ(_mesher->GlobalUnMesh(), E_UNEXPECTED);
+  VyrTestHostPart beam(VyrTestBodies::Wire(), "beam", VyrHostCommand::Beam, 1.0, VyrHostShape::QuadDominant);
+  ASSERT_EQ(beam.Mesh(), S_OK) << VyrTestHostPart::ReportedKeys();
+  ASSERT_GT(beam.Elements(), 0);
+  const VyrHandle<VyrIQelMesher> mesher(beam.Feature());
+  ASSERT_TRUE(mesher);
+  auto* adapter = dynamic_cast<VyrQelBeamMesherADP*>(mesher->GetImpl());
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_EQ(adapter->Init(beam.Part()), S_OK);
+  ASSERT_EQ(adapter->BuildSupport(1, 1), S_OK);
+  EXPECT_EQ(adapter->GlobalUnMesh(), S_OK);
+  EXPECT_EQ(beam.Elements(), 0);
+  adapter->Remove();
 }

@@ -29,7 +29,9 @@
 #include "VyrTestHostPart.h"
 #include "VyrTestMeshParts.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -190,6 +192,23 @@ TEST(DuplicateElements, FindsThePlantedCopiesAndNothingElse)
   EXPECT_EQ(checker.GetDuplicate(copy, nullptr), checker.GetDuplicate(first, nullptr));
   EXPECT_EQ(checker.GetDuplicate(third, nullptr), nullptr);
 
+  // The handed-out table: its chains hold the two groups of two and single records no longer.
+  int nbBuckets = 0;
+  VyrQelDuplicateElement** buckets = nullptr;
+  ASSERT_EQ(checker.GetDuplicateElements(nbBuckets, buckets), S_OK);
+  ASSERT_GT(nbBuckets, 0);
+  std::set<std::set<VyrQelElement*>> chained;
+  for (int k = 0; k < nbBuckets; ++k)
+    for (const VyrQelDuplicateElement* record = buckets[k]; record; record = record->next)
+      chained.insert(std::set<VyrQelElement*>(record->elements, record->elements + record->count));
+  EXPECT_EQ(chained, (std::set<std::set<VyrQelElement*>>{{first, copy}, {second, turned}}));
+  // Elements have no positions of their own to show.
+  int nbPositions = -1;
+  float* positions = reinterpret_cast<float*>(&nbPositions);
+  EXPECT_EQ(checker.GetPositions(nbPositions, positions, nullptr), E_NOTIMPL);
+  EXPECT_EQ(nbPositions, 0);
+  EXPECT_EQ(positions, nullptr);
+
   int nbZones = 0;
   VyrMathBox** boxes = nullptr;
   ASSERT_EQ(checker.BuildZones(nbZones, boxes), S_OK);
@@ -341,6 +360,26 @@ TEST(DuplicateNodes, JoinsNodesWithinTheToleranceAndChainsThem)
   EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>{near, moved}), groups.end());
   EXPECT_NE(std::find(groups.begin(), groups.end(), std::set<VyrQelNode*>(line.begin(), line.end())),
             groups.end());
+
+  // One position per shown group, the mean of its nodes: the pair's midpoint and the line's middle.
+  int count = 0;
+  float* positions = nullptr;
+  ASSERT_EQ(checker.GetPositions(count, positions, nullptr), S_OK);
+  ASSERT_EQ(count, checker.GetNbDuplicateSubsetsInShow());
+  std::vector<std::array<float, 3>> means;
+  for (int i = 0; i < count; ++i)
+    means.push_back({positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]});
+  delete[] positions;
+  const auto has = [&](std::array<double, 3> expected) {
+    return std::any_of(means.begin(), means.end(), [&](const std::array<float, 3>& mean) {
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(mean[k] - expected[k]) > 1e-4 * (1.0 + std::abs(expected[k])))
+          return false;
+      return true;
+    });
+  };
+  EXPECT_TRUE(has({c[0], c[1], c[2] + 0.15}));
+  EXPECT_TRUE(has({500.4, 500.0, 500.0}));
 }
 
 TEST(DuplicateNodes, FindsEveryPairOfCopiesAPartFromEachOtherByLessThanTheEpsilon)

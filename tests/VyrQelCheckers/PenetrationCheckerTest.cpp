@@ -9,20 +9,24 @@
 #include "VyrListVal.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrPolyBody.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelEventsServices.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelFEEntityType.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
 #include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationZone.h"
 #include "VyrQelShellThicknessTable.h"
@@ -36,8 +40,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -443,6 +449,76 @@ TEST(PenetrationChecker, RefusesListsThatDoNotMatch)
   EXPECT_EQ(zones, nullptr);
 }
 
+// The parts to check come from the managers that have a mesh: the shown parts of each, counted with
+// their domains, elements and nodes, each with the placement of its manager's path (none for an
+// identity); a manager met again is counted as repeated and its parts come again.
+TEST(PenetrationChecker, TheInputIsTheShownPartsOfEachManagerWithItsPlacement)
+{
+  Plates first;
+  first.Add("wide", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  first.Add("long", {0, 5, 0}, {1, 0, 0}, {0, 1, 0}, 3, 1);
+  Plates hidden;
+  hidden.Add("hidden", {0, 0, 3}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  VyrQelEventsServices::SetShowMode(hidden.parts[0], 0);
+
+  const VyrMathVector lift(0.0, 0.0, 10.0);
+  VyrQelListOfPath placements;
+  for (auto [manager, shift] : std::vector<std::pair<VyrIQelMeshManager*, const VyrMathVector*>>{
+           {first.manager, nullptr}, {hidden.manager, &lift}, {first.manager, &lift}})
+  {
+    auto* path = new VyrQelPath({manager});
+    if (shift)
+      path->SetTransformation(VyrMathTransformation(*shift));
+    placements.Append(path);
+    path->Release();
+  }
+  VyrIQelMeshManager* managers[4] = {first.manager, hidden.manager, first.manager, nullptr};
+  VyrQelListOfMeshPart* parts = nullptr;
+  VyrListPtrVyrMathTransformation* transformations = nullptr;
+  int meshes = -1, repeated = -1, nbParts = -1, chained = -1, elements = -1, nodes = -1;
+  ASSERT_EQ(VyrQelPenetrationChecker::GetInput(4, managers, &placements, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            S_OK);
+  EXPECT_EQ(meshes, 3);
+  EXPECT_EQ(repeated, 1);
+  EXPECT_EQ(nbParts, 4);
+  EXPECT_EQ(chained, 4);
+  EXPECT_EQ(elements, 2 * (4 + 3));
+  EXPECT_EQ(nodes, 2 * (9 + 8));
+  ASSERT_EQ(parts->Size(), 4);
+  ASSERT_EQ(transformations->Size(), 4);
+  const std::vector<VyrIQelMeshPart*> order = {first.parts[0], first.parts[1], first.parts[0], first.parts[1]};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*parts)[i + 1], order[static_cast<std::size_t>(i)]);
+    VyrMathTransformation* placement = (*transformations)[i + 1];
+    if (i < 2)
+    {
+      EXPECT_EQ(placement, nullptr);
+      continue;
+    }
+    ASSERT_NE(placement, nullptr);
+    const VyrMathPoint moved = *placement * VyrMathPoint(1.0, 2.0, 3.0);
+    EXPECT_DOUBLE_EQ(moved.GetZ(), 13.0);
+  }
+  for (int i = 1; i <= transformations->Size(); ++i)
+    delete (*transformations)[i];
+  delete transformations;
+  delete parts;
+
+  // No manager: refused, nothing handed out.
+  EXPECT_EQ(VyrQelPenetrationChecker::GetInput(0, managers, nullptr, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelPenetrationChecker::GetInput(2, nullptr, nullptr, parts, transformations, meshes, repeated,
+                                               nbParts, chained, elements, nodes),
+            E_INVALIDARG);
+  EXPECT_EQ(parts, nullptr);
+  EXPECT_EQ(transformations, nullptr);
+  EXPECT_EQ(meshes + repeated + nbParts + chained + elements + nodes, 0);
+}
+
 // Each run of one checker starts from nothing: a depenetration that finds nothing does not hand out
 // the zones of the full check before it.
 TEST(PenetrationChecker, ARunOfAReusedCheckerGivesOnlyItsOwnZones)
@@ -474,6 +550,20 @@ TEST(PenetrationChecker, ARunOfAReusedCheckerGivesOnlyItsOwnZones)
   delete[] zones;
 }
 
+namespace
+{
+// The shells of the k-th part 10 mm thick when k is below `thick`, else about 2 mm (a little more
+// for some, so that the thin parts are not all of one thickness).
+void SetUnevenThickness(VyrIQelMeshPart* part, int k, int thick)
+{
+  auto* table = new VyrQelShellThicknessTable();
+  for (VyrQelElement* element : VyrTestElementsOf(part))
+    table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
+  part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
+  table->Release();
+}
+}  // namespace
+
 TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
 {
   // Parts of one element whose shells are 2 mm thick, but for a few of 10 mm.
@@ -485,13 +575,7 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
     {
       VyrIQelMeshPart* part = plates.Add("plate", {0, 0, 3.0 * k}, {1, 0, 0}, {0, 1, 0}, 1, 1);
       if (withAccess)
-      {
-        auto* table = new VyrQelShellThicknessTable();
-        for (VyrQelElement* element : VyrTestElementsOf(part))
-          table->SetElement(element->GetTag(), (k < thick ? 10.0 : 2.0 + 0.01 * (k % 5)) / 1000.0, 0.0);
-        part->SetComponent(VyrIQelRepManagerServices::RepManagerComponent, table);
-        table->Release();
-      }
+        SetUnevenThickness(part, k, thick);
       parts.Append(part);
     }
     double ratio = 0.0;
@@ -535,6 +619,50 @@ TEST(PenetrationChecker, ThicknessStatisticsSplitOnlyManyUnevenParts)
   EXPECT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(nullptr, 1.0, 0.0, maxThickness, maxThickness,
                                                                    reaches, split, classes),
             E_INVALIDARG);
+}
+
+// Many thin shells and a few thick ones: the candidates are filtered in a thick and a thin group, and
+// the run finds what it finds unsplit: the thick plates stacked closer than their thickness penetrate,
+// the thin ones, a millimetre apart, stay clear.
+TEST(PenetrationChecker, SplitIntoThickAndThinPartsTheThickOnesStillPenetrate)
+{
+  constexpr int kParts = 120;
+  constexpr int kThick = 3;
+  Plates plates;
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  for (int k = 0; k < kParts; ++k)
+  {
+    const double z = k < kThick ? 3.0 * k : 100.0 + 3.0 * k;
+    VyrIQelMeshPart* part = plates.Add("plate", {0, 0, z}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+    SetUnevenThickness(part, k, kThick);
+    parts.Append(part);
+    placements.Append(nullptr);
+  }
+  VyrRawColldouble reaches, split;
+  VyrRawCollint classes;
+  double maxThickness = 0.0, ratio = 0.0;
+  ASSERT_EQ(VyrQelPenetrationChecker::ComputeMaxThicknessClearance(&parts, 1.0, 0.0, maxThickness, ratio, reaches,
+                                                                   split, classes),
+            S_OK);
+  ASSERT_EQ(split.Size(), 2);  // the run below is split
+
+  int interferences = 0, penetrations = 0, intersections = 0, nbZones = 0;
+  VyrQelPenetrationZone* found = nullptr;
+  ASSERT_EQ(VyrQelPenetrationChecker::Compute(parts, placements, 0.0, 1.0, 0.5, 0, interferences, penetrations,
+                                              intersections, nbZones, found, nullptr, nullptr, 0, nullptr),
+            S_OK);
+  const std::unique_ptr<VyrQelPenetrationZone[]> zones(found);
+  // What the same parts give unsplit: the middle plate penetrates both others, its pair with the
+  // top one found as a penetration and an interference; nothing of the thin parts.
+  EXPECT_EQ(penetrations, 4);
+  EXPECT_EQ(interferences, 1);
+  EXPECT_EQ(intersections, 0);
+  ASSERT_EQ(nbZones, 2);
+  std::set<std::vector<int>> pairs;
+  for (int z = 0; z < nbZones; ++z)
+    pairs.insert(zones[z].partKeys);
+  EXPECT_EQ(pairs, (std::set<std::vector<int>>{{1, 2}, {2, 3}}));
 }
 
 namespace

@@ -282,6 +282,9 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     delete[] meshes;
     delete[] placements;
 
+    // The sheets' mesh has the model's solid mesh beside it, only when a thickness is checked.
+    EXPECT_EQ(checker.Get3DMesh(sheets.Mesh()), solidMesh);
+    EXPECT_EQ(checker.Get3DMesh(nullptr), nullptr);
     EXPECT_EQ(checker.Get3DMeshPart(apart), nullptr);
     VyrIQelMeshPart* solid = checker.Get3DMeshPart(plate);
     ASSERT_EQ(solid != nullptr, thickness);

@@ -318,6 +318,20 @@ TEST(GeometryCheckers, FacadeParametersAndLifecycle)
   EXPECT_EQ(angle->Run(), S_OK);
   EXPECT_EQ(angle->GetResultCount(), 0);  // a box has no small angle
   EXPECT_EQ(angle->Run(), S_OK);
+  {
+    // An integer under a name the operator does not take is refused; under its own name it is a
+    // record of its own, put first, so the name now reads as that integer and no longer as a
+    // double, and the runs that read the angle fail.
+    PrintCapture print;
+    EXPECT_EQ(angle->SetIntAttribute("VolumeRatio", 3), E_FAIL);
+    EXPECT_NE(print.Text().find("Invalid naname attribute for operator: VolumeRatio\n"), std::string::npos);
+    ASSERT_EQ(angle->SetIntAttribute("LimitAngle", 5), S_OK);
+    ASSERT_EQ(angle->SetIntAttribute("LimitAngle", 7), S_OK);  // the same record, reused
+    EXPECT_EQ(angle->GetIntAttribute("LimitAngle", wrongType), S_OK);
+    EXPECT_EQ(wrongType, 7);
+    EXPECT_EQ(angle->GetDoubleAttribute("LimitAngle", value), E_FAIL);
+    EXPECT_EQ(angle->Run(), E_FAIL);
+  }
 
   // A caller that keeps an operator takes a reference; removing it gives that reference back.
   VyrQelGeomChkOperator* kept = checkers.GetInclusionsOperator();

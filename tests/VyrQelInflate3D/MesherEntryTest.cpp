@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 // The inflation mesher is reached on its late type as a mesher, a mesh-part factory and an element
-// map, answers for "3D" parts and is its parts' "Mesh" component.
+// map, answers for "3D" parts, is its parts' "Mesh" component and meshes no bodies.
 TEST(InflationMesher, IsReachedOnItsLateTypeThroughItsThreeInterfaces)
 {
   VyrMetaClass::LateType("VyrQelInflationMesher_Memory", "VyrQelMesher_Memory");
@@ -30,6 +30,18 @@ TEST(InflationMesher, IsReachedOnItsLateTypeThroughItsThreeInterfaces)
   EXPECT_EQ(part->GetComponent("Mesh"), feature);
   const VyrHandle<VyrIQelInflate3DElementMap> map(feature);
   EXPECT_TRUE(map);
+
+  // The edition operations have nothing to do, and the mesher meshes no bodies of its own.
+  EXPECT_EQ(mesher->CloseEdition(), S_OK);
+  EXPECT_EQ(mesher->Remove(), S_OK);
+  unsigned char meshingBodies = 1;
+  EXPECT_EQ(mesher->IsMeshingBodies(part, meshingBodies), S_OK);
+  EXPECT_EQ(meshingBodies, 0);
+  auto* memory = dynamic_cast<VyrEQelInflate3DMesherMemory*>(mesher->GetImpl());
+  ASSERT_NE(memory, nullptr);
+  VyrQelListOfPath* bodies = reinterpret_cast<VyrQelListOfPath*>(&meshingBodies);
+  EXPECT_EQ(memory->GetMeshedBodies(part, bodies), S_FALSE);
+  EXPECT_EQ(bodies, nullptr);
 
   part->Release();
   feature->Release();

@@ -245,3 +245,37 @@ TEST(RevolutionSweep, CornerAnglesOfCoincidentOrOpposedSides)
     EXPECT_NEAR(angle, c.angle, 1e-12);
   }
 }
+
+// Inner boundary nodes 5 % off their turned place move by more than a quarter of their shortest
+// lateral edge, so the corners of the source's interior are tested at every layer: turned copies keep
+// their angles and the turn stands; against a source node that no longer stands where its layer
+// position says, the corners open and every boundary node is put back.
+TEST(RevolutionSweep, MovedBoundaryNodesStandOnlyWhileTheInnerCornersKeepTheirAngles)
+{
+  for (const bool displaced : {false, true})
+  {
+    SCOPED_TRACE(displaced ? "source node displaced" : "source as laid");
+    const int layers = 4;
+    RevolvedRectangle rectangle(layers, 1.05);
+    OpenRevolution& sweep = rectangle.sweep;
+    if (displaced)
+    {
+      const double corner[3] = {2.1, 0.0, 0.1};
+      sweep.order[static_cast<std::size_t>(sweep.Boundary())]->GetPosition()->SetCoordinates(corner);
+    }
+    const std::vector<double> before = sweep.BoundaryCoordinates();
+    if (displaced)
+    {
+      EXPECT_EQ(sweep.SweepByRevolution(), E_FAIL);
+      EXPECT_EQ(sweep.BoundaryCoordinates(), before);
+      continue;
+    }
+    ASSERT_EQ(sweep.SweepByRevolution(), S_OK);
+    for (int k = 1; k < layers; ++k)
+      for (int i = 0; i < sweep.Boundary(); ++i)
+      {
+        SCOPED_TRACE(100 * k + i);
+        ExpectNear(sweep.NodeCoordinates(k, i), sweep.Exact(k, i), 1e-9);
+      }
+  }
+}

@@ -1,5 +1,6 @@
 #include "VyrTestHostPart.h"
 
+#include "VyrHostBeamMesher.h"
 #include "VyrHostPartitionHexMesher.h"
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
@@ -120,12 +121,15 @@ VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, VyrHostComm
 {
   std::string message;
   EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  EXPECT_TRUE(command == VyrHostCommand::Surface || command == VyrHostCommand::Hex);
+  EXPECT_TRUE(command == VyrHostCommand::Surface || command == VyrHostCommand::Hex ||
+              command == VyrHostCommand::Beam);
   VyrQelRulesSet_var rules;
   const VyrUnicodeString text = CommandRules(command, size, shape, order, &rules);
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   if (command == VyrHostCommand::Hex)
     VyrHostPartitionHexMesher::DeclareLateTypes();
+  else if (command == VyrHostCommand::Beam)
+    VyrHostBeamMesher::DeclareLateTypes();
   else
   {
     VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");

@@ -39,7 +39,7 @@ public:
   // library is loaded first.
   VyrTestHostPart(VyrBody_var body, const char* name, double size = 5.0,
                   VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1);
-  // A part meshed by the host's mesher of that command (surface or hex) in elements of that shape;
+  // A part meshed by the host's mesher of that command (surface, beam or hex) in elements of that shape;
   // a hex part carries the shape and the tetrahedra's kind as the host writes them.
   VyrTestHostPart(VyrBody_var body, const char* name, VyrHostCommand command, double size, VyrHostShape shape,
                   int order = 1);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -691,4 +692,30 @@ TEST(EdgeKinds, AMergeAsksTheParentThatCarriesItsGeometryOrItsOwnTessellation)
     EXPECT_EQ(merge->IsInternalVertex(start, 0, &abscissa), nullptr);
     EXPECT_EQ(abscissa, 7.0);
   }
+}
+
+// A cut piece of a box edge links each of its positions to a CAD face that the edge bounds (the face
+// of the tessellation where the point lies) and to the edge's support.
+TEST(EdgeKinds, ACutPieceLinksItsPositionsToAFaceAlongTheEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* parent = box.edges.begin()->second;
+  std::set<const VyrCell*> besideEdge;
+  for (const auto& [cadFace, face] : box.faces)
+    if (face->GetFirstContour()->IsEdgeIn(parent, 0) >= 0)
+      besideEdge.insert(cadFace);
+  ASSERT_EQ(besideEdge.size(), 2u);
+  CutPieces cut = Cut(*box.manager, parent, 0.4);
+  ASSERT_NE(cut.second, nullptr);
+  for (VyrQelTopEdgeCut* piece : {cut.first, cut.second})
+    for (const double ratio : {0.0, 0.5, 1.0})
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      ASSERT_EQ(piece->GetLinkedCell(ratio * piece->GetLengthOnTess(), cell, path), S_OK);
+      EXPECT_EQ(besideEdge.count(cell), 1u) << ratio;
+      EXPECT_EQ(path, piece->GetSupport());
+      EXPECT_NE(path, nullptr);
+    }
 }

@@ -447,3 +447,30 @@ TEST(VertexKinds, AWireIsLimitedAtTheEndsThatItsPiecesLimit)
     DeleteRecords({&records});
   }
 }
+
+// Placing a merge vertex on the tessellation starts from the mother's location and locates the
+// vertex's own point again from there: it stays where its status put it, located on the support.
+TEST(VertexKinds, AMergeVertexIsLocatedAgainFromItsMothersLocation)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* mother = nullptr;
+  VyrQelTopVertex* father = nullptr;
+  edge->GetVertices(mother, father);
+  for (const short status : {short(2), short(4)})
+  {
+    SCOPED_TRACE(status);
+    VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(mother, father, status, nullptr);
+    ASSERT_NE(merge, nullptr);
+    VyrQel2DPointOnSupport* point = merge->GetPointOnSupport();
+    const double before[3] = {point->GetCoordinates()[0], point->GetCoordinates()[1], point->GetCoordinates()[2]};
+    point->ResetLocation(nullptr);
+    ASSERT_FALSE(point->IsLocatedOnSupport());
+    merge->ComputeTessCoor(0.0, 0);
+    EXPECT_TRUE(point->IsLocatedOnSupport());
+    EXPECT_LT(Distance(point->GetCoordinates(), before), 1e-6);
+    ASSERT_NE(point->GetTessFace(), nullptr);
+    EXPECT_EQ(merge->Suppress(), S_OK);
+  }
+}

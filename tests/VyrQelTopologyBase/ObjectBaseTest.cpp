@@ -115,6 +115,22 @@ TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
   EXPECT_FALSE(edge->IsConstraint());
   EXPECT_TRUE(edge->IsUnconstraint());
   EXPECT_TRUE(edge->HasStatus(modified));
+  // Clearing one of the two leaves every other bit as it was.
+  edge->SetStatus(0x40);
+  edge->SetUnconstraint();
+  edge->SetNotUnconstraint();
+  EXPECT_EQ(edge->GetStatus(), 0x40 | modified);
+  edge->SetStatus(0x40);
+  edge->SetConstraint();
+  edge->SetNotConstraint();
+  EXPECT_EQ(edge->GetStatus(), 0x40 | modified);
+  VyrQelTopVertex* vertex = manager.GetFirstVertex();
+  vertex->SetStatus(0x40);
+  vertex->SetExternal();
+  EXPECT_EQ(vertex->GetStatus(), 0x40 | modified | Mask(VyrQelTopStatus::External));
+  vertex->SetStatus(0x40 | Mask(VyrQelTopStatus::External));
+  vertex->SetNotExternal();
+  EXPECT_EQ(vertex->GetStatus(), 0x40 | modified);
 
   // The flag operations touch nothing but the bits they are given.
   edge->SetStatus(0);

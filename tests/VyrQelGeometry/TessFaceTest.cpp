@@ -100,6 +100,20 @@ TEST(TessFace, DeletingATriangleKeepsEveryRing)
   square.face->DeleteTriangle(7);
   ExpectRingsConsistent(*square.face);
   EXPECT_NEAR(square.face->GetArea(), 15.0, 1e-12);
+
+  // By address: a triangle of the face goes; one past its triangles, or of another face, changes nothing.
+  const int count = square.face->GetNumberOfTriangles();
+  square.face->DeleteTriangle(square.face->GetTriangles() + 3);
+  EXPECT_EQ(square.face->GetNumberOfTriangles(), count - 1);
+  ExpectRingsConsistent(*square.face);
+  EXPECT_NEAR(square.face->ComputeNormals(), 29.0, 1e-12);  // twice the area; GetArea keeps its first answer
+  square.face->DeleteTriangle(square.face->GetTriangles() + (count - 1));
+  VyrQelTessSupport elsewhere;
+  HandFace other = Grid(&elsewhere, 2, false);
+  square.face->DeleteTriangle(other.face->GetTriangles());
+  EXPECT_EQ(square.face->GetNumberOfTriangles(), count - 1);
+  EXPECT_EQ(other.face->GetNumberOfTriangles(), 8);
+  ExpectRingsConsistent(*square.face);
 }
 
 TEST(TessFace, BoundaryContoursOfADiscAndAnAnnulus)

@@ -169,7 +169,8 @@ TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
 }
 
 // On the box: a face is bounded by its four edges in one loop, an edge by its two vertices, a vertex
-// bounds three edges and an edge two faces; a face of a volume is walked with its use's orientation.
+// bounds three edges and an edge two faces; a face of a volume is walked with its use's orientation,
+// and a face is shared only when its two uses lie in two volumes.
 TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
 {
   LoadedBox box;
@@ -225,6 +226,19 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   ASSERT_EQ(volumes.size(), 1u);
   EXPECT_EQ(volumes[0].object, volume);
   EXPECT_EQ(volumes[0].orientation, 1);
+  EXPECT_FALSE(face->IsShared());  // one use
+
+  // Shared only between two volumes: two uses of one volume are not a shared face.
+  VyrQelTopFace* other = box.faces[box.CadFace(2)];
+  ASSERT_EQ(other->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(other, volume, 1)), 0);
+  ASSERT_EQ(other->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(other, volume, -1)), 1);  // the second slot
+  EXPECT_FALSE(other->IsShared());
+  VyrQelTopVolume* beside = box.manager->CreateVolume(nullptr, 1);
+  ASSERT_NE(beside, nullptr);
+  ASSERT_EQ(face->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(face, beside, 1)), 1);
+  EXPECT_TRUE(face->IsShared());
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(volume->GetConnected(VyrQelTopologicalDimension::Face, none, 0, 0), E_NOTIMPL);
 }
 
 // Two domains on neighbouring faces of the box share the one edge between the faces; each keeps the

@@ -687,6 +687,13 @@ TEST(EdgeKinds, AMergeAsksTheParentThatCarriesItsGeometryOrItsOwnTessellation)
     EXPECT_NEAR(high, wantedHigh, angleTolerance);
     EXPECT_NEAR(mean, wantedMean, angleTolerance);
 
+    // Its tangent at a relative position is not delegated: the one of its own tessellation.
+    double onGeom[3] = {0.0, 0.0, 0.0};
+    double onTess[3] = {1.0, 1.0, 1.0};
+    EXPECT_EQ(merge->GetTangentOnGeom(0.3, onGeom), S_OK);
+    ASSERT_EQ(merge->GetTangentOnTess(0.3 * merge->GetLengthOnTess(), onTess, -1.0, 0), S_OK);
+    ExpectSameTriple(onGeom, onTess, 1e-12);
+
     // Neither parent has a vertex inside it: no parent answers and the abscissa is left alone.
     double abscissa = 7.0;
     EXPECT_EQ(merge->IsInternalVertex(start, 0, &abscissa), nullptr);

@@ -1018,3 +1018,49 @@ TEST(CellDatabase, AParameterOfTheSurfaceIsInsideOnOrOutsideTheFace)
     EXPECT_EQ(position, c.position);
   }
 }
+
+// Over the box's six faces: each is planar, lies on a surface of its own and has a box flat across its
+// plane inside the body's [0, 10] x [0, 20] x [0, 30]; the tolerance is the operators' own.
+TEST(CellDatabase, EntryPointsMeasureTheFacesOfTheBox)
+{
+  Loaded db(VyrTestBodies::Box());
+  InitGeomFortran(&db.operators);
+  double tolerance = -1.0;
+  EXPECT_EQ(ocogtol(&tolerance), 0);
+  EXPECT_EQ(tolerance, db.operators.GetTolerance());
+  EXPECT_GT(tolerance, 0.0);
+
+  const std::vector<Attrb*> faces = db.Records(VyrQelGeomFace);
+  ASSERT_EQ(faces.size(), 6u);
+  std::vector<int> flatAxes(3, 0);
+  for (std::size_t i = 0; i < faces.size(); ++i)
+  {
+    int face = faces[i]->number;
+    EXPECT_EQ(ocogrec(&face), 1) << i;
+    EXPECT_EQ(ocogcsu(&face, &face), 1) << i;
+    int next = faces[(i + 1) % faces.size()]->number;
+    EXPECT_EQ(ocogcsu(&face, &next), 0) << i;
+    VyrQelXYZ low{-1, -1, -1};
+    VyrQelXYZ high{-1, -1, -1};
+    EXPECT_EQ(ocogboi(&face, &low, &high), 0);
+    const double lows[3] = {low.x, low.y, low.z};
+    const double highs[3] = {high.x, high.y, high.z};
+    const double extents[3] = {10.0, 20.0, 30.0};
+    int flat = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_GE(lows[k], -1e-3) << i << " " << k;
+      EXPECT_LE(highs[k], extents[k] + 1e-3) << i << " " << k;
+      if (highs[k] - lows[k] < 1e-3)
+      {
+        ++flat;
+        ++flatAxes[static_cast<std::size_t>(k)];
+      }
+      else
+        EXPECT_NEAR(highs[k] - lows[k], extents[k], 1e-3) << i << " " << k;
+    }
+    EXPECT_EQ(flat, 1) << i;
+  }
+  EXPECT_EQ(flatAxes, (std::vector<int>{2, 2, 2}));  // two faces across each axis
+  InitGeomFortran(nullptr);
+}

@@ -1019,8 +1019,10 @@ TEST(CellDatabase, AParameterOfTheSurfaceIsInsideOnOrOutsideTheFace)
   }
 }
 
-// Over the box's six faces: each is planar, lies on a surface of its own and has a box flat across its
-// plane inside the body's [0, 10] x [0, 20] x [0, 30]; the tolerance is the operators' own.
+// Over the box's six faces: each is planar, lies on a surface of its own, has a box flat across its
+// plane inside the body's [0, 10] x [0, 20] x [0, 30], bounds the volume in its own sense and shares
+// an edge with four others; the tolerance is the operators' own, and a record's counter and the
+// operators' box are kept as written.
 TEST(CellDatabase, EntryPointsMeasureTheFacesOfTheBox)
 {
   Loaded db(VyrTestBodies::Box());
@@ -1060,7 +1062,49 @@ TEST(CellDatabase, EntryPointsMeasureTheFacesOfTheBox)
         EXPECT_NEAR(highs[k] - lows[k], extents[k], 1e-3) << i << " " << k;
     }
     EXPECT_EQ(flat, 1) << i;
+
+    // Its sense in the volume, and the cells it has in common with the other faces.
+    int volume = db.Records(VyrQelGeomVolume)[0]->number;
+    int none = 0;
+    int orientation = 0;
+    ocogfor(&face, &none, &orientation);
+    EXPECT_EQ(orientation, db.operators.GetFaceOrientation(faces[i]));
+    EXPECT_NE(orientation, 0);
+    ocogfor(&face, &volume, &orientation);
+    EXPECT_EQ(orientation, db.operators.IsBoundaryOf(faces[i], db.Records(VyrQelGeomVolume)[0]));
+    int bounds = 0;
+    ocogbnd(&volume, &face, nullptr, &bounds);
+    EXPECT_EQ(bounds, orientation);
+    int sharedEdges = 0;
+    for (const Attrb* other : faces)
+    {
+      int otherNumber = other->number;
+      int common = -1;
+      int type = -1;
+      octplnk(&face, &otherNumber, &common, &type);
+      sharedEdges += type == VyrQelGeomEdge ? 1 : 0;
+      if (other != faces[i])
+      {
+        EXPECT_NE(common, 0);
+      }
+    }
+    EXPECT_EQ(sharedEdges, 4);
   }
   EXPECT_EQ(flatAxes, (std::vector<int>{2, 2, 2}));  // two faces across each axis
+
+  // A record's counter and the operators' box are written and read back.
+  int write = 0, read = 1, first = faces[0]->number, count = 17, back = 0;
+  octpsom(&write, &first, &count);
+  octpsom(&read, &first, &back);
+  EXPECT_EQ(back, 17);
+  double origin[3] = {1.0, 2.0, 3.0}, size[3] = {4.0, 5.0, 6.0};
+  octpbox(&write, origin, size);
+  double originBack[3] = {}, sizeBack[3] = {};
+  octpbox(&read, originBack, sizeBack);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(originBack[k], origin[k]) << k;
+    EXPECT_EQ(sizeBack[k], size[k]) << k;
+  }
   InitGeomFortran(nullptr);
 }

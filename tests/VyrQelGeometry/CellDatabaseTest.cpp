@@ -1108,3 +1108,55 @@ TEST(CellDatabase, EntryPointsMeasureTheFacesOfTheBox)
   }
   InitGeomFortran(nullptr);
 }
+
+// Two neighbouring faces of the box and the edge between them given as a list of cells: the database
+// holds the two faces, each used against its listed sense, with the edges and corners of their loops,
+// the shared edge once, and no volume; a missing list or missing orientations load nothing.
+TEST(CellDatabase, AListOfCellsLoadsItsFacesWithTheirLoops)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelGeomOperators operators;
+  EXPECT_EQ(operators.AddCells(nullptr, nullptr, nullptr), E_FAIL);
+  VyrListPtrVyrCell cells;
+  VyrRawCollint orientations;
+  EXPECT_EQ(operators.AddCells(&cells, nullptr, nullptr), E_FAIL);
+
+  // The first face and the face across the first edge of its boundary.
+  auto* first = static_cast<VyrFace*>(body->GetCell(2, 1));
+  VyrListPtrVyrCell border;
+  first->GetBorderCells(1, border);
+  ASSERT_GT(border.Size(), 0);
+  VyrCell* shared = border[1];
+  VyrListPtrVyrCell beside;
+  shared->GetIncidentCells(2, beside);
+  ASSERT_EQ(beside.Size(), 2);
+  VyrCell* neighbour = beside[1] == first ? beside[2] : beside[1];
+  cells.Append(nullptr);  // passed over
+  cells.Append(first);
+  cells.Append(neighbour);
+  cells.Append(shared);  // already loaded with the faces
+  for (int orientation : {1, 1, -1, 1})
+    orientations.Append(orientation);
+  ASSERT_EQ(operators.AddCells(&cells, &orientations, nullptr), S_OK);
+
+  const auto count = [&](int type)
+  {
+    int n = 0;
+    for (Attrb* record = nullptr; operators.Next(type, record);)
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(VyrQelGeomFace), 2);
+  EXPECT_EQ(count(VyrQelGeomEdge), 7);
+  EXPECT_EQ(count(VyrQelGeomVertex), 6);
+  EXPECT_EQ(count(VyrQelGeomVolume), 0);
+  // Each face's use turned against the sense it was listed with, on its surface's side.
+  int type = VyrQelGeomFace;
+  for (Attrb* record = nullptr; operators.Next(type, record);)
+  {
+    short sense = 0;
+    ASSERT_NE(static_cast<VyrFace*>(record->cell)->GetSurface(&sense), nullptr);
+    const int listed = record->cell == neighbour ? -1 : 1;
+    EXPECT_EQ(operators.GetFaceOrientation(record), -(sense * listed));
+  }
+}

@@ -145,6 +145,18 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     double xyz[3];
     Coordinates(merge, xyz);
     EXPECT_LT(Distance(xyz, c.at), 1e-9);
+    // Placed on the tessellation again, from the mother's location: it stays where its status put
+    // it, located on the support.
+    {
+      VyrQel2DPointOnSupport* point = merge->GetPointOnSupport();
+      const double before[3] = {point->GetCoordinates()[0], point->GetCoordinates()[1], point->GetCoordinates()[2]};
+      point->ResetLocation(nullptr);
+      ASSERT_FALSE(point->IsLocatedOnSupport());
+      merge->ComputeTessCoor(0.0, 0);
+      EXPECT_TRUE(point->IsLocatedOnSupport());
+      EXPECT_LT(Distance(point->GetCoordinates(), before), 1e-6);
+      EXPECT_NE(point->GetTessFace(), nullptr);
+    }
     // Only an exact status of the mother takes the mother's geometry.
     if (c.status == 1)
     {
@@ -445,32 +457,5 @@ TEST(VertexKinds, AWireIsLimitedAtTheEndsThatItsPiecesLimit)
     const OwnedRecords records = Owned(array);
     EXPECT_FALSE(records.empty());
     DeleteRecords({&records});
-  }
-}
-
-// Placing a merge vertex on the tessellation starts from the mother's location and locates the
-// vertex's own point again from there: it stays where its status put it, located on the support.
-TEST(VertexKinds, AMergeVertexIsLocatedAgainFromItsMothersLocation)
-{
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
-  VyrQelTopVertex* mother = nullptr;
-  VyrQelTopVertex* father = nullptr;
-  edge->GetVertices(mother, father);
-  for (const short status : {short(2), short(4)})
-  {
-    SCOPED_TRACE(status);
-    VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(mother, father, status, nullptr);
-    ASSERT_NE(merge, nullptr);
-    VyrQel2DPointOnSupport* point = merge->GetPointOnSupport();
-    const double before[3] = {point->GetCoordinates()[0], point->GetCoordinates()[1], point->GetCoordinates()[2]};
-    point->ResetLocation(nullptr);
-    ASSERT_FALSE(point->IsLocatedOnSupport());
-    merge->ComputeTessCoor(0.0, 0);
-    EXPECT_TRUE(point->IsLocatedOnSupport());
-    EXPECT_LT(Distance(point->GetCoordinates(), before), 1e-6);
-    ASSERT_NE(point->GetTessFace(), nullptr);
-    EXPECT_EQ(merge->Suppress(), S_OK);
   }
 }

@@ -251,12 +251,12 @@ TEST(CurveShape, AbscissasAndCodesAreEditedOnlyBeyondTheNamedAbscissa)
 // linked cells are those of its tessellated curve, none for a curve made without a CAD edge.
 TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
 {
-  BuiltSupport plate = Build(VyrTestBodies::Box(), 0.1);
-  ASSERT_EQ(plate.built, S_OK);
+  BuiltSupport box = Build(VyrTestBodies::Box(), 0.1);
+  ASSERT_EQ(box.built, S_OK);
   int faceCount = 0;
-  VyrQelTessFace** all = plate.support->GetAllFaces(faceCount);
+  VyrQelTessFace** all = box.support->GetAllFaces(faceCount);
   ASSERT_GE(faceCount, 2);
-  auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
+  auto* geometry = new VyrQelTessGeometryCurve(box.support.get());
   int n = -1;
   VyrQelTessFace** faces = reinterpret_cast<VyrQelTessFace**>(1);
   EXPECT_EQ(geometry->GetTessFaces(n, faces), S_OK);
@@ -277,8 +277,8 @@ TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
 
   VyrListPtrVyrCell cells;
   EXPECT_EQ(geometry->GetLinkedCells(cells), S_FALSE);
-  auto* edge = static_cast<VyrEdge*>(plate.body->GetCell(1, 1));
-  VyrQelTessCurve* onEdge = plate.support->GetTessCurve(edge);
+  auto* edge = static_cast<VyrEdge*>(box.body->GetCell(1, 1));
+  VyrQelTessCurve* onEdge = box.support->GetTessCurve(edge);
   ASSERT_NE(onEdge, nullptr);
   ASSERT_EQ(geometry->SetTessCurve(onEdge), S_OK);
   ASSERT_EQ(geometry->GetLinkedCells(cells), S_OK);
@@ -288,7 +288,7 @@ TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
 
   const double points[6] = {0, 0, 0, 10, 0, 0};
   auto* bare = new VyrQelTessCurve(2, points, 1, nullptr);
-  auto* loose = new VyrQelTessGeometryCurve(plate.support.get());
+  auto* loose = new VyrQelTessGeometryCurve(box.support.get());
   ASSERT_EQ(loose->SetTessCurve(bare), S_OK);
   VyrListPtrVyrCell none;
   EXPECT_EQ(loose->GetLinkedCells(none), S_OK);

@@ -1018,3 +1018,145 @@ TEST(CellDatabase, AParameterOfTheSurfaceIsInsideOnOrOutsideTheFace)
     EXPECT_EQ(position, c.position);
   }
 }
+
+// Over the box's six faces: each is planar, lies on a surface of its own, has a box flat across its
+// plane inside the body's [0, 10] x [0, 20] x [0, 30], bounds the volume in its own sense and shares
+// an edge with four others; the tolerance is the operators' own, and a record's counter and the
+// operators' box are kept as written.
+TEST(CellDatabase, EntryPointsMeasureTheFacesOfTheBox)
+{
+  Loaded db(VyrTestBodies::Box());
+  InitGeomFortran(&db.operators);
+  double tolerance = -1.0;
+  EXPECT_EQ(ocogtol(&tolerance), 0);
+  EXPECT_EQ(tolerance, db.operators.GetTolerance());
+  EXPECT_GT(tolerance, 0.0);
+
+  const std::vector<Attrb*> faces = db.Records(VyrQelGeomFace);
+  ASSERT_EQ(faces.size(), 6u);
+  std::vector<int> flatAxes(3, 0);
+  for (std::size_t i = 0; i < faces.size(); ++i)
+  {
+    int face = faces[i]->number;
+    EXPECT_EQ(ocogrec(&face), 1) << i;
+    EXPECT_EQ(ocogcsu(&face, &face), 1) << i;
+    int next = faces[(i + 1) % faces.size()]->number;
+    EXPECT_EQ(ocogcsu(&face, &next), 0) << i;
+    VyrQelXYZ low{-1, -1, -1};
+    VyrQelXYZ high{-1, -1, -1};
+    EXPECT_EQ(ocogboi(&face, &low, &high), 0);
+    const double lows[3] = {low.x, low.y, low.z};
+    const double highs[3] = {high.x, high.y, high.z};
+    const double extents[3] = {10.0, 20.0, 30.0};
+    int flat = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_GE(lows[k], -1e-3) << i << " " << k;
+      EXPECT_LE(highs[k], extents[k] + 1e-3) << i << " " << k;
+      if (highs[k] - lows[k] < 1e-3)
+      {
+        ++flat;
+        ++flatAxes[static_cast<std::size_t>(k)];
+      }
+      else
+        EXPECT_NEAR(highs[k] - lows[k], extents[k], 1e-3) << i << " " << k;
+    }
+    EXPECT_EQ(flat, 1) << i;
+
+    // Its sense in the volume, and the cells it has in common with the other faces.
+    int volume = db.Records(VyrQelGeomVolume)[0]->number;
+    int none = 0;
+    int orientation = 0;
+    ocogfor(&face, &none, &orientation);
+    EXPECT_EQ(orientation, db.operators.GetFaceOrientation(faces[i]));
+    EXPECT_NE(orientation, 0);
+    ocogfor(&face, &volume, &orientation);
+    EXPECT_EQ(orientation, db.operators.IsBoundaryOf(faces[i], db.Records(VyrQelGeomVolume)[0]));
+    int bounds = 0;
+    ocogbnd(&volume, &face, nullptr, &bounds);
+    EXPECT_EQ(bounds, orientation);
+    int sharedEdges = 0;
+    for (const Attrb* other : faces)
+    {
+      int otherNumber = other->number;
+      int common = -1;
+      int type = -1;
+      octplnk(&face, &otherNumber, &common, &type);
+      sharedEdges += type == VyrQelGeomEdge ? 1 : 0;
+      if (other != faces[i])
+      {
+        EXPECT_NE(common, 0);
+      }
+    }
+    EXPECT_EQ(sharedEdges, 4);
+  }
+  EXPECT_EQ(flatAxes, (std::vector<int>{2, 2, 2}));  // two faces across each axis
+
+  // A record's counter and the operators' box are written and read back.
+  int write = 0, read = 1, first = faces[0]->number, count = 17, back = 0;
+  octpsom(&write, &first, &count);
+  octpsom(&read, &first, &back);
+  EXPECT_EQ(back, 17);
+  double origin[3] = {1.0, 2.0, 3.0}, size[3] = {4.0, 5.0, 6.0};
+  octpbox(&write, origin, size);
+  double originBack[3] = {}, sizeBack[3] = {};
+  octpbox(&read, originBack, sizeBack);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(originBack[k], origin[k]) << k;
+    EXPECT_EQ(sizeBack[k], size[k]) << k;
+  }
+  InitGeomFortran(nullptr);
+}
+
+// Two neighbouring faces of the box and the edge between them given as a list of cells: the database
+// holds the two faces, each used against its listed sense, with the edges and corners of their loops,
+// the shared edge once, and no volume; a missing list or missing orientations load nothing.
+TEST(CellDatabase, AListOfCellsLoadsItsFacesWithTheirLoops)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelGeomOperators operators;
+  EXPECT_EQ(operators.AddCells(nullptr, nullptr, nullptr), E_FAIL);
+  VyrListPtrVyrCell cells;
+  VyrRawCollint orientations;
+  EXPECT_EQ(operators.AddCells(&cells, nullptr, nullptr), E_FAIL);
+
+  // The first face and the face across the first edge of its boundary.
+  auto* first = static_cast<VyrFace*>(body->GetCell(2, 1));
+  VyrListPtrVyrCell border;
+  first->GetBorderCells(1, border);
+  ASSERT_GT(border.Size(), 0);
+  VyrCell* shared = border[1];
+  VyrListPtrVyrCell beside;
+  shared->GetIncidentCells(2, beside);
+  ASSERT_EQ(beside.Size(), 2);
+  VyrCell* neighbour = beside[1] == first ? beside[2] : beside[1];
+  cells.Append(nullptr);  // passed over
+  cells.Append(first);
+  cells.Append(neighbour);
+  cells.Append(shared);  // already loaded with the faces
+  for (int orientation : {1, 1, -1, 1})
+    orientations.Append(orientation);
+  ASSERT_EQ(operators.AddCells(&cells, &orientations, nullptr), S_OK);
+
+  const auto count = [&](int type)
+  {
+    int n = 0;
+    for (Attrb* record = nullptr; operators.Next(type, record);)
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(VyrQelGeomFace), 2);
+  EXPECT_EQ(count(VyrQelGeomEdge), 7);
+  EXPECT_EQ(count(VyrQelGeomVertex), 6);
+  EXPECT_EQ(count(VyrQelGeomVolume), 0);
+  // Each face's use turned against the sense it was listed with, on its surface's side.
+  int type = VyrQelGeomFace;
+  for (Attrb* record = nullptr; operators.Next(type, record);)
+  {
+    short sense = 0;
+    ASSERT_NE(static_cast<VyrFace*>(record->cell)->GetSurface(&sense), nullptr);
+    const int listed = record->cell == neighbour ? -1 : 1;
+    EXPECT_EQ(operators.GetFaceOrientation(record), -(sense * listed));
+  }
+}

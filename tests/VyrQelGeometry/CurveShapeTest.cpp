@@ -1,6 +1,7 @@
 // The shape of a curve on the plate: lines are straight, arcs and circles turn to one side, and the
 // side argument decides the sign.
 #include "GeometryFixtures.h"
+#include "VyrEdge.h"
 #include "VyrMathBox.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelTessCurve.h"
@@ -193,4 +194,105 @@ TEST(GeometryCurve, EstimatesAnLAlongItsTessellatedCurve)
   EXPECT_EQ(point, nullptr);
   EXPECT_EQ(VyrTestPrinted([&] { empty->Dump(); }), "");
   empty->Release();
+}
+
+// The shape's maker edits its abscissas in place: one is appended or replaced only beyond the
+// abscissa it names (one-based), and an index outside the array changes nothing.
+TEST(CurveShape, AbscissasAndCodesAreEditedOnlyBeyondTheNamedAbscissa)
+{
+  VyrQelTessCurveShape shape;
+  const auto abscissas = [&]
+  {
+    VyrRawColldouble values;
+    shape.GetAbscissas(values);
+    std::vector<double> out;
+    for (int i = 1; i <= values.Size(); ++i)
+      out.push_back(values[i]);
+    return out;
+  };
+  ASSERT_EQ(shape.InitializeAbscissas(0.0), S_OK);
+  struct Edit
+  {
+    char what;  // 'a' add, 'm' modify, 'r' remove
+    int i;
+    double s;
+    HRESULT result;
+    std::vector<double> after;
+  };
+  const Edit edits[] = {
+      {'a', 1, 4.0, S_OK, {0, 4}},         {'a', 2, 4.0, S_FALSE, {0, 4}},       {'a', 2, 10.0, S_OK, {0, 4, 10}},
+      {'a', 0, 20.0, S_FALSE, {0, 4, 10}}, {'a', 4, 20.0, S_FALSE, {0, 4, 10}},  {'m', 2, 6.0, S_OK, {0, 6, 10}},
+      {'m', 2, 6.0, S_FALSE, {0, 6, 10}},  {'m', 2, 5.0, S_FALSE, {0, 6, 10}},   {'m', 4, 20.0, S_FALSE, {0, 6, 10}},
+      {'m', 3, 12.0, S_OK, {0, 6, 12}},    {'r', 2, 0.0, S_OK, {0, 12}},         {'r', 3, 0.0, E_INVALIDARG, {0, 12}},
+      {'r', 0, 0.0, E_INVALIDARG, {0, 12}},
+  };
+  for (const Edit& edit : edits)
+  {
+    const HRESULT result = edit.what == 'a'   ? shape.AddAbscissas(edit.i, edit.s)
+                           : edit.what == 'm' ? shape.ModifyAbscissas(edit.i, edit.s)
+                                              : shape.RemoveAbscissas(edit.i);
+    EXPECT_EQ(result, edit.result) << edit.what << ' ' << edit.i << ' ' << edit.s;
+    EXPECT_EQ(abscissas(), edit.after) << edit.what << ' ' << edit.i << ' ' << edit.s;
+  }
+
+  for (int code : {0, 1, -1})
+    ASSERT_EQ(shape.AddShapeType(code), S_OK);
+  EXPECT_EQ(shape.RemoveType(2), S_OK);
+  EXPECT_EQ(shape.RemoveType(3), E_INVALIDARG);
+  EXPECT_EQ(shape.RemoveType(0), E_INVALIDARG);
+  VyrRawCollint codes;
+  shape.GetShapeType(codes);
+  ASSERT_EQ(codes.Size(), 2);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_EQ(codes[2], -1);
+}
+
+// A geometric curve lends its own array of tess faces, grown when more are set than it holds; its
+// linked cells are those of its tessellated curve, none for a curve made without a CAD edge.
+TEST(GeometryCurve, LendsItsFacesAndLinksTheCadEdgeOfItsCurve)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), 0.1);
+  ASSERT_EQ(box.built, S_OK);
+  int faceCount = 0;
+  VyrQelTessFace** all = box.support->GetAllFaces(faceCount);
+  ASSERT_GE(faceCount, 2);
+  auto* geometry = new VyrQelTessGeometryCurve(box.support.get());
+  int n = -1;
+  VyrQelTessFace** faces = reinterpret_cast<VyrQelTessFace**>(1);
+  EXPECT_EQ(geometry->GetTessFaces(n, faces), S_OK);
+  EXPECT_EQ(n, 0);
+  ASSERT_EQ(geometry->SetTessFaces(1, all), S_OK);
+  ASSERT_EQ(geometry->GetTessFaces(n, faces), S_OK);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(faces[0], all[0]);
+  ASSERT_EQ(geometry->SetTessFaces(2, all), S_OK);
+  VyrQelTessFace** again = nullptr;
+  ASSERT_EQ(geometry->GetTessFaces(n, again), S_OK);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(again[0], all[0]);
+  EXPECT_EQ(again[1], all[1]);
+  VyrQelTessFace** third = nullptr;
+  ASSERT_EQ(geometry->GetTessFaces(n, third), S_OK);
+  EXPECT_EQ(third, again);  // the object's own array, not a copy
+
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(geometry->GetLinkedCells(cells), S_FALSE);
+  auto* edge = static_cast<VyrEdge*>(box.body->GetCell(1, 1));
+  VyrQelTessCurve* onEdge = box.support->GetTessCurve(edge);
+  ASSERT_NE(onEdge, nullptr);
+  ASSERT_EQ(geometry->SetTessCurve(onEdge), S_OK);
+  ASSERT_EQ(geometry->GetLinkedCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  EXPECT_EQ(cells[1], edge);
+  geometry->Release();
+
+  const double points[6] = {0, 0, 0, 10, 0, 0};
+  auto* bare = new VyrQelTessCurve(2, points, 1, nullptr);
+  auto* loose = new VyrQelTessGeometryCurve(box.support.get());
+  ASSERT_EQ(loose->SetTessCurve(bare), S_OK);
+  VyrListPtrVyrCell none;
+  EXPECT_EQ(loose->GetLinkedCells(none), S_OK);
+  EXPECT_EQ(none.Size(), 0);
+  loose->Release();
+  bare->Release();
 }

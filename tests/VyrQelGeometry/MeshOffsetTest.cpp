@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <vector>
 
 namespace
@@ -40,6 +41,7 @@ struct Corner
       VyrQelNode* corners[3] = {nodes[t[0]], nodes[t[1]], nodes[t[2]]};
       VyrQelElement* element = nullptr;
       mesh->CreateElement(domain, tria, 3, corners, element);
+      elements.push_back(element);
     }
   }
   ~Corner()
@@ -53,6 +55,7 @@ struct Corner
   VyrIQelMesh* mesh = nullptr;
   VyrQelMeshDomain* domain = nullptr;
   std::vector<VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> elements;  // two on z = 0, then two on y = 0, then two on x = 0
 };
 }  // namespace
 
@@ -102,4 +105,45 @@ TEST(MeshOffset, NodesMoveAwayFromEveryPlaneAroundThem)
   // A new list forgets the offsets.
   offset.SetListOfNodes(1, list);
   EXPECT_EQ(offset.Execute(1.0), E_FAIL);
+}
+
+// The node list made from the two triangles of z = 0: their four nodes, whose offsets come out in the
+// list's order, each off every plane around it.
+TEST(MeshOffset, TheNodesOfElementsAreOffsetInTheListsOrder)
+{
+  Corner corner;
+  VyrQelMeshOffset offset;
+  int count = -1;
+  const double(*offsets)[3] = reinterpret_cast<const double(*)[3]>(1);
+  offset.SetListOfElements(2, corner.elements.data());
+  offset.GetOffset(count, offsets);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(offsets, nullptr);  // nothing computed yet
+  ASSERT_EQ(offset.Compute(corner.part, 0), S_OK);
+  offset.GetOffset(count, offsets);
+  ASSERT_EQ(count, 4);
+  ASSERT_NE(offsets, nullptr);
+  int listed = 0;
+  VyrQelNode** nodes = offset.GetListOfNodes(listed);
+  ASSERT_EQ(listed, 4);
+  for (int i = 0; i < count; ++i)
+  {
+    double byNode[3];
+    offset.GetOffset(nodes[i], byNode);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(offsets[i][k], byNode[k]) << i << " " << k;
+    // Each node moves off every plane around it, not only off those of the listed elements.
+    const std::array<double, 3> wanted = nodes[i] == corner.nodes[0]   ? std::array<double, 3>{-1, -1, -1}
+                                         : nodes[i] == corner.nodes[1] ? std::array<double, 3>{0, -1, -1}
+                                         : nodes[i] == corner.nodes[2] ? std::array<double, 3>{-1, 0, -1}
+                                                                       : std::array<double, 3>{0, 0, -1};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(offsets[i][k], wanted[static_cast<std::size_t>(k)], 1e-9) << i << " " << k;
+  }
+  const std::set<VyrQelNode*> onBottom(nodes, nodes + listed);
+  EXPECT_EQ(onBottom, (std::set<VyrQelNode*>{corner.nodes[0], corner.nodes[1], corner.nodes[2], corner.nodes[4]}));
+
+  offset.SetListOfElements(0, nullptr);
+  offset.GetListOfNodes(listed);
+  EXPECT_EQ(listed, 0);
 }

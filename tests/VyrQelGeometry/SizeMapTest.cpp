@@ -393,3 +393,26 @@ TEST(TessSizeMap, ASizeAlongACurveReachesEveryNodeOfIt)
   EXPECT_EQ(map->SetSizeOnCurve(nullptr, 1.0, 0.0, 0.0, -1.0), E_INVALIDARG);
   map->Release();
 }
+
+// Asked for the size map interface, a size map on the tessellation answers itself with one more
+// reference, and the sizes read through the answer are its own.
+TEST(TessSizeMap, AnswersTheSizeMapInterfaceWithItself)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 2.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 10.0, 0.0, 0.0);
+  const VyrQel2DPointOnSupport centre = Located(plate.support.get(), 50, 25);
+  ASSERT_EQ(map->SetSizeOnPoint(&centre, 1.0, -1.0), S_OK);
+  void* found = nullptr;
+  ASSERT_EQ(map->QueryInterface(IID_VyrIQelSizeMap, &found), S_OK);
+  auto* asked = static_cast<VyrIQelSizeMap*>(found);
+  ASSERT_EQ(asked, static_cast<VyrIQelSizeMap*>(map));
+  double size = 0.0;
+  double own = -1.0;
+  ASSERT_EQ(asked->GetSize(&centre, size), S_OK);
+  ASSERT_EQ(map->GetSize(&centre, own), S_OK);
+  EXPECT_EQ(size, own);
+  EXPECT_NEAR(size, 1.0, 1e-6);
+  EXPECT_EQ(asked->Release(), 1u);  // the map's own reference is left
+  map->Release();
+}

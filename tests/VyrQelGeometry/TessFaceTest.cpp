@@ -2,9 +2,11 @@
 #include "GeometryFixtures.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTessTriangleEdge.h"
 #include "VyrSupportValidator.h"
+#include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,20 @@ TEST(TessFace, DeletingATriangleKeepsEveryRing)
   square.face->DeleteTriangle(7);
   ExpectRingsConsistent(*square.face);
   EXPECT_NEAR(square.face->GetArea(), 15.0, 1e-12);
+
+  // By address: a triangle of the face goes; one past its triangles, or of another face, changes nothing.
+  const int count = square.face->GetNumberOfTriangles();
+  square.face->DeleteTriangle(square.face->GetTriangles() + 3);
+  EXPECT_EQ(square.face->GetNumberOfTriangles(), count - 1);
+  ExpectRingsConsistent(*square.face);
+  EXPECT_NEAR(square.face->ComputeNormals(), 29.0, 1e-12);  // twice the area; GetArea keeps its first answer
+  square.face->DeleteTriangle(square.face->GetTriangles() + (count - 1));
+  VyrQelTessSupport elsewhere;
+  HandFace other = Grid(&elsewhere, 2, false);
+  square.face->DeleteTriangle(other.face->GetTriangles());
+  EXPECT_EQ(square.face->GetNumberOfTriangles(), count - 1);
+  EXPECT_EQ(other.face->GetNumberOfTriangles(), 8);
+  ExpectRingsConsistent(*square.face);
 }
 
 TEST(TessFace, BoundaryContoursOfADiscAndAnAnnulus)
@@ -379,4 +395,32 @@ TEST(TessFace, SideLookupAnswersAsTheWalkAfterEveryChangeOfTheTriangles)
   ExpectLookupAsWalk(face);
   EXPECT_EQ(VyrQelTessFace::GetSideLookupMismatches(), mismatches);
   VyrQelTessFace::SetSideLookupChecked(false);
+}
+
+// A tess surface measures no centre or length and names no geometry under a point; its tolerance is
+// the sag of its support, and with no support it has none.
+TEST(TessFace, ASurfaceTakesItsToleranceFromItsSupportAndAsksForNoSizeMap)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), 0.1);
+  ASSERT_EQ(box.built, S_OK);
+  auto* surface = new VyrQelTessSurface(box.support.get());
+  double tolerance = -1.0;
+  EXPECT_EQ(surface->GetGeometricTolerance(tolerance), S_OK);
+  EXPECT_NEAR(tolerance, std::sqrt(box.support->GetSag2()), 1e-15);
+  EXPECT_GT(tolerance, 0.0);
+  double centre[3] = {0.0, 0.0, 0.0};
+  double length = 0.0;
+  EXPECT_EQ(surface->EstimateCenter(centre), E_NOTIMPL);
+  EXPECT_EQ(surface->EstimateLength(length), E_NOTIMPL);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(surface->GetGeometries(nullptr, paths, cells), E_NOTIMPL);
+  EXPECT_FALSE(surface->IsSizeMapApplicable(nullptr, 1.0, 0.0));
+  surface->Release();
+
+  auto* loose = new VyrQelTessSurface(nullptr);
+  tolerance = -1.0;
+  EXPECT_EQ(loose->GetGeometricTolerance(tolerance), E_UNEXPECTED);
+  EXPECT_EQ(tolerance, 0.0);
+  loose->Release();
 }

@@ -1017,3 +1017,33 @@ TEST(TessSupportLocation, APointPassesTheCheckOfItsPositionWithinTheTolerance)
   EXPECT_EQ(unplaced.CheckPosition(100.0, &distance), 0);
   EXPECT_EQ(distance, DBL_MAX);
 }
+
+// Two points on the support are equal only when they lie on the same triangle at the same (u, v) and
+// at the same place: the same coordinates alone, before the location, are not enough. A point on the
+// support has no parameter on a curve.
+TEST(TessSupportLocation, PointsAreEqualOnlyAtTheSameLocationOfTheSameTriangle)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  const double probe[3] = {5.0, 10.0, -1.0};
+  VyrQel2DPointOnSupport one(box.support.get(), probe);
+  VyrQel2DPointOnSupport same(box.support.get(), probe);
+  const double elsewhere[3] = {5.0, 12.0, -1.0};
+  VyrQel2DPointOnSupport other(box.support.get(), elsewhere);
+  for (VyrQel2DPointOnSupport* point : {&one, &same, &other})
+    ASSERT_EQ(point->LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_TRUE(one.IsEqual(&same));
+  EXPECT_TRUE(same.IsEqual(&one));
+  EXPECT_FALSE(one.IsEqual(&other));
+  EXPECT_FALSE(one.IsEqual(nullptr));
+
+  // The located coordinates given to a point that is not located.
+  VyrQel2DPointOnSupport unlocated(box.support.get(), one.GetCoordinates());
+  ASSERT_FALSE(unlocated.IsLocatedOnSupport());
+  EXPECT_FALSE(one.IsEqual(&unlocated));
+  EXPECT_FALSE(unlocated.IsEqual(&one));
+
+  double t = 7.0;
+  EXPECT_FALSE(one.GetParamOnCurve(t));
+  EXPECT_EQ(t, 0.0);
+}

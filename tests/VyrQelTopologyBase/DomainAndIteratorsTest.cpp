@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -168,7 +169,8 @@ TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
 }
 
 // On the box: a face is bounded by its four edges in one loop, an edge by its two vertices, a vertex
-// bounds three edges and an edge two faces; a face of a volume is walked with its use's orientation.
+// bounds three edges and an edge two faces; a face of a volume is walked with its use's orientation,
+// and a face is shared only when its two uses lie in two volumes.
 TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
 {
   LoadedBox box;
@@ -224,6 +226,19 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   ASSERT_EQ(volumes.size(), 1u);
   EXPECT_EQ(volumes[0].object, volume);
   EXPECT_EQ(volumes[0].orientation, 1);
+  EXPECT_FALSE(face->IsShared());  // one use
+
+  // Shared only between two volumes: two uses of one volume are not a shared face.
+  VyrQelTopFace* other = box.faces[box.CadFace(2)];
+  ASSERT_EQ(other->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(other, volume, 1)), 0);
+  ASSERT_EQ(other->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(other, volume, -1)), 1);  // the second slot
+  EXPECT_FALSE(other->IsShared());
+  VyrQelTopVolume* beside = box.manager->CreateVolume(nullptr, 1);
+  ASSERT_NE(beside, nullptr);
+  ASSERT_EQ(face->AddFaceUse(VyrQelTopFaceUse::CreateFaceUse(face, beside, 1)), 1);
+  EXPECT_TRUE(face->IsShared());
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(volume->GetConnected(VyrQelTopologicalDimension::Face, none, 0, 0), E_NOTIMPL);
 }
 
 // Two domains on neighbouring faces of the box share the one edge between the faces; each keeps the
@@ -295,4 +310,71 @@ TEST(DomainNeighbours, DomainsOnNeighbouringFacesShareTheirCommonEdge)
   ASSERT_NE(box.manager->CreateDomain(face, 1), nullptr);
   EXPECT_EQ(domain->IsFacesEquivalent(0), 0);
   EXPECT_EQ(domain->GetAreaFromGeom(), -1.0);
+}
+
+// An edge and a vertex of two domains find the regions that hold those domains, each once, and a
+// status mask keeps only the regions that carry all its bits; a domain is connected only to faces.
+TEST(RegionUses, EdgesAndVerticesOfTwoDomainsFindTheirRegionsOnceThroughTheMask)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* firstFace = box.faces[box.CadFace(1)];
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* first = box.DomainOn(firstFace, contour);
+  ASSERT_NE(first, nullptr);
+  // The face beside the first one across the first edge of its outer contour.
+  int count = 0;
+  VyrQelTopEdgeUse** outer = firstFace->GetFirstContour()->GetComponents(count);
+  ASSERT_GT(count, 0);
+  VyrQelTopEdge* shared = outer[0]->GetEdge();
+  VyrQelTopFace* otherFace = nullptr;
+  for (auto& [cadFace, face] : box.faces)
+    if (face != firstFace)
+    {
+      int n = 0;
+      VyrQelTopEdgeUse** uses = face->GetFirstContour()->GetComponents(n);
+      for (int i = 0; i < n; ++i)
+        if (uses[i]->GetEdge() == shared)
+          otherFace = face;
+    }
+  ASSERT_NE(otherFace, nullptr);
+  VyrQelTopDomain* second = box.DomainOn(otherFace, contour);
+  ASSERT_NE(second, nullptr);
+
+  VyrQelTopRegion* both = box.manager->CreateRegion(nullptr, 1);
+  VyrQelTopRegion* onlySecond = box.manager->CreateRegion(nullptr, 1);
+  ASSERT_EQ(both->AddFather(first, 1), S_OK);
+  ASSERT_EQ(both->AddFather(second, -1), S_OK);
+  ASSERT_EQ(onlySecond->AddFather(second, 1), S_OK);
+  onlySecond->SetStatus(onlySecond->GetStatus() | static_cast<int>(VyrQelTopStatus::Frozen));
+  both->SetStatus(both->GetStatus() & ~static_cast<int>(VyrQelTopStatus::Frozen));
+
+  const auto regionsOf = [](const VyrQelTopologicalObject* object, int mask)
+  {
+    VyrQelListOfTopologicalObject list;
+    EXPECT_EQ(object->GetConnected(VyrQelTopologicalDimension::Region, list, mask, 0), S_OK);
+    std::vector<VyrQelTopologicalObject*> found(list.begin(), list.end());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<VyrQelTopologicalObject*> all = {both, onlySecond};
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(regionsOf(shared, 0), all);
+  EXPECT_EQ(regionsOf(shared, static_cast<int>(VyrQelTopStatus::Frozen)),
+            std::vector<VyrQelTopologicalObject*>{onlySecond});
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  shared->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(regionsOf(start, 0), all);
+  EXPECT_EQ(regionsOf(start, static_cast<int>(VyrQelTopStatus::Frozen)),
+            std::vector<VyrQelTopologicalObject*>{onlySecond});
+
+  // A domain answers its faces and nothing else.
+  VyrQelListOfTopologicalObject faces;
+  EXPECT_EQ(first->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0), S_OK);
+  ASSERT_EQ(faces.Size(), 1);
+  EXPECT_EQ(faces.GetAt(0), firstFace);
+  EXPECT_EQ(first->GetConnected(VyrQelTopologicalDimension::Edge, faces, 0, 0), E_NOTIMPL);
 }

@@ -4,8 +4,11 @@
 #include "LoadedBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopVertexCut.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -399,4 +402,55 @@ TEST(DomainContour, JoiningTwoContoursMakesANewContourOfBothInCyclicOrder)
   EXPECT_EQ(other->GetNumberOfComponents(), 4);  // left for the caller to remove
   // An empty contour has no first edge either.
   EXPECT_EQ(contour->TransformInMonoContour(), -1);
+}
+
+// How often a contour holds an edge: once for each edge of the bottom face, never for another edge,
+// and, counted through the current edges, once for each of the two pieces an edge is cut into. The
+// contour is frozen only while the simplification runs and one of its edges is frozen.
+TEST(DomainContour, AFaceContourCountsItsEdgesAndTheirPiecesAndIsFrozenThroughThem)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = BottomFace(*box.manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopFaceContour* contour = face->GetFirstContour();
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  std::set<const VyrQelTopEdge*> onFace;
+  for (int i = 0; i < 4; ++i)
+    onFace.insert(contour->GetEdgeAt(i));
+  for (const auto& [cadEdge, edge] : box.edges)
+  {
+    const int wanted = onFace.count(edge) ? 1 : 0;
+    EXPECT_EQ(contour->GetNbEdgesOccurences(edge, 0), wanted);
+    EXPECT_EQ(contour->GetNbEdgesOccurences(edge, 1), wanted);
+  }
+  EXPECT_EQ(contour->GetNbEdgesOccurences(nullptr, 0), 0);
+
+  // The first edge cut at its middle: its two pieces are its current edges.
+  VyrQelTopEdge* edge = contour->GetEdgeAt(0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertexCut* middle = box.manager->CreateVertexCut(edge, 0.5, 1);
+  ASSERT_NE(middle, nullptr);
+  VyrQelTopEdgeCut* first = box.manager->CreateEdgeCut(edge, 0, start, middle);
+  VyrQelTopEdgeCut* second = box.manager->CreateEdgeCut(edge, 0, middle, end);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  edge->SetChild(first);
+  VyrQelTopLists::Append(*edge->GetHChildren(), second);
+  EXPECT_EQ(contour->GetNbEdgesOccurences(first, 1), 1);
+  EXPECT_EQ(contour->GetNbEdgesOccurences(second, 1), 1);
+  EXPECT_EQ(contour->GetNbEdgesOccurences(first, 0), 0);
+  EXPECT_EQ(contour->IsEdgeIn(second, 1), 0);
+  EXPECT_EQ(contour->IsEdgeIn(second, 0), -1);
+
+  EXPECT_FALSE(contour->IsFrozen());
+  second->SetStatus(second->GetStatus() | static_cast<int>(VyrQelTopStatus::Frozen));
+  EXPECT_FALSE(contour->IsFrozen());  // frozen only while the simplification runs
+  box.manager->SetStep(VyrQelStepSimplificationRunning);
+  EXPECT_TRUE(contour->IsFrozen());
+  second->SetStatus(second->GetStatus() & ~static_cast<int>(VyrQelTopStatus::Frozen));
+  EXPECT_FALSE(contour->IsFrozen());
+  box.manager->SetStep(static_cast<VyrQelSurfaceMeshStep>(0));
 }

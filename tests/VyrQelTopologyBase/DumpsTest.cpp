@@ -155,6 +155,20 @@ TEST(MapsAndSupports, RealsAndPointersStayUnderTheirEdgesAndTheBoxsObjectsStandO
   EXPECT_FALSE(pointers.ModifyValueAt(1, 2));
   EXPECT_FALSE(reals.ModifyValueAt(4, 1.0));
   EXPECT_TRUE(reals.ModifyValueAt(3, 1.0));
+  // Removing a key moves the later entries down with their values; a key no longer there answers -1.
+  {
+    VyrQelMapOfTopologicalObject three;
+    for (int i = 0; i < 3; ++i)
+      three.Add(contour->GetEdgeAt(i), 10.0 + i);
+    EXPECT_EQ(three.Remove(contour->GetEdgeAt(1)), 1);
+    EXPECT_EQ(three.Remove(contour->GetEdgeAt(1)), -1);
+    ASSERT_EQ(three.GetCount(), 2);
+    double value = -1.0;
+    EXPECT_EQ(three.Lookup(contour->GetEdgeAt(2), value), 1);
+    EXPECT_EQ(value, 12.0);
+    EXPECT_EQ(three.Lookup(contour->GetEdgeAt(0), value), 0);
+    EXPECT_EQ(value, 10.0);
+  }
   char line[64];
   std::snprintf(line, sizeof line, "Element[%3d]= %9u, Value= %f\n", 0, contour->GetEdgeAt(0)->GetTag(),
                 contour->GetEdgeAt(0)->GetLengthOnTess());

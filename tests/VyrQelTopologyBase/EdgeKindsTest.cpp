@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,68 @@ TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
         EXPECT_EQ(merge->ComputeRadiiFromAbs(count, none, radii, points, 0), E_FAIL);
       }
 
+      // Its tangent, its distance to a point, its material angle and its parent edges come from the
+      // parent that carries its geometry; with none (the average of both) from its own tessellation,
+      // naming no parent edge.
+      {
+        const VyrQelTopEdge* reference = mode == kFirst    ? static_cast<VyrQelTopEdge*>(first)
+                                         : mode == kSecond ? static_cast<VyrQelTopEdge*>(second)
+                                                           : nullptr;
+
+        VyrQelListOfTopologicalObject parents;
+        EXPECT_EQ(merge->GetParentEdges(parents), S_OK);
+        ASSERT_EQ(parents.Size(), reference ? 1 : 0);
+        if (reference)
+        {
+          EXPECT_EQ(parents.GetAt(0), reference);
+        }
+
+        double tangent[3] = {0.0, 0.0, 0.0};
+        double wanted[3] = {1.0, 1.0, 1.0};
+        const HRESULT tangentResult = merge->GetTangent(end, tangent, 0);
+        EXPECT_EQ(tangentResult, reference ? reference->GetTangent(end, wanted, 0)
+                                           : merge->GetTangentOnTess(end, wanted, -1.0, 0));
+        ExpectSameTriple(tangent, wanted, 1e-12);
+
+        // A point above the middle of the half circle, off the plate.
+        const Located middle = At(merge, 0.5 * merge->GetLengthOnTess());
+        const double above[3] = {middle.xyz[0], middle.xyz[1], middle.xyz[2] + 3.0};
+        // (The twin lies on no CAD edge: its answer is a failure that leaves the distance as it was.)
+        double distance = -1.0;
+        double wantedDistance = -1.0;
+        const HRESULT distanceResult = merge->GetDistanceUseGeometry(above, distance);
+        EXPECT_EQ(distanceResult, reference ? reference->GetDistanceUseGeometry(above, wantedDistance)
+                                            : merge->GetDistanceUseTesselation(above, wantedDistance));
+        EXPECT_NEAR(distance, wantedDistance, 1e-12);
+
+        double low = -1.0;
+        double high = -1.0;
+        double mean = -1.0;
+        double wantedLow = -2.0;
+        double wantedHigh = -2.0;
+        double wantedMean = -2.0;
+        // Without a reference parent the angle is measured on the merge's own tessellation, the copy of
+        // the first parent's.
+        const double angleTolerance = reference ? 1e-12 : 1e-2;
+        EXPECT_EQ(merge->GetMaterialAngle(5, low, high, mean, 0, nullptr),
+                  (reference ? reference : first)->GetMaterialAngle(5, wantedLow, wantedHigh, wantedMean, 0, nullptr));
+        EXPECT_NEAR(low, wantedLow, angleTolerance);
+        EXPECT_NEAR(high, wantedHigh, angleTolerance);
+        EXPECT_NEAR(mean, wantedMean, angleTolerance);
+
+        // Its tangent at a relative position is not delegated: the one of its own tessellation.
+        double onGeom[3] = {0.0, 0.0, 0.0};
+        double onTess[3] = {1.0, 1.0, 1.0};
+        EXPECT_EQ(merge->GetTangentOnGeom(0.3, onGeom), S_OK);
+        ASSERT_EQ(merge->GetTangentOnTess(0.3 * merge->GetLengthOnTess(), onTess, -1.0, 0), S_OK);
+        ExpectSameTriple(onGeom, onTess, 1e-12);
+
+        // Neither parent has a vertex inside it: no parent answers and the abscissa is left alone.
+        double abscissa = 7.0;
+        EXPECT_EQ(merge->IsInternalVertex(start, 0, &abscissa), nullptr);
+        EXPECT_EQ(abscissa, 7.0);
+      }
+
       // The geometric tangent at the start: the first parent's, whichever parent gives it.
       double wanted[3];
       double tangent[3];
@@ -619,4 +682,30 @@ TEST(EdgeKinds, AMergeOfTwoCadEdgesRecordsBothAndTheirPair)
   EXPECT_EQ(a, own[0]);
   EXPECT_EQ(b, own[1]);
   DeleteRecords({&own, &ofFirst, &ofSecond});
+}
+
+// A cut piece of a box edge links each of its positions to a CAD face that the edge bounds (the face
+// of the tessellation where the point lies) and to the edge's support.
+TEST(EdgeKinds, ACutPieceLinksItsPositionsToAFaceAlongTheEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* parent = box.edges.begin()->second;
+  std::set<const VyrCell*> besideEdge;
+  for (const auto& [cadFace, face] : box.faces)
+    if (face->GetFirstContour()->IsEdgeIn(parent, 0) >= 0)
+      besideEdge.insert(cadFace);
+  ASSERT_EQ(besideEdge.size(), 2u);
+  CutPieces cut = Cut(*box.manager, parent, 0.4);
+  ASSERT_NE(cut.second, nullptr);
+  for (VyrQelTopEdgeCut* piece : {cut.first, cut.second})
+    for (const double ratio : {0.0, 0.5, 1.0})
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      ASSERT_EQ(piece->GetLinkedCell(ratio * piece->GetLengthOnTess(), cell, path), S_OK);
+      EXPECT_EQ(besideEdge.count(cell), 1u) << ratio;
+      EXPECT_EQ(path, piece->GetSupport());
+      EXPECT_NE(path, nullptr);
+    }
 }

@@ -1,6 +1,7 @@
 // External vertices: outside CAD vertices located on a topology without faces, on an edge or on the
 // vertex at its end, and their explicit vertex kept aside by undo and given back by redo.
 #include "LoadedBox.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopListAccess.h"
@@ -356,4 +357,58 @@ TEST(ExternalVertex, AlignsALocationOnThePreviousEdge)
   // Without a previous edge: nothing either.
   scene.outside->AlignOnPreviousEdge(nullptr, scene.BoxEdge(), &maximum, x, &abscissa, &distance);
   EXPECT_EQ(abscissa, 15.0);
+}
+
+// An external vertex links its own cell and support; as a support it gives its CAD vertex with its path
+// once, again under another path, and nothing when its cell is not a vertex.
+TEST(ExternalVertex, GivesItsCadVertexAsASupportOncePerPath)
+{
+  WireAndBox scene;
+  ASSERT_TRUE(scene.wire.Built());
+  ASSERT_NE(scene.boxPath, nullptr);
+  ASSERT_NE(scene.onSegment, nullptr);
+  VyrQelTopManager& manager = *scene.wire.manager;
+  VyrQelTopVertexExternal* corner = manager.CreateVertexExternal(0, scene.onSegment, scene.boxPath, 0.1, 0, 0, 5);
+  ASSERT_NE(corner, nullptr);
+  VyrQelPath* support = corner->GetSupport();
+  ASSERT_NE(support, nullptr);
+
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  EXPECT_EQ(corner->GetLinkedCell(cell, path), S_OK);
+  EXPECT_EQ(cell, scene.onSegment);
+  EXPECT_EQ(path, support);
+
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(corner->GetSupports(paths, cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  ASSERT_EQ(paths.Size(), 1);
+  EXPECT_EQ(cells[1], scene.onSegment);
+  EXPECT_EQ(paths[1], support);
+  EXPECT_EQ(corner->GetSupports(paths, cells), S_OK);
+  EXPECT_EQ(cells.Size(), 1);  // already there with this path
+
+  // The same vertex listed under the wire's path: this one is added after it.
+  VyrQelListOfPath otherPaths;
+  VyrListPtrVyrCell otherCells;
+  otherPaths.Append(scene.wire.path);
+  otherCells.Append(scene.onSegment);
+  ASSERT_FALSE(scene.wire.path->IsEqual(support));
+  EXPECT_EQ(corner->GetSupports(otherPaths, otherCells), S_OK);
+  ASSERT_EQ(otherCells.Size(), 2);
+  EXPECT_EQ(otherCells[2], scene.onSegment);
+  EXPECT_EQ(otherPaths[2], support);
+
+  // On a CAD edge of the box: linked to the edge, no vertex support.
+  VyrCell* boxEdge = scene.box->GetCell(1, 1);
+  VyrQelTopVertexExternal* onEdge = manager.CreateVertexExternal(0, boxEdge, scene.boxPath, 0.1, 0, 0, 6);
+  ASSERT_NE(onEdge, nullptr);
+  EXPECT_EQ(onEdge->GetLinkedCell(cell, path), S_OK);
+  EXPECT_EQ(cell, boxEdge);
+  VyrQelListOfPath none;
+  VyrListPtrVyrCell noCells;
+  EXPECT_EQ(onEdge->GetSupports(none, noCells), S_OK);
+  EXPECT_EQ(noCells.Size(), 0);
+  EXPECT_EQ(none.Size(), 0);
 }

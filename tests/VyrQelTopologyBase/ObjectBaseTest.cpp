@@ -4,9 +4,13 @@
 
 #include "LoadedBox.h"
 #include "VyrIAlias.h"
+#include "VyrMathBox.h"
 #include "VyrMsgCatalog.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelGrid.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSubGeometry.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVolume.h"
 #include "VyrTestDevLog.h"
@@ -115,6 +119,22 @@ TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
   EXPECT_FALSE(edge->IsConstraint());
   EXPECT_TRUE(edge->IsUnconstraint());
   EXPECT_TRUE(edge->HasStatus(modified));
+  // Clearing one of the two leaves every other bit as it was.
+  edge->SetStatus(0x40);
+  edge->SetUnconstraint();
+  edge->SetNotUnconstraint();
+  EXPECT_EQ(edge->GetStatus(), 0x40 | modified);
+  edge->SetStatus(0x40);
+  edge->SetConstraint();
+  edge->SetNotConstraint();
+  EXPECT_EQ(edge->GetStatus(), 0x40 | modified);
+  VyrQelTopVertex* vertex = manager.GetFirstVertex();
+  vertex->SetStatus(0x40);
+  vertex->SetExternal();
+  EXPECT_EQ(vertex->GetStatus(), 0x40 | modified | Mask(VyrQelTopStatus::External));
+  vertex->SetStatus(0x40 | Mask(VyrQelTopStatus::External));
+  vertex->SetNotExternal();
+  EXPECT_EQ(vertex->GetStatus(), 0x40 | modified);
 
   // The flag operations touch nothing but the bits they are given.
   edge->SetStatus(0);
@@ -277,4 +297,32 @@ TEST(ObjectBase, AProjectionKeepsItsEdgesWhenAskedToCopyThemOntoThemselves)
   VyrQelListOfTopologicalObject unique(1);
   projection->GetEdges(unique);
   EXPECT_EQ(unique.Size(), 1);
+}
+
+// A sub-geometry's box holds the points its indices name, and only those: an index outside the
+// points is passed over, and a point that no index names stays out.
+TEST(SubGeometry, ItsBoxHoldsThePointsItsIndicesName)
+{
+  VyrQelStSubGeometry geometry;
+  VyrMathBox box;
+  EXPECT_EQ(geometry.ComputeBox(box), S_OK);
+  EXPECT_TRUE(box.IsEmpty());
+
+  const double corners[3][3] = {{0, 0, 0}, {10, 10, 10}, {1, 2, 3}};
+  VyrQelList<VyrQelPointOnSupport> points;
+  for (const auto& xyz : corners)
+    points.Append(new VyrQel2DPointOnSupport(nullptr, xyz));  // owned by the sub-geometry
+  VyrRawCollint indices;
+  for (int index : {0, 2, 5, -1})
+    indices.Append(index);
+  const VyrQelStListOfPartitions partitions;
+  EXPECT_EQ(geometry.SetGeometries(VyrQelStSubGeometry::Unset, indices, points, partitions), E_FAIL);
+  ASSERT_EQ(geometry.SetGeometries(1, indices, points, partitions), S_OK);
+  EXPECT_EQ(geometry.ComputeBox(box), S_OK);
+  ASSERT_FALSE(box.IsEmpty());
+  EXPECT_EQ(box.GetLow().GetX(), 0.0);
+  EXPECT_EQ(box.GetLow().GetZ(), 0.0);
+  EXPECT_EQ(box.GetHigh().GetX(), 1.0);
+  EXPECT_EQ(box.GetHigh().GetY(), 2.0);
+  EXPECT_EQ(box.GetHigh().GetZ(), 3.0);
 }

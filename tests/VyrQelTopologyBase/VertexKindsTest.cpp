@@ -145,6 +145,18 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     double xyz[3];
     Coordinates(merge, xyz);
     EXPECT_LT(Distance(xyz, c.at), 1e-9);
+    // Placed on the tessellation again, from the mother's location: it stays where its status put
+    // it, located on the support.
+    {
+      VyrQel2DPointOnSupport* point = merge->GetPointOnSupport();
+      const double before[3] = {point->GetCoordinates()[0], point->GetCoordinates()[1], point->GetCoordinates()[2]};
+      point->ResetLocation(nullptr);
+      ASSERT_FALSE(point->IsLocatedOnSupport());
+      merge->ComputeTessCoor(0.0, 0);
+      EXPECT_TRUE(point->IsLocatedOnSupport());
+      EXPECT_LT(Distance(point->GetCoordinates(), before), 1e-6);
+      EXPECT_NE(point->GetTessFace(), nullptr);
+    }
     // Only an exact status of the mother takes the mother's geometry.
     if (c.status == 1)
     {

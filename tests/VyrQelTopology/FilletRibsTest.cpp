@@ -198,25 +198,30 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
 
 // "VyrQelFilletSpecNoSplitAuto" forbids splitting whatever the caller allows: the thin triangle,
 // split when allowed above, gets the undefined feature. The switch is read once per process, so
-// the description runs in a process of its own, which exits 0 when the feature is as expected.
+// the description runs in a process of its own, which exits 0 when the feature is as expected;
+// the part is gone before the exit, so that the leak checker finds nothing held.
+namespace
+{
+int DescribeTheThinTriangleWithoutSplitting()
+{
+  setenv("VyrQelFilletSpecNoSplitAuto", "1", 1);
+  VyrTestBuiltTopology part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}),
+                            kMeshSize);
+  VyrQelTopDomain* domain = part.built == S_OK ? RibDomain(part.Manager()) : nullptr;
+  if (!domain)
+    return 2;
+  const RibFeature feature = Describe(part, domain, /*splitAllowed=*/1);
+  const bool undefined = feature.shape == VyrQelFilletShapeUndefined && feature.features == 1 &&
+                         feature.width[0] == -1.0 && feature.width[1] == -1.0 && feature.pointTags == 0 &&
+                         feature.curves == 0;
+  return undefined ? 0 : 1;
+}
+}  // namespace
+
 TEST(FilletRibShapes, TheNoSplitSwitchLeavesATriangleUndefined)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("VyrQelFilletSpecNoSplitAuto", "1", 1);
-        VyrTestBuiltTopology part(
-            VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}), kMeshSize);
-        VyrQelTopDomain* domain = part.built == S_OK ? RibDomain(part.Manager()) : nullptr;
-        if (!domain)
-          std::exit(2);
-        const RibFeature feature = Describe(part, domain, /*splitAllowed=*/1);
-        const bool undefined = feature.shape == VyrQelFilletShapeUndefined && feature.features == 1 &&
-                               feature.width[0] == -1.0 && feature.width[1] == -1.0 &&
-                               feature.pointTags == 0 && feature.curves == 0;
-        std::exit(undefined ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(DescribeTheThinTriangleWithoutSplitting()), testing::ExitedWithCode(0), "");
 }
 
 TEST(FilletRibShapes, CornersAreSortedSharpestFirstAndNeverUnmeasured)

@@ -282,8 +282,12 @@ TEST(ThicknessModel, TheInterferenceCheckerAppendsTheSolidMeshesOfItsShells)
     delete[] meshes;
     delete[] placements;
 
-    // The sheets' mesh has the model's solid mesh beside it, only when a thickness is checked.
-    EXPECT_EQ(checker.Get3DMesh(sheets.Mesh()), solidMesh);
+    // The sheets' mesh has the model's solid mesh beside it, only when a thickness is checked; the
+    // answer carries a reference for the caller.
+    VyrIQelMesh* beside = checker.Get3DMesh(sheets.Mesh());
+    EXPECT_EQ(beside, solidMesh);
+    if (beside)
+      beside->Release();
     EXPECT_EQ(checker.Get3DMesh(nullptr), nullptr);
     EXPECT_EQ(checker.Get3DMeshPart(apart), nullptr);
     VyrIQelMeshPart* solid = checker.Get3DMeshPart(plate);

@@ -1,6 +1,7 @@
 // The treatments around the grouping: an insert whose boundary meets nothing else is taken into the
 // domain around it, as an internal contour of that domain; the edges that leave a hole taking a
 // washer are inactivated.
+#include "ActiveEdges.h"
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -206,22 +207,13 @@ TEST(GroupingTreatments, TheStartingCountsAndTheSidesCurvedAlongBothUses)
   VyrQelTopEdge* arc = nullptr;
   VyrQelTopEdge* straight = nullptr;
   VyrQelTopEdge* free = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (!edge->IsActive() || !start || !end)
-      continue;
-    double a[3];
-    double b[3];
-    start->GetCurrentCoor(a);
-    end->GetCurrentCoor(b);
+  ForEachActiveEdgeWithEnds(manager, [&](VyrQelTopEdge* edge, const double* a, const double* b) {
     if (edge->GetNumberOfEdgeUse() == 1)
       free = edge;
     else if (std::abs(a[1] - 10.0) < 1e-6 && std::abs(b[1] - 10.0) < 1e-6)
       (std::abs(a[0] - b[0]) > 1e-6 && std::abs(a[2] - b[2]) > 1e-6 ? arc : straight) = edge;
-  }
+    return false;
+  });
   ASSERT_TRUE(arc && straight && free);
   EXPECT_EQ(grouping.IsParallelCurved(arc, 10.0), 1);
   EXPECT_EQ(grouping.IsParallelCurved(arc, 1.0), 0);

@@ -2,6 +2,7 @@
 // position, the active edge along x at a height, a use of an edge and a position at x on it.
 #pragma once
 
+#include "ActiveEdges.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
@@ -22,21 +23,13 @@ inline double X(VyrQelTopPositionOnArea* position)
 // The first active edge of a sheet that runs along x at height y, or null.
 inline VyrQelTopEdge* EdgeAlongX(VyrQelTopManager& manager, double y)
 {
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (!edge->IsActive() || !start || !end)
-      continue;
-    double a[3];
-    double b[3];
-    start->GetCurrentCoor(a);
-    end->GetCurrentCoor(b);
+  VyrQelTopEdge* found = nullptr;
+  ForEachActiveEdgeWithEnds(manager, [&](VyrQelTopEdge* edge, const double* a, const double* b) {
     if (std::fabs(a[1] - y) < 1e-9 && std::fabs(b[1] - y) < 1e-9 && std::fabs(a[0] - b[0]) > 1e-9)
-      return edge;
-  }
-  return nullptr;
+      found = edge;
+    return found != nullptr;
+  });
+  return found;
 }
 
 inline VyrQelTopEdgeUse* UseOf(VyrQelTopEdge* edge)

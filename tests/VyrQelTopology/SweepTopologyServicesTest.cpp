@@ -1,6 +1,7 @@
 // The services that the sweep topology asks about a swept solid: the thickness between source and
 // target, the area of a side with its holes filled, the guides from source to target, and the
 // angles at a guide's end.
+#include "ActiveEdges.h"
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrMathBox.h"
@@ -48,20 +49,11 @@ std::vector<VyrQelTopFace*> FacesAt(VyrQelTopManager& manager, int axis, double 
 std::vector<VyrQelTopEdge*> VerticalEdges(VyrQelTopManager& manager, double height)
 {
   std::vector<VyrQelTopEdge*> edges;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (!edge->IsActive() || !start || !end)
-      continue;
-    double a[3];
-    double b[3];
-    start->GetCurrentCoor(a);
-    end->GetCurrentCoor(b);
+  ForEachActiveEdgeWithEnds(manager, [&](VyrQelTopEdge* edge, const double* a, const double* b) {
     if (std::hypot(a[0] - b[0], a[1] - b[1]) < 1e-6 && std::fabs(std::fabs(a[2] - b[2]) - height) < 1e-6)
       edges.push_back(edge);
-  }
+    return false;
+  });
   return edges;
 }
 

@@ -37,6 +37,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
@@ -269,19 +270,8 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputePartitions()
   const VyrIQelLocalSpecification_var local(this);
   if (!link || !local)
     return E_FAIL;
-  int count = 0;
-  VyrIQelStPartition** linked = nullptr;
-  const HRESULT listed = link->GetPartitions(local, count, linked);
-  if (FAILED(listed))
-  {
-    delete[] linked;
-    return listed;
-  }
   VyrQelStListOfPartitions partitions(10);
-  for (int i = 0; i < count && linked; ++i)
-    if (linked[i])
-      partitions.Add(linked[i]);
-  delete[] linked;
+  VYR_TRY(VyrQelStServices::AppendLinkedPartitions(link, local, partitions));
   return SetPartitions(partitions);
 }
 

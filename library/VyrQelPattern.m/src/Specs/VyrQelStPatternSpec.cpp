@@ -15,6 +15,7 @@
 #include "VyrQelPatStPartition.h"
 #include "VyrQelPath.h"
 #include "VyrQelStPatternValues.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessCurve.h"
@@ -212,18 +213,7 @@ HRESULT VyrQelStPatternSpec::LoadAttributes(VyrIQelLocalSpecification* localSpec
     const VyrIQelGeometryLink_var link(path ? path->GetLastObject() : nullptr);
     if (!link)
       return VYR_FAIL("a corner of the pattern specification has no geometry link");
-    int count = 0;
-    VyrIQelStPartition** linked = nullptr;
-    const HRESULT listed = link->GetPartitions(localSpecification, count, linked);
-    if (FAILED(listed))
-    {
-      delete[] linked;
-      return listed;
-    }
-    for (int k = 0; k < count && linked; ++k)
-      if (linked[k])
-        corners.Add(linked[k]);
-    delete[] linked;
+    VYR_TRY(VyrQelStServices::AppendLinkedPartitions(link, localSpecification, corners));
   }
   return SetLocalSpecification(VyrUnicodeString("Corners"), corners);
 }

@@ -20,6 +20,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMapping1D.h"
 #include "VyrQelStMeshState.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecValues.h"
 #include "VyrQelStTypeOfObject.h"
@@ -112,19 +113,8 @@ HRESULT VyrEQelStMapping1DSpec::LoadAttributes(VyrIQelLocalSpecification* localS
         link.CastTo(sources[i]->GetLastObject(), IID_VyrIQelGeometryLink);
     if (!link)
       return VYR_FAIL("no source is linked to the geometry");
-    int count = 0;
-    VyrIQelStPartition** linked = nullptr;
-    const HRESULT listed = link->GetPartitions(localSpecification, count, linked);
-    if (FAILED(listed))
-    {
-      delete[] linked;
-      return listed;
-    }
     VyrQelStListOfPartitions transmitters(10);
-    for (int i = 0; i < count && linked; ++i)
-      if (linked[i])
-        transmitters.Add(linked[i]);
-    delete[] linked;
+    VYR_TRY(VyrQelStServices::AppendLinkedPartitions(link, localSpecification, transmitters));
     VYR_TRY(SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters));
   }
 

@@ -7,6 +7,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
+#include "VyrIQelGeometryLink.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrObject.h"
@@ -405,6 +406,23 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
     }
   }
   return S_OK;
+}
+
+HRESULT VyrQelStServices::AppendLinkedPartitions(VyrIQelGeometryLink* link,
+                                                 VyrIQelLocalSpecification* specification,
+                                                 VyrQelStListOfPartitions& partitions)
+{
+  if (!link)
+    return E_INVALIDARG;
+  int count = 0;
+  VyrIQelStPartition** linked = nullptr;
+  const HRESULT listed = link->GetPartitions(specification, count, linked);
+  if (SUCCEEDED(listed))
+    for (int i = 0; i < count && linked; ++i)
+      if (linked[i])
+        partitions.Add(linked[i]);
+  delete[] linked;
+  return listed;
 }
 
 HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition* vertex)

@@ -164,6 +164,7 @@ TEST(GuideSplit, TheBoundaryOfASecondSupportIsLaidOrOffsetAsTheModeAsks)
     GuideInsideAPlate setup(c.rise);
     ASSERT_EQ(setup.plate.built, S_OK);
     ASSERT_NE(setup.guide, nullptr);
+    VyrQelErrorServices::ClearReportedErrors();
     ASSERT_EQ(setup.Run(c.mode, 1, c.placement, 2.0), S_OK);
     EXPECT_EQ(ReportedKeys(), "");
     ExpectTopologySound(setup.plate.Manager());
@@ -183,6 +184,7 @@ TEST(GuideSplit, AGroupLeftWithoutACurveIsReported)
   GuideInsideAPlate setup;
   ASSERT_EQ(setup.plate.built, S_OK);
   ASSERT_NE(setup.guide, nullptr);
+  VyrQelErrorServices::ClearReportedErrors();
   setup.Run(2, 4, 1, 2.0);
   EXPECT_NE(ReportedKeys().find("TopologyERR_0071"), std::string::npos);
   double length = 0.0;

@@ -264,8 +264,6 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
   {
     VyrQelTopDomainContour* motherContour = contours[0];
     VyrQelTopDomainContour* fatherContour = contours[2];
-    VyrQelTopEdgeUse* motherUse = uses[0];
-    VyrQelTopEdgeUse* fatherUse = uses[4];
     if (motherContour && motherContour == fatherContour)
     {
       // Each half starts with the use that leaves one vertex and ends with the use that arrives at
@@ -281,8 +279,12 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
     else if (motherContour && fatherContour)
     {
       _FirstNewDomain = _Domain;
+      // The joined contour runs round the mother's contour from the use that leaves the mother,
+      // back to the use that arrives at it, then round the father's from the use that leaves the
+      // father: it closes at the merged vertex at both junctions. Starting from the arriving uses
+      // would join each contour's last use to a use that does not start where it ends.
       VyrQelTopDomainContour* joined = nullptr;
-      motherContour->Include(motherUse, fatherUse, joined);
+      motherContour->Include(uses[1], uses[5], joined);
       _Domain->RemoveContour(motherContour, 1, 0);
       _Domain->RemoveContour(fatherContour, 1, 0);
     }

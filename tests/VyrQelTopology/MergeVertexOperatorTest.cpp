@@ -1,5 +1,7 @@
-// Merging two vertices of one contour pinches a domain in two: its holes, its inactive edges and its
-// faces are shared out between the two new domains.
+// The vertex merging operator: merging two vertices of one contour pinches a domain in two, and its
+// holes, its inactive edges and its faces are shared out between the two new domains; merging a
+// vertex of a hole with one of the outer contour joins the two contours; and which merges the check
+// lets through, by the priorities of the two vertices.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -10,12 +12,14 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -73,6 +77,21 @@ bool Pinch(VyrTestBuiltTopology& built, VyrQelTopVertex* mother, VyrQelTopVertex
   if (first)
     *first = !swapped;
   return true;
+}
+
+// The active vertices at `radius` from (x, y), in the plane z = 0.
+std::vector<VyrQelTopVertex*> VerticesAround(VyrQelTopManager& manager, double x, double y, double radius)
+{
+  std::vector<VyrQelTopVertex*> found;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    vertex->GetCoor(xyz);
+    if (vertex->IsActive() && std::fabs(std::hypot(xyz[0] - x, xyz[1] - y) - radius) < 1e-6)
+      found.push_back(vertex);
+  }
+  return found;
 }
 
 // The x of the first point of each hole of the domain (its contours after the outer one).
@@ -186,3 +205,128 @@ TEST(MergeVertexDistribution, AnInactiveEdgeAlongThePinchGoesWithTheSecondNewDom
   EXPECT_EQ(inner[0]->IsMonoContour()->GetDomain(), leftIsFirst ? halves[1] : halves[0]);
   EXPECT_EQ(inner[1]->IsMonoContour()->GetDomain(), halves[1]);
 }
+
+// A vertex of a square hole merged with a corner of the plate: the hole's contour and the outer one
+// become one contour of the same domain, which is the operator's first new domain, and there is no
+// second.
+TEST(MergeVertexJoin, AHoleCornerMergedWithAPlateCornerJoinsTheirContours)
+{
+  VyrTestBuiltTopology plate(
+      VyrBodyBuilder::RectangleWithPolygonHole(40.0, 40.0, {{15.0, 15.0}, {25.0, 15.0}, {25.0, 25.0}, {15.0, 25.0}}),
+      5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = OnlyActiveDomain(manager);
+  ASSERT_NE(domain, nullptr);
+  ASSERT_EQ(domain->GetNumberOfActiveContour(), 2);
+  VyrQelTopVertex* hole = VertexAt(manager, 15.0, 15.0);
+  VyrQelTopVertex* corner = VertexAt(manager, 0.0, 0.0);
+  ASSERT_TRUE(hole && corner);
+
+  VyrHandle<VyrQelTopOperMergeVertex> merge;
+  merge.Attach(new VyrQelTopOperMergeVertex());
+  merge->SetTopology(&plate.topology);
+  merge->SetOperands(hole, corner, domain, nullptr, nullptr, VyrQelTopOperMergeVertex::Equal, 0);
+  ASSERT_EQ(merge->Execute(), S_OK);
+  ASSERT_NE(merge->GetMergeVertex(), nullptr);
+  EXPECT_EQ(merge->GetFirstNewDomain(), domain);
+  EXPECT_EQ(merge->GetSecondNewDomain(), nullptr);
+  EXPECT_TRUE(domain->IsActive());
+  EXPECT_EQ(OnlyActiveDomain(manager), domain);
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), 1);
+  ExpectTopologySound(manager);
+}
+
+// With the mode left to the check, the vertex of higher priority dominates: a vertex on free edges
+// (priority 10) over an inner one (0), either way round. Two vertices that both end constraint
+// edges before the specifications step (priority 100) are refused. From the hole step on, two
+// vertices on free edges must lie on the same hole: vertices of two holes, or of a hole and the
+// outer boundary, are refused with a trace that says so.
+TEST(MergeVertexChoice, ThePrioritiesOfTheTwoVerticesChooseTheModeOrRefuse)
+{
+  VyrTestBuiltTopology grid(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 2), 5.0);
+  ASSERT_EQ(grid.built, S_OK);
+  grid.base.topology.SetAlgorithms(&grid.algorithms);
+  VyrQelTopManager& gridManager = grid.Manager();
+  VyrQelTopVertex* inner = VertexAt(gridManager, 30.0, 15.0);
+  VyrQelTopVertex* corner = VertexAt(gridManager, 0.0, 0.0);
+  VyrQelTopVertex* side = VertexAt(gridManager, 30.0, 0.0);
+  ASSERT_TRUE(inner && corner && side);
+  VyrQelListOfTopologicalObject cornerDomains;
+  corner->GetConnected(VyrQelTopologicalDimension::Domain, cornerDomains, 0, 0);
+  ASSERT_EQ(cornerDomains.Size(), 1);
+  auto* lowerLeft = static_cast<VyrQelTopDomain*>(cornerDomains.GetAt(0));
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(inner), VyrQelTopOperMergeVertex::FreePriority);
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::MediumPriority);
+
+  std::int16_t mode = VyrQelTopOperMergeVertex::Choose;
+  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, inner, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_EQ(mode, VyrQelTopOperMergeVertex::MotherDominates);
+  mode = VyrQelTopOperMergeVertex::Choose;
+  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(inner, corner, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_EQ(mode, VyrQelTopOperMergeVertex::FatherDominates);
+
+  corner->SetFlag(VyrQelTopStatus::Constraint);
+  side->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::ConstraintPriority);
+  mode = VyrQelTopOperMergeVertex::Choose;
+  EXPECT_FALSE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
+  gridManager.SetStep(static_cast<VyrQelSurfaceMeshStep>(40));
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(corner), VyrQelTopOperMergeVertex::MediumPriority);
+  mode = VyrQelTopOperMergeVertex::Choose;
+  EXPECT_TRUE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(corner, side, lowerLeft, mode, nullptr, nullptr));
+  EXPECT_EQ(mode, VyrQelTopOperMergeVertex::Equal);
+
+  // A square plate with four holes, their contours made.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHoleGrid(2, 20.0, 6.0), 5.0, nullptr, true);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = OnlyActiveDomain(manager);
+  ASSERT_NE(domain, nullptr);
+  const std::vector<VyrQelTopVertex*> first = VerticesAround(manager, 10.0, 10.0, 3.0);
+  const std::vector<VyrQelTopVertex*> second = VerticesAround(manager, 30.0, 10.0, 3.0);
+  VyrQelTopVertex* plateCorner = VertexAt(manager, 0.0, 0.0);
+  ASSERT_GE(first.size(), 2u);
+  ASSERT_GE(second.size(), 1u);
+  ASSERT_NE(plateCorner, nullptr);
+  const struct
+  {
+    int step;
+    VyrQelTopVertex* mother;
+    VyrQelTopVertex* father;
+    bool possible;
+    const char* trace;
+  } cases[] = {
+      {10, first[0], second[0], true, nullptr},
+      {20, first[0], second[0], false, "Contour different VertexMother="},
+      {20, first[0], plateCorner, false, "IsMergeVertexPossibleWith : VertexMother="},
+      {20, first[0], first[1], true, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << (c.trace ? c.trace : ""));
+    manager.SetStep(static_cast<VyrQelSurfaceMeshStep>(c.step));
+    mode = VyrQelTopOperMergeVertex::Choose;
+    bool possible = !c.possible;
+    const std::string printed = VyrTestPrinted([&] {
+      possible = VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(c.mother, c.father, domain, mode, nullptr,
+                                                                      nullptr);
+    });
+    EXPECT_EQ(possible, c.possible);
+    if (c.possible)
+    {
+      EXPECT_EQ(mode, VyrQelTopOperMergeVertex::Equal);
+    }
+    if (c.trace)
+    {
+      EXPECT_NE(printed.find(c.trace), std::string::npos) << printed;
+    }
+    else
+    {
+      EXPECT_EQ(printed.find("IsMergeVertexPossibleWith"), std::string::npos) << printed;
+    }
+  }
+}
+

@@ -1,11 +1,15 @@
-// Two edges between the same two vertices, each a chain of pieces through inner vertices of its
-// own, merged into one: the inner vertices of the two chains that fall close together on the mean
-// length are merged with each other, and each of the others cuts the other chain where it falls.
+// Chains of edges between two vertices. Two edges between the same two vertices, each a chain of
+// pieces through inner vertices of its own, merged into one: the inner vertices of the two chains
+// that fall close together on the mean length are merged with each other, and each of the others
+// cuts the other chain where it falls. And the join of two vertices that two pieces of a chain
+// already link through a middle vertex.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopSimplificationOperator.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
@@ -111,4 +115,49 @@ TEST(EdgeChainMerge, InnerVerticesOfTheTwoChainsPairUpOrCutTheOtherChain)
     EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
     ExpectTopologySound(manager);
   }
+}
+
+// Two squares whose shared side runs through a vertex at half height, both its pieces switched off
+// so that the squares are one domain. Joined again between the side's ends, the two pieces through
+// the middle vertex stand for the join: both come back, and the middle vertex, between two edges
+// that run straight on, is switched off, so that the side is one chain of two pieces again.
+TEST(SimplificationJoin, TwoStraightPiecesThroughAMiddleVertexStandForTheJoin)
+{
+  VyrTestBuiltTopology plate(TwoSquares({15.0}), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* pieces[2] = {ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 15.0),
+                              ActiveEdgeBetween(manager, 30.0, 15.0, 30.0, 30.0)};
+  for (VyrQelTopEdge* piece : pieces)
+  {
+    ASSERT_NE(piece, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(piece, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopVertex* ends[2] = {VertexAt(manager, 30.0, 0.0), VertexAt(manager, 30.0, 30.0)};
+  ASSERT_TRUE(ends[0] && ends[1]);
+
+  VyrQelListOfTopologicalObject common;
+  bool found = false;
+  VyrQelTopSimplificationOperator::SearchCommonEdge(ends[0], ends[1], nullptr, common, found);
+  EXPECT_TRUE(found);
+  ASSERT_EQ(common.Size(), 2);
+
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelListOfTopologicalObject impacted(1);
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(ends, nullptr, 0.1, created, &impacted), S_OK);
+  ExpectTopologySound(manager);
+  for (VyrQelTopEdge* piece : pieces)
+  {
+    EXPECT_TRUE(created.Contains(piece));
+    EXPECT_TRUE(impacted.Contains(piece));
+  }
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_EQ(VertexAt(manager, 30.0, 15.0), nullptr) << "the middle vertex is switched off";
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, 30.0, 0.0, 30.0, 30.0);
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->GetNumberOfComponents(), 2);
+  EXPECT_TRUE(created.Contains(side));
 }
